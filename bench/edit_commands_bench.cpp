@@ -1,16 +1,20 @@
 // The editing commands on a long document: a typed script of 1,000 mixed
 // commands (each with its undo snapshot and change detection, layout
-// excluded), and the whole-document commands select-all, bold and their undo.
+// excluded), the whole-document commands select-all, bold and their undo,
+// and Replace All, Find and Sort beside sed, grep and sort on the same text.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "child_process.hpp"
 #include "command_times.hpp"
 #include "long_document.hpp"
 #include "scribola_engine/session.hpp"
@@ -129,5 +133,95 @@ void BM_UndoSelectAllBold(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UndoSelectAllBold)->Unit(benchmark::kMicrosecond)->Iterations(40);
+
+} // namespace
+
+// ---- find, replace and sort beside the text tools ----
+
+namespace {
+
+namespace fs = std::filesystem;
+using bench_child::run;
+
+// The long document's text in a file, one paragraph a line, for the tools.
+fs::path long_text_file(const Document& d) {
+    const fs::path file = fs::temp_directory_path() / ("sevo-bench-find-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(file) << d.plain_text(scribola_doc::StoryRef::body()) << '\n';
+    return file;
+}
+
+// Replace All of a wildcard pattern that swaps two words (model edits and the
+// undo step; no layout), beside `sed -E` doing the same substitution on the
+// document's text in the same run ("sed_ms").
+void BM_ReplaceAllWildcardSwap(benchmark::State& state) {
+    const Document doc = long_document();
+    const fs::path file = long_text_file(doc);
+    const jsonkit::Value args = obj({{"text", jsonkit::Value("(lorem) (ipsum)")},
+                                     {"with", jsonkit::Value("\\2 \\1")},
+                                     {"wildcards", jsonkit::Value(true)}});
+    double sed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Session s(doc);
+        state.ResumeTiming();
+        auto r = s.run("edit.replaceAll", args);
+        benchmark::DoNotOptimize(r);
+        state.PauseTiming();
+        sed += run({"sed", "-E", "s/(lorem) (ipsum)/\\2 \\1/g", file.string()}).seconds;
+        state.ResumeTiming();
+    }
+    state.counters["sed_ms"] = 1000.0 * sed / static_cast<double>(state.iterations());
+    fs::remove(file);
+}
+BENCHMARK(BM_ReplaceAllWildcardSwap)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Counting every match of a wildcard pattern with Advanced Find, beside
+// `grep -E -c` on the same text ("grep_ms").
+void BM_FindCountAll(benchmark::State& state) {
+    const Document doc = long_document();
+    const fs::path file = long_text_file(doc);
+    Session s(doc);
+    const jsonkit::Value args = obj({{"text", jsonkit::Value("<ips[a-z]@>")}, {"wildcards", jsonkit::Value(true)}});
+    double grep = 0;
+    for (auto _ : state) {
+        auto r = s.run("edit.advancedFind", args);
+        benchmark::DoNotOptimize(r);
+        state.PauseTiming();
+        grep += run({"grep", "-E", "-c", "\\bips[a-z]+\\b", file.string()}).seconds;
+        state.ResumeTiming();
+    }
+    state.counters["grep_ms"] = 1000.0 * grep / static_cast<double>(state.iterations());
+    fs::remove(file);
+}
+BENCHMARK(BM_FindCountAll)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Sorting 100,000 one-line paragraphs, beside GNU `sort` in the same locale
+// on the same lines ("sort_ms").
+void BM_SortParagraphs100k(benchmark::State& state) {
+    std::string text;
+    ScriptRandom rnd{777u};
+    for (int i = 0; i < 100000; ++i) {
+        if (i)
+            text += '\n';
+        text += "line " + std::to_string(rnd.next() % 1000000) + " of the list";
+    }
+    const Document doc = Document::from_text(text);
+    const fs::path file = long_text_file(doc);
+    double sort = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Session s(doc);
+        s.selection = {Pos::body(0, 0), Pos::body(99999, 1)};
+        state.ResumeTiming();
+        auto r = s.run("para.sort", jsonkit::Value(jsonkit::Object{}));
+        benchmark::DoNotOptimize(r);
+        state.PauseTiming();
+        sort += run({"sort", file.string()}, {}, false, {"LC_ALL=en_US.UTF-8"}).seconds;
+        state.ResumeTiming();
+    }
+    state.counters["sort_ms"] = 1000.0 * sort / static_cast<double>(state.iterations());
+    fs::remove(file);
+}
+BENCHMARK(BM_SortParagraphs100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

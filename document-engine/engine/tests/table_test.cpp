@@ -196,11 +196,9 @@ TEST(CommandTable, AvailabilityReasonsThroughRun) {
     }
     s.view.mode = session::ViewMode::Outline;
     auto r = s.run("outline.showLevel3", jsonkit::Value(jsonkit::Object{}));
-    // Past the check: the outline handlers come with their own module.
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().kind, CmdError::Kind::Unavailable);
-    EXPECT_NE(r.error().text().find("outline.showLevel3: this command's handler is not part"),
-              std::string::npos);
+    // Past the check, the handler runs.
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value().get("showLevel")->get_number().u64(), 3u);
 
     // An equation open for editing comes before the Spike.
     s.fragment_store["Spike"] = scribola_doc::Fragment::from_text("x");

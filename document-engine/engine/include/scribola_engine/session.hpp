@@ -18,6 +18,7 @@
 #include "scribola_engine/autocorrect.hpp"
 #include "scribola_engine/clipboard.hpp"
 #include "scribola_engine/cmd.hpp"
+#include "scribola_engine/find.hpp"
 #include "scribola_engine/services.hpp"
 #include "scribola_geom/region.hpp"
 #include "jsonkit/value.hpp"
@@ -249,6 +250,8 @@ public:
     Document document;
     Selection selection;
     std::optional<BlockSelection> block_selection;
+    // While on, the caret commands extend the column block.
+    bool column_mode = false;
     std::vector<Pos> extra_objects;
     std::optional<EquationEdit> equation_edit;
     std::optional<Selection> part_return_selection;
@@ -296,6 +299,20 @@ public:
     std::map<std::string, scribola_doc::Fragment> fragment_store;
     // Recent copies, newest first.
     std::vector<cmd::edit::ClipItem> clipboard_history;
+    // ---- find and replace, format painter (edit/) ----
+    // What to find and replace with, and the options, kept for later finds.
+    std::string find_text, replace_with;
+    cmd::find_pattern::FindOptions find_options;
+    bool find_highlight = false;
+    // The matches of the last search in document order, and the current one.
+    std::vector<std::pair<Pos, Pos>> find_results;
+    std::size_t find_current = 0;
+    // Match ranges kept for highlighting with the generation they belong to.
+    std::optional<std::pair<std::uint64_t, std::vector<std::pair<Pos, Pos>>>> highlight_cache;
+    // The copied formatting of the format painter, present while it is active.
+    std::optional<CharProps> painter_chars;
+    scribola_doc::props::ParaProps painter_para;
+    bool painter_sticky = false;
     // ---- AutoCorrect (autocorrect/) ----
     std::optional<AutoCorrectMemo> autocorrect_memo;
     AutoCorrectPrefs autocorrect;

@@ -2,6 +2,8 @@
 // the queue of requests to the host.
 #include "autocorrect/handlers.hpp"
 #include "objects/handlers.hpp"
+#include "outline/outline.hpp"
+#include "selection/column_handlers.hpp"
 #include "scribola_engine/controls.hpp"
 #include "scribola_engine/fmt_revisions.hpp"
 #include "scribola_engine/page_layout.hpp"
@@ -170,9 +172,8 @@ Services Services::defaults() {
     // Content-control guards (protection/controls.cpp).
     s.prepare_edit = cmd::controls::prepare_edit;
     s.check_delete = cmd::controls::check_delete;
-    s.intercept = [](Session& se, const CommandSpec& spec, const jsonkit::Value& args) {
-        return spec.run(se, args);
-    };
+    // Column blocks, cell ranges and the column mode (selection/column.cpp).
+    s.intercept = cmd::column::intercept;
     s.selected_objects = cmd::objects::selected_for_checks;
     s.picked_objects = cmd::objects::picked_count;
     s.text_box_target = [](const Session&) { return std::optional<TextBoxTarget>{}; };
@@ -185,6 +186,10 @@ Services Services::defaults() {
     s.autocorrect_rejected = autocorrect::learn_from_rejected;
     s.restore_placeholder = cmd::controls::restore_placeholder;
     s.emphasis_span = autocorrect::emphasis_span;
+    // The outline view (outline/commands.cpp).
+    s.outline_para_key = cmd::outline::para_key;
+    s.outline_levels = cmd::outline::levels;
+    s.outline_hidden = cmd::outline::hidden;
     s.new_layout_cache = []() -> std::unique_ptr<LayoutCache> {
         return std::make_unique<PageLayoutCache>();
     };

@@ -3,6 +3,9 @@
 // every session and registry of the process.
 #include "autocorrect/handlers.hpp"
 #include "clipboard/handlers.hpp"
+#include "clipboard/special_handlers.hpp"
+#include "design/handlers.hpp"
+#include "edit/handlers.hpp"
 #include "fields/handlers.hpp"
 #include "file/handlers.hpp"
 #include "file/options.hpp"
@@ -12,15 +15,24 @@
 #include "headers/handlers.hpp"
 #include "links/handlers.hpp"
 #include "objects/handlers.hpp"
+#include "outline/outline.hpp"
+#include "page/handlers.hpp"
 #include "paragraphs/handlers.hpp"
+#include "paragraphs/list_handlers.hpp"
+#include "paragraphs/more_handlers.hpp"
+#include "formatting/case_handlers.hpp"
+#include "text/symbol_handlers.hpp"
+#include "view/handlers.hpp"
 #include "references/handlers.hpp"
 #include "review/proofing.hpp"
 #include "runtime/handlers.hpp"
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/print.hpp"
 #include "scribola_engine/recovery.hpp"
+#include "selection/column_handlers.hpp"
 #include "selection/handlers.hpp"
 #include "styles/handlers.hpp"
+#include "styles/match_handlers.hpp"
 #include "styles/templates.hpp"
 #include "tables/handlers.hpp"
 #include "tables/ops.hpp"
@@ -71,36 +83,36 @@ constexpr CommandSpec COMMANDS[] = {
      .run = handlers::text_delete_word_forward, .changes_document = true},
     {.id = "text.nbsp", .label = "Nonbreaking Space", .location = "Insert › Symbols",
      .shortcut = "Mod+Shift+Space", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = symbols::handlers::nbsp, .changes_document = true},
     {.id = "text.nbHyphen", .label = "Nonbreaking Hyphen", .location = "Insert › Symbols",
      .shortcut = "Mod+Shift+-", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = symbols::handlers::nb_hyphen, .changes_document = true},
     {.id = "text.optionalHyphen", .label = "Optional Hyphen", .location = "Insert › Symbols",
      .shortcut = "Mod+-", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = symbols::handlers::optional_hyphen, .changes_document = true},
     {.id = "text.toggleUnicode", .label = "Toggle Unicode Character", .location = "Editing",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = symbols::handlers::toggle_unicode, .changes_document = true},
     {.id = "text.typeCode", .label = "Type Character Code", .location = "Editing", .shortcut = "",
      .params =
          R"~({"code": string (decimal digits as typed on the keypad, e.g. "0233"), "ansi"?: )~"
          R"~(874 | 1250–1258 (the leading-0 code page, default 1252), "oem"?: 437 | 737 | )~"
          R"~(850 | 852 | 857 | 866 (default from the locale)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = symbols::handlers::type_code, .changes_document = true},
     {.id = "text.emDash", .label = "Em Dash", .location = "Insert › Symbols",
      .shortcut = "Mod+Alt+-", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = symbols::handlers::em_dash, .changes_document = true},
     {.id = "text.copyright", .label = "Copyright Sign", .location = "Insert › Symbols",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = symbols::handlers::copyright, .changes_document = true},
     {.id = "text.registered", .label = "Registered Sign", .location = "Insert › Symbols",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = symbols::handlers::registered, .changes_document = true},
     {.id = "text.trademark", .label = "Trademark Sign", .location = "Insert › Symbols",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = symbols::handlers::trademark, .changes_document = true},
     {.id = "text.ellipsis", .label = "Ellipsis", .location = "Insert › Symbols", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = symbols::handlers::ellipsis,
      .changes_document = true},
 
     // ---- caret ----
@@ -191,7 +203,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~({"anchor": Pos, "focus": Pos} | {"from": {"page": n, "x": pt, "y": pt}, "to": )~"
          R"~({"page": n, "x": pt, "y": pt}, "story"?: StoryRef} | {"on"?: bool} (no corners: )~"
          R"~(toggle column selection mode, where the arrow keys extend the block))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = column::handlers::select_column, .changes_document = false},
 
     // ---- edit ----
     {.id = "edit.undo", .label = "Undo", .location = "Quick Access Toolbar", .shortcut = "Mod+Z",
@@ -258,58 +270,58 @@ constexpr CommandSpec COMMANDS[] = {
          R"~({"text": string, "matchCase"?: bool, "wholeWord"?: bool, "matchPrefix"?: bool, )~"
          R"~("matchSuffix"?: bool, "ignorePunct"?: bool, "ignoreSpace"?: bool, "wildcards"?: )~"
          R"~(bool, "special"?: bool (^p ^t ^# … codes, default true), "regex"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = edit::handlers::find, .changes_document = false},
     {.id = "edit.advancedFind", .label = "Advanced Find", .location = "Home › Editing › Find",
      .shortcut = "",
      .params =
          R"~({"text"?: string, …options of edit.find, "in"?: "main|selection", "highlight"?: )~"
          R"~(bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = edit::handlers::advanced_find, .changes_document = false},
     {.id = "edit.findNext", .label = "Find Next", .location = "Home › Editing › Find",
      .shortcut = "Mod+G / F3 / Shift+F4 / Mod+PageDown",
      .params = R"~({"text"?: string, "matchCase"?: bool, "wholeWord"?: bool, "regex"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = edit::handlers::find_next, .changes_document = false},
     {.id = "edit.findPrevious", .label = "Find Previous", .location = "Home › Editing › Find",
      .shortcut = "Mod+Shift+G / Mod+PageUp",
      .params = R"~({"text"?: string, "matchCase"?: bool, "wholeWord"?: bool, "regex"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = edit::handlers::find_previous, .changes_document = false},
     {.id = "edit.replace", .label = "Replace", .location = "Home › Editing", .shortcut = "",
      .params = R"~({"text": string, "with": string, …options of edit.replaceAll})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = edit::handlers::replace, .changes_document = true},
     {.id = "edit.findReplace", .label = "Find and Replace", .location = "Home › Editing",
      .shortcut = "Mod+H / Ctrl+H", .params = R"~({"tab"?: "find|replace|goto" (default replace)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = edit::handlers::find_replace, .changes_document = false},
     {.id = "edit.replaceAll", .label = "Replace All", .location = "Home › Editing › Replace",
      .shortcut = "",
      .params =
          R"~({"text": string, "with": string (^p ^t ^& ^c …; \\1 with wildcards; with regex )~"
          R"~(also $1 ${n} ${name} $0 $$ \\1 \\n (paragraph mark) \\t), …options of edit.find})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = edit::handlers::replace_all, .changes_document = true},
     {.id = "edit.goto", .label = "Go To", .location = "Home › Editing › Find",
      .shortcut = "Mod+Alt+G / F5",
      .params =
          R"~({"page"?: n, "pageBy"?: int (pages forward, negative back, from the caret's )~"
          R"~(page), "bookmark"?: string (selects its text), "paragraph"?: n}; none opens Find )~"
          R"~(and Replace on its Go To tab)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = edit::handlers::go_to, .changes_document = false},
     {.id = "edit.goBack", .label = "Go Back", .location = "Navigation",
      .shortcut = "Shift+F5 / Mod+Alt+Z", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = edit::handlers::go_back, .changes_document = false},
     {.id = "edit.formatPainter", .label = "Format Painter", .location = "Home › Clipboard",
      .shortcut = "", .params = R"~({"sticky"?: bool})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = edit::handlers::format_painter, .changes_document = false},
     {.id = "edit.copyFormat", .label = "Copy Formatting", .location = "Home › Clipboard",
      .shortcut = "Mod+Shift+C", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = edit::handlers::copy_format, .changes_document = false},
     {.id = "edit.pasteFormat", .label = "Paste Formatting", .location = "Home › Clipboard",
      .shortcut = "Mod+Shift+V", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = edit::handlers::paste_format, .changes_document = true},
     {.id = "edit.pasteSpecial", .label = "Paste Special",
      .location = "Home › Clipboard › Paste", .shortcut = "Mod+Alt+V",
      .params =
          R"~({"as"?: "formatted"|"rtf"|"html"|"picture"|"text", "text"?: string, "html"?: )~"
          R"~(string, "rtf"?: string, "picture"?: base64})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = paste_special::handlers::paste_special, .changes_document = true},
 
     // ---- format ----
     {.id = "format.bold", .label = "Bold", .location = "Home › Font", .shortcut = "Mod+B",
@@ -413,7 +425,7 @@ constexpr CommandSpec COMMANDS[] = {
      .changes_document = true},
     {.id = "format.changeCase", .label = "Change Case", .location = "Home › Font",
      .shortcut = "Shift+F3", .params = R"~({"mode"?: "sentence|lower|upper|title|toggle"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = casing::handlers::change_case, .changes_document = true},
     {.id = "format.clear", .label = "Clear All Formatting", .location = "Home › Font",
      .shortcut = "", .params = "{}", .available = checks::always_available,
      .run = handlers::format_clear, .changes_document = true},
@@ -446,7 +458,7 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"shape": "circle|square|triangle|diamond" | null, "style"?: "shrink|enlarge", )~"
          R"~("text"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = casing::handlers::enclose, .changes_document = true},
     {.id = "format.state", .label = "Formatting at Selection", .location = "Home › Font",
      .shortcut = "", .params = "{}", .available = checks::always_available,
      .run = handlers::format_state, .changes_document = false},
@@ -592,19 +604,19 @@ constexpr CommandSpec COMMANDS[] = {
      .run = para::handlers::restart_numbering, .changes_document = true},
     {.id = "para.moveUp", .label = "Move Paragraph Up", .location = "Home › Paragraph",
      .shortcut = "Ctrl+Shift+Up", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = para_more::handlers::move_up, .changes_document = true},
     {.id = "para.moveDown", .label = "Move Paragraph Down", .location = "Home › Paragraph",
      .shortcut = "Ctrl+Shift+Down", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = para_more::handlers::move_down, .changes_document = true},
     {.id = "para.promote", .label = "Promote", .location = "Home › Paragraph",
      .shortcut = "Ctrl+Shift+Left", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = para_more::handlers::promote, .changes_document = true},
     {.id = "para.demote", .label = "Demote", .location = "Home › Paragraph",
      .shortcut = "Ctrl+Shift+Right", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = para_more::handlers::demote, .changes_document = true},
     {.id = "para.shading", .label = "Shading", .location = "Home › Paragraph", .shortcut = "",
      .params = R"~({"color": "RRGGBB" | null})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = para_more::handlers::shading, .changes_document = true},
     {.id = "para.borders", .label = "Borders", .location = "Home › Paragraph", .shortcut = "",
      .params =
          R"~({"kind": "bottom|top|left|right|none|all|outside|inside|horizontalLine", )~"
@@ -612,10 +624,10 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("single|double|dotted|dashed|thick|triple|dotDash|wave", "sides"?: Sides} where )~"
          R"~(Sides = {"top"|"left"|"bottom"|"right"|"between": {"style"?, "width"?: pt, )~"
          R"~("color"?: "RRGGBB"} | null}: exactly these sides (others off), instead of `kind`)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = para_more::handlers::borders, .changes_document = true},
     {.id = "para.sort", .label = "Sort", .location = "Home › Paragraph", .shortcut = "",
      .params = R"~({"descending"?: bool})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = para_more::handlers::sort, .changes_document = true},
     {.id = "para.keepNext", .label = "Keep with Next",
      .location = "Home › Paragraph › Line and Page Breaks", .shortcut = "",
      .params = R"~({"value"?: bool})~", .available = checks::always_available,
@@ -641,7 +653,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(line), "autoSpaceDE"?: bool (space between Asian and Latin text), "autoSpaceDN"?: )~"
          R"~(bool (space between Asian text and numbers)} — flags left out stay as they are; )~"
          R"~(returns the flags at the caret)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = para_more::handlers::asian_typography, .changes_document = true},
     {.id = "para.tabs", .label = "Tabs", .location = "Home › Paragraph › Paragraph",
      .shortcut = "",
      .params =
@@ -649,7 +661,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~([pt], "clearAll"?: bool, "default"?: pt} where TabStop = {"pos": pt, "align"?: )~"
          R"~("left|center|right|decimal|bar", "leader"?: )~"
          R"~("none|dot|hyphen|underscore|middleDot"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = para_more::handlers::tabs, .changes_document = true},
     {.id = "para.outlineLevel", .label = "Outline Level",
      .location = "Home › Paragraph › Paragraph", .shortcut = "", .params = "{}",
      .available = checks::always_available,
@@ -677,7 +689,7 @@ constexpr CommandSpec COMMANDS[] = {
      .changes_document = true},
     {.id = "styles.updateToMatch", .label = "Update Style to Match Selection",
      .location = "Home › Styles", .shortcut = "", .params = R"~({"style"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = style_match::handlers::update_to_match, .changes_document = true},
     {.id = "styles.delete", .label = "Delete Style", .location = "Home › Styles", .shortcut = "",
      .params = R"~({"style": string (name or id; custom styles only)})~",
      .available = checks::always_available, .run = handlers::styles_delete,
@@ -687,7 +699,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~({"sort"?: "recommended|alphabetical"} → [{id, name, type: )~"
          R"~("paragraph|character|linked|table", builtIn, inGallery, hidden, basedOn, )~"
          R"~(priority, format}])~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = style_match::handlers::manage, .changes_document = false},
     {.id = "styles.setVisibility", .label = "Show or Hide Style", .location = "Home › Styles",
      .shortcut = "",
      .params =
@@ -696,7 +708,7 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::always_available, .run = handlers::styles_set_visibility,
      .changes_document = true},
     {.id = "styles.list", .label = "Styles", .location = "Home › Styles", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = style_match::handlers::list,
      .changes_document = false},
     {.id = "styles.pane", .label = "Styles Pane", .location = "Home › Styles",
      .shortcut = "Mod+Alt+Shift+S", .params = "{}", .available = checks::always_available,
@@ -720,13 +732,13 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(up to 9; fields left out keep the base list's), "num"?: list id to change in )~"
          R"~(place (default: a new list), "apply"?: bool (default true: number the selected )~"
          R"~(paragraphs), "name"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = lists::handlers::define, .changes_document = true},
     {.id = "list.get", .label = "List Definition",
      .location = "Home › Paragraph › Multilevel List", .shortcut = "",
      .params =
          R"~({"num"?: list id (default: the caret's list)} → {"num", "levels": [as )~"
          R"~(list.define]})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = lists::handlers::get, .changes_document = false},
     {.id = "list.multilevelPreset", .label = "Multilevel List Library",
      .location = "Home › Paragraph › Multilevel List", .shortcut = "",
      .params =
@@ -736,13 +748,13 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(paragraph in those styles is numbered, selected paragraphs already in a Heading )~"
          R"~(style keep it, and any other selected paragraph becomes Heading 1 (the first )~"
          R"~(level))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = lists::handlers::multilevel_preset, .changes_document = true},
     {.id = "styles.inspector", .label = "Style Inspector", .location = "Home › Styles",
      .shortcut = "Shift+F1", .params = R"~({"value"?: bool (show/hide the pane)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = style_match::handlers::inspector, .changes_document = false},
     {.id = "styles.inspect", .label = "Inspect Styles at Selection",
      .location = "Home › Styles › Style Inspector", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = style_match::handlers::inspect, .changes_document = false},
     {.id = "styles.inspectorClear", .label = "Clear Formatting Level",
      .location = "Home › Styles › Style Inspector", .shortcut = "",
      .params =
@@ -753,197 +765,197 @@ constexpr CommandSpec COMMANDS[] = {
     // ---- view ----
     {.id = "view.marks", .label = "Show/Hide ¶", .location = "Home › Paragraph",
      .shortcut = "Mod+Shift+8 / Mod+8", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = view::handlers::marks, .changes_document = false},
     {.id = "view.printLayout", .label = "Print Layout", .location = "View › Views",
      .shortcut = "Mod+Alt+P", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = view::handlers::print_layout, .changes_document = false},
     {.id = "view.webLayout", .label = "Web Layout", .location = "View › Views", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = view::handlers::web_layout,
      .changes_document = false},
     {.id = "view.draft", .label = "Draft", .location = "View › Views", .shortcut = "Mod+Alt+N",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = view::handlers::draft,
      .changes_document = false},
     {.id = "view.outline", .label = "Outline", .location = "View › Views",
      .shortcut = "Mod+Alt+O", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = view::handlers::outline, .changes_document = false},
     {.id = "view.readMode", .label = "Read Mode", .location = "View › Views", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = view::handlers::read_mode,
      .changes_document = false},
     {.id = "view.readColumnWidth", .label = "Reading Column Width",
      .location = "Reading › Layout", .shortcut = "",
      .params = R"~({"value": "auto" | "narrow" | "medium" | "wide" | "page"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = view::handlers::read_column_width, .changes_document = false},
     {.id = "view.readTextSize", .label = "Reading Text Size", .location = "Reading › Layout",
      .shortcut = "", .params = R"~({"value": percent (75–150)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = view::handlers::read_text_size, .changes_document = false},
     {.id = "view.readLineSpacing", .label = "Reading Line Spacing",
      .location = "Reading › Layout", .shortcut = "",
      .params = R"~({"value": "document" | 1.0 | 1.25 | 1.5 | 2.0})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = view::handlers::read_line_spacing, .changes_document = false},
     {.id = "view.readPageColor", .label = "Reading Page Color", .location = "Reading › Layout",
      .shortcut = "", .params = R"~({"value": "none" | "sepia" | "inverse"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = view::handlers::read_page_color, .changes_document = false},
     {.id = "view.hideWhiteSpace", .label = "Hide White Space", .location = "View › Show",
      .shortcut = "", .params = R"~({"value"?: bool})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = view::handlers::hide_white_space, .changes_document = false},
     {.id = "view.focus", .label = "Focus", .location = "View › Immersive", .shortcut = "",
      .params = R"~({"value"?: bool})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = view::handlers::focus, .changes_document = false},
     {.id = "view.fullScreenView", .label = "Full Screen View", .location = "View › Immersive",
      .shortcut = "", .params = R"~({"value"?: bool})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = view::handlers::full_screen_view, .changes_document = false},
     {.id = "view.ruler", .label = "Ruler", .location = "View › Show", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = view::handlers::ruler,
      .changes_document = false},
     {.id = "view.gridlines", .label = "Gridlines", .location = "View › Show", .shortcut = "",
      .params = R"~({"value"?: bool})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = view::handlers::gridlines, .changes_document = false},
     {.id = "table.viewGridlines", .label = "View Gridlines", .location = "Table Layout › Table",
      .shortcut = "", .params = R"~({"value"?: bool})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = view::handlers::table_gridlines, .changes_document = false},
     {.id = "view.navigationPane", .label = "Navigation Pane", .location = "View › Show",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = view::handlers::navigation_pane, .changes_document = false},
     {.id = "view.zoom", .label = "Zoom", .location = "View › Zoom", .shortcut = "",
      .params = R"~({"value": percent (10-500) | "pageWidth" | "onePage" | "multiplePages"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = view::handlers::zoom, .changes_document = false},
     {.id = "view.zoom100", .label = "100%", .location = "View › Zoom", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = view::handlers::zoom100,
      .changes_document = false},
     {.id = "view.zoomIn", .label = "Zoom In", .location = "View › Zoom", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = view::handlers::zoom_in,
      .changes_document = false},
     {.id = "view.zoomOut", .label = "Zoom Out", .location = "View › Zoom", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = view::handlers::zoom_out,
      .changes_document = false},
     {.id = "view.onePage", .label = "One Page", .location = "View › Zoom", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = view::handlers::one_page,
      .changes_document = false},
     {.id = "view.multiplePages", .label = "Multiple Pages", .location = "View › Zoom",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = view::handlers::multiple_pages, .changes_document = false},
     {.id = "view.pageWidth", .label = "Page Width", .location = "View › Zoom", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = view::handlers::page_width,
      .changes_document = false},
     {.id = "view.darkMode", .label = "Switch Modes", .location = "View › Dark Mode",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = view::handlers::dark_mode, .changes_document = false},
     {.id = "view.interfaceTheme", .label = "Interface Theme", .location = "View › Dark Mode",
      .shortcut = "",
      .params = R"~({"value"?: "light" | "dark" | "system"; without it, toggles light and dark})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = view::handlers::interface_theme, .changes_document = false},
     {.id = "view.stylesPane", .label = "Styles Pane", .location = "Home › Styles", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = view::handlers::styles_pane,
      .changes_document = false},
     {.id = "view.commentsPane", .label = "Comments Pane", .location = "Review › Comments",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = view::handlers::comments_pane, .changes_document = false},
     {.id = "view.accessibilityPane", .label = "Accessibility Pane",
      .location = "Review › Accessibility", .shortcut = "", .params = R"~({"value"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = view::handlers::accessibility_pane, .changes_document = false},
     {.id = "view.altTextPane", .label = "Alt Text Pane", .location = "Review › Accessibility",
      .shortcut = "", .params = R"~({"value"?: bool})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = view::handlers::alt_text_pane, .changes_document = false},
     {.id = "view.formatShapePane", .label = "Format Shape Pane",
      .location = "Shape Format › Shape Styles", .shortcut = "", .params = R"~({"value"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = view::handlers::format_shape_pane, .changes_document = false},
     {.id = "view.newWindow", .label = "New Window", .location = "View › Window", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = view::handlers::new_window,
      .changes_document = false},
     {.id = "view.split", .label = "Split", .location = "View › Window", .shortcut = "Mod+Alt+S",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = view::handlers::split,
      .changes_document = false},
     {.id = "view.fullScreen", .label = "Full Screen", .location = "View › Window",
      .shortcut = "Mod+Ctrl+F / F11", .params = R"~({"value"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = view::handlers::full_screen, .changes_document = false},
     {.id = "view.state", .label = "View State", .location = "View", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = view::handlers::state, .changes_document = false},
     {.id = "view.numeral", .label = "Numerals", .location = "File › Options › Advanced",
      .shortcut = "", .params = R"~({"value"?: "arabic|hindi|context|system"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = view::handlers::numeral, .changes_document = false},
 
     // ---- outline ----
     {.id = "outline.promoteToHeading1", .label = "Promote to Heading 1",
      .location = "Outlining › Outline Tools", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = outline::handlers::promote_to_heading1, .changes_document = true},
     {.id = "outline.promote", .label = "Promote", .location = "Outlining › Outline Tools",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = outline::handlers::promote, .changes_document = true},
     {.id = "outline.demote", .label = "Demote", .location = "Outlining › Outline Tools",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = outline::handlers::demote, .changes_document = true},
     {.id = "outline.demoteToBody", .label = "Demote to Body Text",
      .location = "Outlining › Outline Tools", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = outline::handlers::demote_to_body, .changes_document = true},
     {.id = "outline.level", .label = "Outline Level", .location = "Outlining › Outline Tools",
      .shortcut = "", .params = R"~({"level": 1-9 | "body"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = outline::handlers::level, .changes_document = true},
     {.id = "outline.moveUp", .label = "Move Up", .location = "Outlining › Outline Tools",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = outline::handlers::move_up, .changes_document = true},
     {.id = "outline.moveDown", .label = "Move Down", .location = "Outlining › Outline Tools",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = outline::handlers::move_down, .changes_document = true},
     {.id = "outline.expand", .label = "Expand", .location = "Outlining › Outline Tools",
      .shortcut = "Alt+Shift+=",
      .params = R"~({"block"?: body paragraph index (default: the selection)})~",
-     .available = checks::in_outline_view, .run = handlers::pending, .changes_document = false},
+     .available = checks::in_outline_view, .run = outline::handlers::expand, .changes_document = false},
     {.id = "outline.collapse", .label = "Collapse", .location = "Outlining › Outline Tools",
      .shortcut = "Alt+Shift+-",
      .params = R"~({"block"?: body paragraph index (default: the selection)})~",
-     .available = checks::in_outline_view, .run = handlers::pending, .changes_document = false},
+     .available = checks::in_outline_view, .run = outline::handlers::collapse, .changes_document = false},
     {.id = "outline.toggle", .label = "Expand or Collapse Heading",
      .location = "Outlining › Outline Tools", .shortcut = "",
      .params = R"~({"block"?: body paragraph index (default: the selection)})~",
-     .available = checks::in_outline_view, .run = handlers::pending, .changes_document = false},
+     .available = checks::in_outline_view, .run = outline::handlers::toggle, .changes_document = false},
     {.id = "outline.selectSubtree", .label = "Select Heading and Content",
      .location = "Outlining › Outline Tools", .shortcut = "",
      .params = R"~({"block"?: body paragraph index (default: the selection)})~",
-     .available = checks::in_outline_view, .run = handlers::pending, .changes_document = false},
+     .available = checks::in_outline_view, .run = outline::handlers::select_subtree, .changes_document = false},
     {.id = "outline.showLevel", .label = "Show Level", .location = "Outlining › Outline Tools",
      .shortcut = "", .params = R"~({"level": 1-9 | "all"})~", .available = checks::in_outline_view,
-     .run = handlers::pending, .changes_document = false},
+     .run = outline::handlers::show_level, .changes_document = false},
     {.id = "outline.showLevel1", .label = "Show Level 1", .location = "Outlining › Outline Tools",
      .shortcut = "Alt+Shift+1", .params = "{}", .available = checks::in_outline_view,
-     .run = handlers::pending, .changes_document = false},
+     .run = outline::handlers::show_level1, .changes_document = false},
     {.id = "outline.showLevel2", .label = "Show Level 2", .location = "Outlining › Outline Tools",
      .shortcut = "Alt+Shift+2", .params = "{}", .available = checks::in_outline_view,
-     .run = handlers::pending, .changes_document = false},
+     .run = outline::handlers::show_level2, .changes_document = false},
     {.id = "outline.showLevel3", .label = "Show Level 3", .location = "Outlining › Outline Tools",
      .shortcut = "Alt+Shift+3", .params = "{}", .available = checks::in_outline_view,
-     .run = handlers::pending, .changes_document = false},
+     .run = outline::handlers::show_level3, .changes_document = false},
     {.id = "outline.showLevel4", .label = "Show Level 4", .location = "Outlining › Outline Tools",
      .shortcut = "Alt+Shift+4", .params = "{}", .available = checks::in_outline_view,
-     .run = handlers::pending, .changes_document = false},
+     .run = outline::handlers::show_level4, .changes_document = false},
     {.id = "outline.showLevel5", .label = "Show Level 5", .location = "Outlining › Outline Tools",
      .shortcut = "Alt+Shift+5", .params = "{}", .available = checks::in_outline_view,
-     .run = handlers::pending, .changes_document = false},
+     .run = outline::handlers::show_level5, .changes_document = false},
     {.id = "outline.showLevel6", .label = "Show Level 6", .location = "Outlining › Outline Tools",
      .shortcut = "Alt+Shift+6", .params = "{}", .available = checks::in_outline_view,
-     .run = handlers::pending, .changes_document = false},
+     .run = outline::handlers::show_level6, .changes_document = false},
     {.id = "outline.showLevel7", .label = "Show Level 7", .location = "Outlining › Outline Tools",
      .shortcut = "Alt+Shift+7", .params = "{}", .available = checks::in_outline_view,
-     .run = handlers::pending, .changes_document = false},
+     .run = outline::handlers::show_level7, .changes_document = false},
     {.id = "outline.showLevel8", .label = "Show Level 8", .location = "Outlining › Outline Tools",
      .shortcut = "Alt+Shift+8", .params = "{}", .available = checks::in_outline_view,
-     .run = handlers::pending, .changes_document = false},
+     .run = outline::handlers::show_level8, .changes_document = false},
     {.id = "outline.showLevel9", .label = "Show Level 9", .location = "Outlining › Outline Tools",
      .shortcut = "Alt+Shift+9", .params = "{}", .available = checks::in_outline_view,
-     .run = handlers::pending, .changes_document = false},
+     .run = outline::handlers::show_level9, .changes_document = false},
     {.id = "outline.showAll", .label = "Show All Levels", .location = "Outlining › Outline Tools",
      .shortcut = "Alt+Shift+A", .params = "{}", .available = checks::in_outline_view,
-     .run = handlers::pending, .changes_document = false},
+     .run = outline::handlers::show_all, .changes_document = false},
     {.id = "outline.firstLineOnly", .label = "Show First Line Only",
      .location = "Outlining › Outline Tools", .shortcut = "", .params = R"~({"value"?: bool})~",
-     .available = checks::in_outline_view, .run = handlers::pending, .changes_document = false},
+     .available = checks::in_outline_view, .run = outline::handlers::first_line_only, .changes_document = false},
     {.id = "outline.showFormatting", .label = "Show Text Formatting",
      .location = "Outlining › Outline Tools", .shortcut = "", .params = R"~({"value"?: bool})~",
-     .available = checks::in_outline_view, .run = handlers::pending, .changes_document = false},
+     .available = checks::in_outline_view, .run = outline::handlers::show_formatting, .changes_document = false},
     {.id = "outline.close", .label = "Close Outline View", .location = "Outlining › Close",
-     .shortcut = "", .params = "{}", .available = checks::in_outline_view, .run = handlers::pending,
+     .shortcut = "", .params = "{}", .available = checks::in_outline_view, .run = outline::handlers::close,
      .changes_document = false},
     {.id = "outline.state", .label = "Outline State", .location = "Outlining", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = outline::handlers::state,
      .changes_document = false},
 
     // ---- insert ----
@@ -1159,15 +1171,15 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"preset"?: "normal|narrow|moderate|wide|mirrored|office2003", "top"?: pt, )~"
          R"~("bottom"?: pt, "left"?: pt, "right"?: pt, "gutter"?: pt, "mirror"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::margins, .changes_document = true},
     {.id = "layout.orientation", .label = "Orientation", .location = "Layout › Page Setup",
      .shortcut = "", .params = R"~({"value": "portrait|landscape"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::orientation, .changes_document = true},
     {.id = "layout.size", .label = "Size", .location = "Layout › Page Setup", .shortcut = "",
      .params =
          R"~({"name"?: "Letter|Legal|A4|…", "width"?: pt, "height"?: pt} (each side clamped )~"
          R"~(to 7.2–1584 pt, 0.1–22 in; the section keeps its orientation))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::size, .changes_document = true},
     {.id = "layout.columns", .label = "Columns", .location = "Layout › Page Setup",
      .shortcut = "",
      .params =
@@ -1175,30 +1187,30 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("widths"?: [[width pt, space after pt], …] (unequal columns; sets the count), )~"
          R"~("apply"?: "section|document|forward|selection"} (default: selection when text is )~"
          R"~(selected in the main text — section breaks around it — else section))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::columns, .changes_document = true},
     {.id = "layout.break", .label = "Breaks", .location = "Layout › Page Setup", .shortcut = "",
      .params = R"~({"kind": "page|column|textWrapping|nextPage|continuous|evenPage|oddPage"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::break_, .changes_document = true},
     {.id = "layout.lineNumbers", .label = "Line Numbers", .location = "Layout › Page Setup",
      .shortcut = "",
      .params =
          R"~({"value"?: "none|continuous|restartPage|restartSection", "start"?: 1-32767, )~"
          R"~("countBy"?: 1-100, "distance"?: pt (0 = auto)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::line_numbers, .changes_document = true},
     {.id = "layout.hyphenation", .label = "Hyphenation", .location = "Layout › Page Setup",
      .shortcut = "",
      .params =
          R"~({"value"?: bool (automatic; toggles when nothing is given), "zone"?: pt, "caps"?: )~"
          R"~(bool (hyphenate words in capitals), "limit"?: n (consecutive hyphens, 0 = no )~"
          R"~(limit)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::hyphenation, .changes_document = true},
     {.id = "layout.manualHyphenation", .label = "Manual Hyphenation",
      .location = "Layout › Page Setup › Hyphenation", .shortcut = "",
      .params =
          R"~({"from"?: Pos (default: the caret)} → the next word at a line end that could be )~"
          R"~(hyphenated: {"word", "pos", "points": [char index], "suggest": char index} or )~"
          R"~({"done": true})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = page::handlers::manual_hyphenation, .changes_document = false},
     {.id = "layout.pageSetup", .label = "Page Setup", .location = "Layout › Page Setup",
      .shortcut = "",
      .params =
@@ -1209,19 +1221,19 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(header/footer/gutter 0–1584 pt, page border width 0.25–6 pt and distance )~"
          R"~(0–31 pt, note start 1–32767, line numbers start 1–32767, countBy 1–100, )~"
          R"~(distance 0–1584 pt are clamped))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::page_setup, .changes_document = true},
     {.id = "layout.verticalAlign", .label = "Vertical Alignment",
      .location = "Layout › Page Setup › Layout", .shortcut = "",
      .params =
          R"~({"value": "top|center|justify|bottom"} (also both|justified; anything else is )~"
          R"~(top). Justified shares each page's spare room between its paragraphs and tables)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::vertical_align, .changes_document = true},
     {.id = "layout.sectionRtl", .label = "Right-to-Left Section",
      .location = "Layout › Page Setup", .shortcut = "",
      .params =
          R"~({"value"?: bool} (true: the section's columns run right to left; without a value )~"
          R"~(it toggles))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::section_rtl, .changes_document = true},
     {.id = "layout.textDirection", .label = "Text Direction", .location = "Layout › Page Setup",
      .shortcut = "",
      .params =
@@ -1229,20 +1241,20 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(90°, lines top to bottom stacking right to left; up: 270°; default: the next )~"
          R"~(after the current). In a table cell it turns the selected cells, in a text box )~"
          R"~(the box; anywhere else the section(s) of the selection)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::text_direction, .changes_document = true},
     {.id = "layout.differentFirstPage", .label = "Different First Page",
      .location = "Header & Footer › Options", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::different_first_page, .changes_document = true},
     {.id = "layout.differentOddEven", .label = "Different Odd & Even Pages",
      .location = "Header & Footer › Options", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::different_odd_even, .changes_document = true},
     {.id = "layout.pageNumberFormat", .label = "Format Page Numbers",
      .location = "Insert › Header & Footer › Page Number", .shortcut = "",
      .params =
          R"~({"format"?: "decimal|lowerRoman|upperRoman|lowerLetter|upperLetter", "start"?: n )~"
          R"~(| null} ("start" left out: the numbering keeps its start; null: the pages number )~"
          R"~(on from the section before; a number: numbering starts there))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::page_number_format, .changes_document = true},
     {.id = "layout.documentGrid", .label = "Document Grid",
      .location = "Layout › Page Setup › Document Grid", .shortcut = "",
      .params =
@@ -1251,10 +1263,10 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(from the text width), "linePitch"?: pt, "charSpace"?: n (4096ths of a point added )~"
          R"~(to the default font size: the character pitch)} — left out stays as it is; )~"
          R"~(returns the grid with its lines per page and characters per line)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::document_grid, .changes_document = true},
     {.id = "layout.section", .label = "Section Properties", .location = "Layout › Page Setup",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = page::handlers::section, .changes_document = false},
 
     // ---- table ----
     {.id = "table.insertRowAbove", .label = "Insert Above",
@@ -1758,34 +1770,34 @@ constexpr CommandSpec COMMANDS[] = {
     // ---- design ----
     {.id = "design.theme", .label = "Themes", .location = "Design › Document Formatting",
      .shortcut = "", .params = R"~({"name": string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = design::handlers::theme, .changes_document = true},
     {.id = "design.themeFonts", .label = "Fonts", .location = "Design › Document Formatting",
      .shortcut = "", .params = R"~({"heading": string, "body"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = design::handlers::theme_fonts, .changes_document = true},
     {.id = "design.themeColors", .label = "Colors", .location = "Design › Document Formatting",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = design::handlers::theme_colors, .changes_document = true},
     {.id = "design.styleSet", .label = "Style Set", .location = "Design › Document Formatting",
      .shortcut = "",
      .params = R"~({"name": "default|basic|lines|shaded|casual|centered|minimalist|title"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = design::handlers::style_set, .changes_document = true},
     {.id = "design.paragraphSpacing", .label = "Paragraph Spacing",
      .location = "Design › Document Formatting", .shortcut = "",
      .params = R"~({"value": "default|none|compact|tight|open|relaxed|double"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = design::handlers::paragraph_spacing, .changes_document = true},
     {.id = "design.scaleFontSizes", .label = "Scale Font Sizes",
      .location = "Design › Document Formatting", .shortcut = "",
      .params =
          R"~({"delta": pt (-1638..1638, not 0) | "percent": number (-99..1000, not 0; 10 = )~"
          R"~(+10%)} (exactly one))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = design::handlers::scale_font_sizes, .changes_document = true},
     {.id = "design.watermark", .label = "Watermark", .location = "Design › Page Background",
      .shortcut = "",
      .params = R"~({"text"?: string, "remove"?: bool, "diagonal"?: bool, "color"?: "RRGGBB"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = design::handlers::watermark, .changes_document = true},
     {.id = "design.pageColor", .label = "Page Color", .location = "Design › Page Background",
      .shortcut = "", .params = R"~({"color": "RRGGBB" | null})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = design::handlers::page_color, .changes_document = true},
     {.id = "design.pageBorders", .label = "Page Borders", .location = "Design › Page Background",
      .shortcut = "",
      .params =
@@ -1793,13 +1805,13 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("single|double|dotted|dashed|thick|triple|dotDash|wave", "sides"?: )~"
          R"~({"top"|"left"|"bottom"|"right": {"style"?, "width"?: pt, "color"?: "RRGGBB"} | )~"
          R"~(null} (exactly these sides, instead of `kind`), "applyTo"?: "section|document"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = design::handlers::page_borders, .changes_document = true},
     {.id = "design.setDefault", .label = "Set as Default",
      .location = "Design › Document Formatting", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = design::handlers::set_default, .changes_document = false},
     {.id = "design.themes", .label = "Theme List", .location = "Design › Document Formatting",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = design::handlers::themes, .changes_document = false},
 
     // ---- references ----
     {.id = "references.toc", .label = "Table of Contents",

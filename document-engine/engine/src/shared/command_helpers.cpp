@@ -1,0 +1,150 @@
+// Small operations shared by the command families: each turns JSON arguments
+// or a range of blocks into the items its callers work on, and skips what it
+// cannot use.
+#include "shared/command_helpers.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core_base/text.hpp"
+#include "scribola_engine/session.hpp"
+
+namespace scribola_engine::cmd::helpers {
+
+using scribola_doc::Paragraph;
+using scribola_doc::Path;
+using scribola_doc::Pos;
+
+namespace {
+
+std::string trimmed(std::string_view s) {
+    std::size_t a = 0, b = s.size();
+    while (a < b && core_base::text::is_white_space(static_cast<unsigned char>(s[a])))
+        ++a;
+    while (b > a && core_base::text::is_white_space(static_cast<unsigned char>(s[b - 1])))
+        --b;
+    return std::string(s.substr(a, b - a));
+}
+
+const Paragraph* child_para(const scribola_doc::Document& d, scribola_doc::StoryRef story,
+                            const std::vector<std::uint32_t>& container, std::size_t i) {
+    std::vector<std::uint32_t> ix = container;
+    ix.push_back(static_cast<std::uint32_t>(std::min<std::size_t>(i, UINT32_MAX)));
+    const auto* b = d.block(story, Path(std::move(ix)));
+    return b ? b->para() : nullptr;
+}
+
+} // namespace
+
+std::pair<bool, bool> editable_places(const Session& s) {
+    const bool controls = s.document.fillable_controls() > 0;
+    const std::string user = core_base::text::ascii_lower(trimmed(s.prefs.author));
+    bool ranges = false;
+    for (const auto& r : s.document.perm_ranges())
+        if (r.everyone() || (!r.editor.empty() && core_base::text::ascii_lower(r.editor) == user))
+            ranges = true;
+    return {controls, ranges};
+}
+
+core_base::Result<std::vector<std::pair<std::string, bool>>, std::string>
+sort_keys(const jsonkit::Value& keys, const std::vector<std::string>& fields) {
+    std::vector<std::pair<std::string, bool>> out;
+    const jsonkit::Array* arr = keys.as_array();
+    if (!arr)
+        return out;
+    for (const jsonkit::Value& k : *arr) {
+        std::string name;
+        bool descending = false;
+        if (const std::string* t = k.as_string()) {
+            name = *t;
+        } else if (const std::string* f = k.is_object() && k.get("field") ? k.get("field")->as_string() : nullptr) {
+            name = *f;
+            descending = p::boolean(k, "descending").value_or(false);
+        } else {
+            return core_base::err(std::string("each sort key needs a `field`"));
+        }
+        const std::string want = core_base::text::ascii_lower(trimmed(name));
+        auto it = std::find_if(fields.begin(), fields.end(),
+                               [&](const std::string& f) { return core_base::text::ascii_lower(f) == want; });
+        if (it == fields.end())
+            return core_base::err("no field named `" + name + "` in the recipient list");
+        out.emplace_back(*it, descending);
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, jsonkit::Value>> macro_steps(const jsonkit::Value& steps) {
+    std::vector<std::pair<std::string, jsonkit::Value>> out;
+    const jsonkit::Array* arr = steps.as_array();
+    if (!arr)
+        return out;
+    for (const jsonkit::Value& st : *arr) {
+        const jsonkit::Value* id = st.is_object() ? st.get("command") : nullptr;
+        if (!id || !id->is_string())
+            continue;
+        const jsonkit::Value* params = st.get("params");
+        out.emplace_back(id->get_string(), params ? *params : jsonkit::Value(jsonkit::Object{}));
+    }
+    return out;
+}
+
+std::vector<std::pair<float, float>> ink_points(const jsonkit::Value& points, std::size_t limit, float w,
+                                                float h) {
+    std::vector<std::pair<float, float>> out;
+    const jsonkit::Array* arr = points.as_array();
+    if (!arr)
+        return out;
+    for (std::size_t i = 0; i < arr->size() && i < limit; ++i) {
+        const jsonkit::Array* pt = (*arr)[i].as_array();
+        if (!pt || pt->size() < 2 || !(*pt)[0].is_number() || !(*pt)[1].is_number())
+            continue;
+        const float x = static_cast<float>((*pt)[0].get_number().f64());
+        const float y = static_cast<float>((*pt)[1].get_number().f64());
+        if (!std::isfinite(x) || !std::isfinite(y))
+            continue;
+        out.emplace_back(std::min(std::max(x, 0.0f), w), std::min(std::max(y, 0.0f), h));
+    }
+    return out;
+}
+
+std::vector<std::string> para_texts_in_range(const scribola_doc::Document& d, scribola_doc::StoryRef story,
+                                             const std::vector<std::uint32_t>& container, std::size_t first,
+                                             std::size_t last) {
+    std::vector<std::string> out;
+    for (std::size_t i = first; i <= last && i != SIZE_MAX; ++i)
+        if (const Paragraph* p = child_para(d, story, container, i))
+            out.push_back(p->plain_text());
+    return out;
+}
+
+std::vector<Paragraph> para_copies_in_range(const scribola_doc::Document& d, scribola_doc::StoryRef story,
+                                            const std::vector<std::uint32_t>& container, std::size_t first,
+                                            std::size_t last) {
+    std::vector<Paragraph> out;
+    for (std::size_t i = first; i <= last && i != SIZE_MAX; ++i)
+        if (const Paragraph* p = child_para(d, story, container, i))
+            out.push_back(*p);
+    return out;
+}
+
+std::vector<Span> spans_within(const std::vector<Path>& containers, const std::vector<Path>& selected,
+                               const scribola_doc::Document& d, scribola_doc::StoryRef story) {
+    std::vector<Span> out;
+    for (const Path& c : containers) {
+        const Path* first = nullptr;
+        const Path* last = nullptr;
+        for (const Path& p : selected)
+            if (p.size() >= c.size() && std::equal(c.ix.begin(), c.ix.end(), p.ix.begin())) {
+                if (!first)
+                    first = &p;
+                last = &p;
+            }
+        if (!first)
+            continue;
+        const Paragraph* para = d.para_at(Pos{story, *last, 0});
+        out.push_back(Span{*first, *last, para ? para->text.size() : 0});
+    }
+    return out;
+}
+
+} // namespace scribola_engine::cmd::helpers

@@ -1,0 +1,48 @@
+#pragma once
+// Small operations that turn JSON arguments or ranges of blocks into what the
+// commands of several families work on: the editable places of a protected
+// document, sort keys against a recipient list, macro steps, ink points, the
+// texts and copies of a range of blocks and the selected span of container
+// paths (internal).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core_base/result.hpp"
+#include "scribola_doc/document.hpp"
+#include "scribola_engine/cmd.hpp"
+
+namespace scribola_engine::cmd::helpers {
+
+// Whether the document has controls a form user can fill, and whether the
+// session's user may edit some permission range.
+std::pair<bool, bool> editable_places(const Session& s);
+// (field, descending) of each sort key, with the field's own spelling.
+core_base::Result<std::vector<std::pair<std::string, bool>>, std::string>
+sort_keys(const jsonkit::Value& keys, const std::vector<std::string>& fields);
+// (command id, parameters) of each usable step.
+std::vector<std::pair<std::string, jsonkit::Value>> macro_steps(const jsonkit::Value& steps);
+// The first `limit` usable points, clamped to 0..w and 0..h.
+std::vector<std::pair<float, float>> ink_points(const jsonkit::Value& points, std::size_t limit, float w,
+                                                float h);
+// The plain texts, or copies, of the paragraphs among children first..last of a container.
+std::vector<std::string> para_texts_in_range(const scribola_doc::Document& d, scribola_doc::StoryRef story,
+                                             const std::vector<std::uint32_t>& container, std::size_t first,
+                                             std::size_t last);
+std::vector<scribola_doc::Paragraph> para_copies_in_range(const scribola_doc::Document& d,
+                                                          scribola_doc::StoryRef story,
+                                                          const std::vector<std::uint32_t>& container,
+                                                          std::size_t first, std::size_t last);
+// For each container that prefixes a selected path: the first and last such
+// selected path and the text length of the paragraph at the last.
+struct Span {
+    scribola_doc::Path first, last;
+    std::size_t last_len = 0;
+};
+std::vector<Span> spans_within(const std::vector<scribola_doc::Path>& containers,
+                               const std::vector<scribola_doc::Path>& selected, const scribola_doc::Document& d,
+                               scribola_doc::StoryRef story);
+
+} // namespace scribola_engine::cmd::helpers

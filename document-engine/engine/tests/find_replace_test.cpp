@@ -1,0 +1,276 @@
+// Find what translation (special codes, wildcards, counts and their errors),
+// replacement pieces, and the find and replace commands on documents: marks
+// between paragraphs, tracked deletions, wildcard swaps, paragraph marks in
+// replacements, the match cap and the one-step undo of Replace All.
+#include <string>
+
+#include "edit/find_pattern.hpp"
+#include "jsonkit/read.hpp"
+#include "jsonkit/write.hpp"
+#include "script_support.hpp"
+
+using scribola_doc::Document;
+using scribola_engine::cmd::find_pattern::FindOptions;
+using scribola_engine::session::Session;
+namespace fp = scribola_engine::cmd::find_pattern;
+
+namespace {
+
+FindOptions wild() {
+    FindOptions o;
+    o.wildcards = true;
+    return o;
+}
+
+std::string compiled(std::string_view text, const FindOptions& o) {
+    auto c = fp::compile(text, o);
+    return c ? c.value().pattern : "error: " + c.error();
+}
+
+jsonkit::Value args(std::string_view json) {
+    return jsonkit::parse(json).value();
+}
+
+std::string run_json(Session& s, std::string_view id, std::string_view json) {
+    auto r = s.run(id, args(json));
+    if (!r)
+        return "error: " + r.error().text();
+    return jsonkit::to_string(r.value());
+}
+
+} // namespace
+
+TEST(FindPattern, TranslatesTheFourKindsOfFindWhat) {
+    FindOptions plain;
+    FindOptions literal;
+    literal.special = false;
+    FindOptions regex;
+    regex.regex = true;
+    regex.wholeWord = true;
+    FindOptions spaces;
+    spaces.ignoreSpace = true;
+    struct Case {
+        std::string_view text;
+        FindOptions opts;
+        std::string_view want;
+    };
+    const Case cases[] = {
+        {"a.b", plain, "a\\.b"},
+        {"^p^t^#", plain, "\\r\\t[0-9]"},
+        {"^P", plain, "\\^P"},
+        {"^0150", plain, "–"},
+        {"^u8364", plain, "€"},
+        {"^150", plain, "\\^150"},
+        {"ab c", spaces, "a[ \\t\\x{A0}]*b[ \\t\\x{A0}]*c"},
+        {"^p", literal, "\\^p"},
+        {"a|an", regex, "\\b(?:a|an)\\b"},
+        {"colou?r", wild(), "colou[^\\r\\x{1D}]r"},
+        {"colo*r", wild(), "colo[^\\r\\x{1D}]*?r"},
+        {"<(int)>", wild(), "\\b(int)\\b"},
+        {"(int)@", wild(), "(int)+"},
+        {"[!0-9]", wild(), "[^\\r\\x{1D}0-9]"},
+        {"a{2,3}", wild(), "a{2,3}"},
+        {"a{2;3}", wild(), "a{2,3}"},
+        {"a{ 2 , 3 }", wild(), "a{2,3}"},
+        {"a{,3}", wild(), "a{0,3}"},
+        {"a{2,}", wild(), "a{2,}"},
+        {"\\*", wild(), "\\*"},
+        {"[9-0]", wild(), "error: [9-0] is not in ascending order"},
+        {"[]", wild(), "error: [ ] needs at least one character"},
+        {"[!]", wild(), "error: [ ] needs at least one character"},
+        {"ab[c", wild(), "error: a [ needs a closing ]"},
+        {"a{2", wild(), "error: a { needs a closing }"},
+        {"a{x}", wild(), "error: {x} is not a valid count"},
+        {"a{}", wild(), "error: {} is not a valid count"},
+        {"a{1001}", wild(), "error: counts go up to 1000"},
+        {"a{99999999999}", wild(), "error: counts go up to 1000"},
+        {"a{3,2}", wild(), "error: {3,2} is not a valid count"},
+        {"\\1", wild(), "error: back-references (\\1) work in Replace with, not in Find what"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(compiled(c.text, c.opts), c.want) << c.text;
+
+    EXPECT_TRUE(fp::compile("^p^p", plain).value().spans_paragraphs);
+    EXPECT_TRUE(fp::compile("^13", plain).value().spans_paragraphs);
+    EXPECT_FALSE(fp::compile("Cat", wild()).value().case_insensitive);
+    EXPECT_TRUE(fp::compile("Cat", plain).value().case_insensitive);
+    EXPECT_TRUE(fp::compile(std::string(1024, 'a'), plain));
+    EXPECT_EQ(compiled(std::string(1025, 'a'), plain),
+              "error: the Find what text is longer than 1024 characters");
+}
+
+TEST(FindPattern, ReplacementPiecesExpand) {
+    FindOptions regex;
+    regex.regex = true;
+    FindOptions plain;
+    FindOptions literal;
+    literal.special = false;
+    auto groups = [](std::uint32_t g) -> std::optional<std::string_view> {
+        if (g == 1)
+            return std::string_view("one");
+        if (g == 2)
+            return std::string_view("two");
+        return std::nullopt;
+    };
+    auto names = [](std::string_view n) -> std::optional<std::uint32_t> {
+        if (n == "word")
+            return 2u;
+        return std::nullopt;
+    };
+    struct Case {
+        std::string_view with;
+        FindOptions opts;
+        std::string_view want;
+    };
+    const Case cases[] = {
+        {"^&^&", plain, "f\rgf\rg"}, // a section break in the found text becomes a paragraph mark
+        {"^&", literal, "^&"},
+        {"[^c]", plain, "[a\rb\rc]"},
+        {"\\2 \\1", wild(), "two one"},
+        {"${word} $word $$ \\n$9", regex, "two two $ \r"},
+        {"$1a", regex, ""},
+        {"$1", regex, "one"},
+        {"x^t^0150", plain, "x\t–"},
+    };
+    for (const Case& c : cases) {
+        const auto pieces = fp::resolve_names(fp::parse_replace(c.with, c.opts), names);
+        EXPECT_EQ(fp::expand(pieces, "f\x1Dg", groups, "a\r\nb\nc"), c.want) << c.with;
+    }
+}
+
+TEST(FindReplace, FindsAcrossMarksOnlyBetweenSiblingParagraphs) {
+    Session s(Document::from_text("ab\ncd\nef"));
+    EXPECT_EQ(run_json(s, "edit.advancedFind", R"({"text": "b^pc"})"),
+              R"({"count":1,"matches":[{"start":{"story":"body","path":[0],"off":1},"end":{"story":"body","path":[1],"off":1}}],"highlight":false})");
+    // A match that ends with the mark ends at the start of the next paragraph.
+    EXPECT_EQ(run_json(s, "edit.find", R"({"text": "ef^p"})"), R"({"count":0,"matches":[]})");
+    EXPECT_EQ(run_json(s, "edit.find", R"({"text": "d^p"})"),
+              R"({"count":1,"matches":[{"start":{"story":"body","path":[1],"off":1},"end":{"story":"body","path":[2],"off":0}}]})");
+    EXPECT_EQ(script::selection(s), "1:1-2:0");
+    // An empty pattern reports nothing, and options stay for the next find.
+    EXPECT_EQ(run_json(s, "edit.find", R"({"text": "x*", "regex": true})"), R"({"count":0,"matches":[]})");
+    EXPECT_EQ(run_json(s, "edit.find", R"({"text": "[ce]"})"),
+              R"({"count":2,"matches":[{"start":{"story":"body","path":[1],"off":0},"end":{"story":"body","path":[1],"off":1}},{"start":{"story":"body","path":[2],"off":0},"end":{"story":"body","path":[2],"off":1}}]})");
+    EXPECT_EQ(run_json(s, "edit.find", R"~({"text": "(", "regex": true})~"),
+              "error: bad parameters: bad pattern: missing ): (");
+}
+
+TEST(FindReplace, SectionBreaksAndTablesSplitTheSearchedText) {
+    Session s(Document::from_text("ab\ncd"));
+    s.selection = {scribola_doc::Pos::body(0, 2), scribola_doc::Pos::body(0, 2)};
+    ASSERT_TRUE(s.run("layout.break", args(R"({"kind": "continuous"})")));
+    // "ab" now ends a section: its mark is a section break, not a paragraph mark.
+    EXPECT_EQ(run_json(s, "edit.advancedFind", R"({"text": "b^b"})").find(R"("count":1)"), 1u);
+    EXPECT_EQ(run_json(s, "edit.advancedFind", R"({"text": "b^p"})").find(R"("count":0)"), 1u);
+    // A replacement never makes a section break again: a paragraph mark takes its place.
+    ASSERT_TRUE(s.run("edit.replaceAll", args(R"({"text": "b^b", "with": "^&"})")));
+    EXPECT_EQ(s.document.sections().size(), 1u);
+    EXPECT_EQ(script::render(s.document), "ab |  | cd");
+    Session t(Document::from_text("ab"));
+    t.selection = {scribola_doc::Pos::body(0, 2), scribola_doc::Pos::body(0, 2)};
+    ASSERT_TRUE(t.run("insert.table", args(R"({"rows": 1, "cols": 1})")));
+    EXPECT_EQ(run_json(t, "edit.advancedFind", R"({"text": "b^p"})").find(R"("count":0)"), 1u)
+        << run_json(t, "edit.advancedFind", R"({"text": "b^p"})");
+}
+
+TEST(FindReplace, StepsWrapAndReplaceAllIsOneUndoStep) {
+    Session s(Document::from_text("one two\nthree four"));
+    script::run(
+        s,
+        {
+            {.id = "edit.findNext", .args = R"({"text": "o"})", .sel = "0:0-0:1",
+             .result = R"({"index":0,"count":3})"},
+            {.id = "edit.findPrevious", .sel = "1:7-1:8", .result = R"({"index":2,"count":3})"},
+            {.id = "edit.findNext", .sel = "0:0-0:1"},
+            {.id = "edit.findNext", .args = R"({"text": "zzz"})", .error = "no matches"},
+            {.id = "edit.replaceAll",
+             .args = R"~({"text": "([a-z]@) ([a-z]@)", "with": "\\2 \\1", "wildcards": true})~",
+             .doc = "two one | four three", .result = R"({"replaced":2})"},
+            {.id = "edit.replaceAll",
+             .args = R"({"text": "o", "with": "^p", "wildcards": false})",
+             .doc = "tw |   | ne | f | ur three", .result = R"({"replaced":3})"},
+            {.id = "edit.replaceAll", .args = R"({"text": "qq"})", .result = R"({"replaced":0})"},
+            {.id = "edit.replace", .args = R"({})", .result = R"({"remaining":0})"},
+        });
+    EXPECT_EQ(s.last_error, "All done. We made 0 replacements.");
+    Session fresh(Document::from_text("x"));
+    EXPECT_EQ(run_json(fresh, "edit.replaceAll", "{}"),
+              "error: bad parameters: `text` (string) is required");
+    EXPECT_EQ(run_json(fresh, "edit.findReplace", R"({"tab": 3})"), R"({"open":"replace"})");
+    EXPECT_EQ(run_json(fresh, "edit.findReplace", R"({"tab": "page"})"),
+              "error: bad parameters: `tab` is find, replace or goto, not `page`");
+}
+
+TEST(FindReplace, ReplaceChangesOnlyTheSelectedMatch) {
+    Session s(Document::from_text("aXa"));
+    script::run(s, {
+                       // The caret is not a match: nothing is replaced, the first match is selected.
+                       {.id = "edit.replace", .args = R"({"text": "a", "with": "b"})", .doc = "aXa",
+                        .sel = "0:0-0:1", .result = R"({"remaining":2})"},
+                       {.id = "edit.replace", .doc = "bXa", .sel = "0:2-0:3",
+                        .result = R"({"remaining":1})"},
+                   });
+}
+
+TEST(FindReplace, TrackedDeletionsAreNeitherFoundNorCrossed) {
+    Session s(Document::from_text("axb"));
+    s.document.settings.mut().track_revisions = true;
+    s.selection = {scribola_doc::Pos::body(0, 1), scribola_doc::Pos::body(0, 2)};
+    ASSERT_TRUE(s.run("text.delete", args("{}")));
+    EXPECT_EQ(run_json(s, "edit.advancedFind", R"({"text": "ab"})"),
+              R"({"count":0,"matches":[],"highlight":false})");
+    EXPECT_EQ(run_json(s, "edit.advancedFind", R"({"text": "x"})"),
+              R"({"count":0,"matches":[],"highlight":false})");
+}
+
+TEST(FindReplace, StopsAtTheMatchCap) {
+    Session s(Document::from_text(std::string(150000, 'a')));
+    const auto r = s.run("edit.advancedFind", args(R"({"text": "a"})"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r.value().get("count")->get_number().u64(), 100000u);
+    EXPECT_EQ(r.value().get("matches")->get_array().size(), 200u);
+}
+
+TEST(GoTo, PagesBookmarksParagraphsAndBack) {
+    Session s(Document::from_text("a\nb\nc"));
+    script::run(s, {
+                       {.id = "edit.goto", .args = R"({"paragraph": 3})", .sel = "2:0"},
+                       {.id = "edit.goto", .args = R"({"paragraph": 1000})", .sel = "2:0"},
+                       {.id = "edit.goto", .args = R"({"bookmark": "_top"})", .sel = "0:0"},
+                       {.id = "edit.goto", .args = R"({"bookmark": "x"})", .error = "no bookmark `x`"},
+                       {.id = "edit.goto", .args = R"({"page": 0})", .sel = "0:0"},
+                       {.id = "edit.goto", .args = R"({"pageBy": 1.0, "page": 9})", .sel = "0:0"},
+                       {.id = "edit.goBack", .error = "no edits to go back to yet"},
+                   });
+    ASSERT_FALSE(s.ui_requests.empty());
+    EXPECT_EQ(jsonkit::to_string(s.ui_requests.back()), R"({"scrollTo":"caret"})");
+    s.ui_requests.clear();
+    ASSERT_TRUE(s.run("edit.goto", args(R"({"page": -1})")));
+    EXPECT_EQ(jsonkit::to_string(s.ui_requests.back()), R"({"open":"goto"})");
+    s.selection = {scribola_doc::Pos::body(2, 1), scribola_doc::Pos::body(2, 1)};
+    ASSERT_TRUE(s.run("text.insert", args(R"({"text": "z"})")));
+    ASSERT_TRUE(s.run("edit.goto", args(R"({"paragraph": 1})")));
+    script::run(s, {{.id = "edit.goBack", .sel = "2:2"}});
+}
+
+TEST(FormatPainter, CopiesOnceOrStaysWhenSticky) {
+    Session s(Document::from_text("ab cd ef"));
+    ASSERT_TRUE(s.run("select.range", args(R"({"anchor": {"block": 0, "off": 0}, "focus": {"block": 0, "off": 2}})")));
+    ASSERT_TRUE(s.run("format.bold", args("{}")));
+    s.selection = {scribola_doc::Pos::body(0, 1), scribola_doc::Pos::body(0, 1)};
+    script::run(
+        s,
+        {
+            {.id = "edit.formatPainter", .result = R"({"active":true})"},
+            {.id = "edit.formatPainter", .result = R"({"active":false})"},
+            {.id = "edit.pasteFormat", .error = "no formatting copied"},
+            {.id = "edit.copyFormat", .sel = "0:1"},
+            {.id = "select.range", .args = R"({"anchor": {"block": 0, "off": 3}, "focus": {"block": 0, "off": 4}})"},
+            {.id = "edit.pasteFormat", .doc = R"(<{"bold":true,"boldCs":true}>ab</> <{"bold":true,"boldCs":true}>c</>d ef)"},
+            {.id = "edit.pasteFormat", .error = "no formatting copied"},
+            {.id = "edit.formatPainter", .args = R"({"sticky": true})", .result = R"({"active":true})"},
+            {.id = "select.range", .args = R"({"anchor": {"block": 0, "off": 7}, "focus": {"block": 0, "off": 7}})"},
+            {.id = "edit.pasteFormat", .doc = R"(<{"bold":true,"boldCs":true}>ab</> <{"bold":true,"boldCs":true}>c</>d <{"bold":true,"boldCs":true}>ef</>)"},
+            {.id = "edit.pasteFormat"},
+        });
+}

@@ -1,0 +1,343 @@
+// Formatting, list, outline, style, design and view commands through
+// Session::run: change case cycling, tab stops and borders, sorting and
+// moves, the outline's collapse levels and hidden rule, list definitions,
+// style matching and the inspector, design presets, zoom, character codes,
+// the Unicode toggle, Paste Special and column blocks.
+#include "jsonkit/write.hpp"
+#include "scribola_engine/session.hpp"
+#include "script_support.hpp"
+#include "support.hpp"
+
+using scribola_doc::Document;
+using scribola_doc::Pos;
+using scribola_engine::session::Selection;
+using scribola_engine::session::Session;
+
+namespace {
+
+std::string fv_run(Session& s, std::string_view id, std::string_view args = "{}") {
+    auto r = s.run(id, support::J(args));
+    if (!r)
+        return "error: " + r.error().text();
+    return jsonkit::to_string(r.value());
+}
+
+void fv_select(Session& s, std::uint32_t b1, std::size_t o1, std::uint32_t b2, std::size_t o2) {
+    s.selection = Selection{Pos::body(b1, o1), Pos::body(b2, o2)};
+}
+
+} // namespace
+
+TEST(ChangeCase, CyclesAndKeepsTheSelection) {
+    Session s(Document::from_text("hello world. again"));
+    fv_select(s, 0, 0, 0, 18);
+    script::run(s, {
+                       {.id = "format.changeCase", .doc = "HELLO WORLD. AGAIN", .sel = "0:0-0:18"},
+                       {.id = "format.changeCase", .doc = "Hello World. Again"},
+                       {.id = "format.changeCase", .doc = "hello world. again"},
+                       {.id = "format.changeCase", .args = R"({"mode": "sentence"})", .doc = "Hello world. Again"},
+                       {.id = "format.changeCase", .args = R"({"mode": "toggle"})", .doc = "hELLO WORLD. aGAIN"},
+                   });
+    Session t(Document::from_text("straße"));
+    fv_select(t, 0, 0, 0, 7);
+    script::run(t, {{.id = "format.changeCase", .args = R"({"mode": "upper"})", .doc = "STRASSE", .sel = "0:0-0:7"}});
+}
+
+TEST(ChangeCase, EnclosedCharactersComeAndGo) {
+    Session s(Document::from_text("a12b"));
+    fv_select(s, 0, 1, 0, 3);
+    EXPECT_EQ(fv_run(s, "format.enclose"),
+              "error: bad parameters: `shape` is required: circle, square, triangle, diamond, or null to remove");
+    EXPECT_EQ(fv_run(s, "format.enclose", R"({"shape": "hexagon"})"),
+              "error: bad parameters: shape: circle|square|triangle|diamond|null");
+    fv_run(s, "format.enclose", R"({"shape": "circle"})");
+    const auto* field = s.document.body[0]->para()->object_at(1);
+    ASSERT_TRUE(field && field->as<scribola_doc::InlineObject::Field>());
+    EXPECT_EQ(field->as<scribola_doc::InlineObject::Field>()->result, "12");
+    EXPECT_EQ(script::selection(s), "0:1-0:4");
+    fv_run(s, "format.enclose", R"({"shape": null})");
+    EXPECT_EQ(s.document.body[0]->para()->text, "a12b");
+    fv_select(s, 0, 0, 0, 4);
+    EXPECT_EQ(fv_run(s, "format.enclose", R"({"shape": "square"})"),
+              "error: select one full-width character or up to two half-width characters");
+}
+
+TEST(ParaCmds, TabsBordersShadingSortAndMoves) {
+    Session s(Document::from_text("cherry\napple\nbanana\n10 x\n9 y"));
+    fv_select(s, 0, 0, 4, 1);
+    script::run(
+        s,
+        {
+            {.id = "para.sort", .doc = "9 y | 10 x | apple | banana | cherry"},
+            {.id = "para.sort", .args = R"({"descending": true})", .doc = "cherry | banana | apple | 10 x | 9 y"},
+            {.id = "caret.set", .args = R"({"pos": {"block": 1, "off": 0}})"},
+            {.id = "para.moveUp", .doc = "banana | cherry | apple | 10 x | 9 y", .sel = "0:0"},
+            {.id = "para.moveUp", .error = "already at the top"},
+            {.id = "para.tabs", .args = R"({"set": [{"pos": 72, "align": "center"}, {"pos": 36}]})",
+             .doc = R"({"tabs":[{"pos":36.0,"align":"left","leader":"none"},{"pos":72.0,"align":"center","leader":"none"}]}banana | cherry | apple | 10 x | 9 y)"},
+            {.id = "para.tabs", .args = R"({"clear": [72.2]})",
+             .doc = R"({"tabs":[{"pos":36.0,"align":"left","leader":"none"}]}banana | cherry | apple | 10 x | 9 y)"},
+            {.id = "para.tabs", .args = R"({"set": [{"pos": 2000}]})",
+             .error = "bad parameters: tab positions are points within ±1584"},
+            {.id = "para.tabs", .args = R"({"clearAll": true})",
+             .doc = R"({"tabs":[]}banana | cherry | apple | 10 x | 9 y)"},
+            {.id = "para.shading", .args = R"({"color": "FFEE00"})",
+             .doc = R"({"tabs":[],"shading":[255,238,0]}banana | cherry | apple | 10 x | 9 y)"},
+            {.id = "para.shading", .args = R"({"color": "nope"})",
+             .doc = R"({"tabs":[]}banana | cherry | apple | 10 x | 9 y)"},
+        });
+    ASSERT_EQ(fv_run(s, "para.borders", R"({"kind": "bottom", "width": 99})").substr(0, 5), "{\"anc");
+    const auto* p = s.document.body[0]->para();
+    ASSERT_TRUE(p->props.borders && p->props.borders->bottom);
+    EXPECT_EQ(p->props.borders->bottom->width, 6);
+    EXPECT_EQ(p->props.borders->bottom->space, 1);
+    fv_run(s, "para.borders", R"({"kind": "bottom"})"); // toggles off
+    EXPECT_FALSE(s.document.body[0]->para()->props.borders->bottom);
+    EXPECT_EQ(fv_run(s, "para.borders", R"({"sides": null})"), "error: bad parameters: `sides` is an object");
+}
+
+TEST(Outline, CollapseOneLevelAtATimeAndState) {
+    Session s(Document::from_text("A\nb1\nB\nb2\nC\nc1\nD"));
+    auto heading = [&](std::uint32_t block, std::uint8_t level) {
+        s.selection = Selection::caret(Pos::body(block, 0));
+        ASSERT_TRUE(s.run("outline.level", support::J(R"({"level": )" + std::to_string(level) + "}")).ok());
+    };
+    heading(0, 1);
+    heading(2, 2);
+    heading(4, 3);
+    heading(6, 1);
+    EXPECT_EQ(fv_run(s, "outline.expand"), "error: not available: outline.expand: only in Outline view");
+    fv_run(s, "view.outline");
+    EXPECT_EQ(fv_run(s, "outline.state"),
+              R"({"levels":[1,10,2,10,3,10,1],"show":[0,1,2,3,4,5,6],"collapsed":[],"showLevel":0,"firstLineOnly":false,"showFormatting":true})");
+    fv_run(s, "outline.collapse", R"({"block": 0})");
+    EXPECT_NE(fv_run(s, "outline.state").find(R"("collapsed":[4])"), std::string::npos) << fv_run(s, "outline.state");
+    fv_run(s, "outline.collapse", R"({"block": 0})");
+    fv_run(s, "outline.collapse", R"({"block": 0})");
+    EXPECT_NE(fv_run(s, "outline.state").find(R"("show":[0,6],"collapsed":[0,2,4])"), std::string::npos)
+        << fv_run(s, "outline.state");
+    fv_run(s, "outline.expand", R"({"block": 0})");
+    EXPECT_NE(fv_run(s, "outline.state").find(R"("collapsed":[2,4])"), std::string::npos);
+    fv_run(s, "outline.toggle", R"({"block": 2})");
+    EXPECT_NE(fv_run(s, "outline.state").find(R"("collapsed":[])"), std::string::npos);
+
+    // A collapsed heading follows its paragraph when a block is inserted before it.
+    fv_run(s, "outline.collapse", R"({"block": 4})");
+    s.selection = Selection::caret(Pos::body(0, 0));
+    ASSERT_TRUE(s.run("text.newParagraph", support::NONE).ok());
+    EXPECT_NE(fv_run(s, "outline.state").find(R"("collapsed":[5])"), std::string::npos) << fv_run(s, "outline.state");
+
+    EXPECT_EQ(fv_run(s, "outline.showLevel", R"({"level": "All"})"), R"({"showLevel":0})");
+    EXPECT_EQ(fv_run(s, "outline.showLevel", R"({"level": 0})"),
+              "error: bad parameters: `level` must be 1–9 or \"all\"");
+    EXPECT_EQ(fv_run(s, "outline.level", R"({"level": 10})"),
+              "error: bad parameters: `level` must be 1–9 or \"body\": {\"level\": 1-9 | \"body\"}");
+    EXPECT_EQ(fv_run(s, "outline.showFormatting", R"({"value": false})"), R"({"value":false})");
+    EXPECT_TRUE(s.view.outline.plain);
+    s.selection = Selection::caret(Pos::body(3, 0));
+    fv_run(s, "outline.selectSubtree");
+    EXPECT_EQ(script::selection(s), "3:0-6:2");
+}
+
+TEST(Lists, DefineGetAndPresets) {
+    Session s(Document::from_text("one\ntwo"));
+    EXPECT_EQ(fv_run(s, "list.get"), "error: not in a list");
+    const std::string made = fv_run(s, "list.define",
+                                 R"({"levels": [{"format": "Decimal", "start": 100000, "indentAt": 5000},)"
+                                 R"( {"restartAfter": 1, "color": "nope", "text": "%1-%2"}], "name": "  "})");
+    ASSERT_NE(made.find("\"num\":"), std::string::npos) << made;
+    const std::string got = fv_run(s, "list.get");
+    EXPECT_NE(got.find(R"("format":"decimal","text":"%1.","start":32767)"), std::string::npos) << got;
+    EXPECT_NE(got.find(R"("indentAt":1584.0)"), std::string::npos) << got;
+    EXPECT_NE(got.find(R"({"format":"lowerLetter","text":"%1-%2","start":1,"restartAfter":null)"), std::string::npos) << got;
+    EXPECT_EQ(fv_run(s, "list.define", "{}"), "error: bad parameters: `levels` (array) is required");
+    EXPECT_EQ(fv_run(s, "list.define", R"({"levels": [], "num": 999})"), "error: bad parameters: no such list");
+    EXPECT_EQ(fv_run(s, "list.multilevelPreset", R"({"preset": "Headings"})"),
+              "error: bad parameters: `preset` must be headings, article, outlineHeadings or chapter");
+    EXPECT_EQ(fv_run(s, "list.multilevelPreset", R"({"preset": 3})"), "error: bad parameters: `preset` (string) is required");
+    fv_run(s, "list.multilevelPreset", R"({"preset": "headings"})");
+    EXPECT_EQ(*s.document.body[0]->para()->props.style, "Heading1");
+    const std::string heading = fv_run(s, "list.get");
+    EXPECT_NE(heading.find(R"("text":"%1.%2.%3")"), std::string::npos) << heading;
+    EXPECT_NE(heading.find(R"("style":"Heading1")"), std::string::npos) << heading;
+}
+
+TEST(Styles, UpdateToMatchInspectAndLists) {
+    Session s(Document::from_text("plain text here\nother"));
+    fv_select(s, 0, 0, 0, 5);
+    ASSERT_TRUE(s.run("format.bold", support::NONE).ok());
+    s.selection = Selection::caret(Pos::body(0, 2));
+    const std::string report = fv_run(s, "styles.inspect");
+    EXPECT_NE(report.find(R"("direct":[{"prop":"bold","value":true})"), std::string::npos) << report;
+    fv_run(s, "styles.updateToMatch");
+    EXPECT_EQ(s.document.styles->get("Normal")->chr.bold, true);
+    EXPECT_NE(fv_run(s, "styles.inspect").find(R"("character":{"style":null,"styleName":null,"direct":[]})"),
+              std::string::npos);
+    EXPECT_EQ(fv_run(s, "styles.updateToMatch", R"({"style": "Nope"})"), "error: bad parameters: no style `Nope`");
+    EXPECT_EQ(fv_run(s, "styles.manage", R"({"sort": "size"})"),
+              "error: bad parameters: unknown sort `size` (recommended|alphabetical)");
+    EXPECT_NE(fv_run(s, "styles.manage").find(R"("id":"Normal")"), std::string::npos);
+    EXPECT_NE(fv_run(s, "styles.inspector").find(R"("pane":true)"), std::string::npos);
+    EXPECT_NE(fv_run(s, "styles.inspector").find(R"("pane":false)"), std::string::npos);
+}
+
+TEST(Design, ThemesSetsSpacingScalingAndBackground) {
+    Session s(Document::from_text("x"));
+    EXPECT_EQ(fv_run(s, "design.theme", R"({"name": "Nowhere"})"), "error: bad parameters: unknown theme `Nowhere`");
+    fv_run(s, "design.theme", R"({"name": "sketchbook"})");
+    EXPECT_EQ(s.document.settings->theme_name, "Sketchbook");
+    EXPECT_EQ(s.document.settings->minor_font, "Gill Sans");
+    EXPECT_EQ(s.document.settings->theme_colors[9].hex(), "BC6C25");
+    EXPECT_EQ(s.document.styles->get("Heading1")->chr.color->rgb.hex(), "588157");
+    fv_run(s, "design.styleSet", R"({"name": "shaded"})");
+    EXPECT_EQ(s.document.styles->get("Heading1")->para.shading->hex(), "588157");
+    EXPECT_EQ(s.document.styles->get("Heading1")->chr.color->rgb.hex(), "FFFFFF");
+    fv_run(s, "design.paragraphSpacing", R"({"value": "None"})");
+    EXPECT_EQ(*s.document.styles->default_para.space_after, 8);
+    struct Case {
+        const char* args;
+        const char* error;
+    };
+    const Case refused[] = {
+        {"{}", "give exactly one of `delta` (points) or `percent`"},
+        {R"({"delta": 1, "percent": 5})", "give exactly one of `delta` (points) or `percent`"},
+        {R"({"delta": 0})", "`delta` must be non-zero within ±1638 pt and `percent` non-zero within -99..1000"},
+        {R"({"percent": 1001})", "`delta` must be non-zero within ±1638 pt and `percent` non-zero within -99..1000"},
+        {R"({"delta": "2"})", "`delta` and `percent` must be numbers"},
+    };
+    for (const Case& c : refused)
+        EXPECT_EQ(fv_run(s, "design.scaleFontSizes", c.args), std::string("error: bad parameters: ") + c.error) << c.args;
+    s.document.styles.mut().default_chr.size.reset();
+    fv_run(s, "design.scaleFontSizes", R"({"delta": 2})");
+    EXPECT_EQ(*s.document.styles->default_chr.size, 13);
+    fv_run(s, "design.pageColor", R"({"color": "FFF2CC"})");
+    EXPECT_EQ(s.document.settings->page_color->hex(), "FFF2CC");
+    fv_run(s, "design.pageColor", R"({"color": "zz"})");
+    EXPECT_FALSE(s.document.settings->page_color);
+    fv_run(s, "design.watermark", R"({"text": 5})");
+    EXPECT_EQ(s.document.settings->watermark->text, "DRAFT");
+    fv_run(s, "design.pageBorders", R"({"width": 10})");
+    EXPECT_EQ(s.document.last_section->page_borders->borders.top->width, 6);
+    EXPECT_EQ(fv_run(s, "design.pageBorders", R"({"applyTo": "all"})"), "error: bad parameters: unknown `applyTo` `all`");
+    EXPECT_EQ(fv_run(s, "design.themes"), R"(["Drevik","Studio","Gallery","Atelier","Darkroom","Sketchbook"])");
+}
+
+TEST(View, ZoomModesAndState) {
+    Session s(Document::from_text("x"));
+    EXPECT_EQ(fv_run(s, "view.zoom", R"({"value": 9})"), "error: bad parameters: zoom must be 10–500%");
+    EXPECT_EQ(fv_run(s, "view.zoom", R"({"value": true})"), "error: bad parameters: zoom percent or fit mode");
+    EXPECT_EQ(fv_run(s, "view.zoom", R"({"value": 150})"), R"({"zoom":1.5,"fit":""})");
+    EXPECT_EQ(fv_run(s, "view.zoom", R"({"value": "pageWidth"})"), R"({"zoom":1.5,"fit":"pageWidth"})");
+    EXPECT_TRUE(s.view.single_column);
+    fv_run(s, "view.zoom100");
+    fv_run(s, "view.zoomIn");
+    EXPECT_NEAR(s.view.zoom, 1.1, 1e-6);
+    EXPECT_EQ(fv_run(s, "view.readMode"), R"({"mode":"print","readMode":true})");
+    EXPECT_EQ(fv_run(s, "view.ruler"), R"({"value":false})");
+    EXPECT_EQ(fv_run(s, "view.focus", R"({"value": true})"), R"({"value":true})");
+    fv_run(s, "view.fullScreenView");
+    EXPECT_FALSE(s.view.focus_mode);
+    EXPECT_EQ(fv_run(s, "view.readColumnWidth", R"({"value": "huge"})"),
+              "error: bad parameters: column width must be auto, narrow, medium, wide, or page");
+    EXPECT_EQ(fv_run(s, "view.interfaceTheme", R"({"value": "blue"})"),
+              "error: bad parameters: interface theme: light|dark|system");
+    EXPECT_NE(fv_run(s, "view.state").find(R"("zoom":1.1)"), std::string::npos);
+}
+
+TEST(Symbols, CharacterCodesAndTheUnicodeToggle) {
+    Session s(Document::from_text(""));
+    script::run(s, {
+                       {.id = "text.typeCode", .args = R"({"code": "0233"})", .doc = "é"},
+                       {.id = "text.typeCode", .args = R"({"code": "130"})", .doc = "éé"},
+                       {.id = "text.typeCode", .args = R"({"code": "8364"})", .doc = "éé€"},
+                       {.id = "text.typeCode", .args = R"({"code": "12x"})",
+                        .error = "bad parameters: \"12x\" isn't a character code"},
+                       {.id = "text.typeCode", .args = R"({"code": "65", "ansi": 1300})",
+                        .error = "bad parameters: ansi must be one of [874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258]"},
+                       {.id = "text.typeCode", .args = R"({"code": "130", "oem": 850})",
+                        .error = "bad parameters: \"130\" isn't a character code"},
+                       {.id = "text.copyright", .doc = "éé€©"},
+                       {.id = "text.toggleUnicode", .doc = "éé€00A9"},
+                       {.id = "text.toggleUnicode", .doc = "éé€©"},
+                   });
+    Session t(Document::from_text("xU+41 1f"));
+    t.selection = Selection::caret(Pos::body(0, 5));
+    script::run(t, {{.id = "text.toggleUnicode", .doc = "xA 1f"}});
+    t.selection = Selection::caret(Pos::body(0, 5));
+    script::run(t, {{.id = "text.toggleUnicode", .doc = "xA 10066"}});
+    t.selection = Selection::caret(Pos::body(0, 0));
+    script::run(t, {{.id = "text.toggleUnicode", .error = "no character or code before the caret"}});
+}
+
+TEST(PasteSpecial, ListsFormsAndPastesTheChosenOne) {
+    Session s(Document::from_text("ab"));
+    s.selection = Selection::caret(Pos::body(0, 2));
+    EXPECT_EQ(fv_run(s, "edit.pasteSpecial", R"({"text": "plain"})"),
+              R"({"formats":[{"id":"text","label":"Unformatted Text"}]})");
+    fv_run(s, "edit.pasteSpecial", R"({"text": "again"})");
+    std::size_t requests = 0;
+    for (const auto& r : s.ui_requests)
+        requests += jsonkit::to_string(r).find("pasteSpecial") != std::string::npos;
+    EXPECT_EQ(requests, 1u);
+    EXPECT_EQ(fv_run(s, "edit.pasteSpecial", R"({"as": "HTML", "text": "x"})"),
+              "error: the clipboard has no html content (available: text)");
+    EXPECT_EQ(fv_run(s, "edit.pasteSpecial", R"({"as": "gif"})"),
+              "error: bad parameters: unknown format `gif` (formatted, rtf, html, picture or text)");
+    EXPECT_EQ(fv_run(s, "edit.pasteSpecial", R"({"as": "text"})"), "error: the clipboard is empty");
+    script::run(s, {{.id = "edit.pasteSpecial", .args = R"({"as": "plain", "text": "c\r\nd"})", .doc = "abc | d"}});
+    EXPECT_EQ(fv_run(s, "edit.pasteSpecial", R"({"as": "rtf", "rtf": "not rtf"})").rfind("error: bad RTF: ", 0), 0u);
+}
+
+TEST(ColumnSelection, BlocksCopyClearAndTheMode) {
+    Session s(Document::from_text("abcdef\nabcdef\nabcdef"));
+    const std::string made = fv_run(s, "select.column",
+                                 R"({"anchor": {"block": 0, "off": 1}, "focus": {"block": 2, "off": 3}})");
+    EXPECT_NE(made.find(R"("rows":["bc","bc","bc"],"columnMode":false)"), std::string::npos) << made;
+    fv_run(s, "edit.copy");
+    EXPECT_EQ(s.clipboard_text, "bc\nbc\nbc");
+    script::run(s, {{.id = "text.insert", .args = R"({"text": "Z"})", .doc = "aZdef | adef | adef", .sel = "0:2"}});
+    EXPECT_FALSE(s.block_selection);
+    EXPECT_EQ(fv_run(s, "select.column", R"({"on": "yes"})").find(R"("columnMode":true)") != std::string::npos, true);
+    EXPECT_EQ(s.last_error, "Column selection: the arrow keys extend the block, Esc ends it");
+    EXPECT_EQ(fv_run(s, "select.column", R"({"anchor": {"block": 0}})").find(R"("columnMode":false)") != std::string::npos,
+              true);
+    EXPECT_EQ(fv_run(s, "select.column", R"({"anchor": 5, "focus": {"block": 0}})"), "error: bad parameters: bad `anchor`");
+    EXPECT_EQ(fv_run(s, "select.column", R"({"from": {"page": 0, "x": 1}, "to": {"page": 0, "x": 1, "y": 1}})"),
+              "error: bad parameters: `from` needs `page`, `x` and `y`");
+}
+
+TEST(ColumnSelection, AFailingSegmentLeavesTheDocumentAsItWas) {
+    // A content-locked control in the first line: Change Case runs on the
+    // segments from the last to the first and fails there.
+    Document d = Document::from_text("abcdef\nabcdef\nabcdef");
+    scribola_doc::ContentControl cc;
+    cc.lock = scribola_doc::control::ControlLock::ContentLocked;
+    using IO = scribola_doc::InlineObject;
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 1), IO{IO::ControlStart{cc}}, {}).ok());
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 7), IO{IO::ControlEnd{}}, {}).ok());
+    Session s(std::move(d));
+    const std::string before = script::render(s.document);
+    fv_run(s, "select.column", R"({"anchor": {"block": 0, "off": 4}, "focus": {"block": 2, "off": 5}})");
+    ASSERT_TRUE(s.column_segments());
+    EXPECT_EQ(fv_run(s, "select.column", R"({"on": false})").find(R"("rows":["","",""])"), std::string::npos);
+    const std::string failed = fv_run(s, "format.changeCase", R"({"mode": "upper"})");
+    EXPECT_EQ(failed.rfind("error: ", 0), 0u) << failed;
+    EXPECT_EQ(script::render(s.document), before);
+}
+
+TEST(ColumnSelection, ExtendingOutOfACellSelectsTheCell) {
+    Session s(Document::from_text("ab"));
+    s.selection = Selection::caret(Pos::body(0, 2));
+    ASSERT_TRUE(s.run("insert.table", support::J(R"({"rows": 2, "cols": 2})")).ok());
+    // The caret at the end of the first cell's text.
+    const scribola_doc::Path first_cell{1, 0, 0, 0};
+    s.selection = Selection::caret(Pos{scribola_doc::StoryRef::body(), first_cell, 0});
+    ASSERT_TRUE(s.run("text.insert", support::J(R"({"text": "x"})")).ok());
+    ASSERT_TRUE(s.run("caret.right", support::J(R"({"extend": true})")).ok());
+    const auto* range = s.cell_range();
+    ASSERT_TRUE(range) << script::selection(s);
+    EXPECT_EQ(range->top, 0u);
+    EXPECT_EQ(range->bottom, 0u);
+    EXPECT_EQ(range->left, 0u);
+    EXPECT_EQ(range->right, 0u);
+}
