@@ -222,10 +222,12 @@ TEST(WriteKept, PlacementOfKeptMarkup) {
     Document d = Document::new_();
     w::WriteCtx ctx;
     ctx.doc = &d;
-    ctx.drawing_ids = 4;
+    // The document's shapes hold ids up to 4: kept markup takes the next.
+    ctx.drawing.seeded = true;
+    ctx.drawing.drawing_ids = 4;
     auto tree = scribola_docx::xml::parse(
         R"(<wp:inline xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main">)"
-        R"(<wp:extent cx="1" cy="1"/><wp:docPr name="x"/><a:xfrm rot="5"><a:ext cx="1" cy="1"/></a:xfrm></wp:inline>)");
+        R"(<wp:extent cx="1" cy="1"/><wp:docPr id="1" name="x"/><a:xfrm rot="5"><a:ext cx="1" cy="1"/></a:xfrm></wp:inline>)");
     ASSERT_TRUE(tree);
     scribola_doc::para::Float turned;
     turned.rot = 90;
@@ -233,8 +235,7 @@ TEST(WriteKept, PlacementOfKeptMarkup) {
     std::string xml = tree->to_xml();
     EXPECT_NE(xml.find(R"(<wp:extent cx="1270000" cy="635000"/><wp:effectExtent l="-317500" t="317500" r="-317500" b="317500"/>)"),
               std::string::npos) << xml;
-    EXPECT_NE(xml.find(R"(<wp:docPr name="x" descr="Alt"/>)"), std::string::npos) << xml;
-    EXPECT_EQ(ctx.drawing_ids, 5u);
+    EXPECT_NE(xml.find(R"(<wp:docPr id="5" name="x" descr="Alt"/>)"), std::string::npos) << xml;
     EXPECT_NE(xml.find(R"(<a:xfrm rot="5400000"><a:ext cx="1270000" cy="635000"/>)"), std::string::npos) << xml;
 
     // Ink recorded at 10 by 10 points and shown at 20 by 5 scales its offsets and extents.

@@ -195,7 +195,10 @@ if sys.argv[2] == 'sections':
     print('landscape', 'style:print-orientation="landscape"' in both)
     print('a4', bool(re.search(r'fo:page-width="(29\.7\d*cm|11\.69\d*in|841\.\d*pt)"', both)))
     print('columns', 'fo:column-count="2"' in both)
-    print('line numbering', 'text:number-lines="true"' in styles)
+    # The configuration's text:number-lines defaults to true: the office
+    # suite writes it only as "false" when line numbering is off.
+    conf = re.search(r'<text:linenumbering-configuration[^>]*>', styles)
+    print('line numbering', bool(conf) and 'text:number-lines="false"' not in conf.group(0))
 if sys.argv[3] == 'styles':
     print('heading list', 'text:outline-style' in styles or 'text:list-style' in styles)
 )PY";
