@@ -1,5 +1,4 @@
-// The side formats by extension. LaTeX is written only: its extensions give
-// nothing on import.
+// The side formats by extension.
 #include "scribola_formats/dispatch.hpp"
 
 #include "scribola_doc/document.hpp"
@@ -49,6 +48,8 @@ std::optional<DocOutcome> read(const std::string &e, std::string_view bytes,
         return finished(rtf::import(bytes));
     if (is_md(e))
         return finished(markdown::import_on(txt::decode(bytes), section ? *section : letter_page()));
+    if (is_tex(e))
+        return finished(latex::import_on(bytes, section ? *section : letter_page()));
     return std::nullopt;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
-// LaTeX: the writer of article-class sources and the escaping it shares.
+// LaTeX: a reader of sources into the side-format model and a writer of
+// article-class sources.
 //
-// Document text is escaped everywhere it is written, so it never becomes a
-// command; link targets are escaped for \href and pass the safe-link check.
+// The reader is no TeX engine: it expands no macro, reads no other file and
+// keeps its nesting and input within fixed caps. The writer escapes document
+// text everywhere, so it never becomes a command; link targets are escaped
+// for \href and pass the safe-link check.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,6 +17,15 @@ class Document;
 }
 
 namespace scribola_formats::latex {
+
+// LaTeX text as the side-format model. Never fails.
+model::FDoc parse(std::string_view text);
+// A file's bytes (the first 32 MiB) as a new document with the default page,
+// or with the given section settings.
+scribola_doc::Document import(std::string_view bytes);
+scribola_doc::Document import_on(std::string_view bytes, const model::SectionProps &section);
+// The source of one formula (without its delimiters) in the linear format.
+std::string latex_to_linear(std::string_view source);
 
 std::string export_(const scribola_doc::Document &doc);
 std::string export_flow(const model::FDoc &doc);
