@@ -567,7 +567,7 @@ void flush_pending(Reader &r) {
     }
 }
 
-void flush_para(Reader &r) {
+void flush_para(Reader &r, bool last = false) {
     model::Para p = std::move(r.para);
     r.para = model::Para{};
     p.trim_with(" \t\r\n", " \t\r\n");
@@ -577,6 +577,19 @@ void flush_para(Reader &r) {
     });
     if (empty && !p.list)
         return;
+    // Anchors alone (a \label or \hypertarget between paragraphs, as around
+    // every generated heading) go with the next paragraph instead of making
+    // an empty one; the last paragraph keeps them.
+    bool anchors_only = !p.list && std::all_of(p.inlines.begin(), p.inlines.end(), [](const model::Inline &i) {
+        auto *t = std::get_if<model::Text>(&i);
+        return std::holds_alternative<model::Anchor>(i) || (t && t->text.empty());
+    });
+    if (anchors_only && !last) {
+        for (auto &in : p.inlines)
+            if (std::holds_alternative<model::Anchor>(in))
+                r.para.inlines.push_back(std::move(in));
+        return;
+    }
     if (p.kind == model::ParaKind::Normal) {
         p.kind = r.default_kind;
         p.level = r.default_level;
@@ -603,7 +616,7 @@ void push_bookmark(Reader &r, std::string name) {
 
 model::FDoc finish(Reader &r) {
     flush_pending(r);
-    flush_para(r);
+    flush_para(r, true);
     model::FDoc d;
     d.blocks = std::move(r.blocks);
     d.meta = std::move(r.meta);
