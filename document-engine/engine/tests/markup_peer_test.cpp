@@ -52,7 +52,7 @@ def inl(xs):
         elif t == 'Math': out += c[1].replace(' ', '').replace('{', '').replace('}', '')
         elif t in ('Span', 'Quoted'): out += inl(c[-1])
         elif t == 'Image': out += '!'
-        elif t == 'RawInline' and c[0] == 'html' and not re.match(r'<a id="[^"]*"></a>$|</a>$', c[1]):
+        elif t == 'RawInline' and c[0] == 'html' and not re.match(r'<a id="[^"]*">(</a>)?$|</a>$', c[1]):
             out += c[1]
     return ' '.join(out.split())
 def blocks(bs, depth, out):
