@@ -10,6 +10,8 @@
 #include "core_zip/zip.hpp"
 #include "scribola_formats/sheet.hpp"
 #include "scribola_formats/xml.hpp"
+#include "core_cfb/cfb.hpp"
+#include "sheet_xls.hpp"
 
 namespace scribola_formats::sheet {
 
@@ -683,11 +685,15 @@ bool compound_signature(std::string_view b) {
 }
 
 constexpr std::string_view NOT_SPREADSHEET = "not an Excel or OpenDocument spreadsheet";
-constexpr std::string_view NO_XLS = "Excel 97-2003 workbooks (.xls) cannot be read yet";
 
 } // namespace
 
 std::optional<SheetKind> detect(std::string_view bytes) {
+    if (compound_signature(bytes))
+        if (auto f = core_cfb::File::open(bytes); f.ok())
+            if (f.value().kind("Workbook") == core_cfb::Kind::Stream ||
+                f.value().kind("Book") == core_cfb::Kind::Stream)
+                return SheetKind::Xls;
     if (bytes.size() < 2)
         return std::nullopt;
     if (bytes.substr(0, 2) != "PK")
@@ -700,7 +706,7 @@ std::optional<SheetKind> detect(std::string_view bytes) {
 
 core_base::Result<std::vector<std::string>, std::string> sheet_names(std::string_view bytes) {
     if (compound_signature(bytes))
-        return core_base::err(std::string(NO_XLS));
+        return xls::sheet_names(bytes);
     auto pr = open_package(bytes);
     if (!pr.ok())
         return core_base::err(pr.error());
@@ -729,7 +735,7 @@ core_base::Result<std::vector<std::string>, std::string> sheet_names(std::string
 
 core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, const SheetRef &sheet) {
     if (compound_signature(bytes))
-        return core_base::err(std::string(NO_XLS));
+        return xls::read_rows(bytes, sheet);
     auto pr = open_package(bytes);
     if (!pr.ok())
         return core_base::err(pr.error());

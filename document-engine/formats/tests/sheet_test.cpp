@@ -2,6 +2,9 @@
 // sheet choice, and small xlsx and ods packages made here.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "core_cfb/cfb.hpp"
 #include "core_zip/zip.hpp"
 #include "scribola_formats/sheet.hpp"
 
@@ -205,4 +208,106 @@ TEST(SheetReaders, WhatIsNoWorkbook) {
     const std::string bomb = zip_of({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
                                      {"content.xml", std::string(67108865, ' ')}});
     EXPECT_EQ(sheet::sheet_names(bomb).error(), "content.xml is too large");
+}
+
+namespace {
+
+// BIFF8 records made by hand: type, then the data with its length.
+struct Biff {
+    std::string s;
+    Biff &rec(std::uint16_t type, std::string data) {
+        auto put16 = [&](std::uint16_t v) {
+            s.push_back(static_cast<char>(v & 0xFF));
+            s.push_back(static_cast<char>(v >> 8));
+        };
+        put16(type);
+        put16(static_cast<std::uint16_t>(data.size()));
+        s += data;
+        return *this;
+    }
+};
+std::string le16(std::uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+std::string le32(std::uint32_t v) { return le16(static_cast<std::uint16_t>(v)) + le16(static_cast<std::uint16_t>(v >> 16)); }
+std::string cell(std::uint16_t row, std::uint16_t col, std::uint16_t xf) { return le16(row) + le16(col) + le16(xf); }
+std::string dbl(double v) {
+    std::string b(8, '\0');
+    std::memcpy(b.data(), &v, 8);
+    return b;
+}
+
+std::string xls_fixture(bool password = false) {
+    // Globals with a placeholder for the sheet's position, fixed up below.
+    Biff g;
+    g.rec(0x0809, le16(0x0600) + le16(5) + std::string(12, '\0'));
+    if (password)
+        g.rec(0x002F, std::string(6, '\0'));
+    g.rec(0x0022, le16(0));
+    g.rec(0x041E, le16(164) + le16(4) + std::string("\0h:mm", 5));
+    for (std::uint16_t id : {0, 14, 164, 2})
+        g.rec(0x00E0, le16(0) + le16(id) + std::string(16, '\0'));
+    // Shared strings: "Jméno" in two-byte units, "Ano" split over a CONTINUE
+    // whose flags byte switches to one-byte characters.
+    std::string sst = le32(2) + le32(2) + le16(5) + std::string("\x01", 1);
+    for (char16_t c : std::u16string(u"Jméno"))
+        sst += le16(c);
+    sst += le16(3) + std::string("\0A", 2);
+    g.rec(0x00FC, sst);
+    g.rec(0x003C, std::string("\0no", 3));
+    std::size_t bound_at = g.s.size();
+    g.rec(0x0085, le32(0) + std::string("\0\0", 2) + std::string("\x05\0", 2) + "Lidi\xE9"); // position patched below
+    g.rec(0x0085, le32(0) + std::string("\0\x02", 2) + std::string("\x04\0", 2) + "Graf");
+    g.rec(0x000A, "");
+    // The sheet.
+    Biff sh;
+    sh.rec(0x0809, le16(0x0600) + le16(0x10) + std::string(12, '\0'));
+    sh.rec(0x00FD, cell(0, 0, 0) + le32(0));
+    sh.rec(0x0204, cell(0, 1, 0) + le16(4) + std::string("\0Mail", 5));
+    sh.rec(0x0203, cell(1, 0, 1) + dbl(45000));
+    sh.rec(0x027E, cell(1, 1, 2) + le32(0x3FE00000));           // 0.5 as h:mm
+    sh.rec(0x00BD, le16(2) + le16(5) + le16(3) + le32(0x192) + le16(0) + le32(0x193) + le16(0) +
+                       le32(0xFFFFFFFE) + le16(7));
+    sh.rec(0x0006, cell(3, 0, 0) + std::string("\0\0\0\0\0\0", 6) + le16(0xFFFF) + std::string(6, '\0'));
+    sh.rec(0x04BC, std::string(8, '\0'));
+    sh.rec(0x0207, le16(3) + std::string("\0abc", 4));
+    sh.rec(0x0006, cell(3, 1, 0) + std::string("\x02\0\x07\0\0\0", 6) + le16(0xFFFF) + std::string(6, '\0'));
+    sh.rec(0x0205, cell(3, 2, 0) + std::string("\x2A\x01", 2));
+    sh.rec(0x00FD, cell(3, 3, 0) + le32(1));
+    sh.rec(0x00FD, cell(3, 4, 0) + le32(99));
+    sh.rec(0x0203, cell(4, 1000, 0) + dbl(1));
+    sh.rec(0x0809, le16(0x0600) + le16(0x20) + std::string(12, '\0'));
+    sh.rec(0x0203, cell(6, 0, 0) + dbl(9));
+    sh.rec(0x000A, "");
+    sh.rec(0x0203, cell(7, 0, 0) + dbl(3.25));
+    sh.rec(0x000A, "");
+    std::string stream = g.s + sh.s;
+    std::string pos = le32(static_cast<std::uint32_t>(g.s.size()));
+    stream.replace(bound_at + 4, 4, pos);
+    core_cfb::Writer w;
+    EXPECT_TRUE(w.add_stream("Workbook", stream).ok());
+    return w.finish().value();
+}
+
+} // namespace
+
+TEST(SheetReaders, XlsRecordsStringsAndRefusals) {
+    const std::string x = xls_fixture();
+    EXPECT_EQ(sheet::detect(x), sheet::SheetKind::Xls);
+    EXPECT_EQ(sheet::sheet_names(x).value(), (std::vector<std::string>{"Lidi\xC3\xA9"}));
+    auto r = sheet::read_rows(x, sheet::SheetRef::index(0));
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(rows_text(r.value().rows),
+              "Jm\xC3\xA9no|Mail\n2023-03-15|12:00\n|||||100|1|-1\nabc|#DIV/0!|#N/A|Ano\n3.25\n");
+    EXPECT_EQ(sheet::read_rows(xls_fixture(true), sheet::SheetRef::index(0)).error(),
+              "the workbook is password-protected; remove the password in Excel (or save it as .xlsx) "
+              "and select it again");
+    core_cfb::Writer book;
+    ASSERT_TRUE(book.add_stream("Book", "x").ok());
+    EXPECT_EQ(sheet::sheet_names(book.finish().value()).error(),
+              "this is an Excel 5.0/95 workbook, which isn't supported; save it as .xlsx (Excel "
+              "Workbook) and select it again");
+    core_cfb::Writer word;
+    ASSERT_TRUE(word.add_stream("WordDocument", "x").ok());
+    const std::string doc = word.finish().value();
+    EXPECT_FALSE(sheet::detect(doc));
+    EXPECT_EQ(sheet::read_rows(doc, sheet::SheetRef::index(0)).error(), "not an Excel workbook (no Workbook stream)");
 }
