@@ -9,6 +9,7 @@
 #include "scribola_doc/math.hpp"
 #include "scribola_doc/math_latex.hpp"
 #include "scribola_formats/mathml.hpp"
+#include "scribola_formats/xml.hpp"
 
 namespace scribola_formats::mathml {
 
@@ -646,6 +647,61 @@ std::optional<model::Equation> read(const El &root) {
     if (t.empty())
         return std::nullopt;
     return model::Equation{std::string(t), display};
+}
+
+std::optional<model::Equation> read_xml(std::string_view xml) {
+    xml::Reader r(xml, xml::Options{.tolerate_unknown_references = true});
+    std::optional<El> root;
+    std::vector<El *> stack;
+    std::size_t skipped = 0; // open elements below the depth cap
+    while (true) {
+        auto e = r.next();
+        if (e == xml::Event::Error || e == xml::Event::Eof)
+            break;
+        if (e == xml::Event::Start) {
+            if (!root) {
+                if (local(r.name()) != "math")
+                    continue;
+                root.emplace();
+                root->name = std::string(r.name());
+                for (const auto &a : r.attrs())
+                    root->attrs.emplace_back(std::string(a.name), std::string(a.value));
+                stack.push_back(&*root);
+                continue;
+            }
+            if (stack.empty())
+                continue;
+            if (skipped > 0 || stack.size() > ELEMENT_DEPTH) {
+                ++skipped;
+                continue;
+            }
+            Item item;
+            item.el.name = std::string(r.name());
+            for (const auto &a : r.attrs())
+                item.el.attrs.emplace_back(std::string(a.name), std::string(a.value));
+            auto &kids = stack.back()->children;
+            kids.push_back(std::move(item));
+            stack.push_back(&kids.back().el);
+        } else if (e == xml::Event::End) {
+            if (skipped > 0) {
+                --skipped;
+                continue;
+            }
+            if (stack.empty())
+                continue;
+            stack.pop_back();
+            if (stack.empty())
+                break;
+        } else if (e == xml::Event::Text && !stack.empty() && skipped == 0) {
+            Item item;
+            item.is_text = true;
+            item.text = std::string(r.text());
+            stack.back()->children.push_back(std::move(item));
+        }
+    }
+    if (!root)
+        return std::nullopt;
+    return read(*root);
 }
 
 } // namespace scribola_formats::mathml

@@ -87,3 +87,18 @@ TEST(MathmlReader, WriterOutputReadsBackAndHostileTreesStayBounded) {
     wide += "</math>";
     EXPECT_FALSE(mml_eqs(wide).empty());
 }
+
+TEST(MathmlReader, FormulaObjectsReadFromXml) {
+    EXPECT_EQ(mathml::read_xml("<?xml version=\"1.0\"?><math:math xmlns:math=\"http://www.w3.org/1998/Math/MathML\">"
+                               "<math:semantics><math:mrow><math:mi>a</math:mi><math:mo>&lt;</math:mo>"
+                               "<math:mn>2</math:mn></math:mrow><math:annotation encoding=\"StarMath 5.0\">a &lt; 2"
+                               "</math:annotation></math:semantics></math:math>")
+                  ->linear,
+              "a<2");
+    EXPECT_FALSE(mathml::read_xml("<office:document/>"));
+    std::string deep = "<math>";
+    for (int i = 0; i < 1000; ++i)
+        deep += "<mrow>";
+    deep += "<mi>x</mi>";
+    EXPECT_FALSE(mathml::read_xml(deep));
+}

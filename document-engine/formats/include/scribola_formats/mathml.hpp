@@ -41,6 +41,9 @@ std::optional<std::string_view> attr(const std::vector<std::pair<std::string, st
                                      std::string_view name);
 // One math element as an equation; nothing when it holds nothing readable.
 std::optional<model::Equation> read(const El &root);
+// The first math element of an XML text (a formula object of a package) as
+// an equation: the tree is gathered 64 elements deep, a fault ends it.
+std::optional<model::Equation> read_xml(std::string_view xml);
 
 // One math element for an equation in the linear format.
 std::string linear_to_mathml(std::string_view linear, bool display);
