@@ -12,6 +12,7 @@
 #include "core_base/text.hpp"
 #include "latex_read.hpp"
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/link.hpp"
 #include "scribola_formats/latex.hpp"
 #include "scribola_formats/txt.hpp"
 
@@ -851,9 +852,17 @@ void skip_args(Reader &r, const std::string &name) {
     }
 }
 
+// A link target, unless the safe-link check refuses it (a script scheme):
+// such text keeps no link, as in the other readers.
+std::optional<std::string> safe_link(std::string target) {
+    if (target.empty() || scribola_doc::link::is_safe_href(target))
+        return target;
+    return std::nullopt;
+}
+
 void link_run(Reader &r, std::string_view text, std::optional<std::string> link) {
     model::Fmt saved = r.fmt;
-    r.fmt.link = std::move(link);
+    r.fmt.link = link ? safe_link(std::move(*link)) : std::nullopt;
     push_text(r, text);
     r.fmt = std::move(saved);
 }
@@ -1006,10 +1015,10 @@ void command(Reader &r, const std::string &name) {
     } else if (name == "nolinkurl") {
         push_text(r, arg_text(r));
     } else if (name == "href") {
-        std::string u = arg_text(r);
+        auto u = safe_link(arg_text(r));
         styled(r, next_arg(r), [&](model::Fmt &f) { f.link = u; });
     } else if (name == "hyperlink") {
-        std::string u = "#" + arg_text(r);
+        auto u = safe_link("#" + arg_text(r));
         styled(r, next_arg(r), [&](model::Fmt &f) { f.link = u; });
     } else if (name == "cite" || name == "citep" || name == "citet" || name == "textcite" ||
                name == "autocite" || name == "parencite") {

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "core_base/text.hpp"
+#include "scribola_doc/link.hpp"
 #include "scribola_formats/html.hpp"
 #include "scribola_formats/markdown.hpp"
 
@@ -246,7 +247,10 @@ struct Parser {
         if (base.link)
             return std::nullopt;
         model::Fmt f = base;
-        f.link = dest;
+        // A target the safe-link check refuses (a script scheme) keeps its
+        // text without the link, as the other readers do.
+        if (dest.empty() || scribola_doc::link::is_safe_href(dest))
+            f.link = dest;
         for (auto &in : parse_inlines(label_text, f, depth + 1, refs))
             toks.emplace_back(std::move(in));
         return end;
@@ -270,9 +274,11 @@ struct Parser {
             (low.find("://") != std::string::npos || low.starts_with("mailto:") ||
              (low.find('@') != std::string::npos && low.find('/') == std::string::npos))) {
             model::Fmt f = base;
-            f.link = tag.find('@') != std::string_view::npos && tag.find(':') == std::string_view::npos
-                         ? "mailto:" + std::string(tag)
-                         : std::string(tag);
+            std::string target = tag.find('@') != std::string_view::npos && tag.find(':') == std::string_view::npos
+                                     ? "mailto:" + std::string(tag)
+                                     : std::string(tag);
+            if (scribola_doc::link::is_safe_href(target))
+                f.link = std::move(target);
             push_literal(toks, tag, f);
             return after;
         }

@@ -131,6 +131,7 @@ TEST(LatexReader, Commands) {
         {"\\title{T \\textbf{B}}\\author{A}\\maketitle", "Title:T B\nP a1:A\n"},
         {"\\label{l}\\ref{l} \\href{http://a}{t} \\url{u}", "P:#l[l](#l) [t](http://a) [u](u)\n"},
         {"\\newpage\\section{S}", "H1 pb:S\n"},
+        {"\\href{javascript:alert(1)}{t} \\url{vbscript:x}", "P:t vbscript:x\n"},
         // Anchors between paragraphs join the next one instead of standing alone.
         {"\\hypertarget{h}{%\n\\section{H}\\label{l}}\n\nText\\label{end}", "H1:#hH\nP:#lText#end\n"},
     };

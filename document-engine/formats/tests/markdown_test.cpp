@@ -148,6 +148,8 @@ TEST(MarkdownInlines, EmphasisCodeEscapesAndReferences) {
         {"a<br/>b <u>x</u>", "a\nb <u>x</u>"},
         {"<a id=\"top\"></a>x<a href=\"q\"></a>", "#topx"},
         {"![alt *t*](pic.png)", "alt t"},
+        // Script targets keep their text without the link.
+        {"[x](javascript:alert(1)) <javascript://y> [z](JaVa\tscript:q)", "x javascript://y [z](JaVa\tscript:q)"},
     };
     markdown::RefMap refs;
     for (const auto &c : cases)
