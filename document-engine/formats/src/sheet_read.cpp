@@ -103,12 +103,19 @@ template <class F> void events(std::string_view part, F on) {
     }
 }
 
-void append_capped(std::string &s, std::string_view t, std::size_t max_chars) {
-    std::size_t have = tx::utf8_count(s);
-    if (have >= max_chars)
-        return;
-    s += tx::utf8_first(t, max_chars - have);
-}
+// Appends to a text whose character count is kept beside it, up to a cap
+// of characters, without counting the text again.
+struct Capped {
+    std::string s;
+    std::size_t chars = 0;
+    void append(std::string_view t, std::size_t max_chars) {
+        if (chars >= max_chars)
+            return;
+        std::string_view part = tx::utf8_first(t, max_chars - chars);
+        s += part;
+        chars += tx::utf8_count(part);
+    }
+};
 
 // ---- xlsx ------------------------------------------------------------------------
 
@@ -269,6 +276,7 @@ std::optional<double> float_of(std::string_view s) {
 
 struct XCell {
     std::string type, value, inline_text;
+    std::size_t value_chars = 0;
     std::optional<std::uint32_t> column;
     std::uint32_t style = 0;
 };
@@ -322,23 +330,23 @@ core_base::Result<std::vector<Row>, Err> read_xlsx_sheet(Package &p, const std::
         auto sp = read_entry(p, *sname);
         if (!sp.ok())
             return core_base::err(sp.error());
-        std::optional<std::string> cur;
+        std::optional<Capped> cur;
         bool cap = false;
         int phonetic = 0;
         events(sp.value(), [&](xml::Event e, const xml::Reader &r, std::string_view text) {
             if (e == xml::Event::Text) {
                 if (cur && cap && phonetic == 0)
-                    append_capped(*cur, text, MAX_CELL_CHARS);
+                    cur->append(text, MAX_CELL_CHARS);
                 return;
             }
             auto n = local(r.name());
             bool start = e == xml::Event::Start;
             if (n == "si") {
                 if (start)
-                    cur = std::string();
+                    cur = Capped{};
                 else if (cur) {
                     if (shared.size() < 2000000)
-                        shared.push_back(std::move(*cur));
+                        shared.push_back(std::move(cur->s));
                     cur.reset();
                 }
             } else if (n == "t") {
@@ -394,8 +402,11 @@ core_base::Result<std::vector<Row>, Err> read_xlsx_sheet(Package &p, const std::
         if (e == xml::Event::Text) {
             if (!cell)
                 return;
-            if (in_v)
-                append_capped(cell->value, text, MAX_CELL_CHARS);
+            if (in_v && cell->value_chars < MAX_CELL_CHARS) {
+                std::string_view part = tx::utf8_first(text, MAX_CELL_CHARS - cell->value_chars);
+                cell->value += part;
+                cell->value_chars += tx::utf8_count(part);
+            }
             else if (in_t && phonetic == 0)
                 cell->inline_text += text;
             return;
@@ -526,6 +537,14 @@ struct OCell {
     std::string type;
     std::optional<std::string> value;
     std::string text;
+    std::size_t chars = 0;
+    void append(std::string_view t) {
+        if (chars >= MAX_CELL_CHARS)
+            return;
+        std::string_view part = tx::utf8_first(t, MAX_CELL_CHARS - chars);
+        text += part;
+        chars += tx::utf8_count(part);
+    }
     std::uint64_t repeat = 1;
     std::size_t paras = 0;
 };
@@ -596,7 +615,7 @@ core_base::Result<SheetRows, Err> read_ods(std::string_view content, std::option
     events(content, [&](xml::Event e, const xml::Reader &r, std::string_view text) {
         if (e == xml::Event::Text) {
             if (chosen && depth == 1 && cell && para_depth > 0 && skip == 0)
-                append_capped(cell->text, text, MAX_CELL_CHARS);
+                cell->append(text);
             return;
         }
         auto n = local(r.name());
@@ -655,7 +674,7 @@ core_base::Result<SheetRows, Err> read_ods(std::string_view content, std::option
             if (start) {
                 if (skip == 0) {
                     if (cell->paras > 0)
-                        append_capped(cell->text, "\n", MAX_CELL_CHARS);
+                        cell->append("\n");
                     ++cell->paras;
                 }
                 ++para_depth;
@@ -665,11 +684,11 @@ core_base::Result<SheetRows, Err> read_ods(std::string_view content, std::option
         } else if (n == "s" && start && cell && para_depth > 0 && skip == 0) {
             auto c = u32_of(lattr(r, "c").value_or(""));
             std::size_t count = !c || *c == 0 ? 1 : std::min<std::uint32_t>(*c, 1000);
-            append_capped(cell->text, std::string(count, ' '), MAX_CELL_CHARS);
+            cell->append(std::string(count, ' '));
         } else if (n == "tab" && start && cell && para_depth > 0 && skip == 0) {
-            append_capped(cell->text, "\t", MAX_CELL_CHARS);
+            cell->append("\t");
         } else if (n == "line-break" && start && cell && para_depth > 0 && skip == 0) {
-            append_capped(cell->text, "\n", MAX_CELL_CHARS);
+            cell->append("\n");
         } else if (n == "annotation" && cell) {
             skip = start ? skip + 1 : (skip ? skip - 1 : 0);
         }

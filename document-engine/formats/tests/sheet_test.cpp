@@ -195,6 +195,29 @@ TEST(SheetReaders, OdsCellsRepeatsAndKinds) {
     EXPECT_EQ(rows_text(sheet::read_rows(o, sheet::SheetRef::name("sheet2")).value().rows), "druhý\n");
 }
 
+TEST(SheetReaders, LongCellsAreCutToTheirCap) {
+    // A cell of many space runs and Czech letters keeps its first 32,767
+    // characters however many pieces it arrives in.
+    std::string cellxml = "<table:table-cell><text:p>";
+    for (int i = 0; i < 100000; ++i)
+        cellxml += "Ä<text:s/>";
+    cellxml += "</text:p></table:table-cell>";
+    std::string content = "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" xmlns:text=\"x\">"
+                          "<office:body><office:spreadsheet><table:table><table:table-row>" +
+                          cellxml + "</table:table-row></table:table></office:spreadsheet></office:body>"
+                                    "</office:document-content>";
+    auto r = sheet::read_rows(zip_of({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                                      {"content.xml", content}}),
+                              sheet::SheetRef::index(0));
+    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_EQ(r.value().rows.size(), 1u);
+    const std::string &c = r.value().rows[0][0];
+    std::size_t chars = 0;
+    for (char b : c)
+        chars += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+    EXPECT_EQ(chars, 32767u);
+}
+
 TEST(SheetReaders, WhatIsNoWorkbook) {
     EXPECT_FALSE(sheet::detect("P"));
     EXPECT_FALSE(sheet::detect(std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A", 7)));
