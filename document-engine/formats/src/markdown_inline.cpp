@@ -460,13 +460,20 @@ struct Parser {
 
     void pair_emphasis() {
         std::vector<std::size_t> stack;
+        // For each kind of closer (character, length modulo 3, whether it
+        // can open), the stack depth below which a search already found no
+        // opener: later closers of that kind stop there, so text of many
+        // unmatched delimiters costs linear time.
+        std::unordered_map<int, std::size_t> bottom;
         for (std::size_t idx = 0; idx < toks.size(); ++idx) {
             auto *c = std::get_if<Delim>(&toks[idx]);
             if (!c)
                 continue;
             while (c->can_close && c->remaining > 0) {
+                const int key = c->ch * 8 + static_cast<int>(c->count % 3) * 2 + (c->can_open ? 1 : 0);
+                std::size_t floor = std::min(bottom.count(key) ? bottom[key] : 0, stack.size());
                 std::optional<std::size_t> hit;
-                for (std::size_t s = stack.size(); s-- > 0;) {
+                for (std::size_t s = stack.size(); s-- > floor;) {
                     auto &o = std::get<Delim>(toks[stack[s]]);
                     if (o.ch != c->ch || !o.can_open || o.remaining == 0)
                         continue;
@@ -478,8 +485,10 @@ struct Parser {
                     hit = s;
                     break;
                 }
-                if (!hit)
+                if (!hit) {
+                    bottom[key] = stack.size();
                     break;
+                }
                 auto &o = std::get<Delim>(toks[stack[*hit]]);
                 std::size_t use = (c->ch == '~' || (o.remaining >= 2 && c->remaining >= 2)) ? 2 : 1;
                 std::uint8_t kind = c->ch == '~' ? 2 : use == 2 ? 1 : 0;
@@ -490,6 +499,8 @@ struct Parser {
                 stack.resize(*hit + 1);
                 if (o.remaining == 0)
                     stack.pop_back();
+                for (auto &[k, b] : bottom)
+                    b = std::min(b, stack.size());
             }
             if (c->can_open && c->remaining > 0)
                 stack.push_back(idx);

@@ -123,6 +123,15 @@ TEST(MarkdownBlocks, DeepNestingIsFlattenedNotRecursed) {
     EXPECT_FALSE(markdown::parse(deep).blocks.empty());
     std::string brackets(20000, '[');
     EXPECT_EQ(md_blocks(brackets), "P:" + brackets + "\n");
+    // Many openers that no closer takes, then many closers of another kind.
+    std::string delims;
+    for (int i = 0; i < 50000; ++i)
+        delims += "*a ";
+    for (int i = 0; i < 50000; ++i)
+        delims += "b_ ";
+    auto inl = markdown::parse(delims).blocks[0].para()->inlines;
+    ASSERT_EQ(inl.size(), 1u);
+    EXPECT_EQ(std::get<model::Text>(inl[0]).text.size(), delims.size() - 1);
 }
 
 TEST(MarkdownInlines, EmphasisCodeEscapesAndReferences) {
