@@ -1,11 +1,12 @@
-// The side formats by extension. Markdown and LaTeX, and the HTML writer,
-// are not part of this build: their extensions give nothing yet.
+// The side formats by extension.
 #include "scribola_formats/dispatch.hpp"
 
 #include "scribola_doc/document.hpp"
 #include "scribola_formats/comments.hpp"
 #include "scribola_formats/html.hpp"
 #include "scribola_formats/odt.hpp"
+#include "scribola_formats/latex.hpp"
+#include "scribola_formats/markdown.hpp"
 #include "scribola_formats/rtf.hpp"
 #include "scribola_formats/txt.hpp"
 
@@ -15,6 +16,8 @@ namespace {
 
 bool is_txt(std::string_view e) { return e == "txt" || e == "text"; }
 bool is_html(std::string_view e) { return e == "htm" || e == "html" || e == "xhtml"; }
+bool is_md(std::string_view e) { return e == "md" || e == "markdown"; }
+bool is_tex(std::string_view e) { return e == "tex" || e == "ltx" || e == "latex"; }
 
 model::SectionProps letter_page() {
     model::SectionProps s;
@@ -46,6 +49,10 @@ std::optional<DocOutcome> read(const std::string &e, std::string_view bytes,
         return finished(rtf::import(bytes));
     if (e == "odt") // its own page setup, whatever section is given
         return finished(odt::import(bytes));
+    if (is_md(e))
+        return finished(markdown::import_on(txt::decode(bytes), section ? *section : letter_page()));
+    if (is_tex(e))
+        return finished(latex::import_on(bytes, section ? *section : letter_page()));
     return std::nullopt;
 }
 
@@ -69,6 +76,12 @@ std::optional<BytesOutcome> export_(std::string_view ext, const scribola_doc::Do
         return BytesOutcome(rtf::export_(doc));
     if (e == "odt")
         return odt::export_(doc);
+    if (is_html(e))
+        return BytesOutcome(html::export_(doc));
+    if (is_md(e))
+        return BytesOutcome(markdown::export_(doc));
+    if (is_tex(e))
+        return BytesOutcome(latex::export_(doc));
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include "core_base/text.hpp"
 #include "html_builder.hpp"
 #include "scribola_doc/document.hpp"
+#include "scribola_formats/mathml.hpp"
 
 namespace scribola_formats::html {
 
@@ -70,7 +71,7 @@ struct Reader {
     void end_tag(const std::string &name);
     void start(StartTag &tag);
     void skip_content(std::string_view name);
-    void collect_math();
+    void collect_math(const StartTag &tag);
     void collect_ruby();
 };
 
@@ -237,39 +238,71 @@ void Reader::skip_content(std::string_view name) {
     }
 }
 
-// Equations wait for the MathML reader: the element's content is read and
-// dropped so that none of it leaks into the text.
-void Reader::collect_math() {
+// A math element is gathered into a tree (at most 65 elements deep and
+// 80,000 tokens long) for the MathML reader; none of it leaks into the text.
+void Reader::collect_math(const StartTag &tag) {
     std::size_t open = 1;
     std::size_t count = 0;
+    mathml::El root;
+    root.name = tag.name;
+    root.attrs = tag.attrs;
+    std::vector<mathml::El *> stack{&root};
     std::vector<std::string> names{"math"};
+    bool closed = false;
     while (auto t = next_token(tok)) {
         if (auto *s = std::get_if<StartTag>(&*t)) {
-            if (!s->self_closing && names.size() < kMaxMathOpen)
-                names.push_back(std::string(local_name(s->name)));
+            if (names.size() < kMaxMathOpen) {
+                mathml::Item item;
+                item.el.name = s->name;
+                item.el.attrs = std::move(s->attrs);
+                auto &kids = stack.back()->children;
+                kids.push_back(std::move(item));
+                if (!s->self_closing) {
+                    names.push_back(std::string(local_name(s->name)));
+                    stack.push_back(&kids.back().el);
+                }
+            }
         } else if (auto *e = std::get_if<EndTag>(&*t)) {
             std::string_view ln = local_name(e->name);
+            bool done = false;
             for (std::size_t i = names.size(); i-- > 0;)
                 if (names[i] == ln) {
                     if (i == 0)
-                        return;
+                        done = true;
                     names.resize(i);
+                    stack.resize(std::max<std::size_t>(i, 1));
                     break;
                 }
+            if (done) {
+                closed = true;
+                break;
+            }
+        } else if (auto *x = std::get_if<TextTok>(&*t)) {
+            if (!x->text.empty()) {
+                mathml::Item item;
+                item.is_text = true;
+                item.text = std::move(x->text);
+                stack.back()->children.push_back(std::move(item));
+            }
         }
         if (++count >= kMaxMathTokens)
             break;
     }
     // Past the cap: read on to the matching end of this math element.
-    while (auto t = next_token(tok)) {
+    while (!closed && (count >= kMaxMathTokens)) {
+        auto t = next_token(tok);
+        if (!t)
+            break;
         if (auto *s = std::get_if<StartTag>(&*t)) {
             if (!s->self_closing && local_name(s->name) == "math")
                 ++open;
         } else if (auto *e = std::get_if<EndTag>(&*t)) {
             if (local_name(e->name) == "math" && --open == 0)
-                return;
+                break;
         }
     }
+    if (auto eq = mathml::read(root))
+        b.current_para().inlines.emplace_back(std::move(*eq));
 }
 
 void Reader::collect_ruby() {
@@ -340,7 +373,7 @@ void Reader::start(StartTag &tag) {
             }
     if (!tag.self_closing) {
         if (local_name(tag.name) == "math") {
-            collect_math();
+            collect_math(tag);
             return;
         }
         if (tag.name == "ruby") {

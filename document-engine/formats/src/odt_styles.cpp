@@ -9,6 +9,7 @@
 #include "core_base/text.hpp"
 #include "odt_reader.hpp"
 #include "scribola_formats/html.hpp"
+#include "scribola_formats/mathml.hpp"
 #include "scribola_formats/values.hpp"
 
 namespace scribola_formats::odt {
@@ -732,6 +733,7 @@ std::optional<model::Picture> frame_picture(std::optional<float> width, std::opt
     return html::picture_inline(width, height, std::string(trimmed(alt)), std::move(bytes));
 }
 
-std::optional<model::Equation> read_formula(std::string_view) { return std::nullopt; }
+// A formula object's content is a MathML document.
+std::optional<model::Equation> read_formula(std::string_view content) { return mathml::read_xml(content); }
 
 } // namespace scribola_formats::odt

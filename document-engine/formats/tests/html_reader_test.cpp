@@ -32,8 +32,9 @@ TEST(HtmlReader, TextAndWhiteSpace) {
         {"<p> </p>", {}},
         {"<pre>  x  </pre>", {"  x  "}},
         {"<ruby>a<p>b", {"a", "b"}},
-        {"x<math><mi>y</mi><mtext>secret</mtext></math>z", {"xz"}},
-        {"<m:math><m:mi>x</m:mi></m:math>after", {"after"}},
+        // Math elements become equations (their linear text shows here).
+        {"x<math><mi>y</mi><mtext>secret</mtext></math>z", {"xysecretz"}},
+        {"<m:math><m:mi>x</m:mi></m:math>after", {"xafter"}},
         {"a<wbr>b<br>c", {"a\xE2\x80\x8B" "b\nc"}},
     };
     for (const auto &c : cases)

@@ -494,6 +494,33 @@ TEST(OdtBody, FramesGivePicturesWithTheirTexts) {
     EXPECT_NEAR(pics[1]->width, 30, 0.01); // from its pixels
 }
 
+// A formula object's MathML becomes the equation; its replacement picture
+// stands in only where the object holds no readable math.
+TEST(OdtBody, FormulaObjectsAreReadAsEquations) {
+    auto png = ffx::png_header(40, 20);
+    const std::string pic(png.begin(), png.end());
+    std::string body = "<text:p>a<draw:frame><draw:object xlink:href=\"./Object 1/\"/>"
+                       "<draw:image xlink:href=\"Pictures/a.png\"/></draw:frame>b</text:p>";
+    sd::Document d = imported(package(
+        content_xml(body), "",
+        {{"Pictures/a.png", pic},
+         {"Object 1/content.xml",
+          "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics><mrow><msup><mi>x</mi><mn>2</mn></msup>"
+          "</mrow><annotation encoding=\"StarMath 5.0\">x^2</annotation></semantics></math>"}}));
+    FDoc f = from_doc(d, false);
+    std::vector<const Equation *> eqs;
+    std::size_t pictures = 0;
+    for (auto *p : ffx::paras(f))
+        for (const auto &i : p->inlines) {
+            if (auto *e = std::get_if<Equation>(&i))
+                eqs.push_back(e);
+            pictures += std::holds_alternative<Picture>(i);
+        }
+    ASSERT_EQ(eqs.size(), 1u);
+    EXPECT_NE(eqs[0]->linear.find("x^2"), std::string::npos) << eqs[0]->linear;
+    EXPECT_EQ(pictures, 0u);
+}
+
 TEST(OdtPictures, LoaderCachesAndKeepsItsBudget) {
     const std::string pic(1000, 'p');
     std::string zip = zip_of({{"a", pic}, {"b", std::string(10, 'b')}});

@@ -177,9 +177,9 @@ TEST(TextExport, CommentsSection) {
 
 TEST(Dispatch, ExtensionsAreNormalised) {
     const sd::Document d = sd::Document::from_text("a");
-    for (const char *ext : {"txt", ".TXT", "..text"})
+    for (const char *ext : {"txt", ".TXT", "..text", "MD", ".markdown", "tex", "LTX", "latex", "Html"})
         EXPECT_TRUE(export_(ext, d)) << ext;
-    for (const char *ext : {"", ".", "txt ", "odt-x", "md", "tex"})
+    for (const char *ext : {"", ".", "txt ", "odt-x", "md5", "texi"})
         EXPECT_FALSE(export_(ext, d)) << ext;
     EXPECT_FALSE(import("", "x"));
     EXPECT_FALSE(import_on(".", "x", model::SectionProps{}));

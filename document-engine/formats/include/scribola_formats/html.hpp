@@ -101,4 +101,16 @@ scribola_doc::Document import_on(std::string_view html, const PictureLoader &loa
 // plain-text decoder's guess.
 std::string decode(std::string_view bytes);
 
+// ---- writing ----------------------------------------------------------------------
+
+// The document as a complete HTML5 file in its language ("en" when it has
+// none).
+std::string export_(const scribola_doc::Document &doc);
+std::string export_flow(const model::FDoc &doc, std::string_view lang);
+// The document's body as a bare fragment for the clipboard: a charset
+// declaration and the blocks, no head, title or style sheet.
+std::string export_fragment(const scribola_doc::Document &doc);
+// The inline content of one paragraph or cell.
+std::string inlines_html(const std::vector<model::Inline> &inlines);
+
 } // namespace scribola_formats::html

@@ -1,9 +1,44 @@
 #pragma once
-// LaTeX: the reading routines shared by the reader.
+// LaTeX: a reader of sources into the side-format model and a writer of
+// article-class sources.
+//
+// The reader is no TeX engine: it expands no macro, reads no other file and
+// keeps its nesting and input within fixed caps. The writer escapes document
+// text everywhere, so it never becomes a command; link targets are escaped
+// for \href and pass the safe-link check.
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "scribola_formats/model.hpp"
+
+namespace scribola_doc {
+class Document;
+}
+
 namespace scribola_formats::latex {
+
+// LaTeX text as the side-format model. Never fails.
+model::FDoc parse(std::string_view text);
+// A file's bytes (the first 32 MiB) as a new document with the default page,
+// or with the given section settings.
+scribola_doc::Document import(std::string_view bytes);
+scribola_doc::Document import_on(std::string_view bytes, const model::SectionProps &section);
+// The source of one formula (without its delimiters) in the linear format.
+std::string latex_to_linear(std::string_view source);
+
+std::string export_(const scribola_doc::Document &doc);
+std::string export_flow(const model::FDoc &doc);
+
+// Text escaped for LaTeX running text.
+std::string escape_text(std::string_view text);
+// Text escaped for the target argument of \href, \hyperlink and \hypertarget.
+std::string escape_url(std::string_view text);
+// An equation in the linear format as LaTeX math (without delimiters).
+std::string linear_to_latex(std::string_view linear, std::size_t depth);
+// The text without the characters that would break math mode.
+std::string math_plain(std::string_view text);
 
 // A \fontsize argument in points: the length conversion's value when it read
 // one, else the trimmed argument as a bare decimal number of points.

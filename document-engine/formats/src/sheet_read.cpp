@@ -1,0 +1,794 @@
+// The workbook readers: package access within fixed limits, the xlsx parts
+// (relationships, workbook, shared strings, number formats, one worksheet)
+// and the ods content, and the entry points by content.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "core_base/text.hpp"
+#include "core_zip/zip.hpp"
+#include "scribola_formats/sheet.hpp"
+#include "scribola_formats/xml.hpp"
+#include "core_cfb/cfb.hpp"
+#include "sheet_xls.hpp"
+
+namespace scribola_formats::sheet {
+
+namespace {
+
+namespace tx = core_base::text;
+
+constexpr std::uint64_t ENTRY_LIMIT = 67108864;
+constexpr std::uint64_t PACKAGE_BUDGET = 167772160;
+constexpr std::size_t MAX_COLUMNS = 1000;
+constexpr std::size_t MAX_CELL_CHARS = 32767;
+constexpr std::size_t MAX_SHEETS = 4096;
+
+using Err = std::string;
+
+struct Package {
+    core_zip::Reader zip;
+    std::uint64_t bytes_read = 0;
+
+    std::optional<std::size_t> find(std::string_view name) const {
+        const auto &es = zip.entries();
+        for (std::size_t i = 0; i < es.size(); ++i)
+            if (es[i].name == name)
+                return i;
+        return std::nullopt;
+    }
+    bool has(std::string_view name) const { return find(name).has_value(); }
+};
+
+core_base::Result<Package, Err> open_package(std::string_view bytes) {
+    auto z = core_zip::Reader::open(bytes);
+    if (!z.ok())
+        return core_base::err("not a valid spreadsheet package (" + z.error().message + ")");
+    return Package{std::move(z).value(), 0};
+}
+
+core_base::Result<std::string, Err> read_entry(Package &p, std::string_view name) {
+    auto i = p.find(name);
+    if (!i || !p.zip.open_entry(*i).ok())
+        return core_base::err(std::string(name) + " is missing");
+    if (p.zip.entries()[*i].size > ENTRY_LIMIT)
+        return core_base::err(std::string(name) + " is too large");
+    auto r = p.zip.read(*i, ENTRY_LIMIT, 1 << 20);
+    if (!r.ok())
+        return core_base::err(std::string(name) + ": " + r.error().message);
+    auto out = std::move(r).value();
+    std::uint64_t n = out.data.size();
+    p.bytes_read = p.bytes_read > UINT64_MAX - n ? UINT64_MAX : p.bytes_read + n;
+    if (out.over || n > ENTRY_LIMIT || p.bytes_read > PACKAGE_BUDGET)
+        return core_base::err(std::string(name) + " is too large");
+    return std::string(out.data.begin(), out.data.end());
+}
+
+std::string_view local(std::string_view n) {
+    auto c = n.find(':');
+    return c == std::string_view::npos ? n : n.substr(c + 1);
+}
+
+std::optional<std::string> lattr(const xml::Reader &r, std::string_view name) {
+    std::size_t k = 0;
+    for (const auto &a : r.attrs()) {
+        if (k++ == 64)
+            break;
+        if (local(a.name) == name)
+            return tx::utf8_valid(a.value) ? std::string(a.value) : tx::utf8_lossy(a.value);
+    }
+    return std::nullopt;
+}
+
+// Feeds the events of a part to a handler: starts (with `true`), ends and
+// texts; stops silently at the first fault.
+template <class F> void events(std::string_view part, F on) {
+    xml::Reader r(part, xml::Options{.tolerate_unknown_references = true});
+    while (true) {
+        auto e = r.next();
+        if (e == xml::Event::Error || e == xml::Event::Eof)
+            return;
+        if (e == xml::Event::Text) {
+            std::string_view t = r.text();
+            if (tx::utf8_valid(t))
+                on(e, r, t);
+            else {
+                std::string fixed = tx::utf8_lossy(t);
+                on(e, r, std::string_view(fixed));
+            }
+        } else {
+            on(e, r, std::string_view{});
+        }
+    }
+}
+
+// Appends to a text whose character count is kept beside it, up to a cap
+// of characters, without counting the text again.
+struct Capped {
+    std::string s;
+    std::size_t chars = 0;
+    void append(std::string_view t, std::size_t max_chars) {
+        if (chars >= max_chars)
+            return;
+        std::string_view part = tx::utf8_first(t, max_chars - chars);
+        s += part;
+        chars += tx::utf8_count(part);
+    }
+};
+
+// ---- xlsx ------------------------------------------------------------------------
+
+struct Rel {
+    std::string id, type, target;
+};
+
+std::string resolve(std::string_view base, std::string_view target) {
+    std::vector<std::string_view> parts;
+    auto split = [&](std::string_view s) {
+        std::size_t p = 0;
+        while (p <= s.size()) {
+            auto sl = s.find('/', p);
+            std::string_view piece = s.substr(p, sl == std::string_view::npos ? s.npos : sl - p);
+            if (piece == "..") {
+                if (!parts.empty())
+                    parts.pop_back();
+            } else if (!piece.empty() && piece != ".") {
+                parts.push_back(piece);
+            }
+            if (sl == std::string_view::npos)
+                break;
+            p = sl + 1;
+        }
+    };
+    if (target.empty() || target[0] != '/')
+        split(base);
+    split(target);
+    std::string out;
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        out += (k ? "/" : "") + std::string(parts[k]);
+    return out;
+}
+
+std::vector<Rel> read_rels(std::string_view part, std::string_view base) {
+    std::vector<Rel> out;
+    events(part, [&](xml::Event e, const xml::Reader &r, std::string_view) {
+        if (e != xml::Event::Start || local(r.name()) != "Relationship" || out.size() >= 8192)
+            return;
+        if (auto mode = lattr(r, "TargetMode"); mode && tx::ascii_iequal(*mode, "External"))
+            return;
+        out.push_back({lattr(r, "Id").value_or(""), lattr(r, "Type").value_or(""),
+                       resolve(base, lattr(r, "Target").value_or(""))});
+    });
+    return out;
+}
+
+std::optional<std::string> workbook_part(Package &p) {
+    if (auto rels = read_entry(p, "_rels/.rels"); rels.ok())
+        for (const auto &rel : read_rels(rels.value(), ""))
+            if (rel.type.ends_with("/officeDocument") &&
+                tx::ascii_lower(rel.target).find("workbook") != std::string::npos && p.has(rel.target))
+                return rel.target;
+    if (p.has("xl/workbook.xml"))
+        return std::string("xl/workbook.xml");
+    return std::nullopt;
+}
+
+std::optional<SheetKind> package_kind(Package &p) {
+    if (workbook_part(p))
+        return SheetKind::Xlsx;
+    if (!p.has("content.xml"))
+        return std::nullopt;
+    auto mt = read_entry(p, "mimetype");
+    if (!mt.ok())
+        return p.has("word/document.xml") ? std::nullopt : std::optional(SheetKind::Ods);
+    std::string fixed = tx::utf8_lossy(mt.value());
+    if (tx::trim_white_space(fixed).starts_with("application/vnd.oasis.opendocument.spreadsheet"))
+        return SheetKind::Ods;
+    return std::nullopt;
+}
+
+struct Workbook {
+    std::vector<std::pair<std::string, std::string>> sheets; // name, part
+    std::optional<std::string> shared, styles;
+    bool date1904 = false;
+};
+
+core_base::Result<Workbook, Err> read_workbook(Package &p) {
+    auto part = workbook_part(p);
+    if (!part)
+        return core_base::err(std::string("the workbook part is missing"));
+    auto wb = read_entry(p, *part);
+    if (!wb.ok())
+        return core_base::err(wb.error());
+    auto slash = part->rfind('/');
+    std::string folder = slash == std::string::npos ? "" : part->substr(0, slash);
+    std::string file = slash == std::string::npos ? *part : part->substr(slash + 1);
+    std::string rels_name = folder.empty() ? "_rels/" + file + ".rels" : folder + "/_rels/" + file + ".rels";
+    std::vector<Rel> rels;
+    if (auto rp = read_entry(p, rels_name); rp.ok())
+        rels = read_rels(rp.value(), folder);
+    Workbook out;
+    std::vector<std::pair<std::string, std::string>> listed;
+    events(wb.value(), [&](xml::Event e, const xml::Reader &r, std::string_view) {
+        if (e != xml::Event::Start)
+            return;
+        auto n = local(r.name());
+        if (n == "workbookPr") {
+            auto v = lattr(r, "date1904");
+            out.date1904 = v && (*v == "1" || tx::ascii_iequal(*v, "true"));
+        } else if (n == "sheet" && listed.size() < MAX_SHEETS) {
+            listed.emplace_back(lattr(r, "name").value_or(""), lattr(r, "id").value_or(""));
+        }
+    });
+    for (auto &[name, id] : listed)
+        for (const auto &rel : rels)
+            if (rel.id == id && rel.type.ends_with("/worksheet")) {
+                out.sheets.emplace_back(name, rel.target);
+                break;
+            }
+    for (const auto &rel : rels) {
+        if (!out.shared && rel.type.ends_with("/sharedStrings"))
+            out.shared = rel.target;
+        if (!out.styles && rel.type.ends_with("/styles"))
+            out.styles = rel.target;
+    }
+    return out;
+}
+
+std::optional<DateKind> builtin_kind(std::uint32_t id) {
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58))
+        return DateKind::Date;
+    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
+        return DateKind::Time;
+    if (id == 22)
+        return DateKind::DateTime;
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> u32_of(std::string_view s) {
+    s = tx::trim_white_space(s);
+    if (!s.empty() && s[0] == '+')
+        s.remove_prefix(1);
+    if (s.empty() || s.size() > 10)
+        return std::nullopt;
+    std::uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (v > UINT32_MAX)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(v);
+}
+
+std::optional<double> float_of(std::string_view s) {
+    if (s.empty())
+        return std::nullopt;
+    std::string buf(s);
+    char *end = nullptr;
+    double v = std::strtod(buf.c_str(), &end);
+    if (end != buf.c_str() + buf.size())
+        return std::nullopt;
+    return v;
+}
+
+struct XCell {
+    std::string type, value, inline_text;
+    std::size_t value_chars = 0;
+    std::optional<std::uint32_t> column;
+    std::uint32_t style = 0;
+};
+
+std::string cell_text(const XCell &c, const std::vector<std::string> &shared,
+                      const std::vector<std::optional<DateKind>> &styles, bool date1904) {
+    std::string type(tx::trim_white_space(c.type));
+    std::string_view v = tx::trim_white_space(c.value);
+    if (tx::ascii_iequal(type, "inlineStr"))
+        return c.inline_text.empty() ? c.value : c.inline_text;
+    if (tx::ascii_iequal(type, "str") || tx::ascii_iequal(type, "e"))
+        return c.value;
+    if (tx::ascii_iequal(type, "b"))
+        return v == "1" || tx::ascii_iequal(v, "true") ? "TRUE" : "FALSE";
+    if (tx::ascii_iequal(type, "d")) {
+        auto d = iso_date_text(v);
+        return d ? *d : std::string(v);
+    }
+    if (tx::ascii_iequal(type, "s")) {
+        std::string_view n = v;
+        if (!n.empty() && n[0] == '+')
+            n.remove_prefix(1);
+        bool digits = !n.empty() && std::all_of(n.begin(), n.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+        if (!digits || n.size() > 12)
+            return {};
+        auto idx = std::strtoull(std::string(n).c_str(), nullptr, 10);
+        return idx < shared.size() ? shared[idx] : std::string();
+    }
+    if (v.empty())
+        return c.inline_text;
+    auto num = float_of(v);
+    if (!num)
+        return std::string(v);
+    if (c.style < styles.size() && styles[c.style])
+        if (auto t = serial_to_text(date1904, *styles[c.style], *num))
+            return *t;
+    return number_text(*num);
+}
+
+core_base::Result<std::vector<Row>, Err> read_xlsx_sheet(Package &p, const std::string &part) {
+    auto wbr = read_workbook(p);
+    if (!wbr.ok())
+        return core_base::err(wbr.error());
+    const Workbook &wb = wbr.value();
+
+    std::vector<std::string> shared;
+    std::optional<std::string> sname = wb.shared;
+    if (!sname && p.has("xl/sharedStrings.xml"))
+        sname = "xl/sharedStrings.xml";
+    if (sname) {
+        auto sp = read_entry(p, *sname);
+        if (!sp.ok())
+            return core_base::err(sp.error());
+        std::optional<Capped> cur;
+        bool cap = false;
+        int phonetic = 0;
+        events(sp.value(), [&](xml::Event e, const xml::Reader &r, std::string_view text) {
+            if (e == xml::Event::Text) {
+                if (cur && cap && phonetic == 0)
+                    cur->append(text, MAX_CELL_CHARS);
+                return;
+            }
+            auto n = local(r.name());
+            bool start = e == xml::Event::Start;
+            if (n == "si") {
+                if (start)
+                    cur = Capped{};
+                else if (cur) {
+                    if (shared.size() < 2000000)
+                        shared.push_back(std::move(cur->s));
+                    cur.reset();
+                }
+            } else if (n == "t") {
+                cap = start;
+            } else if (n == "rPh") {
+                phonetic = start ? phonetic + 1 : std::max(0, phonetic - 1);
+            }
+        });
+    }
+
+    std::vector<std::optional<DateKind>> styles;
+    std::optional<std::string> stname = wb.styles;
+    if (!stname && p.has("xl/styles.xml"))
+        stname = "xl/styles.xml";
+    if (stname) {
+        auto sp = read_entry(p, *stname);
+        if (!sp.ok())
+            return core_base::err(sp.error());
+        std::map<std::uint32_t, std::optional<DateKind>> custom;
+        std::vector<std::uint32_t> xfs;
+        bool in_xfs = false;
+        events(sp.value(), [&](xml::Event e, const xml::Reader &r, std::string_view) {
+            if (e == xml::Event::Text)
+                return;
+            auto n = local(r.name());
+            bool start = e == xml::Event::Start;
+            if (n == "numFmt" && start && custom.size() < 65536) {
+                if (auto id = u32_of(lattr(r, "numFmtId").value_or("")))
+                    custom[*id] = date_kind_of(lattr(r, "formatCode").value_or(""));
+            } else if (n == "cellXfs") {
+                in_xfs = start;
+            } else if (n == "xf" && start && in_xfs && xfs.size() < 65536) {
+                xfs.push_back(u32_of(lattr(r, "numFmtId").value_or("")).value_or(0));
+            }
+        });
+        for (auto id : xfs) {
+            auto it = custom.find(id);
+            styles.push_back(it != custom.end() ? it->second : builtin_kind(id));
+        }
+    }
+
+    auto sheet = read_entry(p, part);
+    if (!sheet.ok())
+        return core_base::err(sheet.error());
+    std::map<std::uint64_t, Row> map;
+    std::size_t cells = 0, bytes = 0;
+    bool in_data = false, in_v = false, in_t = false;
+    int phonetic = 0;
+    std::uint64_t key = 0;
+    std::uint32_t cursor = 0;
+    std::optional<XCell> cell;
+    events(sheet.value(), [&](xml::Event e, const xml::Reader &r, std::string_view text) {
+        if (e == xml::Event::Text) {
+            if (!cell)
+                return;
+            if (in_v && cell->value_chars < MAX_CELL_CHARS) {
+                std::string_view part = tx::utf8_first(text, MAX_CELL_CHARS - cell->value_chars);
+                cell->value += part;
+                cell->value_chars += tx::utf8_count(part);
+            }
+            else if (in_t && phonetic == 0)
+                cell->inline_text += text;
+            return;
+        }
+        auto n = local(r.name());
+        bool start = e == xml::Event::Start;
+        if (n == "sheetData") {
+            in_data = start;
+            return;
+        }
+        if (!in_data)
+            return;
+        if (n == "row" && start) {
+            auto rv = u32_of(lattr(r, "r").value_or(""));
+            key = rv ? *rv : key + 1;
+            cursor = 0;
+        } else if (n == "c") {
+            if (start) {
+                XCell c;
+                if (auto ref = lattr(r, "r"))
+                    c.column = column_index(tx::trim_white_space(*ref));
+                else
+                    c.column = cursor;
+                cursor = c.column ? *c.column + 1 : cursor;
+                c.type = lattr(r, "t").value_or("");
+                c.style = u32_of(lattr(r, "s").value_or("")).value_or(0);
+                cell = std::move(c);
+            } else if (cell) {
+                std::string t = cell_text(*cell, shared, styles, wb.date1904);
+                auto col = cell->column;
+                cell.reset();
+                if (t.empty() || !col || *col >= MAX_COLUMNS)
+                    return;
+                if (!map.count(key) && map.size() >= 100000)
+                    return;
+                if (bytes + t.size() > 67108864)
+                    return;
+                bytes += t.size();
+                Row &row = map[key];
+                if (*col >= row.size()) {
+                    std::size_t add = *col + 1 - row.size();
+                    if (cells + add > 2000000)
+                        return;
+                    cells += add;
+                    row.resize(*col + 1);
+                }
+                row[*col] = std::move(t);
+            }
+        } else if (n == "v") {
+            in_v = start && cell;
+        } else if (n == "t") {
+            in_t = start && cell;
+        } else if (n == "rPh") {
+            phonetic = start ? phonetic + 1 : std::max(0, phonetic - 1);
+        }
+    });
+    Rows rows;
+    for (auto &[k, row] : map)
+        rows.push_row(std::move(row), 1);
+    return std::move(rows.rows);
+}
+
+// ---- ods ---------------------------------------------------------------------------
+
+std::optional<std::string> ods_time(std::string_view v) {
+    if (v.starts_with("PT")) {
+        std::string buf;
+        std::uint64_t h = 0, m = 0;
+        double s = 0;
+        for (char c : v.substr(2)) {
+            if (c == 'H' || c == 'M') {
+                std::string_view b = buf;
+                if (!b.empty() && b[0] == '+')
+                    b.remove_prefix(1);
+                if (b.empty() || !std::all_of(b.begin(), b.end(), [](char x) { return x >= '0' && x <= '9'; }))
+                    return std::nullopt;
+                (c == 'H' ? h : m) = std::strtoull(std::string(b).c_str(), nullptr, 10);
+                buf.clear();
+            } else if (c == 'S') {
+                auto f = float_of(buf);
+                if (!f)
+                    return std::nullopt;
+                s = *f;
+                buf.clear();
+            } else {
+                if (buf.size() >= 20)
+                    return std::nullopt;
+                buf.push_back(c);
+            }
+        }
+        auto secs = static_cast<std::uint64_t>(std::llround(s));
+        char out[64];
+        if (secs == 0)
+            std::snprintf(out, sizeof out, "%02llu:%02llu", static_cast<unsigned long long>(h),
+                          static_cast<unsigned long long>(m));
+        else
+            std::snprintf(out, sizeof out, "%02llu:%02llu:%02llu", static_cast<unsigned long long>(h),
+                          static_cast<unsigned long long>(m), static_cast<unsigned long long>(secs));
+        return std::string(out);
+    }
+    std::string_view t = v.substr(0, v.find_first_of("+-Z"));
+    std::vector<std::uint64_t> nums;
+    std::size_t p = 0;
+    while (true) {
+        auto c = t.find(':', p);
+        std::string_view piece = t.substr(p, c == std::string_view::npos ? t.npos : c - p);
+        piece = piece.substr(0, piece.find('.'));
+        if (!piece.empty() && piece.size() < 19 &&
+            std::all_of(piece.begin(), piece.end(), [](char x) { return x >= '0' && x <= '9'; }))
+            nums.push_back(std::strtoull(std::string(piece).c_str(), nullptr, 10));
+        if (c == std::string_view::npos)
+            break;
+        p = c + 1;
+    }
+    if (nums.size() < 2)
+        return std::nullopt;
+    char out[64];
+    if (nums.size() >= 3 && nums[2] != 0)
+        std::snprintf(out, sizeof out, "%02llu:%02llu:%02llu", static_cast<unsigned long long>(nums[0]),
+                      static_cast<unsigned long long>(nums[1]), static_cast<unsigned long long>(nums[2]));
+    else
+        std::snprintf(out, sizeof out, "%02llu:%02llu", static_cast<unsigned long long>(nums[0]),
+                      static_cast<unsigned long long>(nums[1]));
+    return std::string(out);
+}
+
+struct OCell {
+    std::string type;
+    std::optional<std::string> value;
+    std::string text;
+    std::size_t chars = 0;
+    void append(std::string_view t) {
+        if (chars >= MAX_CELL_CHARS)
+            return;
+        std::string_view part = tx::utf8_first(t, MAX_CELL_CHARS - chars);
+        text += part;
+        chars += tx::utf8_count(part);
+    }
+    std::uint64_t repeat = 1;
+    std::size_t paras = 0;
+};
+
+std::string ods_cell_text(const OCell &c) {
+    std::string type = tx::ascii_lower(tx::trim_white_space(c.type));
+    std::optional<std::string> v;
+    if (c.value)
+        v = std::string(tx::trim_white_space(*c.value));
+    bool shown_empty = tx::trim_white_space(c.text).empty();
+    if (v) {
+        if (type == "date") {
+            auto d = iso_date_text(*v);
+            return d ? *d : c.text;
+        }
+        if (type == "time") {
+            auto t = ods_time(*v);
+            return t ? *t : c.text;
+        }
+        if (type == "boolean")
+            return *v == "1" || tx::ascii_iequal(*v, "true") ? "TRUE" : "FALSE";
+        if (type == "float") {
+            auto f = float_of(*v);
+            return f ? number_text(*f) : c.text;
+        }
+        if ((type == "currency" || type == "percentage") && shown_empty) {
+            auto f = float_of(*v);
+            return f ? number_text(*f) : c.text;
+        }
+        if (type == "string" && shown_empty)
+            return *v;
+    }
+    return c.text;
+}
+
+core_base::Result<SheetRows, Err> read_ods(std::string_view content, std::optional<std::size_t> table) {
+    SheetRows out;
+    Rows rows;
+    std::size_t depth = 0, para_depth = 0, skip = 0;
+    bool chosen = false;
+    struct ORow {
+        Row cells;
+        std::uint64_t pending = 0, repeat = 1;
+    };
+    std::optional<ORow> row;
+    std::optional<OCell> cell;
+    auto rep = [](const xml::Reader &r, std::string_view name) -> std::uint64_t {
+        auto v = u32_of(lattr(r, name).value_or(""));
+        return v && *v > 1 ? *v : 1;
+    };
+    auto end_cell = [&] {
+        if (!cell || !row)
+            return;
+        std::string t = ods_cell_text(*cell);
+        if (!t.empty()) {
+            while (row->pending > 0 && row->cells.size() < MAX_COLUMNS) {
+                row->cells.emplace_back();
+                --row->pending;
+            }
+            row->pending = 0;
+            for (std::uint64_t k = 0; k < cell->repeat && row->cells.size() < MAX_COLUMNS; ++k)
+                row->cells.push_back(t);
+        } else {
+            row->pending += cell->repeat;
+        }
+        cell.reset();
+    };
+    events(content, [&](xml::Event e, const xml::Reader &r, std::string_view text) {
+        if (e == xml::Event::Text) {
+            if (chosen && depth == 1 && cell && para_depth > 0 && skip == 0)
+                cell->append(text);
+            return;
+        }
+        auto n = local(r.name());
+        bool start = e == xml::Event::Start;
+        if (n == "table") {
+            if (start) {
+                if (depth == 0 && out.names.size() < MAX_SHEETS) {
+                    chosen = table && *table == out.names.size();
+                    auto name = lattr(r, "name");
+                    out.names.push_back(name ? *name : "Sheet" + std::to_string(out.names.size() + 1));
+                }
+                ++depth;
+            } else {
+                depth = depth ? depth - 1 : 0;
+                if (depth == 0)
+                    chosen = false;
+            }
+            return;
+        }
+        if (!chosen || depth != 1)
+            return;
+        if (n == "table-row") {
+            if (start) {
+                row = ORow{};
+                row->repeat = rep(r, "number-rows-repeated");
+            } else if (row) {
+                rows.push_row(std::move(row->cells), row->repeat);
+                row.reset();
+            }
+        } else if (n == "table-cell" && row) {
+            if (start) {
+                OCell c;
+                c.repeat = rep(r, "number-columns-repeated");
+                c.type = lattr(r, "value-type").value_or("");
+                std::string t = tx::ascii_lower(tx::trim_white_space(c.type));
+                const char *attr_name = t == "date" ? "date-value" : t == "time" ? "time-value"
+                                        : (t == "float" || t == "currency" || t == "percentage") ? "value"
+                                        : t == "string" ? "string-value" : t == "boolean" ? "boolean-value" : nullptr;
+                if (attr_name)
+                    c.value = lattr(r, attr_name);
+                cell = std::move(c);
+            } else {
+                end_cell();
+            }
+        } else if (n == "covered-table-cell" && row) {
+            if (start) {
+                OCell c;
+                c.repeat = rep(r, "number-columns-repeated");
+                cell = std::move(c);
+                ++skip;
+            } else {
+                skip = skip ? skip - 1 : 0;
+                end_cell();
+            }
+        } else if ((n == "p" || n == "h") && cell) {
+            if (start) {
+                if (skip == 0) {
+                    if (cell->paras > 0)
+                        cell->append("\n");
+                    ++cell->paras;
+                }
+                ++para_depth;
+            } else {
+                para_depth = para_depth ? para_depth - 1 : 0;
+            }
+        } else if (n == "s" && start && cell && para_depth > 0 && skip == 0) {
+            auto c = u32_of(lattr(r, "c").value_or(""));
+            std::size_t count = !c || *c == 0 ? 1 : std::min<std::uint32_t>(*c, 1000);
+            cell->append(std::string(count, ' '));
+        } else if (n == "tab" && start && cell && para_depth > 0 && skip == 0) {
+            cell->append("\t");
+        } else if (n == "line-break" && start && cell && para_depth > 0 && skip == 0) {
+            cell->append("\n");
+        } else if (n == "annotation" && cell) {
+            skip = start ? skip + 1 : (skip ? skip - 1 : 0);
+        }
+    });
+    if (out.names.empty())
+        return core_base::err(std::string("the spreadsheet has no sheets"));
+    out.rows = std::move(rows.rows);
+    return out;
+}
+
+bool compound_signature(std::string_view b) {
+    return b.size() >= 8 && b.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+}
+
+constexpr std::string_view NOT_SPREADSHEET = "not an Excel or OpenDocument spreadsheet";
+
+} // namespace
+
+std::optional<SheetKind> detect(std::string_view bytes) {
+    if (compound_signature(bytes))
+        if (auto f = core_cfb::File::open(bytes); f.ok())
+            if (f.value().kind("Workbook") == core_cfb::Kind::Stream ||
+                f.value().kind("Book") == core_cfb::Kind::Stream)
+                return SheetKind::Xls;
+    if (bytes.size() < 2)
+        return std::nullopt;
+    if (bytes.substr(0, 2) != "PK")
+        return std::nullopt;
+    auto p = open_package(bytes);
+    if (!p.ok())
+        return std::nullopt;
+    return package_kind(p.value());
+}
+
+core_base::Result<std::vector<std::string>, std::string> sheet_names(std::string_view bytes) {
+    if (compound_signature(bytes))
+        return xls::sheet_names(bytes);
+    auto pr = open_package(bytes);
+    if (!pr.ok())
+        return core_base::err(pr.error());
+    Package &p = pr.value();
+    auto kind = package_kind(p);
+    if (kind == SheetKind::Xlsx) {
+        auto wb = read_workbook(p);
+        if (!wb.ok())
+            return core_base::err(wb.error());
+        std::vector<std::string> names;
+        for (auto &[n, part] : wb.value().sheets)
+            names.push_back(n);
+        return names;
+    }
+    if (kind == SheetKind::Ods) {
+        auto c = read_entry(p, "content.xml");
+        if (!c.ok())
+            return core_base::err(c.error());
+        auto o = read_ods(c.value(), std::nullopt);
+        if (!o.ok())
+            return core_base::err(o.error());
+        return std::move(o).value().names;
+    }
+    return core_base::err(std::string(NOT_SPREADSHEET));
+}
+
+core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, const SheetRef &sheet) {
+    if (compound_signature(bytes))
+        return xls::read_rows(bytes, sheet);
+    auto pr = open_package(bytes);
+    if (!pr.ok())
+        return core_base::err(pr.error());
+    Package &p = pr.value();
+    auto kind = package_kind(p);
+    if (kind == SheetKind::Xlsx) {
+        auto wb = read_workbook(p);
+        if (!wb.ok())
+            return core_base::err(wb.error());
+        SheetRows out;
+        for (auto &[n, part] : wb.value().sheets)
+            out.names.push_back(n);
+        auto idx = pick_sheet(out.names, sheet);
+        if (!idx.ok())
+            return core_base::err(idx.error());
+        auto rows = read_xlsx_sheet(p, wb.value().sheets[idx.value()].second);
+        if (!rows.ok())
+            return core_base::err(rows.error());
+        out.rows = std::move(rows).value();
+        return out;
+    }
+    if (kind == SheetKind::Ods) {
+        auto c = read_entry(p, "content.xml");
+        if (!c.ok())
+            return core_base::err(c.error());
+        auto first = read_ods(c.value(), std::nullopt);
+        if (!first.ok())
+            return core_base::err(first.error());
+        auto idx = pick_sheet(first.value().names, sheet);
+        if (!idx.ok())
+            return core_base::err(idx.error());
+        return read_ods(c.value(), idx.value());
+    }
+    return core_base::err(std::string(NOT_SPREADSHEET));
+}
+
+} // namespace scribola_formats::sheet

@@ -1,0 +1,467 @@
+// The xls reader: the BIFF8 record stream of an Excel 97-2003 workbook in
+// its compound file. Record lengths are clipped to the stream, strings and
+// their continuations are read only within their records, and encrypted or
+// older workbooks are refused without being read.
+#include <cstring>
+#include <map>
+
+#include "core_base/text.hpp"
+#include "core_cfb/cfb.hpp"
+#include "sheet_xls.hpp"
+
+namespace scribola_formats::sheet::xls {
+
+namespace {
+
+namespace tx = core_base::text;
+
+constexpr std::uint64_t STREAM_LIMIT = 67108864;
+constexpr std::size_t MAX_UNITS = 32767;
+
+enum : std::uint16_t {
+    BOF = 0x0809, EOF_ = 0x000A, DATEMODE = 0x0022, FILEPASS = 0x002F, BOUNDSHEET8 = 0x0085,
+    XF = 0x00E0, SST = 0x00FC, CONTINUE = 0x003C, FORMAT = 0x041E, FORMULA = 0x0006,
+    STRING = 0x0207, NUMBER = 0x0203, RK = 0x027E, MULRK = 0x00BD, LABEL = 0x0204,
+    RSTRING = 0x00D6, LABELSST = 0x00FD, BOOLERR = 0x0205, ARRAY = 0x0221, TABLE = 0x0236,
+    SHRFMLA = 0x04BC
+};
+
+std::uint16_t u16(std::string_view d, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(d[at]) |
+                                      (static_cast<unsigned char>(d[at + 1]) << 8));
+}
+std::uint32_t u32(std::string_view d, std::size_t at) {
+    return static_cast<std::uint32_t>(u16(d, at)) | (static_cast<std::uint32_t>(u16(d, at + 2)) << 16);
+}
+double f64(std::string_view d, std::size_t at) {
+    double v;
+    std::memcpy(&v, d.data() + at, 8);
+    return v;
+}
+
+struct Record {
+    std::uint16_t type = 0;
+    std::string_view data;
+    std::size_t next = 0; // where the following record starts
+};
+
+// The record at `pos`, its length clipped to the stream; nothing when its
+// header does not fit.
+std::optional<Record> record_at(std::string_view s, std::size_t pos) {
+    if (pos > s.size() || s.size() - pos < 4)
+        return std::nullopt;
+    std::size_t len = u16(s, pos + 2);
+    std::size_t start = pos + 4;
+    len = std::min(len, s.size() - start);
+    return Record{u16(s, pos), s.substr(start, len), start + len};
+}
+
+} // namespace
+
+struct Pieces {
+    std::vector<std::string_view> parts;
+    std::size_t piece = 0, off = 0;
+
+    // Moves past ended pieces; false when none is left.
+    bool settle() {
+        while (piece < parts.size() && off >= parts[piece].size()) {
+            ++piece;
+            off = 0;
+        }
+        return piece < parts.size();
+    }
+    std::optional<std::uint8_t> byte() {
+        if (!settle())
+            return std::nullopt;
+        return static_cast<std::uint8_t>(parts[piece][off++]);
+    }
+    bool skip(std::uint64_t n) {
+        while (n > 0) {
+            if (!settle())
+                return false;
+            std::size_t take = std::min<std::uint64_t>(n, parts[piece].size() - off);
+            off += take;
+            n -= take;
+        }
+        return true;
+    }
+    bool at_piece_end() const { return piece >= parts.size() || off >= parts[piece].size(); }
+};
+
+namespace {
+
+std::string utf16_text(const std::vector<std::uint16_t> &units) {
+    std::string out;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        tx::utf8_append(out, c);
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<std::string> read_chars(Pieces &p, std::size_t count, bool wide) {
+    if (count == 0)
+        return std::string();
+    std::vector<std::uint16_t> units;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (p.at_piece_end()) {
+            // A string continued in the next piece starts it with a flags byte.
+            if (!p.settle())
+                return utf16_text(units);
+            auto flags = p.byte();
+            if (!flags)
+                return utf16_text(units);
+            wide = *flags & 1;
+        }
+        auto lo = p.byte();
+        if (!lo)
+            return utf16_text(units);
+        std::uint16_t unit = *lo;
+        if (wide) {
+            auto hi = p.byte();
+            if (!hi)
+                return std::nullopt;
+            unit = static_cast<std::uint16_t>(unit | (*hi << 8));
+        }
+        if (units.size() < MAX_UNITS)
+            units.push_back(unit);
+    }
+    return utf16_text(units);
+}
+
+std::optional<std::string> read_string_at(std::string_view data, std::size_t offset) {
+    if (offset + 3 > data.size())
+        return std::nullopt;
+    Pieces p;
+    p.parts.push_back(data.substr(offset + 3));
+    return read_chars(p, u16(data, offset), data[offset + 2] & 1);
+}
+
+core_base::Result<std::string, std::string> read_workbook_stream(std::string_view bytes) {
+    auto f = core_cfb::File::open(bytes);
+    if (!f.ok())
+        return core_base::err("not a valid Excel 97\u20132003 workbook (" + f.error().message + ")");
+    const auto &file = f.value();
+    if (file.kind("Workbook") != core_cfb::Kind::Stream) {
+        if (file.kind("Book") == core_cfb::Kind::Stream)
+            return core_base::err(std::string("this is an Excel 5.0/95 workbook, which isn't supported; save it "
+                                              "as .xlsx (Excel Workbook) and select it again"));
+        return core_base::err(std::string("not an Excel workbook (no Workbook stream)"));
+    }
+    auto s = file.read("Workbook", STREAM_LIMIT);
+    if (!s.ok()) {
+        if (s.error().kind == core_cfb::Error::Kind::TooLarge)
+            return core_base::err(std::string("the workbook is too large"));
+        return core_base::err("the Workbook stream can't be read (" + s.error().message + ")");
+    }
+    return std::move(s).value();
+}
+
+core_base::Result<Globals, std::string> read_globals(std::string_view s) {
+    auto bof = record_at(s, 0);
+    if (!bof || bof->type != BOF)
+        return core_base::err(std::string("not an Excel 97\u20132003 workbook (no BIFF8 BOF record)"));
+    if (bof->data.size() < 2 || u16(bof->data, 0) != 0x0600)
+        return core_base::err(std::string("this Excel workbook is older than Excel 97 and isn't supported; "
+                                          "save it as .xlsx and select it again"));
+    Globals g;
+    std::map<std::uint16_t, std::optional<DateKind>> formats;
+    std::vector<std::uint16_t> xf_ids;
+    std::size_t pos = bof->next;
+    while (auto r = record_at(s, pos)) {
+        pos = r->next;
+        const auto &d = r->data;
+        if (r->type == EOF_)
+            break;
+        switch (r->type) {
+        case DATEMODE:
+            g.date1904 = d.size() >= 2 && u16(d, 0) == 1;
+            break;
+        case FILEPASS:
+            return core_base::err(std::string("the workbook is password-protected; remove the password in "
+                                              "Excel (or save it as .xlsx) and select it again"));
+        case BOUNDSHEET8: {
+            if (g.sheets.size() >= 4096 || d.size() < 6 || static_cast<std::uint8_t>(d[5]) != 0)
+                break;
+            std::string name;
+            if (d.size() >= 8) {
+                Pieces p;
+                p.parts.push_back(d.substr(8));
+                name = read_chars(p, static_cast<std::uint8_t>(d[6]), d[7] & 1).value_or("");
+            }
+            g.sheets.emplace_back(std::move(name), u32(d, 0));
+            break;
+        }
+        case XF:
+            if (xf_ids.size() < 65536)
+                xf_ids.push_back(d.size() >= 4 ? u16(d, 2) : 0);
+            break;
+        case FORMAT:
+            if (formats.size() < 65536 && d.size() >= 2)
+                if (auto str = read_string_at(d, 2))
+                    formats[u16(d, 0)] = date_kind_of(*str);
+            break;
+        case SST: {
+            std::size_t want = d.size() >= 8 ? std::min<std::uint32_t>(u32(d, 4), 2000000) : 0;
+            Pieces p;
+            p.parts.push_back(d.size() >= 8 ? d.substr(8) : std::string_view{});
+            while (auto c = record_at(s, pos)) {
+                if (c->type != CONTINUE)
+                    break;
+                p.parts.push_back(c->data);
+                pos = c->next;
+            }
+            auto u16p = [&]() -> std::optional<std::uint16_t> {
+                auto a = p.byte(), b = p.byte();
+                if (!a || !b)
+                    return std::nullopt;
+                return static_cast<std::uint16_t>(*a | (*b << 8));
+            };
+            while (g.strings.size() < want) {
+                auto count = u16p();
+                auto flags = p.byte();
+                if (!count || !flags)
+                    break;
+                std::uint16_t runs = 0;
+                std::uint32_t ext = 0;
+                if (*flags & 8) {
+                    auto rc = u16p();
+                    if (!rc)
+                        break;
+                    runs = *rc;
+                }
+                if (*flags & 4) {
+                    auto a = u16p(), b = u16p();
+                    if (!a || !b)
+                        break;
+                    ext = static_cast<std::uint32_t>(*a) | (static_cast<std::uint32_t>(*b) << 16);
+                }
+                auto str = read_chars(p, *count, *flags & 1);
+                if (!str || !p.skip(4ull * runs) || !p.skip(ext))
+                    break;
+                g.strings.push_back(std::move(*str));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    for (auto id : xf_ids) {
+        auto it = formats.find(id);
+        if (it != formats.end()) {
+            g.xf_kinds.push_back(it->second);
+            continue;
+        }
+        if ((id >= 14 && id <= 17) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58))
+            g.xf_kinds.emplace_back(DateKind::Date);
+        else if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
+            g.xf_kinds.emplace_back(DateKind::Time);
+        else if (id == 22)
+            g.xf_kinds.emplace_back(DateKind::DateTime);
+        else
+            g.xf_kinds.emplace_back(std::nullopt);
+    }
+    return g;
+}
+
+core_base::Result<std::vector<std::string>, std::string> sheet_names(std::string_view bytes) {
+    auto s = read_workbook_stream(bytes);
+    if (!s.ok())
+        return core_base::err(s.error());
+    auto g = read_globals(s.value());
+    if (!g.ok())
+        return core_base::err(g.error());
+    std::vector<std::string> names;
+    for (auto &[n, pos] : g.value().sheets)
+        names.push_back(n);
+    return names;
+}
+
+namespace {
+
+double rk_value(std::uint32_t v) {
+    double n;
+    if (v & 2) {
+        n = static_cast<double>(static_cast<std::int32_t>(v) >> 2);
+    } else {
+        std::uint64_t bits = static_cast<std::uint64_t>(v & ~3u) << 32;
+        std::memcpy(&n, &bits, 8);
+    }
+    return v & 1 ? n / 100 : n;
+}
+
+std::string error_text(std::uint8_t code) {
+    switch (code) {
+    case 0x00: return "#NULL!";
+    case 0x07: return "#DIV/0!";
+    case 0x0F: return "#VALUE!";
+    case 0x17: return "#REF!";
+    case 0x1D: return "#NAME?";
+    case 0x24: return "#NUM!";
+    default: return "#N/A";
+    }
+}
+
+struct Grid {
+    std::map<std::uint16_t, std::map<std::uint16_t, std::string>> rows;
+    std::size_t cells = 0, bytes = 0;
+
+    void put(std::uint16_t row, std::uint16_t col, std::string text) {
+        if (text.empty() || col >= 1000 || cells >= 2000000)
+            return;
+        if (!rows.count(row) && rows.size() >= 100000)
+            return;
+        if (bytes + text.size() > 67108864)
+            return;
+        bytes += text.size();
+        auto &r = rows[row];
+        if (!r.count(col))
+            ++cells;
+        r[col] = std::move(text);
+    }
+};
+
+} // namespace
+
+core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, const SheetRef &sheet) {
+    auto sr = read_workbook_stream(bytes);
+    if (!sr.ok())
+        return core_base::err(sr.error());
+    std::string_view s = sr.value();
+    auto gr = read_globals(s);
+    if (!gr.ok())
+        return core_base::err(gr.error());
+    const Globals &g = gr.value();
+    SheetRows out;
+    for (auto &[n, pos] : g.sheets)
+        out.names.push_back(n);
+    auto idx = pick_sheet(out.names, sheet);
+    if (!idx.ok())
+        return core_base::err(idx.error());
+    std::uint32_t at = g.sheets[idx.value()].second;
+    auto bof = record_at(s, at);
+    if (!bof || bof->type != BOF)
+        return core_base::err(std::string("the sheet can't be found in the workbook"));
+
+    auto number = [&](std::uint16_t xf, double v) {
+        if (xf < g.xf_kinds.size() && g.xf_kinds[xf])
+            if (auto t = serial_to_text(g.date1904, *g.xf_kinds[xf], v))
+                return *t;
+        return number_text(v);
+    };
+    Grid grid;
+    std::size_t depth = 1, pos = bof->next;
+    std::optional<std::pair<std::uint16_t, std::uint16_t>> pending;
+    while (auto r = record_at(s, pos)) {
+        pos = r->next;
+        const auto &d = r->data;
+        if (depth >= 2) {
+            if (r->type == BOF)
+                ++depth;
+            else if (r->type == EOF_)
+                --depth;
+            continue;
+        }
+        if (r->type == EOF_)
+            break;
+        if (r->type == BOF) {
+            ++depth;
+            continue;
+        }
+        if (r->type == STRING) {
+            Pieces p;
+            p.parts.push_back(d.size() >= 3 ? d.substr(3) : std::string_view{});
+            while (auto c = record_at(s, pos)) {
+                if (c->type != CONTINUE)
+                    break;
+                p.parts.push_back(c->data);
+                pos = c->next;
+            }
+            if (pending && d.size() >= 3)
+                if (auto t = read_chars(p, u16(d, 0), d[2] & 1))
+                    grid.put(pending->first, pending->second, std::move(*t));
+            pending.reset();
+            continue;
+        }
+        if (r->type == ARRAY || r->type == TABLE || r->type == SHRFMLA)
+            continue;
+        pending.reset();
+        if (d.size() < 6)
+            continue;
+        std::uint16_t row = u16(d, 0), col = u16(d, 2), xf = u16(d, 4);
+        switch (r->type) {
+        case FORMULA:
+            if (d.size() < 14)
+                break;
+            if (u16(d, 12) != 0xFFFF) {
+                grid.put(row, col, number(xf, f64(d, 6)));
+            } else {
+                std::uint8_t kind = static_cast<std::uint8_t>(d[6]);
+                if (kind == 0)
+                    pending = std::pair{row, col};
+                else if (kind == 1)
+                    grid.put(row, col, d[8] == 0 ? "FALSE" : "TRUE");
+                else if (kind == 2)
+                    grid.put(row, col, error_text(static_cast<std::uint8_t>(d[8])));
+            }
+            break;
+        case NUMBER:
+            if (d.size() >= 14)
+                grid.put(row, col, number(xf, f64(d, 6)));
+            break;
+        case RK:
+            if (d.size() >= 10)
+                grid.put(row, col, number(xf, rk_value(u32(d, 6))));
+            break;
+        case MULRK:
+            if (d.size() >= 12)
+                for (std::size_t i = 0; i < (d.size() - 6) / 6; ++i) {
+                    std::size_t c = col + i;
+                    if (c > 65535)
+                        break;
+                    grid.put(row, static_cast<std::uint16_t>(c),
+                             number(u16(d, 4 + 6 * i), rk_value(u32(d, 6 + 6 * i))));
+                }
+            break;
+        case LABEL:
+        case RSTRING:
+            if (auto t = read_string_at(d, 6))
+                grid.put(row, col, std::move(*t));
+            break;
+        case LABELSST:
+            if (d.size() >= 10 && u32(d, 6) < g.strings.size())
+                grid.put(row, col, g.strings[u32(d, 6)]);
+            break;
+        case BOOLERR:
+            if (d.size() == 6)
+                grid.put(row, col, "FALSE");
+            else if (d.size() >= 8 && d[7] != 0)
+                grid.put(row, col, error_text(static_cast<std::uint8_t>(d[6])));
+            else
+                grid.put(row, col, d[6] == 0 ? "FALSE" : "TRUE");
+            break;
+        default:
+            break;
+        }
+    }
+    Rows rows;
+    for (auto &[r, cols] : grid.rows) {
+        Row row(cols.rbegin()->first + 1u);
+        for (auto &[c, t] : cols)
+            row[c] = std::move(t);
+        rows.push_row(std::move(row), 1);
+    }
+    out.rows = std::move(rows.rows);
+    return out;
+}
+
+} // namespace scribola_formats::sheet::xls

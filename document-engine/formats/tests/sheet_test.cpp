@@ -1,0 +1,336 @@
+// Workbooks as recipient lists: values as text, the row collector and the
+// sheet choice, and small xlsx and ods packages made here.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core_cfb/cfb.hpp"
+#include "core_zip/zip.hpp"
+#include "scribola_formats/sheet.hpp"
+
+using namespace scribola_formats;
+
+namespace {
+
+std::string zip_of(const std::vector<std::pair<std::string, std::string>> &entries) {
+    core_zip::Writer w;
+    for (auto &[n, d] : entries)
+        EXPECT_TRUE(w.add(n, d).ok());
+    EXPECT_TRUE(w.finish().ok());
+    return w.take();
+}
+
+const char *REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+std::string xlsx_fixture(bool date1904 = false) {
+    std::string rels = std::string("<Relationships><Relationship Id=\"rId1\" Type=\"") + REL +
+                       "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+    std::string wbrels = std::string("<Relationships>") + "<Relationship Id=\"r1\" Type=\"" + REL +
+                         "worksheet\" Target=\"worksheets/sheet1.xml\"/>" + "<Relationship Id=\"r2\" Type=\"" +
+                         REL + "chartsheet\" Target=\"chartsheets/c.xml\"/>" + "<Relationship Id=\"r3\" Type=\"" +
+                         REL + "worksheet\" Target=\"/xl/worksheets/sheet2.xml\"/>" +
+                         "<Relationship Id=\"r4\" Type=\"" + REL + "sharedStrings\" Target=\"sharedStrings.xml\"/>" +
+                         "<Relationship Id=\"r5\" Type=\"" + REL + "styles\" Target=\"styles.xml\"/></Relationships>";
+    std::string wb = std::string("<workbook xmlns:r=\"x\"><workbookPr date1904=\"") + (date1904 ? "1" : "0") +
+                     "\"/><sheets><sheet name=\"Adresy\" r:id=\"r1\"/><sheet name=\"Graf\" r:id=\"r2\"/>"
+                     "<sheet name=\"Sales\" r:id=\"r3\"/></sheets></workbook>";
+    std::string ss = "<sst><si><t>Jméno</t></si><si><r><t>E</t></r><r><t>-mail</t></r></si>"
+                     "<si><t>Petr</t><rPh><t>ペ</t></rPh></si><si><t>Datum</t></si></sst>";
+    std::string st = "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"h:mm\"/></numFmts>"
+                     "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>";
+    std::string s1 = "<worksheet><sheetData>"
+                     "<row r=\"1\"><c r=\"A1\" t=\"s\"><v> 0 </v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                     "<c r=\"C1\" t=\"s\"><v>3</v></c></row>"
+                     "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>2</v></c><c r=\"C3\" s=\"1\"><v>45000</v></c></row>"
+                     "<row><c t=\"inlineStr\"><is><t>Jana</t></is></c><c t=\"b\"><v>1</v></c><c s=\"2\"><v>0.5</v></c>"
+                     "<c t=\"e\"><v>#N/A</v></c><c><v>0.30000000000000004</v></c></row>"
+                     "<row r=\"9\"><c r=\"ALM9\"><v>1</v></c></row>"
+                     "<row r=\"10\"><c r=\"A10\" t=\"s\"><v>99999</v></c></row>"
+                     "</sheetData></worksheet>";
+    std::string s2 = "<worksheet><sheetData><row><c><v>7</v></c></row><row><c><v>8</v>";
+    return zip_of({{"_rels/.rels", rels},
+                   {"xl/workbook.xml", wb},
+                   {"xl/_rels/workbook.xml.rels", wbrels},
+                   {"xl/sharedStrings.xml", ss},
+                   {"xl/styles.xml", st},
+                   {"xl/worksheets/sheet1.xml", s1},
+                   {"xl/worksheets/sheet2.xml", s2}});
+}
+
+std::string ods_fixture() {
+    std::string content =
+        "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" xmlns:text=\"x\"><office:body>"
+        "<office:spreadsheet><table:table table:name=\"Lidé\">"
+        "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Jméno</text:p></table:table-cell>"
+        "<table:table-cell table:number-columns-repeated=\"2\"/><table:table-cell><text:p>Pozn</text:p></table:table-cell>"
+        "</table:table-row>"
+        "<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell/></table:table-row>"
+        "<table:table-row table:number-rows-repeated=\"2\">"
+        "<table:table-cell office:value-type=\"float\" office:value=\"0.1\"><text:p>0.10</text:p></table:table-cell>"
+        "<table:table-cell office:value-type=\"percentage\" office:value=\"0.25\"><text:p>25%</text:p></table:table-cell>"
+        "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-03-05T00:00:00\"><text:p>5.3.</text:p></table:table-cell>"
+        "<table:table-cell><text:p>a<text:s text:c=\"3\"/>b</text:p><text:p>c</text:p>"
+        "<office:annotation><text:p>skryto</text:p></office:annotation></table:table-cell>"
+        "<table:covered-table-cell><text:p>kryto</text:p></table:covered-table-cell>"
+        "<table:table-cell office:value-type=\"time\" office:time-value=\"PT01H02M03.6S\"/>"
+        "</table:table-row></table:table><table:table><table:table-row><table:table-cell>"
+        "<text:p>druhý</text:p></table:table-cell></table:table-row></table:table>"
+        "</office:spreadsheet></office:body></office:document-content>";
+    return zip_of({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
+}
+
+std::string rows_text(const std::vector<sheet::Row> &rows) {
+    std::string out;
+    for (const auto &r : rows) {
+        for (std::size_t i = 0; i < r.size(); ++i)
+            out += (i ? "|" : "") + r[i];
+        out += "\n";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(SheetValues, DatesNumbersAndIsoTexts) {
+    using sheet::DateKind;
+    struct K {
+        const char *code;
+        std::optional<DateKind> want;
+    } kinds[] = {{"", std::nullopt},           {"General", std::nullopt},
+                 {"\"yy\"0", std::nullopt},     {"[$-409]dddd, mmmm dd, yyyy", DateKind::Date},
+                 {"[Red]0.00;[Blue]h", std::nullopt}, {"mm", DateKind::Date},
+                 {"0 m", std::nullopt},         {"h:mm", DateKind::Time},
+                 {"[h]:mm:ss", DateKind::Time}, {"m/d/yy h:mm", DateKind::DateTime}};
+    for (const auto &k : kinds)
+        EXPECT_EQ(sheet::date_kind_of(k.code), k.want) << k.code;
+
+    EXPECT_EQ(sheet::serial_to_text(false, DateKind::Date, 45000.75), "2023-03-15");
+    EXPECT_EQ(sheet::serial_to_text(false, DateKind::DateTime, 45000.75), "2023-03-15 18:00");
+    EXPECT_EQ(sheet::serial_to_text(false, DateKind::Time, 0.5), "12:00");
+    EXPECT_EQ(sheet::serial_to_text(true, DateKind::Date, 0), "1904-01-01");
+    EXPECT_EQ(sheet::serial_to_text(false, DateKind::Time, 0.999999), "00:00");
+    EXPECT_EQ(sheet::serial_to_text(false, DateKind::Date, 0), "1899-12-31");
+    EXPECT_EQ(sheet::serial_to_text(false, DateKind::Date, 59), "1900-02-28");
+    EXPECT_EQ(sheet::serial_to_text(false, DateKind::Date, 60), "1900-02-28");
+    EXPECT_EQ(sheet::serial_to_text(false, DateKind::Date, 61), "1900-03-01");
+    EXPECT_EQ(sheet::serial_to_text(false, DateKind::Date, 2958465.99999), "9999-12-31");
+    EXPECT_FALSE(sheet::serial_to_text(false, DateKind::Date, -1));
+    EXPECT_FALSE(sheet::serial_to_text(false, DateKind::Date, 2958466));
+
+    struct N {
+        double v;
+        const char *want;
+    } nums[] = {{42, "42"}, {-7, "-7"}, {0.1 + 0.2, "0.3"}, {1.0 / 3, "0.333333333333333"},
+                {1e15, "1E15"}, {1.5e15, "1.5E15"}, {999999999999999, "999999999999999"},
+                {1e-9, "0.000000001"}, {9.99e-10, "9.99E-10"}, {-0.0, "0"},
+                {1.2345678901234568e17, "1.23456789012346E17"}, {-2.5e-12, "-2.5E-12"}};
+    for (const auto &n : nums)
+        EXPECT_EQ(sheet::number_text(n.v), n.want) << n.want;
+
+    EXPECT_EQ(sheet::iso_date_text("2024-3-5T14:30:00"), "2024-03-05 14:30");
+    EXPECT_EQ(sheet::iso_date_text("2024-03-05T14:30:15.250+01:00"), "2024-03-05 14:30:15");
+    EXPECT_EQ(sheet::iso_date_text("2024-03-05T00:00:00Z"), "2024-03-05");
+    EXPECT_EQ(sheet::iso_date_text("2023-02-31"), "2023-02-31");
+    EXPECT_EQ(sheet::iso_date_text("+2024-01-02"), "2024-01-02");
+    EXPECT_EQ(sheet::iso_date_text("2024-01-02T12"), "2024-01-02");
+    EXPECT_FALSE(sheet::iso_date_text("2024-13-01"));
+    EXPECT_FALSE(sheet::iso_date_text("T12:00"));
+}
+
+TEST(SheetRowsAndChoice, LimitsNamesAndFields) {
+    sheet::Rows rows;
+    rows.push_row({"a", "", ""}, 1);
+    rows.push_row({"", ""}, 1000000);
+    rows.push_row({"x"}, 5);
+    EXPECT_EQ(rows.rows.size(), 6u);
+    EXPECT_EQ(rows.rows[0], (sheet::Row{"a"}));
+    rows.cells = 1999999;
+    rows.push_row({"p", "q", "r"}, 1);
+    EXPECT_EQ(rows.rows.back(), (sheet::Row{"p"}));
+    rows.push_row({"z"}, 1);
+    EXPECT_EQ(rows.rows.size(), 7u);
+
+    std::vector<std::string> names{"sales", "Sales"};
+    EXPECT_EQ(sheet::pick_sheet(names, sheet::SheetRef::name("Sales")).value(), 1u);
+    EXPECT_EQ(sheet::pick_sheet({"Sales"}, sheet::SheetRef::name(" sales ")).value(), 0u);
+    EXPECT_EQ(sheet::pick_sheet(names, sheet::SheetRef::index(2)).error(),
+              "the workbook has 2 sheets; there is no sheet 3");
+    EXPECT_EQ(sheet::pick_sheet({}, sheet::SheetRef::index(0)).error(), "the workbook has no sheets");
+    EXPECT_EQ(sheet::pick_sheet(names, sheet::SheetRef::name("x")).error(), "no sheet named \"x\"");
+
+    EXPECT_EQ(sheet::field_names({"Name", "", " name ", "Name 2"}),
+              (std::vector<std::string>{"Name", "Column 2", "name 2", "Name 2 2"}));
+    EXPECT_EQ(sheet::column_index("XFD1"), 16383u);
+    EXPECT_EQ(sheet::column_index("aa3"), 26u);
+    EXPECT_FALSE(sheet::column_index("ABCD1"));
+    EXPECT_FALSE(sheet::column_index("12"));
+    EXPECT_TRUE(sheet::is_extension("..XLSX"));
+    EXPECT_FALSE(sheet::is_extension("csv"));
+    EXPECT_FALSE(sheet::is_extension("..."));
+}
+
+TEST(SheetReaders, XlsxSheetsCellsAndDates) {
+    const std::string x = xlsx_fixture();
+    EXPECT_EQ(sheet::detect(x), sheet::SheetKind::Xlsx);
+    EXPECT_EQ(sheet::sheet_names(x).value(), (std::vector<std::string>{"Adresy", "Sales"}));
+    auto r = sheet::read_rows(x, sheet::SheetRef::index(0));
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(rows_text(r.value().rows), "Jméno|E-mail|Datum\nPetr||2023-03-15\nJana|TRUE|12:00|#N/A|0.3\n");
+    auto r1904 = sheet::read_rows(xlsx_fixture(true), sheet::SheetRef::name("Adresy"));
+    EXPECT_NE(rows_text(r1904.value().rows).find("2027-03-16"), std::string::npos);
+    // A part cut off in an element keeps what came before.
+    auto second = sheet::read_rows(x, sheet::SheetRef::index(1));
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(rows_text(second.value().rows), "7\n");
+}
+
+TEST(SheetReaders, OdsCellsRepeatsAndKinds) {
+    const std::string o = ods_fixture();
+    EXPECT_EQ(sheet::detect(o), sheet::SheetKind::Ods);
+    EXPECT_EQ(sheet::sheet_names(o).value(), (std::vector<std::string>{"Lidé", "Sheet2"}));
+    auto r = sheet::read_rows(o, sheet::SheetRef::index(0));
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(rows_text(r.value().rows), "Jméno|||Pozn\n0.1|25%|2024-03-05|a   b\nc||01:02:04\n"
+                                         "0.1|25%|2024-03-05|a   b\nc||01:02:04\n");
+    EXPECT_EQ(rows_text(sheet::read_rows(o, sheet::SheetRef::name("sheet2")).value().rows), "druhý\n");
+}
+
+TEST(SheetReaders, LongCellsAreCutToTheirCap) {
+    // A cell of many space runs and Czech letters keeps its first 32,767
+    // characters however many pieces it arrives in.
+    std::string cellxml = "<table:table-cell><text:p>";
+    for (int i = 0; i < 100000; ++i)
+        cellxml += "Ä<text:s/>";
+    cellxml += "</text:p></table:table-cell>";
+    std::string content = "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" xmlns:text=\"x\">"
+                          "<office:body><office:spreadsheet><table:table><table:table-row>" +
+                          cellxml + "</table:table-row></table:table></office:spreadsheet></office:body>"
+                                    "</office:document-content>";
+    auto r = sheet::read_rows(zip_of({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                                      {"content.xml", content}}),
+                              sheet::SheetRef::index(0));
+    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_EQ(r.value().rows.size(), 1u);
+    const std::string &c = r.value().rows[0][0];
+    std::size_t chars = 0;
+    for (char b : c)
+        chars += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+    EXPECT_EQ(chars, 32767u);
+}
+
+TEST(SheetReaders, WhatIsNoWorkbook) {
+    EXPECT_FALSE(sheet::detect("P"));
+    EXPECT_FALSE(sheet::detect(std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A", 7)));
+    const std::string odt = zip_of({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<x/>"}});
+    EXPECT_FALSE(sheet::detect(odt));
+    EXPECT_EQ(sheet::sheet_names(odt).error(), "not an Excel or OpenDocument spreadsheet");
+    EXPECT_TRUE(sheet::sheet_names("PKnot a zip").error().starts_with("not a valid spreadsheet package ("));
+    const std::string no_rels = zip_of({{"xl/workbook.xml", "<workbook><sheets><sheet name=\"a\" r:id=\"r1\"/></sheets></workbook>"}});
+    EXPECT_EQ(sheet::sheet_names(no_rels).value(), std::vector<std::string>{});
+    EXPECT_EQ(sheet::read_rows(no_rels, sheet::SheetRef::index(0)).error(), "the workbook has no sheets");
+    const std::string bomb = zip_of({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                                     {"content.xml", std::string(67108865, ' ')}});
+    EXPECT_EQ(sheet::sheet_names(bomb).error(), "content.xml is too large");
+}
+
+namespace {
+
+// BIFF8 records made by hand: type, then the data with its length.
+struct Biff {
+    std::string s;
+    Biff &rec(std::uint16_t type, std::string data) {
+        auto put16 = [&](std::uint16_t v) {
+            s.push_back(static_cast<char>(v & 0xFF));
+            s.push_back(static_cast<char>(v >> 8));
+        };
+        put16(type);
+        put16(static_cast<std::uint16_t>(data.size()));
+        s += data;
+        return *this;
+    }
+};
+std::string le16(std::uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+std::string le32(std::uint32_t v) { return le16(static_cast<std::uint16_t>(v)) + le16(static_cast<std::uint16_t>(v >> 16)); }
+std::string cell(std::uint16_t row, std::uint16_t col, std::uint16_t xf) { return le16(row) + le16(col) + le16(xf); }
+std::string dbl(double v) {
+    std::string b(8, '\0');
+    std::memcpy(b.data(), &v, 8);
+    return b;
+}
+
+std::string xls_fixture(bool password = false) {
+    // Globals with a placeholder for the sheet's position, fixed up below.
+    Biff g;
+    g.rec(0x0809, le16(0x0600) + le16(5) + std::string(12, '\0'));
+    if (password)
+        g.rec(0x002F, std::string(6, '\0'));
+    g.rec(0x0022, le16(0));
+    g.rec(0x041E, le16(164) + le16(4) + std::string("\0h:mm", 5));
+    for (std::uint16_t id : {0, 14, 164, 2})
+        g.rec(0x00E0, le16(0) + le16(id) + std::string(16, '\0'));
+    // Shared strings: "Jméno" in two-byte units, "Ano" split over a CONTINUE
+    // whose flags byte switches to one-byte characters.
+    std::string sst = le32(2) + le32(2) + le16(5) + std::string("\x01", 1);
+    for (char16_t c : std::u16string(u"Jméno"))
+        sst += le16(c);
+    sst += le16(3) + std::string("\0A", 2);
+    g.rec(0x00FC, sst);
+    g.rec(0x003C, std::string("\0no", 3));
+    std::size_t bound_at = g.s.size();
+    g.rec(0x0085, le32(0) + std::string("\0\0", 2) + std::string("\x05\0", 2) + "Lidi\xE9"); // position patched below
+    g.rec(0x0085, le32(0) + std::string("\0\x02", 2) + std::string("\x04\0", 2) + "Graf");
+    g.rec(0x000A, "");
+    // The sheet.
+    Biff sh;
+    sh.rec(0x0809, le16(0x0600) + le16(0x10) + std::string(12, '\0'));
+    sh.rec(0x00FD, cell(0, 0, 0) + le32(0));
+    sh.rec(0x0204, cell(0, 1, 0) + le16(4) + std::string("\0Mail", 5));
+    sh.rec(0x0203, cell(1, 0, 1) + dbl(45000));
+    sh.rec(0x027E, cell(1, 1, 2) + le32(0x3FE00000));           // 0.5 as h:mm
+    sh.rec(0x00BD, le16(2) + le16(5) + le16(3) + le32(0x192) + le16(0) + le32(0x193) + le16(0) +
+                       le32(0xFFFFFFFE) + le16(7));
+    sh.rec(0x0006, cell(3, 0, 0) + std::string("\0\0\0\0\0\0", 6) + le16(0xFFFF) + std::string(6, '\0'));
+    sh.rec(0x04BC, std::string(8, '\0'));
+    sh.rec(0x0207, le16(3) + std::string("\0abc", 4));
+    sh.rec(0x0006, cell(3, 1, 0) + std::string("\x02\0\x07\0\0\0", 6) + le16(0xFFFF) + std::string(6, '\0'));
+    sh.rec(0x0205, cell(3, 2, 0) + std::string("\x2A\x01", 2));
+    sh.rec(0x00FD, cell(3, 3, 0) + le32(1));
+    sh.rec(0x00FD, cell(3, 4, 0) + le32(99));
+    sh.rec(0x0203, cell(4, 1000, 0) + dbl(1));
+    sh.rec(0x0809, le16(0x0600) + le16(0x20) + std::string(12, '\0'));
+    sh.rec(0x0203, cell(6, 0, 0) + dbl(9));
+    sh.rec(0x000A, "");
+    sh.rec(0x0203, cell(7, 0, 0) + dbl(3.25));
+    sh.rec(0x000A, "");
+    std::string stream = g.s + sh.s;
+    std::string pos = le32(static_cast<std::uint32_t>(g.s.size()));
+    stream.replace(bound_at + 4, 4, pos);
+    core_cfb::Writer w;
+    EXPECT_TRUE(w.add_stream("Workbook", stream).ok());
+    return w.finish().value();
+}
+
+} // namespace
+
+TEST(SheetReaders, XlsRecordsStringsAndRefusals) {
+    const std::string x = xls_fixture();
+    EXPECT_EQ(sheet::detect(x), sheet::SheetKind::Xls);
+    EXPECT_EQ(sheet::sheet_names(x).value(), (std::vector<std::string>{"Lidi\xC3\xA9"}));
+    auto r = sheet::read_rows(x, sheet::SheetRef::index(0));
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(rows_text(r.value().rows),
+              "Jm\xC3\xA9no|Mail\n2023-03-15|12:00\n|||||100|1|-1\nabc|#DIV/0!|#N/A|Ano\n3.25\n");
+    EXPECT_EQ(sheet::read_rows(xls_fixture(true), sheet::SheetRef::index(0)).error(),
+              "the workbook is password-protected; remove the password in Excel (or save it as .xlsx) "
+              "and select it again");
+    core_cfb::Writer book;
+    ASSERT_TRUE(book.add_stream("Book", "x").ok());
+    EXPECT_EQ(sheet::sheet_names(book.finish().value()).error(),
+              "this is an Excel 5.0/95 workbook, which isn't supported; save it as .xlsx (Excel "
+              "Workbook) and select it again");
+    core_cfb::Writer word;
+    ASSERT_TRUE(word.add_stream("WordDocument", "x").ok());
+    const std::string doc = word.finish().value();
+    EXPECT_FALSE(sheet::detect(doc));
+    EXPECT_EQ(sheet::read_rows(doc, sheet::SheetRef::index(0)).error(), "not an Excel workbook (no Workbook stream)");
+}
