@@ -27,15 +27,22 @@ std::vector<std::string_view> segments(std::string_view s) {
     return out;
 }
 
+// Every match of `what`, in any letter case, becomes "_". Built anew rather
+// than replaced in place: one pass, whatever the number of matches.
 void replace_ci(std::string& s, std::string_view what) {
-    for (std::size_t at = 0; at + what.size() <= s.size();) {
-        if (core_base::text::ascii_iequal(std::string_view(s).substr(at, what.size()), what)) {
-            s.replace(at, what.size(), "_");
-            ++at;
+    std::string out;
+    out.reserve(s.size());
+    const std::string_view in(s);
+    for (std::size_t at = 0; at < in.size();) {
+        if (!what.empty() && at + what.size() <= in.size() &&
+            core_base::text::ascii_iequal(in.substr(at, what.size()), what)) {
+            out += '_';
+            at += what.size();
         } else {
-            ++at;
+            out += in[at++];
         }
     }
+    s = std::move(out);
 }
 
 // Control characters, NUL and bytes that are not UTF-8 would make the zip
