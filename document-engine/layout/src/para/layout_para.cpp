@@ -331,7 +331,10 @@ void add_special_cluster(ParaBuild& s, char32_t c, uint64_t i, size_t len, uint3
                     obj->is<InlineObject::Shape>() || obj->is<InlineObject::Group>())) {
             object_cluster(s.b, *obj, s.object, i, plain_run, s.in, s.out.props);
         } else {
-            // Other objects are zero-width markers until their layout exists.
+            // Other objects are zero-width markers until their layout exists;
+            // a note reference among them still cites its note.
+            if (const auto* note = obj ? obj->as<InlineObject::NoteRef>() : nullptr)
+                s.out.note_refs.emplace_back(s.b.clusters.size(), note->id);
             s.markers.emplace_back(i, i + len);
             s.b.clusters.push_back(cl);
         }

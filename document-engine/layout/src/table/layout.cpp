@@ -404,8 +404,8 @@ TableLayout layout_table(fields::FieldCtx &ctx, scribola_doc::StoryRef story, co
                         if (!l || !l->layout) continue;
                         for (std::uint64_t i = l->first; i < l->end && i < l->layout->lines.size(); ++i) {
                             const auto &ln = l->layout->lines[i];
-                            longest = std::max(longest, fin(ln.x_end) - fin(std::min(ln.x_start, ln.x_end)) +
-                                                            std::max(fin(ln.x_start), 0.0f));
+                            const float lw = ln.positions.empty() ? ln.x_end - ln.x_start : ln.positions.back();
+                            longest = std::max(longest, fin(lw));
                         }
                     }
                     len = std::clamp(longest + 0.5f, 4.0f, 648.0f);
