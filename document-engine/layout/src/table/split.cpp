@@ -126,7 +126,12 @@ std::optional<std::pair<RowLayout, RowLayout>> split_row(const RowLayout &row, f
         cc.consumed = std::max((cc.cut ? *cc.cut : *row_cut) - cp.content_top, 0.0f);
         min_consumed = std::min(min_consumed, cc.consumed);
         if (cc.cut) {
-            const float remaining = cp.at_least == 0 ? row.height : row.top_inset + cp.min_height;
+            // What is left of the cell below the cut: the row's height less
+            // what stays, and never below a minimum the row sets. (The minimum
+            // alone would shrink a row without a set height to a sliver and
+            // its remaining text would run over the rows below.)
+            const float remaining =
+                cp.at_least == 0 ? row.height : std::max(row.height, row.top_inset + cp.min_height);
             cont = std::max(cont, remaining - cc.consumed);
         }
     }
