@@ -1,0 +1,159 @@
+// What the fields and note references of a paragraph put on its lines: a
+// field's result (or its code) as one unbreakable unit, a legacy check box as
+// a box of the text's height, a drop-down's chosen entry, an overstrike's
+// pieces on one spot, and a note reference's mark raised above the line.
+#include "para/inline_objects.hpp"
+
+#include "scribola_layout/fields.hpp"
+
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/enclosure.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace scribola_layout::para {
+namespace {
+
+using scribola_doc::InlineObject;
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// The page the context gives a field at this text offset.
+std::uint32_t page_at(const fields::FieldCtx &ctx, std::uint64_t offset) {
+    for (auto it = ctx.line_pages.rbegin(); it != ctx.line_pages.rend(); ++it)
+        if (it->first <= offset) return it->second;
+    return ctx.page.page;
+}
+
+// The bookmark a REF field with the \h switch links to; none without one.
+std::optional<std::string> ref_link(std::string_view instr) {
+    std::size_t i = 0;
+    auto ws = [&](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (i < instr.size() && ws(instr[i])) ++i;
+    if (instr.size() - i < 3) return std::nullopt;
+    const std::string_view head = instr.substr(i, 3);
+    if (!((head[0] | 0x20) == 'r' && (head[1] | 0x20) == 'e' && (head[2] | 0x20) == 'f')) return std::nullopt;
+    i += 3;
+    if (i >= instr.size() || !ws(instr[i])) return std::nullopt;
+    while (i < instr.size() && ws(instr[i])) ++i;
+    std::string name;
+    if (i < instr.size() && instr[i] == '"') {
+        const std::size_t end = instr.find('"', i + 1);
+        name = std::string(instr.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
+        i = end == std::string_view::npos ? instr.size() : end + 1;
+    } else {
+        const std::size_t start = i;
+        while (i < instr.size() && !ws(instr[i]) && instr[i] != '\\') ++i;
+        name = std::string(instr.substr(start, i - start));
+    }
+    if (name.empty()) return std::nullopt;
+    bool quoted = false;
+    for (; i < instr.size(); ++i) {
+        if (instr[i] == '"') quoted = !quoted;
+        if (quoted || instr[i] != '\\' || i + 1 >= instr.size() || (instr[i + 1] | 0x20) != 'h') continue;
+        const char after = i + 2 < instr.size() ? instr[i + 2] : ' ';
+        const bool alnum = (after >= '0' && after <= '9') || ((after | 0x20) >= 'a' && (after | 0x20) <= 'z');
+        if (!alnum) return name;
+    }
+    return std::nullopt;
+}
+
+void field_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const InlineObject &obj,
+                   const InlineObject::Field &f, std::uint64_t index, const std::shared_ptr<const ResolvedChar> &rc,
+                   std::uint64_t start, std::uint64_t end) {
+    if (f.code != (in.field_codes != 0)) {
+        auto shown = rc;
+        if (!rc->highlight && !rc->shading) {
+            auto grey = std::make_shared<ResolvedChar>(*rc);
+            grey->shading = scribola_doc::props::Rgb{217, 217, 217};
+            shown = grey;
+        }
+        b.shape_unit("{ " + std::string(trim(f.instr)) + " }", start, end, shown);
+        return;
+    }
+    if (auto form = obj.legacy_form()) {
+        if (const auto *box = std::get_if<scribola_doc::LegacyForm::CheckBox>(&form->v)) {
+            const std::uint32_t run = b.style_run(rc, nullptr, false);
+            const StyleRun *sr = run < b.style_runs.size() ? &b.style_runs[run] : nullptr;
+            const float size = sr ? sr->size : rc->size;
+            const float asc = sr ? sr->ascent : 0.8f * rc->size, desc = sr ? sr->descent : 0.2f * rc->size;
+            const float k = box->size ? *box->size / std::max(size, 0.5f) : 1.0f;
+            Cluster c;
+            c.kind = ClusterKind::Object;
+            c.object = index;
+            c.start = start, c.end = end;
+            c.style_run = run;
+            c.first_glyph = c.glyph_end = std::uint32_t(b.glyphs.size());
+            c.width = std::isfinite(k * (asc + desc)) ? std::max(k * (asc + desc), 0.0f) : 0.0f;
+            c.ascent = std::max(std::isfinite(k * asc) ? k * asc : 0.0f, 0.01f);
+            c.descent = std::isfinite(k * desc) ? std::max(k * desc, 0.0f) : 0.0f;
+            b.clusters.push_back(c);
+            return;
+        }
+        if (const auto *dd = std::get_if<scribola_doc::LegacyForm::DropDown>(&form->v);
+            dd && dd->selected < dd->entries.size()) {
+            b.shape_unit(dd->entries[dd->selected], start, end, rc);
+            return;
+        }
+    }
+    if (auto over = scribola_doc::eq::parse_overstrike(f.instr)) {
+        std::vector<std::string> pieces;
+        for (const auto &a : over->args)
+            if (!a.empty()) pieces.push_back(a);
+        b.overlay_units(pieces, start, end, rc, over->align, 0, 0);
+        return;
+    }
+    fields::FieldText t{f.result, false};
+    if (in.fields) t = fields::field_text_on(f.instr, f.result, *in.fields, page_at(*in.fields, start));
+    if (t.page_dependent) out.page_fields = 1;
+    auto props = rc;
+    if (!rc->link)
+        if (auto mark = ref_link(f.instr)) {
+            auto linked = std::make_shared<ResolvedChar>(*rc);
+            linked->link = "#" + *mark;
+            props = linked;
+        }
+    b.shape_unit(t.text, start, end, props);
+}
+
+void note_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const InlineObject::NoteRef &n,
+                  const std::shared_ptr<const ResolvedChar> &rc, std::uint64_t start, std::uint64_t end) {
+    std::string mark = n.custom;
+    if (mark.empty()) {
+        using scribola_doc::NumFormat;
+        NumFormat fmt = NumFormat::Decimal;
+        if (in.document) {
+            const auto &sec = *in.document->last_section;
+            const auto &own = n.kind == scribola_doc::para::NoteKind::Footnote ? sec.footnote_pr.num_fmt : sec.endnote_pr.num_fmt;
+            fmt = own.value_or(n.kind == scribola_doc::para::NoteKind::Footnote ? NumFormat::Decimal : NumFormat::LowerRoman);
+        }
+        mark = in.fields ? in.fields->note_mark(n.id, fmt) : "1";
+    }
+    auto raised = std::make_shared<ResolvedChar>(*rc);
+    raised->vert_align = scribola_doc::props::VertAlign::Superscript;
+    b.shape_unit(mark, start, end, raised);
+    out.note_refs.emplace_back(b.clusters.size() - 1, n.id);
+}
+
+} // namespace
+
+bool inline_object_clusters(Builder &b, ParaLayout &out, const ParaInput &in, const InlineObject &obj,
+                            std::uint64_t index, const std::shared_ptr<const ResolvedChar> &rc, std::uint64_t start,
+                            std::uint64_t end) {
+    if (const auto *f = obj.as<InlineObject::Field>()) {
+        field_cluster(b, out, in, obj, *f, index, rc, start, end);
+        return true;
+    }
+    if (const auto *n = obj.as<InlineObject::NoteRef>()) {
+        note_cluster(b, out, in, *n, rc, start, end);
+        return true;
+    }
+    return false;
+}
+
+} // namespace scribola_layout::para
