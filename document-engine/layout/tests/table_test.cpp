@@ -199,6 +199,19 @@ TEST(TableMeasure, AutofitAndParagraphRanges) {
         EXPECT_NEAR(n, 22.8f, 1e-4f);
         EXPECT_NEAR(w, 22.8f, 1e-4f);
     }
+    // At most 4,000 paragraph layouts per measurement: a wide paragraph in the
+    // 4,001st cell is not measured, its column keeps the floor.
+    {
+        Table many = Table::new_(70, 60, 600);
+        many.props.style.reset();
+        for (auto &r : many.rows)
+            for (auto &c : r.cells) c.blocks = Blocks{BlockRef(Block(round_page::para(0, "a")))};
+        many.rows[66].cells[41].blocks = Blocks{BlockRef(Block(round_page::para(0, "abcdefghijklmnopqrst")))}; // the 4,002nd
+        many.rows[0].cells[41].blocks = Blocks{BlockRef(Block(round_page::para(0, "abcdefghij")))};
+        const auto m = table::measure_table_columns(*e.doc, many);
+        ASSERT_EQ(m.size(), 60u);
+        EXPECT_NEAR(m[41].second, 50 + 10.8f, 1e-3f);
+    }
     // The layout's measurement knows no content in an empty table.
     EXPECT_FALSE(table::measure_columns(e.ctx, empty, nullptr, 0));
     // A cell spanning two columns adds its shortfall evenly.
