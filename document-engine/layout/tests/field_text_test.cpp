@@ -135,6 +135,15 @@ TEST(FieldText, FieldsChecksAndMarksOnTheLine) {
     const std::string list = "<w:ddList><w:result w:val=\"1\"/><w:listEntry w:val=\"one\"/><w:listEntry w:val=\"three\"/></w:ddList>";
     const auto dd = lay(with_object(InlineObject(InlineObject::Field{"FORMDROPDOWN", "", false, false, false, list})));
     EXPECT_FLOAT_EQ(object_cluster(*dd).width, 25);
+    // An equation shows its linear form as one unit; a display one ends its line.
+    InlineObject::Equation eq;
+    eq.linear = "a/2+x^2";
+    const auto inline_eq = lay(with_object(InlineObject(eq)));
+    EXPECT_FLOAT_EQ(object_cluster(*inline_eq).width, 35);
+    EXPECT_TRUE(inline_eq->display_equations.empty());
+    eq.display = true;
+    const auto display = lay(with_object(InlineObject(eq), "ab"));
+    ASSERT_EQ(display->display_equations.size(), 1u);
     // A note reference shows its custom mark raised, and cites its note.
     const auto note = lay(with_object(InlineObject(InlineObject::NoteRef{scribola_doc::para::NoteKind::Footnote, 5, "*"})));
     ASSERT_EQ(note->note_refs.size(), 1u);

@@ -1,13 +1,15 @@
-// What the fields and note references of a paragraph put on its lines: a
-// field's result (or its code) as one unbreakable unit, a legacy check box as
-// a box of the text's height, a drop-down's chosen entry, an overstrike's
-// pieces on one spot, and a note reference's mark raised above the line.
+// What the fields, note references and equations of a paragraph put on its
+// lines: a field's result (or its code) as one unbreakable unit, a legacy
+// check box as a box of the text's height, a drop-down's chosen entry, an
+// overstrike's pieces on one spot, a note reference's mark raised above the
+// line, and an equation's linear form.
 #include "para/inline_objects.hpp"
 
 #include "scribola_layout/fields.hpp"
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/enclosure.hpp"
+#include "scribola_doc/linear_format.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -151,6 +153,17 @@ bool inline_object_clusters(Builder &b, ParaLayout &out, const ParaInput &in, co
     }
     if (const auto *n = obj.as<InlineObject::NoteRef>()) {
         note_cluster(b, out, in, *n, rc, start, end);
+        return true;
+    }
+    if (const auto *e = obj.as<InlineObject::Equation>()) {
+        // Until equations have a layout of their own, an equation shows its
+        // linear form as one unit; a display equation still ends its line.
+        std::string text = e->linear;
+        if (text.empty() && e->math) text = scribola_doc::math::to_linear(e->math->nodes);
+        b.shape_unit(text, start, end, rc);
+        if (e->display)
+            out.display_equations.emplace_back(b.clusters.size() - 1,
+                                               std::uint8_t(e->math ? e->math->jc : scribola_doc::math::MathJc::CenterGroup));
         return true;
     }
     return false;

@@ -1,6 +1,6 @@
 #pragma once
-// The clusters of the inline objects a paragraph's text shows (fields and
-// note references).
+// The clusters of the inline objects a paragraph's text shows (fields, note
+// references, equations).
 #include <cstdint>
 #include <memory>
 
