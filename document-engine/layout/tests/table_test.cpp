@@ -650,6 +650,14 @@ TEST(TableFlow, PositionedTablesAndOverlap) {
     EXPECT_FLOAT_EQ(second_top, 50 + 24 + 6);
     // The cursor stayed: the paragraph after them starts at the body top.
     EXPECT_FLOAT_EQ(round_page::stretch(d, 2).y, 50);
+    // In the web view no table is positioned and no footnote gathered.
+    e.options.view_mode = ViewWeb;
+    const auto web = e.run();
+    EXPECT_TRUE(web.pages[0].floating_tables.empty());
+    for (const auto &it : web.pages[0].items)
+        if (const auto *l = std::get_if<Placed::Lines>(&it.v)) {
+            EXPECT_NE(l->story, StoryRef::part(note));
+        }
 
     // `avoid_table_overlap`: allowed overlap never moves; else the top goes
     // below everything touched (plus the top distance) in at most 64 rounds.
