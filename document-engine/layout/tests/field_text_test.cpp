@@ -135,6 +135,21 @@ TEST(FieldText, FieldsChecksAndMarksOnTheLine) {
     const std::string list = "<w:ddList><w:result w:val=\"1\"/><w:listEntry w:val=\"one\"/><w:listEntry w:val=\"three\"/></w:ddList>";
     const auto dd = lay(with_object(InlineObject(InlineObject::Field{"FORMDROPDOWN", "", false, false, false, list})));
     EXPECT_FLOAT_EQ(object_cluster(*dd).width, 25);
+    // A circled character, its text shrunk into the frame: at size 10 a text
+    // of 5 pt gives a 10.5 pt frame, text of size 6.2, a cluster of 11.5 pt and
+    // a frame top 8.65 pt above the baseline.
+    const auto circled =
+        lay(with_object(InlineObject(InlineObject::Field{"eq \\o\\ac(\u25CB,1)", "", false, false, false, ""})));
+    ASSERT_EQ(circled->enclosures.size(), 1u);
+    const auto &[ck, frame] = circled->enclosures[0];
+    EXPECT_FLOAT_EQ(circled->clusters[ck].width, 11.5f);
+    EXPECT_FLOAT_EQ(frame.width, 10.5f);
+    EXPECT_FLOAT_EQ(frame.height, 10.5f);
+    EXPECT_NEAR(frame.x, 0.5f, 1e-5f);
+    EXPECT_NEAR(frame.y, 8.65f, 1e-5f);
+    EXPECT_NEAR(frame.line_width, 0.6f, 1e-6f);
+    EXPECT_EQ(frame.shape, 2);
+    EXPECT_NEAR(circled->style_runs[circled->clusters[ck].style_run].props->size, 6.2f, 1e-5f);
     // An equation shows its linear form as one unit; a display one ends its line.
     InlineObject::Equation eq;
     eq.linear = "a/2+x^2";

@@ -12,6 +12,7 @@
 #include "scribola_doc/linear_format.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace scribola_layout::para {
@@ -65,6 +66,49 @@ std::optional<std::string> ref_link(std::string_view instr) {
     return std::nullopt;
 }
 
+// Enclosed characters: the texts overlaid inside a circle, square, triangle
+// or diamond, either the frame grown round the text or the text shrunk into it.
+void enclosure(Builder &b, ParaLayout &out, std::string_view instr, scribola_doc::eq::EncloseShape shape,
+               const std::vector<std::string> &texts, std::uint8_t align, const std::shared_ptr<const ResolvedChar> &rc,
+               std::uint64_t start, std::uint64_t end) {
+    const float s = std::clamp(std::isfinite(rc->size) ? rc->size : 11.0f, 1.0f, 1638.0f);
+    const int e = std::clamp(int(shape.kind), 0, 3);
+    // The widest text, shaped only to be measured.
+    float W = 0;
+    {
+        const std::size_t c0 = b.clusters.size(), g0 = b.glyphs.size(), t0 = b.inline_texts.size();
+        for (const auto &t : texts) b.shape_unit(t, start, end, rc);
+        for (std::size_t i = c0; i < b.clusters.size(); ++i) W = std::max(W, b.clusters[i].width);
+        b.clusters.resize(c0), b.glyphs.resize(g0), b.inline_texts.resize(t0);
+    }
+    const auto enc = scribola_doc::eq::Enclosure::parse(instr);
+    const bool enlarge = enc && enc->enlarge;
+    float H = 0, F = 0, t = s;
+    if (enlarge) {
+        H = s * std::array{1.4f, 1.3f, 1.75f, 1.7f}[e];
+        F = std::max(H, W * std::array{1.4f, 1.3f, 2.0f, 1.8f}[e]);
+    } else {
+        F = H = 1.05f * s;
+        t = s * std::array{0.62f, 0.68f, 0.45f, 0.5f}[e];
+        const float room = F * std::array{0.7f, 0.78f, 0.5f, 0.55f}[e];
+        if (W > 0 && t * W / s > room) t = room * s / W;
+        t = std::max(t, 0.2f * s);
+    }
+    float c = 0.34f * s;
+    if (e == 2) c -= 0.13f * H;
+    auto props = rc;
+    if (std::fabs(t - rc->size) > 0.01f) {
+        auto sized = std::make_shared<ResolvedChar>(*rc);
+        sized->size = sized->size_cs = t;
+        props = sized;
+    }
+    const std::uint64_t k = b.overlay_units(texts, start, end, props, align, F + 0.1f * s, c - 0.34f * t);
+    const float width = k < b.clusters.size() ? b.clusters[k].width : F;
+    out.enclosures.emplace_back(k, Enclosed{(width - F) * 0.5f, 0.34f * s + H * 0.5f, F, H,
+                                            std::clamp(0.06f * s, 0.4f, 4.0f),
+                                            std::array<std::uint8_t, 4>{2, 0, 4, 6}[e]});
+}
+
 void field_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const InlineObject &obj,
                    const InlineObject::Field &f, std::uint64_t index, const std::shared_ptr<const ResolvedChar> &rc,
                    std::uint64_t start, std::uint64_t end) {
@@ -104,10 +148,22 @@ void field_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const Inlin
         }
     }
     if (auto over = scribola_doc::eq::parse_overstrike(f.instr)) {
-        std::vector<std::string> pieces;
-        for (const auto &a : over->args)
-            if (!a.empty()) pieces.push_back(a);
-        b.overlay_units(pieces, start, end, rc, over->align, 0, 0);
+        std::optional<scribola_doc::eq::EncloseShape> shape;
+        std::vector<std::string> pieces, texts;
+        for (const auto &a : over->args) {
+            if (a.empty()) continue;
+            pieces.push_back(a);
+            if (auto sh = scribola_doc::eq::EncloseShape::from_symbol(a)) {
+                if (!shape) shape = sh;
+            } else {
+                texts.push_back(a);
+            }
+        }
+        if (!shape) {
+            b.overlay_units(pieces, start, end, rc, over->align, 0, 0);
+            return;
+        }
+        enclosure(b, out, f.instr, *shape, texts, over->align, rc, start, end);
         return;
     }
     fields::FieldText t{f.result, false};
