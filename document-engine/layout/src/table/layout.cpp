@@ -374,8 +374,8 @@ TableLayout layout_table(fields::FieldCtx &ctx, scribola_doc::StoryRef story, co
                                *row.props.height > 0 && std::isfinite(*row.props.height);
             exact_rows[r] = exact;
             if (b.vmerge == VMerge::Continue) {
+                // Merge continuations neither keep nor lift the row's collapse.
                 b.needed = b.insets;
-                all_hidden = false;
             } else if (cell.props.text_direction == TextDirection::Horizontal) {
                 auto f = flow_blocks(ctx, story, cell.blocks, cpath, true, b.content_w, text, depth, AnchorArea{});
                 float h1 = f.height;
