@@ -1,11 +1,15 @@
 // Lays out whole documents built from the input: sections with their page
 // sizes, margins, columns, start kinds and vertical alignment; paragraphs with
 // page and column breaks, keep flags, widow control, spacing and line
-// spacing. Nothing may crash or hang, every document gives a page, and every
-// paragraph's lines are placed once, in order.
+// spacing; tables with spans, vertical merges, nesting, header rows, exact and
+// at-least heights, vertical text and positioned placement. Nothing may crash
+// or hang, every document gives a page, and every body paragraph's lines are
+// placed once, in order (a table's header rows repeat, so its cells' lines
+// are only checked to be valid stretches).
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/section.hpp"
+#include "scribola_doc/table.hpp"
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/page.hpp"
 
@@ -35,6 +39,73 @@ scribola_doc::SectionProps section(Reader &r) {
     return s;
 }
 
+scribola_doc::Paragraph cell_para(Reader &r, const scribola_doc::props::CharProps &c) {
+    std::string text;
+    for (int k = r.byte() % 30; k > 0; --k) {
+        const std::uint8_t b = r.byte();
+        text += b % 3 == 0 ? ' ' : char('a' + b % 26);
+    }
+    auto p = scribola_doc::Paragraph::with_text(text, c);
+    p.mark = c;
+    const std::uint8_t f = r.byte();
+    p.props.keep_next = f & 1;
+    p.props.widow_control = f & 2;
+    if (f & 4) p.props.line_spacing = scribola_doc::props::LineSpacing{scribola_doc::props::LineSpacing::Rule(r.byte() % 3), r.num()};
+    return p;
+}
+
+scribola_doc::Table table(Reader &r, const scribola_doc::props::CharProps &c, int depth) {
+    scribola_doc::Table t;
+    const std::uint8_t f = r.byte();
+    for (int k = 1 + r.byte() % 6; k > 0; --k) t.grid.push_back(f & 1 ? r.num() : 60.0f);
+    if (f & 2) t.props.width = r.num();
+    if (f & 4) t.props.width_pct = r.num();
+    t.props.fixed = f & 8;
+    t.props.bidi_visual = f & 16;
+    if (f & 32) t.props.cell_margins = std::array<float, 4>{r.num(), r.num(), r.num(), r.num()};
+    if (f & 64) {
+        scribola_doc::table::TableFloat fl;
+        fl.h_rel = scribola_doc::table::AnchorKind(r.byte() % 4);
+        fl.v_rel = scribola_doc::table::AnchorKind(r.byte() % 4);
+        fl.x = r.num(), fl.y = r.num();
+        fl.overlap = r.byte() & 1;
+        fl.dist = {r.num(), r.num(), r.num(), r.num()};
+        t.props.float_ = fl;
+    }
+    if (f & 128) {
+        scribola_doc::props::Borders b;
+        b.top = b.bottom = b.left = b.right = b.between = b.inside_v =
+            scribola_doc::props::Border{scribola_doc::props::BorderStyle::Single, r.num(), std::nullopt, r.num()};
+        t.props.borders = b;
+    }
+    for (int rows = 1 + r.byte() % 24; rows > 0 && r.n > 0; --rows) {
+        scribola_doc::Row row;
+        const std::uint8_t g = r.byte();
+        row.props.header = g & 1;
+        row.props.cant_split = g & 2;
+        row.props.height_rule = scribola_doc::table::HeightRule(r.byte() % 3);
+        if (g & 4) row.props.height = r.num();
+        if (g & 8) row.props.grid_before = r.byte() % 4, row.props.grid_after = r.byte() % 4;
+        for (int cells = 1 + r.byte() % 5; cells > 0; --cells) {
+            scribola_doc::Cell cell;
+            const std::uint8_t h = r.byte();
+            cell.props.span = h % 4;
+            cell.props.vmerge = scribola_doc::props::VMerge((h >> 2) % 3);
+            if (h & 16) cell.props.text_direction = scribola_doc::props::TextDirection(1 + r.byte() % 2);
+            cell.props.hide_mark = h & 32;
+            if (h & 64) cell.props.valign = scribola_doc::props::VAlign(r.byte() % 3);
+            for (int b = 1 + r.byte() % 3; b > 0; --b) {
+                if ((h & 128) && depth < 3 && b == 1)
+                    cell.blocks.push_back(scribola_doc::BlockRef(scribola_doc::Block(table(r, c, depth + 1))));
+                cell.blocks.push_back(scribola_doc::BlockRef(scribola_doc::Block(cell_para(r, c))));
+            }
+            row.cells.push_back(std::move(cell));
+        }
+        t.rows.push_back(std::move(row));
+    }
+    return t;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -48,6 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     c.size = 10;
     while (r.n > 0 && doc.body.size() < 64) {
         const std::uint8_t f = r.byte();
+        if (f == 0x5A) {
+            doc.body.push_back(scribola_doc::BlockRef(scribola_doc::Block(table(r, c, 0))));
+            continue;
+        }
         std::string text;
         for (int k = r.byte() % 40; k > 0; --k) {
             const std::uint8_t b = r.byte();
@@ -75,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::uint64_t next = 0;
         for (auto [pi, ii] : where) {
             const auto &l = std::get<scribola_layout::Placed::Lines>(d.pages.at(pi).items.at(ii).v);
-            if (l.first != next || l.end <= l.first) std::abort();
+            if (l.end <= l.first || !l.layout || l.end > l.layout->lines.size()) std::abort();
+            if (key.path.size() == 1 && l.first != next) std::abort();
             next = l.end;
         }
     }

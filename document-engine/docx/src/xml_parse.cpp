@@ -503,8 +503,11 @@ core_base::Result<void, DocxError> Parser::text() {
         end = s_.size();
     bool inside = !open_.empty();
     std::size_t i = pos_;
+    // Searches stay inside this text: a search to the end of the part for
+    // every text would make a long part without references quadratic.
+    const std::string_view here = s_.substr(0, end);
     while (i < end) {
-        std::size_t amp = s_.find('&', i);
+        std::size_t amp = here.find('&', i);
         if (amp == std::string_view::npos || amp >= end)
             amp = end;
         if (kept_ && s_.substr(i, amp - i).find("]]>") != std::string_view::npos)
@@ -517,7 +520,7 @@ core_base::Result<void, DocxError> Parser::text() {
         }
         if (amp >= end)
             break;
-        std::size_t semi = s_.find(';', amp + 1);
+        std::size_t semi = here.find(';', amp + 1);
         if (semi == std::string_view::npos || semi >= end)
             return core_base::err(malformed("an ampersand is not followed by a reference at offset " +
                                             std::to_string(amp)));

@@ -220,17 +220,6 @@ bool has_list_label(const scribola_doc::Document &doc, const scribola_doc::para:
 
 namespace fields {
 
-std::string field_name(std::string_view instr) {
-    std::size_t a = 0;
-    while (a < instr.size() && (instr[a] == ' ' || instr[a] == '\t' || instr[a] == '\n' || instr[a] == '\r')) ++a;
-    std::size_t b = a;
-    while (b < instr.size() && !(instr[b] == ' ' || instr[b] == '\t' || instr[b] == '\n' || instr[b] == '\r')) ++b;
-    std::string out(instr.substr(a, b - a));
-    for (auto &c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return out;
-}
-
 std::uint64_t FieldCtx::styleref_key(const scribola_doc::para::Paragraph &p) const {
     if (!has_style_index) return 0;
     // What STYLEREF shows here: the index's answers for the pass's place when

@@ -2,6 +2,7 @@
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/fields.hpp"
 #include "scribola_layout/outline.hpp"
+#include "scribola_layout/table.hpp"
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
@@ -246,11 +247,19 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
         last_top = y;
         const auto *para = para_of(k);
         if (!para) {
-            // Tables below nesting depth 8 are skipped; table layout places the
-            // others once it exists, and until then they take no room. Spacing
-            // is not compared across a table.
-            (void)depth;
+            // Tables nested deeper than 8 levels are skipped. Spacing is not
+            // compared across a table.
             prev.reset();
+            const auto *t = k < blocks.size() ? std::get_if<scribola_doc::Table>(&blocks[k]->v) : nullptr;
+            if (!t || depth >= 8) continue;
+            const auto tl = table::layout_table(ctx, story, *t, path, depth + 1, width);
+            for (const auto &row : tl.rows) {
+                for (const auto &item : row.placed) {
+                    out.placed.push_back(item);
+                    out.placed.back().offset(tl.x, y);
+                }
+                y += row.height;
+            }
             continue;
         }
         auto laid = layout_of(k);

@@ -15,6 +15,7 @@
 #include "scribola_doc/boxed.hpp"
 #include "scribola_doc/control.hpp"
 #include "scribola_doc/drawing.hpp"
+#include "scribola_doc/legacy_form.hpp"
 #include "scribola_doc/math.hpp"
 #include "scribola_doc/pos.hpp"
 #include "scribola_doc/props.hpp"
@@ -240,6 +241,8 @@ struct InlineObject {
     template <class T> const T* as() const { return std::get_if<T>(&v); }
     // The name of the variant in the JSON form ("image", "controlStart", ...).
     std::string_view type_name() const;
+    // The legacy form of a field that keeps form data; none for anything else.
+    std::optional<LegacyForm> legacy_form() const;
 
     // Ids of the text-box parts the object holds.
     std::vector<std::uint32_t> text_boxes() const;

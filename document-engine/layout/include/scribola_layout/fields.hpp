@@ -115,8 +115,22 @@ struct FieldCtx {
     std::uint64_t styleref_key(const scribola_doc::para::Paragraph &p) const;
 };
 
-// A field's name: the first word of its instruction, ASCII upper-cased.
+// A field's name: the first word of its instruction (Unicode white space
+// between words) without leading "=", ASCII upper-cased.
 std::string field_name(std::string_view instruction);
+// Whether the instruction carries the switch \p (not \page, not \p2).
+bool has_p_switch(std::string_view instruction);
+
+// What a field shows on a page, and whether the page decided it.
+struct FieldText {
+    std::string text;
+    bool page_dependent = false;
+    bool operator==(const FieldText &) const = default;
+};
+// Evaluates page numbers and counts, PAGEREF, STYLEREF and the document's
+// texts for the page numbered `page`; every other field shows `result`.
+FieldText field_text_on(std::string_view instruction, std::string_view result, const FieldCtx &ctx,
+                        std::uint32_t page);
 
 } // namespace scribola_layout::fields
 

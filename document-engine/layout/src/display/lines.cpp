@@ -657,10 +657,15 @@ void leaders(PieceCtx& c, const LineGeom& g) {
 
 // ---- objects, enclosures, ruby ---------------------------------------------------
 
-// The state of a legacy check-box field; the document model reads no legacy
-// form fields yet, so every field shows only its result text.
-std::optional<bool> legacy_check_state(const scribola_doc::InlineObject::Field&) {
-    return std::nullopt;
+// The state of a legacy check-box field; none for every other field.
+std::optional<bool> legacy_check_state(const scribola_doc::InlineObject::Field& f) {
+    if (f.form.empty())
+        return std::nullopt;
+    const auto form = scribola_doc::LegacyForm::parse(f.form);
+    const auto* box = form ? std::get_if<scribola_doc::LegacyForm::CheckBox>(&form->v) : nullptr;
+    if (!box)
+        return std::nullopt;
+    return box->checked;
 }
 
 void inline_objects(PieceCtx& c, const LineGeom& g) {

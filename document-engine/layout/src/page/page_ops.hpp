@@ -41,10 +41,6 @@ struct SectionExtents {
 };
 SectionExtents section_extents(const PassCtx &pass, std::size_t section);
 
-// Puts a body table into the flow. Until table flow exists a table takes no
-// room, and spacing is not compared across it.
-void place_table_block(PassCtx &pass, PageFlow &flow, std::size_t block, float body_top);
-
 // Moves every item from `first` on by (dx, dy).
 void move_items(std::vector<Placed> &items, std::size_t first, float dx, float dy);
 

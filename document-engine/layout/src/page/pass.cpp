@@ -4,6 +4,7 @@
 #include "../ahead.hpp"
 #include "scribola_layout/place.hpp"
 #include "scribola_layout/styleref.hpp"
+#include "scribola_layout/table.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -247,8 +248,8 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
             flow.para_starts.push_back(count > base ? count - base : 0);
             if (const auto *p = block_para(doc, b)) {
                 flow_paragraph(pass, flow, *p, b, top_other);
-            } else {
-                place_table_block(pass, flow, b, top_other);
+            } else if (const auto *t = std::get_if<scribola_doc::Table>(&doc.body[b]->v)) {
+                place_table(pass, flow, *t, b, top_other);
             }
         }
         first_block = last + 1;
@@ -274,11 +275,6 @@ SectionExtents section_extents(const PassCtx &pass, std::size_t section) {
     SectionExtents x;
     if (section < pass.sections.size()) x.top_first = x.top_other = finite_or(pass.sections[section].second.margin_top);
     return x;
-}
-
-void place_table_block(PassCtx &, PageFlow &flow, std::size_t, float) {
-    flow.prev_style.reset();
-    flow.prev_space_after = 0;
 }
 
 } // namespace pageflow

@@ -11,6 +11,7 @@
 #include "para/chars.hpp"
 #include "para/passes.hpp"
 #include "para/casing.hpp"
+#include "para/inline_objects.hpp"
 #include "para/utf8.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
@@ -311,7 +312,8 @@ bool is_special_char(char32_t c) {
 }
 
 // The cluster of a tab, break or object character at byte i.
-void add_special_cluster(ParaBuild& s, char32_t c, uint64_t i, size_t len, uint32_t plain_run) {
+void add_special_cluster(ParaBuild& s, char32_t c, uint64_t i, size_t len, uint32_t plain_run,
+                         const std::shared_ptr<const ResolvedChar>& rc) {
     Cluster cl;
     cl.start = i;
     cl.end = i + len;
@@ -330,7 +332,7 @@ void add_special_cluster(ParaBuild& s, char32_t c, uint64_t i, size_t len, uint3
         if (obj && (obj->is<InlineObject::Image>() || obj->is<InlineObject::Graphic>() ||
                     obj->is<InlineObject::Shape>() || obj->is<InlineObject::Group>())) {
             object_cluster(s.b, *obj, s.object, i, plain_run, s.in, s.out.props);
-        } else {
+        } else if (!obj || !inline_object_clusters(s.b, s.out, s.in, *obj, s.object, rc, i, i + len)) {
             // Other objects are zero-width markers until their layout exists.
             s.markers.emplace_back(i, i + len);
             s.b.clusters.push_back(cl);
@@ -354,7 +356,7 @@ void shape_run_text(ParaBuild& s, const std::shared_ptr<const ResolvedChar>& rc,
             continue;
         }
         s.b.shape_with(text.substr(piece, i - piece), piece, rc, LevelSource::Paragraph);
-        add_special_cluster(s, c, i, len, plain_run);
+        add_special_cluster(s, c, i, len, plain_run, rc);
         i += len;
         piece = i;
     }

@@ -1,0 +1,228 @@
+// What the fields, note references and equations of a paragraph put on its
+// lines: a field's result (or its code) as one unbreakable unit, a legacy
+// check box as a box of the text's height, a drop-down's chosen entry, an
+// overstrike's pieces on one spot, a note reference's mark raised above the
+// line, and an equation's linear form.
+#include "para/inline_objects.hpp"
+
+#include "scribola_layout/fields.hpp"
+
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/enclosure.hpp"
+#include "scribola_doc/linear_format.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace scribola_layout::para {
+namespace {
+
+using scribola_doc::InlineObject;
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// The page the context gives a field at this text offset.
+std::uint32_t page_at(const fields::FieldCtx &ctx, std::uint64_t offset) {
+    for (auto it = ctx.line_pages.rbegin(); it != ctx.line_pages.rend(); ++it)
+        if (it->first <= offset) return it->second;
+    return ctx.page.page;
+}
+
+// The bookmark a REF field with the \h switch links to; none without one.
+std::optional<std::string> ref_link(std::string_view instr) {
+    std::size_t i = 0;
+    auto ws = [&](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (i < instr.size() && ws(instr[i])) ++i;
+    if (instr.size() - i < 3) return std::nullopt;
+    const std::string_view head = instr.substr(i, 3);
+    if (!((head[0] | 0x20) == 'r' && (head[1] | 0x20) == 'e' && (head[2] | 0x20) == 'f')) return std::nullopt;
+    i += 3;
+    if (i >= instr.size() || !ws(instr[i])) return std::nullopt;
+    while (i < instr.size() && ws(instr[i])) ++i;
+    std::string name;
+    if (i < instr.size() && instr[i] == '"') {
+        const std::size_t end = instr.find('"', i + 1);
+        name = std::string(instr.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
+        i = end == std::string_view::npos ? instr.size() : end + 1;
+    } else {
+        const std::size_t start = i;
+        while (i < instr.size() && !ws(instr[i]) && instr[i] != '\\') ++i;
+        name = std::string(instr.substr(start, i - start));
+    }
+    if (name.empty()) return std::nullopt;
+    bool quoted = false;
+    for (; i < instr.size(); ++i) {
+        if (instr[i] == '"') quoted = !quoted;
+        if (quoted || instr[i] != '\\' || i + 1 >= instr.size() || (instr[i + 1] | 0x20) != 'h') continue;
+        const char after = i + 2 < instr.size() ? instr[i + 2] : ' ';
+        const bool alnum = (after >= '0' && after <= '9') || ((after | 0x20) >= 'a' && (after | 0x20) <= 'z');
+        if (!alnum) return name;
+    }
+    return std::nullopt;
+}
+
+// Enclosed characters: the texts overlaid inside a circle, square, triangle
+// or diamond, either the frame grown round the text or the text shrunk into it.
+void enclosure(Builder &b, ParaLayout &out, std::string_view instr, scribola_doc::eq::EncloseShape shape,
+               const std::vector<std::string> &texts, std::uint8_t align, const std::shared_ptr<const ResolvedChar> &rc,
+               std::uint64_t start, std::uint64_t end) {
+    const float s = std::clamp(std::isfinite(rc->size) ? rc->size : 11.0f, 1.0f, 1638.0f);
+    const int e = std::clamp(int(shape.kind), 0, 3);
+    // The widest text, shaped only to be measured.
+    float W = 0;
+    {
+        const std::size_t c0 = b.clusters.size(), g0 = b.glyphs.size(), t0 = b.inline_texts.size();
+        for (const auto &t : texts) b.shape_unit(t, start, end, rc);
+        for (std::size_t i = c0; i < b.clusters.size(); ++i) W = std::max(W, b.clusters[i].width);
+        b.clusters.resize(c0), b.glyphs.resize(g0), b.inline_texts.resize(t0);
+    }
+    const auto enc = scribola_doc::eq::Enclosure::parse(instr);
+    const bool enlarge = enc && enc->enlarge;
+    float H = 0, F = 0, t = s;
+    if (enlarge) {
+        H = s * std::array{1.4f, 1.3f, 1.75f, 1.7f}[e];
+        F = std::max(H, W * std::array{1.4f, 1.3f, 2.0f, 1.8f}[e]);
+    } else {
+        F = H = 1.05f * s;
+        t = s * std::array{0.62f, 0.68f, 0.45f, 0.5f}[e];
+        const float room = F * std::array{0.7f, 0.78f, 0.5f, 0.55f}[e];
+        if (W > 0 && t * W / s > room) t = room * s / W;
+        t = std::max(t, 0.2f * s);
+    }
+    float c = 0.34f * s;
+    if (e == 2) c -= 0.13f * H;
+    auto props = rc;
+    if (std::fabs(t - rc->size) > 0.01f) {
+        auto sized = std::make_shared<ResolvedChar>(*rc);
+        sized->size = sized->size_cs = t;
+        props = sized;
+    }
+    const std::uint64_t k = b.overlay_units(texts, start, end, props, align, F + 0.1f * s, c - 0.34f * t);
+    const float width = k < b.clusters.size() ? b.clusters[k].width : F;
+    out.enclosures.emplace_back(k, Enclosed{(width - F) * 0.5f, 0.34f * s + H * 0.5f, F, H,
+                                            std::clamp(0.06f * s, 0.4f, 4.0f),
+                                            std::array<std::uint8_t, 4>{2, 0, 4, 6}[e]});
+}
+
+void field_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const InlineObject &obj,
+                   const InlineObject::Field &f, std::uint64_t index, const std::shared_ptr<const ResolvedChar> &rc,
+                   std::uint64_t start, std::uint64_t end) {
+    if (f.code != (in.field_codes != 0)) {
+        auto shown = rc;
+        if (!rc->highlight && !rc->shading) {
+            auto grey = std::make_shared<ResolvedChar>(*rc);
+            grey->shading = scribola_doc::props::Rgb{217, 217, 217};
+            shown = grey;
+        }
+        b.shape_unit("{ " + std::string(trim(f.instr)) + " }", start, end, shown);
+        return;
+    }
+    if (auto form = obj.legacy_form()) {
+        if (const auto *box = std::get_if<scribola_doc::LegacyForm::CheckBox>(&form->v)) {
+            const std::uint32_t run = b.style_run(rc, nullptr, false);
+            const StyleRun *sr = run < b.style_runs.size() ? &b.style_runs[run] : nullptr;
+            const float size = sr ? sr->size : rc->size;
+            const float asc = sr ? sr->ascent : 0.8f * rc->size, desc = sr ? sr->descent : 0.2f * rc->size;
+            const float k = box->size ? *box->size / std::max(size, 0.5f) : 1.0f;
+            Cluster c;
+            c.kind = ClusterKind::Object;
+            c.object = index;
+            c.start = start, c.end = end;
+            c.style_run = run;
+            c.first_glyph = c.glyph_end = std::uint32_t(b.glyphs.size());
+            c.width = std::isfinite(k * (asc + desc)) ? std::max(k * (asc + desc), 0.0f) : 0.0f;
+            c.ascent = std::max(std::isfinite(k * asc) ? k * asc : 0.0f, 0.01f);
+            c.descent = std::isfinite(k * desc) ? std::max(k * desc, 0.0f) : 0.0f;
+            b.clusters.push_back(c);
+            return;
+        }
+        if (const auto *dd = std::get_if<scribola_doc::LegacyForm::DropDown>(&form->v);
+            dd && dd->selected < dd->entries.size()) {
+            b.shape_unit(dd->entries[dd->selected], start, end, rc);
+            return;
+        }
+    }
+    if (auto over = scribola_doc::eq::parse_overstrike(f.instr)) {
+        std::optional<scribola_doc::eq::EncloseShape> shape;
+        std::vector<std::string> pieces, texts;
+        for (const auto &a : over->args) {
+            if (a.empty()) continue;
+            pieces.push_back(a);
+            if (auto sh = scribola_doc::eq::EncloseShape::from_symbol(a)) {
+                if (!shape) shape = sh;
+            } else {
+                texts.push_back(a);
+            }
+        }
+        if (!shape) {
+            b.overlay_units(pieces, start, end, rc, over->align, 0, 0);
+            return;
+        }
+        enclosure(b, out, f.instr, *shape, texts, over->align, rc, start, end);
+        return;
+    }
+    fields::FieldText t{f.result, false};
+    if (in.fields) t = fields::field_text_on(f.instr, f.result, *in.fields, page_at(*in.fields, start));
+    if (t.page_dependent) out.page_fields = 1;
+    auto props = rc;
+    if (!rc->link)
+        if (auto mark = ref_link(f.instr)) {
+            auto linked = std::make_shared<ResolvedChar>(*rc);
+            linked->link = "#" + *mark;
+            props = linked;
+        }
+    b.shape_unit(t.text, start, end, props);
+}
+
+void note_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const InlineObject::NoteRef &n,
+                  const std::shared_ptr<const ResolvedChar> &rc, std::uint64_t start, std::uint64_t end) {
+    std::string mark = n.custom;
+    if (mark.empty()) {
+        using scribola_doc::NumFormat;
+        NumFormat fmt = NumFormat::Decimal;
+        if (in.document) {
+            const auto &sec = *in.document->last_section;
+            const auto &own = n.kind == scribola_doc::para::NoteKind::Footnote ? sec.footnote_pr.num_fmt : sec.endnote_pr.num_fmt;
+            fmt = own.value_or(n.kind == scribola_doc::para::NoteKind::Footnote ? NumFormat::Decimal : NumFormat::LowerRoman);
+        }
+        mark = in.fields ? in.fields->note_mark(n.id, fmt) : "1";
+    }
+    auto raised = std::make_shared<ResolvedChar>(*rc);
+    raised->vert_align = scribola_doc::props::VertAlign::Superscript;
+    b.shape_unit(mark, start, end, raised);
+    out.note_refs.emplace_back(b.clusters.size() - 1, n.id);
+}
+
+} // namespace
+
+bool inline_object_clusters(Builder &b, ParaLayout &out, const ParaInput &in, const InlineObject &obj,
+                            std::uint64_t index, const std::shared_ptr<const ResolvedChar> &rc, std::uint64_t start,
+                            std::uint64_t end) {
+    if (const auto *f = obj.as<InlineObject::Field>()) {
+        field_cluster(b, out, in, obj, *f, index, rc, start, end);
+        return true;
+    }
+    if (const auto *n = obj.as<InlineObject::NoteRef>()) {
+        note_cluster(b, out, in, *n, rc, start, end);
+        return true;
+    }
+    if (const auto *e = obj.as<InlineObject::Equation>()) {
+        // Until equations have a layout of their own, an equation shows its
+        // linear form as one unit; a display equation still ends its line.
+        std::string text = e->linear;
+        if (text.empty() && e->math) text = scribola_doc::math::to_linear(e->math->nodes);
+        b.shape_unit(text, start, end, rc);
+        if (e->display)
+            out.display_equations.emplace_back(b.clusters.size() - 1,
+                                               std::uint8_t(e->math ? e->math->jc : scribola_doc::math::MathJc::CenterGroup));
+        return true;
+    }
+    return false;
+}
+
+} // namespace scribola_layout::para

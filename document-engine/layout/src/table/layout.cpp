@@ -1,0 +1,547 @@
+// A whole table laid out at a width: the grid's columns and their edges, the
+// table's horizontal place, then every row's cells with their borders,
+// margins, shading and content, the row heights (exact, at least, automatic,
+// vertical merges, hidden end marks) and the vertical alignment of each cell.
+#include "scribola_layout/table.hpp"
+#include "util.hpp"
+
+#include "scribola_layout/cache.hpp"
+#include "scribola_layout/fields.hpp"
+
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/para.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace scribola_layout::table {
+namespace {
+
+using scribola_doc::props::Border;
+using scribola_doc::props::Borders;
+using scribola_doc::props::TextDirection;
+using scribola_doc::props::VAlign;
+using scribola_doc::props::VMerge;
+using scribola_doc::styles::TablePart;
+using scribola_doc::table::HeightRule;
+
+
+
+// A border's width as spacing counts it.
+float counted(const std::optional<Border> &b) {
+    return b && b->visible() && std::isfinite(b->width) ? std::min(b->width, 12.0f) : 0.0f;
+}
+bool counts(const std::optional<Border> &b) { return b && b->visible(); }
+
+struct RegionFormat {
+    PartSet parts = 0;
+    std::vector<std::pair<TablePart, Borders>> borders;
+    std::optional<scribola_doc::props::Rgb> fill;
+    std::optional<VAlign> v_align;
+};
+
+RegionFormat region_format(const FoldedTableStyle &style, PartSet set) {
+    RegionFormat out;
+    out.parts = set;
+    for (std::size_t bit = 0; bit < scribola_doc::styles::parts_in_applied_order.size(); ++bit) {
+        if (!(set & (1u << bit))) continue;
+        const TablePart p = scribola_doc::styles::parts_in_applied_order[bit];
+        const auto f = style.part(p);
+        if (f.fill) out.fill = f.fill;
+        if (f.v_align) out.v_align = f.v_align;
+        if (p != TablePart::WholeTable && f.borders) out.borders.emplace_back(p, *f.borders);
+    }
+    return out;
+}
+
+struct CellBox {
+    std::vector<Placed> items;
+    Borders borders; // top, left, bottom, right
+    std::array<float, 4> margins{};
+    std::uint32_t col = 0, span = 1;
+    std::optional<scribola_doc::props::Rgb> shading;
+    float needed = 0, x = 0, width = 0, content_w = 0, top_space = 0;
+    VAlign valign = VAlign::Top;
+    VMerge vmerge = VMerge::None;
+    std::uint8_t turn = 0; // 1 down, 2 up
+    float length = 0, thickness = 0, insets = 0;
+    std::size_t cell = 0;
+    scribola_doc::numbering::Counters counters;
+    std::uint32_t equations = 0;
+    bool hidden_mark = false;
+    bool exact_clip = false;
+};
+
+struct Grid {
+    std::uint32_t C = 1;
+    std::vector<float> edges;
+    float total = 0, x = 0;
+};
+
+Grid grid_of(fields::FieldCtx &ctx, const Table &t, const FoldedTableStyle *style, std::uint32_t depth,
+             float available) {
+    Grid g;
+    g.C = std::max<std::uint32_t>(t.cols(), 1);
+    const std::uint32_t C = g.C;
+    std::vector<float> w(C);
+    if (t.grid.size() != C) {
+        std::fill(w.begin(), w.end(), available / float(C));
+    } else {
+        for (std::uint32_t i = 0; i < C; ++i) {
+            const float v = t.grid[i];
+            w[i] = !std::isfinite(v) ? 72.0f : v <= 0 ? 4.0f : v;
+        }
+    }
+    auto sum = [&] {
+        double s = 0;
+        for (float v : w) s += v;
+        return float(s);
+    };
+    // The first row's cell widths stand when every row states the same ones.
+    if (!t.rows.empty() && t.rows[0].cells.size() == C) {
+        bool ok = true;
+        float s = 0;
+        for (const auto &c : t.rows[0].cells) {
+            if (!c.props.width || !std::isfinite(*c.props.width) || !(*c.props.width > 0)) ok = false;
+            else s += *c.props.width;
+        }
+        ok = ok && std::fabs(s - sum()) <= eps;
+        for (const auto &r : t.rows) {
+            if (!ok) break;
+            if (r.cells.size() != C) ok = false;
+            for (std::size_t i = 0; ok && i < r.cells.size(); ++i) {
+                const auto &cp = r.cells[i].props;
+                ok = cp.span <= 1 && !cp.width_pct && cp.width && *cp.width == *t.rows[0].cells[i].props.width;
+            }
+        }
+        if (ok)
+            for (std::uint32_t i = 0; i < C; ++i) w[i] = *t.rows[0].cells[i].props.width;
+    }
+    float T = sum();
+    std::optional<float> W;
+    if (t.props.width_pct && *t.props.width_pct > 0 && std::isfinite(*t.props.width_pct))
+        W = available * std::min(*t.props.width_pct / 100.0f, 10.0f);
+    else if (t.props.width && *t.props.width > 0 && std::isfinite(*t.props.width))
+        W = *t.props.width;
+    if (W) {
+        const float s = sum();
+        const float d = s > 0 && s < 1 ? s : std::max(s, 1.0f);
+        for (auto &v : w) v *= *W / d;
+        T = *W;
+    } else if (sum() > 1.5f * available && !t.props.fixed) {
+        const float s = std::max(sum(), 1.0f);
+        for (auto &v : w) v *= available / s;
+        T = available;
+    }
+    if (!t.props.fixed && std::isfinite(available)) {
+        const std::uint32_t eq = ctx.equation_number;
+        auto m = measure_columns(ctx, t, style, depth);
+        ctx.equation_number = eq;
+        if (m && m->size() == C) {
+            bool cell_widths = false;
+            for (const auto &r : t.rows)
+                for (const auto &c : r.cells) cell_widths = cell_widths || c.props.width || c.props.width_pct;
+            if (!t.props.width && !t.props.width_pct && !cell_widths) {
+                double sn = 0, sw = 0;
+                for (auto [n, x] : *m) sn += n, sw += std::max(x, n);
+                float f = 1;
+                if (available >= sw) f = 1;
+                else if (available <= sn || sw - sn < eps) f = 0;
+                else f = float((available - sn) / (sw - sn));
+                for (std::uint32_t i = 0; i < C; ++i) {
+                    const auto [n, x] = (*m)[i];
+                    w[i] = std::max(n + f * (std::max(x, n) - n), 4.0f);
+                }
+            } else {
+                float D = 0;
+                std::vector<float> surplus;
+                for (std::uint32_t i = 0; i < C; ++i) {
+                    D += std::max((*m)[i].first - w[i], 0.0f);
+                    if (w[i] - (*m)[i].first > 0) surplus.push_back(w[i] - (*m)[i].first);
+                }
+                if (D >= eps) {
+                    std::stable_sort(surplus.begin(), surplus.end());
+                    std::size_t k = surplus.size();
+                    float share = 0;
+                    for (float s : surplus) {
+                        share = D / float(k);
+                        if (share <= s) break;
+                        D -= s, --k;
+                        if (k == 0) break;
+                    }
+                    for (std::uint32_t i = 0; i < C; ++i) {
+                        const float n = (*m)[i].first;
+                        if (w[i] < n) w[i] = n;
+                        else w[i] -= std::min(w[i] - n, share);
+                    }
+                }
+            }
+            const float cap = std::max(available, T), s = sum();
+            if (s > cap && s > 0)
+                for (auto &v : w) v *= cap / s;
+        }
+    }
+    g.edges.assign(C + 1, 0);
+    for (std::uint32_t i = 0; i < C; ++i) g.edges[i + 1] = g.edges[i] + w[i];
+    g.total = g.edges[C];
+    // Horizontal place.
+    const scribola_doc::Document *doc = ctx.document.get();
+    const float indent = t.props.indent ? fin(*t.props.indent) : 0.0f;
+    const std::uint32_t compat = doc ? doc->settings->compat_mode : 15;
+    if (compat >= 15) {
+        std::optional<Border> b;
+        const bool cell_sets = !t.rows.empty() && !t.rows[0].cells.empty() && t.rows[0].cells[0].props.borders &&
+                               t.rows[0].cells[0].props.borders->left;
+        if (cell_sets) b = t.rows[0].cells[0].props.borders->left;
+        else if (t.props.borders) b = t.props.borders->left;
+        g.x = indent + counted(b) / 2;
+    } else {
+        g.x = indent - (doc ? first_cell_left_margin(*doc, t) : 5.4f);
+    }
+    using scribola_doc::props::Align;
+    const auto align = t.props.align.value_or(Align::Left);
+    if (align == Align::Center) g.x = (available - g.total) / 2;
+    else if (align == Align::Right) g.x = t.props.bidi_visual ? 0.0f : available - g.total;
+    else if (t.props.bidi_visual) g.x = available - g.total - g.x;
+    g.x = fin(g.x);
+    return g;
+}
+
+float edge(const Grid &g, std::uint64_t i) { return i < g.edges.size() ? g.edges[i] : g.total; }
+
+// The first of the candidates that is set.
+std::optional<Border> first_set(std::initializer_list<const std::optional<Border> *> list) {
+    for (const auto *b : list)
+        if (b && *b) return **b;
+    return std::nullopt;
+}
+
+// The regions' border for one side: later regions replace earlier ones.
+std::optional<Border> region_side(const RegionFormat *rf, int side, bool first_row) {
+    std::optional<Border> out;
+    if (!rf) return out;
+    for (const auto &[part, b] : rf->borders) {
+        const bool vertical_region = part == TablePart::FirstCol || part == TablePart::LastCol ||
+                                     part == TablePart::Band1Vert || part == TablePart::Band2Vert;
+        const std::optional<Border> *pick = nullptr;
+        switch (side) {
+        case 0: pick = vertical_region && !first_row ? &b.between : &b.top; break;
+        case 1: pick = &b.left; break;
+        case 2: pick = vertical_region && !first_row ? &b.between : &b.bottom; break;
+        default: pick = &b.right; break;
+        }
+        if (*pick) out = *pick;
+    }
+    return out;
+}
+
+} // namespace
+
+TableLayout layout_table(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const Table &t, const Path &path,
+                         std::uint32_t depth, float width) {
+    TableLayout out;
+    width = std::clamp(fin(width, 18.0f), 1.0f, 1.0e6f);
+    const scribola_doc::Document *doc = ctx.document.get();
+    std::optional<FoldedTableStyle> style;
+    if (t.props.style && doc) style = doc->styles->table_style(*t.props.style);
+    const FoldedTableStyle *st = style ? &*style : nullptr;
+    const Grid g = grid_of(ctx, t, st, depth, width);
+    out.x = g.x, out.width = g.total;
+    const std::uint32_t C = g.C;
+    const std::size_t R = t.rows.size();
+    // Table-level borders: the style's, each side replaced by the table's own.
+    Borders tb;
+    if (st && st->parts.borders) tb = *st->parts.borders;
+    if (t.props.borders) {
+        const auto &o = *t.props.borders;
+        for (auto [d, s] : {std::pair{&tb.top, &o.top}, {&tb.left, &o.left}, {&tb.bottom, &o.bottom},
+                            {&tb.right, &o.right}, {&tb.between, &o.between}, {&tb.inside_v, &o.inside_v}})
+            if (*s) *d = *s;
+    }
+    std::vector<std::pair<PartSet, CellText>> texts;
+    std::vector<RegionFormat> formats;
+    auto text_of = [&](PartSet s) -> const CellText * {
+        if (!st) return nullptr;
+        for (const auto &[k, v] : texts)
+            if (k == s) return &v;
+        texts.emplace_back(s, style_cell_text(*st, s));
+        return &texts.back().second;
+    };
+    auto format_of = [&](PartSet s) -> const RegionFormat * {
+        if (!st) return nullptr;
+        for (const auto &f : formats)
+            if (f.parts == s) return &f;
+        formats.push_back(region_format(*st, s));
+        return &formats.back();
+    };
+    const bool rtl = t.props.bidi_visual;
+    std::vector<std::vector<CellBox>> boxes(R);
+    std::vector<float> heights(R, 0);
+    std::vector<float> largest_bottom(R, 0);
+    std::vector<bool> exact_rows(R, false);
+    // First pass: every cell's geometry, borders and content.
+    for (std::size_t r = 0; r < R; ++r) {
+        const auto &row = t.rows[r];
+        const bool first_row = r == 0, last_row = r + 1 == R;
+        float mt = 0, mb = 0;
+        for (std::size_t ci = 0; ci < row.cells.size(); ++ci) {
+            const auto m = doc ? cell_margins(*doc, t, r, ci) : std::array<float, 4>{0, 5.4f, 0, 5.4f};
+            mt = std::max(mt, fin(m[0])), mb = std::max(mb, fin(m[2]));
+        }
+        largest_bottom[r] = mb;
+        const scribola_doc::table::TableProps *ex = row.props.exceptions ? row.props.exceptions.get() : nullptr;
+        const Borders *exb = ex && ex->borders ? &*ex->borders : nullptr;
+        std::uint32_t col = std::min<std::uint32_t>(row.props.grid_before, 63);
+        const std::uint32_t grid_before = col;
+        const std::uint64_t right_limit = C > row.props.grid_after ? C - row.props.grid_after : 0;
+        bool has_cont = false;
+        for (const auto &c : row.cells) has_cont = has_cont || c.props.vmerge == VMerge::Continue;
+        bool all_hidden = !row.cells.empty(), any_vertical = false;
+        for (std::size_t ci = 0; ci < row.cells.size(); ++ci) {
+            const auto &cell = row.cells[ci];
+            CellBox b;
+            b.cell = ci;
+            b.span = std::clamp<std::uint32_t>(cell.props.span, 1, 63);
+            b.col = col;
+            col = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(col) + b.span, 63));
+            b.vmerge = cell.props.vmerge;
+            float left = edge(g, b.col), right = edge(g, std::min<std::uint64_t>(std::uint64_t(b.col) + b.span, C));
+            if (rtl) {
+                const float l = std::max(g.total - right, 0.0f), rr = std::max(g.total - left, 0.0f);
+                left = l, right = rr;
+            }
+            auto m = doc ? cell_margins(*doc, t, r, ci) : std::array<float, 4>{0, 5.4f, 0, 5.4f};
+            if (rtl) std::swap(m[1], m[3]);
+            m[0] = mt, m[2] = mb;
+            b.margins = m;
+            b.x = left, b.width = std::max(right - left, 0.0f);
+            b.content_w = std::max(right - left - fin(m[1]) - fin(m[3]), 4.0f);
+            const PartSet parts = cell_part_set(t, st, r, b.col, b.span, C, R);
+            const CellText *text = text_of(parts);
+            const RegionFormat *rf = format_of(parts);
+            const Borders *own = cell.props.borders ? &*cell.props.borders : nullptr;
+            auto own_side = [&](const std::optional<Border> Borders::*s) -> const std::optional<Border> * {
+                return own ? &(own->*s) : nullptr;
+            };
+            auto ex_side = [&](const std::optional<Border> Borders::*s) -> const std::optional<Border> * {
+                return exb ? &(exb->*s) : nullptr;
+            };
+            const auto reg_top = region_side(rf, 0, first_row), reg_bottom = region_side(rf, 2, last_row);
+            const auto reg_left = region_side(rf, 1, false), reg_right = region_side(rf, 3, false);
+            b.borders.top = first_set({own_side(&Borders::top), ex_side(first_row ? &Borders::top : &Borders::between),
+                                       &reg_top, first_row ? &tb.top : &tb.between});
+            b.borders.bottom =
+                first_set({own_side(&Borders::bottom), ex_side(last_row ? &Borders::bottom : &Borders::between),
+                           &reg_bottom, last_row ? &tb.bottom : &tb.between});
+            const bool first_cell = b.col == grid_before;
+            const bool last_cell = std::uint64_t(b.col) + b.span >= right_limit;
+            b.borders.left = first_cell ? first_set({own_side(&Borders::left), ex_side(&Borders::left), &reg_left, &tb.left})
+                                        : first_set({own_side(&Borders::left), ex_side(&Borders::inside_v), &tb.inside_v});
+            b.borders.right = last_cell
+                                  ? first_set({own_side(&Borders::right), ex_side(&Borders::right), &reg_right, &tb.right})
+                                  : first_set({own_side(&Borders::right), ex_side(&Borders::inside_v), &tb.inside_v});
+            if (rtl) std::swap(b.borders.left, b.borders.right);
+            // Top border space: the cell's own, else the widest bottom border
+            // of the previous row's boxes above it.
+            float top_space = counted(b.borders.top);
+            if (top_space == 0 && b.vmerge != VMerge::Continue && r > 0) {
+                const std::uint64_t c0 = b.col, c1 = std::uint64_t(b.col) + b.span;
+                for (const auto &pb : boxes[r - 1]) {
+                    const std::uint64_t p0 = pb.col, p1 = std::uint64_t(pb.col) + pb.span;
+                    if (p1 <= c0 || p0 >= c1) continue;
+                    if (pb.vmerge != VMerge::None) {
+                        bool continues = false;
+                        std::uint32_t gc = std::min<std::uint32_t>(row.props.grid_before, 63);
+                        for (const auto &c2 : row.cells) {
+                            if (gc == pb.col && c2.props.vmerge == VMerge::Continue) continues = true;
+                            gc = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(gc) + std::clamp<std::uint32_t>(c2.props.span, 1, 63), 63));
+                        }
+                        if (continues && has_cont) continue;
+                    }
+                    top_space = std::max(top_space, counted(pb.borders.bottom));
+                }
+            }
+            const float bottom_space = last_row ? counted(b.borders.bottom) : 0.0f;
+            b.top_space = top_space;
+            b.insets = top_space + mt + mb + bottom_space;
+            b.shading = cell.props.shading ? cell.props.shading : rf ? rf->fill : std::nullopt;
+            b.valign = cell.props.valign ? *cell.props.valign : rf && rf->v_align ? *rf->v_align : VAlign::Top;
+            Path cpath = path;
+            cpath.push_back(std::uint32_t(std::min<std::size_t>(r, UINT32_MAX)));
+            cpath.push_back(std::uint32_t(std::min<std::size_t>(ci, UINT32_MAX)));
+            const float ox = left + fin(m[1]), oy = top_space + mt;
+            const bool exact = row.props.height_rule == HeightRule::Exact && row.props.height &&
+                               *row.props.height > 0 && std::isfinite(*row.props.height);
+            exact_rows[r] = exact;
+            if (b.vmerge == VMerge::Continue) {
+                // Merge continuations neither keep nor lift the row's collapse.
+                b.needed = b.insets;
+            } else if (cell.props.text_direction == TextDirection::Horizontal) {
+                auto f = flow_blocks(ctx, story, cell.blocks, cpath, true, b.content_w, text, depth, AnchorArea{});
+                float h1 = f.height;
+                bool hidden = false;
+                if (cell.props.hide_mark && !cell.blocks.empty()) {
+                    const auto *lp = std::get_if<scribola_doc::para::Paragraph>(&cell.blocks.back()->v);
+                    if (lp && lp->text.empty()) h1 = f.last_top, hidden = true;
+                }
+                all_hidden = all_hidden && hidden;
+                b.needed = std::max(h1, f.floats_bottom) + b.insets;
+                b.items = std::move(f.placed);
+                for (auto &it : b.items) it.offset(ox, oy);
+            } else {
+                any_vertical = true;
+                all_hidden = false;
+                b.turn = cell.props.text_direction == TextDirection::Up ? 2 : 1;
+                b.counters = ctx.counters, b.equations = ctx.equation_number;
+                float len = 0;
+                if (exact) {
+                    len = std::clamp(*row.props.height + mb - b.insets, 4.0f, 1584.0f);
+                } else {
+                    auto trial = flow_blocks(ctx, story, cell.blocks, cpath, true, 648, text, depth, AnchorArea{});
+                    float longest = 0;
+                    for (const auto &it : trial.placed) {
+                        const auto *l = std::get_if<Placed::Lines>(&it.v);
+                        if (!l || !l->layout) continue;
+                        for (std::uint64_t i = l->first; i < l->end && i < l->layout->lines.size(); ++i) {
+                            const auto &ln = l->layout->lines[i];
+                            const float lw = ln.positions.empty() ? ln.x_end - ln.x_start : ln.positions.back();
+                            longest = std::max(longest, fin(lw));
+                        }
+                    }
+                    len = std::clamp(longest + 0.5f, 4.0f, 648.0f);
+                    ctx.counters = b.counters, ctx.equation_number = b.equations;
+                }
+                b.length = len;
+                auto f = flow_blocks(ctx, story, cell.blocks, cpath, true, len, text, depth, AnchorArea{});
+                b.thickness = f.height;
+                b.needed = len + b.insets;
+                b.items = std::move(f.placed);
+            }
+            boxes[r].push_back(std::move(b));
+        }
+        float h = 0, insets = 0;
+        for (const auto &b : boxes[r]) {
+            insets = std::max(insets, b.insets);
+            if (b.vmerge != VMerge::Restart) h = std::max(h, b.needed);
+        }
+        const auto &rp = row.props;
+        if (rp.height && std::isfinite(*rp.height) && *rp.height > 0) {
+            if (rp.height_rule == HeightRule::Exact) h = *rp.height + mb;
+            else if (rp.height_rule == HeightRule::AtLeast) h = std::max(h, *rp.height + insets);
+        }
+        const bool collapse = !row.cells.empty() && all_hidden && !any_vertical;
+        heights[r] = collapse ? std::max(h, 0.0f) : std::max(h, 4.0f);
+    }
+    // Vertical merges: the last covered row grows to the starting cell's need.
+    std::vector<std::vector<std::size_t>> covers(R);
+    for (std::size_t r = 0; r < R; ++r) {
+        covers[r].assign(boxes[r].size(), 1);
+        for (std::size_t i = 0; i < boxes[r].size(); ++i) {
+            const auto &b = boxes[r][i];
+            if (b.vmerge != VMerge::Restart) continue;
+            std::size_t n = 1;
+            while (r + n < R) {
+                bool found = false;
+                for (const auto &o : boxes[r + n])
+                    if (o.col == b.col && o.vmerge == VMerge::Continue) found = true;
+                if (!found) break;
+                ++n;
+            }
+            covers[r][i] = n;
+            float sum = 0;
+            for (std::size_t k = r; k < r + n; ++k) sum += heights[k];
+            if (sum < b.needed) heights[r + n - 1] += b.needed - sum;
+        }
+    }
+    // Second pass: the rows' items.
+    out.rows.resize(R);
+    for (std::size_t r = 0; r < R; ++r) {
+        RowLayout &row = out.rows[r];
+        const float rh = heights[r];
+        row.height = rh;
+        float top_inset = INFINITY;
+        for (std::size_t i = 0; i < boxes[r].size(); ++i) {
+            auto &b = boxes[r][i];
+            float ch = rh;
+            if (b.vmerge == VMerge::Restart)
+                for (std::size_t k = r + 1; k < r + covers[r][i] && k < R; ++k) ch += heights[k];
+            CellPart part;
+            part.start = row.placed.size();
+            if (b.vmerge != VMerge::Continue && b.shading)
+                row.placed.push_back({Placed::Fill{*b.shading, b.x, 0, std::max(b.width, 0.0f), std::max(ch, 0.0f)}});
+            const float content_top = b.top_space + b.margins[0];
+            float offset = 0;
+            const float k = b.valign == VAlign::Center ? 0.5f : b.valign == VAlign::Bottom ? 1.0f : 0.0f;
+            if (b.turn == 0) {
+                float need = b.needed;
+                for (const auto &it : b.items)
+                    if (const auto *o = std::get_if<Placed::Object>(&it.v); o && o->wrap_text != 0)
+                        need = std::max(need, o->y + o->h - content_top + b.insets);
+                offset = std::max((ch - need) * k, 0.0f);
+                for (auto &it : b.items) it.offset(0, offset);
+            } else {
+                const float want = std::clamp(ch - (b.needed - b.length), 4.0f, 1584.0f);
+                if (std::fabs(want - b.length) > eps) {
+                    const auto keep_c = ctx.counters;
+                    const auto keep_e = ctx.equation_number;
+                    ctx.counters = b.counters, ctx.equation_number = b.equations;
+                    Path cpath = path;
+                    cpath.push_back(std::uint32_t(std::min<std::size_t>(r, UINT32_MAX)));
+                    cpath.push_back(std::uint32_t(std::min<std::size_t>(b.cell, UINT32_MAX)));
+                    const auto &cell = t.rows[r].cells[b.cell];
+                    const PartSet parts = cell_part_set(t, st, r, b.col, b.span, C, R);
+                    auto f = flow_blocks(ctx, story, cell.blocks, cpath, true, want, text_of(parts), depth,
+                                         AnchorArea{});
+                    b.items = std::move(f.placed), b.thickness = f.height, b.length = want;
+                    ctx.counters = keep_c, ctx.equation_number = keep_e;
+                }
+                offset = std::max((b.content_w - b.thickness) * k, 0.0f);
+                const float lx = b.x + b.margins[1];
+                if (b.turn == 2) {
+                    for (auto &it : b.items) it.turn(2, lx + offset, content_top + b.length);
+                } else {
+                    for (auto &it : b.items) it.turn(1, lx + b.content_w - offset, content_top);
+                }
+            }
+            for (auto &it : b.items) row.placed.push_back(std::move(it));
+            b.items.clear();
+            // Borders.
+            auto rule = [&](const Border &br, std::pair<float, float> a, std::pair<float, float> z) {
+                row.placed.push_back({Placed::Rule{br.color, br.width, std::uint8_t(br.style), 0, a, z}});
+            };
+            const float hl = counts(b.borders.left) ? fin(b.borders.left->width) / 2 : 0.0f;
+            const float hr = counts(b.borders.right) ? fin(b.borders.right->width) / 2 : 0.0f;
+            const float l = b.x, rr = b.x + b.width;
+            if (counts(b.borders.top) && b.vmerge != VMerge::Continue) rule(*b.borders.top, {l - hl, 0}, {rr + hr, 0});
+            bool next_continues = false;
+            if (r + 1 < R)
+                for (const auto &o : boxes[r + 1])
+                    if (o.col == b.col && o.vmerge == VMerge::Continue && b.vmerge != VMerge::None) next_continues = true;
+            if (counts(b.borders.bottom) && !next_continues) rule(*b.borders.bottom, {l - hl, rh}, {rr + hr, rh});
+            if (counts(b.borders.left)) rule(*b.borders.left, {l, 0}, {l, rh});
+            if (counts(b.borders.right)) rule(*b.borders.right, {rr, 0}, {rr, rh});
+            const float box_h = b.vmerge == VMerge::Continue ? rh : ch;
+            const bool clipped = exact_rows[r] && b.needed > ch + eps;
+            row.placed.push_back({Placed::TableBox{path, story, b.x, 0, std::max(b.width, 0.0f), std::max(box_h, 0.0f),
+                                                   r, b.cell, b.vmerge == VMerge::Continue, clipped}});
+            part.end = row.placed.size();
+            part.splittable = b.turn == 0 && b.vmerge != VMerge::Continue ? 1 : 0;
+            part.content_top = content_top;
+            part.content_bottom = offset + b.needed - largest_bottom[r] - (r + 1 == R ? counted(b.borders.bottom) : 0.0f);
+            const auto &rp = t.rows[r].props;
+            const bool at_least = rp.height_rule == HeightRule::AtLeast && rp.height && std::isfinite(*rp.height);
+            part.at_least = 1;
+            part.min_height = at_least ? std::max(*rp.height, 0.0f) : 0.0f;
+            top_inset = std::min(top_inset, content_top);
+            row.bottom_inset = std::max(row.bottom_inset,
+                                        largest_bottom[r] + (r + 1 == R ? counted(b.borders.bottom) : 0.0f));
+            if (r + 1 < R) row.fit_extra = std::max(row.fit_extra, counted(b.borders.bottom));
+            row.cells.push_back(part);
+        }
+        row.top_inset = std::isfinite(top_inset) ? top_inset : 0.0f;
+        row.space_after = 0;
+    }
+    return out;
+}
+
+} // namespace scribola_layout::table
