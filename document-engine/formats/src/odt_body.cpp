@@ -48,9 +48,17 @@ bool skipped_element(std::string_view q, std::string_view local) {
 // The paragraph kind a style name gives, after lower-casing and "_20_" as a
 // space.
 std::optional<std::pair<ParaKind, std::uint8_t>> kind_by_name(std::string_view raw) {
-    std::string n = text::ascii_lower(raw);
-    for (std::size_t at; (at = n.find("_20_")) != std::string::npos;)
-        n.replace(at, 4, " ");
+    const std::string lower = text::ascii_lower(raw);
+    std::string n;
+    n.reserve(lower.size());
+    for (std::size_t at = 0; at < lower.size();) {
+        if (lower.compare(at, 4, "_20_") == 0) {
+            n += ' ';
+            at += 4;
+        } else {
+            n += lower[at++];
+        }
+    }
     if (n.rfind("heading ", 0) == 0) {
         if (auto l = parse_u8(std::string_view(n).substr(8)))
             return std::pair{ParaKind::Heading, static_cast<std::uint8_t>(std::clamp<int>(*l, 1, 6))};

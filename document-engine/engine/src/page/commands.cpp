@@ -178,7 +178,10 @@ constexpr Preset PRESETS[] = {
 };
 
 CmdError number_required(std::string_view key) {
-    return CmdError::bad_params("`" + std::string(key) + "` (number) is required");
+    std::string text = "`";
+    text.append(key);
+    text.append("` (number) is required");
+    return CmdError::bad_params(std::move(text));
 }
 
 } // namespace
