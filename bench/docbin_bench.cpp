@@ -193,13 +193,7 @@ BENCHMARK(BM_DocReadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 // and prints how far the peak rose, in KiB.
 int read_peak_child(const char* path) {
     const std::string bytes = whole_file(path);
-    reset_peak();
-    const long start = status_kib("VmRSS");
-    auto doc = scribola_docbin::read_with_password(bytes, std::nullopt);
-    if (!doc)
-        return 1;
-    std::printf("%ld\n", status_kib("VmHWM") - start);
-    return 0;
+    return print_peak_rise([&] { return scribola_docbin::read_with_password(bytes, std::nullopt).ok(); });
 }
 
 } // namespace

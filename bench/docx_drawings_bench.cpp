@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "peak_memory.hpp"
 #include "scratch_dir.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_docx/package.hpp"
@@ -141,16 +142,6 @@ void BM_DrawingsOpenSave(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawingsOpenSave)->Unit(benchmark::kMillisecond);
 
-long status_kib(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atol(line.c_str() + key.size());
-    return 0;
-}
-
 // Peak memory of one open in a fresh process of this program, beside the
 // package's XML and its media counted once.
 void BM_DrawingsOpenPeakMemory(benchmark::State& state) {
@@ -173,13 +164,7 @@ BENCHMARK(BM_DrawingsOpenPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(
 
 int open_peak_child(const char* path) {
     const std::string bytes = whole_file(path);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const long start = status_kib("VmRSS");
-    auto doc = scribola_docx::read::read(bytes);
-    if (!doc)
-        return 1;
-    std::printf("%ld\n", status_kib("VmHWM") - start);
-    return 0;
+    return print_peak_rise([&] { return scribola_docx::read::read(bytes).ok(); });
 }
 
 } // namespace

@@ -585,13 +585,7 @@ BENCHMARK_CAPTURE(BM_Soffice, ToPdf, &soffice_pdf, "pdf_bytes")
 // and prints how far the peak rose above the start, in KiB.
 int open_peak_child(const char* path) {
     const std::string bytes = whole_file(path);
-    reset_peak();
-    const long start = status_kib("VmRSS");
-    auto doc = scribola_docx::read::read(bytes);
-    if (!doc)
-        return 1;
-    std::printf("%ld\n", status_kib("VmHWM") - start);
-    return 0;
+    return print_peak_rise([&] { return scribola_docx::read::read(bytes).ok(); });
 }
 
 // The child of the write peak benchmarks: the rise of the resident set while
@@ -600,7 +594,7 @@ int write_peak_child(const char* path, bool older_form) {
     auto doc = scribola_docx::read::read(whole_file(path));
     if (!doc)
         return 1;
-    std::ofstream("/proc/self/clear_refs") << "5";
+    reset_peak();
     const long start = status_kib("VmRSS");
     long xml = 0;
     if (older_form) {

@@ -1,6 +1,7 @@
 #pragma once
 // The process's own memory as the kernel reports it, for the benchmarks that
 // measure how far one piece of work raises the peak.
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -17,3 +18,15 @@ inline long status_kib(const std::string& field) {
 
 // Starts a new peak: the kernel sets the high-water mark to the present size.
 inline void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The body of a benchmark's child process that measures one piece of work:
+// starts a new peak, runs `work` (false when it failed) and prints how far
+// the peak rose above the size at the start, in KiB. Its exit status.
+template <class Work> int print_peak_rise(Work&& work) {
+    reset_peak();
+    const long start = status_kib("VmRSS");
+    if (!work())
+        return 1;
+    std::printf("%ld\n", status_kib("VmHWM") - start);
+    return 0;
+}
