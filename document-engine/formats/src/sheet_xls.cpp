@@ -360,7 +360,9 @@ core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, cons
     };
     Grid grid;
     std::size_t depth = 1, pos = bof->next;
-    std::optional<std::pair<std::uint16_t, std::uint16_t>> pending;
+    // The cell whose formula's string result the next STRING record holds.
+    bool pending = false;
+    std::uint16_t pending_row = 0, pending_col = 0;
     while (auto r = record_at(s, pos)) {
         pos = r->next;
         const auto &d = r->data;
@@ -388,13 +390,13 @@ core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, cons
             }
             if (pending && d.size() >= 3)
                 if (auto t = read_chars(p, u16(d, 0), d[2] & 1))
-                    grid.put(pending->first, pending->second, std::move(*t));
-            pending.reset();
+                    grid.put(pending_row, pending_col, std::move(*t));
+            pending = false;
             continue;
         }
         if (r->type == ARRAY || r->type == TABLE || r->type == SHRFMLA)
             continue;
-        pending.reset();
+        pending = false;
         if (d.size() < 6)
             continue;
         std::uint16_t row = u16(d, 0), col = u16(d, 2), xf = u16(d, 4);
@@ -406,9 +408,11 @@ core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, cons
                 grid.put(row, col, number(xf, f64(d, 6)));
             } else {
                 std::uint8_t kind = static_cast<std::uint8_t>(d[6]);
-                if (kind == 0)
-                    pending = std::pair{row, col};
-                else if (kind == 1)
+                if (kind == 0) {
+                    pending = true;
+                    pending_row = row;
+                    pending_col = col;
+                } else if (kind == 1)
                     grid.put(row, col, d[8] == 0 ? "FALSE" : "TRUE");
                 else if (kind == 2)
                     grid.put(row, col, error_text(static_cast<std::uint8_t>(d[8])));

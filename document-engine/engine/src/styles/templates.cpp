@@ -24,7 +24,12 @@ constexpr std::size_t PATH_BYTES = 32768;
 constexpr std::size_t ENTRIES_AT_MOST = 10000;
 constexpr std::size_t NAME_CHARS = 253;
 
-std::string ticked(std::string_view t) { return "`" + std::string(t) + "`"; }
+std::string ticked(std::string_view t) {
+    std::string out = "`";
+    out.append(t);
+    out += '`';
+    return out;
+}
 
 void mark_changed(Session& s) {
     s.styles_changed = true;

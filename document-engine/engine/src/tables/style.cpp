@@ -33,6 +33,14 @@ using scribola_doc::styles::TableStyleParts;
 
 namespace {
 
+// A key in backticks, for error texts.
+std::string ticked_key(std::string_view key) {
+    std::string out = "`";
+    out.append(key);
+    out += '`';
+    return out;
+}
+
 using Status = core_base::Result<void, CmdError>;
 
 CmdError bad(std::string what) {
@@ -96,9 +104,9 @@ core_base::Result<std::optional<Rgb>, CmdError> read_colour(const jsonkit::Value
     if (const std::string* text = v->as_string()) {
         if (auto c = Rgb::parse(*text))
             return std::optional<Rgb>{*c};
-        return core_base::err(bad("`" + std::string(key) + "`: bad colour `" + *text + "`"));
+        return core_base::err(bad(ticked_key(key) + ": bad colour `" + *text + "`"));
     }
-    return core_base::err(bad("`" + std::string(key) + "` is \"RRGGBB\" or null"));
+    return core_base::err(bad(ticked_key(key) + " is \"RRGGBB\" or null"));
 }
 
 // A width in points from a number finite as a float, else 0.5; 0.25 to 6.
@@ -188,7 +196,7 @@ Status read_name(const jsonkit::Value& v, std::string_view key, std::string_view
     }
     const std::string* name = f->as_string();
     if (!name)
-        return core_base::err(bad("`" + std::string(key) + "` is a name or null"));
+        return core_base::err(bad(ticked_key(key) + " is a name or null"));
     auto value = lookup(*name);
     if (!value)
         return core_base::err(bad(std::string(unknown) + " `" + *name + "`"));
