@@ -367,8 +367,8 @@ Status apply_style_args(Style& style, const jsonkit::Value& args) {
     } else {
         for (std::string_view field : part_fields)
             if (args.get(field))
-                return core_base::err(bad("`" + std::string(field) +
-                                          "` is a part field: give `part`, or put it in a part "
+                return core_base::err(bad(ticked_key(field) +
+                                          " is a part field: give `part`, or put it in a part "
                                           "(`wholeTable`, `headerRow`\u2026)"));
     }
     if (const jsonkit::Value* v = args.get("parts")) {
