@@ -218,7 +218,7 @@ StyleIndex StyleIndex::build(const scribola_doc::Document &doc) {
                     std::uint32_t v = counts ? (*counts)[i] : 0;
                     if (v == 0) v = lv->start;
                     const NumFormat f = own.legal && lv->format != NumFormat::DecimalZero ? NumFormat::Decimal : lv->format;
-                    const std::string mark = "%" + std::to_string(i + 1);
+                    const char mark[3] = {'%', char('1' + i), '\0'}; // i is at most 8
                     e.numbers.emplace_back(scribola_doc::section::format(f, v), own.text.find(mark) != std::string::npos);
                 }
             }
