@@ -42,7 +42,8 @@ std::string make_xlsx() {
     for (int r = 0; r < ROWS; ++r) {
         sheet += "<row r=\"" + std::to_string(r + 1) + "\">";
         for (int c = 0; c < COLS; ++c) {
-            std::string ref = col_name(c) + std::to_string(r + 1);
+            std::string ref = col_name(c);
+            ref += std::to_string(r + 1);
             if (c % 2)
                 sheet += "<c r=\"" + ref + "\"><v>" + cell_value(r, c) + "</v></c>";
             else
