@@ -175,12 +175,12 @@ void BM_DocReadPeakMemory(benchmark::State& state) {
         return;
     long used_kib = 0;
     for (auto _ : state) {
-        Ran r = run({fs::read_symlink("/proc/self/exe").string(), "--read-peak", fixture().doc.string()}, {}, true);
-        if (!r.ok) {
+        const auto peak = child_peak_kib("--read-peak", fixture().doc.string());
+        if (!peak) {
             state.SkipWithError("the child read failed");
             return;
         }
-        used_kib = std::atol(r.out.c_str());
+        used_kib = *peak;
     }
     state.counters["read_peak_KiB"] = double(used_kib);
     state.counters["file_KiB"] = double(fixture().bytes.size()) / 1024;

@@ -149,12 +149,12 @@ void BM_DrawingsOpenPeakMemory(benchmark::State& state) {
         return;
     long used_kib = 0;
     for (auto _ : state) {
-        Ran r = run({fs::read_symlink("/proc/self/exe").string(), "--open-peak", fixture().path.string()}, {}, true);
-        if (!r.ok) {
+        const auto peak = child_peak_kib("--open-peak", fixture().path.string());
+        if (!peak) {
             state.SkipWithError("the child open failed");
             return;
         }
-        used_kib = std::atol(r.out.c_str());
+        used_kib = *peak;
     }
     const double budget = double(fixture().xml_bytes + fixture().media_bytes);
     state.counters["open_peak_KiB"] = double(used_kib);

@@ -302,13 +302,12 @@ void BM_DocxOpenPeakMemory(benchmark::State& state) {
         return;
     long used_kib = 0, child_maxrss_kib = 0;
     for (auto _ : state) {
-        Ran r = run({fs::read_symlink("/proc/self/exe").string(), "--open-peak", fixture().path.string()}, {}, true);
-        if (!r.ok) {
+        const auto peak = child_peak_kib("--open-peak", fixture().path.string(), &child_maxrss_kib);
+        if (!peak) {
             state.SkipWithError("the child open failed");
             return;
         }
-        used_kib = std::atol(r.out.c_str());
-        child_maxrss_kib = r.maxrss_kib;
+        used_kib = *peak;
     }
     state.counters["open_peak_KiB"] = double(used_kib);
     state.counters["child_maxrss_KiB"] = double(child_maxrss_kib);

@@ -3,8 +3,12 @@
 // measure how far one piece of work raises the peak.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+
+#include "child_process.hpp"
 
 // A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
 inline long status_kib(const std::string& field) {
@@ -29,4 +33,19 @@ template <class Work> int print_peak_rise(Work&& work) {
         return 1;
     std::printf("%ld\n", status_kib("VmHWM") - start);
     return 0;
+}
+
+// Runs this benchmark program again as a fresh child with `flag` and `path`,
+// whose main hands them to a `print_peak_rise` body: the peak rise it
+// printed, in KiB, or nothing when the child failed. `child_maxrss_kib`, when
+// given, receives the child's own peak resident size.
+inline std::optional<long> child_peak_kib(const char* flag, const std::string& path,
+                                          long* child_maxrss_kib = nullptr) {
+    const bench_child::Ran r =
+        bench_child::run({std::filesystem::read_symlink("/proc/self/exe").string(), flag, path}, {}, true);
+    if (!r.ok)
+        return std::nullopt;
+    if (child_maxrss_kib)
+        *child_maxrss_kib = r.maxrss_kib;
+    return std::atol(r.out.c_str());
 }
