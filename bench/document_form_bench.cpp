@@ -58,8 +58,9 @@ void BM_FormReadBlocks(benchmark::State& state) {
 }
 BENCHMARK(BM_FormReadBlocks)->Unit(benchmark::kMillisecond);
 
-void BM_FormRapidJsonDom(benchmark::State& state) {
-    const std::string& t = text();
+// The yardsticks: RapidJSON's DOM parse of a text, and its pretty writer
+// writing the same text's DOM back out.
+void rapidjson_dom(benchmark::State& state, const std::string& t) {
     for (auto _ : state) {
         rapidjson::Document d;
         d.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag>(
@@ -70,6 +71,21 @@ void BM_FormRapidJsonDom(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
 }
+
+void rapidjson_pretty(benchmark::State& state, const std::string& t) {
+    rapidjson::Document d;
+    d.Parse(t.c_str(), t.size());
+    for (auto _ : state) {
+        rapidjson::StringBuffer out;
+        rapidjson::PrettyWriter<rapidjson::StringBuffer> w(out);
+        w.SetIndent(' ', 2);
+        d.Accept(w);
+        benchmark::DoNotOptimize(out.GetString());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
+}
+
+void BM_FormRapidJsonDom(benchmark::State& state) { rapidjson_dom(state, text()); }
 BENCHMARK(BM_FormRapidJsonDom)->Unit(benchmark::kMillisecond);
 
 void BM_FormWritePretty(benchmark::State& state) {
@@ -82,18 +98,7 @@ void BM_FormWritePretty(benchmark::State& state) {
 }
 BENCHMARK(BM_FormWritePretty)->Unit(benchmark::kMillisecond);
 
-void BM_FormRapidJsonPretty(benchmark::State& state) {
-    rapidjson::Document d;
-    d.Parse(text().c_str(), text().size());
-    for (auto _ : state) {
-        rapidjson::StringBuffer out;
-        rapidjson::PrettyWriter<rapidjson::StringBuffer> w(out);
-        w.SetIndent(' ', 2);
-        d.Accept(w);
-        benchmark::DoNotOptimize(out.GetString());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
-}
+void BM_FormRapidJsonPretty(benchmark::State& state) { rapidjson_pretty(state, text()); }
 BENCHMARK(BM_FormRapidJsonPretty)->Unit(benchmark::kMillisecond);
 
 // --- the whole document -------------------------------------------------------
@@ -121,18 +126,7 @@ void BM_FormReadDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_FormReadDocument)->Unit(benchmark::kMillisecond);
 
-void BM_FormRapidJsonDomDocument(benchmark::State& state) {
-    const std::string& t = document_text();
-    for (auto _ : state) {
-        rapidjson::Document d;
-        d.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag>(
-            t.c_str(), t.size());
-        if (d.HasParseError())
-            state.SkipWithError("rapidjson parse error");
-        benchmark::DoNotOptimize(d);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
-}
+void BM_FormRapidJsonDomDocument(benchmark::State& state) { rapidjson_dom(state, document_text()); }
 BENCHMARK(BM_FormRapidJsonDomDocument)->Unit(benchmark::kMillisecond);
 
 void BM_FormWriteDocument(benchmark::State& state) {
@@ -145,18 +139,7 @@ void BM_FormWriteDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_FormWriteDocument)->Unit(benchmark::kMillisecond);
 
-void BM_FormRapidJsonPrettyDocument(benchmark::State& state) {
-    rapidjson::Document d;
-    d.Parse(document_text().c_str(), document_text().size());
-    for (auto _ : state) {
-        rapidjson::StringBuffer out;
-        rapidjson::PrettyWriter<rapidjson::StringBuffer> w(out);
-        w.SetIndent(' ', 2);
-        d.Accept(w);
-        benchmark::DoNotOptimize(out.GetString());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document_text().size()));
-}
+void BM_FormRapidJsonPrettyDocument(benchmark::State& state) { rapidjson_pretty(state, document_text()); }
 BENCHMARK(BM_FormRapidJsonPrettyDocument)->Unit(benchmark::kMillisecond);
 
 // --- a long real document ---------------------------------------------------------
