@@ -141,11 +141,13 @@ const CharProps& Builder::props_at(std::uint32_t cp, std::size_t piece, char32_t
     FcSpan span;
     const std::string_view grpprl =
         same_span ? std::string_view(key_.data, key_.size) : chpx_at(*ctx_.chpx, ctx_.word_document, fc, &span);
-    if (!same_span && key_.valid && key_.data == grpprl.data() && key_.size == grpprl.size() && key_.prm == pcd.prm) {
+    const bool same_props =
+        key_.valid && key_.data == grpprl.data() && key_.size == grpprl.size() && key_.prm == pcd.prm;
+    if (!same_span && same_props) {
         key_.piece = piece;
         key_.span = span;
     }
-    if (!key_.valid || key_.data != grpprl.data() || key_.size != grpprl.size() || key_.prm != pcd.prm) {
+    if (!same_props) {
         ++cached_gen_;
         const CharProps empty;
         cached_ = char_props_from_grpprl(grpprl, *ctx_.fonts, empty);
