@@ -45,7 +45,7 @@ TEST(RealWindow, KeysSheetOpensAndClosesOnCtrlSlash) {
     test_team::TeamServer server(options);
     SignedInProgram sevo(server, "sevo-keys-window", prefs, "1280x940");
     ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
-    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    ASSERT_TRUE(sevo.shown());
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server)) << "the window is not ready";
     const fs::path before = drive.shot("sevo-keys-before.png");

@@ -106,7 +106,7 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
     test_team::TeamServer server(options);
     SignedInProgram sevo(server, "sevo-palette-window", prefs, "1280x1940");
     ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
-    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    ASSERT_TRUE(sevo.shown());
     Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
     await_answer(server, path_with("/api/spaces/{}/feed", d.general));

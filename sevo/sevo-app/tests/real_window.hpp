@@ -194,6 +194,35 @@ inline fs::path artifact_folder() {
     return folder;
 }
 
+// What a program that did not show its window is doing: each thread's name,
+// run state and the kernel call it waits in, and the last lines of its
+// journal (in `home`'s data folder), for the failure message.
+inline std::string what_the_program_does(pid_t pid, const fs::path& home) {
+    std::string out;
+    std::error_code ec;
+    const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+    for (const auto& task : fs::directory_iterator(tasks, ec)) {
+        std::string comm = test_peer::read_file(task.path() / "comm");
+        if (!comm.empty() && comm.back() == '\n')
+            comm.pop_back();
+        const std::string stat = test_peer::read_file(task.path() / "stat");
+        const auto close = stat.rfind(')');
+        const char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+        out += comm + "(" + std::string(1, state) + " " +
+               test_peer::read_file(task.path() / "wchan") + ") ";
+    }
+    std::vector<std::string> lines;
+    for (const auto& file : fs::directory_iterator(home / "data" / "sevo" / "logs", ec)) {
+        std::istringstream in(test_peer::read_file(file.path()));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+    }
+    out += "\njournal:";
+    for (std::size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size(); ++i)
+        out += "\n  " + lines[i];
+    return out;
+}
+
 // The program with a sign-in to `server` stored, so that it opens the main
 // window at once, on a display of its own.
 struct SignedInProgram {
@@ -255,7 +284,8 @@ struct SignedInProgram {
         return ::testing::AssertionFailure()
                << "the main window did not open; the display shows \""
                << on_display(display, "xdotool search --name . getwindowname %@").second
-               << "\"; the program's exit: " << program->wait(0s) << " (-1: still running)";
+               << "\"; the program's exit: " << program->wait(0s) << " (-1: still running)"
+               << "; its threads: " << (program->pid > 0 ? what_the_program_does(program->pid, home.path()) : "");
     }
 };
 

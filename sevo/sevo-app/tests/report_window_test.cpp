@@ -43,7 +43,7 @@ TEST(RealWindow, ProblemReportLeavesWithTheTicketMasked) {
     test_team::TeamServer server(options);
     SignedInProgram sevo(server, "sevo-report-window", prefs, "1280x1940");
     ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
-    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    ASSERT_TRUE(sevo.shown());
     Driver d(sevo);
     ASSERT_TRUE(d.ready(server));
     d.key("ctrl+shift+f");

@@ -393,6 +393,9 @@ TEST(RealWindow, TheSignInAndTheMainWindowAtRestSleep) {
     test_team::TeamServer server;
     {
         test_peer::TempDir home("sevo-rest-sign-in");
+        // A ticket an earlier test kept for a server at this same address
+        // would skip the sign-in window.
+        soubory::sign_in::forget("sevo", server.base_url());
         VirtualDisplay display;
         ASSERT_GT(display.pid, 0) << "no virtual display";
         Program sevo(display, home.path(), server.base_url());
@@ -406,6 +409,28 @@ TEST(RealWindow, TheSignInAndTheMainWindowAtRestSleep) {
     await_answer(server, "/api/me");
     const auto [switches, who] = switches_at_rest(sevo.program->pid, 10s);
     EXPECT_LE(switches, kRestWakeups) << "the main window woke at rest: " << who;
+}
+
+// A kept ticket that the server refuses at once (before the main window has
+// drawn a frame) brings the sign-in window back and the main window goes,
+// with its workers: nothing dials the server again with the dead ticket.
+TEST(RealWindow, ARefusedKeptTicketLeavesOnlyTheSignInWindowAndItSleeps) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    test_team::TeamServer server;
+    test_peer::TempDir home("sevo-rest-refused");
+    soubory::sign_in::save("sevo", server.base_url(), {"no-such-ticket", "Jana Nováková"});
+    VirtualDisplay display;
+    ASSERT_GT(display.pid, 0) << "no virtual display";
+    Program sevo(display, home.path(), server.base_url());
+    ASSERT_FALSE(find_window(display, "^sevo$", kWindowShows).empty()) << "no sign-in window";
+    const auto [switches, who] = switches_at_rest(sevo.pid, 10s);
+    EXPECT_LE(switches, kRestWakeups) << "the sign-in window woke at rest: " << who;
+    EXPECT_EQ(on_display(display, "xdotool search --name '^Jana'").second, "")
+        << "the refused main window is still there";
+    const std::size_t dials = server.requests_to("/ws").size();
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(server.requests_to("/ws").size(), dials) << "the dead ticket is still dialled";
 }
 
 // The team server goes away mid-session (every socket of it closed, as when
@@ -454,3 +479,4 @@ TEST(RealWindow, ALostServerIsLeftAtOnceAndTheSameAddressDialledAgain) {
 }
 
 } // namespace
+

@@ -86,6 +86,9 @@ void open_main_window(gui::App& app, const std::string& server,
         // reports the ones it brings down while the app runs.
         auto ready = std::make_shared<core_base::Channel<std::string>>();
         holder->update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+            // Known before the first frame: a sign-in the server refuses at
+            // once must still find the window it closes.
+            s.window_sync.window_id = id;
             s.pumps.ready_update = updates.ready();
             s.watch_updates(ready, cx);
         });
