@@ -127,7 +127,7 @@ CmdResult change_case(Session& s, const jsonkit::Value& args) {
     }
     if (!target || target->first == target->second)
         return sel_result(s);
-    const auto [start, end] = *target;
+    const Pos start = target->first, end = target->second;
     SEVO_CHECK(controls::check_edit(s, start, end));
     const auto paths = s.document.paths_between(start, end);
     auto part_of = [&](const scribola_doc::Path& path, const Paragraph& p) {

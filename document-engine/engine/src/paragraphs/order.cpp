@@ -178,7 +178,9 @@ CmdResult move_outline(Session& s, bool up, std::size_t first, std::size_t last)
 }
 
 CmdResult move(Session& s, bool up) {
-    const auto [start, end] = s.selection.ordered();
+    // Plain names, not a structured binding: the lambdas below capture them.
+    const auto ordered = s.selection.ordered();
+    const auto start = ordered.first, end = ordered.second;
     if (s.view.mode == session::ViewMode::Outline && start.story.is_body && end.story.is_body &&
         start.path.size() == 1 && end.path.size() == 1)
         if (auto range = outline::selected_block_range(s))
