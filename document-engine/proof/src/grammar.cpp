@@ -6,14 +6,6 @@
 
 namespace scribola_proof::rules {
 
-bool is_white(char32_t c) {
-    return uni::is_white_space(c);
-}
-
-bool is_word_character(char32_t c) {
-    return uni::is_letter(c) || uni::is_digit(c);
-}
-
 bool all_letters(std::string_view w) {
     for (size_t i = 0; i < w.size();) {
         unsigned char b = static_cast<unsigned char>(w[i]);
@@ -68,17 +60,7 @@ bool has_ascii_digit(std::string_view s) {
 }
 
 bool same_lower(std::string_view a, std::string_view b) {
-    if (is_ascii_only(a) && is_ascii_only(b)) {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i) {
-            auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-            if (fold(a[i]) != fold(b[i]))
-                return false;
-        }
-        return true;
-    }
-    return uni::to_lower(a) == uni::to_lower(b);
+    return uni::same_lower(a, b);
 }
 
 std::string fill(std::string_view tmpl, std::string_view word) {
@@ -101,12 +83,11 @@ void sort_by_range(std::vector<Issue>& issues) {
 
 void double_space(std::string_view text, std::string_view message, ProofLang lang,
                   std::vector<Issue>& out) {
-    for (size_t p = 0; p + 1 < text.size(); ++p) {
-        if (text[p] != ' ' || text[p + 1] != ' ')
-            continue;
+    for (size_t p = text.find("  "); p != std::string_view::npos; p = text.find("  ", p + 2)) {
+        // The search resumes behind the pair; a pair inside a longer run of
+        // spaces is the run's, reported once.
         if (p == 0 || text[p - 1] != ' ')
             out.push_back(finding(p, p + 2, std::string(message), {" "}, lang));
-        ++p; // the search resumes behind the pair
     }
 }
 
@@ -121,7 +102,7 @@ void repeated_word(std::string_view text, const std::vector<Word>& words, List e
             continue;
         std::string_view w1 = text.substr(a.start, a.end - a.start);
         std::string_view w2 = text.substr(b.start, b.end - b.start);
-        if (!all_letters(w1) || !same_lower(w1, w2))
+        if (!same_lower(w1, w2) || !all_letters(w1))
             continue;
         if (exceptions.size() != 0 && in_list(exceptions, uni::to_lower(w1)))
             continue;
@@ -135,11 +116,12 @@ void repeated_word(std::string_view text, const std::vector<Word>& words, List e
 
 void space_before_punctuation(std::string_view text, const SpaceBefore& rule, ProofLang lang,
                               std::vector<Issue>& out) {
+    // The marks are rare beside spaces: look for them, then at what stands before.
     for (size_t s = 0; s + 1 < text.size(); ++s) {
-        if (text[s] != ' ')
-            continue;
-        char c = text[s + 1];
+        const char c = text[s + 1];
         if (c != ',' && c != '.' && c != ';' && c != ':' && c != '!' && c != '?')
+            continue;
+        if (text[s] != ' ')
             continue;
         bool has_n = s + 2 < text.size();
         char32_t n = has_n ? char_at(text, s + 2) : 0;

@@ -36,8 +36,14 @@ inline char32_t char_before(std::string_view s, size_t i) {
     return uni::prev(s, i);
 }
 
-bool is_white(char32_t c);        // Unicode White_Space
-bool is_word_character(char32_t c); // letter, ASCII digit, numeric from U+00B2
+// Unicode White_Space.
+inline bool is_white(char32_t c) {
+    return uni::is_white_space(c);
+}
+// Letter, ASCII digit, numeric from U+00B2.
+inline bool is_word_character(char32_t c) {
+    return uni::is_letter(c) || uni::is_digit(c);
+}
 bool all_letters(std::string_view w);
 bool all_of_set(std::string_view w, std::u32string_view set);
 bool only_white(std::string_view s);

@@ -1,4 +1,5 @@
 // The proofing entry points: findings of a text, one-word tests, suggestions.
+#include <array>
 #include "scribola_proof/proof.hpp"
 
 #include <algorithm>
@@ -410,13 +411,49 @@ bool is_link_token(std::string_view token) {
 
 } // namespace
 
+namespace {
+
+// ASCII word characters by byte, so that plain text skips the decoding.
+constexpr auto kAsciiWord = [] {
+    std::array<bool, 128> t{};
+    for (int c = 0; c < 128; ++c)
+        t[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '\'' || c == '-';
+    return t;
+}();
+
+// Whether the character at `i` is a word character; `i` moves past it.
+inline bool word_char_at(std::string_view text, size_t& i) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+        ++i;
+        return kAsciiWord[b];
+    }
+    return is_word_char(uni::next(text, i));
+}
+
+} // namespace
+
 std::vector<Word> words(std::string_view text) {
     std::vector<Word> out;
-    uni::for_each_run(text, [](char32_t c) { return is_word_char(c); }, [&](size_t start, size_t end) {
+    out.reserve(text.size() / 8);
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t start = i;
+        if (!word_char_at(text, i))
+            continue;
+        size_t end = i;
+        while (end < text.size()) {
+            size_t j = end;
+            if (!word_char_at(text, j))
+                break;
+            end = j;
+        }
+        i = end;
         auto [b, e] = uni::trim_range(text, start, end, is_trimmed_mark);
         if (b < e)
             out.push_back(Word{b, e});
-    });
+    }
     return out;
 }
 

@@ -265,6 +265,45 @@ std::string to_lower(std::string_view s) {
     return icu_lower(s);
 }
 
+bool same_lower(std::string_view a, std::string_view b) {
+    // Walks both texts side by side while every character has a one-to-one
+    // mapping in the table (as to_lower would map it); anything else is
+    // settled by the full mapping.
+    const auto& lower = case_table().lower;
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const unsigned char x = static_cast<unsigned char>(a[i]);
+        const unsigned char y = static_cast<unsigned char>(b[j]);
+        char32_t cx = 0, cy = 0;
+        size_t nx = 1, ny = 1;
+        if (x < 0x80) {
+            cx = lower[x];
+        } else if (x >= 0xC2 && x <= 0xDF && i + 1 < a.size() &&
+                   (static_cast<unsigned char>(a[i + 1]) & 0xC0) == 0x80) {
+            cx = lower[(char32_t{x & 0x1Fu} << 6) | (static_cast<unsigned char>(a[i + 1]) & 0x3Fu)];
+            nx = 2;
+        }
+        if (y < 0x80) {
+            cy = lower[y];
+        } else if (y >= 0xC2 && y <= 0xDF && j + 1 < b.size() &&
+                   (static_cast<unsigned char>(b[j + 1]) & 0xC0) == 0x80) {
+            cy = lower[(char32_t{y & 0x1Fu} << 6) | (static_cast<unsigned char>(b[j + 1]) & 0x3Fu)];
+            ny = 2;
+        }
+        if (cx == 0 || cy == 0)
+            return to_lower(a) == to_lower(b);
+        if (cx != cy)
+            return false;
+        i += nx;
+        j += ny;
+    }
+    if (i == a.size() && j == b.size())
+        return true;
+    // The rest of the longer one may still map to nothing only through the
+    // full mapping.
+    return to_lower(a) == to_lower(b);
+}
+
 std::string to_upper(std::string_view s) {
     if (all_ascii(s)) {
         std::string out(s);

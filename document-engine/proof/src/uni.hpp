@@ -99,6 +99,7 @@ bool is_lower_ch(char32_t c); // a-z, or Lowercase from U+00AA
 bool is_upper_ch(char32_t c); // A-Z, or Uppercase from U+00C0
 
 std::string to_lower(std::string_view s); // full mapping, root locale
+bool same_lower(std::string_view a, std::string_view b); // to_lower(a) == to_lower(b)
 std::string to_upper(std::string_view s);
 std::u32string lower_of(char32_t c); // full lower-case mapping of one character
 std::u32string upper_of(char32_t c);

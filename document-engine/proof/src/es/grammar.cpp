@@ -23,8 +23,12 @@ bool letters_or_marks(std::string_view w) {
 
 bool has_mark(std::string_view w) {
     for (size_t i = 0; i < w.size();) {
-        if (static_cast<unsigned char>(w[i]) < 0x80) {
+        const unsigned char b = static_cast<unsigned char>(w[i]);
+        if (b < 0x80) {
             ++i;
+        } else if (b < 0xCC) {
+            // Below U+0300: Latin letters and signs, no mark among them.
+            (void)uni::next(w, i);
         } else if (uni::is_mark(uni::next(w, i))) {
             return true;
         }
@@ -42,11 +46,11 @@ void repeated_word(std::string_view text, const std::vector<Word>& ws, ProofLang
             continue;
         std::string_view w1 = text.substr(a.start, a.end - a.start);
         std::string_view w2 = text.substr(b.start, b.end - b.start);
-        if (!letters_or_marks(w1))
-            continue;
         // Composition matters only where a combining mark is written.
         if (!rules::same_lower(w1, w2) &&
             (!(has_mark(w1) || has_mark(w2)) || !rules::same_lower(uni::nfc(w1), uni::nfc(w2))))
+            continue;
+        if (!letters_or_marks(w1))
             continue;
         out.push_back(rules::finding(a.start, b.end, rules::fill("Palabra repetida: «{}»", w2),
                                      {std::string(w1)}, lang));
@@ -55,9 +59,9 @@ void repeated_word(std::string_view text, const std::vector<Word>& ws, ProofLang
 
 // "¡ Hola": the opening mark and the space after it, when a word follows.
 void space_after_opening(std::string_view text, ProofLang lang, std::vector<Issue>& out) {
-    for (size_t s = 0; s + 2 < text.size(); ++s) {
-        if (text[s] != '\xC2') // both opening marks are C2 xx
-            continue;
+    // Both opening marks are C2 xx.
+    for (size_t s = text.find('\xC2'); s != std::string_view::npos && s + 2 < text.size();
+         s = text.find('\xC2', s + 1)) {
         size_t j = s;
         char32_t c = uni::next(text, j);
         if (!is_opening(c) || j >= text.size() || text[j] != ' ')
@@ -83,17 +87,31 @@ struct Range {
     size_t start, end;
 };
 
-// The white-space separated pieces that look like web or mail addresses.
+// The white-space separated pieces that look like web or mail addresses:
+// one pass that notes, within each piece, "://", "@" or a leading "www.".
 std::vector<Range> protected_tokens(std::string_view text) {
     std::vector<Range> out;
-    uni::for_each_run(
-        text, [](char32_t c) { return !rules::is_white(c); },
-        [&](size_t b, size_t e) {
-            std::string_view t = text.substr(b, e - b);
-            if (t.find("://") != std::string_view::npos || t.find('@') != std::string_view::npos ||
-                t.starts_with("www."))
-                out.push_back({b, e});
-        });
+    constexpr size_t none = std::string_view::npos;
+    size_t start = none;
+    bool hit = false;
+    for (size_t i = 0; i < text.size();) {
+        const size_t at = i;
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        if (uni::is_white_space(uni::next(text, i))) {
+            if (start != none && hit)
+                out.push_back({start, at});
+            start = none;
+            hit = false;
+            continue;
+        }
+        if (start == none)
+            start = at;
+        if (!hit)
+            hit = b == '@' || (b == ':' && text.substr(at, 3) == "://") ||
+                  (b == 'w' && at == start && text.substr(at, 4) == "www.");
+    }
+    if (start != none && hit)
+        out.push_back({start, text.size()});
     return out;
 }
 
@@ -128,14 +146,41 @@ size_t clause_start(std::string_view text, size_t p, const std::vector<Range>& t
     return 0;
 }
 
+// The character before `p`, as far as the clause rules ask: ASCII and the
+// two opening marks as they are, anything else as U+FFFD.
+char32_t char_before(std::string_view text, size_t p) {
+    if (p == 0)
+        return 0;
+    const unsigned char b = static_cast<unsigned char>(text[p - 1]);
+    if (b < 0x80)
+        return b;
+    if (p >= 2 && text[p - 2] == '\xC2' && (b == 0xA1 || b == 0xBF))
+        return char32_t{b};
+    return U'\uFFFD';
+}
+
 void missing_opening(std::string_view text, ProofLang lang, std::vector<Issue>& out) {
     std::vector<Range> tokens = protected_tokens(text);
     size_t t = 0; // the first token that doesn't end before the position
     int open = 0;
-    char32_t prev = 0;
-    for (size_t p = 0; p < text.size();) {
-        size_t next = p;
-        char32_t c = uni::next(text, next);
+    // Only the marks matter: "!", "?" and the opening marks (C2 A1, C2 BF),
+    // each of which always starts a character of its own.
+    for (size_t p = 0; p < text.size(); ++p) {
+        const unsigned char b = static_cast<unsigned char>(text[p]);
+        if (b != '!' && b != '?' && b != 0xC2)
+            continue;
+        char32_t c = b;
+        size_t next = p + 1;
+        if (b == 0xC2) {
+            if (next >= text.size())
+                break;
+            const unsigned char second = static_cast<unsigned char>(text[next]);
+            if (second != 0xA1 && second != 0xBF)
+                continue;
+            c = second;
+            ++next;
+        }
+        const char32_t prev = char_before(text, p);
         while (t < tokens.size() && tokens[t].end <= p)
             ++t;
         if (is_opening(c)) {
@@ -172,8 +217,7 @@ void missing_opening(std::string_view text, ProofLang lang, std::vector<Issue>& 
                 }
             }
         }
-        prev = c;
-        p = next;
+        p = next - 1;
     }
 }
 
