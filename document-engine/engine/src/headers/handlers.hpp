@@ -15,6 +15,13 @@ CmdResult create_header(Session& s, const jsonkit::Value& args);
 CmdResult create_footer(Session& s, const jsonkit::Value& args);
 CmdResult close_header(Session& s, const jsonkit::Value& args);
 CmdResult remove_empty_headers(Session& s, const jsonkit::Value& args);
+// Filling a header or footer with text or a preset, page numbers, and
+// taking headers or footers off the sections.
+CmdResult header(Session& s, const jsonkit::Value& args);
+CmdResult footer(Session& s, const jsonkit::Value& args);
+CmdResult page_number(Session& s, const jsonkit::Value& args);
+CmdResult remove_header(Session& s, const jsonkit::Value& args);
+CmdResult remove_footer(Session& s, const jsonkit::Value& args);
 
 // The parts of `Session::new_parts` that are still headers or footers of one
 // paragraph with no text and no objects, in that list's order.
