@@ -25,6 +25,7 @@
 #include "view/handlers.hpp"
 #include "references/handlers.hpp"
 #include "references/list_handlers.hpp"
+#include "mailings/handlers.hpp"
 #include "fields/command_handlers.hpp"
 #include "protection/control_handlers.hpp"
 #include "review/proofing.hpp"
@@ -1905,7 +1906,7 @@ constexpr CommandSpec COMMANDS[] = {
     {.id = "mailings.start", .label = "Start Mail Merge",
      .location = "Mailings › Start Mail Merge", .shortcut = "",
      .params = R"~({"kind": "letters|emails|envelopes|labels|directory|normal"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = mailings::start, .changes_document = false},
     {.id = "mailings.recipients", .label = "Select Recipients",
      .location = "Mailings › Start Mail Merge", .shortcut = "",
      .params =
@@ -1917,13 +1918,13 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("headers"?: bool (default true: the first non-blank row names the fields; false: )~"
          R"~(fields are Column 1…N), "rows"?: [{field: value}] | [[value]], "fields"?: )~"
          R"~([string] (column order; required with array rows)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = mailings::load_recipients, .changes_document = false},
     {.id = "mailings.editRecipients", .label = "Edit Recipient List",
      .location = "Mailings › Start Mail Merge", .shortcut = "",
      .params =
          R"~({"rows"?: [{field: value}] | [[value]], "fields"?: [string]} (no params: the list )~"
          R"~(as {headers, rows (every record), records (how many merge), rules, sort}))~",
-     .available = checks::has_recipient_list, .run = handlers::pending, .changes_document = false},
+     .available = checks::has_recipient_list, .run = mailings::edit_recipients, .changes_document = false},
     {.id = "mailings.filterRecipients", .label = "Filter Recipients",
      .location = "Mailings › Start Mail Merge › Edit Recipient List", .shortcut = "",
      .params =
@@ -1933,86 +1934,86 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("descending"?: bool}]} (replaces the filter; `sort` too when given; {} clears )~"
          R"~(both). Preview, Finish & Merge and labels use only the matching records, in sort )~"
          R"~(order)~",
-     .available = checks::has_recipient_list, .run = handlers::pending, .changes_document = false},
+     .available = checks::has_recipient_list, .run = mailings::filter_recipients, .changes_document = false},
     {.id = "mailings.sortRecipients", .label = "Sort Recipients",
      .location = "Mailings › Start Mail Merge › Edit Recipient List", .shortcut = "",
      .params =
          R"~({"sort"?: [{"field": string, "descending"?: bool}]} | {"field": string, )~"
          R"~("descending"?: bool} (no params: the list's own order))~",
-     .available = checks::has_recipient_list, .run = handlers::pending, .changes_document = false},
+     .available = checks::has_recipient_list, .run = mailings::sort_recipients, .changes_document = false},
     {.id = "mailings.insertField", .label = "Insert Merge Field",
      .location = "Mailings › Write & Insert Fields", .shortcut = "",
      .params = R"~({"field": string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = mailings::insert_field, .changes_document = true},
     {.id = "mailings.addressBlock", .label = "Address Block",
      .location = "Mailings › Write & Insert Fields", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = mailings::insert_address_block, .changes_document = true},
     {.id = "mailings.greetingLine", .label = "Greeting Line",
      .location = "Mailings › Write & Insert Fields", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = mailings::insert_greeting_line, .changes_document = true},
     {.id = "mailings.rules", .label = "Rules", .location = "Mailings › Write & Insert Fields",
      .shortcut = "",
      .params =
          R"~({"rule": "IF|SKIPIF|NEXTIF|NEXT|MERGEREC", "field"?, "value"?, "then"?, "else"?})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = mailings::rules, .changes_document = true},
     {.id = "mailings.matchFields", .label = "Match Fields",
      .location = "Mailings › Write & Insert Fields", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = mailings::match_fields_cmd, .changes_document = false},
     {.id = "mailings.highlightFields", .label = "Highlight Merge Fields",
      .location = "Mailings › Write & Insert Fields", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = mailings::highlight_fields, .changes_document = false},
     {.id = "mailings.preview", .label = "Preview Results",
      .location = "Mailings › Preview Results", .shortcut = "", .params = "{}",
-     .available = checks::has_recipients, .run = handlers::pending, .changes_document = true},
+     .available = checks::has_recipients, .run = mailings::preview, .changes_document = true},
     {.id = "mailings.next", .label = "Next Record", .location = "Mailings › Preview Results",
-     .shortcut = "", .params = "{}", .available = checks::has_recipients, .run = handlers::pending,
+     .shortcut = "", .params = "{}", .available = checks::has_recipients, .run = mailings::next,
      .changes_document = true},
     {.id = "mailings.previous", .label = "Previous Record",
      .location = "Mailings › Preview Results", .shortcut = "", .params = "{}",
-     .available = checks::has_recipients, .run = handlers::pending, .changes_document = true},
+     .available = checks::has_recipients, .run = mailings::previous, .changes_document = true},
     {.id = "mailings.first", .label = "First Record", .location = "Mailings › Preview Results",
-     .shortcut = "", .params = "{}", .available = checks::has_recipients, .run = handlers::pending,
+     .shortcut = "", .params = "{}", .available = checks::has_recipients, .run = mailings::first,
      .changes_document = true},
     {.id = "mailings.last", .label = "Last Record", .location = "Mailings › Preview Results",
-     .shortcut = "", .params = "{}", .available = checks::has_recipients, .run = handlers::pending,
+     .shortcut = "", .params = "{}", .available = checks::has_recipients, .run = mailings::last,
      .changes_document = true},
     {.id = "mailings.goToRecord", .label = "Go to Record",
      .location = "Mailings › Preview Results", .shortcut = "",
      .params =
          R"~({"record": n (1 = the first; past either end goes to the first or last record)})~",
-     .available = checks::has_recipients, .run = handlers::pending, .changes_document = true},
+     .available = checks::has_recipients, .run = mailings::go_to, .changes_document = true},
     {.id = "mailings.findRecipient", .label = "Find Recipient",
      .location = "Mailings › Preview Results", .shortcut = "", .params = "{}",
-     .available = checks::has_recipients, .run = handlers::pending, .changes_document = true},
+     .available = checks::has_recipients, .run = mailings::find_recipient, .changes_document = true},
     {.id = "mailings.checkErrors", .label = "Check for Errors", .location = "Mailings › Finish",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = mailings::check_errors, .changes_document = false},
     {.id = "mailings.finish", .label = "Finish & Merge", .location = "Mailings › Finish",
      .shortcut = "",
      .params =
          R"~({"path"?: string (save the merged document), "records"?: "all|current" (current: )~"
          R"~(the previewed record; default all, or from/to), "from"?: n, "to"?: n (record )~"
          R"~(numbers, 1 = the first)})~",
-     .available = checks::has_recipients, .run = handlers::pending, .changes_document = true},
+     .available = checks::has_recipients, .run = mailings::finish, .changes_document = true},
     {.id = "mailings.printDocuments", .label = "Print Documents",
      .location = "Mailings › Finish › Finish & Merge", .shortcut = "",
      .params =
          R"~({"records"?: "all|current", "from"?: n, "to"?: n} (merges into a new document, as )~"
          R"~(Finish & Merge does, and opens Print for it))~",
-     .available = checks::has_recipients, .run = handlers::pending, .changes_document = true},
+     .available = checks::has_recipients, .run = mailings::print_documents, .changes_document = true},
     {.id = "mailings.envelopes", .label = "Envelopes", .location = "Mailings › Create",
      .shortcut = "",
      .params =
          R"~({"delivery": string, "return"?: string, "size"?: "Envelope )~"
          R"~(#10|#9|Monarch|DL|C4|C5|C6|B5", "width"?: pt, "height"?: pt, "add"?: bool (add to )~"
          R"~(this document instead of a new one)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = mailings::envelopes, .changes_document = true},
     {.id = "mailings.labels", .label = "Labels", .location = "Mailings › Create", .shortcut = "",
      .params =
          R"~({"text"?: string, "product"?: "letter-3x10|letter-2x10|letter-2x7|letter-2x5|lette)~"
          R"~(r-4x20|a4-3x7|a4-2x7|a4-3x8|a4-2x4", "rows"?: n, "cols"?: n, "fromRecipients"?: )~"
          R"~(bool, "single"?: {"row": n, "col": n}})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = mailings::labels, .changes_document = true},
 
     // ---- citations ----
     {.id = "references.sources", .label = "Manage Sources",
