@@ -6,6 +6,7 @@
 #include "field_docs.hpp"
 #include "jsonkit/write.hpp"
 #include "references/list_handlers.hpp"
+#include "scribola_engine/references.hpp"
 #include "scribola_engine/session.hpp"
 #include "support.hpp"
 
@@ -330,6 +331,27 @@ TEST(GeneratedLists, IndexGroupsEntriesWithSubentriesPagesAndCrossReferences) {
         if (const Paragraph* p = s.document.body[i]->para(); p && p->props.style == std::optional<std::string>("ListEntry"))
             ++again;
     EXPECT_EQ(again, lines.size());
+    // Two columns: the entries get a continuous section of their own, and
+    // back to one column the head paragraph's break goes again.
+    run_ok(s, "references.index", J(R"({"headings": false, "columns": 2})"));
+    std::optional<std::uint32_t> last_entry, head;
+    for (std::uint32_t i = 0; i < s.document.body.size(); ++i)
+        if (const Paragraph* p = s.document.body[i]->para()) {
+            if (p->props.style == std::optional<std::string>("ListEntry"))
+                last_entry = i;
+            if (!p->objects.empty() && p->objects.back().as<InlineObject::Field>() &&
+                p->objects.back().as<InlineObject::Field>()->instr.rfind("INDEX", 0) == 0)
+                head = i;
+        }
+    ASSERT_TRUE(last_entry && head);
+    ASSERT_LT(*last_entry + 1, s.document.body.size());
+    const Paragraph* ending = s.document.body[*last_entry]->para();
+    ASSERT_TRUE(ending->section);
+    EXPECT_EQ(ending->section->columns.count, 2u);
+    EXPECT_EQ(ending->section->start, scribola_doc::section::SectionStart::Continuous);
+    EXPECT_TRUE(s.document.body[*head]->para()->section);
+    run_ok(s, "references.index", J(R"({"headings": false})"));
+    EXPECT_FALSE(s.document.body[*head]->para()->section);
     EXPECT_EQ(cmd::index::index_instr(J(R"({"columns": 7, "type": "runIn"})")), "INDEX \\h \"A\" \\c \"4\" \\r");
 }
 
@@ -371,6 +393,61 @@ TEST(ContentControls, DatePickersCheckBoxesAndIds) {
     ASSERT_EQ(ranges.size(), 2u);
     EXPECT_EQ(ranges[1].control.id, std::optional<std::int64_t>(1000001));
     EXPECT_EQ(s.document.control_text(ranges[1]), "\u2612");
+}
+
+TEST(ContentControls, EditingChecksListsDatesAndRemoval) {
+    Session s(Document::from_text("\n"));
+    run_ok(s, "developer.checkBox", J(R"({"tag": "ok"})"));
+    EXPECT_EQ(jsonkit::to_string(run_ok(s, "developer.toggleCheckBox", J(R"({"control": "ok"})"))), R"({"checked":true})");
+    EXPECT_EQ(jsonkit::to_string(run_ok(s, "developer.toggleCheckBox", J(R"({"control": "ok"})"))), R"({"checked":false})");
+    EXPECT_EQ(run_error(s, "developer.control", J(R"({"control": "nope"})")), "no content control is called \"nope\"");
+    s.selection = Selection::caret(s.document.end_of(StoryRef::body()));
+    run_ok(s, "developer.dropDown", J(R"({"title": "pick", "items": ["a", {"display": "B", "value": "b"}, {"value": "x"}, 5, ""]})"));
+    const auto described = run_ok(s, "developer.control", J(R"({"control": "pick"})"));
+    EXPECT_EQ(jsonkit::to_string(*described.get("items")), R"([{"display":"a","value":"a"},{"display":"B","value":"b"}])");
+    EXPECT_EQ(jsonkit::to_string(run_ok(s, "developer.chooseItem", J(R"({"control": "pick", "index": 1.9})"))),
+              R"({"display":"B","value":"b"})");
+    EXPECT_EQ(run_error(s, "developer.chooseItem", J(R"({"control": "pick", "index": -1})")),
+              "bad parameters: give index, value or text");
+    s.selection = Selection::caret(s.document.end_of(StoryRef::body()));
+    run_ok(s, "developer.datePicker", J(R"({"title": "when"})"));
+    EXPECT_EQ(jsonkit::to_string(run_ok(s, "developer.setDate", J(R"({"control": "when", "date": "2024-03-05"})"))),
+              R"({"date":"2024-03-05","text":"3/5/2024"})");
+    run_ok(s, "developer.properties", J(R"({"control": "when", "format": "MMMM d, yyyy", "lockDelete": true})"));
+    EXPECT_EQ(run_ok(s, "developer.control", J(R"({"control": "when"})")).get("text")->get_string(), "March 5, 2024");
+    EXPECT_EQ(run_error(s, "developer.removeControl", J(R"({"control": "when"})")), "This content control can't be deleted.");
+    run_ok(s, "developer.removeControl", J(R"({"control": "pick"})"));
+    EXPECT_EQ(s.document.control_ranges(StoryRef::body()).size(), 2u);
+    // The chosen item stays as plain text.
+    std::string all;
+    for (const auto& t : texts(s.document))
+        all += t + "\n";
+    EXPECT_NE(all.find("B"), std::string::npos) << all;
+}
+
+TEST(HeaderFooterCommands, NavigationLinkAndFontSize) {
+    Session s(Document::from_text("x"));
+    const auto footer = run_ok(s, "insert.pageNumber", support::NONE).get("story")->get_number().u64();
+    const auto header = run_ok(s, "insert.header", J(R"({"text": "Top"})")).get("story")->get_number().u64();
+    EXPECT_EQ(run_ok(s, "hf.next", support::NONE).get("focus")->get("story")->get("part")->get_number().u64(), footer);
+    EXPECT_EQ(run_ok(s, "hf.next", support::NONE).get("focus")->get("story")->get("part")->get_number().u64(), header);
+    EXPECT_EQ(run_ok(s, "hf.previous", support::NONE).get("focus")->get("story")->get("part")->get_number().u64(), footer);
+    s.selection = Selection::caret(Pos::body(0, 0));
+    EXPECT_EQ(run_error(s, "hf.next", support::NONE), "edit a header or footer first");
+    EXPECT_EQ(jsonkit::to_string(run_ok(s, "hf.position", J(R"({"header": 500, "footer": 20})"))),
+              R"({"header":300.0,"footer":20.0})");
+    run_ok(s, "layout.linkToPrevious", J(R"({"footer": true})"));
+    EXPECT_FALSE(s.document.sections().back().second->footers.default_.has_value());
+    // Sizes: the later run at a boundary, the mark at the end, clamped.
+    Paragraph p = Paragraph::with_text("ab", {});
+    ASSERT_TRUE(p.format(0, 1, [](scribola_doc::CharProps& c) { c.size = 12.0f; }).ok());
+    ASSERT_TRUE(p.format(1, 2, [](scribola_doc::CharProps& c) { c.size = 2000.0f; }).ok());
+    p.mark.size = 9.0f;
+    Session f(field_docs::doc_of({p}));
+    EXPECT_EQ(cmd::references::font_size_at(f, Pos::body(0, 1)), 1584.0f);
+    EXPECT_EQ(cmd::references::font_size_at(f, Pos::body(0, 0)), 12.0f);
+    EXPECT_EQ(cmd::references::font_size_at(f, Pos::body(0, 2)), 9.0f);
+    EXPECT_EQ(cmd::references::font_size_at(f, Pos::body(7, 0)), 10.5f);
 }
 
 } // namespace references_cmds_test

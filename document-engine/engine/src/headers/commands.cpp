@@ -419,3 +419,56 @@ CmdResult remove_footer(Session& s, const jsonkit::Value&) {
 }
 
 } // namespace scribola_engine::cmd::insert
+
+namespace scribola_engine::cmd::insert {
+
+namespace {
+
+CmdResult header_footer_step(Session& s, int step) {
+    if (s.selection.focus.story.is_body)
+        return core_base::err(CmdError::failed("edit a header or footer first"));
+    std::vector<std::uint32_t> list;
+    for (const auto& [last, props] : s.document.sections())
+        for (const auto* set : {&props->headers, &props->footers})
+            for (const auto* slot_ : {&set->default_, &set->first, &set->even})
+                if (*slot_ && std::find(list.begin(), list.end(), **slot_) == list.end())
+                    list.push_back(**slot_);
+    const std::uint32_t current = s.selection.focus.story.id;
+    const auto it = std::find(list.begin(), list.end(), current);
+    const long pos = it == list.end() ? 0 : static_cast<long>(it - list.begin());
+    const long n = list.empty() ? 1 : static_cast<long>(list.size());
+    const long next = ((pos + step) % n + n) % n;
+    const std::uint32_t target = list.empty() ? current : list[static_cast<std::size_t>(next)];
+    s.selection = Selection::caret(s.document.start_of(StoryRef::part(target)));
+    return sel_result(s);
+}
+
+} // namespace
+
+CmdResult next_part(Session& s, const jsonkit::Value&) { return header_footer_step(s, 1); }
+CmdResult previous_part(Session& s, const jsonkit::Value&) { return header_footer_step(s, -1); }
+
+CmdResult link_to_previous(Session& s, const jsonkit::Value& args) {
+    const bool footer = p::boolean(args, "footer").value_or(false);
+    auto& sec = s.document.section_mut(focus_block(s));
+    auto& set = footer ? sec.footers : sec.headers;
+    set.default_.reset(), set.first.reset(), set.even.reset();
+    s.relayout();
+    jsonkit::Object o;
+    o.push("linked", true);
+    return jsonkit::Value(std::move(o));
+}
+
+CmdResult position(Session& s, const jsonkit::Value& args) {
+    auto& sec = s.document.section_mut(focus_block(s));
+    if (auto v = p::f32(args, "header"); v && std::isfinite(*v))
+        sec.header = std::clamp(*v, 0.0f, 300.0f);
+    if (auto v = p::f32(args, "footer"); v && std::isfinite(*v))
+        sec.footer = std::clamp(*v, 0.0f, 300.0f);
+    jsonkit::Object o;
+    o.push("header", static_cast<double>(sec.header));
+    o.push("footer", static_cast<double>(sec.footer));
+    return jsonkit::Value(std::move(o));
+}
+
+} // namespace scribola_engine::cmd::insert

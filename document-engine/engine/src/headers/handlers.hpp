@@ -22,6 +22,12 @@ CmdResult footer(Session& s, const jsonkit::Value& args);
 CmdResult page_number(Session& s, const jsonkit::Value& args);
 CmdResult remove_header(Session& s, const jsonkit::Value& args);
 CmdResult remove_footer(Session& s, const jsonkit::Value& args);
+// Moving between the headers and footers the sections name, linking a
+// section's headers or footers to the previous section's, and their distances.
+CmdResult next_part(Session& s, const jsonkit::Value& args);
+CmdResult previous_part(Session& s, const jsonkit::Value& args);
+CmdResult link_to_previous(Session& s, const jsonkit::Value& args);
+CmdResult position(Session& s, const jsonkit::Value& args);
 
 // The parts of `Session::new_parts` that are still headers or footers of one
 // paragraph with no text and no objects, in that list's order.

@@ -31,4 +31,13 @@ CmdResult drop_down(Session& s, const jsonkit::Value& args);
 CmdResult date_picker(Session& s, const jsonkit::Value& args);
 CmdResult repeating_section(Session& s, const jsonkit::Value& args);
 
+// control_edit.cpp
+CmdResult design_mode(Session& s, const jsonkit::Value& args);
+CmdResult properties(Session& s, const jsonkit::Value& args);
+CmdResult control(Session& s, const jsonkit::Value& args);
+CmdResult toggle_check_box(Session& s, const jsonkit::Value& args);
+CmdResult choose_item(Session& s, const jsonkit::Value& args);
+CmdResult set_date(Session& s, const jsonkit::Value& args);
+CmdResult remove_control(Session& s, const jsonkit::Value& args);
+
 } // namespace scribola_engine::cmd::controls

@@ -648,6 +648,64 @@ void page_runs(const Node& n, std::string_view sep, std::vector<LineRun>& runs) 
     }
 }
 
+// The index's own section: with several columns the entries get a section
+// break of their own (continuous, with the column count); back to one column,
+// the break the head paragraph carried goes again.
+core_base::Result<void, CmdError> set_index_columns(Session& s, std::size_t i, std::size_t n, std::uint32_t columns,
+                                                    const std::optional<scribola_doc::SectionProps>& old_section) {
+    using scribola_doc::section::SectionStart;
+    auto& body = s.document.body;
+    if (n > 0 && columns > 1) {
+        const std::size_t d = i + n + 1;
+        if (d >= body.size())
+            SEVO_CHECK(s.document.insert_block(StoryRef::body(), {static_cast<std::uint32_t>(body.size())},
+                                               scribola_doc::Block(Paragraph())));
+        scribola_doc::SectionProps sp;
+        const auto secs = s.document.sections();
+        bool found = false;
+        for (const auto& [last, props] : secs)
+            if (last >= d) {
+                sp = *props;
+                found = true;
+                break;
+            }
+        if (!found && !secs.empty())
+            sp = *secs.front().second;
+        SEVO_TRY(Paragraph * head, s.document.para_mut(StoryRef::body(), {static_cast<std::uint32_t>(i)}));
+        const bool head_had_break = static_cast<bool>(head->section);
+        if (!head_had_break) {
+            head->section = sp;
+            head->touch();
+        }
+        SEVO_TRY(Paragraph * last, s.document.para_mut(StoryRef::body(), {static_cast<std::uint32_t>(i + n)}));
+        scribola_doc::SectionProps own = old_section ? *old_section : sp;
+        own.columns.count = columns;
+        own.columns.widths.clear();
+        own.start = SectionStart::Continuous;
+        own.page_num_start.reset();
+        last->section = own;
+        last->touch();
+        if (!head_had_break) {
+            auto& after = s.document.section_mut(d);
+            after.start = SectionStart::Continuous;
+            after.page_num_start.reset();
+        }
+        return {};
+    }
+    if (!old_section)
+        return {};
+    SEVO_TRY(Paragraph * head, s.document.para_mut(StoryRef::body(), {static_cast<std::uint32_t>(i)}));
+    if (!head->section)
+        return {};
+    const scribola_doc::SectionProps removed = *head->section;
+    head->section.reset();
+    head->touch();
+    auto& holder = s.document.section_mut(i);
+    holder.start = removed.start;
+    holder.page_num_start = removed.page_num_start;
+    return {};
+}
+
 } // namespace
 
 core_base::Result<void, CmdError> rebuild(Session& s, std::size_t block, std::uint8_t leader_code) {
@@ -665,10 +723,13 @@ core_base::Result<void, CmdError> rebuild(Session& s, std::size_t block, std::ui
     if (!instr)
         return {};
     std::optional<TabLeader> old_leader;
+    std::optional<scribola_doc::SectionProps> old_section;
     while (block + 1 < s.document.body.size() && is_entry(s.document.body[block + 1]->para())) {
         const Paragraph* e = s.document.body[block + 1]->para();
         if (!old_leader && e->props.tabs && !e->props.tabs->empty())
             old_leader = e->props.tabs->back().leader;
+        if (e->section)
+            old_section = *e->section;
         SEVO_CHECK(s.document.remove_block(StoryRef::body(), {static_cast<std::uint32_t>(block + 1)}));
     }
     const std::uint8_t leader = leader_code != NO_LEADER ? leader_code
@@ -812,7 +873,8 @@ core_base::Result<void, CmdError> rebuild(Session& s, std::size_t block, std::ui
             }
     }
     const float w = std::max(text_width(sec), 18.0f);
-    const float tab = std::max((w - static_cast<float>(columns - 1) * sec.columns.space) / static_cast<float>(columns) - 0.5f,
+    const float spacing = old_section ? old_section->columns.space : sec.columns.space;
+    const float tab = std::max((w - static_cast<float>(columns - 1) * spacing) / static_cast<float>(columns) - 0.5f,
                                18.0f);
     for (std::size_t k = 0; k < lines.size(); ++k) {
         Paragraph p;
@@ -835,6 +897,7 @@ core_base::Result<void, CmdError> rebuild(Session& s, std::size_t block, std::ui
         SEVO_CHECK(s.document.insert_block(StoryRef::body(), {static_cast<std::uint32_t>(block + 1 + k)},
                                            scribola_doc::Block(std::move(p))));
     }
+    SEVO_CHECK(set_index_columns(s, block, lines.size(), columns, old_section));
     bump(s);
     return {};
 }

@@ -10,8 +10,10 @@
 #include "page/handlers.hpp"
 #include "references/list_handlers.hpp"
 #include "scribola_doc/fragment.hpp"
+#include "scribola_doc/resolve.hpp"
 #include "scribola_doc/story_walk.hpp"
 #include "scribola_engine/edit.hpp"
+#include "scribola_engine/references.hpp"
 #include "scribola_engine/session.hpp"
 
 namespace scribola_engine::cmd::notes {
@@ -284,3 +286,27 @@ CmdResult options(Session& s, const jsonkit::Value& args) {
 }
 
 } // namespace scribola_engine::cmd::notes
+
+namespace scribola_engine::cmd::references {
+
+float font_size_at(const Session& s, const scribola_doc::Pos& pos) {
+    const auto* b = s.document.block(pos.story, pos.path);
+    const scribola_doc::Paragraph* p = b ? b->para() : nullptr;
+    if (!p)
+        return 10.5f;
+    const scribola_doc::CharProps* props = &p->mark;
+    std::size_t end = 0;
+    for (const auto& run : p->runs) {
+        end += run.len;
+        if (end > pos.off) {
+            props = &run.props;
+            break;
+        }
+    }
+    const float size = s.document.styles->resolve_char_in(p->props.style, nullptr, *props).size;
+    if (!std::isfinite(size))
+        return 10.5f;
+    return std::clamp(size, 1.0f, 1584.0f);
+}
+
+} // namespace scribola_engine::cmd::references
