@@ -450,4 +450,22 @@ TEST(HeaderFooterCommands, NavigationLinkAndFontSize) {
     EXPECT_EQ(cmd::references::font_size_at(f, Pos::body(7, 0)), 10.5f);
 }
 
+TEST(HeaderFooterCommands, BlankAndCoverPages) {
+    Session s(Document::from_text("firstsecond"));
+    s.selection = Selection::caret(Pos::body(0, 5));
+    run_ok(s, "insert.blankPage", support::NONE);
+    EXPECT_EQ(texts(s.document), (std::vector<std::string>{"first\f", "\fsecond"}));
+    EXPECT_EQ(support::sel_text(s), "1:0");
+    run_ok(s, "insert.coverPage", J(R"({"title": "", "subtitle": 7, "author": "Ann"})"));
+    const auto t = texts(s.document);
+    ASSERT_EQ(t.size(), 28u);
+    EXPECT_EQ(t[8], "");
+    EXPECT_EQ(s.document.body[8]->para()->props.style, std::optional<std::string>("Title"));
+    ASSERT_TRUE(s.document.body[8]->para()->props.borders);
+    EXPECT_EQ(t[9], "Document subtitle");
+    EXPECT_EQ(t[24], "Ann");
+    EXPECT_EQ(t[25].back(), '\f');
+    EXPECT_EQ(t[26], "first\f");
+}
+
 } // namespace references_cmds_test

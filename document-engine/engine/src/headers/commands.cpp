@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scribola_engine/date_picture.hpp"
 #include "scribola_engine/edit.hpp"
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/session.hpp"
@@ -19,6 +20,7 @@ namespace {
 using scribola_doc::Document;
 using scribola_doc::InlineObject;
 using scribola_doc::PartKind;
+using scribola_doc::Pos;
 using scribola_doc::Paragraph;
 using scribola_doc::StoryRef;
 using scribola_doc::section::HeaderSet;
@@ -469,6 +471,73 @@ CmdResult position(Session& s, const jsonkit::Value& args) {
     o.push("header", static_cast<double>(sec.header));
     o.push("footer", static_cast<double>(sec.footer));
     return jsonkit::Value(std::move(o));
+}
+
+} // namespace scribola_engine::cmd::insert
+
+namespace scribola_engine::cmd::insert {
+
+CmdResult page_break(Session& s, const jsonkit::Value&) {
+    SEVO_TRY(const auto done, cmd::insert_text(s, "\f", true));
+    (void)done;
+    return sel_result(s);
+}
+
+CmdResult blank_page(Session& s, const jsonkit::Value&) {
+    SEVO_TRY(const auto done, cmd::insert_text(s, "\f", true));
+    (void)done;
+    SEVO_TRY(const Pos start, cmd::new_paragraph(s, s.selection.focus, true));
+    SEVO_TRY(const Pos after, s.document.insert_text(start, "\f", scribola_doc::CharProps()));
+    (void)after;
+    s.selection = Selection::caret(start);
+    return sel_result(s);
+}
+
+CmdResult cover_page(Session& s, const jsonkit::Value& args) {
+    const auto text = [&](std::string_view key, std::string fallback) {
+        const auto v = p::str(args, key);
+        return v ? std::string(*v) : fallback;
+    };
+    const std::string title = text("title", "Document Title");
+    const std::string subtitle = text("subtitle", "Document subtitle");
+    const std::string author = text("author", s.author());
+    const auto accent = scribola_doc::props::Rgb::parse("156082");
+    scribola_doc::edit::Fragment cover;
+    auto add = [&](Paragraph p) { cover.blocks.push_back(scribola_doc::Block(std::move(p))); };
+    for (int i = 0; i < 8; ++i)
+        add(Paragraph());
+    {
+        scribola_doc::CharProps big;
+        big.size = 44.0f;
+        big.color = scribola_doc::props::TextColor::parse("156082");
+        Paragraph p = Paragraph::with_text(title, big);
+        p.props.style = std::string("Title");
+        scribola_doc::props::Borders b;
+        b.bottom = scribola_doc::props::Border{scribola_doc::props::BorderStyle::Single, 2.0f, accent, 6.0f};
+        p.props.borders = b;
+        add(std::move(p));
+    }
+    {
+        Paragraph p = Paragraph::with_text(subtitle, scribola_doc::CharProps());
+        p.props.style = std::string("Subtitle");
+        add(std::move(p));
+    }
+    for (int i = 0; i < 14; ++i)
+        add(Paragraph());
+    {
+        scribola_doc::CharProps strong;
+        strong.bold = true;
+        strong.color = scribola_doc::props::TextColor::parse("156082");
+        add(Paragraph::with_text(author, strong));
+    }
+    add(Paragraph::with_text(format_date("MMMM d, yyyy") + "\f", scribola_doc::CharProps()));
+    const Pos start = s.document.start_of(StoryRef::body());
+    SEVO_TRY(const Pos split, s.document.split_paragraph(start));
+    (void)split;
+    SEVO_TRY(const Pos end, s.document.insert_fragment(s.document.start_of(StoryRef::body()), cover));
+    (void)end;
+    s.selection = Selection::caret(s.document.start_of(StoryRef::body()));
+    return sel_result(s);
 }
 
 } // namespace scribola_engine::cmd::insert

@@ -28,6 +28,10 @@ CmdResult next_part(Session& s, const jsonkit::Value& args);
 CmdResult previous_part(Session& s, const jsonkit::Value& args);
 CmdResult link_to_previous(Session& s, const jsonkit::Value& args);
 CmdResult position(Session& s, const jsonkit::Value& args);
+// Page breaks, a blank page and the cover page.
+CmdResult page_break(Session& s, const jsonkit::Value& args);
+CmdResult blank_page(Session& s, const jsonkit::Value& args);
+CmdResult cover_page(Session& s, const jsonkit::Value& args);
 
 // The parts of `Session::new_parts` that are still headers or footers of one
 // paragraph with no text and no objects, in that list's order.
