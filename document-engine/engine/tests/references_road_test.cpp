@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -173,8 +174,22 @@ TEST(ReferencesRoadPeer, MailMergeLettersEnvelopesAndLabels) {
     test_peer::TempDir dir("merge-road");
     Session s(Document::from_text("Dear \nYour order ships this week."));
     s.allow_host_paths = true;
-    run_args(s, "mailings.recipients", file_support::path_args(SCRIBOLA_ENGINE_TEST_DATA "/recipients.csv"));
+    // The same list as a workbook LibreOffice wrote reads alike.
+    const fs::path csv = dir.path() / "recipients.csv";
+    fs::copy_file(SCRIBOLA_ENGINE_TEST_DATA "/recipients.csv", csv);
+    // The text import told the list is UTF-8 with commas (44) and double quotes (34).
+    ASSERT_EQ(std::system(("cd " + file_support::quoted(dir.path()) + " && timeout 180 soffice -env:UserInstallation=file://" +
+                           (dir.path() / "profile").string() +
+                           " --headless --infilter=CSV:44,34,76 --convert-to xlsx recipients.csv >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    run_args(s, "mailings.recipients", file_support::path_args(dir.path() / "recipients.xlsx"));
+    const auto from_workbook = s.mail_merge.source;
+    run_args(s, "mailings.recipients", file_support::path_args(csv));
     EXPECT_EQ(s.mail_merge.records.size(), 3u);
+    EXPECT_EQ(from_workbook, s.mail_merge.source);
+    EXPECT_EQ(s.mail_merge.fields,
+              (std::vector<std::string>{"FirstName", "LastName", "Address", "City", "PostalCode"}));
     s.selection = Selection::caret(Pos::body(0, 5));
     ok(s, "mailings.insertField", R"({"field": "FirstName"})");
     ok(s, "text.insert", R"({"text": ","})");

@@ -399,6 +399,7 @@ CmdResult load_recipients(Session& s, const jsonkit::Value& args) {
             for (const auto& r : arr)
                 if (r.is_array())
                     return core_base::err(CmdError::bad_params("`fields` is required when `rows` are arrays"));
+            std::vector<std::string> dropped;
             for (const auto& r : arr)
                 if (const auto* obj = r.as_object())
                     for (const auto& [name, v] : *obj) {
@@ -407,9 +408,10 @@ CmdResult load_recipients(Session& s, const jsonkit::Value& args) {
                             continue;
                         if (fields.size() < MAX_FIELDS)
                             fields.push_back(name);
-                        else
-                            ++fields_cut;
+                        else if (std::find(dropped.begin(), dropped.end(), name) == dropped.end())
+                            dropped.push_back(name);
                     }
+            fields_cut = dropped.size();
         }
         for (std::size_t i = 0; i < arr.size(); ++i) {
             if (i >= MAX_RECORDS) {
