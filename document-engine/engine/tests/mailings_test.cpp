@@ -170,6 +170,25 @@ TEST(MailMergeFinish, OneCopyPerRecordWithRulesApplied) {
     EXPECT_EQ(body_texts(u.document), (std::vector<std::string>{"A99.5 B120", "A10 B"}));
 }
 
+TEST(MailMergeFinish, HeadersWithMergeFieldsMakeOneSectionPerRecord) {
+    Session s(Document::from_text("Body"));
+    run_ok(s, "mailings.recipients", csv_args(PEOPLE));
+    const auto story = run_ok(s, "insert.header", J(R"({"text": "To "})")).get("story")->get_number().u64();
+    s.selection = Selection::caret(s.document.end_of(StoryRef::part(static_cast<std::uint32_t>(story))));
+    run_ok(s, "mailings.insertField", J(R"({"field": "City"})"));
+    EXPECT_EQ(jsonkit::to_string(run_ok(s, "mailings.finish", J(R"({"to": 2})"))), R"({"records":2})");
+    const auto& d = s.document;
+    EXPECT_EQ(d.parts.count(static_cast<std::uint32_t>(story)), 0u);
+    const auto secs = d.sections();
+    ASSERT_EQ(secs.size(), 2u);
+    std::vector<std::string> headers;
+    for (const auto& [last, props] : secs) {
+        ASSERT_TRUE(props->headers.default_);
+        headers.push_back(d.plain_text(StoryRef::part(*props->headers.default_)));
+    }
+    EXPECT_EQ(headers, (std::vector<std::string>{"To Brno", "To Praha"}));
+}
+
 TEST(MailMergeEnvelopesLabels, SizesProductsAndFilling) {
     Session s(Document::from_text("x\n"));
     EXPECT_EQ(jsonkit::to_string(run_ok(s, "mailings.envelopes", J(R"({"size": "c5"})"))),
