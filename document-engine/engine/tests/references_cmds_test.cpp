@@ -247,7 +247,8 @@ TEST(FieldCommands, PickToggleLockStepAndUnlink) {
     EXPECT_EQ(run_error(s, "fields.setCode", J(R"({"code": "   "})")), "bad parameters: bad field code");
     s.selection = Selection::caret(Pos::body(0, 1));
     run_ok(s, "fields.unlink", support::NONE);
-    EXPECT_EQ(s.document.body[0]->para()->plain_text(), "a7b1/1/2026");
+    // The page number the field shows on its page, not the stale result it stored.
+    EXPECT_EQ(s.document.body[0]->para()->plain_text(), "a1b1/1/2026");
     EXPECT_EQ(run_ok(s, "view.fieldCodes", support::NONE).get("value")->get_bool(), true);
 }
 

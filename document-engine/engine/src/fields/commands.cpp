@@ -2,10 +2,14 @@
 // selection picks, showing codes or results, editing a code, locking,
 // unlinking and moving from field to field, and the F9 update.
 #include <algorithm>
+#include <memory>
 
 #include "fields/command_handlers.hpp"
 #include "scribola_doc/complex_fields.hpp"
 #include "scribola_engine/controls.hpp"
+#include "scribola_engine/page_layout.hpp"
+#include "scribola_layout/fields.hpp"
+#include "scribola_layout/hit.hpp"
 #include "scribola_engine/references.hpp"
 #include "scribola_engine/session.hpp"
 
@@ -214,6 +218,31 @@ CmdResult unlink(Session& s, const jsonkit::Value&) {
     for (const auto& f : picked)
         SEVO_CHECK(controls::check_edit(s, f.pos, after(f.end ? *f.end : f.pos)));
     std::vector<std::pair<Pos, std::string>> edits;
+    scribola_layout::fields::FieldCtx ctx;
+    ctx.document = std::make_shared<const scribola_doc::Document>(s.document);
+    const auto held = s.layout();
+    const scribola_layout::DocLayout* pages = held ? session::pages_of(*held) : nullptr;
+    std::vector<scribola_doc::NumFormat> formats;
+    for (const auto& [last, props] : s.document.sections())
+        formats.push_back(props->page_num_format);
+    // The text a simple field shows on the page it lies on.
+    auto shown = [&](const Pos& at, const InlineObject::Field& fld) {
+        const std::uint32_t total =
+            pages ? static_cast<std::uint32_t>(std::min<std::size_t>(pages->pages.size(), 0xFFFFFFFFu)) : 1;
+        scribola_layout::fields::PageContext pc{1, total, total, 1, 0, 0};
+        if (pages)
+            if (auto c = pages->caret_on(at, s.page_hint()); c && c->page < pages->pages.size()) {
+                const auto& pg = pages->pages[c->page];
+                std::uint32_t in_section = 0;
+                for (const auto& other : pages->pages)
+                    in_section += other.section == pg.section;
+                pc = {pg.number, total, in_section, static_cast<std::uint32_t>(pg.section + 1), 0,
+                      static_cast<std::uint8_t>(pg.section < formats.size() ? formats[pg.section]
+                                                                            : scribola_doc::NumFormat::Decimal)};
+            }
+        ctx.page = pc;
+        return scribola_layout::fields::field_text_on(fld.instr, fld.result, ctx, pc.page).text;
+    };
     for (const auto& f : picked) {
         if (f.end) {
             edits.emplace_back(*f.end, std::string());
@@ -224,7 +253,7 @@ CmdResult unlink(Session& s, const jsonkit::Value&) {
         if (const Paragraph* p = s.document.para_at(f.pos))
             if (const auto* o = p->object_at(f.pos.off))
                 if (const auto* fld = o->as<InlineObject::Field>())
-                    text = fld->result;
+                    text = shown(f.pos, *fld);
         edits.emplace_back(f.pos, std::move(text));
     }
     std::stable_sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return pos_less(b.first, a.first); });
