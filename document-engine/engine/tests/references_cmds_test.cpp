@@ -470,3 +470,42 @@ TEST(HeaderFooterCommands, BlankAndCoverPages) {
 }
 
 } // namespace references_cmds_test
+
+namespace references_cmds_test {
+
+// Every command of these families takes odd arguments, in every story, with
+// or without a recipient list, and answers with a result or an error.
+TEST(ReferenceCommandsAtLarge, OddArgumentsNeverBreakTheSession) {
+    const char* ids[] = {"references.footnote", "references.endnote", "references.convertNotes",
+                         "references.nextFootnote", "references.notes", "references.noteOptions",
+                         "references.updateFields", "view.fieldCodes", "fields.toggleCode", "fields.setCode",
+                         "fields.unlink", "fields.lock", "fields.unlock", "fields.next", "fields.previous",
+                         "fields.selected", "references.sources", "references.citation", "references.citationStyle",
+                         "references.bibliography", "references.tableOfFigures", "references.updateFigures",
+                         "references.markCitation", "references.tableOfAuthorities", "references.markEntry",
+                         "references.index", "insert.crossReference", "insert.pageNumber", "insert.header",
+                         "insert.footer", "hf.next", "hf.position", "layout.linkToPrevious", "developer.richText",
+                         "developer.comboBox", "developer.datePicker", "developer.control", "developer.properties",
+                         "developer.chooseItem", "developer.removeControl", "mailings.rules", "mailings.finish",
+                         "mailings.filterRecipients", "mailings.sortRecipients", "mailings.goToRecord",
+                         "mailings.envelopes", "mailings.labels", "mailings.insertField", "mailings.editRecipients"};
+    const char* args[] = {"{}", "[]", "null", R"({"to": 3, "text": "", "all": true, "tag": "", "entry": "x:y"})",
+                          R"({"rows": [1, {"a": [2]}], "fields": null, "record": "-"})",
+                          R"({"kind": "endnote", "pos": "docEnd", "scope": "section", "numStart": 1e300})",
+                          R"({"label": "", "columns": -2, "type": "runIn", "rightAlign": true, "headings": "no"})",
+                          R"({"rules": [{"field": "Name", "op": "contains"}], "sort": "Name", "from": 1e30, "to": -1})",
+                          R"({"single": {"row": 0, "col": 1e9}, "rows": 1e12, "size": "", "width": 1e39, "height": 1})",
+                          R"({"control": "", "index": 99, "items": [[]], "format": "\t", "date": "2024-13-01"})"};
+    Session s(field_docs::doc_of({field_docs::styled("Figure 1: a map", "Caption"), field_docs::styled("Name", ""),
+                                  field_docs::styled("", "")}));
+    run_ok(s, "mailings.recipients", J(R"({"csv": "Name\nAnn\nBob"})"));
+    for (int round = 0; round < 2; ++round)
+        for (const char* a : args)
+            for (const char* id : ids) {
+                (void)s.run(id, J(a));
+                s.clamp_selection();
+            }
+    EXPECT_GE(s.document.body.size(), 1u);
+}
+
+} // namespace references_cmds_test
