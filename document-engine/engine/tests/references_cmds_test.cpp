@@ -3,12 +3,15 @@
 // and footers, and content-control insertion, on real sessions.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "field_docs.hpp"
 #include "jsonkit/write.hpp"
 #include "references/list_handlers.hpp"
 #include "scribola_engine/references.hpp"
 #include "scribola_engine/session.hpp"
 #include "support.hpp"
+#include "test_peer/support.hpp"
 
 namespace references_cmds_test {
 
@@ -168,6 +171,28 @@ TEST(CitationCommands, CitationsNumberAndRefreshWithTheStyleAndTheBibliographyLi
     EXPECT_EQ(s.document.settings->bibliography_style, std::optional<std::string>("MLA"));
     EXPECT_NE(run_error(s, "references.citationStyle", J(R"({"style": "Vancouver"})")).find("style must be one of [\"APA\""),
               std::string::npos);
+}
+
+TEST(CitationCommands, ImportTakesNewSourcesOnceAndNeedsHostPaths) {
+    test_peer::TempDir dir("sources-import");
+    const auto file = dir.path() / "Sources.xml";
+    std::ofstream(file) << R"(<?xml version="1.0"?><b:Sources xmlns:b="http://schemas.openxmlformats.org/officeDocument/2006/bibliography">)"
+                           R"(<b:Source><b:Tag>Ada01</b:Tag><b:SourceType>Book</b:SourceType><b:Title>Engines</b:Title></b:Source>)"
+                           R"(<b:Source><b:SourceType>Book</b:SourceType><b:Title>Looms</b:Title><b:Year>1999</b:Year></b:Source>)"
+                           R"(</b:Sources>)";
+    Session s(Document::from_text("x"));
+    jsonkit::Object a;
+    a.push("import", file.string());
+    const jsonkit::Value args(std::move(a));
+    EXPECT_EQ(run_error(s, "references.sources", args), "bad parameters: `path` can't be used here");
+    s.allow_host_paths = true;
+    EXPECT_EQ(run_ok(s, "references.sources", args).get_array().size(), 2u);
+    EXPECT_EQ(s.document.sources[1].tag, "Src99");
+    EXPECT_EQ(run_ok(s, "references.sources", args).get_array().size(), 2u);
+    std::ofstream(dir.path() / "other.xml") << "<root/>";
+    jsonkit::Object b;
+    b.push("import", (dir.path() / "other.xml").string());
+    EXPECT_NE(run_error(s, "references.sources", jsonkit::Value(std::move(b))), "ok");
 }
 
 TEST(NoteCommands, NotesAreStoriesListedAndVisitedInOrder) {
