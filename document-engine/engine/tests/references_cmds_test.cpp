@@ -171,6 +171,10 @@ TEST(CitationCommands, CitationsNumberAndRefreshWithTheStyleAndTheBibliographyLi
     EXPECT_EQ(s.document.settings->bibliography_style, std::optional<std::string>("MLA"));
     EXPECT_NE(run_error(s, "references.citationStyle", J(R"({"style": "Vancouver"})")).find("style must be one of [\"APA\""),
               std::string::npos);
+    // A document's own style name is taken when a session opens it.
+    Document styled = Document::from_text("x");
+    styled.settings.mut().bibliography_style = std::string("Turabian.XSL");
+    EXPECT_EQ(Session(styled).citation_style, "Turabian");
 }
 
 TEST(CitationCommands, ImportTakesNewSourcesOnceAndNeedsHostPaths) {

@@ -72,6 +72,7 @@ print('index entry field', 'text:alphabetical-index-mark' in content)
 print('date', '2/29/2024' in body)
 print('control', 'content-control' in content or 'text:drop-down' in content or 'form:' in content)
 print('page field', '<text:page-number' in styles)
+print('header', 'Thesis draft' in text(styles))
 print('crossref', '<text:bookmark-ref' in content or '<text:sequence-ref' in content)
 )PY";
 
@@ -163,7 +164,7 @@ TEST(ReferencesRoadPeer, ThesisReferencesReachEveryPeer) {
     ASSERT_TRUE(odt.ok) << odt.out;
     for (const char* fact : {"footnote ['Measured in 2024.']", "figure list True", "caption True", "bibliography True",
                              "citation True", "index True", "index entry field True", "date True", "control True",
-                             "page field True", "crossref True"})
+                             "page field True", "header True", "crossref True"})
         EXPECT_NE(odt.out.find(fact), std::string::npos) << fact << " in\n" << odt.out;
 }
 
