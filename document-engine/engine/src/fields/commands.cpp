@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core_base/text.hpp"
 #include "fields/command_handlers.hpp"
 #include "scribola_doc/complex_fields.hpp"
 #include "scribola_engine/controls.hpp"

@@ -1,6 +1,9 @@
 // Working on an existing content control: describing it, changing its
 // properties, setting its value as a form user does (check box, list item,
 // date), removing it while keeping its content, and the design-mode flag.
+#include <cmath>
+#include <cstdio>
+
 #include "core_base/text.hpp"
 #include "jsonkit/write.hpp"
 #include "protection/control_handlers.hpp"

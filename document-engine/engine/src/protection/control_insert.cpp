@@ -1,6 +1,7 @@
 // Inserting content controls: around whole paragraphs (block level), around
 // the selected text of one paragraph, or as a new control holding its
 // placeholder (or a check mark, or a date) at the caret.
+#include <cstdio>
 #include <set>
 
 #include "core_base/text.hpp"
