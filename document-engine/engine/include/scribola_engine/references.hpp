@@ -97,4 +97,9 @@ std::optional<std::string> bookmark_text(const scribola_doc::Document& doc, std:
 // Whether the instruction carries a \p switch (\P counts; \pdf does not).
 bool has_p_switch(std::string_view instr);
 
+// The effective font size in points (1 to 1584) of the text at the position:
+// the run that holds the byte there, else the paragraph mark; 10.5 outside a
+// paragraph or for a size that is not finite.
+float font_size_at(const Session& s, const scribola_doc::Pos& pos);
+
 } // namespace scribola_engine::cmd::references

@@ -160,10 +160,31 @@ struct TrackOptions {
 
 using Region = scribola_geom::region::Region;
 
-// The mail-merge data that the availability checks look at.
+// One rule of the recipient filter: the record's value in `field` compared
+// with `value`; `or_join` starts a new group (and binds tighter than or).
+struct FilterRule {
+    enum class Op : std::uint8_t {
+        Equal, NotEqual, Less, Greater, LessOrEqual, GreaterOrEqual, Blank, NotBlank, Contains, NotContains
+    };
+    std::string field, value;
+    bool or_join = false;
+    Op op = Op::Equal;
+    bool operator==(const FilterRule&) const = default;
+};
+
+// The mail merge of the session: the recipient list (its field names and
+// every record), the filter and sort, the records that merge, the previewed
+// one, and the kind of merge. Not part of the document or its undo.
 struct MailMerge {
     std::vector<std::string> fields;
-    std::vector<jsonkit::Value> records;
+    std::vector<std::vector<std::string>> source;
+    std::vector<std::vector<std::string>> records;
+    std::vector<FilterRule> rules;
+    std::vector<std::pair<std::string, bool>> sort; // (field, descending)
+    std::size_t current = 0;
+    bool previewing = false;
+    bool highlight = false;
+    std::string kind = "letters";
 };
 
 // A document that a command such as compare or merge produced.

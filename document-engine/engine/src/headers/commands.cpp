@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scribola_engine/date_picture.hpp"
+#include "scribola_engine/edit.hpp"
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_layout/hit.hpp"
@@ -16,7 +18,9 @@ namespace scribola_engine::cmd::insert {
 namespace {
 
 using scribola_doc::Document;
+using scribola_doc::InlineObject;
 using scribola_doc::PartKind;
+using scribola_doc::Pos;
 using scribola_doc::Paragraph;
 using scribola_doc::StoryRef;
 using scribola_doc::section::HeaderSet;
@@ -206,6 +210,86 @@ bool slots_hold(const HeaderSet& set, const std::vector<std::uint32_t>& ids) {
     return false;
 }
 
+
+using scribola_doc::props::Align;
+
+Paragraph styled_para(std::string_view text, Kind k) {
+    Paragraph p = Paragraph::with_text(text, scribola_doc::CharProps());
+    p.props.style = std::string(k.style());
+    return p;
+}
+
+InlineObject::Field page_field(std::string instr) {
+    InlineObject::Field f;
+    f.instr = std::move(instr);
+    f.result = "1";
+    return f;
+}
+
+float caret_text_width(const Session& s) {
+    const auto& sec = section_of(s.document, focus_block(s));
+    return std::max(sec.page_w - sec.margin_left - sec.margin_right - sec.gutter, 18.0f);
+}
+
+scribola_doc::Blocks preset_blocks(const Session& s, std::string_view preset, Kind k) {
+    scribola_doc::Blocks blocks;
+    if (preset == "blankThree") {
+        const float w = caret_text_width(s);
+        auto t = scribola_doc::Table::new_(1, 3, w);
+        t.props.style = std::string("TableNormal");
+        t.props.width = w;
+        t.props.fixed = true;
+        scribola_doc::props::Borders none;
+        none.top = none.left = none.bottom = none.right = none.between = none.inside_v = scribola_doc::props::Border{};
+        t.props.borders = none;
+        const Align aligns[3] = {Align::Left, Align::Center, Align::Right};
+        for (std::size_t c = 0; c < t.rows[0].cells.size() && c < 3; ++c) {
+            Paragraph p = styled_para("", k);
+            p.props.align = aligns[c];
+            scribola_doc::Blocks cell;
+            cell.push_back(scribola_doc::para_block(std::move(p)));
+            t.rows[0].cells[c].blocks = std::move(cell);
+        }
+        blocks.push_back(scribola_doc::table_block(std::move(t)));
+        blocks.push_back(scribola_doc::para_block(styled_para("", k)));
+        return blocks;
+    }
+    Paragraph p;
+    if (preset == "title") {
+        const std::string& title = s.document.core->title;
+        p = styled_para(title.empty() ? "[Document title]" : title, k);
+        p.props.align = Align::Center;
+    } else if (preset == "pageNumber") {
+        p = styled_para("", k);
+        p.props.align = Align::Center;
+        (void)p.insert_object(0, InlineObject(page_field("PAGE")), scribola_doc::CharProps());
+    } else {
+        p = styled_para("[Type here]", k);
+    }
+    blocks.push_back(scribola_doc::para_block(std::move(p)));
+    return blocks;
+}
+
+CmdResult fill(Session& s, const jsonkit::Value& args, Kind k) {
+    const std::uint32_t id = header_part_for(s, k);
+    if (const auto text = p::str(args, "text")) {
+        scribola_doc::Blocks blocks;
+        std::size_t from = 0;
+        while (true) {
+            const auto nl = text->find('\n', from);
+            blocks.push_back(scribola_doc::para_block(
+                styled_para(text->substr(from, nl == std::string_view::npos ? std::string_view::npos : nl - from), k)));
+            if (nl == std::string_view::npos)
+                break;
+            from = nl + 1;
+        }
+        SEVO_CHECK(s.document.set_story(StoryRef::part(id), std::move(blocks)));
+    } else if (const auto preset = p::str(args, "preset")) {
+        SEVO_CHECK(s.document.set_story(StoryRef::part(id), preset_blocks(s, *preset, k)));
+    }
+    s.selection = Selection::caret(s.document.start_of(StoryRef::part(id)));
+    return story_result(id);
+}
 } // namespace
 
 std::vector<std::uint32_t> empty_new_parts(const Session& s) {
@@ -273,6 +357,186 @@ CmdResult remove_empty_headers(Session& s, const jsonkit::Value&) {
         s.relayout();
     if (!s.selection.focus.story.is_body && !has_part(s.document, s.selection.focus.story.id))
         s.selection = Selection::caret(s.document.start_of(StoryRef::body()));
+    return sel_result(s);
+}
+
+} // namespace scribola_engine::cmd::insert
+
+namespace scribola_engine::cmd::insert {
+
+CmdResult header(Session& s, const jsonkit::Value& args) { return fill(s, args, Kind{false}); }
+CmdResult footer(Session& s, const jsonkit::Value& args) { return fill(s, args, Kind{true}); }
+
+CmdResult page_number(Session& s, const jsonkit::Value& args) {
+    const std::string_view position = p::str(args, "position").value_or("bottom");
+    const std::string_view align = p::str(args, "align").value_or("center");
+    const bool x_of_y = p::str(args, "format").value_or("").find("of") != std::string_view::npos;
+    if (position == "current") {
+        const auto props = s.typing_props();
+        SEVO_TRY(const auto del, cmd::delete_selection(s));
+        SEVO_TRY(const auto after, s.document.insert_object(del.pos, InlineObject(page_field("PAGE")), props));
+        s.selection = Selection::caret(after);
+        return sel_result(s);
+    }
+    const Kind k{position != "top"};
+    const std::uint32_t id = header_part_for(s, k);
+    Paragraph p = styled_para(x_of_y ? "Page  of " : "", k);
+    p.props.align = align == "left" ? Align::Left : align == "right" ? Align::Right : Align::Center;
+    p.props.tabs = std::vector<scribola_doc::props::TabStop>{
+        scribola_doc::props::TabStop{0, scribola_doc::props::TabAlign::Clear, scribola_doc::props::TabLeader::None}};
+    if (x_of_y) {
+        scribola_doc::CharProps bold;
+        bold.bold = true;
+        SEVO_CHECK(p.insert_object(p.text.size(), InlineObject(page_field("NUMPAGES")), bold));
+        SEVO_CHECK(p.insert_object(5, InlineObject(page_field("PAGE")), bold));
+    } else {
+        SEVO_CHECK(p.insert_object(0, InlineObject(page_field("PAGE")), scribola_doc::CharProps()));
+    }
+    scribola_doc::Blocks blocks;
+    blocks.push_back(scribola_doc::para_block(std::move(p)));
+    SEVO_CHECK(s.document.set_story(StoryRef::part(id), std::move(blocks)));
+    return story_result(id);
+}
+
+CmdResult remove_header(Session& s, const jsonkit::Value&) {
+    auto clear = [](HeaderSet& set) { set.default_.reset(), set.first.reset(), set.even.reset(); };
+    clear(s.document.last_section.mut().headers);
+    for (std::size_t i = 0; i < s.document.body.size(); ++i) {
+        const Paragraph* p = std::as_const(s.document.body)[i]->para();
+        if (!p || !p->section)
+            continue;
+        Paragraph* mp = s.document.body[i].make_mut().para();
+        clear(mp->section->headers);
+        mp->touch();
+    }
+    s.relayout();
+    return sel_result(s);
+}
+
+CmdResult remove_footer(Session& s, const jsonkit::Value&) {
+    auto& set = s.document.last_section.mut().footers;
+    set.default_.reset(), set.first.reset(), set.even.reset();
+    s.relayout();
+    return sel_result(s);
+}
+
+} // namespace scribola_engine::cmd::insert
+
+namespace scribola_engine::cmd::insert {
+
+namespace {
+
+CmdResult header_footer_step(Session& s, int step) {
+    if (s.selection.focus.story.is_body)
+        return core_base::err(CmdError::failed("edit a header or footer first"));
+    std::vector<std::uint32_t> list;
+    for (const auto& [last, props] : s.document.sections())
+        for (const auto* set : {&props->headers, &props->footers})
+            for (const auto* slot_ : {&set->default_, &set->first, &set->even})
+                if (*slot_ && std::find(list.begin(), list.end(), **slot_) == list.end())
+                    list.push_back(**slot_);
+    const std::uint32_t current = s.selection.focus.story.id;
+    const auto it = std::find(list.begin(), list.end(), current);
+    const long pos = it == list.end() ? 0 : static_cast<long>(it - list.begin());
+    const long n = list.empty() ? 1 : static_cast<long>(list.size());
+    const long next = ((pos + step) % n + n) % n;
+    const std::uint32_t target = list.empty() ? current : list[static_cast<std::size_t>(next)];
+    s.selection = Selection::caret(s.document.start_of(StoryRef::part(target)));
+    return sel_result(s);
+}
+
+} // namespace
+
+CmdResult next_part(Session& s, const jsonkit::Value&) { return header_footer_step(s, 1); }
+CmdResult previous_part(Session& s, const jsonkit::Value&) { return header_footer_step(s, -1); }
+
+CmdResult link_to_previous(Session& s, const jsonkit::Value& args) {
+    const bool footer = p::boolean(args, "footer").value_or(false);
+    auto& sec = s.document.section_mut(focus_block(s));
+    auto& set = footer ? sec.footers : sec.headers;
+    set.default_.reset(), set.first.reset(), set.even.reset();
+    s.relayout();
+    jsonkit::Object o;
+    o.push("linked", true);
+    return jsonkit::Value(std::move(o));
+}
+
+CmdResult position(Session& s, const jsonkit::Value& args) {
+    auto& sec = s.document.section_mut(focus_block(s));
+    if (auto v = p::f32(args, "header"); v && std::isfinite(*v))
+        sec.header = std::clamp(*v, 0.0f, 300.0f);
+    if (auto v = p::f32(args, "footer"); v && std::isfinite(*v))
+        sec.footer = std::clamp(*v, 0.0f, 300.0f);
+    jsonkit::Object o;
+    o.push("header", static_cast<double>(sec.header));
+    o.push("footer", static_cast<double>(sec.footer));
+    return jsonkit::Value(std::move(o));
+}
+
+} // namespace scribola_engine::cmd::insert
+
+namespace scribola_engine::cmd::insert {
+
+CmdResult page_break(Session& s, const jsonkit::Value&) {
+    SEVO_TRY(const auto done, cmd::insert_text(s, "\f", true));
+    (void)done;
+    return sel_result(s);
+}
+
+CmdResult blank_page(Session& s, const jsonkit::Value&) {
+    SEVO_TRY(const auto done, cmd::insert_text(s, "\f", true));
+    (void)done;
+    SEVO_TRY(const Pos start, cmd::new_paragraph(s, s.selection.focus, true));
+    SEVO_TRY(const Pos after, s.document.insert_text(start, "\f", scribola_doc::CharProps()));
+    (void)after;
+    s.selection = Selection::caret(start);
+    return sel_result(s);
+}
+
+CmdResult cover_page(Session& s, const jsonkit::Value& args) {
+    const auto text = [&](std::string_view key, std::string fallback) {
+        const auto v = p::str(args, key);
+        return v ? std::string(*v) : fallback;
+    };
+    const std::string title = text("title", "Document Title");
+    const std::string subtitle = text("subtitle", "Document subtitle");
+    const std::string author = text("author", s.author());
+    const auto accent = scribola_doc::props::Rgb::parse("156082");
+    scribola_doc::edit::Fragment cover;
+    auto add = [&](Paragraph p) { cover.blocks.push_back(scribola_doc::Block(std::move(p))); };
+    for (int i = 0; i < 8; ++i)
+        add(Paragraph());
+    {
+        scribola_doc::CharProps big;
+        big.size = 44.0f;
+        big.color = scribola_doc::props::TextColor::parse("156082");
+        Paragraph p = Paragraph::with_text(title, big);
+        p.props.style = std::string("Title");
+        scribola_doc::props::Borders b;
+        b.bottom = scribola_doc::props::Border{scribola_doc::props::BorderStyle::Single, 2.0f, accent, 6.0f};
+        p.props.borders = b;
+        add(std::move(p));
+    }
+    {
+        Paragraph p = Paragraph::with_text(subtitle, scribola_doc::CharProps());
+        p.props.style = std::string("Subtitle");
+        add(std::move(p));
+    }
+    for (int i = 0; i < 14; ++i)
+        add(Paragraph());
+    {
+        scribola_doc::CharProps strong;
+        strong.bold = true;
+        strong.color = scribola_doc::props::TextColor::parse("156082");
+        add(Paragraph::with_text(author, strong));
+    }
+    add(Paragraph::with_text(format_date("MMMM d, yyyy") + "\f", scribola_doc::CharProps()));
+    const Pos start = s.document.start_of(StoryRef::body());
+    SEVO_TRY(const Pos split, s.document.split_paragraph(start));
+    (void)split;
+    SEVO_TRY(const Pos end, s.document.insert_fragment(s.document.start_of(StoryRef::body()), cover));
+    (void)end;
+    s.selection = Selection::caret(s.document.start_of(StoryRef::body()));
     return sel_result(s);
 }
 

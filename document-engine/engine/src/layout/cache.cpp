@@ -1,5 +1,6 @@
 // The cached page layout, the typing word it exempts from spelling marks, and
 // the queue of requests to the host.
+#include "references/list_handlers.hpp"
 #include "autocorrect/handlers.hpp"
 #include "objects/handlers.hpp"
 #include "outline/outline.hpp"
@@ -181,7 +182,10 @@ Services Services::defaults() {
     s.track_formatting = cmd::fmt_revisions::track;
     s.reroutes_after = [](std::string_view) { return false; };
     s.reroute = [](Session&) { return false; };
-    s.find_citation_style = [](std::string_view) { return std::optional<std::string>{}; };
+    s.find_citation_style = [](std::string_view name) {
+        const auto* style = cmd::citations::find_style(name);
+        return style ? std::optional<std::string>(std::string(style->name)) : std::nullopt;
+    };
     s.autocorrect_word = autocorrect::correct_word;
     s.autocorrect_rejected = autocorrect::learn_from_rejected;
     s.restore_placeholder = cmd::controls::restore_placeholder;

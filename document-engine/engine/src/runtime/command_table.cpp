@@ -24,6 +24,10 @@
 #include "text/symbol_handlers.hpp"
 #include "view/handlers.hpp"
 #include "references/handlers.hpp"
+#include "references/list_handlers.hpp"
+#include "mailings/handlers.hpp"
+#include "fields/command_handlers.hpp"
+#include "protection/control_handlers.hpp"
 #include "review/proofing.hpp"
 #include "runtime/handlers.hpp"
 #include "scribola_engine/cmd.hpp"
@@ -961,13 +965,13 @@ constexpr CommandSpec COMMANDS[] = {
     // ---- insert ----
     {.id = "insert.pageBreak", .label = "Page Break", .location = "Insert › Pages",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = insert::page_break, .changes_document = true},
     {.id = "insert.blankPage", .label = "Blank Page", .location = "Insert › Pages",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = insert::blank_page, .changes_document = true},
     {.id = "insert.coverPage", .label = "Cover Page", .location = "Insert › Pages",
      .shortcut = "", .params = R"~({"title"?: string, "subtitle"?: string, "author"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = insert::cover_page, .changes_document = true},
     {.id = "insert.table", .label = "Table", .location = "Insert › Tables", .shortcut = "",
      .params = R"~({"rows": n, "cols": n, "style"?: string})~",
      .available = checks::always_available, .run = handlers::insert_table,
@@ -1016,16 +1020,16 @@ constexpr CommandSpec COMMANDS[] = {
      .run = handlers::insert_delete_bookmark, .changes_document = true},
     {.id = "insert.header", .label = "Header", .location = "Insert › Header & Footer",
      .shortcut = "", .params = R"~({"text"?: string, "preset"?: "blank|blankThree|title"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = insert::header, .changes_document = true},
     {.id = "insert.footer", .label = "Footer", .location = "Insert › Header & Footer",
      .shortcut = "", .params = R"~({"text"?: string, "preset"?: "blank|blankThree|pageNumber"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = insert::footer, .changes_document = true},
     {.id = "insert.pageNumber", .label = "Page Number", .location = "Insert › Header & Footer",
      .shortcut = "",
      .params =
          R"~({"position"?: "top|bottom|current", "align"?: "left|center|right", "format"?: "x )~"
          R"~(of y"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = insert::page_number, .changes_document = true},
     {.id = "insert.editHeader", .label = "Edit Header",
      .location = "Insert › Header & Footer › Header", .shortcut = "",
      .params =
@@ -1056,10 +1060,10 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::always_available, .run = insert::remove_empty_headers, .changes_document = true},
     {.id = "insert.removeHeader", .label = "Remove Header",
      .location = "Insert › Header & Footer › Header", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = insert::remove_header, .changes_document = true},
     {.id = "insert.removeFooter", .label = "Remove Footer",
      .location = "Insert › Header & Footer › Footer", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = insert::remove_footer, .changes_document = true},
     {.id = "insert.dateTime", .label = "Date & Time", .location = "Insert › Text", .shortcut = "",
      .params = R"~({"format"?: "M/d/yyyy", "update"?: bool})~",
      .available = checks::always_available, .run = field_handlers::date_time, .changes_document = true},
@@ -1835,23 +1839,23 @@ constexpr CommandSpec COMMANDS[] = {
     {.id = "references.footnote", .label = "Insert Footnote",
      .location = "References › Footnotes", .shortcut = "Mod+Alt+F",
      .params = R"~({"text"?: string, "mark"?: string (a custom mark instead of the number)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = notes::footnote, .changes_document = true},
     {.id = "references.endnote", .label = "Insert Endnote", .location = "References › Footnotes",
      .shortcut = "Mod+Alt+E",
      .params = R"~({"text"?: string, "mark"?: string (a custom mark instead of the number)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = notes::endnote, .changes_document = true},
     {.id = "references.convertNotes", .label = "Convert Notes",
      .location = "References › Footnotes", .shortcut = "",
      .params =
          R"~({"to": "endnote" (footnotes become endnotes) | "footnote" (endnotes become )~"
          R"~(footnotes) | "swap"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = notes::convert, .changes_document = true},
     {.id = "references.nextFootnote", .label = "Next Footnote",
      .location = "References › Footnotes", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = notes::next_footnote, .changes_document = false},
     {.id = "references.notes", .label = "Show Notes", .location = "References › Footnotes",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = notes::list, .changes_document = false},
     {.id = "references.caption", .label = "Insert Caption", .location = "References › Captions",
      .shortcut = "",
      .params =
@@ -1865,44 +1869,44 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"all"?: bool (the body and every header, footer, note and text box, wherever the )~"
          R"~(caret is; default: the story the caret is in)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = fields::update_fields, .changes_document = true},
 
     // ---- fields ----
     {.id = "view.fieldCodes", .label = "Field Codes", .location = "View › Show",
      .shortcut = "Alt+F9", .params = R"~({"value"?: bool})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = fields::field_codes, .changes_document = false},
     {.id = "fields.toggleCode", .label = "Toggle Field Codes",
      .location = "Insert › Text › Quick Parts", .shortcut = "Shift+F9", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = fields::toggle_code, .changes_document = true},
     {.id = "fields.setCode", .label = "Edit Field Code",
      .location = "Insert › Text › Quick Parts", .shortcut = "",
      .params = R"~({"code": string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = fields::set_code, .changes_document = true},
     {.id = "fields.unlink", .label = "Unlink Fields", .location = "Insert › Text › Quick Parts",
      .shortcut = "Mod+Shift+F9", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = fields::unlink, .changes_document = true},
     {.id = "fields.lock", .label = "Lock Fields", .location = "Insert › Text › Quick Parts",
      .shortcut = "Mod+F11", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = fields::lock, .changes_document = true},
     {.id = "fields.unlock", .label = "Unlock Fields", .location = "Insert › Text › Quick Parts",
      .shortcut = "Mod+Shift+F11", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = fields::unlock, .changes_document = true},
     {.id = "fields.next", .label = "Next Field", .location = "Insert › Text › Quick Parts",
      .shortcut = "Alt+F1", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = fields::next, .changes_document = false},
     {.id = "fields.previous", .label = "Previous Field",
      .location = "Insert › Text › Quick Parts", .shortcut = "Shift+F11 / Alt+Shift+F1",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = fields::previous,
      .changes_document = false},
     {.id = "fields.selected", .label = "Selected Fields",
      .location = "Insert › Text › Quick Parts", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = fields::list_selected, .changes_document = false},
 
     // ---- mailings ----
     {.id = "mailings.start", .label = "Start Mail Merge",
      .location = "Mailings › Start Mail Merge", .shortcut = "",
      .params = R"~({"kind": "letters|emails|envelopes|labels|directory|normal"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = mailings::start, .changes_document = false},
     {.id = "mailings.recipients", .label = "Select Recipients",
      .location = "Mailings › Start Mail Merge", .shortcut = "",
      .params =
@@ -1914,13 +1918,13 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("headers"?: bool (default true: the first non-blank row names the fields; false: )~"
          R"~(fields are Column 1…N), "rows"?: [{field: value}] | [[value]], "fields"?: )~"
          R"~([string] (column order; required with array rows)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = mailings::load_recipients, .changes_document = false},
     {.id = "mailings.editRecipients", .label = "Edit Recipient List",
      .location = "Mailings › Start Mail Merge", .shortcut = "",
      .params =
          R"~({"rows"?: [{field: value}] | [[value]], "fields"?: [string]} (no params: the list )~"
          R"~(as {headers, rows (every record), records (how many merge), rules, sort}))~",
-     .available = checks::has_recipient_list, .run = handlers::pending, .changes_document = false},
+     .available = checks::has_recipient_list, .run = mailings::edit_recipients, .changes_document = false},
     {.id = "mailings.filterRecipients", .label = "Filter Recipients",
      .location = "Mailings › Start Mail Merge › Edit Recipient List", .shortcut = "",
      .params =
@@ -1930,86 +1934,86 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("descending"?: bool}]} (replaces the filter; `sort` too when given; {} clears )~"
          R"~(both). Preview, Finish & Merge and labels use only the matching records, in sort )~"
          R"~(order)~",
-     .available = checks::has_recipient_list, .run = handlers::pending, .changes_document = false},
+     .available = checks::has_recipient_list, .run = mailings::filter_recipients, .changes_document = false},
     {.id = "mailings.sortRecipients", .label = "Sort Recipients",
      .location = "Mailings › Start Mail Merge › Edit Recipient List", .shortcut = "",
      .params =
          R"~({"sort"?: [{"field": string, "descending"?: bool}]} | {"field": string, )~"
          R"~("descending"?: bool} (no params: the list's own order))~",
-     .available = checks::has_recipient_list, .run = handlers::pending, .changes_document = false},
+     .available = checks::has_recipient_list, .run = mailings::sort_recipients, .changes_document = false},
     {.id = "mailings.insertField", .label = "Insert Merge Field",
      .location = "Mailings › Write & Insert Fields", .shortcut = "",
      .params = R"~({"field": string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = mailings::insert_field, .changes_document = true},
     {.id = "mailings.addressBlock", .label = "Address Block",
      .location = "Mailings › Write & Insert Fields", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = mailings::insert_address_block, .changes_document = true},
     {.id = "mailings.greetingLine", .label = "Greeting Line",
      .location = "Mailings › Write & Insert Fields", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = mailings::insert_greeting_line, .changes_document = true},
     {.id = "mailings.rules", .label = "Rules", .location = "Mailings › Write & Insert Fields",
      .shortcut = "",
      .params =
          R"~({"rule": "IF|SKIPIF|NEXTIF|NEXT|MERGEREC", "field"?, "value"?, "then"?, "else"?})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = mailings::rules, .changes_document = true},
     {.id = "mailings.matchFields", .label = "Match Fields",
      .location = "Mailings › Write & Insert Fields", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = mailings::match_fields_cmd, .changes_document = false},
     {.id = "mailings.highlightFields", .label = "Highlight Merge Fields",
      .location = "Mailings › Write & Insert Fields", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = mailings::highlight_fields, .changes_document = false},
     {.id = "mailings.preview", .label = "Preview Results",
      .location = "Mailings › Preview Results", .shortcut = "", .params = "{}",
-     .available = checks::has_recipients, .run = handlers::pending, .changes_document = true},
+     .available = checks::has_recipients, .run = mailings::preview, .changes_document = true},
     {.id = "mailings.next", .label = "Next Record", .location = "Mailings › Preview Results",
-     .shortcut = "", .params = "{}", .available = checks::has_recipients, .run = handlers::pending,
+     .shortcut = "", .params = "{}", .available = checks::has_recipients, .run = mailings::next,
      .changes_document = true},
     {.id = "mailings.previous", .label = "Previous Record",
      .location = "Mailings › Preview Results", .shortcut = "", .params = "{}",
-     .available = checks::has_recipients, .run = handlers::pending, .changes_document = true},
+     .available = checks::has_recipients, .run = mailings::previous, .changes_document = true},
     {.id = "mailings.first", .label = "First Record", .location = "Mailings › Preview Results",
-     .shortcut = "", .params = "{}", .available = checks::has_recipients, .run = handlers::pending,
+     .shortcut = "", .params = "{}", .available = checks::has_recipients, .run = mailings::first,
      .changes_document = true},
     {.id = "mailings.last", .label = "Last Record", .location = "Mailings › Preview Results",
-     .shortcut = "", .params = "{}", .available = checks::has_recipients, .run = handlers::pending,
+     .shortcut = "", .params = "{}", .available = checks::has_recipients, .run = mailings::last,
      .changes_document = true},
     {.id = "mailings.goToRecord", .label = "Go to Record",
      .location = "Mailings › Preview Results", .shortcut = "",
      .params =
          R"~({"record": n (1 = the first; past either end goes to the first or last record)})~",
-     .available = checks::has_recipients, .run = handlers::pending, .changes_document = true},
+     .available = checks::has_recipients, .run = mailings::go_to, .changes_document = true},
     {.id = "mailings.findRecipient", .label = "Find Recipient",
      .location = "Mailings › Preview Results", .shortcut = "", .params = "{}",
-     .available = checks::has_recipients, .run = handlers::pending, .changes_document = true},
+     .available = checks::has_recipients, .run = mailings::find_recipient, .changes_document = true},
     {.id = "mailings.checkErrors", .label = "Check for Errors", .location = "Mailings › Finish",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = mailings::check_errors, .changes_document = false},
     {.id = "mailings.finish", .label = "Finish & Merge", .location = "Mailings › Finish",
      .shortcut = "",
      .params =
          R"~({"path"?: string (save the merged document), "records"?: "all|current" (current: )~"
          R"~(the previewed record; default all, or from/to), "from"?: n, "to"?: n (record )~"
          R"~(numbers, 1 = the first)})~",
-     .available = checks::has_recipients, .run = handlers::pending, .changes_document = true},
+     .available = checks::has_recipients, .run = mailings::finish, .changes_document = true},
     {.id = "mailings.printDocuments", .label = "Print Documents",
      .location = "Mailings › Finish › Finish & Merge", .shortcut = "",
      .params =
          R"~({"records"?: "all|current", "from"?: n, "to"?: n} (merges into a new document, as )~"
          R"~(Finish & Merge does, and opens Print for it))~",
-     .available = checks::has_recipients, .run = handlers::pending, .changes_document = true},
+     .available = checks::has_recipients, .run = mailings::print_documents, .changes_document = true},
     {.id = "mailings.envelopes", .label = "Envelopes", .location = "Mailings › Create",
      .shortcut = "",
      .params =
          R"~({"delivery": string, "return"?: string, "size"?: "Envelope )~"
          R"~(#10|#9|Monarch|DL|C4|C5|C6|B5", "width"?: pt, "height"?: pt, "add"?: bool (add to )~"
          R"~(this document instead of a new one)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = mailings::envelopes, .changes_document = true},
     {.id = "mailings.labels", .label = "Labels", .location = "Mailings › Create", .shortcut = "",
      .params =
          R"~({"text"?: string, "product"?: "letter-3x10|letter-2x10|letter-2x7|letter-2x5|lette)~"
          R"~(r-4x20|a4-3x7|a4-2x7|a4-3x8|a4-2x4", "rows"?: n, "cols"?: n, "fromRecipients"?: )~"
          R"~(bool, "single"?: {"row": n, "col": n}})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = mailings::labels, .changes_document = true},
 
     // ---- citations ----
     {.id = "references.sources", .label = "Manage Sources",
@@ -2017,49 +2021,49 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"add"?: Source, "remove"?: tag, "import"?: path (a Word bibliography file, )~"
          R"~(`b:Sources` / `Sources.xml`)} → list)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = citations::sources, .changes_document = true},
     {.id = "references.citation", .label = "Insert Citation",
      .location = "References › Citations & Bibliography", .shortcut = "",
      .params = R"~({"tag"?: string, "source"?: Source (added if new), "pages"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = citations::citation, .changes_document = true},
     {.id = "references.citationStyle", .label = "Style",
      .location = "References › Citations & Bibliography", .shortcut = "",
      .params =
          R"~({"style": "APA|Chicago|GB/T 7714|GOST (name sort)|GOST (title sort)|Harvard )~"
          R"~((Anglia)|IEEE|ISO 690 (author-date)|ISO 690 (numerical)|MLA|SIST02|Turabian" )~"
          R"~((Word's style names work too)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = citations::citation_style, .changes_document = true},
     {.id = "references.bibliography", .label = "Bibliography",
      .location = "References › Citations & Bibliography", .shortcut = "",
      .params = R"~({"title"?: string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = citations::bibliography, .changes_document = true},
     {.id = "references.tableOfFigures", .label = "Insert Table of Figures",
      .location = "References › Captions", .shortcut = "",
      .params =
          R"~({"label"?: "Figure|Table|Equation" or a caption label of your own, )~"
          R"~("includeLabel"?: bool, "pageNumbers"?: bool, "rightAlign"?: bool, "tabLeader"?: )~"
          R"~("dot|hyphen|underscore|none"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = index::table_of_figures, .changes_document = true},
     {.id = "references.updateFigures", .label = "Update Table",
      .location = "References › Captions", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = index::update_lists, .changes_document = true},
     {.id = "references.markCitation", .label = "Mark Citation",
      .location = "References › Table of Authorities", .shortcut = "",
      .params = R"~({"entry"?: string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = index::mark_citation, .changes_document = true},
     {.id = "references.tableOfAuthorities", .label = "Insert Table of Authorities",
      .location = "References › Table of Authorities", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = index::table_of_authorities, .changes_document = true},
     {.id = "references.updateAuthorities", .label = "Update Table",
      .location = "References › Table of Authorities", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = index::update_lists, .changes_document = true},
     {.id = "insert.crossReference", .label = "Cross-reference", .location = "Insert › Links",
      .shortcut = "",
      .params =
          R"~({"to": "heading|bookmark|figure|table|equation|label:<Name> (a caption label of )~"
          R"~(your own)", "target": string (text / name / number), "show"?: )~"
          R"~("text|page|number|aboveBelow"} or {} to list targets)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = citations::cross_reference, .changes_document = true},
     {.id = "references.noteOptions", .label = "Footnote and Endnote",
      .location = "References › Footnotes", .shortcut = "",
      .params =
@@ -2069,27 +2073,27 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("continuous|eachSect|eachPage" (each page: footnotes only), "scope"?: )~"
          R"~("document|section", "footnoteFormat"?: …, "endnoteFormat"?: …} — no )~"
          R"~(settings: the options in effect at the caret)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = notes::options, .changes_document = true},
     {.id = "references.researcher", .label = "Researcher", .location = "References › Research",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = citations::researcher, .changes_document = false},
     {.id = "references.markEntry", .label = "Mark Entry", .location = "References › Index",
      .shortcut = "",
      .params =
          R"~({"entry"?: string (the selection), "subentry"?: string, "crossReference"?: "See )~"
          R"~(…", "bookmark"?: page-range bookmark, "bold"?: bool, "italic"?: bool, "all"?: )~"
          R"~(bool (Mark All: every paragraph's first match of "text" or the selection)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = index::mark_entry, .changes_document = true},
     {.id = "references.index", .label = "Insert Index", .location = "References › Index",
      .shortcut = "",
      .params =
          R"~({"type"?: "indented|runIn", "columns"?: 1-4, "rightAlign"?: bool, "tabLeader"?: )~"
          R"~("dot|hyphen|underscore|none", "headings"?: bool (letter headings)} (replaces an )~"
          R"~(existing index's settings))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = index::insert_index, .changes_document = true},
     {.id = "references.updateIndex", .label = "Update Index", .location = "References › Index",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = index::update_lists, .changes_document = true},
 
     // ---- objects ----
     {.id = "picture.size", .label = "Size", .location = "Picture Format › Size", .shortcut = "",
@@ -2684,17 +2688,17 @@ constexpr CommandSpec COMMANDS[] = {
     {.id = "layout.linkToPrevious", .label = "Link to Previous",
      .location = "Header & Footer › Navigation", .shortcut = "",
      .params = R"~({"footer"?: bool})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = insert::link_to_previous, .changes_document = true},
     {.id = "hf.next", .label = "Next Section", .location = "Header & Footer › Navigation",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = insert::next_part, .changes_document = false},
     {.id = "hf.previous", .label = "Previous Section", .location = "Header & Footer › Navigation",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = insert::previous_part, .changes_document = false},
     {.id = "hf.position", .label = "Header/Footer Position",
      .location = "Header & Footer › Position", .shortcut = "",
      .params = R"~({"header"?: pt, "footer"?: pt})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = insert::position, .changes_document = true},
     {.id = "table.cellMargins", .label = "Cell Margins", .location = "Table Layout › Alignment",
      .shortcut = "", .params = R"~({"top"?, "left"?, "bottom"?, "right"? (pt)})~",
      .available = checks::always_available, .run = handlers::pending, .changes_document = true},
@@ -2842,47 +2846,47 @@ constexpr CommandSpec COMMANDS[] = {
     {.id = "developer.richText", .label = "Rich Text Content Control",
      .location = "Developer › Controls", .shortcut = "",
      .params = R"~({"title"?: string, "tag"?: string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = controls::rich_text, .changes_document = true},
     {.id = "developer.plainText", .label = "Plain Text Content Control",
      .location = "Developer › Controls", .shortcut = "",
      .params = R"~({"title"?: string, "tag"?: string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = controls::plain_text, .changes_document = true},
     {.id = "developer.picture", .label = "Picture Content Control",
      .location = "Developer › Controls", .shortcut = "",
      .params = R"~({"title"?: string, "tag"?: string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = controls::picture, .changes_document = true},
     {.id = "developer.buildingBlock", .label = "Building Block Gallery Content Control",
      .location = "Developer › Controls", .shortcut = "",
      .params = R"~({"title"?: string, "tag"?: string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = controls::building_block, .changes_document = true},
     {.id = "developer.checkBox", .label = "Check Box Content Control",
      .location = "Developer › Controls", .shortcut = "",
      .params = R"~({"title"?: string, "tag"?: string, "checked"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = controls::check_box, .changes_document = true},
     {.id = "developer.comboBox", .label = "Combo Box Content Control",
      .location = "Developer › Controls", .shortcut = "",
      .params =
          R"~({"title"?: string, "tag"?: string, "items"?: [string | {"display": string, )~"
          R"~("value"?: string}]})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = controls::combo_box, .changes_document = true},
     {.id = "developer.dropDown", .label = "Drop-Down List Content Control",
      .location = "Developer › Controls", .shortcut = "",
      .params =
          R"~({"title"?: string, "tag"?: string, "items"?: [string | {"display": string, )~"
          R"~("value"?: string}]})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = controls::drop_down, .changes_document = true},
     {.id = "developer.datePicker", .label = "Date Picker Content Control",
      .location = "Developer › Controls", .shortcut = "",
      .params =
          R"~({"title"?: string, "tag"?: string, "format"?: "M/d/yyyy", "date"?: "YYYY-MM-DD"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = controls::date_picker, .changes_document = true},
     {.id = "developer.repeatingSection", .label = "Repeating Section Content Control",
      .location = "Developer › Controls", .shortcut = "",
      .params = R"~({"title"?: string, "tag"?: string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = controls::repeating_section, .changes_document = true},
     {.id = "developer.designMode", .label = "Design Mode", .location = "Developer › Controls",
      .shortcut = "", .params = R"~({"value"?: bool})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = controls::design_mode, .changes_document = false},
     {.id = "developer.properties", .label = "Properties", .location = "Developer › Controls",
      .shortcut = "",
      .params =
@@ -2890,28 +2894,28 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("lockEdit"?: bool, "temporary"?: bool, "multiLine"?: bool, "placeholder"?: )~"
          R"~(string, "items"?: [string | {"display", "value"}], "format"?: "M/d/yyyy", )~"
          R"~("checkedSymbol"?: char, "uncheckedSymbol"?: char})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = controls::properties, .changes_document = true},
     {.id = "developer.control", .label = "Content Control at Selection",
      .location = "Developer › Controls", .shortcut = "",
      .params = R"~({"control"?: tag or title, "at"?: pos})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = controls::control, .changes_document = false},
     {.id = "developer.toggleCheckBox", .label = "Toggle Check Box",
      .location = "Developer › Controls", .shortcut = "",
      .params = R"~({"control"?: tag or title, "at"?: pos, "value"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = controls::toggle_check_box, .changes_document = true},
     {.id = "developer.chooseItem", .label = "Choose List Item",
      .location = "Developer › Controls", .shortcut = "",
      .params =
          R"~({"control"?: tag or title, "at"?: pos, "index"?: number, "value"?: string, )~"
          R"~("text"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = controls::choose_item, .changes_document = true},
     {.id = "developer.setDate", .label = "Set Date", .location = "Developer › Controls",
      .shortcut = "", .params = R"~({"control"?: tag or title, "at"?: pos, "date": "YYYY-MM-DD"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = controls::set_date, .changes_document = true},
     {.id = "developer.removeControl", .label = "Remove Content Control",
      .location = "Developer › Controls", .shortcut = "",
      .params = R"~({"control"?: tag or title, "at"?: pos})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = controls::remove_control, .changes_document = true},
 };
 
 } // namespace
