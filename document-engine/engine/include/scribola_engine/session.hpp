@@ -85,6 +85,17 @@ struct EquationEdit {
     bool operator==(const EquationEdit&) const = default;
 };
 
+// What the last equation command did to an equation, for the dispatcher:
+// cleared before every command.
+struct EditReport {
+    bool in_place = false;      // an equation object was edited in place
+    bool nodes_changed = false; // its tree or its linear-format flag changed
+    bool changed = false;       // anything of it changed
+    bool built_up = false;      // typed text was built up or autocorrected
+    bool selection_moved = false;
+    bool operator==(const EditReport&) const = default;
+};
+
 // ---- settings ----
 
 enum class ViewMode : std::uint8_t { Print = 0, Web = 1, Draft = 2, Read = 3, Outline = 4 };
@@ -254,6 +265,10 @@ public:
     bool column_mode = false;
     std::vector<Pos> extra_objects;
     std::optional<EquationEdit> equation_edit;
+    // How text typed into an equation is read (LaTeX or the linear form) and
+    // whether it goes in as normal text; not saved with the document.
+    bool math_input_latex = false, math_normal_text = false;
+    EditReport equation_report;
     std::optional<Selection> part_return_selection;
     std::optional<CharProps> pending_typing_props;
     std::optional<TypingWord> typing_word_rec;
