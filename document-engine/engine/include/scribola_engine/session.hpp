@@ -19,6 +19,8 @@
 #include "scribola_engine/clipboard.hpp"
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/find.hpp"
+#include "scribola_engine/keymap.hpp"
+#include "scribola_engine/ribbon.hpp"
 #include "scribola_engine/services.hpp"
 #include "scribola_geom/region.hpp"
 #include "jsonkit/value.hpp"
@@ -388,6 +390,10 @@ public:
     std::optional<std::string> own_templates_dir;
 
     // ---- settings and host-side state ----
+    // The user's key assignments over the built-in shortcuts, and the user's
+    // ribbon and toolbar over the built-in ones; neither is saved here.
+    keymap::KeyMap key_map;
+    ribbon::RibbonLayout ribbon;
     ViewState view;
     Prefs prefs;
     TrackOptions track_options;
