@@ -494,8 +494,8 @@ struct Parser {
         return {MNode::Func{std::move(name), std::move(arg)}};
     }
 
-    Nodes read_command(const std::string& name);
-    Nodes other_command(const std::string& name);
+    Nodes read_command(std::string_view name);
+    Nodes other_command(std::string_view name);
     MNode read_environment(std::string name);
 };
 
@@ -581,7 +581,9 @@ bool genfrac_zero(const Nodes& thickness) {
     return digit && std::strtod(num.c_str(), nullptr) == 0.0;
 }
 
-Nodes Parser::read_command(const std::string& name) {
+// Compared as a view: the literals' lengths are known, so most tests end at
+// the length.
+Nodes Parser::read_command(std::string_view name) {
     if (name == "frac" || name == "dfrac" || name == "tfrac" || name == "cfrac") {
         Nodes a = read_arg();
         Nodes b = read_arg();
@@ -719,7 +721,7 @@ Nodes Parser::read_command(const std::string& name) {
         return {MNode::run(std::move(r))};
     }
     if (name == "$" || name == "%" || name == "&" || name == "_" || name == "{" || name == "}")
-        return {MNode::run(name)};
+        return {MNode::run(std::string(name))};
     if (name == "|")
         return {char_run(0x2016)};
     if (name == "tag") {
@@ -734,9 +736,9 @@ Nodes Parser::read_command(const std::string& name) {
     return other_command(name);
 }
 
-Nodes Parser::other_command(const std::string& name) {
+Nodes Parser::other_command(std::string_view name) {
     if (math_symbols::is_function(name)) {
-        MNode node = plain_run(name);
+        MNode node = plain_run(std::string(name));
         static constexpr std::string_view LIMITS[] = {"lim", "max", "min", "sup",    "inf",
                                                       "det", "gcd", "Pr",  "liminf", "limsup"};
         bool lim = std::find(std::begin(LIMITS), std::end(LIMITS), name) != std::end(LIMITS);
@@ -759,7 +761,9 @@ Nodes Parser::other_command(const std::string& name) {
         }
         return {char_run(*s)};
     }
-    return {MNode::run("\\" + name)};
+    std::string text = "\\";
+    text.append(name);
+    return {MNode::run(std::move(text))};
 }
 
 MNode Parser::read_environment(std::string name) {

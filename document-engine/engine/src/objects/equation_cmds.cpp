@@ -3,9 +3,9 @@
 // read from. Every command that changes the object goes through one in-place
 // edit that rewrites the linear text from the tree, drops the kept markup
 // (it no longer matches) and reports what changed.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <algorithm>
 #include <functional>
 
 #include "core_base/text.hpp"
@@ -480,8 +480,11 @@ CmdResult equation_move(Session& s, const jsonkit::Value& args) {
     std::string_view dir = p::str(args, "dir").value_or("right");
     static constexpr std::string_view DIRS[] = {"up",   "end",  "left", "down",
                                                 "home", "next", "prev", "right"};
-    if (std::find(std::begin(DIRS), std::end(DIRS), dir) == std::end(DIRS))
-        return core_base::err(CmdError::bad_params("unknown direction " + std::string(dir)));
+    if (std::find(std::begin(DIRS), std::end(DIRS), dir) == std::end(DIRS)) {
+        std::string message = "unknown direction ";
+        message.append(dir);
+        return core_base::err(CmdError::bad_params(std::move(message)));
+    }
     const Pos at = edited_pos(*s.equation_edit);
     const Equation* eq = equation_at(s.document, at);
     if (!eq)
@@ -863,7 +866,11 @@ CmdResult equation_structure(Session& s, const jsonkit::Value& args) {
     if (!eq)
         return core_base::err(CmdError::failed(std::string(NO_EQUATION_THERE)));
     const std::string id(*action);
-    auto doesnt_apply = [&id] { return CmdError::bad_params(id + " doesn't apply here"); };
+    auto doesnt_apply = [&id] {
+        std::string message = id;
+        message.append(" doesn't apply here");
+        return CmdError::bad_params(std::move(message));
+    };
     std::optional<std::size_t> level;
     if (const jsonkit::Value* v = args.get("level"); v && v->is_number()) {
         if (auto n = count_arg(args, "level"))

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <limits>
 
 #include "core_base/case_map.hpp"
@@ -29,11 +30,17 @@ core_base::Err<Error> fail(std::string message) {
     return core_base::err(std::move(message));
 }
 
-std::string quoted(std::string_view s) {
-    std::string out = "`";
-    out += s;
-    out += '`';
+// The pieces one after the other; the messages are built so, never with
+// operator+ on a literal (g++ -O3 warns falsely about that inlined copy).
+std::string cat(std::initializer_list<std::string_view> pieces) {
+    std::string out;
+    for (std::string_view p : pieces)
+        out.append(p);
     return out;
+}
+
+std::string quoted(std::string_view s) {
+    return cat({"`", s, "`"});
 }
 
 bool builtin_name(std::string_view name) {
@@ -107,11 +114,11 @@ template <class Taken> std::string unique_name(const std::string& base, const Ta
     if (!taken(base))
         return base;
     for (int i = 2; i <= 999; ++i) {
-        std::string candidate = base + " " + std::to_string(i);
+        std::string candidate = cat({base, " ", std::to_string(i)});
         if (!taken(candidate))
             return candidate;
     }
-    return base + " 999";
+    return cat({base, " 999"});
 }
 
 } // namespace
@@ -294,7 +301,7 @@ std::vector<std::string> RibbonLayout::qat() const {
 core_base::Result<bool, Error> RibbonLayout::qat_add(const Registry& commands, std::string_view id,
                                                      std::optional<std::string_view> after) {
     if (!commands.get(id))
-        return fail("unknown command " + quoted(id));
+        return fail(cat({"unknown command ", quoted(id)}));
     std::vector<std::string> list = qat();
     if (index_of(list, id) < list.size())
         return false;
@@ -319,7 +326,7 @@ core_base::Result<void, Error> RibbonLayout::qat_move(std::string_view id, std::
     std::vector<std::string> list = qat();
     const std::size_t i = index_of(list, id);
     if (i >= list.size())
-        return fail(quoted(id) + " isn't on the Quick Access Toolbar");
+        return fail(cat({quoted(id), " isn't on the Quick Access Toolbar"}));
     move_in(list, i, by);
     qat_ids = std::move(list);
     return core_base::ok;
@@ -334,11 +341,11 @@ std::vector<TabEntry> working(const std::vector<TabEntry>& tabs) {
 }
 
 Error no_tab(std::string_view tab) {
-    return "no tab " + quoted(tab);
+    return cat({"no tab ", quoted(tab)});
 }
 
 Error no_group(std::string_view tab, std::string_view group) {
-    return "tab " + quoted(tab) + " has no custom group " + quoted(group);
+    return cat({"tab ", quoted(tab), " has no custom group ", quoted(group)});
 }
 
 } // namespace
@@ -412,7 +419,7 @@ core_base::Result<bool, Error> RibbonLayout::add(const Registry& commands, std::
                                                  std::string_view group, std::string_view id,
                                                  std::optional<std::string_view> after) {
     if (!commands.get(id))
-        return fail("unknown command " + quoted(id));
+        return fail(cat({"unknown command ", quoted(id)}));
     std::vector<TabEntry> copy = working(tabs);
     TabEntry* t = find_named(copy, tab);
     if (!t)
@@ -444,14 +451,14 @@ core_base::Result<void, Error> RibbonLayout::remove(std::string_view tab,
         if (id) {
             const std::size_t i = index_of(g->commands, *id);
             if (i >= g->commands.size())
-                return fail(quoted(*group) + " doesn't have " + quoted(*id));
+                return fail(cat({quoted(*group), " doesn't have ", quoted(*id)}));
             g->commands.erase(g->commands.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
             t->groups.erase(t->groups.begin() + (g - t->groups.data()));
         }
     } else {
         if (!t->custom)
-            return fail(quoted(tab) + " is a built-in tab: hide it instead");
+            return fail(cat({quoted(tab), " is a built-in tab: hide it instead"}));
         copy.erase(copy.begin() + (t - copy.data()));
     }
     tabs = std::move(copy);
@@ -475,17 +482,17 @@ core_base::Result<std::string, Error> RibbonLayout::rename(std::string_view tab,
             return fail(no_group(tab, *group));
         for (const CustomGroup& other : t->groups)
             if (&other != g && same_name(other.name, name))
-                return fail(quoted(tab) + " already has a group named " + quoted(name));
+                return fail(cat({quoted(tab), " already has a group named ", quoted(name)}));
         g->name = name;
     } else {
         if (!t->custom)
-            return fail(quoted(tab) + " is a built-in tab and keeps its name");
+            return fail(cat({quoted(tab), " is a built-in tab and keeps its name"}));
         bool taken = is_reserved_name(name);
         for (const TabEntry& other : copy)
             if (&other != t && same_name(other.name, name))
                 taken = true;
         if (taken)
-            return fail("there is already a tab named " + quoted(name));
+            return fail(cat({"there is already a tab named ", quoted(name)}));
         t->name = name;
     }
     tabs = std::move(copy);
@@ -512,7 +519,7 @@ core_base::Result<void, Error> RibbonLayout::move_by(std::string_view tab,
         } else {
             const std::size_t i = index_of(g->commands, *id);
             if (i >= g->commands.size())
-                return fail(quoted(*group) + " doesn't have " + quoted(*id));
+                return fail(cat({quoted(*group), " doesn't have ", quoted(*id)}));
             move_item(g->commands, i, by);
         }
     }
