@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -129,18 +128,45 @@ std::vector<std::string> words() {
     return out;
 }
 
+// The first four primary weights in 16 bits each, one up so that a missing
+// weight (0) comes first; a weight too large for its place ends the prefix,
+// and keys whose prefixes tie are compared whole.
+std::uint64_t prefix(const std::vector<std::uint32_t>& p) {
+    std::uint64_t out = 0;
+    bool full = false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        out <<= 16;
+        if (i < p.size() && !full) {
+            out |= std::min<std::uint64_t>(p[i], 0xFFFE) + 1;
+            full = p[i] >= 0xFFFE;
+        }
+    }
+    return out;
+}
+
+// The keys of all words, then the words put in their order: by the prefix
+// kept beside each index, and by the whole keys where prefixes tie.
 void sort_keys(benchmark::State& state) {
     const auto ws = words();
+    struct Item {
+        std::uint64_t prefix;
+        std::uint32_t index;
+    };
     for (auto _ : state) {
         std::vector<scribola_doc::collate::SortKey> keys;
         keys.reserve(ws.size());
-        for (const auto& w : ws)
+        std::vector<Item> items;
+        items.reserve(ws.size());
+        for (const auto& w : ws) {
             keys.push_back(scribola_doc::collate::sort_key(w, "en"));
-        std::vector<std::uint32_t> order(ws.size());
-        std::iota(order.begin(), order.end(), 0u);
-        std::stable_sort(order.begin(), order.end(),
-                         [&keys](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
-        benchmark::DoNotOptimize(order.data());
+            items.push_back({prefix(keys.back().primary), static_cast<std::uint32_t>(items.size())});
+        }
+        std::stable_sort(items.begin(), items.end(), [&keys](const Item& a, const Item& b) {
+            if (a.prefix != b.prefix)
+                return a.prefix < b.prefix;
+            return keys[a.index] < keys[b.index];
+        });
+        benchmark::DoNotOptimize(items.data());
     }
 }
 

@@ -287,6 +287,31 @@ Element next(std::string_view rest, std::span<const Tailor> tailor) {
 
 } // namespace
 
+namespace {
+
+template <class T>
+std::strong_ordering compare_lists(const std::vector<T>& a, const std::vector<T>& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    const T* x = a.data();
+    const T* y = b.data();
+    for (std::size_t i = 0; i < n; ++i)
+        if (x[i] != y[i])
+            return x[i] < y[i] ? std::strong_ordering::less : std::strong_ordering::greater;
+    return a.size() <=> b.size();
+}
+
+} // namespace
+
+std::strong_ordering SortKey::operator<=>(const SortKey& o) const {
+    if (auto c = compare_lists(primary, o.primary); c != 0)
+        return c;
+    if (auto c = compare_lists(secondary, o.secondary); c != 0)
+        return c;
+    const int c = folded.compare(o.folded);
+    return c < 0 ? std::strong_ordering::less
+                 : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+}
+
 std::string language(std::string_view tag) {
     auto cut = tag.find_first_of("-_");
     std::string out(text::trim_white_space(tag.substr(0, cut)));

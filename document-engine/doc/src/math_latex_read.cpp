@@ -49,6 +49,9 @@ bool all_letters(std::string_view n) {
 std::vector<Token> tokenize(std::string_view text, std::size_t* read_bytes) {
     std::vector<std::size_t> offs;
     std::u32string cs;
+    const std::size_t expected = std::min(text.size(), MAX_CHARS);
+    offs.reserve(expected);
+    cs.reserve(expected);
     {
         std::size_t i = 0;
         while (i < text.size() && cs.size() < MAX_CHARS) {
@@ -60,6 +63,7 @@ std::vector<Token> tokenize(std::string_view text, std::size_t* read_bytes) {
         *read_bytes = i;
     }
     std::vector<Token> out;
+    out.reserve(cs.size());
     bool text_mode = false, pending = false;
     int braces = 0;
     auto push = [&](Tok k, std::size_t i, char32_t c = 0, std::string name = {}) {
@@ -284,18 +288,18 @@ struct Parser {
             const Token& t = toks[pos];
             if (t.kind == Tok::GroupClose || t.kind == Tok::Align || t.kind == Tok::RowBreak)
                 break;
-            if (t.kind == Tok::Command &&
-                (t.name == "end" || t.name == "right" || t.name == "middle"))
+            const std::string_view name = t.name;
+            if (t.kind == Tok::Command && (name == "end" || name == "right" || name == "middle"))
                 break;
-            if (t.kind == Tok::Command && (t.name == "limits" || t.name == "nolimits")) {
-                bool under = t.name == "limits";
+            if (t.kind == Tok::Command && (name == "limits" || name == "nolimits")) {
+                bool under = name == "limits";
                 ++pos;
                 if (!out.empty())
                     if (auto* n = out.back().as<MNode::Nary>())
                         n->lim_loc = under ? math::LimLoc::UndOvr : math::LimLoc::SubSup;
                 continue;
             }
-            if (t.kind == Tok::Command && (t.name == "textstyle" || t.name == "displaystyle")) {
+            if (t.kind == Tok::Command && (name == "textstyle" || name == "displaystyle")) {
                 ++pos;
                 continue;
             }
@@ -313,6 +317,12 @@ struct Parser {
                     out.pop_back();
                     out.push_back(attach_script(std::move(base), sup, std::move(content)));
                 }
+                continue;
+            }
+            // A plain character, the most common atom, goes in without a list of its own.
+            if (t.kind == Tok::Char) {
+                ++pos;
+                out.push_back(char_run(t.c));
                 continue;
             }
             for (auto& n : atom())

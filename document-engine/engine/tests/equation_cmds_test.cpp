@@ -26,14 +26,14 @@ using support::run_ok;
 using Equation = InlineObject::Equation;
 using scribola_engine::cmd::math_pos_json;
 
-const Equation* eq_at(const Session& s, std::uint32_t block, std::size_t off) {
+const Equation* eqcmd_at(const Session& s, std::uint32_t block, std::size_t off) {
     const auto* p = s.document.para_at(Pos::body(block, off));
     const InlineObject* o = p ? p->object_at(off) : nullptr;
     return o ? o->as<Equation>() : nullptr;
 }
 
 // The one equation of paragraph `block`.
-const Equation* only_eq(const Session& s, std::uint32_t block = 0) {
+const Equation* eqcmd_only(const Session& s, std::uint32_t block = 0) {
     const auto* p = s.document.para_at(Pos::body(block, 0));
     if (!p)
         return nullptr;
@@ -43,58 +43,58 @@ const Equation* only_eq(const Session& s, std::uint32_t block = 0) {
     return nullptr;
 }
 
-std::string text(const jsonkit::Value& v) {
+std::string eqcmd_json(const jsonkit::Value& v) {
     return jsonkit::to_string(v);
 }
 
-std::string str(const jsonkit::Value& v, std::string_view key) {
+std::string eqcmd_str(const jsonkit::Value& v, std::string_view key) {
     const jsonkit::Value* m = v.get(key);
     return m && m->as_string() ? *m->as_string() : std::string("<none>");
 }
 
 // A session whose caret stands at the end of "text", with a new equation
 // being edited there.
-std::unique_ptr<Session> editing(std::string_view paragraph = "", std::string_view args = "{}") {
+std::unique_ptr<Session> eqcmd_editing(std::string_view paragraph = "", std::string_view args = "{}") {
     auto s = std::make_unique<Session>(Document::from_text(paragraph));
     s->selection = Selection::caret(Pos::body(0, paragraph.size()));
     run_ok(*s, "insert.equation", J(args));
     return s;
 }
 
-void type(Session& s, std::string_view t) {
+void eqcmd_type(Session& s, std::string_view t) {
     run_ok(s, "equation.type", jsonkit::Value(jsonkit::Object{{"text", t}}));
 }
 
 TEST(EquationInsert, NewEquationsAndTheirDisplayForm) {
     // Alone in its paragraph an equation is a display equation; beside text, inline.
-    auto alone_owner = editing();
+    auto alone_owner = eqcmd_editing();
     Session& alone = *alone_owner;
     ASSERT_TRUE(alone.equation_edit);
-    EXPECT_TRUE(only_eq(alone)->display);
+    EXPECT_TRUE(eqcmd_only(alone)->display);
     EXPECT_EQ(alone.equation_edit->cursor, scribola_doc::math_edit::MathPos{});
-    auto inline_eq_owner = editing("see ");
+    auto inline_eq_owner = eqcmd_editing("see ");
     Session& inline_eq = *inline_eq_owner;
-    EXPECT_FALSE(only_eq(inline_eq)->display);
+    EXPECT_FALSE(eqcmd_only(inline_eq)->display);
     EXPECT_EQ(support::sel_text(inline_eq), "0:4");
 
     // A template puts the caret into its first empty slot.
-    auto frac_owner = editing("", R"({"id": "frac.stacked"})");
+    auto frac_owner = eqcmd_editing("", R"({"id": "frac.stacked"})");
     Session& frac = *frac_owner;
-    EXPECT_EQ(text(math_pos_json(frac.equation_edit->cursor)), R"({"path":[[0,0]],"off":0})");
-    ASSERT_TRUE(only_eq(frac)->math);
-    EXPECT_TRUE(only_eq(frac)->math->nodes[0].is<MNode::Frac>());
+    EXPECT_EQ(eqcmd_json(math_pos_json(frac.equation_edit->cursor)), R"({"path":[[0,0]],"off":0})");
+    ASSERT_TRUE(eqcmd_only(frac)->math);
+    EXPECT_TRUE(eqcmd_only(frac)->math->nodes[0].is<MNode::Frac>());
 
     // A ready-made equation, not edited: the caret goes after it.
-    auto euler_owner = editing("", R"({"builtin": "euler", "edit": false})");
+    auto euler_owner = eqcmd_editing("", R"({"builtin": "euler", "edit": false})");
     Session& euler = *euler_owner;
     EXPECT_FALSE(euler.equation_edit);
     EXPECT_EQ(support::sel_text(euler), "0:3");
-    EXPECT_EQ(only_eq(euler)->math->nodes, scribola_doc::math_linear::parse("e^(iπ)+1=0"));
+    EXPECT_EQ(eqcmd_only(euler)->math->nodes, scribola_doc::math_linear::parse("e^(iπ)+1=0"));
 
     // LaTeX is taken before linear text; an unknown id is no equation at all.
-    auto both_owner = editing("", R"({"latex": "\\frac{a}{b}", "linear": "x^2"})");
+    auto both_owner = eqcmd_editing("", R"({"latex": "\\frac{a}{b}", "linear": "x^2"})");
     Session& both = *both_owner;
-    EXPECT_EQ(only_eq(both)->math->nodes, scribola_doc::math_latex::parse_latex("\\frac{a}{b}"));
+    EXPECT_EQ(eqcmd_only(both)->math->nodes, scribola_doc::math_latex::parse_latex("\\frac{a}{b}"));
     Session s(Document::from_text(""));
     for (const char* args : {R"({"builtin": "euclid"})", R"({"id": "nope", "linear": "x"})",
                              R"({"id": "FRAC.STACKED"})"})
@@ -106,7 +106,7 @@ TEST(EquationInsert, SelectedTextBecomesTheEquation) {
     Session s(Document::from_text("so  a/b  here"));
     s.selection = Selection{Pos::body(0, 2), Pos::body(0, 9)};
     run_ok(s, "insert.equation", NONE);
-    const Equation* e = only_eq(s);
+    const Equation* e = eqcmd_only(s);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->math->nodes, scribola_doc::math_linear::parse("a/b"));
     EXPECT_EQ(s.document.para_at(Pos::body(0, 0))->text, "so\xEF\xBF\xBChere");
@@ -127,14 +127,14 @@ TEST(EquationEdit, TargetAndCursor) {
     // its linear text reads as.
     s.selection = Selection::caret(Pos::body(0, 4));
     auto r = run_ok(s, "equation.edit", J(R"({"pos": 7})"));
-    EXPECT_EQ(text(r), R"({"editing":true,"linear":"x^2","display":false,"pos":{"path":[],"off":1}})");
+    EXPECT_EQ(eqcmd_json(r), R"({"editing":true,"linear":"x^2","display":false,"pos":{"path":[],"off":1}})");
     EXPECT_EQ(support::sel_text(s), "0:1");
     const auto first = s.equation_edit->stamp;
     // The object selected, a cursor in the array form that is clamped; a new id.
     s.equation_edit.reset();
     s.selection = Selection{Pos::body(0, 1), Pos::body(0, 4)};
     r = run_ok(s, "equation.edit", J(R"({"pos": [[[0, 2]], 9]})"));
-    EXPECT_EQ(text(*r.get("pos")), R"({"path":[[0,2]],"off":1})");
+    EXPECT_EQ(eqcmd_json(*r.get("pos")), R"({"path":[[0,2]],"off":1})");
     EXPECT_GT(s.equation_edit->stamp, first);
 
     // Leaving: after the object unless "before" is true.
@@ -148,100 +148,100 @@ TEST(EquationEdit, TargetAndCursor) {
 }
 
 TEST(EquationType, BuildsUpAtWordEnds) {
-    auto s_owner = editing();
+    auto s_owner = eqcmd_editing();
     Session& s = *s_owner;
-    type(s, "a/b ");
-    const Equation* e = only_eq(s);
+    eqcmd_type(s, "a/b ");
+    const Equation* e = eqcmd_only(s);
     ASSERT_EQ(e->math->nodes.size(), 1u);
     EXPECT_TRUE(e->math->nodes[0].is<MNode::Frac>());
     EXPECT_TRUE(s.equation_report.built_up);
     // A relation builds up what is before it, then goes in.
-    type(s, "+c/d=");
-    EXPECT_EQ(only_eq(s)->linear, "a/b+c/d=");
-    ASSERT_EQ(only_eq(s)->math->nodes.size(), 4u);
-    EXPECT_TRUE(only_eq(s)->math->nodes[2].is<MNode::Frac>());
+    eqcmd_type(s, "+c/d=");
+    EXPECT_EQ(eqcmd_only(s)->linear, "a/b+c/d=");
+    ASSERT_EQ(eqcmd_only(s)->math->nodes.size(), 4u);
+    EXPECT_TRUE(eqcmd_only(s)->math->nodes[2].is<MNode::Frac>());
     // A backslash name becomes its symbol; the space goes.
-    type(s, "\\alpha ");
-    EXPECT_EQ(only_eq(s)->linear, "a/b+c/d=α");
+    eqcmd_type(s, "\\alpha ");
+    EXPECT_EQ(eqcmd_only(s)->linear, "a/b+c/d=α");
     // A space with nothing to build stays.
-    type(s, "x ");
-    EXPECT_EQ(only_eq(s)->linear, "a/b+c/d=αx ");
+    eqcmd_type(s, "x ");
+    EXPECT_EQ(eqcmd_only(s)->linear, "a/b+c/d=αx ");
 
     // Normal text: nothing is built up, the space goes in as text.
-    auto n_owner = editing();
+    auto n_owner = eqcmd_editing();
     Session& n = *n_owner;
     run_ok(n, "equation.normalText", NONE);
-    type(n, "a/b ");
-    ASSERT_EQ(only_eq(n)->math->nodes.size(), 1u);
-    const auto* run = only_eq(n)->math->nodes[0].as<MNode::Run>();
+    eqcmd_type(n, "a/b ");
+    ASSERT_EQ(eqcmd_only(n)->math->nodes.size(), 1u);
+    const auto* run = eqcmd_only(n)->math->nodes[0].as<MNode::Run>();
     ASSERT_TRUE(run);
     EXPECT_TRUE(run->run.nor);
     EXPECT_EQ(run->run.text, "a/b ");
     EXPECT_FALSE(n.equation_report.built_up);
 
     // LaTeX input.
-    auto l_owner = editing();
+    auto l_owner = eqcmd_editing();
     Session& l = *l_owner;
     run_ok(l, "equation.inputFormat", J(R"({"format": "LaTeX"})"));
-    type(l, "\\frac{1}{x} ");
-    EXPECT_EQ(only_eq(l)->math->nodes, scribola_doc::math_latex::parse_latex("\\frac{1}{x}"));
+    eqcmd_type(l, "\\frac{1}{x} ");
+    EXPECT_EQ(eqcmd_only(l)->math->nodes, scribola_doc::math_latex::parse_latex("\\frac{1}{x}"));
 }
 
 TEST(EquationType, ArgumentsLimitsAndLinearFormat) {
-    auto s_owner = editing();
+    auto s_owner = eqcmd_editing();
     Session& s = *s_owner;
     EXPECT_EQ(run_error(s, "equation.type", J(R"({"text": 3})")),
               "bad parameters: `text` (string) is required");
     auto r = run_ok(s, "equation.type", J(R"({"text": ""})"));
-    EXPECT_EQ(str(r, "linear"), "");
+    EXPECT_EQ(eqcmd_str(r, "linear"), "");
     EXPECT_TRUE(s.equation_report.in_place);
     EXPECT_FALSE(s.equation_report.changed);
 
     // In linear format typed text is held literally and nothing builds up;
     // only the first 10,000 characters of a text are used.
     run_ok(s, "equation.convert", J(R"({"to": "LINEAR"})"));
-    type(s, "a/b ");
-    EXPECT_EQ(only_eq(s)->linear, "a/b ");
-    for (const MNode& n : only_eq(s)->math->nodes) {
+    eqcmd_type(s, "a/b ");
+    EXPECT_EQ(eqcmd_only(s)->linear, "a/b ");
+    for (const MNode& n : eqcmd_only(s)->math->nodes) {
         ASSERT_TRUE(n.is_run());
         EXPECT_TRUE(n.as<MNode::Run>()->run.lit);
     }
-    type(s, std::string(10001, 'x'));
-    EXPECT_EQ(only_eq(s)->linear.size(), 4u + 10000u);
+    eqcmd_type(s, std::string(10001, 'x'));
+    EXPECT_EQ(eqcmd_only(s)->linear.size(), 4u + 10000u);
 }
 
 TEST(EquationEdit, TypingUndoesAsOneStep) {
-    auto s_owner = editing("q");
+    auto s_owner = eqcmd_editing("q");
     Session& s = *s_owner;
     const auto steps = s.undo_stack.size();
-    type(s, "x");
-    type(s, "y");
+    eqcmd_type(s, "x");
+    eqcmd_type(s, "y");
     run_ok(s, "equation.backspace", NONE);
-    type(s, "z");
+    eqcmd_type(s, "z");
     EXPECT_EQ(s.undo_stack.size(), steps + 1);
-    EXPECT_EQ(only_eq(s)->linear, "xz");
+    EXPECT_EQ(eqcmd_only(s)->linear, "xz");
     run_ok(s, "edit.undo", NONE);
-    EXPECT_EQ(only_eq(s)->linear, "");
+    EXPECT_EQ(eqcmd_only(s)->linear, "");
 }
 
 TEST(EquationDelete, BackspaceDeleteAndTheEmptyEquation) {
-    auto s_owner = editing("", R"({"linear": "ab"})");
+    auto s_owner = eqcmd_editing("", R"({"linear": "ab"})");
     Session& s = *s_owner;
     run_ok(s, "equation.backspace", NONE);
-    EXPECT_EQ(only_eq(s)->linear, "a");
+    EXPECT_EQ(eqcmd_only(s)->linear, "a");
     run_ok(s, "equation.move", J(R"({"dir": "home"})"));
     run_ok(s, "equation.delete", NONE);
-    EXPECT_EQ(only_eq(s)->linear, "");
+    EXPECT_EQ(eqcmd_only(s)->linear, "");
     // An empty equation goes as a whole and editing ends.
     auto r = run_ok(s, "equation.backspace", NONE);
     EXPECT_FALSE(s.equation_edit);
-    EXPECT_EQ(only_eq(s), nullptr);
+    EXPECT_EQ(eqcmd_only(s), nullptr);
     EXPECT_TRUE(r.get("anchor"));
     EXPECT_EQ(s.document.para_at(Pos::body(0, 0))->text, "");
 }
 
 TEST(EquationDelete, AroundTheCaret) {
-    auto s_owner = editing("", R"({"linear": "abcd"})");
+    auto s_owner = eqcmd_editing("", R"({"linear": "abcd"})");
     Session& s = *s_owner;
     run_ok(s, "equation.move", J(R"({"dir": "left"})"));
     run_ok(s, "equation.move", J(R"({"dir": "left"})"));
@@ -258,22 +258,22 @@ TEST(EquationDelete, AroundTheCaret) {
     };
     for (const auto& c : refused) {
         EXPECT_EQ(run_error(s, "equation.deleteSurrounding", J(c.args)), c.want) << c.args;
-        EXPECT_EQ(only_eq(s)->linear, "abcd") << c.args;
+        EXPECT_EQ(eqcmd_only(s)->linear, "abcd") << c.args;
     }
     auto r = run_ok(s, "equation.deleteSurrounding", J(R"({"before": 1.7, "after": 2})"));
-    EXPECT_EQ(text(r), R"({"before":1,"after":2,"changed":true})");
-    EXPECT_EQ(only_eq(s)->linear, "a");
+    EXPECT_EQ(eqcmd_json(r), R"({"before":1,"after":2,"changed":true})");
+    EXPECT_EQ(eqcmd_only(s)->linear, "a");
 }
 
 TEST(EquationMove, DirectionsAndLeavingAtTheEnds) {
-    auto s_owner = editing("", R"({"linear": "x"})");
+    auto s_owner = eqcmd_editing("", R"({"linear": "x"})");
     Session& s = *s_owner;
     EXPECT_EQ(run_error(s, "equation.move", J(R"({"dir": "sideways"})")),
               "bad parameters: unknown direction sideways");
     // "up" on the top line keeps the cursor; a missing "dir" moves right and
     // at the end leaves the equation after it.
     auto r = run_ok(s, "equation.move", J(R"({"dir": "up"})"));
-    EXPECT_EQ(text(*r.get("pos")), R"({"path":[],"off":1})");
+    EXPECT_EQ(eqcmd_json(*r.get("pos")), R"({"path":[],"off":1})");
     run_ok(s, "equation.move", NONE);
     EXPECT_FALSE(s.equation_edit);
     EXPECT_EQ(support::sel_text(s), "0:3");
@@ -283,23 +283,23 @@ TEST(EquationMove, DirectionsAndLeavingAtTheEnds) {
     EXPECT_EQ(support::sel_text(s), "0:0");
 
     // Moving completes what was typed first, as an undo step of its own.
-    auto t_owner = editing();
+    auto t_owner = eqcmd_editing();
     Session& t = *t_owner;
-    type(t, "a/b");
+    eqcmd_type(t, "a/b");
     const auto steps = t.undo_stack.size();
     run_ok(t, "equation.move", J(R"({"dir": "next"})"));
-    EXPECT_TRUE(only_eq(t)->math->nodes[0].is<MNode::Frac>());
+    EXPECT_TRUE(eqcmd_only(t)->math->nodes[0].is<MNode::Frac>());
     EXPECT_EQ(t.undo_stack.size(), steps + 1);
     EXPECT_EQ(t.undo_stack.back()->label, "Build Up");
 }
 
 TEST(EquationEnter, BuildsUpNumbersOrLeaves) {
-    auto s_owner = editing();
+    auto s_owner = eqcmd_editing();
     Session& s = *s_owner;
-    type(s, "a/b");
+    eqcmd_type(s, "a/b");
     run_ok(s, "equation.enter", NONE);
     EXPECT_TRUE(s.equation_edit);
-    EXPECT_TRUE(only_eq(s)->math->nodes[0].is<MNode::Frac>());
+    EXPECT_TRUE(eqcmd_only(s)->math->nodes[0].is<MNode::Frac>());
     // Nothing to complete: Enter starts a new paragraph after the equation.
     auto r = run_ok(s, "equation.enter", NONE);
     EXPECT_FALSE(s.equation_edit);
@@ -309,10 +309,10 @@ TEST(EquationEnter, BuildsUpNumbersOrLeaves) {
 }
 
 TEST(EquationNumber, WrapsAndUnwraps) {
-    auto s_owner = editing("", R"({"linear": "E=mc^2", "display": false})");
+    auto s_owner = eqcmd_editing("", R"({"linear": "E=mc^2", "display": false})");
     Session& s = *s_owner;
     run_ok(s, "equation.number", NONE);
-    const Equation* e = only_eq(s);
+    const Equation* e = eqcmd_only(s);
     ASSERT_EQ(e->math->nodes.size(), 1u);
     const auto* arr = e->math->nodes[0].as<MNode::EqArr>();
     ASSERT_TRUE(arr);
@@ -321,30 +321,30 @@ TEST(EquationNumber, WrapsAndUnwraps) {
     EXPECT_TRUE(e->display);
     // Asked for again: no change.
     run_ok(s, "equation.number", J(R"({"value": true})"));
-    EXPECT_EQ(only_eq(s)->math->nodes.size(), 1u);
+    EXPECT_EQ(eqcmd_only(s)->math->nodes.size(), 1u);
     run_ok(s, "equation.number", NONE);
-    EXPECT_EQ(only_eq(s)->math->nodes, scribola_doc::math_linear::parse("E=mc^2"));
+    EXPECT_EQ(eqcmd_only(s)->math->nodes, scribola_doc::math_linear::parse("E=mc^2"));
 }
 
 TEST(EquationConvert, LinearFormAndBack) {
-    auto s_owner = editing("", R"({"linear": "a/b"})");
+    auto s_owner = eqcmd_editing("", R"({"linear": "a/b"})");
     Session& s = *s_owner;
     run_ok(s, "equation.convert", J(R"({"to": "LINEAR"})"));
-    const Equation* e = only_eq(s);
+    const Equation* e = eqcmd_only(s);
     EXPECT_TRUE(e->math->linear);
     EXPECT_EQ(e->linear, "a/b");
-    EXPECT_EQ(text(math_pos_json(s.equation_edit->cursor)), R"({"path":[],"off":3})");
+    EXPECT_EQ(eqcmd_json(math_pos_json(s.equation_edit->cursor)), R"({"path":[],"off":3})");
     run_ok(s, "equation.convert", J(R"({"to": "professional"})"));
-    EXPECT_FALSE(only_eq(s)->math->linear);
-    EXPECT_EQ(only_eq(s)->math->nodes, scribola_doc::math_linear::parse("a/b"));
+    EXPECT_FALSE(eqcmd_only(s)->math->linear);
+    EXPECT_EQ(eqcmd_only(s)->math->nodes, scribola_doc::math_linear::parse("a/b"));
 
     // With LaTeX input the one-line form is LaTeX, read back as LaTeX.
     run_ok(s, "equation.inputFormat", J(R"({"format": "latex"})"));
     run_ok(s, "equation.convert", J(R"({"to": "linear"})"));
-    EXPECT_EQ(only_eq(s)->linear, scribola_doc::math_latex::to_latex(
+    EXPECT_EQ(eqcmd_only(s)->linear, scribola_doc::math_latex::to_latex(
                                       scribola_doc::math_linear::parse("a/b")));
     run_ok(s, "equation.convert", NONE);
-    EXPECT_EQ(only_eq(s)->math->nodes, scribola_doc::math_linear::parse("a/b"));
+    EXPECT_EQ(eqcmd_only(s)->math->nodes, scribola_doc::math_linear::parse("a/b"));
 }
 
 TEST(EquationConvert, AllEquationsCounted) {
@@ -355,31 +355,31 @@ TEST(EquationConvert, AllEquationsCounted) {
                                        InlineObject(Equation{"x", false, std::nullopt}), {})
                         .ok());
     auto r = run_ok(s, "equation.convert", J(R"({"to": "linear", "all": true})"));
-    EXPECT_EQ(text(r), R"({"converted":3})");
-    EXPECT_TRUE(eq_at(s, 0, 4)->math->linear);
+    EXPECT_EQ(eqcmd_json(r), R"({"converted":3})");
+    EXPECT_TRUE(eqcmd_at(s, 0, 4)->math->linear);
     r = run_ok(s, "equation.convert", J(R"({"to": "linear", "all": true})"));
-    EXPECT_EQ(text(r), R"({"converted":3})");
+    EXPECT_EQ(eqcmd_json(r), R"({"converted":3})");
 }
 
 TEST(EquationSettings, InputFormatNormalTextJustifyDisplay) {
-    auto s_owner = editing("", R"({"linear": "x"})");
+    auto s_owner = eqcmd_editing("", R"({"linear": "x"})");
     Session& s = *s_owner;
-    EXPECT_EQ(text(run_ok(s, "equation.inputFormat", J(R"({"format": "LaTeX"})"))),
+    EXPECT_EQ(eqcmd_json(run_ok(s, "equation.inputFormat", J(R"({"format": "LaTeX"})"))),
               R"({"format":"latex"})");
-    EXPECT_EQ(text(run_ok(s, "equation.inputFormat", J(R"({"format": 1})"))),
+    EXPECT_EQ(eqcmd_json(run_ok(s, "equation.inputFormat", J(R"({"format": 1})"))),
               R"({"format":"latex"})");
-    EXPECT_EQ(text(run_ok(s, "equation.inputFormat", J(R"({"format": "latexx"})"))),
+    EXPECT_EQ(eqcmd_json(run_ok(s, "equation.inputFormat", J(R"({"format": "latexx"})"))),
               R"({"format":"unicode"})");
-    EXPECT_EQ(text(run_ok(s, "equation.normalText", NONE)), R"({"normalText":true})");
-    EXPECT_EQ(text(run_ok(s, "equation.normalText", NONE)), R"({"normalText":false})");
+    EXPECT_EQ(eqcmd_json(run_ok(s, "equation.normalText", NONE)), R"({"normalText":true})");
+    EXPECT_EQ(eqcmd_json(run_ok(s, "equation.normalText", NONE)), R"({"normalText":false})");
 
     run_ok(s, "equation.display", J(R"({"value": false})"));
-    EXPECT_FALSE(only_eq(s)->display);
+    EXPECT_FALSE(eqcmd_only(s)->display);
     run_ok(s, "equation.justify", J(R"({"jc": "left"})"));
-    EXPECT_EQ(only_eq(s)->math->jc, scribola_doc::math::MathJc::Left);
-    EXPECT_TRUE(only_eq(s)->display);
+    EXPECT_EQ(eqcmd_only(s)->math->jc, scribola_doc::math::MathJc::Left);
+    EXPECT_TRUE(eqcmd_only(s)->display);
     run_ok(s, "equation.justify", J(R"({"jc": "middle"})"));
-    EXPECT_EQ(only_eq(s)->math->jc, scribola_doc::math::MathJc::CenterGroup);
+    EXPECT_EQ(eqcmd_only(s)->math->jc, scribola_doc::math::MathJc::CenterGroup);
 }
 
 TEST(EquationSetGet, ReplaceAndReport) {
@@ -390,22 +390,22 @@ TEST(EquationSetGet, ReplaceAndReport) {
                     .ok());
     s.selection = Selection::caret(Pos::body(0, 3));
     auto r = run_ok(s, "equation.get", NONE);
-    EXPECT_EQ(text(r), R"({"linear":"x","latex":"x","display":true,"linearForm":false,)"
+    EXPECT_EQ(eqcmd_json(r), R"({"linear":"x","latex":"x","display":true,"linearForm":false,)"
                        R"("editing":false,"pos":null,"at":{"story":"body","path":[0],"off":0}})");
     EXPECT_EQ(run_error(s, "equation.set", NONE), "bad parameters: give linear or latex");
     run_ok(s, "equation.set", J(R"({"latex": "\\sqrt{y}"})"));
-    EXPECT_EQ(eq_at(s, 0, 0)->math->nodes, scribola_doc::math_latex::parse_latex("\\sqrt{y}"));
-    EXPECT_EQ(eq_at(s, 0, 0)->linear, "√y");
+    EXPECT_EQ(eqcmd_at(s, 0, 0)->math->nodes, scribola_doc::math_latex::parse_latex("\\sqrt{y}"));
+    EXPECT_EQ(eqcmd_at(s, 0, 0)->linear, "√y");
 }
 
 TEST(EquationStructure, SymbolsAndStructuresInsideAnEquation) {
-    auto s_owner = editing();
+    auto s_owner = eqcmd_editing();
     Session& s = *s_owner;
     EXPECT_EQ(run_error(s, "equation.insertSymbol", J(R"({"char": ""})")),
               "bad parameters: empty char");
     run_ok(s, "equation.insertSymbol", J(R"({"char": "α"})"));
     run_ok(s, "equation.insertStructure", J(R"({"id": "int.stacked"})"));
-    const Nodes& nodes = only_eq(s)->math->nodes;
+    const Nodes& nodes = eqcmd_only(s)->math->nodes;
     ASSERT_EQ(nodes.size(), 2u);
     const auto* nary = nodes[1].as<MNode::Nary>();
     ASSERT_TRUE(nary);
@@ -417,11 +417,11 @@ TEST(EquationStructure, SymbolsAndStructuresInsideAnEquation) {
     Session t(Document::from_text(""));
     run_ok(t, "equation.insertSymbol", J(R"({"char": "∞"})"));
     ASSERT_TRUE(t.equation_edit);
-    EXPECT_EQ(only_eq(t)->linear, "∞");
+    EXPECT_EQ(eqcmd_only(t)->linear, "∞");
 }
 
 TEST(EquationStructure, ActionsInnermostFirstAndApplied) {
-    auto s_owner = editing("", R"~({"linear": "■(a/b&c)"})~");
+    auto s_owner = eqcmd_editing("", R"~({"linear": "■(a/b&c)"})~");
     Session& s = *s_owner;
     run_ok(s, "equation.edit", J(R"({"pos": {"path": [[0, 0], [0, 0]], "off": 0}})"));
     auto r = run_ok(s, "equation.structureActions", NONE);
@@ -438,7 +438,7 @@ TEST(EquationStructure, ActionsInnermostFirstAndApplied) {
     EXPECT_EQ(got.back(), "0 remove");
 
     run_ok(s, "equation.structure", J(R"({"action": "frac.skewed"})"));
-    const auto* m = only_eq(s)->math->nodes[0].as<MNode::Matrix>();
+    const auto* m = eqcmd_only(s)->math->nodes[0].as<MNode::Matrix>();
     ASSERT_TRUE(m);
     EXPECT_EQ(m->rows[0][0][0].as<MNode::Frac>()->kind, scribola_doc::math::FracKind::Skewed);
     EXPECT_EQ(run_error(s, "equation.structure", J(R"({"action": "rad.toggleDegree"})")),
@@ -449,7 +449,7 @@ TEST(EquationStructure, ActionsInnermostFirstAndApplied) {
     // In the top-level list there is nothing to offer.
     run_ok(s, "equation.move", J(R"({"dir": "end"})"));
     run_ok(s, "equation.move", J(R"({"dir": "end"})"));
-    EXPECT_EQ(text(run_ok(s, "equation.structureActions", NONE)), R"({"actions":[]})");
+    EXPECT_EQ(eqcmd_json(run_ok(s, "equation.structureActions", NONE)), R"({"actions":[]})");
 }
 
 TEST(EquationGallery, CatalogueListing) {
@@ -472,7 +472,7 @@ TEST(EquationGallery, CatalogueListing) {
     EXPECT_EQ(labels[8], "Limit and Log");
     EXPECT_EQ(r.get("symbols")->as_array()->size(), 8u);
     EXPECT_EQ(r.get("builtins")->as_array()->size(), 14u);
-    EXPECT_EQ(text(groups[0].get("sections")->as_array()->at(0).get("templates")->as_array()->at(0)),
+    EXPECT_EQ(eqcmd_json(groups[0].get("sections")->as_array()->at(0).get("templates")->as_array()->at(0)),
               R"({"id":"frac.stacked","label":"Stacked Fraction","linear":"⬚/⬚"})");
 
     // Every template reads without leaving its empty-slot marks as text.
@@ -482,7 +482,7 @@ TEST(EquationGallery, CatalogueListing) {
                 Session one(Document::from_text(""));
                 run_ok(one, "insert.equation", jsonkit::Value(jsonkit::Object{
                                                    {"id", *t.get("id")->as_string()}}));
-                EXPECT_EQ(only_eq(one)->linear.find("⬚"), std::string::npos)
+                EXPECT_EQ(eqcmd_only(one)->linear.find("⬚"), std::string::npos)
                     << *t.get("id")->as_string();
             }
 }
@@ -499,30 +499,30 @@ TEST(EquationGallery, LimitLocationsAndEmptySlots) {
         {"nary.sumSub", scribola_doc::math::LimLoc::SubSup},
     };
     for (const auto& c : naries) {
-        auto s_owner = editing("", std::string(R"({"id": ")") + c.id + "\"}");
+        auto s_owner = eqcmd_editing("", std::string(R"({"id": ")") + c.id + "\"}");
     Session& s = *s_owner;
-        const auto* n = only_eq(s)->math->nodes[0].as<MNode::Nary>();
+        const auto* n = eqcmd_only(s)->math->nodes[0].as<MNode::Nary>();
         ASSERT_TRUE(n) << c.id;
         EXPECT_EQ(n->lim_loc, c.lim) << c.id;
     }
-    auto m_owner = editing("", R"({"id": "mat.2x3"})");
+    auto m_owner = eqcmd_editing("", R"({"id": "mat.2x3"})");
     Session& m = *m_owner;
-    const auto* mat = only_eq(m)->math->nodes[0].as<MNode::Matrix>();
+    const auto* mat = eqcmd_only(m)->math->nodes[0].as<MNode::Matrix>();
     ASSERT_TRUE(mat);
     ASSERT_EQ(mat->rows.size(), 2u);
     EXPECT_EQ(mat->rows[1].size(), 3u);
     EXPECT_TRUE(mat->rows[1][2].empty());
     // No empty slot: the caret goes to the end.
-    auto v_owner = editing("", R"({"id": "acc.vecA"})");
+    auto v_owner = eqcmd_editing("", R"({"id": "acc.vecA"})");
     Session& v = *v_owner;
     EXPECT_EQ(v.equation_edit->cursor.path.size(), 0u);
     EXPECT_EQ(v.equation_edit->cursor.off, 1u);
 }
 
 TEST(EquationEdit, TextCommandsEndEditingAfterTheEquation) {
-    auto s_owner = editing("ab");
+    auto s_owner = eqcmd_editing("ab");
     Session& s = *s_owner;
-    type(s, "x");
+    eqcmd_type(s, "x");
     run_ok(s, "text.insert", J(R"({"text": "!"})"));
     EXPECT_FALSE(s.equation_edit);
     EXPECT_EQ(s.document.para_at(Pos::body(0, 0))->text, "ab\xEF\xBF\xBC!");

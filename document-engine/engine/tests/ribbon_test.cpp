@@ -13,30 +13,30 @@ using scribola_engine::ribbon::RibbonLayout;
 using scribola_engine::ribbon::TabEntry;
 using support::J;
 
-std::vector<std::string> names(const std::vector<TabEntry>& tabs) {
+std::vector<std::string> ribbon_names(const std::vector<TabEntry>& tabs) {
     std::vector<std::string> out;
     for (const TabEntry& t : tabs)
         out.push_back(t.name);
     return out;
 }
 
-std::vector<std::string> with(std::vector<std::string> v, std::size_t at, std::string x) {
+std::vector<std::string> ribbon_with(std::vector<std::string> v, std::size_t at, std::string x) {
     v.insert(v.begin() + static_cast<std::ptrdiff_t>(at), std::move(x));
     return v;
 }
 
-const std::vector<std::string> BUILTIN{"Home",       "Insert",    "Draw",   "Design",
+const std::vector<std::string> RIBBON_BUILTIN{"Home",       "Insert",    "Draw",   "Design",
                                        "Layout",     "References", "Mailings", "Review",
                                        "View",       "Developer", "Zotero", "Help"};
 
-const scribola_engine::Registry& table() {
+const scribola_engine::Registry& ribbon_table() {
     static const scribola_engine::Registry r = scribola_engine::cmd::registry();
     return r;
 }
 
 TEST(Ribbon, DefaultTabsAreFreshCopies) {
     auto a = scribola_engine::ribbon::default_tabs();
-    EXPECT_EQ(names(a), BUILTIN);
+    EXPECT_EQ(ribbon_names(a), RIBBON_BUILTIN);
     for (const TabEntry& t : a)
         EXPECT_TRUE(!t.custom && !t.hidden && t.groups.empty()) << t.name;
     a[0].name = "changed";
@@ -54,20 +54,20 @@ TEST(Ribbon, ReadingMakesTheCanonicalList) {
     } cases[] = {
         {R"({"tabs": []})", {}},
         {R"([1, 2])", {}},
-        {R"({"tabs": [{"name": "Mine", "custom": true}]})", with(BUILTIN, 12, "Mine")},
+        {R"({"tabs": [{"name": "Mine", "custom": true}]})", ribbon_with(RIBBON_BUILTIN, 12, "Mine")},
         {R"({"tabs": [{"name": "Home"}, {"name": "Mine", "custom": true}, {"name": "Insert"}]})",
-         with(BUILTIN, 1, "Mine")},
+         ribbon_with(RIBBON_BUILTIN, 1, "Mine")},
         {R"({"tabs": [{"name": "help", "custom": true}, {"name": "Table Design", "custom": true}]})",
          {}},
         {R"({"tabs": [{"name": "home"}, {"name": "Tools", "custom": true},
                       {"name": "TOOLS", "custom": true}]})",
-         with(BUILTIN, 12, "Tools")},
+         ribbon_with(RIBBON_BUILTIN, 12, "Tools")},
         {R"({"tabs": [{"name": "  \u0007Mine\t ", "custom": true}, {"name": " ", "custom": true}]})",
-         with(BUILTIN, 12, "Mine")},
+         ribbon_with(RIBBON_BUILTIN, 12, "Mine")},
     };
     for (const auto& c : cases) {
         RibbonLayout l = RibbonLayout::from_value(J(c.json));
-        EXPECT_EQ(names(l.tabs), c.want) << c.json;
+        EXPECT_EQ(ribbon_names(l.tabs), c.want) << c.json;
         EXPECT_FALSE(l.qat_ids) << c.json;
     }
     // Groups: a second one of the same name goes with its commands; ids of 1
@@ -83,7 +83,7 @@ TEST(Ribbon, ReadingMakesTheCanonicalList) {
     EXPECT_TRUE(l.qat().empty());
     // What it writes reads back the same.
     EXPECT_EQ(RibbonLayout::from_value(l.to_value()), l);
-    l.retain_known(table());
+    l.retain_known(ribbon_table());
     EXPECT_TRUE(l.tabs.back().groups[0].commands.empty());
 }
 
@@ -100,7 +100,7 @@ TEST(Ribbon, TabEdits) {
     EXPECT_EQ(l.new_tab("view").value(), "view 2");
     EXPECT_EQ(l.new_tab(" \t").error(), "a tab needs a name");
     EXPECT_EQ(l.new_tab("x", "Nope").error(), "no tab `Nope`");
-    EXPECT_EQ(names(l.tabs)[1], "New Tab 2");
+    EXPECT_EQ(ribbon_names(l.tabs)[1], "New Tab 2");
     ASSERT_EQ(l.tabs[1].groups.size(), 1u);
     EXPECT_EQ(l.tabs[1].groups[0].name, "New Group");
 
@@ -114,11 +114,11 @@ TEST(Ribbon, TabEdits) {
     EXPECT_EQ(l.rename("New Tab", std::nullopt, "Insert").error(), "there is already a tab named `Insert`");
     EXPECT_EQ(l.rename("New Tab", "Missing", "x").error(), "tab `New Tab` has no custom group `Missing`");
 
-    EXPECT_TRUE(l.add(table(), "Home", "EXTRAS", "edit.undo").value());
-    EXPECT_TRUE(l.add(table(), "Home", "EXTRAS", "file.save", "nope").value());
-    EXPECT_TRUE(l.add(table(), "Home", "EXTRAS", "edit.redo", "edit.undo").value());
-    EXPECT_FALSE(l.add(table(), "Home", "EXTRAS", "edit.undo").value());
-    EXPECT_EQ(l.add(table(), "Home", "EXTRAS", "no.such").error(), "unknown command `no.such`");
+    EXPECT_TRUE(l.add(ribbon_table(), "Home", "EXTRAS", "edit.undo").value());
+    EXPECT_TRUE(l.add(ribbon_table(), "Home", "EXTRAS", "file.save", "nope").value());
+    EXPECT_TRUE(l.add(ribbon_table(), "Home", "EXTRAS", "edit.redo", "edit.undo").value());
+    EXPECT_FALSE(l.add(ribbon_table(), "Home", "EXTRAS", "edit.undo").value());
+    EXPECT_EQ(l.add(ribbon_table(), "Home", "EXTRAS", "no.such").error(), "unknown command `no.such`");
     EXPECT_EQ(l.tabs[0].groups[0].commands,
               (std::vector<std::string>{"edit.undo", "edit.redo", "file.save"}));
     ASSERT_TRUE(l.move_by("Home", "EXTRAS", "file.save", -1000).ok());
@@ -134,7 +134,7 @@ TEST(Ribbon, TabEdits) {
     ASSERT_TRUE(l.remove("New Tab").ok());
     ASSERT_TRUE(l.remove("New Tab 2").ok());
     // Home stays where it was moved, so the list is still customised.
-    EXPECT_EQ(names(l.tabs).back(), "Home");
+    EXPECT_EQ(ribbon_names(l.tabs).back(), "Home");
     ASSERT_TRUE(l.move_by("Home", std::nullopt, std::nullopt, -1000).ok());
     EXPECT_TRUE(l.tabs.empty());
 }
@@ -153,23 +153,23 @@ TEST(Ribbon, LimitsAndFailuresLeaveTheLayout) {
         ASSERT_TRUE(g.new_group("New Tab", std::nullopt).ok());
     EXPECT_EQ(g.new_group("New Tab", std::nullopt).error(), "too many groups on this tab");
     for (std::size_t i = 0; i < 200; ++i)
-        ASSERT_TRUE(g.add(table(), "New Tab", "New Group", table().specs()[i].id).ok());
-    const std::string_view first = table().specs()[0].id, last = table().specs()[250].id;
-    EXPECT_FALSE(g.add(table(), "New Tab", "New Group", first).value());
-    EXPECT_EQ(g.add(table(), "New Tab", "New Group", last).error(), "too many commands in this group");
+        ASSERT_TRUE(g.add(ribbon_table(), "New Tab", "New Group", ribbon_table().specs()[i].id).ok());
+    const std::string_view first = ribbon_table().specs()[0].id, last = ribbon_table().specs()[250].id;
+    EXPECT_FALSE(g.add(ribbon_table(), "New Tab", "New Group", first).value());
+    EXPECT_EQ(g.add(ribbon_table(), "New Tab", "New Group", last).error(), "too many commands in this group");
 }
 
 TEST(Ribbon, QuickAccessToolbar) {
     RibbonLayout l;
-    EXPECT_FALSE(l.qat_add(table(), "edit.undo").value());
+    EXPECT_FALSE(l.qat_add(ribbon_table(), "edit.undo").value());
     EXPECT_FALSE(l.qat_ids);
     EXPECT_TRUE(l.qat_remove("edit.undo"));
     EXPECT_EQ(*l.qat_ids, (std::vector<std::string>{"file.save", "edit.redo"}));
     EXPECT_FALSE(l.qat_remove("edit.undo"));
-    EXPECT_TRUE(l.qat_add(table(), "edit.undo", "file.save").value());
+    EXPECT_TRUE(l.qat_add(ribbon_table(), "edit.undo", "file.save").value());
     EXPECT_EQ(l.qat(), (std::vector<std::string>{"file.save", "edit.undo", "edit.redo"}));
     ASSERT_TRUE(l.qat_ids); // stored even though it equals the default list
-    EXPECT_EQ(l.qat_add(table(), "no.such").error(), "unknown command `no.such`");
+    EXPECT_EQ(l.qat_add(ribbon_table(), "no.such").error(), "unknown command `no.such`");
     ASSERT_TRUE(l.qat_move("file.save", 1000).ok());
     EXPECT_EQ(l.qat().back(), "file.save");
     EXPECT_EQ(l.qat_move("edit.cut", 1).error(), "`edit.cut` isn't on the Quick Access Toolbar");
