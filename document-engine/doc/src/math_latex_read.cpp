@@ -220,6 +220,12 @@ Nodes restyle(Nodes nodes, std::optional<math::MathSty> sty, std::optional<math:
 }
 
 Nodes gather_operands(Nodes nodes, std::size_t level) {
+    // Most lists hold no operator waiting for its operand.
+    if (level >= 32 || std::none_of(nodes.begin(), nodes.end(), [](const MNode& n) {
+            const auto* nary = n.as<MNode::Nary>();
+            return nary && nary->e.empty();
+        }))
+        return nodes;
     Nodes out;
     out.reserve(nodes.size());
     std::size_t i = 0;
