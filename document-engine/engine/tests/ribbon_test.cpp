@@ -183,6 +183,8 @@ TEST(Ribbon, NamesCleanedAndCompared) {
     EXPECT_TRUE(scribola_engine::ribbon::same_name("Ärger", "äRGER"));
     EXPECT_TRUE(scribola_engine::ribbon::is_reserved_name("smartart design"));
     EXPECT_FALSE(scribola_engine::ribbon::is_reserved_name("Tools"));
+    EXPECT_TRUE(scribola_engine::ribbon::is_reserved_name("HOME"));
+    EXPECT_FALSE(scribola_engine::ribbon::is_reserved_name("Home "));
 }
 
 } // namespace

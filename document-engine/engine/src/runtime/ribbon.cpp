@@ -136,11 +136,11 @@ std::vector<TabEntry> default_tabs() {
 }
 
 bool is_reserved_name(std::string_view name) {
-    for (std::string_view r : BUILTIN)
-        if (text::ascii_iequal(r, name))
-            return true;
     for (std::string_view r : CONTEXTUAL)
-        if (text::ascii_iequal(r, name))
+        if (same_name(r, name))
+            return true;
+    for (std::string_view r : BUILTIN)
+        if (same_name(r, name))
             return true;
     return false;
 }
