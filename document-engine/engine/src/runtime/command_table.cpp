@@ -7,6 +7,7 @@
 #include "design/handlers.hpp"
 #include "edit/handlers.hpp"
 #include "fields/handlers.hpp"
+#include "file/customize.hpp"
 #include "file/handlers.hpp"
 #include "file/options.hpp"
 #include "file/user_templates.hpp"
@@ -2571,7 +2572,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("assign"?: {"command": id, "key": string}, "remove"?: {"command": id, "key": )~"
          R"~(string}, "reset"?: true (built-in keys only)} → {custom: {assigned: {key: id}, )~"
          R"~(removed: [key]}, …}; no params opens the dialog)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = handlers::customize_keyboard, .changes_document = false},
     {.id = "tools.customizeRibbon", .label = "Customize Ribbon", .location = "File › Options",
      .shortcut = "",
      .params =
@@ -2583,7 +2584,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(object} → {tabs: [{name, custom?, hidden?, groups?: [{name, commands}]}], qat: )~"
          R"~([id]}; only custom tabs and groups can be renamed or removed (built-in tabs can )~"
          R"~(be hidden and moved); no params opens the dialog)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = handlers::customize_ribbon, .changes_document = false},
     {.id = "tools.search", .label = "Search", .location = "Title Bar", .shortcut = "",
      .params =
          R"~({"query"?: string} → {matches: [{id, label, location, shortcut}]} (every word )~"
