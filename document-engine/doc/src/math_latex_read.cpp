@@ -148,10 +148,11 @@ MNode plain_run(std::string text, math::MathSty sty = math::MathSty::Plain) {
     return MNode::run(std::move(r));
 }
 
+// A new node is an empty run; the character goes straight into it.
 MNode char_run(char32_t c) {
-    std::string s;
-    ch::append(s, c);
-    return MNode::run(std::move(s));
+    MNode n;
+    ch::append(n.as<MNode::Run>()->run.text, c);
+    return n;
 }
 
 bool any_too_deep(const Nodes& l) {
@@ -328,7 +329,7 @@ struct Parser {
             // A plain character, the most common atom, goes in without a list of its own.
             if (t.kind == Tok::Char) {
                 ++pos;
-                out.push_back(char_run(t.c));
+                ch::append(out.emplace_back().as<MNode::Run>()->run.text, t.c);
                 continue;
             }
             for (auto& n : atom())
