@@ -2,9 +2,11 @@
 
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <span>
 
@@ -140,7 +142,27 @@ std::span<const Tailor> tailoring(std::string_view lang) {
     return {};
 }
 
+// The entries of U+00C0 to U+017F by their code point, the rest searched.
+constexpr char32_t DIRECT_FROM = 0xC0, DIRECT_TO = 0x180;
+struct DirectBase {
+    std::array<std::int8_t, DIRECT_TO - DIRECT_FROM> index{};
+    constexpr DirectBase() {
+        for (auto& i : index)
+            i = -1;
+        for (std::size_t k = 0; k < std::size(BASE); ++k)
+            if (BASE[k].ch >= DIRECT_FROM && BASE[k].ch < DIRECT_TO)
+                index[BASE[k].ch - DIRECT_FROM] = static_cast<std::int8_t>(k);
+    }
+};
+constexpr DirectBase DIRECT_BASE;
+
 const BaseLetter* base_of(char32_t c) {
+    if (c < DIRECT_FROM)
+        return nullptr;
+    if (c < DIRECT_TO) {
+        const std::int8_t k = DIRECT_BASE.index[c - DIRECT_FROM];
+        return k < 0 ? nullptr : &BASE[static_cast<std::size_t>(k)];
+    }
     for (const auto& b : BASE)
         if (b.ch == c)
             return &b;
@@ -148,21 +170,59 @@ const BaseLetter* base_of(char32_t c) {
 }
 
 bool composes(char32_t base, char32_t mark) {
+    // Every mark that composes lies in U+0300 to U+036F.
+    if (mark < 0x0300 || mark > 0x036F)
+        return false;
     for (const auto& c : COMPOSE)
         if (c.base == base)
             return c.marks.find(mark) != std::u32string_view::npos;
     return false;
 }
 
-std::string fold(std::string_view s) {
+// The text in small letters. Character by character with the simple mapping,
+// which is the full one in the root locale for every character but U+0130
+// (which lowers to two) and U+03A3 (whose small form depends on what
+// follows): texts holding either go through ICU's whole-text mapping.
+std::string lower_case(std::string_view s) {
+    std::string lower;
+    lower.reserve(s.size());
+    bool ascii = true;
+    for (char ch : s)
+        if (static_cast<unsigned char>(ch) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        for (char ch : s)
+            lower += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+        return lower;
+    }
+    bool simple = true;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto d = text::utf8_decode(s, i);
+        i += d.length;
+        if (d.c == 0x0130 || d.c == 0x03A3 || d.c == 0xFFFD) {
+            simple = false;
+            break;
+        }
+        text::utf8_append(lower, static_cast<char32_t>(u_tolower(static_cast<UChar32>(d.c))));
+    }
+    if (simple)
+        return lower;
+    lower.clear();
     icu::UnicodeString u = icu::UnicodeString::fromUTF8(
         icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
     u.toLower(icu::Locale::getRoot());
-    std::string lower;
     u.toUTF8String(lower);
+    return lower;
+}
+
+std::string fold(std::string_view s) {
+    const std::string lower = lower_case(s);
     UErrorCode err = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(err);
     std::u32string out;
+    out.reserve(lower.size());
     bool last_composed = false; // a composed letter does not compose again
     for (std::size_t i = 0; i < lower.size();) {
         auto d = text::utf8_decode(lower, i);
@@ -180,6 +240,7 @@ std::string fold(std::string_view s) {
         last_composed = false;
     }
     std::string folded;
+    folded.reserve(lower.size());
     for (char32_t c : out)
         text::utf8_append(folded, c);
     return folded;
@@ -226,6 +287,31 @@ Element next(std::string_view rest, std::span<const Tailor> tailor) {
 
 } // namespace
 
+namespace {
+
+template <class T>
+std::strong_ordering compare_lists(const std::vector<T>& a, const std::vector<T>& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    const T* x = a.data();
+    const T* y = b.data();
+    for (std::size_t i = 0; i < n; ++i)
+        if (x[i] != y[i])
+            return x[i] < y[i] ? std::strong_ordering::less : std::strong_ordering::greater;
+    return a.size() <=> b.size();
+}
+
+} // namespace
+
+std::strong_ordering SortKey::operator<=>(const SortKey& o) const {
+    if (auto c = compare_lists(primary, o.primary); c != 0)
+        return c;
+    if (auto c = compare_lists(secondary, o.secondary); c != 0)
+        return c;
+    const int c = folded.compare(o.folded);
+    return c < 0 ? std::strong_ordering::less
+                 : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+}
+
 std::string language(std::string_view tag) {
     auto cut = tag.find_first_of("-_");
     std::string out(text::trim_white_space(tag.substr(0, cut)));
@@ -238,6 +324,8 @@ std::string language(std::string_view tag) {
 SortKey sort_key(std::string_view s, std::string_view lang) {
     SortKey key;
     key.folded = fold(s);
+    key.primary.reserve(key.folded.size());
+    key.secondary.reserve(key.folded.size());
     auto tailor = tailoring(lang);
     std::string_view rest = key.folded;
     while (!rest.empty()) {

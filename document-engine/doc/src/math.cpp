@@ -5,7 +5,6 @@
 
 #include "math_runs.hpp"
 #include "math_slots.hpp"
-#include "scribola_doc/math_linear.hpp"
 
 namespace scribola_doc::math {
 
@@ -252,22 +251,37 @@ bool runs_merge(const MRun& a, const MRun& b) {
            a.size == b.size && a.color == b.color && a.font == b.font;
 }
 
-Nodes merge_runs(Nodes nodes) {
-    Nodes out;
-    out.reserve(nodes.size());
-    for (auto& node : nodes) {
-        auto* run = node.as<MNode::Run>();
-        if (!run) {
-            out.push_back(math_linear::map_args(std::move(node), merge_runs));
-            continue;
+namespace {
+
+// In place: a run that merges goes into the one kept before it, the rest
+// moves down, and every argument list of a structure is merged the same way.
+void merge_runs_in(Nodes& nodes) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        MNode& node = nodes[i];
+        if (auto* run = node.as<MNode::Run>()) {
+            auto* prev = kept ? nodes[kept - 1].as<MNode::Run>() : nullptr;
+            if (prev && runs_merge(prev->run, run->run)) {
+                prev->run.text += run->run.text;
+                continue;
+            }
+        } else {
+            for (std::size_t slot = 0; slot < node.slot_count(); ++slot)
+                if (Nodes* child = node.child_mut(slot))
+                    merge_runs_in(*child);
         }
-        auto* prev = out.empty() ? nullptr : out.back().as<MNode::Run>();
-        if (prev && runs_merge(prev->run, run->run))
-            prev->run.text += run->run.text;
-        else
-            out.push_back(std::move(node));
+        if (kept != i)
+            nodes[kept] = std::move(node);
+        ++kept;
     }
-    return out;
+    nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(kept), nodes.end());
+}
+
+} // namespace
+
+Nodes merge_runs(Nodes nodes) {
+    merge_runs_in(nodes);
+    return nodes;
 }
 
 bool has_number_mark(const Nodes& nodes) {

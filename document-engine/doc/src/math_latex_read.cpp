@@ -49,6 +49,9 @@ bool all_letters(std::string_view n) {
 std::vector<Token> tokenize(std::string_view text, std::size_t* read_bytes) {
     std::vector<std::size_t> offs;
     std::u32string cs;
+    const std::size_t expected = std::min(text.size(), MAX_CHARS);
+    offs.reserve(expected);
+    cs.reserve(expected);
     {
         std::size_t i = 0;
         while (i < text.size() && cs.size() < MAX_CHARS) {
@@ -60,6 +63,7 @@ std::vector<Token> tokenize(std::string_view text, std::size_t* read_bytes) {
         *read_bytes = i;
     }
     std::vector<Token> out;
+    out.reserve(cs.size());
     bool text_mode = false, pending = false;
     int braces = 0;
     auto push = [&](Tok k, std::size_t i, char32_t c = 0, std::string name = {}) {
@@ -144,10 +148,11 @@ MNode plain_run(std::string text, math::MathSty sty = math::MathSty::Plain) {
     return MNode::run(std::move(r));
 }
 
+// A new node is an empty run; the character goes straight into it.
 MNode char_run(char32_t c) {
-    std::string s;
-    ch::append(s, c);
-    return MNode::run(std::move(s));
+    MNode n;
+    ch::append(n.as<MNode::Run>()->run.text, c);
+    return n;
 }
 
 bool any_too_deep(const Nodes& l) {
@@ -216,6 +221,12 @@ Nodes restyle(Nodes nodes, std::optional<math::MathSty> sty, std::optional<math:
 }
 
 Nodes gather_operands(Nodes nodes, std::size_t level) {
+    // Most lists hold no operator waiting for its operand.
+    if (level >= 32 || std::none_of(nodes.begin(), nodes.end(), [](const MNode& n) {
+            const auto* nary = n.as<MNode::Nary>();
+            return nary && nary->e.empty();
+        }))
+        return nodes;
     Nodes out;
     out.reserve(nodes.size());
     std::size_t i = 0;
@@ -284,18 +295,18 @@ struct Parser {
             const Token& t = toks[pos];
             if (t.kind == Tok::GroupClose || t.kind == Tok::Align || t.kind == Tok::RowBreak)
                 break;
-            if (t.kind == Tok::Command &&
-                (t.name == "end" || t.name == "right" || t.name == "middle"))
+            const std::string_view name = t.name;
+            if (t.kind == Tok::Command && (name == "end" || name == "right" || name == "middle"))
                 break;
-            if (t.kind == Tok::Command && (t.name == "limits" || t.name == "nolimits")) {
-                bool under = t.name == "limits";
+            if (t.kind == Tok::Command && (name == "limits" || name == "nolimits")) {
+                bool under = name == "limits";
                 ++pos;
                 if (!out.empty())
                     if (auto* n = out.back().as<MNode::Nary>())
                         n->lim_loc = under ? math::LimLoc::UndOvr : math::LimLoc::SubSup;
                 continue;
             }
-            if (t.kind == Tok::Command && (t.name == "textstyle" || t.name == "displaystyle")) {
+            if (t.kind == Tok::Command && (name == "textstyle" || name == "displaystyle")) {
                 ++pos;
                 continue;
             }
@@ -313,6 +324,12 @@ struct Parser {
                     out.pop_back();
                     out.push_back(attach_script(std::move(base), sup, std::move(content)));
                 }
+                continue;
+            }
+            // A plain character, the most common atom, goes in without a list of its own.
+            if (t.kind == Tok::Char) {
+                ++pos;
+                ch::append(out.emplace_back().as<MNode::Run>()->run.text, t.c);
                 continue;
             }
             for (auto& n : atom())
@@ -494,8 +511,8 @@ struct Parser {
         return {MNode::Func{std::move(name), std::move(arg)}};
     }
 
-    Nodes read_command(const std::string& name);
-    Nodes other_command(const std::string& name);
+    Nodes read_command(std::string_view name);
+    Nodes other_command(std::string_view name);
     MNode read_environment(std::string name);
 };
 
@@ -581,7 +598,9 @@ bool genfrac_zero(const Nodes& thickness) {
     return digit && std::strtod(num.c_str(), nullptr) == 0.0;
 }
 
-Nodes Parser::read_command(const std::string& name) {
+// Compared as a view: the literals' lengths are known, so most tests end at
+// the length.
+Nodes Parser::read_command(std::string_view name) {
     if (name == "frac" || name == "dfrac" || name == "tfrac" || name == "cfrac") {
         Nodes a = read_arg();
         Nodes b = read_arg();
@@ -719,7 +738,7 @@ Nodes Parser::read_command(const std::string& name) {
         return {MNode::run(std::move(r))};
     }
     if (name == "$" || name == "%" || name == "&" || name == "_" || name == "{" || name == "}")
-        return {MNode::run(name)};
+        return {MNode::run(std::string(name))};
     if (name == "|")
         return {char_run(0x2016)};
     if (name == "tag") {
@@ -734,9 +753,9 @@ Nodes Parser::read_command(const std::string& name) {
     return other_command(name);
 }
 
-Nodes Parser::other_command(const std::string& name) {
+Nodes Parser::other_command(std::string_view name) {
     if (math_symbols::is_function(name)) {
-        MNode node = plain_run(name);
+        MNode node = plain_run(std::string(name));
         static constexpr std::string_view LIMITS[] = {"lim", "max", "min", "sup",    "inf",
                                                       "det", "gcd", "Pr",  "liminf", "limsup"};
         bool lim = std::find(std::begin(LIMITS), std::end(LIMITS), name) != std::end(LIMITS);
@@ -759,7 +778,9 @@ Nodes Parser::other_command(const std::string& name) {
         }
         return {char_run(*s)};
     }
-    return {MNode::run("\\" + name)};
+    std::string text = "\\";
+    text.append(name);
+    return {MNode::run(std::move(text))};
 }
 
 MNode Parser::read_environment(std::string name) {

@@ -388,6 +388,22 @@ const std::vector<std::pair<char32_t, std::string_view>>& by_char() {
     return sorted;
 }
 
+// Name to the character of its first entry, sorted by name, for the readers'
+// lookups.
+const std::vector<std::pair<std::string_view, char32_t>>& by_name() {
+    static const auto sorted = [] {
+        std::vector<std::pair<std::string_view, char32_t>> v;
+        v.reserve(std::size(TABLE));
+        for (const auto& s : TABLE)
+            v.emplace_back(s.name, s.ch);
+        // Stable, so that the first entry of a name stays first.
+        std::stable_sort(v.begin(), v.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        return v;
+    }();
+    return sorted;
+}
+
 } // namespace
 
 std::span<const Symbol> table() {
@@ -395,9 +411,11 @@ std::span<const Symbol> table() {
 }
 
 std::optional<char32_t> symbol(std::string_view name) {
-    for (const auto& s : TABLE)
-        if (s.name == name)
-            return s.ch;
+    const auto& v = by_name();
+    auto it = std::lower_bound(v.begin(), v.end(), name,
+                               [](const auto& e, std::string_view n) { return e.first < n; });
+    if (it != v.end() && it->first == name)
+        return it->second;
     if (name.size() < 6)
         return std::nullopt;
     if (auto c = styled(name, "double", math::MathScr::DoubleStruck))

@@ -1,5 +1,7 @@
 // The shared argument readers: sort keys against the recipient list's
 // fields, macro steps, ink points, and the permission ranges a user may edit.
+#include <cmath>
+
 #include "jsonkit/write.hpp"
 #include "scribola_engine/session.hpp"
 #include "shared/command_helpers.hpp"
@@ -24,4 +26,30 @@ TEST(CommandHelpers, SortKeysMacroStepsAndInkPoints) {
 
     const auto points = helpers::ink_points(support::J(R"([[-3, 500], ["1", 2], [1], [5, 6], [7, 8]])"), 4, 200, 100);
     EXPECT_EQ(points, (std::vector<std::pair<float, float>>{{0, 100}, {5, 6}}));
+}
+
+TEST(CommandHelpers, ListEntriesFromItems) {
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(helpers::list_entries(support::J(
+                  R"(["Red", {"display": "Blue", "value": "b"}, {"display": "Green"}, {"value": "x"},)"
+                  R"( 7, "", "\u0001", {"display": "A\uFFFCB\u0085", "value": 3}])")),
+              (Entries{{"Red", "Red"}, {"Blue", "b"}, {"Green", "Green"}, {"AB", "AB"}}));
+    const auto long_one = helpers::list_entries(
+        jsonkit::Value(jsonkit::Array{jsonkit::Value(std::string(2000, 'x'))}));
+    ASSERT_EQ(long_one.size(), 1u);
+    EXPECT_EQ(long_one[0].first.size(), 1024u);
+    jsonkit::Array many;
+    for (int i = 0; i < 1200; ++i)
+        many.push_back(jsonkit::Value(std::to_string(i)));
+    EXPECT_EQ(helpers::list_entries(jsonkit::Value(std::move(many))).size(), 1000u);
+}
+
+TEST(CommandHelpers, CustomPenValue) {
+    using scribola_engine::cmd::draw::CustomPen;
+    EXPECT_EQ(jsonkit::to_string(scribola_engine::cmd::draw::into_value(
+                  CustomPen{CustomPen::Kind::Pencil, 0, 128, 255, 1.5f})),
+              R"({"kind":"pencil","color":"0080FF","width":1.5})");
+    EXPECT_EQ(jsonkit::to_string(scribola_engine::cmd::draw::into_value(
+                  CustomPen{CustomPen::Kind::Highlighter, 255, 128, 0, INFINITY})),
+              R"({"kind":"highlighter","color":"FF8000","width":null})");
 }

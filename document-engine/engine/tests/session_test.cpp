@@ -203,7 +203,7 @@ TEST(Selection, ClampRepairsTheEquationCursor) {
         {"node gone", 4, {{{5, 0}}, 0}, {{}, 3}},
         {"step names a run", 4, {{{0, 0}}, 1}, {{}, 0}},
         {"slot the fraction lacks", 4, {{{1, 2}}, 1}, {{}, 2}},
-        {"equation without a tree", 0, {{{1, 0}}, 2}, {{}, 0}},
+        {"equation known by its linear text", 0, {{{1, 0}}, 2}, {{}, 1}},
     };
     for (const auto& c : cases) {
         s.equation_edit = session::EquationEdit{StoryRef::body(), scribola_doc::Path{0}, c.object,

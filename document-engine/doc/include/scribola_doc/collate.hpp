@@ -19,7 +19,9 @@ struct SortKey {
     std::vector<std::uint32_t> primary;   // base letters
     std::vector<std::uint16_t> secondary; // accents, one per primary weight
     std::string folded;                   // the lower-cased, composed text
-    auto operator<=>(const SortKey&) const = default;
+    // Field by field as the defaulted comparison would, written out so that
+    // a sort of many keys stays cheap.
+    std::strong_ordering operator<=>(const SortKey& o) const;
     bool operator==(const SortKey&) const = default;
 };
 

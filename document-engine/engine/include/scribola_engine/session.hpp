@@ -19,6 +19,8 @@
 #include "scribola_engine/clipboard.hpp"
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/find.hpp"
+#include "scribola_engine/keymap.hpp"
+#include "scribola_engine/ribbon.hpp"
 #include "scribola_engine/services.hpp"
 #include "scribola_geom/region.hpp"
 #include "jsonkit/value.hpp"
@@ -83,6 +85,17 @@ struct EquationEdit {
     MathPos cursor;
     std::uint64_t stamp = 0;
     bool operator==(const EquationEdit&) const = default;
+};
+
+// What the last equation command did to an equation, for the dispatcher:
+// cleared before every command.
+struct EditReport {
+    bool in_place = false;      // an equation object was edited in place
+    bool nodes_changed = false; // its tree or its linear-format flag changed
+    bool changed = false;       // anything of it changed
+    bool built_up = false;      // typed text was built up or autocorrected
+    bool selection_moved = false;
+    bool operator==(const EditReport&) const = default;
 };
 
 // ---- settings ----
@@ -275,6 +288,10 @@ public:
     bool column_mode = false;
     std::vector<Pos> extra_objects;
     std::optional<EquationEdit> equation_edit;
+    // How text typed into an equation is read (LaTeX or the linear form) and
+    // whether it goes in as normal text; not saved with the document.
+    bool math_input_latex = false, math_normal_text = false;
+    EditReport equation_report;
     std::optional<Selection> part_return_selection;
     std::optional<CharProps> pending_typing_props;
     std::optional<TypingWord> typing_word_rec;
@@ -394,6 +411,10 @@ public:
     std::optional<std::string> own_templates_dir;
 
     // ---- settings and host-side state ----
+    // The user's key assignments over the built-in shortcuts, and the user's
+    // ribbon and toolbar over the built-in ones; neither is saved here.
+    keymap::KeyMap key_map;
+    ribbon::RibbonLayout ribbon;
     ViewState view;
     Prefs prefs;
     TrackOptions track_options;

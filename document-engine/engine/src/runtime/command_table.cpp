@@ -7,6 +7,7 @@
 #include "design/handlers.hpp"
 #include "edit/handlers.hpp"
 #include "fields/handlers.hpp"
+#include "file/customize.hpp"
 #include "file/handlers.hpp"
 #include "file/options.hpp"
 #include "file/user_templates.hpp"
@@ -14,6 +15,7 @@
 #include "formatting/handlers.hpp"
 #include "headers/handlers.hpp"
 #include "links/handlers.hpp"
+#include "objects/equation_cmds.hpp"
 #include "objects/handlers.hpp"
 #include "outline/outline.hpp"
 #include "page/handlers.hpp"
@@ -1102,72 +1104,72 @@ constexpr CommandSpec COMMANDS[] = {
          R"~({"linear"?: string, "latex"?: string, "builtin"?: )~"
          R"~("pythagoras|area|quadratic|binomial|expansion|euler|derivative|taylor|gaussian|fou)~"
          R"~(rier|trig1|trig2|normal|bayes", "display"?: bool, "edit"?: bool (default true)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::insert_equation, .changes_document = true},
     {.id = "equation.edit", .label = "Edit Equation", .location = "Equation", .shortcut = "",
      .params = R"~({"pos"?: {"path": [[node, child]…], "off": n}})~",
-     .available = checks::equation_at_caret, .run = handlers::pending, .changes_document = false},
+     .available = checks::equation_at_caret, .run = handlers::equation_edit, .changes_document = false},
     {.id = "equation.exit", .label = "Leave Equation", .location = "Equation", .shortcut = "",
      .params = R"~({"before"?: bool})~", .available = checks::editing_equation,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::equation_exit, .changes_document = false},
     {.id = "equation.type", .label = "Type in Equation", .location = "Equation", .shortcut = "",
      .params = R"~({"text": string})~", .available = checks::editing_equation,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::equation_type, .changes_document = true},
     {.id = "equation.insertStructure", .label = "Insert Structure",
      .location = "Equation › Structures", .shortcut = "",
      .params = R"~({"id"?: string (see equation.gallery), "linear"?: string, "latex"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::equation_insert_structure, .changes_document = true},
     {.id = "equation.insertSymbol", .label = "Insert Symbol", .location = "Equation › Symbols",
      .shortcut = "", .params = R"~({"char": string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::equation_insert_symbol, .changes_document = true},
     {.id = "equation.move", .label = "Move in Equation", .location = "Equation", .shortcut = "",
      .params = R"~({"dir": "left|right|up|down|home|end|next|prev"})~",
-     .available = checks::editing_equation, .run = handlers::pending, .changes_document = false},
+     .available = checks::editing_equation, .run = handlers::equation_move, .changes_document = false},
     {.id = "equation.backspace", .label = "Delete Back in Equation", .location = "Equation",
      .shortcut = "", .params = "{}", .available = checks::editing_equation,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::equation_backspace, .changes_document = true},
     {.id = "equation.delete", .label = "Delete in Equation", .location = "Equation", .shortcut = "",
-     .params = "{}", .available = checks::editing_equation, .run = handlers::pending,
+     .params = "{}", .available = checks::editing_equation, .run = handlers::equation_delete,
      .changes_document = true},
     {.id = "equation.deleteSurrounding", .label = "Delete Around Caret in Equation",
      .location = "Equation", .shortcut = "", .params = R"~({"before": n, "after": n})~",
-     .available = checks::editing_equation, .run = handlers::pending, .changes_document = true},
+     .available = checks::editing_equation, .run = handlers::equation_delete_surrounding, .changes_document = true},
     {.id = "equation.enter", .label = "Enter in Equation", .location = "Equation", .shortcut = "",
-     .params = "{}", .available = checks::editing_equation, .run = handlers::pending,
+     .params = "{}", .available = checks::editing_equation, .run = handlers::equation_enter,
      .changes_document = true},
     {.id = "equation.convert", .label = "Convert", .location = "Equation › Conversions",
      .shortcut = "", .params = R"~({"to": "professional|linear", "all"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::equation_convert, .changes_document = true},
     {.id = "equation.inputFormat", .label = "Input Format", .location = "Equation › Conversions",
      .shortcut = "", .params = R"~({"format": "unicode|latex"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = handlers::equation_input_format, .changes_document = false},
     {.id = "equation.normalText", .label = "Normal Text", .location = "Equation › Tools",
      .shortcut = "", .params = R"~({"value"?: bool})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::equation_normal_text, .changes_document = false},
     {.id = "equation.display", .label = "Change to Display", .location = "Equation", .shortcut = "",
      .params = R"~({"value"?: bool})~", .available = checks::equation_at_caret,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::equation_display, .changes_document = true},
     {.id = "equation.justify", .label = "Justification", .location = "Equation", .shortcut = "",
      .params = R"~({"jc": "centerGroup|center|left|right"})~",
-     .available = checks::equation_at_caret, .run = handlers::pending, .changes_document = true},
+     .available = checks::equation_at_caret, .run = handlers::equation_justify, .changes_document = true},
     {.id = "equation.number", .label = "Equation Number", .location = "Equation", .shortcut = "",
      .params = R"~({"value"?: bool})~", .available = checks::equation_at_caret,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::equation_number, .changes_document = true},
     {.id = "equation.set", .label = "Set Equation", .location = "Equation", .shortcut = "",
      .params = R"~({"linear"?: string, "latex"?: string})~", .available = checks::equation_at_caret,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::equation_set, .changes_document = true},
     {.id = "equation.get", .label = "Equation Info", .location = "Equation", .shortcut = "",
-     .params = "{}", .available = checks::equation_at_caret, .run = handlers::pending,
+     .params = "{}", .available = checks::equation_at_caret, .run = handlers::equation_get,
      .changes_document = false},
     {.id = "equation.gallery", .label = "Equation Gallery", .location = "Equation › Structures",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::equation_gallery, .changes_document = false},
     {.id = "equation.structureActions", .label = "Structure Actions", .location = "Equation",
      .shortcut = "", .params = "{}", .available = checks::editing_equation,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::equation_structure_actions, .changes_document = false},
     {.id = "equation.structure", .label = "Change Structure", .location = "Equation",
      .shortcut = "",
      .params = R"~({"action": string (see equation.structureActions), "level"?: n})~",
-     .available = checks::editing_equation, .run = handlers::pending, .changes_document = true},
+     .available = checks::editing_equation, .run = handlers::equation_structure, .changes_document = true},
 
     // ---- page ----
     {.id = "layout.margins", .label = "Margins", .location = "Layout › Page Setup",
@@ -2574,7 +2576,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("assign"?: {"command": id, "key": string}, "remove"?: {"command": id, "key": )~"
          R"~(string}, "reset"?: true (built-in keys only)} → {custom: {assigned: {key: id}, )~"
          R"~(removed: [key]}, …}; no params opens the dialog)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = handlers::customize_keyboard, .changes_document = false},
     {.id = "tools.customizeRibbon", .label = "Customize Ribbon", .location = "File › Options",
      .shortcut = "",
      .params =
@@ -2586,7 +2588,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(object} → {tabs: [{name, custom?, hidden?, groups?: [{name, commands}]}], qat: )~"
          R"~([id]}; only custom tabs and groups can be renamed or removed (built-in tabs can )~"
          R"~(be hidden and moved); no params opens the dialog)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = handlers::customize_ribbon, .changes_document = false},
     {.id = "tools.search", .label = "Search", .location = "Title Bar", .shortcut = "",
      .params =
          R"~({"query"?: string} → {matches: [{id, label, location, shortcut}]} (every word )~"

@@ -251,6 +251,7 @@ void Session::reset_run_flags(Run& r) {
     r.merge_sel = std::move(typing_merge_selection);
     typing_merge_selection.reset();
     typing_report = {};
+    equation_report = {};
 }
 
 bool Session::look_up_command(Run& r) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core_telemetry/log.hpp"
+#include "scribola_doc/math_linear.hpp"
 #include "scribola_proof/proof.hpp"
 
 namespace scribola_engine::session {
@@ -413,10 +414,11 @@ void Session::clamp_selection() {
             equation_edit.reset();
             return;
         }
-        // An equation known only by its linear text has no tree to stand in
-        // yet: the cursor falls back to its start.
-        static const scribola_doc::math::Nodes no_nodes;
-        const scribola_doc::math::Nodes& nodes = eq->math ? eq->math->nodes : no_nodes;
+        // An equation known only by its linear text is edited as the tree
+        // that text reads as.
+        const bool has_tree = eq->math && (!eq->math->nodes.empty() || eq->math->linear);
+        const scribola_doc::math::Nodes nodes =
+            has_tree ? eq->math->nodes : scribola_doc::math_linear::parse(eq->linear);
         equation_edit->cursor = scribola_doc::math_edit::clamp(nodes, equation_edit->cursor);
     }
 }

@@ -147,4 +147,73 @@ std::vector<Span> spans_within(const std::vector<Path>& containers, const std::v
     return out;
 }
 
+namespace {
+
+// Control characters and U+FFFC dropped, at most 1024 characters kept.
+std::string cleaned_entry(std::string_view t) {
+    std::string out;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < t.size() && kept < 1024;) {
+        const auto d = core_base::text::utf8_decode(t, i);
+        const std::string_view one = t.substr(i, d.length);
+        i += d.length;
+        if (d.c <= 0x1F || (d.c >= 0x7F && d.c <= 0x9F) || d.c == 0xFFFC)
+            continue;
+        out += one;
+        ++kept;
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> list_entries(const jsonkit::Value& items) {
+    std::vector<std::pair<std::string, std::string>> out;
+    const jsonkit::Array* a = items.as_array();
+    if (!a)
+        return out;
+    for (std::size_t i = 0; i < a->size() && i < 1000; ++i) {
+        const jsonkit::Value& item = (*a)[i];
+        std::string display, value;
+        if (const std::string* s = item.as_string()) {
+            display = cleaned_entry(*s);
+            value = display;
+        } else if (item.as_object()) {
+            const jsonkit::Value* d = item.get("display");
+            if (!d || !d->as_string())
+                continue;
+            display = cleaned_entry(*d->as_string());
+            const jsonkit::Value* v = item.get("value");
+            value = v && v->as_string() ? cleaned_entry(*v->as_string()) : display;
+        } else {
+            continue;
+        }
+        if (display.empty())
+            continue;
+        out.emplace_back(std::move(display), std::move(value));
+    }
+    return out;
+}
+
 } // namespace scribola_engine::cmd::helpers
+
+namespace scribola_engine::cmd::draw {
+
+jsonkit::Value into_value(const CustomPen& pen) {
+    static constexpr std::string_view KINDS[] = {"pen", "pencil", "highlighter"};
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string color;
+    for (std::uint8_t byte : {pen.r, pen.g, pen.b}) {
+        color += HEX[byte >> 4];
+        color += HEX[byte & 15];
+    }
+    jsonkit::Object o;
+    o.reserve(3);
+    o.push("kind", KINDS[static_cast<std::size_t>(pen.kind)]);
+    o.push("color", std::move(color));
+    o.push("width", std::isfinite(pen.width) ? jsonkit::Value(static_cast<double>(pen.width))
+                                             : jsonkit::Value());
+    return jsonkit::Value(std::move(o));
+}
+
+} // namespace scribola_engine::cmd::draw

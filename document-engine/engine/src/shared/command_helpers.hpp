@@ -45,4 +45,27 @@ std::vector<Span> spans_within(const std::vector<scribola_doc::Path>& containers
                                const std::vector<scribola_doc::Path>& selected, const scribola_doc::Document& d,
                                scribola_doc::StoryRef story);
 
+// The (display, value) entries of a combo box or drop-down list from an
+// "items" argument: strings, or objects with "display" and an optional
+// "value"; texts cleaned of control characters and U+FFFC and cut to 1024
+// characters; entries with no display text skipped; the first 1000 elements
+// looked at.
+std::vector<std::pair<std::string, std::string>> list_entries(const jsonkit::Value& items);
+
 } // namespace scribola_engine::cmd::helpers
+
+namespace scribola_engine::cmd::draw {
+
+// A pen of the user's own in the pen gallery.
+struct CustomPen {
+    enum class Kind : std::uint8_t { Pen, Pencil, Highlighter };
+    Kind kind = Kind::Pen;
+    std::uint8_t r = 0, g = 0, b = 0;
+    float width = 0; // points
+    bool operator==(const CustomPen&) const = default;
+};
+
+// {"kind", "color": "RRGGBB", "width"}; a width that is not finite is null.
+jsonkit::Value into_value(const CustomPen& pen);
+
+} // namespace scribola_engine::cmd::draw
