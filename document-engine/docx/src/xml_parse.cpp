@@ -18,6 +18,9 @@ constexpr std::string_view XMLNS_NS = "http://www.w3.org/2000/xmlns/";
 
 DocxError malformed(std::string text) { return DocxError::malformed_xml(std::move(text)); }
 
+// A text that holds no element at all.
+DocxError no_root_element_error() { return malformed("no root element"); }
+
 bool name_char(unsigned char c) {
     return !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/' || c == '>' || c == '=' ||
              c == '<' || c == '"' || c == '\'');
@@ -590,7 +593,7 @@ DocxResult<El> Parser::run() {
         }
     }
     if (!root_)
-        return core_base::err(malformed("no root element"));
+        return core_base::err(no_root_element_error());
     return std::move(*root_);
 }
 

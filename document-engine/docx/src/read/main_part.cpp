@@ -150,14 +150,14 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
     read_package_properties(ctx, top);
     read_macro_project(ctx, rels);
     read_glossary(ctx, rels);
-    // The glossary's fingerprint, with which the writer tells an edited
-    // glossary, comes with the canonical text of the model's records.
     keep_roots(ctx, top, rels);
     store_embedded_records(ctx);
 
     settle_move_names(ctx);
     finish_drawings(ctx);
     ctx.doc.ensure_nonempty();
+    // Last, so the stamps it folds are those of the paragraphs handed over.
+    keep_glossary_fingerprint(ctx, rels);
     return std::move(ctx.doc);
 }
 
