@@ -110,8 +110,9 @@ struct Converted {
         return c;
     }
 };
-Converted soffice_convert(const std::string& to, const std::string& ext, const fs::path& source) {
-    const fs::path out_dir = scratch() / ext;
+Converted soffice_convert(const std::string& to, const std::string& ext, const fs::path& source,
+                          const std::string& folder) {
+    const fs::path out_dir = scratch() / folder;
     fs::create_directories(out_dir);
     const std::vector<std::string> args = {"soffice",
                                            "-env:UserInstallation=file://" + (scratch() / "profile").string(),
@@ -139,16 +140,16 @@ Converted soffice_convert(const std::string& to, const std::string& ext, const f
     return c;
 }
 const Converted& soffice_docx() {
-    static const Converted c = soffice_convert("docx", "docx", fixture().path);
+    static const Converted c = soffice_convert("docx", "docx", fixture().path, "docx");
     return c;
 }
 const Converted& soffice_pdf() {
-    static const Converted c = soffice_convert("pdf", "pdf", fixture().path);
+    static const Converted c = soffice_convert("pdf", "pdf", fixture().path, "pdf");
     return c;
 }
 // The Word 2003 XML file converted to a package, in a folder of its own.
 const Converted& soffice_older_docx() {
-    static const Converted c = soffice_convert("docx", "older", fixture().older_path);
+    static const Converted c = soffice_convert("docx", "docx", fixture().older_path, "older");
     return c;
 }
 

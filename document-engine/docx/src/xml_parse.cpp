@@ -83,6 +83,9 @@ std::optional<char> predefined(std::string_view name) {
 std::optional<std::string> normalise_value(std::string_view raw) {
     if (!core_base::text::utf8_valid(raw))
         return std::nullopt;
+    // Most values hold nothing to replace: one copy.
+    if (raw.find_first_of("&\r\t\n") == std::string_view::npos)
+        return std::string(raw);
     std::string out;
     out.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -189,15 +192,22 @@ private:
                 p = b->canon;
             }
         }
+        // Names are nearly always ASCII, taken as they are.
+        auto append_local = [&](std::string& out) {
+            if (std::all_of(local.begin(), local.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                out.append(local);
+            else
+                out += core_base::text::utf8_lossy(local);
+        };
         std::string out;
         if (uri.empty()) {
-            out = core_base::text::utf8_lossy(local);
+            append_local(out);
             return out;
         }
         out.reserve(p.size() + 1 + local.size());
         out += p;
         out += ':';
-        out += core_base::text::utf8_lossy(local);
+        append_local(out);
         return out;
     }
     std::string requirements(std::string_view value) const;
