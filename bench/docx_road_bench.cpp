@@ -147,11 +147,7 @@ const Converted& soffice_pdf() {
     static const Converted c = soffice_convert("pdf", "pdf", fixture().path, "pdf");
     return c;
 }
-// The Word 2003 XML file converted to a package, in a folder of its own.
-const Converted& soffice_older_docx() {
-    static const Converted c = soffice_convert("docx", "docx", fixture().older_path, "older");
-    return c;
-}
+
 
 // python-docx's `Document()` of the same file: the load alone, timed inside
 // the interpreter after `import docx`, and the whole process.
@@ -230,7 +226,8 @@ void BM_DocxRead(benchmark::State& state) {
 BENCHMARK(BM_DocxRead)->Unit(benchmark::kMillisecond);
 
 // The same document as one Word 2003 XML file, against the office suite's
-// whole conversion of that file to .docx and python-docx's load of the package.
+// whole conversion of the document to .docx and python-docx's load of the
+// package (the office suite here does not load the Word 2003 XML it writes).
 void BM_Wordml2003Read(benchmark::State& state) {
     if (!ready(state))
         return;
@@ -257,8 +254,8 @@ void BM_Wordml2003Read(benchmark::State& state) {
     state.counters["best_ms"] = best * 1e3;
     if (python_load().load_s > 0)
         state.counters["python_load_over_ours"] = python_load().load_s / best;
-    if (soffice_older_docx().seconds > 0)
-        state.counters["soffice_over_ours"] = soffice_older_docx().seconds / mean;
+    if (soffice_docx().seconds > 0)
+        state.counters["soffice_over_ours"] = soffice_docx().seconds / mean;
 }
 BENCHMARK(BM_Wordml2003Read)->Unit(benchmark::kMillisecond);
 
@@ -653,10 +650,7 @@ BENCHMARK_CAPTURE(BM_Soffice, ToPdf, &soffice_pdf, "pdf_bytes")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
-BENCHMARK_CAPTURE(BM_Soffice, Word2003ToDocx, &soffice_older_docx, "package_bytes")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1);
+
 
 // The child of BM_DocxOpenPeakMemory: loads the file, starts a new peak (the
 // kernel sets the high-water mark to the present size), opens the document
