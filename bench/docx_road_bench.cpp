@@ -110,9 +110,8 @@ struct Converted {
         return c;
     }
 };
-Converted soffice_convert(const std::string& to, const std::string& ext, const fs::path& source,
-                          const std::string& folder) {
-    const fs::path out_dir = scratch() / folder;
+Converted soffice_convert(const std::string& to, const std::string& ext) {
+    const fs::path out_dir = scratch() / ext;
     fs::create_directories(out_dir);
     const std::vector<std::string> args = {"soffice",
                                            "-env:UserInstallation=file://" + (scratch() / "profile").string(),
@@ -121,14 +120,14 @@ Converted soffice_convert(const std::string& to, const std::string& ext, const f
                                            to,
                                            "--outdir",
                                            out_dir.string(),
-                                           source.string()};
+                                           fixture().path.string()};
     static bool warmed = false;
     if (!warmed) {
         run(args, out_dir);
         warmed = true;
     }
     Converted c;
-    const fs::path result = out_dir / fs::path(source).replace_extension("." + ext).filename();
+    const fs::path result = out_dir / ("long." + ext);
     std::error_code ec;
     fs::remove(result, ec);
     Ran r = run(args, out_dir);
@@ -140,11 +139,11 @@ Converted soffice_convert(const std::string& to, const std::string& ext, const f
     return c;
 }
 const Converted& soffice_docx() {
-    static const Converted c = soffice_convert("docx", "docx", fixture().path, "docx");
+    static const Converted c = soffice_convert("docx", "docx");
     return c;
 }
 const Converted& soffice_pdf() {
-    static const Converted c = soffice_convert("pdf", "pdf", fixture().path, "pdf");
+    static const Converted c = soffice_convert("pdf", "pdf");
     return c;
 }
 
