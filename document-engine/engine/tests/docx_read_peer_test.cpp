@@ -146,6 +146,21 @@ inline void paragraphs_in_order(const fs::path& pdf, const Document& d) {
     EXPECT_GT(found_count, 0u) << pdf;
 }
 
+// Our PDF of an opened file beside LibreOffice's PDF of the file: the same
+// page sizes section by section, and the paragraphs outside tables in order.
+inline void pdf_like_office(Session& s, const fs::path& file) {
+    if (!has("soffice") || !has("pdfinfo") || !has("pdftotext"))
+        return;
+    const fs::path dir = file.parent_path();
+    const fs::path ours = dir / (file.stem().string() + "-ours.pdf");
+    ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(ours)).ok()) << file;
+    ASSERT_TRUE(soffice(dir, {file}, "pdf")) << file;
+    const fs::path theirs = dir / (file.stem().string() + ".pdf");
+    EXPECT_EQ(page_sizes(ours), page_sizes(theirs)) << file;
+    paragraphs_in_order(ours, s.document);
+    paragraphs_in_order(theirs, s.document);
+}
+
 inline std::string story_text(const Document& d, std::optional<std::uint32_t> id) {
     if (!id || !d.parts.count(*id))
         return "<none>";
@@ -484,6 +499,7 @@ d.save(sys.argv[1])
     ASSERT_TRUE(table);
     EXPECT_EQ(table->rows[0].cells.size(), 2u);
     EXPECT_EQ(table->rows[0].cells[0].props.span, 2u);
+    pdf_like_office(*s, file);
 }
 
 TEST(PeerDocxRead, PandocFootnotesAndTables) {
@@ -534,4 +550,5 @@ notes(doc["blocks"])
     ASSERT_TRUE(table);
     EXPECT_EQ(table->rows.size(), 3u);
     EXPECT_EQ(table->rows[2].cells[1].blocks[0]->para()->plain_text(), "12");
+    pdf_like_office(*s, file);
 }

@@ -149,11 +149,12 @@ std::string merge_settings(std::string_view kept, std::string_view fresh) {
         }
     }
     std::vector<bool> claimed(n_children.size(), false);
-    auto claim = [&](std::string_view name) -> const Child* {
-        for (std::size_t i = 0; i < n_children.size(); ++i)
-            if (!claimed[i] && n_children[i].name == name) {
+    // The children through a reference of its own: a lambda may not name a structured binding.
+    auto claim = [&, &children = n_children](std::string_view name) -> const Child* {
+        for (std::size_t i = 0; i < children.size(); ++i)
+            if (!claimed[i] && children[i].name == name) {
                 claimed[i] = true;
-                return &n_children[i];
+                return &children[i];
             }
         return nullptr;
     };
