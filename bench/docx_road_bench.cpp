@@ -2,11 +2,19 @@
 // work, in one run on one machine: our open and save (MB/s), python-docx's
 // load of the same file, the office suite's conversion to .docx and to PDF,
 // our read + layout + PDF export, and the peak memory of our open measured in
-// a fresh child process.
+// a fresh child process; and the read of the same document as Word 2003 XML
+// against the same yardsticks.
 //
-// The document (about 300 pages of headings, lists and licence text saved by
-// the office suite) is made by bench/make_docx_fixture.py on first use and
-// cached in the build folder until the script changes.
+// The document (about 300 pages of headings, lists, tables, sections with
+// their headers and footers, notes, comments and licence text, saved by the
+// office suite as .docx and as Word 2003 XML) is made by
+// bench/make_docx_fixture.py on first use and cached in the build folder
+// until the script changes.
+//
+// Goals: the read at least 10 times as fast as the office suite's whole
+// conversion to .docx (`soffice_over_ours`) and faster than python-docx's load
+// (`python_load_over_ours` above 1); the open's peak at most 4 times the XML
+// read (`peak_over_xml`); the same for the Word 2003 XML rows.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -54,6 +62,8 @@ struct Fixture {
     fs::path path;
     std::string bytes;
     std::uint64_t xml_bytes = 0; // the package's parts uncompressed
+    fs::path older_path;         // the same document as Word 2003 XML
+    std::string older_bytes;
     std::string error;
 };
 
@@ -74,6 +84,8 @@ const Fixture& fixture() {
         }
         for (const auto& [name, part] : pkg->parts)
             out.xml_bytes += part->size();
+        out.older_path = fs::path(out.path).replace_extension(".xml");
+        out.older_bytes = whole_file(out.older_path);
         return out;
     }();
     return f;
@@ -134,6 +146,7 @@ const Converted& soffice_pdf() {
     static const Converted c = soffice_convert("pdf", "pdf");
     return c;
 }
+
 
 // python-docx's `Document()` of the same file: the load alone, timed inside
 // the interpreter after `import docx`, and the whole process.
@@ -206,8 +219,44 @@ void BM_DocxRead(benchmark::State& state) {
     const PythonLoad& py = python_load();
     if (py.load_s > 0)
         state.counters["python_load_over_ours"] = py.load_s / best;
+    if (soffice_docx().seconds > 0)
+        state.counters["soffice_over_ours"] = soffice_docx().seconds / mean;
 }
 BENCHMARK(BM_DocxRead)->Unit(benchmark::kMillisecond);
+
+// The same document as one Word 2003 XML file, against the office suite's
+// whole conversion of the document to .docx and python-docx's load of the
+// package (the office suite here does not load the Word 2003 XML it writes).
+void BM_Wordml2003Read(benchmark::State& state) {
+    if (!ready(state))
+        return;
+    const Fixture& f = fixture();
+    if (f.older_bytes.empty()) {
+        state.SkipWithError("the Word 2003 XML file is missing");
+        return;
+    }
+    const auto t0 = Clock::now();
+    double best = 1e9;
+    for (auto _ : state) {
+        const auto t = Clock::now();
+        auto doc = scribola_docx::read_xml(f.older_bytes);
+        if (!doc) {
+            state.SkipWithError(doc.error().text().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(doc);
+        best = std::min(best, seconds_since(t));
+    }
+    const double mean = seconds_since(t0) / double(state.iterations());
+    state.SetBytesProcessed(std::int64_t(state.iterations() * f.older_bytes.size()));
+    state.counters["xml_MBps"] = double(f.older_bytes.size()) / mean / 1e6;
+    state.counters["best_ms"] = best * 1e3;
+    if (python_load().load_s > 0)
+        state.counters["python_load_over_ours"] = python_load().load_s / best;
+    if (soffice_docx().seconds > 0)
+        state.counters["soffice_over_ours"] = soffice_docx().seconds / mean;
+}
+BENCHMARK(BM_Wordml2003Read)->Unit(benchmark::kMillisecond);
 
 void BM_DocxWrite(benchmark::State& state) {
     auto doc = read_fixture(state);
@@ -315,6 +364,28 @@ void BM_DocxOpenPeakMemory(benchmark::State& state) {
     state.counters["peak_over_xml"] = double(used_kib) * 1024 / double(fixture().xml_bytes);
 }
 BENCHMARK(BM_DocxOpenPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same for the Word 2003 XML file, beside its size.
+void BM_Wordml2003OpenPeakMemory(benchmark::State& state) {
+    if (!ready(state) || fixture().older_bytes.empty()) {
+        state.SkipWithError("the Word 2003 XML file is missing");
+        return;
+    }
+    long used_kib = 0;
+    for (auto _ : state) {
+        const auto peak = child_peak_kib("--open2003-peak", fixture().older_path.string());
+        if (!peak) {
+            state.SkipWithError("the child open failed");
+            return;
+        }
+        used_kib = *peak;
+    }
+    const double xml = double(fixture().older_bytes.size());
+    state.counters["open_peak_KiB"] = double(used_kib);
+    state.counters["xml_KiB"] = xml / 1024;
+    state.counters["peak_over_xml"] = double(used_kib) * 1024 / xml;
+}
+BENCHMARK(BM_Wordml2003OpenPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The PDF road whole: read, lay out, export.
 void BM_DocxToPdf(benchmark::State& state) {
@@ -579,12 +650,17 @@ BENCHMARK_CAPTURE(BM_Soffice, ToPdf, &soffice_pdf, "pdf_bytes")
     ->UseManualTime()
     ->Iterations(1);
 
+
 // The child of BM_DocxOpenPeakMemory: loads the file, starts a new peak (the
 // kernel sets the high-water mark to the present size), opens the document
 // and prints how far the peak rose above the start, in KiB.
 int open_peak_child(const char* path) {
     const std::string bytes = whole_file(path);
     return print_peak_rise([&] { return scribola_docx::read::read(bytes).ok(); });
+}
+int open2003_peak_child(const char* path) {
+    const std::string bytes = whole_file(path);
+    return print_peak_rise([&] { return scribola_docx::read_xml(bytes).ok(); });
 }
 
 // The child of the write peak benchmarks: the rise of the resident set while
@@ -632,6 +708,8 @@ int pdf_road_child(const char* in, const char* out) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--open-peak")
         return open_peak_child(argv[2]);
+    if (argc == 3 && std::string_view(argv[1]) == "--open2003-peak")
+        return open2003_peak_child(argv[2]);
     if (argc == 3 && std::string_view(argv[1]) == "--write-peak")
         return write_peak_child(argv[2], false);
     if (argc == 3 && std::string_view(argv[1]) == "--write2003-peak")

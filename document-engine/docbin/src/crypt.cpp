@@ -14,6 +14,11 @@
 
 namespace scribola_docbin::crypt {
 
+namespace {
+// An encryption header shorter than its fields require.
+DocbinError encryption_header_truncated_error() { return DocbinError::malformed("the encryption header is truncated"); }
+} // namespace
+
 void Secret::wipe() {
     if (!s_.empty())
         OPENSSL_cleanse(s_.data(), s_.size());
@@ -216,7 +221,7 @@ std::vector<Secret> xor_forms(std::string_view password) {
 
 Result<Key> rc4_key(std::string_view table, std::string_view password) {
     if (table.size() < 52)
-        return core_base::err(DocbinError::malformed("the encryption header is truncated"));
+        return core_base::err(encryption_header_truncated_error());
     const std::string_view salt = table.substr(4, 16);
     const Secret pw = utf16le(password);
     const Secret h0 = md5(pw.bytes());
@@ -243,7 +248,7 @@ Result<Key> rc4_key(std::string_view table, std::string_view password) {
 }
 
 Result<Key> cryptoapi_key(std::string_view t, std::string_view password) {
-    auto truncated = [] { return core_base::err(DocbinError::malformed("the encryption header is truncated")); };
+    auto truncated = [] { return core_base::err(encryption_header_truncated_error()); };
     if (t.size() < 8)
         return truncated();
     const std::uint32_t flags = bin::u32(t, 4);
@@ -359,7 +364,7 @@ Result<Key> open_encryption(std::uint16_t fib_flags, std::uint32_t lkey, std::st
         return core_base::err(DocbinError::wrong_password());
     }
     if (table.size() < 4)
-        return core_base::err(DocbinError::malformed("the encryption header is truncated"));
+        return core_base::err(encryption_header_truncated_error());
     const std::uint16_t major = bin::u16(table, 0), minor = bin::u16(table, 2);
     if (major == 1 && minor == 1)
         return rc4_key(table, password);

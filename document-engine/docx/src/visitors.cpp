@@ -29,6 +29,17 @@ std::optional<scribola_doc::props::Rgb> hoist_color(scribola_doc::math::Nodes& n
     return state.color;
 }
 
+bool has_drawing_id(const scribola_doc::InlineObject& obj) {
+    using scribola_doc::InlineObject;
+    if (const auto* s = obj.as<InlineObject::Shape>())
+        return s->extra.id != 0;
+    if (const auto* g = obj.as<InlineObject::Group>())
+        for (const auto& child : g->children)
+            if (const auto* s = child.obj.as<InlineObject::Shape>(); s && s->extra.id != 0)
+                return true;
+    return false;
+}
+
 bool has_text_box_story(const scribola_doc::InlineObject& obj) {
     using scribola_doc::InlineObject;
     if (const auto* s = obj.as<InlineObject::Shape>())
@@ -40,6 +51,6 @@ bool has_text_box_story(const scribola_doc::InlineObject& obj) {
     return false;
 }
 
-void FnvWriter::write_char(char32_t c) { write_str(core_base::text::utf8_encode(c)); }
+void TextSink::write_char(char32_t c) { write_str(core_base::text::utf8_encode(c)); }
 
 } // namespace scribola_docx::visit

@@ -18,6 +18,9 @@ constexpr std::string_view XMLNS_NS = "http://www.w3.org/2000/xmlns/";
 
 DocxError malformed(std::string text) { return DocxError::malformed_xml(std::move(text)); }
 
+// A text that holds no element at all.
+DocxError no_root_element_error() { return malformed("no root element"); }
+
 bool name_char(unsigned char c) {
     return !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/' || c == '>' || c == '=' ||
              c == '<' || c == '"' || c == '\'');
@@ -80,6 +83,9 @@ std::optional<char> predefined(std::string_view name) {
 std::optional<std::string> normalise_value(std::string_view raw) {
     if (!core_base::text::utf8_valid(raw))
         return std::nullopt;
+    // Most values hold nothing to replace: one copy.
+    if (raw.find_first_of("&\r\t\n") == std::string_view::npos)
+        return std::string(raw);
     std::string out;
     out.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -186,15 +192,22 @@ private:
                 p = b->canon;
             }
         }
+        // Names are nearly always ASCII, taken as they are.
+        auto append_local = [&](std::string& out) {
+            if (std::all_of(local.begin(), local.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                out.append(local);
+            else
+                out += core_base::text::utf8_lossy(local);
+        };
         std::string out;
         if (uri.empty()) {
-            out = core_base::text::utf8_lossy(local);
+            append_local(out);
             return out;
         }
         out.reserve(p.size() + 1 + local.size());
         out += p;
         out += ':';
-        out += core_base::text::utf8_lossy(local);
+        append_local(out);
         return out;
     }
     std::string requirements(std::string_view value) const;
@@ -590,7 +603,7 @@ DocxResult<El> Parser::run() {
         }
     }
     if (!root_)
-        return core_base::err(malformed("no root element"));
+        return core_base::err(no_root_element_error());
     return std::move(*root_);
 }
 

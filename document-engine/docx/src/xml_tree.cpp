@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -314,12 +315,11 @@ bool is_relationship_attr(std::string_view element, std::string_view attr) {
         "w:attachedTemplate"};
     static constexpr std::string_view ATTRS[] = {"embed", "relid", "link", "pict", "id",
                                                  "dm", "lo", "qs", "cs"};
-    bool el = false, at = false;
-    for (auto e : ELEMENTS)
-        el = el || e == element;
-    for (auto a : ATTRS)
-        at = at || a == attr;
-    return el && at;
+    // The attribute first: nearly every attribute a reader meets has a prefix
+    // and is turned away by the short list.
+    if (std::find(std::begin(ATTRS), std::end(ATTRS), attr) == std::end(ATTRS))
+        return false;
+    return std::find(std::begin(ELEMENTS), std::end(ELEMENTS), element) != std::end(ELEMENTS);
 }
 
 // ---- writer primitives ----------------------------------------------------------

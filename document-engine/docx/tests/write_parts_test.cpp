@@ -560,6 +560,22 @@ TEST(WriteParts, GlossaryWrittenOrCarriedOver) {
     ASSERT_EQ(back->glossary.size(), 2u);
     EXPECT_EQ(back->glossary[1].name, "Letterhead");
     EXPECT_EQ(back->glossary[1].category, "Mine");
+    // The reader keeps the fingerprint of what it read, so the glossary counts
+    // as unchanged and goes back as it came; an edit anywhere makes it written anew.
+    auto read_print = back->passthrough.find("scribola:glossary.read");
+    ASSERT_NE(read_print, back->passthrough.end());
+    std::string fingerprint = w::glossary_fingerprint(*back);
+    EXPECT_EQ(std::string(read_print->second->begin(), read_print->second->end()), fingerprint);
+    auto again = w::assemble_parts(*back, Flavor::Document);
+    EXPECT_TRUE(has(part(again, "word/glossary1.xml"), "Head text"));
+    Document edited = *back;
+    edited.glossary[1].blocks[0].make_mut().para()->props.indent_left = 0.25f;
+    EXPECT_NE(w::glossary_fingerprint(edited), fingerprint);
+    // No glossary relationship: no fingerprint, and nothing to write.
+    auto plain = scribola_docx::read::read(*w::write_as(empty_doc(), Flavor::Document));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->passthrough.count("scribola:glossary.read"));
+    EXPECT_EQ(part(w::assemble_parts(*plain, Flavor::Document), "word/glossary1.xml").substr(0, 8), "<missing");
 
     // Unchanged since it was read, the received glossary travels on instead.
     std::string print = w::glossary_fingerprint(d);

@@ -64,6 +64,103 @@ inline std::vector<std::string> page_sizes(const fs::path& pdf) {
     return out;
 }
 
+// The words of a text with one space between them.
+inline std::string collapsed(std::string_view text) {
+    std::string out;
+    bool space = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+            space = !out.empty();
+            continue;
+        }
+        if (space)
+            out += ' ';
+        space = false;
+        out += c;
+    }
+    return out;
+}
+
+// A paragraph's text as a PDF shows it, without deletions, cut where a tab
+// or an object without text stands (a note mark's number, a tab leader and
+// what follows a tab may be placed apart).
+inline std::vector<std::string> shown_pieces(const Paragraph& p) {
+    std::vector<std::string> pieces(1);
+    std::size_t byte = 0, object = 0;
+    for (const auto& r : p.runs) {
+        for (std::size_t i = byte; i < byte + r.len && i < p.text.size();) {
+            std::string add;
+            bool cut = false;
+            if (p.text.compare(i, 3, "\xEF\xBF\xBC") == 0) {
+                add = object < p.objects.size() ? std::string(scribola_doc::para::object_text(p.objects[object])) : "";
+                ++object;
+                cut = add.empty();
+                i += 3;
+            } else {
+                cut = p.text[i] == '\t';
+                add = cut ? "" : p.text.substr(i, 1);
+                ++i;
+            }
+            if (r.props.del)
+                continue;
+            if (cut)
+                pieces.emplace_back();
+            else
+                pieces.back() += add;
+        }
+        byte += r.len;
+    }
+    return pieces;
+}
+
+// The body's paragraphs outside tables, each found in the PDF's text after
+// the one before it (tables may lie between): its first piece after the
+// paragraph before, the others after its first (the text extraction may read
+// right-aligned tab stops, such as a table of contents' page numbers, as a
+// column of their own).
+inline void paragraphs_in_order(const fs::path& pdf, const Document& d) {
+    const std::string text = collapsed(file_support::shell("pdftotext -enc UTF-8 " + quoted(pdf) + " - 2>/dev/null"));
+    ASSERT_FALSE(text.empty()) << pdf;
+    std::size_t at = 0, found_count = 0;
+    for (const auto& b : d.body) {
+        const Paragraph* p = b->para();
+        if (!p)
+            continue;
+        std::optional<std::size_t> start;
+        for (const auto& piece : shown_pieces(*p)) {
+            const std::string want = collapsed(piece);
+            if (want.empty())
+                continue;
+            auto found = text.find(want, start.value_or(at));
+            EXPECT_NE(found, std::string::npos) << pdf.filename() << ": \"" << want << "\" not after \""
+                                                << text.substr(start.value_or(at), 60) << "\"";
+            if (found == std::string::npos)
+                break;
+            if (!start) {
+                start = found;
+                at = found + want.size();
+            }
+            ++found_count;
+        }
+    }
+    EXPECT_GT(found_count, 0u) << pdf;
+}
+
+// Our PDF of an opened file beside LibreOffice's PDF of the file: the same
+// page sizes section by section, and the paragraphs outside tables in order.
+inline void pdf_like_office(Session& s, const fs::path& file) {
+    if (!has("soffice") || !has("pdfinfo") || !has("pdftotext"))
+        return;
+    const fs::path dir = file.parent_path();
+    const fs::path ours = dir / (file.stem().string() + "-ours.pdf");
+    ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(ours)).ok()) << file;
+    ASSERT_TRUE(soffice(dir, {file}, "pdf")) << file;
+    const fs::path theirs = dir / (file.stem().string() + ".pdf");
+    EXPECT_EQ(page_sizes(ours), page_sizes(theirs)) << file;
+    paragraphs_in_order(ours, s.document);
+    paragraphs_in_order(theirs, s.document);
+}
+
 inline std::string story_text(const Document& d, std::optional<std::uint32_t> id) {
     if (!id || !d.parts.count(*id))
         return "<none>";
@@ -321,11 +418,14 @@ TEST(PeerDocxRead, OfficeDocumentsOpenWithTablesSectionsAndStories) {
     EXPECT_EQ(story_text(d, notes[0]->id).find("The note text."), 1u); // after the note's own mark
     EXPECT_EQ(objects_of<InlineObject::BookmarkStart>(d).size(), 1u);
     EXPECT_EQ(objects_of<InlineObject::BookmarkEnd>(d).size(), 1u);
-    // Our PDF has LibreOffice's page sizes, section by section.
+    // Our PDF has LibreOffice's page sizes, section by section, and both
+    // show the paragraphs outside tables in the same order.
     ASSERT_TRUE(s->run("file.saveAs", file_support::path_args(dir.path() / "ours.pdf")).ok());
-    ASSERT_TRUE(soffice(dir.path(), {sections}, "pdf"));
+    ASSERT_TRUE(soffice(dir.path(), {sections, tables}, "pdf"));
     EXPECT_EQ(page_sizes(dir.path() / "ours.pdf"), page_sizes(dir.path() / "docx-sections.pdf"));
     EXPECT_EQ(page_sizes(dir.path() / "ours.pdf"), (std::vector<std::string>{"612x792", "842x595"}));
+    for (const char* pdf : {"ours.pdf", "docx-sections.pdf"})
+        paragraphs_in_order(dir.path() / pdf, d);
 
     // Tables: a merged table with a table nested in a cell, after a tracked insertion.
     auto t = open(tables);
@@ -351,6 +451,10 @@ TEST(PeerDocxRead, OfficeDocumentsOpenWithTablesSectionsAndStories) {
     EXPECT_EQ(inner->rows[0].cells.size(), 2u);
     ASSERT_FALSE(td.revisions->empty());
     EXPECT_EQ(td.revisions->front().author, "Ann");
+    ASSERT_TRUE(t->run("file.saveAs", file_support::path_args(dir.path() / "ours-tables.pdf")).ok());
+    EXPECT_EQ(page_sizes(dir.path() / "ours-tables.pdf"), page_sizes(dir.path() / "docx-tables.pdf"));
+    for (const char* pdf : {"ours-tables.pdf", "docx-tables.pdf"})
+        paragraphs_in_order(dir.path() / pdf, td);
 }
 
 TEST(PeerDocxRead, PythonDocxFormattingTablesAndSections) {
@@ -395,6 +499,7 @@ d.save(sys.argv[1])
     ASSERT_TRUE(table);
     EXPECT_EQ(table->rows[0].cells.size(), 2u);
     EXPECT_EQ(table->rows[0].cells[0].props.span, 2u);
+    pdf_like_office(*s, file);
 }
 
 TEST(PeerDocxRead, PandocFootnotesAndTables) {
@@ -445,4 +550,5 @@ notes(doc["blocks"])
     ASSERT_TRUE(table);
     EXPECT_EQ(table->rows.size(), 3u);
     EXPECT_EQ(table->rows[2].cells[1].blocks[0]->para()->plain_text(), "12");
+    pdf_like_office(*s, file);
 }

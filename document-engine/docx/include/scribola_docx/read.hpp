@@ -13,7 +13,8 @@ namespace scribola_docx::read {
 
 DocxResult<scribola_doc::Document> read(std::string_view bytes);
 // The document of an opened package (zip, flat XML or converted Word 2003 XML).
-DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg);
+// The package is the reader's: the main part's bytes go once the body is read.
+DocxResult<scribola_doc::Document> read_main_part(package::Package pkg);
 
 } // namespace scribola_docx::read
 

@@ -10,6 +10,7 @@
 #include "read/props.hpp"
 #include "scribola_doc/object_helpers.hpp"
 #include "scribola_docx/xml.hpp"
+#include "visitors.hpp"
 
 namespace scribola_docx::read {
 
@@ -596,6 +597,8 @@ std::uint32_t read_text_box_story(ReadCtx& ctx, std::uint32_t depth, const El& c
     ctx.group_fill = std::move(saved);
     finish_story(st, blocks);
     auto id = ctx.doc.try_add_part(scribola_doc::PartKind::TextBox, std::move(blocks));
+    if (id)
+        ctx.text_box_stories = true;
     return id ? *id : 0;
 }
 
@@ -614,21 +617,40 @@ void finish_drawings(ReadCtx& ctx) {
             ctx.doc.parts.count(to))
             from->second.next = to;
     }
-    if (!ctx.prune_shape_ids)
-        return;
-    const auto& keep = ctx.kept_shape_ids;
-    auto clear = [&](InlineObject& o) {
-        if (auto* sh = o.as<InlineObject::Shape>(); sh && !keep.count(sh->extra.id))
-            sh->extra.id = 0;
+    // The two passes hand each object the filter accepts on to its routine.
+    if (ctx.prune_shape_ids)
+        ctx.doc.objects_mut(visit::has_drawing_id, keep_shape_ids(ctx.kept_shape_ids));
+    if (ctx.text_box_stories)
+        ctx.doc.objects_mut(visit::has_text_box_story, keep_read_stories(ctx.doc));
+}
+
+std::function<void(InlineObject&)> keep_shape_ids(const std::set<std::uint32_t>& ids) {
+    return [&ids](InlineObject& o) {
+        auto clear = [&](InlineObject& x) {
+            if (auto* sh = x.as<InlineObject::Shape>(); sh && !ids.count(sh->extra.id))
+                sh->extra.id = 0;
+        };
+        clear(o);
+        if (auto* g = o.as<InlineObject::Group>())
+            for (auto& c : g->children)
+                clear(c.obj);
     };
-    ctx.doc.objects_mut(
-        [](const InlineObject& o) { return o.is<InlineObject::Shape>() || o.is<InlineObject::Group>(); },
-        [&](InlineObject& o) {
-            clear(o);
-            if (auto* g = o.as<InlineObject::Group>())
-                for (auto& c : g->children)
-                    clear(c.obj);
-        });
+}
+
+std::function<void(InlineObject&)> keep_read_stories(const scribola_doc::Document& doc) {
+    return [&doc](InlineObject& o) {
+        auto check = [&](InlineObject& x) {
+            if (auto* sh = x.as<InlineObject::Shape>(); sh && sh->story && *sh->story != 0) {
+                auto part = doc.parts.find(*sh->story);
+                if (part == doc.parts.end() || part->second.kind != scribola_doc::PartKind::TextBox)
+                    sh->story.reset();
+            }
+        };
+        check(o);
+        if (auto* g = o.as<InlineObject::Group>())
+            for (auto& c : g->children)
+                check(c.obj);
+    };
 }
 
 } // namespace scribola_docx::read

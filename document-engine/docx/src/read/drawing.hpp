@@ -5,6 +5,8 @@
 // model does not hold. None of them fails or reports: what cannot be read is
 // left out.
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -118,8 +120,15 @@ std::optional<std::string> smart_art_point_text(const El& point);
 // The diagram's outline when our data part writer gives back this very part.
 std::optional<scribola_doc::smart_art::SmartArtSpec> smart_art_spec_of(const El& data_model);
 
+// The object visitor that clears the drawing ids of a shape, and of the
+// shapes among a group's direct children, that `ids` does not hold.
+std::function<void(InlineObject&)> keep_shape_ids(const std::set<std::uint32_t>& ids);
+// The object visitor that drops the story references of a shape, and of the
+// shapes among a group's direct children, to parts the document lacks.
+std::function<void(InlineObject&)> keep_read_stories(const scribola_doc::Document& doc);
+
 // The linked text boxes read, made into chains of parts; shape ids no
-// connector names cleared.
+// connector names cleared; references to text boxes not read dropped.
 void finish_drawings(ReadCtx& ctx);
 
 } // namespace scribola_docx::read

@@ -194,6 +194,7 @@ void read_text_box(ReadCtx& ctx, std::uint32_t depth, const El& wsp, const El* s
         std::uint32_t id = read_text_box_story(ctx, depth, *content, rels);
         if (id != 0) {
             s.story = id;
+            ctx.text_box_stories = true;
             if (auto box = parse_decimal_u32(txbx->attr("id").value_or("")))
                 ctx.textbox_links.emplace_back(*box, 0, id);
         }
@@ -206,6 +207,7 @@ void read_text_box(ReadCtx& ctx, std::uint32_t depth, const El& wsp, const El* s
                 std::uint32_t id = ctx.doc.add_part(scribola_doc::PartKind::TextBox, {});
                 if (id != 0) {
                     s.story = id;
+                    ctx.text_box_stories = true;
                     ctx.textbox_links.emplace_back(*box, *seq, id);
                 }
             }

@@ -1,4 +1,6 @@
 // The password and single-file XML roads into the reader.
+#include <utility>
+
 #include "scribola_docx/crypt.hpp"
 #include "scribola_docx/flat.hpp"
 #include "scribola_docx/read.hpp"
@@ -9,12 +11,12 @@ DocxResult<scribola_doc::Document> read_with_password(std::string_view bytes,
                                                       std::optional<std::string_view> password) {
     if (!crypt::is_encrypted(bytes)) {
         SEVO_TRY(package::Package pkg, package::open_zip(bytes));
-        return read::read_main_part(pkg);
+        return read::read_main_part(std::move(pkg));
     }
     SEVO_TRY(crypt::SecretBytes plain, crypt::decrypt(bytes, password));
     // `plain` wipes its whole buffer when it goes, on either outcome.
     SEVO_TRY(package::Package pkg, package::open_zip(plain.view()));
-    return read::read_main_part(pkg);
+    return read::read_main_part(std::move(pkg));
 }
 
 DocxResult<scribola_doc::Document> read_xml(std::string_view bytes) {
@@ -32,7 +34,7 @@ DocxResult<scribola_doc::Document> read_xml(std::string_view bytes) {
     }
     case flat::XmlKind::Other: return core_base::err(DocxError{DocxError::Kind::NotWordXml, {}});
     }
-    return read::read_main_part(pkg);
+    return read::read_main_part(std::move(pkg));
 }
 
 } // namespace scribola_docx

@@ -1,6 +1,7 @@
 // The glossary document: building blocks (AutoText, cover pages, gallery
 // entries, placeholder texts) read as stories of their own, apart from the
 // body's markers and ids.
+#include "canonical.hpp"
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
 #include "read/parts.hpp"
@@ -63,13 +64,23 @@ struct StoryIds {
 
 } // namespace
 
-bool read_glossary(ReadCtx& ctx, const Rels& rels) {
-    const Rel* rel = nullptr;
+static const Rel* glossary_rel(const Rels& rels) {
     for (const auto& r : rels)
-        if (!r.external && util::names_match(r.type, std::string(REL_BASE) + "glossaryDocument")) {
-            rel = &r;
-            break;
-        }
+        if (!r.external && util::names_match(r.type, std::string(REL_BASE) + "glossaryDocument"))
+            return &r;
+    return nullptr;
+}
+
+void keep_glossary_fingerprint(ReadCtx& ctx, const Rels& rels) {
+    if (!glossary_rel(rels))
+        return;
+    std::string print = canon::glossary_fingerprint(ctx.doc.glossary);
+    ctx.doc.passthrough[std::string(canon::GLOSSARY_READ_KEY)] =
+        scribola_doc::Bytes(std::vector<std::uint8_t>(print.begin(), print.end()));
+}
+
+bool read_glossary(ReadCtx& ctx, const Rels& rels) {
+    const Rel* rel = glossary_rel(rels);
     if (!rel || core_base::text::ascii_iequal(rel->target, ctx.main_part))
         return false;
     auto type = package::content_type_of(content_types(ctx), rel->target);

@@ -47,10 +47,10 @@ DocxResult<scribola_doc::Document> read(std::string_view bytes) {
     if (crypt::is_encrypted(bytes))
         return read_with_password(bytes, std::nullopt);
     SEVO_TRY(package::Package pkg, package::open_zip(bytes));
-    return read_main_part(pkg);
+    return read_main_part(std::move(pkg));
 }
 
-DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
+DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
     Rels top = package::read_rels(pkg, "");
     const Rel* office = find_rel(top, "officeDocument");
     std::string main = office ? office->target : "word/document.xml";
@@ -129,6 +129,13 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
     if (root.name != "w:document")
         return core_base::err(DocxError::not_word_document("root element is " +
                                                              core_base::text::shown_in_error(root.name)));
+    // Read now: its text need not stand beside the document made from it.
+    for (auto it = pkg.parts.begin(); it != pkg.parts.end(); ++it)
+        if (it->second && it->second.get() == bytes) {
+            pkg.parts.erase(it);
+            break;
+        }
+    bytes = nullptr;
 
     if (El* body = root.child_mut("w:body")) {
         // Text between the body's elements is not kept.
@@ -150,14 +157,14 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
     read_package_properties(ctx, top);
     read_macro_project(ctx, rels);
     read_glossary(ctx, rels);
-    // The glossary's fingerprint, with which the writer tells an edited
-    // glossary, comes with the canonical text of the model's records.
     keep_roots(ctx, top, rels);
     store_embedded_records(ctx);
 
     settle_move_names(ctx);
     finish_drawings(ctx);
     ctx.doc.ensure_nonempty();
+    // Last, so the stamps it folds are those of the paragraphs handed over.
+    keep_glossary_fingerprint(ctx, rels);
     return std::move(ctx.doc);
 }
 

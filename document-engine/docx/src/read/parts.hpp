@@ -84,9 +84,11 @@ DocxResult<void> read_numbering(ReadCtx& ctx, const Rels& rels);
 // sources and the settings' bibliography style.
 void read_bibliography_parts(ReadCtx& ctx, const Rels& top, const Rels& rels);
 
-// The glossary document's building blocks; true when a glossary part was
-// read (its fingerprint is then kept).
+// The glossary document's building blocks; true when a glossary part was read.
 bool read_glossary(ReadCtx& ctx, const Rels& rels);
+// Keeps the fingerprint of the glossary the document ends up with, when the
+// main part has a glossary relationship, for the writer to tell an edited one.
+void keep_glossary_fingerprint(ReadCtx& ctx, const Rels& rels);
 
 // Core, extended and custom properties, from the package-level relationships.
 void read_package_properties(ReadCtx& ctx, const Rels& top);

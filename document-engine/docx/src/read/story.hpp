@@ -71,6 +71,8 @@ struct ReadCtx {
     std::optional<scribola_doc::drawing::Fill> group_fill;
     std::set<std::uint32_t> kept_shape_ids;
     bool prune_shape_ids = false;
+    // Some shape took a text-box story: the last pass checks the references.
+    bool text_box_stories = false;
 
     // What the property readers resolve theme fonts, theme colours and style
     // ids against; the theme, settings and styles readers fill them in.

@@ -655,8 +655,10 @@ std::optional<InlineObject> read_vml_shape(const VmlScope& sc, const El& el, std
                 if (auto spt = vml_shape_type(el, tmpl, type_ref); spt && *spt >= 136 && *spt <= 175)
                     s.extra.warp = scribola_doc::wordart::new_warp(WARP_PRESETS[*spt - 136]);
                 s.kind = ShapeKind::TextBox;
-                if (id != 0)
+                if (id != 0) {
                     s.story = id;
+                    ctx.text_box_stories = true;
+                }
                 s.stroke_width = sf.width;
                 s.float_ = std::move(f);
                 return InlineObject(std::move(s));
@@ -700,8 +702,10 @@ std::optional<InlineObject> read_vml_shape(const VmlScope& sc, const El& el, std
             *kind == ShapeKind::ElbowConnector || *kind == ShapeKind::CurvedConnector)
             kind = ShapeKind::TextBox;
         s.kind = *kind;
-        if (id != 0)
+        if (id != 0) {
             s.story = id;
+            ctx.text_box_stories = true;
+        }
         s.fill = sf.fill;
         s.stroke = sf.stroke;
         s.stroke_width = sf.width;

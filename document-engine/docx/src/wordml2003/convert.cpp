@@ -349,7 +349,7 @@ void convert_lists(Conversion& c, const El& lists) {
                     num.push(std::move(e));
         numbering.push(std::move(num));
     }
-    write_part(c, "word/numbering.xml", numbering);
+    write_part(c, "word/numbering.xml", std::move(numbering));
 }
 
 } // namespace scribola_docx::wordml2003

@@ -74,7 +74,8 @@ void link_picture(Conversion& c, El& imagedata, std::size_t table);
 std::string_view picture_content_type(std::string_view extension);
 
 // ---- parts ----
-void write_part(Conversion& c, const std::string& name, const El& root);
+// The tree goes once written, before its text is stored.
+void write_part(Conversion& c, const std::string& name, El root);
 void write_part_rels(Conversion& c, std::string_view file, std::size_t table);
 
 } // namespace scribola_docx::wordml2003

@@ -47,11 +47,24 @@ std::vector<Node> as_nodes(std::vector<El> elements) {
 }
 
 // The body: the converted children with the last section's properties moved
-// to the end, every other top-level one dropped.
-El convert_body(Conversion& c, const El* body) {
+// to the end, every other top-level one dropped. Each child of the body is let
+// go once converted, so the file's tree and the converted one never stand
+// whole side by side.
+El convert_body(Conversion& c, El* body) {
     std::vector<Node> children;
-    if (body)
-        children = convert_children(c, *body, DOCUMENT_TABLE, 1);
+    if (body) {
+        El one{body->name};
+        one.attrs = body->attrs;
+        for (auto& child : body->children) {
+            one.children.clear();
+            one.children.push_back(std::move(child));
+            for (auto& n : convert_children(c, one, DOCUMENT_TABLE, 1))
+                children.push_back(std::move(n));
+        }
+        one.children.clear();
+        body->children.clear();
+        body->children.shrink_to_fit();
+    }
     auto is_sect = [](const Node& n) { return n.element() && n.element()->name == "w:sectPr"; };
     if (std::any_of(children.begin(), children.end(), is_sect)) {
         std::vector<Node> rest;
@@ -248,9 +261,10 @@ std::string_view picture_content_type(std::string_view ext) {
 
 // ---- parts ----
 
-void write_part(Conversion& c, const std::string& name, const El& root) {
+void write_part(Conversion& c, const std::string& name, El root) {
     std::string out(xml::XML_DECLARATION);
     root.write_to(out);
+    root = El{};
     store(c, name, out);
 }
 
@@ -267,7 +281,7 @@ DocxResult<package::Package> read(std::string_view bytes) {
             DocxError::not_word_document("root element is " + core_base::text::shown_in_error(root.name)));
     Conversion c;
     SEVO_CHECK(collect_pictures(c, root, 0));
-    El document = convert_body(c, root.child("w:body"));
+    El document = convert_body(c, root.child_mut("w:body"));
 
     std::vector<std::pair<std::string, std::string>> overrides;
     write_part(c, "word/styles.xml", convert_styles(c, root));
@@ -305,7 +319,7 @@ DocxResult<package::Package> read(std::string_view bytes) {
         overrides.emplace_back("/word/" + hf.file, hf.root == "w:ftr" ? "footer" : "header");
     }
 
-    write_part(c, "word/document.xml", document);
+    write_part(c, "word/document.xml", std::move(document));
     write_part_rels(c, "document.xml", DOCUMENT_TABLE);
 
     write::PartRels package_rels;

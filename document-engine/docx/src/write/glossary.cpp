@@ -3,6 +3,7 @@
 // A glossary unchanged since it was read goes back as the kept part instead.
 #include <cstdio>
 
+#include "canonical.hpp"
 #include "core_base/text.hpp"
 #include "scribola_docx/helpers.hpp"
 #include "scribola_docx/xml.hpp"
@@ -67,17 +68,6 @@ std::string doc_parts(WriteCtx& ctx, PartRels& rels) {
     return out;
 }
 
-std::string fnv1a(std::string_view text) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 0x100000001b3ull;
-    }
-    char buf[20];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
-    return buf;
-}
-
 } // namespace
 
 std::vector<std::string> allocate_part_names(std::set<std::string>& used, const std::vector<std::string>& prefixes) {
@@ -99,20 +89,16 @@ std::vector<std::string> allocate_part_names(std::set<std::string>& used, const 
     }
 }
 
-std::string glossary_fingerprint(const scribola_doc::Document& doc) {
-    WriteCtx ctx;
-    ctx.doc = &doc;
-    PartRels rels;
-    return fnv1a(doc.glossary.empty() ? std::string() : doc_parts(ctx, rels));
-}
+std::string glossary_fingerprint(const scribola_doc::Document& doc) { return canon::glossary_fingerprint(doc.glossary); }
 
 void write_glossary(WriteCtx& ctx, Assembly& a, PartRels& main_rels) {
     const auto& doc = *ctx.doc;
     std::string print = glossary_fingerprint(doc);
-    auto read = doc.passthrough.find("scribola:glossary.read");
+    // Without the reader's fingerprint the glossary read counts as an empty list.
+    auto read = doc.passthrough.find(std::string(canon::GLOSSARY_READ_KEY));
     bool unchanged = read != doc.passthrough.end() && read->second
                          ? std::string(read->second->begin(), read->second->end()) == print
-                         : print == fnv1a("");
+                         : print == canon::glossary_fingerprint({});
     if (unchanged) {
         if (doc.glossary.empty())
             return;
