@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+
+#include "scribola_doc/document.hpp"
 
 using namespace synthetic;
 using scribola_doc::props::Align;
@@ -269,6 +272,63 @@ TEST(FillLines, HyphenPointsAndTheHyphenationZone) {
         expect_sound(p);
         EXPECT_EQ(p.lines[0].end, c.first_end);
         EXPECT_EQ(p.lines[0].hyphenated, c.hyphenated ? 1u : 0u);
+    }
+}
+
+// The document's settings decide whether justified spaces may shrink, how
+// wide the hyphenation zone is and how many hyphenated lines may follow
+// each other.
+TEST(FillLines, DocumentSettingsGovernShrinkingZoneAndHyphenRuns) {
+    auto with = [](auto edit) {
+        auto doc = std::make_shared<scribola_doc::Document>(scribola_doc::Document::new_());
+        edit(doc->settings.mut());
+        return doc;
+    };
+    auto fill_in = [](ParaLayout p, float width, std::shared_ptr<const scribola_doc::Document> doc) {
+        ParaInput in;
+        in.width = width;
+        in.document = std::move(doc);
+        fill_lines(p, in, 0, std::nullopt);
+        return p;
+    };
+    // "aaa bbb ccc" is 66 wide: at 64 it fits only by squeezing its spaces.
+    struct Shrink {
+        std::uint32_t compat;
+        std::size_t lines;
+    };
+    for (const Shrink &c : {Shrink{15, 1}, Shrink{14, 2}, Shrink{11, 2}}) {
+        auto p = make("aaa bbb ccc");
+        p.props.align = Align::Justify;
+        p = fill_in(std::move(p), 64, with([&](auto &s) { s.compat_mode = c.compat; }));
+        SCOPED_TRACE(c.compat);
+        expect_sound(p);
+        EXPECT_EQ(p.lines.size(), c.lines);
+    }
+    // The plain break 15 pt before the edge: inside the default 18 pt zone,
+    // outside a 10 pt one.
+    for (float zone : {18.0f, 10.0f}) {
+        auto p = make("aaaa bbbbbbbb");
+        p.clusters[6].break_after = 1;
+        p.hyphen_points = {6};
+        p = fill_in(std::move(p), 45, with([&](auto &s) { s.hyphenation_zone = zone; }));
+        SCOPED_TRACE(zone);
+        EXPECT_EQ(p.lines[0].hyphenated, zone < 15 ? 1u : 0u);
+    }
+    // Four-letter pieces, each line ending at a hyphen point unless the
+    // limit forbids another hyphenated line in a row.
+    struct Limit {
+        std::uint32_t limit;
+        std::vector<std::uint8_t> hyphenated;
+    };
+    for (const Limit &c : {Limit{0, {1, 1, 1, 0}}, Limit{1, {1, 0, 1, 0}}, Limit{2, {1, 1, 0, 0}}}) {
+        auto p = make("aaaabbbbccccdddd");
+        for (std::uint32_t k : {3u, 7u, 11u}) p.clusters[k].break_after = 1, p.hyphen_points.push_back(k);
+        p = fill_in(std::move(p), 27, with([&](auto &s) { s.consecutive_hyphen_limit = c.limit; }));
+        SCOPED_TRACE(c.limit);
+        expect_sound(p);
+        std::vector<std::uint8_t> got;
+        for (const auto &l : p.lines) got.push_back(l.hyphenated);
+        EXPECT_EQ(got, c.hyphenated);
     }
 }
 

@@ -137,13 +137,10 @@ TEST(PeerJustified, LineEndsAndHyphensBesideTheOfficeSuite) {
     }
     auto doc = scribola_docx::read::read(test_peer::read_file(docx));
     ASSERT_TRUE(doc) << doc.error().text();
-    // The road needs the reader to keep each paragraph's alignment and each
-    // run's language and font; until it does, only the suite's breaks above
-    // are checked.
     const scribola_doc::Paragraph* first = doc->body.empty() ? nullptr : doc->body[0]->para();
-    if (!first || first->props.align != scribola_doc::props::Align::Justify || first->runs.empty() ||
-        !first->runs[0].props.lang)
-        GTEST_SKIP() << "the .docx reader keeps no alignment or run language yet";
+    ASSERT_TRUE(first && !first->runs.empty());
+    EXPECT_EQ(first->props.align, scribola_doc::props::Align::Justify);
+    EXPECT_TRUE(first->runs[0].props.lang) << "each run keeps its language";
     EXPECT_TRUE(doc->settings->auto_hyphenation) << "the file's settings turn hyphenation on";
     auto pdf = scribola_pdf::export_document(*doc, {});
     ASSERT_TRUE(pdf);
@@ -159,12 +156,8 @@ TEST(PeerJustified, LineEndsAndHyphensBesideTheOfficeSuite) {
     std::printf("lines ending alike: %.1f %% of %zu; the office suite broke %zu words, we broke %zu\n", rate,
                 theirs.size(), their_breaks.size(), our_breaks.size());
     RecordProperty("lines_alike", std::to_string(rate));
-    // Our justified lines still take a word part more than the suite's
-    // (their hyphen breaks are all ones we allow, checked above): the line
-    // comparison is a goal not reached yet, shown here and not failed.
-    if (rate < 90.0)
-        GTEST_SKIP() << "lines ending alike: " << rate << " % (the goal is 90 %); the office suite's lines:\n"
-                     << their_text.substr(0, 600) << "\nours:\n" << our_text.substr(0, 600);
+    EXPECT_GE(rate, 90.0) << "the office suite's lines:\n"
+                          << their_text.substr(0, 600) << "\nours:\n" << our_text.substr(0, 600);
 }
 
 } // namespace

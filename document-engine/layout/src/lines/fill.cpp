@@ -118,6 +118,9 @@ struct Filler {
         if (in.document) {
             const float d = in.document->settings->default_tab;
             default_tab = std::isfinite(d) && d > 1 ? std::min(d, 1584.0f) : 36.0f;
+            const float z = in.document->settings->hyphenation_zone;
+            zone = std::isfinite(z) && z >= 0 ? std::min(z, 1584.0f) : 18.0f;
+            hyphen_limit = in.document->settings->consecutive_hyphen_limit;
         }
         ls = p.line_spacing;
         ls.value = fin(ls.value, ls.rule == LineSpacing::Rule::Multiple ? 1.0f : 0.0f);
@@ -128,7 +131,9 @@ struct Filler {
             h0 = std::max(fin(k * (r->ascent + r->descent)), 1.0f);
         }
         h_exact = ls.rule == LineSpacing::Rule::Exactly ? std::max(ls.value, 0.0f) : h0;
-        shrink_ok = p.align == Align::Justify; // current compatibility mode
+        // Justified lines squeeze their spaces only in the current
+        // compatibility mode; older documents keep them whole.
+        shrink_ok = p.align == Align::Justify && (!in.document || in.document->settings->compat_mode >= 15);
         const auto present = in.grid.present;
         pitch = fin(in.grid.line_pitch);
         snap = present != 0 && present != 0xffffffffu && p.snap_to_grid && pitch >= 1;
