@@ -23,7 +23,8 @@ namespace scribola_doc {
 class Document;
 namespace section {
 struct SectionProps;
-}
+struct HeaderSet;
+} // namespace section
 } // namespace scribola_doc
 
 namespace scribola_layout {
@@ -282,5 +283,25 @@ std::vector<float> chunk_breaks(const NoteBox &chunk);
 std::pair<NoteBox, NoteBox> split_chunk(const NoteBox &chunk, float cut);
 // The current section's vertical alignment of the current page.
 void align_page(PageFlow &flow);
+
+// The header and footer a page shows and its kind (0 default, 1 first page,
+// 2 even page): a section's first page shows the first-page stories when the
+// section asks for a distinct first page (none when it has none); with
+// distinct even and odd pages an even page shows the even stories, the
+// default ones when there are none.
+struct HeaderChoice {
+    std::optional<std::uint32_t> header, footer;
+    std::uint8_t kind = 0;
+};
+HeaderChoice choose_header(const scribola_doc::section::HeaderSet &headers,
+                           const scribola_doc::section::HeaderSet &footers, bool title_page, bool first_of_section,
+                           bool even_odd, std::uint32_t number);
+// Where the body may start below the header story laid out at the section's
+// text width: the top margin or the header's bottom, whichever is lower.
+float header_bottom(fields::FieldCtx &ctx, const scribola_doc::section::SectionProps &props,
+                    std::optional<std::uint32_t> header, bool mirror);
+// The top edge of the footer story; the largest finite value without one.
+float footer_top(fields::FieldCtx &ctx, const scribola_doc::section::SectionProps &props,
+                 std::optional<std::uint32_t> footer);
 
 } // namespace scribola_layout

@@ -33,13 +33,27 @@ float notes_height(const PageFlow &flow);
 void next_column(PageFlow &flow, std::size_t block, float body_top);
 
 // The body tops of a section's first and other pages and the footer values
-// handed to their opening. Until headers and footers are measured, the body
-// starts at the top margin and no footer limits it.
+// handed to their opening: what the section's headers and footers leave in the
+// print view of horizontal text, the top margin and no footer limit otherwise.
 struct SectionExtents {
     float top_first = 0, top_other = 0;
     float foot_first = largest, foot_other = largest;
 };
-SectionExtents section_extents(const PassCtx &pass, std::size_t section);
+SectionExtents section_extents(PassCtx &pass, std::size_t section);
+
+// A section's headers and footers, each kind it leaves unset taken from the
+// nearest earlier section that sets it.
+std::pair<scribola_doc::section::HeaderSet, scribola_doc::section::HeaderSet> section_stories(const PassCtx &pass,
+                                                                                            std::size_t section);
+// A header or footer story laid out at the section's text width, with its
+// top at `y` on page `number`, in story coordinates.
+std::vector<Placed> story_items(fields::FieldCtx &ctx, std::uint32_t story,
+                                const scribola_doc::section::SectionProps &s, float y, std::uint32_t number,
+                                bool mirror);
+// Lays out every page's header and footer with the page's final field values
+// (`own`: the sections as the document has them, by index).
+void lay_out_headers(PassCtx &pass, std::vector<Page> &pages,
+                     const std::vector<scribola_doc::section::SectionProps> &own);
 
 // Moves every item from `first` on by (dx, dy).
 void move_items(std::vector<Placed> &items, std::size_t first, float dx, float dy);

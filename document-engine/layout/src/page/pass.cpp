@@ -269,16 +269,6 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
 
 } // namespace
 
-namespace pageflow {
-
-SectionExtents section_extents(const PassCtx &pass, std::size_t section) {
-    SectionExtents x;
-    if (section < pass.sections.size()) x.top_first = x.top_other = finite_or(pass.sections[section].second.margin_top);
-    return x;
-}
-
-} // namespace pageflow
-
 namespace {
 
 // Pages per section: every section with body content on a page counts it once.
@@ -342,7 +332,10 @@ void start_pass(PassCtx &pass, const scribola_doc::Document &doc, LayoutCache &c
     f.cache = &cache;
     // Headers and footers showing STYLEREF read one index shared by all pages
     // and passes; documents without them pay nothing.
-    if (styleref::headers_use_styleref(doc)) f.style_index = cache.style_index(doc);
+    if (styleref::headers_use_styleref(doc)) {
+        f.style_index = cache.style_index(doc);
+        f.has_style_index = f.style_index != nullptr;
+    }
     if (o.typing_word)
         f.view.typing_word = std::pair(std::get<0>(*o.typing_word),
                                        std::pair<std::uint64_t, std::uint64_t>(std::get<1>(*o.typing_word),
@@ -438,6 +431,8 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
         auto counts = count_pages(pass, out.pages);
         if (may_restart_counts && f.uses_page_count && counts != page_counts) return PassRecount{std::move(counts)};
         f.record_page_count = 0;
+        pass.counts = std::move(counts);
+        lay_out_headers(pass, out.pages, own);
         if (pass.mirror) mirror_pages(pass, out.pages);
     }
     cache.pass_end();
