@@ -1,6 +1,8 @@
 // The layout driver and one layout pass: set-up, the section loop, the end of
 // the flow and the post-passes.
 #include "page_ops.hpp"
+#include "notes_lines.hpp"
+#include "notes_numbers.hpp"
 #include "../ahead.hpp"
 #include "scribola_layout/place.hpp"
 #include "scribola_layout/styleref.hpp"
@@ -182,6 +184,19 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
         pass.fields.grid = para::Grid::of(doc, E);
         flow.notes_beneath = E.footnote_pr.pos == scribola_doc::section::NotePos::BeneathText;
         flow.valign = std::uint8_t(E.valign);
+        // The note separators at the section's text width; the continuous
+        // views have no note area.
+        flow.separators = {};
+        if (!pass.continuous) {
+            const auto &seps = *doc.footnote_separators;
+            const float width = std::max(finite_or(E.page_w) - finite_or(E.margin_left) - finite_or(E.margin_right) -
+                                             finite_or(E.gutter),
+                                         18.0f);
+            const std::optional<scribola_doc::Blocks> *stories[3] = {&seps.separator, &seps.continuation_separator,
+                                                                     &seps.continuation_notice};
+            for (std::size_t k = 0; k < 3; ++k)
+                if (*stories[k]) flow.separators[k] = notes::layout_note_separator(pass.fields, width, **stories[k]);
+        }
         // Numbering that restarts with each section counts from its first line,
         // whether the section opens a page or continues on the current one.
         if (E.line_numbers && E.line_numbers->restart == scribola_doc::section::LineNumberRestart::Section)
@@ -383,12 +398,13 @@ void start_pass(PassCtx &pass, const scribola_doc::Document &doc, LayoutCache &c
 PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &o,
                         const NotePages &note_pages, const PageCounts &page_counts, bool may_restart_counts,
                         const FloatMap &floats, bool may_move_floats) {
-    (void)note_pages;
     PassCtx pass;
     cache.pass_start(doc, o);
     std::vector<SectionProps> own; // the print view's sections as the document has them
     start_pass(pass, doc, cache, o, page_counts, own);
     auto &f = pass.fields;
+    f.note_numbers = fields::number_notes(doc, note_pages);
+    f.notes = fields::notes_fingerprint(*f.note_numbers);
     // Helpers lay body paragraphs out ahead while the loop below places them;
     // they stop when the pass returns.
     const auto ahead = lay_out_ahead(pass, cache);

@@ -5,6 +5,7 @@
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/fields.hpp"
 #include "scribola_layout/place.hpp"
+#include "../page/notes_lines.hpp"
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
@@ -224,6 +225,7 @@ struct ParaPlacement {
     // Where continued parts start and the page they show in their page fields.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> line_pages;
     int page_relayouts = 0;
+    notes::PartNotes notes; // the footnotes of the part being placed
 
     // Every layout after the first numbers its equations as the first did.
     LayoutRef relayout() {
@@ -425,16 +427,26 @@ LinePart fit_lines(ParaPlacement &s) {
                 G = 0;
         }
         const float R = bottom_i + G;
-        const float Lim = flow.bottom;
+        // The line's footnotes must fit below it with those the part brought,
+        // unless the last of them may continue on the next page.
+        auto fresh = notes::line_notes(s.pass, flow, s.notes, li);
+        const float Lim = notes::note_limit(flow, s.notes, fresh);
+        bool ends_part = false;
         if (R > Lim + eps) {
-            if (i > f) break;
-            const bool at_top = in_empty_column(flow);
-            const bool breaks_only =
-                li.ending >= 2 && li.ending <= 3 && only_breaks(line_text(p, li), false);
-            const bool section_mark = p.text.empty() && p.section && flow.next_breaks;
-            if (!(at_top || breaks_only || section_mark)) break;
+            if (!fresh.empty() && bottom_i > Lim + eps && notes::may_split_last(flow, s.notes, fresh, bottom_i)) {
+                ends_part = true;
+            } else {
+                if (i > f) break;
+                const bool at_top = in_empty_column(flow);
+                const bool breaks_only =
+                    li.ending >= 2 && li.ending <= 3 && only_breaks(line_text(p, li), false);
+                const bool section_mark = p.text.empty() && p.section && flow.next_breaks;
+                if (!(at_top || breaks_only || section_mark)) break;
+            }
         }
         part.end = i + 1;
+        for (auto &box : fresh) s.notes.pending.push_back(std::move(box));
+        if (ends_part) break;
         if ((li.ending == 2 || li.ending == 3) && !s.continuous) {
             part.break_kind = li.ending;
             // A page break with nothing or only markers after it takes the
@@ -555,10 +567,12 @@ bool go_past_part(ParaPlacement &s, const LinePart &part) {
 void place_parts(ParaPlacement &s) {
     while (s.f < s.L->lines.size()) {
         relayout_for_part_page(s);
+        s.notes = s.pass.doc ? notes::part_notes(*s.pass.doc, s.p, *s.L) : notes::PartNotes{};
         LinePart part = fit_lines(s);
         hold_back_lines(s, part);
         if (part.end <= s.f && !force_line_or_move_on(s, part)) continue;
         place_part(s, part);
+        notes::keep_part_notes(s.flow, s.notes, s.L->lines[part.end - 1].end, s.flow.y);
         if (!go_past_part(s, part)) break;
     }
 }
