@@ -212,3 +212,29 @@ TEST(PlacedLists, SeparatorMarksBecomeRules) {
         EXPECT_FLOAT_EQ(rule.to.first, length);
     }
 }
+
+TEST(Endnotes, FlowAtTheirSectionsEndOrTheDocumentsEnd) {
+    using scribola_doc::section::NotePos;
+    round_page::Env e;
+    const auto a = e.doc.add_part(PartKind::Endnote, note_story(4));
+    const auto b = e.doc.add_part(PartKind::Endnote, note_story(1));
+    SectionProps first = round_page::small_page();
+    first.endnote_pr.pos = NotePos::SectEnd;
+    e.add(citing(6, a));
+    e.end_section(first);
+    e.add(citing(1, b));
+    const auto d = e.run();
+    // Six lines of text leave room for two lines of the first endnote; the
+    // rest goes to the top of the next page, before the second section opens
+    // its own page; the second endnote follows that section's text.
+    EXPECT_EQ(note_stretches(d, a), (std::vector<round_page::Stretch>{{0, 0, 2}, {1, 2, 4}}));
+    ASSERT_EQ(d.pages.size(), 3u);
+    EXPECT_EQ(note_stretches(d, b), (std::vector<round_page::Stretch>{{2, 0, 1}}));
+    const auto &after = std::get<Placed::Lines>(d.pages[1].items.back().v);
+    EXPECT_FLOAT_EQ(after.y, 50);
+    EXPECT_EQ(round_page::stretches(d, 1), (std::vector<round_page::Stretch>{{2, 0, 1}}));
+    for (const auto &item : d.pages[2].items)
+        if (const auto *l = std::get_if<Placed::Lines>(&item.v); l && l->story == StoryRef::part(b)) {
+            EXPECT_FLOAT_EQ(l->y, 62);
+        }
+}

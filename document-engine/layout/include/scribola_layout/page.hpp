@@ -226,6 +226,8 @@ struct PassCtx {
     bool watch_page_count = true;
     // Per body block: whether it is a paragraph with borders (-1 not yet known).
     std::vector<std::int8_t> bordered;
+    // The endnotes not yet placed, in numbering order: (part id, section).
+    std::vector<std::pair<std::uint32_t, std::size_t>> endnotes;
 
     PassCtx();
     ~PassCtx();

@@ -268,10 +268,26 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
             }
         }
         first_block = last + 1;
+        // Endnotes placed at the end of their section: those of this
+        // section and of earlier ones still waiting.
+        const auto pos = E.endnote_pr.pos ? E.endnote_pr.pos : doc.settings->endnote_pr.pos;
+        if (pos == scribola_doc::section::NotePos::SectEnd && !flow.pages.empty()) {
+            std::vector<std::uint32_t> ids;
+            std::size_t k = 0;
+            while (k < pass.endnotes.size() && pass.endnotes[k].second <= s) ids.push_back(pass.endnotes[k++].first);
+            pass.endnotes.erase(pass.endnotes.begin(), pass.endnotes.begin() + std::ptrdiff_t(k));
+            place_endnotes(pass, flow, ids, last);
+        }
     }
     if (flow.pages.empty()) {
         const auto *E = flow.section_props;
         new_page(flow, 0, E ? finite_or(E->margin_top) : 72.0f);
+    }
+    {
+        std::vector<std::uint32_t> ids;
+        for (const auto &e : pass.endnotes) ids.push_back(e.first);
+        pass.endnotes.clear();
+        place_endnotes(pass, flow, ids, nblocks ? nblocks - 1 : 0);
     }
     align_page(flow);
     place_notes(flow);
@@ -405,6 +421,14 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
     auto &f = pass.fields;
     f.note_numbers = fields::number_notes(doc, note_pages);
     f.notes = fields::notes_fingerprint(*f.note_numbers);
+    {
+        std::vector<std::tuple<std::uint32_t, std::uint32_t, std::size_t>> order;
+        for (const auto &[id, n] : *f.note_numbers)
+            if (const auto it = doc.parts.find(id); it != doc.parts.end() && it->second.kind == scribola_doc::PartKind::Endnote)
+                order.emplace_back(n.ordinal, id, n.section);
+        std::sort(order.begin(), order.end());
+        for (const auto &[ordinal, id, section] : order) pass.endnotes.emplace_back(id, section);
+    }
     // Helpers lay body paragraphs out ahead while the loop below places them;
     // they stop when the pass returns.
     const auto ahead = lay_out_ahead(pass, cache);
