@@ -267,6 +267,11 @@ using PassFn = std::function<PassOutcome(const NotePages &note_pages, const Page
                                          bool may_restart_counts, const FloatMap &floats, bool may_move_floats)>;
 DocLayout run_passes(const scribola_doc::Document &doc, bool multi, const PassFn &pass);
 
+// Whether a remembered float wrap stands for a new one: the new box lies
+// within the old (half a point either way), of the same kind and side, and
+// where the old has an outline at the same place, the same outline.
+bool wrap_covers(const FloatInfo &old, const FloatInfo &nw);
+
 // Merges the float places a pass found into the remembered ones: an entry
 // covered by the remembered one leaves it; else the remembered box grows to
 // the union of both and loses its contour.

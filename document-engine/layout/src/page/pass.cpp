@@ -106,12 +106,6 @@ void turn_pages_back(std::vector<Page> &pages, const std::vector<SectionProps> &
     }
 }
 
-// Whether a wrap covers another within half a point, with the same side and kind.
-bool covers(const FloatInfo &a, const FloatInfo &b) {
-    return a.side == b.side && a.exact_probe == b.exact_probe && b.x >= a.x - 0.5f && b.y >= a.y - 0.5f &&
-           b.x + b.w <= a.x + a.w + 0.5f && b.y + b.h <= a.y + a.h + 0.5f;
-}
-
 } // namespace
 
 void merge_float_map(FloatMap &into, const FloatMap &found) {
@@ -127,7 +121,7 @@ void merge_float_map(FloatMap &into, const FloatMap &found) {
                 continue;
             }
             auto &old = std::get<2>(*it);
-            if (covers(old, nw)) continue;
+            if (wrap_covers(old, nw)) continue;
             const float x = std::min(old.x, nw.x), y = std::min(old.y, nw.y);
             const float r = std::max(old.x + old.w, nw.x + nw.w), b = std::max(old.y + old.h, nw.y + nw.h);
             FloatInfo u = nw;
@@ -461,7 +455,7 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
                 const std::size_t k1 = std::get<0>(entry), k2 = std::get<1>(entry);
                 const FloatInfo &info = std::get<2>(entry);
                 const bool known = old != floats.end() && std::any_of(old->second.begin(), old->second.end(), [&](const auto &e) {
-                                       return std::get<0>(e) == k1 && std::get<1>(e) == k2 && covers(std::get<2>(e), info);
+                                       return std::get<0>(e) == k1 && std::get<1>(e) == k2 && wrap_covers(std::get<2>(e), info);
                                    });
                 if (!known) return PassFloatsMoved{std::move(found)};
             }
