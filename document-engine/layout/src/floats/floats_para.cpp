@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
@@ -37,31 +36,12 @@ const scribola_doc::Part *text_box_part(const scribola_doc::Document &doc, std::
     return it == doc.parts.end() || it->second.kind != scribola_doc::PartKind::TextBox ? nullptr : &it->second;
 }
 
-// The boxes of the chain holding `story`, first box first: back through the
-// boxes naming their successor, then forward, each box once.
+// The boxes of the chain holding `story`, first box first; the box alone
+// when it is in no chain (a loop no box leads into is none).
 std::vector<std::uint32_t> chain_of(const scribola_doc::Document &doc, std::uint32_t story) {
-    std::uint32_t head = story;
-    std::set<std::uint32_t> seen{head};
-    for (int k = 0; k < 64; ++k) {
-        std::optional<std::uint32_t> prev;
-        for (const auto &[id, part] : doc.parts)
-            if (part.kind == scribola_doc::PartKind::TextBox && part.next && *part.next == head && !seen.count(id)) {
-                prev = id;
-                break;
-            }
-        if (!prev) break;
-        head = *prev;
-        seen.insert(head);
-    }
-    std::vector<std::uint32_t> out{head};
-    std::set<std::uint32_t> in{head};
-    while (out.size() < 64) {
-        const auto *part = text_box_part(doc, out.back());
-        if (!part || !part->next || in.count(*part->next) || !text_box_part(doc, *part->next)) break;
-        out.push_back(*part->next);
-        in.insert(out.back());
-    }
-    return out;
+    for (auto &chain : doc.text_box_chains())
+        if (std::find(chain.begin(), chain.end(), story) != chain.end()) return chain;
+    return {story};
 }
 
 // The size of the shape that shows a text box story.

@@ -83,8 +83,6 @@ std::array<float, 4> anchor_position(const AnchorArea &area, const scribola_doc:
         case FloatAlign::End:
         case FloatAlign::Outside: oy = y + vspan - h; break;
         }
-    } else if (f.v_align) {
-        oy = y;
     }
     return {fw_fin(ox), fw_fin(oy), w, h};
 }
