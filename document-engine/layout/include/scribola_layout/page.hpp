@@ -226,6 +226,10 @@ struct PassCtx {
     bool watch_page_count = true;
     // Per body block: whether it is a paragraph with borders (-1 not yet known).
     std::vector<std::int8_t> bordered;
+    // The outline view's filter: each body block's outline level and whether
+    // it is hidden (empty in the other views).
+    std::vector<std::uint8_t> outline_levels;
+    std::vector<bool> outline_hidden;
     // The endnotes not yet placed, in numbering order: (part id, section).
     std::vector<std::pair<std::uint32_t, std::size_t>> endnotes;
 

@@ -46,6 +46,12 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Pa
 void flow_paragraph(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Paragraph &p, std::size_t block,
                     float body_top);
 
+// The outline view's way of showing a body paragraph: hidden ones only
+// count their list numbers; shown ones are indented by level, stripped of
+// their layout formatting and led by a marker.
+void place_outline_para(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Paragraph &p, std::size_t block,
+                        float body_top);
+
 // Flows the endnote stories at the cursor one after the other, cut between
 // lines where a column ends, opening columns and pages for block `block`.
 void place_endnotes(PassCtx &pass, PageFlow &flow, std::span<const std::uint32_t> ids, std::size_t block);

@@ -4,6 +4,7 @@
 #include "notes_lines.hpp"
 #include "notes_numbers.hpp"
 #include "../ahead.hpp"
+#include "scribola_layout/outline_view.hpp"
 #include "scribola_layout/place.hpp"
 #include "scribola_layout/styleref.hpp"
 #include "scribola_layout/table.hpp"
@@ -255,10 +256,13 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
             const std::size_t count = flow.pages.empty() ? 0 : flow.pages.back().items.size();
             const std::size_t base = flow.page_item_base.empty() ? 0 : flow.page_item_base.back();
             flow.para_starts.push_back(count > base ? count - base : 0);
+            const bool outline = pass.view == ViewOutline;
             if (const auto *p = block_para(doc, b)) {
-                flow_paragraph(pass, flow, *p, b, top_other);
+                if (outline) place_outline_para(pass, flow, *p, b, top_other);
+                else flow_paragraph(pass, flow, *p, b, top_other);
             } else if (const auto *t = std::get_if<scribola_doc::Table>(&doc.body[b]->v)) {
-                place_table(pass, flow, *t, b, top_other);
+                if (!outline || b >= pass.outline_hidden.size() || !pass.outline_hidden[b])
+                    place_table(pass, flow, *t, b, top_other);
             }
         }
         first_block = last + 1;
@@ -388,6 +392,16 @@ void start_pass(PassCtx &pass, const scribola_doc::Document &doc, LayoutCache &c
 
     const auto secs = doc.sections();
     if (with_skip) pass.skip = skip_list(doc, secs, o.show_hidden);
+    if (pass.view == ViewOutline) {
+        pass.outline_levels = outline::levels(doc);
+        outline::OutlineView view;
+        view.level = o.outline_level;
+        if (o.outline_state != 2) {
+            view.collapsed.emplace();
+            for (auto c : o.collapsed) view.collapsed->insert(std::uint32_t(std::min<std::uint64_t>(c, UINT32_MAX)));
+        }
+        pass.outline_hidden = outline::hidden(pass.outline_levels, view);
+    }
     if (pass.non_print) {
         const auto view = view_section(sane_section(*secs.front().second), o);
         for (const auto &[last, props] : secs) pass.sections.emplace_back(last, view);
