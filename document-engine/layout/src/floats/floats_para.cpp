@@ -209,6 +209,8 @@ void place_anchored(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Par
     }
     const std::size_t at = std::min(flow.first_item, items.size());
     items.insert(items.begin() + std::ptrdiff_t(at), behind.begin(), behind.end());
+    // The page counts what came in at the head of its content.
+    if (!flow.page_item_base.empty()) flow.page_item_base.back() += behind.size();
     for (auto &f : front) items.push_back(std::move(f));
 }
 

@@ -55,6 +55,26 @@ std::vector<Placed> story_items(fields::FieldCtx &ctx, std::uint32_t story,
 void lay_out_headers(PassCtx &pass, std::vector<Page> &pages,
                      const std::vector<scribola_doc::section::SectionProps> &own);
 
+// What a column-balancing trial starts again from: the flow without its
+// pages, the page count, the last page's item count and head count, and the
+// pass's counters at that moment.
+struct Checkpoint {
+    PageFlow flow;
+    std::size_t pages = 0, items = 0, head = 0;
+    scribola_doc::numbering::Counters counters;
+    std::uint32_t equation = 0;
+    fields::PageContext page;
+    std::size_t block = 0, placements = 0;
+};
+Checkpoint take_checkpoint(PassCtx &pass, PageFlow &flow, std::size_t block);
+// Flows blocks [first, end) again from the checkpoint with the columns of
+// page `p` limited to height `h`; whether they fitted on that page.
+bool try_balance(PassCtx &pass, PageFlow &flow, const Checkpoint &c, std::size_t first, std::size_t end,
+                 std::size_t p, float column_top, float body_top, float h);
+// Searches for the lowest column height that holds the section's tail on
+// its last page (at most 12 halvings) and leaves the flow laid out with it.
+void balance_columns(PassCtx &pass, PageFlow &flow, const Checkpoint &c, std::size_t end, float body_top);
+
 // Moves every item from `first` on by (dx, dy).
 void move_items(std::vector<Placed> &items, std::size_t first, float dx, float dy);
 

@@ -252,7 +252,15 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
             flow.next_breaks =
                 s + 1 < pass.sections.size() && pass.sections[s + 1].second.start != SectionStart::Continuous;
         }
+        // Columns before a continuous section are balanced on their last page.
+        std::optional<Checkpoint> section_cp;
+        if (!pass.continuous && flow.columns.size() >= 2 && flow.valign == 0 && s + 1 < pass.sections.size() &&
+            pass.sections[s + 1].second.start == SectionStart::Continuous)
+            section_cp = take_checkpoint(pass, flow, first_block);
         for (std::size_t b = first_block; b <= last && b < nblocks; ++b) {
+            std::optional<Checkpoint> block_cp;
+            if (section_cp) block_cp = take_checkpoint(pass, flow, b);
+            const std::size_t pages_before = flow.pages.size();
             const std::size_t count = flow.pages.empty() ? 0 : flow.pages.back().items.size();
             const std::size_t base = flow.page_item_base.empty() ? 0 : flow.page_item_base.back();
             flow.para_starts.push_back(count > base ? count - base : 0);
@@ -264,7 +272,10 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
                 if (!outline || b >= pass.outline_hidden.size() || !pass.outline_hidden[b])
                     place_table(pass, flow, *t, b, top_other);
             }
+            // Balancing only ever flows again the part on the last page.
+            if (block_cp && flow.pages.size() != pages_before) section_cp = std::move(block_cp);
         }
+        if (section_cp) balance_columns(pass, flow, *section_cp, std::min(last + 1, nblocks), top_other);
         first_block = last + 1;
         // Endnotes placed at the end of their section: those of this
         // section and of earlier ones still waiting.
