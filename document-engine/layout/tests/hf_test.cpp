@@ -1,5 +1,6 @@
 // Headers and footers on the small pages of round metrics: which story each
 // page shows, the room they take from the body and their field values.
+#include "../src/page/page_ops.hpp"
 #include "round_page.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
@@ -187,4 +188,50 @@ TEST(HeadersFooters, StylerefInAHeaderReadsThePage) {
     ASSERT_EQ(d.pages.size(), 2u);
     EXPECT_EQ(hf_field_text(d.pages[0].header), "Alpha");
     EXPECT_EQ(hf_field_text(d.pages[1].header), "Beta");
+}
+
+TEST(HeadersFooters, PagerefInAFooterShowsTheBookmarksPage) {
+    round_page::Env e;
+    const auto foot = e.doc.add_part(PartKind::Footer, hf_blocks(0, "PAGEREF there \\h"));
+    for (int i = 0; i < 2; ++i) e.add(round_page::para(8));
+    Paragraph marked = round_page::para(2);
+    (void)marked.insert_object(25, scribola_doc::InlineObject(scribola_doc::InlineObject::BookmarkStart{"there"}),
+                               round_page::chars());
+    e.add(std::move(marked));
+    SectionProps s = round_page::small_page();
+    s.footers.default_ = foot;
+    e.doc.last_section = s;
+    const auto d = e.run();
+    ASSERT_EQ(d.pages.size(), 3u);
+    for (const auto &pg : d.pages) EXPECT_EQ(hf_field_text(pg.footer), "3");
+}
+
+TEST(HeadersFooters, ABookmarkBelongsToTheLineHoldingIt) {
+    auto L = std::make_shared<para::ParaLayout>();
+    // Lines [0, 10), [10, 20) ended by a break reaching to 22, [20, 30).
+    for (auto [a, b, ending] : {std::tuple(0, 10, 0), std::tuple(10, 22, 1), std::tuple(20, 30, 0)}) {
+        para::Line line;
+        line.start_offset = std::uint64_t(a), line.end_offset = std::uint64_t(b), line.ending = std::uint8_t(ending);
+        L->lines.push_back(line);
+    }
+    struct Case {
+        std::size_t offset;
+        std::uint64_t first, end;
+        bool recorded;
+    };
+    const Case cases[] = {
+        {0, 0, 1, true},   // the very start: the first line
+        {21, 1, 2, true},  // before the break line's end: on it
+        {25, 1, 2, false}, // past it: the next line
+        {25, 2, 3, true},
+        {5, 1, 3, false},  // its line is not the item's
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.offset);
+        std::map<std::string, std::pair<std::uint32_t, scribola_doc::NumFormat>> out;
+        pageflow::BookmarkEnv env{L.get(), c.first, c.end, 7, scribola_doc::NumFormat::Decimal, &out};
+        pageflow::PendingMark m{"m", c.offset, std::nullopt};
+        EXPECT_EQ(!pageflow::resolve_bookmark(env, m), c.recorded);
+        EXPECT_EQ(out.count("m"), c.recorded ? 1u : 0u);
+    }
 }

@@ -1,6 +1,10 @@
 #pragma once
 // Helpers the page flow, the section loop and the post-passes share.
 #include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "scribola_layout/page.hpp"
@@ -74,6 +78,32 @@ bool try_balance(PassCtx &pass, PageFlow &flow, const Checkpoint &c, std::size_t
 // Searches for the lowest column height that holds the section's tail on
 // its last page (at most 12 halvings) and leaves the flow laid out with it.
 void balance_columns(PassCtx &pass, PageFlow &flow, const Checkpoint &c, std::size_t end, float body_top);
+
+// A body bookmark whose page is not known yet: its name, its offset in its
+// paragraph and the line it was found on in a layout tested before.
+struct PendingMark {
+    std::string name;
+    std::size_t offset = 0;
+    std::optional<std::pair<const para::ParaLayout *, std::size_t>> memo;
+};
+// One `Lines` item being tested: its layout and lines, the page's number and
+// format, and the map the found pages go to.
+struct BookmarkEnv {
+    const para::ParaLayout *layout = nullptr;
+    std::uint64_t first = 0, end = 0;
+    std::uint32_t number = 0;
+    scribola_doc::NumFormat format = scribola_doc::NumFormat::Decimal;
+    std::map<std::string, std::pair<std::uint32_t, scribola_doc::NumFormat>> *out = nullptr;
+};
+// Records the bookmark's page when the line holding its offset (a line ended
+// by a break keeps the offsets before its end) is one of the item's; true
+// while it stays pending.
+bool resolve_bookmark(const BookmarkEnv &env, PendingMark &entry);
+// Whether a story outside the body holds a PAGEREF field.
+bool parts_use_pageref(const scribola_doc::Document &doc);
+// The page (number and format) of every body bookmark on the laid-out pages.
+std::map<std::string, std::pair<std::uint32_t, scribola_doc::NumFormat>>
+bookmark_pages(const PassCtx &pass, const std::vector<Page> &pages);
 
 // Moves every item from `first` on by (dx, dy).
 void move_items(std::vector<Placed> &items, std::size_t first, float dx, float dy);

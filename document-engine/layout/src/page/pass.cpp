@@ -491,6 +491,13 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
         if (may_restart_counts && f.uses_page_count && counts != page_counts) return PassRecount{std::move(counts)};
         f.record_page_count = 0;
         pass.counts = std::move(counts);
+        // Headers, footers and balloons laid out from here on show the pages
+        // of the body's bookmarks.
+        if (parts_use_pageref(doc)) {
+            f.marks = std::make_shared<std::map<std::string, std::pair<std::uint32_t, scribola_doc::NumFormat>>>(
+                bookmark_pages(pass, out.pages));
+            f.page.marks = f.marks_fingerprint();
+        }
         lay_out_headers(pass, out.pages, own);
         if (pass.mirror) mirror_pages(pass, out.pages);
     }
