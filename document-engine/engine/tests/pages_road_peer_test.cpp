@@ -137,20 +137,34 @@ TEST(PagesRoadPeer, HeadersNotesFloatsAndColumnsPageAlike) {
         const auto& first = std::get<Placed::Lines>(laid->pages[lines[0].first].items[lines[0].second].v);
         EXPECT_GE(first.layout->lines.front().x_start, rec.w);
     }
-    // The two columns end within one line of each other.
+    // The two columns end within one line of each other: the lines of the
+    // second column and those beside them in the first.
     {
-        std::vector<std::pair<float, float>> ends; // (x, bottom) per column
-        for (const auto& it : laid->pages[page].items) {
-            const auto* l = std::get_if<Placed::Lines>(&it.v);
-            if (!l || !l->story.is_body || !l->layout || l->end <= l->first) continue;
-            const auto& L = l->layout->lines;
-            const float bottom = l->y + L[l->end - 1].top + L[l->end - 1].height - L[l->first].top;
-            bool found = false;
-            for (auto& [x, b] : ends)
-                if (std::fabs(x - l->x) < 1) b = std::max(b, bottom), found = true;
-            if (!found) ends.emplace_back(l->x, bottom);
+        bool seen = false;
+        for (const auto& pg : laid->pages) {
+            struct Part {
+                float x, top, bottom, line;
+            };
+            std::vector<Part> parts;
+            for (const auto& it : pg.items) {
+                const auto* l = std::get_if<Placed::Lines>(&it.v);
+                // Empty paragraphs (the one ending the columns takes no room) do not count.
+                if (!l || !l->story.is_body || !l->layout || l->end <= l->first || l->layout->text_len == 0) continue;
+                const auto& L = l->layout->lines;
+                parts.push_back({l->x, l->y, l->y + L[l->end - 1].top + L[l->end - 1].height - L[l->first].top,
+                                 L[l->first].height});
+            }
+            float top2 = 1e9f, bottom2 = -1, line = 0;
+            for (const auto& q : parts)
+                if (q.x > pg.body.x + 100) top2 = std::min(top2, q.top), bottom2 = std::max(bottom2, q.bottom), line = q.line;
+            if (bottom2 < 0) continue;
+            float bottom1 = -1;
+            for (const auto& q : parts)
+                if (q.x < pg.body.x + 100 && q.top >= top2 - 1 && q.top < bottom2) bottom1 = std::max(bottom1, q.bottom);
+            EXPECT_NEAR(bottom1, bottom2, line + 0.5f);
+            seen = true;
         }
-        (void)ends;
+        EXPECT_TRUE(seen) << "a page with two columns";
     }
 
     // A paragraph typed above the picture's anchor moves the picture down.

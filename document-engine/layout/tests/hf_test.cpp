@@ -169,6 +169,29 @@ TEST(HeadersFooters, LaterSectionsInheritAndRestartTheirNumbers) {
     EXPECT_EQ(hf_field_text(d.pages[2].footer), "1");
 }
 
+TEST(HeadersFooters, AContinuousSectionsFirstPageIsWhereItStarts) {
+    round_page::Env e;
+    const auto first = e.doc.add_part(PartKind::Header, hf_blocks(1));
+    const auto plain = e.doc.add_part(PartKind::Header, hf_blocks(1));
+    e.add(round_page::para(4));
+    SectionProps one = round_page::small_page();
+    one.headers = {plain, first, std::nullopt};
+    one.title_page = true;
+    e.end_section(one);
+    e.add(round_page::para(10));
+    SectionProps two = one;
+    two.start = scribola_doc::section::SectionStart::Continuous;
+    e.doc.last_section = two;
+    const auto d = e.run();
+    ASSERT_EQ(d.pages.size(), 2u);
+    EXPECT_EQ(d.pages[0].header_story, first);
+    // The second section starts on the first page; the page it opens shows
+    // the default header.
+    EXPECT_EQ(d.pages[1].section, 1u);
+    EXPECT_EQ(d.pages[1].header_story, plain);
+    EXPECT_EQ(d.pages[1].header_kind, 0);
+}
+
 TEST(HeadersFooters, StylerefInAHeaderReadsThePage) {
     round_page::Env e;
     const auto head = e.doc.add_part(PartKind::Header, hf_blocks(0, "STYLEREF Heading1"));

@@ -160,9 +160,13 @@ void lay_out_headers(PassCtx &pass, std::vector<Page> &pages, const std::vector<
     const auto saved_scope = f.styleref_scope;
     const bool even_odd = pass.doc->settings->even_odd_headers;
     std::vector<bool> seen(own.size(), false);
-    for (auto &page : pages) {
+    for (std::size_t pi = 0; pi < pages.size(); ++pi) {
+        auto &page = pages[pi];
         if (page.section >= own.size() || page.section >= pass.sections.size()) continue;
-        const bool first_of_section = !seen[page.section];
+        // A section that starts on a page another section opened has that
+        // page as its first; a later page it opens is not a first page.
+        const bool first_of_section =
+            !seen[page.section] && (pi == 0 || own[page.section].start != scribola_doc::section::SectionStart::Continuous);
         seen[page.section] = true;
         const SectionProps &E = own[page.section];
         const auto [headers, footers] = section_stories(pass, page.section);
