@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
+#include <tuple>
 
 using namespace scribola_layout;
 using scribola_doc::Block;
@@ -193,4 +196,43 @@ TEST(Floats, AChainOfTextBoxesSharesItsText) {
     for (const auto &it : looped.pages[0].items)
         if (const auto *l = std::get_if<Placed::Lines>(&it.v); l && l->story == StoryRef::part(a)) ++parts;
     EXPECT_EQ(parts, 1u);
+}
+
+TEST(Floats, HostileValuesStillLayOut) {
+    round_page::Env e;
+    Blocks story;
+    story.push_back(BlockRef(Block(round_page::para(3))));
+    const auto self = e.doc.add_part(PartKind::TextBox, story);
+    e.doc.parts[self].next = self; // a box linked to itself
+    e.doc.parts[self].inset = std::array<std::uint32_t, 4>{UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX};
+    const auto note = e.doc.add_part(PartKind::Footnote, story);
+    Paragraph p = round_page::para(4);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const auto &[w, h, x, y, wrap] : {std::tuple(nan, 10.0f, 0.0f, 0.0f, WrapMode::Square),
+                                           std::tuple(1e30f, -5.0f, inf, -inf, WrapMode::Tight),
+                                           std::tuple(50.0f, 50.0f, -40000.0f, 40000.0f, WrapMode::TopAndBottom)}) {
+        InlineObject::Shape s;
+        s.w = w, s.h = h;
+        s.story = self;
+        s.float_.wrap = wrap, s.float_.x = x, s.float_.y = y, s.float_.dist = 5000, s.float_.rot = nan;
+        (void)p.insert_object(0, InlineObject(s), round_page::chars());
+    }
+    InlineObject::Shape wrong; // names a story that is no text box
+    wrong.w = wrong.h = 20, wrong.story = note, wrong.float_.wrap = WrapMode::Square;
+    (void)p.insert_object(0, InlineObject(wrong), round_page::chars());
+    e.add(std::move(p));
+    const auto d = e.run();
+    ASSERT_FALSE(d.pages.empty());
+    for (const auto &pg : d.pages)
+        for (const auto &it : pg.items)
+            if (const auto *o = std::get_if<Placed::Object>(&it.v)) {
+                EXPECT_TRUE(std::isfinite(o->x) && std::isfinite(o->y));
+                EXPECT_GE(o->w, 0);
+                EXPECT_LE(o->w, 4000);
+                EXPECT_GE(o->x, -31680 - 4000);
+                EXPECT_LE(o->y, 31680 + 200);
+                if (o->w == 20) { // the shape naming a footnote
+                    EXPECT_FALSE(o->text_box);
+                }
+            }
 }
