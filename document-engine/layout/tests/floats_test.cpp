@@ -236,3 +236,25 @@ TEST(Floats, HostileValuesStillLayOut) {
                 }
             }
 }
+
+TEST(Floats, OnceFinalAFloatNeverStartsAboveItsParagraph) {
+    round_page::Env e;
+    e.add(round_page::para(2));
+    Paragraph p = round_page::para(2);
+    InlineObject pic = float_picture(40, 20, WrapMode::Square);
+    // In the margin beside the text, so the text above does not wrap round it.
+    pic.as<InlineObject::Image>()->float_.y = -30;
+    pic.as<InlineObject::Image>()->float_.h_rel = RF::Page;
+    (void)p.insert_object(0, std::move(pic), round_page::chars());
+    e.add(std::move(p));
+    PageCounts counts;
+    counts.sections = {1};
+    // While places may still move, the offset holds: 74 - 30.
+    const auto free = e.run();
+    ASSERT_EQ(objects_on(free.pages[0]).size(), 1u);
+    EXPECT_FLOAT_EQ(objects_on(free.pages[0])[0]->y, 74 - 30);
+    // Final places: the float starts at the paragraph's top.
+    auto final = std::get<PassDone>(layout_pass(e.doc, e.cache, e.options, {}, counts, false, {}, false)).layout;
+    ASSERT_EQ(objects_on(final.pages[0]).size(), 1u);
+    EXPECT_FLOAT_EQ(objects_on(final.pages[0])[0]->y, 74);
+}

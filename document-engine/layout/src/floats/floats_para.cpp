@@ -154,11 +154,33 @@ std::vector<Anchored> register_floats(PassCtx &pass, PageFlow &flow, const scrib
         float w = 0, h = 0;
         const Float *f = fp_placement(p.objects[k], w, h);
         if (!f || f->wrap == WrapMode::Inline || f->hidden) continue;
-        const auto rect = anchor_position(area, *f, col_x, col_w, anchor_y, w, h);
+        auto rect = anchor_position(area, *f, col_x, col_w, anchor_y, w, h);
         std::vector<std::pair<float, float>> outline;
         if (pass.fields.cache)
             if (auto o = picture_wrap_outline(pass.doc->media, *pass.fields.cache, p.objects[k]); o && *o) outline = **o;
-        const FloatInfo wrap = contour_for(rect[0], rect[1], rect[2], rect[3], *f, outline);
+        FloatInfo wrap = contour_for(rect[0], rect[1], rect[2], rect[3], *f, outline);
+        // Once float places are final, a float that would start above its
+        // paragraph (which is not at the column top) keeps the place the
+        // previous pass gave it when that covers this one, else starts at
+        // the paragraph's top.
+        const bool below_top = flow.column > 0 || anchor_y > flow.column_top + 0.5f;
+        if (flow.floats_final && below_top && wrap.no_beside != 2 && wrap.y < anchor_y - 0.5f) {
+            const FloatInfo *old = nullptr;
+            if (prev)
+                for (const auto &e : *prev)
+                    if (std::get<0>(e) == block && std::get<1>(e) == k) old = &std::get<2>(e);
+            bool kept = old && wrap_covers(*old, wrap);
+            if (old && !kept) {
+                auto moved = rect;
+                moved[0] += old->x - wrap.x, moved[1] += old->y - wrap.y;
+                const FloatInfo again = contour_for(moved[0], moved[1], moved[2], moved[3], *f, outline);
+                if (again.no_beside != 2 && wrap_covers(*old, again)) rect = moved, wrap = again, kept = true;
+            }
+            if (!kept) {
+                rect[1] += anchor_y - wrap.y;
+                wrap = contour_for(rect[0], rect[1], rect[2], rect[3], *f, outline);
+            }
+        }
         Anchored a;
         a.object = k;
         a.offset = k < offsets.size() ? offsets[k] : 0;

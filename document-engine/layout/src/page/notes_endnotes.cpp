@@ -42,7 +42,8 @@ void place_endnotes(PassCtx &pass, PageFlow &flow, std::span<const std::uint32_t
         const auto it = pass.doc->parts.find(id);
         if (it == pass.doc->parts.end() || it->second.kind != scribola_doc::PartKind::Endnote) continue;
         if (flow.pages.empty()) new_page(flow, block, flow.section_props ? en_fin(flow.section_props->margin_top) : 72.0f);
-        auto [x, width] = en_column(flow);
+        const auto col = en_column(flow);
+        float x = col.first, width = col.second;
         en_page_fields(pass, flow);
         const auto laid = flow_blocks(pass.fields, scribola_doc::StoryRef::part(id), it->second.blocks, {}, false,
                                       std::max(width, 1.0f), nullptr, 0, AnchorArea{nullptr, 0, 0, 0, 2});
