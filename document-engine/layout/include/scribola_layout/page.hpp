@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -230,6 +231,9 @@ struct PassCtx {
     // it is hidden (empty in the other views).
     std::vector<std::uint8_t> outline_levels;
     std::vector<bool> outline_hidden;
+    // The wraps of the floats in a page's footer, by (section, page number,
+    // first page of its section), computed once per pass.
+    std::map<std::tuple<std::size_t, std::uint32_t, bool>, std::vector<FloatInfo>> footer_wraps;
     // The endnotes not yet placed, in numbering order: (part id, section).
     std::vector<std::pair<std::uint32_t, std::size_t>> endnotes;
 

@@ -199,8 +199,12 @@ std::vector<Anchored> register_floats(PassCtx &pass, PageFlow &flow, const scrib
     return out;
 }
 
-std::vector<contour::WrapObstacle> page_exclusions(const PageFlow &flow, float x, float y) {
-    return local_obstacles(flow.floats, x, y);
+std::vector<contour::WrapObstacle> page_exclusions(const PageFlow &flow, std::span<const FloatInfo> footer, float x,
+                                                   float y) {
+    if (footer.empty()) return local_obstacles(flow.floats, x, y);
+    std::vector<FloatInfo> all(footer.begin(), footer.end());
+    all.insert(all.end(), flow.floats.begin(), flow.floats.end());
+    return local_obstacles(all, x, y);
 }
 
 void place_anchored(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Paragraph &p, std::size_t block,

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "scribola_layout/page.hpp"
@@ -32,8 +33,10 @@ struct Anchored {
 std::vector<Anchored> register_floats(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Paragraph &p,
                                       std::size_t block, std::size_t keep, float col_x, float col_w, float anchor_y);
 
-// The page's wraps seen from a paragraph whose first line's top left is at (x, y).
-std::vector<contour::WrapObstacle> page_exclusions(const PageFlow &flow, float x, float y);
+// The page's wraps (those of its footer's floats, then the flow's) seen from
+// a paragraph whose first line's top left is at (x, y).
+std::vector<contour::WrapObstacle> page_exclusions(const PageFlow &flow, std::span<const FloatInfo> footer, float x,
+                                                   float y);
 
 // The records of the objects on the current page (those behind the text at
 // the head of its content) and the text of their text boxes.

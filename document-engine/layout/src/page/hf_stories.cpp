@@ -153,6 +153,58 @@ std::vector<Placed> story_items(fields::FieldCtx &ctx, std::uint32_t story, cons
     return hf_flow(ctx, *part, story, s, hf_area(s, y, number, mirror)).placed;
 }
 
+const std::vector<FloatInfo> &footer_wraps(PassCtx &pass, const PageFlow &flow) {
+    static const std::vector<FloatInfo> none;
+    if (pass.continuous || pass.view == ViewRead || flow.pages.empty() || !pass.doc) return none;
+    const auto &page = flow.pages.back();
+    const std::size_t n = flow.pages.size();
+    const bool first = n == 1 || flow.pages[n - 2].section != page.section;
+    const auto key = std::tuple(page.section, page.number, first);
+    if (const auto it = pass.footer_wraps.find(key); it != pass.footer_wraps.end()) return it->second;
+    // Stored empty first: layouts made while it is computed see no footer wraps.
+    auto &out = pass.footer_wraps[key];
+    if (page.section >= pass.sections.size()) return out;
+    const SectionProps &E = pass.sections[page.section].second;
+    if (E.text_direction != scribola_doc::props::TextDirection::Horizontal) return out;
+    const auto [headers, footers] = section_stories(pass, page.section);
+    const auto choice =
+        choose_header(headers, footers, E.title_page, first, pass.doc->settings->even_odd_headers, page.number);
+    auto &f = pass.fields;
+    const auto *part = hf_part(f, choice.footer);
+    if (!part) return out;
+    const auto saved_page = f.page;
+    const auto eq = f.equation_number;
+    f.equation_number = 0;
+    f.page.page = page.number;
+    const auto measured = hf_flow(f, *part, *choice.footer, E, AnchorArea{nullptr, 0, 0, 0, 2});
+    const float x = finite_or(E.margin_left) + finite_or(E.gutter);
+    const float y = finite_or(E.page_h) - finite_or(E.footer) - measured.height;
+    const auto laid = hf_flow(f, *part, *choice.footer, E, hf_area(E, y, page.number, pass.mirror));
+    f.page = saved_page;
+    f.equation_number = eq;
+    std::vector<FloatInfo> wraps;
+    for (const auto &item : laid.placed) {
+        const auto *o = std::get_if<Placed::Object>(&item.v);
+        if (!o || o->text_box) continue;
+        const auto *block = pass.doc->block(o->story, scribola_doc::Path(o->path));
+        const auto *p = block ? block->para() : nullptr;
+        const auto *obj = p ? p->object_at(o->offset) : nullptr;
+        const scribola_doc::para::Float *placement = nullptr;
+        using IO = scribola_doc::para::InlineObject;
+        if (!obj) continue;
+        if (const auto *i = obj->as<IO::Image>()) placement = &i->float_;
+        else if (const auto *g = obj->as<IO::Graphic>()) placement = &g->float_;
+        else if (const auto *sh = obj->as<IO::Shape>()) placement = &sh->float_;
+        else if (const auto *gr = obj->as<IO::Group>()) placement = &gr->float_;
+        if (!placement) continue;
+        const FloatInfo w = contour_for(x + o->x, y + o->y, o->w, o->h, *placement, {});
+        if (w.no_beside != 2) wraps.push_back(w);
+    }
+    auto &slot = pass.footer_wraps[key];
+    slot = std::move(wraps);
+    return slot;
+}
+
 void lay_out_headers(PassCtx &pass, std::vector<Page> &pages, const std::vector<SectionProps> &own) {
     if (!pass.doc) return;
     auto &f = pass.fields;

@@ -54,6 +54,9 @@ std::pair<scribola_doc::section::HeaderSet, scribola_doc::section::HeaderSet> se
 std::vector<Placed> story_items(fields::FieldCtx &ctx, std::uint32_t story,
                                 const scribola_doc::section::SectionProps &s, float y, std::uint32_t number,
                                 bool mirror);
+// The wraps of the floats in the footer of the flow's current page, in page
+// coordinates; none in the continuous and read views.
+const std::vector<FloatInfo> &footer_wraps(PassCtx &pass, const PageFlow &flow);
 // Lays out every page's header and footer with the page's final field values
 // (`own`: the sections as the document has them, by index).
 void lay_out_headers(PassCtx &pass, std::vector<Page> &pages,

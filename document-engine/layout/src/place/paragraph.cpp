@@ -7,6 +7,7 @@
 #include "scribola_layout/place.hpp"
 #include "../floats/floats_para.hpp"
 #include "../page/notes_lines.hpp"
+#include "../page/page_ops.hpp"
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
@@ -593,12 +594,13 @@ void wrap_around_floats(ParaPlacement &s) {
     const std::pair<std::size_t, std::size_t> here{flow.pages.size(), flow.column};
     if (s.floats_at == here) return;
     const bool own = has_floats(s.p);
-    if (!own && flow.floats.empty()) return;
+    const auto &footer = pageflow::footer_wraps(s.pass, flow);
+    if (!own && flow.floats.empty() && footer.empty()) return;
     s.floats_at = here;
     const float line_top = flow.y + (s.L->lines.empty() ? 0.0f : std::max(fin(s.L->lines[0].top), 0.0f)) + s.T;
     if (own)
         s.anchored = floats::register_floats(s.pass, flow, s.p, s.block, s.keep_floats, s.col_x, s.W, line_top - s.B);
-    auto wraps = floats::page_exclusions(flow, s.col_x, line_top);
+    auto wraps = floats::page_exclusions(flow, footer, s.col_x, line_top);
     if (wraps.empty()) return;
     const auto eq = s.ctx.equation_number;
     s.ctx.equation_number = s.eq_entry;
