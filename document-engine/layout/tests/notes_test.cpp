@@ -52,7 +52,7 @@ std::vector<round_page::Stretch> note_stretches(const DocLayout &d, std::uint32_
 
 } // namespace
 
-TEST(Footnotes, ALineTakesItsNoteAlongOrKeepsItsFirstPiece) {
+TEST(Footnotes, ALineTakesItsNoteAlongOrKeepsItsFirstLines) {
     struct Case {
         const char *name;
         int before, note_lines;

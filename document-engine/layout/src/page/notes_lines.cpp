@@ -115,11 +115,11 @@ bool may_split_last(const PageFlow &flow, const PartNotes &part, const std::vect
     if (fresh.empty()) return false;
     const NoteBox &N = fresh.back();
     const auto breaks = chunk_breaks(N);
-    const float piece = breaks.empty() ? N.height : std::min(N.height, breaks.front());
+    const float head = breaks.empty() ? N.height : std::min(N.height, breaks.front());
     const bool continued = !flow.notes.empty() && flow.notes.front().continued;
     const auto &notice = flow.separators[2];
     const float others = heights(flow.notes) + heights(part.pending) + heights(fresh) - N.height;
-    return std::max(content_bottom(flow), bottom) + separator_in_use(flow, continued) + others + piece +
+    return std::max(content_bottom(flow), bottom) + separator_in_use(flow, continued) + others + head +
                (notice ? notice->second : 0.0f) <=
            flow.body_bottom + 0.01f;
 }

@@ -36,7 +36,7 @@ std::vector<NoteBox> line_notes(PassCtx &pass, const PageFlow &flow, const PartN
 float note_limit(const PageFlow &flow, const PartNotes &part, const std::vector<NoteBox> &fresh);
 
 // Whether a line reaching `bottom` may stay although the last of its notes
-// fits only with its first piece on this page.
+// fits only with its first lines on this page.
 bool may_split_last(const PageFlow &flow, const PartNotes &part, const std::vector<NoteBox> &fresh, float bottom);
 
 // After the part: the notes the placed lines cite (those before cluster
