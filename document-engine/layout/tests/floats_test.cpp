@@ -258,3 +258,47 @@ TEST(Floats, OnceFinalAFloatNeverStartsAboveItsParagraph) {
     ASSERT_EQ(objects_on(final.pages[0]).size(), 1u);
     EXPECT_FLOAT_EQ(objects_on(final.pages[0])[0]->y, 74);
 }
+
+TEST(Floats, TextBoxesLayTheirTextOutInsideTheirInsets) {
+    struct Case {
+        const char *name;
+        std::string vert;
+        std::optional<std::array<std::uint32_t, 4>> inset;
+        float w, h;
+        float width; // the layout width
+        std::uint8_t direction;
+    };
+    const Case cases[] = {
+        {"default insets", "horz", std::nullopt, 100, 60, 100 - 14.4f, 0},
+        {"narrow", "horz", std::nullopt, 20, 60, 12, 0},
+        {"vertical", "vert", std::array<std::uint32_t, 4>{0, 12700, 0, 12700}, 50, 200, 198, 1},
+        {"upwards", "vert270", std::array<std::uint32_t, 4>{0, 0, 0, 0}, 50, 200, 200, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        round_page::Env e;
+        Blocks story;
+        story.push_back(BlockRef(Block(round_page::para(1))));
+        const auto box = e.doc.add_part(PartKind::TextBox, story);
+        e.doc.parts[box].vert = c.vert;
+        e.doc.parts[box].inset = c.inset;
+        Paragraph p = round_page::para(1);
+        InlineObject::Shape s;
+        s.w = c.w, s.h = c.h, s.story = box;
+        s.float_.wrap = WrapMode::InFrontOfText;
+        (void)p.insert_object(0, InlineObject(s), round_page::chars());
+        e.add(std::move(p));
+        const auto d = e.run();
+        const Placed::Lines *text = nullptr;
+        for (const auto &it : d.pages[0].items)
+            if (const auto *l = std::get_if<Placed::Lines>(&it.v); l && l->story == StoryRef::part(box)) text = l;
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->direction, c.direction);
+        // The laid-out lines were filled at the content width.
+        EXPECT_LE(text->layout->lines.front().positions.back(), c.width + 0.01f);
+        // A vertical box holds its four words on one line along its height.
+        if (c.direction) {
+            EXPECT_GT(text->layout->lines.front().positions.back(), c.w);
+        }
+    }
+}

@@ -259,8 +259,11 @@ std::vector<Placed> text_box_items(fields::FieldCtx &ctx, std::uint32_t story, f
         const auto size = here ? std::optional(std::pair(w, h)) : box_size(doc, chain[k]);
         if (!bp || !size) break;
         const auto in = insets_of(*bp);
-        const float cw = std::max(size->first - in[0] - in[2], 12.0f);
-        const float ch = std::max(size->second - in[1] - in[3], 0.0f);
+        // Vertical boxes run their text along their height.
+        const bool turned = bp->vert == "vert" || bp->vert == "vert270";
+        const float across = size->first - in[0] - in[2], along = size->second - in[1] - in[3];
+        const float cw = std::max(turned ? along : across, 12.0f);
+        const float ch = std::max(turned ? across : along, 0.0f);
         const auto laid = flow_blocks(ctx, scribola_doc::StoryRef::part(chain.front()), head->blocks, {}, false, cw,
                                       nullptr, 0, AnchorArea{nullptr, 0, 0, 0, 2});
         if (k > 0 && !from) break; // the text ended in an earlier box
@@ -279,7 +282,12 @@ std::vector<Placed> text_box_items(fields::FieldCtx &ctx, std::uint32_t story, f
     float off = 0;
     if (part->anchor == "center") off = std::max((content_h - used) / 2, 0.0f);
     else if (part->anchor == "bottom") off = std::max(content_h - used, 0.0f);
-    for (auto &it : mine) it.offset(fp_fin(x) + in[0], fp_fin(y) + in[1] + off);
+    x = fp_fin(x), y = fp_fin(y);
+    for (auto &it : mine) {
+        if (part->vert == "vert") it.turn(1, x + w - in[2] - off, y + in[1]);
+        else if (part->vert == "vert270") it.turn(2, x + in[0] + off, y + h - in[3]);
+        else it.offset(x + in[0], y + in[1] + off);
+    }
     return mine;
 }
 
