@@ -2,7 +2,11 @@
 // sizes, margins, columns, start kinds and vertical alignment; paragraphs with
 // page and column breaks, keep flags, widow control, spacing and line
 // spacing; tables with spans, vertical merges, nesting, header rows, exact and
-// at-least heights, vertical text and positioned placement. Nothing may crash
+// at-least heights, vertical text and positioned placement; header and footer
+// stories (first, even, default), footnotes long enough to split and
+// endnotes, floating pictures of every wrap, text boxes in chains (self links
+// and loops included), continuous sections with columns and the outline
+// view. Nothing may crash
 // or hang, every document gives a page, and every body paragraph's lines are
 // placed once, in order (a table's header rows repeat, so its cells' lines
 // are only checked to be valid stretches).
@@ -14,6 +18,8 @@
 #include "scribola_layout/page.hpp"
 
 #include "byte_reader.hpp"
+
+#include <optional>
 
 #include <cmath>
 #include <cstdint>
@@ -36,7 +42,47 @@ scribola_doc::SectionProps section(Reader &r) {
     s.valign = scribola_doc::section::PageVAlign(r.byte() % 4);
     if (f & 16) s.page_num_start = r.byte();
     if (f & 32) s.text_direction = scribola_doc::props::TextDirection(r.byte() % 3);
+    if (f & 64) {
+        const std::uint8_t g = r.byte();
+        auto id = [&](int bit) { return g & bit ? std::optional<std::uint32_t>(r.byte() % 12) : std::nullopt; };
+        s.headers = {id(1), id(2), id(4)};
+        s.footers = {id(8), id(16), id(32)};
+        s.title_page = g & 64;
+        s.header = r.num(), s.footer = r.num();
+    }
+    if (f & 128) {
+        s.footnote_pr.num_restart = scribola_doc::section::NoteRestart(r.byte() % 3);
+        s.endnote_pr.pos = scribola_doc::section::NotePos(r.byte() % 4);
+    }
     return s;
+}
+
+// A floating object: a picture or a shape showing a text box.
+scribola_doc::InlineObject floating(Reader &r) {
+    scribola_doc::para::Float fl;
+    const std::uint8_t f = r.byte();
+    fl.wrap = scribola_doc::para::WrapMode(f % 7);
+    fl.wrap_text = scribola_doc::wrap::WrapText((f >> 3) % 4);
+    fl.h_rel = scribola_doc::wrap::RelativeFrom(r.byte() % 12);
+    fl.v_rel = scribola_doc::wrap::RelativeFrom(r.byte() % 12);
+    if (f & 64) fl.h_align = scribola_doc::para::FloatAlign(r.byte() % 5);
+    else fl.x = r.num();
+    if (f & 128) fl.v_align = scribola_doc::para::FloatAlign(r.byte() % 5);
+    else fl.y = r.num();
+    fl.dist = r.num(), fl.dist_top = r.num(), fl.dist_bottom = r.num();
+    fl.rot = r.num();
+    if (r.byte() & 1) {
+        scribola_doc::InlineObject::Shape s;
+        s.w = r.num(), s.h = r.num();
+        s.story = r.byte() % 12;
+        s.float_ = fl;
+        return scribola_doc::InlineObject(s);
+    }
+    scribola_doc::InlineObject::Image im;
+    im.media = "media/none.png";
+    im.w = r.num(), im.h = r.num();
+    im.float_ = fl;
+    return scribola_doc::InlineObject(im);
 }
 
 scribola_doc::Paragraph cell_para(Reader &r, const scribola_doc::props::CharProps &c) {
@@ -117,6 +163,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     scribola_doc::props::CharProps c;
     c.font = "Liberation Sans";
     c.size = 10;
+    // Stories 0 to 11: headers, footers, notes and text boxes of a few
+    // paragraphs, text boxes linked into chains that may loop.
+    for (std::uint32_t id = 0; id < 12; ++id) {
+        const std::uint8_t k = r.byte();
+        scribola_doc::Blocks blocks;
+        for (int n = k % 4; n > 0; --n) {
+            auto p = cell_para(r, c);
+            if (k & 16) (void)p.insert_object(0, floating(r), c);
+            if (k & 32)
+                (void)p.insert_object(0, scribola_doc::InlineObject(scribola_doc::InlineObject::NoteRef{
+                                             scribola_doc::para::NoteKind::Footnote, std::uint32_t(r.byte() % 12), {}}),
+                                      c);
+            blocks.push_back(scribola_doc::BlockRef(scribola_doc::Block(std::move(p))));
+        }
+        static constexpr scribola_doc::PartKind kinds[] = {scribola_doc::PartKind::Header, scribola_doc::PartKind::Footer,
+                                                           scribola_doc::PartKind::Footnote, scribola_doc::PartKind::Endnote,
+                                                           scribola_doc::PartKind::TextBox};
+        scribola_doc::Part part;
+        part.kind = kinds[(k >> 6) % 5 == 4 || (k & 8) ? 4 : (k >> 6) % 5];
+        part.blocks = std::move(blocks);
+        if (part.kind == scribola_doc::PartKind::TextBox && (k & 4)) part.next = r.byte() % 12;
+        part.auto_fit = k & 2;
+        doc.parts[id] = std::move(part);
+    }
     while (r.n > 0 && doc.body.size() < 64) {
         const std::uint8_t f = r.byte();
         if (f == 0x5A) {
@@ -139,11 +209,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                         scribola_doc::props::LineSpacing::Rule(r.byte() % 3), r.num()};
         if (f & 64) p.section = section(r);
         if (f & 128) p.mark.hidden = true;
+        const std::uint8_t extra = r.byte();
+        if (extra & 1) (void)p.insert_object(0, floating(r), c);
+        if (extra & 2)
+            (void)p.insert_object(0, scribola_doc::InlineObject(scribola_doc::InlineObject::NoteRef{
+                                         extra & 4 ? scribola_doc::para::NoteKind::Endnote : scribola_doc::para::NoteKind::Footnote,
+                                         std::uint32_t(r.byte() % 12), {}}),
+                                  c);
+        if (extra & 8) p.props.outline_level = std::uint8_t(r.byte() % 10);
         doc.body.push_back(scribola_doc::BlockRef(scribola_doc::Block(std::move(p))));
     }
     scribola_layout::LayoutCache cache;
     scribola_layout::LayoutOptions o;
     o.view_mode = std::uint8_t(size % 5);
+    o.outline_level = std::uint8_t(size % 11);
     const auto d = scribola_layout::layout(doc, cache, o);
     if (d.pages.empty()) std::abort();
     for (const auto &[key, where] : d.lines) {
@@ -151,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (auto [pi, ii] : where) {
             const auto &l = std::get<scribola_layout::Placed::Lines>(d.pages.at(pi).items.at(ii).v);
             if (l.end <= l.first || !l.layout || l.end > l.layout->lines.size()) std::abort();
-            if (key.path.size() == 1 && l.first != next) std::abort();
+            if (key.story.is_body && key.path.size() == 1 && l.first != next) std::abort();
             next = l.end;
         }
     }

@@ -162,7 +162,7 @@ bool same_border_group(const scribola_doc::Document &doc, const scribola_doc::Bl
 BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const scribola_doc::Blocks &blocks,
                       const Path &path_prefix, bool in_cell, float width, const para::TableFormatting *cell_text,
                       std::uint32_t depth, const AnchorArea &area) {
-    (void)in_cell, (void)area;
+    (void)in_cell;
     BlockFlow out;
     width = std::clamp(flow_finite(width, 1.0f), 1.0f, 1000000.0f);
     LayoutCache own_cache;
@@ -278,8 +278,11 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
         if (k == 0 && props.space_before_auto) before = 0;
         if (k > 0) before = std::max(before, 0.0f);
         const float top = y + before;
-        // Floating objects anchored here, placed against the box.
-        for (const auto &obj : para->objects) {
+        // Floating objects anchored here: against the page when the box sits
+        // on one, else against the box.
+        const auto offsets = para->object_offsets();
+        for (std::size_t oi = 0; oi < para->objects.size(); ++oi) {
+            const auto &obj = para->objects[oi];
             float w = 0, h = 0;
             const Float *f = placement_of(obj, w, h);
             if (!f || f->wrap == scribola_doc::para::WrapMode::Inline || f->hidden) continue;
@@ -289,7 +292,11 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
             if (f->h_align == FloatAlign::Center) ox = (width - w) / 2;
             else if (f->h_align == FloatAlign::End) ox = width - w;
             else if (f->h_align == FloatAlign::Start) ox = 0;
-            const float oy = (f->v_rel == scribola_doc::para::RelativeFrom::Paragraph ? top : 0.0f) + std::clamp(flow_finite(f->y), -31680.0f, 31680.0f);
+            float oy = (f->v_rel == scribola_doc::para::RelativeFrom::Paragraph ? top : 0.0f) + std::clamp(flow_finite(f->y), -31680.0f, 31680.0f);
+            if (area.kind != 2 && area.page) {
+                const auto r = anchor_position(area, *f, 0, width, top, w, h);
+                ox = r[0], oy = r[1];
+            }
             std::vector<std::pair<float, float>> poly;
             if (ctx.document) {
                 if (auto outline = picture_wrap_outline(ctx.document->media, cache, obj); outline && *outline)
@@ -301,7 +308,8 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
                 floats_bottom = std::max(floats_bottom, o.y + o.h);
             }
             out.placed.push_back({Placed::Object{path, story, false, 0, f->rot, f->flip_h, f->flip_v, ox, oy, w, h,
-                                                 0, 0, top, std::uint8_t(wrap_kind(*f))}});
+                                                 oi < offsets.size() ? offsets[oi] : 0, 0, top,
+                                                 std::uint8_t(wrap_kind(*f))}});
         }
         float top_band = 0, bottom_band = 0;
         if (props.borders) {

@@ -439,10 +439,13 @@ TEST(DisplayPage, FloatingPicturesDrawWhereThePageHasThem) {
     f.d = f.env.run();
     // The page keeps where the object stands; the document what it is.
     auto page = f.d.pages[0];
-    Placed::Object rec;
-    rec.path = {0}, rec.offset = 0;
-    rec.x = 70, rec.y = 100, rec.w = 30, rec.h = 20;
-    page.items.push_back(Placed{rec});
+    Placed::Object *rec = nullptr;
+    for (auto &it : page.items)
+        if (auto *o = std::get_if<Placed::Object>(&it.v)) rec = o;
+    ASSERT_TRUE(rec) << "the layout placed the floating picture";
+    EXPECT_EQ(rec->path, (scribola_layout::Path{0}));
+    EXPECT_EQ(rec->offset, 0u);
+    rec->x = 70, rec->y = 100, rec->w = 30, rec->h = 20;
     auto items = page_display(f.env.doc, page, f.opt);
     auto pics = all<Draw::Picture>(items);
     ASSERT_EQ(pics.size(), 1u);

@@ -162,18 +162,38 @@ TEST(PageLayout, BreaksAndColumns) {
         EXPECT_EQ(std::get<0>(page_stretches(d, 2)[0]), 1u);
     }
     {
-        SCOPED_TRACE("a continuous section starts below the lowest column");
+        SCOPED_TRACE("columns before a continuous section are balanced; it starts below the lowest");
         PageEnv e;
         e.doc.last_section = two;
-        e.add(page_words(30)); // 8 lines in the first column, 2 in the second
+        e.add(page_words(30)); // 10 lines: 8 and 2 unbalanced
         e.end_section(two);
         e.add(page_words(3));
         e.doc.last_section = page_small();
         e.doc.last_section.mut().start = SectionStart::Continuous;
         auto d = e.run();
+        EXPECT_EQ(page_stretches(d, 0), (std::vector<PageStretch>{{0, 0, 5}, {0, 5, 10}}));
         ASSERT_EQ(page_stretches(d, 1).size(), 1u);
-        // The page is full below the first column: the paragraph goes on.
-        EXPECT_EQ(std::get<0>(page_stretches(d, 1)[0]), 1u);
+        EXPECT_EQ(std::get<0>(page_stretches(d, 1)[0]), 0u);
+        EXPECT_FLOAT_EQ(page_stretch_at(d, 1, 0).y, 50 + 5 * 12);
+        // Eleven lines end within one line of each other: 6 and 5.
+        PageEnv odd;
+        odd.doc.last_section = two;
+        odd.add(page_words(33));
+        odd.end_section(two);
+        odd.add(page_words(3));
+        odd.doc.last_section = page_small();
+        odd.doc.last_section.mut().start = SectionStart::Continuous;
+        EXPECT_EQ(page_stretches(odd.run(), 0), (std::vector<PageStretch>{{0, 0, 6}, {0, 6, 11}}));
+        // A column break on the page keeps the columns as they are.
+        PageEnv broken;
+        broken.doc.last_section = two;
+        broken.add(page_words(3, "\x0E"));
+        broken.add(page_words(12));
+        broken.end_section(two);
+        broken.add(page_words(3));
+        broken.doc.last_section = page_small();
+        broken.doc.last_section.mut().start = SectionStart::Continuous;
+        EXPECT_EQ(page_stretches(broken.run(), 1), (std::vector<PageStretch>{{0, 0, 4}}));
     }
 }
 

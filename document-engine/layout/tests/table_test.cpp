@@ -648,8 +648,9 @@ TEST(TableFlow, PositionedTablesAndOverlap) {
     }
     EXPECT_TRUE(note_shown);
     EXPECT_FLOAT_EQ(second_top, 50 + 24 + 6);
-    // The cursor stayed: the paragraph after them starts at the body top.
-    EXPECT_FLOAT_EQ(round_page::stretch(d, 2).y, 50);
+    // The cursor stayed at the body top; the paragraph after them, as wide as
+    // they are, runs below their wraps (the second ends at 92 + 6).
+    EXPECT_FLOAT_EQ(round_page::stretch(d, 2).y, 98);
     // In the web view no table is positioned and no footnote gathered.
     e.options.view_mode = ViewWeb;
     const auto web = e.run();

@@ -128,6 +128,14 @@ struct AnchorArea {
     std::uint8_t kind = 0;        // 0 plain page, 1 mirrored margins, 2 no page
 };
 
+// Where an anchored object of the given size goes, relative to the area's
+// box: from its horizontal and vertical reference (the caller's column and y
+// when the area has no page or the reference is the column, paragraph,
+// character or line), its alignment or its offset (within 31680 pt). Sizes
+// are kept within 0 to 4000 pt; the result is (x, y, w, h).
+std::array<float, 4> anchor_position(const AnchorArea &area, const scribola_doc::para::Float &placement,
+                                     float caller_x, float caller_w, float caller_y, float width, float height);
+
 struct BlockFlow {
     std::vector<Placed> placed;
     std::vector<std::array<float, 4>> float_tables;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -23,7 +24,8 @@ namespace scribola_doc {
 class Document;
 namespace section {
 struct SectionProps;
-}
+struct HeaderSet;
+} // namespace section
 } // namespace scribola_doc
 
 namespace scribola_layout {
@@ -225,6 +227,15 @@ struct PassCtx {
     bool watch_page_count = true;
     // Per body block: whether it is a paragraph with borders (-1 not yet known).
     std::vector<std::int8_t> bordered;
+    // The outline view's filter: each body block's outline level and whether
+    // it is hidden (empty in the other views).
+    std::vector<std::uint8_t> outline_levels;
+    std::vector<bool> outline_hidden;
+    // The wraps of the floats in a page's footer, by (section, page number,
+    // first page of its section), computed once per pass.
+    std::map<std::tuple<std::size_t, std::uint32_t, bool>, std::vector<FloatInfo>> footer_wraps;
+    // The endnotes not yet placed, in numbering order: (part id, section).
+    std::vector<std::pair<std::uint32_t, std::size_t>> endnotes;
 
     PassCtx();
     ~PassCtx();
@@ -264,6 +275,11 @@ using PassFn = std::function<PassOutcome(const NotePages &note_pages, const Page
                                          bool may_restart_counts, const FloatMap &floats, bool may_move_floats)>;
 DocLayout run_passes(const scribola_doc::Document &doc, bool multi, const PassFn &pass);
 
+// Whether a remembered float wrap stands for a new one: the new box lies
+// within the old (half a point either way), of the same kind and side, and
+// where the old has an outline at the same place, the same outline.
+bool wrap_covers(const FloatInfo &old, const FloatInfo &nw);
+
 // Merges the float places a pass found into the remembered ones: an entry
 // covered by the remembered one leaves it; else the remembered box grows to
 // the union of both and loses its contour.
@@ -282,5 +298,25 @@ std::vector<float> chunk_breaks(const NoteBox &chunk);
 std::pair<NoteBox, NoteBox> split_chunk(const NoteBox &chunk, float cut);
 // The current section's vertical alignment of the current page.
 void align_page(PageFlow &flow);
+
+// The header and footer a page shows and its kind (0 default, 1 first page,
+// 2 even page): a section's first page shows the first-page stories when the
+// section asks for a distinct first page (none when it has none); with
+// distinct even and odd pages an even page shows the even stories, the
+// default ones when there are none.
+struct HeaderChoice {
+    std::optional<std::uint32_t> header, footer;
+    std::uint8_t kind = 0;
+};
+HeaderChoice choose_header(const scribola_doc::section::HeaderSet &headers,
+                           const scribola_doc::section::HeaderSet &footers, bool title_page, bool first_of_section,
+                           bool even_odd, std::uint32_t number);
+// Where the body may start below the header story laid out at the section's
+// text width: the top margin or the header's bottom, whichever is lower.
+float header_bottom(fields::FieldCtx &ctx, const scribola_doc::section::SectionProps &props,
+                    std::optional<std::uint32_t> header, bool mirror);
+// The top edge of the footer story; the largest finite value without one.
+float footer_top(fields::FieldCtx &ctx, const scribola_doc::section::SectionProps &props,
+                 std::optional<std::uint32_t> footer);
 
 } // namespace scribola_layout

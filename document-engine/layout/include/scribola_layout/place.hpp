@@ -4,6 +4,7 @@
 // their text (line numbers) and the page border rules of a section.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "scribola_layout/page.hpp"
@@ -44,5 +45,15 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Pa
 // leaves the cursor where it was; any other goes to `place_paragraph`.
 void flow_paragraph(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Paragraph &p, std::size_t block,
                     float body_top);
+
+// The outline view's way of showing a body paragraph: hidden ones only
+// count their list numbers; shown ones are indented by level, stripped of
+// their layout formatting and led by a marker.
+void place_outline_para(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Paragraph &p, std::size_t block,
+                        float body_top);
+
+// Flows the endnote stories at the cursor one after the other, cut between
+// lines where a column ends, opening columns and pages for block `block`.
+void place_endnotes(PassCtx &pass, PageFlow &flow, std::span<const std::uint32_t> ids, std::size_t block);
 
 } // namespace scribola_layout

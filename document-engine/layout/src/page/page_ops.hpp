@@ -1,6 +1,10 @@
 #pragma once
 // Helpers the page flow, the section loop and the post-passes share.
 #include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "scribola_layout/page.hpp"
@@ -33,13 +37,76 @@ float notes_height(const PageFlow &flow);
 void next_column(PageFlow &flow, std::size_t block, float body_top);
 
 // The body tops of a section's first and other pages and the footer values
-// handed to their opening. Until headers and footers are measured, the body
-// starts at the top margin and no footer limits it.
+// handed to their opening: what the section's headers and footers leave in the
+// print view of horizontal text, the top margin and no footer limit otherwise.
 struct SectionExtents {
     float top_first = 0, top_other = 0;
     float foot_first = largest, foot_other = largest;
 };
-SectionExtents section_extents(const PassCtx &pass, std::size_t section);
+SectionExtents section_extents(PassCtx &pass, std::size_t section);
+
+// A section's headers and footers, each kind it leaves unset taken from the
+// nearest earlier section that sets it.
+std::pair<scribola_doc::section::HeaderSet, scribola_doc::section::HeaderSet> section_stories(const PassCtx &pass,
+                                                                                            std::size_t section);
+// A header or footer story laid out at the section's text width, with its
+// top at `y` on page `number`, in story coordinates.
+std::vector<Placed> story_items(fields::FieldCtx &ctx, std::uint32_t story,
+                                const scribola_doc::section::SectionProps &s, float y, std::uint32_t number,
+                                bool mirror);
+// The wraps of the floats in the footer of the flow's current page, in page
+// coordinates; none in the continuous and read views.
+const std::vector<FloatInfo> &footer_wraps(PassCtx &pass, const PageFlow &flow);
+// Lays out every page's header and footer with the page's final field values
+// (`own`: the sections as the document has them, by index).
+void lay_out_headers(PassCtx &pass, std::vector<Page> &pages,
+                     const std::vector<scribola_doc::section::SectionProps> &own);
+
+// What a column-balancing trial starts again from: the flow without its
+// pages, the page count, the last page's item count and head count, and the
+// pass's counters at that moment.
+struct Checkpoint {
+    PageFlow flow;
+    std::size_t pages = 0, items = 0, head = 0;
+    scribola_doc::numbering::Counters counters;
+    std::uint32_t equation = 0;
+    fields::PageContext page;
+    std::size_t block = 0, placements = 0;
+};
+Checkpoint take_checkpoint(PassCtx &pass, PageFlow &flow, std::size_t block);
+// Flows blocks [first, end) again from the checkpoint with the columns of
+// page `p` limited to height `h`; whether they fitted on that page.
+bool try_balance(PassCtx &pass, PageFlow &flow, const Checkpoint &c, std::size_t first, std::size_t end,
+                 std::size_t p, float column_top, float body_top, float h);
+// Searches for the lowest column height that holds the section's tail on
+// its last page (at most 12 halvings) and leaves the flow laid out with it.
+void balance_columns(PassCtx &pass, PageFlow &flow, const Checkpoint &c, std::size_t end, float body_top);
+
+// A body bookmark whose page is not known yet: its name, its offset in its
+// paragraph and the line it was found on in a layout tested before.
+struct PendingMark {
+    std::string name;
+    std::size_t offset = 0;
+    std::optional<std::pair<const para::ParaLayout *, std::size_t>> memo;
+};
+// One `Lines` item being tested: its layout and lines, the page's number and
+// format, and the map the found pages go to.
+struct BookmarkEnv {
+    const para::ParaLayout *layout = nullptr;
+    std::uint64_t first = 0, end = 0;
+    std::uint32_t number = 0;
+    scribola_doc::NumFormat format = scribola_doc::NumFormat::Decimal;
+    std::map<std::string, std::pair<std::uint32_t, scribola_doc::NumFormat>> *out = nullptr;
+};
+// Records the bookmark's page when the line holding its offset (a line ended
+// by a break keeps the offsets before its end) is one of the item's; true
+// while it stays pending.
+bool resolve_bookmark(const BookmarkEnv &env, PendingMark &entry);
+// Whether a story outside the body holds a PAGEREF field.
+bool parts_use_pageref(const scribola_doc::Document &doc);
+// The page (number and format) of every body bookmark on the laid-out pages.
+std::map<std::string, std::pair<std::uint32_t, scribola_doc::NumFormat>>
+bookmark_pages(const PassCtx &pass, const std::vector<Page> &pages);
 
 // Moves every item from `first` on by (dx, dy).
 void move_items(std::vector<Placed> &items, std::size_t first, float dx, float dy);

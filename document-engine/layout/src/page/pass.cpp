@@ -1,7 +1,10 @@
 // The layout driver and one layout pass: set-up, the section loop, the end of
 // the flow and the post-passes.
 #include "page_ops.hpp"
+#include "notes_lines.hpp"
+#include "notes_numbers.hpp"
 #include "../ahead.hpp"
+#include "scribola_layout/outline_view.hpp"
 #include "scribola_layout/place.hpp"
 #include "scribola_layout/styleref.hpp"
 #include "scribola_layout/table.hpp"
@@ -104,12 +107,6 @@ void turn_pages_back(std::vector<Page> &pages, const std::vector<SectionProps> &
     }
 }
 
-// Whether a wrap covers another within half a point, with the same side and kind.
-bool covers(const FloatInfo &a, const FloatInfo &b) {
-    return a.side == b.side && a.exact_probe == b.exact_probe && b.x >= a.x - 0.5f && b.y >= a.y - 0.5f &&
-           b.x + b.w <= a.x + a.w + 0.5f && b.y + b.h <= a.y + a.h + 0.5f;
-}
-
 } // namespace
 
 void merge_float_map(FloatMap &into, const FloatMap &found) {
@@ -125,7 +122,7 @@ void merge_float_map(FloatMap &into, const FloatMap &found) {
                 continue;
             }
             auto &old = std::get<2>(*it);
-            if (covers(old, nw)) continue;
+            if (wrap_covers(old, nw)) continue;
             const float x = std::min(old.x, nw.x), y = std::min(old.y, nw.y);
             const float r = std::max(old.x + old.w, nw.x + nw.w), b = std::max(old.y + old.h, nw.y + nw.h);
             FloatInfo u = nw;
@@ -182,6 +179,19 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
         pass.fields.grid = para::Grid::of(doc, E);
         flow.notes_beneath = E.footnote_pr.pos == scribola_doc::section::NotePos::BeneathText;
         flow.valign = std::uint8_t(E.valign);
+        // The note separators at the section's text width; the continuous
+        // views have no note area.
+        flow.separators = {};
+        if (!pass.continuous) {
+            const auto &seps = *doc.footnote_separators;
+            const float width = std::max(finite_or(E.page_w) - finite_or(E.margin_left) - finite_or(E.margin_right) -
+                                             finite_or(E.gutter),
+                                         18.0f);
+            const std::optional<scribola_doc::Blocks> *stories[3] = {&seps.separator, &seps.continuation_separator,
+                                                                     &seps.continuation_notice};
+            for (std::size_t k = 0; k < 3; ++k)
+                if (*stories[k]) flow.separators[k] = notes::layout_note_separator(pass.fields, width, **stories[k]);
+        }
         // Numbering that restarts with each section counts from its first line,
         // whether the section opens a page or continues on the current one.
         if (E.line_numbers && E.line_numbers->restart == scribola_doc::section::LineNumberRestart::Section)
@@ -242,21 +252,51 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
             flow.next_breaks =
                 s + 1 < pass.sections.size() && pass.sections[s + 1].second.start != SectionStart::Continuous;
         }
+        // Columns before a continuous section are balanced on their last page.
+        std::optional<Checkpoint> section_cp;
+        if (!pass.continuous && flow.columns.size() >= 2 && flow.valign == 0 && s + 1 < pass.sections.size() &&
+            pass.sections[s + 1].second.start == SectionStart::Continuous)
+            section_cp = take_checkpoint(pass, flow, first_block);
         for (std::size_t b = first_block; b <= last && b < nblocks; ++b) {
+            std::optional<Checkpoint> block_cp;
+            if (section_cp) block_cp = take_checkpoint(pass, flow, b);
+            const std::size_t pages_before = flow.pages.size();
             const std::size_t count = flow.pages.empty() ? 0 : flow.pages.back().items.size();
             const std::size_t base = flow.page_item_base.empty() ? 0 : flow.page_item_base.back();
             flow.para_starts.push_back(count > base ? count - base : 0);
+            const bool outline = pass.view == ViewOutline;
             if (const auto *p = block_para(doc, b)) {
-                flow_paragraph(pass, flow, *p, b, top_other);
+                if (outline) place_outline_para(pass, flow, *p, b, top_other);
+                else flow_paragraph(pass, flow, *p, b, top_other);
             } else if (const auto *t = std::get_if<scribola_doc::Table>(&doc.body[b]->v)) {
-                place_table(pass, flow, *t, b, top_other);
+                if (!outline || b >= pass.outline_hidden.size() || !pass.outline_hidden[b])
+                    place_table(pass, flow, *t, b, top_other);
             }
+            // Balancing only ever flows again the part on the last page.
+            if (block_cp && flow.pages.size() != pages_before) section_cp = std::move(block_cp);
         }
+        if (section_cp) balance_columns(pass, flow, *section_cp, std::min(last + 1, nblocks), top_other);
         first_block = last + 1;
+        // Endnotes placed at the end of their section: those of this
+        // section and of earlier ones still waiting.
+        const auto pos = E.endnote_pr.pos ? E.endnote_pr.pos : doc.settings->endnote_pr.pos;
+        if (pos == scribola_doc::section::NotePos::SectEnd && !flow.pages.empty()) {
+            std::vector<std::uint32_t> ids;
+            std::size_t k = 0;
+            while (k < pass.endnotes.size() && pass.endnotes[k].second <= s) ids.push_back(pass.endnotes[k++].first);
+            pass.endnotes.erase(pass.endnotes.begin(), pass.endnotes.begin() + std::ptrdiff_t(k));
+            place_endnotes(pass, flow, ids, last);
+        }
     }
     if (flow.pages.empty()) {
         const auto *E = flow.section_props;
         new_page(flow, 0, E ? finite_or(E->margin_top) : 72.0f);
+    }
+    {
+        std::vector<std::uint32_t> ids;
+        for (const auto &e : pass.endnotes) ids.push_back(e.first);
+        pass.endnotes.clear();
+        place_endnotes(pass, flow, ids, nblocks ? nblocks - 1 : 0);
     }
     align_page(flow);
     place_notes(flow);
@@ -268,16 +308,6 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
 }
 
 } // namespace
-
-namespace pageflow {
-
-SectionExtents section_extents(const PassCtx &pass, std::size_t section) {
-    SectionExtents x;
-    if (section < pass.sections.size()) x.top_first = x.top_other = finite_or(pass.sections[section].second.margin_top);
-    return x;
-}
-
-} // namespace pageflow
 
 namespace {
 
@@ -342,7 +372,10 @@ void start_pass(PassCtx &pass, const scribola_doc::Document &doc, LayoutCache &c
     f.cache = &cache;
     // Headers and footers showing STYLEREF read one index shared by all pages
     // and passes; documents without them pay nothing.
-    if (styleref::headers_use_styleref(doc)) f.style_index = cache.style_index(doc);
+    if (styleref::headers_use_styleref(doc)) {
+        f.style_index = cache.style_index(doc);
+        f.has_style_index = f.style_index != nullptr;
+    }
     if (o.typing_word)
         f.view.typing_word = std::pair(std::get<0>(*o.typing_word),
                                        std::pair<std::uint64_t, std::uint64_t>(std::get<1>(*o.typing_word),
@@ -370,6 +403,16 @@ void start_pass(PassCtx &pass, const scribola_doc::Document &doc, LayoutCache &c
 
     const auto secs = doc.sections();
     if (with_skip) pass.skip = skip_list(doc, secs, o.show_hidden);
+    if (pass.view == ViewOutline) {
+        pass.outline_levels = outline::levels(doc);
+        outline::OutlineView view;
+        view.level = o.outline_level;
+        if (o.outline_state != 2) {
+            view.collapsed.emplace();
+            for (auto c : o.collapsed) view.collapsed->insert(std::uint32_t(std::min<std::uint64_t>(c, UINT32_MAX)));
+        }
+        pass.outline_hidden = outline::hidden(pass.outline_levels, view);
+    }
     if (pass.non_print) {
         const auto view = view_section(sane_section(*secs.front().second), o);
         for (const auto &[last, props] : secs) pass.sections.emplace_back(last, view);
@@ -390,12 +433,21 @@ void start_pass(PassCtx &pass, const scribola_doc::Document &doc, LayoutCache &c
 PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &o,
                         const NotePages &note_pages, const PageCounts &page_counts, bool may_restart_counts,
                         const FloatMap &floats, bool may_move_floats) {
-    (void)note_pages;
     PassCtx pass;
     cache.pass_start(doc, o);
     std::vector<SectionProps> own; // the print view's sections as the document has them
     start_pass(pass, doc, cache, o, page_counts, own);
     auto &f = pass.fields;
+    f.note_numbers = fields::number_notes(doc, note_pages);
+    f.notes = fields::notes_fingerprint(*f.note_numbers);
+    {
+        std::vector<std::tuple<std::uint32_t, std::uint32_t, std::size_t>> order;
+        for (const auto &[id, n] : *f.note_numbers)
+            if (const auto it = doc.parts.find(id); it != doc.parts.end() && it->second.kind == scribola_doc::PartKind::Endnote)
+                order.emplace_back(n.ordinal, id, n.section);
+        std::sort(order.begin(), order.end());
+        for (const auto &[ordinal, id, section] : order) pass.endnotes.emplace_back(id, section);
+    }
     // Helpers lay body paragraphs out ahead while the loop below places them;
     // they stop when the pass returns.
     const auto ahead = lay_out_ahead(pass, cache);
@@ -428,7 +480,7 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
                 const std::size_t k1 = std::get<0>(entry), k2 = std::get<1>(entry);
                 const FloatInfo &info = std::get<2>(entry);
                 const bool known = old != floats.end() && std::any_of(old->second.begin(), old->second.end(), [&](const auto &e) {
-                                       return std::get<0>(e) == k1 && std::get<1>(e) == k2 && covers(std::get<2>(e), info);
+                                       return std::get<0>(e) == k1 && std::get<1>(e) == k2 && wrap_covers(std::get<2>(e), info);
                                    });
                 if (!known) return PassFloatsMoved{std::move(found)};
             }
@@ -438,6 +490,15 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
         auto counts = count_pages(pass, out.pages);
         if (may_restart_counts && f.uses_page_count && counts != page_counts) return PassRecount{std::move(counts)};
         f.record_page_count = 0;
+        pass.counts = std::move(counts);
+        // Headers, footers and balloons laid out from here on show the pages
+        // of the body's bookmarks.
+        if (parts_use_pageref(doc)) {
+            f.marks = std::make_shared<std::map<std::string, std::pair<std::uint32_t, scribola_doc::NumFormat>>>(
+                bookmark_pages(pass, out.pages));
+            f.page.marks = f.marks_fingerprint();
+        }
+        lay_out_headers(pass, out.pages, own);
         if (pass.mirror) mirror_pages(pass, out.pages);
     }
     cache.pass_end();

@@ -211,6 +211,28 @@ bool inline_object_clusters(Builder &b, ParaLayout &out, const ParaInput &in, co
         note_cluster(b, out, in, *n, rc, start, end);
         return true;
     }
+    if (const auto *o = obj.as<InlineObject::Opaque>(); o && o->format == "docx") {
+        // The note separator marks: a rule's room, the footnote separator's at
+        // most 144 pt, the continuation separator's the whole line.
+        const bool sep = o->xml == "<w:r><w:separator/></w:r>";
+        if (sep || o->xml == "<w:r><w:continuationSeparator/></w:r>") {
+            auto fin0 = [](float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; };
+            float w = std::max((std::isfinite(in.width) ? in.width : 0.0f) - fin0(out.props.indent_left) -
+                                   fin0(out.props.indent_right),
+                               1.0f);
+            if (sep) w = std::min(w, 144.0f);
+            Cluster c;
+            c.kind = ClusterKind::Object;
+            c.object = index;
+            c.start = start, c.end = end;
+            c.style_run = b.style_run(rc, nullptr, false);
+            c.first_glyph = c.glyph_end = std::uint32_t(b.glyphs.size());
+            c.width = w;
+            c.ascent = 0.01f;
+            b.clusters.push_back(c);
+            return true;
+        }
+    }
     if (const auto *e = obj.as<InlineObject::Equation>()) {
         // Until equations have a layout of their own, an equation shows its
         // linear form as one unit; a display equation still ends its line.

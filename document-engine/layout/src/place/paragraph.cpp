@@ -5,6 +5,9 @@
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/fields.hpp"
 #include "scribola_layout/place.hpp"
+#include "../floats/floats_para.hpp"
+#include "../page/notes_lines.hpp"
+#include "../page/page_ops.hpp"
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
@@ -224,6 +227,13 @@ struct ParaPlacement {
     // Where continued parts start and the page they show in their page fields.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> line_pages;
     int page_relayouts = 0;
+    notes::PartNotes notes; // the footnotes of the part being placed
+    // The paragraph's floating objects: the page wraps there were before it,
+    // where they were placed (pages, column) and whether they are on the page.
+    std::size_t keep_floats = 0;
+    std::vector<floats::Anchored> anchored;
+    std::optional<std::pair<std::size_t, std::size_t>> floats_at;
+    bool floats_placed = false;
 
     // Every layout after the first numbers its equations as the first did.
     LayoutRef relayout() {
@@ -265,6 +275,7 @@ void lay_out_first(ParaPlacement &s) {
     s.laid_page = s.ctx.page.page;
     s.first_layout = s.L;
     s.pr = &s.first_layout->props;
+    s.keep_floats = flow.floats.size();
 }
 
 // Returns whether the page broke.
@@ -425,16 +436,26 @@ LinePart fit_lines(ParaPlacement &s) {
                 G = 0;
         }
         const float R = bottom_i + G;
-        const float Lim = flow.bottom;
+        // The line's footnotes must fit below it with those the part brought,
+        // unless the last of them may continue on the next page.
+        auto fresh = notes::line_notes(s.pass, flow, s.notes, li);
+        const float Lim = notes::note_limit(flow, s.notes, fresh);
+        bool ends_part = false;
         if (R > Lim + eps) {
-            if (i > f) break;
-            const bool at_top = in_empty_column(flow);
-            const bool breaks_only =
-                li.ending >= 2 && li.ending <= 3 && only_breaks(line_text(p, li), false);
-            const bool section_mark = p.text.empty() && p.section && flow.next_breaks;
-            if (!(at_top || breaks_only || section_mark)) break;
+            if (!fresh.empty() && bottom_i > Lim + eps && notes::may_split_last(flow, s.notes, fresh, bottom_i)) {
+                ends_part = true;
+            } else {
+                if (i > f) break;
+                const bool at_top = in_empty_column(flow);
+                const bool breaks_only =
+                    li.ending >= 2 && li.ending <= 3 && only_breaks(line_text(p, li), false);
+                const bool section_mark = p.text.empty() && p.section && flow.next_breaks;
+                if (!(at_top || breaks_only || section_mark)) break;
+            }
         }
         part.end = i + 1;
+        for (auto &box : fresh) s.notes.pending.push_back(std::move(box));
+        if (ends_part) break;
         if ((li.ending == 2 || li.ending == 3) && !s.continuous) {
             part.break_kind = li.ending;
             // A page break with nothing or only markers after it takes the
@@ -551,14 +572,58 @@ bool go_past_part(ParaPlacement &s, const LinePart &part) {
     return true;
 }
 
+bool has_floats(const Paragraph &p) {
+    using IO = scribola_doc::para::InlineObject;
+    for (const auto &o : p.objects) {
+        const scribola_doc::para::Float *f = nullptr;
+        if (const auto *i = o.as<IO::Image>()) f = &i->float_;
+        else if (const auto *g = o.as<IO::Graphic>()) f = &g->float_;
+        else if (const auto *sh = o.as<IO::Shape>()) f = &sh->float_;
+        else if (const auto *gr = o.as<IO::Group>()) f = &gr->float_;
+        if (f && f->wrap != scribola_doc::para::WrapMode::Inline && !f->hidden) return true;
+    }
+    return false;
+}
+
+// Before the first part where the flow now is: the paragraph's floats placed
+// against this page and column, and the paragraph laid out around the page's
+// wraps.
+void wrap_around_floats(ParaPlacement &s) {
+    PageFlow &flow = s.flow;
+    if (s.continuous || s.f != 0 || s.floats_placed || flow.pages.empty()) return;
+    const std::pair<std::size_t, std::size_t> here{flow.pages.size(), flow.column};
+    if (s.floats_at == here) return;
+    const bool own = has_floats(s.p);
+    const auto &footer = pageflow::footer_wraps(s.pass, flow);
+    if (!own && flow.floats.empty() && footer.empty()) return;
+    s.floats_at = here;
+    const float line_top = flow.y + (s.L->lines.empty() ? 0.0f : std::max(fin(s.L->lines[0].top), 0.0f)) + s.T;
+    if (own)
+        s.anchored = floats::register_floats(s.pass, flow, s.p, s.block, s.keep_floats, s.col_x, s.W, line_top - s.B);
+    auto wraps = floats::page_exclusions(flow, footer, s.col_x, line_top);
+    if (wraps.empty()) return;
+    const auto eq = s.ctx.equation_number;
+    s.ctx.equation_number = s.eq_entry;
+    s.L = s.cache.para(s.ctx, s.p, nullptr, wraps, s.label, s.W);
+    s.ctx.equation_number = eq;
+}
+
 // The lines part by part, over as many columns and pages as they need.
 void place_parts(ParaPlacement &s) {
     while (s.f < s.L->lines.size()) {
         relayout_for_part_page(s);
+        wrap_around_floats(s);
+        s.notes = s.pass.doc ? notes::part_notes(*s.pass.doc, s.p, *s.L) : notes::PartNotes{};
         LinePart part = fit_lines(s);
         hold_back_lines(s, part);
         if (part.end <= s.f && !force_line_or_move_on(s, part)) continue;
+        const bool first_part = s.f == 0;
         place_part(s, part);
+        if (first_part && !s.floats_placed && !s.anchored.empty()) {
+            floats::place_anchored(s.pass, s.flow, s.p, s.block, s.anchored);
+            s.floats_placed = true;
+        }
+        notes::keep_part_notes(s.flow, s.notes, s.L->lines[part.end - 1].end, s.flow.y);
         if (!go_past_part(s, part)) break;
     }
 }

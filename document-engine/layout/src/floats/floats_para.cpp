@@ -1,0 +1,294 @@
+// Floating objects of body paragraphs: anchored against the page, wrapped
+// around by the page's text, recorded on the page with their text boxes.
+#include "floats_para.hpp"
+#include "../page/notes_lines.hpp"
+#include "../page/page_ops.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/para.hpp"
+#include "scribola_doc/section.hpp"
+#include "scribola_layout/cache.hpp"
+#include "scribola_layout/outline.hpp"
+
+namespace scribola_layout::floats {
+
+namespace {
+
+using scribola_doc::para::Float;
+using scribola_doc::para::InlineObject;
+using scribola_doc::para::WrapMode;
+
+float fp_fin(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+const Float *fp_placement(const InlineObject &o, float &w, float &h) {
+    if (const auto *i = o.as<InlineObject::Image>()) return w = i->w, h = i->h, &i->float_;
+    if (const auto *g = o.as<InlineObject::Graphic>()) return w = g->w, h = g->h, &g->float_;
+    if (const auto *s = o.as<InlineObject::Shape>()) return w = s->w, h = s->h, &s->float_;
+    if (const auto *g = o.as<InlineObject::Group>()) return w = g->w, h = g->h, &g->float_;
+    return nullptr;
+}
+
+const scribola_doc::Part *text_box_part(const scribola_doc::Document &doc, std::uint32_t id) {
+    const auto it = doc.parts.find(id);
+    return it == doc.parts.end() || it->second.kind != scribola_doc::PartKind::TextBox ? nullptr : &it->second;
+}
+
+// The boxes of the chain holding `story`, first box first; the box alone
+// when it is in no chain (a loop no box leads into is none).
+std::vector<std::uint32_t> chain_of(const scribola_doc::Document &doc, std::uint32_t story) {
+    for (auto &chain : doc.text_box_chains())
+        if (std::find(chain.begin(), chain.end(), story) != chain.end()) return chain;
+    return {story};
+}
+
+// The size of the shape that shows a text box story.
+std::optional<std::pair<float, float>> box_size(const scribola_doc::Document &doc, std::uint32_t story) {
+    std::optional<std::pair<float, float>> found;
+    auto visit = [&](const scribola_doc::Paragraph &p) {
+        if (found) return;
+        for (const auto &o : p.objects)
+            if (const auto *s = o.as<InlineObject::Shape>(); s && s->story && *s->story == story) {
+                found = std::pair(fp_fin(s->w), fp_fin(s->h));
+                return;
+            }
+    };
+    for (std::size_t b = 0; b < doc.body.size() && !found; ++b) scribola_doc::for_each_para(*doc.body[b], visit);
+    for (const auto &[id, part] : doc.parts)
+        for (std::size_t b = 0; b < part.blocks.size() && !found; ++b) scribola_doc::for_each_para(*part.blocks[b], visit);
+    return found;
+}
+
+std::array<float, 4> insets_of(const scribola_doc::Part &part) {
+    std::array<float, 4> in{7.2f, 3.6f, 7.2f, 3.6f}; // left, top, right, bottom
+    if (part.inset)
+        for (int k = 0; k < 4; ++k) in[k] = float(std::min<std::uint32_t>((*part.inset)[k], 20116800u)) / 12700.0f;
+    return in;
+}
+
+float items_bottom(const std::vector<Placed> &items) {
+    float b = 0;
+    for (const auto &it : items) b = std::max(b, pageflow::extent(it).second);
+    return b;
+}
+
+// A place in a story's text: a paragraph and a byte in it.
+struct Cut {
+    Path path;
+    std::uint64_t byte = 0;
+};
+
+// The share of a laid-out story from `from` on (moved up to start at 0) and
+// where the next box takes over: the topmost line reaching below `height`.
+std::pair<std::vector<Placed>, std::optional<Cut>> share(std::vector<Placed> items, const std::optional<Cut> &from,
+                                                         float height) {
+    float start = 0;
+    if (from) {
+        bool found = false;
+        for (const auto &it : items)
+            if (const auto *l = std::get_if<Placed::Lines>(&it.v); l && l->layout && l->path == from->path) {
+                const auto &lines = l->layout->lines;
+                for (auto i = l->first; i < l->end && i < lines.size(); ++i)
+                    if (lines[i].start_offset <= from->byte && from->byte < std::max(lines[i].end_offset, lines[i].start_offset + 1)) {
+                        start = l->y + lines[i].top - lines[l->first].top;
+                        found = true;
+                        break;
+                    }
+                if (found) break;
+            }
+        if (!found) return {{}, std::nullopt};
+    }
+    std::vector<Placed> out;
+    for (auto &it : items) {
+        if (auto *l = std::get_if<Placed::Lines>(&it.v)) {
+            if (!l->layout || l->end <= l->first || l->end > l->layout->lines.size()) continue;
+            const auto &lines = l->layout->lines;
+            const float top0 = lines[l->first].top;
+            auto i = l->first;
+            while (i < l->end && l->y + lines[i].top - top0 < start - 0.5f) ++i;
+            if (i == l->end) continue;
+            l->y += lines[i].top - top0;
+            l->first = i;
+        } else if (pageflow::extent(it).first < start - 0.5f) {
+            continue;
+        }
+        it.offset(0, -start);
+        out.push_back(std::move(it));
+    }
+    std::optional<Cut> next;
+    float cut_y = 0;
+    for (const auto &it : out)
+        if (const auto *l = std::get_if<Placed::Lines>(&it.v)) {
+            const auto &lines = l->layout->lines;
+            const float top0 = lines[l->first].top;
+            for (auto i = l->first; i < l->end; ++i) {
+                const float top = l->y + lines[i].top - top0;
+                if (top + lines[i].height > height + 0.5f) {
+                    if (!next || top < cut_y) next = Cut{l->path, lines[i].start_offset}, cut_y = top;
+                    break;
+                }
+            }
+        }
+    return {notes::clip_placed(std::move(out), next ? cut_y - 0.5f : height), next};
+}
+
+} // namespace
+
+std::vector<Anchored> register_floats(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Paragraph &p,
+                                      std::size_t block, std::size_t keep, float col_x, float col_w, float anchor_y) {
+    std::vector<Anchored> out;
+    if (flow.continuous || !pass.doc || flow.pages.empty()) return out;
+    flow.floats.resize(std::min(flow.floats.size(), std::max(keep, flow.prev_float_count)));
+    const std::size_t page = flow.pages.size() - 1;
+    const std::vector<std::tuple<std::size_t, std::size_t, FloatInfo>> *prev = nullptr;
+    if (flow.prev_floats)
+        if (const auto it = flow.prev_floats->find(page); it != flow.prev_floats->end()) prev = &it->second;
+    AnchorArea area;
+    area.page = flow.section_props;
+    area.page_flags = flow.page_number % 2 == 1 ? 1u : 0u;
+    area.kind = pass.mirror ? 1 : 0;
+    const auto offsets = p.object_offsets();
+    for (std::size_t k = 0; k < p.objects.size(); ++k) {
+        float w = 0, h = 0;
+        const Float *f = fp_placement(p.objects[k], w, h);
+        if (!f || f->wrap == WrapMode::Inline || f->hidden) continue;
+        auto rect = anchor_position(area, *f, col_x, col_w, anchor_y, w, h);
+        std::vector<std::pair<float, float>> outline;
+        if (pass.fields.cache)
+            if (auto o = picture_wrap_outline(pass.doc->media, *pass.fields.cache, p.objects[k]); o && *o) outline = **o;
+        FloatInfo wrap = contour_for(rect[0], rect[1], rect[2], rect[3], *f, outline);
+        // Once float places are final, a float that would start above its
+        // paragraph (which is not at the column top) keeps the place the
+        // previous pass gave it when that covers this one, else starts at
+        // the paragraph's top.
+        const bool below_top = flow.column > 0 || anchor_y > flow.column_top + 0.5f;
+        if (flow.floats_final && below_top && wrap.no_beside != 2 && wrap.y < anchor_y - 0.5f) {
+            const FloatInfo *old = nullptr;
+            if (prev)
+                for (const auto &e : *prev)
+                    if (std::get<0>(e) == block && std::get<1>(e) == k) old = &std::get<2>(e);
+            bool kept = old && wrap_covers(*old, wrap);
+            if (old && !kept) {
+                auto moved = rect;
+                moved[0] += old->x - wrap.x, moved[1] += old->y - wrap.y;
+                const FloatInfo again = contour_for(moved[0], moved[1], moved[2], moved[3], *f, outline);
+                if (again.no_beside != 2 && wrap_covers(*old, again)) rect = moved, wrap = again, kept = true;
+            }
+            if (!kept) {
+                rect[1] += anchor_y - wrap.y;
+                wrap = contour_for(rect[0], rect[1], rect[2], rect[3], *f, outline);
+            }
+        }
+        Anchored a;
+        a.object = k;
+        a.offset = k < offsets.size() ? offsets[k] : 0;
+        a.rect = rect;
+        a.behind = f->wrap == WrapMode::BehindText;
+        out.push_back(a);
+        if (wrap.no_beside == 2) continue;
+        pass.placed_floats.emplace_back(block, k, page, wrap);
+        std::optional<std::size_t> at;
+        if (prev)
+            for (std::size_t i = 0; i < prev->size(); ++i)
+                if (std::get<0>((*prev)[i]) == block && std::get<1>((*prev)[i]) == k) at = i;
+        if (at && *at < flow.prev_float_count && *at < flow.floats.size()) flow.floats[*at] = wrap;
+        else flow.floats.push_back(wrap);
+    }
+    return out;
+}
+
+std::vector<contour::WrapObstacle> page_exclusions(const PageFlow &flow, std::span<const FloatInfo> footer, float x,
+                                                   float y) {
+    if (footer.empty()) return local_obstacles(flow.floats, x, y);
+    std::vector<FloatInfo> all(footer.begin(), footer.end());
+    all.insert(all.end(), flow.floats.begin(), flow.floats.end());
+    return local_obstacles(all, x, y);
+}
+
+void place_anchored(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Paragraph &p, std::size_t block,
+                    const std::vector<Anchored> &objects) {
+    if (objects.empty() || flow.pages.empty() || !pass.doc) return;
+    auto &items = flow.pages.back().items;
+    const Path path{std::uint32_t(std::min<std::size_t>(block, UINT32_MAX))};
+    std::vector<Placed> behind, front;
+    for (const auto &a : objects) {
+        float w = 0, h = 0;
+        const Float *f = fp_placement(p.objects[a.object], w, h);
+        if (!f) continue;
+        float rot = std::isfinite(f->rot) ? std::fmod(f->rot, 360.0f) : 0.0f;
+        if (rot < 0) rot += 360;
+        if (rot >= 360) rot = 0;
+        Placed::Object rec{path, scribola_doc::StoryRef::body(), false, 0, rot, f->flip_h, f->flip_v,
+                           a.rect[0], a.rect[1], a.rect[2], a.rect[3], a.offset, a.rect[0], a.rect[1],
+                           std::uint8_t(f->wrap)};
+        std::vector<Placed> content;
+        if (const auto *s = p.objects[a.object].as<InlineObject::Shape>(); s && s->story && text_box_part(*pass.doc, *s->story)) {
+            rec.text_box = true;
+            rec.story_id = chain_of(*pass.doc, *s->story).front();
+            content = text_box_items(pass.fields, *s->story, a.rect[0], a.rect[1], a.rect[2], a.rect[3]);
+        }
+        auto &to = a.behind ? behind : front;
+        to.push_back({rec});
+        for (auto &c : content) to.push_back(std::move(c));
+    }
+    const std::size_t at = std::min(flow.first_item, items.size());
+    items.insert(items.begin() + std::ptrdiff_t(at), behind.begin(), behind.end());
+    // The page counts what came in at the head of its content.
+    if (!flow.page_item_base.empty()) flow.page_item_base.back() += behind.size();
+    for (auto &f : front) items.push_back(std::move(f));
+}
+
+std::vector<Placed> text_box_items(fields::FieldCtx &ctx, std::uint32_t story, float x, float y, float w, float h) {
+    if (!ctx.document) return {};
+    const auto &doc = *ctx.document;
+    const auto *part = text_box_part(doc, story);
+    if (!part) return {};
+    const auto chain = chain_of(doc, story);
+    const auto *head = text_box_part(doc, chain.front());
+    if (!head || !ctx.boxes.enter(chain.front())) return {};
+    // The boxes of the chain up to this one, each with its own size; this
+    // box's size is the one it is drawn at.
+    std::vector<Placed> mine;
+    std::optional<Cut> from;
+    float content_h = 0;
+    for (std::size_t k = 0; k < chain.size(); ++k) {
+        const auto *bp = text_box_part(doc, chain[k]);
+        const bool here = chain[k] == story;
+        const auto size = here ? std::optional(std::pair(w, h)) : box_size(doc, chain[k]);
+        if (!bp || !size) break;
+        const auto in = insets_of(*bp);
+        // Vertical boxes run their text along their height.
+        const bool turned = bp->vert == "vert" || bp->vert == "vert270";
+        const float across = size->first - in[0] - in[2], along = size->second - in[1] - in[3];
+        const float cw = std::max(turned ? along : across, 12.0f);
+        const float ch = std::max(turned ? across : along, 0.0f);
+        const auto laid = flow_blocks(ctx, scribola_doc::StoryRef::part(chain.front()), head->blocks, {}, false, cw,
+                                      nullptr, 0, AnchorArea{nullptr, 0, 0, 0, 2});
+        if (k > 0 && !from) break; // the text ended in an earlier box
+        auto [items, next] = share(laid.placed, from, bp->auto_fit && chain.size() == 1 ? 3.4e38f : ch);
+        if (here) {
+            mine = std::move(items);
+            content_h = ch;
+            break;
+        }
+        from = next;
+    }
+    ctx.boxes.leave();
+    if (mine.empty()) return mine;
+    const auto in = insets_of(*part);
+    const float used = items_bottom(mine);
+    float off = 0;
+    if (part->anchor == "center") off = std::max((content_h - used) / 2, 0.0f);
+    else if (part->anchor == "bottom") off = std::max(content_h - used, 0.0f);
+    x = fp_fin(x), y = fp_fin(y);
+    for (auto &it : mine) {
+        if (part->vert == "vert") it.turn(1, x + w - in[2] - off, y + in[1]);
+        else if (part->vert == "vert270") it.turn(2, x + in[0] + off, y + h - in[3]);
+        else it.offset(x + in[0], y + in[1] + off);
+    }
+    return mine;
+}
+
+} // namespace scribola_layout::floats

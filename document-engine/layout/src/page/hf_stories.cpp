@@ -1,0 +1,275 @@
+// Headers and footers: which story a page shows, how far a header pushes the
+// body down and a footer pulls its bottom up, and the page-by-page layout of
+// the chosen stories once page numbers and counts are final.
+#include "page_ops.hpp"
+#include "scribola_layout/styleref.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/section.hpp"
+
+namespace scribola_layout {
+
+namespace {
+
+using scribola_doc::section::HeaderSet;
+using scribola_doc::section::SectionProps;
+
+float hf_finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+float hf_text_width(const SectionProps &s) {
+    return std::max(hf_finite(s.page_w) - hf_finite(s.margin_left) - hf_finite(s.margin_right) - hf_finite(s.gutter),
+                    18.0f);
+}
+
+const scribola_doc::Part *hf_part(const fields::FieldCtx &ctx, std::optional<std::uint32_t> id) {
+    if (!id || !ctx.document) return nullptr;
+    const auto it = ctx.document->parts.find(*id);
+    return it == ctx.document->parts.end() ? nullptr : &it->second;
+}
+
+// A header or footer story laid out at its section's text width. Page-count
+// fields met here never ask the pass to run again.
+BlockFlow hf_flow(fields::FieldCtx &ctx, const scribola_doc::Part &part, std::uint32_t id, const SectionProps &s,
+                  const AnchorArea &area) {
+    const auto watch = ctx.record_page_count;
+    ctx.record_page_count = 0;
+    auto out = flow_blocks(ctx, scribola_doc::StoryRef::part(id), part.blocks, {}, false, hf_text_width(s), nullptr, 0,
+                           area);
+    ctx.record_page_count = watch;
+    return out;
+}
+
+AnchorArea hf_area(const SectionProps &s, float y, std::uint32_t number, bool mirror) {
+    AnchorArea a;
+    a.page = &s;
+    a.x = hf_finite(s.margin_left) + hf_finite(s.gutter);
+    a.y = y;
+    a.page_flags = number % 2 == 1 ? 1u : 0u;
+    a.kind = mirror ? 1 : 0;
+    return a;
+}
+
+std::optional<std::uint32_t> pick(const HeaderSet &set, bool first, bool even) {
+    if (first) return set.first;
+    if (even && set.even) return set.even;
+    return set.default_;
+}
+
+} // namespace
+
+HeaderChoice choose_header(const HeaderSet &headers, const HeaderSet &footers, bool title_page, bool first_of_section,
+                           bool even_odd, std::uint32_t number) {
+    HeaderChoice c;
+    const bool first = title_page && first_of_section;
+    const bool even = !first && even_odd && number % 2 == 0;
+    c.kind = first ? 1 : even ? 2 : 0;
+    c.header = pick(headers, first, even);
+    c.footer = pick(footers, first, even);
+    return c;
+}
+
+float header_bottom(fields::FieldCtx &ctx, const SectionProps &s, std::optional<std::uint32_t> header, bool mirror) {
+    const auto *part = hf_part(ctx, header);
+    if (!part) return hf_finite(s.margin_top);
+    const float dist = hf_finite(s.header);
+    const auto laid = hf_flow(ctx, *part, *header, s, hf_area(s, dist, 1, mirror));
+    const float reach = dist + laid.height;
+    return std::isnan(s.margin_top) ? reach : std::max(s.margin_top, reach);
+}
+
+float footer_top(fields::FieldCtx &ctx, const SectionProps &s, std::optional<std::uint32_t> footer) {
+    const auto *part = hf_part(ctx, footer);
+    if (!part) return pageflow::largest;
+    const auto laid = hf_flow(ctx, *part, *footer, s, AnchorArea{nullptr, 0, 0, 0, 2});
+    const float t0 = hf_finite(s.page_h) - hf_finite(s.footer) - laid.height;
+    float t = t0;
+    // A flowing table at the top of the footer keeps the upper half of its
+    // top border inside the footer area.
+    std::vector<const Placed::TableBox *> cells;
+    for (const auto &item : laid.placed)
+        if (const auto *b = std::get_if<Placed::TableBox>(&item.v);
+            b && !b->story.is_body && b->story.id == *footer && b->path.size() == 1 && b->path[0] < part->blocks.size())
+            if (const auto *tb = std::get_if<scribola_doc::Table>(&part->blocks[b->path[0]]->v); tb && !tb->props.float_)
+                cells.push_back(b);
+    if (cells.empty()) return t;
+    for (const auto &item : laid.placed) {
+        const auto *r = std::get_if<Placed::Rule>(&item.v);
+        if (!r || r->dash == 0 || !(r->width > 0) || std::fabs(r->from.second - r->to.second) >= 0.01f) continue;
+        for (const auto *b : cells)
+            if (std::fabs(b->y - r->from.second) < 0.01f && b->x + 0.01f >= r->from.first &&
+                b->x + b->w - 0.01f <= r->to.first) {
+                t = std::min(t, t0 + r->from.second - r->width * 0.5f);
+                break;
+            }
+    }
+    return t;
+}
+
+namespace pageflow {
+
+std::pair<HeaderSet, HeaderSet> section_stories(const PassCtx &pass, std::size_t section) {
+    std::pair<HeaderSet, HeaderSet> out;
+    auto take = [](std::optional<std::uint32_t> &into, const std::optional<std::uint32_t> &from) {
+        if (!into && from) into = from;
+    };
+    for (std::size_t i = std::min(section + 1, pass.sections.size()); i-- > 0;) {
+        const auto &s = pass.sections[i].second;
+        take(out.first.default_, s.headers.default_), take(out.first.first, s.headers.first);
+        take(out.first.even, s.headers.even);
+        take(out.second.default_, s.footers.default_), take(out.second.first, s.footers.first);
+        take(out.second.even, s.footers.even);
+    }
+    return out;
+}
+
+SectionExtents section_extents(PassCtx &pass, std::size_t section) {
+    SectionExtents x;
+    if (section >= pass.sections.size()) return x;
+    const auto &E = pass.sections[section].second;
+    x.top_first = x.top_other = finite_or(E.margin_top);
+    if (pass.view != ViewPrint || E.text_direction != scribola_doc::props::TextDirection::Horizontal || !pass.doc)
+        return x;
+    const auto [headers, footers] = section_stories(pass, section);
+    const bool even_odd = pass.doc->settings->even_odd_headers;
+    const auto other = choose_header(headers, footers, E.title_page, false, even_odd, 1);
+    const auto first = choose_header(headers, footers, E.title_page, true, even_odd, 1);
+    auto &f = pass.fields;
+    const auto page = f.page;
+    x.top_other = header_bottom(f, E, other.header, pass.mirror);
+    x.foot_other = footer_top(f, E, other.footer);
+    x.top_first = first.header == other.header ? x.top_other : header_bottom(f, E, first.header, pass.mirror);
+    x.foot_first = first.footer == other.footer ? x.foot_other : footer_top(f, E, first.footer);
+    f.page = page;
+    return x;
+}
+
+std::vector<Placed> story_items(fields::FieldCtx &ctx, std::uint32_t story, const SectionProps &s, float y,
+                                std::uint32_t number, bool mirror) {
+    const auto *part = hf_part(ctx, story);
+    if (!part) return {};
+    return hf_flow(ctx, *part, story, s, hf_area(s, y, number, mirror)).placed;
+}
+
+const std::vector<FloatInfo> &footer_wraps(PassCtx &pass, const PageFlow &flow) {
+    static const std::vector<FloatInfo> none;
+    if (pass.continuous || pass.view == ViewRead || flow.pages.empty() || !pass.doc) return none;
+    const auto &page = flow.pages.back();
+    const std::size_t n = flow.pages.size();
+    const bool first = n == 1 || flow.pages[n - 2].section != page.section;
+    const auto key = std::tuple(page.section, page.number, first);
+    if (const auto it = pass.footer_wraps.find(key); it != pass.footer_wraps.end()) return it->second;
+    // Stored empty first: layouts made while it is computed see no footer wraps.
+    auto &out = pass.footer_wraps[key];
+    if (page.section >= pass.sections.size()) return out;
+    const SectionProps &E = pass.sections[page.section].second;
+    if (E.text_direction != scribola_doc::props::TextDirection::Horizontal) return out;
+    const auto [headers, footers] = section_stories(pass, page.section);
+    const auto choice =
+        choose_header(headers, footers, E.title_page, first, pass.doc->settings->even_odd_headers, page.number);
+    auto &f = pass.fields;
+    const auto *part = hf_part(f, choice.footer);
+    if (!part) return out;
+    const auto saved_page = f.page;
+    const auto eq = f.equation_number;
+    f.equation_number = 0;
+    f.page.page = page.number;
+    const auto measured = hf_flow(f, *part, *choice.footer, E, AnchorArea{nullptr, 0, 0, 0, 2});
+    const float x = finite_or(E.margin_left) + finite_or(E.gutter);
+    const float y = finite_or(E.page_h) - finite_or(E.footer) - measured.height;
+    const auto laid = hf_flow(f, *part, *choice.footer, E, hf_area(E, y, page.number, pass.mirror));
+    f.page = saved_page;
+    f.equation_number = eq;
+    std::vector<FloatInfo> wraps;
+    for (const auto &item : laid.placed) {
+        const auto *o = std::get_if<Placed::Object>(&item.v);
+        if (!o || o->text_box) continue;
+        const auto *block = pass.doc->block(o->story, scribola_doc::Path(o->path));
+        const auto *p = block ? block->para() : nullptr;
+        const auto *obj = p ? p->object_at(o->offset) : nullptr;
+        const scribola_doc::para::Float *placement = nullptr;
+        using IO = scribola_doc::para::InlineObject;
+        if (!obj) continue;
+        if (const auto *i = obj->as<IO::Image>()) placement = &i->float_;
+        else if (const auto *g = obj->as<IO::Graphic>()) placement = &g->float_;
+        else if (const auto *sh = obj->as<IO::Shape>()) placement = &sh->float_;
+        else if (const auto *gr = obj->as<IO::Group>()) placement = &gr->float_;
+        if (!placement) continue;
+        const FloatInfo w = contour_for(x + o->x, y + o->y, o->w, o->h, *placement, {});
+        if (w.no_beside != 2) wraps.push_back(w);
+    }
+    auto &slot = pass.footer_wraps[key];
+    slot = std::move(wraps);
+    return slot;
+}
+
+void lay_out_headers(PassCtx &pass, std::vector<Page> &pages, const std::vector<SectionProps> &own) {
+    if (!pass.doc) return;
+    auto &f = pass.fields;
+    const auto saved_page = f.page;
+    const auto saved_scope = f.styleref_scope;
+    const bool even_odd = pass.doc->settings->even_odd_headers;
+    std::vector<bool> seen(own.size(), false);
+    for (std::size_t pi = 0; pi < pages.size(); ++pi) {
+        auto &page = pages[pi];
+        if (page.section >= own.size() || page.section >= pass.sections.size()) continue;
+        // A section that starts on a page another section opened has that
+        // page as its first; a later page it opens is not a first page.
+        const bool first_of_section =
+            !seen[page.section] && (pi == 0 || own[page.section].start != scribola_doc::section::SectionStart::Continuous);
+        seen[page.section] = true;
+        const SectionProps &E = own[page.section];
+        const auto [headers, footers] = section_stories(pass, page.section);
+        const auto choice = choose_header(headers, footers, E.title_page, first_of_section, even_odd, page.number);
+        page.header_kind = choice.kind;
+        f.page.page = page.number;
+        f.page.format = std::uint8_t(E.page_num_format);
+        f.page.pages = pass.counts.total;
+        f.page.section_pages = page.section < pass.counts.sections.size() ? pass.counts.sections[page.section] : 1;
+        f.page.section = std::uint32_t(std::min<std::size_t>(page.section + 1, UINT32_MAX));
+        f.styleref_scope.reset();
+        if (f.style_index) {
+            std::optional<std::size_t> lo, hi;
+            for (const auto &item : page.items) {
+                const auto *l = std::get_if<Placed::Lines>(&item.v);
+                if (!l || !l->story.is_body) continue;
+                const auto it = f.style_index->by_path.find(scribola_doc::Path(l->path));
+                if (it == f.style_index->by_path.end()) continue;
+                lo = lo ? std::min(*lo, it->second) : it->second;
+                hi = hi ? std::max(*hi, it->second) : it->second;
+            }
+            if (lo) {
+                f.styleref_scope = std::make_shared<const styleref::Scope>(styleref::Scope::page(*lo, *hi));
+            } else {
+                const auto &entries = f.style_index->entries;
+                std::size_t at = 0;
+                while (at < entries.size() && (entries[at].path.empty() || entries[at].path[0] < page.first_block)) ++at;
+                f.styleref_scope = std::make_shared<const styleref::Scope>(styleref::Scope::empty_page(at));
+            }
+        }
+        const float x = finite_or(E.margin_left) + finite_or(E.gutter);
+        page.header.clear(), page.footer.clear();
+        page.header_story.reset(), page.footer_story.reset();
+        if (hf_part(f, choice.header)) {
+            const float dist = finite_or(E.header);
+            page.header = story_items(f, *choice.header, E, dist, page.number, pass.mirror);
+            move_items(page.header, 0, x, dist);
+            page.header_story = choice.header;
+        }
+        if (const auto *part = hf_part(f, choice.footer)) {
+            const auto measured = hf_flow(f, *part, *choice.footer, E, AnchorArea{nullptr, 0, 0, 0, 2});
+            const float y = finite_or(E.page_h) - finite_or(E.footer) - measured.height;
+            page.footer = story_items(f, *choice.footer, E, y, page.number, pass.mirror);
+            move_items(page.footer, 0, x, y);
+            page.footer_story = choice.footer;
+        }
+    }
+    f.page = saved_page;
+    f.styleref_scope = saved_scope;
+}
+
+} // namespace pageflow
+
+} // namespace scribola_layout

@@ -1,0 +1,141 @@
+// The outline view: outline levels, the blocks it hides, and body
+// paragraphs shown as an indented tree with a marker before each.
+#include "page_ops.hpp"
+#include "scribola_layout/outline_view.hpp"
+#include "scribola_layout/place.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/para.hpp"
+#include "scribola_doc/section.hpp"
+#include "scribola_layout/cache.hpp"
+
+namespace scribola_layout {
+
+namespace outline {
+
+std::uint8_t para_level(const scribola_doc::Document &doc, const scribola_doc::para::Paragraph &p) {
+    const auto r = doc.styles->resolve_para_in(p.props);
+    return r.outline_level && *r.outline_level < 9 ? std::uint8_t(*r.outline_level + 1) : std::uint8_t(10);
+}
+
+std::vector<std::uint8_t> levels(const scribola_doc::Document &doc) {
+    std::vector<std::uint8_t> out;
+    out.reserve(doc.body.size());
+    for (std::size_t b = 0; b < doc.body.size(); ++b) {
+        const auto *p = doc.body[b]->para();
+        out.push_back(p ? para_level(doc, *p) : std::uint8_t(10));
+    }
+    return out;
+}
+
+std::vector<bool> hidden(const std::vector<std::uint8_t> &lv, const OutlineView &view) {
+    const std::uint8_t shown = view.level >= 1 && view.level <= 9 ? view.level : 10;
+    std::vector<bool> out(lv.size(), false);
+    bool inside = false;
+    std::uint8_t top = 0;
+    for (std::size_t i = 0; i < lv.size(); ++i) {
+        const std::uint8_t l = lv[i];
+        if (view.collapsed && inside && top < l) {
+            out[i] = true;
+            continue;
+        }
+        inside = false;
+        if (l > shown) out[i] = true;
+        else if (l != 10 && view.collapsed && view.collapsed->count(std::uint32_t(std::min<std::size_t>(i, UINT32_MAX))))
+            inside = true, top = l;
+    }
+    return out;
+}
+
+} // namespace outline
+
+namespace {
+
+float ov_fin(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+// The paragraph with its layout formatting stripped: no indents, spacing,
+// borders, shading, keeps or breaks.
+scribola_doc::para::Paragraph stripped(const scribola_doc::para::Paragraph &p) {
+    scribola_doc::para::Paragraph q = p;
+    auto &pp = q.props;
+    pp.indent_left = pp.indent_right = pp.indent_first = 0.0f;
+    pp.indent_left_chars.reset(), pp.indent_right_chars.reset(), pp.indent_first_chars.reset();
+    pp.space_before = pp.space_after = 0.0f;
+    pp.space_before_auto = pp.space_after_auto = false;
+    pp.contextual_spacing = pp.mirror_indents = false;
+    pp.keep_next = pp.keep_lines = pp.page_break_before = false;
+    pp.borders = std::nullopt;
+    pp.shading.reset();
+    pp.drop_cap.reset();
+    return q;
+}
+
+} // namespace
+
+void place_outline_para(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Paragraph &p, std::size_t block,
+                        float body_top) {
+    if (!pass.doc) return;
+    const auto &doc = *pass.doc;
+    auto &ctx = pass.fields;
+    // List numbers count hidden items too, so later numbers stay right.
+    const auto label = para_label(ctx, p);
+    if (block < pass.outline_hidden.size() && pass.outline_hidden[block]) return;
+    if (flow.pages.empty()) new_page(flow, block, body_top);
+    const std::uint8_t level = block < pass.outline_levels.size() ? pass.outline_levels[block] : 10;
+    std::uint8_t d = 0;
+    if (level < 10) {
+        d = std::uint8_t(level - 1);
+    } else {
+        for (std::size_t b = std::min(block, pass.outline_levels.size()); b-- > 0;)
+            if (pass.outline_levels[b] < 10) {
+                d = pass.outline_levels[b];
+                break;
+            }
+    }
+    static const scribola_doc::section::SectionProps fallback;
+    const auto &s = flow.section_props ? *flow.section_props : fallback;
+    float x0 = ov_fin(s.margin_left) + ov_fin(s.gutter);
+    float w0 = std::max(ov_fin(s.page_w) - ov_fin(s.margin_left) - ov_fin(s.margin_right) - ov_fin(s.gutter), 18.0f);
+    if (flow.column < flow.columns.size()) x0 += flow.columns[flow.column].first, w0 = flow.columns[flow.column].second;
+    const float indent = 21.6f * float(d);
+    const float width = std::max(w0 - indent - 16, 72.0f);
+    const float x = x0 + indent + 16;
+    const auto q = stripped(p);
+    const auto L = ctx.cache ? ctx.cache->para(ctx, q, nullptr, {}, label, width) : nullptr;
+    if (!L || L->lines.empty()) return;
+    const float y = flow.y;
+    const bool body = level >= 10;
+    const std::size_t end = body && pass.options && pass.options->outline_first_line ? 1 : L->lines.size();
+    auto &items = flow.pages.back().items;
+    // The marker first: a grey square, for headings with a white minus (a
+    // plus when it has content below it) and a grey underline when collapsed.
+    const auto &first = L->lines.front();
+    const float h = std::max(first.baseline - first.top, 4.0f);
+    const float cx = x - 10, cy = y + 0.62f * h;
+    const scribola_doc::props::Rgb grey{110, 110, 110}, white{255, 255, 255};
+    if (!body) {
+        items.push_back({Placed::Fill{grey, cx - 4.6f, cy - 4.6f, 9.2f, 9.2f}});
+        items.push_back({Placed::Rule{white, 1.1f, 1, 0, {cx - 2.6f, cy}, {cx + 2.6f, cy}}});
+        bool below = false;
+        for (std::size_t b = block + 1; b < pass.outline_levels.size() && pass.outline_levels[b] > level; ++b)
+            below = true;
+        if (below) items.push_back({Placed::Rule{white, 1.1f, 1, 0, {cx, cy - 2.6f}, {cx, cy + 2.6f}}});
+        if (block + 1 < pass.outline_hidden.size() && pass.outline_hidden[block + 1] && below) {
+            const float w1 = first.positions.empty() ? 0.0f : first.positions.back();
+            items.push_back({Placed::Rule{grey, 0.75f, 8, 0, {x, y + h + 3}, {x + std::max(w1, 12.0f), y + h + 3}}});
+        }
+    } else {
+        items.push_back({Placed::Fill{grey, cx - 2, cy - 2, 4, 4}});
+    }
+    const float bottom = place_lines(items, scribola_doc::StoryRef::body(), Path{std::uint32_t(std::min<std::size_t>(block, UINT32_MAX))},
+                                     L, 0, end, x, y, width, 0, 0, 0);
+    ++pass.placements;
+    flow.y = bottom;
+    flow.max_bottom = std::max(flow.max_bottom, flow.y);
+    (void)doc;
+}
+
+} // namespace scribola_layout

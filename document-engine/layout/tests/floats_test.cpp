@@ -1,0 +1,304 @@
+// Floating objects on the small pages of round metrics: where they are
+// anchored, how the text wraps around them and what their text boxes show.
+#include "round_page.hpp"
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/para.hpp"
+#include "scribola_doc/section.hpp"
+#include "scribola_layout/flow.hpp"
+#include "scribola_layout/page.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <tuple>
+
+using namespace scribola_layout;
+using scribola_doc::Block;
+using scribola_doc::BlockRef;
+using scribola_doc::Blocks;
+using scribola_doc::InlineObject;
+using scribola_doc::Paragraph;
+using scribola_doc::PartKind;
+using scribola_doc::SectionProps;
+using scribola_doc::StoryRef;
+using scribola_doc::para::Float;
+using scribola_doc::para::FloatAlign;
+using scribola_doc::para::WrapMode;
+using RF = scribola_doc::wrap::RelativeFrom;
+
+namespace {
+
+InlineObject float_picture(float w, float h, WrapMode wrap) {
+    InlineObject::Image im;
+    im.media = "media/none.png";
+    im.w = w, im.h = h;
+    im.float_.wrap = wrap;
+    return InlineObject(im);
+}
+
+std::vector<const Placed::Object *> objects_on(const Page &page) {
+    std::vector<const Placed::Object *> out;
+    for (const auto &it : page.items)
+        if (const auto *o = std::get_if<Placed::Object>(&it.v)) out.push_back(o);
+    return out;
+}
+
+} // namespace
+
+TEST(Floats, AnchorPositions) {
+    SectionProps s; // 612 x 792, margins 72
+    AnchorArea page{&s, 0, 0, 1, 0};
+    AnchorArea even{&s, 0, 0, 0, 0};
+    AnchorArea none{nullptr, 0, 0, 0, 2};
+    auto at = [](RF h_rel, std::optional<FloatAlign> align, float x = 0) {
+        Float f;
+        f.h_rel = h_rel, f.h_align = align, f.x = x;
+        f.v_rel = RF::Page, f.y = 10;
+        return f;
+    };
+    struct Case {
+        const char *name;
+        AnchorArea area;
+        Float f;
+        float w;
+        std::array<float, 4> want;
+    };
+    const Case cases[] = {
+        {"right of the margin", page, at(RF::Margin, FloatAlign::End), 100, {612 - 72 - 100, 10, 100, 50}},
+        {"far offset", page, at(RF::Page, std::nullopt, -40000), 100, {-31680, 10, 100, 50}},
+        {"too wide", page, at(RF::Page, std::nullopt), 5000, {0, 10, 4000, 50}},
+        {"column", page, at(RF::Column, FloatAlign::Center), 100, {30 + (200 - 100) / 2.0f, 10, 100, 50}},
+        {"inside, odd page", page, at(RF::Margin, FloatAlign::Inside), 100, {72, 10, 100, 50}},
+        {"inside, even page", even, at(RF::Margin, FloatAlign::Inside), 100, {540 - 100, 10, 100, 50}},
+        {"outside, odd page", page, at(RF::Margin, FloatAlign::Outside), 100, {540 - 100, 10, 100, 50}},
+        {"no page: inside is left", none, at(RF::Margin, FloatAlign::Inside), 100, {30, 17, 100, 50}},
+        {"no page: outside is right", none, at(RF::Margin, FloatAlign::Outside), 100, {130, 17, 100, 50}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The caller's column is 200 wide at x 30; its y is 7.
+        const auto got = anchor_position(c.area, c.f, 30, 200, 7, c.w, 50);
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(got[k], c.want[k]) << k;
+    }
+    // Page and margin references from a box's own origin.
+    AnchorArea moved{&s, 20, 30, 1, 0};
+    const auto got = anchor_position(moved, at(RF::Margin, FloatAlign::Start), 0, 0, 0, 10, 10);
+    EXPECT_FLOAT_EQ(got[0], 72 - 20);
+    EXPECT_FLOAT_EQ(got[1], 10 - 30);
+}
+
+TEST(Floats, WrapsCoverWithinHalfAPoint) {
+    FloatInfo old{10, 10, 100, 50, nullptr, 0, 0, 0};
+    auto moved = [&](float dx, float dy, float dw, float dh) {
+        FloatInfo n = old;
+        n.x += dx, n.y += dy, n.w += dw, n.h += dh;
+        return n;
+    };
+    EXPECT_TRUE(wrap_covers(old, old));
+    EXPECT_TRUE(wrap_covers(old, moved(0.4f, 0.4f, -0.4f, -0.4f)));
+    EXPECT_TRUE(wrap_covers(old, moved(5, 5, -10, -10)));
+    EXPECT_FALSE(wrap_covers(old, moved(0, 1, 0, 0)));
+    FloatInfo other_side = old;
+    other_side.side = 1;
+    EXPECT_FALSE(wrap_covers(old, other_side));
+    FloatInfo top_bottom = old;
+    top_bottom.no_beside = 1;
+    EXPECT_FALSE(wrap_covers(old, top_bottom));
+    EXPECT_TRUE(wrap_covers(top_bottom, other_side));
+}
+
+TEST(Floats, TextWrapsAroundTheFloatsOfItsPage) {
+    struct Case {
+        const char *name;
+        WrapMode wrap;
+        float first_y;       // the first line's top
+        bool narrow;         // the first line runs beside the picture
+        bool record_first;   // the record stands before the text
+    };
+    const Case cases[] = {
+        {"square", WrapMode::Square, 50, true, false},
+        {"top and bottom", WrapMode::TopAndBottom, 74, false, false},
+        {"behind the text", WrapMode::BehindText, 50, false, true},
+        {"in front of the text", WrapMode::InFrontOfText, 50, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        round_page::Env e;
+        Paragraph p = round_page::para(4);
+        (void)p.insert_object(0, float_picture(40, 24, c.wrap), round_page::chars());
+        e.add(std::move(p));
+        const auto d = e.run();
+        const auto objs = objects_on(d.pages[0]);
+        ASSERT_EQ(objs.size(), 1u);
+        const std::array<float, 4> rect{objs[0]->x, objs[0]->y, objs[0]->w, objs[0]->h};
+        EXPECT_EQ(rect, (std::array<float, 4>{50, 50, 40, 24}));
+        const auto &l = round_page::stretch(d, 0);
+        EXPECT_FLOAT_EQ(l.y, c.first_y);
+        const auto &lines = l.layout->lines;
+        ASSERT_GE(lines.size(), 3u);
+        // Beside the picture two words fit in the 60 pt left; below it four.
+        const auto bytes = [&](std::size_t i) { return lines[i].end_offset - lines[i].start_offset; };
+        if (c.narrow) {
+            EXPECT_GE(lines[0].x_start, 40 - 0.01f);
+            EXPECT_LT(bytes(0), bytes(lines.size() - 1));
+        } else {
+            EXPECT_FLOAT_EQ(lines[0].x_start, 0);
+        }
+        std::size_t record = 0, text = 0;
+        for (std::size_t i = 0; i < d.pages[0].items.size(); ++i) {
+            if (std::holds_alternative<Placed::Object>(d.pages[0].items[i].v)) record = i;
+            if (std::holds_alternative<Placed::Lines>(d.pages[0].items[i].v) && !text) text = i;
+        }
+        EXPECT_EQ(record < text, c.record_first);
+    }
+}
+
+TEST(Floats, AChainOfTextBoxesSharesItsText) {
+    round_page::Env e;
+    Blocks story;
+    story.push_back(BlockRef(Block(round_page::para(5))));
+    const auto a = e.doc.add_part(PartKind::TextBox, story);
+    const auto b = e.doc.add_part(PartKind::TextBox, Blocks{});
+    const auto c = e.doc.add_part(PartKind::TextBox, Blocks{});
+    for (auto id : {a, b, c}) e.doc.parts[id].inset = std::array<std::uint32_t, 4>{0, 0, 0, 0};
+    e.doc.parts[a].next = b, e.doc.parts[b].next = c;
+    Paragraph p = round_page::para(1);
+    for (int k = 0; k < 3; ++k) {
+        InlineObject::Shape s;
+        s.w = 100, s.h = 36; // three lines
+        s.story = std::vector<std::uint32_t>{a, b, c}[std::size_t(k)];
+        s.float_.wrap = WrapMode::InFrontOfText;
+        s.float_.h_rel = RF::Page, s.float_.v_rel = RF::Page;
+        s.float_.y = 40.0f * float(k);
+        (void)p.insert_object(0, InlineObject(s), round_page::chars());
+    }
+    e.add(std::move(p));
+    const auto d = e.run();
+    // (box, first line, end line) of the chain's text.
+    std::vector<std::tuple<int, std::uint64_t, std::uint64_t>> shown;
+    for (const auto &it : d.pages[0].items)
+        if (const auto *l = std::get_if<Placed::Lines>(&it.v); l && l->story == StoryRef::part(a))
+            shown.emplace_back(int(l->y / 40), l->first, l->end);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::tuple<int, std::uint64_t, std::uint64_t>>{{0, 0, 3}, {1, 3, 5}}));
+    for (const auto *o : objects_on(d.pages[0])) {
+        EXPECT_TRUE(o->text_box);
+        EXPECT_EQ(o->story_id, a);
+    }
+    // Boxes linked in a loop form no chain: each shows its own story, the
+    // first as much as fits.
+    e.doc.parts[c].next = a;
+    const auto looped = e.run();
+    std::size_t parts = 0;
+    for (const auto &it : looped.pages[0].items)
+        if (const auto *l = std::get_if<Placed::Lines>(&it.v); l && l->story == StoryRef::part(a)) ++parts;
+    EXPECT_EQ(parts, 1u);
+}
+
+TEST(Floats, HostileValuesStillLayOut) {
+    round_page::Env e;
+    Blocks story;
+    story.push_back(BlockRef(Block(round_page::para(3))));
+    const auto self = e.doc.add_part(PartKind::TextBox, story);
+    e.doc.parts[self].next = self; // a box linked to itself
+    e.doc.parts[self].inset = std::array<std::uint32_t, 4>{UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX};
+    const auto note = e.doc.add_part(PartKind::Footnote, story);
+    Paragraph p = round_page::para(4);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const auto &[w, h, x, y, wrap] : {std::tuple(nan, 10.0f, 0.0f, 0.0f, WrapMode::Square),
+                                           std::tuple(1e30f, -5.0f, inf, -inf, WrapMode::Tight),
+                                           std::tuple(50.0f, 50.0f, -40000.0f, 40000.0f, WrapMode::TopAndBottom)}) {
+        InlineObject::Shape s;
+        s.w = w, s.h = h;
+        s.story = self;
+        s.float_.wrap = wrap, s.float_.x = x, s.float_.y = y, s.float_.dist = 5000, s.float_.rot = nan;
+        (void)p.insert_object(0, InlineObject(s), round_page::chars());
+    }
+    InlineObject::Shape wrong; // names a story that is no text box
+    wrong.w = wrong.h = 20, wrong.story = note, wrong.float_.wrap = WrapMode::Square;
+    (void)p.insert_object(0, InlineObject(wrong), round_page::chars());
+    e.add(std::move(p));
+    const auto d = e.run();
+    ASSERT_FALSE(d.pages.empty());
+    for (const auto &pg : d.pages)
+        for (const auto &it : pg.items)
+            if (const auto *o = std::get_if<Placed::Object>(&it.v)) {
+                EXPECT_TRUE(std::isfinite(o->x) && std::isfinite(o->y));
+                EXPECT_GE(o->w, 0);
+                EXPECT_LE(o->w, 4000);
+                EXPECT_GE(o->x, -31680 - 4000);
+                EXPECT_LE(o->y, 31680 + 200);
+                if (o->w == 20) { // the shape naming a footnote
+                    EXPECT_FALSE(o->text_box);
+                }
+            }
+}
+
+TEST(Floats, OnceFinalAFloatNeverStartsAboveItsParagraph) {
+    round_page::Env e;
+    e.add(round_page::para(2));
+    Paragraph p = round_page::para(2);
+    InlineObject pic = float_picture(40, 20, WrapMode::Square);
+    // In the margin beside the text, so the text above does not wrap round it.
+    pic.as<InlineObject::Image>()->float_.y = -30;
+    pic.as<InlineObject::Image>()->float_.h_rel = RF::Page;
+    (void)p.insert_object(0, std::move(pic), round_page::chars());
+    e.add(std::move(p));
+    PageCounts counts;
+    counts.sections = {1};
+    // While places may still move, the offset holds: 74 - 30.
+    const auto free = e.run();
+    ASSERT_EQ(objects_on(free.pages[0]).size(), 1u);
+    EXPECT_FLOAT_EQ(objects_on(free.pages[0])[0]->y, 74 - 30);
+    // Final places: the float starts at the paragraph's top.
+    auto final = std::get<PassDone>(layout_pass(e.doc, e.cache, e.options, {}, counts, false, {}, false)).layout;
+    ASSERT_EQ(objects_on(final.pages[0]).size(), 1u);
+    EXPECT_FLOAT_EQ(objects_on(final.pages[0])[0]->y, 74);
+}
+
+TEST(Floats, TextBoxesLayTheirTextOutInsideTheirInsets) {
+    struct Case {
+        const char *name;
+        std::string vert;
+        std::optional<std::array<std::uint32_t, 4>> inset;
+        float w, h;
+        float width; // the layout width
+        std::uint8_t direction;
+    };
+    const Case cases[] = {
+        {"default insets", "horz", std::nullopt, 100, 60, 100 - 14.4f, 0},
+        {"narrow", "horz", std::nullopt, 20, 60, 12, 0},
+        {"vertical", "vert", std::array<std::uint32_t, 4>{0, 12700, 0, 12700}, 50, 200, 198, 1},
+        {"upwards", "vert270", std::array<std::uint32_t, 4>{0, 0, 0, 0}, 50, 200, 200, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        round_page::Env e;
+        Blocks story;
+        story.push_back(BlockRef(Block(round_page::para(1))));
+        const auto box = e.doc.add_part(PartKind::TextBox, story);
+        e.doc.parts[box].vert = c.vert;
+        e.doc.parts[box].inset = c.inset;
+        Paragraph p = round_page::para(1);
+        InlineObject::Shape s;
+        s.w = c.w, s.h = c.h, s.story = box;
+        s.float_.wrap = WrapMode::InFrontOfText;
+        (void)p.insert_object(0, InlineObject(s), round_page::chars());
+        e.add(std::move(p));
+        const auto d = e.run();
+        const Placed::Lines *text = nullptr;
+        for (const auto &it : d.pages[0].items)
+            if (const auto *l = std::get_if<Placed::Lines>(&it.v); l && l->story == StoryRef::part(box)) text = l;
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->direction, c.direction);
+        // The laid-out lines were filled at the content width.
+        EXPECT_LE(text->layout->lines.front().positions.back(), c.width + 0.01f);
+        // A vertical box holds its four words on one line along its height.
+        if (c.direction) {
+            EXPECT_GT(text->layout->lines.front().positions.back(), c.w);
+        }
+    }
+}

@@ -1,0 +1,292 @@
+// Headers and footers on the small pages of round metrics: which story each
+// page shows, the room they take from the body and their field values.
+#include "../src/page/page_ops.hpp"
+#include "round_page.hpp"
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/para.hpp"
+#include "scribola_doc/section.hpp"
+#include "scribola_layout/page.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+using namespace scribola_layout;
+using scribola_doc::Block;
+using scribola_doc::BlockRef;
+using scribola_doc::Blocks;
+using scribola_doc::Paragraph;
+using scribola_doc::PartKind;
+using scribola_doc::SectionProps;
+using scribola_doc::section::HeaderSet;
+
+namespace {
+
+// A story of `lines` round lines, or of one line holding a field.
+Blocks hf_blocks(int lines, const std::string &field = "") {
+    Paragraph p = round_page::para(lines);
+    if (!field.empty()) {
+        p = round_page::para(0, "ab");
+        scribola_doc::InlineObject::Field f;
+        f.instr = field, f.result = "?";
+        p.text += "\xEF\xBF\xBC";
+        p.runs.back().len += 3;
+        p.objects.push_back(scribola_doc::InlineObject(f));
+    }
+    Blocks b;
+    b.push_back(BlockRef(Block(std::move(p))));
+    return b;
+}
+
+// The field result the first line of a page's header (or footer) shows.
+std::string hf_field_text(const std::vector<Placed> &items) {
+    for (const auto &it : items)
+        if (const auto *l = std::get_if<Placed::Lines>(&it.v); l && l->layout && !l->layout->inline_texts.empty())
+            return l->layout->inline_texts.front().text;
+    return "";
+}
+
+float hf_first_line_y(const std::vector<Placed> &items) {
+    for (const auto &it : items)
+        if (const auto *l = std::get_if<Placed::Lines>(&it.v)) return l->y;
+    return -1;
+}
+
+} // namespace
+
+TEST(HeadersFooters, OneChoiceOfFirstEvenAndDefault) {
+    const HeaderSet all{1, 2, 3}, plain{1, std::nullopt, std::nullopt};
+    struct Case {
+        HeaderSet set;
+        bool title_page, first, even_odd;
+        std::uint32_t number;
+        std::optional<std::uint32_t> shown;
+        std::uint8_t kind;
+    };
+    const Case cases[] = {
+        {all, true, true, true, 2, 2, 1},                 // the distinct first page wins over even
+        {plain, true, true, false, 1, std::nullopt, 1},   // asked for but missing: none
+        {all, false, true, true, 1, 1, 0},                // no distinct first page
+        {all, true, false, true, 4, 3, 2},                // an even page
+        {plain, false, false, true, 4, 1, 2},             // even without an even story: the default
+        {all, false, false, false, 4, 1, 0},              // no even and odd pages
+        {all, false, false, true, 5, 1, 0},               // an odd page
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.number) + (c.first ? " first" : ""));
+        const auto got = choose_header(c.set, c.set, c.title_page, c.first, c.even_odd, c.number);
+        EXPECT_EQ(got.header, c.shown);
+        EXPECT_EQ(got.footer, c.shown);
+        EXPECT_EQ(got.kind, c.kind);
+    }
+}
+
+TEST(HeadersFooters, ExtentsOfTheStories) {
+    round_page::Env e;
+    const auto tall = e.doc.add_part(PartKind::Header, hf_blocks(3));  // 36 pt
+    const auto short_ = e.doc.add_part(PartKind::Header, hf_blocks(1)); // 12 pt
+    const auto foot = e.doc.add_part(PartKind::Footer, hf_blocks(2));  // 24 pt
+    LayoutCache cache;
+    fields::FieldCtx ctx;
+    ctx.document = std::shared_ptr<const scribola_doc::Document>(std::shared_ptr<const scribola_doc::Document>(), &e.doc);
+    ctx.cache = &cache;
+    const SectionProps s = round_page::small_page(); // header and footer distance 36, margins 50
+    EXPECT_FLOAT_EQ(header_bottom(ctx, s, std::nullopt, false), 50);
+    EXPECT_FLOAT_EQ(header_bottom(ctx, s, 999, false), 50);
+    EXPECT_FLOAT_EQ(header_bottom(ctx, s, short_, false), 50);
+    EXPECT_FLOAT_EQ(header_bottom(ctx, s, tall, false), 72);
+    EXPECT_FLOAT_EQ(footer_top(ctx, s, foot), 200 - 36 - 24);
+    EXPECT_EQ(footer_top(ctx, s, std::nullopt), std::numeric_limits<float>::max());
+    // Page-count fields in a footer never ask for another pass.
+    ctx.record_page_count = 1;
+    const auto counting = e.doc.add_part(PartKind::Footer, hf_blocks(0, "NUMPAGES"));
+    footer_top(ctx, s, counting);
+    EXPECT_EQ(ctx.uses_page_count, 0);
+    EXPECT_EQ(ctx.record_page_count, 1);
+}
+
+TEST(HeadersFooters, PagesShowTheirStoriesAndTheBodyLeavesThemRoom) {
+    round_page::Env e;
+    const auto first = e.doc.add_part(PartKind::Header, hf_blocks(0, "PAGE"));
+    const auto plain = e.doc.add_part(PartKind::Header, hf_blocks(3));
+    const auto even = e.doc.add_part(PartKind::Header, hf_blocks(1));
+    const auto foot = e.doc.add_part(PartKind::Footer, hf_blocks(0, "NUMPAGES"));
+    e.doc.settings.mut().even_odd_headers = true;
+    for (int i = 0; i < 4; ++i) e.add(round_page::para(6));
+    SectionProps s = round_page::small_page();
+    s.title_page = true;
+    s.headers = {plain, first, even};
+    s.footers.default_ = foot;
+    e.doc.last_section = s;
+    const auto d = e.run();
+    ASSERT_GE(d.pages.size(), 4u);
+    // The tall default header (36 pt from 36) pushes the body down to 72 on
+    // the pages that show it; the others keep the top margin. The footer
+    // (12 pt at 36 from the foot) ends the body at 152, so the margin holds.
+    for (std::size_t i = 0; i < d.pages.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto &pg = d.pages[i];
+        const std::uint8_t kind = i == 0 ? 1 : pg.number % 2 == 0 ? 2 : 0;
+        EXPECT_EQ(pg.header_kind, kind);
+        EXPECT_EQ(pg.header_story, kind == 1 ? first : kind == 2 ? even : plain);
+        EXPECT_EQ(pg.footer_story, kind == 1 ? std::nullopt : std::optional<std::uint32_t>(foot));
+        EXPECT_FLOAT_EQ(hf_first_line_y(pg.header), 36);
+        if (kind != 1) {
+            EXPECT_EQ(hf_field_text(pg.footer), std::to_string(d.pages.size()));
+            EXPECT_FLOAT_EQ(hf_first_line_y(pg.footer), 200 - 36 - 12);
+        }
+    }
+    EXPECT_EQ(hf_field_text(d.pages[0].header), "1");
+    // Only the first page keeps the top margin: every other page opens below
+    // a 36 pt header (even pages show the 12 pt one, but the body tops of a
+    // section follow its default header).
+    EXPECT_FLOAT_EQ(d.pages[0].body.y, 50);
+    EXPECT_FLOAT_EQ(d.pages[1].body.y, 72);
+    EXPECT_FLOAT_EQ(d.pages[2].body.y, 72);
+}
+
+TEST(HeadersFooters, LaterSectionsInheritAndRestartTheirNumbers) {
+    round_page::Env e;
+    const auto head = e.doc.add_part(PartKind::Header, hf_blocks(0, "PAGE"));
+    const auto foot = e.doc.add_part(PartKind::Footer, hf_blocks(0, "SECTIONPAGES"));
+    e.add(round_page::para(10));
+    SectionProps one = round_page::small_page();
+    one.headers.default_ = head;
+    e.end_section(one);
+    e.add(round_page::para(3));
+    SectionProps two = round_page::small_page();
+    two.footers.default_ = foot;
+    two.page_num_start = 5;
+    e.doc.last_section = two;
+    const auto d = e.run();
+    ASSERT_EQ(d.pages.size(), 3u);
+    for (const auto &pg : d.pages) EXPECT_EQ(pg.header_story, head);
+    EXPECT_FALSE(d.pages[0].footer_story);
+    EXPECT_EQ(d.pages[2].footer_story, foot);
+    EXPECT_EQ(hf_field_text(d.pages[1].header), "2");
+    EXPECT_EQ(hf_field_text(d.pages[2].header), "5");
+    EXPECT_EQ(hf_field_text(d.pages[2].footer), "1");
+}
+
+TEST(HeadersFooters, AContinuousSectionsFirstPageIsWhereItStarts) {
+    round_page::Env e;
+    const auto first = e.doc.add_part(PartKind::Header, hf_blocks(1));
+    const auto plain = e.doc.add_part(PartKind::Header, hf_blocks(1));
+    e.add(round_page::para(4));
+    SectionProps one = round_page::small_page();
+    one.headers = {plain, first, std::nullopt};
+    one.title_page = true;
+    e.end_section(one);
+    e.add(round_page::para(10));
+    SectionProps two = one;
+    two.start = scribola_doc::section::SectionStart::Continuous;
+    e.doc.last_section = two;
+    const auto d = e.run();
+    ASSERT_EQ(d.pages.size(), 2u);
+    EXPECT_EQ(d.pages[0].header_story, first);
+    // The second section starts on the first page; the page it opens shows
+    // the default header.
+    EXPECT_EQ(d.pages[1].section, 1u);
+    EXPECT_EQ(d.pages[1].header_story, plain);
+    EXPECT_EQ(d.pages[1].header_kind, 0);
+}
+
+TEST(HeadersFooters, StylerefInAHeaderReadsThePage) {
+    round_page::Env e;
+    const auto head = e.doc.add_part(PartKind::Header, hf_blocks(0, "STYLEREF Heading1"));
+    auto heading = [](const std::string &word) {
+        Paragraph p = round_page::para(0, word);
+        p.props.style = "Heading1";
+        return p;
+    };
+    e.add(heading("Alpha"));
+    e.add(round_page::para(7));
+    e.add(heading("Beta"));
+    e.add(round_page::para(7));
+    SectionProps s = round_page::small_page();
+    s.headers.default_ = head;
+    e.doc.last_section = s;
+    const auto d = e.run();
+    ASSERT_EQ(d.pages.size(), 2u);
+    EXPECT_EQ(hf_field_text(d.pages[0].header), "Alpha");
+    EXPECT_EQ(hf_field_text(d.pages[1].header), "Beta");
+}
+
+TEST(HeadersFooters, PagerefInAFooterShowsTheBookmarksPage) {
+    round_page::Env e;
+    const auto foot = e.doc.add_part(PartKind::Footer, hf_blocks(0, "PAGEREF there \\h"));
+    for (int i = 0; i < 2; ++i) e.add(round_page::para(8));
+    Paragraph marked = round_page::para(2);
+    (void)marked.insert_object(25, scribola_doc::InlineObject(scribola_doc::InlineObject::BookmarkStart{"there"}),
+                               round_page::chars());
+    e.add(std::move(marked));
+    SectionProps s = round_page::small_page();
+    s.footers.default_ = foot;
+    e.doc.last_section = s;
+    const auto d = e.run();
+    ASSERT_EQ(d.pages.size(), 3u);
+    for (const auto &pg : d.pages) EXPECT_EQ(hf_field_text(pg.footer), "3");
+}
+
+TEST(HeadersFooters, ABookmarkBelongsToTheLineHoldingIt) {
+    auto L = std::make_shared<para::ParaLayout>();
+    // Lines [0, 10), [10, 20) ended by a break reaching to 22, [20, 30).
+    for (auto [a, b, ending] : {std::tuple(0, 10, 0), std::tuple(10, 22, 1), std::tuple(20, 30, 0)}) {
+        para::Line line;
+        line.start_offset = std::uint64_t(a), line.end_offset = std::uint64_t(b), line.ending = std::uint8_t(ending);
+        L->lines.push_back(line);
+    }
+    struct Case {
+        std::size_t offset;
+        std::uint64_t first, end;
+        bool recorded;
+    };
+    const Case cases[] = {
+        {0, 0, 1, true},   // the very start: the first line
+        {21, 1, 2, true},  // before the break line's end: on it
+        {25, 1, 2, false}, // past it: the next line
+        {25, 2, 3, true},
+        {5, 1, 3, false},  // its line is not the item's
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.offset);
+        std::map<std::string, std::pair<std::uint32_t, scribola_doc::NumFormat>> out;
+        pageflow::BookmarkEnv env{L.get(), c.first, c.end, 7, scribola_doc::NumFormat::Decimal, &out};
+        pageflow::PendingMark m{"m", c.offset, std::nullopt};
+        EXPECT_EQ(!pageflow::resolve_bookmark(env, m), c.recorded);
+        EXPECT_EQ(out.count("m"), c.recorded ? 1u : 0u);
+    }
+}
+
+TEST(HeadersFooters, TextWrapsAroundAFootersFloats) {
+    round_page::Env e;
+    Blocks story = hf_blocks(1);
+    Paragraph p = *story[0]->para();
+    scribola_doc::InlineObject::Image logo;
+    logo.media = "media/logo.png";
+    logo.w = 40, logo.h = 30;
+    logo.float_.wrap = scribola_doc::para::WrapMode::Square;
+    logo.float_.h_rel = scribola_doc::wrap::RelativeFrom::Page, logo.float_.x = 50;
+    logo.float_.v_rel = scribola_doc::wrap::RelativeFrom::Page, logo.float_.y = 118;
+    (void)p.insert_object(0, scribola_doc::InlineObject(logo), round_page::chars());
+    story = Blocks{};
+    story.push_back(BlockRef(Block(std::move(p))));
+    const auto foot = e.doc.add_part(PartKind::Footer, story);
+    e.add(round_page::para(6));
+    SectionProps s = round_page::small_page();
+    s.footers.default_ = foot;
+    e.doc.last_section = s;
+    const auto d = e.run();
+    // The logo (118 to 148 on the page, 50 to 90 across) narrows the lines
+    // beside it; those above it keep the column.
+    const auto &l = round_page::stretch(d, 0);
+    ASSERT_GE(l.layout->lines.size(), 6u);
+    EXPECT_FLOAT_EQ(l.layout->lines[0].x_start, 0);
+    EXPECT_GE(l.layout->lines.back().x_start, 40 - 0.01f);
+    // The footer shows the logo where it is anchored.
+    bool shown = false;
+    for (const auto &it : d.pages[0].footer)
+        if (const auto *o = std::get_if<Placed::Object>(&it.v)) shown = o->x == 50 && o->y == 118;
+    EXPECT_TRUE(shown);
+}

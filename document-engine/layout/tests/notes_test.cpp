@@ -1,0 +1,240 @@
+// Footnotes on the small pages of round metrics: the room they take beside
+// the lines citing them, splitting, numbering, separators and clipping.
+#include "../src/page/notes_lines.hpp"
+#include "../src/page/notes_numbers.hpp"
+#include "round_page.hpp"
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/para.hpp"
+#include "scribola_doc/section.hpp"
+#include "scribola_layout/page.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace scribola_layout;
+using scribola_doc::Block;
+using scribola_doc::BlockRef;
+using scribola_doc::Blocks;
+using scribola_doc::InlineObject;
+using scribola_doc::Paragraph;
+using scribola_doc::PartKind;
+using scribola_doc::SectionProps;
+using scribola_doc::StoryRef;
+
+namespace {
+
+Blocks note_story(int lines) {
+    Blocks b;
+    b.push_back(BlockRef(Block(round_page::para(lines))));
+    return b;
+}
+
+// A paragraph of `lines` round lines whose first word cites `note`.
+Paragraph citing(int lines, std::uint32_t note, bool endnote = false) {
+    Paragraph p = round_page::para(lines);
+    InlineObject::NoteRef ref;
+    ref.id = note;
+    ref.kind = endnote ? scribola_doc::para::NoteKind::Endnote : scribola_doc::para::NoteKind::Footnote;
+    (void)p.insert_object(2, InlineObject(ref), round_page::chars());
+    return p;
+}
+
+// (page, first line, end line) of every stretch of a note story's lines.
+std::vector<round_page::Stretch> note_stretches(const DocLayout &d, std::uint32_t id) {
+    std::vector<round_page::Stretch> out;
+    for (std::size_t pi = 0; pi < d.pages.size(); ++pi)
+        for (const auto &item : d.pages[pi].items)
+            if (const auto *l = std::get_if<Placed::Lines>(&item.v); l && l->story == StoryRef::part(id))
+                out.emplace_back(pi, l->first, l->end);
+    return out;
+}
+
+} // namespace
+
+TEST(Footnotes, ALineTakesItsNoteAlongOrKeepsItsFirstLines) {
+    struct Case {
+        const char *name;
+        int before, note_lines;
+        std::vector<round_page::Stretch> text, note;
+    };
+    // Pages hold eight lines (50 to 150); the citing paragraph has two.
+    const Case cases[] = {
+        // At 122 the line and a three-line note (with the 12 pt separator)
+        // cannot share the page, not even the note's first line: both move.
+        {"moves", 6, 3, {{1, 0, 2}}, {{1, 0, 3}}},
+        // At 98 the line stays with the note's first two lines; it ends the
+        // part, and the note's last line waits for the next page.
+        {"splits", 4, 3, {{0, 0, 1}, {1, 1, 2}}, {{0, 0, 2}, {1, 2, 3}}},
+        // Room for the whole note: nothing moves.
+        {"fits", 2, 2, {{0, 0, 2}}, {{0, 0, 2}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        round_page::Env e;
+        const auto note = e.doc.add_part(PartKind::Footnote, note_story(c.note_lines));
+        e.add(round_page::para(c.before));
+        Paragraph p = citing(2, note);
+        p.props.widow_control = false;
+        e.add(std::move(p));
+        const auto d = e.run();
+        EXPECT_EQ(round_page::stretches(d, 1), c.text);
+        EXPECT_EQ(note_stretches(d, note), c.note);
+        // Notes sit below the text of their page.
+        for (const auto &[pi, first, end] : note_stretches(d, note)) {
+            float text_bottom = 0, note_top = 1e9f;
+            for (const auto &item : d.pages[pi].items)
+                if (const auto *l = std::get_if<Placed::Lines>(&item.v)) {
+                    const auto [top, bottom] = std::pair(l->y, l->y + 12.0f * float(l->end - l->first));
+                    if (l->story.is_body) text_bottom = std::max(text_bottom, bottom);
+                    else note_top = std::min(note_top, top);
+                }
+            EXPECT_LE(text_bottom, note_top);
+        }
+    }
+}
+
+TEST(Footnotes, EndnotesTakeNoRoomFromTheColumn) {
+    round_page::Env e;
+    const auto note = e.doc.add_part(PartKind::Endnote, note_story(3));
+    e.add(round_page::para(6));
+    e.add(citing(2, note, true));
+    const auto d = e.run();
+    EXPECT_EQ(round_page::stretches(d, 1), (std::vector<round_page::Stretch>{{0, 0, 2}}));
+}
+
+TEST(Footnotes, NumbersFollowTheSectionsRules) {
+    using scribola_doc::section::NoteRestart;
+    struct Case {
+        const char *name;
+        NoteRestart restart;
+        NotePages pages;
+        std::vector<std::uint32_t> numbers; // of notes 1 to 4 (notes 1, 2 in section 0; 3, 4 in section 1)
+    };
+    const Case cases[] = {
+        {"continuous", NoteRestart::Continuous, {}, {5, 6, 7, 8}},
+        {"each section", NoteRestart::EachSect, {}, {5, 6, 5, 6}},
+        // Pages unknown on the first pass: as if continuous.
+        {"each page, first pass", NoteRestart::EachPage, {}, {5, 6, 7, 8}},
+        {"each page", NoteRestart::EachPage, {{1, 0}, {2, 0}, {3, 1}, {4, 1}}, {5, 6, 5, 6}},
+        // A note whose page is unknown continues; the next known one restarts.
+        {"each page, one unknown", NoteRestart::EachPage, {{1, 0}, {3, 1}, {4, 1}}, {5, 6, 5, 6}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        round_page::Env e;
+        std::vector<std::uint32_t> ids;
+        for (int i = 0; i < 4; ++i) ids.push_back(e.doc.add_part(PartKind::Footnote, note_story(1)));
+        ASSERT_EQ(ids, (std::vector<std::uint32_t>{1, 2, 3, 4}));
+        const auto end_id = e.doc.add_part(PartKind::Endnote, note_story(1));
+        SectionProps s = round_page::small_page();
+        s.footnote_pr.num_restart = c.restart;
+        s.footnote_pr.num_start = 5;
+        e.add(citing(1, 1)).add(citing(1, 2));
+        e.end_section(s);
+        e.add(citing(1, 3)).add(citing(1, end_id, true)).add(citing(1, 4));
+        e.doc.last_section = s;
+        const auto map = fields::number_notes(e.doc, c.pages);
+        std::vector<std::uint32_t> got;
+        for (auto id : ids) got.push_back(map->count(id) ? map->at(id).number : 0);
+        EXPECT_EQ(got, c.numbers);
+        // Endnotes count on their own, from their own start, in lower roman.
+        ASSERT_TRUE(map->count(end_id));
+        EXPECT_EQ(map->at(end_id).number, 1u);
+        EXPECT_EQ(map->at(end_id).ordinal, 1u);
+        EXPECT_EQ(map->at(end_id).format, scribola_doc::NumFormat::LowerRoman);
+        EXPECT_EQ(map->at(4).ordinal, 4u);
+    }
+}
+
+TEST(Footnotes, MarksShowTheirNumbers) {
+    round_page::Env e;
+    const auto a = e.doc.add_part(PartKind::Footnote, note_story(1));
+    const auto b = e.doc.add_part(PartKind::Footnote, note_story(1));
+    e.add(citing(1, a)).add(citing(1, b));
+    const auto d = e.run();
+    const auto &l = round_page::stretch(d, 1);
+    ASSERT_FALSE(l.layout->inline_texts.empty());
+    EXPECT_EQ(l.layout->inline_texts.front().text, "2");
+}
+
+TEST(PlacedLists, TopsAndClipping) {
+    auto lines = std::make_shared<para::ParaLayout>();
+    for (int i = 0; i < 5; ++i) {
+        para::Line line;
+        line.top = 12.0f * float(i), line.height = 12;
+        lines->lines.push_back(line);
+    }
+    auto text = [&](float y) { return Placed{Placed::Lines{{0}, StoryRef::body(), lines, 0, 5, 0, y}}; };
+    const Placed rule{Placed::Rule{std::nullopt, 1, 1, 0, {0, 100}, {0, 10}}};
+    const Placed fill{Placed::Fill{{0, 0, 0}, 0, 40, 10, 30}};
+    EXPECT_FLOAT_EQ(notes::placed_top(rule), 10);
+    EXPECT_FLOAT_EQ(notes::placed_top(text(7)), 7);
+
+    // Lines keep those ending by 30.5, a rule is shortened, a fill and a
+    // later text starting below go.
+    auto kept = notes::clip_placed({text(0), rule, fill, text(20)}, 30);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(std::get<Placed::Lines>(kept[0].v).end, 2u);
+    const auto &r = std::get<Placed::Rule>(kept[1].v);
+    EXPECT_FLOAT_EQ(r.from.second, 30.5f);
+    EXPECT_FLOAT_EQ(r.to.second, 10);
+    // The first text keeps its first line wherever it starts.
+    kept = notes::clip_placed({text(40)}, 30);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(std::get<Placed::Lines>(kept[0].v).end, 1u);
+    kept = notes::clip_placed({Placed{Placed::Fill{{0, 0, 0}, 0, 20, 10, 30}}}, 30);
+    EXPECT_FLOAT_EQ(std::get<Placed::Fill>(kept.at(0).v).h, 10.5f);
+}
+
+TEST(PlacedLists, SeparatorMarksBecomeRules) {
+    round_page::Env e;
+    // A story of one paragraph holding the mark, as files carry it: a rule
+    // through the middle of its line, at most 144 pt long.
+    Paragraph p = round_page::para(0, "");
+    (void)p.insert_object(0, InlineObject::note_separator(false), round_page::chars());
+    Blocks blocks;
+    blocks.push_back(BlockRef(Block(std::move(p))));
+    LayoutCache cache;
+    fields::FieldCtx ctx;
+    ctx.document = std::shared_ptr<const scribola_doc::Document>(std::shared_ptr<const scribola_doc::Document>(), &e.doc);
+    ctx.cache = &cache;
+    for (const auto &[width, length] : {std::pair(100.0f, 100.0f), std::pair(300.0f, 144.0f)}) {
+        SCOPED_TRACE(width);
+        const auto [items, height] = notes::layout_note_separator(ctx, width, blocks);
+        EXPECT_FLOAT_EQ(height, 12);
+        ASSERT_EQ(items.size(), 2u);
+        const auto &rule = std::get<Placed::Rule>(items[1].v);
+        EXPECT_FLOAT_EQ(rule.width, 0.5f);
+        EXPECT_FLOAT_EQ(rule.from.second, 6);
+        EXPECT_FLOAT_EQ(rule.to.second, 6);
+        EXPECT_FLOAT_EQ(rule.from.first, 0);
+        EXPECT_FLOAT_EQ(rule.to.first, length);
+    }
+}
+
+TEST(Endnotes, FlowAtTheirSectionsEndOrTheDocumentsEnd) {
+    using scribola_doc::section::NotePos;
+    round_page::Env e;
+    const auto a = e.doc.add_part(PartKind::Endnote, note_story(4));
+    const auto b = e.doc.add_part(PartKind::Endnote, note_story(1));
+    SectionProps first = round_page::small_page();
+    first.endnote_pr.pos = NotePos::SectEnd;
+    e.add(citing(6, a));
+    e.end_section(first);
+    e.add(citing(1, b));
+    const auto d = e.run();
+    // Six lines of text leave room for two lines of the first endnote; the
+    // rest goes to the top of the next page, before the second section opens
+    // its own page; the second endnote follows that section's text.
+    EXPECT_EQ(note_stretches(d, a), (std::vector<round_page::Stretch>{{0, 0, 2}, {1, 2, 4}}));
+    ASSERT_EQ(d.pages.size(), 3u);
+    EXPECT_EQ(note_stretches(d, b), (std::vector<round_page::Stretch>{{2, 0, 1}}));
+    const auto &after = std::get<Placed::Lines>(d.pages[1].items.back().v);
+    EXPECT_FLOAT_EQ(after.y, 50);
+    EXPECT_EQ(round_page::stretches(d, 1), (std::vector<round_page::Stretch>{{2, 0, 1}}));
+    for (const auto &item : d.pages[2].items)
+        if (const auto *l = std::get_if<Placed::Lines>(&item.v); l && l->story == StoryRef::part(b)) {
+            EXPECT_FLOAT_EQ(l->y, 62);
+        }
+}

@@ -1,0 +1,67 @@
+// The outline view: levels, the blocks a depth and collapsed headings hide,
+// and the indented tree of headings with their markers.
+#include "round_page.hpp"
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/para.hpp"
+#include "scribola_layout/outline_view.hpp"
+#include "scribola_layout/page.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace scribola_layout;
+using scribola_doc::Paragraph;
+using scribola_doc::StoryRef;
+
+TEST(OutlineView, HiddenByDepthAndCollapsedHeadings) {
+    using Set = std::set<std::uint32_t>;
+    struct Case {
+        std::vector<std::uint8_t> levels;
+        std::uint8_t level;
+        std::optional<Set> collapsed;
+        std::vector<bool> hidden;
+    };
+    const Case cases[] = {
+        {{1, 10, 2, 10, 1}, 1, std::nullopt, {false, true, true, true, false}},
+        {{1, 2, 10, 1, 10}, 0, Set{0}, {false, true, true, false, false}},
+        {{1, 2, 3, 2, 10}, 0, Set{1}, {false, false, true, false, false}},
+        {{2, 1}, 0, Set{0}, {false, false}},
+        {{1, 10, 1}, 0, Set{5}, {false, false, false}},
+        {{}, 2, std::nullopt, {}},
+    };
+    for (const auto &c : cases) {
+        outline::OutlineView view;
+        view.level = c.level, view.collapsed = c.collapsed;
+        EXPECT_EQ(outline::hidden(c.levels, view), c.hidden);
+    }
+}
+
+TEST(OutlineView, ShowsTheHeadingsOfTheShownDepthWithTheirMarkers) {
+    round_page::Env e;
+    auto heading = [](std::uint8_t level) {
+        Paragraph p = round_page::para(0, "Head");
+        p.props.outline_level = std::uint8_t(level - 1);
+        p.props.space_before = 30.0f;
+        return p;
+    };
+    e.add(heading(1)).add(round_page::para(2)).add(heading(2)).add(heading(3)).add(round_page::para(1));
+    e.add(heading(1));
+    e.options.view_mode = ViewOutline;
+    e.options.outline_level = 2;
+    const auto d = e.run();
+    ASSERT_EQ(outline::levels(e.doc), (std::vector<std::uint8_t>{1, 10, 2, 3, 10, 1}));
+    std::vector<std::pair<std::uint32_t, float>> shown; // (block, x)
+    std::size_t markers = 0;
+    for (const auto &it : d.pages[0].items) {
+        if (const auto *l = std::get_if<Placed::Lines>(&it.v)) shown.emplace_back(l->path[0], l->x);
+        if (std::holds_alternative<Placed::Fill>(it.v)) ++markers;
+    }
+    // Headings indent 21.6 per level after the marker's 16; their space
+    // before is gone.
+    const float x0 = 18 + 16;
+    EXPECT_EQ(shown, (std::vector<std::pair<std::uint32_t, float>>{{0, x0}, {2, x0 + 21.6f}, {5, x0}}));
+    EXPECT_EQ(markers, 3u);
+    EXPECT_FLOAT_EQ(round_page::stretch(d, 0).y, 18);
+    EXPECT_FLOAT_EQ(round_page::stretch(d, 2).y, 18 + 12);
+}
