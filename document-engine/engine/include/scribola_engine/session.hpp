@@ -156,6 +156,15 @@ struct TrackOptions {
          track_formatting = true;
     std::optional<bool> insert_mark_shown, delete_mark_shown;
     std::uint8_t balloons = 2; // revisions 0, inline 1, commentsAndFormatting 2
+    // The drawing of marks: the comments' place (margin 0, selected 1), the
+    // mark styles in the order of their names (review/markup.cpp) and the
+    // colours, none meaning by author (or automatic for the changed lines).
+    std::uint8_t comment_display = 0, insert_mark = 0, delete_mark = 0, changed_lines = 0,
+                 move_from_mark = 1, move_to_mark = 1;
+    std::optional<scribola_doc::props::Rgb> insert_color, delete_color, changed_lines_color,
+        move_from_color = scribola_doc::props::Rgb{0x1A, 0x7F, 0x37},
+        move_to_color = scribola_doc::props::Rgb{0x1A, 0x7F, 0x37};
+    bool operator==(const TrackOptions&) const = default;
 };
 
 using Region = scribola_geom::region::Region;

@@ -24,6 +24,8 @@
 #include "text/symbol_handlers.hpp"
 #include "view/handlers.hpp"
 #include "references/handlers.hpp"
+#include "review/compare.hpp"
+#include "review/handlers.hpp"
 #include "review/proofing.hpp"
 #include "runtime/handlers.hpp"
 #include "scribola_engine/cmd.hpp"
@@ -1535,56 +1537,56 @@ constexpr CommandSpec COMMANDS[] = {
     // ---- review ----
     {.id = "review.newComment", .label = "New Comment", .location = "Review › Comments",
      .shortcut = "Mod+Alt+A / Mod+Alt+M", .params = R"~({"text": string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = review::new_comment, .changes_document = true},
     {.id = "review.reply", .label = "Reply", .location = "Review › Comments", .shortcut = "",
      .params = R"~({"id": non-negative JSON integer, "text": string})~",
-     .available = checks::comments_editable, .run = handlers::pending, .changes_document = true},
+     .available = checks::comments_editable, .run = review::reply, .changes_document = true},
     {.id = "review.editComment", .label = "Edit Comment", .location = "Review › Comments",
      .shortcut = "", .params = R"~({"id": non-negative JSON integer, "text": string})~",
-     .available = checks::comments_editable, .run = handlers::pending, .changes_document = true},
+     .available = checks::comments_editable, .run = review::edit_comment, .changes_document = true},
     {.id = "review.deleteComment", .label = "Delete", .location = "Review › Comments",
      .shortcut = "",
      .params = R"~({"id"?: non-negative JSON integer (omit to use the caret), "all"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = review::delete_comment, .changes_document = true},
     {.id = "review.resolveComment", .label = "Resolve", .location = "Review › Comments",
      .shortcut = "",
      .params =
          R"~({"id"?: non-negative JSON integer (omit to use the caret), "value"?: bool (omit )~"
          R"~(to toggle)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = review::resolve_comment, .changes_document = true},
     {.id = "review.nextComment", .label = "Next", .location = "Review › Comments", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = review::next_comment,
      .changes_document = false},
     {.id = "review.previousComment", .label = "Previous", .location = "Review › Comments",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = review::previous_comment, .changes_document = false},
     {.id = "review.comments", .label = "Show Comments", .location = "Review › Comments",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = review::comments, .changes_document = false},
     {.id = "review.trackChanges", .label = "Track Changes", .location = "Review › Tracking",
      .shortcut = "Mod+Shift+E", .params = R"~({"value"?: bool (omit to toggle)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = review::track_changes, .changes_document = true},
     {.id = "review.acceptAll", .label = "Accept All Changes", .location = "Review › Changes",
      .shortcut = "", .params = R"~({"stopTracking"?: bool (also turn Track Changes off)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = review::accept_all, .changes_document = true},
     {.id = "review.rejectAll", .label = "Reject All Changes", .location = "Review › Changes",
      .shortcut = "", .params = R"~({"stopTracking"?: bool (also turn Track Changes off)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = review::reject_all, .changes_document = true},
     {.id = "review.accept", .label = "Accept", .location = "Review › Changes", .shortcut = "",
      .params = R"~({"next"?: bool (then select the next change)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = review::accept, .changes_document = true},
     {.id = "review.reject", .label = "Reject", .location = "Review › Changes", .shortcut = "",
      .params = R"~({"next"?: bool (then select the next change)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = review::reject, .changes_document = true},
     {.id = "review.nextChange", .label = "Next Change", .location = "Review › Changes",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = review::next_change, .changes_document = false},
     {.id = "review.previousChange", .label = "Previous Change", .location = "Review › Changes",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = review::previous_change, .changes_document = false},
     {.id = "review.markup", .label = "Display for Review", .location = "Review › Tracking",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = review::markup, .changes_document = false},
     {.id = "review.trackingOptions", .label = "Track Changes Options",
      .location = "Review › Tracking", .shortcut = "",
      .params =
@@ -1600,13 +1602,13 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(none = plain text, no colour), "moveToColor"?: "byAuthor" | "RRGGBB", )~"
          R"~("trackMoves"?: bool (the document's setting; off = a cut and paste is a deletion )~"
          R"~(and an insertion, not a move)} → the options (omit all to read them))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = review::tracking_options, .changes_document = false},
     {.id = "review.wordCount", .label = "Word Count", .location = "Review › Proofing",
      .shortcut = "", .params = R"~({"includeTextBoxes"?: bool})~",
      .available = checks::always_available, .run = handlers::pending, .changes_document = false},
     {.id = "review.changes", .label = "Reviewing Pane", .location = "Review › Tracking",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = review::changes_pane, .changes_document = false},
     {.id = "review.spelling", .label = "Spelling & Grammar", .location = "Review › Proofing",
      .shortcut = "F7 / Alt+F7 / Mod+Alt+L", .params = "{}", .available = checks::always_available,
      .run = review::next_issue, .changes_document = false},
@@ -2598,7 +2600,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("original|revised|new" (revised/new: an untitled document), )~"
          R"~("moves"|"comments"|"tables"|"headersFooters"|"footnotes"|"textBoxes"|"fields"?: )~"
          R"~(bool (accepted; not honoured yet except tables, always compared)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = tools::compare, .changes_document = true},
     {.id = "review.combine", .label = "Combine", .location = "Review › Compare", .shortcut = "",
      .params =
          R"~({"path"?: string (revised document), "text"?: string (revised text), "original"?: )~"
@@ -2608,7 +2610,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("original|revised|new" (revised/new: an untitled document), )~"
          R"~("moves"|"comments"|"tables"|"headersFooters"|"footnotes"|"textBoxes"|"fields"?: )~"
          R"~(bool (accepted; not honoured yet except tables, always compared)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = tools::compare, .changes_document = true},
     {.id = "file.accessibility", .label = "Check Accessibility",
      .location = "Review › Accessibility", .shortcut = "", .params = "{}",
      .available = checks::always_available, .run = handlers::pending, .changes_document = false},
@@ -2722,7 +2724,7 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::always_available, .run = handlers::pending, .changes_document = true},
     {.id = "review.showMarkup", .label = "Show Markup", .location = "Review › Tracking",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = review::show_markup, .changes_document = false},
     {.id = "review.editor", .label = "Editor", .location = "Home › Editor", .shortcut = "",
      .params = "{}", .available = checks::always_available, .run = handlers::pending,
      .changes_document = false},

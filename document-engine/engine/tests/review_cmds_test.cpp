@@ -1,0 +1,403 @@
+// The Review tab by command: comments with replies, tracked changes stepped
+// through, accepted and rejected, the reviewing pane and markup options, and
+// comparing with a revised text.
+#include <gtest/gtest.h>
+
+#include "jsonkit/write.hpp"
+#include "scribola_engine/session.hpp"
+#include "support.hpp"
+
+using namespace scribola_engine;
+using scribola_doc::Document;
+using scribola_doc::Paragraph;
+using scribola_doc::Pos;
+using session::Selection;
+using session::Session;
+using support::J;
+using support::NONE;
+using support::run_error;
+using support::run_ok;
+
+namespace {
+
+const Paragraph& review_para(const Session& s, std::uint32_t i) {
+    return *s.document.para_at(Pos::body(i, 0));
+}
+
+// The paragraph's text with deleted runs in [..] and inserted runs in {..}.
+std::string marked_text(const Paragraph& p) {
+    std::string out;
+    std::size_t at = 0;
+    for (const auto& r : p.runs) {
+        const std::string piece = p.text.substr(at, r.len);
+        at += r.len;
+        if (r.props.del)
+            out += "[" + piece + "]";
+        else if (r.props.ins)
+            out += "{" + piece + "}";
+        else
+            out += piece;
+    }
+    return out;
+}
+
+std::string all_marked(const Session& s) {
+    std::string out;
+    for (std::uint32_t i = 0; i < s.document.body.size(); ++i) {
+        if (i)
+            out += "|";
+        out += marked_text(review_para(s, i));
+    }
+    return out;
+}
+
+std::string text_of(const jsonkit::Value& v) { return jsonkit::to_string(v); }
+
+} // namespace
+
+// ---- comments ----
+
+TEST(ReviewComments, IdsFillFromTheTopThenTheFirstGap) {
+    struct Case {
+        std::vector<std::uint32_t> ids;
+        std::uint32_t next;
+    } cases[] = {{{}, 0}, {{0}, 1}, {{0, 1, 7}, 8}, {{0, 1, 3, 4294967295u}, 2}};
+    for (const auto& c : cases) {
+        Session s(Document::from_text("Hello"));
+        for (std::uint32_t id : c.ids)
+            s.document.comments.mut()[id] = {};
+        auto r = run_ok(s, "review.newComment", J(R"({"text":"x"})"));
+        EXPECT_EQ(r.get("id")->as_number()->u64(), c.next);
+    }
+}
+
+TEST(ReviewComments, CaretCommentsTheWordWithoutItsSpace) {
+    Session s(Document::from_text("one two three"));
+    s.selection = Selection::caret(Pos::body(0, 5));
+    auto r = run_ok(s, "review.newComment", J(R"({"text":"about two"})"));
+    EXPECT_TRUE(s.view.comments_pane);
+    auto list = run_ok(s, "review.comments", NONE);
+    ASSERT_EQ(list.as_array()->size(), 1u);
+    const auto& c = (*list.as_array())[0];
+    EXPECT_EQ(*c.get("text")->as_string(), "about two");
+    EXPECT_EQ(*c.get("author")->as_string(), "Scribola User");
+    // The start anchor stands before "two", the end after it, before the space.
+    const Paragraph& p = review_para(s, 0);
+    EXPECT_EQ(p.text.size(), std::string("one two three").size() + 6);
+    EXPECT_EQ(p.text.substr(4, 3), "\xEF\xBF\xBC");
+    EXPECT_EQ(p.text.substr(7, 3), "two");
+    EXPECT_EQ(p.text.substr(10, 3), "\xEF\xBF\xBC");
+    EXPECT_EQ(c.get("anchor")->get("off")->as_number()->u64(), 4u);
+    (void)r;
+
+    // In an empty paragraph both anchors sit at the caret.
+    Session e(Document::from_text(""));
+    run_ok(e, "review.newComment", NONE);
+    EXPECT_EQ(review_para(e, 0).objects.size(), 2u);
+    EXPECT_EQ(*(*run_ok(e, "review.comments", NONE).as_array())[0].get("text")->as_string(), "");
+}
+
+TEST(ReviewComments, RepliesListAfterAnchorsAndGoWithTheirComment) {
+    Session s(Document::from_text("alpha beta"));
+    s.selection = Selection::caret(Pos::body(0, 8));
+    run_ok(s, "review.newComment", J(R"({"text":"second"})"));             // 0 on beta
+    s.selection = Selection::caret(Pos::body(0, 1));
+    run_ok(s, "review.newComment", J(R"({"text":"first"})"));              // 1 on alpha
+    run_ok(s, "review.reply", J(R"({"id":0,"text":"re"})"));               // 2
+    run_ok(s, "review.reply", J(R"({"id":2,"text":"re re"})"));            // 3
+    auto list = run_ok(s, "review.comments", NONE);
+    std::vector<std::string> order;
+    for (const auto& c : *list.as_array())
+        order.push_back(*c.get("text")->as_string() + (c.get("anchor")->is_null() ? "" : "@"));
+    EXPECT_EQ(order, (std::vector<std::string>{"first@", "second@", "re", "re re"}));
+    EXPECT_EQ((*list.as_array())[3].get("parent")->as_number()->u64(), 2u);
+
+    EXPECT_EQ(text_of(run_ok(s, "review.deleteComment", J(R"({"id":0})"))),
+              R"({"deleted":[0,2,3]})");
+    EXPECT_EQ(s.document.comments->size(), 1u);
+    EXPECT_EQ(review_para(s, 0).objects.size(), 2u);
+    EXPECT_EQ(s.document.parts.size(), 1u);
+    EXPECT_EQ(text_of(run_ok(s, "review.deleteComment", J(R"({"all":true})"))),
+              R"({"deleted":[1]})");
+    EXPECT_EQ(review_para(s, 0).text, "alpha beta");
+    EXPECT_EQ(text_of(run_ok(s, "review.deleteComment", J(R"({"all":true})"))),
+              R"({"deleted":[]})");
+}
+
+TEST(ReviewComments, EditSplitsLinesAndResolveToggles) {
+    Session s(Document::from_text("text"));
+    run_ok(s, "review.newComment", J(R"({"text":"old"})"));
+    run_ok(s, "review.editComment", J(R"({"id":0,"text":"a\r\n\r\nb\n"})"));
+    const auto& part = s.document.parts.at(s.document.comments->at(0).part);
+    ASSERT_EQ(part.blocks.size(), 4u);
+    EXPECT_EQ(part.blocks[0]->para()->text, "a");
+    EXPECT_EQ(part.blocks[1]->para()->text, "");
+    EXPECT_EQ(part.blocks[2]->para()->text, "b");
+    EXPECT_EQ(part.blocks[3]->para()->text, "");
+
+    s.selection = Selection::caret(Pos::body(0, 5));
+    run_ok(s, "review.resolveComment", NONE);
+    EXPECT_TRUE(s.document.comments->at(0).resolved);
+    run_ok(s, "review.resolveComment", NONE);
+    EXPECT_FALSE(s.document.comments->at(0).resolved);
+    run_ok(s, "review.resolveComment", J(R"({"id":0,"value":true})"));
+    EXPECT_TRUE(s.document.comments->at(0).resolved);
+}
+
+TEST(ReviewComments, ArgumentAndLookupErrors) {
+    Session s(Document::from_text("text"));
+    run_ok(s, "review.newComment", NONE);
+    struct Case {
+        const char* id;
+        const char* args;
+        const char* error;
+    } cases[] = {
+        {"review.reply", R"({"id":1.5,"text":"x"})",
+         "bad parameters: `id` must be a non-negative 32-bit JSON integer"},
+        {"review.reply", R"({"id":-1,"text":"x"})",
+         "bad parameters: `id` must be a non-negative 32-bit JSON integer"},
+        {"review.reply", R"({"id":4294967296,"text":"x"})",
+         "bad parameters: `id` must be a non-negative 32-bit JSON integer"},
+        {"review.reply", R"({"text":"x"})", "bad parameters: `id` required"},
+        {"review.reply", R"({"id":9,"text":"x"})", "no such comment"},
+        {"review.reply", R"({"id":0})", "bad parameters: `text` (string) is required"},
+        {"review.editComment", R"({"id":9})", "bad parameters: `text` (string) is required"},
+        {"review.editComment", R"({"id":9,"text":"x"})", "no such comment"},
+        {"review.resolveComment", R"({"id":9})", "no such comment"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run_error(s, c.id, J(c.args)), c.error) << c.id << " " << c.args;
+    Session plain(Document::from_text("nothing"));
+    EXPECT_EQ(run_error(plain, "review.deleteComment", NONE), "no comment here");
+    EXPECT_EQ(run_error(plain, "review.resolveComment", NONE), "bad parameters: `id` required");
+    plain.document.settings.mut().protection = "readOnly";
+    EXPECT_EQ(run_error(plain, "review.reply", J(R"({"id":0,"text":"x"})")),
+              "not available: review.reply: the document is protected");
+}
+
+TEST(ReviewComments, NextAndPreviousWrap) {
+    Session s(Document::from_text("aa bb cc"));
+    for (std::size_t off : {0u, 3u})
+        s.selection = Selection::caret(Pos::body(0, off)), run_ok(s, "review.newComment", NONE);
+    // Anchors: the second comment's start sits at 0, the first's further on.
+    const auto list = run_ok(s, "review.comments", NONE);
+    const auto first = (*list.as_array())[0].get("anchor")->get("off")->as_number()->u64();
+    const auto second = (*list.as_array())[1].get("anchor")->get("off")->as_number()->u64();
+    s.selection = Selection::caret(Pos::body(0, first));
+    run_ok(s, "review.nextComment", NONE);
+    EXPECT_EQ(s.selection.focus.off, second);
+    run_ok(s, "review.nextComment", NONE);
+    EXPECT_EQ(s.selection.focus.off, first);
+    run_ok(s, "review.previousComment", NONE);
+    EXPECT_EQ(s.selection.focus.off, second);
+}
+
+// ---- tracked changes ----
+
+namespace {
+
+// A session with Track Changes on over the lines of `text`.
+std::unique_ptr<Session> tracking(std::string_view text) {
+    auto s = std::make_unique<Session>(Document::from_text(text));
+    run_ok(*s, "review.trackChanges", J(R"({"value":true})"));
+    return s;
+}
+
+void type_at(Session& s, std::size_t off, std::string_view text) {
+    s.selection = Selection::caret(Pos::body(0, off));
+    jsonkit::Object a;
+    a.push("text", jsonkit::Value(text));
+    run_ok(s, "text.insert", jsonkit::Value(std::move(a)));
+}
+
+void delete_range(Session& s, std::size_t from, std::size_t to) {
+    s.selection = Selection{Pos::body(0, from), Pos::body(0, to)};
+    run_ok(s, "text.delete", NONE);
+}
+
+} // namespace
+
+TEST(ReviewChanges, TypedAndDeletedTextListsInThePane) {
+    auto s = tracking("one two three");
+    type_at(*s, 3, " more");
+    delete_range(*s, 9, 12);
+    EXPECT_EQ(all_marked(*s), "one{ more} [two] three");
+    auto pane = run_ok(*s, "review.changes", NONE);
+    ASSERT_EQ(pane.as_array()->size(), 2u);
+    const auto& ins = (*pane.as_array())[0];
+    EXPECT_EQ(*ins.get("kind")->as_string(), "insert");
+    EXPECT_EQ(*ins.get("text")->as_string(), " more");
+    EXPECT_EQ(*ins.get("author")->as_string(), "Scribola User");
+    EXPECT_EQ(*(*pane.as_array())[1].get("kind")->as_string(), "delete");
+    EXPECT_EQ(*(*pane.as_array())[1].get("text")->as_string(), "two");
+}
+
+TEST(ReviewChanges, AcceptAndRejectAtTheCaret) {
+    auto s = tracking("one two three");
+    type_at(*s, 3, " more");
+    delete_range(*s, 9, 12);
+    // Reject inside the insertion removes all of it; the caret goes to its start.
+    s->selection = Selection::caret(Pos::body(0, 5));
+    run_ok(*s, "review.reject", NONE);
+    EXPECT_EQ(all_marked(*s), "one [two] three");
+    EXPECT_EQ(s->selection.focus.off, 3u);
+    // Accepting where nothing is tracked only moves to the next change.
+    s->selection = Selection::caret(Pos::body(0, 0));
+    run_ok(*s, "review.accept", NONE);
+    EXPECT_EQ(all_marked(*s), "one [two] three");
+    EXPECT_EQ(support::sel_text(*s), "0:4-0:7");
+    run_ok(*s, "review.accept", NONE);
+    EXPECT_EQ(all_marked(*s), "one  three");
+}
+
+TEST(ReviewChanges, AStretchOfOneRevisionSettlesAcrossACommentAnchor) {
+    auto s = tracking("ab");
+    type_at(*s, 1, "XYZ");
+    run_ok(*s, "review.trackChanges", J(R"({"value":false})"));
+    s->selection = Selection{Pos::body(0, 2), Pos::body(0, 3)};
+    run_ok(*s, "review.newComment", NONE);
+    EXPECT_EQ(review_para(*s, 0).objects.size(), 2u);
+    s->selection = Selection::caret(Pos::body(0, 1));
+    run_ok(*s, "review.accept", NONE);
+    for (const auto& r : review_para(*s, 0).runs)
+        EXPECT_FALSE(r.props.ins);
+}
+
+TEST(ReviewChanges, AllChangesSettledAndTrackingStopped) {
+    auto s = tracking("First\nsecond");
+    type_at(*s, 5, "!");
+    s->selection = Selection::caret(Pos::body(0, 6));
+    run_ok(*s, "text.newParagraph", NONE);
+    EXPECT_TRUE(review_para(*s, 0).mark.ins);
+    // Rejecting the inserted mark joins the paragraphs again.
+    auto rejected = std::make_unique<Session>(Document::from_text(""));
+    rejected->set_document(s->document);
+    run_ok(*rejected, "review.rejectAll", NONE);
+    EXPECT_EQ(rejected->document.body.size(), 2u);
+    EXPECT_EQ(review_para(*rejected, 0).text, "First");
+
+    run_ok(*s, "review.acceptAll", J(R"({"stopTracking":true})"));
+    EXPECT_FALSE(s->document.settings->track_revisions);
+    EXPECT_TRUE(s->document.revisions->empty());
+    EXPECT_EQ(run_ok(*s, "review.changes", NONE).as_array()->size(), 0u);
+    EXPECT_EQ(review_para(*s, 0).text, "First!");
+}
+
+TEST(ReviewChanges, NextAndPreviousStepAndWrap) {
+    auto s = tracking("aaa bbb ccc");
+    type_at(*s, 3, "X");
+    type_at(*s, 8, "Y");
+    s->selection = Selection::caret(Pos::body(0, 0));
+    run_ok(*s, "review.nextChange", NONE);
+    EXPECT_EQ(support::sel_text(*s), "0:3-0:4");
+    run_ok(*s, "review.nextChange", NONE);
+    EXPECT_EQ(support::sel_text(*s), "0:8-0:9");
+    run_ok(*s, "review.nextChange", NONE);
+    EXPECT_EQ(support::sel_text(*s), "0:3-0:4");
+    s->selection = Selection::caret(Pos::body(0, 9));
+    run_ok(*s, "review.previousChange", NONE);
+    EXPECT_EQ(support::sel_text(*s), "0:8-0:9");
+    // The value must be a bool to count; anything else toggles.
+    EXPECT_EQ(text_of(run_ok(*s, "review.trackChanges", J(R"({"value":"yes"})"))),
+              R"({"value":false})");
+}
+
+// ---- markup and options ----
+
+TEST(ReviewMarkup, OptionsReadValidateAndStay) {
+    Session s(Document::from_text("x"));
+    EXPECT_EQ(text_of(run_ok(s, "review.trackingOptions", NONE)),
+              R"({"comments":true,"ink":true,"insertionsDeletions":true,"formatting":true,)"
+              R"("balloons":"commentsAndFormatting","commentDisplay":"margin",)"
+              R"("insertMark":"underline","insertColor":"byAuthor","deleteMark":"strikethrough",)"
+              R"("deleteColor":"byAuthor","changedLines":"outside","changedLinesColor":"auto",)"
+              R"("trackFormatting":true,"moveFromMark":"doubleStrikethrough",)"
+              R"("moveFromColor":"1A7F37","moveToMark":"doubleUnderline",)"
+              R"("moveToColor":"1A7F37","trackMoves":true})");
+    auto r = run_ok(s, "review.trackingOptions", J(R"({"insertColor":"aabbcc","balloons":3})"));
+    EXPECT_EQ(*r.get("insertColor")->as_string(), "AABBCC");
+    EXPECT_EQ(*r.get("balloons")->as_string(), "commentsAndFormatting");
+    struct Case {
+        const char* args;
+        const char* error;
+    } cases[] = {
+        {R"({"balloons":"big"})", "bad parameters: `balloons`: revisions|inline|commentsAndFormatting"},
+        {R"({"insertMark":"bold","changedLines":"up"})", "bad parameters: unknown `changedLines`"},
+        {R"({"deleteColor":"red"})", "bad parameters: `deleteColor`: \"byAuthor\" or RRGGBB"},
+        {R"({"changedLinesColor":"x"})", "bad parameters: `changedLinesColor`: \"auto\" or RRGGBB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run_error(s, "review.trackingOptions", J(c.args)), c.error) << c.args;
+    EXPECT_EQ(*run_ok(s, "review.trackingOptions", NONE).get("insertMark")->as_string(),
+              "underline");
+
+    // trackMoves is the document's, one undo step.
+    const auto steps = s.undo_stack.size();
+    run_ok(s, "review.trackingOptions", J(R"({"trackMoves":false})"));
+    EXPECT_FALSE(s.document.settings->track_moves);
+    EXPECT_EQ(s.undo_stack.size(), steps + 1);
+    EXPECT_TRUE(s.modified);
+    s.document.settings.mut().protection = "readOnly";
+    EXPECT_NE(run_error(s, "review.trackingOptions", J(R"({"trackMoves":true})")), "ok");
+    EXPECT_FALSE(s.document.settings->track_moves);
+}
+
+TEST(ReviewMarkup, DisplayForReview) {
+    Session s(Document::from_text("x"));
+    struct Case {
+        const char* args;
+        bool shown;
+    } cases[] = {{R"({"value":"original"})", false}, {R"({"value":"simple"})", true},
+                 {R"({"value":"noMarkup"})", false}, {R"({"value":true})", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(*run_ok(s, "review.markup", J(c.args)).get("showMarkup")->as_bool(), c.shown)
+            << c.args;
+    EXPECT_EQ(*run_ok(s, "review.showMarkup", J(R"({"value":false})")).get("value")->as_bool(),
+              false);
+}
+
+// ---- compare ----
+
+TEST(ReviewCompare, WordsAndCharactersMarked) {
+    struct Case {
+        const char* original;
+        const char* args;
+        const char* marked;
+        std::uint64_t changes;
+    } cases[] = {
+        {"the cat sat", R"({"text":"the dog sat"})", "the [cat ]{dog }sat", 1},
+        {"abc", R"({"text":"axc","level":"char"})", "a[b]{x}c", 1},
+        {"abcd", R"({"text":"xbyd","level":"character"})", "[abc]{xby}d", 1},
+        {"Same Text", R"({"text":"same   text","caseChanges":false,"whiteSpace":false})",
+         "same   text", 0},
+        {"one\ntwo\nthree", R"({"text":"uno"})", "[one]{uno}|[two]|[three]", 3},
+        {"kept\nkept too", R"({"text":"kept\nkept too"})", "kept|kept too", 0},
+    };
+    for (const auto& c : cases) {
+        Session s(Document::from_text(c.original));
+        const auto revs = s.document.revisions->size();
+        auto r = run_ok(s, "review.compare", J(c.args));
+        EXPECT_EQ(all_marked(s), c.marked) << c.original;
+        EXPECT_EQ(r.get("changes")->as_number()->u64(), c.changes) << c.original;
+        EXPECT_EQ(s.document.revisions->size(), revs + 2);
+    }
+}
+
+TEST(ReviewCompare, ArgumentsAuthorAndUntitled) {
+    Session s(Document::from_text("a"));
+    s.file_path = "/tmp/x.docx";
+    EXPECT_EQ(run_error(s, "review.compare", NONE),
+              "bad parameters: `path` or `text` of the revised document is required");
+    EXPECT_EQ(run_error(s, "review.compare", J(R"({"text":"b","showIn":"side"})")),
+              "bad parameters: `showIn` is \"original\", \"revised\" or \"new\"");
+    EXPECT_EQ(run_error(s, "review.compare", J(R"({"path":"/etc/hostname"})")),
+              "bad parameters: `path` can't be used here");
+    EXPECT_EQ(review_para(s, 0).text, "a");
+    auto r = run_ok(s, "review.combine",
+                    J(R"({"text":"b","author":"  ","fields":true,"moves":false})"));
+    EXPECT_EQ(text_of(r), R"({"changes":1,"author":"Scribola User","notHonoured":["moves","fields"]})");
+    EXPECT_TRUE(s.file_path.has_value());
+    run_ok(s, "review.compare", J(R"({"text":"c","showIn":"new","author":" Eva "})"));
+    EXPECT_FALSE(s.file_path.has_value());
+    EXPECT_EQ(s.document.revisions->back().author, "Eva");
+}
