@@ -401,3 +401,80 @@ TEST(ReviewCompare, ArgumentsAuthorAndUntitled) {
     EXPECT_FALSE(s.file_path.has_value());
     EXPECT_EQ(s.document.revisions->back().author, "Eva");
 }
+
+// ---- Restrict Editing ----
+
+TEST(ReviewRestrict, StartAndStopWithAPassword) {
+    Session s(Document::from_text("text"));
+    auto r = run_ok(s, "review.restrict", J(R"({"mode":"comments","password":"tajne"})"));
+    EXPECT_EQ(*r.get("protection")->as_string(), "comments");
+    // Only the salted hash is kept.
+    const auto& hash = s.document.settings->protect_hash;
+    ASSERT_EQ(hash.size(), 4u);
+    EXPECT_EQ(hash[0].second, "SHA-512");
+    EXPECT_EQ(hash[3].second, "100000");
+    for (const auto& [k, v] : hash)
+        EXPECT_EQ(v.find("tajne"), std::string::npos);
+    struct Case {
+        const char* args;
+        const char* error;
+    } cases[] = {
+        {R"({"stop":true})", "bad parameters: type the document's password to stop protection"},
+        {R"({"stop":true,"password":"jine"})", "bad parameters: the password is incorrect"},
+        {R"({"mode":"readOnly"})",
+         "not available: the document is protected with a password: stop protection first"},
+        {R"({"mode":"none"})",
+         "not available: the document is protected: stop protection first (\"stop\": true)"},
+        {R"({"exception":"add"})", "not available: stop protection before changing the exceptions"},
+        {R"({"lockedStyles":"Normal"})",
+         "bad parameters: `lockedStyles` is a list of style ids or names"},
+        {R"({"lockedStyles":[]})",
+         "not available: stop protection before changing the formatting restrictions"},
+        {R"({"mode":"all"})",
+         "bad parameters: unknown `mode` all: none, readOnly, comments, trackedChanges or forms"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run_error(s, "review.restrict", J(c.args)), c.error) << c.args;
+    r = run_ok(s, "review.restrict", J(R"({"mode":"readOnly","stop":true,"password":"tajne"})"));
+    EXPECT_FALSE(s.document.settings->protection.has_value());
+    EXPECT_TRUE(s.document.settings->protect_hash.empty());
+
+    run_ok(s, "review.restrict", J(R"({"mode":"trackedChanges"})"));
+    EXPECT_TRUE(s.document.settings->track_revisions);
+    run_ok(s, "review.restrict", J(R"({"stop":true})"));
+    run_ok(s, "review.restrict", J(R"({"mode":"none","formatting":true})"));
+    EXPECT_EQ(*s.document.settings->protection, "none");
+    EXPECT_TRUE(s.document.settings->protect_formatting);
+    run_ok(s, "review.restrict", J(R"({"formatting":false})"));
+    EXPECT_FALSE(s.document.settings->protection.has_value());
+    EXPECT_EQ(run_error(s, "review.restrict", J(R"({"mode":"forms","password":")" +
+                                                 std::string(256, 'x') + R"("})")),
+              "bad parameters: passwords are at most 255 characters");
+    EXPECT_EQ(run_error(s, "review.restrict", J(R"({"mode":"forms","password":")" +
+                                                 std::string(255, 'x') + R"("})")),
+              "ok");
+}
+
+TEST(ReviewRestrict, ExceptionsAndLockedStyles) {
+    Session s(Document::from_text("open text"));
+    EXPECT_EQ(run_error(s, "review.restrict", J(R"({"exception":"add"})")),
+              "bad parameters: select the text that stays editable");
+    EXPECT_EQ(run_error(s, "review.restrict", J(R"({"exception":"keep"})")),
+              "bad parameters: `exception` is \"add\", \"remove\" or \"removeAll\"");
+    s.selection = Selection{Pos::body(0, 0), Pos::body(0, 4)};
+    run_ok(s, "review.restrict", J(R"({"exception":"add"})"));
+    ASSERT_EQ(s.document.perm_ranges().size(), 1u);
+    EXPECT_TRUE(s.document.perm_ranges()[0].everyone());
+    EXPECT_EQ(support::sel_text(s), "0:3-0:7");
+    s.selection = Selection::caret(Pos::body(0, 5));
+    run_ok(s, "review.restrict", J(R"({"exception":"remove"})"));
+    EXPECT_TRUE(s.document.perm_ranges().empty());
+    EXPECT_EQ(review_para(s, 0).text, "open text");
+
+    run_ok(s, "review.restrict", J(R"({"lockedStyles":["heading 1","Title"]})"));
+    for (const auto& st : s.document.styles->styles)
+        EXPECT_EQ(st.locked, st.id == "Heading1" || st.id == "Title") << st.id;
+    run_ok(s, "review.restrict", J(R"({"lockedStyles":[]})"));
+    for (const auto& st : s.document.styles->styles)
+        EXPECT_FALSE(st.locked);
+}

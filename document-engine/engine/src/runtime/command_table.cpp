@@ -30,6 +30,7 @@
 #include "runtime/handlers.hpp"
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/print.hpp"
+#include "scribola_engine/protect.hpp"
 #include "scribola_engine/recovery.hpp"
 #include "selection/column_handlers.hpp"
 #include "selection/handlers.hpp"
@@ -2629,7 +2630,7 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"mode": "none|readOnly|comments|trackedChanges"} (starting enforcement; "none" )~"
          R"~(doesn't stop a protected document — use review.restrict {"stop": true}))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = protect::file_protect, .changes_document = true},
     {.id = "file.versions", .label = "Version History", .location = "File › Info", .shortcut = "",
      .params = R"~({"save"?: label, "restore"?: index})~", .available = checks::always_available,
      .run = handlers::pending, .changes_document = false},
@@ -2809,7 +2810,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(stop a password-protected document), "stop"?: bool, "exception"?: "add" (the )~"
          R"~(selection stays editable for everyone) | "remove" (exceptions touching the )~"
          R"~(selection) | "removeAll"} → state)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = protect::restrict, .changes_document = true},
 
     // ---- speech ----
     {.id = "review.readAloud", .label = "Read Aloud", .location = "Review › Speech",
