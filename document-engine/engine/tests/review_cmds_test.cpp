@@ -1,10 +1,18 @@
 // The Review tab by command: comments with replies, tracked changes stepped
 // through, accepted and rejected, the reviewing pane and markup options, and
 // comparing with a revised text.
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include "jsonkit/write.hpp"
 #include "scribola_engine/session.hpp"
+#include "scribola_engine/speech.hpp"
 #include "support.hpp"
 
 using namespace scribola_engine;
@@ -477,4 +485,205 @@ TEST(ReviewRestrict, ExceptionsAndLockedStyles) {
     run_ok(s, "review.restrict", J(R"({"lockedStyles":[]})"));
     for (const auto& st : s.document.styles->styles)
         EXPECT_FALSE(st.locked);
+}
+
+// ---- read aloud ----
+
+namespace {
+
+std::vector<std::string> spoken(std::string_view text) {
+    Session s(Document::from_text(text));
+    std::vector<std::string> out;
+    for (const auto& u : speech::sentences(s.document, Pos::body(0, 0), std::nullopt, true))
+        out.push_back(u.text);
+    return out;
+}
+
+using Strings = std::vector<std::string>;
+
+} // namespace
+
+TEST(ReadAloudSentences, EndsAbbreviationsAndTidying) {
+    struct Case {
+        const char* text;
+        Strings out;
+    } cases[] = {
+        {"Hello. World", {"Hello.", "World"}},
+        {"See e.g. the table. Next", {"See e.g. the table.", "Next"}},
+        {"Dr. Smith came.", {"Dr. Smith came."}},
+        {"J. K. Smith wrote.", {"J. K. Smith wrote."}},
+        {"Pi is 3.14 today.", {"Pi is 3.14 today."}},
+        {"It rose in 1999. Then", {"It rose in 1999.", "Then"}},
+        {"Go (now!) Then", {"Go (now!)", "Then"}},
+        {"Wait... what", {"Wait...", "what"}},
+        {"as shown ( ) here , next", {"as shown here, next"}},
+        {"  ...  ", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(spoken(c.text), c.out) << c.text;
+    // 1300 characters with nothing to break at give pieces of 1200 and 100.
+    const auto long_one = spoken(std::string(1300, 'a'));
+    ASSERT_EQ(long_one.size(), 2u);
+    EXPECT_EQ(long_one[0].size(), 1200u);
+    // A long sentence is cut at the first space 600 characters on.
+    std::string t(700, 'b');
+    t[100] = ' ';
+    t[650] = ' ';
+    const auto cut = spoken(t);
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[0].size(), 650u);
+}
+
+TEST(ReadAloudSentences, LanguagesAndCitations) {
+    struct Lang {
+        const char* text;
+        std::optional<std::string> tag, code;
+    } langs[] = {
+        {"Hello there", std::string("en-US"), std::string("en-US")},
+        {"Καλημέρα κόσμε and a few words", std::string("en-US"), std::string("el")},
+        {"Привіт і світ", std::nullopt, std::string("uk")},
+        {"Привет мир", std::string("bg-BG"), std::string("bg-BG")},
+        {"漢字漢字かな", std::nullopt, std::string("ja")},
+        {"漢字", std::string("ja-JP"), std::string("ja-JP")},
+    };
+    for (const auto& l : langs)
+        EXPECT_EQ(speech::speech_language(l.text, l.tag, std::nullopt), l.code) << l.text;
+    struct Code {
+        const char* code;
+        bool citation;
+    } codes[] = {{" ADDIN ZOTERO_ITEM CSL_CITATION {}", true}, {"citation Smith20", true},
+                 {"BIBLIOGRAPHY \\l 1033", true},             {"ADDIN EN.CITE", true},
+                 {"ADDIN", false},                            {"HYPERLINK \"x\"", false},
+                 {"REF _Ref1", false}};
+    for (const auto& c : codes)
+        EXPECT_EQ(speech::is_citation_code(c.code), c.citation) << c.code;
+}
+
+TEST(ReadAloudVoices, ChosenFromTheListingByLanguage) {
+    const std::string listing =
+        "Pty Language       Age/Gender VoiceName          File                 Other Languages\n"
+        " 5  de-at           --/M      German_(Austria)   gmw/de-AT\n"
+        " 5  de              --/M      German             gmw/de\n"
+        " 5  en-gb           --/M      English_(Great_Britain) gmw/en\n"
+        " 5  EN_US           --/M      Broken             x/y\n";
+    struct Case {
+        const char* tag;
+        std::optional<std::string> voice;
+    } cases[] = {{"de", std::string("de")},     {"de-CH", std::string("de-at")},
+                 {"de-AT", std::string("de-at")}, {"en-GB", std::nullopt},
+                 {"EN-us", std::nullopt},        {"x-test", std::nullopt},
+                 {"deut-CH", std::nullopt},      {"cs", std::nullopt},
+                 {"abcdefghijklm", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(speech::choose_voice_in(listing, "en", c.tag), c.voice) << c.tag;
+    EXPECT_EQ(speech::choose_voice_in("", "en", "de"), std::nullopt);
+
+    struct Env {
+        const char *all, *messages, *lang, *code;
+    } envs[] = {{nullptr, nullptr, "de_DE.UTF-8", "de"}, {"cs_CZ@euro", nullptr, "de_DE", "cs"},
+                {nullptr, "fr_FR", "de_DE", "fr"},       {nullptr, nullptr, "C.UTF-8", "en"},
+                {nullptr, nullptr, nullptr, "en"}};
+    auto put = [](const char* name, const char* v) {
+        if (v)
+            ::setenv(name, v, 1);
+        else
+            ::unsetenv(name);
+    };
+    const char* saved[3] = {std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")};
+    const std::string keep[3] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : "",
+                                 saved[2] ? saved[2] : ""};
+    for (const auto& e : envs) {
+        put("LC_ALL", e.all);
+        put("LC_MESSAGES", e.messages);
+        put("LANG", e.lang);
+        EXPECT_EQ(speech::language_from_environment(), e.code) << (e.lang ? e.lang : "-");
+    }
+    put("LC_ALL", saved[0] ? keep[0].c_str() : nullptr);
+    put("LC_MESSAGES", saved[1] ? keep[1].c_str() : nullptr);
+    put("LANG", saved[2] ? keep[2].c_str() : nullptr);
+
+    EXPECT_EQ(speech::speak_arguments(1.0f, std::nullopt), (Strings{"-s", "175", "--stdin"}));
+    EXPECT_EQ(speech::speak_arguments(0.5f, std::string("de")),
+              (Strings{"-s", "88", "-v", "de", "--stdin"}));
+    EXPECT_EQ(speech::speak_arguments(3.0f, std::nullopt)[1], "525");
+}
+
+TEST(ReadAloudCommands, QueueControlWithSpeechOff) {
+    ::setenv("SCRIBOLA_SPEECH", "off", 1);
+    Session s(Document::from_text("One. Two. Three."));
+    auto st = run_ok(s, "review.readAloud", NONE);
+    ::unsetenv("SCRIBOLA_SPEECH");
+    EXPECT_EQ(*st.get("state")->as_string(), "playing");
+    EXPECT_EQ(st.get("count")->as_number()->u64(), 3u);
+    EXPECT_EQ(*st.get("current")->get("text")->as_string(), "One.");
+    EXPECT_TRUE(*st.get("open")->as_bool());
+    // Speech off: the sentence never ends by itself.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(run_ok(s, "readAloud.status", NONE).get("index")->as_number()->u64(), 0u);
+    EXPECT_EQ(run_ok(s, "readAloud.next", NONE).get("index")->as_number()->u64(), 1u);
+    run_ok(s, "readAloud.next", NONE);
+    EXPECT_EQ(run_ok(s, "readAloud.next", NONE).get("index")->as_number()->u64(), 2u);
+    EXPECT_EQ(*run_ok(s, "review.readAloud", NONE).get("state")->as_string(), "paused");
+    EXPECT_EQ(*run_ok(s, "readAloud.playPause", NONE).get("state")->as_string(), "playing");
+    struct Rate {
+        const char* args;
+        double rate;
+    } rates[] = {{R"({"value":5})", 3.0}, {R"({"value":0.1})", 0.5}, {R"({"rate":2})", 2.0}};
+    for (const auto& r : rates)
+        EXPECT_EQ(run_ok(s, "readAloud.speed", J(r.args)).get("rate")->as_number()->f64(), r.rate);
+    EXPECT_EQ(run_error(s, "readAloud.speed", J(R"({"value":"fast"})")),
+              "bad parameters: `value` (number, 0.5…3) is required");
+    auto stopped = run_ok(s, "readAloud.stop", NONE);
+    EXPECT_EQ(*stopped.get("state")->as_string(), "stopped");
+    EXPECT_FALSE(*stopped.get("open")->as_bool());
+    EXPECT_TRUE(stopped.get("current")->is_null());
+    EXPECT_EQ(*run_ok(s, "readAloud.skipCitations", NONE).get("skipCitations")->as_bool(), false);
+    EXPECT_EQ(*run_ok(s, "readAloud.skipCitations", NONE).get("skipCitations")->as_bool(), true);
+
+    Session blank(Document::from_text("   "));
+    EXPECT_EQ(run_error(blank, "review.readAloud", NONE), "there's nothing to read");
+}
+
+// The real speech program, writing its sound to a file: it speaks, and stop
+// ends the program at once, leaving no zombie behind.
+TEST(PeerReadAloud, SpeaksToAFileAndStopKillsTheProgram) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("read-aloud-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path wav = dir / "sentence.wav";
+    speech::set_wave_file_for_tests(wav.string());
+    {
+        Session s(Document::from_text("This is the first sentence. This is the second one."));
+        run_ok(s, "readAloud.playPause", NONE);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline &&
+               *run_ok(s, "readAloud.status", NONE).get("state")->as_string() == "playing")
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        auto st = run_ok(s, "readAloud.status", NONE);
+        EXPECT_EQ(*st.get("state")->as_string(), "stopped");
+        EXPECT_EQ(st.get("index")->as_number()->u64(), 2u);
+        EXPECT_TRUE(st.get("error")->is_null());
+        ASSERT_TRUE(fs::exists(wav));
+        EXPECT_GT(fs::file_size(wav), 1000u);
+
+        // A long text: stop while the program speaks.
+        Session l(Document::from_text(std::string(2000, 'a') + " " + std::string(1000, 'o')));
+        run_ok(l, "readAloud.playPause", NONE);
+        int pid = 0;
+        for (int i = 0; i < 200 && pid == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            pid = speech::controller(l).child_pid();
+        }
+        ASSERT_GT(pid, 0);
+        run_ok(l, "readAloud.stop", NONE);
+        bool gone = false;
+        for (int i = 0; i < 100 && !gone; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // Reaped: the pid no longer names a process, not even a zombie.
+            gone = ::kill(pid, 0) != 0 && errno == ESRCH;
+        }
+        EXPECT_TRUE(gone);
+    }
+    speech::set_wave_file_for_tests(std::nullopt);
+    fs::remove_all(dir);
 }

@@ -23,6 +23,10 @@
 #include "scribola_geom/region.hpp"
 #include "jsonkit/value.hpp"
 
+namespace scribola_engine::speech {
+class ReadAloud;
+}
+
 namespace scribola_engine::recovery {
 struct RecoveryLink;
 struct RecoveryDocument;
@@ -388,6 +392,9 @@ public:
     Region system_region;
     std::map<std::string, std::string> autotext;
     MailMerge mail_merge;
+    // Reading aloud: made by the first read-aloud command; dropping the
+    // session stops its reading.
+    std::shared_ptr<speech::ReadAloud> read_aloud;
 
     // ---- layout ----
     struct CachedLayout {

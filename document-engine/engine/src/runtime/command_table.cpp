@@ -26,6 +26,7 @@
 #include "references/handlers.hpp"
 #include "review/compare.hpp"
 #include "review/handlers.hpp"
+#include "review/read_aloud.hpp"
 #include "review/proofing.hpp"
 #include "runtime/handlers.hpp"
 #include "scribola_engine/cmd.hpp"
@@ -2815,28 +2816,28 @@ constexpr CommandSpec COMMANDS[] = {
     // ---- speech ----
     {.id = "review.readAloud", .label = "Read Aloud", .location = "Review › Speech",
      .shortcut = "Mod+Alt+Space", .params = R"~({"skipCitations"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = read_aloud::read_aloud, .changes_document = false},
     {.id = "readAloud.playPause", .label = "Play/Pause", .location = "Review › Speech",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = read_aloud::play_pause, .changes_document = false},
     {.id = "readAloud.next", .label = "Next Sentence", .location = "Review › Speech",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = read_aloud::next, .changes_document = false},
     {.id = "readAloud.previous", .label = "Previous Sentence", .location = "Review › Speech",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = read_aloud::previous, .changes_document = false},
     {.id = "readAloud.stop", .label = "Stop Reading", .location = "Review › Speech",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = read_aloud::stop, .changes_document = false},
     {.id = "readAloud.speed", .label = "Reading Speed", .location = "Review › Speech",
      .shortcut = "", .params = R"~({"value": number (0.5…3, 1 = normal)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = read_aloud::speed, .changes_document = false},
     {.id = "readAloud.skipCitations", .label = "Skip Citations and Bibliography",
      .location = "Review › Speech", .shortcut = "", .params = R"~({"value"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = read_aloud::skip_citations, .changes_document = false},
     {.id = "readAloud.status", .label = "Read Aloud Status", .location = "Review › Speech",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = read_aloud::status, .changes_document = false},
     {.id = "caret.pastCitation", .label = "Move Past Citation", .location = "Zotero › Citations",
      .shortcut = "", .params = "{}", .available = checks::always_available,
      .run = handlers::pending, .changes_document = false},
