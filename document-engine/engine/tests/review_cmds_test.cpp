@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "jsonkit/write.hpp"
+#include "review/accessibility.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/speech.hpp"
 #include "support.hpp"
@@ -686,4 +687,65 @@ TEST(PeerReadAloud, SpeaksToAFileAndStopKillsTheProgram) {
     }
     speech::set_wave_file_for_tests(std::nullopt);
     fs::remove_all(dir);
+}
+
+// ---- accessibility ----
+
+namespace {
+
+std::vector<std::string> rules_of(Session& s) {
+    std::vector<std::string> out;
+    auto r = run_ok(s, "file.accessibility", NONE);
+    for (const auto& f : *r.get("issues")->as_array())
+        out.push_back(*f.get("rule")->as_string() + ":" + *f.get("issue")->as_string());
+    return out;
+}
+
+} // namespace
+
+TEST(Accessibility, ParagraphRules) {
+    Session fresh(Document::from_text(""));
+    auto r = run_ok(fresh, "file.accessibility", NONE);
+    EXPECT_FALSE(*r.get("ok")->as_bool());
+    EXPECT_EQ(rules_of(fresh), (Strings{"docTitle:Document has no title"}));
+
+    Session s(Document::from_text("Top\n\n\n\nMiddle\n\n\nSub\nDeeper\nclick HERE for details"));
+    s.document.core.mut().title = "Thesis";
+    support::body_para(s.document, 0).props.style = "Heading1";
+    support::body_para(s.document, 7).props.style = "Heading3";
+    support::body_para(s.document, 8).props.style = "Heading4";
+    ASSERT_TRUE(support::body_para(s.document, 9).format(0, 5, [](scribola_doc::CharProps& c) {
+        c.link = "https://example.org";
+    }).ok());
+    EXPECT_EQ(rules_of(s),
+              (Strings{"headingOrder:Heading level skipped (Heading 3 after Heading 1)",
+                       "blankParagraphs:3 empty paragraphs in a row",
+                       "linkText:Link text \"click here\" isn't descriptive"}));
+    EXPECT_DOUBLE_EQ(cmd::accessibility::contrast_ratio(0x000000, 0xFFFFFF), 21.0);
+}
+
+TEST(Accessibility, ContrastOfColouredText) {
+    struct Case {
+        scribola_doc::props::Rgb colour;
+        float size;
+        const char* finding;
+    } cases[] = {
+        {{128, 128, 128}, 12, "tip:Text is hard to read: contrast 3.9:1, 4.5:1 needed"},
+        {{128, 128, 128}, 18, ""},
+        {{200, 200, 200}, 12, "warning:Text is hard to read: contrast 1.7:1, 4.5:1 needed"},
+        {{119, 119, 119}, 12, "tip:Text is hard to read: contrast 4.5:1, 4.5:1 needed"},
+    };
+    for (const auto& c : cases) {
+        Session s(Document::from_text("Some grey words"));
+        s.document.core.mut().title = "T";
+        ASSERT_TRUE(support::body_para(s.document, 0).format(0, 4, [&](scribola_doc::CharProps& p) {
+            p.color = scribola_doc::props::TextColor::of(c.colour);
+            p.size = c.size;
+        }).ok());
+        auto r = run_ok(s, "file.accessibility", NONE);
+        std::string got;
+        for (const auto& f : *r.get("issues")->as_array())
+            got += *f.get("kind")->as_string() + ":" + *f.get("issue")->as_string();
+        EXPECT_EQ(got, c.finding) << int(c.colour.r) << " " << c.size;
+    }
 }

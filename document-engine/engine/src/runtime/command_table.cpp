@@ -24,6 +24,7 @@
 #include "text/symbol_handlers.hpp"
 #include "view/handlers.hpp"
 #include "references/handlers.hpp"
+#include "review/accessibility.hpp"
 #include "review/compare.hpp"
 #include "review/handlers.hpp"
 #include "review/read_aloud.hpp"
@@ -2615,7 +2616,7 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::always_available, .run = tools::compare, .changes_document = true},
     {.id = "file.accessibility", .label = "Check Accessibility",
      .location = "Review › Accessibility", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = accessibility::check_command, .changes_document = false},
     {.id = "file.inspect", .label = "Inspect Document", .location = "File › Info", .shortcut = "",
      .params =
          R"~({"remove"?: ["comments", "revisions", "properties", "hidden", "headers"]} → )~"
