@@ -749,3 +749,60 @@ TEST(Accessibility, ContrastOfColouredText) {
         EXPECT_EQ(got, c.finding) << int(c.colour.r) << " " << c.size;
     }
 }
+
+// ---- tools ----
+
+TEST(ToolsMacros, DefineListRunAndRecord) {
+    Session s(Document::from_text("ab"));
+    EXPECT_EQ(text_of(run_ok(s, "tools.macros",
+                             J(R"({"define":{"name":"M","steps":[1,{"params":{}},{"command":"text.newParagraph"}]}})"))),
+              R"({"M":[{"command":"text.newParagraph","params":{}}]})");
+    EXPECT_EQ(text_of(run_ok(s, "tools.macros", J(R"({"define":5})"))),
+              R"({"M":[{"command":"text.newParagraph","params":{}}],"Macro":[]})");
+    // A step that runs macros is skipped, so a macro can't recurse.
+    auto r = run_ok(s, "tools.macros",
+                    J(R"({"define":{"name":"T","steps":[{"command":"text.insert","params":{"text":"x"}},)"
+                      R"({"command":"tools.macros","params":{"run":"T"}}]},"delete":"Macro","run":"T"})"));
+    EXPECT_EQ(text_of(r), R"({"ran":"T","steps":2})");
+    EXPECT_EQ(review_para(s, 0).text, "xab");
+    EXPECT_EQ(run_error(s, "tools.macros", J(R"({"run":"none"})")), "no macro `none`");
+    // A failing step ends the replay with its error; the command leaves the document as it was.
+    run_ok(s, "tools.macros",
+           J(R"({"define":{"name":"F","steps":[{"command":"text.insert","params":{"text":"y"}},)"
+             R"({"command":"no.such"}]}})"));
+    EXPECT_EQ(run_error(s, "tools.macros", J(R"({"run":"F"})")), "unknown command `no.such`");
+
+    EXPECT_EQ(text_of(run_ok(s, "tools.recordMacro", J(R"({"name":"Rec"})"))),
+              R"({"recording":true,"name":"Rec"})");
+    run_ok(s, "text.insert", J(R"({"text":"z"})"));
+    run_ok(s, "select.all", NONE);
+    EXPECT_EQ(text_of(run_ok(s, "tools.recordMacro", NONE)),
+              R"({"recording":false,"saved":"Rec","steps":2})");
+    EXPECT_EQ(s.macros.at("Rec")[0].first, "text.insert");
+
+    Session fresh(Document::from_text("x"));
+    EXPECT_EQ(run_error(fresh, "edit.repeat", NONE), "nothing to repeat");
+}
+
+TEST(ToolsCommands, SearchVersionsAndHeaderSteps) {
+    Session s(Document::from_text("text"));
+    auto found = run_ok(s, "tools.search", J(R"({"query":"COMMENT new"})"));
+    ASSERT_EQ(found.get("matches")->as_array()->size(), 1u);
+    EXPECT_EQ(*(*found.get("matches")->as_array())[0].get("id")->as_string(), "review.newComment");
+    EXPECT_EQ(text_of(run_ok(s, "tools.search", J(R"({"query":"   "})"))), R"({"matches":[]})");
+    EXPECT_TRUE(s.ui_requests.empty());
+    run_ok(s, "tools.search", NONE);
+    EXPECT_EQ(s.ui_requests.size(), 1u);
+
+    run_ok(s, "file.versions", J(R"({"save":"first"})"));
+    run_ok(s, "text.insert", J(R"({"text":"more "})"));
+    auto listed = run_ok(s, "file.versions", J(R"({"restore":0,"save":"second"})"));
+    EXPECT_EQ(listed.as_array()->size(), 2u);
+    EXPECT_EQ(review_para(s, 0).text, "text");
+    run_ok(s, "edit.undo", NONE);
+    EXPECT_EQ(review_para(s, 0).text, "more text");
+    EXPECT_EQ(run_error(s, "file.versions", J(R"({"restore":5})")), "bad parameters: no such version");
+    EXPECT_EQ(run_error(s, "file.versions", J(R"({"restore":-1})")),
+              "bad parameters: restore (non-negative integer) is required");
+    EXPECT_EQ(run_error(s, "hf.next", NONE), "edit a header or footer first");
+}

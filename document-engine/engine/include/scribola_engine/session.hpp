@@ -233,7 +233,14 @@ struct Reveal {
 };
 
 struct MacroRecording {
+    std::string name;
     std::vector<std::pair<std::string, jsonkit::Value>> steps;
+};
+
+// A saved version of the document: its label, when it was saved, the copy.
+struct SavedVersion {
+    std::string label, date;
+    Document document;
 };
 
 // What a tracked cut leaves for the next paste to complete as a move: the
@@ -280,6 +287,11 @@ public:
     std::shared_ptr<const Registry> registry;
     std::optional<std::pair<std::string, jsonkit::Value>> last_command;
     std::optional<MacroRecording> macro_recording;
+    // The saved macros by name: (command id, arguments) steps.
+    std::map<std::string, std::vector<std::pair<std::string, jsonkit::Value>>> macros;
+    // Version history, oldest first, at most 50; the AutoSave switch.
+    std::vector<SavedVersion> versions;
+    bool autosave = true;
     std::string last_error;
     bool hint_quiet = false, hint_reveal = false, hint_reveal_soft = false, hint_extra = false;
     bool selection_moved = false, host_notice = false, host_notice_suppressed = false;

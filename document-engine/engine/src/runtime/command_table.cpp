@@ -28,6 +28,7 @@
 #include "review/compare.hpp"
 #include "review/handlers.hpp"
 #include "review/read_aloud.hpp"
+#include "review/tools.hpp"
 #include "review/proofing.hpp"
 #include "runtime/handlers.hpp"
 #include "scribola_engine/cmd.hpp"
@@ -2540,16 +2541,16 @@ constexpr CommandSpec COMMANDS[] = {
 
     // ---- tools ----
     {.id = "edit.repeat", .label = "Repeat", .location = "Quick Access Toolbar", .shortcut = "F4",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = tools::repeat,
      .changes_document = false},
     {.id = "tools.recordMacro", .label = "Record Macro", .location = "View › Macros",
      .shortcut = "", .params = R"~({"name"?: string} (call again to stop))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = tools::record_macro, .changes_document = false},
     {.id = "tools.macros", .label = "Macros", .location = "View › Macros", .shortcut = "Alt+F8",
      .params =
          R"~({"run"?: name, "define"?: {"name": string, "steps": [{"command", "params"}]}, )~"
          R"~("delete"?: name})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = tools::macros, .changes_document = false},
     {.id = "tools.autocorrect", .label = "AutoCorrect Options",
      .location = "File › Options › Proofing", .shortcut = "",
      .params =
@@ -2593,7 +2594,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~({"query"?: string} → {matches: [{id, label, location, shortcut}]} (every word )~"
          R"~(of the query in the label, location or id; at most 50); no query opens the Search )~"
          R"~(box)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = tools::search, .changes_document = false},
     {.id = "review.compare", .label = "Compare", .location = "Review › Compare", .shortcut = "",
      .params =
          R"~({"path"?: string (revised document), "text"?: string (revised text), "original"?: )~"
@@ -2635,7 +2636,7 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::always_available, .run = protect::file_protect, .changes_document = true},
     {.id = "file.versions", .label = "Version History", .location = "File › Info", .shortcut = "",
      .params = R"~({"save"?: label, "restore"?: index})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = tools::versions, .changes_document = false},
     {.id = "file.recover", .label = "Recover Unsaved Documents", .location = "File › Info",
      .shortcut = "",
      .params =
@@ -2652,13 +2653,13 @@ constexpr CommandSpec COMMANDS[] = {
      .shortcut = "", .params = R"~({"path": string})~", .available = checks::always_available,
      .run = handlers::pending, .changes_document = false},
     {.id = "file.autosave", .label = "AutoSave", .location = "Quick Access Toolbar", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = tools::autosave,
      .changes_document = false},
     {.id = "file.compatibility", .label = "Check Compatibility", .location = "File › Info",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = tools::compatibility, .changes_document = false},
     {.id = "file.share", .label = "Share", .location = "File", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = tools::share, .changes_document = false},
     {.id = "insert.quickParts", .label = "Quick Parts", .location = "Insert › Text",
      .shortcut = "",
      .params =
@@ -2682,7 +2683,7 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::always_available, .run = handlers::pending, .changes_document = true},
     {.id = "insert.object", .label = "Object", .location = "Insert › Text", .shortcut = "",
      .params = R"~({"path": string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = tools::insert_object, .changes_document = true},
     {.id = "insert.spreadsheet", .label = "Spreadsheet Table", .location = "Insert › Tables",
      .shortcut = "", .params = R"~({"csv"?: string})~", .available = checks::always_available,
      .run = handlers::pending, .changes_document = true},
@@ -2692,10 +2693,10 @@ constexpr CommandSpec COMMANDS[] = {
      .run = handlers::pending, .changes_document = true},
     {.id = "hf.next", .label = "Next Section", .location = "Header & Footer › Navigation",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = tools::hf_next, .changes_document = false},
     {.id = "hf.previous", .label = "Previous Section", .location = "Header & Footer › Navigation",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = tools::hf_previous, .changes_document = false},
     {.id = "hf.position", .label = "Header/Footer Position",
      .location = "Header & Footer › Position", .shortcut = "",
      .params = R"~({"header"?: pt, "footer"?: pt})~", .available = checks::always_available,
@@ -2729,14 +2730,14 @@ constexpr CommandSpec COMMANDS[] = {
      .shortcut = "", .params = "{}", .available = checks::always_available,
      .run = review::show_markup, .changes_document = false},
     {.id = "review.editor", .label = "Editor", .location = "Home › Editor", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = tools::editor,
      .changes_document = false},
     {.id = "select.similar", .label = "Select Text with Similar Formatting",
      .location = "Home › Editing › Select", .shortcut = "", .params = "{}",
      .available = checks::always_available, .run = handlers::pending, .changes_document = false},
     {.id = "select.extend", .label = "Extend Selection", .location = "Editing › Selection",
      .shortcut = "F8", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = tools::extend_selection, .changes_document = false},
     {.id = "design.effects", .label = "Effects", .location = "Design › Document Formatting",
      .shortcut = "", .params = "{}", .available = checks::always_available,
      .run = handlers::pending, .changes_document = true},

@@ -1,0 +1,268 @@
+// The tools commands: repeating the last command, recording, defining and
+// replaying macros (every step an engine command through `Session::run`, so
+// its checks and undo step apply; nothing runs outside the session), the
+// version history, AutoSave, compatibility and share, command search,
+// header and footer navigation and a few entry points that hand over to
+// other commands.
+#include <algorithm>
+#include <cmath>
+
+#include "core_base/text.hpp"
+#include "review/tools.hpp"
+#include "scribola_engine/session.hpp"
+#include "shared/command_helpers.hpp"
+
+namespace scribola_engine::cmd::tools {
+
+namespace {
+
+constexpr std::size_t REPLAY_LIMIT = 10000;
+constexpr std::size_t VERSION_LIMIT = 50;
+constexpr std::size_t SEARCH_LIMIT = 50;
+
+jsonkit::Value steps_json(const std::vector<std::pair<std::string, jsonkit::Value>>& steps) {
+    jsonkit::Array a;
+    for (const auto& [id, params] : steps) {
+        jsonkit::Object o;
+        o.push("command", jsonkit::Value(id));
+        o.push("params", params);
+        a.push_back(jsonkit::Value(std::move(o)));
+    }
+    return jsonkit::Value(std::move(a));
+}
+
+CmdResult header_footer_step(Session& s, int step) {
+    const auto story = s.selection.focus.story;
+    if (story.is_body)
+        return core_base::err(CmdError::failed("edit a header or footer first"));
+    std::vector<std::uint32_t> parts;
+    auto add = [&](const std::optional<std::uint32_t>& id) {
+        if (id && std::find(parts.begin(), parts.end(), *id) == parts.end())
+            parts.push_back(*id);
+    };
+    for (const auto& [index, sect] : s.document.sections()) {
+        for (const auto* set : {&sect->headers, &sect->footers}) {
+            add(set->default_);
+            add(set->first);
+            add(set->even);
+        }
+    }
+    const auto it = std::find(parts.begin(), parts.end(), story.id);
+    const long pos = it == parts.end() ? 0 : static_cast<long>(it - parts.begin());
+    const long n = parts.empty() ? 1 : static_cast<long>(parts.size());
+    const long next = ((pos + step) % n + n) % n;
+    const auto target = parts.empty() ? story : scribola_doc::StoryRef::part(parts[next]);
+    s.selection = session::Selection::caret(s.document.start_of(target));
+    return sel_result(s);
+}
+
+} // namespace
+
+CmdResult repeat(Session& s, const jsonkit::Value&) {
+    if (!s.last_command)
+        return core_base::err(CmdError::failed("nothing to repeat"));
+    const auto [id, args] = *s.last_command;
+    return s.run(id, args);
+}
+
+CmdResult record_macro(Session& s, const jsonkit::Value& args) {
+    if (s.macro_recording) {
+        session::MacroRecording rec = std::move(*s.macro_recording);
+        s.macro_recording.reset();
+        const std::size_t n = rec.steps.size();
+        s.macros[rec.name] = std::move(rec.steps);
+        jsonkit::Object o;
+        o.push("recording", jsonkit::Value(false));
+        o.push("saved", jsonkit::Value(rec.name));
+        o.push("steps", jsonkit::Value(static_cast<std::uint64_t>(n)));
+        return jsonkit::Value(std::move(o));
+    }
+    session::MacroRecording rec;
+    rec.name = std::string(p::str(args, "name").value_or("Macro1"));
+    const std::string name = rec.name;
+    s.macro_recording = std::move(rec);
+    jsonkit::Object o;
+    o.push("recording", jsonkit::Value(true));
+    o.push("name", jsonkit::Value(name));
+    return jsonkit::Value(std::move(o));
+}
+
+CmdResult macros(Session& s, const jsonkit::Value& args) {
+    if (const jsonkit::Value* def = args.is_object() ? args.get("define") : nullptr) {
+        const auto name = p::str(*def, "name");
+        const jsonkit::Value* steps = def->is_object() ? def->get("steps") : nullptr;
+        std::vector<std::pair<std::string, jsonkit::Value>> list;
+        if (steps && steps->is_array())
+            list = helpers::macro_steps(*steps);
+        s.macros[std::string(name.value_or("Macro"))] = std::move(list);
+    }
+    if (auto del = p::str(args, "delete"))
+        s.macros.erase(std::string(*del));
+    if (auto run = p::str(args, "run")) {
+        const auto it = s.macros.find(std::string(*run));
+        if (it == s.macros.end())
+            return core_base::err(CmdError::failed("no macro `" + std::string(*run) + "`"));
+        const std::string name = it->first;
+        // A copy: a step may define or delete macros.
+        const auto steps = it->second;
+        for (std::size_t i = 0; i < steps.size() && i < REPLAY_LIMIT; ++i) {
+            if (steps[i].first == "tools.macros")
+                continue;
+            auto r = s.run(steps[i].first, steps[i].second);
+            if (!r.ok())
+                return r;
+        }
+        jsonkit::Object o;
+        o.push("ran", jsonkit::Value(name));
+        o.push("steps", jsonkit::Value(static_cast<std::uint64_t>(steps.size())));
+        return jsonkit::Value(std::move(o));
+    }
+    jsonkit::Object all;
+    for (const auto& [name, steps] : s.macros)
+        all.push(name, steps_json(steps));
+    return jsonkit::Value(std::move(all));
+}
+
+CmdResult versions(Session& s, const jsonkit::Value& args) {
+    std::optional<session::SavedVersion> restore;
+    if (const jsonkit::Value* r = args.is_object() ? args.get("restore") : nullptr; r && !r->is_null()) {
+        const auto* n = r->as_number();
+        if (!n || !std::isfinite(n->f64()) || n->f64() < 0)
+            return core_base::err(
+                CmdError::bad_params("restore (non-negative integer) is required"));
+        const auto index = static_cast<std::uint64_t>(n->f64());
+        if (index >= s.versions.size())
+            return core_base::err(CmdError::bad_params("no such version"));
+        if (s.document.settings->protection)
+            return core_base::err(
+                CmdError(CmdError::Kind::Unavailable, "file.versions: stop protection before restoring a version"));
+        restore = s.versions[index];
+    }
+    if (auto label = p::str(args, "save")) {
+        if (s.versions.size() >= VERSION_LIMIT)
+            s.versions.erase(s.versions.begin());
+        s.versions.push_back({std::string(*label), iso_from_unix_secs(now_secs()), s.document});
+    }
+    if (restore) {
+        (void)s.checkpoint("Restore Version");
+        scribola_doc::Document doc = std::move(restore->document);
+        auto& st = doc.settings.mut();
+        st.protection = s.document.settings->protection;
+        st.protect_formatting = s.document.settings->protect_formatting;
+        st.protect_hash = s.document.settings->protect_hash;
+        s.document = std::move(doc);
+        s.pending_typing_props.reset();
+        if (s.generation != UINT64_MAX)
+            ++s.generation;
+        s.modified = true;
+        s.clamp_selection();
+        s.relayout();
+    }
+    jsonkit::Array out;
+    for (std::size_t i = 0; i < s.versions.size(); ++i) {
+        jsonkit::Object o;
+        o.push("index", jsonkit::Value(static_cast<std::uint64_t>(i)));
+        o.push("label", jsonkit::Value(s.versions[i].label));
+        o.push("date", jsonkit::Value(s.versions[i].date));
+        out.push_back(jsonkit::Value(std::move(o)));
+    }
+    return jsonkit::Value(std::move(out));
+}
+
+CmdResult autosave(Session& s, const jsonkit::Value& args) {
+    s.autosave = p::boolean(args, "value").value_or(!s.autosave);
+    return jsonkit::Value(jsonkit::Object{{"value", s.autosave}});
+}
+
+CmdResult compatibility(Session& s, const jsonkit::Value&) {
+    jsonkit::Array issues;
+    for (const auto& path : s.document.para_paths(scribola_doc::StoryRef::body())) {
+        const auto* b = s.document.block(scribola_doc::StoryRef::body(), path);
+        const auto* p = b ? b->para() : nullptr;
+        if (p && std::any_of(p->objects.begin(), p->objects.end(), [](const auto& o) {
+                return o.template is<scribola_doc::InlineObject::Opaque>();
+            })) {
+            issues.push_back(
+                jsonkit::Value("Some embedded objects from the original file are shown as text only."));
+            break;
+        }
+    }
+    return jsonkit::Value(jsonkit::Object{{"issues", jsonkit::Value(std::move(issues))}});
+}
+
+CmdResult share(Session& s, const jsonkit::Value&) {
+    jsonkit::Object req;
+    req.push("open", jsonkit::Value("save"));
+    req.push("hint", jsonkit::Value("Save or export a copy (PDF, Word document) to share it."));
+    s.push_ui_request(jsonkit::Value(std::move(req)));
+    return sel_result(s);
+}
+
+CmdResult insert_object(Session& s, const jsonkit::Value& args) {
+    SEVO_TRY(std::string_view path, p::req_str(args, "path"));
+    return s.run("insert.textFromFile", jsonkit::Value(jsonkit::Object{{"path", std::string(path)}}));
+}
+
+CmdResult hf_next(Session& s, const jsonkit::Value&) { return header_footer_step(s, +1); }
+CmdResult hf_previous(Session& s, const jsonkit::Value&) { return header_footer_step(s, -1); }
+
+CmdResult editor(Session& s, const jsonkit::Value&) {
+    return s.run("review.spelling", jsonkit::Value(jsonkit::Object{}));
+}
+
+CmdResult extend_selection(Session& s, const jsonkit::Value&) {
+    const auto before = s.selection;
+    for (const char* id : {"select.word", "select.sentence", "select.paragraph", "select.all"}) {
+        auto r = s.run(id, jsonkit::Value(jsonkit::Object{}));
+        if (!r.ok())
+            return r;
+        const auto [a, b] = s.selection.ordered();
+        const auto [x, y] = before.ordered();
+        // The first step that reaches beyond the selection is taken.
+        if (a < x || y < b)
+            return r;
+        s.selection = before;
+    }
+    return sel_result(s);
+}
+
+CmdResult search(Session& s, const jsonkit::Value& args) {
+    const auto query = p::str(args, "query");
+    if (!query) {
+        s.push_ui_request(jsonkit::Value(jsonkit::Object{{"open", "commands"}}));
+        return jsonkit::Value(jsonkit::Object{{"matches", jsonkit::Value(jsonkit::Array{})}});
+    }
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    const std::string q(*query);
+    while (i < q.size()) {
+        while (i < q.size() && (q[i] == ' ' || q[i] == '\t' || q[i] == '\n' || q[i] == '\r'))
+            ++i;
+        std::size_t e = i;
+        while (e < q.size() && !(q[e] == ' ' || q[e] == '\t' || q[e] == '\n' || q[e] == '\r'))
+            ++e;
+        if (e > i)
+            words.push_back(core_base::text::ascii_lower(std::string_view(q).substr(i, e - i)));
+        i = e;
+    }
+    jsonkit::Array matches;
+    if (!words.empty() && s.registry)
+        for (const CommandSpec& spec : s.registry->specs()) {
+            if (matches.size() >= SEARCH_LIMIT)
+                break;
+            const std::string hay = core_base::text::ascii_lower(
+                std::string(spec.label) + " " + std::string(spec.location) + " " + std::string(spec.id));
+            if (!std::all_of(words.begin(), words.end(),
+                             [&](const std::string& w) { return hay.find(w) != std::string::npos; }))
+                continue;
+            jsonkit::Object o;
+            o.push("id", jsonkit::Value(spec.id));
+            o.push("label", jsonkit::Value(spec.label));
+            o.push("location", jsonkit::Value(spec.location));
+            o.push("shortcut", jsonkit::Value(spec.shortcut));
+            matches.push_back(jsonkit::Value(std::move(o)));
+        }
+    return jsonkit::Value(jsonkit::Object{{"matches", jsonkit::Value(std::move(matches))}});
+}
+
+} // namespace scribola_engine::cmd::tools

@@ -1,0 +1,19 @@
+#pragma once
+// The tools commands (internal).
+#include "scribola_engine/cmd.hpp"
+
+namespace scribola_engine::cmd::tools {
+CmdResult repeat(Session& s, const jsonkit::Value& args);           // edit.repeat
+CmdResult record_macro(Session& s, const jsonkit::Value& args);     // tools.recordMacro
+CmdResult macros(Session& s, const jsonkit::Value& args);           // tools.macros
+CmdResult versions(Session& s, const jsonkit::Value& args);         // file.versions
+CmdResult autosave(Session& s, const jsonkit::Value& args);         // file.autosave
+CmdResult compatibility(Session& s, const jsonkit::Value& args);    // file.compatibility
+CmdResult share(Session& s, const jsonkit::Value& args);            // file.share
+CmdResult insert_object(Session& s, const jsonkit::Value& args);    // insert.object
+CmdResult hf_next(Session& s, const jsonkit::Value& args);          // hf.next
+CmdResult hf_previous(Session& s, const jsonkit::Value& args);      // hf.previous
+CmdResult editor(Session& s, const jsonkit::Value& args);           // review.editor
+CmdResult extend_selection(Session& s, const jsonkit::Value& args); // select.extend
+CmdResult search(Session& s, const jsonkit::Value& args);           // tools.search
+} // namespace scribola_engine::cmd::tools
