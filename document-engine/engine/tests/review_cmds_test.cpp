@@ -806,3 +806,32 @@ TEST(ToolsCommands, SearchVersionsAndHeaderSteps) {
               "bad parameters: restore (non-negative integer) is required");
     EXPECT_EQ(run_error(s, "hf.next", NONE), "edit a header or footer first");
 }
+
+TEST(ReviewProofing, WordCountThesaurusAndDictionaryWords) {
+    Session s(Document::from_text("One two\tthree.\n   \nFour"));
+    auto c = run_ok(s, "review.wordCount", NONE);
+    EXPECT_EQ(c.get("words")->as_number()->u64(), 4u);
+    EXPECT_EQ(c.get("paragraphs")->as_number()->u64(), 2u);
+    EXPECT_EQ(c.get("characters")->as_number()->u64(), 16u);
+    // The tab counts with spaces, the line feeds not.
+    EXPECT_EQ(c.get("charactersWithSpaces")->as_number()->u64(), 21u);
+    EXPECT_GE(c.get("pages")->as_number()->u64(), 1u);
+    s.selection = Selection{Pos::body(0, 0), Pos::body(0, 3)};
+    EXPECT_EQ(run_ok(s, "review.wordCount", J(R"({"includeTextBoxes":true})")).get("words")->as_number()->u64(), 1u);
+    EXPECT_TRUE(*run_ok(s, "review.wordCount", NONE).get("includeTextBoxes")->as_bool());
+
+    EXPECT_EQ(text_of(run_ok(s, "review.thesaurus", J(R"({"word":"Good"})"))),
+              R"({"word":"good","synonyms":["fine","excellent","decent","solid","worthy"]})");
+    EXPECT_EQ(text_of(run_ok(s, "review.thesaurus", J(R"({"word":"zebra"})"))),
+              R"({"word":"zebra","synonyms":[]})");
+    EXPECT_EQ(run_error(s, "review.addToDictionary", J(R"({"word":"two words"})")),
+              "bad parameters: \"two words\" isn't a single word of at most 64 characters");
+    EXPECT_EQ(run_error(s, "review.addToDictionary", J(R"({"word":""})")), "bad parameters: no word");
+    s.selection = Selection::caret(Pos::body(1, 0));
+    EXPECT_EQ(text_of(run_ok(s, "review.ignoreAll", NONE)), R"({"ignored":""})");
+    const bool before = s.prefs.check_spelling;
+    run_ok(s, "review.proofing", NONE);
+    EXPECT_NE(s.prefs.check_spelling, before);
+    run_ok(s, "review.proofing", NONE);
+    EXPECT_EQ(s.prefs.check_spelling, before);
+}

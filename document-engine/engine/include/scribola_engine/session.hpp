@@ -292,6 +292,8 @@ public:
     // Version history, oldest first, at most 50; the AutoSave switch.
     std::vector<SavedVersion> versions;
     bool autosave = true;
+    // The word count's remembered choice of counting notes and text boxes.
+    bool count_text_boxes = false;
     std::string last_error;
     bool hint_quiet = false, hint_reveal = false, hint_reveal_soft = false, hint_extra = false;
     bool selection_moved = false, host_notice = false, host_notice_suppressed = false;

@@ -29,6 +29,7 @@
 #include "review/handlers.hpp"
 #include "review/read_aloud.hpp"
 #include "review/tools.hpp"
+#include "review/word_count.hpp"
 #include "review/proofing.hpp"
 #include "runtime/handlers.hpp"
 #include "scribola_engine/cmd.hpp"
@@ -1609,7 +1610,7 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::always_available, .run = review::tracking_options, .changes_document = false},
     {.id = "review.wordCount", .label = "Word Count", .location = "Review › Proofing",
      .shortcut = "", .params = R"~({"includeTextBoxes"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = review::word_count, .changes_document = false},
     {.id = "review.changes", .label = "Reviewing Pane", .location = "Review › Tracking",
      .shortcut = "", .params = "{}", .available = checks::always_available,
      .run = review::changes_pane, .changes_document = false},
@@ -1624,19 +1625,19 @@ constexpr CommandSpec COMMANDS[] = {
      .run = review::issue_suggestions, .changes_document = false},
     {.id = "review.addToDictionary", .label = "Add to Dictionary",
      .location = "Review › Proofing", .shortcut = "", .params = R"~({"word"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = review::add_to_dictionary, .changes_document = false},
     {.id = "review.ignoreAll", .label = "Ignore All", .location = "Review › Proofing",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = review::ignore_all, .changes_document = false},
     {.id = "review.applySuggestion", .label = "Change", .location = "Review › Proofing",
      .shortcut = "", .params = R"~({"text": string})~", .available = checks::always_available,
      .run = review::apply_suggestion, .changes_document = true},
     {.id = "review.proofing", .label = "Check Spelling as You Type",
      .location = "File › Options › Proofing", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = review::toggle_spelling, .changes_document = false},
     {.id = "review.thesaurus", .label = "Thesaurus", .location = "Review › Proofing",
      .shortcut = "Shift+F7", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = review::thesaurus, .changes_document = false},
 
     // ---- file ----
     {.id = "file.rename", .label = "Rename Document", .location = "File › Info", .shortcut = "",
