@@ -835,3 +835,49 @@ TEST(ReviewProofing, WordCountThesaurusAndDictionaryWords) {
     run_ok(s, "review.proofing", NONE);
     EXPECT_EQ(s.prefs.check_spelling, before);
 }
+
+TEST(PhoneticGuide, MadeEditedAndRemoved) {
+    Session s(Document::from_text("read kanji here"));
+    ASSERT_TRUE(support::body_para(s.document, 0).format(0, 15, [](scribola_doc::CharProps& c) {
+        c.size = 12;
+    }).ok());
+    s.selection = Selection::caret(Pos::body(0, 2));
+    auto st = run_ok(s, "format.phonetic", NONE);
+    EXPECT_EQ(s.ui_requests.size(), 1u);
+    EXPECT_FALSE(*st.get("existing")->as_bool());
+    EXPECT_EQ(*st.get("align")->as_string(), "center");
+
+    s.selection = Selection{Pos::body(0, 5), Pos::body(0, 10)};
+    st = run_ok(s, "format.phonetic", J(R"({"ruby":" kan\u0001ji "})"));
+    EXPECT_EQ(text_of(st),
+              R"({"base":"kanji","ruby":"kanji","align":"center","size":6.0,"offset":0.0,"existing":true})");
+    const auto* r = review_para(s, 0).object_at(5)->as<scribola_doc::InlineObject::Ruby>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_FLOAT_EQ(r->raise, 10.8f);
+    // A new size keeps the offset.
+    s.selection = Selection::caret(Pos::body(0, 8));
+    st = run_ok(s, "format.phonetic", J(R"({"ruby":"k","size":8})"));
+    EXPECT_EQ(st.get("offset")->as_number()->f64(), 0.0);
+    EXPECT_EQ(st.get("size")->as_number()->f64(), 8.0);
+    run_ok(s, "format.phonetic", J(R"({"ruby":null})"));
+    EXPECT_EQ(review_para(s, 0).text, "read kanji here");
+    EXPECT_EQ(support::sel_text(s), "0:5-0:10");
+
+    struct Case {
+        Selection sel;
+        const char* args;
+        const char* error;
+    } cases[] = {
+        {Selection::caret(Pos::body(0, 1)), R"({"ruby":null})", "no phonetic guide at the selection"},
+        {Selection::caret(Pos::body(0, 1)), R"({"ruby":"x"})",
+         "select the text, within one paragraph, to set a phonetic guide over"},
+        {Selection{Pos::body(0, 0), Pos::body(0, 2)}, R"({"ruby":5})",
+         "bad parameters: `ruby` must be a string or null"},
+        {Selection{Pos::body(0, 0), Pos::body(0, 2)}, R"({"ruby":"x","align":"middle"})",
+         "bad parameters: unknown alignment `middle`"},
+    };
+    for (const auto& c : cases) {
+        s.selection = c.sel;
+        EXPECT_EQ(run_error(s, "format.phonetic", J(c.args)), c.error) << c.args;
+    }
+}

@@ -27,6 +27,7 @@
 #include "review/accessibility.hpp"
 #include "review/compare.hpp"
 #include "review/handlers.hpp"
+#include "review/phonetic.hpp"
 #include "review/read_aloud.hpp"
 #include "review/tools.hpp"
 #include "review/word_count.hpp"
@@ -490,7 +491,7 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"ruby"?: string | null, "align"?: "center|distributeLetter|distributeSpace|left|r)~"
          R"~(ight|rightVertical", "size"?: number, "offset"?: number})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = phonetic::set_phonetic_guide, .changes_document = true},
 
     // ---- para ----
     {.id = "para.alignLeft", .label = "Align Left", .location = "Home › Paragraph",
