@@ -881,3 +881,26 @@ TEST(PhoneticGuide, MadeEditedAndRemoved) {
         EXPECT_EQ(run_error(s, "format.phonetic", J(c.args)), c.error) << c.args;
     }
 }
+
+TEST(ReviewLanguage, MarksTextAndSelectsSimilar) {
+    Session s(Document::from_text("plain bold plain\nmore bold"));
+    s.selection = Selection{Pos::body(0, 0), Pos::body(0, 5)};
+    run_ok(s, "review.language", NONE);
+    EXPECT_EQ(review_para(s, 0).props_at(0).lang.value_or(""), "en-US");
+    run_ok(s, "review.language", J(R"({"lang":"pl_PL","default":true})"));
+    EXPECT_EQ(review_para(s, 0).props_at(0).lang.value_or(""), "pl-PL");
+    EXPECT_EQ(s.default_language, std::optional<std::string>("pl-PL"));
+    EXPECT_EQ(run_error(s, "review.language", J(R"({"default":true})")),
+              "bad parameters: `default` needs `lang`");
+    EXPECT_EQ(text_of(run_ok(s, "review.language", J(R"({"detect":true})"))), R"({"detect":true})");
+    EXPECT_EQ(run_error(s, "review.language", J(R"({"lang":"12"})")),
+              "bad parameters: `lang` must be a language tag such as pl-PL or en-US, not \"12\"");
+
+    for (auto [para, from, to] : {std::tuple{0u, 6u, 10u}, std::tuple{1u, 5u, 9u}})
+        ASSERT_TRUE(support::body_para(s.document, para).format(from, to, [](scribola_doc::CharProps& c) {
+            c.bold = true;
+        }).ok());
+    s.selection = Selection::caret(Pos::body(0, 7));
+    EXPECT_EQ(text_of(run_ok(s, "select.similar", NONE)), R"({"runs":2})");
+    EXPECT_EQ(support::sel_text(s), "0:6-1:9");
+}

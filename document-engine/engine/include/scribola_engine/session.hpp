@@ -294,6 +294,8 @@ public:
     bool autosave = true;
     // The word count's remembered choice of counting notes and text boxes.
     bool count_text_boxes = false;
+    // Detect the language of text automatically (a preference).
+    bool detect_language = false;
     std::string last_error;
     bool hint_quiet = false, hint_reveal = false, hint_reveal_soft = false, hint_extra = false;
     bool selection_moved = false, host_notice = false, host_notice_suppressed = false;

@@ -27,6 +27,7 @@
 #include "review/accessibility.hpp"
 #include "review/compare.hpp"
 #include "review/handlers.hpp"
+#include "review/language.hpp"
 #include "review/phonetic.hpp"
 #include "review/read_aloud.hpp"
 #include "review/tools.hpp"
@@ -2727,7 +2728,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(bool, "detect"?: bool (detect language automatically, a preference), "default"?: )~"
          R"~(bool (also the document's default and the saved language for future blank )~"
          R"~(documents)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = review::language, .changes_document = true},
     {.id = "review.showMarkup", .label = "Show Markup", .location = "Review › Tracking",
      .shortcut = "", .params = "{}", .available = checks::always_available,
      .run = review::show_markup, .changes_document = false},
@@ -2736,7 +2737,7 @@ constexpr CommandSpec COMMANDS[] = {
      .changes_document = false},
     {.id = "select.similar", .label = "Select Text with Similar Formatting",
      .location = "Home › Editing › Select", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = review::select_similar, .changes_document = false},
     {.id = "select.extend", .label = "Extend Selection", .location = "Editing › Selection",
      .shortcut = "F8", .params = "{}", .available = checks::always_available,
      .run = tools::extend_selection, .changes_document = false},
