@@ -904,3 +904,27 @@ TEST(ReviewLanguage, MarksTextAndSelectsSimilar) {
     EXPECT_EQ(text_of(run_ok(s, "select.similar", NONE)), R"({"runs":2})");
     EXPECT_EQ(support::sel_text(s), "0:6-1:9");
 }
+
+TEST(ToolsBuildingBlocks, SessionAndDocumentStores) {
+    Session s(Document::from_text("Kind regards\nbody"));
+    EXPECT_EQ(run_error(s, "insert.quickParts", J(R"({"save":"x"})")), "select the content to save");
+    s.selection = Selection{Pos::body(0, 0), Pos::body(0, 12)};
+    run_ok(s, "insert.quickParts", J(R"({"save":"Closing"})"));
+    EXPECT_EQ(run_error(s, "insert.quickParts", J(R"({"save":"  ","in":"document"})")),
+              "a building block needs a name");
+    run_ok(s, "insert.autoText", J(R"({"save":"Closing","in":"document"})"));
+    auto listed = run_ok(s, "insert.quickParts", J(R"({"save":"Closing","in":"document"})"));
+    EXPECT_EQ(text_of(listed), R"({"parts":["Closing"],"document":["Closing"]})");
+    EXPECT_EQ(s.document.glossary.size(), 2u);
+    // The session's entry, shared by both galleries, goes in first.
+    s.selection = Selection::caret(Pos::body(1, 4));
+    run_ok(s, "insert.autoText", J(R"({"insert":"Closing"})"));
+    EXPECT_EQ(review_para(s, 1).text, "bodyKind regards");
+    run_ok(s, "insert.autoText", J(R"({"delete":"Closing"})"));
+    EXPECT_TRUE(s.building_blocks.empty());
+    EXPECT_EQ(s.document.glossary.size(), 2u);
+    run_ok(s, "insert.autoText", J(R"({"delete":"Closing"})"));
+    ASSERT_EQ(s.document.glossary.size(), 1u);
+    EXPECT_EQ(s.document.glossary[0].gallery, "docParts");
+    EXPECT_EQ(run_error(s, "insert.autoText", J(R"({"insert":"Nothing"})")), "no Quick Part `Nothing`");
+}

@@ -294,6 +294,8 @@ public:
     bool autosave = true;
     // The word count's remembered choice of counting notes and text boxes.
     bool count_text_boxes = false;
+    // The building blocks saved in this session, by name (both galleries).
+    std::map<std::string, scribola_doc::Fragment> building_blocks;
     // Detect the language of text automatically (a preference).
     bool detect_language = false;
     std::string last_error;

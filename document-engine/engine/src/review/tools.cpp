@@ -10,6 +10,8 @@
 #include "core_base/text.hpp"
 #include "review/tools.hpp"
 #include "scribola_engine/session.hpp"
+#include "scribola_doc/fragment.hpp"
+#include "scribola_engine/edit.hpp"
 #include "shared/command_helpers.hpp"
 
 namespace scribola_engine::cmd::tools {
@@ -263,6 +265,94 @@ CmdResult search(Session& s, const jsonkit::Value& args) {
             matches.push_back(jsonkit::Value(std::move(o)));
         }
     return jsonkit::Value(jsonkit::Object{{"matches", jsonkit::Value(std::move(matches))}});
+}
+
+CmdResult building_blocks(Session& s, const jsonkit::Value& args, std::string_view gallery) {
+    const bool in_document = p::str(args, "in") == std::optional<std::string_view>("document");
+    auto& glossary = s.document.glossary;
+    auto find_doc = [&](std::string_view name) -> std::ptrdiff_t {
+        for (std::size_t i = 0; i < glossary.size(); ++i)
+            if (glossary[i].name == name && glossary[i].gallery == gallery)
+                return static_cast<std::ptrdiff_t>(i);
+        for (std::size_t i = 0; i < glossary.size(); ++i)
+            if (glossary[i].name == name)
+                return static_cast<std::ptrdiff_t>(i);
+        return -1;
+    };
+    if (auto name = p::str(args, "save")) {
+        const auto [a, b] = s.selection.ordered();
+        if (a == b)
+            return core_base::err(CmdError::failed("select the content to save"));
+        scribola_doc::Fragment copy = s.document.copy_range(a, b);
+        if (!in_document) {
+            s.building_blocks[std::string(*name)] = std::move(copy);
+        } else {
+            if (core_base::text::trim_white_space(*name).empty())
+                return core_base::err(CmdError::failed("a building block needs a name"));
+            scribola_doc::Blocks blocks;
+            for (auto& blk : copy.blocks)
+                blocks.push_back(scribola_doc::BlockRef(std::move(blk)));
+            auto it = std::find_if(glossary.begin(), glossary.end(), [&](const auto& e) {
+                return e.name == *name && e.gallery == gallery;
+            });
+            if (it != glossary.end()) {
+                it->blocks = std::move(blocks);
+            } else {
+                scribola_doc::BuildingBlock e;
+                e.name = std::string(*name);
+                e.gallery = std::string(gallery);
+                e.category = "General";
+                e.blocks = std::move(blocks);
+                glossary.push_back(std::move(e));
+            }
+        }
+    }
+    if (auto name = p::str(args, "delete")) {
+        const std::string key(*name);
+        if (in_document || !s.building_blocks.erase(key))
+            if (const auto i = find_doc(key); i >= 0)
+                glossary.erase(glossary.begin() + i);
+    }
+    if (auto name = p::str(args, "insert")) {
+        const std::string key(*name);
+        scribola_doc::Fragment content;
+        if (auto it = s.building_blocks.find(key); it != s.building_blocks.end()) {
+            content = it->second;
+        } else if (const auto i = find_doc(key); i >= 0) {
+            for (const auto& ref : glossary[static_cast<std::size_t>(i)].blocks)
+                content.blocks.push_back(*ref);
+        } else {
+            return core_base::err(CmdError::failed("no Quick Part `" + key + "`"));
+        }
+        SEVO_TRY(const DeleteOutcome gone, delete_selection(s));
+        SEVO_TRY(const scribola_doc::Pos end, s.document.insert_fragment(gone.pos, content));
+        s.selection = session::Selection::caret(end);
+    }
+    jsonkit::Array doc_names, parts;
+    std::vector<std::string> listed;
+    for (const auto& [name, f] : s.building_blocks) {
+        parts.push_back(jsonkit::Value(name));
+        listed.push_back(name);
+    }
+    for (const auto& e : glossary)
+        if (e.gallery == gallery) {
+            doc_names.push_back(jsonkit::Value(e.name));
+            if (std::find(listed.begin(), listed.end(), e.name) == listed.end()) {
+                parts.push_back(jsonkit::Value(e.name));
+                listed.push_back(e.name);
+            }
+        }
+    jsonkit::Object o;
+    o.push("parts", jsonkit::Value(std::move(parts)));
+    o.push("document", jsonkit::Value(std::move(doc_names)));
+    return jsonkit::Value(std::move(o));
+}
+
+CmdResult quick_parts(Session& s, const jsonkit::Value& args) {
+    return building_blocks(s, args, "docParts");
+}
+CmdResult auto_text(Session& s, const jsonkit::Value& args) {
+    return building_blocks(s, args, "autoTxt");
 }
 
 } // namespace scribola_engine::cmd::tools

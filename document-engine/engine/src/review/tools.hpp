@@ -1,5 +1,7 @@
 #pragma once
 // The tools commands (internal).
+#include <string_view>
+
 #include "scribola_engine/cmd.hpp"
 
 namespace scribola_engine::cmd::tools {
@@ -16,4 +18,8 @@ CmdResult hf_previous(Session& s, const jsonkit::Value& args);      // hf.previo
 CmdResult editor(Session& s, const jsonkit::Value& args);           // review.editor
 CmdResult extend_selection(Session& s, const jsonkit::Value& args); // select.extend
 CmdResult search(Session& s, const jsonkit::Value& args);           // tools.search
+// Saving, deleting and inserting building blocks of one gallery.
+CmdResult building_blocks(Session& s, const jsonkit::Value& args, std::string_view gallery);
+CmdResult quick_parts(Session& s, const jsonkit::Value& args);      // insert.quickParts
+CmdResult auto_text(Session& s, const jsonkit::Value& args);        // insert.autoText
 } // namespace scribola_engine::cmd::tools

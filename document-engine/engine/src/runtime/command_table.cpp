@@ -2670,13 +2670,13 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(own building blocks, kept in its file; else this session's), "insert"?: name, )~"
          R"~("delete"?: name} → {"parts": names (this session's, then the document's Quick )~"
          R"~(Parts), "document": the document's Quick Parts})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = tools::quick_parts, .changes_document = true},
     {.id = "insert.autoText", .label = "AutoText", .location = "Insert › Text › Quick Parts",
      .shortcut = "",
      .params =
          R"~({"save"?: name, "in"?: "document", "insert"?: name, "delete"?: name} → )~"
          R"~({"parts": names, "document": the document's AutoText})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = tools::auto_text, .changes_document = true},
     {.id = "insert.docProperty", .label = "Document Property",
      .location = "Insert › Text › Quick Parts", .shortcut = "",
      .params = R"~({"name": "Title|Author|Subject|Keywords|Comments|Category"})~",
