@@ -928,3 +928,34 @@ TEST(ToolsBuildingBlocks, SessionAndDocumentStores) {
     EXPECT_EQ(s.document.glossary[0].gallery, "docParts");
     EXPECT_EQ(run_error(s, "insert.autoText", J(R"({"insert":"Nothing"})")), "no Quick Part `Nothing`");
 }
+
+TEST(ToolsInspector, FindsAndRemovesHiddenTextCommentsAndProperties) {
+    Session s(Document::from_text("shown secret shown\nall hidden\nlast"));
+    s.document.core.mut().creator = "Eva";
+    ASSERT_TRUE(support::body_para(s.document, 0).format(6, 13, [](scribola_doc::CharProps& c) {
+        c.hidden = true;
+    }).ok());
+    auto& whole = support::body_para(s.document, 1);
+    ASSERT_TRUE(whole.format(0, whole.text.size(), [](scribola_doc::CharProps& c) { c.hidden = true; }).ok());
+    whole.mark.hidden = true;
+    run_ok(s, "review.newComment", J(R"({"text":"note"})"));
+    const auto r = run_ok(s, "file.inspect", NONE);
+    const auto* found = r.get("found");
+    EXPECT_EQ(found->get("comments")->as_number()->u64(), 1u);
+    EXPECT_TRUE(*found->get("properties")->as_bool());
+    EXPECT_EQ(found->get("hiddenCount")->as_number()->u64(), 2u);
+    EXPECT_EQ(*(*found->get("hidden")->as_array())[0].get("text")->as_string(), "secret ");
+    EXPECT_EQ(*(*found->get("hidden")->as_array())[1].get("text")->as_string(), "all hidden");
+
+    auto removed = run_ok(s, "file.inspect", J(R"({"remove":["hidden","comments","properties","other"]})"));
+    EXPECT_EQ(text_of(*removed.get("removed")), R"(["hidden","comments","properties","other"])");
+    EXPECT_EQ(text_of(*removed.get("residual")), "[]");
+    EXPECT_EQ(s.document.body.size(), 2u);
+    EXPECT_EQ(review_para(s, 0).text, "shown shown");
+    EXPECT_TRUE(s.document.comments->empty());
+    EXPECT_TRUE(s.document.core->creator.empty());
+
+    run_ok(s, "review.trackChanges", J(R"({"value":true})"));
+    EXPECT_EQ(run_error(s, "file.inspect", J(R"({"remove":["comments"]})")),
+              "the document tracks changes: stop tracking before removing content");
+}

@@ -22,4 +22,5 @@ CmdResult search(Session& s, const jsonkit::Value& args);           // tools.sea
 CmdResult building_blocks(Session& s, const jsonkit::Value& args, std::string_view gallery);
 CmdResult quick_parts(Session& s, const jsonkit::Value& args);      // insert.quickParts
 CmdResult auto_text(Session& s, const jsonkit::Value& args);        // insert.autoText
+CmdResult inspect(Session& s, const jsonkit::Value& args);          // file.inspect (inspect.cpp)
 } // namespace scribola_engine::cmd::tools

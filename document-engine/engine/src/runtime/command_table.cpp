@@ -2631,7 +2631,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~([..] (hidden text a removal couldn't reach), removedNotes: [{kind, part, text}] )~"
          R"~((notes whose hidden reference was removed)}; whole hidden paragraphs go with )~"
          R"~(their marks; the removals are refused while the document tracks changes)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = tools::inspect, .changes_document = true},
     {.id = "file.protect", .label = "Protect Document", .location = "File › Info", .shortcut = "",
      .params =
          R"~({"mode": "none|readOnly|comments|trackedChanges"} (starting enforcement; "none" )~"
