@@ -959,3 +959,22 @@ TEST(ToolsInspector, FindsAndRemovesHiddenTextCommentsAndProperties) {
     EXPECT_EQ(run_error(s, "file.inspect", J(R"({"remove":["comments"]})")),
               "the document tracks changes: stop tracking before removing content");
 }
+
+TEST(ToolsCommands, SectionViewAndThemeSwitches) {
+    Session s(Document::from_text("text"));
+    EXPECT_EQ(text_of(run_ok(s, "hf.position", J(R"({"header":500,"footer":-3})"))),
+              R"({"header":300.0,"footer":0.0})");
+    s.document.last_section.mut().headers.default_ = 7;
+    EXPECT_EQ(text_of(run_ok(s, "layout.linkToPrevious", NONE)), R"({"linked":true})");
+    EXPECT_FALSE(s.document.last_section->headers.default_.has_value());
+    run_ok(s, "design.effects", J(R"({"name":"Glow"})"));
+    run_ok(s, "design.effects", NONE);
+    EXPECT_EQ(s.document.settings->theme_name, "Drevik (Subtle)");
+    EXPECT_EQ(text_of(run_ok(s, "view.sideToSide", NONE)), R"({"pageMovement":"sideToSide"})");
+    EXPECT_TRUE(s.side_to_side);
+    run_ok(s, "view.vertical", NONE);
+    EXPECT_FALSE(s.side_to_side);
+    EXPECT_EQ(text_of(run_ok(s, "view.immersive", NONE)), R"({"value":true})");
+    EXPECT_EQ(text_of(run_ok(s, "file.autosave", NONE)), R"({"value":false})");
+    EXPECT_EQ(text_of(run_ok(s, "file.compatibility", NONE)), R"({"issues":[]})");
+}

@@ -296,6 +296,8 @@ public:
     bool count_text_boxes = false;
     // The building blocks saved in this session, by name (both galleries).
     std::map<std::string, scribola_doc::Fragment> building_blocks;
+    // The immersive reading view and the page movement (side by side or vertical).
+    bool immersive = false, side_to_side = false;
     // Detect the language of text automatically (a preference).
     bool detect_language = false;
     std::string last_error;

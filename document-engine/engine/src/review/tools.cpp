@@ -267,6 +267,81 @@ CmdResult search(Session& s, const jsonkit::Value& args) {
     return jsonkit::Value(jsonkit::Object{{"matches", jsonkit::Value(std::move(matches))}});
 }
 
+namespace {
+
+// The properties of the section holding the caret (the body's last section
+// when the caret is in another story).
+scribola_doc::SectionProps& caret_section(Session& s) {
+    const auto& f = s.selection.focus;
+    const std::size_t block = f.story.is_body && !f.path.empty() ? f.path[0]
+                                                                  : s.document.body.size() - 1;
+    return s.document.section_mut(block);
+}
+
+} // namespace
+
+CmdResult link_to_previous(Session& s, const jsonkit::Value& args) {
+    auto& sect = caret_section(s);
+    (p::boolean(args, "footer") == true ? sect.footers : sect.headers) = {};
+    s.relayout();
+    return jsonkit::Value(jsonkit::Object{{"linked", true}});
+}
+
+CmdResult hf_position(Session& s, const jsonkit::Value& args) {
+    auto& sect = caret_section(s);
+    if (auto h = p::f32(args, "header"); h && std::isfinite(*h))
+        sect.header = std::clamp(*h, 0.0f, 300.0f);
+    if (auto f = p::f32(args, "footer"); f && std::isfinite(*f))
+        sect.footer = std::clamp(*f, 0.0f, 300.0f);
+    jsonkit::Object o;
+    o.push("header", jsonkit::Value(static_cast<double>(sect.header)));
+    o.push("footer", jsonkit::Value(static_cast<double>(sect.footer)));
+    return jsonkit::Value(std::move(o));
+}
+
+CmdResult border_painter(Session& s, const jsonkit::Value& args) {
+    jsonkit::Object a;
+    a.push("kind", jsonkit::Value(std::string(p::str(args, "kind").value_or("all"))));
+    for (const char* key : {"width", "color"})
+        if (const jsonkit::Value* v = args.is_object() ? args.get(key) : nullptr)
+            a.push(key, *v);
+    return s.run("table.borders", jsonkit::Value(std::move(a)));
+}
+
+CmdResult define_bullet(Session& s, const jsonkit::Value& args) {
+    return s.run("para.bullets",
+                 jsonkit::Value(jsonkit::Object{{"char", std::string(p::str(args, "char").value_or("★"))}}));
+}
+
+CmdResult design_effects(Session& s, const jsonkit::Value& args) {
+    std::string theme = s.document.settings->theme_name;
+    if (const auto cut = theme.find(" ("); cut != std::string::npos)
+        theme.resize(cut);
+    if (theme.empty())
+        theme = "Drevik";
+    const std::string effects(p::str(args, "name").value_or("Subtle"));
+    s.document.settings.mut().theme_name = theme + " (" + effects + ")";
+    return jsonkit::Value(jsonkit::Object{{"theme", s.document.settings->theme_name}});
+}
+
+CmdResult immersive(Session& s, const jsonkit::Value&) {
+    s.immersive = !s.immersive;
+    return jsonkit::Value(jsonkit::Object{{"value", s.immersive}});
+}
+
+CmdResult vertical(Session& s, const jsonkit::Value&) {
+    s.side_to_side = false;
+    return jsonkit::Value(jsonkit::Object{{"pageMovement", "vertical"}});
+}
+
+CmdResult side_to_side(Session& s, const jsonkit::Value&) {
+    s.side_to_side = true;
+    s.view.fit = "multiplePages";
+    s.view.multi_page = true;
+    s.relayout();
+    return jsonkit::Value(jsonkit::Object{{"pageMovement", "sideToSide"}});
+}
+
 CmdResult building_blocks(Session& s, const jsonkit::Value& args, std::string_view gallery) {
     const bool in_document = p::str(args, "in") == std::optional<std::string_view>("document");
     auto& glossary = s.document.glossary;

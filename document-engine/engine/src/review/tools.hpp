@@ -22,5 +22,13 @@ CmdResult search(Session& s, const jsonkit::Value& args);           // tools.sea
 CmdResult building_blocks(Session& s, const jsonkit::Value& args, std::string_view gallery);
 CmdResult quick_parts(Session& s, const jsonkit::Value& args);      // insert.quickParts
 CmdResult auto_text(Session& s, const jsonkit::Value& args);        // insert.autoText
+CmdResult link_to_previous(Session& s, const jsonkit::Value& args); // layout.linkToPrevious
+CmdResult hf_position(Session& s, const jsonkit::Value& args);      // hf.position
+CmdResult border_painter(Session& s, const jsonkit::Value& args);   // table.borderPainter
+CmdResult define_bullet(Session& s, const jsonkit::Value& args);    // para.defineBullet
+CmdResult design_effects(Session& s, const jsonkit::Value& args);   // design.effects
+CmdResult immersive(Session& s, const jsonkit::Value& args);        // view.immersive
+CmdResult vertical(Session& s, const jsonkit::Value& args);         // view.vertical
+CmdResult side_to_side(Session& s, const jsonkit::Value& args);     // view.sideToSide
 CmdResult inspect(Session& s, const jsonkit::Value& args);          // file.inspect (inspect.cpp)
 } // namespace scribola_engine::cmd::tools
