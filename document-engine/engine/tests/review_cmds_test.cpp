@@ -978,3 +978,38 @@ TEST(ToolsCommands, SectionViewAndThemeSwitches) {
     EXPECT_EQ(text_of(run_ok(s, "file.autosave", NONE)), R"({"value":false})");
     EXPECT_EQ(text_of(run_ok(s, "file.compatibility", NONE)), R"({"issues":[]})");
 }
+
+TEST(ReadAloudCommands, CaretMovesPastJoinedCitations) {
+    struct Case {
+        const char* between;
+        std::size_t citations_passed;
+    } cases[] = {{", ", 3}, {" and ", 2}};
+    for (const auto& c : cases) {
+        Session s(Document::from_text("as shown "));
+        auto cite = [&](const char* code) {
+            scribola_doc::InlineObject::Field f;
+            f.instr = code;
+            f.result = "[1]";
+            const Pos end = s.document.end_of(scribola_doc::StoryRef::body());
+            ASSERT_TRUE(s.document.insert_object(end, scribola_doc::InlineObject(f), {}).ok());
+        };
+        auto type_end = [&](std::string_view t) {
+            ASSERT_TRUE(s.document.insert_text(s.document.end_of(scribola_doc::StoryRef::body()), t, {}).ok());
+        };
+        cite("CITATION a");
+        type_end(", ");
+        cite("ADDIN ZOTERO_ITEM CSL_CITATION {}");
+        type_end(c.between);
+        cite("CITATION c");
+        type_end(" in");
+        s.selection = Selection::caret(Pos::body(0, 0));
+        run_ok(s, "caret.pastCitation", NONE);
+        const std::size_t first = std::string("as shown ").size();
+        const std::size_t after_second = first + 3 + 2 + 3;
+        EXPECT_EQ(s.selection.focus.off,
+                  c.citations_passed == 3 ? after_second + std::string(c.between).size() + 3 : after_second)
+            << c.between;
+        s.selection = Selection::caret(s.document.end_of(scribola_doc::StoryRef::body()));
+        EXPECT_EQ(run_error(s, "caret.pastCitation", NONE), "there's no citation after the caret");
+    }
+}

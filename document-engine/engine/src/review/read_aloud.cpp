@@ -483,4 +483,45 @@ CmdResult skip_citations(Session& s, const jsonkit::Value& args) {
 
 CmdResult status(Session& s, const jsonkit::Value&) { return controller(s).status(); }
 
+CmdResult past_citation(Session& s, const jsonkit::Value&) {
+    using scribola_doc::Pos;
+    const Pos caret = s.selection.ordered().second;
+    const auto story = caret.story;
+    const auto& d = s.document;
+    std::vector<std::pair<Pos, Pos>> ranges;
+    for (const auto& f : d.field_ranges(story))
+        if (speech::is_citation_code(f.instr))
+            ranges.push_back({f.start, Pos{f.end.story, f.end.path, f.end.off + 3}});
+    for (const auto& path : d.para_paths(story)) {
+        const auto* b = d.block(story, path);
+        const auto* p = b ? b->para() : nullptr;
+        if (!p)
+            continue;
+        for (std::size_t off : p->object_offsets())
+            if (const auto* f = p->object_at(off)->as<scribola_doc::InlineObject::Field>();
+                f && speech::is_citation_code(f->instr))
+                ranges.push_back({Pos{story, path, off}, Pos{story, path, off + 3}});
+    }
+    std::sort(ranges.begin(), ranges.end());
+    auto it = std::find_if(ranges.begin(), ranges.end(), [&](const auto& r) { return r.second > caret; });
+    if (it == ranges.end())
+        return core_base::err(CmdError::failed("there's no citation after the caret"));
+    Pos target = it->second;
+    for (++it; it != ranges.end(); ++it) {
+        const Pos& start = it->first;
+        if (start.path != target.path || start.story != target.story || start.off < target.off)
+            break;
+        const auto* p = d.para_at(target);
+        if (!p || start.off > p->text.size())
+            break;
+        const std::string_view between = std::string_view(p->text).substr(target.off, start.off - target.off);
+        if (between.find_first_not_of(" \t,;") != std::string_view::npos)
+            break;
+        target = it->second;
+    }
+    s.selection = session::Selection::caret(d.clamp(target));
+    s.goal_x.reset();
+    return sel_result(s);
+}
+
 } // namespace scribola_engine::cmd::read_aloud

@@ -11,4 +11,5 @@ CmdResult stop(Session& s, const jsonkit::Value& args);           // readAloud.s
 CmdResult speed(Session& s, const jsonkit::Value& args);          // readAloud.speed
 CmdResult skip_citations(Session& s, const jsonkit::Value& args); // readAloud.skipCitations
 CmdResult status(Session& s, const jsonkit::Value& args);         // readAloud.status
+CmdResult past_citation(Session& s, const jsonkit::Value& args);  // caret.pastCitation
 } // namespace scribola_engine::cmd::read_aloud

@@ -2845,7 +2845,7 @@ constexpr CommandSpec COMMANDS[] = {
      .run = read_aloud::status, .changes_document = false},
     {.id = "caret.pastCitation", .label = "Move Past Citation", .location = "Zotero › Citations",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = read_aloud::past_citation, .changes_document = false},
 
     // ---- controls ----
     {.id = "developer.richText", .label = "Rich Text Content Control",
