@@ -12,6 +12,7 @@
 
 #include "jsonkit/write.hpp"
 #include "review/accessibility.hpp"
+#include "scribola_engine/io.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/speech.hpp"
 #include "support.hpp"
@@ -1012,4 +1013,30 @@ TEST(ReadAloudCommands, CaretMovesPastJoinedCitations) {
         s.selection = Selection::caret(s.document.end_of(scribola_doc::StoryRef::body()));
         EXPECT_EQ(run_error(s, "caret.pastCitation", NONE), "there's no citation after the caret");
     }
+}
+
+// A reply has no anchors of its own; the .docx it is saved to gives it its
+// comment's range, and reading the file back keeps the thread.
+TEST(ReviewComments, RepliesKeepTheirThreadThroughDocx) {
+    Session s(Document::from_text("alpha beta"));
+    run_ok(s, "review.newComment", J(R"({"text":"top"})"));
+    run_ok(s, "review.reply", J(R"({"id":0,"text":"answer"})"));
+    run_ok(s, "review.reply", J(R"({"id":1,"text":"answer to the answer"})"));
+    auto bytes = io::save_bytes_with("thread.docx", s.document, std::nullopt, {});
+    ASSERT_TRUE(bytes.ok()) << bytes.error();
+    EXPECT_EQ(bytes.value().find("commentReference w:id=\"2\""), std::string::npos); // zipped
+    auto back = io::open_bytes("thread.docx", bytes.value());
+    ASSERT_TRUE(back.ok()) << back.error();
+    const auto& comments = *back.value().comments;
+    ASSERT_EQ(comments.size(), 3u);
+    std::vector<std::optional<std::uint32_t>> parents;
+    for (const auto& [id, c] : comments)
+        parents.push_back(c.parent);
+    EXPECT_EQ(parents, (std::vector<std::optional<std::uint32_t>>{std::nullopt, 0u, 1u}));
+    Session reopened(std::move(back).value());
+    std::size_t anchored = 0;
+    const auto listed = run_ok(reopened, "review.comments", NONE);
+    for (const auto& c : *listed.as_array())
+        anchored += !c.get("anchor")->is_null();
+    EXPECT_EQ(anchored, 3u);
 }

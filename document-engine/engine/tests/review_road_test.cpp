@@ -87,7 +87,8 @@ void review_thesis(Session& s, const fs::path& wav) {
         untitled = untitled || *f.get("rule")->as_string() == "docTitle";
     EXPECT_TRUE(untitled) << jsonkit::to_string(found);
     step(s, "file.properties", R"({"title": "Reading in the margins"})");
-    for (const auto& f : *step(s, "file.accessibility").get("issues")->as_array())
+    const auto fixed = step(s, "file.accessibility");
+    for (const auto& f : *fixed.get("issues")->as_array())
         EXPECT_NE(*f.get("rule")->as_string(), "docTitle");
 
     step(s, "review.restrict", R"({"mode": "comments"})");
