@@ -1040,3 +1040,50 @@ TEST(ReviewComments, RepliesKeepTheirThreadThroughDocx) {
         anchored += !c.get("anchor")->is_null();
     EXPECT_EQ(anchored, 3u);
 }
+
+TEST(ToolsCommands, PropertiesSignatureAndTemplates) {
+    Session s(Document::from_text("Dear reader"));
+    s.document.core.mut().title = "Report";
+    s.selection = Selection::caret(Pos::body(0, 4));
+    run_ok(s, "insert.docProperty", NONE);
+    const auto* f = review_para(s, 0).object_at(4)->as<scribola_doc::InlineObject::Field>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->instr, "TITLE");
+    EXPECT_EQ(f->result, "Report");
+    EXPECT_EQ(s.selection.focus.off, 7u);
+    EXPECT_EQ(run_error(s, "insert.docProperty", J(R"({"name":"Colour"})")),
+              "bad parameters: unknown property");
+    s.selection = Selection::caret(Pos::body(0, review_para(s, 0).text.size()));
+    run_ok(s, "text.newParagraph", NONE);
+    run_ok(s, "insert.signatureLine", J(R"({"signer":"Eva Novak","title":""})"));
+    std::vector<std::string> texts;
+    for (std::uint32_t i = 0; i < s.document.body.size(); ++i)
+        texts.push_back(review_para(s, i).text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "X ______________________________"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Eva Novak"), texts.end());
+
+    EXPECT_EQ(text_of(run_ok(s, "file.share", NONE)),
+              R"({"hint":"Save or export a copy (PDF, Word document) to share it."})");
+    EXPECT_EQ(text_of(s.ui_requests.back()), R"({"open":"share"})");
+
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("templates-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    EXPECT_EQ(run_error(s, "file.saveTemplate", J(R"({"path":"/tmp/x"})")),
+              "bad parameters: `path` can't be used here");
+    s.allow_host_paths = true;
+    jsonkit::Object a;
+    a.push("path", jsonkit::Value((dir / "letter").string()));
+    auto saved = run_ok(s, "file.saveTemplate", jsonkit::Value(std::move(a)));
+    ASSERT_TRUE(saved.get("path"));
+    EXPECT_EQ(*saved.get("path")->as_string(), (dir / "letter.dotx").string());
+    Session fresh(Document::from_text(""));
+    fresh.allow_host_paths = true;
+    jsonkit::Object b;
+    b.push("path", *saved.get("path"));
+    run_ok(fresh, "file.newFromTemplate", jsonkit::Value(std::move(b)));
+    EXPECT_FALSE(fresh.file_path.has_value());
+    EXPECT_TRUE(fresh.modified);
+    EXPECT_EQ(fresh.document.settings->attached_template, std::optional<std::string>((dir / "letter.dotx").string()));
+    fs::remove_all(dir);
+}

@@ -12,7 +12,10 @@
 #include "scribola_engine/session.hpp"
 #include "scribola_doc/fragment.hpp"
 #include "scribola_engine/edit.hpp"
+#include "file/user_templates.hpp"
+#include "scribola_engine/io.hpp"
 #include "shared/command_helpers.hpp"
+#include "shared/host_files.hpp"
 
 namespace scribola_engine::cmd::tools {
 
@@ -193,10 +196,81 @@ CmdResult compatibility(Session& s, const jsonkit::Value&) {
 }
 
 CmdResult share(Session& s, const jsonkit::Value&) {
-    jsonkit::Object req;
-    req.push("open", jsonkit::Value("save"));
-    req.push("hint", jsonkit::Value("Save or export a copy (PDF, Word document) to share it."));
-    s.push_ui_request(jsonkit::Value(std::move(req)));
+    s.push_ui_request(jsonkit::Value(jsonkit::Object{{"open", "share"}}));
+    return jsonkit::Value(
+        jsonkit::Object{{"hint", "Save or export a copy (PDF, Word document) to share it."}});
+}
+
+CmdResult new_from_template(Session& s, const jsonkit::Value& args) {
+    SEVO_TRY(std::string_view path, p::req_str(args, "path"));
+    SEVO_CHECK(host_files::path_allowed(s));
+    auto opened = io::open_path(std::string(path));
+    if (!opened.ok())
+        return core_base::err(CmdError::failed(opened.error()));
+    scribola_doc::Document doc = std::move(opened).value();
+    doc.settings.mut().attached_template = std::string(path);
+    s.set_document(std::move(doc));
+    s.file_path.reset();
+    s.modified = true;
+    return sel_result(s);
+}
+
+CmdResult save_template(Session& s, const jsonkit::Value& args) {
+    SEVO_TRY(std::string_view given, p::req_str(args, "path"));
+    SEVO_CHECK(host_files::path_allowed(s));
+    const std::string path = user_templates::is_template_name(given) ? std::string(given)
+                                                                     : std::string(given) + ".dotx";
+    auto saved = io::save_path_with(path, s.document, std::nullopt, {});
+    if (!saved.ok())
+        return core_base::err(CmdError::failed(saved.error()));
+    return jsonkit::Value(jsonkit::Object{{"path", path}});
+}
+
+CmdResult doc_property(Session& s, const jsonkit::Value& args) {
+    const std::string name = core_base::text::ascii_lower(p::str(args, "name").value_or("Title"));
+    const auto& core = *s.document.core;
+    std::string value;
+    if (name == "title")
+        value = core.title;
+    else if (name == "author" || name == "creator")
+        value = core.creator;
+    else if (name == "subject")
+        value = core.subject;
+    else if (name == "keywords")
+        value = core.keywords;
+    else if (name == "comments" || name == "description")
+        value = core.description;
+    else if (name == "category")
+        value = core.category;
+    else
+        return core_base::err(CmdError::bad_params("unknown property"));
+    const std::string code = name == "title"                          ? "TITLE"
+                             : (name == "author" || name == "creator") ? "AUTHOR"
+                                                                       : "DOCPROPERTY " + name;
+    const scribola_doc::CharProps props = s.typing_props();
+    SEVO_TRY(const DeleteOutcome gone, delete_selection(s));
+    scribola_doc::InlineObject::Field field;
+    field.instr = code;
+    field.result = value;
+    SEVO_TRY(const scribola_doc::Pos after,
+             s.document.insert_object(gone.pos, scribola_doc::InlineObject(std::move(field)), props));
+    s.selection = session::Selection::caret(after);
+    return sel_result(s);
+}
+
+CmdResult signature_line(Session& s, const jsonkit::Value& args) {
+    SEVO_TRY(const DeleteOutcome gone, delete_selection(s));
+    scribola_doc::Fragment lines;
+    auto add = [&](std::string_view text) {
+        lines.blocks.push_back(scribola_doc::Block(
+            scribola_doc::Paragraph::styled(scribola_doc::Paragraph::with_text(text, {}), "NoSpacing")));
+    };
+    add("X ______________________________");
+    for (const char* key : {"signer", "title"})
+        if (auto v = p::str(args, key); v && !v->empty())
+            add(*v);
+    SEVO_TRY(const scribola_doc::Pos end, s.document.insert_fragment(gone.pos, lines));
+    s.selection = session::Selection::caret(end);
     return sel_result(s);
 }
 

@@ -12,6 +12,10 @@ CmdResult versions(Session& s, const jsonkit::Value& args);         // file.vers
 CmdResult autosave(Session& s, const jsonkit::Value& args);         // file.autosave
 CmdResult compatibility(Session& s, const jsonkit::Value& args);    // file.compatibility
 CmdResult share(Session& s, const jsonkit::Value& args);            // file.share
+CmdResult new_from_template(Session& s, const jsonkit::Value& args); // file.newFromTemplate
+CmdResult save_template(Session& s, const jsonkit::Value& args);     // file.saveTemplate
+CmdResult doc_property(Session& s, const jsonkit::Value& args);      // insert.docProperty
+CmdResult signature_line(Session& s, const jsonkit::Value& args);    // insert.signatureLine
 CmdResult insert_object(Session& s, const jsonkit::Value& args);    // insert.object
 CmdResult hf_next(Session& s, const jsonkit::Value& args);          // hf.next
 CmdResult hf_previous(Session& s, const jsonkit::Value& args);      // hf.previous
