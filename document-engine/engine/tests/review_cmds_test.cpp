@@ -1087,3 +1087,18 @@ TEST(ToolsCommands, PropertiesSignatureAndTemplates) {
     EXPECT_EQ(fresh.document.settings->attached_template, std::optional<std::string>((dir / "letter.dotx").string()));
     fs::remove_all(dir);
 }
+
+TEST(ToolsCommands, CellMarginsOfTheTableAtTheCaret) {
+    Session s(Document::from_text(""));
+    EXPECT_EQ(run_error(s, "table.cellMargins", J(R"({"top":3})")), "not in a table");
+    run_ok(s, "insert.table", J(R"({"rows":2,"cols":2})"));
+    ASSERT_GT(s.selection.focus.path.size(), 1u);
+    run_ok(s, "table.cellMargins", J(R"({"top":3,"right":500})"));
+    const scribola_doc::Table* t = nullptr;
+    for (const auto& b : s.document.body)
+        if (b->table())
+            t = b->table();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->props.cell_margins.has_value());
+    EXPECT_EQ(*t->props.cell_margins, (std::array<float, 4>{3, 5.4f, 0, 144}));
+}

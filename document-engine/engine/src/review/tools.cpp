@@ -16,6 +16,7 @@
 #include "scribola_engine/io.hpp"
 #include "shared/command_helpers.hpp"
 #include "shared/host_files.hpp"
+#include "tables/ops.hpp"
 
 namespace scribola_engine::cmd::tools {
 
@@ -271,6 +272,21 @@ CmdResult signature_line(Session& s, const jsonkit::Value& args) {
             add(*v);
     SEVO_TRY(const scribola_doc::Pos end, s.document.insert_fragment(gone.pos, lines));
     s.selection = session::Selection::caret(end);
+    return sel_result(s);
+}
+
+CmdResult cell_margins(Session& s, const jsonkit::Value& args) {
+    const auto at = table::caret_place(s);
+    if (!at)
+        return core_base::err(CmdError::failed("not in a table"));
+    SEVO_TRY(scribola_doc::Table * t, table::borrow_table(s, *at));
+    // Top, left, bottom, right; a new table's defaults are 0 and 5.4 pt.
+    std::array<float, 4> m = t->props.cell_margins.value_or(std::array<float, 4>{0, 5.4f, 0, 5.4f});
+    const char* keys[] = {"top", "left", "bottom", "right"};
+    for (std::size_t i = 0; i < 4; ++i)
+        if (auto v = p::f32(args, keys[i]); v && std::isfinite(*v))
+            m[i] = std::clamp(*v, 0.0f, 144.0f);
+    t->props.cell_margins = m;
     return sel_result(s);
 }
 

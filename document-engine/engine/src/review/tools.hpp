@@ -16,6 +16,7 @@ CmdResult new_from_template(Session& s, const jsonkit::Value& args); // file.new
 CmdResult save_template(Session& s, const jsonkit::Value& args);     // file.saveTemplate
 CmdResult doc_property(Session& s, const jsonkit::Value& args);      // insert.docProperty
 CmdResult signature_line(Session& s, const jsonkit::Value& args);    // insert.signatureLine
+CmdResult cell_margins(Session& s, const jsonkit::Value& args);     // table.cellMargins
 CmdResult insert_object(Session& s, const jsonkit::Value& args);    // insert.object
 CmdResult hf_next(Session& s, const jsonkit::Value& args);          // hf.next
 CmdResult hf_previous(Session& s, const jsonkit::Value& args);      // hf.previous

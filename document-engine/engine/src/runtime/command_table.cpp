@@ -2706,7 +2706,7 @@ constexpr CommandSpec COMMANDS[] = {
      .run = tools::hf_position, .changes_document = true},
     {.id = "table.cellMargins", .label = "Cell Margins", .location = "Table Layout › Alignment",
      .shortcut = "", .params = R"~({"top"?, "left"?, "bottom"?, "right"? (pt)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = tools::cell_margins, .changes_document = true},
     {.id = "table.borderPainter", .label = "Border Painter", .location = "Table Design › Borders",
      .shortcut = "", .params = "{}", .available = checks::always_available,
      .run = tools::border_painter, .changes_document = true},
