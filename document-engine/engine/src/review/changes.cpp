@@ -83,21 +83,21 @@ core_base::Result<void, CmdError> resolve_runs(Paragraph& para, std::size_t from
         fr::resolve_para(para.props, accept);
         para.touch();
     }
-    struct Piece {
+    struct Clip {
         std::size_t a, b;
         bool ins, del, fmt;
     };
-    std::vector<Piece> pieces;
+    std::vector<Clip> clips;
     std::size_t at = 0;
     for (const auto& run : para.runs) {
         const std::size_t a = at, b = at + run.len;
         at = b;
         if (a < to && from < b)
-            pieces.push_back({std::max(a, from), std::min(b, to), static_cast<bool>(run.props.ins),
+            clips.push_back({std::max(a, from), std::min(b, to), static_cast<bool>(run.props.ins),
                               static_cast<bool>(run.props.del), has_fmt(run.props)});
     }
-    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
-        const Piece& r = *it;
+    for (auto it = clips.rbegin(); it != clips.rend(); ++it) {
+        const Clip& r = *it;
         bool remove = false, keep = false;
         if (r.del && (accept || r.ins))
             remove = true;

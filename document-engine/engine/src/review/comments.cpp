@@ -25,7 +25,7 @@ using CommentEnd = InlineObject::CommentEnd;
 namespace {
 
 constexpr std::uint32_t NO_ID = 4294967295u;
-constexpr std::size_t EDIT_PIECES = 10'000;
+constexpr std::size_t EDIT_LINES = 10'000;
 
 // "id" when present: a non-negative integer below 2^32, else the error.
 core_base::Result<std::optional<std::uint32_t>, CmdError> read_id(const jsonkit::Value& args) {
@@ -288,14 +288,14 @@ CmdResult edit_comment(Session& s, const jsonkit::Value& args) {
         return core_base::err(CmdError::failed("no such comment"));
     const std::uint32_t part = it->second.part;
     scribola_doc::Blocks blocks;
-    std::size_t from = 0, pieces = 0;
-    while (pieces < EDIT_PIECES) {
+    std::size_t from = 0, lines = 0;
+    while (lines < EDIT_LINES) {
         const std::size_t nl = text.find('\n', from);
-        std::string piece = text.substr(from, nl == std::string::npos ? std::string::npos : nl - from);
-        while (!piece.empty() && piece.back() == '\r')
-            piece.pop_back();
-        blocks.push_back(scribola_doc::para_block(Paragraph::with_text(piece, {})));
-        ++pieces;
+        std::string line = text.substr(from, nl == std::string::npos ? std::string::npos : nl - from);
+        while (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        blocks.push_back(scribola_doc::para_block(Paragraph::with_text(line, {})));
+        ++lines;
         if (nl == std::string::npos)
             break;
         from = nl + 1;
