@@ -54,6 +54,10 @@ struct WriteCtx {
     std::optional<std::string_view> pending_note_mark;
     // (comment id, paragraph id) of every comment whose story has a paragraph.
     std::vector<std::pair<std::uint32_t, std::string>> comment_para_ids;
+    // The replies without anchors of their own under the anchored comment
+    // they answer (directly or through other replies): they are written
+    // with that comment's range, as readers expect every comment in the text.
+    std::optional<std::map<std::uint32_t, std::vector<std::uint32_t>>> thread_replies;
     // Kept parts of the opened file: the catalogue, the copies queued for
     // registration and the names they received.
     std::map<std::string, package::KeptPart> kept_parts;

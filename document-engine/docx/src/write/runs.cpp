@@ -16,6 +16,45 @@ namespace {
 using scribola_doc::CharProps;
 using scribola_doc::InlineObject;
 
+// The unanchored replies in the thread of an anchored comment, in id order.
+const std::vector<std::uint32_t>& unanchored_replies(WriteCtx& ctx, std::uint32_t id) {
+    if (!ctx.thread_replies) {
+        auto& map = ctx.thread_replies.emplace();
+        const auto& comments = ctx.doc->comments.get();
+        std::set<std::uint32_t> anchored;
+        bool any_reply = false;
+        for (const auto& [cid, c] : comments)
+            any_reply = any_reply || c.parent.has_value();
+        if (any_reply)
+            for (auto story : ctx.doc->stories())
+                for (const auto& path : ctx.doc->para_paths(story)) {
+                    const auto* b = ctx.doc->block(story, path);
+                    const auto* p = b ? b->para() : nullptr;
+                    if (!p)
+                        continue;
+                    for (const auto& o : p->objects)
+                        if (const auto* s = o.as<InlineObject::CommentStart>())
+                            anchored.insert(s->id);
+                }
+        for (const auto& [cid, c] : comments) {
+            if (!c.parent || anchored.count(cid))
+                continue;
+            // Up the chain of parents to the first anchored one (no loops).
+            std::optional<std::uint32_t> at = c.parent;
+            std::set<std::uint32_t> seen{cid};
+            while (at && !anchored.count(*at) && seen.insert(*at).second) {
+                const auto it = comments.find(*at);
+                at = it == comments.end() ? std::nullopt : it->second.parent;
+            }
+            if (at && anchored.count(*at))
+                map[*at].push_back(cid);
+        }
+    }
+    static const std::vector<std::uint32_t> none;
+    const auto it = ctx.thread_replies->find(id);
+    return it == ctx.thread_replies->end() ? none : it->second;
+}
+
 std::string bookmark_id(WriteCtx& ctx, const std::string& name) {
     auto [it, added] = ctx.bookmark_ids.emplace(name, static_cast<std::uint32_t>(ctx.bookmark_ids.size()));
     return std::to_string(it->second);
@@ -94,13 +133,14 @@ void write_inline_object(WriteCtx& ctx, std::string& out, const InlineObject& ob
     } else if (const auto* e = obj.as<InlineObject::BookmarkEnd>()) {
         xml::write_empty(out, "w:bookmarkEnd", {{"w:id", bookmark_id(ctx, e->name)}});
     } else if (const auto* cs = obj.as<InlineObject::CommentStart>()) {
-        if (doc.comments.get().count(cs->id))
-            xml::write_empty(out, "w:commentRangeStart", {{"w:id", std::to_string(cs->id)}});
+        if (!doc.comments.get().count(cs->id))
+            return;
+        xml::write_empty(out, "w:commentRangeStart", {{"w:id", std::to_string(cs->id)}});
+        for (std::uint32_t reply : unanchored_replies(ctx, cs->id))
+            xml::write_empty(out, "w:commentRangeStart", {{"w:id", std::to_string(reply)}});
     } else if (const auto* ce = obj.as<InlineObject::CommentEnd>()) {
         if (!doc.comments.get().count(ce->id))
             return;
-        std::string id = std::to_string(ce->id);
-        xml::write_empty(out, "w:commentRangeEnd", {{"w:id", id}});
         std::string style = "CommentReference";
         for (const auto& s : doc.styles.get().styles)
             if (s.kind == scribola_doc::styles::StyleKind::Character &&
@@ -108,12 +148,19 @@ void write_inline_object(WriteCtx& ctx, std::string& out, const InlineObject& ob
                 style = s.id;
                 break;
             }
-        xml::write_start(out, "w:r");
-        xml::write_start(out, "w:rPr");
-        xml::write_empty(out, "w:rStyle", {{"w:val", style}});
-        xml::write_end(out, "w:rPr");
-        xml::write_empty(out, "w:commentReference", {{"w:id", id}});
-        xml::write_end(out, "w:r");
+        std::vector<std::uint32_t> ids{ce->id};
+        for (std::uint32_t reply : unanchored_replies(ctx, ce->id))
+            ids.push_back(reply);
+        for (std::uint32_t n : ids) {
+            std::string id = std::to_string(n);
+            xml::write_empty(out, "w:commentRangeEnd", {{"w:id", id}});
+            xml::write_start(out, "w:r");
+            xml::write_start(out, "w:rPr");
+            xml::write_empty(out, "w:rStyle", {{"w:val", style}});
+            xml::write_end(out, "w:rPr");
+            xml::write_empty(out, "w:commentReference", {{"w:id", id}});
+            xml::write_end(out, "w:r");
+        }
     } else if (const auto* ps = obj.as<InlineObject::PermStart>()) {
         std::vector<xml::Attr> attrs;
         std::string id = std::to_string(ps->id);

@@ -49,6 +49,11 @@ jsonkit::Value user_regions(const Session& s);
 // {"protection", "formatting", "password", "lockedStyles", "exceptions",
 // "regions", "formFields"}.
 jsonkit::Value state(const Session& s);
+// "review.restrict": protection started or stopped, formatting limits,
+// locked styles and exceptions; answers the state.
+CmdResult restrict(Session& s, const jsonkit::Value& args);
+// "file.protect": Restrict Editing with the given mode (read-only by default).
+CmdResult file_protect(Session& s, const jsonkit::Value& args);
 
 // ---- the editable-region guard ----
 

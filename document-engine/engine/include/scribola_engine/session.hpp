@@ -25,6 +25,10 @@
 #include "scribola_geom/region.hpp"
 #include "jsonkit/value.hpp"
 
+namespace scribola_engine::speech {
+class ReadAloud;
+}
+
 namespace scribola_engine::recovery {
 struct RecoveryLink;
 struct RecoveryDocument;
@@ -169,6 +173,15 @@ struct TrackOptions {
          track_formatting = true;
     std::optional<bool> insert_mark_shown, delete_mark_shown;
     std::uint8_t balloons = 2; // revisions 0, inline 1, commentsAndFormatting 2
+    // The drawing of marks: the comments' place (margin 0, selected 1), the
+    // mark styles in the order of their names (review/markup.cpp) and the
+    // colours, none meaning by author (or automatic for the changed lines).
+    std::uint8_t comment_display = 0, insert_mark = 0, delete_mark = 0, changed_lines = 0,
+                 move_from_mark = 1, move_to_mark = 1;
+    std::optional<scribola_doc::props::Rgb> insert_color, delete_color, changed_lines_color,
+        move_from_color = scribola_doc::props::Rgb{0x1A, 0x7F, 0x37},
+        move_to_color = scribola_doc::props::Rgb{0x1A, 0x7F, 0x37};
+    bool operator==(const TrackOptions&) const = default;
 };
 
 using Region = scribola_geom::region::Region;
@@ -254,7 +267,14 @@ struct Reveal {
 };
 
 struct MacroRecording {
+    std::string name;
     std::vector<std::pair<std::string, jsonkit::Value>> steps;
+};
+
+// A saved version of the document: its label, when it was saved, the copy.
+struct SavedVersion {
+    std::string label, date;
+    Document document;
 };
 
 // What a tracked cut leaves for the next paste to complete as a move: the
@@ -305,6 +325,19 @@ public:
     std::shared_ptr<const Registry> registry;
     std::optional<std::pair<std::string, jsonkit::Value>> last_command;
     std::optional<MacroRecording> macro_recording;
+    // The saved macros by name: (command id, arguments) steps.
+    std::map<std::string, std::vector<std::pair<std::string, jsonkit::Value>>> macros;
+    // Version history, oldest first, at most 50; the AutoSave switch.
+    std::vector<SavedVersion> versions;
+    bool autosave = true;
+    // The word count's remembered choice of counting notes and text boxes.
+    bool count_text_boxes = false;
+    // The building blocks saved in this session, by name (both galleries).
+    std::map<std::string, scribola_doc::Fragment> building_blocks;
+    // The immersive reading view and the page movement (side by side or vertical).
+    bool immersive = false, side_to_side = false;
+    // Detect the language of text automatically (a preference).
+    bool detect_language = false;
     std::string last_error;
     bool hint_quiet = false, hint_reveal = false, hint_reveal_soft = false, hint_extra = false;
     bool selection_moved = false, host_notice = false, host_notice_suppressed = false;
@@ -421,6 +454,9 @@ public:
     Region system_region;
     std::map<std::string, std::string> autotext;
     MailMerge mail_merge;
+    // Reading aloud: made by the first read-aloud command; dropping the
+    // session stops its reading.
+    std::shared_ptr<speech::ReadAloud> read_aloud;
 
     // ---- layout ----
     struct CachedLayout {

@@ -30,10 +30,19 @@
 #include "mailings/handlers.hpp"
 #include "fields/command_handlers.hpp"
 #include "protection/control_handlers.hpp"
+#include "review/accessibility.hpp"
+#include "review/compare.hpp"
+#include "review/handlers.hpp"
+#include "review/language.hpp"
+#include "review/phonetic.hpp"
+#include "review/read_aloud.hpp"
+#include "review/tools.hpp"
+#include "review/word_count.hpp"
 #include "review/proofing.hpp"
 #include "runtime/handlers.hpp"
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/print.hpp"
+#include "scribola_engine/protect.hpp"
 #include "scribola_engine/recovery.hpp"
 #include "selection/column_handlers.hpp"
 #include "selection/handlers.hpp"
@@ -489,7 +498,7 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"ruby"?: string | null, "align"?: "center|distributeLetter|distributeSpace|left|r)~"
          R"~(ight|rightVertical", "size"?: number, "offset"?: number})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = phonetic::set_phonetic_guide, .changes_document = true},
 
     // ---- para ----
     {.id = "para.alignLeft", .label = "Align Left", .location = "Home › Paragraph",
@@ -1541,56 +1550,56 @@ constexpr CommandSpec COMMANDS[] = {
     // ---- review ----
     {.id = "review.newComment", .label = "New Comment", .location = "Review › Comments",
      .shortcut = "Mod+Alt+A / Mod+Alt+M", .params = R"~({"text": string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = review::new_comment, .changes_document = true},
     {.id = "review.reply", .label = "Reply", .location = "Review › Comments", .shortcut = "",
      .params = R"~({"id": non-negative JSON integer, "text": string})~",
-     .available = checks::comments_editable, .run = handlers::pending, .changes_document = true},
+     .available = checks::comments_editable, .run = review::reply, .changes_document = true},
     {.id = "review.editComment", .label = "Edit Comment", .location = "Review › Comments",
      .shortcut = "", .params = R"~({"id": non-negative JSON integer, "text": string})~",
-     .available = checks::comments_editable, .run = handlers::pending, .changes_document = true},
+     .available = checks::comments_editable, .run = review::edit_comment, .changes_document = true},
     {.id = "review.deleteComment", .label = "Delete", .location = "Review › Comments",
      .shortcut = "",
      .params = R"~({"id"?: non-negative JSON integer (omit to use the caret), "all"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = review::delete_comment, .changes_document = true},
     {.id = "review.resolveComment", .label = "Resolve", .location = "Review › Comments",
      .shortcut = "",
      .params =
          R"~({"id"?: non-negative JSON integer (omit to use the caret), "value"?: bool (omit )~"
          R"~(to toggle)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = review::resolve_comment, .changes_document = true},
     {.id = "review.nextComment", .label = "Next", .location = "Review › Comments", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = review::next_comment,
      .changes_document = false},
     {.id = "review.previousComment", .label = "Previous", .location = "Review › Comments",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = review::previous_comment, .changes_document = false},
     {.id = "review.comments", .label = "Show Comments", .location = "Review › Comments",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = review::comments, .changes_document = false},
     {.id = "review.trackChanges", .label = "Track Changes", .location = "Review › Tracking",
      .shortcut = "Mod+Shift+E", .params = R"~({"value"?: bool (omit to toggle)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = review::track_changes, .changes_document = true},
     {.id = "review.acceptAll", .label = "Accept All Changes", .location = "Review › Changes",
      .shortcut = "", .params = R"~({"stopTracking"?: bool (also turn Track Changes off)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = review::accept_all, .changes_document = true},
     {.id = "review.rejectAll", .label = "Reject All Changes", .location = "Review › Changes",
      .shortcut = "", .params = R"~({"stopTracking"?: bool (also turn Track Changes off)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = review::reject_all, .changes_document = true},
     {.id = "review.accept", .label = "Accept", .location = "Review › Changes", .shortcut = "",
      .params = R"~({"next"?: bool (then select the next change)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = review::accept, .changes_document = true},
     {.id = "review.reject", .label = "Reject", .location = "Review › Changes", .shortcut = "",
      .params = R"~({"next"?: bool (then select the next change)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = review::reject, .changes_document = true},
     {.id = "review.nextChange", .label = "Next Change", .location = "Review › Changes",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = review::next_change, .changes_document = false},
     {.id = "review.previousChange", .label = "Previous Change", .location = "Review › Changes",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = review::previous_change, .changes_document = false},
     {.id = "review.markup", .label = "Display for Review", .location = "Review › Tracking",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = review::markup, .changes_document = false},
     {.id = "review.trackingOptions", .label = "Track Changes Options",
      .location = "Review › Tracking", .shortcut = "",
      .params =
@@ -1606,13 +1615,13 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(none = plain text, no colour), "moveToColor"?: "byAuthor" | "RRGGBB", )~"
          R"~("trackMoves"?: bool (the document's setting; off = a cut and paste is a deletion )~"
          R"~(and an insertion, not a move)} → the options (omit all to read them))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = review::tracking_options, .changes_document = false},
     {.id = "review.wordCount", .label = "Word Count", .location = "Review › Proofing",
      .shortcut = "", .params = R"~({"includeTextBoxes"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = review::word_count, .changes_document = false},
     {.id = "review.changes", .label = "Reviewing Pane", .location = "Review › Tracking",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = review::changes_pane, .changes_document = false},
     {.id = "review.spelling", .label = "Spelling & Grammar", .location = "Review › Proofing",
      .shortcut = "F7 / Alt+F7 / Mod+Alt+L", .params = "{}", .available = checks::always_available,
      .run = review::next_issue, .changes_document = false},
@@ -1624,19 +1633,19 @@ constexpr CommandSpec COMMANDS[] = {
      .run = review::issue_suggestions, .changes_document = false},
     {.id = "review.addToDictionary", .label = "Add to Dictionary",
      .location = "Review › Proofing", .shortcut = "", .params = R"~({"word"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = review::add_to_dictionary, .changes_document = false},
     {.id = "review.ignoreAll", .label = "Ignore All", .location = "Review › Proofing",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = review::ignore_all, .changes_document = false},
     {.id = "review.applySuggestion", .label = "Change", .location = "Review › Proofing",
      .shortcut = "", .params = R"~({"text": string})~", .available = checks::always_available,
      .run = review::apply_suggestion, .changes_document = true},
     {.id = "review.proofing", .label = "Check Spelling as You Type",
      .location = "File › Options › Proofing", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = review::toggle_spelling, .changes_document = false},
     {.id = "review.thesaurus", .label = "Thesaurus", .location = "Review › Proofing",
      .shortcut = "Shift+F7", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = review::thesaurus, .changes_document = false},
 
     // ---- file ----
     {.id = "file.rename", .label = "Rename Document", .location = "File › Info", .shortcut = "",
@@ -2541,16 +2550,16 @@ constexpr CommandSpec COMMANDS[] = {
 
     // ---- tools ----
     {.id = "edit.repeat", .label = "Repeat", .location = "Quick Access Toolbar", .shortcut = "F4",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = tools::repeat,
      .changes_document = false},
     {.id = "tools.recordMacro", .label = "Record Macro", .location = "View › Macros",
      .shortcut = "", .params = R"~({"name"?: string} (call again to stop))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = tools::record_macro, .changes_document = false},
     {.id = "tools.macros", .label = "Macros", .location = "View › Macros", .shortcut = "Alt+F8",
      .params =
          R"~({"run"?: name, "define"?: {"name": string, "steps": [{"command", "params"}]}, )~"
          R"~("delete"?: name})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = tools::macros, .changes_document = false},
     {.id = "tools.autocorrect", .label = "AutoCorrect Options",
      .location = "File › Options › Proofing", .shortcut = "",
      .params =
@@ -2594,7 +2603,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~({"query"?: string} → {matches: [{id, label, location, shortcut}]} (every word )~"
          R"~(of the query in the label, location or id; at most 50); no query opens the Search )~"
          R"~(box)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = tools::search, .changes_document = false},
     {.id = "review.compare", .label = "Compare", .location = "Review › Compare", .shortcut = "",
      .params =
          R"~({"path"?: string (revised document), "text"?: string (revised text), "original"?: )~"
@@ -2604,7 +2613,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("original|revised|new" (revised/new: an untitled document), )~"
          R"~("moves"|"comments"|"tables"|"headersFooters"|"footnotes"|"textBoxes"|"fields"?: )~"
          R"~(bool (accepted; not honoured yet except tables, always compared)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = tools::compare, .changes_document = true},
     {.id = "review.combine", .label = "Combine", .location = "Review › Compare", .shortcut = "",
      .params =
          R"~({"path"?: string (revised document), "text"?: string (revised text), "original"?: )~"
@@ -2614,10 +2623,10 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("original|revised|new" (revised/new: an untitled document), )~"
          R"~("moves"|"comments"|"tables"|"headersFooters"|"footnotes"|"textBoxes"|"fields"?: )~"
          R"~(bool (accepted; not honoured yet except tables, always compared)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = tools::compare, .changes_document = true},
     {.id = "file.accessibility", .label = "Check Accessibility",
      .location = "Review › Accessibility", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = accessibility::check_command, .changes_document = false},
     {.id = "file.inspect", .label = "Inspect Document", .location = "File › Info", .shortcut = "",
      .params =
          R"~({"remove"?: ["comments", "revisions", "properties", "hidden", "headers"]} → )~"
@@ -2628,15 +2637,15 @@ constexpr CommandSpec COMMANDS[] = {
          R"~([..] (hidden text a removal couldn't reach), removedNotes: [{kind, part, text}] )~"
          R"~((notes whose hidden reference was removed)}; whole hidden paragraphs go with )~"
          R"~(their marks; the removals are refused while the document tracks changes)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = tools::inspect, .changes_document = true},
     {.id = "file.protect", .label = "Protect Document", .location = "File › Info", .shortcut = "",
      .params =
          R"~({"mode": "none|readOnly|comments|trackedChanges"} (starting enforcement; "none" )~"
          R"~(doesn't stop a protected document — use review.restrict {"stop": true}))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = protect::file_protect, .changes_document = true},
     {.id = "file.versions", .label = "Version History", .location = "File › Info", .shortcut = "",
      .params = R"~({"save"?: label, "restore"?: index})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = tools::versions, .changes_document = false},
     {.id = "file.recover", .label = "Recover Unsaved Documents", .location = "File › Info",
      .shortcut = "",
      .params =
@@ -2648,18 +2657,18 @@ constexpr CommandSpec COMMANDS[] = {
      .shortcut = "",
      .params =
          R"~({"path": string} → a new, untitled document from the template, attached to it)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = tools::new_from_template, .changes_document = false},
     {.id = "file.saveTemplate", .label = "Save as Template", .location = "File › Save As",
      .shortcut = "", .params = R"~({"path": string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = tools::save_template, .changes_document = false},
     {.id = "file.autosave", .label = "AutoSave", .location = "Quick Access Toolbar", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = tools::autosave,
      .changes_document = false},
     {.id = "file.compatibility", .label = "Check Compatibility", .location = "File › Info",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = tools::compatibility, .changes_document = false},
     {.id = "file.share", .label = "Share", .location = "File", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = tools::share, .changes_document = false},
     {.id = "insert.quickParts", .label = "Quick Parts", .location = "Insert › Text",
      .shortcut = "",
      .params =
@@ -2667,23 +2676,23 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(own building blocks, kept in its file; else this session's), "insert"?: name, )~"
          R"~("delete"?: name} → {"parts": names (this session's, then the document's Quick )~"
          R"~(Parts), "document": the document's Quick Parts})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = tools::quick_parts, .changes_document = true},
     {.id = "insert.autoText", .label = "AutoText", .location = "Insert › Text › Quick Parts",
      .shortcut = "",
      .params =
          R"~({"save"?: name, "in"?: "document", "insert"?: name, "delete"?: name} → )~"
          R"~({"parts": names, "document": the document's AutoText})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = tools::auto_text, .changes_document = true},
     {.id = "insert.docProperty", .label = "Document Property",
      .location = "Insert › Text › Quick Parts", .shortcut = "",
      .params = R"~({"name": "Title|Author|Subject|Keywords|Comments|Category"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = tools::doc_property, .changes_document = true},
     {.id = "insert.signatureLine", .label = "Signature Line", .location = "Insert › Text",
      .shortcut = "", .params = R"~({"signer"?: string, "title"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = tools::signature_line, .changes_document = true},
     {.id = "insert.object", .label = "Object", .location = "Insert › Text", .shortcut = "",
      .params = R"~({"path": string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = tools::insert_object, .changes_document = true},
     {.id = "insert.spreadsheet", .label = "Spreadsheet Table", .location = "Insert › Tables",
      .shortcut = "", .params = R"~({"csv"?: string})~", .available = checks::always_available,
      .run = handlers::pending, .changes_document = true},
@@ -2703,17 +2712,17 @@ constexpr CommandSpec COMMANDS[] = {
      .run = insert::position, .changes_document = true},
     {.id = "table.cellMargins", .label = "Cell Margins", .location = "Table Layout › Alignment",
      .shortcut = "", .params = R"~({"top"?, "left"?, "bottom"?, "right"? (pt)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = tools::cell_margins, .changes_document = true},
     {.id = "table.borderPainter", .label = "Border Painter", .location = "Table Design › Borders",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = tools::border_painter, .changes_document = true},
     {.id = "para.setNumberingValue", .label = "Set Numbering Value",
      .location = "Home › Paragraph › Numbering", .shortcut = "", .params = R"~({"value": n})~",
      .available = checks::always_available, .run = handlers::pending, .changes_document = true},
     {.id = "para.defineBullet", .label = "Define New Bullet",
      .location = "Home › Paragraph › Bullets", .shortcut = "",
      .params = R"~({"char": string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = tools::define_bullet, .changes_document = true},
     {.id = "para.defineNumber", .label = "Define New Number Format",
      .location = "Home › Paragraph › Numbering", .shortcut = "",
      .params = R"~({"format": "decimal|upperRoman|lowerLetter…", "text"?: "%1.", "start"?: n})~",
@@ -2725,31 +2734,31 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(bool, "detect"?: bool (detect language automatically, a preference), "default"?: )~"
          R"~(bool (also the document's default and the saved language for future blank )~"
          R"~(documents)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = review::language, .changes_document = true},
     {.id = "review.showMarkup", .label = "Show Markup", .location = "Review › Tracking",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = review::show_markup, .changes_document = false},
     {.id = "review.editor", .label = "Editor", .location = "Home › Editor", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = tools::editor,
      .changes_document = false},
     {.id = "select.similar", .label = "Select Text with Similar Formatting",
      .location = "Home › Editing › Select", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = review::select_similar, .changes_document = false},
     {.id = "select.extend", .label = "Extend Selection", .location = "Editing › Selection",
      .shortcut = "F8", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = tools::extend_selection, .changes_document = false},
     {.id = "design.effects", .label = "Effects", .location = "Design › Document Formatting",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = tools::design_effects, .changes_document = true},
     {.id = "view.immersive", .label = "Immersive Reader", .location = "View › Immersive",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = tools::immersive, .changes_document = false},
     {.id = "view.vertical", .label = "Vertical", .location = "View › Page Movement",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = tools::vertical, .changes_document = false},
     {.id = "view.sideToSide", .label = "Side to Side", .location = "View › Page Movement",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = tools::side_to_side, .changes_document = false},
 
     // ---- templates ----
     {.id = "tools.templates", .label = "Templates and Add-ins", .location = "View › Templates",
@@ -2813,36 +2822,36 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(stop a password-protected document), "stop"?: bool, "exception"?: "add" (the )~"
          R"~(selection stays editable for everyone) | "remove" (exceptions touching the )~"
          R"~(selection) | "removeAll"} → state)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = protect::restrict, .changes_document = true},
 
     // ---- speech ----
     {.id = "review.readAloud", .label = "Read Aloud", .location = "Review › Speech",
      .shortcut = "Mod+Alt+Space", .params = R"~({"skipCitations"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = read_aloud::read_aloud, .changes_document = false},
     {.id = "readAloud.playPause", .label = "Play/Pause", .location = "Review › Speech",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = read_aloud::play_pause, .changes_document = false},
     {.id = "readAloud.next", .label = "Next Sentence", .location = "Review › Speech",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = read_aloud::next, .changes_document = false},
     {.id = "readAloud.previous", .label = "Previous Sentence", .location = "Review › Speech",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = read_aloud::previous, .changes_document = false},
     {.id = "readAloud.stop", .label = "Stop Reading", .location = "Review › Speech",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = read_aloud::stop, .changes_document = false},
     {.id = "readAloud.speed", .label = "Reading Speed", .location = "Review › Speech",
      .shortcut = "", .params = R"~({"value": number (0.5…3, 1 = normal)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = read_aloud::speed, .changes_document = false},
     {.id = "readAloud.skipCitations", .label = "Skip Citations and Bibliography",
      .location = "Review › Speech", .shortcut = "", .params = R"~({"value"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = read_aloud::skip_citations, .changes_document = false},
     {.id = "readAloud.status", .label = "Read Aloud Status", .location = "Review › Speech",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = read_aloud::status, .changes_document = false},
     {.id = "caret.pastCitation", .label = "Move Past Citation", .location = "Zotero › Citations",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = read_aloud::past_citation, .changes_document = false},
 
     // ---- controls ----
     {.id = "developer.richText", .label = "Rich Text Content Control",

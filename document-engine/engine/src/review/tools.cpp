@@ -1,0 +1,463 @@
+// The tools commands: repeating the last command, recording, defining and
+// replaying macros (every step an engine command through `Session::run`, so
+// its checks and undo step apply; nothing runs outside the session), the
+// version history, AutoSave, compatibility and share, command search,
+// header and footer navigation and a few entry points that hand over to
+// other commands.
+#include <algorithm>
+#include <cmath>
+
+#include "core_base/text.hpp"
+#include "review/tools.hpp"
+#include "scribola_engine/session.hpp"
+#include "scribola_doc/fragment.hpp"
+#include "scribola_engine/edit.hpp"
+#include "file/user_templates.hpp"
+#include "scribola_engine/io.hpp"
+#include "shared/command_helpers.hpp"
+#include "shared/host_files.hpp"
+#include "tables/ops.hpp"
+
+namespace scribola_engine::cmd::tools {
+
+namespace {
+
+constexpr std::size_t REPLAY_LIMIT = 10000;
+constexpr std::size_t VERSION_LIMIT = 50;
+constexpr std::size_t SEARCH_LIMIT = 50;
+
+jsonkit::Value steps_json(const std::vector<std::pair<std::string, jsonkit::Value>>& steps) {
+    jsonkit::Array a;
+    for (const auto& [id, params] : steps) {
+        jsonkit::Object o;
+        o.push("command", jsonkit::Value(id));
+        o.push("params", params);
+        a.push_back(jsonkit::Value(std::move(o)));
+    }
+    return jsonkit::Value(std::move(a));
+}
+
+} // namespace
+
+CmdResult repeat(Session& s, const jsonkit::Value&) {
+    if (!s.last_command)
+        return core_base::err(CmdError::failed("nothing to repeat"));
+    const auto [id, args] = *s.last_command;
+    return s.run(id, args);
+}
+
+CmdResult record_macro(Session& s, const jsonkit::Value& args) {
+    if (s.macro_recording) {
+        session::MacroRecording rec = std::move(*s.macro_recording);
+        s.macro_recording.reset();
+        const std::size_t n = rec.steps.size();
+        s.macros[rec.name] = std::move(rec.steps);
+        jsonkit::Object o;
+        o.push("recording", jsonkit::Value(false));
+        o.push("saved", jsonkit::Value(rec.name));
+        o.push("steps", jsonkit::Value(static_cast<std::uint64_t>(n)));
+        return jsonkit::Value(std::move(o));
+    }
+    session::MacroRecording rec;
+    rec.name = std::string(p::str(args, "name").value_or("Macro1"));
+    const std::string name = rec.name;
+    s.macro_recording = std::move(rec);
+    jsonkit::Object o;
+    o.push("recording", jsonkit::Value(true));
+    o.push("name", jsonkit::Value(name));
+    return jsonkit::Value(std::move(o));
+}
+
+CmdResult macros(Session& s, const jsonkit::Value& args) {
+    if (const jsonkit::Value* def = args.is_object() ? args.get("define") : nullptr) {
+        const auto name = p::str(*def, "name");
+        const jsonkit::Value* steps = def->is_object() ? def->get("steps") : nullptr;
+        std::vector<std::pair<std::string, jsonkit::Value>> list;
+        if (steps && steps->is_array())
+            list = helpers::macro_steps(*steps);
+        s.macros[std::string(name.value_or("Macro"))] = std::move(list);
+    }
+    if (auto del = p::str(args, "delete"))
+        s.macros.erase(std::string(*del));
+    if (auto run = p::str(args, "run")) {
+        const auto it = s.macros.find(std::string(*run));
+        if (it == s.macros.end())
+            return core_base::err(CmdError::failed("no macro `" + std::string(*run) + "`"));
+        const std::string name = it->first;
+        // A copy: a step may define or delete macros.
+        const auto steps = it->second;
+        for (std::size_t i = 0; i < steps.size() && i < REPLAY_LIMIT; ++i) {
+            if (steps[i].first == "tools.macros")
+                continue;
+            auto r = s.run(steps[i].first, steps[i].second);
+            if (!r.ok())
+                return r;
+        }
+        jsonkit::Object o;
+        o.push("ran", jsonkit::Value(name));
+        o.push("steps", jsonkit::Value(static_cast<std::uint64_t>(steps.size())));
+        return jsonkit::Value(std::move(o));
+    }
+    jsonkit::Object all;
+    for (const auto& [name, steps] : s.macros)
+        all.push(name, steps_json(steps));
+    return jsonkit::Value(std::move(all));
+}
+
+CmdResult versions(Session& s, const jsonkit::Value& args) {
+    std::optional<session::SavedVersion> restore;
+    if (const jsonkit::Value* r = args.is_object() ? args.get("restore") : nullptr; r && !r->is_null()) {
+        const auto* n = r->as_number();
+        if (!n || !std::isfinite(n->f64()) || n->f64() < 0)
+            return core_base::err(
+                CmdError::bad_params("restore (non-negative integer) is required"));
+        const auto index = static_cast<std::uint64_t>(n->f64());
+        if (index >= s.versions.size())
+            return core_base::err(CmdError::bad_params("no such version"));
+        if (s.document.settings->protection)
+            return core_base::err(
+                CmdError(CmdError::Kind::Unavailable, "file.versions: stop protection before restoring a version"));
+        restore = s.versions[index];
+    }
+    if (auto label = p::str(args, "save")) {
+        if (s.versions.size() >= VERSION_LIMIT)
+            s.versions.erase(s.versions.begin());
+        s.versions.push_back({std::string(*label), iso_from_unix_secs(now_secs()), s.document});
+    }
+    if (restore) {
+        (void)s.checkpoint("Restore Version");
+        scribola_doc::Document doc = std::move(restore->document);
+        auto& st = doc.settings.mut();
+        st.protection = s.document.settings->protection;
+        st.protect_formatting = s.document.settings->protect_formatting;
+        st.protect_hash = s.document.settings->protect_hash;
+        s.document = std::move(doc);
+        s.pending_typing_props.reset();
+        if (s.generation != UINT64_MAX)
+            ++s.generation;
+        s.modified = true;
+        s.clamp_selection();
+        s.relayout();
+    }
+    jsonkit::Array out;
+    for (std::size_t i = 0; i < s.versions.size(); ++i) {
+        jsonkit::Object o;
+        o.push("index", jsonkit::Value(static_cast<std::uint64_t>(i)));
+        o.push("label", jsonkit::Value(s.versions[i].label));
+        o.push("date", jsonkit::Value(s.versions[i].date));
+        out.push_back(jsonkit::Value(std::move(o)));
+    }
+    return jsonkit::Value(std::move(out));
+}
+
+CmdResult autosave(Session& s, const jsonkit::Value& args) {
+    s.autosave = p::boolean(args, "value").value_or(!s.autosave);
+    return jsonkit::Value(jsonkit::Object{{"value", s.autosave}});
+}
+
+CmdResult compatibility(Session& s, const jsonkit::Value&) {
+    jsonkit::Array issues;
+    for (const auto& path : s.document.para_paths(scribola_doc::StoryRef::body())) {
+        const auto* b = s.document.block(scribola_doc::StoryRef::body(), path);
+        const auto* p = b ? b->para() : nullptr;
+        if (p && std::any_of(p->objects.begin(), p->objects.end(), [](const auto& o) {
+                return o.template is<scribola_doc::InlineObject::Opaque>();
+            })) {
+            issues.push_back(
+                jsonkit::Value("Some embedded objects from the original file are shown as text only."));
+            break;
+        }
+    }
+    return jsonkit::Value(jsonkit::Object{{"issues", jsonkit::Value(std::move(issues))}});
+}
+
+CmdResult share(Session& s, const jsonkit::Value&) {
+    s.push_ui_request(jsonkit::Value(jsonkit::Object{{"open", "share"}}));
+    return jsonkit::Value(
+        jsonkit::Object{{"hint", "Save or export a copy (PDF, Word document) to share it."}});
+}
+
+CmdResult new_from_template(Session& s, const jsonkit::Value& args) {
+    SEVO_TRY(std::string_view path, p::req_str(args, "path"));
+    SEVO_CHECK(host_files::path_allowed(s));
+    auto opened = io::open_path(std::string(path));
+    if (!opened.ok())
+        return core_base::err(CmdError::failed(opened.error()));
+    scribola_doc::Document doc = std::move(opened).value();
+    doc.settings.mut().attached_template = std::string(path);
+    s.set_document(std::move(doc));
+    s.file_path.reset();
+    s.modified = true;
+    return sel_result(s);
+}
+
+CmdResult save_template(Session& s, const jsonkit::Value& args) {
+    SEVO_TRY(std::string_view given, p::req_str(args, "path"));
+    SEVO_CHECK(host_files::path_allowed(s));
+    const std::string path = user_templates::is_template_name(given) ? std::string(given)
+                                                                     : std::string(given) + ".dotx";
+    auto saved = io::save_path_with(path, s.document, std::nullopt, {});
+    if (!saved.ok())
+        return core_base::err(CmdError::failed(saved.error()));
+    return jsonkit::Value(jsonkit::Object{{"path", path}});
+}
+
+CmdResult doc_property(Session& s, const jsonkit::Value& args) {
+    const std::string name = core_base::text::ascii_lower(p::str(args, "name").value_or("Title"));
+    const auto& core = *s.document.core;
+    std::string value;
+    if (name == "title")
+        value = core.title;
+    else if (name == "author" || name == "creator")
+        value = core.creator;
+    else if (name == "subject")
+        value = core.subject;
+    else if (name == "keywords")
+        value = core.keywords;
+    else if (name == "comments" || name == "description")
+        value = core.description;
+    else if (name == "category")
+        value = core.category;
+    else
+        return core_base::err(CmdError::bad_params("unknown property"));
+    const std::string code = name == "title"                          ? "TITLE"
+                             : (name == "author" || name == "creator") ? "AUTHOR"
+                                                                       : "DOCPROPERTY " + name;
+    const scribola_doc::CharProps props = s.typing_props();
+    SEVO_TRY(const DeleteOutcome gone, delete_selection(s));
+    scribola_doc::InlineObject::Field field;
+    field.instr = code;
+    field.result = value;
+    SEVO_TRY(const scribola_doc::Pos after,
+             s.document.insert_object(gone.pos, scribola_doc::InlineObject(std::move(field)), props));
+    s.selection = session::Selection::caret(after);
+    return sel_result(s);
+}
+
+CmdResult signature_line(Session& s, const jsonkit::Value& args) {
+    SEVO_TRY(const DeleteOutcome gone, delete_selection(s));
+    scribola_doc::Fragment lines;
+    auto add = [&](std::string_view text) {
+        lines.blocks.push_back(scribola_doc::Block(
+            scribola_doc::Paragraph::styled(scribola_doc::Paragraph::with_text(text, {}), "NoSpacing")));
+    };
+    add("X ______________________________");
+    for (const char* key : {"signer", "title"})
+        if (auto v = p::str(args, key); v && !v->empty())
+            add(*v);
+    SEVO_TRY(const scribola_doc::Pos end, s.document.insert_fragment(gone.pos, lines));
+    s.selection = session::Selection::caret(end);
+    return sel_result(s);
+}
+
+CmdResult cell_margins(Session& s, const jsonkit::Value& args) {
+    const auto at = table::caret_place(s);
+    if (!at)
+        return core_base::err(CmdError::failed("not in a table"));
+    SEVO_TRY(scribola_doc::Table * t, table::borrow_table(s, *at));
+    // Top, left, bottom, right; a new table's defaults are 0 and 5.4 pt.
+    std::array<float, 4> m = t->props.cell_margins.value_or(std::array<float, 4>{0, 5.4f, 0, 5.4f});
+    const char* keys[] = {"top", "left", "bottom", "right"};
+    for (std::size_t i = 0; i < 4; ++i)
+        if (auto v = p::f32(args, keys[i]); v && std::isfinite(*v))
+            m[i] = std::clamp(*v, 0.0f, 144.0f);
+    t->props.cell_margins = m;
+    return sel_result(s);
+}
+
+CmdResult insert_object(Session& s, const jsonkit::Value& args) {
+    SEVO_TRY(std::string_view path, p::req_str(args, "path"));
+    return s.run("insert.textFromFile", jsonkit::Value(jsonkit::Object{{"path", std::string(path)}}));
+}
+
+CmdResult editor(Session& s, const jsonkit::Value&) {
+    return s.run("review.spelling", jsonkit::Value(jsonkit::Object{}));
+}
+
+CmdResult extend_selection(Session& s, const jsonkit::Value&) {
+    const auto before = s.selection;
+    for (const char* id : {"select.word", "select.sentence", "select.paragraph", "select.all"}) {
+        auto r = s.run(id, jsonkit::Value(jsonkit::Object{}));
+        if (!r.ok())
+            return r;
+        const auto [a, b] = s.selection.ordered();
+        const auto [x, y] = before.ordered();
+        // The first step that reaches beyond the selection is taken.
+        if (a < x || y < b)
+            return r;
+        s.selection = before;
+    }
+    return sel_result(s);
+}
+
+CmdResult search(Session& s, const jsonkit::Value& args) {
+    const auto query = p::str(args, "query");
+    if (!query) {
+        s.push_ui_request(jsonkit::Value(jsonkit::Object{{"open", "commands"}}));
+        return jsonkit::Value(jsonkit::Object{{"matches", jsonkit::Value(jsonkit::Array{})}});
+    }
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    const std::string q(*query);
+    while (i < q.size()) {
+        while (i < q.size() && (q[i] == ' ' || q[i] == '\t' || q[i] == '\n' || q[i] == '\r'))
+            ++i;
+        std::size_t e = i;
+        while (e < q.size() && !(q[e] == ' ' || q[e] == '\t' || q[e] == '\n' || q[e] == '\r'))
+            ++e;
+        if (e > i)
+            words.push_back(core_base::text::ascii_lower(std::string_view(q).substr(i, e - i)));
+        i = e;
+    }
+    jsonkit::Array matches;
+    if (!words.empty() && s.registry)
+        for (const CommandSpec& spec : s.registry->specs()) {
+            if (matches.size() >= SEARCH_LIMIT)
+                break;
+            const std::string hay = core_base::text::ascii_lower(
+                std::string(spec.label) + " " + std::string(spec.location) + " " + std::string(spec.id));
+            if (!std::all_of(words.begin(), words.end(),
+                             [&](const std::string& w) { return hay.find(w) != std::string::npos; }))
+                continue;
+            jsonkit::Object o;
+            o.push("id", jsonkit::Value(spec.id));
+            o.push("label", jsonkit::Value(spec.label));
+            o.push("location", jsonkit::Value(spec.location));
+            o.push("shortcut", jsonkit::Value(spec.shortcut));
+            matches.push_back(jsonkit::Value(std::move(o)));
+        }
+    return jsonkit::Value(jsonkit::Object{{"matches", jsonkit::Value(std::move(matches))}});
+}
+
+CmdResult border_painter(Session& s, const jsonkit::Value& args) {
+    jsonkit::Object a;
+    a.push("kind", jsonkit::Value(std::string(p::str(args, "kind").value_or("all"))));
+    for (const char* key : {"width", "color"})
+        if (const jsonkit::Value* v = args.is_object() ? args.get(key) : nullptr)
+            a.push(key, *v);
+    return s.run("table.borders", jsonkit::Value(std::move(a)));
+}
+
+CmdResult define_bullet(Session& s, const jsonkit::Value& args) {
+    return s.run("para.bullets",
+                 jsonkit::Value(jsonkit::Object{{"char", std::string(p::str(args, "char").value_or("★"))}}));
+}
+
+CmdResult design_effects(Session& s, const jsonkit::Value& args) {
+    std::string theme = s.document.settings->theme_name;
+    if (const auto cut = theme.find(" ("); cut != std::string::npos)
+        theme.resize(cut);
+    if (theme.empty())
+        theme = "Drevik";
+    const std::string effects(p::str(args, "name").value_or("Subtle"));
+    s.document.settings.mut().theme_name = theme + " (" + effects + ")";
+    return jsonkit::Value(jsonkit::Object{{"theme", s.document.settings->theme_name}});
+}
+
+CmdResult immersive(Session& s, const jsonkit::Value&) {
+    s.immersive = !s.immersive;
+    return jsonkit::Value(jsonkit::Object{{"value", s.immersive}});
+}
+
+CmdResult vertical(Session& s, const jsonkit::Value&) {
+    s.side_to_side = false;
+    return jsonkit::Value(jsonkit::Object{{"pageMovement", "vertical"}});
+}
+
+CmdResult side_to_side(Session& s, const jsonkit::Value&) {
+    s.side_to_side = true;
+    s.view.fit = "multiplePages";
+    s.view.multi_page = true;
+    s.relayout();
+    return jsonkit::Value(jsonkit::Object{{"pageMovement", "sideToSide"}});
+}
+
+CmdResult building_blocks(Session& s, const jsonkit::Value& args, std::string_view gallery) {
+    const bool in_document = p::str(args, "in") == std::optional<std::string_view>("document");
+    auto& glossary = s.document.glossary;
+    auto find_doc = [&](std::string_view name) -> std::ptrdiff_t {
+        for (std::size_t i = 0; i < glossary.size(); ++i)
+            if (glossary[i].name == name && glossary[i].gallery == gallery)
+                return static_cast<std::ptrdiff_t>(i);
+        for (std::size_t i = 0; i < glossary.size(); ++i)
+            if (glossary[i].name == name)
+                return static_cast<std::ptrdiff_t>(i);
+        return -1;
+    };
+    if (auto name = p::str(args, "save")) {
+        const auto [a, b] = s.selection.ordered();
+        if (a == b)
+            return core_base::err(CmdError::failed("select the content to save"));
+        scribola_doc::Fragment copy = s.document.copy_range(a, b);
+        if (!in_document) {
+            s.building_blocks[std::string(*name)] = std::move(copy);
+        } else {
+            if (core_base::text::trim_white_space(*name).empty())
+                return core_base::err(CmdError::failed("a building block needs a name"));
+            scribola_doc::Blocks blocks;
+            for (auto& blk : copy.blocks)
+                blocks.push_back(scribola_doc::BlockRef(std::move(blk)));
+            auto it = std::find_if(glossary.begin(), glossary.end(), [&](const auto& e) {
+                return e.name == *name && e.gallery == gallery;
+            });
+            if (it != glossary.end()) {
+                it->blocks = std::move(blocks);
+            } else {
+                scribola_doc::BuildingBlock e;
+                e.name = std::string(*name);
+                e.gallery = std::string(gallery);
+                e.category = "General";
+                e.blocks = std::move(blocks);
+                glossary.push_back(std::move(e));
+            }
+        }
+    }
+    if (auto name = p::str(args, "delete")) {
+        const std::string key(*name);
+        if (in_document || !s.building_blocks.erase(key))
+            if (const auto i = find_doc(key); i >= 0)
+                glossary.erase(glossary.begin() + i);
+    }
+    if (auto name = p::str(args, "insert")) {
+        const std::string key(*name);
+        scribola_doc::Fragment content;
+        if (auto it = s.building_blocks.find(key); it != s.building_blocks.end()) {
+            content = it->second;
+        } else if (const auto i = find_doc(key); i >= 0) {
+            for (const auto& ref : glossary[static_cast<std::size_t>(i)].blocks)
+                content.blocks.push_back(*ref);
+        } else {
+            return core_base::err(CmdError::failed("no Quick Part `" + key + "`"));
+        }
+        SEVO_TRY(const DeleteOutcome gone, delete_selection(s));
+        SEVO_TRY(const scribola_doc::Pos end, s.document.insert_fragment(gone.pos, content));
+        s.selection = session::Selection::caret(end);
+    }
+    jsonkit::Array doc_names, parts;
+    std::vector<std::string> listed;
+    for (const auto& [name, f] : s.building_blocks) {
+        parts.push_back(jsonkit::Value(name));
+        listed.push_back(name);
+    }
+    for (const auto& e : glossary)
+        if (e.gallery == gallery) {
+            doc_names.push_back(jsonkit::Value(e.name));
+            if (std::find(listed.begin(), listed.end(), e.name) == listed.end()) {
+                parts.push_back(jsonkit::Value(e.name));
+                listed.push_back(e.name);
+            }
+        }
+    jsonkit::Object o;
+    o.push("parts", jsonkit::Value(std::move(parts)));
+    o.push("document", jsonkit::Value(std::move(doc_names)));
+    return jsonkit::Value(std::move(o));
+}
+
+CmdResult quick_parts(Session& s, const jsonkit::Value& args) {
+    return building_blocks(s, args, "docParts");
+}
+CmdResult auto_text(Session& s, const jsonkit::Value& args) {
+    return building_blocks(s, args, "autoTxt");
+}
+
+} // namespace scribola_engine::cmd::tools
