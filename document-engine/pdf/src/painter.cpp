@@ -3,7 +3,6 @@
 #include "exporter.hpp"
 
 #include "scribola_doc/shape_effects.hpp"
-#include "scribola_render/pixmap.hpp"
 
 #include <cmath>
 
@@ -209,39 +208,6 @@ std::vector<Draw> Exporter::item_display(const scribola_layout::Page& page,
     view.first_block = page.first_block;
     view.items.push_back(placed);
     return page_display(doc, view, opts);
-}
-
-// A picture of the document's media in its box: decoded once per media
-// buffer, the cropped part only, unpremultiplied for the image stream.
-void Exporter::draw_picture(pdf::Surface& s, const Draw::Picture& pic) {
-    const Box& r = pic.rect;
-    if (!usable(r.x) || !usable(r.y) || !usable(r.width) || !usable(r.height) || !(r.width > 0) || !(r.height > 0))
-        return;
-    auto pm = scribola_render::cached_pixmap(doc.media, pic.data);
-    if (!pm || !*pm)
-        return;
-    const auto& px = **pm;
-    auto frac = [](float v) { return std::isfinite(v) ? std::clamp<double>(v, 0, 1) : 0.0; };
-    const double l = frac(pic.crop[0]), t = frac(pic.crop[1]), rr = frac(pic.crop[2]), b = frac(pic.crop[3]);
-    if (l + rr >= 1 || t + b >= 1)
-        return;
-    const auto x0 = std::uint32_t(std::floor(l * px.width)), y0 = std::uint32_t(std::floor(t * px.height));
-    const auto x1 = std::max(x0 + 1, std::uint32_t(std::ceil((1 - rr) * px.width)));
-    const auto y1 = std::max(y0 + 1, std::uint32_t(std::ceil((1 - b) * px.height)));
-    const std::uint32_t w = std::min(x1, px.width) - x0, h = std::min(y1, px.height) - y0;
-    if (w == 0 || h == 0)
-        return;
-    std::string rgba(std::size_t(w) * h * 4, '\0');
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x) {
-            const auto* p = px.pixels.data() + ((std::size_t(y0) + y) * px.width + x0 + x) * 4;
-            char* o = rgba.data() + (std::size_t(y) * w + x) * 4;
-            const unsigned a = p[3];
-            for (int c = 0; c < 3; ++c)
-                o[c] = char(a == 0 ? 0 : a == 255 ? p[c] : std::min(255u, (p[c] * 255u + a / 2) / a));
-            o[3] = char(a);
-        }
-    s.image_rgba(w, h, rgba, r.x, r.y, r.width, r.height, opacity(pic.alpha));
 }
 
 void Exporter::draw_item(pdf::Surface& s, const Draw& item) {

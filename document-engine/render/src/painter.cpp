@@ -60,6 +60,28 @@ void source(cairo_t* cr, Rgb c, double alpha) {
     cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
 }
 
+} // namespace
+
+// A display paint as the source; gradients in the items' coordinates.
+void paint_source(cairo_t* cr, const Paint& paint, const RenderOptions& o) {
+    auto stops = [&](cairo_pattern_t* pat, const std::vector<PaintStop>& list) {
+        for (const auto& s : list) {
+            auto c = o.ink(s.color);
+            cairo_pattern_add_color_stop_rgba(pat, std::clamp(s.offset, 0.0f, 1.0f), c.r / 255.0, c.g / 255.0,
+                                              c.b / 255.0, quantised(s.alpha));
+        }
+        cairo_set_source(cr, pat);
+        cairo_pattern_destroy(pat);
+    };
+    if (const auto* s = std::get_if<Paint::Solid>(&paint.v)) return source(cr, o.ink(s->color), quantised(s->alpha));
+    if (const auto* l = std::get_if<Paint::Linear>(&paint.v))
+        return stops(cairo_pattern_create_linear(l->x0, l->y0, l->x1, l->y1), l->stops);
+    const auto& r = std::get<Paint::Radial>(paint.v);
+    stops(cairo_pattern_create_radial(r.cx, r.cy, 0, r.cx, r.cy, std::max(0.0f, r.radius)), r.stops);
+}
+
+namespace {
+
 cairo_line_cap_t cap_of(scribola_doc::line_dash::LineCap cap) {
     using C = scribola_doc::line_dash::LineCap;
     return cap == C::Square ? CAIRO_LINE_CAP_SQUARE : cap == C::Round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT;
@@ -79,24 +101,6 @@ void stroke_style(cairo_t* cr, double width, std::vector<double> dash, cairo_lin
     }
     if (usable && total > 0) cairo_set_dash(cr, dash.data(), int(dash.size()), 0);
     else cairo_set_dash(cr, nullptr, 0, 0);
-}
-
-// A display paint as the source; gradients in the items' coordinates.
-void paint_source(cairo_t* cr, const Paint& paint, const RenderOptions& o) {
-    auto stops = [&](cairo_pattern_t* pat, const std::vector<PaintStop>& list) {
-        for (const auto& s : list) {
-            auto c = o.ink(s.color);
-            cairo_pattern_add_color_stop_rgba(pat, std::clamp(s.offset, 0.0f, 1.0f), c.r / 255.0, c.g / 255.0,
-                                              c.b / 255.0, quantised(s.alpha));
-        }
-        cairo_set_source(cr, pat);
-        cairo_pattern_destroy(pat);
-    };
-    if (const auto* s = std::get_if<Paint::Solid>(&paint.v)) return source(cr, o.ink(s->color), quantised(s->alpha));
-    if (const auto* l = std::get_if<Paint::Linear>(&paint.v))
-        return stops(cairo_pattern_create_linear(l->x0, l->y0, l->x1, l->y1), l->stops);
-    const auto& r = std::get<Paint::Radial>(paint.v);
-    stops(cairo_pattern_create_radial(r.cx, r.cy, 0, r.cx, r.cy, std::max(0.0f, r.radius)), r.stops);
 }
 
 void append_segs(cairo_t* cr, const std::vector<scribola_doc::graphic::PathSeg>& segs) {
@@ -208,7 +212,8 @@ void draw_item(cairo_t* cr, const scribola_doc::Document& doc, const Draw& item,
         return;
     }
     if (const auto* l = item.as<Draw::LineSeg>()) return draw_line(cr, *l, t, o);
-    if (item.as<Draw::Picture>() || item.as<Draw::Shape>()) return; // no raster drawer yet
+    if (const auto* pic = item.as<Draw::Picture>()) return draw_picture(cr, doc, *pic, t, v, o);
+    if (const auto* sh = item.as<Draw::Shape>()) return draw_shape(cr, *sh, t, v, o);
     if (const auto* pl = item.as<Draw::Polyline>()) {
         std::vector<Point> pts;
         for (const auto& p : pl->points)
