@@ -3,6 +3,7 @@
 #include "exporter.hpp"
 
 #include "scribola_doc/shape_effects.hpp"
+#include "scribola_layout/wordart.hpp"
 
 #include <cmath>
 
@@ -163,13 +164,39 @@ void draw_shape(pdf::Surface& s, const Draw::Shape& sh) {
     if (outlined) s.stroke(*path, shape_outline(*sh.stroke, sh.stroke_width, sh.dash, sh.cap));
 }
 
+// Text drawn as outlines: its effect layers, then its fill and outline.
 void draw_wordart(pdf::Surface& s, const Draw::ArtPath& art) {
-    // The layers of text effects have no builder yet: the letters are filled
-    // in their colour.
-    PathBuilder b;
-    append_art(b, art.path);
-    if (b.points < 2 || !b.drawable()) return;
-    s.fill(b.path, rgb(art.color), opacity(art.alpha));
+    using scribola_layout::wordart::ArtLayer;
+    for (const auto& layer : scribola_layout::wordart::art_layers(art.path, art.effects, art.color, art.alpha)) {
+        PathBuilder b;
+        append_art(b, layer.path);
+        if (b.points < 2 || !b.drawable()) continue;
+        if (const auto* solid = std::get_if<ArtLayer::Solid>(&layer.brush)) {
+            if (const auto* st = std::get_if<ArtLayer::Stroke>(&layer.paint)) {
+                pdf::Stroke stroke;
+                stroke.color = rgb(solid->color);
+                stroke.opacity = opacity(solid->alpha);
+                stroke.width = st->width;
+                stroke.join = pdf::Join::Round;
+                stroke.cap = pdf::Cap::Round;
+                s.stroke(b.path, stroke);
+            } else {
+                s.fill(b.path, rgb(solid->color), opacity(solid->alpha));
+            }
+            continue;
+        }
+        // A gradient: its colours as a shading, its opacity (the stops'
+        // strongest) for the whole layer.
+        const auto& lin = std::get<ArtLayer::Linear>(layer.brush);
+        pdf::Axial axial{lin.x0, lin.y0, lin.x1, lin.y1, {}};
+        double alpha = 0;
+        for (const auto& st : lin.stops) {
+            axial.stops.push_back({std::clamp<double>(st.pos, 0, 1), rgb(st.color)});
+            alpha = std::max<double>(alpha, opacity(st.alpha));
+        }
+        if (axial.stops.empty()) continue;
+        s.fill(b.path, axial, alpha);
+    }
 }
 
 // The children turned and mirrored about the centre, each drawn by `draw`.

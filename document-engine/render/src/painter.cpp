@@ -8,6 +8,7 @@
 
 #include "scribola_doc/document.hpp"
 #include "scribola_fonts/word.hpp"
+#include "scribola_layout/wordart.hpp"
 
 namespace scribola_render {
 
@@ -287,19 +288,39 @@ void draw_item(cairo_t* cr, const scribola_doc::Document& doc, const Draw& item,
         return;
     }
     if (const auto* art = item.as<Draw::ArtPath>()) {
-        // The text-effect layers have no builder yet: the letters are filled.
+        using scribola_layout::wordart::ArtLayer;
+        const auto layers = scribola_layout::wordart::art_layers(art->path, art->effects, art->color, art->alpha);
+        if (layers.empty()) return;
         double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-        for (const auto& s : art->path)
-            for (int i = 0; i + 1 < 6; i += 2)
-                if (s.kind != ArtSeg::Close && (i < 2 || (s.kind == ArtSeg::Quad && i < 4) || s.kind == ArtSeg::Cubic))
-                    x0 = std::min(x0, s.pts[i]), x1 = std::max(x1, s.pts[i]), y0 = std::min(y0, s.pts[i + 1]), y1 = std::max(y1, s.pts[i + 1]);
-        if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) return;
+        for (const auto& l : layers)
+            for (const auto& s : l.path)
+                if (s.kind != ArtSeg::Close)
+                    x0 = std::min(x0, s.pts[0]), x1 = std::max(x1, s.pts[0]), y0 = std::min(y0, s.pts[1]), y1 = std::max(y1, s.pts[1]);
         if (!v.touches(x0 - 200, y0 - 200, x1 + 200, y1 + 200)) return;
         set_transform(cr, t);
-        cairo_new_path(cr);
-        append_elements(cr, art->path);
-        source(cr, o.ink_text(art->color, art->background), quantised(art->alpha));
-        cairo_fill(cr);
+        for (const auto& l : layers) {
+            cairo_new_path(cr);
+            append_elements(cr, l.path);
+            if (const auto* s = std::get_if<ArtLayer::Solid>(&l.brush)) {
+                source(cr, o.ink_text(s->color, art->background), quantised(s->alpha));
+            } else {
+                const auto& lin = std::get<ArtLayer::Linear>(l.brush);
+                cairo_pattern_t* pat = cairo_pattern_create_linear(lin.x0, lin.y0, lin.x1, lin.y1);
+                for (const auto& st : lin.stops) {
+                    const auto c = o.ink(st.color);
+                    cairo_pattern_add_color_stop_rgba(pat, std::clamp(st.pos, 0.0f, 1.0f), c.r / 255.0, c.g / 255.0,
+                                                      c.b / 255.0, quantised(st.alpha));
+                }
+                cairo_set_source(cr, pat);
+                cairo_pattern_destroy(pat);
+            }
+            if (const auto* st = std::get_if<ArtLayer::Stroke>(&l.paint)) {
+                stroke_style(cr, st->width, {}, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_CAP_ROUND);
+                cairo_stroke(cr);
+            } else {
+                cairo_fill(cr);
+            }
+        }
         return;
     }
     if (const auto* mg = item.as<Draw::MarkGlyph>()) {
