@@ -180,3 +180,33 @@ TEST(PdfPictures, PagePictureTilesAndTheWatermarkIsText) {
     ASSERT_TRUE(stretched);
     EXPECT_EQ(occurrences(*stretched, "/Im0 Do"), 1u);
 }
+
+TEST(PdfPictures, TextWithEffectsIsOutlinesOverItsText) {
+    pdf_peers::use_debian_fonts();
+    auto doc = scribola_doc::Document::from_text("plain\n");
+    scribola_doc::props::CharProps fx;
+    fx.rare.mut().outline = true;
+    fx.rare.mut().shadow = true;
+    fx.size = 28;
+    ASSERT_TRUE(doc.insert_text(scribola_doc::Pos::body(0, 0), "Hollow ", fx));
+    PdfOptions options;
+    options.compress = false;
+    auto bytes = export_document(doc, options);
+    ASSERT_TRUE(bytes) << bytes.error().display();
+    pdf_peers::TempDir dir("scribola-pdf-effects");
+    const auto path = dir.write("effects.pdf", *bytes);
+    EXPECT_EQ(pdf_peers::qpdf_problems(path), "");
+    // The words are still text; the effect run's glyphs are unseen (opacity
+    // 0) under its outlines, stroked in the text colour.
+    const auto text = pdf_peers::run("pdftotext " + pdf_peers::shell_quoted(path) + " -").out;
+    EXPECT_NE(text.find("Hollow plain"), std::string::npos) << text;
+    EXPECT_NE(bytes->find("/ca 0 "), std::string::npos);
+    EXPECT_NE(bytes->find("h\nS\n"), std::string::npos);
+    // The page as pixels: the outlined word leaves ink where it stands.
+    ASSERT_EQ(pdf_peers::run("pdftoppm -r 72 -gray " + pdf_peers::shell_quoted(path) + ' ' +
+                             pdf_peers::shell_quoted(dir.path / "g")).status, 0);
+    auto pgm = pdf_peers::read_file(dir.path / "g-1.pgm");
+    std::size_t dark = 0;
+    for (unsigned char c : pgm.substr(20)) dark += c < 128;
+    EXPECT_GT(dark, 100u);
+}
