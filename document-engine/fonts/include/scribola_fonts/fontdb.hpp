@@ -71,7 +71,7 @@ struct FontData {
 
 class FontFace {
 public:
-    FontFace() = default;
+    FontFace();
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
     ~FontFace();
@@ -103,6 +103,14 @@ public:
     const std::vector<int16_t>& location_view() const { return location; }
     bool named(std::string_view name) const;
     bool is_east_asian() const;
+    // The glyph's outline in font units at the face's variation location,
+    // y down, drawn anew by the font reader: hinted (in font units) only for
+    // faces that need their instructions to come out right; empty for a glyph
+    // without one or one that cannot be drawn.
+    Path glyph_outline(uint32_t glyph) const;
+    // The font reader's view of the face, opened on first use; private.
+    struct Reader;
+    Reader* reader() const;
     // The shaping engine's view of the face, at its variation location.
     hb_face_t* hb() const { return shaper_data_; }
     hb_font_t* shaper_instance() const { return shaper_instance_; }
@@ -116,6 +124,8 @@ private:
     const std::array<uint64_t, 1024>& coverage() const;
     mutable std::once_flag coverage_once_;
     mutable std::unique_ptr<std::array<uint64_t, 1024>> bmp_coverage_;
+    mutable std::once_flag reader_once_;
+    mutable std::unique_ptr<Reader> reader_;
 };
 
 using FacePtr = std::shared_ptr<FontFace>;
