@@ -16,6 +16,7 @@ struct FontFace::Reader {
     FT_Face face = nullptr; // null when the bytes do not open
     bool hinted = false;    // the face needs its instructions
     bool hinting_made = false;
+    int color = -1; // whether the face has colour glyphs; -1: not asked yet
     ~Reader();
 };
 

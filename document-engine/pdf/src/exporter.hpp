@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "scribola_doc/document.hpp"
@@ -81,6 +82,10 @@ struct Exporter {
     std::optional<pdf::Font> font_for(const Face& face);
     std::shared_ptr<const std::unordered_map<std::uint32_t, char32_t>> glyph_chars(const Face& face);
     void draw_glyph_run(pdf::Surface& s, const Draw::Glyphs& run, const std::vector<Draw::Glyph>& glyphs);
+    // A run of a face with colour glyphs: its text unseen, its colour glyphs
+    // from their layers or bitmaps, the others filled from their outlines.
+    void draw_color_run(pdf::Surface& s, const Draw::Glyphs& run);
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, std::optional<pdf::Image>> color_images;
 
     // Structure.
     std::vector<pdf::OutlineItem> build_outline(const std::vector<std::uint32_t>& pages);

@@ -240,7 +240,9 @@ std::vector<Draw> Exporter::item_display(const scribola_layout::Page& page,
 void Exporter::draw_item(pdf::Surface& s, const Draw& item) {
     if (const auto* g = item.as<Draw::Glyphs>()) {
         const auto& glyphs = g->glyphs;
-        if (!glyphs.empty() && std::isfinite(g->scale) && g->scale > 0 && std::fabs(g->scale - 1) > 0.0001) {
+        if (g->face && g->alpha > 0 && g->face->has_color_glyphs()) {
+            draw_color_run(s, *g);
+        } else if (!glyphs.empty() && std::isfinite(g->scale) && g->scale > 0 && std::fabs(g->scale - 1) > 0.0001) {
             const double sc = g->scale, x0 = glyphs.front().x;
             auto copy = glyphs;
             for (auto& gl : copy) gl.x = float(x0 + (gl.x - x0) / sc);

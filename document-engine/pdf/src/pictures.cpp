@@ -324,3 +324,139 @@ void Exporter::watermark(pdf::Surface& s, double width, double height, const scr
 }
 
 } // namespace scribola_pdf
+
+namespace scribola_pdf {
+
+namespace {
+
+namespace fdb = scribola_fonts::fontdb;
+
+pdf::Rgb color_rgb(const fdb::Color& c, const scribola_doc::props::Rgb& fg) {
+    if (std::get_if<fdb::Foreground>(&c)) return {fg.r, fg.g, fg.b};
+    const auto& r = std::get<fdb::Rgba>(c);
+    return {r.r, r.g, r.b};
+}
+double color_alpha(const fdb::Color& c) {
+    if (const auto* f = std::get_if<fdb::Foreground>(&c)) return f->alpha;
+    return std::get<fdb::Rgba>(c).a / 255.0;
+}
+
+void replay_ops(pdf::Surface& s, const std::vector<fdb::ColorOp>& ops, const scribola_doc::props::Rgb& fg, double alpha) {
+    using namespace fdb::color_op;
+    // Everything the clip lets through, in font units.
+    pdf::Path all;
+    all.rect(-1e5, -1e5, 2e5, 2e5);
+    std::vector<int> open; // 0 transform, 1 clip, 2 layer
+    auto stops_of = [&](const std::vector<fdb::ColorStop>& in, double& a) {
+        std::vector<pdf::Stop> out;
+        a = 0;
+        for (const auto& st : in) {
+            out.push_back({std::clamp<double>(st.offset, 0, 1), color_rgb(st.color, fg)});
+            a = std::max(a, color_alpha(st.color));
+        }
+        return out;
+    };
+    for (const auto& op : ops) {
+        if (const auto* so = std::get_if<Solid>(&op)) {
+            s.fill(all, color_rgb(so->color, fg), alpha * color_alpha(so->color));
+        } else if (const auto* l = std::get_if<LinearGradient>(&op)) {
+            double a;
+            auto st = stops_of(l->stops, a);
+            if (!st.empty()) s.fill(all, pdf::Axial{l->x0, l->y0, l->x1, l->y1, st}, alpha * a);
+        } else if (const auto* r = std::get_if<RadialGradient>(&op)) {
+            double a;
+            auto st = stops_of(r->stops, a);
+            if (!st.empty()) s.fill(all, pdf::Radial{r->x0, r->y0, r->r0, r->x1, r->y1, r->r1, st}, alpha * a);
+        } else if (const auto* sw = std::get_if<SweepGradient>(&op)) {
+            if (!sw->stops.empty()) {
+                const auto& mid = sw->stops[sw->stops.size() / 2].color;
+                s.fill(all, color_rgb(mid, fg), alpha * color_alpha(mid));
+            }
+        } else if (const auto* t = std::get_if<PushTransform>(&op)) {
+            s.push_transform(t->xx, t->yx, t->xy, t->yy, t->dx, t->dy);
+            open.push_back(0);
+        } else if (const auto* c = std::get_if<PushClip>(&op)) {
+            PathBuilder b;
+            for (const auto& el : c->path) {
+                const auto& p = el.pts;
+                switch (el.kind) {
+                case fdb::PathEl::Move: b.move(p[0], p[1]); break;
+                case fdb::PathEl::Line: b.line(p[0], p[1]); break;
+                case fdb::PathEl::Quad: b.quad(p[0], p[1], p[2], p[3]); break;
+                case fdb::PathEl::Cubic: b.cubic(p[0], p[1], p[2], p[3], p[4], p[5]); break;
+                case fdb::PathEl::Close: b.close(); break;
+                }
+            }
+            if (b.path.empty()) b.path.rect(0, 0, 0, 0);
+            s.push_clip(b.path);
+            open.push_back(1);
+        } else if (std::get_if<PushLayer>(&op)) {
+            open.push_back(2);
+        } else if (!open.empty()) {
+            if (open.back() == 0) s.pop_transform();
+            else if (open.back() == 1) s.pop_clip();
+            open.pop_back();
+        }
+    }
+    while (!open.empty()) {
+        if (open.back() == 0) s.pop_transform();
+        else if (open.back() == 1) s.pop_clip();
+        open.pop_back();
+    }
+}
+
+} // namespace
+
+void Exporter::draw_color_run(pdf::Surface& s, const Draw::Glyphs& run) {
+    if (!run.face || run.glyphs.empty() || !(run.size > 0) || !std::isfinite(run.size) || run.size > 5000) return;
+    const Face& face = *run.face;
+    // The text, unseen, for search and copying.
+    Draw::Glyphs text = run;
+    text.alpha = 0;
+    draw_glyph_run(s, text, text.glyphs);
+    const double upem = std::max(face.units_per_em, 1.0), k = run.size / upem;
+    const double alpha = opacity(run.alpha);
+    // Strikes at four times the size: the page is printed sharper than shown.
+    const double ppem = run.size * 4;
+    std::vector<Draw::Glyph> plain;
+    for (const auto& g : run.glyphs) {
+        if (!usable(g.x) || !usable(g.y)) continue;
+        auto cg = scribola_render::cached_color_glyph(face, g.id, ppem);
+        if (!cg) {
+            plain.push_back(g);
+            continue;
+        }
+        if (cg->pixmap) {
+            const auto* bm = std::get_if<fdb::BitmapGlyph>(&cg->glyph.v);
+            const auto key = std::make_tuple(face.id, g.id, scribola_render::strike_size(ppem));
+            auto it = color_images.find(key);
+            if (it == color_images.end()) {
+                const auto& px = *cg->pixmap;
+                std::string rgba(px.pixels.size(), '\0');
+                for (std::size_t i = 0; i + 3 < px.pixels.size(); i += 4) {
+                    const unsigned a = px.pixels[i + 3];
+                    for (int c = 0; c < 3; ++c) {
+                        const unsigned v = px.pixels[i + std::size_t(c)];
+                        rgba[i + std::size_t(c)] = char(a == 0 ? 0 : a == 255 ? v : std::min(255u, (v * 255u + a / 2) / a));
+                    }
+                    rgba[i + 3] = char(a);
+                }
+                it = color_images.emplace(key, s.add_rgba(px.width, px.height, rgba)).first;
+            }
+            if (bm && it->second)
+                s.image(*it->second, g.x + bm->x0 * k, g.y + bm->y0 * k, (bm->x1 - bm->x0) * k, (bm->y1 - bm->y0) * k,
+                        alpha);
+            continue;
+        }
+        if (const auto* ops = std::get_if<std::vector<fdb::ColorOp>>(&cg->glyph.v)) {
+            s.push_transform(k, 0, 0, -k, g.x, g.y);
+            replay_ops(s, *ops, run.color, alpha);
+            s.pop_transform();
+        }
+    }
+    if (!plain.empty())
+        if (auto p = glyph_outline_path(face, plain, run.size))
+            s.fill(*p, pdf::Rgb{run.color.r, run.color.g, run.color.b}, alpha);
+}
+
+} // namespace scribola_pdf

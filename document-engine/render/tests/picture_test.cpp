@@ -22,6 +22,12 @@ namespace {
 
 std::string bytes_of(const std::vector<std::uint8_t>& v) { return {v.begin(), v.end()}; }
 
+std::size_t occurrences(const std::string& hay, const std::string& needle) {
+    std::size_t n = 0;
+    for (auto at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+    return n;
+}
+
 // A PNG of the given straight RGBA pixels, made by our own encoder.
 std::vector<std::uint8_t> png_pixels(std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t> rgba) {
     Rendered r;
@@ -295,4 +301,78 @@ TEST(RenderVsPdf, PicturesShapesAndEffects) {
     const double mean = sum / (600.0 * 600 * 3);
     EXPECT_GT(inked, 60000u);
     EXPECT_LT(mean, 2.0) << "mean absolute difference " << mean;
+}
+
+// A colour emoji (a colour strike font) in both painters: coloured pixels
+// where it stands, and its text still in the PDF.
+TEST(RenderVsPdf, ColourEmojiInBothPainters) {
+    pdf_peers::use_debian_fonts();
+    auto bytes = scribola_fonts::fontdb::read_font_file("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
+    ASSERT_TRUE(bytes);
+    static auto owner = std::make_shared<const std::string>(std::move(*bytes));
+    static auto face = scribola_fonts::fontdb::build_face({*owner, owner}, 0, "Noto Color Emoji", "Regular",
+                                                         "Noto Color Emoji", {});
+    ASSERT_TRUE(face);
+    ASSERT_TRUE(face->has_color_glyphs());
+    EXPECT_FALSE(scribola_fonts::fontdb::default_face()->has_color_glyphs());
+    const auto id = face->glyph_for(U'\U0001F600');
+    ASSERT_NE(id, 0u);
+    auto cg = cached_color_glyph(*face, id, 80);
+    ASSERT_TRUE(cg && cg->pixmap);
+    EXPECT_EQ(cached_color_glyph(*face, id, 79).get(), cg.get()); // one strike size for both
+    EXPECT_FALSE(cached_color_glyph(*scribola_fonts::fontdb::default_face(), 5, 80));
+    Draw::Glyphs run;
+    run.face = face.get();
+    run.size = 40;
+    run.text = "\xF0\x9F\x98\x80";
+    run.glyphs = {{id, 20, 60}};
+    run.glyph_text = {{0, 4}};
+    const std::vector<Draw> items{Draw{run}};
+    auto doc = scribola_doc::Document::new_();
+    auto coloured = [](int r, int g, int b) { return r > 180 && g > 120 && b < 100; }; // the face's yellow
+    auto ours = paint(doc, items, 200, 200, 2);
+    std::size_t yellow = 0;
+    for (std::uint32_t y = 0; y < 200; ++y)
+        for (std::uint32_t x = 0; x < 200; ++x) {
+            auto c = ours.rgb(x, y);
+            yellow += coloured(c[0], c[1], c[2]);
+        }
+    EXPECT_GT(yellow, 1500u);
+
+    scribola_layout::DocLayout layout;
+    scribola_pdf::PdfOptions options;
+    std::set<std::uint32_t> none;
+    scribola_pdf::Exporter ex(doc, layout, options, none);
+    auto writer = drevik_pdf::write::Writer::new_with_language({}, {}, std::nullopt);
+    auto& surface = writer.start_page(100, 100);
+    ex.draw_item(surface, items[0]);
+    ex.draw_item(surface, items[0]); // drawn twice, embedded once
+    auto pdf = std::move(writer).finish();
+    ASSERT_TRUE(pdf);
+    pdf_peers::TempDir dir("scribola-emoji");
+    auto path = dir.write("emoji.pdf", *pdf);
+    EXPECT_EQ(pdf_peers::qpdf_problems(path), "");
+    auto list = pdf_peers::run("pdfimages -list " + pdf_peers::shell_quoted(path)).out;
+    // Two uses of one image object (each listed with its soft mask).
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 6) << list;
+    EXPECT_EQ(occurrences(*pdf, "/Subtype /Image /ColorSpace /DeviceRGB"), 1u);
+    ASSERT_EQ(pdf_peers::run("pdftoppm -r 144 -png -singlefile " + pdf_peers::shell_quoted(path) + ' ' +
+                             pdf_peers::shell_quoted(dir.path / "peer")).status, 0);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    const auto peer_png = pdf_peers::read_file(dir.path / "peer.png");
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, peer_png.data(), peer_png.size()));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> peer(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, peer.data(), 0, nullptr));
+    std::size_t peer_yellow = 0, same = 0;
+    for (std::uint32_t y = 0; y < 200; ++y)
+        for (std::uint32_t x = 0; x < 200; ++x) {
+            const auto* p = &peer[(std::size_t(y) * image.width + x) * 4];
+            const bool a = coloured(p[0], p[1], p[2]), b = [&] { auto c = ours.rgb(x, y); return coloured(c[0], c[1], c[2]); }();
+            peer_yellow += a;
+            same += a && b;
+        }
+    EXPECT_GT(peer_yellow, 1500u);
+    EXPECT_GT(same, peer_yellow * 9 / 10);
 }

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "scribola_fonts/color.hpp"
 #include "scribola_fonts/outline.hpp"
 #include "scribola_fonts/user.hpp"
 
@@ -108,6 +109,12 @@ public:
     // faces that need their instructions to come out right; empty for a glyph
     // without one or one that cannot be drawn.
     Path glyph_outline(uint32_t glyph) const;
+    // Whether the face carries colour glyphs (a COLR, sbix or CBDT table).
+    bool has_color_glyphs() const;
+    // The glyph in colour: its COLR layers, else its bitmap from the colour
+    // strike the reader picks for `size` pixels per em (64 when not a
+    // positive finite number, at most 4,096); nothing for a plain glyph.
+    std::optional<ColorGlyph> color_glyph(uint32_t glyph, float size) const;
     // The font reader's view of the face, opened on first use; private.
     struct Reader;
     Reader* reader() const;

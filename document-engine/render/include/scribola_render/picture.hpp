@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scribola_doc/document.hpp"
+#include "scribola_fonts/fontdb.hpp"
 #include "scribola_layout/display.hpp"
 #include "scribola_layout/shape.hpp"
 #include "scribola_metafile/picture.hpp"
@@ -54,6 +55,21 @@ std::vector<scribola_layout::para::ShapedGlyph> shape_text(const scribola_fonts:
 // rectangles read it).
 std::vector<scribola_layout::display::ArtSeg> shape_path(scribola_doc::drawing::ShapeKind kind, double x0, double y0,
                                                          double x1, double y1, std::optional<std::uint32_t> adjust);
+
+// A colour glyph as the painters keep it: the face's colour data, and a
+// strike bitmap as a premultiplied RGBA pixmap.
+struct ColorGlyphEntry {
+    scribola_fonts::fontdb::ColorGlyph glyph;
+    std::optional<Pixmap> pixmap;
+};
+using SharedColorGlyph = std::shared_ptr<const ColorGlyphEntry>;
+// The strike size asked for at `ppem` pixels per em: sizes in half-octave
+// steps from 8 to 4,096 (64 when not a positive finite number).
+std::uint32_t strike_size(double ppem);
+// The colour glyph of a face with colour glyphs, read once per face, glyph
+// and strike size; null for a plain glyph. The cache holds at most 64 MiB and
+// 4,096 glyphs and is emptied whole when full.
+SharedColorGlyph cached_color_glyph(const scribola_fonts::fontdb::FontFace& face, std::uint32_t glyph, double ppem);
 
 // One band of a shape's shadow or glow: its colour and opacity, how far it
 // grows the shape and how far it moves it. Shadow bands come first.
