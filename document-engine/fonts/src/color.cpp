@@ -7,7 +7,6 @@
 
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
-#include FT_COLOR_H
 
 namespace scribola_fonts::fontdb {
 
@@ -43,6 +42,32 @@ Path y_up(Path p) {
         for (int i = 1; i < 6; i += 2) el.pts[size_t(i)] = -el.pts[size_t(i)];
     }
     return p;
+}
+
+// The layers (glyph, palette index) of a version 0 base glyph; false when the
+// glyph has none or its layer records run past the table.
+bool colr0_layers(std::string_view t, uint32_t glyph, std::vector<std::pair<uint16_t, uint16_t>>& out) {
+    if (t.size() < 14 || glyph > 0xFFFF) return false;
+    const uint16_t bases = be16(t, 2), layers = be16(t, 12);
+    const uint32_t base_at = be32(t, 4), layer_at = be32(t, 8);
+    if (size_t(base_at) + 6 * size_t(bases) > t.size()) return false;
+    // Base glyph records are sorted by glyph id.
+    size_t lo = 0, hi = bases;
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        const uint16_t id = be16(t, base_at + 6 * mid);
+        if (id == glyph) {
+            const uint16_t first = be16(t, base_at + 6 * mid + 2), count = be16(t, base_at + 6 * mid + 4);
+            if (size_t(first) + count > layers || size_t(layer_at) + 4 * (size_t(first) + count) > t.size())
+                return false;
+            for (size_t k = first; k < size_t(first) + count; ++k)
+                out.emplace_back(be16(t, layer_at + 4 * k), be16(t, layer_at + 4 * k + 2));
+            return true;
+        }
+        if (id < glyph) lo = mid + 1;
+        else hi = mid;
+    }
+    return false;
 }
 
 } // namespace
@@ -115,22 +140,21 @@ std::optional<ColorGlyph> FontFace::color_glyph(uint32_t glyph, float size) cons
     FT_ULong colr_len = 0;
     if (has_table(f, tag("COLR"), &colr_len) && colr_len >= 14) {
         // Version 0 layers: each layer glyph filled with its palette colour.
-        Recorder rec;
-        rec.palette = cpal_palette(table_bytes(f, tag("CPAL")));
-        FT_LayerIterator it{};
-        FT_UInt layer_glyph = 0, color_index = 0;
-        std::vector<std::pair<FT_UInt, FT_UInt>> layers;
-        while (layers.size() <= Recorder::max_ops &&
-               FT_Get_Color_Glyph_Layer(f, glyph, &layer_glyph, &color_index, &it))
-            layers.emplace_back(layer_glyph, color_index);
-        if (!layers.empty()) {
+        const std::string colr = table_bytes(f, tag("COLR"));
+        std::vector<std::pair<uint16_t, uint16_t>> layers;
+        const bool found = colr0_layers(colr, glyph, layers);
+        if (found) {
+            Recorder rec;
+            rec.palette = cpal_palette(table_bytes(f, tag("CPAL")));
             g.unlock();
+            bool ok = true;
             for (auto [lg, ci] : layers) {
                 rec.push(color_op::PushClip{y_up(glyph_outline(lg))});
-                rec.push(color_op::Solid{rec.color(uint16_t(std::min<FT_UInt>(ci, 0xFFFF)), 1)});
+                rec.push(color_op::Solid{rec.color(ci, 1)});
                 rec.push(color_op::PopClip{});
+                if (rec.overflow) ok = false;
             }
-            if (!rec.overflow) return ColorGlyph{std::move(rec.ops)};
+            if (ok && !layers.empty()) return ColorGlyph{std::move(rec.ops)};
             g.lock();
         }
     }
