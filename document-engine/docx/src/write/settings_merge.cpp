@@ -149,11 +149,14 @@ std::string merge_settings(std::string_view kept, std::string_view fresh) {
         }
     }
     std::vector<bool> claimed(n_children.size(), false);
+    // A lambda may not name a structured binding before C++20's later rules
+    // (clang 14): it takes the children through a plain reference.
+    const auto& fresh_children = n_children;
     auto claim = [&](std::string_view name) -> const Child* {
-        for (std::size_t i = 0; i < n_children.size(); ++i)
-            if (!claimed[i] && n_children[i].name == name) {
+        for (std::size_t i = 0; i < fresh_children.size(); ++i)
+            if (!claimed[i] && fresh_children[i].name == name) {
                 claimed[i] = true;
-                return &n_children[i];
+                return &fresh_children[i];
             }
         return nullptr;
     };
