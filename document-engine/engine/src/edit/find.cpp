@@ -330,7 +330,7 @@ CmdResult advanced_find(Session& s, const jsonkit::Value& args) {
     const StoryRef story = in == "main" ? StoryRef::body() : start.story;
     SEVO_TRY(auto results, match_ranges(s, story));
     if (in == "selection")
-        std::erase_if(results, [&](const auto& m) { return m.first < start || m.second > end; });
+        std::erase_if(results, [&, from = start, to = end](const auto& m) { return m.first < from || m.second > to; });
     if (auto h = p::boolean(args, "highlight")) {
         s.find_highlight = *h;
         s.highlight_cache.reset();
