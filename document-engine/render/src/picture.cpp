@@ -178,15 +178,20 @@ void draw_picture(cairo_t* cr, const scribola_doc::Document& doc, const Draw::Pi
     const auto& px = **pm;
     const auto win = mf::place::crop_window(crop);
     const double pw = std::max<double>(px.width, 1), ph = std::max<double>(px.height, 1);
-    // Only the pixels the crop window shows (and one around for sampling)
-    // are converted for cairo.
-    const auto cx0 = std::uint32_t(std::clamp(std::floor(win.left * pw) - 1, 0.0, pw - 1));
-    const auto cy0 = std::uint32_t(std::clamp(std::floor(win.top * ph) - 1, 0.0, ph - 1));
-    const auto cx1 = std::uint32_t(std::clamp(std::ceil((win.left + win.width) * pw) + 1, cx0 + 1.0, pw));
-    const auto cy1 = std::uint32_t(std::clamp(std::ceil((win.top + win.height) * ph) + 1, cy0 + 1.0, ph));
     // Where the whole pixmap lands so that the window fills the rectangle.
     const double sx = (x1 - x0) / (win.width * pw), sy = (y1 - y0) / (win.height * ph);
     const double ox = x0 - sx * win.left * pw, oy = y0 - sy * win.top * ph;
+    // Only the pixels the crop window shows within the visible part of the
+    // page (and one around for sampling) are converted for cairo, so the
+    // bands of one render share the work.
+    const double vx0 = std::max(x0, v.x0), vy0 = std::max(y0, v.y0), vx1 = std::min(x1, v.x1), vy1 = std::min(y1, v.y1);
+    const double wx0 = std::max(win.left * pw, (vx0 - ox) / sx), wx1 = std::min((win.left + win.width) * pw, (vx1 - ox) / sx);
+    const double wy0 = std::max(win.top * ph, (vy0 - oy) / sy), wy1 = std::min((win.top + win.height) * ph, (vy1 - oy) / sy);
+    if (!std::isfinite(wx0) || !std::isfinite(wx1) || !std::isfinite(wy0) || !std::isfinite(wy1)) return;
+    const auto cx0 = std::uint32_t(std::clamp(std::floor(wx0) - 1, 0.0, pw - 1));
+    const auto cy0 = std::uint32_t(std::clamp(std::floor(wy0) - 1, 0.0, ph - 1));
+    const auto cx1 = std::uint32_t(std::clamp(std::ceil(wx1) + 1, cx0 + 1.0, pw));
+    const auto cy1 = std::uint32_t(std::clamp(std::ceil(wy1) + 1, cy0 + 1.0, ph));
     const bool faded = std::isfinite(pic.alpha) && std::max(pic.alpha, 0.0f) < 1;
     if (faded) cairo_push_group(cr);
     image_fill(cr, px, cx0, cy0, cx1, cy1, ox + sx * cx0, oy + sy * cy0, ox + sx * cx1, oy + sy * cy1, x0, y0, x1, y1);
