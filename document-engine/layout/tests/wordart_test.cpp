@@ -223,3 +223,24 @@ TEST(WordArtEffects, LayersInPaintingOrder) {
 }
 
 } // namespace wordart_test
+
+namespace wordart_test {
+
+TEST(SegPath, OneElementASegmentInOrder) {
+    using scribola_doc::graphic::PathSeg;
+    namespace g = scribola_doc::graphic;
+    const std::vector<PathSeg> square{{g::MoveSeg{0, 0}}, {g::LineSeg{10, 0}}, {g::LineSeg{10, 10}},
+                                      {g::CubicSeg{8, 12, 2, 12, 0.1f, 10}}, {g::CloseSeg{}}};
+    const auto p = scribola_layout::display::seg_path(square);
+    ASSERT_EQ(p.size(), 5u);
+    const ArtSeg::Kind kinds[] = {ArtSeg::Move, ArtSeg::Line, ArtSeg::Line, ArtSeg::Cubic, ArtSeg::Close};
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(p[i].kind, kinds[i]);
+    EXPECT_EQ(p[3].pts[4], double(0.1f)); // widened, not rounded
+    // A path that starts with a line is kept as it is.
+    const auto open = scribola_layout::display::seg_path({{g::LineSeg{3, 4}}});
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].kind, ArtSeg::Line);
+    EXPECT_TRUE(scribola_layout::display::seg_path({}).empty());
+}
+
+} // namespace wordart_test

@@ -149,13 +149,7 @@ bool PathBuilder::drawable() const {
 }
 
 void append_segs(PathBuilder& b, const std::vector<scribola_doc::graphic::PathSeg>& segs) {
-    using namespace scribola_doc::graphic;
-    for (const auto& s : segs) {
-        if (const auto* m = std::get_if<MoveSeg>(&s.seg)) b.move(m->x, m->y);
-        else if (const auto* l = std::get_if<LineSeg>(&s.seg)) b.line(l->x, l->y);
-        else if (const auto* c = std::get_if<CubicSeg>(&s.seg)) b.cubic(c->x1, c->y1, c->x2, c->y2, c->x, c->y);
-        else b.close();
-    }
+    append_art(b, scribola_layout::display::seg_path(segs));
 }
 
 void append_art(PathBuilder& b, const std::vector<scribola_layout::display::ArtSeg>& segs) {

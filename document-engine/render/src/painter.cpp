@@ -104,16 +104,6 @@ void stroke_style(cairo_t* cr, double width, std::vector<double> dash, cairo_lin
     else cairo_set_dash(cr, nullptr, 0, 0);
 }
 
-void append_segs(cairo_t* cr, const std::vector<scribola_doc::graphic::PathSeg>& segs) {
-    using namespace scribola_doc::graphic;
-    for (const auto& s : segs) {
-        if (const auto* m = std::get_if<MoveSeg>(&s.seg)) cairo_move_to(cr, m->x, m->y);
-        else if (const auto* l = std::get_if<LineSeg>(&s.seg)) cairo_line_to(cr, l->x, l->y);
-        else if (const auto* c = std::get_if<CubicSeg>(&s.seg)) cairo_curve_to(cr, c->x1, c->y1, c->x2, c->y2, c->x, c->y);
-        else if (cairo_has_current_point(cr)) cairo_close_path(cr);
-    }
-}
-
 void draw_line(cairo_t* cr, const Draw::LineSeg& l, const Transform& t, const RenderOptions& o) {
     set_transform(cr, t);
     source(cr, o.ink_text(l.color, l.background), quantised(l.alpha));
@@ -238,7 +228,7 @@ void draw_item(cairo_t* cr, const scribola_doc::Document& doc, const Draw& item,
         if (sp->segs.empty()) return;
         set_transform(cr, t);
         cairo_new_path(cr);
-        append_segs(cr, sp->segs);
+        append_elements(cr, seg_path(sp->segs));
         if (sp->fill) {
             paint_source(cr, *sp->fill, o);
             cairo_fill_preserve(cr);
