@@ -90,6 +90,13 @@ TEST(WordArtWarp, PathsBentAndCutIntoSteps) {
     EXPECT_EQ(warp_path(straight(0, 0, 100, 0), {0, 0, 96, 10}, wave).size(), 101u);
     EXPECT_EQ(warp_path(straight(0, 0, 1000, 0), {0, 0, 96, 10}, wave).size(), 257u);
     EXPECT_TRUE(warp_path({}, {0, 0, 96, 10}, wave).empty());
+    // However many long lines, the bent path stops at 250,000 elements.
+    ArtPathSegs many;
+    for (int i = 0; i < 5000; ++i) {
+        many.push_back({ArtSeg::Move, {0, 0, 0, 0, 0, 0}});
+        many.push_back({ArtSeg::Line, {1000, 0, 0, 0, 0, 0}});
+    }
+    EXPECT_EQ(warp_path(many, {0, 0, 96, 10}, wave).size(), 250000u);
     // Zero width counts as 0.001: no division by zero.
     for (const auto& s : warp_path(straight(5, 0, 5, 10), {5, 0, 5, 10}, wave))
         EXPECT_TRUE(std::isfinite(s.pts[0]) && std::isfinite(s.pts[1]));

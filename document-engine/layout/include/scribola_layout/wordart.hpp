@@ -62,7 +62,8 @@ struct Warp {
 
 // The path bent through the warp, its points read against the box (x0, y0,
 // x1, y1) of the unwarped text: curves flattened within 0.05 pt, lines cut
-// into steps of 1/96 of the width (at most 256 a line).
+// into steps of 1/96 of the width (at most 256 a line); at most 250,000
+// elements in all.
 Path warp_path(const Path& path, std::array<double, 4> bounds, const Warp& warp);
 
 // The effects a run is drawn with: its own, over those its legacy outline,

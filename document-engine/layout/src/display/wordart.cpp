@@ -15,6 +15,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTolerance = 0.05;
 constexpr std::size_t kMaxSteps = 256;
+// A bent path holds at most this many elements: every line of it may be cut
+// into 256 steps, so a large hostile path could otherwise grow without end.
+constexpr std::size_t kMaxWarped = 250'000;
 
 std::array<double, 4> path_bounds(const Path& path) {
     std::array<double, 4> b{INFINITY, INFINITY, -INFINITY, -INFINITY};
@@ -177,7 +180,7 @@ Path warp_path(const Path& path, std::array<double, 4> bounds, const Warp& warp)
         double steps = std::ceil(std::hypot(dx, dy) / step);
         if (!(steps >= 1)) steps = 1;
         const std::size_t n = std::size_t(std::min<double>(steps, kMaxSteps));
-        for (std::size_t k = 1; k <= n; ++k) {
+        for (std::size_t k = 1; k <= n && out.size() < kMaxWarped; ++k) {
             const auto q = map((*last)[0] + dx * double(k) / n, (*last)[1] + dy * double(k) / n);
             out.push_back({ArtSeg::Line, {q[0], q[1], 0, 0, 0, 0}});
         }
@@ -185,6 +188,7 @@ Path warp_path(const Path& path, std::array<double, 4> bounds, const Warp& warp)
     };
     double cx = 0, cy = 0; // the flattening's current point
     for (const auto& s : path) {
+        if (out.size() >= kMaxWarped) break;
         switch (s.kind) {
         case ArtSeg::Move: {
             const auto q = map(s.pts[0], s.pts[1]);
