@@ -321,6 +321,12 @@ TEST(RenderVsPdf, ColourEmojiInBothPainters) {
     ASSERT_TRUE(cg && cg->pixmap);
     EXPECT_EQ(cached_color_glyph(*face, id, 79).get(), cg.get()); // one strike size for both
     EXPECT_FALSE(cached_color_glyph(*scribola_fonts::fontdb::default_face(), 5, 80));
+    // 4,096 glyphs fill the cache, plain ones too: the next empties it.
+    for (std::uint32_t g = 0; g < 4096; ++g) cached_color_glyph(*face, 0x100000 + g, 80);
+    auto again = cached_color_glyph(*face, id, 80);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again.get(), cg.get());
+    EXPECT_EQ(again->pixmap->pixels, cg->pixmap->pixels);
     Draw::Glyphs run;
     run.face = face.get();
     run.size = 40;
