@@ -1,4 +1,5 @@
 // Building a face from font bytes, and the queries of a loaded face.
+#include "reader.hpp"
 #include "internal.hpp"
 
 #include <hb-ot.h>
@@ -15,6 +16,8 @@ namespace {
 std::atomic<uint32_t> next_face_id{1};
 constexpr uint64_t cmap_walk_budget = 4456448;
 } // namespace
+
+FontFace::FontFace() = default;
 
 FontFace::~FontFace() {
     if (shaper_instance_) hb_font_destroy(shaper_instance_);

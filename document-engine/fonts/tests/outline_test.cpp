@@ -52,3 +52,56 @@ TEST(GlyphOutline, DatabaseOutlinesAreYDownAndCached) {
     EXPECT_EQ(a->back().kind, PathEl::Close);
     EXPECT_TRUE(db.outline(*face, face->glyph_for(U' '))->empty());
 }
+
+TEST(GlyphOutline, ReaderContoursAcrossFormatsAndFailures) {
+    // A TrueType face (quadratic contours) and a CFF one (cubic contours).
+    auto cff_bytes = read_font_file("/usr/share/fonts/opentype/inter/Inter-Regular.otf");
+    ASSERT_TRUE(cff_bytes);
+    auto owner = std::make_shared<const std::string>(std::move(*cff_bytes));
+    struct Case {
+        FacePtr face;
+        PathEl::Kind curve;
+    } cases[] = {{default_face(), PathEl::Quad},
+                 {build_face({*owner, owner}, 0, "Inter", "Regular", "Inter", {}), PathEl::Cubic}};
+    for (const auto& f : cases) {
+        ASSERT_TRUE(f.face);
+        const uint32_t o = f.face->glyph_for(U'o');
+        const auto path = f.face->glyph_outline(o);
+        ASSERT_FALSE(path.empty());
+        // Every contour opens with a move and ends with a close.
+        bool open = false, curved = false;
+        for (const auto& el : path) {
+            if (el.kind == PathEl::Move) {
+                EXPECT_FALSE(open);
+                open = true;
+            } else if (el.kind == PathEl::Close) {
+                EXPECT_TRUE(open);
+                open = false;
+            } else {
+                EXPECT_TRUE(open);
+                curved = curved || el.kind == f.curve;
+            }
+        }
+        EXPECT_FALSE(open);
+        EXPECT_TRUE(curved);
+        // Drawn anew each time, the same each time.
+        EXPECT_EQ(f.face->glyph_outline(o), path);
+        // Beyond the font's glyphs: nothing to draw.
+        EXPECT_TRUE(f.face->glyph_outline(0xFFFFFF).empty());
+    }
+}
+
+TEST(GlyphOutline, CacheEmptiesAtItsEntryBound) {
+    auto face = default_face();
+    ASSERT_TRUE(face);
+    auto own = FontDb::with_font_dirs({});
+    auto& db = *own;
+    const auto first = db.outline(*face, 0x100000);
+    EXPECT_EQ(db.outline(*face, 0x100000).get(), first.get());
+    // 50,000 entries, whatever their size, fill the cache: the next one
+    // empties it, so the first is drawn again.
+    for (uint32_t g = 1; g < 50000; ++g) db.outline(*face, 0x100000 + g);
+    EXPECT_EQ(db.outline(*face, 0x100000).get(), first.get());
+    db.outline(*face, 0x100000 + 50000);
+    EXPECT_NE(db.outline(*face, 0x100000).get(), first.get());
+}

@@ -350,7 +350,16 @@ Attempt pass(const scribola_doc::Document& doc, const scribola_layout::DocLayout
             s.fill(bg, pdf::Rgb{color->r, color->g, color->b}, 1.0);
             s.end_marked();
         }
-        // The page picture and the text watermark have no drawer yet.
+        if (doc.settings->page_picture) {
+            s.begin_artifact();
+            ex.page_picture(s, page_side(pl.content_width), page_side(page.height));
+            s.end_marked();
+        }
+        if (doc.settings->watermark) {
+            s.begin_watermark_artifact();
+            ex.watermark(s, page_side(pl.content_width), page_side(page.height), page);
+            s.end_marked();
+        }
         for (const auto& items : shown.margins) {
             s.begin_artifact();
             for (const auto& item : items) ex.draw_item(s, item);

@@ -10,12 +10,14 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "scribola_doc/document.hpp"
 #include "scribola_fonts/fontdb.hpp"
 #include "scribola_layout/display.hpp"
 #include "scribola_layout/page.hpp"
+#include "scribola_render/picture.hpp"
 
 namespace scribola_pdf {
 
@@ -31,6 +33,13 @@ struct LinkRect {
 struct CachedFont {
     const Face* face = nullptr;
     std::optional<pdf::Font> font;
+};
+
+// A metafile of the export: its parsed picture and its bitmaps as the
+// writer's images (none for a bitmap that could not be made one).
+struct VectorImages {
+    scribola_render::SharedVector vector;
+    std::vector<std::optional<pdf::Image>> images;
 };
 
 struct Exporter {
@@ -52,18 +61,31 @@ struct Exporter {
     std::vector<LinkRect> links;
     std::optional<std::map<std::string, scribola_doc::Pos>> bookmarks;
     std::vector<PagePlacement> placements; // by output position
+    // Pictures by media name, made once per export; none: could not be made.
+    std::map<std::string, std::optional<pdf::Image>> images;
+    std::map<std::string, std::shared_ptr<const VectorImages>> vectors;
 
     // Painter.
     std::vector<Draw> item_display(const scribola_layout::Page& page, const scribola_layout::Placed& placed,
                                    const scribola_layout::display::DisplayOptions& opts) const;
     void draw_item(pdf::Surface& s, const Draw& item);
     void draw_picture(pdf::Surface& s, const Draw::Picture& pic);
+    std::shared_ptr<const VectorImages> vector_of(pdf::Surface& s, const std::string& name);
+    std::optional<pdf::Image> image_of(pdf::Surface& s, const std::string& name);
+    void vector_text(pdf::Surface& s, const scribola_metafile::Text& text, const scribola_metafile::Affine& m);
+    // The page picture and the text watermark behind a page's content.
+    void page_picture(pdf::Surface& s, double width, double height);
+    void watermark(pdf::Surface& s, double width, double height, const scribola_layout::Page& page);
     void draw_tagged(pdf::Surface& s, const Draw& item);
 
     // Text.
     std::optional<pdf::Font> font_for(const Face& face);
     std::shared_ptr<const std::unordered_map<std::uint32_t, char32_t>> glyph_chars(const Face& face);
     void draw_glyph_run(pdf::Surface& s, const Draw::Glyphs& run, const std::vector<Draw::Glyph>& glyphs);
+    // A run of a face with colour glyphs: its text unseen, its colour glyphs
+    // from their layers or bitmaps, the others filled from their outlines.
+    void draw_color_run(pdf::Surface& s, const Draw::Glyphs& run);
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, std::optional<pdf::Image>> color_images;
 
     // Structure.
     std::vector<pdf::OutlineItem> build_outline(const std::vector<std::uint32_t>& pages);

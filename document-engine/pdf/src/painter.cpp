@@ -3,7 +3,7 @@
 #include "exporter.hpp"
 
 #include "scribola_doc/shape_effects.hpp"
-#include "scribola_render/pixmap.hpp"
+#include "scribola_layout/wordart.hpp"
 
 #include <cmath>
 
@@ -164,13 +164,39 @@ void draw_shape(pdf::Surface& s, const Draw::Shape& sh) {
     if (outlined) s.stroke(*path, shape_outline(*sh.stroke, sh.stroke_width, sh.dash, sh.cap));
 }
 
+// Text drawn as outlines: its effect layers, then its fill and outline.
 void draw_wordart(pdf::Surface& s, const Draw::ArtPath& art) {
-    // The layers of text effects have no builder yet: the letters are filled
-    // in their colour.
-    PathBuilder b;
-    append_art(b, art.path);
-    if (b.points < 2 || !b.drawable()) return;
-    s.fill(b.path, rgb(art.color), opacity(art.alpha));
+    using scribola_layout::wordart::ArtLayer;
+    for (const auto& layer : scribola_layout::wordart::art_layers(art.path, art.effects, art.color, art.alpha)) {
+        PathBuilder b;
+        append_art(b, layer.path);
+        if (b.points < 2 || !b.drawable()) continue;
+        if (const auto* solid = std::get_if<ArtLayer::Solid>(&layer.brush)) {
+            if (const auto* st = std::get_if<ArtLayer::Stroke>(&layer.paint)) {
+                pdf::Stroke stroke;
+                stroke.color = rgb(solid->color);
+                stroke.opacity = opacity(solid->alpha);
+                stroke.width = st->width;
+                stroke.join = pdf::Join::Round;
+                stroke.cap = pdf::Cap::Round;
+                s.stroke(b.path, stroke);
+            } else {
+                s.fill(b.path, rgb(solid->color), opacity(solid->alpha));
+            }
+            continue;
+        }
+        // A gradient: its colours as a shading, its opacity (the stops'
+        // strongest) for the whole layer.
+        const auto& lin = std::get<ArtLayer::Linear>(layer.brush);
+        pdf::Axial axial{lin.x0, lin.y0, lin.x1, lin.y1, {}};
+        double alpha = 0;
+        for (const auto& st : lin.stops) {
+            axial.stops.push_back({std::clamp<double>(st.pos, 0, 1), rgb(st.color)});
+            alpha = std::max<double>(alpha, opacity(st.alpha));
+        }
+        if (axial.stops.empty()) continue;
+        s.fill(b.path, axial, alpha);
+    }
 }
 
 // The children turned and mirrored about the centre, each drawn by `draw`.
@@ -211,43 +237,12 @@ std::vector<Draw> Exporter::item_display(const scribola_layout::Page& page,
     return page_display(doc, view, opts);
 }
 
-// A picture of the document's media in its box: decoded once per media
-// buffer, the cropped part only, unpremultiplied for the image stream.
-void Exporter::draw_picture(pdf::Surface& s, const Draw::Picture& pic) {
-    const Box& r = pic.rect;
-    if (!usable(r.x) || !usable(r.y) || !usable(r.width) || !usable(r.height) || !(r.width > 0) || !(r.height > 0))
-        return;
-    auto pm = scribola_render::cached_pixmap(doc.media, pic.data);
-    if (!pm || !*pm)
-        return;
-    const auto& px = **pm;
-    auto frac = [](float v) { return std::isfinite(v) ? std::clamp<double>(v, 0, 1) : 0.0; };
-    const double l = frac(pic.crop[0]), t = frac(pic.crop[1]), rr = frac(pic.crop[2]), b = frac(pic.crop[3]);
-    if (l + rr >= 1 || t + b >= 1)
-        return;
-    const auto x0 = std::uint32_t(std::floor(l * px.width)), y0 = std::uint32_t(std::floor(t * px.height));
-    const auto x1 = std::max(x0 + 1, std::uint32_t(std::ceil((1 - rr) * px.width)));
-    const auto y1 = std::max(y0 + 1, std::uint32_t(std::ceil((1 - b) * px.height)));
-    const std::uint32_t w = std::min(x1, px.width) - x0, h = std::min(y1, px.height) - y0;
-    if (w == 0 || h == 0)
-        return;
-    std::string rgba(std::size_t(w) * h * 4, '\0');
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x) {
-            const auto* p = px.pixels.data() + ((std::size_t(y0) + y) * px.width + x0 + x) * 4;
-            char* o = rgba.data() + (std::size_t(y) * w + x) * 4;
-            const unsigned a = p[3];
-            for (int c = 0; c < 3; ++c)
-                o[c] = char(a == 0 ? 0 : a == 255 ? p[c] : std::min(255u, (p[c] * 255u + a / 2) / a));
-            o[3] = char(a);
-        }
-    s.image_rgba(w, h, rgba, r.x, r.y, r.width, r.height, opacity(pic.alpha));
-}
-
 void Exporter::draw_item(pdf::Surface& s, const Draw& item) {
     if (const auto* g = item.as<Draw::Glyphs>()) {
         const auto& glyphs = g->glyphs;
-        if (!glyphs.empty() && std::isfinite(g->scale) && g->scale > 0 && std::fabs(g->scale - 1) > 0.0001) {
+        if (g->face && g->alpha > 0 && g->face->has_color_glyphs()) {
+            draw_color_run(s, *g);
+        } else if (!glyphs.empty() && std::isfinite(g->scale) && g->scale > 0 && std::fabs(g->scale - 1) > 0.0001) {
             const double sc = g->scale, x0 = glyphs.front().x;
             auto copy = glyphs;
             for (auto& gl : copy) gl.x = float(x0 + (gl.x - x0) / sc);

@@ -12,36 +12,11 @@ using scribola_layout::display::Paint;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-// The distance of a quarter circle's control points from its corner, as a
-// fraction of the radius, subtracted from one.
-constexpr double kCorner = 0.44771522;
-
 bool finite_small(double v) { return std::isfinite(v) && std::fabs(v) < 1e6; }
 
 bool line_kind(ShapeKind k) {
     return k == ShapeKind::Line || k == ShapeKind::StraightConnector || k == ShapeKind::ElbowConnector ||
            k == ShapeKind::CurvedConnector;
-}
-
-void ellipse(pdf::Path& p, double cx, double cy, double rx, double ry) {
-    const double k = 0.5522847498;
-    p.move_to(cx + rx, cy);
-    p.curve_to(cx + rx, cy + ry * k, cx + rx * k, cy + ry, cx, cy + ry);
-    p.curve_to(cx - rx * k, cy + ry, cx - rx, cy + ry * k, cx - rx, cy);
-    p.curve_to(cx - rx, cy - ry * k, cx - rx * k, cy - ry, cx, cy - ry);
-    p.curve_to(cx + rx * k, cy - ry, cx + rx, cy - ry * k, cx + rx, cy);
-    p.close();
-}
-
-void polygon(pdf::Path& p, std::initializer_list<std::pair<double, double>> pts) {
-    bool first = true;
-    for (auto [x, y] : pts) {
-        if (first) p.move_to(x, y);
-        else p.line_to(x, y);
-        first = false;
-    }
-    p.close();
 }
 
 } // namespace
@@ -54,75 +29,9 @@ std::optional<pdf::Path> preset_path(ShapeKind kind, float x, float y, float w, 
     } else if (!(w > 0 && h > 0)) {
         return std::nullopt;
     }
-    const double cx = x + w / 2.0, cy = y + h / 2.0, r = x + double(w), b = y + double(h);
-    pdf::Path p;
-    switch (kind) {
-    case ShapeKind::RoundedRectangle: {
-        const double f = adjustment ? std::min<std::uint32_t>(*adjustment, 50000) / 100000.0 : 0.16;
-        const double k = std::max<double>(std::min(w, h), 0) * f, c = k * kCorner;
-        p.move_to(x + k, y);
-        p.line_to(r - k, y);
-        p.curve_to(r - c, y, r, y + c, r, y + k);
-        p.line_to(r, b - k);
-        p.curve_to(r, b - c, r - c, b, r - k, b);
-        p.line_to(x + k, b);
-        p.curve_to(x + c, b, x, b - c, x, b - k);
-        p.line_to(x, y + k);
-        p.curve_to(x, y + c, x + c, y, x + k, y);
-        p.close();
-        break;
-    }
-    case ShapeKind::Ellipse: ellipse(p, cx, cy, w / 2.0, h / 2.0); break;
-    case ShapeKind::FlowchartOr:
-        ellipse(p, cx, cy, w / 2.0, h / 2.0);
-        p.move_to(x, cy);
-        p.line_to(r, cy);
-        p.move_to(cx, y);
-        p.line_to(cx, b);
-        break;
-    case ShapeKind::Triangle: polygon(p, {{cx, y}, {r, b}, {x, b}}); break;
-    case ShapeKind::RightTriangle: polygon(p, {{x, y}, {r, b}, {x, b}}); break;
-    case ShapeKind::Diamond: polygon(p, {{cx, y}, {r, cy}, {cx, b}, {x, cy}}); break;
-    case ShapeKind::Line:
-    case ShapeKind::StraightConnector:
-    case ShapeKind::ElbowConnector:
-    case ShapeKind::CurvedConnector:
-        p.move_to(x, y);
-        p.line_to(r, b);
-        break;
-    case ShapeKind::Arrow:
-    case ShapeKind::ArrowLeft:
-    case ShapeKind::ArrowUp:
-    case ShapeKind::ArrowDown: {
-        bool first = true;
-        for (auto [px, py] : scribola_doc::wrap::arrow_outline(kind, w, h)) {
-            if (first) p.move_to(x + px * double(w), y + py * double(h));
-            else p.line_to(x + px * double(w), y + py * double(h));
-            first = false;
-        }
-        p.close();
-        break;
-    }
-    case ShapeKind::Star:
-        for (int i = 0; i < 10; ++i) {
-            const double a = i * kPi / 5 - kPi / 2, q = i % 2 ? 0.4 : 1.0;
-            const double px = cx + std::cos(a) * w / 2 * q, py = cy + std::sin(a) * h / 2 * q;
-            if (i == 0) p.move_to(px, py);
-            else p.line_to(px, py);
-        }
-        p.close();
-        break;
-    case ShapeKind::Heart:
-        p.move_to(cx, y + 0.3 * h);
-        p.curve_to(cx, y, x, y, x, y + 0.3 * h);
-        p.curve_to(x, y + 0.6 * h, cx - 0.1 * w, y + 0.75 * h, cx, b);
-        p.curve_to(cx + 0.1 * w, y + 0.75 * h, r, y + 0.6 * h, r, y + 0.3 * h);
-        p.curve_to(r, y, cx, y, cx, y + 0.3 * h);
-        p.close();
-        break;
-    default: polygon(p, {{x, y}, {r, y}, {r, b}, {x, b}}); break;
-    }
-    return p;
+    PathBuilder b;
+    append_art(b, scribola_render::shape_path(kind, x, y, x + double(w), y + double(h), adjustment));
+    return b.path;
 }
 
 std::optional<pdf::Path> rect_path(float x, float y, float w, float h) {
@@ -166,53 +75,29 @@ pdf::Stroke shape_outline(scribola_doc::props::Rgb color, float width, const std
     return st;
 }
 
-namespace {
-
-double effect_width(float w) { return std::isfinite(w) ? std::clamp<double>(w, 0.25, 200) : 0.75; }
-
-double effect_alpha(float transparency) {
-    return std::isfinite(transparency) ? 1 - std::clamp<double>(transparency, 0, 100) / 100 : 0.4;
-}
-
-} // namespace
-
 void draw_effects(pdf::Surface& s, ShapeKind kind, std::optional<std::uint32_t> adjustment, float x, float y,
                   float w, float h, const scribola_doc::effects::ShapeEffects& effects, bool filled,
                   bool outlined, float outline_width) {
-    const double ow = effect_width(outline_width);
-    auto layer = [&](const scribola_doc::props::Rgb& c, double o, double spread, double dx, double dy) {
-        const pdf::Rgb color{c.r, c.g, c.b};
+    const double ow = std::isfinite(outline_width) ? std::clamp<double>(outline_width, 0.25, 200) : 0.75;
+    for (const auto& band : scribola_render::effect_bands(effects)) {
+        const pdf::Rgb color{band.color.r, band.color.g, band.color.b};
         if (filled) {
-            const double sp = spread + (outlined ? ow / 2 : 0);
-            if (auto p = preset_path(kind, float(x - sp + dx), float(y - sp + dy), float(w + 2 * sp),
+            const double sp = band.spread + (outlined ? ow / 2 : 0);
+            if (auto p = preset_path(kind, float(x - sp + band.dx), float(y - sp + band.dy), float(w + 2 * sp),
                                      float(h + 2 * sp), adjustment))
-                s.fill(*p, color, o);
-            return;
+                s.fill(*p, color, band.alpha);
+            continue;
         }
-        const double t = 2 * spread + ow;
-        if (t <= 0.05) return;
-        if (auto p = preset_path(kind, float(x + dx), float(y + dy), w, h, adjustment)) {
+        const double t = 2 * band.spread + ow;
+        if (t <= 0.05) continue;
+        if (auto p = preset_path(kind, float(x + band.dx), float(y + band.dy), w, h, adjustment)) {
             pdf::Stroke st;
             st.color = color;
-            st.opacity = o;
+            st.opacity = band.alpha;
             st.width = t;
             s.stroke(*p, st);
         }
-    };
-    if (const auto& sh = effects.shadow) {
-        const double dist = std::isfinite(sh->distance) ? std::clamp<double>(sh->distance, 0, 200) : 0;
-        double dir = std::isfinite(sh->angle) ? std::clamp<double>(sh->angle, -1e6, 1e6) : 45;
-        dir = std::fmod(dir, 360.0);
-        if (dir < 0) dir += 360;
-        const double rad = dir * 3.14159265358979323846 / 180;
-        const double dx = dist * std::cos(rad), dy = dist * std::sin(rad);
-        for (auto [spread, o] : scribola_doc::effects::bands(-sh->blur / 2, sh->blur / 2,
-                                                              float(effect_alpha(sh->transparency))))
-            layer(sh->color, o, spread, dx, dy);
     }
-    if (const auto& g = effects.glow)
-        for (auto [spread, o] : scribola_doc::effects::bands(0, g->size, float(effect_alpha(g->transparency))))
-            layer(g->color, o, spread, 0, 0);
 }
 
 void PathBuilder::see(double x, double y) {
@@ -264,13 +149,7 @@ bool PathBuilder::drawable() const {
 }
 
 void append_segs(PathBuilder& b, const std::vector<scribola_doc::graphic::PathSeg>& segs) {
-    using namespace scribola_doc::graphic;
-    for (const auto& s : segs) {
-        if (const auto* m = std::get_if<MoveSeg>(&s.seg)) b.move(m->x, m->y);
-        else if (const auto* l = std::get_if<LineSeg>(&s.seg)) b.line(l->x, l->y);
-        else if (const auto* c = std::get_if<CubicSeg>(&s.seg)) b.cubic(c->x1, c->y1, c->x2, c->y2, c->x, c->y);
-        else b.close();
-    }
+    append_art(b, scribola_layout::display::seg_path(segs));
 }
 
 void append_art(PathBuilder& b, const std::vector<scribola_layout::display::ArtSeg>& segs) {

@@ -16,8 +16,8 @@
 
 #include "scribola_doc/document.hpp"
 #include "scribola_geom/picture.hpp"
+#include "scribola_render/picture.hpp"
 #include "scribola_render/pixmap.hpp"
-#include "scribola_fonts/direction.hpp"
 #include "scribola_fonts/word.hpp"
 #include "scribola_layout/page.hpp"
 #include "scribola_layout/shape.hpp"
@@ -90,19 +90,7 @@ void draw_watermark(cairo_t* cr, const scribola_doc::Document& doc, const scribo
     if (!wm || wm->text.empty()) return;
     auto resolved = scribola_fonts::word::resolve(wm->font, false, false);
     const auto& face = *resolved.face;
-    // Right-to-left text is shaped run by run in its own direction.
-    std::vector<scribola_layout::para::ShapedGlyph> glyphs;
-    bool rtl = false;
-    for (auto run : scribola_fonts::direction_runs(wm->text)) rtl = rtl || run.rtl;
-    if (rtl) {
-        for (auto run : scribola_fonts::direction_runs(wm->text)) {
-            auto part = scribola_layout::para::shape_run(
-                face, std::string_view(wm->text).substr(run.start, run.end - run.start), {}, nullptr, 0, run.rtl);
-            glyphs.insert(glyphs.end(), part.begin(), part.end());
-        }
-    } else {
-        glyphs = scribola_layout::para::shape_run(face, wm->text, {}, nullptr, 0, false);
-    }
+    const auto glyphs = shape_text(face, wm->text);
     const double upem = std::max(face.units_per_em, 1.0);
     double advance = 0;
     for (const auto& g : glyphs) advance += g.x_advance;

@@ -1,11 +1,12 @@
 // Glyph runs on the raster: outlines filled under each glyph's matrix, with
 // stem darkening and synthetic bold as a stroke and synthetic italic as a
-// slant. Colour glyphs are drawn from their outlines as well for now.
+// slant; colour glyphs from their layers or strike bitmaps.
 #include "painter.hpp"
 
 #include <cmath>
 
 #include "scribola_fonts/fontdb.hpp"
+#include "scribola_render/picture.hpp"
 
 namespace scribola_render {
 
@@ -39,8 +40,17 @@ void draw_glyph_run(cairo_t* cr, const Draw::Glyphs& run, const Transform& t, co
     const double hs = std::isfinite(run.scale) && run.scale > 0 ? run.scale : 1;
     const double skew = run.fake_italic ? -0.21 : 0;
     auto& db = scribola_fonts::fontdb::init_system_db();
+    const bool colour = face.has_color_glyphs();
     for (const auto& g : run.glyphs) {
         if (!(v.x0 - 100 <= g.x && g.x <= v.x1 && v.y0 <= g.y && g.y <= v.y1 + 200)) continue;
+        if (colour) {
+            if (auto cg = cached_color_glyph(face, g.id, ppem)) {
+                draw_color_glyph(cr, *cg, multiply(t, {hs * s, 0, skew * hs * s, s, g.x, g.y}), upem, color,
+                                 quantised(run.alpha));
+                cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, quantised(run.alpha));
+                continue;
+            }
+        }
         auto outline = db.outline(face, g.id);
         if (outline->empty()) continue;
         set_transform(cr, multiply(t, {hs * s, 0, skew * hs * s, s, g.x, g.y}));

@@ -8,6 +8,7 @@
 
 #include "scribola_doc/document.hpp"
 #include "scribola_fonts/word.hpp"
+#include "scribola_layout/wordart.hpp"
 
 namespace scribola_render {
 
@@ -60,26 +61,7 @@ void source(cairo_t* cr, Rgb c, double alpha) {
     cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
 }
 
-cairo_line_cap_t cap_of(scribola_doc::line_dash::LineCap cap) {
-    using C = scribola_doc::line_dash::LineCap;
-    return cap == C::Square ? CAIRO_LINE_CAP_SQUARE : cap == C::Round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT;
-}
-
-void stroke_style(cairo_t* cr, double width, std::vector<double> dash, cairo_line_join_t join,
-                  cairo_line_cap_t cap) {
-    cairo_set_line_width(cr, width);
-    cairo_set_miter_limit(cr, 4);
-    cairo_set_line_join(cr, join);
-    cairo_set_line_cap(cr, cap);
-    bool usable = !dash.empty();
-    double total = 0;
-    for (double d : dash) {
-        if (!(d >= 0) || !std::isfinite(d)) usable = false;
-        total += d;
-    }
-    if (usable && total > 0) cairo_set_dash(cr, dash.data(), int(dash.size()), 0);
-    else cairo_set_dash(cr, nullptr, 0, 0);
-}
+} // namespace
 
 // A display paint as the source; gradients in the items' coordinates.
 void paint_source(cairo_t* cr, const Paint& paint, const RenderOptions& o) {
@@ -99,14 +81,27 @@ void paint_source(cairo_t* cr, const Paint& paint, const RenderOptions& o) {
     stops(cairo_pattern_create_radial(r.cx, r.cy, 0, r.cx, r.cy, std::max(0.0f, r.radius)), r.stops);
 }
 
-void append_segs(cairo_t* cr, const std::vector<scribola_doc::graphic::PathSeg>& segs) {
-    using namespace scribola_doc::graphic;
-    for (const auto& s : segs) {
-        if (const auto* m = std::get_if<MoveSeg>(&s.seg)) cairo_move_to(cr, m->x, m->y);
-        else if (const auto* l = std::get_if<LineSeg>(&s.seg)) cairo_line_to(cr, l->x, l->y);
-        else if (const auto* c = std::get_if<CubicSeg>(&s.seg)) cairo_curve_to(cr, c->x1, c->y1, c->x2, c->y2, c->x, c->y);
-        else if (cairo_has_current_point(cr)) cairo_close_path(cr);
+namespace {
+
+cairo_line_cap_t cap_of(scribola_doc::line_dash::LineCap cap) {
+    using C = scribola_doc::line_dash::LineCap;
+    return cap == C::Square ? CAIRO_LINE_CAP_SQUARE : cap == C::Round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT;
+}
+
+void stroke_style(cairo_t* cr, double width, std::vector<double> dash, cairo_line_join_t join,
+                  cairo_line_cap_t cap) {
+    cairo_set_line_width(cr, width);
+    cairo_set_miter_limit(cr, 4);
+    cairo_set_line_join(cr, join);
+    cairo_set_line_cap(cr, cap);
+    bool usable = !dash.empty();
+    double total = 0;
+    for (double d : dash) {
+        if (!(d >= 0) || !std::isfinite(d)) usable = false;
+        total += d;
     }
+    if (usable && total > 0) cairo_set_dash(cr, dash.data(), int(dash.size()), 0);
+    else cairo_set_dash(cr, nullptr, 0, 0);
 }
 
 void draw_line(cairo_t* cr, const Draw::LineSeg& l, const Transform& t, const RenderOptions& o) {
@@ -208,7 +203,8 @@ void draw_item(cairo_t* cr, const scribola_doc::Document& doc, const Draw& item,
         return;
     }
     if (const auto* l = item.as<Draw::LineSeg>()) return draw_line(cr, *l, t, o);
-    if (item.as<Draw::Picture>() || item.as<Draw::Shape>()) return; // no raster drawer yet
+    if (const auto* pic = item.as<Draw::Picture>()) return draw_picture(cr, doc, *pic, t, v, o);
+    if (const auto* sh = item.as<Draw::Shape>()) return draw_shape(cr, *sh, t, v, o);
     if (const auto* pl = item.as<Draw::Polyline>()) {
         std::vector<Point> pts;
         for (const auto& p : pl->points)
@@ -232,7 +228,7 @@ void draw_item(cairo_t* cr, const scribola_doc::Document& doc, const Draw& item,
         if (sp->segs.empty()) return;
         set_transform(cr, t);
         cairo_new_path(cr);
-        append_segs(cr, sp->segs);
+        append_elements(cr, seg_path(sp->segs));
         if (sp->fill) {
             paint_source(cr, *sp->fill, o);
             cairo_fill_preserve(cr);
@@ -282,19 +278,39 @@ void draw_item(cairo_t* cr, const scribola_doc::Document& doc, const Draw& item,
         return;
     }
     if (const auto* art = item.as<Draw::ArtPath>()) {
-        // The text-effect layers have no builder yet: the letters are filled.
+        using scribola_layout::wordart::ArtLayer;
+        const auto layers = scribola_layout::wordart::art_layers(art->path, art->effects, art->color, art->alpha);
+        if (layers.empty()) return;
         double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-        for (const auto& s : art->path)
-            for (int i = 0; i + 1 < 6; i += 2)
-                if (s.kind != ArtSeg::Close && (i < 2 || (s.kind == ArtSeg::Quad && i < 4) || s.kind == ArtSeg::Cubic))
-                    x0 = std::min(x0, s.pts[i]), x1 = std::max(x1, s.pts[i]), y0 = std::min(y0, s.pts[i + 1]), y1 = std::max(y1, s.pts[i + 1]);
-        if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) return;
+        for (const auto& l : layers)
+            for (const auto& s : l.path)
+                if (s.kind != ArtSeg::Close)
+                    x0 = std::min(x0, s.pts[0]), x1 = std::max(x1, s.pts[0]), y0 = std::min(y0, s.pts[1]), y1 = std::max(y1, s.pts[1]);
         if (!v.touches(x0 - 200, y0 - 200, x1 + 200, y1 + 200)) return;
         set_transform(cr, t);
-        cairo_new_path(cr);
-        append_elements(cr, art->path);
-        source(cr, o.ink_text(art->color, art->background), quantised(art->alpha));
-        cairo_fill(cr);
+        for (const auto& l : layers) {
+            cairo_new_path(cr);
+            append_elements(cr, l.path);
+            if (const auto* s = std::get_if<ArtLayer::Solid>(&l.brush)) {
+                source(cr, o.ink_text(s->color, art->background), quantised(s->alpha));
+            } else {
+                const auto& lin = std::get<ArtLayer::Linear>(l.brush);
+                cairo_pattern_t* pat = cairo_pattern_create_linear(lin.x0, lin.y0, lin.x1, lin.y1);
+                for (const auto& st : lin.stops) {
+                    const auto c = o.ink(st.color);
+                    cairo_pattern_add_color_stop_rgba(pat, std::clamp(st.pos, 0.0f, 1.0f), c.r / 255.0, c.g / 255.0,
+                                                      c.b / 255.0, quantised(st.alpha));
+                }
+                cairo_set_source(cr, pat);
+                cairo_pattern_destroy(pat);
+            }
+            if (const auto* st = std::get_if<ArtLayer::Stroke>(&l.paint)) {
+                stroke_style(cr, st->width, {}, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_CAP_ROUND);
+                cairo_stroke(cr);
+            } else {
+                cairo_fill(cr);
+            }
+        }
         return;
     }
     if (const auto* mg = item.as<Draw::MarkGlyph>()) {

@@ -25,6 +25,21 @@ void draw_item(cairo_t* cr, const scribola_doc::Document& doc, const Draw& item,
 void draw_glyph_run(cairo_t* cr, const Draw::Glyphs& run, const Transform& t, const Visible& v,
                     const RenderOptions& options);
 
+struct ColorGlyphEntry;
+// A colour glyph under the glyph's transform (font units, y down), in the
+// text's colour where the glyph asks for it; false when there is nothing.
+bool draw_color_glyph(cairo_t* cr, const ColorGlyphEntry& glyph, const Transform& glyph_t, double upem, Rgb fg,
+                      double alpha);
+// A preset shape with its shadow, glow or soft edge, fill and outline.
+void draw_shape(cairo_t* cr, const Draw::Shape& shape, const Transform& t, const Visible& v,
+                const RenderOptions& options);
+// A picture of the document's media: a metafile as vectors, a raster picture
+// through its cached pixmap, else a grey box.
+void draw_picture(cairo_t* cr, const scribola_doc::Document& doc, const Draw::Picture& pic, const Transform& t,
+                  const Visible& v, const RenderOptions& options);
+// A display paint as the source, in dark-mode inks.
+void paint_source(cairo_t* cr, const scribola_layout::display::Paint& paint, const RenderOptions& options);
+
 // Appends a quadratic segment (as its cubic) and a glyph outline.
 void quad_to(cairo_t* cr, double cx, double cy, double x, double y);
 void append_outline(cairo_t* cr, const scribola_fonts::fontdb::Path& path);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "media_source.hpp"
 #include "scribola_geom/picture.hpp"
 
 namespace scribola_render {
@@ -90,26 +91,6 @@ Pixmap reduced(const Pixmap& src) {
                 out.pixels[(std::size_t(y) * out.width + x) * 4 + c] = std::uint8_t(sum[c] / count);
         }
     return out;
-}
-
-// Media buffers are told apart by their address, their size and a sample of
-// their bytes, so a buffer freed and another made at the same address is
-// not taken for it.
-struct Source {
-    const void* address = nullptr;
-    std::size_t size = 0;
-    std::uint64_t sample = 0;
-    bool operator==(const Source&) const = default;
-};
-
-Source source_of(const std::vector<std::uint8_t>& bytes) {
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&](std::size_t from, std::size_t to) {
-        for (std::size_t k = from; k < to; ++k) h = (h ^ bytes[k]) * 1099511628211ull;
-    };
-    mix(0, std::min<std::size_t>(bytes.size(), 4096));
-    mix(bytes.size() > 4096 ? std::max<std::size_t>(4096, bytes.size() - 4096) : bytes.size(), bytes.size());
-    return {bytes.data(), bytes.size(), h};
 }
 
 struct Entry {

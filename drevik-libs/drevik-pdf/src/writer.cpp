@@ -453,6 +453,12 @@ void Surface::glyphs(const GlyphRun& run) {
 void Surface::image_rgba(uint32_t width, uint32_t height, std::string_view pixels, double x,
                          double y, double w, double h, double opacity) {
     if (width == 0 || height == 0 || uint64_t(width) * height * 4 > pixels.size()) return;
+    if (auto im = add_rgba(width, height, pixels.substr(0, size_t(width) * height * 4)))
+        image(*im, x, y, w, h, opacity);
+}
+
+std::optional<Image> Surface::add_rgba(uint32_t width, uint32_t height, std::string_view pixels) {
+    if (width == 0 || height == 0 || uint64_t(width) * height * 4 != pixels.size()) return std::nullopt;
     std::string rgb, alpha;
     rgb.reserve(size_t(width) * height * 3);
     alpha.reserve(size_t(width) * height);
@@ -473,10 +479,27 @@ void Surface::image_rgba(uint32_t width, uint32_t height, std::string_view pixel
     }
     st.images.push_back("<< /Type /XObject /Subtype /Image /ColorSpace /DeviceRGB" + dims + mask +
                         "|" + detail::deflate(rgb));
+    return Image{uint32_t(st.images.size() - 1), width, height};
+}
+
+std::optional<Image> Surface::add_jpeg(std::string_view data, uint32_t width, uint32_t height,
+                                       uint32_t components) {
+    if (width == 0 || height == 0 || (components != 1 && components != 3) || data.size() < 4 ||
+        data.substr(0, 3) != "\xFF\xD8\xFF")
+        return std::nullopt;
+    auto& st = *writer_->s_;
+    st.images.push_back(std::string("<< /Type /XObject /Subtype /Image /ColorSpace ") +
+                        (components == 1 ? "/DeviceGray" : "/DeviceRGB") + " /Width " + std::to_string(width) +
+                        " /Height " + std::to_string(height) + " /BitsPerComponent 8 /Filter /DCTDecode|" +
+                        std::string(data));
+    return Image{uint32_t(st.images.size() - 1), width, height};
+}
+
+void Surface::image(const Image& im, double x, double y, double w, double h, double opacity) {
+    if (im.index >= writer_->s_->images.size()) return;
     save();
     content_ += gs_opacity(unit(opacity) * group_opacity(), 1) + num(w) + " 0 0 " + num(-h) +
-                ' ' + num(x) + ' ' + num(y + h) + " cm\n/Im" + std::to_string(st.images.size() - 1) +
-                " Do\n";
+                ' ' + num(x) + ' ' + num(y + h) + " cm\n/Im" + std::to_string(im.index) + " Do\n";
     restore();
 }
 

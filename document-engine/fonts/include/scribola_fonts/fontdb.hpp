@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "scribola_fonts/color.hpp"
 #include "scribola_fonts/outline.hpp"
 #include "scribola_fonts/user.hpp"
 
@@ -71,7 +72,7 @@ struct FontData {
 
 class FontFace {
 public:
-    FontFace() = default;
+    FontFace();
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
     ~FontFace();
@@ -103,6 +104,20 @@ public:
     const std::vector<int16_t>& location_view() const { return location; }
     bool named(std::string_view name) const;
     bool is_east_asian() const;
+    // The glyph's outline in font units at the face's variation location,
+    // y down, drawn anew by the font reader: hinted (in font units) only for
+    // faces that need their instructions to come out right; empty for a glyph
+    // without one or one that cannot be drawn.
+    Path glyph_outline(uint32_t glyph) const;
+    // Whether the face carries colour glyphs (a COLR, sbix or CBDT table).
+    bool has_color_glyphs() const;
+    // The glyph in colour: its COLR layers, else its bitmap from the colour
+    // strike the reader picks for `size` pixels per em (64 when not a
+    // positive finite number, at most 4,096); nothing for a plain glyph.
+    std::optional<ColorGlyph> color_glyph(uint32_t glyph, float size) const;
+    // The font reader's view of the face, opened on first use; private.
+    struct Reader;
+    Reader* reader() const;
     // The shaping engine's view of the face, at its variation location.
     hb_face_t* hb() const { return shaper_data_; }
     hb_font_t* shaper_instance() const { return shaper_instance_; }
@@ -116,6 +131,8 @@ private:
     const std::array<uint64_t, 1024>& coverage() const;
     mutable std::once_flag coverage_once_;
     mutable std::unique_ptr<std::array<uint64_t, 1024>> bmp_coverage_;
+    mutable std::once_flag reader_once_;
+    mutable std::unique_ptr<Reader> reader_;
 };
 
 using FacePtr = std::shared_ptr<FontFace>;

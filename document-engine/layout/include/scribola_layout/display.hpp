@@ -132,6 +132,10 @@ struct ArtSeg {
     bool operator==(const ArtSeg&) const = default;
 };
 
+// A segment path in double precision for the painters: one element a
+// segment, in order (a kind beyond the four becomes a close).
+std::vector<ArtSeg> seg_path(const std::vector<PathSeg>& segs);
+
 // One display-list item; it owns everything it holds.
 struct Draw {
     struct Glyph {

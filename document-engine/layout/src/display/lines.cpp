@@ -18,6 +18,7 @@
 #include "scribola_fonts/fontdb.hpp"
 #include "scribola_fonts/word.hpp"
 #include "scribola_layout/para.hpp"
+#include "scribola_layout/wordart.hpp"
 
 namespace scribola_layout::display {
 
@@ -571,8 +572,6 @@ void text_run(PieceCtx& c, const LineGeom& g, std::uint64_t g0, std::uint64_t g1
         for (auto& gl : run.glyphs)
             gl.id = hash;
     }
-    // Text effects and outlines wait for the glyph-outline service; until it
-    // lands such runs are drawn as plain glyphs.
     if (!run.glyphs.empty()) {
         run.link = rc.link;
         run.face = r.face;
@@ -586,6 +585,14 @@ void text_run(PieceCtx& c, const LineGeom& g, std::uint64_t g0, std::uint64_t g1
                           (look.deleted && look.del_mark == DeleteMark::Italic) ||
                           (look.inserted && look.ins_mark == InsertMark::Italic);
         run.color = color;
+        // Text with effects is drawn as its outlines; the glyphs stay, unseen,
+        // for the text they carry.
+        if (auto fx = r.face ? wordart::run_effects(rc, color) : std::nullopt) {
+            auto path = wordart::glyph_path(*r.face, run.glyphs, run.fake_italic, run.size);
+            if (!path.empty())
+                c.out.push_back(Draw{Draw::ArtPath{std::move(path), std::move(*fx), background, c.alpha, color}});
+            run.alpha = 0;
+        }
         c.out.push_back(Draw{std::move(run)});
     }
     underline_and_strike(c, g, r, look, g0, g1, color, background);

@@ -182,6 +182,13 @@ struct ContentId {
 
 class Writer;
 
+// An image object of the document, written once however often pages draw it.
+struct Image {
+    uint32_t index = 0;
+    uint32_t width = 0, height = 0;
+    bool operator==(const Image&) const = default;
+};
+
 // The drawing surface of one page; coordinates in points, y down.
 class Surface {
 public:
@@ -200,6 +207,15 @@ public:
     // An image of 8-bit RGBA pixels (straight alpha) drawn into the rectangle.
     void image_rgba(uint32_t width, uint32_t height, std::string_view pixels, double x, double y,
                     double w, double h, double opacity = 1);
+    // An image object of the document from 8-bit RGBA pixels (straight alpha);
+    // none when the size and the pixels disagree.
+    std::optional<Image> add_rgba(uint32_t width, uint32_t height, std::string_view pixels);
+    // An image object holding JPEG data as they are (DCT-coded 8-bit grey or
+    // RGB, the given size and components); none for other data.
+    std::optional<Image> add_jpeg(std::string_view data, uint32_t width, uint32_t height,
+                                  uint32_t components);
+    // Draws an image object of this writer into the rectangle.
+    void image(const Image& image, double x, double y, double w, double h, double opacity = 1);
 
     // Marked content, written only when the document is tagged.
     ContentId begin_span();

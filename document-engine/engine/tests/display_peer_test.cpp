@@ -1,0 +1,128 @@
+// Pictures of a Word file on the display road beside the office suite: an
+// independent writer makes the file (a JPEG photo, a PNG with transparency,
+// a cropped copy of the photo); we open it and save it as PDF and PNG, the
+// office suite converts it to PDF, and the PDF tools compare the two.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "file_support.hpp"
+#include "scribola_engine/session.hpp"
+#include "support.hpp"
+#include "test_peer/support.hpp"
+
+namespace display_peer_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Listed {
+    std::string size, enc;
+    int object = 0;
+};
+
+// The images `pdfimages -list` finds (soft masks left out).
+std::vector<Listed> images_of(const fs::path& pdf) {
+    std::istringstream list(file_support::shell("pdfimages -list " + file_support::quoted(pdf) + " 2>&1"));
+    std::vector<Listed> out;
+    std::string line;
+    for (int n = 0; std::getline(list, line);)
+        if (++n > 2) {
+            std::istringstream f(line);
+            std::string page, num, type, w, h, color, comp, bpc, enc, interp;
+            int object = 0;
+            f >> page >> num >> type >> w >> h >> color >> comp >> bpc >> enc >> interp >> object;
+            if (type == "image") out.push_back({w + "x" + h, enc, object});
+        }
+    return out;
+}
+
+struct Placed {
+    double top = 0, left = 0, width = 0, height = 0;
+};
+
+// The pictures' boxes on page 1 as `pdftohtml -xml` places them, in points.
+std::vector<Placed> boxes_of(const fs::path& pdf, const fs::path& dir) {
+    const auto xml = file_support::shell("cd " + file_support::quoted(dir) + " && pdftohtml -xml -i -q -f 1 -l 1 -stdout " +
+                                         file_support::quoted(pdf) + " 2>/dev/null");
+    std::vector<Placed> out;
+    const std::regex image(R"re(<image top="(-?[0-9.]+)" left="(-?[0-9.]+)" width="([0-9.]+)" height="([0-9.]+)")re");
+    for (std::sregex_iterator it(xml.begin(), xml.end(), image), end; it != end; ++it)
+        out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+    return out;
+}
+
+} // namespace
+
+TEST(DisplayPeer, PicturesOncePlacedLikeTheOfficeSuite) {
+    if (!file_support::has("soffice") || !file_support::has("pdfimages") || !file_support::has("pdftohtml") ||
+        !test_peer::python("import docx, PIL", {}).ok)
+        GTEST_SKIP() << "the office suite, python-docx with PIL and poppler's tools are the peers";
+    support::use_test_fonts("display-peer-fonts");
+    test_peer::TempDir dir("display-peer");
+    const fs::path docx = dir.path() / "pictures.docx";
+    auto made = test_peer::python(R"(import sys, docx
+from docx.shared import Cm
+from PIL import Image
+photo = Image.new('RGB', (120, 80))
+for x in range(120):
+    for y in range(80):
+        photo.putpixel((x, y), (2 * x, 3 * y, 120))
+photo.save(sys.argv[1] + '.jpg', quality=92)
+dot = Image.new('RGBA', (40, 40), (200, 30, 30, 0))
+for x in range(10, 30):
+    for y in range(10, 30):
+        dot.putpixel((x, y), (200, 30, 30, 255))
+dot.save(sys.argv[1] + '.png')
+d = docx.Document()
+d.add_paragraph('A photo, a dot and the photo again.')
+d.add_picture(sys.argv[1] + '.jpg', width=Cm(6))
+p = d.add_paragraph('Dot: ')
+p.add_run().add_picture(sys.argv[1] + '.png', width=Cm(2))
+d.add_picture(sys.argv[1] + '.jpg', width=Cm(3))
+d.save(sys.argv[1])
+)",
+                                  {docx.string()});
+    ASSERT_TRUE(made.ok) << made.out;
+
+    scribola_engine::session::Session s(scribola_doc::Document::from_text(""));
+    ASSERT_TRUE(s.run("file.open", file_support::path_args(docx)).ok());
+    const fs::path ours = dir.path() / "ours.pdf", png = dir.path() / "ours.png";
+    auto saved = s.run("file.saveAs", file_support::path_args(ours));
+    ASSERT_TRUE(saved.ok()) << saved.error().text();
+    auto shown = s.run("file.saveAs", file_support::path_args(png));
+    ASSERT_TRUE(shown.ok()) << shown.error().text();
+    const fs::path theirs_dir = dir.path() / "peer";
+    fs::create_directories(theirs_dir);
+    ASSERT_TRUE(file_support::soffice_convert(dir.path(), {docx}, "pdf", theirs_dir));
+    const fs::path theirs = theirs_dir / "pictures.pdf";
+    ASSERT_TRUE(fs::exists(theirs));
+
+    // The photo goes in once, as the JPEG it is, though shown twice; the dot
+    // as an image with its mask.
+    const auto our_images = images_of(ours), their_images = images_of(theirs);
+    ASSERT_EQ(our_images.size(), 3u);
+    EXPECT_EQ(our_images[0].size, "120x80");
+    EXPECT_EQ(our_images[0].enc, "jpeg");
+    EXPECT_EQ(our_images[2].object, our_images[0].object);
+    EXPECT_EQ(our_images[1].size, "40x40");
+    EXPECT_EQ(their_images.size(), our_images.size());
+
+    // Each picture stands where the office suite puts it, inline within 2 pt.
+    const auto a = boxes_of(ours, dir.path()), b = boxes_of(theirs, theirs_dir);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_NEAR(a[i].width, b[i].width, 1) << i;
+        EXPECT_NEAR(a[i].height, b[i].height, 1) << i;
+        EXPECT_NEAR(a[i].left, b[i].left, 2) << i;
+        EXPECT_NEAR(a[i].top, b[i].top, 2) << i;
+    }
+    // The PNG is a picture of the first page.
+    const auto check = file_support::shell("pngcheck " + file_support::quoted(png) + " 2>&1");
+    EXPECT_NE(check.find("OK"), std::string::npos) << check;
+}
+
+} // namespace display_peer_test

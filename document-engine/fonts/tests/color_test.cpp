@@ -1,0 +1,142 @@
+// Colour glyphs: COLR layers with their palette, strike bitmaps, the palette
+// reader's bounds and the recorder's limits.
+#include "scribola_fonts/color.hpp"
+#include "scribola_fonts/fontdb.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+using namespace scribola_fonts::fontdb;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The colour fixture fonts, written once by the committed script.
+const fs::path& color_fonts() {
+    static const fs::path dir = [] {
+        fs::path d = fs::temp_directory_path() / ("color-fonts-" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        const char* script = std::getenv("COLOR_FONT_SCRIPT");
+        if (!script || std::system(("/usr/bin/python3 " + std::string(script) + " " + d.string()).c_str()) != 0)
+            return fs::path();
+        return d;
+    }();
+    return dir;
+}
+
+FacePtr color_face(const char* file) {
+    auto bytes = read_font_file(color_fonts() / file);
+    if (!bytes) return nullptr;
+    auto owner = std::make_shared<const std::string>(std::move(*bytes));
+    return build_face({*owner, owner}, 0, "Colour Fixture", "Regular", "Colour Fixture", {});
+}
+
+std::string cpal(uint16_t entries, uint16_t palettes, uint16_t records, uint32_t offset, uint16_t first,
+                 std::string tail) {
+    std::string t;
+    auto u16 = [&](uint16_t v) { t += char(v >> 8), t += char(v); };
+    u16(0), u16(entries), u16(palettes), u16(records);
+    u16(uint16_t(offset >> 16)), u16(uint16_t(offset));
+    u16(first);
+    return t + tail;
+}
+
+} // namespace
+
+TEST(ColorGlyphs, LayersOfAColrGlyph) {
+    auto face = color_face("colr0.ttf");
+    ASSERT_TRUE(face) << "fixture fonts missing";
+    EXPECT_TRUE(face->has_color_glyphs());
+    EXPECT_FALSE(default_face()->has_color_glyphs());
+    auto a = face->color_glyph(face->glyph_for(U'A'), 20);
+    ASSERT_TRUE(a);
+    const auto& ops = std::get<std::vector<ColorOp>>(a->v);
+    ASSERT_EQ(ops.size(), 6u);
+    EXPECT_TRUE(std::holds_alternative<color_op::PushClip>(ops[0]));
+    EXPECT_EQ(std::get<color_op::Solid>(ops[1]).color, Color(Rgba{255, 0, 0, 255}));
+    EXPECT_TRUE(std::holds_alternative<color_op::PopClip>(ops[2]));
+    EXPECT_EQ(std::get<color_op::Solid>(ops[4]).color, Color(Foreground{1}));
+    // The clip is the layer glyph's outline in y-up font units.
+    double top = -1e9;
+    for (const auto& el : std::get<color_op::PushClip>(ops[3]).path)
+        if (el.kind != PathEl::Close) top = std::max(top, el.pts[1]);
+    EXPECT_NEAR(top, 700, 1e-9);
+    // A palette index past the end is transparent; a plain glyph has none.
+    auto b = face->color_glyph(face->glyph_for(U'B'), 20);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(std::get<color_op::Solid>(std::get<std::vector<ColorOp>>(b->v)[1]).color, Color(Rgba{0, 0, 0, 0}));
+    EXPECT_FALSE(face->color_glyph(0, 20));
+}
+
+TEST(ColorGlyphs, StrikeBitmapsPremultipliedOnce) {
+    auto face = color_face("sbix.ttf");
+    ASSERT_TRUE(face) << "fixture fonts missing";
+    EXPECT_TRUE(face->has_color_glyphs());
+    for (float size : {16.0f, 0.0f, NAN, 1e9f}) {
+        auto g = face->color_glyph(face->glyph_for(U'A'), size);
+        ASSERT_TRUE(g) << size;
+        const auto& bm = std::get<BitmapGlyph>(g->v);
+        EXPECT_EQ(bm.width, 4u);
+        EXPECT_EQ(bm.height, 4u);
+        EXPECT_FLOAT_EQ(bm.ppem, 16);
+        // Half transparent red: blue, green, red, alpha with red at half.
+        ASSERT_EQ(bm.bytes.size(), 64u);
+        EXPECT_EQ(bm.bytes[3], 128);
+        EXPECT_NEAR(bm.bytes[2], 128, 1);
+        EXPECT_EQ(bm.bytes[0], 0);
+        // 4 pixels at 16 per em of a 1000-unit em: 250 units a side.
+        EXPECT_NEAR(bm.x1 - bm.x0, 250, 1e-9);
+        EXPECT_NEAR(bm.y1 - bm.y0, 250, 1e-9);
+    }
+    EXPECT_FALSE(face->color_glyph(face->glyph_for(U'B'), 16));
+}
+
+TEST(ColorGlyphs, PaletteBoundsColoursStopsAndLimits) {
+    const std::string red_blue = std::string("\0\0\xFF\xFF", 4) + std::string("\xFF\0\0\x80", 4);
+    struct Case {
+        std::string table;
+        std::size_t entries;
+    } cases[] = {
+        {cpal(2, 1, 2, 14, 0, red_blue), 2},
+        {cpal(2, 1, 2, 14, 0, red_blue).substr(0, 11), 0},         // shorter than its header
+        {cpal(2, 0, 2, 14, 0, red_blue), 0},                       // no palettes
+        {cpal(2, 1, 2, 0, 0, red_blue), 0},                        // no record offset
+        {cpal(2, 1, 3, 14, 0, red_blue), 0},                       // records past the end
+        {cpal(2, 1, 2, 14, 1, red_blue), 0},                       // palette past the records
+        {cpal(0, 1, 2, 14, 0, red_blue), 0},                       // no entries
+        {cpal(2, 1, 2, 400, 0, red_blue), 0},                      // offset beyond the table
+    };
+    for (const auto& c : cases) EXPECT_EQ(cpal_palette(c.table).size(), c.entries);
+    auto palette = cpal_palette(cases[0].table);
+    EXPECT_EQ(palette[0], (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(palette[1], (Rgba{0, 0, 255, 128}));
+
+    Recorder rec;
+    rec.palette = palette;
+    EXPECT_EQ(rec.color(1, 0.5f), Color(Rgba{0, 0, 255, 64}));
+    EXPECT_EQ(rec.color(1, 1.5f), Color(Rgba{0, 0, 255, 128}));
+    EXPECT_EQ(rec.color(1, NAN), Color(Rgba{0, 0, 255, 128}));
+    EXPECT_EQ(rec.color(0xFFFF, 0.25f), Color(Foreground{0.25f}));
+    EXPECT_EQ(rec.color(9, 1), Color(Rgba{0, 0, 0, 0}));
+    auto stops = Recorder::sorted({{1, Rgba{}}, {0, Rgba{}}, {INFINITY, Rgba{}}, {0.5f, Rgba{}}});
+    ASSERT_EQ(stops.size(), 3u);
+    EXPECT_EQ(stops[0].offset, 0);
+    EXPECT_EQ(stops[1].offset, 0.5f);
+    EXPECT_EQ(stops[2].offset, 1);
+    for (std::size_t i = 0; i < Recorder::max_ops + 1; ++i) rec.push(color_op::PopClip{});
+    EXPECT_EQ(rec.ops.size(), Recorder::max_ops);
+    EXPECT_TRUE(rec.overflow);
+
+    // Strike placement: refused above 2,048 pixels a side or for no pixels.
+    EXPECT_FALSE(bitmap_placement(0, 0, 2049, 10, 16, 1000));
+    EXPECT_FALSE(bitmap_placement(0, 0, 0, 10, 16, 1000));
+    EXPECT_FALSE(bitmap_placement(0, 0, 10, 10, 0, 1000));
+    auto box = bitmap_placement(2, 12, 16, 16, 16, 2048);
+    ASSERT_TRUE(box);
+    EXPECT_DOUBLE_EQ((*box)[0], 256);
+    EXPECT_DOUBLE_EQ((*box)[1], -1536);
+    EXPECT_DOUBLE_EQ((*box)[3], 512);
+}

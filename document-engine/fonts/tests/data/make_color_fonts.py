@@ -1,0 +1,72 @@
+#!/usr/bin/python3
+"""Writes the colour fixture fonts into the folder given: colr0.ttf (two
+layers of glyph A, one red from the palette and one in the text colour; glyph
+B names a palette entry past the end) and sbix.ttf (glyph A as a 4 x 4 PNG
+strike at 16 pixels per em, half transparent red)."""
+import os
+import struct
+import sys
+import zlib
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib import newTable
+from fontTools.ttLib.tables import C_O_L_R_, C_P_A_L_, _s_b_i_x
+from fontTools.ttLib.tables.sbixGlyph import Glyph as SbixGlyph
+from fontTools.ttLib.tables.sbixStrike import Strike
+
+
+def rect(x0, y0, x1, y1):
+    pen = TTGlyphPen(None)
+    pen.moveTo((x0, y0)); pen.lineTo((x0, y1)); pen.lineTo((x1, y1)); pen.lineTo((x1, y0))
+    pen.closePath()
+    return pen.glyph()
+
+
+def base(names, glyphs):
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(names)
+    fb.setupCharacterMap({ord("A"): "A", ord("B"): "B"})
+    fb.setupGlyf(glyphs)
+    fb.setupHorizontalMetrics({g: (600, 0) for g in names})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable(dict(familyName="Colour Fixture", styleName="Regular"))
+    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
+    fb.setupPost()
+    return fb
+
+
+def colr0(path):
+    names = [".notdef", "A", "B", "low", "high"]
+    glyphs = {".notdef": rect(0, 0, 0, 0), "A": rect(0, 0, 500, 700), "B": rect(0, 0, 500, 700),
+              "low": rect(0, 0, 500, 300), "high": rect(0, 400, 500, 700)}
+    fb = base(names, glyphs)
+    fb.setupCOLR({"A": [("low", 0), ("high", 0xFFFF)], "B": [("low", 7)]}, version=0)
+    fb.setupCPAL([[(1.0, 0.0, 0.0, 1.0), (0.0, 0.0, 1.0, 0.5)]])
+    fb.save(path)
+
+
+def png(w, h, rgba):
+    raw = b"".join(b"\0" + bytes(rgba) * w for _ in range(h))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def sbix(path):
+    names = [".notdef", "A", "B"]
+    glyphs = {".notdef": rect(0, 0, 0, 0), "A": rect(0, 0, 500, 700), "B": rect(0, 0, 500, 700)}
+    fb = base(names, glyphs)
+    table = newTable("sbix")
+    strike = Strike(ppem=16, resolution=72)
+    strike.glyphs["A"] = SbixGlyph(glyphName="A", graphicType="png ", originOffsetX=0, originOffsetY=0,
+                                   imageData=png(4, 4, (255, 0, 0, 128)))
+    table.strikes[16] = strike
+    fb.font["sbix"] = table
+    fb.save(path)
+
+
+if __name__ == "__main__":
+    out = sys.argv[1]
+    colr0(os.path.join(out, "colr0.ttf"))
+    sbix(os.path.join(out, "sbix.ttf"))

@@ -1,0 +1,212 @@
+// Pictures in the PDF: photos passed through, pictures made once per
+// export, grey boxes for what does not decode, metafiles as vectors, the page
+// picture and the watermark; checked by the PDF tools.
+#include "exporter.hpp"
+#include "pdf_peers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <test_peer/warnings.hpp>
+
+#include "scribola_render/render.hpp"
+
+using namespace scribola_pdf;
+
+namespace {
+
+std::vector<std::uint8_t> picture_png(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> rgba) {
+    scribola_render::Rendered r;
+    r.width = w;
+    r.height = h;
+    for (std::uint32_t i = 0; i < w * h; ++i) r.pixels.insert(r.pixels.end(), rgba.begin(), rgba.end());
+    return r.to_png();
+}
+
+// A JPEG photograph made by an independent encoder (grey or colour).
+std::string jpeg_of(const pdf_peers::TempDir& dir, const char* mode) {
+    const auto path = dir.path / (std::string(mode) + ".jpg");
+    const auto r = pdf_peers::run("/usr/bin/python3 -c \"from PIL import Image; Image.new('" + std::string(mode) +
+                       "', (40, 30), " + (std::string(mode) == "L" ? "90" : "(200, 40, 10)") + ").save('" +
+                       path.string() + "', quality=90)\"");
+    EXPECT_EQ(r.status, 0) << r.out;
+    return pdf_peers::read_file(path);
+}
+
+Draw picture_item(std::string media, scribola_layout::display::Box rect, std::array<float, 4> crop = {}) {
+    Draw::Picture p;
+    p.data = std::move(media);
+    p.rect = rect;
+    p.crop = crop;
+    return Draw{p};
+}
+
+std::size_t occurrences(const std::string& hay, const std::string& needle) {
+    std::size_t n = 0;
+    for (auto at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+    return n;
+}
+
+// The lines of `pdfimages -list` after its two header lines.
+std::vector<std::string> listed_images(const std::filesystem::path& pdf) {
+    auto out = pdf_peers::run("pdfimages -list " + pdf_peers::shell_quoted(pdf)).out;
+    std::vector<std::string> rows;
+    std::istringstream in(out);
+    std::string line;
+    for (int i = 0; std::getline(in, line); ++i)
+        if (i >= 2 && !line.empty()) rows.push_back(line);
+    return rows;
+}
+
+std::string listed_column(const std::string& row, std::size_t n) {
+    std::istringstream in(row);
+    std::string v;
+    for (std::size_t i = 0; i <= n && in >> v;) ++i;
+    return v;
+}
+
+} // namespace
+
+TEST(PdfPictures, PassedThroughOnceAndGreyWhenUndecodable) {
+    pdf_peers::use_debian_fonts();
+    pdf_peers::TempDir dir("scribola-pdf-pictures");
+    auto doc = scribola_doc::Document::new_();
+    const auto grey = jpeg_of(dir, "L"), colour = jpeg_of(dir, "RGB");
+    doc.media["grey.jpg"] = scribola_doc::Bytes(std::vector<std::uint8_t>(grey.begin(), grey.end()));
+    doc.media["colour.jpg"] = scribola_doc::Bytes(std::vector<std::uint8_t>(colour.begin(), colour.end()));
+    doc.media["dot.png"] = scribola_doc::Bytes(picture_png(4, 4, {0, 200, 0, 255}));
+    // A PNG header claiming 40,000 pixels a side, and a truncated photo.
+    std::string wide = "\x89PNG\r\n\x1a\n" + std::string("\0\0\0\x0dIHDR\0\0\x9c\x40\0\0\0\x10\x08\x06\0\0\0\0\0\0\0", 25);
+    doc.media["wide.png"] = scribola_doc::Bytes(std::vector<std::uint8_t>(wide.begin(), wide.end()));
+    doc.media["cut.jpg"] = scribola_doc::Bytes(std::vector<std::uint8_t>(colour.begin(), colour.begin() + 20));
+    // The EMF signature on a header that does not read.
+    std::string bad_emf(60, '\0');
+    bad_emf[0] = 1;
+    bad_emf.replace(40, 4, " EMF");
+    doc.media["bad.emf"] = scribola_doc::Bytes(std::vector<std::uint8_t>(bad_emf.begin(), bad_emf.end()));
+
+    scribola_layout::DocLayout layout;
+    PdfOptions options;
+    std::set<std::uint32_t> none;
+    Exporter ex(doc, layout, options, none);
+    auto writer = pdf::Writer::new_with_language({pdf::Version::V1_7, false, false}, {}, std::nullopt);
+    test_peer::take_warnings();
+    {
+        auto& s = writer.start_page(300, 300);
+        for (const auto& d : {picture_item("grey.jpg", {10, 10, 40, 30}), picture_item("colour.jpg", {60, 10, 40, 30}),
+                              picture_item("dot.png", {110, 10, 20, 20}), picture_item("wide.png", {10, 100, 50, 50}),
+                              picture_item("cut.jpg", {70, 100, 50, 50}), picture_item("missing", {130, 100, 50, 50}),
+                              picture_item("bad.emf", {190, 100, 50, 50})})
+            ex.draw_item(s, d);
+    }
+    {
+        auto& s = writer.start_page(300, 300);
+        // The same photo and PNG again, the PNG cropped to its right half.
+        ex.draw_item(s, picture_item("colour.jpg", {10, 10, 80, 60}));
+        ex.draw_item(s, picture_item("dot.png", {100, 10, 20, 40}, {0.5f, 0, 0, 0}));
+        ex.draw_item(s, picture_item("missing", {130, 100, 50, 50}));
+    }
+    auto bytes = std::move(writer).finish();
+    ASSERT_TRUE(bytes);
+    // The photos go in byte for byte, each once.
+    EXPECT_EQ(occurrences(*bytes, grey), 1u);
+    EXPECT_EQ(occurrences(*bytes, colour), 1u);
+    EXPECT_EQ(occurrences(*bytes, "/DCTDecode"), 2u);
+    EXPECT_EQ(occurrences(*bytes, "/Subtype /Image"), 3u);
+    // One warning for each picture that cannot be made, however often drawn.
+    std::map<std::string, int> warned;
+    for (const auto& w : test_peer::take_warnings())
+        if (w.target == "scribola_pdf") ++warned[w.message];
+    EXPECT_EQ(warned, (std::map<std::string, int>{{"PDF: metafile `bad.emf` could not be read", 1},
+                                                  {"PDF: picture `bad.emf` could not be decoded", 1},
+                                                  {"PDF: picture `cut.jpg` could not be decoded", 1},
+                                                  {"PDF: picture `missing` could not be decoded", 1},
+                                                  {"PDF: picture `wide.png` could not be decoded", 1}}));
+
+    const auto path = dir.write("pictures.pdf", *bytes);
+    EXPECT_EQ(pdf_peers::qpdf_problems(path), "");
+    auto rows = listed_images(path);
+    ASSERT_EQ(rows.size(), 5u);
+    // page num type width height color comp bpc enc interp object ...
+    std::map<std::string, std::set<std::string>> objects;
+    for (const auto& r : rows) objects[listed_column(r, 8) + " " + listed_column(r, 5)].insert(listed_column(r, 10));
+    EXPECT_EQ(objects["jpeg gray"].size(), 1u);
+    EXPECT_EQ(objects["jpeg rgb"].size(), 1u);
+    EXPECT_EQ(objects["image rgb"].size(), 1u);
+    // The grey boxes, and the cropped PNG's green, on the rendered pages.
+    ASSERT_EQ(pdf_peers::run("pdftoppm -r 72 " + pdf_peers::shell_quoted(path) + ' ' + pdf_peers::shell_quoted(dir.path / "p")).status, 0);
+    auto pixel = [&](const std::string& file, int x, int y) {
+        auto ppm = pdf_peers::read_file(dir.path / file);
+        std::size_t at = 0;
+        for (int fields = 0; fields < 4; ++at)
+            if (ppm[at] == '\n' || ppm[at] == ' ') ++fields;
+        const auto* p = reinterpret_cast<const unsigned char*>(ppm.data() + at + (std::size_t(y) * 300 + x) * 3);
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    for (auto [x, y] : {std::pair{30, 120}, {90, 120}, {150, 120}, {210, 120}})
+        EXPECT_EQ(pixel("p-1.ppm", x, y), (std::array<int, 3>{208, 208, 208})) << x;
+    EXPECT_EQ(pixel("p-2.ppm", 110, 30), (std::array<int, 3>{0, 200, 0}));
+    EXPECT_EQ(pixel("p-2.ppm", 125, 30), (std::array<int, 3>{255, 255, 255}));
+}
+
+TEST(PdfPictures, PagePictureTilesAndTheWatermarkIsText) {
+    pdf_peers::use_debian_fonts();
+    auto doc = scribola_doc::Document::new_();
+    // 32 × 32 pixels: 24 × 24 points a tile, 26 × 33 of them on the page.
+    doc.media["bg"] = scribola_doc::Bytes(picture_png(32, 32, {250, 220, 0, 255}));
+    doc.settings.mut().page_picture = scribola_doc::PagePicture{"bg", "Tile", ""};
+    scribola_doc::Watermark wm;
+    wm.text = "KONCEPT";
+    wm.font = "Liberation Sans";
+    wm.diagonal = false; // the text tool reads a turned line letter by letter
+    doc.settings.mut().watermark = wm;
+    PdfOptions options;
+    options.compress = false;
+    auto bytes = export_document(doc, options);
+    ASSERT_TRUE(bytes);
+    pdf_peers::TempDir dir("scribola-pdf-page-picture");
+    const auto path = dir.write("page.pdf", *bytes);
+    EXPECT_EQ(pdf_peers::qpdf_problems(path), "");
+    // One image object, drawn once a tile.
+    auto rows = listed_images(path);
+    ASSERT_FALSE(rows.empty());
+    std::set<std::string> objects;
+    for (const auto& r : rows) objects.insert(listed_column(r, 10));
+    EXPECT_EQ(objects.size(), 1u);
+    EXPECT_EQ(occurrences(*bytes, "/Im0 Do"), 26u * 33);
+    EXPECT_NE(pdf_peers::run("pdftotext " + pdf_peers::shell_quoted(path) + " -").out.find("KONCEPT"), std::string::npos);
+    // Stretched when the fill is not a tiling: one drawing.
+    doc.settings.mut().page_picture->fill_type = "stretch";
+    auto stretched = export_document(doc, options);
+    ASSERT_TRUE(stretched);
+    EXPECT_EQ(occurrences(*stretched, "/Im0 Do"), 1u);
+}
+
+TEST(PdfPictures, TextWithEffectsIsOutlinesOverItsText) {
+    pdf_peers::use_debian_fonts();
+    auto doc = scribola_doc::Document::from_text("plain\n");
+    scribola_doc::props::CharProps fx;
+    fx.rare.mut().outline = true;
+    fx.rare.mut().shadow = true;
+    fx.size = 28;
+    ASSERT_TRUE(doc.insert_text(scribola_doc::Pos::body(0, 0), "Hollow ", fx));
+    PdfOptions options;
+    options.compress = false;
+    auto bytes = export_document(doc, options);
+    ASSERT_TRUE(bytes) << bytes.error().display();
+    pdf_peers::TempDir dir("scribola-pdf-effects");
+    const auto path = dir.write("effects.pdf", *bytes);
+    EXPECT_EQ(pdf_peers::qpdf_problems(path), "");
+    // The words are still text; the effect run's glyphs are unseen (opacity
+    // 0) under its outlines, stroked in the text colour.
+    const auto text = pdf_peers::run("pdftotext " + pdf_peers::shell_quoted(path) + " -").out;
+    EXPECT_NE(text.find("Hollow plain"), std::string::npos) << text;
+    EXPECT_NE(bytes->find("/ca 0 "), std::string::npos);
+    EXPECT_NE(bytes->find("h\nS\n"), std::string::npos);
+    // The page as pixels: the outlined word leaves ink where it stands.
+    ASSERT_EQ(pdf_peers::run("pdftoppm -r 72 -gray " + pdf_peers::shell_quoted(path) + ' ' +
+                             pdf_peers::shell_quoted(dir.path / "g")).status, 0);
+    auto pgm = pdf_peers::read_file(dir.path / "g-1.pgm");
+    std::size_t dark = 0;
+    for (unsigned char c : pgm.substr(20)) dark += c < 128;
+    EXPECT_GT(dark, 100u);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Pictures as both painters draw them: the metafile test, parsed metafiles
+// with their bitmaps in a process-wide cache, text shaped for pictures and
+// watermarks, and the outlines of preset shapes.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scribola_doc/document.hpp"
+#include "scribola_fonts/fontdb.hpp"
+#include "scribola_layout/display.hpp"
+#include "scribola_layout/shape.hpp"
+#include "scribola_metafile/picture.hpp"
+#include "scribola_render/pixmap.hpp"
+
+namespace scribola_render {
+
+// Whether the bytes are an EMF (" EMF" at byte 40), a placeable WMF or a
+// plain WMF (memory or disk, header of 9 words, version 1 or 3).
+bool is_metafile(std::string_view bytes);
+
+// A parsed metafile and, parallel to its items, a premultiplied pixmap for
+// every bitmap item that is 1..30,000 pixels a side with exactly 4 bytes a
+// pixel.
+struct Vector {
+    scribola_metafile::Picture picture;
+    std::vector<std::optional<SharedPixmap>> pixmaps;
+};
+using SharedVector = std::shared_ptr<const Vector>;
+
+// The metafile parsed, or nothing when it does not read or its frame is not
+// positive and finite.
+std::optional<Vector> make_vector(std::string_view bytes);
+// What a vector holds: 4 bytes a pixel of its pixmaps, 28 a path element, a
+// text's bytes and 4 a spacing entry.
+std::uint64_t vector_cost(const Vector& vector);
+// The parsed metafile of the named media, once per version of its bytes;
+// null when the media is missing, is not a metafile or does not read. The
+// cache holds at most 128 MiB and 256 entries and is emptied whole when full.
+SharedVector cached_vector(const std::map<std::string, scribola_doc::Bytes>& media, const std::string& name);
+
+// The text shaped in the face in text order, with the neutral language:
+// direction runs when it holds right-to-left characters, script runs
+// within; a character below U+0100 the face lacks is taken at U+F000 plus
+// it from a symbol font's map.
+std::vector<scribola_layout::para::ShapedGlyph> shape_text(const scribola_fonts::fontdb::FontFace& face,
+                                                           std::string_view text);
+
+// The outline of a preset shape in the rectangle (x0, y0)-(x1, y1), corners
+// as given; `adjust` is the first adjustment in 1/100000 (rounded
+// rectangles read it).
+std::vector<scribola_layout::display::ArtSeg> shape_path(scribola_doc::drawing::ShapeKind kind, double x0, double y0,
+                                                         double x1, double y1, std::optional<std::uint32_t> adjust);
+
+// A colour glyph as the painters keep it: the face's colour data, and a
+// strike bitmap as a premultiplied RGBA pixmap.
+struct ColorGlyphEntry {
+    scribola_fonts::fontdb::ColorGlyph glyph;
+    std::optional<Pixmap> pixmap;
+};
+using SharedColorGlyph = std::shared_ptr<const ColorGlyphEntry>;
+// The strike size asked for at `ppem` pixels per em: sizes in half-octave
+// steps from 8 to 4,096 (64 when not a positive finite number).
+std::uint32_t strike_size(double ppem);
+// The colour glyph of a face with colour glyphs, read once per face, glyph
+// and strike size; null for a plain glyph. The cache holds at most 64 MiB and
+// 4,096 glyphs and is emptied whole when full.
+SharedColorGlyph cached_color_glyph(const scribola_fonts::fontdb::FontFace& face, std::uint32_t glyph, double ppem);
+
+// One band of a shape's shadow or glow: its colour and opacity, how far it
+// grows the shape and how far it moves it. Shadow bands come first.
+struct EffectBand {
+    scribola_doc::props::Rgb color;
+    double alpha = 1, spread = 0, dx = 0, dy = 0;
+};
+// The bands of the effects (made safe to draw first).
+std::vector<EffectBand> effect_bands(const scribola_doc::effects::ShapeEffects& effects);
+
+} // namespace scribola_render
