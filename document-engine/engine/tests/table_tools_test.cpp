@@ -455,3 +455,81 @@ TEST(TableResize, DragsBordersAndTheHandle) {
     script::run(s, {{.id = "table.resizeDrag", .args = R"({"page": 0, "x": 2, "y": 2, "toX": 5, "toY": 5})",
                      .error = "there's no table border or resize handle there"}});
 }
+
+TEST(TableMouse, SelectorsButtonsHandleAndFit) {
+    support::use_test_fonts("table-pen-fonts");
+    Session s(with_table(text_table({{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}})));
+    auto cells = cells_of(s);
+    const auto first = cell_at(cells, 0, 0), middle = cell_at(cells, 1, 1), last = cell_at(cells, 2, 2);
+    const float left = first.x, top = first.y, right = last.x + last.w;
+    auto at_point = [](float x, float y, const std::string& more = "") {
+        return R"({"page": 0, "x": )" + std::to_string(x) + R"(, "y": )" + std::to_string(y) + more + "}";
+    };
+    auto range = [&]() {
+        const auto* r = s.cell_range();
+        return r ? std::to_string(r->top) + "-" + std::to_string(r->bottom) + "x" + std::to_string(r->left) + "-" +
+                       std::to_string(r->right)
+                 : std::string("none");
+    };
+    // Just above the middle column, clear of its borders: the column.
+    const std::string above = at_point(middle.x + middle.w / 2, top - 4);
+    script::run(s, {{.id = "table.selectAt", .args = above.c_str()}});
+    EXPECT_EQ(range(), "0-2x1-1");
+    // Left of the middle row: the row; a drag down to the last row takes both.
+    const std::string beside = at_point(left - 10, middle.y + middle.h / 2);
+    script::run(s, {{.id = "table.selectAt", .args = beside.c_str()}});
+    EXPECT_EQ(range(), "1-1x0-2");
+    const std::string beside_drag =
+        at_point(left - 10, middle.y + middle.h / 2, R"(, "toX": 0, "toY": )" + std::to_string(last.y + 2));
+    script::run(s, {{.id = "table.selectAt", .args = beside_drag.c_str()}});
+    EXPECT_EQ(range(), "1-2x0-2");
+    // The strip along a cell's left edge, past the border's reach: the cell.
+    const std::string strip = at_point(middle.x + 4.5f, middle.y + middle.h / 2);
+    script::run(s, {{.id = "table.selectAt", .args = strip.c_str()}});
+    EXPECT_EQ(range(), "1-1x1-1");
+    // On a border the resize drag takes the point.
+    const std::string border = at_point(middle.x + 0.5f, middle.y + middle.h / 2);
+    script::run(s, {{.id = "table.selectAt", .args = border.c_str(),
+                     .error = "there's no table selection area or button there"}});
+    // The insert button above a column border adds a column there, selected.
+    const std::string button = at_point(middle.x + 2, top - 12);
+    script::run(s, {{.id = "table.selectAt", .args = button.c_str(),
+                     .error = "there's an insert button there, not a selection area"},
+                    {.id = "table.insertAt", .args = button.c_str()}});
+    EXPECT_EQ(table_of(s).grid.size(), 4u);
+    EXPECT_EQ(range(), "0-2x1-1");
+    // Left of the border between rows 1 and 2: a row below row 1.
+    cells = cells_of(s);
+    const auto row1 = cell_at(cells, 1, 0);
+    const std::string row_button = at_point(row1.x - 10, row1.y + row1.h + 1);
+    script::run(s, {{.id = "table.insertAt", .args = row_button.c_str()}});
+    EXPECT_EQ(table_of(s).rows.size(), 4u);
+    EXPECT_EQ(range(), "2-2x0-3");
+    cells = cells_of(s);
+    const auto a0 = cell_at(cells, 0, 0);
+    const std::string strip0 = at_point(a0.x + 4.5f, a0.y + a0.h / 2);
+    script::run(s, {{.id = "table.insertAt", .args = strip0.c_str(),
+                     .error = "there's a selection area there, not an insert button"}});
+    // The column border's double-click fits the first column to its contents.
+    cells = cells_of(s);
+    const auto b = cell_at(cells, 0, 1);
+    const std::string fit = at_point(b.x, b.y + b.h / 2);
+    const float before = table_of(s).grid[0];
+    script::run(s, {{.id = "table.fitColumn", .args = fit.c_str()}});
+    EXPECT_LT(table_of(s).grid[0], before);
+    script::run(s, {{.id = "table.fitColumn", .args = above.c_str(), .error = "there's no column border there"}});
+    // The move handle past the top-left corner makes the table float where it lands.
+    cells = cells_of(s);
+    const auto corner = cell_at(cells, 0, 0);
+    const std::string handle = at_point(corner.x - 6, corner.y - 6, R"(, "toX": )" + std::to_string(corner.x + 44) +
+                                                                      R"(, "toY": )" + std::to_string(corner.y + 24));
+    script::run(s, {{.id = "table.moveDrag", .args = handle.c_str()}});
+    ASSERT_TRUE(table_of(s).props.float_);
+    cells = cells_of(s);
+    const auto moved = cell_at(cells, 0, 0);
+    EXPECT_NEAR(moved.x, corner.x + 50, 1);
+    EXPECT_NEAR(moved.y, corner.y + 30, 1);
+    script::run(s, {{.id = "table.moveDrag", .args = R"({"page": 0, "x": 1, "y": 1, "toX": 5})",
+                     .error = "bad parameters: `toY` (number) is required"}});
+    (void)right;
+}

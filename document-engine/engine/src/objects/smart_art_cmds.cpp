@@ -1,6 +1,8 @@
 // SmartArt commands: a diagram is inserted from an outline of items and
 // every edit draws its picture afresh from a new copy of the outline.
 #include <algorithm>
+
+#include "core_base/text.hpp"
 #include <cmath>
 
 #include "jsonkit/write.hpp"
@@ -188,7 +190,7 @@ core_base::Result<std::optional<std::size_t>, CmdError> index_arg(const jsonkit:
         if (n.is_i64() && n.i64() >= 0)
             return std::optional<std::size_t>(std::size_t(n.i64()));
     }
-    return core_base::err(bad("`" + std::string(key) + "`: an item index (0 is the first)"));
+    return core_base::err(bad(core_base::text::fill("`{}`: an item index (0 is the first)", {key})));
 }
 
 jsonkit::Value finite_or_null(float v) {

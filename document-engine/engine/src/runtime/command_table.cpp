@@ -1511,21 +1511,21 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(takes the rows from the selected ones' anchor, or from row `anchorRow` (0-based) )~"
          R"~(when given, so a drag keeps its press's anchor. `reach` (default 3) is the column )~"
          R"~(borders' resize reach, which the cell areas keep clear of.))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = handlers::table_select_at, .changes_document = false},
     {.id = "table.insertAt", .label = "Insert Row or Column by Clicking",
      .location = "Table Layout › Rows & Columns", .shortcut = "",
      .params =
          R"~({"page": n, "x": pt, "y": pt, "reach"?: pt} (a click on a table's insert button: )~"
          R"~(left of a row border adds a row there, above a column border a column; the new )~"
          R"~(row or column is selected))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::table_insert_at, .changes_document = true},
     {.id = "table.moveDrag", .label = "Move Table by Dragging",
      .location = "Table Layout › Table", .shortcut = "",
      .params =
          R"~({"page": n, "x": pt, "y": pt, "toX": pt, "toY": pt, "reach"?: pt} (a drag from )~"
          R"~(the move handle past a table's top-left corner: the table floats where it's )~"
          R"~(dropped, the text wrapping around it; tables in the main text only))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::table_move_drag, .changes_document = true},
     {.id = "table.fitColumn", .label = "AutoFit Column by Double-Clicking",
      .location = "Table Layout › Cell Size", .shortcut = "",
      .params =
@@ -1533,7 +1533,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(the column left of it fits its contents and the columns right of it keep their )~"
          R"~(widths, moving with the border, so the table narrows or widens (up to the right )~"
          R"~(margin)))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::table_fit_column, .changes_document = true},
 
     // ---- review ----
     {.id = "review.newComment", .label = "New Comment", .location = "Review › Comments",

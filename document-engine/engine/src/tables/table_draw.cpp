@@ -5,6 +5,8 @@
 #include "tables/table_draw.hpp"
 
 #include <algorithm>
+
+#include "core_base/text.hpp"
 #include <cmath>
 #include <set>
 
@@ -275,7 +277,7 @@ core_base::Result<float, CmdError> coord(const jsonkit::Value& args, std::string
     const jsonkit::Value* v = args.get(key);
     const float f = v && v->is_number() ? float(v->get_number().f64()) : NAN;
     if (!std::isfinite(f))
-        return core_base::err(CmdError::bad_params("`" + std::string(key) + "` (number) is required"));
+        return core_base::err(CmdError::bad_params(core_base::text::fill("`{}` (number) is required", {key})));
     return f;
 }
 

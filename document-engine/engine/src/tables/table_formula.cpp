@@ -658,7 +658,7 @@ core_base::Result<std::vector<Tok>, CmdError> tokenize(std::string_view t) {
             const std::string_view run = t.substr(i, end - i);
             auto v = read_decimal(run);
             if (!v || run.find('.') != run.rfind('.'))
-                return core_base::err(syntax_error("`" + std::string(run) + "` isn't a number"));
+                return core_base::err(syntax_error(core_base::text::fill("`{}` isn't a number", {run})));
             out.push_back({Tok::Kind::Num, *v, {}});
             i = end;
             continue;
@@ -689,7 +689,7 @@ core_base::Result<std::vector<Tok>, CmdError> tokenize(std::string_view t) {
             i += op.size();
             continue;
         }
-        return core_base::err(syntax_error("`" + std::string(t.substr(i, len)) + "` isn't part of a formula"));
+        return core_base::err(syntax_error(core_base::text::fill("`{}` isn't part of a formula", {t.substr(i, len)})));
     }
     return out;
 }

@@ -4,6 +4,8 @@
 #include "tables/table_resize.hpp"
 
 #include <algorithm>
+
+#include "core_base/text.hpp"
 #include <cmath>
 
 #include "page/handlers.hpp"
@@ -58,7 +60,7 @@ CmdResult size_done(Session& s, const table::CaretPlace& at) {
 core_base::Result<float, CmdError> finite_number(const jsonkit::Value& args, std::string_view key) {
     auto v = p::f32(args, key);
     if (!v || !std::isfinite(*v))
-        return core_base::err(CmdError::bad_params("`" + std::string(key) + "` (number) is required"));
+        return core_base::err(CmdError::bad_params(core_base::text::fill("`{}` (number) is required", {key})));
     return *v;
 }
 
@@ -219,22 +221,11 @@ CmdResult table_border_painter(Session& s, const jsonkit::Value& args) {
 
 namespace scribola_engine::cmd::table_resize {
 
-namespace {
-
 namespace td = table_draw;
 using scribola_doc::StoryRef;
 using scribola_doc::Table;
 
-// A table as one page draws it: its boundaries, its rows and, per drawn
-// row, the boundary indices its cells start and end at.
-struct DrawnTable {
-    StoryRef story;
-    std::vector<std::uint32_t> path;
-    std::vector<float> edges;
-    std::vector<DrawnRow> rows;
-    std::vector<std::vector<std::size_t>> row_bounds;
-    bool has_handle = false;
-};
+namespace {
 
 std::optional<DrawnTable> geometry(const scribola_doc::Document& d, const StoryRef& story,
                                    const std::vector<std::uint32_t>& path, const std::vector<td::PlacedCell>& cells) {
@@ -319,6 +310,8 @@ std::optional<DrawnTable> geometry(const scribola_doc::Document& d, const StoryR
     return sorted;
 }
 
+} // namespace
+
 std::vector<DrawnTable> tables_on_page(const scribola_doc::Document& d, const std::vector<td::PlacedCell>& cells) {
     std::vector<std::pair<StoryRef, std::vector<std::uint32_t>>> groups;
     for (const auto& c : cells)
@@ -331,11 +324,6 @@ std::vector<DrawnTable> tables_on_page(const scribola_doc::Document& d, const st
             out.push_back(std::move(*g));
     return out;
 }
-
-struct Found {
-    ResizeTarget target;
-    const DrawnTable* table = nullptr;
-};
 
 std::optional<Found> resize_target(const std::vector<DrawnTable>& tables, float x, float y, float reach) {
     if (!std::isfinite(x) || !std::isfinite(y))
@@ -403,7 +391,7 @@ void set_grid(Table& t, const std::vector<float>& widths) {
     table::fit_cells_to_grid(t);
 }
 
-void shift_left_edge(Table& t, float delta) {
+static void shift_left_edge(Table& t, float delta) {
     if (t.props.float_) {
         t.props.float_->h_align.reset();
         t.props.float_->x = std::clamp(t.props.float_->x + delta, -1584.0f, 1584.0f);
@@ -414,8 +402,6 @@ void shift_left_edge(Table& t, float delta) {
         return;
     t.props.indent = std::clamp(t.props.indent.value_or(0) + delta, -1584.0f, 1584.0f);
 }
-
-} // namespace
 
 } // namespace scribola_engine::cmd::table_resize
 
@@ -433,7 +419,7 @@ CmdResult table_resize_drag(Session& s, const jsonkit::Value& args) {
         const jsonkit::Value* v = args.get(keys[i]);
         xy[i] = v && v->is_number() ? float(v->get_number().f64()) : NAN;
         if (!std::isfinite(xy[i]))
-            return core_base::err(CmdError::bad_params("`" + std::string(keys[i]) + "` (number) is required"));
+            return core_base::err(CmdError::bad_params(core_base::text::fill("`{}` (number) is required", {keys[i]})));
     }
     float reach = p::f32(args, "reach").value_or(3);
     reach = std::isfinite(reach) ? std::clamp(reach, 0.5f, 24.0f) : 3;
