@@ -9,9 +9,11 @@
 #include "scratch_dir.hpp"
 
 #include "scribola_doc/table.hpp"
+#include "scribola_engine/cmd.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_render/icon_lib.hpp"
 
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <string>
@@ -58,11 +60,11 @@ void table_sort(benchmark::State& state) {
     const Document doc = table_doc();
     const jsonkit::Value args(jsonkit::Object{{"column", 0}, {"header", false}});
     for (auto _ : state) {
-        state.PauseTiming();
         Session s(doc);
         s.selection = Selection::caret(Pos{StoryRef::body(), Path{1, 0, 0, 0}, 0});
-        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         auto r = s.run("table.sort", args);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!r.ok()) {
             state.SkipWithError(r.error().text().c_str());
             return;
@@ -70,6 +72,21 @@ void table_sort(benchmark::State& state) {
         benchmark::DoNotOptimize(s.document.body.size());
     }
     state.counters["rows"] = kRows;
+}
+
+// The handler alone, without the dispatcher's undo step and checks.
+void table_sort_handler(benchmark::State& state) {
+    const Document doc = table_doc();
+    const jsonkit::Value args(jsonkit::Object{{"column", 0}, {"header", false}});
+    const auto* spec = scribola_engine::cmd::shared_registry()->get("table.sort");
+    for (auto _ : state) {
+        Session s(doc);
+        s.selection = Selection::caret(Pos{StoryRef::body(), Path{1, 0, 0, 0}, 0});
+        const auto start = std::chrono::steady_clock::now();
+        auto r = spec->run(s, args);
+        benchmark::DoNotOptimize(r.ok());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
 }
 
 void gnu_sort(benchmark::State& state) {
@@ -149,7 +166,8 @@ void icons_rsvg(benchmark::State& state) {
     state.counters["icons"] = double(svgs.size());
 }
 
-BENCHMARK(table_sort)->Unit(benchmark::kMillisecond);
+BENCHMARK(table_sort)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(table_sort_handler)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(gnu_sort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(icons_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(icons_rsvg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

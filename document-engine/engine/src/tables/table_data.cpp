@@ -230,6 +230,23 @@ std::optional<std::string> first_lang(const scribola_doc::Document& d, const scr
     return std::nullopt;
 }
 
+// Gives every paragraph of the table (nested tables included) a fresh stamp,
+// walking the table already borrowed for change rather than looking each
+// paragraph up by its path.
+void touch_cells(Table& t, std::size_t depth = 0) {
+    if (depth > scribola_doc::MAX_WALK_DEPTH)
+        return;
+    for (auto& row : t.rows)
+        for (auto& cell : row.cells)
+            for (std::size_t i = 0; i < cell.blocks.size(); ++i) {
+                scribola_doc::Block& b = cell.blocks[i].make_mut();
+                if (auto* p = b.para())
+                    p->touch();
+                else if (auto* nested = b.table())
+                    touch_cells(*nested, depth + 1);
+            }
+}
+
 bool key_less(const SortRow& a, const SortRow& b) {
     if (a.is_number != b.is_number)
         return a.is_number;
@@ -258,10 +275,15 @@ CmdResult table_sort(Session& s, const jsonkit::Value& args) {
     std::size_t header = header_arg ? (*header_arg ? 1 : 0)
                                     : (!current->rows.empty() && current->rows[0].props.header ? 1 : 0);
     header = std::min(header, current->rows.size());
+    // Each row's own language, looked up once; the first of them is the table's.
+    std::vector<std::optional<std::string>> row_langs(current->rows.size());
     std::optional<std::string> lang;
-    for (std::size_t r = header; r < current->rows.size() && !lang; ++r)
-        if (column < current->rows[r].cells.size())
-            lang = first_lang(s.document, current->rows[r].cells[column].blocks);
+    for (std::size_t r = header; r < current->rows.size(); ++r)
+        if (column < current->rows[r].cells.size()) {
+            row_langs[r] = first_lang(s.document, current->rows[r].cells[column].blocks);
+            if (!lang)
+                lang = row_langs[r];
+        }
     if (!lang) {
         if (std::string d = doc_lang(s.document); !d.empty())
             lang = d;
@@ -278,8 +300,8 @@ CmdResult table_sort(Session& s, const jsonkit::Value& args) {
         if (column < t->rows[r].cells.size()) {
             const auto& cell = t->rows[r].cells[column];
             text = std::string(txt::trim_white_space(table_formula::cell_text(cell.blocks)));
-            if (auto l = first_lang(s.document, cell.blocks))
-                row_lang = l;
+            if (row_langs[r])
+                row_lang = row_langs[r];
         }
         const std::optional<std::string_view> lv =
             row_lang ? std::optional<std::string_view>(*row_lang) : std::nullopt;
@@ -298,7 +320,7 @@ CmdResult table_sort(Session& s, const jsonkit::Value& args) {
         std::stable_sort(keyed.begin(), keyed.end(), key_less);
     for (std::size_t i = 0; i < keyed.size(); ++i)
         t->rows[header + i] = std::move(keyed[i].row);
-    SEVO_CHECK(table::mark_table_changed(s, at->table));
+    touch_cells(*t);
     return sel_result(s);
 }
 

@@ -695,6 +695,9 @@ core_base::Result<std::vector<Tok>, CmdError> tokenize(std::string_view t) {
 }
 
 std::optional<double> parse_number(std::string_view text, std::optional<std::string_view> lang) {
+    // Plain ASCII text without a digit holds no number in any reading.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return is_digit(c) || (c & 0x80); }))
+        return std::nullopt;
     std::string_view t = txt::trim_white_space(text);
     bool negative = false;
     if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
