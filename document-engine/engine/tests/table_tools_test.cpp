@@ -246,6 +246,22 @@ TEST(TableText, FromText) {
     script::run(mixed, {{.id = "table.fromText", .error = "select only paragraphs to convert"}});
 }
 
+TEST(TableText, ToText) {
+    Session s(with_table(text_table({{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}})));
+    at(s, 1, 1);
+    script::run(s, {{.id = "table.toText", .doc = "Before | a\tb\tc | d\te\tf | g\th\ti | After", .sel = "1:0"}});
+    // The middle row alone, as a cell range: the table is cut around it.
+    Session m(with_table(text_table({{"a", "b"}, {"c", "d"}, {"e", "f"}})));
+    at(m, 1, 0);
+    ASSERT_TRUE(m.run("table.selectRow", support::NONE).ok());
+    script::run(m, {{.id = "table.toText", .args = R"({"separator": "comma"})",
+                     .doc = "Before | T[a ; b] | c,d | T[e ; f] | After", .sel = "2:0"}});
+    Session p(with_table(text_table({{"a", "b"}})));
+    at(p, 0, 0);
+    script::run(p, {{.id = "table.toText", .args = R"({"separator": "paragraph"})", .doc = "Before | a | b | After"},
+                    {.id = "table.toText", .error = "not available: table.toText: the cursor isn't in a table"}});
+}
+
 TEST(TableSizing, AutofitDistributeAndMargins) {
     auto t = text_table({{"a", "b", "c"}, {"d", "e", "f"}}, 180);
     t.grid = {100, 50, 30};

@@ -1374,7 +1374,7 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"separator"?: "tab|comma|paragraph|other", "char"?: string (with other)} (the )~"
          R"~(selected rows, or the whole table))~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_to_text, .changes_document = true},
     {.id = "table.formula", .label = "Formula", .location = "Table Layout › Data", .shortcut = "",
      .params = R"~({"formula"?: "=SUM(ABOVE)"})~", .available = checks::in_table,
      .run = handlers::table_formula_insert, .changes_document = true},

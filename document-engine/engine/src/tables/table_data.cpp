@@ -19,6 +19,7 @@ using scribola_doc::Block;
 using scribola_doc::Paragraph;
 using scribola_doc::Path;
 using scribola_doc::Pos;
+using scribola_doc::StoryRef;
 using scribola_doc::Table;
 using session::Selection;
 namespace txt = core_base::text;
@@ -207,6 +208,102 @@ CmdResult table_from_text(Session& s, const jsonkit::Value& args) {
     s.selection = Selection::caret(s.document.clamp(Pos{lines.story, Path(std::move(cell)), 0}));
     if (autofit != "initial")
         return table_autofit(s, jsonkit::Value(jsonkit::Object{{"mode", autofit}}));
+    return sel_result(s);
+}
+
+CmdResult table_to_text(Session& s, const jsonkit::Value& args) {
+    auto at = table::caret_place(s);
+    if (!at)
+        return core_base::err(table::not_in_table(s));
+    const auto* block = s.document.block(at->story, at->table);
+    const Table* current = block ? block->table() : nullptr;
+    if (!current)
+        return core_base::err(CmdError::failed("no table"));
+    SEVO_TRY(auto sep, separator_arg(args));
+    if (current->rows.empty())
+        return core_base::err(CmdError::failed("no table"));
+    // The rows: the whole table for the caret alone, else the selected rows.
+    const auto cells = table::selected_cells(s);
+    std::size_t first = 0, last = current->rows.size() - 1;
+    const bool ranged = s.cell_range() != nullptr;
+    if (cells.size() > 1 || (cells.size() == 1 && ranged)) {
+        first = SIZE_MAX;
+        last = 0;
+        for (auto [r, c] : cells) {
+            first = std::min<std::size_t>(first, r);
+            last = std::max<std::size_t>(last, r);
+        }
+        last = std::min(last, current->rows.size() - 1);
+        first = std::min(first, last);
+    }
+    Table lead = *current;
+    Table middle = lead.split_off(first);
+    Table tail = middle.split_off(last - first + 1);
+    std::vector<Block> out;
+    for (auto& row : middle.rows) {
+        if (!sep) {
+            for (auto& cell : row.cells)
+                for (const auto& b : cell.blocks) {
+                    Block copy = *b;
+                    if (auto* para = copy.para())
+                        para->touch();
+                    out.push_back(std::move(copy));
+                }
+            continue;
+        }
+        std::optional<Paragraph> line;
+        auto close = [&] {
+            if (line) {
+                line->touch();
+                out.emplace_back(std::move(*line));
+                line.reset();
+            }
+        };
+        for (std::size_t c = 0; c < row.cells.size(); ++c) {
+            if (c > 0) {
+                if (!line)
+                    line.emplace();
+                line->append(Paragraph::with_text(*sep, {}));
+            }
+            bool first_para = true;
+            for (const auto& b : row.cells[c].blocks) {
+                if (const auto* para = b->para()) {
+                    if (first_para) {
+                        if (!line)
+                            line = *para;
+                        else
+                            line->append(*para);
+                        first_para = false;
+                    } else {
+                        close();
+                        line = *para;
+                    }
+                } else {
+                    close();
+                    out.push_back(*b);
+                }
+            }
+        }
+        close();
+    }
+    if (out.empty())
+        out.emplace_back(Paragraph());
+    const StoryRef story = at->story;
+    const Path table_path = at->table;
+    SEVO_CHECK(s.document.remove_block(story, table_path));
+    auto ix = table_path.ix;
+    std::uint32_t index = ix.back();
+    ix.pop_back();
+    const Path parent(std::move(ix));
+    if (!lead.rows.empty())
+        SEVO_CHECK(s.document.insert_block(story, child(parent, index++), Block(std::move(lead))));
+    const std::uint32_t first_block = index;
+    for (auto& b : out)
+        SEVO_CHECK(s.document.insert_block(story, child(parent, index++), std::move(b)));
+    if (!tail.rows.empty())
+        SEVO_CHECK(s.document.insert_block(story, child(parent, index++), Block(std::move(tail))));
+    s.block_selection.reset();
+    s.selection = Selection::caret(s.document.clamp(Pos{story, child(parent, first_block), 0}));
     return sel_result(s);
 }
 

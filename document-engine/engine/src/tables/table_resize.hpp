@@ -57,6 +57,7 @@ CmdResult table_border_painter(Session& s, const jsonkit::Value& args);
 
 // Text and tables, sorting and quick tables (table_data.cpp).
 CmdResult table_from_text(Session& s, const jsonkit::Value& args);
+CmdResult table_to_text(Session& s, const jsonkit::Value& args);
 CmdResult table_sort(Session& s, const jsonkit::Value& args);
 CmdResult table_quick(Session& s, const jsonkit::Value& args);
 
