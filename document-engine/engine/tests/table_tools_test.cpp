@@ -138,6 +138,14 @@ TEST(TableFormula, NumbersAndPictures) {
     };
     for (auto [picture, value, want] : pictures)
         EXPECT_EQ(tf::format_picture(picture, value), want) << picture;
+    using Ref = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
+    const std::pair<std::string_view, Ref> refs[] = {
+        {"A1", Ref({0, 0})}, {"b3", Ref({2, 1})}, {"BK32767", Ref({32766, 62})}, {"BL1", std::nullopt},
+        {"A32768", std::nullopt}, {"A0", std::nullopt}, {"A", std::nullopt}, {"1A", std::nullopt},
+        {"A1B", std::nullopt}, {"A-1", std::nullopt}, {"A 1", std::nullopt}, {"", std::nullopt},
+        {"AAAAAAAAAAAAAAAA1", std::nullopt}, {"A99999999999999999999999", std::nullopt}};
+    for (auto [text, want] : refs)
+        EXPECT_EQ(tf::cell_ref(text), want) << text;
     auto [formula, switches] = tf::split_switch("=SUM(ABOVE)  \\# \"0.00\"");
     EXPECT_EQ(formula, "=SUM(ABOVE)");
     EXPECT_EQ(*switches, "\\# \"0.00\"");
