@@ -475,7 +475,19 @@ TEST(TableResize, DragsBordersAndTheHandle) {
                              std::to_string(a.y + a.h) + R"(, "toX": )" + std::to_string(a.x + 10) + R"(, "toY": )" +
                              std::to_string(a.y + a.h + 30) + "}";
     script::run(s, {{.id = "table.resizeDrag", .args = down.c_str()}});
-    EXPECT_NEAR(*table_of(s).rows[0].props.height, a.h + 30, 0.5);
+    // The row as drawn is what the drag asked for, the layout's extra taken off the set height.
+    EXPECT_NEAR(cell_at(cells_of(s), 0, 0).h, a.h + 30, 0.1);
+    EXPECT_LE(*table_of(s).rows[0].props.height, a.h + 30);
+    // The left edge moves the indent; the first column makes up the difference.
+    cells = cells_of(s);
+    const auto first = cell_at(cells, 0, 0);
+    const float first_w = table_of(s).grid[0];
+    const std::string edge = R"({"page": 0, "x": )" + std::to_string(first.x) + R"(, "y": )" +
+                             std::to_string(first.y + first.h / 2) + R"(, "toX": )" + std::to_string(first.x + 20) +
+                             R"(, "toY": )" + std::to_string(first.y + first.h / 2) + "}";
+    script::run(s, {{.id = "table.resizeDrag", .args = edge.c_str()}});
+    EXPECT_NEAR(table_of(s).grid[0], first_w - 20, 0.5);
+    EXPECT_NEAR(cell_at(cells_of(s), 0, 0).x, first.x + 20, 0.1);
     script::run(s, {{.id = "table.resizeDrag", .args = R"({"page": 0, "x": 2, "y": 2, "toX": 5, "toY": 5})",
                      .error = "there's no table border or resize handle there"}});
 }

@@ -377,6 +377,7 @@ CmdResult table_move_drag(Session& s, const jsonkit::Value& args) {
             SEVO_TRY(auto* para, s.document.para_mut(t.story, p));
             para->touch();
         }
+        table_resize::next_generation(s);
         return {};
     };
     SEVO_CHECK(touch());

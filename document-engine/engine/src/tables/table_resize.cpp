@@ -374,6 +374,12 @@ std::optional<Found> resize_target(const std::vector<DrawnTable>& tables, float 
     return best;
 }
 
+void next_generation(Session& s) {
+    if (s.generation != UINT64_MAX)
+        ++s.generation;
+    s.modified = true;
+}
+
 // The grid is written only when the widths name every column.
 void set_grid(Table& t, const std::vector<float>& widths) {
     std::uint64_t cols = t.grid.size();
@@ -449,10 +455,72 @@ CmdResult table_resize_drag(Session& s, const jsonkit::Value& args) {
         }
     if (plan.indent)
         tr::shift_left_edge(*t, *plan.indent);
+    const scribola_doc::StoryRef story = found->table->story;
+    const std::vector<std::uint32_t> tix = found->table->path;
+    const float wanted_left = found->target.bounds.empty() ? 0 : found->target.bounds.front() + plan.indent.value_or(0);
     // Every paragraph of the table takes a fresh stamp so that it is laid out anew.
-    for (const auto& path : table::paras_under(s.document, found->table->story, tpath)) {
-        SEVO_TRY(auto* para, s.document.para_mut(found->table->story, path));
-        para->touch();
+    auto refresh = [&]() -> core_base::Result<void, CmdError> {
+        for (const auto& path : table::paras_under(s.document, story, tpath)) {
+            SEVO_TRY(auto* para, s.document.para_mut(story, path));
+            para->touch();
+        }
+        tr::next_generation(s);
+        return {};
+    };
+    SEVO_CHECK(refresh());
+    // The table as the page now draws it.
+    auto drawn = [&]() -> std::optional<tr::DrawnTable> {
+        const auto again = s.layout();
+        const auto* laid = again ? session::pages_of(*again) : nullptr;
+        if (!laid || page >= laid->pages.size())
+            return std::nullopt;
+        for (auto& g : tr::tables_on_page(s.document, table_draw::placed_cells(*laid, page)))
+            if (g.story == story && g.path == tix)
+                return std::move(g);
+        return std::nullopt;
+    };
+    // A moved left edge lands where the drag asked, whatever the layout made of the indent.
+    if (plan.indent)
+        if (auto now = drawn(); now && !now->edges.empty() && std::fabs(now->edges.front() - wanted_left) > 0.05f) {
+            SEVO_TRY(Table * mt, s.document.table_mut(story, tpath));
+            tr::shift_left_edge(*mt, wanted_left - now->edges.front());
+            SEVO_CHECK(refresh());
+        }
+    // A row that came out taller than asked (its content, its margins) is asked
+    // for less once; when that does not help, it gets the height asked for.
+    if (!plan.row_heights.empty()) {
+        const auto now = drawn();
+        if (!now)
+            return sel_result(s);
+        struct Noted {
+            std::uint32_t row;
+            float wanted, drawn;
+        };
+        std::vector<Noted> noted;
+        SEVO_TRY(Table * mt, s.document.table_mut(story, tpath));
+        for (auto [row, wanted] : plan.row_heights)
+            for (const auto& r : now->rows)
+                if (r.row == row && row < mt->rows.size() && mt->rows[row].props.height_rule != HeightRule::Auto &&
+                    r.bottom - r.top > wanted + 0.05f) {
+                    const float got = r.bottom - r.top;
+                    mt->rows[row].props.height = std::max(wanted - (got - wanted), 1.0f);
+                    noted.push_back({row, wanted, got});
+                }
+        if (noted.empty())
+            return sel_result(s);
+        SEVO_CHECK(refresh());
+        const auto after = drawn();
+        SEVO_TRY(Table * mt2, s.document.table_mut(story, tpath));
+        for (const auto& n : noted) {
+            float got = n.drawn;
+            if (after)
+                for (const auto& r : after->rows)
+                    if (r.row == n.row)
+                        got = r.bottom - r.top;
+            if (got >= n.drawn - 0.05f && n.row < mt2->rows.size())
+                mt2->rows[n.row].props.height = n.wanted;
+        }
+        SEVO_CHECK(refresh());
     }
     return sel_result(s);
 }

@@ -39,6 +39,8 @@ struct Found {
     const DrawnTable* table = nullptr;
 };
 std::optional<Found> resize_target(const std::vector<DrawnTable>& tables, float x, float y, float reach);
+// Lets the next layout request within a command see the changes so far.
+void next_generation(Session& s);
 // Replaces the grid when the widths name every column.
 void set_grid(scribola_doc::Table& t, const std::vector<float>& widths);
 
