@@ -569,3 +569,30 @@ TEST(TableMouse, SelectorsButtonsHandleAndFit) {
                      .error = "bad parameters: `toY` (number) is required"}});
     (void)right;
 }
+
+TEST(TableResize, SelectedRowsOnly) {
+    support::use_test_fonts("table-pen-fonts");
+    Session s(with_table(text_table({{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}}, 300)));
+    // Cells of rows 1 and 2 selected: their border moves, row 0 keeps its own.
+    s.selection = Selection{Pos{StoryRef::body(), Path{1, 1, 0, 0}, 0}, Pos{StoryRef::body(), Path{1, 2, 1, 0}, 0}};
+    auto cells = cells_of(s);
+    const auto e = cell_at(cells, 1, 1);
+    const std::string drag = R"({"page": 0, "x": )" + std::to_string(e.x) + R"(, "y": )" +
+                             std::to_string(e.y + e.h / 2) + R"(, "toX": )" + std::to_string(e.x + 20) +
+                             R"(, "toY": )" + std::to_string(e.y + e.h / 2) + "}";
+    script::run(s, {{.id = "table.resizeDrag", .args = drag.c_str()}});
+    EXPECT_EQ(spans(table_of(s)), "1,2,1 / 2,1,1 / 2,1,1");
+    ASSERT_EQ(table_of(s).grid.size(), 4u);
+    EXPECT_NEAR(table_of(s).grid[1], 20, 0.5);
+    // The press outside the selected rows moves the border in every row.
+    Session all(with_table(text_table({{"a", "b"}, {"c", "d"}, {"e", "f"}}, 200)));
+    all.selection = Selection{Pos{StoryRef::body(), Path{1, 1, 0, 0}, 0}, Pos{StoryRef::body(), Path{1, 2, 1, 0}, 0}};
+    cells = cells_of(all);
+    const auto b = cell_at(cells, 0, 1);
+    const std::string top = R"({"page": 0, "x": )" + std::to_string(b.x) + R"(, "y": )" +
+                            std::to_string(b.y + b.h / 2) + R"(, "toX": )" + std::to_string(b.x + 20) +
+                            R"(, "toY": )" + std::to_string(b.y + b.h / 2) + "}";
+    script::run(all, {{.id = "table.resizeDrag", .args = top.c_str()}});
+    EXPECT_EQ(spans(table_of(all)), "1,1 / 1,1 / 1,1");
+    EXPECT_NEAR(table_of(all).grid[0], 120, 0.5);
+}

@@ -397,6 +397,160 @@ void set_grid(Table& t, const std::vector<float>& widths) {
     table::fit_cells_to_grid(t);
 }
 
+namespace {
+
+// The selected rows and grid columns [first, end) of the table, if cells of
+// it are selected.
+struct Picked {
+    std::uint32_t top = 0, bottom = 0, first = 0, end = 0;
+};
+
+std::optional<Picked> picked_cells(const Session& s, const Table& t, const StoryRef& story,
+                                   const std::vector<std::uint32_t>& path) {
+    std::vector<std::pair<std::size_t, std::size_t>> cells;
+    Picked p;
+    if (const auto* range = s.cell_range(); range && range->story == story && range->table.ix == path) {
+        for (auto [r, c] : range->cells(t))
+            cells.push_back({r, c});
+        p.top = range->top;
+        p.bottom = range->bottom;
+    } else {
+        const auto [a, b] = s.selection.ordered();
+        if (a == b || !(a.story == story) || !(b.story == story))
+            return std::nullopt;
+        auto inside = [&](const scribola_doc::Pos& q) {
+            return q.path.ix.size() >= path.size() + 3 && std::equal(path.begin(), path.end(), q.path.ix.begin());
+        };
+        if (!inside(a) || !inside(b))
+            return std::nullopt;
+        const std::size_t k = path.size();
+        const std::pair<std::size_t, std::size_t> ca{a.path.ix[k], a.path.ix[k + 1]}, cb{b.path.ix[k], b.path.ix[k + 1]};
+        if (ca == cb)
+            return std::nullopt;
+        cells = {ca, cb};
+        p.top = std::uint32_t(std::min(ca.first, cb.first));
+        p.bottom = std::uint32_t(std::max(ca.first, cb.first));
+    }
+    auto range = cells_column_range(t, cells);
+    if (!range)
+        return std::nullopt;
+    p.first = range->first;
+    p.end = range->second;
+    return p;
+}
+
+// Limits a column-border drag to the selected rows when the press lies in
+// one of them and no merged cell on that border reaches out of them.
+void limit_to_selection(ResizeTarget& target, const Session& s, const DrawnTable& table, float y) {
+    target.limits.clear();
+    if (target.kind != ResizeTarget::Kind::ColumnBorder || target.index == 0)
+        return;
+    const auto* block = s.document.block(table.story, scribola_doc::Path(std::vector<std::uint32_t>(table.path)));
+    const Table* t = block ? block->table() : nullptr;
+    if (!t || t->rows.empty())
+        return;
+    const auto picked = picked_cells(s, *t, table.story, table.path);
+    if (!picked)
+        return;
+    std::optional<std::uint32_t> under;
+    for (const auto& r : table.rows)
+        if (r.top <= y && y <= r.bottom) {
+            under = r.row;
+            break;
+        }
+    if (!under || *under < picked->top || *under > picked->bottom || target.index < picked->first ||
+        target.index > picked->end)
+        return;
+    const std::size_t line = target.index;
+    const std::uint32_t last = std::min<std::uint32_t>(picked->bottom, std::uint32_t(t->rows.size() - 1));
+    decltype(target.limits) out;
+    for (std::uint32_t r = picked->top; r <= last; ++r) {
+        std::vector<std::size_t> edges{0};
+        std::size_t at = 0;
+        for (const auto& cell : t->rows[r].cells) {
+            const std::size_t from = at;
+            at = at > SIZE_MAX - 63 ? SIZE_MAX : at + table::effective_span(cell);
+            edges.push_back(at);
+            const bool on_line = from == line || at == line;
+            const auto vm = cell.props.vmerge;
+            if (on_line && r == picked->top && vm == scribola_doc::props::VMerge::Continue)
+                return;
+            if (on_line && r == last && vm != scribola_doc::props::VMerge::None && r + 1 < t->rows.size()) {
+                const std::uint32_t g = table::grid_start(*t, r, std::size_t(&cell - t->rows[r].cells.data()));
+                if (auto below = t->cell_at_grid(r + 1, g);
+                    below && table::grid_start(*t, r + 1, *below) == g &&
+                    t->rows[r + 1].cells[*below].props.vmerge == scribola_doc::props::VMerge::Continue)
+                    return;
+            }
+        }
+        out.push_back({r, std::move(edges)});
+    }
+    target.limits = std::move(out);
+}
+
+// Writes the per-row cell widths of a limited drag into a grid shared by every row.
+core_base::Result<void, CmdError> apply_row_widths(Table& t, const std::vector<float>& edges,
+                                                   const std::vector<std::pair<std::uint32_t, std::vector<float>>>& rows) {
+    if (edges.empty())
+        return {};
+    std::vector<std::vector<float>> positions;
+    std::vector<float> all;
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        std::vector<float> pos{0};
+        const auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& e) { return e.first == r; });
+        if (it != rows.end() && it->second.size() == t.rows[r].cells.size()) {
+            float x = 0;
+            for (float w : it->second)
+                pos.push_back(x += w);
+        } else {
+            std::size_t g = 0;
+            for (const auto& cell : t.rows[r].cells) {
+                g += table::effective_span(cell);
+                pos.push_back(edges[std::min(g, edges.size() - 1)] - edges[0]);
+            }
+        }
+        all.insert(all.end(), pos.begin(), pos.end());
+        positions.push_back(std::move(pos));
+    }
+    std::sort(all.begin(), all.end());
+    std::vector<float> merged;
+    for (float v : all)
+        if (merged.empty() || v - merged.back() >= 0.01f)
+            merged.push_back(v);
+    if (merged.size() > 64)
+        return core_base::err(CmdError::failed("a table can't have more than 63 columns"));
+    auto nearest = [&](float v) {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < merged.size(); ++i)
+            if (std::fabs(merged[i] - v) < std::fabs(merged[best] - v))
+                best = i;
+        return best;
+    };
+    std::vector<std::vector<std::uint32_t>> spans;
+    for (const auto& pos : positions) {
+        std::vector<std::uint32_t> row;
+        for (std::size_t k = 0; k + 1 < pos.size(); ++k) {
+            const std::size_t a = nearest(pos[k]), b = nearest(pos[k + 1]);
+            if (b <= a)
+                return core_base::err(CmdError::failed("the cells there are too narrow to move that border"));
+            row.push_back(std::uint32_t(b - a));
+        }
+        spans.push_back(std::move(row));
+    }
+    t.grid.clear();
+    for (std::size_t i = 0; i + 1 < merged.size(); ++i)
+        t.grid.push_back(merged[i + 1] - merged[i]);
+    for (std::size_t r = 0; r < t.rows.size(); ++r)
+        for (std::size_t c = 0; c < t.rows[r].cells.size() && c < spans[r].size(); ++c)
+            t.rows[r].cells[c].props.span = spans[r][c];
+    t.props.width.reset();
+    t.props.width_pct.reset();
+    table::fit_cells_to_grid(t);
+    return {};
+}
+
+} // namespace
+
 static void shift_left_edge(Table& t, float delta) {
     if (t.props.float_) {
         t.props.float_->h_align.reset();
@@ -440,6 +594,7 @@ CmdResult table_resize_drag(Session& s, const jsonkit::Value& args) {
     auto found = tr::resize_target(tables, xy[0], xy[1], reach);
     if (!found)
         return core_base::err(CmdError::failed("there's no table border or resize handle there"));
+    tr::limit_to_selection(found->target, s, *found->table, xy[1]);
     const auto plan = tr::drag_plan(found->target, mode, xy[2] - xy[0], xy[3] - xy[1]);
     if (plan.is_empty())
         return sel_result(s);
@@ -455,6 +610,8 @@ CmdResult table_resize_drag(Session& s, const jsonkit::Value& args) {
         }
     if (plan.indent)
         tr::shift_left_edge(*t, *plan.indent);
+    if (!plan.row_widths.empty())
+        SEVO_CHECK(tr::apply_row_widths(*t, found->target.bounds, plan.row_widths));
     const scribola_doc::StoryRef story = found->table->story;
     const std::vector<std::uint32_t> tix = found->table->path;
     const float wanted_left = found->target.bounds.empty() ? 0 : found->target.bounds.front() + plan.indent.value_or(0);
