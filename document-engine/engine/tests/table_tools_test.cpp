@@ -519,6 +519,10 @@ TEST(TableMouse, SelectorsButtonsHandleAndFit) {
         at_point(left - 10, middle.y + middle.h / 2, R"(, "toX": 0, "toY": )" + std::to_string(last.y + 2));
     script::run(s, {{.id = "table.selectAt", .args = beside_drag.c_str()}});
     EXPECT_EQ(range(), "1-2x0-2");
+    // The page margin beside the table is a row area too; Shift keeps the anchor row.
+    const std::string margin = at_point(5, last.y + last.h / 2, R"(, "extend": true, "anchorRow": 1000)");
+    script::run(s, {{.id = "table.selectAt", .args = margin.c_str()}});
+    EXPECT_EQ(range(), "2-2x0-2");
     // The strip along a cell's left edge, past the border's reach: the cell.
     const std::string strip = at_point(middle.x + 4.5f, middle.y + middle.h / 2);
     script::run(s, {{.id = "table.selectAt", .args = strip.c_str()}});

@@ -10,6 +10,7 @@
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/table_cmds.hpp"
+#include "scribola_layout/hit.hpp"
 #include "scribola_layout/table.hpp"
 #include "tables/ops.hpp"
 #include "tables/table_draw.hpp"
@@ -19,6 +20,7 @@ namespace scribola_engine::cmd::table_mouse {
 
 using scribola_doc::StoryRef;
 using scribola_doc::Table;
+using table_resize::DrawnRow;
 using table_resize::DrawnTable;
 
 struct PagePoint {
@@ -93,6 +95,21 @@ std::optional<TableTarget> classify(const scribola_layout::DocLayout& pages, con
                 band = std::pair{std::max(right, body.x + body.width), pages.pages[page].width};
             else
                 band = std::pair{0.0f, std::min(left, body.x)};
+            // Text beside the row that reaches past the table's leading edge
+            // keeps the margin for selecting lines.
+            const DrawnRow* row = nullptr;
+            for (const auto& r : t.rows)
+                if (r.top <= y && y <= r.bottom) {
+                    row = &r;
+                    break;
+                }
+            for (const auto& line : scribola_layout::hit::page_lines(pages.pages[page], StoryRef::body()))
+                if (row && line.path && line.path->size() == 1 && line.top < row->bottom - 0.5f &&
+                    line.bottom > row->top + 0.5f &&
+                    (table->props.bidi_visual ? line.right > right : line.left < left)) {
+                    band.reset();
+                    break;
+                }
         }
     }
     auto make = [&](K kind, std::size_t a = 0, std::size_t b = 0) { return TableTarget{t, kind, a, b}; };
