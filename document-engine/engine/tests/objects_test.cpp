@@ -435,16 +435,39 @@ TEST(InsertObjects, ShapesAndTextBoxes) {
     EXPECT_TRUE(s.document.parts.empty());
 }
 
-TEST(InsertObjects, IconLibraryIsEmptyInThisBuild) {
+TEST(InsertObjects, IconLibrary) {
     Session s(Document::from_text("ab"));
+    // The listing: the category is matched trimmed and in any case.
     auto r = run(s, "insert.icon", R"({"category": " weather "})");
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(jsonkit::to_string(r.value()), R"({"icons":[]})");
+    const auto* icons = r.value().get("icons")->as_array();
+    ASSERT_EQ(icons->size(), 7u);
+    EXPECT_EQ(jsonkit::to_string((*icons)[0]),
+              R"({"id":"sun","name":"Sun","category":"Weather","keywords":["sunny","bright","day","summer"]})");
     EXPECT_EQ(s.ui_requests.back(), J(R"({"open": "icons"})"));
+    r = run(s, "insert.icon", R"({"query": "message"})");
+    EXPECT_EQ(r.value().get("icons")->as_array()->size(), 3u);
     r = run(s, "insert.icon", R"({"id": "s\"un"})");
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().text(),
               "bad parameters: no icon \"s\\\"un\" (insert.icon without an id lists them)");
+    // An icon goes in as a PNG picture of its size, named by its title.
+    s.selection = session::Selection::caret(Pos::body(0, 1));
+    r = run(s, "insert.icon", R"({"id": "star", "color": "C00000", "size": 36})");
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    EXPECT_EQ(*r.value().get("icon")->as_string(), "star");
+    const auto& para = *s.document.body[0]->para();
+    const scribola_doc::InlineObject::Image* img = nullptr;
+    for (const auto& o : para.objects)
+        if (auto* i = o.as<scribola_doc::InlineObject::Image>())
+            img = i;
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->alt, "Star");
+    EXPECT_FLOAT_EQ(img->w, 36);
+    EXPECT_FLOAT_EQ(img->h, 36);
+    const auto& media = s.document.media.at(img->media);
+    ASSERT_TRUE(media && media->size() > 8);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(media->data()), 4), "\x89PNG");
 }
 
 TEST(ObjectSelection, FirstObjectChecksAndEdit) {

@@ -127,7 +127,7 @@ TEST(PersonalTemplates, TheListingIsBounded) {
         touch(dir.path() / "folders" / name / "t.dotx");
     }
     for (int i = 0; i < 501; ++i) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "t%03d.dotx", i);
         touch(dir.path() / "files" / name);
     }

@@ -15,6 +15,7 @@
 #include "scribola_layout/field_switches.hpp"
 #include "scribola_layout/fields.hpp"
 #include "scribola_layout/hit.hpp"
+#include "tables/table_formula.hpp"
 
 namespace scribola_engine::cmd::references {
 
@@ -396,12 +397,22 @@ core_base::Result<void, CmdError> update_fields_in(Session& s, bool all) {
         if (auto r = update_seq(s); !r)
             return r;
     Engine engine{s, s.document.core, {}, {}, {}, {}};
+    std::optional<std::string> formula_lang;
+    if (std::string l = doc_lang(s.document); !l.empty())
+        formula_lang = std::move(l);
+    else if (s.default_language)
+        formula_lang = *s.default_language;
     const std::vector<StoryRef> stories = all ? s.document.stories() : std::vector<StoryRef>{caret_story};
     for (StoryRef story : stories) {
         for (const Path& path : field_paths(s.document, story)) {
             const Paragraph* p = s.document.block(story, path)->para();
-            Results results =
-                field_results(*p, [&](const InlineObject::Field& f) { return engine.result(f.instr); });
+            Results results = field_results(*p, [&](const InlineObject::Field& f) -> std::optional<std::string> {
+                // A formula in a table cell of the body is worked out from its table.
+                if (story.is_body && core_base::text::trim_white_space(f.instr).starts_with("="))
+                    if (auto shown = table_formula::field_text_at(s.document, story, path, f.instr, formula_lang))
+                        return shown;
+                return engine.result(f.instr);
+            });
             if (!(engine.core == *s.document.core))
                 s.document.core = engine.core;
             if (results.empty())

@@ -13,6 +13,7 @@
 #include "scribola_engine/session.hpp"
 #include "scribola_geom/picture.hpp"
 #include "scribola_metafile/picture.hpp"
+#include "scribola_render/icon_lib.hpp"
 #include "shared/host_files.hpp"
 
 namespace scribola_engine::cmd {
@@ -79,24 +80,39 @@ core_base::Result<std::optional<std::size_t>, CmdError> canvas_add_member(Sessio
     return std::optional<std::size_t>{};
 }
 
-// The icon library. It is not part of this build: it holds no icons, so the
-// listing is empty and every id is unknown.
+// The built-in icon library, seen through the records the listing answers.
 struct IconEntry {
     std::string id, name, category;
     std::vector<std::string> keywords;
+    const scribola_render::Icon* icon = nullptr;
 };
-constexpr std::array<std::string_view, 10> ICON_CATEGORIES = {
-    "Arrows",  "Communication", "Office",  "People",     "Nature",
-    "Weather", "Shapes",        "Symbols", "Technology", "Transport"};
-std::optional<IconEntry> icon_find(std::string_view) {
+constexpr auto& ICON_CATEGORIES = scribola_render::icon_lib::CATEGORIES;
+IconEntry icon_entry(const scribola_render::Icon& icon) {
+    IconEntry e{std::string(icon.id), std::string(icon.title),
+                icon.category < ICON_CATEGORIES.size() ? std::string(ICON_CATEGORIES[icon.category]) : "",
+                {},
+                &icon};
+    for (const auto k : icon.keywords)
+        e.keywords.emplace_back(k);
+    return e;
+}
+std::optional<IconEntry> icon_find(std::string_view id) {
+    for (const auto& icon : scribola_render::icon_lib::table())
+        if (icon.id == id)
+            return icon_entry(icon);
     return std::nullopt;
 }
-std::vector<IconEntry> icon_search(std::string_view, std::optional<std::size_t>) {
-    return {};
+std::vector<IconEntry> icon_search(std::string_view query, std::optional<std::size_t> category) {
+    std::vector<IconEntry> out;
+    const auto cat = category ? static_cast<std::uint8_t>(*category) : scribola_render::icon_lib::ANY_CATEGORY;
+    for (const auto* icon : scribola_render::icon_lib::search(query, cat))
+        out.push_back(icon_entry(*icon));
+    return out;
 }
 // The icon drawn as a PNG of size × size pixels in the colour.
-std::vector<std::uint8_t> icon_png(const IconEntry&, std::uint32_t, Rgb) {
-    return {};
+std::vector<std::uint8_t> icon_png(const IconEntry& entry, std::uint32_t px, Rgb color) {
+    const std::uint32_t rgb = std::uint32_t(color.r) | (std::uint32_t(color.g) << 8) | (std::uint32_t(color.b) << 16);
+    return scribola_render::icon_lib::render(*entry.icon, px, rgb).to_png();
 }
 
 // A text in double quotes with backslash escapes, as error messages quote it.

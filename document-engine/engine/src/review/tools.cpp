@@ -250,21 +250,6 @@ CmdResult signature_line(Session& s, const jsonkit::Value& args) {
     return sel_result(s);
 }
 
-CmdResult cell_margins(Session& s, const jsonkit::Value& args) {
-    const auto at = table::caret_place(s);
-    if (!at)
-        return core_base::err(CmdError::failed("not in a table"));
-    SEVO_TRY(scribola_doc::Table * t, table::borrow_table(s, *at));
-    // Top, left, bottom, right; a new table's defaults are 0 and 5.4 pt.
-    std::array<float, 4> m = t->props.cell_margins.value_or(std::array<float, 4>{0, 5.4f, 0, 5.4f});
-    const char* keys[] = {"top", "left", "bottom", "right"};
-    for (std::size_t i = 0; i < 4; ++i)
-        if (auto v = p::f32(args, keys[i]); v && std::isfinite(*v))
-            m[i] = std::clamp(*v, 0.0f, 144.0f);
-    t->props.cell_margins = m;
-    return sel_result(s);
-}
-
 CmdResult insert_object(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(std::string_view path, p::req_str(args, "path"));
     return s.run("insert.textFromFile", jsonkit::Value(jsonkit::Object{{"path", std::string(path)}}));
@@ -329,14 +314,6 @@ CmdResult search(Session& s, const jsonkit::Value& args) {
     return jsonkit::Value(jsonkit::Object{{"matches", jsonkit::Value(std::move(matches))}});
 }
 
-CmdResult border_painter(Session& s, const jsonkit::Value& args) {
-    jsonkit::Object a;
-    a.push("kind", jsonkit::Value(std::string(p::str(args, "kind").value_or("all"))));
-    for (const char* key : {"width", "color"})
-        if (const jsonkit::Value* v = args.is_object() ? args.get(key) : nullptr)
-            a.push(key, *v);
-    return s.run("table.borders", jsonkit::Value(std::move(a)));
-}
 
 CmdResult define_bullet(Session& s, const jsonkit::Value& args) {
     return s.run("para.bullets",

@@ -16,7 +16,6 @@ CmdResult new_from_template(Session& s, const jsonkit::Value& args); // file.new
 CmdResult save_template(Session& s, const jsonkit::Value& args);     // file.saveTemplate
 CmdResult doc_property(Session& s, const jsonkit::Value& args);      // insert.docProperty
 CmdResult signature_line(Session& s, const jsonkit::Value& args);    // insert.signatureLine
-CmdResult cell_margins(Session& s, const jsonkit::Value& args);     // table.cellMargins
 CmdResult insert_object(Session& s, const jsonkit::Value& args);    // insert.object
 CmdResult editor(Session& s, const jsonkit::Value& args);           // review.editor
 CmdResult extend_selection(Session& s, const jsonkit::Value& args); // select.extend
@@ -25,7 +24,6 @@ CmdResult search(Session& s, const jsonkit::Value& args);           // tools.sea
 CmdResult building_blocks(Session& s, const jsonkit::Value& args, std::string_view gallery);
 CmdResult quick_parts(Session& s, const jsonkit::Value& args);      // insert.quickParts
 CmdResult auto_text(Session& s, const jsonkit::Value& args);        // insert.autoText
-CmdResult border_painter(Session& s, const jsonkit::Value& args);   // table.borderPainter
 CmdResult define_bullet(Session& s, const jsonkit::Value& args);    // para.defineBullet
 CmdResult design_effects(Session& s, const jsonkit::Value& args);   // design.effects
 CmdResult immersive(Session& s, const jsonkit::Value& args);        // view.immersive

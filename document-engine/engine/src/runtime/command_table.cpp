@@ -51,6 +51,9 @@
 #include "styles/templates.hpp"
 #include "tables/handlers.hpp"
 #include "tables/ops.hpp"
+#include "tables/table_formula.hpp"
+#include "tables/table_resize.hpp"
+#include "objects/diagram_cmds.hpp"
 #include "text/handlers.hpp"
 #include "undo/handlers.hpp"
 
@@ -1352,25 +1355,25 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::in_table, .run = handlers::table_text_direction, .changes_document = true},
     {.id = "table.autofit", .label = "AutoFit", .location = "Table Layout › Cell Size",
      .shortcut = "", .params = R"~({"mode": "contents|window|fixed"})~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_autofit, .changes_document = true},
     {.id = "table.distributeColumns", .label = "Distribute Columns",
      .location = "Table Layout › Cell Size", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_distribute_columns, .changes_document = true},
     {.id = "table.distributeRows", .label = "Distribute Rows",
      .location = "Table Layout › Cell Size", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_distribute_rows, .changes_document = true},
     {.id = "table.columnWidth", .label = "Table Column Width",
      .location = "Table Layout › Cell Size", .shortcut = "",
      .params =
          R"~({"width": pt} (every column the selection covers, the caret cell's without one; )~"
          R"~(the table's preferred width is cleared so the columns get exactly this))~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_column_width, .changes_document = true},
     {.id = "table.rowHeight", .label = "Table Row Height", .location = "Table Layout › Cell Size",
      .shortcut = "",
      .params =
          R"~({"height": pt, "rule"?: "atLeast|exact"} (every row the selection covers, the )~"
          R"~(caret's without one))~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_row_height, .changes_document = true},
     {.id = "table.repeatHeader", .label = "Repeat Header Rows", .location = "Table Layout › Data",
      .shortcut = "", .params = "{}", .available = checks::in_table, .run = handlers::table_repeat_header,
      .changes_document = true},
@@ -1380,16 +1383,16 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::in_table, .run = handlers::table_alt_text, .changes_document = true},
     {.id = "table.sort", .label = "Sort", .location = "Table Layout › Data", .shortcut = "",
      .params = R"~({"column"?: n, "descending"?: bool, "header"?: bool})~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_sort, .changes_document = true},
     {.id = "table.toText", .label = "Convert to Text", .location = "Table Layout › Data",
      .shortcut = "",
      .params =
          R"~({"separator"?: "tab|comma|paragraph|other", "char"?: string (with other)} (the )~"
          R"~(selected rows, or the whole table))~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_to_text, .changes_document = true},
     {.id = "table.formula", .label = "Formula", .location = "Table Layout › Data", .shortcut = "",
      .params = R"~({"formula"?: "=SUM(ABOVE)"})~", .available = checks::in_table,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::table_formula_insert, .changes_document = true},
     {.id = "table.selectTable", .label = "Select Table",
      .location = "Table Layout › Table › Select", .shortcut = "", .params = "{}",
      .available = checks::in_table, .run = handlers::table_select_table, .changes_document = false},
@@ -1423,10 +1426,10 @@ constexpr CommandSpec COMMANDS[] = {
          R"~({"separator"?: "tab|comma|paragraph|other", "char"?: string (with other), )~"
          R"~("columns"?: n, "autofit"?: "initial|fixed|contents|window", "width"?: pt} )~"
          R"~((initial column width, 0 = Auto, at most 1584))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::table_from_text, .changes_document = true},
     {.id = "table.quick", .label = "Quick Tables", .location = "Insert › Tables", .shortcut = "",
      .params = R"~({"kind"?: "calendar|tabular|matrix"})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::table_quick, .changes_document = true},
     {.id = "table.newStyle", .label = "New Table Style",
      .location = "Table Design › Table Styles", .shortcut = "",
      .params =
@@ -1484,14 +1487,14 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(any table inserts a one-cell table of that size at the paragraph under its start; )~"
          R"~(a straight vertical or horizontal line inside a table splits the cells it crosses )~"
          R"~(there. In the app the button turns the pen on.))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::table_draw, .changes_document = true},
     {.id = "table.eraser", .label = "Eraser", .location = "Table Layout › Draw", .shortcut = "",
      .params =
          R"~({"page": n, "x": pt, "y": pt} (removes the border between two cells within 4 pt )~"
          R"~(of the point: cells that make one rectangle merge, including cells merged down )~"
          R"~(the same rows; otherwise the border is hidden along the whole edge. In the app )~"
          R"~(the button turns the eraser on.))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::table_eraser, .changes_document = true},
     {.id = "table.resizeDrag", .label = "Resize Table by Dragging",
      .location = "Table Layout › Cell Size", .shortcut = "",
      .params =
@@ -1507,7 +1510,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(bottom border sets that row's height; the handle just outside the bottom-right )~"
          R"~(corner scales every column and the rows on that page. `reach` (default 3) is how )~"
          R"~(near the start has to be.))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::table_resize_drag, .changes_document = true},
 
     // ---- table mouse ----
     {.id = "table.selectAt", .label = "Select Table Cells by Clicking",
@@ -1523,21 +1526,21 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(takes the rows from the selected ones' anchor, or from row `anchorRow` (0-based) )~"
          R"~(when given, so a drag keeps its press's anchor. `reach` (default 3) is the column )~"
          R"~(borders' resize reach, which the cell areas keep clear of.))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = handlers::table_select_at, .changes_document = false},
     {.id = "table.insertAt", .label = "Insert Row or Column by Clicking",
      .location = "Table Layout › Rows & Columns", .shortcut = "",
      .params =
          R"~({"page": n, "x": pt, "y": pt, "reach"?: pt} (a click on a table's insert button: )~"
          R"~(left of a row border adds a row there, above a column border a column; the new )~"
          R"~(row or column is selected))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::table_insert_at, .changes_document = true},
     {.id = "table.moveDrag", .label = "Move Table by Dragging",
      .location = "Table Layout › Table", .shortcut = "",
      .params =
          R"~({"page": n, "x": pt, "y": pt, "toX": pt, "toY": pt, "reach"?: pt} (a drag from )~"
          R"~(the move handle past a table's top-left corner: the table floats where it's )~"
          R"~(dropped, the text wrapping around it; tables in the main text only))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::table_move_drag, .changes_document = true},
     {.id = "table.fitColumn", .label = "AutoFit Column by Double-Clicking",
      .location = "Table Layout › Cell Size", .shortcut = "",
      .params =
@@ -1545,7 +1548,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(the column left of it fits its contents and the columns right of it keep their )~"
          R"~(widths, moving with the border, so the table narrows or widens (up to the right )~"
          R"~(margin)))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::table_fit_column, .changes_document = true},
 
     // ---- review ----
     {.id = "review.newComment", .label = "New Comment", .location = "Review › Comments",
@@ -2330,11 +2333,11 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("items"?: [string | {"text": string, "level"?: 0-7}], "colors"?: )~"
          R"~("accent1…accent6|colorful", "width"?: pt, "height"?: pt} (no items: sample )~"
          R"~(items for the layout))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::insert_smart_art, .changes_document = true},
     {.id = "smartArt.items", .label = "Edit Items",
      .location = "SmartArt Design › Create Graphic", .shortcut = "",
      .params = R"~({"items": [string | {"text": string, "level"?: 0-7}]} (replaces the outline))~",
-     .available = checks::smart_art_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::smart_art_selected, .run = handlers::smart_art_items, .changes_document = true},
     {.id = "smartArt.textPane", .label = "Text Pane",
      .location = "SmartArt Design › Create Graphic", .shortcut = "",
      .params = R"~({"value"?: bool} (no value: show or hide the Text Pane))~",
@@ -2345,30 +2348,30 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"after"?: item index (default: the last), "text"?: string, "below"?: bool (a )~"
          R"~(sub-item instead of the next item)})~",
-     .available = checks::smart_art_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::smart_art_selected, .run = handlers::smart_art_add_shape, .changes_document = true},
     {.id = "smartArt.promote", .label = "Promote", .location = "SmartArt Design › Create Graphic",
      .shortcut = "",
      .params =
          R"~({"index"?: item index (default: the last)} (the item and the items under it move )~"
          R"~(up a level))~",
-     .available = checks::smart_art_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::smart_art_selected, .run = handlers::smart_art_promote, .changes_document = true},
     {.id = "smartArt.demote", .label = "Demote", .location = "SmartArt Design › Create Graphic",
      .shortcut = "",
      .params =
          R"~({"index"?: item index (default: the last)} (the item and the items under it move )~"
          R"~(down a level))~",
-     .available = checks::smart_art_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::smart_art_selected, .run = handlers::smart_art_demote, .changes_document = true},
     {.id = "smartArt.layout", .label = "Change Layout", .location = "SmartArt Design › Layouts",
      .shortcut = "",
      .params = R"~({"layout": "basicList|process|cycle|hierarchy|pyramid|radial|matrix|venn"})~",
-     .available = checks::smart_art_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::smart_art_selected, .run = handlers::smart_art_layout, .changes_document = true},
     {.id = "smartArt.colors", .label = "Change Colors",
      .location = "SmartArt Design › SmartArt Styles", .shortcut = "",
      .params = R"~({"variant": "accent1|accent2|accent3|accent4|accent5|accent6|colorful"})~",
-     .available = checks::smart_art_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::smart_art_selected, .run = handlers::smart_art_colors, .changes_document = true},
     {.id = "smartArt.reset", .label = "Reset Graphic", .location = "SmartArt Design › Reset",
      .shortcut = "", .params = "{} (back to the default colours; the items and layout stay)",
-     .available = checks::smart_art_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::smart_art_selected, .run = handlers::smart_art_reset, .changes_document = true},
 
     // ---- chart ----
     {.id = "insert.chart", .label = "Chart", .location = "Insert › Illustrations", .shortcut = "",
@@ -2378,30 +2381,30 @@ constexpr CommandSpec COMMANDS[] = {
          R"~([number|null]}]}, "title"?: string, "legend"?: "right|left|top|bottom|none", )~"
          R"~("dataLabels"?: bool, "width"?: pt, "height"?: pt} (no params: the chart type )~"
          R"~(picker))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::insert_chart, .changes_document = true},
     {.id = "chart.type", .label = "Change Chart Type", .location = "Chart Design › Type",
      .shortcut = "",
      .params =
          R"~({"type": "column|columnStacked|bar|barStacked|line|area|pie|doughnut|scatter"})~",
-     .available = checks::chart_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::chart_selected, .run = handlers::chart_type, .changes_document = true},
     {.id = "chart.editData", .label = "Edit Data", .location = "Chart Design › Data",
      .shortcut = "",
      .params =
          R"~({"data": {"categories"?: [string], "series"?: [{"name": string, "values": )~"
          R"~([number|null]}]}})~",
-     .available = checks::chart_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::chart_selected, .run = handlers::chart_edit_data, .changes_document = true},
     {.id = "chart.title", .label = "Chart Title",
      .location = "Chart Design › Chart Layouts › Add Chart Element", .shortcut = "",
      .params = R"~({"text"?: string|null} (no text: switch the title on or off))~",
-     .available = checks::chart_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::chart_selected, .run = handlers::chart_title, .changes_document = true},
     {.id = "chart.legend", .label = "Legend",
      .location = "Chart Design › Chart Layouts › Add Chart Element", .shortcut = "",
      .params = R"~({"pos"?: "right|left|top|bottom|none"} (no pos: switch the legend on or off))~",
-     .available = checks::chart_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::chart_selected, .run = handlers::chart_legend, .changes_document = true},
     {.id = "chart.dataLabels", .label = "Data Labels",
      .location = "Chart Design › Chart Layouts › Add Chart Element", .shortcut = "",
      .params = R"~({"on"?: bool} (no value: switch the data labels on or off))~",
-     .available = checks::chart_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::chart_selected, .run = handlers::chart_data_labels, .changes_document = true},
 
     // ---- draw ----
     {.id = "draw.select", .label = "Select", .location = "Draw › Tools", .shortcut = "",
@@ -2712,10 +2715,10 @@ constexpr CommandSpec COMMANDS[] = {
      .run = insert::position, .changes_document = true},
     {.id = "table.cellMargins", .label = "Cell Margins", .location = "Table Layout › Alignment",
      .shortcut = "", .params = R"~({"top"?, "left"?, "bottom"?, "right"? (pt)})~",
-     .available = checks::always_available, .run = tools::cell_margins, .changes_document = true},
+     .available = checks::always_available, .run = handlers::table_cell_margins, .changes_document = true},
     {.id = "table.borderPainter", .label = "Border Painter", .location = "Table Design › Borders",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = tools::border_painter, .changes_document = true},
+     .run = handlers::table_border_painter, .changes_document = true},
     {.id = "para.setNumberingValue", .label = "Set Numbering Value",
      .location = "Home › Paragraph › Numbering", .shortcut = "", .params = R"~({"value": n})~",
      .available = checks::always_available, .run = handlers::pending, .changes_document = true},

@@ -1,0 +1,602 @@
+// The table commands that compute, reorder and resize: formulas and their
+// fields, sorting, text to table, quick tables, AutoFit and distribution, the
+// pen and eraser on laid-out pages and border drags. Command steps run
+// through the typed-script runner, which also checks undo and redo.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "scribola_engine/page_layout.hpp"
+#include "scribola_engine/references.hpp"
+#include "scribola_engine/session.hpp"
+#include "script_support.hpp"
+#include "support.hpp"
+#include "tables/table_draw.hpp"
+#include "tables/table_formula.hpp"
+
+using namespace scribola_engine;
+using scribola_doc::Document;
+using scribola_doc::Path;
+using scribola_doc::Pos;
+using scribola_doc::StoryRef;
+using scribola_doc::Table;
+using session::Selection;
+using session::Session;
+namespace tf = cmd::table_formula;
+
+namespace table_tools_test {
+
+Table text_table(std::vector<std::vector<std::string>> cells, float width = 300) {
+    auto t = Table::new_(static_cast<std::uint32_t>(cells.size()), static_cast<std::uint32_t>(cells[0].size()), width);
+    for (std::size_t r = 0; r < cells.size(); ++r)
+        for (std::size_t c = 0; c < cells[r].size() && c < t.rows[r].cells.size(); ++c)
+            t.rows[r].cells[c].blocks = {scribola_doc::para_block(scribola_doc::Paragraph::with_text(cells[r][c], {}))};
+    return t;
+}
+
+Document with_table(Table t) {
+    Document d = Document::from_text("Before\nAfter");
+    EXPECT_TRUE(d.insert_block(StoryRef::body(), Path{1}, scribola_doc::Block(std::move(t))).ok());
+    return d;
+}
+
+void at(Session& s, std::uint32_t row, std::uint32_t cell) {
+    s.selection = Selection::caret(Pos{StoryRef::body(), Path{1, row, cell, 0}, 0});
+}
+
+const Table& table_of(const Session& s, std::uint32_t block = 1) {
+    return *s.document.body[block]->table();
+}
+
+std::string eval(const Table& t, std::size_t row, std::size_t cell, std::string_view formula) {
+    auto r = tf::evaluate_field_with(t, nullptr, std::nullopt, row, cell, formula);
+    return r.ok() ? r.value() : "error: " + r.error().text();
+}
+
+} // namespace table_tools_test
+
+using namespace table_tools_test;
+
+TEST(TableFormula, Evaluation) {
+    // Column A: Qty, 1, 2, (empty), formula row; column B: 1, x, 2, 3, formula row.
+    const Table t = text_table({{"Qty", "1"}, {"1", "x"}, {"2", "2"}, {"", "3"}, {"", ""}});
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"=SUM(ABOVE)", "3"},
+        {"=-2^2", "4"},
+        {"=2^3^2", "512"},
+        {"=10/4", "2.50"},
+        {"=7", "7"},
+        {"=1<2", "1"},
+        {"=MOD(-7,3)", "2"},
+        {"=INT(-2.5)", "-3"},
+        {"=ROUND(-2.5,0)", "-3"},
+        {"=ROUND(1234.5,-2)", "1200"},
+        {"=TRUE()", "1"},
+        {"=IF(0,1/0,5)", "5"},
+        {"=DEFINED(1/0)", "0"},
+        {"=SUM(A2:A3)", "3"},
+        {"=A3*B4", "6"},
+        {"=COUNT(B1:B4)", "3"},
+        {"=1234.5 \\# \"#,##0.00\"", "1,234.50"},
+        {"=3 \\* roman", "iii"},
+        {"=1/0", "error: division by zero"},
+        {"=MOD(5,0)", "error: division by zero"},
+        {"=ABOVE", "error: syntax error: a range or ABOVE/LEFT/RIGHT/BELOW needs a function, such as SUM"},
+        {"=1+ABOVE", "error: syntax error: a range can only be used inside a function"},
+        {"=IF(1,ABOVE,0)", "error: syntax error: a range can only be used inside a function"},
+        {"=SUM()", "error: syntax error: SUM() needs an argument"},
+        {"=TRUE(1)", "error: TRUE takes no arguments"},
+        {"=FOO(1)", "error: unknown formula function `FOO`"},
+        {"=b9", "error: B9 doesn't hold a number"},
+        {"=1<2=1", "error: syntax error: unexpected text after the formula"},
+        {"=SUM(A1", "error: syntax error: `SUM` needs `,` or `)` between its arguments"},
+        {"=SUM(", "error: syntax error: the formula ends too soon"},
+        {"=A1:", "error: syntax error: a range ends with a cell reference, such as B4"},
+        {"=A1:ABOVE", "error: syntax error: `ABOVE` isn't a cell reference"},
+        {"=BL1", "error: syntax error: `BL1` isn't a cell reference or a function"},
+        {"=1..2", "error: syntax error: `1..2` isn't a number"},
+        {"=1 & 2", "error: syntax error: `&` isn't part of a formula"},
+        {"=AND(LEFT)", "error: AND has no numbers to test"},
+    };
+    for (auto [formula, shown] : cases)
+        EXPECT_EQ(eval(t, 4, 0, formula), shown) << formula;
+    // The B column walk: 3, 2 and then x ends it.
+    EXPECT_EQ(eval(t, 4, 1, "=SUM(ABOVE)"), "5");
+    // In the first row and column.
+    EXPECT_EQ(eval(t, 0, 0, "=SUM(ABOVE)"), "0");
+    EXPECT_EQ(eval(t, 0, 0, "=PRODUCT(LEFT)"), "1");
+    // Nesting: 32 levels pass, 33 fail; so does a long row of minus signs.
+    const std::string deep32 = "=" + std::string(32, '(') + "1" + std::string(32, ')');
+    const std::string deep33 = "=" + std::string(33, '(') + "1" + std::string(33, ')');
+    EXPECT_EQ(eval(t, 0, 0, deep32), "1");
+    EXPECT_EQ(eval(t, 0, 0, deep33), "error: syntax error: the formula is nested too deeply");
+    EXPECT_EQ(eval(t, 0, 0, "=" + std::string(33, '-') + "1"), "error: syntax error: the formula is nested too deeply");
+    EXPECT_EQ(eval(t, 0, 0, "=" + std::string(513, '1')),
+              "error: syntax error: the formula is longer than 512 characters");
+    // Lookups are bounded: a range of every cell, summed many times over.
+    std::string heavy = "=SUM(";
+    for (int i = 0; i < 170; ++i)
+        heavy += std::string(i ? "," : "") + "A1:BK32767";
+    heavy += ")";
+    const Table big = Table::new_(200, 63, 600);
+    EXPECT_EQ(eval(big, 0, 0, heavy).substr(0, 30), "error: syntax error: the formu");
+    std::string many = "=SUM(";
+    for (int i = 0; i < 9; ++i)
+        many += std::string(i ? "," : "") + "A1:BK200";
+    many += ")";
+    EXPECT_EQ(eval(big, 0, 0, many), "error: Formula too complex");
+}
+
+TEST(TableFormula, NumbersAndPictures) {
+    const std::pair<std::string_view, std::optional<double>> numbers[] = {
+        {"(1,234.50)", -1234.5}, {"$ 1 234", 1234}, {"12%", 12}, {" 7 ", 7}, {"x", std::nullopt}, {"", std::nullopt}};
+    for (auto [text, want] : numbers)
+        EXPECT_EQ(tf::parse_number(text, std::nullopt), want) << text;
+    const std::tuple<std::string_view, double, std::string_view> pictures[] = {
+        {"#,##0.00", 1234.5, "1,234.50"}, {"0.0%", 0.25, "25.0%"}, {"$#,##0;($#,##0)", -1234, "($1,234)"},
+        {"#.##", 0.5, ".5"},              {"00", 7, "07"},         {"0.00", -0.001, "0.00"},
+    };
+    for (auto [picture, value, want] : pictures)
+        EXPECT_EQ(tf::format_picture(picture, value), want) << picture;
+    using Ref = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
+    const std::pair<std::string_view, Ref> refs[] = {
+        {"A1", Ref({0, 0})}, {"b3", Ref({2, 1})}, {"BK32767", Ref({32766, 62})}, {"BL1", std::nullopt},
+        {"A32768", std::nullopt}, {"A0", std::nullopt}, {"A", std::nullopt}, {"1A", std::nullopt},
+        {"A1B", std::nullopt}, {"A-1", std::nullopt}, {"A 1", std::nullopt}, {"", std::nullopt},
+        {"AAAAAAAAAAAAAAAA1", std::nullopt}, {"A99999999999999999999999", std::nullopt}};
+    for (auto [text, want] : refs)
+        EXPECT_EQ(tf::cell_ref(text), want) << text;
+    auto [formula, switches] = tf::split_switch("=SUM(ABOVE)  \\# \"0.00\"");
+    EXPECT_EQ(formula, "=SUM(ABOVE)");
+    EXPECT_EQ(*switches, "\\# \"0.00\"");
+    EXPECT_FALSE(tf::split_switch("=1").second);
+}
+
+TEST(TableFormula, CommandAndFieldUpdate) {
+    Session s(with_table(text_table({{"Qty", "Price"}, {"1", "10"}, {"2", "5"}, {"", ""}})));
+    at(s, 3, 0);
+    script::run(s, {{.id = "table.formula",
+                     .doc = "Before | T[Qty ; Price / 1 ; 10 / 2 ; 5 / «=SUM(ABOVE)=3» ; ] | After",
+                     .sel = "1.3.0.0:3",
+                     .result = R"~({"result":"3","formula":"=SUM(ABOVE)"})~"}});
+    // A bare function name takes ABOVE when a number stands above, else LEFT.
+    at(s, 3, 1);
+    script::run(s, {{.id = "table.formula", .args = R"({"formula": " max "})",
+                     .result = R"~({"result":"10","formula":"=MAX(ABOVE)"})~"}});
+    at(s, 0, 1);
+    script::run(s, {{.id = "table.formula", .args = R"({"formula": "sum"})",
+                     .result = R"~({"result":"0","formula":"=SUM(LEFT)"})~"}});
+    // A failing formula inserts nothing.
+    at(s, 3, 1);
+    script::run(s, {{.id = "table.formula", .args = R"({"formula": "=1/0"})", .error = "division by zero",
+                     .unchanged = true}});
+    // Updating fields works the formula out again from the table.
+    auto& cell = s.document.table_mut(StoryRef::body(), Path{1}).value()->rows[1].cells[0];
+    cell.blocks = {scribola_doc::para_block(scribola_doc::Paragraph::with_text("40", {}))};
+    ASSERT_TRUE(cmd::references::update_fields_in(s, true).ok());
+    EXPECT_NE(script::render(s.document).find("«=SUM(ABOVE)=42»"), std::string::npos) << script::render(s.document);
+    // Outside a table the command is not available.
+    s.selection = Selection::caret(Pos::body(0, 0));
+    script::run(s, {{.id = "table.formula", .error = "not available: table.formula: the cursor isn't in a table"}});
+}
+
+TEST(TableSort, OrderAndHeaders) {
+    Session s(with_table(text_table({{"10"}, {"9"}, {"apple"}, {"100"}})));
+    at(s, 0, 0);
+    script::run(s, {{.id = "table.sort", .doc = "Before | T[9 / 10 / 100 / apple] | After"},
+                    {.id = "table.sort", .args = R"({"descending": true})",
+                     .doc = "Before | T[apple / 100 / 10 / 9] | After"}});
+    // Equal keys keep their order both ways; a header row marked as such stays.
+    auto t = text_table({{"Name", "n"}, {"b", "2"}, {"a", "2.0"}, {"c", "1"}});
+    t.rows[0].props.header = true;
+    Session h(with_table(t));
+    at(h, 1, 0);
+    script::run(h, {{.id = "table.sort", .args = R"({"column": 1})",
+                     .doc = "Before | T[Name ; n / c ; 1 / b ; 2 / a ; 2.0] | After"},
+                    {.id = "table.sort", .args = R"({"column": 1, "descending": true})",
+                     .doc = "Before | T[Name ; n / b ; 2 / a ; 2.0 / c ; 1] | After"},
+                    {.id = "table.sort", .args = R"({"header": false})",
+                     .doc = "Before | T[a ; 2.0 / b ; 2 / c ; 1 / Name ; n] | After"}});
+    // A row without the sort column's cell sorts as empty text, after the numbers.
+    auto ragged = text_table({{"x", "b"}, {"y", "3"}, {"z", "a"}});
+    ragged.rows[0].cells.pop_back();
+    Session r(with_table(ragged));
+    at(r, 0, 0);
+    script::run(r, {{.id = "table.sort", .args = R"({"column": 1})", .doc = "Before | T[y ; 3 / x / z ; a] | After"}});
+}
+
+TEST(TableText, FromText) {
+    Session s(Document::from_text("a\tb\nc\nd\te\tf\nend"));
+    s.selection = Selection{Pos::body(0, 0), Pos::body(2, 1)};
+    script::run(s, {{.id = "table.fromText",
+                     .doc = "T[a ; b ;  / c ;  ;  / d ; e ; f] | end",
+                     .sel = "0.0.0.0:0"}});
+    Session two(Document::from_text("a\tb\nc\nd\te\tf\nend"));
+    two.selection = Selection{Pos::body(0, 0), Pos::body(2, 1)};
+    script::run(two, {{.id = "table.fromText", .args = R"({"columns": 2})",
+                       .doc = "T[a ; b / c ;  / d ; e / f ; ] | end"}});
+    Session comma(Document::from_text("x , y,,z"));
+    comma.selection = Selection::caret(Pos::body(0, 0));
+    script::run(comma, {{.id = "table.fromText", .args = R"({"separator": "comma", "width": 72})",
+                         .doc = "T[x ; y ;  ; z] | "}});
+    for (const auto& c : table_of(comma, 0).rows[0].cells)
+        EXPECT_FLOAT_EQ(*c.props.width, 72);
+    Session paras(Document::from_text("1\n2\n3\n4\n5\n6"));
+    paras.selection = Selection{Pos::body(0, 0), Pos::body(5, 0)};
+    script::run(paras, {{.id = "table.fromText", .args = R"({"separator": "paragraph", "columns": 3, "autofit": "window"})",
+                         .doc = "T[1 ; 2 ; 3 / 4 ; 5 ; 6] | "}});
+    EXPECT_EQ(table_of(paras, 0).props.width_pct, 100.0f);
+    const std::pair<const char*, const char*> errors[] = {
+        {R"({"separator": "semicolon"})", "bad parameters: unknown separator `semicolon`"},
+        {R"({"separator": "other", "char": "\n"})",
+         "bad parameters: `char` (the separating character) is required with `other`"},
+        {R"({"autofit": "tight"})", "bad parameters: unknown AutoFit behavior `tight`"},
+        {R"({"width": 2000})", "bad parameters: `width` must be between 0 and 1584 pt (22 in)"},
+        {nullptr, nullptr},
+    };
+    for (auto [args, error] : errors) {
+        // 64 pieces in one paragraph are one column too many.
+        std::string wide = "a";
+        for (int i = 0; i < 63; ++i)
+            wide += "\tb";
+        Session e(Document::from_text(args ? "a\tb" : wide));
+        e.selection = Selection::caret(Pos::body(0, 0));
+        script::run(e, {{.id = "table.fromText",
+                         .args = args ? args : "",
+                         .error = error ? error : "a table can have at most 63 columns",
+                         .unchanged = true}});
+    }
+    // A selection that reaches into a table is refused.
+    Session mixed(with_table(text_table({{"a"}})));
+    mixed.selection = Selection{Pos::body(0, 0), Pos{StoryRef::body(), Path{1, 0, 0, 0}, 0}};
+    script::run(mixed, {{.id = "table.fromText", .error = "select paragraphs to convert"}});
+    mixed.selection = Selection{Pos::body(0, 0), Pos::body(2, 0)};
+    script::run(mixed, {{.id = "table.fromText", .error = "select only paragraphs to convert"}});
+}
+
+TEST(TableText, ToText) {
+    Session s(with_table(text_table({{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}})));
+    at(s, 1, 1);
+    script::run(s, {{.id = "table.toText", .doc = "Before | a\tb\tc | d\te\tf | g\th\ti | After", .sel = "1:0"}});
+    // The middle row alone, as a cell range: the table is cut around it.
+    Session m(with_table(text_table({{"a", "b"}, {"c", "d"}, {"e", "f"}})));
+    at(m, 1, 0);
+    ASSERT_TRUE(m.run("table.selectRow", support::NONE).ok());
+    script::run(m, {{.id = "table.toText", .args = R"({"separator": "comma"})",
+                     .doc = "Before | T[a ; b] | c,d | T[e ; f] | After", .sel = "2:0"}});
+    Session p(with_table(text_table({{"a", "b"}})));
+    at(p, 0, 0);
+    script::run(p, {{.id = "table.toText", .args = R"({"separator": "paragraph"})", .doc = "Before | a | b | After"},
+                    {.id = "table.toText", .error = "not available: table.toText: the cursor isn't in a table"}});
+}
+
+TEST(TableSizing, AutofitDistributeAndMargins) {
+    auto t = text_table({{"a", "b", "c"}, {"d", "e", "f"}}, 180);
+    t.grid = {100, 50, 30};
+    t.rows[0].props.height = 30;
+    Session s(with_table(t));
+    at(s, 0, 0);
+    script::run(s, {{.id = "table.distributeColumns"}, {.id = "table.distributeRows"}});
+    EXPECT_EQ(table_of(s).grid, (std::vector<float>{60, 60, 60}));
+    EXPECT_EQ(*table_of(s).rows[1].props.height, 30);
+    EXPECT_EQ(*table_of(s).rows[0].cells[0].props.width, 60);
+    script::run(s, {{.id = "table.autofit", .args = R"({"mode": "window"})"}});
+    EXPECT_EQ(table_of(s).grid, (std::vector<float>{156, 156, 156}));
+    EXPECT_EQ(table_of(s).props.width_pct, 100.0f);
+    script::run(s, {{.id = "table.autofit", .args = R"({"mode": "fixed"})"}});
+    EXPECT_TRUE(table_of(s).props.fixed);
+    EXPECT_EQ(table_of(s).grid, (std::vector<float>{156, 156, 156}));
+    script::run(s, {{.id = "table.autofit", .args = R"({"mode": "contents"})"}});
+    EXPECT_FALSE(table_of(s).props.fixed);
+    for (float w : table_of(s).grid)
+        EXPECT_GE(w, 6);
+    EXPECT_LE(table_of(s).grid[0], 156);
+    script::run(s, {{.id = "table.columnWidth", .args = R"({"width": 2000})"},
+                    {.id = "table.rowHeight", .args = R"({"height": 0.5})"},
+                    {.id = "table.rowHeight", .args = R"({"height": 5, "rule": "auto"})",
+                     .error = "bad parameters: unknown height rule `auto`"},
+                    {.id = "table.cellMargins", .args = R"({"left": 200, "top": 3})"}});
+    EXPECT_EQ(table_of(s).grid[0], 1584);
+    EXPECT_EQ(*table_of(s).rows[0].props.height, 1);
+    EXPECT_EQ(table_of(s).rows[0].props.height_rule, scribola_doc::table::HeightRule::AtLeast);
+    ASSERT_TRUE(table_of(s).props.cell_margins);
+    EXPECT_EQ((*table_of(s).props.cell_margins)[0], 3);
+    EXPECT_EQ((*table_of(s).props.cell_margins)[1], 144);
+    script::run(s, {{.id = "table.borderPainter", .args = R"({"kind": "outside", "width": 2})"}});
+    // Without borders set on the rows yet, rows take the default distribution height.
+    Session bare(with_table(text_table({{"a"}, {"b"}})));
+    at(bare, 0, 0);
+    script::run(bare, {{.id = "table.distributeRows"}});
+    EXPECT_EQ(*table_of(bare).rows[0].props.height, 18);
+    EXPECT_EQ(table_of(bare).rows[0].props.height_rule, scribola_doc::table::HeightRule::Auto);
+}
+
+TEST(TableQuick, ReadyMadeTables) {
+    Session s(Document::from_text("ab"));
+    s.selection = Selection::caret(Pos::body(0, 1));
+    script::run(s, {{.id = "table.quick", .sel = "1.0.0.0:0"}});
+    const auto& t = table_of(s);
+    EXPECT_EQ(t.rows.size(), 7u);
+    EXPECT_EQ(*t.props.style, "GridTable4AccentBlue");
+    EXPECT_TRUE(t.rows[0].props.header);
+    EXPECT_EQ(script::render_blocks(t.rows[0].cells[1].blocks), "Needed");
+    Session c(Document::from_text(""));
+    script::run(c, {{.id = "table.quick", .args = R"({"kind": "calendar"})"}});
+    const auto& cal = table_of(c, 1);
+    EXPECT_EQ(cal.rows.size(), 7u);
+    EXPECT_EQ(cal.rows[1].cells.size(), 7u);
+    EXPECT_EQ(script::render_blocks(cal.rows[1].cells[2].blocks), "1");
+    EXPECT_EQ(script::render_blocks(cal.rows[1].cells[1].blocks), "");
+    EXPECT_EQ(*cal.props.style, "GridTable1Light");
+}
+
+namespace {
+
+// The laid-out cells of the first page.
+std::vector<cmd::table_draw::PlacedCell> cells_of(Session& s) {
+    auto laid = s.layout();
+    return cmd::table_draw::placed_cells(*session::pages_of(*laid), 0);
+}
+
+const cmd::table_draw::PlacedCell& cell_at(const std::vector<cmd::table_draw::PlacedCell>& cells, std::size_t row,
+                                           std::size_t cell) {
+    for (const auto& c : cells)
+        if (c.row == row && c.cell == cell)
+            return c;
+    ADD_FAILURE() << "no cell " << row << "," << cell;
+    return cells.front();
+}
+
+std::string pen(float x0, float y0, float x1, float y1) {
+    return R"({"page": 0, "x0": )" + std::to_string(x0) + R"(, "y0": )" + std::to_string(y0) + R"(, "x1": )" +
+           std::to_string(x1) + R"(, "y1": )" + std::to_string(y1) + "}";
+}
+
+std::string point(float x, float y) {
+    return R"({"page": 0, "x": )" + std::to_string(x) + R"(, "y": )" + std::to_string(y) + "}";
+}
+
+std::string spans(const Table& t) {
+    std::string out;
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        if (r)
+            out += " / ";
+        for (std::size_t c = 0; c < t.rows[r].cells.size(); ++c) {
+            const auto& p = t.rows[r].cells[c].props;
+            if (c)
+                out += ",";
+            out += std::to_string(scribola_doc::table::effective_span(p));
+            out += p.vmerge == scribola_doc::props::VMerge::Restart    ? "R"
+                   : p.vmerge == scribola_doc::props::VMerge::Continue ? "C"
+                                                                       : "";
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(TablePen, DrawSplitAndErase) {
+    support::use_test_fonts("table-pen-fonts");
+    Session s(with_table(text_table({{"a", "b"}, {"c", "d"}})));
+    auto cells = cells_of(s);
+    ASSERT_EQ(cells.size(), 4u);
+    // A vertical line through the middle of cell (0, 0) splits it there.
+    const auto a = cell_at(cells, 0, 0);
+    const std::string line = pen(a.x + a.w / 2, a.y + 1, a.x + a.w / 2 + 2, a.y + a.h - 1);
+    script::run(s, {{.id = "table.draw", .args = line.c_str(), .sel = "1.0.1.0:0"}});
+    EXPECT_EQ(spans(table_of(s)), "1,1,1 / 2,1");
+    EXPECT_EQ(table_of(s).grid.size(), 3u);
+    // Erasing below the left half: the cell below spans two columns, so the
+    // border is hidden instead of merged.
+    cells = cells_of(s);
+    const auto half = cell_at(cells, 0, 0);
+    const std::string below = point(half.x + half.w / 2, half.y + half.h);
+    script::run(s, {{.id = "table.eraser", .args = below.c_str(), .sel = "1.0.0.0:0"}});
+    EXPECT_EQ(spans(table_of(s)), "1,1,1 / 2,1");
+    ASSERT_TRUE(table_of(s).rows[0].cells[0].props.borders);
+    EXPECT_EQ(table_of(s).rows[0].cells[0].props.borders->bottom->style, scribola_doc::props::BorderStyle::None);
+    EXPECT_EQ(table_of(s).rows[1].cells[0].props.borders->top->style, scribola_doc::props::BorderStyle::None);
+    // A horizontal line across cell (1, 1) splits its row; the others span both rows.
+    cells = cells_of(s);
+    const auto d = cell_at(cells, 1, 1);
+    const std::string across = pen(d.x + 1, d.y + d.h / 2, d.x + d.w - 1, d.y + d.h / 2);
+    script::run(s, {{.id = "table.draw", .args = across.c_str(), .sel = "1.2.1.0:0"}});
+    EXPECT_EQ(spans(table_of(s)), "1,1,1 / 2R,1 / 2C,1");
+    // The eraser between the two halves of the first cell merges them again.
+    cells = cells_of(s);
+    const auto left = cell_at(cells, 0, 0);
+    const std::string erase = point(left.x + left.w + 1, left.y + left.h / 2);
+    script::run(s, {{.id = "table.eraser", .args = erase.c_str(), .sel = "1.0.0.0:0"}});
+    EXPECT_EQ(spans(table_of(s)), "2,1 / 2R,1 / 2C,1");
+    // Below the right column the cells match: they merge down.
+    cells = cells_of(s);
+    const auto top = cell_at(cells, 0, 1);
+    const std::string under = point(top.x + top.w / 2, top.y + top.h);
+    script::run(s, {{.id = "table.eraser", .args = under.c_str()}});
+    EXPECT_EQ(spans(table_of(s)), "2,1R / 2R,1C / 2C,1");
+
+    const std::pair<std::string, const char*> errors[] = {
+        {pen(a.x + 1, a.y + 1, a.x + 40, a.y + 40),
+         "draw a rectangle (at least 12 pt each way) outside a table, or a straight horizontal or vertical line "
+         "across table cells"},
+        {R"({"page": 0, "x0": 1, "y0": 1, "x1": 1e39, "y1": 3})", "bad parameters: `x1` (number) is required"},
+        {R"({"page": 9, "x0": 1, "y0": 1, "x1": 2, "y1": 3})", "bad parameters: no page 9"},
+        {R"({"x0": 1, "y0": 1, "x1": 2, "y1": 3})", "bad parameters: `page` (number) is required"},
+    };
+    for (const auto& [args, error] : errors)
+        script::run(s, {{.id = "table.draw", .args = args.c_str(), .error = error}});
+    script::run(s, {{.id = "table.eraser", .args = R"({"page": 0, "x": 1, "y": 1})",
+                     .error = "there's no border between two cells there"}});
+}
+
+TEST(TablePen, NewTableFromARectangle) {
+    support::use_test_fonts("table-pen-fonts");
+    Session s(Document::from_text("Hello world\nsecond"));
+    auto laid = s.layout();
+    const auto& page = session::pages_of(*laid)->pages[0];
+    const float x = page.body.x + 40, y = page.body.y + 2;
+    // 20 × 11 pt is too flat to be a table.
+    const std::string flat = pen(x, y, x + 20, y + 11);
+    script::run(s, {{.id = "table.draw", .args = flat.c_str(),
+                     .error = "draw a rectangle (at least 12 pt each way) outside a table, or a straight horizontal "
+                              "or vertical line across table cells"}});
+    const std::string rect = pen(x, y, x + 100, y + 30);
+    script::run(s, {{.id = "table.draw", .args = rect.c_str()}});
+    // Started inside the first word: the paragraph is split there.
+    ASSERT_EQ(s.document.body.size(), 4u);
+    const Table& t = table_of(s);
+    EXPECT_FLOAT_EQ(*t.props.width, 100);
+    ASSERT_TRUE(t.props.indent);
+    EXPECT_NEAR(*t.props.indent, 40, 0.01);
+    EXPECT_FLOAT_EQ(*t.rows[0].props.height, 30);
+    EXPECT_EQ(t.rows[0].props.height_rule, scribola_doc::table::HeightRule::AtLeast);
+}
+
+TEST(TableResize, DragsBordersAndTheHandle) {
+    support::use_test_fonts("table-pen-fonts");
+    auto t = text_table({{"a", "b", "c"}}, 300);
+    Session s(with_table(t));
+    auto cells = cells_of(s);
+    const auto b = cell_at(cells, 0, 1);
+    // The border between the first two columns moves 20 pt right; the second gives it up.
+    const std::string drag = R"({"page": 0, "x": )" + std::to_string(b.x) + R"(, "y": )" +
+                             std::to_string(b.y + b.h / 2) + R"(, "toX": )" + std::to_string(b.x + 20) +
+                             R"(, "toY": )" + std::to_string(b.y + b.h / 2) + "}";
+    script::run(s, {{.id = "table.resizeDrag", .args = drag.c_str()}});
+    const auto& g = table_of(s).grid;
+    ASSERT_EQ(g.size(), 3u);
+    EXPECT_NEAR(g[0] - g[1], 40, 0.5);
+    EXPECT_NEAR(g[0] + g[1] + g[2], 300, 0.5);
+    // A row's bottom border sets its height.
+    cells = cells_of(s);
+    const auto a = cell_at(cells, 0, 0);
+    const std::string down = R"({"page": 0, "x": )" + std::to_string(a.x + 10) + R"(, "y": )" +
+                             std::to_string(a.y + a.h) + R"(, "toX": )" + std::to_string(a.x + 10) + R"(, "toY": )" +
+                             std::to_string(a.y + a.h + 30) + "}";
+    script::run(s, {{.id = "table.resizeDrag", .args = down.c_str()}});
+    // The row as drawn is what the drag asked for, the layout's extra taken off the set height.
+    EXPECT_NEAR(cell_at(cells_of(s), 0, 0).h, a.h + 30, 0.1);
+    EXPECT_LE(*table_of(s).rows[0].props.height, a.h + 30);
+    // The left edge moves the indent; the first column makes up the difference.
+    cells = cells_of(s);
+    const auto first = cell_at(cells, 0, 0);
+    const float first_w = table_of(s).grid[0];
+    const std::string edge = R"({"page": 0, "x": )" + std::to_string(first.x) + R"(, "y": )" +
+                             std::to_string(first.y + first.h / 2) + R"(, "toX": )" + std::to_string(first.x + 20) +
+                             R"(, "toY": )" + std::to_string(first.y + first.h / 2) + "}";
+    script::run(s, {{.id = "table.resizeDrag", .args = edge.c_str()}});
+    EXPECT_NEAR(table_of(s).grid[0], first_w - 20, 0.5);
+    EXPECT_NEAR(cell_at(cells_of(s), 0, 0).x, first.x + 20, 0.1);
+    script::run(s, {{.id = "table.resizeDrag", .args = R"({"page": 0, "x": 2, "y": 2, "toX": 5, "toY": 5})",
+                     .error = "there's no table border or resize handle there"}});
+}
+
+TEST(TableMouse, SelectorsButtonsHandleAndFit) {
+    support::use_test_fonts("table-pen-fonts");
+    Session s(with_table(text_table({{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}})));
+    auto cells = cells_of(s);
+    const auto first = cell_at(cells, 0, 0), middle = cell_at(cells, 1, 1), last = cell_at(cells, 2, 2);
+    const float left = first.x, top = first.y, right = last.x + last.w;
+    auto at_point = [](float x, float y, const std::string& more = "") {
+        return R"({"page": 0, "x": )" + std::to_string(x) + R"(, "y": )" + std::to_string(y) + more + "}";
+    };
+    auto range = [&]() {
+        const auto* r = s.cell_range();
+        return r ? std::to_string(r->top) + "-" + std::to_string(r->bottom) + "x" + std::to_string(r->left) + "-" +
+                       std::to_string(r->right)
+                 : std::string("none");
+    };
+    // Just above the middle column, clear of its borders: the column.
+    const std::string above = at_point(middle.x + middle.w / 2, top - 4);
+    script::run(s, {{.id = "table.selectAt", .args = above.c_str()}});
+    EXPECT_EQ(range(), "0-2x1-1");
+    // Left of the middle row: the row; a drag down to the last row takes both.
+    const std::string beside = at_point(left - 10, middle.y + middle.h / 2);
+    script::run(s, {{.id = "table.selectAt", .args = beside.c_str()}});
+    EXPECT_EQ(range(), "1-1x0-2");
+    const std::string beside_drag =
+        at_point(left - 10, middle.y + middle.h / 2, R"(, "toX": 0, "toY": )" + std::to_string(last.y + 2));
+    script::run(s, {{.id = "table.selectAt", .args = beside_drag.c_str()}});
+    EXPECT_EQ(range(), "1-2x0-2");
+    // The page margin beside the table is a row area too; Shift keeps the anchor row.
+    const std::string margin = at_point(5, last.y + last.h / 2, R"(, "extend": true, "anchorRow": 1000)");
+    script::run(s, {{.id = "table.selectAt", .args = margin.c_str()}});
+    EXPECT_EQ(range(), "2-2x0-2");
+    // The strip along a cell's left edge, past the border's reach: the cell.
+    const std::string strip = at_point(middle.x + 4.5f, middle.y + middle.h / 2);
+    script::run(s, {{.id = "table.selectAt", .args = strip.c_str()}});
+    EXPECT_EQ(range(), "1-1x1-1");
+    // On a border the resize drag takes the point.
+    const std::string border = at_point(middle.x + 0.5f, middle.y + middle.h / 2);
+    script::run(s, {{.id = "table.selectAt", .args = border.c_str(),
+                     .error = "there's no table selection area or button there"}});
+    // The insert button above a column border adds a column there, selected.
+    const std::string button = at_point(middle.x + 2, top - 12);
+    script::run(s, {{.id = "table.selectAt", .args = button.c_str(),
+                     .error = "there's an insert button there, not a selection area"},
+                    {.id = "table.insertAt", .args = button.c_str()}});
+    EXPECT_EQ(table_of(s).grid.size(), 4u);
+    EXPECT_EQ(range(), "0-2x1-1");
+    // Left of the border between rows 1 and 2: a row below row 1.
+    cells = cells_of(s);
+    const auto row1 = cell_at(cells, 1, 0);
+    const std::string row_button = at_point(row1.x - 10, row1.y + row1.h + 1);
+    script::run(s, {{.id = "table.insertAt", .args = row_button.c_str()}});
+    EXPECT_EQ(table_of(s).rows.size(), 4u);
+    EXPECT_EQ(range(), "2-2x0-3");
+    cells = cells_of(s);
+    const auto a0 = cell_at(cells, 0, 0);
+    const std::string strip0 = at_point(a0.x + 4.5f, a0.y + a0.h / 2);
+    script::run(s, {{.id = "table.insertAt", .args = strip0.c_str(),
+                     .error = "there's a selection area there, not an insert button"}});
+    // The column border's double-click fits the first column to its contents.
+    cells = cells_of(s);
+    const auto b = cell_at(cells, 0, 1);
+    const std::string fit = at_point(b.x, b.y + b.h / 2);
+    const float before = table_of(s).grid[0];
+    script::run(s, {{.id = "table.fitColumn", .args = fit.c_str()}});
+    EXPECT_LT(table_of(s).grid[0], before);
+    script::run(s, {{.id = "table.fitColumn", .args = above.c_str(), .error = "there's no column border there"}});
+    // The move handle past the top-left corner makes the table float where it lands.
+    cells = cells_of(s);
+    const auto corner = cell_at(cells, 0, 0);
+    const std::string handle = at_point(corner.x - 6, corner.y - 6, R"(, "toX": )" + std::to_string(corner.x + 44) +
+                                                                      R"(, "toY": )" + std::to_string(corner.y + 24));
+    script::run(s, {{.id = "table.moveDrag", .args = handle.c_str()}});
+    ASSERT_TRUE(table_of(s).props.float_);
+    cells = cells_of(s);
+    const auto moved = cell_at(cells, 0, 0);
+    EXPECT_NEAR(moved.x, corner.x + 50, 1);
+    EXPECT_NEAR(moved.y, corner.y + 30, 1);
+    script::run(s, {{.id = "table.moveDrag", .args = R"({"page": 0, "x": 1, "y": 1, "toX": 5})",
+                     .error = "bad parameters: `toY` (number) is required"}});
+    (void)right;
+}
+
+TEST(TableResize, SelectedRowsOnly) {
+    support::use_test_fonts("table-pen-fonts");
+    Session s(with_table(text_table({{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}}, 300)));
+    // Cells of rows 1 and 2 selected: their border moves, row 0 keeps its own.
+    s.selection = Selection{Pos{StoryRef::body(), Path{1, 1, 0, 0}, 0}, Pos{StoryRef::body(), Path{1, 2, 1, 0}, 0}};
+    auto cells = cells_of(s);
+    const auto e = cell_at(cells, 1, 1);
+    const std::string drag = R"({"page": 0, "x": )" + std::to_string(e.x) + R"(, "y": )" +
+                             std::to_string(e.y + e.h / 2) + R"(, "toX": )" + std::to_string(e.x + 20) +
+                             R"(, "toY": )" + std::to_string(e.y + e.h / 2) + "}";
+    script::run(s, {{.id = "table.resizeDrag", .args = drag.c_str()}});
+    EXPECT_EQ(spans(table_of(s)), "1,2,1 / 2,1,1 / 2,1,1");
+    ASSERT_EQ(table_of(s).grid.size(), 4u);
+    EXPECT_NEAR(table_of(s).grid[1], 20, 0.5);
+    // The press outside the selected rows moves the border in every row.
+    Session all(with_table(text_table({{"a", "b"}, {"c", "d"}, {"e", "f"}}, 200)));
+    all.selection = Selection{Pos{StoryRef::body(), Path{1, 1, 0, 0}, 0}, Pos{StoryRef::body(), Path{1, 2, 1, 0}, 0}};
+    cells = cells_of(all);
+    const auto b = cell_at(cells, 0, 1);
+    const std::string top = R"({"page": 0, "x": )" + std::to_string(b.x) + R"(, "y": )" +
+                            std::to_string(b.y + b.h / 2) + R"(, "toX": )" + std::to_string(b.x + 20) +
+                            R"(, "toY": )" + std::to_string(b.y + b.h / 2) + "}";
+    script::run(all, {{.id = "table.resizeDrag", .args = top.c_str()}});
+    EXPECT_EQ(spans(table_of(all)), "1,1 / 1,1 / 1,1");
+    EXPECT_NEAR(table_of(all).grid[0], 120, 0.5);
+}
