@@ -328,6 +328,16 @@ public:
     // For a picture made by a pixel edit, the media id of the picture it was
     // first made from. Entries are only added; undo leaves them alone.
     std::map<std::string, std::string> picture_originals;
+    // The look (artistic effect, picture style, border) a drawn picture shows,
+    // by the media id of the drawn picture: the next look command redraws its
+    // base instead of dressing the dressed picture. Not saved, not undone.
+    struct PictureLook {
+        std::string base;
+        std::optional<std::string> effect, style;
+        std::optional<std::pair<scribola_doc::props::Rgb, std::uint32_t>> border;
+        scribola_doc::Bytes rendered; // the media store's own buffer
+    };
+    std::map<std::string, PictureLook> picture_looks;
     // Picture bytes the host handed over for the picture command it runs
     // next, named by the handle it passes as that command's "staged"
     // argument: large pictures then skip Base64 and JSON. Only the latest

@@ -26,6 +26,17 @@ CmdResult object_alt_text(Session& s, const jsonkit::Value& args);
 CmdResult picture_reset(Session& s, const jsonkit::Value& args);
 CmdResult picture_change(Session& s, const jsonkit::Value& args);
 
+// Pixel edits and looks of the selected picture (picture_fx.cpp).
+CmdResult picture_corrections(Session& s, const jsonkit::Value& args);
+CmdResult picture_color(Session& s, const jsonkit::Value& args);
+CmdResult picture_icon_color(Session& s, const jsonkit::Value& args);
+CmdResult picture_transparency(Session& s, const jsonkit::Value& args);
+CmdResult picture_remove_background(Session& s, const jsonkit::Value& args);
+CmdResult picture_compress(Session& s, const jsonkit::Value& args);
+CmdResult picture_effects(Session& s, const jsonkit::Value& args);
+CmdResult picture_style(Session& s, const jsonkit::Value& args);
+CmdResult picture_border(Session& s, const jsonkit::Value& args);
+
 // The SmartArt text pane shown or hidden (text_pane.cpp).
 CmdResult smart_art_text_pane(Session& s, const jsonkit::Value& args);
 

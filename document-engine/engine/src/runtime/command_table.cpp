@@ -2125,32 +2125,32 @@ constexpr CommandSpec COMMANDS[] = {
     {.id = "picture.corrections", .label = "Corrections", .location = "Picture Format › Adjust",
      .shortcut = "",
      .params = R"~({"brightness"?: -100..100, "contrast"?: -100..100, "sharpen"?: -100..100})~",
-     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::picture_selected, .run = handlers::picture_corrections, .changes_document = true},
     {.id = "picture.color", .label = "Color", .location = "Picture Format › Adjust",
      .shortcut = "",
      .params =
          R"~({"mode": "grayscale|sepia|washout|blackAndWhite|saturation|tint", "saturation"?: )~"
          R"~(0..400})~",
-     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::picture_selected, .run = handlers::picture_color, .changes_document = true},
     {.id = "picture.iconColor", .label = "Icon Color", .location = "Picture Format › Adjust",
      .shortcut = "", .params = R"~({"color": "RRGGBB"})~", .available = checks::picture_selected,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::picture_icon_color, .changes_document = true},
     {.id = "picture.effects", .label = "Artistic Effects", .location = "Picture Format › Adjust",
      .shortcut = "",
      .params =
          R"~({"effect": "blur|sharpen|invert|posterize|pixelate|none"} (replaces the picture's )~"
          R"~(effect))~",
-     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::picture_selected, .run = handlers::picture_effects, .changes_document = true},
     {.id = "picture.transparency", .label = "Transparency", .location = "Picture Format › Adjust",
      .shortcut = "", .params = R"~({"percent": 0..100})~", .available = checks::picture_selected,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::picture_transparency, .changes_document = true},
     {.id = "picture.removeBackground", .label = "Remove Background",
      .location = "Picture Format › Adjust", .shortcut = "",
      .params = R"~({"tolerance"?: 0..255})~", .available = checks::picture_selected,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::picture_remove_background, .changes_document = true},
     {.id = "picture.compress", .label = "Compress Pictures",
      .location = "Picture Format › Adjust", .shortcut = "", .params = R"~({"maxPixels"?: n})~",
-     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::picture_selected, .run = handlers::picture_compress, .changes_document = true},
     {.id = "picture.reset", .label = "Reset Picture", .location = "Picture Format › Adjust",
      .shortcut = "", .params = "{}", .available = checks::picture_selected,
      .run = handlers::picture_reset, .changes_document = true},
@@ -2163,11 +2163,11 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"style": "simpleFrame|thickFrame|rounded|softEdge|shadow"} (replaces the )~"
          R"~(picture's style and border))~",
-     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::picture_selected, .run = handlers::picture_style, .changes_document = true},
     {.id = "picture.border", .label = "Picture Border",
      .location = "Picture Format › Picture Styles", .shortcut = "",
      .params = R"~({"color"?: "RRGGBB", "width"?: px} (replaces the picture's border))~",
-     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::picture_selected, .run = handlers::picture_border, .changes_document = true},
     {.id = "arrange.rotate", .label = "Rotate", .location = "Layout › Arrange", .shortcut = "",
      .params =
          R"~({"direction": "right|left|flipVertical|flipHorizontal"}  (turns 90° or mirrors )~"
