@@ -37,6 +37,23 @@ CmdResult picture_effects(Session& s, const jsonkit::Value& args);
 CmdResult picture_style(Session& s, const jsonkit::Value& args);
 CmdResult picture_border(Session& s, const jsonkit::Value& args);
 
+// Wrapping, placing, turning, picking and grouping objects (arrange.cpp).
+CmdResult arrange_rotate(Session& s, const jsonkit::Value& args);
+CmdResult arrange_rotation(Session& s, const jsonkit::Value& args);
+CmdResult arrange_wrap(Session& s, const jsonkit::Value& args);
+CmdResult arrange_wrap_text(Session& s, const jsonkit::Value& args);
+CmdResult arrange_move_with_text(Session& s, const jsonkit::Value& args);
+CmdResult arrange_position(Session& s, const jsonkit::Value& args);
+CmdResult arrange_align(Session& s, const jsonkit::Value& args);
+CmdResult arrange_bring_forward(Session& s, const jsonkit::Value& args);
+CmdResult arrange_send_backward(Session& s, const jsonkit::Value& args);
+CmdResult arrange_nudge(Session& s, const jsonkit::Value& args);
+CmdResult select_objects(Session& s, const jsonkit::Value& args);
+CmdResult select_add_object(Session& s, const jsonkit::Value& args);
+CmdResult arrange_selection_pane(Session& s, const jsonkit::Value& args);
+CmdResult arrange_group(Session& s, const jsonkit::Value& args);
+CmdResult arrange_ungroup(Session& s, const jsonkit::Value& args);
+
 // The SmartArt text pane shown or hidden (text_pane.cpp).
 CmdResult smart_art_text_pane(Session& s, const jsonkit::Value& args);
 

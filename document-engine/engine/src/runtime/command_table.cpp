@@ -2172,52 +2172,52 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"direction": "right|left|flipVertical|flipHorizontal"}  (turns 90° or mirrors )~"
          R"~(the selected picture, shape or text box; its pixels are kept))~",
-     .available = checks::movable_object_selected, .run = handlers::pending,
+     .available = checks::movable_object_selected, .run = handlers::arrange_rotate,
      .changes_document = true},
     {.id = "arrange.rotation", .label = "Rotation", .location = "Layout › Arrange",
      .shortcut = "",
      .params =
          R"~({"degrees": number, "flipH"?: bool, "flipV"?: bool}  (the exact angle, clockwise, )~"
          R"~(of the selected picture, shape or text box; normalised to 0–360))~",
-     .available = checks::movable_object_selected, .run = handlers::pending,
+     .available = checks::movable_object_selected, .run = handlers::arrange_rotation,
      .changes_document = true},
     {.id = "arrange.wrap", .label = "Wrap Text", .location = "Layout › Arrange", .shortcut = "",
      .params = R"~({"wrap": "inline|square|tight|through|topAndBottom|behindText|inFrontOfText"})~",
-     .available = checks::movable_object_selected, .run = handlers::pending,
+     .available = checks::movable_object_selected, .run = handlers::arrange_wrap,
      .changes_document = true},
     {.id = "arrange.wrapText", .label = "Wrap Text Sides", .location = "Layout › Arrange",
      .shortcut = "",
      .params =
          R"~({"side": "bothSides|left|right|largest"}  (the sides of the selected Square, )~"
          R"~(Tight or Through object text flows on; largest: the wider side, line by line))~",
-     .available = checks::movable_object_selected, .run = handlers::pending,
+     .available = checks::movable_object_selected, .run = handlers::arrange_wrap_text,
      .changes_document = true},
     {.id = "arrange.moveWithText", .label = "Move with Text",
      .location = "Layout › Arrange › Wrap Text", .shortcut = "",
      .params =
          R"~({"value": bool}  (true: Move with Text, the floating object's vertical position )~"
          R"~(follows its paragraph; false: Fix Position on Page. It stays where it is))~",
-     .available = checks::floating_object_selected, .run = handlers::pending,
+     .available = checks::floating_object_selected, .run = handlers::arrange_move_with_text,
      .changes_document = true},
     {.id = "arrange.position", .label = "Position", .location = "Layout › Arrange",
      .shortcut = "",
      .params =
          R"~({"preset"?: "topLeft|topCenter|topRight|middleLeft|middleCenter|middleRight|bottom)~"
          R"~(Left|bottomCenter|bottomRight", "x"?: pt, "y"?: pt})~",
-     .available = checks::movable_object_selected, .run = handlers::pending,
+     .available = checks::movable_object_selected, .run = handlers::arrange_position,
      .changes_document = true},
     {.id = "arrange.bringForward", .label = "Bring Forward", .location = "Layout › Arrange",
      .shortcut = "", .params = "{}", .available = checks::movable_object_selected,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::arrange_bring_forward, .changes_document = true},
     {.id = "arrange.sendBackward", .label = "Send Backward", .location = "Layout › Arrange",
      .shortcut = "", .params = "{}", .available = checks::movable_object_selected,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::arrange_send_backward, .changes_document = true},
     {.id = "arrange.align", .label = "Align", .location = "Layout › Arrange", .shortcut = "",
      .params = R"~({"value": "left|center|right"})~", .available = checks::movable_object_selected,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::arrange_align, .changes_document = true},
     {.id = "arrange.selectionPane", .label = "Selection Pane", .location = "Layout › Arrange",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::arrange_selection_pane, .changes_document = false},
     {.id = "arrange.bounds", .label = "Move or Resize", .location = "Layout › Arrange",
      .shortcut = "",
      .params =
@@ -2236,24 +2236,24 @@ constexpr CommandSpec COMMANDS[] = {
      .changes_document = true},
     {.id = "arrange.nudge", .label = "Nudge", .location = "Layout › Arrange", .shortcut = "",
      .params = R"~({"dx"?: pt, "dy"?: pt})~", .available = checks::floating_object_selected,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::arrange_nudge, .changes_document = true},
     {.id = "arrange.group", .label = "Group", .location = "Layout › Arrange", .shortcut = "",
      .params =
          "{}  (groups the selected pictures, shapes and text boxes: the selected one plus those "
          "added with select.addObject)",
-     .available = checks::two_objects_picked, .run = handlers::pending, .changes_document = true},
+     .available = checks::two_objects_picked, .run = handlers::arrange_group, .changes_document = true},
     {.id = "arrange.ungroup", .label = "Ungroup", .location = "Layout › Arrange", .shortcut = "",
-     .params = "{}", .available = checks::group_selected, .run = handlers::pending,
+     .params = "{}", .available = checks::group_selected, .run = handlers::arrange_ungroup,
      .changes_document = true},
     {.id = "select.addObject", .label = "Add Object to Selection",
      .location = "Home › Editing › Select", .shortcut = "",
      .params =
          R"~({"pos"?: Pos, "index"?: n, "objects"?: [Pos | n]}  (n: its Selection Pane index; )~"
          R"~(with no object selected yet, the first one becomes the selection))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = handlers::select_add_object, .changes_document = false},
     {.id = "select.objects", .label = "Select Objects", .location = "Home › Editing › Select",
      .shortcut = "", .params = R"~({"index"?: n})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::select_objects, .changes_document = false},
     {.id = "shape.outline", .label = "Shape Outline", .location = "Shape Format › Shape Styles",
      .shortcut = "",
      .params =
