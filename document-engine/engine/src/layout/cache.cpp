@@ -179,8 +179,9 @@ Services Services::defaults() {
     s.text_box_target = [](const Session&) { return std::optional<TextBoxTarget>{}; };
     // Formatting revisions (review/format_revisions.cpp).
     s.track_formatting = cmd::fmt_revisions::track;
-    s.reroutes_after = [](std::string_view) { return false; };
-    s.reroute = [](Session&) { return false; };
+    // Glued connector ends (objects/shape_format.cpp).
+    s.reroutes_after = cmd::handlers::reroutes_after;
+    s.reroute = cmd::handlers::reroute;
     s.find_citation_style = [](std::string_view) { return std::optional<std::string>{}; };
     s.autocorrect_word = autocorrect::correct_word;
     s.autocorrect_rejected = autocorrect::learn_from_rejected;

@@ -54,6 +54,15 @@ CmdResult arrange_selection_pane(Session& s, const jsonkit::Value& args);
 CmdResult arrange_group(Session& s, const jsonkit::Value& args);
 CmdResult arrange_ungroup(Session& s, const jsonkit::Value& args);
 
+// Shape fill and geometry, connectors glued to shapes (shape_format.cpp).
+CmdResult shape_fill(Session& s, const jsonkit::Value& args);
+CmdResult shape_change(Session& s, const jsonkit::Value& args);
+CmdResult shape_connect(Session& s, const jsonkit::Value& args);
+// Whether a command may have moved what connectors are glued to, and moving
+// the glued ends of the body's connectors onto their sites again.
+bool reroutes_after(std::string_view id);
+bool reroute(Session& s);
+
 // The SmartArt text pane shown or hidden (text_pane.cpp).
 CmdResult smart_art_text_pane(Session& s, const jsonkit::Value& args);
 

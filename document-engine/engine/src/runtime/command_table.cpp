@@ -2272,7 +2272,7 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::shape_selected, .run = handlers::pending, .changes_document = true},
     {.id = "shape.change", .label = "Change Shape", .location = "Shape Format › Insert Shapes",
      .shortcut = "", .params = R"~({"kind": string})~", .available = checks::shape_selected,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::shape_change, .changes_document = true},
     {.id = "shape.textDirection", .label = "Text Direction", .location = "Shape Format › Text",
      .shortcut = "",
      .params =
@@ -2304,7 +2304,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(%, "color": "RRGGBB", "transparency"?: %}], "type"?: )~"
          R"~("linear|radial|rectangular|path", "angle"?: deg, "focus"?: [l, t, r, b], "tile"?: )~"
          R"~([l, t, r, b], "scaled"?: bool, "rotateWithShape"?: bool}})~",
-     .available = checks::shape_or_canvas_selected, .run = handlers::pending,
+     .available = checks::shape_or_canvas_selected, .run = handlers::shape_fill,
      .changes_document = true},
 
     // ---- smart art ----
@@ -2531,7 +2531,7 @@ constexpr CommandSpec COMMANDS[] = {
     {.id = "shape.connect", .label = "Connect Shapes", .location = "Shape Format › Insert Shapes",
      .shortcut = "",
      .params = R"~({"start"?: end, "end"?: end}  end: {"path": [..], "off": n, "site"?: n})~",
-     .available = checks::connector_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::connector_selected, .run = handlers::shape_connect, .changes_document = true},
 
     // ---- tools ----
     {.id = "edit.repeat", .label = "Repeat", .location = "Quick Access Toolbar", .shortcut = "F4",
