@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/freeform.hpp"
 #include "scribola_doc/fragment.hpp"
 #include "scribola_doc/math_edit.hpp"
 #include "scribola_engine/autocorrect.hpp"
@@ -338,6 +339,33 @@ public:
         scribola_doc::Bytes rendered; // the media store's own buffer
     };
     std::map<std::string, PictureLook> picture_looks;
+    // The ink tools: the pen gallery, each tool's width and colour, what a pen
+    // gesture does, and the strokes the lasso caught. They belong to the
+    // session, not the document: undo leaves them alone.
+    struct InkTools {
+        struct ToolSetting {
+            float width = 1.5f;
+            scribola_doc::props::Rgb color;
+        };
+        struct CustomPen {
+            float width = 1.5f;
+            scribola_doc::props::Rgb color;
+            scribola_doc::freeform::InkTool kind = scribola_doc::freeform::InkTool::Pen;
+        };
+        struct Lasso {
+            std::vector<Pos> items;
+            std::size_t page = 0;
+            std::uint64_t generation = 0;
+        };
+        enum class Mode : std::uint8_t { Select, Lasso, Eraser, Pen };
+        std::vector<CustomPen> pens;
+        std::optional<Lasso> lasso;
+        ToolSetting pen{1.5f, {0, 0, 0}}, pencil{1.0f, {0x59, 0x59, 0x59}}, highlighter{12.0f, {0xFF, 0xFF, 0}};
+        bool ink_to_shape = false, replaying = false;
+        Mode mode = Mode::Select;
+        scribola_doc::freeform::InkTool tool = scribola_doc::freeform::InkTool::Pen; // with Mode::Pen
+    };
+    InkTools ink_tools;
     // Picture bytes the host handed over for the picture command it runs
     // next, named by the handle it passes as that command's "staged"
     // argument: large pictures then skip Base64 and JSON. Only the latest

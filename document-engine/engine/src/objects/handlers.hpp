@@ -63,6 +63,25 @@ CmdResult shape_connect(Session& s, const jsonkit::Value& args);
 bool reroutes_after(std::string_view id);
 bool reroute(Session& s);
 
+// Ink tools, strokes, the lasso, the eraser and ink turned into shapes (ink.cpp).
+CmdResult draw_select(Session& s, const jsonkit::Value& args);
+CmdResult draw_pen(Session& s, const jsonkit::Value& args);
+CmdResult draw_pencil(Session& s, const jsonkit::Value& args);
+CmdResult draw_highlighter(Session& s, const jsonkit::Value& args);
+CmdResult draw_add_pen(Session& s, const jsonkit::Value& args);
+CmdResult draw_remove_pen(Session& s, const jsonkit::Value& args);
+CmdResult draw_stroke(Session& s, const jsonkit::Value& args);
+CmdResult draw_erase(Session& s, const jsonkit::Value& args);
+CmdResult draw_eraser(Session& s, const jsonkit::Value& args);
+CmdResult draw_lasso(Session& s, const jsonkit::Value& args);
+CmdResult draw_lasso_move(Session& s, const jsonkit::Value& args);
+CmdResult draw_lasso_color(Session& s, const jsonkit::Value& args);
+CmdResult draw_lasso_delete(Session& s, const jsonkit::Value& args);
+CmdResult draw_replay(Session& s, const jsonkit::Value& args);
+CmdResult review_hide_ink(Session& s, const jsonkit::Value& args);
+CmdResult draw_convert_ink(Session& s, const jsonkit::Value& args);
+CmdResult draw_ink_to_shape(Session& s, const jsonkit::Value& args);
+
 // The SmartArt text pane shown or hidden (text_pane.cpp).
 CmdResult smart_art_text_pane(Session& s, const jsonkit::Value& args);
 

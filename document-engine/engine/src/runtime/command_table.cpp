@@ -2390,69 +2390,69 @@ constexpr CommandSpec COMMANDS[] = {
 
     // ---- draw ----
     {.id = "draw.select", .label = "Select", .location = "Draw › Tools", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = handlers::draw_select,
      .changes_document = false},
     {.id = "draw.lasso", .label = "Lasso Select", .location = "Draw › Tools", .shortcut = "",
      .params =
          R"~({"page"?: n, "points"?: [[x, y], …], "clear"?: bool}  (no points: use the )~"
          R"~(lasso; points: select the ink inside that loop; clear: drop the selection))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = handlers::draw_lasso, .changes_document = false},
     {.id = "draw.lassoMove", .label = "Move Selected Ink", .location = "Draw › Tools",
      .shortcut = "", .params = R"~({"dx": pt, "dy": pt})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::draw_lasso_move, .changes_document = true},
     {.id = "draw.lassoDelete", .label = "Delete Selected Ink", .location = "Draw › Tools",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::draw_lasso_delete, .changes_document = true},
     {.id = "draw.lassoColor", .label = "Recolor Selected Ink", .location = "Draw › Tools",
      .shortcut = "", .params = R"~({"color": "RRGGBB"})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::draw_lasso_color, .changes_document = true},
     {.id = "draw.eraser", .label = "Eraser", .location = "Draw › Tools", .shortcut = "",
      .params =
          R"~({"page"?: n, "x"?: pt, "y"?: pt}  (no point: use the eraser; a point: delete the )~"
          R"~(ink stroke there))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = handlers::draw_eraser, .changes_document = false},
     {.id = "draw.pen", .label = "Pen", .location = "Draw › Pens", .shortcut = "",
      .params = R"~({"color"?: "RRGGBB", "width"?: pt})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::draw_pen, .changes_document = false},
     {.id = "draw.pencil", .label = "Pencil", .location = "Draw › Pens", .shortcut = "",
      .params = R"~({"color"?: "RRGGBB", "width"?: pt})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::draw_pencil, .changes_document = false},
     {.id = "draw.highlighter", .label = "Highlighter", .location = "Draw › Pens", .shortcut = "",
      .params = R"~({"color"?: "RRGGBB", "width"?: pt})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::draw_highlighter, .changes_document = false},
     {.id = "draw.addPen", .label = "Add Pen", .location = "Draw › Pens", .shortcut = "",
      .params =
          R"~({"kind"?: "pen|pencil|highlighter", "color"?: "RRGGBB", "width"?: pt}  (adds the )~"
          R"~(pen to the gallery and picks it up))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = handlers::draw_add_pen, .changes_document = false},
     {.id = "draw.removePen", .label = "Remove Pen", .location = "Draw › Pens", .shortcut = "",
-     .params = R"~({"index": n})~", .available = checks::always_available, .run = handlers::pending,
+     .params = R"~({"index": n})~", .available = checks::always_available, .run = handlers::draw_remove_pen,
      .changes_document = false},
     {.id = "draw.stroke", .label = "Draw Ink", .location = "Draw › Pens", .shortcut = "",
      .params =
          R"~({"page": n, "points": [[x, y], …] (page points, at most 5000), "tool"?: )~"
          R"~("pen|pencil|highlighter", "color"?: "RRGGBB", "width"?: pt})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::draw_stroke, .changes_document = true},
     {.id = "draw.erase", .label = "Erase Ink", .location = "Draw › Tools", .shortcut = "",
      .params = R"~({"page": n, "x": pt, "y": pt})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::draw_erase, .changes_document = true},
     {.id = "draw.inkToShape", .label = "Ink to Shape", .location = "Draw › Convert",
      .shortcut = "",
      .params =
          R"~({"value"?: bool}  (no value: convert the lasso-selected strokes, or turn Ink to )~"
          R"~(Shape on or off))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = handlers::draw_ink_to_shape, .changes_document = false},
     {.id = "draw.convertInk", .label = "Convert to Shapes", .location = "Draw › Convert",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::draw_convert_ink, .changes_document = true},
     {.id = "draw.replay", .label = "Ink Replay", .location = "Draw › Replay", .shortcut = "",
      .params =
          R"~({"value"?: bool}  (starts or stops Ink Replay; returns the strokes in the order )~"
          R"~(they were drawn))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = handlers::draw_replay, .changes_document = false},
     {.id = "review.hideInk", .label = "Hide Ink", .location = "Review › Ink", .shortcut = "",
      .params = R"~({"value"?: bool})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::review_hide_ink, .changes_document = false},
 
     // ---- canvas ----
     {.id = "insert.canvas", .label = "Drawing Canvas", .location = "Insert › Illustrations",
