@@ -82,6 +82,24 @@ CmdResult review_hide_ink(Session& s, const jsonkit::Value& args);
 CmdResult draw_convert_ink(Session& s, const jsonkit::Value& args);
 CmdResult draw_ink_to_shape(Session& s, const jsonkit::Value& args);
 
+// Drawing canvases (canvas.cpp). A selected canvas takes a new picture or
+// shape as its member: its index, or nothing when no canvas is selected.
+core_base::Result<std::optional<std::size_t>, CmdError> canvas_add_member(Session& s,
+                                                                          const scribola_doc::InlineObject& obj);
+CmdResult insert_canvas(Session& s, const jsonkit::Value& args);
+CmdResult canvas_fit(Session& s, const jsonkit::Value& args);
+CmdResult canvas_expand(Session& s, const jsonkit::Value& args);
+CmdResult canvas_scale(Session& s, const jsonkit::Value& args);
+CmdResult canvas_member(Session& s, const jsonkit::Value& args);
+
+// WordArt and text effects (wordart.cpp).
+CmdResult insert_word_art(Session& s, const jsonkit::Value& args);
+CmdResult format_text_effects(Session& s, const jsonkit::Value& args);
+CmdResult wordart_style(Session& s, const jsonkit::Value& args);
+CmdResult wordart_text_fill(Session& s, const jsonkit::Value& args);
+CmdResult wordart_text_outline(Session& s, const jsonkit::Value& args);
+CmdResult wordart_transform(Session& s, const jsonkit::Value& args);
+
 // The SmartArt text pane shown or hidden (text_pane.cpp).
 CmdResult smart_art_text_pane(Session& s, const jsonkit::Value& args);
 

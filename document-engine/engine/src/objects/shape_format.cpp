@@ -24,7 +24,7 @@ using Shape = InlineObject::Shape;
 
 namespace shape_format {
 
-constexpr float FARTHEST = 4000, GLUE_REACH = 12;
+constexpr float CONNECTOR_FAR = 4000, GLUE_REACH = 12;
 
 bool is_connector(ShapeKind k) {
     return k == ShapeKind::StraightConnector || k == ShapeKind::ElbowConnector || k == ShapeKind::CurvedConnector;
@@ -121,7 +121,7 @@ bool apply_box(Session& s, const Pos& pos, scribola_doc::connector::Point a, scr
     if (std::fabs(bx - at.rect.x) < 0.01f && std::fabs(by - at.rect.y) < 0.01f && std::fabs(bw - sh->w) < 0.01f &&
         std::fabs(bh - sh->h) < 0.01f && f.flip_h == fh && f.flip_v == fv && f.rot == 0)
         return false;
-    const auto keep = [&](float v) { return std::clamp(std::isfinite(v) ? v : 0.0f, -FARTHEST, FARTHEST); };
+    const auto keep = [&](float v) { return std::clamp(std::isfinite(v) ? v : 0.0f, -CONNECTOR_FAR, CONNECTOR_FAR); };
     if (!f.h_align) {
         f.x = keep(f.x + bx - at.rect.x);
     } else {
@@ -136,8 +136,8 @@ bool apply_box(Session& s, const Pos& pos, scribola_doc::connector::Point a, scr
         f.v_rel = scribola_doc::para::RelativeFrom::Paragraph;
         f.y = keep(by - at.anchor_y);
     }
-    sh->w = std::clamp(bw, 0.0f, FARTHEST);
-    sh->h = std::clamp(bh, 0.0f, FARTHEST);
+    sh->w = std::clamp(bw, 0.0f, CONNECTOR_FAR);
+    sh->h = std::clamp(bh, 0.0f, CONNECTOR_FAR);
     f.rot = 0;
     f.flip_h = fh, f.flip_v = fv;
     para.value()->touch();

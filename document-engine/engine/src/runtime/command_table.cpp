@@ -2461,30 +2461,30 @@ constexpr CommandSpec COMMANDS[] = {
          R"~({"width"?: pt (default 432 = 6"), "height"?: pt (default 216 = 3"), "fill"?: )~"
          R"~("RRGGBB", "outline"?: "RRGGBB"}  (in line with text at the caret; it stays )~"
          R"~(selected, so the next Pictures, Shapes or Text Box goes inside it))~",
-     .available = checks::canvas_allowed, .run = handlers::pending, .changes_document = true},
+     .available = checks::canvas_allowed, .run = handlers::insert_canvas, .changes_document = true},
     {.id = "canvas.fit", .label = "Fit", .location = "Shape Format › Drawing Canvas",
      .shortcut = "",
      .params =
          "{}  (shrinks the selected canvas's frame to its drawing: the members move to its "
          "top-left corner)",
-     .available = checks::canvas_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::canvas_selected, .run = handlers::canvas_fit, .changes_document = true},
     {.id = "canvas.expand", .label = "Expand", .location = "Shape Format › Drawing Canvas",
      .shortcut = "",
      .params =
          R"~({"by"?: pt (default 36)}  (grows the frame right and down; at least enough to )~"
          R"~(show every member))~",
-     .available = checks::canvas_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::canvas_selected, .run = handlers::canvas_expand, .changes_document = true},
     {.id = "canvas.scale", .label = "Scale Drawing", .location = "Shape Format › Drawing Canvas",
      .shortcut = "",
      .params = R"~({"factor": number (0.1–10)}  (scales the frame and every member together))~",
-     .available = checks::canvas_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::canvas_selected, .run = handlers::canvas_scale, .changes_document = true},
     {.id = "canvas.member", .label = "Canvas Member", .location = "Shape Format › Drawing Canvas",
      .shortcut = "",
      .params =
          R"~({"index": n, "x"?: pt, "y"?: pt, "width"?: pt, "height"?: pt, "delete"?: bool}  )~"
          R"~((moves, resizes or removes member `index` of the selected canvas; x/y from the )~"
          R"~(canvas's top-left; with no change, returns the members))~",
-     .available = checks::canvas_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::canvas_selected, .run = handlers::canvas_member, .changes_document = true},
 
     // ---- wordart ----
     {.id = "insert.wordArt", .label = "WordArt", .location = "Insert › Text", .shortcut = "",
@@ -2492,7 +2492,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~({"text"?: string, "style"?: WordArt style id (see format.textEffects), )~"
          R"~("transform"?: "textArchUp"|"textArchDown"|"textCircle"|"textWave1"|… (a )~"
          R"~(DrawingML preset text warp)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::insert_word_art, .changes_document = true},
     {.id = "format.textEffects", .label = "Text Effects", .location = "Home › Font",
      .shortcut = "",
      .params =
@@ -2505,21 +2505,21 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("transparency"?}|null, "reflection"?: bool|"none"|{"transparency"?: %, "size"?: )~"
          R"~(%, "distance"?: pt}|null}  (an omitted key is left as it is; with a shape )~"
          R"~(selected or the caret in a text box, the box's whole text))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::format_text_effects, .changes_document = true},
     {.id = "wordArt.style", .label = "WordArt Styles",
      .location = "Shape Format › WordArt Styles", .shortcut = "",
      .params =
          R"~({"style": "solid"|"outlined"|"hollow"|"gradient"|"shadowed"|"glowing"|"reflected"|)~"
          R"~("sunset"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::wordart_style, .changes_document = true},
     {.id = "wordArt.textFill", .label = "Text Fill", .location = "Shape Format › WordArt Styles",
      .shortcut = "",
      .params = R"~({"fill": "RRGGBB"|"none"|{"gradient": ["RRGGBB", …], "angle"?: deg}|null})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::wordart_text_fill, .changes_document = true},
     {.id = "wordArt.textOutline", .label = "Text Outline",
      .location = "Shape Format › WordArt Styles", .shortcut = "",
      .params = R"~({"color"?: "RRGGBB"|null, "width"?: pt} or {"outline": "none"|null})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::wordart_text_outline, .changes_document = true},
     {.id = "wordArt.transform", .label = "Transform", .location = "Shape Format › WordArt Styles",
      .shortcut = "",
      .params =
@@ -2527,7 +2527,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(tSlantDown"|"textInflate"|"textDeflate"|"textChevron"|"textChevronInverted"|"textT)~"
          R"~(riangle"|"textTriangleInverted"|… (any DrawingML preset text warp)|"none", )~"
          R"~("adj"?: n (the preset's adjust value)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::wordart_transform, .changes_document = true},
     {.id = "shape.connect", .label = "Connect Shapes", .location = "Shape Format › Insert Shapes",
      .shortcut = "",
      .params = R"~({"start"?: end, "end"?: end}  end: {"path": [..], "off": n, "site"?: n})~",
