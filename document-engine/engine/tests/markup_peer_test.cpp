@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "file_support.hpp"
+#include "jsonkit/write.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_formats/html.hpp"
 #include "scribola_formats/mathml.hpp"

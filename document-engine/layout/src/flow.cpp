@@ -279,7 +279,11 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
         if (k > 0) before = std::max(before, 0.0f);
         const float top = y + before;
         // Floating objects anchored here, placed against the box.
-        for (const auto &obj : para->objects) {
+        const auto offsets = para->object_offsets();
+        for (std::size_t k_obj = 0; k_obj < para->objects.size(); ++k_obj) {
+            const auto &obj = para->objects[k_obj];
+            // The placeholder's offset names the object for the hit queries.
+            const std::uint64_t at = k_obj < offsets.size() ? offsets[k_obj] : 0;
             float w = 0, h = 0;
             const Float *f = placement_of(obj, w, h);
             if (!f || f->wrap == scribola_doc::para::WrapMode::Inline || f->hidden) continue;
@@ -301,7 +305,7 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
                 floats_bottom = std::max(floats_bottom, o.y + o.h);
             }
             out.placed.push_back({Placed::Object{path, story, false, 0, f->rot, f->flip_h, f->flip_v, ox, oy, w, h,
-                                                 0, 0, top, std::uint8_t(wrap_kind(*f))}});
+                                                 at, 0, top, std::uint8_t(wrap_kind(*f))}});
         }
         float top_band = 0, bottom_band = 0;
         if (props.borders) {

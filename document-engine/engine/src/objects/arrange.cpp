@@ -8,6 +8,7 @@
 #include "objects/handlers.hpp"
 #include "scribola_doc/connector_sites.hpp"
 #include "scribola_engine/json/anchor.hpp"
+#include "objects/placed.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/session.hpp"
@@ -109,10 +110,10 @@ std::pair<float, float> text_area(const Session& s, const Pos& pos) {
             sect->page_h - sect->margin_top - sect->margin_bottom};
 }
 
-std::optional<scribola_layout::ObjectPlace> placed(Session& s, const Pos& pos) {
+std::optional<objects::PlacedObject> placed(Session& s, const Pos& pos) {
     auto lay = s.layout();
     const auto* pages = lay ? session::pages_of(*lay) : nullptr;
-    return pages ? pages->object(pos, s.page_hint()) : std::nullopt;
+    return pages ? objects::find_placed(s, *pages, pos, s.page_hint()) : std::nullopt;
 }
 
 // An aligned position becomes offsets where the object is drawn now.
@@ -265,7 +266,7 @@ CmdResult arrange_move_with_text(Session& s, const jsonkit::Value& args) {
     if (!now)
         return core_base::err(unavailable("select a floating picture or shape first"));
     const bool moves = now->v_rel == RelativeFrom::Paragraph || now->v_rel == RelativeFrom::Line;
-    std::optional<scribola_layout::ObjectPlace> at;
+    std::optional<objects::PlacedObject> at;
     if (moves != with_text) {
         at = placed(s, pos);
         if (!at)
@@ -498,7 +499,7 @@ CmdResult arrange_group(Session& s, const jsonkit::Value&) {
                 "objects in line with text can't be grouped: choose a text wrapping for them first"));
         if (!first_float)
             first_float = *f;
-        const auto at = pages ? pages->object(p, s.page_hint()) : std::nullopt;
+        const auto at = pages ? objects::find_placed(s, *pages, p, s.page_hint()) : std::nullopt;
         if (!at)
             return core_base::err(not_laid_out());
         if (page && *page != at->page)

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "objects/handlers.hpp"
+#include "objects/placed.hpp"
 #include "scribola_engine/ink_shapes.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/page_layout.hpp"
@@ -150,25 +151,15 @@ struct PlacedInk {
     float stroke_width = 0;
 };
 
-Pos pos_of(const scribola_layout::Placed::Object& o) {
-    return Pos{o.story, scribola_doc::Path{o.path}, std::size_t(o.offset)};
-}
-
 std::vector<PlacedInk> ink_on(const Session& s, const scribola_layout::DocLayout& pages, std::size_t page) {
     std::vector<PlacedInk> out;
-    if (page >= pages.pages.size())
-        return out;
-    for (const auto& item : pages.pages[page].items) {
-        const auto* o = std::get_if<scribola_layout::Placed::Object>(&item.v);
-        if (!o)
-            continue;
-        const Pos pos = pos_of(*o);
-        const InlineObject* obj = object_at(s, pos);
+    for (const auto& placed : objects::placed_on_page(s, pages, page)) {
+        const InlineObject* obj = object_at(s, placed.pos);
         if (!is_ink(obj))
             continue;
         const auto* sh = obj->as<Shape>();
-        out.push_back({pos, o->rot, o->flip_h, o->flip_v, sh->freeform, {o->x, o->y, o->w, o->h}, sh->stroke,
-                       sh->stroke_width});
+        out.push_back({placed.pos, placed.rotation, placed.flip_h, placed.flip_v, sh->freeform, placed.rect,
+                       sh->stroke, sh->stroke_width});
     }
     return out;
 }
@@ -564,9 +555,7 @@ CmdResult draw_stroke(Session& s, const jsonkit::Value& args) {
         bump_generation(s);
         std::shared_ptr<const session::DocLayout> keep = s.layout();
         const auto* pages = keep ? session::pages_of(*keep) : nullptr;
-        auto placed = pages ? pages->object_on_page(at, ref.page) : std::nullopt;
-        if (!placed && pages)
-            placed = pages->object(at, ref.page);
+        const auto placed = pages ? objects::find_placed(s, *pages, at, ref.page) : std::nullopt;
         if (!placed)
             return core_base::err(CmdError::failed("the stroke isn't laid out"));
         // Offsets from the column and the paragraph, so the stroke moves with
@@ -639,22 +628,20 @@ CmdResult draw_lasso(Session& s, const jsonkit::Value& args) {
     if (loop.size() < 3)
         return core_base::err(CmdError::bad_params("a lasso loop needs at least three points"));
     std::vector<Pos> caught;
-    for (const auto& item : page.items) {
-        const auto* po = std::get_if<scribola_layout::Placed::Object>(&item.v);
-        if (!po)
-            continue;
-        const Pos pos = pos_of(*po);
+    for (const auto& placed : objects::placed_on_page(s, *ref.pages, ref.page)) {
+        const Pos pos = placed.pos;
         const InlineObject* o = object_at(s, pos);
         if (!o || !objects::selectable(*o) || std::find(caught.begin(), caught.end(), pos) != caught.end())
             continue;
+        const auto& r = placed.rect;
         bool in = false;
         if (is_ink(o)) {
             if (s.view.hide_ink)
                 continue;
-            const PlacedInk k{pos, po->rot, po->flip_h, po->flip_v, o->as<Shape>()->freeform, {po->x, po->y, po->w, po->h},
+            const PlacedInk k{pos, placed.rotation, placed.flip_h, placed.flip_v, o->as<Shape>()->freeform, r,
                               std::nullopt, 0};
             std::vector<std::pair<float, float>> pts;
-            for (const auto& path : k.freeform->placed(po->x, po->y, po->w, po->h))
+            for (const auto& path : k.freeform->placed(r.x, r.y, r.width, r.height))
                 for (const auto& q : path.pts)
                     pts.push_back(to_page(k, q[0], q[1]));
             const std::size_t step = std::max<std::size_t>(1, (pts.size() + 63) / 64);
@@ -665,7 +652,7 @@ CmdResult draw_lasso(Session& s, const jsonkit::Value& args) {
             }
             in = sampled > 0 && inner * 10 >= sampled * 6;
         } else {
-            in = inside(loop, po->x + po->w / 2, po->y + po->h / 2);
+            in = inside(loop, r.x + r.width / 2, r.y + r.height / 2);
         }
         if (in)
             caught.push_back(pos);
@@ -810,12 +797,9 @@ CmdResult draw_convert_ink(Session& s, const jsonkit::Value&) {
         ink::ArrowParts parts;
     };
     std::vector<Piece> pieces;
-    if (pages && lasso.page < pages->pages.size())
-        for (const auto& item : pages->pages[lasso.page].items) {
-            const auto* po = std::get_if<scribola_layout::Placed::Object>(&item.v);
-            if (!po)
-                continue;
-            const Pos pos = pos_of(*po);
+    if (pages)
+        for (const auto& placed : objects::placed_on_page(s, *pages, lasso.page)) {
+            const Pos pos = placed.pos;
             if (std::find(lasso.items.begin(), lasso.items.end(), pos) == lasso.items.end())
                 continue;
             const InlineObject* o = object_at(s, pos);
@@ -824,10 +808,11 @@ CmdResult draw_convert_ink(Session& s, const jsonkit::Value&) {
             auto pts = stroke_points(*o->as<Shape>());
             // Into page points of the placed box, so that two strokes compare.
             const auto* sh = o->as<Shape>();
-            const float sx = sh->w > 0 ? po->w / sh->w : 1, sy = sh->h > 0 ? po->h / sh->h : 1;
+            const auto& r = placed.rect;
+            const float sx = sh->w > 0 ? r.width / sh->w : 1, sy = sh->h > 0 ? r.height / sh->h : 1;
             for (auto& q : pts)
-                q = {po->x + q[0] * sx, po->y + q[1] * sy};
-            pieces.push_back({pos, {po->x, po->y, po->w, po->h}, ink::arrow_parts(pts)});
+                q = {r.x + q[0] * sx, r.y + q[1] * sy};
+            pieces.push_back({pos, r, ink::arrow_parts(pts)});
         }
     const auto near = [](const scribola_layout::Rect& a, const scribola_layout::Rect& b) {
         const float m = 0.2f * std::max({a.width, a.height, b.width, b.height});

@@ -7,6 +7,7 @@
 #include "objects/handlers.hpp"
 #include "scribola_doc/connector_sites.hpp"
 #include "scribola_doc/story_walk.hpp"
+#include "objects/placed.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/session.hpp"
@@ -85,11 +86,9 @@ core_base::Result<Fill, CmdError> read_gradient(const jsonkit::Value& g) {
     return *safe;
 }
 
-scribola_layout::Rect bounds(const scribola_layout::ObjectPlace& at) { return at.rect; }
-
 // The ends of a connector as drawn: the corners its flips name.
 std::pair<scribola_doc::connector::Point, scribola_doc::connector::Point>
-current_ends(const scribola_layout::ObjectPlace& at) {
+current_ends(const objects::PlacedObject& at) {
     const auto& r = at.rect;
     const float x1 = at.flip_h ? r.x + r.width : r.x, y1 = at.flip_v ? r.y + r.height : r.y;
     const float x2 = at.flip_h ? r.x : r.x + r.width, y2 = at.flip_v ? r.y : r.y + r.height;
@@ -104,7 +103,7 @@ const scribola_layout::DocLayout* pages_now(Session& s, std::shared_ptr<const se
 // Puts the connector in the box between the two points, measured against its
 // drawn frame; whether anything changed.
 bool apply_box(Session& s, const Pos& pos, scribola_doc::connector::Point a, scribola_doc::connector::Point b,
-               const scribola_layout::ObjectPlace& at) {
+               const objects::PlacedObject& at) {
     const auto fin = [](float v) { return std::isfinite(v) ? v : 0.0f; };
     a = {fin(a.x), fin(a.y)}, b = {fin(b.x), fin(b.y)};
     const float bx = std::min(a.x, b.x), by = std::min(a.y, b.y);
@@ -155,7 +154,7 @@ std::optional<scribola_doc::connector::Point> end_point(const Session& s, const 
     const auto it = ids.find(end->id);
     if (it == ids.end())
         return std::nullopt;
-    const auto at = pages.object(it->second, page);
+    const auto at = objects::find_placed(s, pages, it->second, page);
     if (!at || at->page != page)
         return std::nullopt;
     const auto* b = s.document.block(it->second.story, it->second.path);
@@ -226,7 +225,7 @@ bool reroute(Session& s) {
     if (!pages)
         return changed;
     for (const Pos& c : connectors) {
-        const auto at = pages->object(c, s.page_hint());
+        const auto at = objects::find_placed(s, *pages, c, s.page_hint());
         if (!at)
             continue;
         const auto* b = s.document.block(c.story, c.path);
@@ -337,7 +336,7 @@ CmdResult shape_connect(Session& s, const jsonkit::Value& args) {
             CmdError{CmdError::Kind::Unavailable, "only floating connectors in the body text can be glued"});
     std::shared_ptr<const session::DocLayout> keep;
     const auto* pages = pages_now(s, keep);
-    const auto at = pages ? pages->object(pos, s.page_hint()) : std::nullopt;
+    const auto at = pages ? objects::find_placed(s, *pages, pos, s.page_hint()) : std::nullopt;
     if (!at)
         return core_base::err(CmdError::failed("the connector isn't laid out"));
     auto [p1, p2] = current_ends(*at);
@@ -371,7 +370,7 @@ CmdResult shape_connect(Session& s, const jsonkit::Value& args) {
                 const auto* sh = other.object.as<Shape>();
                 if (!sh || is_connector(sh->kind) || other.pos == pos)
                     continue;
-                const auto oat = pages->object_on_page(other.pos, at->page);
+                const auto oat = objects::placed_on(s, *pages, other.pos, at->page);
                 if (!oat)
                     continue;
                 const auto near = scribola_doc::connector::nearest_site(
@@ -392,7 +391,7 @@ CmdResult shape_connect(Session& s, const jsonkit::Value& args) {
             if (!target)
                 return bad("no shape there");
         }
-        const auto oat = pages->object(*target, at->page);
+        const auto oat = objects::find_placed(s, *pages, *target, at->page);
         if (!oat || oat->page != at->page)
             return bad("no shape there on this page");
         const auto* b = s.document.block(target->story, target->path);
