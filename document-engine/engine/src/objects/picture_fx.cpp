@@ -104,43 +104,56 @@ std::vector<float> gaussian(float sigma) {
     return w;
 }
 
-// A separable Gaussian blur of all four channels; edge pixels repeat.
+// A separable Gaussian blur of all four channels; edge pixels repeat. Rows
+// are blurred across into a ring of as many rows as the kernel has taps, and
+// each output row sums its ring rows: both loops run along whole rows.
 Rgba blur(const Rgba& in, float sigma) {
     if (in.w == 0 || in.h == 0)
         return in;
     const auto k = gaussian(sigma);
-    const int half = int(k.size() / 2);
-    std::vector<float> tmp(in.px.size());
-    const int W = int(in.w), H = int(in.h);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            float acc[4] = {0, 0, 0, 0};
-            for (int t = -half; t <= half; ++t) {
-                const int sx = std::clamp(x + t, 0, W - 1);
-                const std::uint8_t* s = in.at(std::uint32_t(sx), std::uint32_t(y));
-                const float wt = k[std::size_t(t + half)];
-                for (int c = 0; c < 4; ++c)
-                    acc[c] += wt * s[c];
-            }
-            float* d = tmp.data() + (std::size_t(y) * in.w + std::size_t(x)) * 4;
-            for (int c = 0; c < 4; ++c)
-                d[c] = acc[c];
+    const int taps = int(k.size()), half = taps / 2;
+    const std::size_t row = std::size_t(in.w) * 4;
+    std::vector<float> padded((std::size_t(in.w) + 2 * std::size_t(half)) * 4);
+    std::vector<std::vector<float>> ring(std::size_t(taps), std::vector<float>(row, 0.0f));
+    const auto across = [&](std::uint32_t y, std::vector<float>& dst) {
+        const std::uint8_t* src = in.px.data() + std::size_t(y) * row;
+        for (int x = -half; x < int(in.w) + half; ++x) {
+            const std::uint8_t* p = src + std::size_t(std::clamp(x, 0, int(in.w) - 1)) * 4;
+            float* q = padded.data() + std::size_t(x + half) * 4;
+            q[0] = p[0], q[1] = p[1], q[2] = p[2], q[3] = p[3];
         }
+        std::fill(dst.begin(), dst.end(), 0.0f);
+        for (int t = 0; t < taps; ++t) {
+            const float wt = k[std::size_t(t)];
+            const float* from = padded.data() + std::size_t(t) * 4;
+            float* to = dst.data();
+            for (std::size_t i = 0; i < row; ++i)
+                to[i] += wt * from[i];
+        }
+    };
     Rgba out{in.w, in.h, std::vector<std::uint8_t>(in.px.size())};
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            float acc[4] = {0, 0, 0, 0};
-            for (int t = -half; t <= half; ++t) {
-                const int sy = std::clamp(y + t, 0, H - 1);
-                const float* s = tmp.data() + (std::size_t(sy) * in.w + std::size_t(x)) * 4;
-                const float wt = k[std::size_t(t + half)];
-                for (int c = 0; c < 4; ++c)
-                    acc[c] += wt * s[c];
+    const int H = int(in.h);
+    // Ring slot of source row r (clamped into the picture).
+    std::vector<int> slot_row(std::size_t(taps), -1);
+    std::vector<float> acc(row);
+    for (int y = 0; y < H; ++y) {
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        for (int t = -half; t <= half; ++t) {
+            const int r = std::clamp(y + t, 0, H - 1);
+            const std::size_t slot = std::size_t(r % taps);
+            if (slot_row[slot] != r) {
+                across(std::uint32_t(r), ring[slot]);
+                slot_row[slot] = r;
             }
-            std::uint8_t* d = out.at(std::uint32_t(x), std::uint32_t(y));
-            for (int c = 0; c < 4; ++c)
-                d[c] = static_cast<std::uint8_t>(std::clamp(std::lround(acc[c]), 0L, 255L));
+            const float wt = k[std::size_t(t + half)];
+            const float* from = ring[slot].data();
+            for (std::size_t i = 0; i < row; ++i)
+                acc[i] += wt * from[i];
         }
+        std::uint8_t* dst = out.px.data() + std::size_t(y) * row;
+        for (std::size_t i = 0; i < row; ++i)
+            dst[i] = static_cast<std::uint8_t>(std::clamp(acc[i] + 0.5f, 0.0f, 255.0f));
+    }
     return out;
 }
 
