@@ -607,3 +607,49 @@ TEST(CanvasAndWordArt, MembersScaleAndEffects) {
     runs(w, "wordArt.transform", R"({"preset": "none"})");
     EXPECT_FALSE(drawn_at(w, Pos::body(0, 2))->as<InlineObject::Shape>()->extra.warp);
 }
+
+TEST(ShapeText, OutlineEffectsDirectionAndLinks) {
+    Session s(Document::from_text("ab"));
+    s.selection = session::Selection::caret(Pos::body(0, 0));
+    runs(s, "insert.shape", R"({"kind": "rectangle"})");
+    const auto shape = [&] { return drawn_at(s, Pos::body(0, 0))->as<InlineObject::Shape>(); };
+    runs(s, "shape.outline", R"({"color": "FF0000", "width": 100})");
+    EXPECT_EQ(shape()->stroke, (scribola_doc::props::Rgb{255, 0, 0}));
+    EXPECT_EQ(shape()->stroke_width, 72);
+    runs(s, "shape.outline", R"({"color": null})");
+    EXPECT_FALSE(shape()->stroke.has_value());
+    EXPECT_EQ(shape()->stroke_width, 72);
+    runs(s, "shape.effects", R"({"shadow": {"preset": "offsetLeft", "distance": 500}, "glow": 4})");
+    EXPECT_EQ(shape()->effects.shadow->angle, 180);
+    EXPECT_EQ(shape()->effects.shadow->distance, 200);
+    EXPECT_EQ(shape()->effects.glow->size, 4);
+    runs(s, "shape.effects", R"({"shadow": {"angle": -90}, "glow": null})");
+    EXPECT_EQ(shape()->effects.shadow->angle, 270);
+    EXPECT_FALSE(shape()->effects.glow.has_value());
+    EXPECT_EQ(fails_with(s, "shape.effects", R"({"shadow": 5})"),
+              "bad parameters: `shadow`: a preset name, an object or null");
+    EXPECT_EQ(fails_with(s, "shape.effects", R"({"shadow": "offsetSideways"})"),
+              "bad parameters: unknown shadow preset `offsetSideways`");
+
+    // Two text boxes: the first flows on into the empty second.
+    Session t(Document::from_text("ab"));
+    t.selection = session::Selection::caret(Pos::body(0, 0));
+    const auto first = std::uint32_t(runs(t, "insert.textBox", R"({"text": "runs on"})").get("story")->get_number().u64());
+    t.selection = session::Selection::caret(Pos::body(0, 3));
+    const auto second = std::uint32_t(runs(t, "insert.textBox").get("story")->get_number().u64());
+    runs(t, "shape.textDirection", R"({"dir": "rotate90"})");
+    EXPECT_EQ(t.document.parts.at(second).vert, "vert");
+    EXPECT_EQ(fails_with(t, "shape.alignText", R"({"anchor": "side"})"), "bad parameters: unknown text alignment `side`");
+    runs(t, "shape.alignText", R"({"anchor": "middle"})");
+    EXPECT_EQ(t.document.parts.at(second).anchor, "center");
+    EXPECT_EQ(fails_with(t, "shape.link", R"({"target": 0})"), "the text box to link to must be empty");
+    t.selection = {Pos::body(0, 0), Pos::body(0, 3)};
+    EXPECT_EQ(fails_with(t, "shape.link", R"({"target": 0})"),
+              "a text box can't link to itself or to a box its text already runs through");
+    runs(t, "shape.link", R"({"target": 1})");
+    EXPECT_EQ(t.document.parts.at(first).next, second);
+    EXPECT_EQ(fails_with(t, "shape.link", R"({"target": 1})"),
+              "not available: shape.link: this text box is already linked: break the link first");
+    runs(t, "shape.breakLink");
+    EXPECT_FALSE(t.document.parts.at(first).next.has_value());
+}

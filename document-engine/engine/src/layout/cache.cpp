@@ -176,7 +176,7 @@ Services Services::defaults() {
     s.intercept = cmd::column::intercept;
     s.selected_objects = cmd::objects::selected_for_checks;
     s.picked_objects = cmd::objects::picked_count;
-    s.text_box_target = [](const Session&) { return std::optional<TextBoxTarget>{}; };
+    s.text_box_target = cmd::handlers::text_box_target_check;
     // Formatting revisions (review/format_revisions.cpp).
     s.track_formatting = cmd::fmt_revisions::track;
     // Glued connector ends (objects/shape_format.cpp).

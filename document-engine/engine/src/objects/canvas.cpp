@@ -164,7 +164,7 @@ CmdResult insert_canvas(Session& s, const jsonkit::Value& args) {
     g.h = g.ch_h = h;
     g.canvas = style;
     SEVO_TRY(auto after, s.document.insert_object(at, InlineObject{std::move(g)}, props));
-    s.selection = Selection{at, after};
+    s.selection = session::Selection{at, after};
     return sel_result(s);
 }
 

@@ -100,6 +100,16 @@ CmdResult wordart_text_fill(Session& s, const jsonkit::Value& args);
 CmdResult wordart_text_outline(Session& s, const jsonkit::Value& args);
 CmdResult wordart_transform(Session& s, const jsonkit::Value& args);
 
+// Outline, effects and text boxes of shapes (shape_text.cpp).
+CmdResult shape_outline(Session& s, const jsonkit::Value& args);
+CmdResult shape_effects(Session& s, const jsonkit::Value& args);
+CmdResult shape_text_direction(Session& s, const jsonkit::Value& args);
+CmdResult shape_align_text(Session& s, const jsonkit::Value& args);
+CmdResult shape_link(Session& s, const jsonkit::Value& args);
+CmdResult shape_break_link(Session& s, const jsonkit::Value& args);
+// The text box the availability checks see: the selected one or the caret's.
+std::optional<session::TextBoxTarget> text_box_target_check(const Session& s);
+
 // The SmartArt text pane shown or hidden (text_pane.cpp).
 CmdResult smart_art_text_pane(Session& s, const jsonkit::Value& args);
 

@@ -2258,7 +2258,7 @@ constexpr CommandSpec COMMANDS[] = {
      .shortcut = "",
      .params =
          R"~({"color": "RRGGBB" | null, "width"?: pt}  (a selected drawing canvas: its border))~",
-     .available = checks::shape_or_canvas_selected, .run = handlers::pending,
+     .available = checks::shape_or_canvas_selected, .run = handlers::shape_outline,
      .changes_document = true},
     {.id = "shape.effects", .label = "Shape Effects", .location = "Shape Format › Shape Styles",
      .shortcut = "",
@@ -2269,7 +2269,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(offsetBottomRight, offsetBottom, offsetBottomLeft, offsetRight, offsetCenter, )~"
          R"~(offsetLeft, offsetTopRight, offsetTop, offsetTopLeft; an omitted key is left as )~"
          R"~(it is; applies to every shape in the selection))~",
-     .available = checks::shape_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::shape_selected, .run = handlers::shape_effects, .changes_document = true},
     {.id = "shape.change", .label = "Change Shape", .location = "Shape Format › Insert Shapes",
      .shortcut = "", .params = R"~({"kind": string})~", .available = checks::shape_selected,
      .run = handlers::shape_change, .changes_document = true},
@@ -2278,25 +2278,25 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"dir": "horz|vert|vert270|wordArtVert"}  (horizontal, rotate all text 90°, )~"
          R"~(270°, stacked; the selected text box or the one the caret is in))~",
-     .available = checks::text_box_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::text_box_selected, .run = handlers::shape_text_direction, .changes_document = true},
     {.id = "shape.alignText", .label = "Align Text", .location = "Shape Format › Text",
      .shortcut = "",
      .params =
          R"~({"anchor": "t|ctr|b"}  (top, middle, bottom of the box: for turned text, from the )~"
          R"~(side its lines start on))~",
-     .available = checks::text_box_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::text_box_selected, .run = handlers::shape_align_text, .changes_document = true},
     {.id = "shape.link", .label = "Create Link", .location = "Shape Format › Text",
      .shortcut = "",
      .params =
          R"~({"target": Pos | n}  (the empty text box the selected box's text continues in: )~"
          R"~(its position, or its Selection Pane index))~",
-     .available = checks::text_box_linkable, .run = handlers::pending, .changes_document = true},
+     .available = checks::text_box_linkable, .run = handlers::shape_link, .changes_document = true},
     {.id = "shape.breakLink", .label = "Break Link", .location = "Shape Format › Text",
      .shortcut = "",
      .params =
          "{}  (the text stops at the end of the selected box; the boxes after it go back to "
          "their own text)",
-     .available = checks::text_box_linked, .run = handlers::pending, .changes_document = true},
+     .available = checks::text_box_linked, .run = handlers::shape_break_link, .changes_document = true},
     {.id = "shape.fill", .label = "Shape Fill", .location = "Shape Format › Shape Styles",
      .shortcut = "",
      .params =
