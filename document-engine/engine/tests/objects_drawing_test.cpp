@@ -653,3 +653,33 @@ TEST(ShapeText, OutlineEffectsDirectionAndLinks) {
     runs(t, "shape.breakLink");
     EXPECT_FALSE(t.document.parts.at(first).next.has_value());
 }
+
+TEST(Arrange, BoundsMoveAndCopyOnThePage) {
+    support::use_test_fonts("objects-drawing-fonts");
+    Document d = Document::from_text("first paragraph");
+    ASSERT_TRUE(d.split_paragraph(Pos::body(0, 5)).ok());
+    InlineObject::Shape sh;
+    sh.w = 2, sh.h = 40;
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 0), sh, {}).ok());
+    Session s(std::move(d));
+    s.selection = {Pos::body(0, 0), Pos::body(0, 3)};
+    EXPECT_EQ(fails_with(s, "arrange.bounds", R"({"x": 5})"), "bad parameters: `x` and `y` go together");
+    // Moved by a text position it stays in line; too thin, it grows to 4 pt.
+    auto r = runs(s, "arrange.bounds", R"({"to": {"block": 1, "off": 2}})");
+    EXPECT_EQ(s.selection.anchor, Pos::body(1, 2));
+    EXPECT_EQ(drawn_at(s, Pos::body(1, 2))->as<InlineObject::Shape>()->w, 4);
+    // Dropped at a page point it floats, anchored in the paragraph under it.
+    r = runs(s, "arrange.bounds", R"({"x": -500, "y": 100, "width": 30})");
+    const Pos at = *cmd::parse_pos(*r.get("pos"));
+    const auto* moved = drawn_at(s, at)->as<InlineObject::Shape>();
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NE(moved->float_.wrap, scribola_doc::para::WrapMode::Inline);
+    EXPECT_EQ(moved->float_.h_rel, scribola_doc::para::RelativeFrom::Column);
+    EXPECT_EQ(moved->w, 30);
+    EXPECT_EQ(fails_with(s, "arrange.bounds", R"({"to": {"block": 0, "off": 0}})"),
+              "bad parameters: `to` places an In Line with Text object; move a floating one by `x` and `y`");
+    // A copy lands at its own point; the original stays.
+    runs(s, "arrange.copyTo", R"({"x": 300, "y": 300})");
+    EXPECT_EQ(scribola_engine::cmd::objects::all_objects(s).size(), 2u);
+    EXPECT_EQ(fails_with(s, "arrange.copyTo", R"({"x": 300})"), "bad parameters: `x` and `y` are required");
+}

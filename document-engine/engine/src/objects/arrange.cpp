@@ -10,8 +10,10 @@
 #include "scribola_engine/json/anchor.hpp"
 #include "objects/placed.hpp"
 #include "scribola_engine/objects.hpp"
+#include "scribola_engine/paste.hpp"
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/session.hpp"
+#include "scribola_layout/flow.hpp"
 #include "scribola_layout/hit.hpp"
 #include "scribola_layout/page.hpp"
 
@@ -184,6 +186,129 @@ bool header_or_footer(const Session& s, const scribola_doc::StoryRef& story) {
     const auto it = s.document.parts.find(story.id);
     return it != s.document.parts.end() &&
            (it->second.kind == scribola_doc::PartKind::Header || it->second.kind == scribola_doc::PartKind::Footer);
+}
+
+// Where an object may be moved to in the text: a paragraph of its own story,
+// the object itself in the body text, a header or a footer.
+core_base::Result<Pos, CmdError> check_move_target(const Session& s, const Pos& obj, const Pos& to) {
+    if (obj.path.size() > 1 || !header_or_footer(s, obj.story))
+        return core_base::err(unavailable("only objects in the body text, headers and footers can be moved"));
+    const auto* b = s.document.block(to.story, to.path);
+    if (!(to.story == obj.story) || !b || !b->para())
+        return core_base::err(CmdError::bad_params("`to` must be a position in the object's own text"));
+    return s.document.clamp(to);
+}
+
+void mark_changed(Session& s) {
+    if (s.generation != UINT64_MAX)
+        ++s.generation;
+    s.modified = true;
+}
+
+// Moves the object's placeholder to the target; its new position.
+core_base::Result<Pos, CmdError> move_placeholder(Session& s, const Pos& from, Pos to) {
+    const auto* b = s.document.block(from.story, from.path);
+    const auto* para = b ? b->para() : nullptr;
+    const InlineObject* o = para ? para->object_at(from.off) : nullptr;
+    if (!o)
+        return core_base::err(CmdError::failed("object vanished"));
+    InlineObject copy = *o;
+    scribola_doc::props::CharProps props = para->mark;
+    std::size_t at = 0;
+    for (const auto& run : para->runs) {
+        if (from.off < at + run.len) {
+            props = run.props;
+            break;
+        }
+        at += run.len;
+    }
+    Pos end = from;
+    end.off += 3;
+    SEVO_TRY(auto gone, s.document.delete_range(from, end));
+    (void)gone;
+    if (to.story == from.story && to.path == from.path && to.off > from.off)
+        to.off = to.off >= 3 ? to.off - 3 : 0;
+    to = s.document.clamp(to);
+    SEVO_TRY(auto after, s.document.insert_object(to, std::move(copy), props));
+    (void)after;
+    return to;
+}
+
+// Puts the object's top-left at (x, y) on a page, anchored in the paragraph
+// under the point; floats an object in line with text.
+core_base::Result<Pos, CmdError> place_on_page(Session& s, Pos pos, std::optional<std::size_t> want_page, float x,
+                                               float y, float w, float h) {
+    auto lay = s.layout();
+    const auto* pages = lay ? session::pages_of(*lay) : nullptr;
+    const auto at = pages ? objects::find_placed(s, *pages, pos, s.page_hint()) : std::nullopt;
+    // An object in line with text is on the page that shows its line.
+    std::optional<std::size_t> own_page = at ? std::optional<std::size_t>(at->page) : std::nullopt;
+    for (std::size_t i = 0; !own_page && pages && i < pages->pages.size(); ++i)
+        for (const auto& item : pages->pages[i].items)
+            if (const auto* l = std::get_if<scribola_layout::Placed::Lines>(&item.v);
+                l && l->story == pos.story && l->path == pos.path.ix) {
+                own_page = i;
+                break;
+            }
+    if (!own_page)
+        return core_base::err(not_laid_out());
+    const std::size_t page = want_page.value_or(*own_page);
+    x = std::isnan(x) ? 12 - w : std::max(x, 12 - w);
+    y = std::isnan(y) ? 12 - h : std::max(y, 12 - h);
+    if (in_table(pos) || !header_or_footer(s, pos.story))
+        return core_base::err(unavailable("only objects in the body text, headers and footers can be moved"));
+    if (page >= pages->pages.size())
+        return core_base::err(CmdError::bad_params("no page " + std::to_string(page)));
+    x = std::min(x, pages->pages[page].width - 12);
+    y = std::min(y, std::min(pages->pages[page].height, 4000.0f) - 12);
+    Pos anchor;
+    bool by_paragraph = false;
+    if (auto para = objects::anchor_paragraph(*pages, page, y)) {
+        anchor = Pos{pos.story, *para, 0};
+        by_paragraph = true;
+    } else if (auto line = objects::nearest_line_start(*pages, page, y)) {
+        anchor = *line;
+    } else {
+        return core_base::err(CmdError::bad_params("no text on that page to anchor to"));
+    }
+    if (!(anchor.path == pos.path && anchor.story == pos.story)) {
+        SEVO_TRY(Pos moved, move_placeholder(s, pos, anchor));
+        pos = moved;
+    }
+    const auto set = [&](const std::function<void(Float&)>& f) -> core_base::Result<void, CmdError> {
+        SEVO_TRY(auto para, s.document.para_mut(pos.story, pos.path));
+        InlineObject* o = para->object_at_mut(pos.off);
+        Float* fl = o ? placement_of(*o) : nullptr;
+        if (!fl)
+            return core_base::err(CmdError::failed("object vanished"));
+        f(*fl);
+        para->touch();
+        mark_changed(s);
+        return {};
+    };
+    SEVO_CHECK(set([&](Float& f) {
+        if (f.wrap == WrapMode::Inline)
+            f.wrap = WrapMode::Square;
+        f.h_rel = f.v_rel = RelativeFrom::Page;
+        f.h_align.reset();
+        f.v_align.reset();
+        f.x = std::clamp(x, -FARTHEST, FARTHEST);
+        f.y = std::clamp(y, -FARTHEST, FARTHEST);
+    }));
+    if (by_paragraph) {
+        lay = s.layout();
+        pages = lay ? session::pages_of(*lay) : nullptr;
+        const auto now = pages ? objects::find_placed(s, *pages, pos, page) : std::nullopt;
+        if (!now)
+            return core_base::err(not_laid_out());
+        SEVO_CHECK(set([&](Float& f) {
+            f.h_rel = RelativeFrom::Column;
+            f.v_rel = RelativeFrom::Paragraph;
+            f.x = std::clamp(x - now->anchor_x, -FARTHEST, FARTHEST);
+            f.y = std::clamp(y - now->anchor_y, -FARTHEST, FARTHEST);
+        }));
+    }
+    return pos;
 }
 
 } // namespace arrange
@@ -637,6 +762,107 @@ CmdResult arrange_ungroup(Session& s, const jsonkit::Value&) {
     objects::select_object(s, made.front());
     s.extra_objects.assign(made.begin() + 1, made.end());
     return sel_result(s);
+}
+
+CmdResult arrange_bounds(Session& s, const jsonkit::Value& args) {
+    auto first = objects::selected_all(s, 1);
+    if (first.empty())
+        return core_base::err(unavailable("no picture or shape selected"));
+    Pos pos = first.front().pos;
+    const InlineObject obj = first.front().object;
+    const auto x = p::f32(args, "x"), y = p::f32(args, "y");
+    if (x.has_value() != y.has_value())
+        return core_base::err(CmdError::bad_params("`x` and `y` go together"));
+    std::optional<Pos> to;
+    if (const auto* t = args.is_object() ? args.get("to") : nullptr; t && !t->is_null()) {
+        const Float* f = placement_of(const_cast<InlineObject&>(obj));
+        if (f && f->wrap != WrapMode::Inline)
+            return core_base::err(CmdError::bad_params(
+                "`to` places an In Line with Text object; move a floating one by `x` and `y`"));
+        to = parse_pos(*t);
+        if (!to)
+            return core_base::err(CmdError::bad_params("bad `to`"));
+        if (x)
+            return core_base::err(CmdError::bad_params("`to` or `x`/`y`, not both"));
+    }
+    const auto* sh = obj.as<InlineObject::Shape>();
+    const float least = sh && sh->story ? 18 : 4;
+    const auto [cw, ch] = size_of(obj);
+    const float w = std::clamp(p::f32(args, "width").value_or(std::isfinite(cw) ? cw : least), least, FARTHEST);
+    const float h = std::clamp(p::f32(args, "height").value_or(std::isfinite(ch) ? ch : least), least, FARTHEST);
+    if (w != cw || h != ch) {
+        auto sized = objects::edit_first_object(s, [&](InlineObject& o) -> std::optional<CmdError> {
+            set_size(o, w, h);
+            return std::nullopt;
+        });
+        if (!sized)
+            return core_base::err(sized.error());
+    }
+    if (x) {
+        std::optional<std::size_t> page;
+        if (const auto pg = p::u64(args, "page"))
+            page = std::size_t(*pg);
+        SEVO_TRY(Pos moved, place_on_page(s, pos, page, *x, *y, w, h));
+        pos = moved;
+    } else if (to) {
+        SEVO_TRY(Pos target, check_move_target(s, pos, *to));
+        const bool same = target.story == pos.story && target.path == pos.path &&
+                          (target.off == pos.off || target.off == pos.off + 3);
+        if (!same) {
+            SEVO_TRY(Pos moved, move_placeholder(s, pos, target));
+            pos = moved;
+        }
+    }
+    objects::select_object(s, pos);
+    const auto* b = s.document.block(pos.story, pos.path);
+    const auto* o = b && b->para() ? b->para()->object_at(pos.off) : nullptr;
+    return jsonkit::Value(jsonkit::Object{{"object", o ? objects::object_json(*o) : jsonkit::Value()},
+                                          {"pos", pos_json(pos)}});
+}
+
+CmdResult arrange_copy_to(Session& s, const jsonkit::Value& args) {
+    auto first = objects::selected_all(s, 1);
+    if (first.empty())
+        return core_base::err(unavailable("no picture or shape selected"));
+    const Pos pos = first.front().pos;
+    Pos end = pos;
+    end.off += 3;
+    std::optional<Pos> to;
+    if (const auto* t = args.is_object() ? args.get("to") : nullptr; t && !t->is_null()) {
+        const Float* f = placement_of(first.front().object);
+        if (f && f->wrap != WrapMode::Inline)
+            return core_base::err(CmdError::bad_params(
+                "`to` places an In Line with Text object; move a floating one by `x` and `y`"));
+        to = parse_pos(*t);
+        if (!to)
+            return core_base::err(CmdError::bad_params("bad `to`"));
+    }
+    const auto x = p::f32(args, "x"), y = p::f32(args, "y");
+    if (to) {
+        if (x || y)
+            return core_base::err(CmdError::bad_params("`to` or `x`/`y`, not both"));
+        SEVO_TRY(Pos target, check_move_target(s, pos, *to));
+        auto fragment = s.document.copy_range(pos, end);
+        s.selection = session::Selection::caret(target);
+        SEVO_CHECK(paste::insert(s, std::move(fragment)));
+        target = s.document.clamp(target);
+        objects::select_object(s, target);
+        const auto* b = s.document.block(target.story, target.path);
+        const auto* o = b && b->para() ? b->para()->object_at(target.off) : nullptr;
+        return jsonkit::Value(jsonkit::Object{{"object", o ? objects::object_json(*o) : jsonkit::Value()},
+                                              {"pos", pos_json(target)}});
+    }
+    if (!x || !y)
+        return core_base::err(CmdError::bad_params("`x` and `y` are required"));
+    auto fragment = s.document.copy_range(pos, end);
+    s.selection = session::Selection::caret(end);
+    SEVO_CHECK(paste::insert(s, std::move(fragment)));
+    mark_changed(s);
+    Pos copy = end;
+    Pos copy_end = end;
+    copy_end.off += 3;
+    s.selection = session::Selection{copy, copy_end};
+    return arrange_bounds(s, args);
 }
 
 } // namespace handlers

@@ -53,6 +53,8 @@ CmdResult select_add_object(Session& s, const jsonkit::Value& args);
 CmdResult arrange_selection_pane(Session& s, const jsonkit::Value& args);
 CmdResult arrange_group(Session& s, const jsonkit::Value& args);
 CmdResult arrange_ungroup(Session& s, const jsonkit::Value& args);
+CmdResult arrange_bounds(Session& s, const jsonkit::Value& args);
+CmdResult arrange_copy_to(Session& s, const jsonkit::Value& args);
 
 // Shape fill and geometry, connectors glued to shapes (shape_format.cpp).
 CmdResult shape_fill(Session& s, const jsonkit::Value& args);

@@ -135,4 +135,41 @@ std::optional<PlacedObject> find_placed(const session::Session& s, const scribol
     return std::nullopt;
 }
 
+// The body paragraph that begins on the page nearest above the point.
+std::optional<scribola_doc::Path> anchor_paragraph(const scribola_layout::DocLayout& pages, std::size_t page,
+                                                   float y) {
+    if (page >= pages.pages.size())
+        return std::nullopt;
+    std::optional<scribola_doc::Path> first, won;
+    for (const auto& item : pages.pages[page].items) {
+        const auto* l = std::get_if<scribola_layout::Placed::Lines>(&item.v);
+        if (!l || !l->story.is_body || l->first != 0 || l->path.size() > 3)
+            continue;
+        const scribola_doc::Path path{l->path};
+        if (!first)
+            first = path;
+        if (l->y <= y + 0.5f)
+            won = path;
+    }
+    return won ? won : first;
+}
+
+std::optional<Pos> nearest_line_start(const scribola_layout::DocLayout& pages, std::size_t page, float y) {
+    if (page >= pages.pages.size())
+        return std::nullopt;
+    std::optional<Pos> best;
+    float best_d = 0;
+    for (const auto& line : scribola_layout::hit::page_lines(pages.pages[page], scribola_doc::StoryRef::body())) {
+        if (!line.path || line.path->size() > 3 || !line.layout || line.line >= line.layout->lines.size())
+            continue;
+        const float d = y < line.top ? line.top - y : std::max(y - line.bottom, 0.0f);
+        if (!best || d < best_d) {
+            best = Pos{scribola_doc::StoryRef::body(), scribola_doc::Path{*line.path},
+                       std::size_t(line.layout->lines[line.line].start_offset)};
+            best_d = d;
+        }
+    }
+    return best;
+}
+
 } // namespace scribola_engine::cmd::objects

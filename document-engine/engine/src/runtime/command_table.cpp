@@ -2225,14 +2225,14 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(the top-left on page `page` (0-based, default its page); moving an inline object )~"
          R"~(by x/y floats it. to: an In Line with Text object moves to that text position and )~"
          R"~(stays inline, as a drag does))~",
-     .available = checks::movable_object_selected, .run = handlers::pending,
+     .available = checks::movable_object_selected, .run = handlers::arrange_bounds,
      .changes_document = true},
     {.id = "arrange.copyTo", .label = "Copy to", .location = "Layout › Arrange", .shortcut = "",
      .params =
          R"~({"x": pt, "y": pt, "page"?: n} | {"to": Pos}  (Ctrl+drag: a copy of the selected )~"
          R"~(object lands with its top-left there, or an In Line with Text one at the text )~"
          R"~(position `to`, and is selected; the original and the clipboard stay as they were))~",
-     .available = checks::movable_object_selected, .run = handlers::pending,
+     .available = checks::movable_object_selected, .run = handlers::arrange_copy_to,
      .changes_document = true},
     {.id = "arrange.nudge", .label = "Nudge", .location = "Layout › Arrange", .shortcut = "",
      .params = R"~({"dx"?: pt, "dy"?: pt})~", .available = checks::floating_object_selected,
