@@ -78,7 +78,7 @@ void BM_PictureCorrectionsCommand(benchmark::State& state) {
         auto r = s.run("picture.corrections", args);
         if (!r.ok())
             state.SkipWithError(r.error().text().c_str());
-        s.run("edit.undo", jsonkit::parse("{}").value());
+        (void)s.run("edit.undo", jsonkit::parse("{}").value());
     }
     state.counters["megapixels"] = double(W) * H / 1e6;
 }

@@ -290,8 +290,12 @@ Document resume() {
             p.props.tabs = std::vector<scribola_doc::props::TabStop>{
                 {468, scribola_doc::props::TabAlign::Right, scribola_doc::props::TabLeader::None}};
             push_run(p, e.text, plain_chars());
-            if (!e.date.empty())
-                push_run(p, "\t" + std::string(e.date), italic_chars());
+            if (!e.date.empty()) {
+                // Built by appending: the concatenation trips a false -O3 warning.
+                std::string dated = "\t";
+                dated.append(e.date);
+                push_run(p, dated, italic_chars());
+            }
             add_paragraph(d, std::move(p));
         }
     }
