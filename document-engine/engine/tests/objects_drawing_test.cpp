@@ -683,3 +683,21 @@ TEST(Arrange, BoundsMoveAndCopyOnThePage) {
     EXPECT_EQ(scribola_engine::cmd::objects::all_objects(s).size(), 2u);
     EXPECT_EQ(fails_with(s, "arrange.copyTo", R"({"x": 300})"), "bad parameters: `x` and `y` are required");
 }
+
+TEST(Ink, LiveConversionJoinsAShaftAndAHead) {
+    support::use_test_fonts("objects-drawing-fonts");
+    Session s(Document::from_text("Ink to shape joins the strokes drawn over this text"));
+    runs(s, "draw.inkToShape", R"({"value": true})");
+    auto r = runs(s, "draw.stroke", R"({"page": 0, "points": [[100, 100], [150, 100], [200, 100]]})");
+    EXPECT_EQ(r.get("shape")->get_string(), "line");
+    r = runs(s, "draw.stroke", R"({"page": 0, "points": [[185, 88], [200, 100], [185, 112]]})");
+    EXPECT_EQ(r.get("shape")->get_string(), "arrow");
+    const auto all = scribola_engine::cmd::objects::all_objects(s);
+    ASSERT_EQ(all.size(), 1u);
+    const auto* arrow = all[0].object.as<InlineObject::Shape>();
+    EXPECT_EQ(arrow->kind, scribola_doc::drawing::ShapeKind::StraightConnector);
+    EXPECT_TRUE(arrow->extra.arrow_end);
+    // A highlighter stroke is never converted.
+    r = runs(s, "draw.stroke", R"({"page": 0, "tool": "highlighter", "points": [[100, 300], [300, 300]]})");
+    EXPECT_TRUE(r.get("shape")->is_null());
+}

@@ -373,6 +373,88 @@ bool lasso_valid(const Session& s) {
 
 CmdError nothing_lassoed() { return CmdError::failed("nothing is selected with the lasso"); }
 
+
+// One stroke that may take part in a two-stroke arrow, in page points.
+struct Piece {
+    Pos pos;
+    scribola_layout::Rect box;
+    ink::ArrowParts parts;
+    std::optional<std::uint32_t> order;
+};
+
+std::optional<Piece> make_piece(const Session& s, const objects::PlacedObject& placed) {
+    // Ink strokes and the lines live conversion already made of them; never
+    // highlighter strokes.
+    const InlineObject* o = object_at(s, placed.pos);
+    const auto* sh = o ? o->as<Shape>() : nullptr;
+    if (!sh || !sh->freeform || sh->freeform->paths.empty() || sh->freeform->ink == InkTool::Highlighter)
+        return std::nullopt;
+    auto pts = stroke_points(*sh);
+    const auto& r = placed.rect;
+    const float sx = sh->w > 0 ? r.width / sh->w : 1, sy = sh->h > 0 ? r.height / sh->h : 1;
+    for (auto& q : pts)
+        q = {r.x + q[0] * sx, r.y + q[1] * sy};
+    return Piece{placed.pos, r, ink::arrow_parts(pts), sh->freeform->order};
+}
+
+// Two boxes are near when, grown by a fifth of the largest side, they overlap.
+bool near(const scribola_layout::Rect& a, const scribola_layout::Rect& b) {
+    const auto fin = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    const float m = 0.2f * std::max({a.width, a.height, b.width, b.height});
+    if (!std::isfinite(m))
+        return false;
+    return fin(a.x) - m < fin(b.x) + fin(b.width) + m && fin(b.x) - m < fin(a.x) + fin(a.width) + m &&
+           fin(a.y) - m < fin(b.y) + fin(b.height) + m && fin(b.y) - m < fin(a.y) + fin(a.height) + m;
+}
+
+// A new stroke joined with a neighbour into one arrow: the arrow's position.
+core_base::Result<std::optional<Pos>, CmdError> pair_with_neighbour(Session& s, std::size_t page, const Pos& pos) {
+    bump_generation(s);
+    auto keep = s.layout();
+    const auto* pages = keep ? session::pages_of(*keep) : nullptr;
+    const auto mine = pages ? objects::find_placed(s, *pages, pos, page) : std::nullopt;
+    if (!mine)
+        return std::optional<Pos>{};
+    std::optional<Piece> fresh;
+    std::vector<Piece> others;
+    for (const auto& placed : objects::placed_on_page(s, *pages, page)) {
+        if (!(placed.pos == pos) && !near(placed.rect, mine->rect))
+            continue;
+        if (auto piece = make_piece(s, placed)) {
+            if (piece->pos == pos)
+                fresh = std::move(piece);
+            else
+                others.push_back(std::move(*piece));
+        }
+    }
+    if (!fresh)
+        return std::optional<Pos>{};
+    std::sort(others.begin(), others.end(), [](const Piece& a, const Piece& b) {
+        if (a.order.has_value() != b.order.has_value())
+            return a.order.has_value();
+        if (a.order && *a.order != *b.order)
+            return *a.order > *b.order;
+        return b.pos < a.pos;
+    });
+    for (const Piece& other : others) {
+        const Piece* shaft = &other;
+        const Piece* head = &*fresh;
+        auto arrow = ink::pair_parts(other.parts, fresh->parts.heads);
+        if (!arrow) {
+            arrow = ink::pair_parts(fresh->parts, other.parts.heads);
+            shaft = &*fresh;
+            head = &other;
+        }
+        if (!arrow)
+            continue;
+        const Pos shaft_pos = shaft->pos, head_pos = head->pos;
+        SEVO_CHECK(apply_shape(s, shaft_pos, arrow->offset(shaft->box.x, shaft->box.y)));
+        SEVO_CHECK(delete_object_at(s, head_pos));
+        return std::optional<Pos>(shift_after_deletions(shaft_pos, {head_pos}));
+    }
+    return std::optional<Pos>{};
+}
+
 CmdResult take_up(Session& s, const jsonkit::Value& args, InkTool tool) {
     Tools::ToolSetting& ts = setting(s.ink_tools, tool);
     Tools::ToolSetting next = ts;
@@ -477,8 +559,8 @@ CmdResult draw_stroke(Session& s, const jsonkit::Value& args) {
     float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
     for (const auto& [x, y] : pts)
         x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-    const float ox = x0 - width / 2, oy = y0 - width / 2;
-    const float bw = std::max(width + x1 - x0, 1.0f), bh = std::max(width + y1 - y0, 1.0f);
+    float ox = x0 - width / 2, oy = y0 - width / 2;
+    float bw = std::max(width + x1 - x0, 1.0f), bh = std::max(width + y1 - y0, 1.0f);
     Freeform f;
     f.w = bw, f.h = bh;
     FreePath path;
@@ -534,13 +616,26 @@ CmdResult draw_stroke(Session& s, const jsonkit::Value& args) {
         para->touch();
     }
     jsonkit::Value shape_name;
+    Pos result_pos = at;
     if (tool != InkTool::Highlighter && s.ink_tools.ink_to_shape) {
-        SEVO_TRY(auto name, convert_stroke(s, at));
-        if (name)
-            shape_name = *name;
+        SEVO_TRY(auto arrow, pair_with_neighbour(s, ref.page, at));
+        if (arrow) {
+            result_pos = *arrow;
+            shape_name = "arrow";
+            bump_generation(s);
+            auto keep = s.layout();
+            const auto* pages = keep ? session::pages_of(*keep) : nullptr;
+            if (const auto placed = pages ? objects::find_placed(s, *pages, *arrow, ref.page) : std::nullopt) {
+                ox = placed->rect.x, oy = placed->rect.y, bw = placed->rect.width, bh = placed->rect.height;
+            }
+        } else {
+            SEVO_TRY(auto name, convert_stroke(s, at));
+            if (name)
+                shape_name = *name;
+        }
     }
     const auto num = [](float v) { return std::isfinite(v) ? jsonkit::Value(double(v)) : jsonkit::Value(); };
-    return jsonkit::Value(jsonkit::Object{{"pos", pos_json(at)},
+    return jsonkit::Value(jsonkit::Object{{"pos", pos_json(result_pos)},
                                           {"page", std::uint64_t(ref.page)},
                                           {"rect", jsonkit::Array{num(ox), num(oy), num(bw), num(bh)}},
                                           {"shape", std::move(shape_name)}});
@@ -754,36 +849,14 @@ CmdResult draw_convert_ink(Session& s, const jsonkit::Value&) {
     const auto lasso = *s.ink_tools.lasso;
     auto keep = s.layout();
     const auto* pages = keep ? session::pages_of(*keep) : nullptr;
-    struct Piece {
-        Pos pos;
-        scribola_layout::Rect box;
-        ink::ArrowParts parts;
-    };
     std::vector<Piece> pieces;
     if (pages)
         for (const auto& placed : objects::placed_on_page(s, *pages, lasso.page)) {
-            const Pos pos = placed.pos;
-            if (std::find(lasso.items.begin(), lasso.items.end(), pos) == lasso.items.end())
+            if (std::find(lasso.items.begin(), lasso.items.end(), placed.pos) == lasso.items.end() || s.view.hide_ink)
                 continue;
-            const InlineObject* o = object_at(s, pos);
-            if (!is_ink(o) || o->as<Shape>()->freeform->ink == InkTool::Highlighter || s.view.hide_ink)
-                continue;
-            auto pts = stroke_points(*o->as<Shape>());
-            // Into page points of the placed box, so that two strokes compare.
-            const auto* sh = o->as<Shape>();
-            const auto& r = placed.rect;
-            const float sx = sh->w > 0 ? r.width / sh->w : 1, sy = sh->h > 0 ? r.height / sh->h : 1;
-            for (auto& q : pts)
-                q = {r.x + q[0] * sx, r.y + q[1] * sy};
-            pieces.push_back({pos, r, ink::arrow_parts(pts)});
+            if (auto piece = make_piece(s, placed))
+                pieces.push_back(std::move(*piece));
         }
-    const auto near = [](const scribola_layout::Rect& a, const scribola_layout::Rect& b) {
-        const float m = 0.2f * std::max({a.width, a.height, b.width, b.height});
-        if (!std::isfinite(m))
-            return false;
-        return a.x - m < b.x + b.width + m && b.x - m < a.x + a.width + m && a.y - m < b.y + b.height + m &&
-               b.y - m < a.y + a.height + m;
-    };
     std::vector<bool> used(pieces.size());
     std::vector<Pos> to_delete;
     std::vector<std::pair<Pos, std::string>> entries;
