@@ -343,9 +343,13 @@ TEST(Arrange, GroupKeepsWhereMembersWereAndUngroupRestoresThem) {
     const auto* g = drawn_at(s, Pos::body(0, 1))->as<InlineObject::Group>();
     ASSERT_NE(g, nullptr);
     ASSERT_EQ(g->children.size(), 2u);
-    // The turned shape's box is 50 × 100 about its centre (350, 285).
-    EXPECT_FLOAT_EQ(g->float_.x, 100);
-    EXPECT_FLOAT_EQ(g->float_.y, 200);
+    // The turned shape's box is 50 × 100 about its centre (350, 285); the
+    // group stands at (100, 200) on the page, measured from the column (its
+    // left at the 72 pt margin) and its paragraph.
+    EXPECT_EQ(g->float_.h_rel, scribola_doc::para::RelativeFrom::Column);
+    EXPECT_EQ(g->float_.v_rel, scribola_doc::para::RelativeFrom::Paragraph);
+    EXPECT_FLOAT_EQ(g->float_.x, 100 - 72);
+    const float para_top = 200 - g->float_.y;
     EXPECT_FLOAT_EQ(g->w, 275);
     EXPECT_FLOAT_EQ(g->h, 135);
     EXPECT_EQ(g->children[1].obj.as<InlineObject::Shape>()->float_.rot, 90);
@@ -354,9 +358,9 @@ TEST(Arrange, GroupKeepsWhereMembersWereAndUngroupRestoresThem) {
     const auto* a = drawn_at(s, Pos::body(0, 1))->as<InlineObject::Shape>();
     const auto* b = drawn_at(s, Pos::body(0, 4))->as<InlineObject::Shape>();
     ASSERT_TRUE(a && b);
-    EXPECT_FLOAT_EQ(a->float_.x, 100);
-    EXPECT_FLOAT_EQ(b->float_.x, 300);
-    EXPECT_FLOAT_EQ(b->float_.y, 260);
+    EXPECT_FLOAT_EQ(a->float_.x, 100 - 72);
+    EXPECT_FLOAT_EQ(b->float_.x, 300 - 72);
+    EXPECT_FLOAT_EQ(b->float_.y, 260 - para_top);
     EXPECT_EQ(b->float_.rot, 90);
     EXPECT_EQ(s.extra_objects.size(), 1u);
     runs(s, "edit.undo");

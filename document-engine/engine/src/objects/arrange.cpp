@@ -672,13 +672,6 @@ CmdResult arrange_group(Session& s, const jsonkit::Value&) {
     gf.alt = {};
     gf.rot = 0;
     gf.flip_h = gf.flip_v = false;
-    // The group is anchored where its first member was and placed on the page
-    // where its members were drawn.
-    gf.h_rel = gf.v_rel = RelativeFrom::Page;
-    gf.h_align.reset();
-    gf.v_align.reset();
-    gf.x = std::clamp(x0, -FARTHEST, FARTHEST);
-    gf.y = std::clamp(y0, -FARTHEST, FARTHEST);
     group.float_ = std::move(gf);
     InlineObject made{std::move(group)};
     scribola_doc::connector::reroute_group(made);
@@ -688,9 +681,13 @@ CmdResult arrange_group(Session& s, const jsonkit::Value&) {
         SEVO_TRY(auto gone, s.document.delete_range(*it, end));
         (void)gone;
     }
-    const Pos at = s.document.clamp(positions.front());
+    Pos at = s.document.clamp(positions.front());
     SEVO_TRY(auto after, s.document.insert_object(at, made, {}));
     (void)after;
+    mark_changed(s);
+    // The group goes where its members were drawn, on their page.
+    SEVO_TRY(Pos placed_at, place_on_page(s, at, page, x0, y0, W, H));
+    at = placed_at;
     s.extra_objects.clear();
     objects::select_object(s, at);
     const auto* b = s.document.block(at.story, at.path);
@@ -717,15 +714,20 @@ CmdResult arrange_ungroup(Session& s, const jsonkit::Value&) {
         if (in_table(pos) || !header_or_footer(s, pos.story))
             return core_base::err(unavailable(
                 "only groups in the body text, headers and footers can be ungrouped in line with text"));
-        const auto at = placed(s, pos);
-        if (!at)
+        // Floated first where the line shows it, keeping its size.
+        auto lay = s.layout();
+        const auto* pages = lay ? session::pages_of(*lay) : nullptr;
+        auto caret = pages ? pages->caret_on(pos, s.page_hint()) : std::nullopt;
+        if (!caret)
             return core_base::err(not_laid_out());
-        g->float_.wrap = WrapMode::Square;
-        g->float_.h_rel = g->float_.v_rel = RelativeFrom::Page;
-        g->float_.h_align.reset();
-        g->float_.v_align.reset();
-        g->float_.x = std::clamp(at->rect.x, -FARTHEST, FARTHEST);
-        g->float_.y = std::clamp(at->rect.y, -FARTHEST, FARTHEST);
+        SEVO_TRY(Pos floated, place_on_page(s, pos, caret->page, caret->x, caret->y, g->w, g->h));
+        pos = floated;
+        const auto* b = s.document.block(pos.story, pos.path);
+        const auto* o = b && b->para() ? b->para()->object_at(pos.off) : nullptr;
+        if (!o || !o->is<InlineObject::Group>())
+            return core_base::err(CmdError::failed("object vanished"));
+        group = *o;
+        g = group.as<InlineObject::Group>();
     }
     const Float gf = g->float_;
     std::vector<InlineObject> out;
