@@ -705,3 +705,21 @@ TEST(Ink, LiveConversionJoinsAShaftAndAHead) {
     r = runs(s, "draw.stroke", R"({"page": 0, "tool": "highlighter", "points": [[100, 300], [300, 300]]})");
     EXPECT_TRUE(r.get("shape")->is_null());
 }
+
+TEST(PictureFx, RefusesPicturesPastTheDecodeBudget) {
+    // A header of 30000 × 30000 RGBA pixels: 3.6 GB decoded, past the budget.
+    std::string png = "\x89PNG\r\n\x1a\n", ihdr;
+    png_be32(ihdr, 30000);
+    png_be32(ihdr, 30000);
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+    png_chunk(png, "IHDR", ihdr);
+    png_chunk(png, "IDAT", std::string("\x78\x01\x01\x00\x00\xff\xff\x00\x00\x00\x01", 11));
+    png_chunk(png, "IEND", "");
+    Session s(picture_doc(png));
+    pick_picture(s);
+    const std::string before = drawn_at(s, Pos::body(0, 1))->as<InlineObject::Image>()->media;
+    for (const char* id : {"picture.corrections", "picture.style", "picture.compress"})
+        EXPECT_EQ(fails_with(s, id, "{}"), "picture is too large to edit") << id;
+    EXPECT_EQ(drawn_at(s, Pos::body(0, 1))->as<InlineObject::Image>()->media, before);
+    EXPECT_FALSE(s.modified);
+}
