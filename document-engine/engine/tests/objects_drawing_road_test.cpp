@@ -170,8 +170,9 @@ TEST(ObjectsDrawingRoadPeer, ReportPictureShapesInkCanvasAndWordArt) {
             SCOPED_TRACE(c.args);
             select_object(s, pic);
             ok(s, "picture.corrections", c.args);
-            const auto* now = scribola_engine::cmd::objects::object_selection(s)->object.as<InlineObject::Image>();
-            const auto& ours = *s.document.media.at(now->media);
+            const auto now = scribola_engine::cmd::objects::object_selection(s);
+            ASSERT_TRUE(now && now->object.is<InlineObject::Image>());
+            const auto& ours = *s.document.media.at(now->object.as<InlineObject::Image>()->media);
             const fs::path theirs = dir.path() / "magick.png";
             const std::string cmd = im + " '" + picture.string() + "' -alpha set " + c.magick + " PNG32:'" +
                                     theirs.string() + "'";
@@ -188,9 +189,9 @@ TEST(ObjectsDrawingRoadPeer, ReportPictureShapesInkCanvasAndWordArt) {
     step(s, "picture.corrections", R"({"brightness": 20, "contrast": 10})");
     step(s, "picture.style", R"({"style": "thickFrame"})");
     step(s, "arrange.wrap", R"({"wrap": "square"})");
-    const auto* framed = scribola_engine::cmd::objects::object_selection(s)->object.as<InlineObject::Image>();
-    ASSERT_NE(framed, nullptr);
-    EXPECT_NE(framed->media, original);
+    const auto framed = scribola_engine::cmd::objects::object_selection(s);
+    ASSERT_TRUE(framed && framed->object.is<InlineObject::Image>());
+    EXPECT_NE(framed->object.as<InlineObject::Image>()->media, original);
 
     // A rectangle beside it, floated, grouped with the picture.
     const Pos text_start = Pos::body(pic.path.last() + 1, 0);

@@ -122,12 +122,12 @@ TEST(PersonalTemplates, TemplatesByCategoryWithTheirLabelsAndTitles) {
 TEST(PersonalTemplates, TheListingIsBounded) {
     test_peer::TempDir dir("templates-bounded");
     for (int i = 0; i < 65; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "c%02d", i);
         touch(dir.path() / "folders" / name / "t.dotx");
     }
     for (int i = 0; i < 501; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "t%03d.dotx", i);
         touch(dir.path() / "files" / name);
     }
