@@ -396,9 +396,10 @@ TEST(AutoCorrectTyping, FormatsOrdinalsEmphasisAndLinks) {
         EXPECT_EQ(p.props_at(3).style, std::optional<std::string>("Hyperlink"));
         EXPECT_EQ(p.props_at(2 + c.linked).link, std::optional<std::string>(c.target));
         EXPECT_FALSE(p.props_at(3 + c.linked).link);
-        // Typing goes on outside the link.
+        // Typing goes on outside the link (the paragraph is a new one then).
+        const std::size_t typed = p.text.size();
         type(s, "z");
-        EXPECT_FALSE(s.document.para_at(Pos::body(0, 0))->props_at(p.text.size() + 1).link);
+        EXPECT_FALSE(s.document.para_at(Pos::body(0, 0))->props_at(typed + 1).link);
     }
 }
 
