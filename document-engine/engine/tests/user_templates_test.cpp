@@ -122,7 +122,7 @@ TEST(PersonalTemplates, TemplatesByCategoryWithTheirLabelsAndTitles) {
 TEST(PersonalTemplates, TheListingIsBounded) {
     test_peer::TempDir dir("templates-bounded");
     for (int i = 0; i < 65; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "c%02d", i);
         touch(dir.path() / "folders" / name / "t.dotx");
     }

@@ -79,7 +79,7 @@ std::vector<std::uint8_t> Rendered::to_png() const {
         const std::size_t have = start < usable ? std::min(row_bytes, usable - start) : 0;
         if (have) std::memcpy(row.data(), pixels.data() + start, have);
         std::memset(row.data() + have, 0, row_bytes - have);
-        unpremultiply_row(row.data(), width);
+        if (premultiplied) unpremultiply_row(row.data(), width);
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);

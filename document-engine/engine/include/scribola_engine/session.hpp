@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/freeform.hpp"
 #include "scribola_doc/fragment.hpp"
 #include "scribola_doc/math_edit.hpp"
 #include "scribola_engine/autocorrect.hpp"
@@ -399,6 +400,43 @@ public:
     // For a picture made by a pixel edit, the media id of the picture it was
     // first made from. Entries are only added; undo leaves them alone.
     std::map<std::string, std::string> picture_originals;
+    // The look (artistic effect, picture style, border) a drawn picture shows,
+    // by the media id of the drawn picture: the next look command redraws its
+    // base instead of dressing the dressed picture. Not saved, not undone.
+    struct PictureLook {
+        std::string base;
+        std::optional<std::string> effect, style;
+        std::optional<std::pair<scribola_doc::props::Rgb, std::uint32_t>> border;
+        scribola_doc::Bytes rendered; // the media store's own buffer
+    };
+    std::map<std::string, PictureLook> picture_looks;
+    // The ink tools: the pen gallery, each tool's width and colour, what a pen
+    // gesture does, and the strokes the lasso caught. They belong to the
+    // session, not the document: undo leaves them alone.
+    struct InkTools {
+        struct ToolSetting {
+            float width = 1.5f;
+            scribola_doc::props::Rgb color;
+        };
+        struct CustomPen {
+            float width = 1.5f;
+            scribola_doc::props::Rgb color;
+            scribola_doc::freeform::InkTool kind = scribola_doc::freeform::InkTool::Pen;
+        };
+        struct Lasso {
+            std::vector<Pos> items;
+            std::size_t page = 0;
+            std::uint64_t generation = 0;
+        };
+        enum class Mode : std::uint8_t { Select, Lasso, Eraser, Pen };
+        std::vector<CustomPen> pens;
+        std::optional<Lasso> lasso;
+        ToolSetting pen{1.5f, {0, 0, 0}}, pencil{1.0f, {0x59, 0x59, 0x59}}, highlighter{12.0f, {0xFF, 0xFF, 0}};
+        bool ink_to_shape = false, replaying = false;
+        Mode mode = Mode::Select;
+        scribola_doc::freeform::InkTool tool = scribola_doc::freeform::InkTool::Pen; // with Mode::Pen
+    };
+    InkTools ink_tools;
     // Picture bytes the host handed over for the picture command it runs
     // next, named by the handle it passes as that command's "staged"
     // argument: large pictures then skip Base64 and JSON. Only the latest

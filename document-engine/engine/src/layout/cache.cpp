@@ -177,11 +177,12 @@ Services Services::defaults() {
     s.intercept = cmd::column::intercept;
     s.selected_objects = cmd::objects::selected_for_checks;
     s.picked_objects = cmd::objects::picked_count;
-    s.text_box_target = [](const Session&) { return std::optional<TextBoxTarget>{}; };
+    s.text_box_target = cmd::handlers::text_box_target_check;
     // Formatting revisions (review/format_revisions.cpp).
     s.track_formatting = cmd::fmt_revisions::track;
-    s.reroutes_after = [](std::string_view) { return false; };
-    s.reroute = [](Session&) { return false; };
+    // Glued connector ends (objects/shape_format.cpp).
+    s.reroutes_after = cmd::handlers::reroutes_after;
+    s.reroute = cmd::handlers::reroute;
     s.find_citation_style = [](std::string_view name) {
         const auto* style = cmd::citations::find_style(name);
         return style ? std::optional<std::string>(std::string(style->name)) : std::nullopt;

@@ -72,14 +72,6 @@ float content_width(const scribola_doc::Document& d) {
     return std::max(18.0f, sp.page_w - sp.margin_left - sp.margin_right - sp.gutter);
 }
 
-// A drawing canvas takes a new object as its member when one is selected. The
-// canvas commands are not part of this build: no canvas ever takes one, so
-// the object goes into the text.
-core_base::Result<std::optional<std::size_t>, CmdError> canvas_add_member(Session&,
-                                                                          const InlineObject&) {
-    return std::optional<std::size_t>{};
-}
-
 // The built-in icon library, seen through the records the listing answers.
 struct IconEntry {
     std::string id, name, category;
@@ -204,9 +196,9 @@ CmdResult insert::insert_picture_bytes(Session& s, scribola_doc::Bytes bytes,
     img.h = h;
     img.alt = std::move(alt);
     InlineObject obj(std::move(img));
-    SEVO_TRY(auto member, canvas_add_member(s, obj));
+    SEVO_TRY(auto member, handlers::canvas_add_member(s, obj));
     if (member)
-        return jsonkit::Value(jsonkit::Object{{"media", media}, {"canvasMember", *member}});
+        return jsonkit::Value(jsonkit::Object{{"media", media}, {"canvasMember", std::uint64_t(*member)}});
     SEVO_CHECK(put_at_caret(s, std::move(obj)));
     return jsonkit::Value(jsonkit::Object{
         {"media", media}, {"width", finite_or_null(w)}, {"height", finite_or_null(h)}});

@@ -2143,32 +2143,32 @@ constexpr CommandSpec COMMANDS[] = {
     {.id = "picture.corrections", .label = "Corrections", .location = "Picture Format › Adjust",
      .shortcut = "",
      .params = R"~({"brightness"?: -100..100, "contrast"?: -100..100, "sharpen"?: -100..100})~",
-     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::picture_selected, .run = handlers::picture_corrections, .changes_document = true},
     {.id = "picture.color", .label = "Color", .location = "Picture Format › Adjust",
      .shortcut = "",
      .params =
          R"~({"mode": "grayscale|sepia|washout|blackAndWhite|saturation|tint", "saturation"?: )~"
          R"~(0..400})~",
-     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::picture_selected, .run = handlers::picture_color, .changes_document = true},
     {.id = "picture.iconColor", .label = "Icon Color", .location = "Picture Format › Adjust",
      .shortcut = "", .params = R"~({"color": "RRGGBB"})~", .available = checks::picture_selected,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::picture_icon_color, .changes_document = true},
     {.id = "picture.effects", .label = "Artistic Effects", .location = "Picture Format › Adjust",
      .shortcut = "",
      .params =
          R"~({"effect": "blur|sharpen|invert|posterize|pixelate|none"} (replaces the picture's )~"
          R"~(effect))~",
-     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::picture_selected, .run = handlers::picture_effects, .changes_document = true},
     {.id = "picture.transparency", .label = "Transparency", .location = "Picture Format › Adjust",
      .shortcut = "", .params = R"~({"percent": 0..100})~", .available = checks::picture_selected,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::picture_transparency, .changes_document = true},
     {.id = "picture.removeBackground", .label = "Remove Background",
      .location = "Picture Format › Adjust", .shortcut = "",
      .params = R"~({"tolerance"?: 0..255})~", .available = checks::picture_selected,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::picture_remove_background, .changes_document = true},
     {.id = "picture.compress", .label = "Compress Pictures",
      .location = "Picture Format › Adjust", .shortcut = "", .params = R"~({"maxPixels"?: n})~",
-     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::picture_selected, .run = handlers::picture_compress, .changes_document = true},
     {.id = "picture.reset", .label = "Reset Picture", .location = "Picture Format › Adjust",
      .shortcut = "", .params = "{}", .available = checks::picture_selected,
      .run = handlers::picture_reset, .changes_document = true},
@@ -2181,61 +2181,61 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"style": "simpleFrame|thickFrame|rounded|softEdge|shadow"} (replaces the )~"
          R"~(picture's style and border))~",
-     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::picture_selected, .run = handlers::picture_style, .changes_document = true},
     {.id = "picture.border", .label = "Picture Border",
      .location = "Picture Format › Picture Styles", .shortcut = "",
      .params = R"~({"color"?: "RRGGBB", "width"?: px} (replaces the picture's border))~",
-     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::picture_selected, .run = handlers::picture_border, .changes_document = true},
     {.id = "arrange.rotate", .label = "Rotate", .location = "Layout › Arrange", .shortcut = "",
      .params =
          R"~({"direction": "right|left|flipVertical|flipHorizontal"}  (turns 90° or mirrors )~"
          R"~(the selected picture, shape or text box; its pixels are kept))~",
-     .available = checks::movable_object_selected, .run = handlers::pending,
+     .available = checks::movable_object_selected, .run = handlers::arrange_rotate,
      .changes_document = true},
     {.id = "arrange.rotation", .label = "Rotation", .location = "Layout › Arrange",
      .shortcut = "",
      .params =
          R"~({"degrees": number, "flipH"?: bool, "flipV"?: bool}  (the exact angle, clockwise, )~"
          R"~(of the selected picture, shape or text box; normalised to 0–360))~",
-     .available = checks::movable_object_selected, .run = handlers::pending,
+     .available = checks::movable_object_selected, .run = handlers::arrange_rotation,
      .changes_document = true},
     {.id = "arrange.wrap", .label = "Wrap Text", .location = "Layout › Arrange", .shortcut = "",
      .params = R"~({"wrap": "inline|square|tight|through|topAndBottom|behindText|inFrontOfText"})~",
-     .available = checks::movable_object_selected, .run = handlers::pending,
+     .available = checks::movable_object_selected, .run = handlers::arrange_wrap,
      .changes_document = true},
     {.id = "arrange.wrapText", .label = "Wrap Text Sides", .location = "Layout › Arrange",
      .shortcut = "",
      .params =
          R"~({"side": "bothSides|left|right|largest"}  (the sides of the selected Square, )~"
          R"~(Tight or Through object text flows on; largest: the wider side, line by line))~",
-     .available = checks::movable_object_selected, .run = handlers::pending,
+     .available = checks::movable_object_selected, .run = handlers::arrange_wrap_text,
      .changes_document = true},
     {.id = "arrange.moveWithText", .label = "Move with Text",
      .location = "Layout › Arrange › Wrap Text", .shortcut = "",
      .params =
          R"~({"value": bool}  (true: Move with Text, the floating object's vertical position )~"
          R"~(follows its paragraph; false: Fix Position on Page. It stays where it is))~",
-     .available = checks::floating_object_selected, .run = handlers::pending,
+     .available = checks::floating_object_selected, .run = handlers::arrange_move_with_text,
      .changes_document = true},
     {.id = "arrange.position", .label = "Position", .location = "Layout › Arrange",
      .shortcut = "",
      .params =
          R"~({"preset"?: "topLeft|topCenter|topRight|middleLeft|middleCenter|middleRight|bottom)~"
          R"~(Left|bottomCenter|bottomRight", "x"?: pt, "y"?: pt})~",
-     .available = checks::movable_object_selected, .run = handlers::pending,
+     .available = checks::movable_object_selected, .run = handlers::arrange_position,
      .changes_document = true},
     {.id = "arrange.bringForward", .label = "Bring Forward", .location = "Layout › Arrange",
      .shortcut = "", .params = "{}", .available = checks::movable_object_selected,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::arrange_bring_forward, .changes_document = true},
     {.id = "arrange.sendBackward", .label = "Send Backward", .location = "Layout › Arrange",
      .shortcut = "", .params = "{}", .available = checks::movable_object_selected,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::arrange_send_backward, .changes_document = true},
     {.id = "arrange.align", .label = "Align", .location = "Layout › Arrange", .shortcut = "",
      .params = R"~({"value": "left|center|right"})~", .available = checks::movable_object_selected,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::arrange_align, .changes_document = true},
     {.id = "arrange.selectionPane", .label = "Selection Pane", .location = "Layout › Arrange",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::arrange_selection_pane, .changes_document = false},
     {.id = "arrange.bounds", .label = "Move or Resize", .location = "Layout › Arrange",
      .shortcut = "",
      .params =
@@ -2243,40 +2243,40 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(the top-left on page `page` (0-based, default its page); moving an inline object )~"
          R"~(by x/y floats it. to: an In Line with Text object moves to that text position and )~"
          R"~(stays inline, as a drag does))~",
-     .available = checks::movable_object_selected, .run = handlers::pending,
+     .available = checks::movable_object_selected, .run = handlers::arrange_bounds,
      .changes_document = true},
     {.id = "arrange.copyTo", .label = "Copy to", .location = "Layout › Arrange", .shortcut = "",
      .params =
          R"~({"x": pt, "y": pt, "page"?: n} | {"to": Pos}  (Ctrl+drag: a copy of the selected )~"
          R"~(object lands with its top-left there, or an In Line with Text one at the text )~"
          R"~(position `to`, and is selected; the original and the clipboard stay as they were))~",
-     .available = checks::movable_object_selected, .run = handlers::pending,
+     .available = checks::movable_object_selected, .run = handlers::arrange_copy_to,
      .changes_document = true},
     {.id = "arrange.nudge", .label = "Nudge", .location = "Layout › Arrange", .shortcut = "",
      .params = R"~({"dx"?: pt, "dy"?: pt})~", .available = checks::floating_object_selected,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::arrange_nudge, .changes_document = true},
     {.id = "arrange.group", .label = "Group", .location = "Layout › Arrange", .shortcut = "",
      .params =
          "{}  (groups the selected pictures, shapes and text boxes: the selected one plus those "
          "added with select.addObject)",
-     .available = checks::two_objects_picked, .run = handlers::pending, .changes_document = true},
+     .available = checks::two_objects_picked, .run = handlers::arrange_group, .changes_document = true},
     {.id = "arrange.ungroup", .label = "Ungroup", .location = "Layout › Arrange", .shortcut = "",
-     .params = "{}", .available = checks::group_selected, .run = handlers::pending,
+     .params = "{}", .available = checks::group_selected, .run = handlers::arrange_ungroup,
      .changes_document = true},
     {.id = "select.addObject", .label = "Add Object to Selection",
      .location = "Home › Editing › Select", .shortcut = "",
      .params =
          R"~({"pos"?: Pos, "index"?: n, "objects"?: [Pos | n]}  (n: its Selection Pane index; )~"
          R"~(with no object selected yet, the first one becomes the selection))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = handlers::select_add_object, .changes_document = false},
     {.id = "select.objects", .label = "Select Objects", .location = "Home › Editing › Select",
      .shortcut = "", .params = R"~({"index"?: n})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::select_objects, .changes_document = false},
     {.id = "shape.outline", .label = "Shape Outline", .location = "Shape Format › Shape Styles",
      .shortcut = "",
      .params =
          R"~({"color": "RRGGBB" | null, "width"?: pt}  (a selected drawing canvas: its border))~",
-     .available = checks::shape_or_canvas_selected, .run = handlers::pending,
+     .available = checks::shape_or_canvas_selected, .run = handlers::shape_outline,
      .changes_document = true},
     {.id = "shape.effects", .label = "Shape Effects", .location = "Shape Format › Shape Styles",
      .shortcut = "",
@@ -2287,34 +2287,34 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(offsetBottomRight, offsetBottom, offsetBottomLeft, offsetRight, offsetCenter, )~"
          R"~(offsetLeft, offsetTopRight, offsetTop, offsetTopLeft; an omitted key is left as )~"
          R"~(it is; applies to every shape in the selection))~",
-     .available = checks::shape_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::shape_selected, .run = handlers::shape_effects, .changes_document = true},
     {.id = "shape.change", .label = "Change Shape", .location = "Shape Format › Insert Shapes",
      .shortcut = "", .params = R"~({"kind": string})~", .available = checks::shape_selected,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::shape_change, .changes_document = true},
     {.id = "shape.textDirection", .label = "Text Direction", .location = "Shape Format › Text",
      .shortcut = "",
      .params =
          R"~({"dir": "horz|vert|vert270|wordArtVert"}  (horizontal, rotate all text 90°, )~"
          R"~(270°, stacked; the selected text box or the one the caret is in))~",
-     .available = checks::text_box_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::text_box_selected, .run = handlers::shape_text_direction, .changes_document = true},
     {.id = "shape.alignText", .label = "Align Text", .location = "Shape Format › Text",
      .shortcut = "",
      .params =
          R"~({"anchor": "t|ctr|b"}  (top, middle, bottom of the box: for turned text, from the )~"
          R"~(side its lines start on))~",
-     .available = checks::text_box_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::text_box_selected, .run = handlers::shape_align_text, .changes_document = true},
     {.id = "shape.link", .label = "Create Link", .location = "Shape Format › Text",
      .shortcut = "",
      .params =
          R"~({"target": Pos | n}  (the empty text box the selected box's text continues in: )~"
          R"~(its position, or its Selection Pane index))~",
-     .available = checks::text_box_linkable, .run = handlers::pending, .changes_document = true},
+     .available = checks::text_box_linkable, .run = handlers::shape_link, .changes_document = true},
     {.id = "shape.breakLink", .label = "Break Link", .location = "Shape Format › Text",
      .shortcut = "",
      .params =
          "{}  (the text stops at the end of the selected box; the boxes after it go back to "
          "their own text)",
-     .available = checks::text_box_linked, .run = handlers::pending, .changes_document = true},
+     .available = checks::text_box_linked, .run = handlers::shape_break_link, .changes_document = true},
     {.id = "shape.fill", .label = "Shape Fill", .location = "Shape Format › Shape Styles",
      .shortcut = "",
      .params =
@@ -2322,7 +2322,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(%, "color": "RRGGBB", "transparency"?: %}], "type"?: )~"
          R"~("linear|radial|rectangular|path", "angle"?: deg, "focus"?: [l, t, r, b], "tile"?: )~"
          R"~([l, t, r, b], "scaled"?: bool, "rotateWithShape"?: bool}})~",
-     .available = checks::shape_or_canvas_selected, .run = handlers::pending,
+     .available = checks::shape_or_canvas_selected, .run = handlers::shape_fill,
      .changes_document = true},
 
     // ---- smart art ----
@@ -2408,69 +2408,69 @@ constexpr CommandSpec COMMANDS[] = {
 
     // ---- draw ----
     {.id = "draw.select", .label = "Select", .location = "Draw › Tools", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = handlers::draw_select,
      .changes_document = false},
     {.id = "draw.lasso", .label = "Lasso Select", .location = "Draw › Tools", .shortcut = "",
      .params =
          R"~({"page"?: n, "points"?: [[x, y], …], "clear"?: bool}  (no points: use the )~"
          R"~(lasso; points: select the ink inside that loop; clear: drop the selection))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = handlers::draw_lasso, .changes_document = false},
     {.id = "draw.lassoMove", .label = "Move Selected Ink", .location = "Draw › Tools",
      .shortcut = "", .params = R"~({"dx": pt, "dy": pt})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::draw_lasso_move, .changes_document = true},
     {.id = "draw.lassoDelete", .label = "Delete Selected Ink", .location = "Draw › Tools",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::draw_lasso_delete, .changes_document = true},
     {.id = "draw.lassoColor", .label = "Recolor Selected Ink", .location = "Draw › Tools",
      .shortcut = "", .params = R"~({"color": "RRGGBB"})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::draw_lasso_color, .changes_document = true},
     {.id = "draw.eraser", .label = "Eraser", .location = "Draw › Tools", .shortcut = "",
      .params =
          R"~({"page"?: n, "x"?: pt, "y"?: pt}  (no point: use the eraser; a point: delete the )~"
          R"~(ink stroke there))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = handlers::draw_eraser, .changes_document = false},
     {.id = "draw.pen", .label = "Pen", .location = "Draw › Pens", .shortcut = "",
      .params = R"~({"color"?: "RRGGBB", "width"?: pt})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::draw_pen, .changes_document = false},
     {.id = "draw.pencil", .label = "Pencil", .location = "Draw › Pens", .shortcut = "",
      .params = R"~({"color"?: "RRGGBB", "width"?: pt})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::draw_pencil, .changes_document = false},
     {.id = "draw.highlighter", .label = "Highlighter", .location = "Draw › Pens", .shortcut = "",
      .params = R"~({"color"?: "RRGGBB", "width"?: pt})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::draw_highlighter, .changes_document = false},
     {.id = "draw.addPen", .label = "Add Pen", .location = "Draw › Pens", .shortcut = "",
      .params =
          R"~({"kind"?: "pen|pencil|highlighter", "color"?: "RRGGBB", "width"?: pt}  (adds the )~"
          R"~(pen to the gallery and picks it up))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = handlers::draw_add_pen, .changes_document = false},
     {.id = "draw.removePen", .label = "Remove Pen", .location = "Draw › Pens", .shortcut = "",
-     .params = R"~({"index": n})~", .available = checks::always_available, .run = handlers::pending,
+     .params = R"~({"index": n})~", .available = checks::always_available, .run = handlers::draw_remove_pen,
      .changes_document = false},
     {.id = "draw.stroke", .label = "Draw Ink", .location = "Draw › Pens", .shortcut = "",
      .params =
          R"~({"page": n, "points": [[x, y], …] (page points, at most 5000), "tool"?: )~"
          R"~("pen|pencil|highlighter", "color"?: "RRGGBB", "width"?: pt})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::draw_stroke, .changes_document = true},
     {.id = "draw.erase", .label = "Erase Ink", .location = "Draw › Tools", .shortcut = "",
      .params = R"~({"page": n, "x": pt, "y": pt})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::draw_erase, .changes_document = true},
     {.id = "draw.inkToShape", .label = "Ink to Shape", .location = "Draw › Convert",
      .shortcut = "",
      .params =
          R"~({"value"?: bool}  (no value: convert the lasso-selected strokes, or turn Ink to )~"
          R"~(Shape on or off))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = handlers::draw_ink_to_shape, .changes_document = false},
     {.id = "draw.convertInk", .label = "Convert to Shapes", .location = "Draw › Convert",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::draw_convert_ink, .changes_document = true},
     {.id = "draw.replay", .label = "Ink Replay", .location = "Draw › Replay", .shortcut = "",
      .params =
          R"~({"value"?: bool}  (starts or stops Ink Replay; returns the strokes in the order )~"
          R"~(they were drawn))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = handlers::draw_replay, .changes_document = false},
     {.id = "review.hideInk", .label = "Hide Ink", .location = "Review › Ink", .shortcut = "",
      .params = R"~({"value"?: bool})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::review_hide_ink, .changes_document = false},
 
     // ---- canvas ----
     {.id = "insert.canvas", .label = "Drawing Canvas", .location = "Insert › Illustrations",
@@ -2479,30 +2479,30 @@ constexpr CommandSpec COMMANDS[] = {
          R"~({"width"?: pt (default 432 = 6"), "height"?: pt (default 216 = 3"), "fill"?: )~"
          R"~("RRGGBB", "outline"?: "RRGGBB"}  (in line with text at the caret; it stays )~"
          R"~(selected, so the next Pictures, Shapes or Text Box goes inside it))~",
-     .available = checks::canvas_allowed, .run = handlers::pending, .changes_document = true},
+     .available = checks::canvas_allowed, .run = handlers::insert_canvas, .changes_document = true},
     {.id = "canvas.fit", .label = "Fit", .location = "Shape Format › Drawing Canvas",
      .shortcut = "",
      .params =
          "{}  (shrinks the selected canvas's frame to its drawing: the members move to its "
          "top-left corner)",
-     .available = checks::canvas_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::canvas_selected, .run = handlers::canvas_fit, .changes_document = true},
     {.id = "canvas.expand", .label = "Expand", .location = "Shape Format › Drawing Canvas",
      .shortcut = "",
      .params =
          R"~({"by"?: pt (default 36)}  (grows the frame right and down; at least enough to )~"
          R"~(show every member))~",
-     .available = checks::canvas_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::canvas_selected, .run = handlers::canvas_expand, .changes_document = true},
     {.id = "canvas.scale", .label = "Scale Drawing", .location = "Shape Format › Drawing Canvas",
      .shortcut = "",
      .params = R"~({"factor": number (0.1–10)}  (scales the frame and every member together))~",
-     .available = checks::canvas_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::canvas_selected, .run = handlers::canvas_scale, .changes_document = true},
     {.id = "canvas.member", .label = "Canvas Member", .location = "Shape Format › Drawing Canvas",
      .shortcut = "",
      .params =
          R"~({"index": n, "x"?: pt, "y"?: pt, "width"?: pt, "height"?: pt, "delete"?: bool}  )~"
          R"~((moves, resizes or removes member `index` of the selected canvas; x/y from the )~"
          R"~(canvas's top-left; with no change, returns the members))~",
-     .available = checks::canvas_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::canvas_selected, .run = handlers::canvas_member, .changes_document = true},
 
     // ---- wordart ----
     {.id = "insert.wordArt", .label = "WordArt", .location = "Insert › Text", .shortcut = "",
@@ -2510,7 +2510,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~({"text"?: string, "style"?: WordArt style id (see format.textEffects), )~"
          R"~("transform"?: "textArchUp"|"textArchDown"|"textCircle"|"textWave1"|… (a )~"
          R"~(DrawingML preset text warp)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::insert_word_art, .changes_document = true},
     {.id = "format.textEffects", .label = "Text Effects", .location = "Home › Font",
      .shortcut = "",
      .params =
@@ -2523,21 +2523,21 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("transparency"?}|null, "reflection"?: bool|"none"|{"transparency"?: %, "size"?: )~"
          R"~(%, "distance"?: pt}|null}  (an omitted key is left as it is; with a shape )~"
          R"~(selected or the caret in a text box, the box's whole text))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::format_text_effects, .changes_document = true},
     {.id = "wordArt.style", .label = "WordArt Styles",
      .location = "Shape Format › WordArt Styles", .shortcut = "",
      .params =
          R"~({"style": "solid"|"outlined"|"hollow"|"gradient"|"shadowed"|"glowing"|"reflected"|)~"
          R"~("sunset"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::wordart_style, .changes_document = true},
     {.id = "wordArt.textFill", .label = "Text Fill", .location = "Shape Format › WordArt Styles",
      .shortcut = "",
      .params = R"~({"fill": "RRGGBB"|"none"|{"gradient": ["RRGGBB", …], "angle"?: deg}|null})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::wordart_text_fill, .changes_document = true},
     {.id = "wordArt.textOutline", .label = "Text Outline",
      .location = "Shape Format › WordArt Styles", .shortcut = "",
      .params = R"~({"color"?: "RRGGBB"|null, "width"?: pt} or {"outline": "none"|null})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::wordart_text_outline, .changes_document = true},
     {.id = "wordArt.transform", .label = "Transform", .location = "Shape Format › WordArt Styles",
      .shortcut = "",
      .params =
@@ -2545,11 +2545,11 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(tSlantDown"|"textInflate"|"textDeflate"|"textChevron"|"textChevronInverted"|"textT)~"
          R"~(riangle"|"textTriangleInverted"|… (any DrawingML preset text warp)|"none", )~"
          R"~("adj"?: n (the preset's adjust value)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::wordart_transform, .changes_document = true},
     {.id = "shape.connect", .label = "Connect Shapes", .location = "Shape Format › Insert Shapes",
      .shortcut = "",
      .params = R"~({"start"?: end, "end"?: end}  end: {"path": [..], "off": n, "site"?: n})~",
-     .available = checks::connector_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::connector_selected, .run = handlers::shape_connect, .changes_document = true},
 
     // ---- tools ----
     {.id = "edit.repeat", .label = "Repeat", .location = "Quick Access Toolbar", .shortcut = "F4",

@@ -1,0 +1,43 @@
+#pragma once
+// Where the floating objects of the body stand on the laid-out pages, as the
+// object commands need them (internal). A page that records an object's box
+// gives it; otherwise the box is reckoned from the object's placement and the
+// lines of its anchor paragraph on the page.
+#include <optional>
+#include <vector>
+
+#include "scribola_doc/pos.hpp"
+#include "scribola_layout/page.hpp"
+
+namespace scribola_engine::session {
+class Session;
+}
+
+namespace scribola_engine::cmd::objects {
+
+struct PlacedObject {
+    scribola_doc::Pos pos;
+    std::size_t page = 0;
+    scribola_layout::Rect rect; // unturned, page points
+    float rotation = 0;
+    bool flip_h = false, flip_v = false;
+    float anchor_x = 0, anchor_y = 0; // the column's left, the anchor paragraph's top
+};
+
+// The floating (and recorded inline) body objects drawn on the page, in
+// document order.
+std::vector<PlacedObject> placed_on_page(const session::Session& s, const scribola_layout::DocLayout& pages,
+                                         std::size_t page);
+// The object's box on the page, else on any page, the hint first.
+std::optional<PlacedObject> find_placed(const session::Session& s, const scribola_layout::DocLayout& pages,
+                                        const scribola_doc::Pos& pos, std::size_t hint);
+std::optional<PlacedObject> placed_on(const session::Session& s, const scribola_layout::DocLayout& pages,
+                                      const scribola_doc::Pos& pos, std::size_t page);
+
+// The body paragraph outside tables that begins on the page last above y (the
+// first that begins there when none is above), and the start of the body line
+// nearest to y: where an object dropped on the page is anchored.
+std::optional<scribola_doc::Path> anchor_paragraph(const scribola_layout::DocLayout& pages, std::size_t page, float y);
+std::optional<scribola_doc::Pos> nearest_line_start(const scribola_layout::DocLayout& pages, std::size_t page, float y);
+
+} // namespace scribola_engine::cmd::objects

@@ -1,0 +1,451 @@
+// WordArt and text effects: a floating text box whose text wears a fill,
+// outline, shadow, glow and reflection, and may be bent along a preset text
+// warp; the same effects on any selected text.
+#include <algorithm>
+#include <cmath>
+
+#include "objects/handlers.hpp"
+#include "scribola_doc/wordart_styles.hpp"
+#include "scribola_engine/edit.hpp"
+#include "scribola_engine/format.hpp"
+#include "scribola_engine/objects.hpp"
+#include "scribola_engine/session.hpp"
+#include "scribola_fonts/fontdb.hpp"
+#include "scribola_fonts/word.hpp"
+
+namespace scribola_engine::cmd {
+
+using scribola_doc::InlineObject;
+using scribola_doc::Pos;
+using scribola_doc::props::Rgb;
+namespace wa = scribola_doc::wordart;
+
+namespace wordart_cmds {
+
+// One part of the effects: left as it is, removed, or set.
+template <class T> struct Change {
+    enum class Kind { Leave, Remove, Set } kind = Kind::Leave;
+    T value{};
+    static Change set(T v) { return {Kind::Set, std::move(v)}; }
+    static Change remove() { return {Kind::Remove, {}}; }
+    void onto(std::optional<T>& slot) const {
+        if (kind == Kind::Remove)
+            slot.reset();
+        else if (kind == Kind::Set)
+            slot = value;
+    }
+};
+
+struct EffectsChange {
+    std::optional<wa::TextEffects> style;
+    bool clear = false;
+    Change<wa::TextFill> fill;
+    Change<wa::TextOutline> outline;
+    Change<wa::Shadow> shadow;
+    Change<wa::Glow> glow;
+    Change<wa::Reflection> reflection;
+};
+
+std::optional<float> finite(const jsonkit::Value* v) {
+    const auto* n = v ? v->as_number() : nullptr;
+    if (!n)
+        return std::nullopt;
+    const float f = float(n->f64());
+    return std::isfinite(f) ? std::optional<float>(f) : std::nullopt;
+}
+
+std::optional<Rgb> colour(const jsonkit::Value* v) {
+    return v && v->as_string() ? Rgb::parse(*v->as_string()) : std::nullopt;
+}
+
+bool is_none(const jsonkit::Value& v) {
+    const auto* t = v.as_string();
+    if (!t || t->size() != 4)
+        return false;
+    std::string low(*t);
+    for (char& c : low)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return low == "none";
+}
+
+Rgb accent1(const scribola_doc::Document& d) {
+    return d.settings->theme_colors.size() >= 5 ? d.settings->theme_colors[4] : Rgb{0x15, 0x60, 0x82};
+}
+
+std::optional<wa::Shadow> shadow_preset(std::string_view name) {
+    static constexpr std::pair<std::string_view, float> angles[] = {
+        {"offsetRight", 0},   {"offsetBottomRight", 45}, {"offsetBottom", 90},  {"offsetBottomLeft", 135},
+        {"offsetLeft", 180},  {"offsetTopLeft", 225},    {"offsetTop", 270},    {"offsetTopRight", 315}};
+    for (const auto& [n, a] : angles)
+        if (n == name)
+            return wa::Shadow{{0, 0, 0}, 60, 4, 3, a, false};
+    if (name == "offsetCenter")
+        return wa::Shadow{{0, 0, 0}, 60, 5, 0, 45, false};
+    return std::nullopt;
+}
+
+core_base::Result<EffectsChange, CmdError> read_change(const Session& s, const jsonkit::Value& args) {
+    EffectsChange c;
+    if (!args.is_object())
+        return c;
+    if (const auto* st = args.get("style"); st && st->as_string()) {
+        c.style = wa::art_style(*st->as_string(), s.document.settings->theme_colors);
+        if (!c.style)
+            return core_base::err(CmdError::bad_params("unknown WordArt style `" + *st->as_string() + "`"));
+    }
+    if (const auto* cl = args.get("clear"))
+        c.clear = cl->as_bool() && *cl->as_bool();
+    if (const auto* f = args.get("fill")) {
+        const CmdError bad = CmdError::bad_params("`fill`: a colour, \"none\", an object or null");
+        if (f->is_null()) {
+            c.fill = Change<wa::TextFill>::remove();
+        } else if (f->as_string() && *f->as_string() == "none") {
+            c.fill = Change<wa::TextFill>::set(wa::TextFill{wa::NoTextFill{}});
+        } else if (f->as_string()) {
+            const auto col = Rgb::parse(*f->as_string());
+            if (!col)
+                return core_base::err(bad);
+            c.fill = Change<wa::TextFill>::set(wa::TextFill{wa::SolidTextFill{*col, 0}});
+        } else if (f->is_object()) {
+            if (const auto* g = f->get("gradient"); g && g->as_array()) {
+                std::vector<Rgb> cols;
+                for (const auto& e : *g->as_array()) {
+                    if (cols.size() >= 10)
+                        break;
+                    if (const auto col = colour(&e))
+                        cols.push_back(*col);
+                }
+                if (cols.empty()) {
+                    c.fill = Change<wa::TextFill>::remove();
+                } else {
+                    wa::GradientTextFill grad;
+                    const float div = cols.size() > 1 ? float(cols.size() - 1) : 1.0f;
+                    for (std::size_t i = 0; i < cols.size(); ++i)
+                        grad.stops.push_back({float(i) * 100 / div, cols[i], 0});
+                    grad.angle = finite(f->get("angle")).value_or(90);
+                    c.fill = Change<wa::TextFill>::set(wa::TextFill{std::move(grad)});
+                }
+            } else {
+                const auto col = colour(f->get("color"));
+                if (!col)
+                    return core_base::err(bad);
+                c.fill = Change<wa::TextFill>::set(
+                    wa::TextFill{wa::SolidTextFill{*col, finite(f->get("transparency")).value_or(0)}});
+            }
+        } else {
+            return core_base::err(bad);
+        }
+    }
+    if (const auto* o = args.get("outline")) {
+        if (o->is_null()) {
+            c.outline = Change<wa::TextOutline>::remove();
+        } else if (is_none(*o)) {
+            c.outline = Change<wa::TextOutline>::set({std::nullopt, 0.75f, 0});
+        } else if (o->as_string()) {
+            const auto col = Rgb::parse(*o->as_string());
+            if (!col)
+                return core_base::err(CmdError::bad_params("`outline`: a colour"));
+            c.outline = Change<wa::TextOutline>::set({*col, 0.75f, 0});
+        } else if (o->is_object()) {
+            wa::TextOutline out{Rgb{0, 0, 0}, 0.75f, 0};
+            if (const auto* cv = o->get("color"); cv && (cv->is_null() || is_none(*cv)))
+                out.color.reset();
+            else if (const auto col = colour(cv))
+                out.color = *col;
+            out.width = finite(o->get("width")).value_or(0.75f);
+            out.transparency = finite(o->get("transparency")).value_or(0);
+            c.outline = Change<wa::TextOutline>::set(out);
+        } else {
+            return core_base::err(CmdError::bad_params("`outline`: a colour, \"none\", an object or null"));
+        }
+    }
+    if (const auto* sh = args.get("shadow")) {
+        const bool off = sh->is_null() || (sh->as_bool() && !*sh->as_bool()) || is_none(*sh);
+        if (off) {
+            c.shadow = Change<wa::Shadow>::remove();
+        } else if (sh->as_bool()) {
+            c.shadow = Change<wa::Shadow>::set(wa::Shadow{});
+        } else if (sh->as_string()) {
+            const auto pre = shadow_preset(*sh->as_string());
+            if (!pre)
+                return core_base::err(CmdError::bad_params("unknown shadow preset `" + *sh->as_string() + "`"));
+            c.shadow = Change<wa::Shadow>::set(*pre);
+        } else if (sh->is_object()) {
+            wa::Shadow base;
+            if (const auto* pn = sh->get("preset"); pn && pn->as_string()) {
+                const auto pre = shadow_preset(*pn->as_string());
+                if (!pre)
+                    return core_base::err(CmdError::bad_params("unknown shadow preset `" + *pn->as_string() + "`"));
+                base = *pre;
+            }
+            if (const auto col = colour(sh->get("color")))
+                base.color = *col;
+            base.transparency = std::clamp(finite(sh->get("transparency")).value_or(base.transparency), 0.0f, 100.0f);
+            base.blur = std::clamp(finite(sh->get("blur")).value_or(base.blur), 0.0f, 100.0f);
+            base.distance = std::clamp(finite(sh->get("distance")).value_or(base.distance), 0.0f, 200.0f);
+            float a = std::clamp(finite(sh->get("angle")).value_or(base.angle), -1e6f, 1e6f);
+            a = std::fmod(a, 360.0f);
+            if (a < 0)
+                a += 360;
+            if (!(a < 360))
+                a = 0;
+            base.angle = a;
+            c.shadow = Change<wa::Shadow>::set(base);
+        } else {
+            return core_base::err(CmdError::bad_params("`shadow`: a preset name, an object or null"));
+        }
+    }
+    if (const auto* g = args.get("glow")) {
+        const CmdError bad = CmdError::bad_params("`glow`: a size in points, an object or null");
+        if (g->is_null() || is_none(*g)) {
+            c.glow = Change<wa::Glow>::remove();
+        } else if (g->as_number()) {
+            const float size = std::clamp(finite(g).value_or(0), 0.0f, 150.0f);
+            c.glow = size > 0 ? Change<wa::Glow>::set({accent1(s.document), size, 60}) : Change<wa::Glow>::remove();
+        } else if (g->is_object()) {
+            const float size = std::clamp(finite(g->get("size")).value_or(5), 0.0f, 150.0f);
+            const float tr = std::clamp(finite(g->get("transparency")).value_or(60), 0.0f, 100.0f);
+            const Rgb col = colour(g->get("color")).value_or(accent1(s.document));
+            c.glow = size > 0 ? Change<wa::Glow>::set({col, size, tr}) : Change<wa::Glow>::remove();
+        } else {
+            return core_base::err(bad);
+        }
+    }
+    if (const auto* r = args.get("reflection")) {
+        const bool off = r->is_null() || (r->as_bool() && !*r->as_bool()) || is_none(*r);
+        if (off) {
+            c.reflection = Change<wa::Reflection>::remove();
+        } else if (r->as_bool()) {
+            c.reflection = Change<wa::Reflection>::set({50, 50, 0, 0.5f});
+        } else if (r->is_object()) {
+            c.reflection = Change<wa::Reflection>::set({finite(r->get("transparency")).value_or(50),
+                                                        finite(r->get("size")).value_or(50),
+                                                        finite(r->get("distance")).value_or(0),
+                                                        finite(r->get("blur")).value_or(0.5f)});
+        } else {
+            return core_base::err(CmdError::bad_params("`reflection`: true, \"none\", an object or null"));
+        }
+    }
+    return c;
+}
+
+void apply_change(const EffectsChange& c, scribola_doc::props::CharProps& props) {
+    wa::TextEffects e = c.clear || !props.rare->text_effects ? wa::TextEffects{} : *props.rare->text_effects;
+    if (c.style)
+        e = *c.style;
+    c.fill.onto(e.fill);
+    c.outline.onto(e.outline);
+    c.shadow.onto(e.shadow);
+    c.glow.onto(e.glow);
+    c.reflection.onto(e.reflection);
+    auto safe = e.sanitized();
+    if (!safe || safe->is_empty()) {
+        if (props.rare->text_effects)
+            props.rare.mut().text_effects.reset();
+    } else {
+        props.rare.mut().text_effects = *safe;
+    }
+}
+
+bool is_text_box(const Session& s, std::uint32_t id) {
+    const auto it = s.document.parts.find(id);
+    return it != s.document.parts.end() && it->second.kind == scribola_doc::PartKind::TextBox;
+}
+
+CmdResult run_text_effects(Session& s, const jsonkit::Value& args) {
+    SEVO_TRY(EffectsChange change, read_change(s, args));
+    std::optional<std::uint32_t> story;
+    if (const auto sel = objects::object_selection(s))
+        if (const auto* sh = sel->object.as<InlineObject::Shape>(); sh && sh->story)
+            story = sh->story;
+    if (!story && s.selection.collapsed() && !s.selection.focus.story.is_body &&
+        is_text_box(s, s.selection.focus.story.id))
+        story = s.selection.focus.story.id;
+    const auto edit = [change](scribola_doc::props::CharProps& p) { apply_change(change, p); };
+    if (story) {
+        const auto ref = scribola_doc::StoryRef::part(*story);
+        SEVO_CHECK(s.document.format_range(s.document.start_of(ref), s.document.end_of(ref), edit));
+        return sel_result(s);
+    }
+    return format::apply(s, edit);
+}
+
+// The width of the text at 36 pt bold in the document's font, plus a margin.
+float natural_width(const Session& s, std::string_view text) {
+    std::string family = s.document.styles->default_chr.font.has_value()
+                             ? s.document.styles->default_chr.font.value()
+                             : s.document.settings->minor_font;
+    const auto resolved = scribola_fonts::word::resolve(family, true, false);
+    const auto* face = resolved.face.get();
+    if (!face)
+        return 24;
+    const double upem = std::max(face->units_per_em, 1.0), scale = 36 / upem;
+    double sum = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c0 = static_cast<unsigned char>(text[i]);
+        const std::size_t len = c0 < 0x80 ? 1 : c0 < 0xE0 ? 2 : c0 < 0xF0 ? 3 : 4;
+        char32_t ch = len == 1 ? c0 : c0 & (0xFF >> (len + 1));
+        for (std::size_t k = 1; k < len && i + k < text.size(); ++k)
+            ch = (ch << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += len;
+        const std::uint32_t g = face->glyph_for(ch);
+        const double adv = face->advance(g);
+        sum += adv > 0 ? adv : upem * 0.5;
+    }
+    return float(24 + sum * scale);
+}
+
+std::string wordart_text(const jsonkit::Value& args) {
+    const auto given = args.is_object() ? p::str(args, "text") : std::nullopt;
+    std::string raw(given.value_or("Your text here"));
+    std::string kept;
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < raw.size() && chars < 1000;) {
+        const unsigned char c0 = static_cast<unsigned char>(raw[i]);
+        const std::size_t len = c0 < 0x80 ? 1 : c0 < 0xC0 ? 1 : c0 < 0xE0 ? 2 : c0 < 0xF0 ? 3 : 4;
+        const bool c1_control = len == 2 && c0 == 0xC2 && i + 1 < raw.size() &&
+                                static_cast<unsigned char>(raw[i + 1]) >= 0x80 &&
+                                static_cast<unsigned char>(raw[i + 1]) <= 0x9F;
+        if (!(c0 < 0x20 || c0 == 0x7F || c1_control)) {
+            kept.append(raw, i, len);
+            ++chars;
+        }
+        i += len;
+    }
+    const auto first = kept.find_first_not_of(" \t\r\n");
+    const auto last = kept.find_last_not_of(" \t\r\n");
+    kept = first == std::string::npos ? std::string() : kept.substr(first, last - first + 1);
+    return kept.empty() ? "Your text here" : kept;
+}
+
+// The body object whose text box (its own or a group member's) is the story.
+std::optional<Pos> box_holding(const Session& s, std::uint32_t story) {
+    for (const auto& o : objects::all_objects(s)) {
+        InlineObject copy = o.object;
+        for (const auto id : copy.text_boxes())
+            if (id == story)
+                return o.pos;
+    }
+    return std::nullopt;
+}
+
+} // namespace wordart_cmds
+
+namespace handlers {
+
+CmdResult format_text_effects(Session& s, const jsonkit::Value& args) { return wordart_cmds::run_text_effects(s, args); }
+
+CmdResult wordart_style(Session& s, const jsonkit::Value& args) {
+    const auto style = p::str(args, "style");
+    if (!style)
+        return core_base::err(CmdError::bad_params("`style` (string) is required"));
+    return wordart_cmds::run_text_effects(s, jsonkit::Value(jsonkit::Object{{"style", std::string(*style)}}));
+}
+
+CmdResult wordart_text_fill(Session& s, const jsonkit::Value& args) {
+    jsonkit::Value fill;
+    if (args.is_object()) {
+        if (const auto* f = args.get("fill"))
+            fill = *f;
+        else if (const auto* c = args.get("color"))
+            fill = *c;
+    }
+    return wordart_cmds::run_text_effects(s, jsonkit::Value(jsonkit::Object{{"fill", std::move(fill)}}));
+}
+
+CmdResult wordart_text_outline(Session& s, const jsonkit::Value& args) {
+    jsonkit::Value outline = args;
+    if (args.is_object())
+        if (const auto* o = args.get("outline"))
+            outline = *o;
+    return wordart_cmds::run_text_effects(s, jsonkit::Value(jsonkit::Object{{"outline", std::move(outline)}}));
+}
+
+CmdResult wordart_transform(Session& s, const jsonkit::Value& args) {
+    const auto preset = p::str(args, "preset");
+    if (!preset)
+        return core_base::err(CmdError::bad_params("`preset` (string) is required"));
+    std::optional<wa::TextWarp> warp;
+    if (*preset != "none") {
+        warp = wa::new_warp(*preset);
+        if (!warp)
+            return core_base::err(CmdError::bad_params("unknown text warp `" + std::string(*preset) + "`"));
+        if (const auto* adj = args.get("adj"); adj && adj->as_number() && std::isfinite(adj->as_number()->f64()))
+            wa::set_adj(*warp, "adj", std::int64_t(std::clamp(adj->as_number()->f64(), -1e12, 1e12)));
+    }
+    std::optional<Pos> at;
+    if (const auto sel = objects::object_selection(s); sel && sel->object.is<InlineObject::Shape>())
+        at = sel->pos;
+    else if (!s.selection.focus.story.is_body)
+        at = wordart_cmds::box_holding(s, s.selection.focus.story.id);
+    const CmdError none{CmdError::Kind::Unavailable, "select a shape or WordArt first"};
+    if (!at)
+        return core_base::err(none);
+    SEVO_TRY(auto para, s.document.para_mut(at->story, at->path));
+    InlineObject* o = para->object_at_mut(at->off);
+    auto* sh = o ? o->as<InlineObject::Shape>() : nullptr;
+    if (!sh)
+        return core_base::err(none);
+    sh->extra.warp = warp;
+    para->touch();
+    return jsonkit::Value(jsonkit::Object{
+        {"transform", warp ? jsonkit::Value(std::string(*preset)) : jsonkit::Value()}});
+}
+
+CmdResult insert_word_art(Session& s, const jsonkit::Value& args) {
+    const std::string text = wordart_cmds::wordart_text(args);
+    const std::string style(args.is_object() ? p::str(args, "style").value_or("solid") : "solid");
+    const auto effects = wa::art_style(style, s.document.settings->theme_colors);
+    if (!effects)
+        return core_base::err(CmdError::bad_params("unknown WordArt style `" + style + "`"));
+    std::optional<wa::TextWarp> warp;
+    if (const auto t = args.is_object() ? p::str(args, "transform") : std::nullopt; t && *t != "none") {
+        warp = wa::new_warp(*t);
+        if (!warp)
+            return core_base::err(CmdError::bad_params("unknown text warp `" + std::string(*t) + "`"));
+    }
+    scribola_doc::props::CharProps props;
+    props.size = 36;
+    props.bold = true;
+    props.rare.mut().text_effects = *effects;
+    float room = 468;
+    if (const auto sections = s.document.sections(); !sections.empty() && sections.front().second) {
+        const auto& sp = *sections.front().second;
+        room = std::max(72.0f, sp.page_w - sp.margin_left - sp.margin_right - sp.gutter);
+    }
+    const float w = std::clamp(wordart_cmds::natural_width(s, text), 72.0f, room);
+    float h = 55.800003f;
+    if (warp)
+        h = warp->preset == "textCircle"                                     ? w
+            : warp->preset == "textArchUp" || warp->preset == "textArchDown" ? w * 0.5f
+                                                                             : 89.28001f;
+    h = std::clamp(h, 18.0f, 2000.0f);
+    scribola_doc::Blocks blocks;
+    blocks.push_back(scribola_doc::para_block(scribola_doc::Paragraph::with_text(text, props)));
+    SEVO_TRY(auto id, s.document.try_add_part(scribola_doc::PartKind::TextBox, std::move(blocks)));
+    const auto ref = scribola_doc::StoryRef::part(id);
+    if (auto first = s.document.para_mut(ref, scribola_doc::Path{0}))
+        first.value()->props.align = scribola_doc::props::Align::Center;
+    InlineObject::Shape shape;
+    shape.kind = scribola_doc::drawing::ShapeKind::TextBox;
+    shape.w = w;
+    shape.h = h;
+    shape.story = id;
+    shape.extra.warp = warp;
+    shape.float_.wrap = scribola_doc::para::WrapMode::InFrontOfText;
+    shape.float_.h_rel = scribola_doc::para::RelativeFrom::Margin;
+    shape.float_.h_align = scribola_doc::para::FloatAlign::Center;
+    shape.float_.v_rel = scribola_doc::para::RelativeFrom::Paragraph;
+    const auto typing = s.typing_props();
+    SEVO_TRY(auto deleted, delete_selection(s));
+    (void)deleted;
+    const Pos at = s.selection.focus;
+    SEVO_TRY(auto after, s.document.insert_object(at, InlineObject{std::move(shape)}, typing));
+    (void)after;
+    s.selection = session::Selection{s.document.start_of(ref), s.document.end_of(ref)};
+    return jsonkit::Value(jsonkit::Object{{"story", std::uint64_t(id)}});
+}
+
+} // namespace handlers
+
+} // namespace scribola_engine::cmd
