@@ -185,6 +185,7 @@ std::vector<Anchored> register_floats(PassCtx &pass, PageFlow &flow, const scrib
         a.object = k;
         a.offset = k < offsets.size() ? offsets[k] : 0;
         a.rect = rect;
+        a.anchor_x = col_x, a.anchor_y = anchor_y;
         a.behind = f->wrap == WrapMode::BehindText;
         out.push_back(a);
         if (wrap.no_beside == 2) continue;
@@ -221,7 +222,7 @@ void place_anchored(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Par
         if (rot < 0) rot += 360;
         if (rot >= 360) rot = 0;
         Placed::Object rec{path, scribola_doc::StoryRef::body(), false, 0, rot, f->flip_h, f->flip_v,
-                           a.rect[0], a.rect[1], a.rect[2], a.rect[3], a.offset, a.rect[0], a.rect[1],
+                           a.rect[0], a.rect[1], a.rect[2], a.rect[3], a.offset, a.anchor_x, a.anchor_y,
                            std::uint8_t(f->wrap)};
         std::vector<Placed> content;
         if (const auto *s = p.objects[a.object].as<InlineObject::Shape>(); s && s->story && text_box_part(*pass.doc, *s->story)) {

@@ -22,6 +22,8 @@ struct Anchored {
     std::size_t object = 0;  // index among the paragraph's objects
     std::uint64_t offset = 0; // its text offset
     std::array<float, 4> rect{}; // x, y, w, h on the page
+    // The area it is anchored in: the column's left and the paragraph's top.
+    float anchor_x = 0, anchor_y = 0;
     bool behind = false;
 };
 
