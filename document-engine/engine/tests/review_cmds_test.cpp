@@ -1102,3 +1102,56 @@ TEST(ToolsCommands, CellMarginsOfTheTableAtTheCaret) {
     ASSERT_TRUE(t->props.cell_margins.has_value());
     EXPECT_EQ(*t->props.cell_margins, (std::array<float, 4>{3, 5.4f, 0, 144}));
 }
+
+TEST(ToolsCommands, ListDefinitionsNumberingValuesAndSpreadsheets) {
+    Session s(Document::from_text("one\ntwo"));
+    s.selection = Selection::caret(Pos::body(0, 0));
+    EXPECT_EQ(run_error(s, "para.setNumberingValue", J(R"({"value":5})")), "not in a numbered list");
+
+    // A bullet of the given character.
+    run_ok(s, "para.defineBullet", J(R"({"char":"♦"})"));
+    const auto bullet = review_para(s, 0).props.numbering;
+    ASSERT_TRUE(bullet.has_value());
+    const auto bullet_level = s.document.numbering->level(bullet->num, 0);
+    ASSERT_TRUE(bullet_level.has_value());
+    EXPECT_EQ(bullet_level->text, "♦");
+
+    // A numbering of its own, then started again at 5.
+    s.selection = Selection::caret(Pos::body(1, 0));
+    run_ok(s, "para.defineNumber", J(R"~({"format":"upperRoman","text":"%1)","start":3})~"));
+    const auto num = review_para(s, 1).props.numbering;
+    ASSERT_TRUE(num.has_value());
+    const auto first = s.document.numbering->level(num->num, 0);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->text, "%1)");
+    EXPECT_EQ(first->start, 3u);
+    EXPECT_EQ(first->format, scribola_doc::NumFormat::UpperRoman);
+    for (const char* bad : {R"({})", R"({"value":-1})", R"({"value":2.5})", R"({"value":1e9})"})
+        EXPECT_NE(run_error(s, "para.setNumberingValue", J(bad)), "") << bad;
+    run_ok(s, "para.setNumberingValue", J(R"({"value":5})"));
+    const auto restarted = review_para(s, 1).props.numbering;
+    ASSERT_TRUE(restarted.has_value());
+    EXPECT_NE(restarted->num, num->num);
+    const auto& nums = s.document.numbering->nums;
+    const auto inst = std::find_if(nums.begin(), nums.end(), [&](const auto& n) { return n.id == restarted->num; });
+    ASSERT_NE(inst, nums.end());
+    const auto at0 = std::find_if(inst->start_overrides.begin(), inst->start_overrides.end(),
+                                  [](const auto& o) { return o.first == 0; });
+    ASSERT_NE(at0, inst->start_overrides.end());
+    EXPECT_EQ(at0->second, 5u);
+
+    // A spreadsheet: a styled table holding the values, quoted commas kept.
+    Session t(Document::from_text(""));
+    run_ok(t, "insert.spreadsheet", J(R"({"csv":"Name,Sum\n\"Novák, Jan\",12\n"})"));
+    const scribola_doc::Table* table = nullptr;
+    for (const auto& b : t.document.body)
+        if (b->table())
+            table = b->table();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows.size(), 2u);
+    ASSERT_EQ(table->rows[1].cells.size(), 2u);
+    EXPECT_EQ(table->props.style, std::optional<std::string>("GridTable1Light"));
+    EXPECT_EQ(table->rows[1].cells[0].blocks[0]->para()->text, "Novák, Jan");
+    EXPECT_EQ(table->rows[0].cells[1].blocks[0]->para()->text, "Sum");
+    EXPECT_NE(run_error(t, "insert.spreadsheet", J(R"({"csv":""})")), "");
+}

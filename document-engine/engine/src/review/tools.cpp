@@ -16,6 +16,7 @@
 #include "scribola_engine/io.hpp"
 #include "shared/command_helpers.hpp"
 #include "shared/host_files.hpp"
+#include "mailings/handlers.hpp"
 #include "tables/ops.hpp"
 
 namespace scribola_engine::cmd::tools {
@@ -316,8 +317,73 @@ CmdResult search(Session& s, const jsonkit::Value& args) {
 
 
 CmdResult define_bullet(Session& s, const jsonkit::Value& args) {
+    // The bullet list takes its character as its kind.
     return s.run("para.bullets",
-                 jsonkit::Value(jsonkit::Object{{"char", std::string(p::str(args, "char").value_or("★"))}}));
+                 jsonkit::Value(jsonkit::Object{{"kind", std::string(p::str(args, "char").value_or("★"))}}));
+}
+
+CmdResult define_number(Session& s, const jsonkit::Value& args) {
+    jsonkit::Object level;
+    if (auto format = p::str(args, "format"))
+        level.push("format", jsonkit::Value(std::string(*format)));
+    level.push("text", jsonkit::Value(std::string(p::str(args, "text").value_or("%1."))));
+    if (const jsonkit::Value* start = args.is_object() ? args.get("start") : nullptr)
+        level.push("start", *start);
+    return s.run("list.define",
+                 jsonkit::Value(jsonkit::Object{{"levels", jsonkit::Value(jsonkit::Array{jsonkit::Value(std::move(level))})}}));
+}
+
+CmdResult set_numbering_value(Session& s, const jsonkit::Value& args) {
+    const auto value = p::f32(args, "value");
+    if (!value || !std::isfinite(*value) || *value < 0 || *value != std::floor(*value) || *value > 32767)
+        return core_base::err(CmdError::bad_params("`value` (a whole number from 0 to 32767) is required"));
+    const scribola_doc::Paragraph* here = s.document.para_at(s.selection.focus);
+    if (!here || !here->props.numbering)
+        return core_base::err(CmdError::failed("not in a numbered list"));
+    const std::uint8_t level = here->props.numbering->level;
+    SEVO_TRY(jsonkit::Value done, s.run("para.restartNumbering", jsonkit::Value(jsonkit::Object{})));
+    const scribola_doc::Paragraph* now = s.document.para_at(s.selection.focus);
+    if (!now || !now->props.numbering)
+        return core_base::err(CmdError::failed("not in a numbered list"));
+    const std::uint32_t fresh = now->props.numbering->num;
+    auto& numbering = s.document.numbering.mut();
+    for (auto& num : numbering.nums) {
+        if (num.id != fresh)
+            continue;
+        auto at = std::find_if(num.start_overrides.begin(), num.start_overrides.end(),
+                               [&](const auto& o) { return o.first == level; });
+        if (at == num.start_overrides.end())
+            num.start_overrides.emplace_back(level, std::uint32_t(*value));
+        else
+            at->second = std::uint32_t(*value);
+    }
+    s.relayout();
+    return done;
+}
+
+CmdResult insert_spreadsheet(Session& s, const jsonkit::Value& args) {
+    const std::string csv(p::str(args, "csv").value_or("A,B,C\n1,2,3\n4,5,6"));
+    const std::vector<mailings::Record> rows = mailings::parse_csv(csv);
+    std::size_t cols = 0;
+    for (const auto& r : rows)
+        cols = std::max(cols, r.size());
+    if (rows.empty() || cols == 0)
+        return core_base::err(CmdError::bad_params("`csv` holds no cells"));
+    SEVO_TRY(jsonkit::Value done,
+             s.run("insert.table", jsonkit::Value(jsonkit::Object{{"rows", std::uint64_t(rows.size())},
+                                                                   {"cols", std::uint64_t(cols)},
+                                                                   {"style", "GridTable1Light"}})));
+    const auto at = table::caret_place(s);
+    if (!at)
+        return core_base::err(CmdError::failed("the spreadsheet's table is not at the caret"));
+    SEVO_TRY(scribola_doc::Table * t, table::borrow_table(s, *at));
+    for (std::size_t r = 0; r < rows.size() && r < t->rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size() && c < t->rows[r].cells.size(); ++c)
+            if (!rows[r][c].empty())
+                t->rows[r].cells[c].blocks = {
+                    scribola_doc::para_block(scribola_doc::Paragraph::with_text(rows[r][c], {}))};
+    s.relayout();
+    return sel_result(s);
 }
 
 CmdResult design_effects(Session& s, const jsonkit::Value& args) {

@@ -25,6 +25,9 @@ CmdResult building_blocks(Session& s, const jsonkit::Value& args, std::string_vi
 CmdResult quick_parts(Session& s, const jsonkit::Value& args);      // insert.quickParts
 CmdResult auto_text(Session& s, const jsonkit::Value& args);        // insert.autoText
 CmdResult define_bullet(Session& s, const jsonkit::Value& args);    // para.defineBullet
+CmdResult define_number(Session& s, const jsonkit::Value& args);    // para.defineNumber
+CmdResult set_numbering_value(Session& s, const jsonkit::Value& args); // para.setNumberingValue
+CmdResult insert_spreadsheet(Session& s, const jsonkit::Value& args); // insert.spreadsheet
 CmdResult design_effects(Session& s, const jsonkit::Value& args);   // design.effects
 CmdResult immersive(Session& s, const jsonkit::Value& args);        // view.immersive
 CmdResult vertical(Session& s, const jsonkit::Value& args);         // view.vertical

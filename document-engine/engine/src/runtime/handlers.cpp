@@ -27,11 +27,6 @@ scribola_doc::StoryRef story_param(const Session& s, const jsonkit::Value& args)
 
 namespace handlers {
 
-CmdResult pending(Session& s, const jsonkit::Value&) {
-    return core_base::err(CmdError::unavailable(
-        s.running_command, "this command's handler is not part of this build yet"));
-}
-
 CmdResult text_overtype(Session& s, const jsonkit::Value& args) {
     auto v = p::boolean(args, "value");
     s.prefs.overtype = v ? *v : !s.prefs.overtype;

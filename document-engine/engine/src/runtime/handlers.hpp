@@ -44,9 +44,6 @@ R smart_art_selected(const Session&);
 } // namespace checks
 
 namespace handlers {
-// The handler of every command whose module is not built yet: it refuses the
-// command as not available and says so.
-CmdResult pending(Session& s, const jsonkit::Value& args);
 // Overtype on or off (handlers.cpp).
 CmdResult text_overtype(Session& s, const jsonkit::Value& args);
 } // namespace handlers
