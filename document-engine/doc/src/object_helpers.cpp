@@ -9,6 +9,27 @@ namespace scribola_doc {
 
 namespace para {
 
+const Float* placement_of(const InlineObject& o, float& w, float& h) {
+    if (const auto* i = o.as<InlineObject::Image>())
+        return w = i->w, h = i->h, &i->float_;
+    if (const auto* g = o.as<InlineObject::Graphic>())
+        return w = g->w, h = g->h, &g->float_;
+    if (const auto* s = o.as<InlineObject::Shape>())
+        return w = s->w, h = s->h, &s->float_;
+    if (const auto* g = o.as<InlineObject::Group>())
+        return w = g->w, h = g->h, &g->float_;
+    return nullptr;
+}
+
+const Float* placement_of(const InlineObject& o) {
+    float w = 0, h = 0;
+    return placement_of(o, w, h);
+}
+
+Float* placement_of(InlineObject& o) {
+    return const_cast<Float*>(placement_of(static_cast<const InlineObject&>(o)));
+}
+
 std::array<float, 4> effect_extent(const Float& f) {
     std::array<float, 4> out{};
     for (std::size_t i = 0; i < 4; ++i)

@@ -1,4 +1,5 @@
 #include "scribola_layout/flow.hpp"
+#include "scribola_doc/object_helpers.hpp"
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/fields.hpp"
 #include "scribola_layout/outline.hpp"
@@ -15,6 +16,7 @@ namespace {
 
 using scribola_doc::para::Float;
 using scribola_doc::para::InlineObject;
+using scribola_doc::para::placement_of;
 
 float flow_finite(float v, float d = 0) { return std::isfinite(v) ? v : d; }
 float wrap_distance(float d) { return std::isfinite(d) && d > 0 ? std::min(d, 1584.0f) : 0.0f; }
@@ -30,14 +32,6 @@ Wrap wrap_kind(const Float &f) {
     case WrapMode::TopAndBottom: return Wrap::TopAndBottom;
     default: return Wrap::None; // inline, behind and in front of the text
     }
-}
-
-const Float *placement_of(const InlineObject &o, float &w, float &h) {
-    if (const auto *i = o.as<InlineObject::Image>()) return w = i->w, h = i->h, &i->float_;
-    if (const auto *g = o.as<InlineObject::Graphic>()) return w = g->w, h = g->h, &g->float_;
-    if (const auto *s = o.as<InlineObject::Shape>()) return w = s->w, h = s->h, &s->float_;
-    if (const auto *g = o.as<InlineObject::Group>()) return w = g->w, h = g->h, &g->float_;
-    return nullptr;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "scribola_layout/outline.hpp"
+#include "scribola_doc/object_helpers.hpp"
 
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/wrap.hpp"
@@ -17,14 +18,6 @@ namespace pic = scribola_geom::picture;
 
 constexpr std::uint32_t max_side = 8192;
 constexpr std::size_t max_outline_entries = 255;
-
-const scribola_doc::para::Float *float_of(const InlineObject &o) {
-    if (const auto *i = o.as<InlineObject::Image>()) return &i->float_;
-    if (const auto *g = o.as<InlineObject::Graphic>()) return &g->float_;
-    if (const auto *s = o.as<InlineObject::Shape>()) return &s->float_;
-    if (const auto *g = o.as<InlineObject::Group>()) return &g->float_;
-    return nullptr;
-}
 
 // The alpha of each pixel, or nothing for colour types without alpha.
 std::optional<std::vector<std::uint8_t>> alpha_of(const pic::Image &img) {
@@ -130,7 +123,7 @@ std::optional<Outline> trace(std::string_view bytes, const float crop[4]) {
 } // namespace
 
 std::optional<Outline> picture_wrap_outline(const Media &media, LayoutCache &cache, const InlineObject &object) {
-    const auto *fl = float_of(object);
+    const auto *fl = scribola_doc::para::placement_of(object);
     using scribola_doc::para::WrapMode;
     if (!fl || (fl->wrap != WrapMode::Tight && fl->wrap != WrapMode::Through)) return std::nullopt;
     if (fl->wrap_polygon) {

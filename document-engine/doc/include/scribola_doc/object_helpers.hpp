@@ -16,6 +16,12 @@ std::array<float, 4> effect_extent(const Float& f);
 // How much the upright box around the turned object exceeds the object on
 // each side (horizontal, vertical), in points; negative where it is narrower.
 std::pair<float, float> spin_pad(const Float& f, float width, float height);
+// The placement of a picture, graphic, shape or group; none for the other
+// objects. The first form also gives the object's width and height (left
+// as they were for the other objects).
+const Float* placement_of(const InlineObject& o, float& w, float& h);
+const Float* placement_of(const InlineObject& o);
+Float* placement_of(InlineObject& o);
 } // namespace para
 
 namespace control {

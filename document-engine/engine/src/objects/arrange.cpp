@@ -2,6 +2,7 @@
 // of or behind the text, turning and mirroring, nudging, the Selection Pane,
 // picking objects, and grouping and ungrouping.
 #include <algorithm>
+#include "scribola_doc/object_helpers.hpp"
 #include <cmath>
 #include <numbers>
 
@@ -24,6 +25,7 @@ using scribola_doc::Pos;
 using scribola_doc::para::Float;
 using scribola_doc::para::RelativeFrom;
 using scribola_doc::para::WrapMode;
+using scribola_doc::para::placement_of;
 
 namespace arrange {
 
@@ -41,18 +43,6 @@ float norm(float a) {
 
 CmdError unavailable(std::string text) { return CmdError{CmdError::Kind::Unavailable, std::move(text)}; }
 CmdError not_laid_out() { return CmdError::failed("the object isn't laid out"); }
-
-Float* placement_of(InlineObject& o) {
-    if (auto* i = o.as<InlineObject::Image>())
-        return &i->float_;
-    if (auto* g = o.as<InlineObject::Graphic>())
-        return &g->float_;
-    if (auto* sh = o.as<InlineObject::Shape>())
-        return &sh->float_;
-    if (auto* gr = o.as<InlineObject::Group>())
-        return &gr->float_;
-    return nullptr;
-}
 
 std::pair<float, float> size_of(const InlineObject& o) {
     if (auto* i = o.as<InlineObject::Image>())

@@ -1,6 +1,7 @@
 // The Picture Format commands that treat the picture as an object in the text:
 // its size, crop, alternative text, the original picture and replacing it.
 #include <algorithm>
+#include "scribola_doc/object_helpers.hpp"
 #include <cmath>
 
 #include "objects/handlers.hpp"
@@ -38,18 +39,6 @@ std::pair<float*, float*> size_fields(InlineObject& o) {
     if (auto* gr = o.as<InlineObject::Group>())
         return {&gr->w, &gr->h};
     return {nullptr, nullptr};
-}
-
-scribola_doc::para::Float* placement(InlineObject& o) {
-    if (auto* i = o.as<Image>())
-        return &i->float_;
-    if (auto* g = o.as<InlineObject::Graphic>())
-        return &g->float_;
-    if (auto* sh = o.as<InlineObject::Shape>())
-        return &sh->float_;
-    if (auto* gr = o.as<InlineObject::Group>())
-        return &gr->float_;
-    return nullptr;
 }
 
 // The wanted size within 1-4000 pt: with the ratio locked, scaled as little
@@ -210,7 +199,7 @@ CmdResult object_alt_text(Session& s, const jsonkit::Value& args) {
     return objects::edit_first_object(s, [&](InlineObject& o) {
         if (text)
             o.set_alt_text(*text);
-        if (auto* f = placement(o)) {
+        if (auto* f = scribola_doc::para::placement_of(o)) {
             if (new_title)
                 f->alt.title = *new_title;
             if (decorative)

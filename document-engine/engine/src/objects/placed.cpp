@@ -1,5 +1,6 @@
 // The boxes of body objects on the laid-out pages.
 #include "objects/placed.hpp"
+#include "scribola_doc/object_helpers.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -16,18 +17,6 @@ using scribola_doc::para::FloatAlign;
 using scribola_doc::para::RelativeFrom;
 
 namespace {
-
-const scribola_doc::para::Float* float_of(const InlineObject& o, float& w, float& h) {
-    if (const auto* i = o.as<InlineObject::Image>())
-        return w = i->w, h = i->h, &i->float_;
-    if (const auto* g = o.as<InlineObject::Graphic>())
-        return w = g->w, h = g->h, &g->float_;
-    if (const auto* sh = o.as<InlineObject::Shape>())
-        return w = sh->w, h = sh->h, &sh->float_;
-    if (const auto* gr = o.as<InlineObject::Group>())
-        return w = gr->w, h = gr->h, &gr->float_;
-    return nullptr;
-}
 
 float fin(float v) { return std::isfinite(v) ? v : 0.0f; }
 
@@ -46,7 +35,7 @@ float aligned(std::optional<FloatAlign> a, float offset, float start, float room
 PlacedObject reckon(const scribola_layout::Page& page, std::size_t index, const Pos& pos, const InlineObject& o,
                     float para_top) {
     float w = 0, h = 0;
-    const auto* f = float_of(o, w, h);
+    const auto* f = scribola_doc::para::placement_of(o, w, h);
     PlacedObject p;
     p.pos = pos;
     p.page = index;
@@ -100,7 +89,7 @@ std::vector<PlacedObject> placed_on_page(const session::Session& s, const scribo
         for (std::size_t off : para->object_offsets()) {
             const InlineObject* o = para->object_at(off);
             float w = 0, h = 0;
-            const auto* f = o ? float_of(*o, w, h) : nullptr;
+            const auto* f = o ? scribola_doc::para::placement_of(*o, w, h) : nullptr;
             if (!f || f->wrap == scribola_doc::para::WrapMode::Inline || f->hidden)
                 continue;
             const Pos pos{scribola_doc::StoryRef::body(), path, off};

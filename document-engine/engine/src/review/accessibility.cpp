@@ -4,6 +4,7 @@
 // texts, low contrast, tables without headers or with spacing rows), each
 // with a hint and, where one exists, a command that fixes it.
 #include <cmath>
+#include "scribola_doc/object_helpers.hpp"
 #include <cstdio>
 
 #include "core_base/text.hpp"
@@ -84,18 +85,6 @@ jsonkit::Value action(const char* label, const char* command, jsonkit::Value par
     return jsonkit::Value(std::move(a));
 }
 
-const scribola_doc::para::Float* placement(const InlineObject& o) {
-    if (const auto* i = o.as<InlineObject::Image>())
-        return &i->float_;
-    if (const auto* g = o.as<InlineObject::Graphic>())
-        return &g->float_;
-    if (const auto* s = o.as<InlineObject::Shape>())
-        return &s->float_;
-    if (const auto* g = o.as<InlineObject::Group>())
-        return &g->float_;
-    return nullptr;
-}
-
 bool story_has_text(const scribola_doc::Document& d, std::uint32_t id) {
     const auto it = d.parts.find(id);
     if (it == d.parts.end())
@@ -110,7 +99,7 @@ void object_rules(const scribola_doc::Document& d, const Paragraph& p, const Pat
                   Findings& out) {
     for (std::size_t off : p.object_offsets()) {
         const InlineObject* o = p.object_at(off);
-        const scribola_doc::para::Float* f = o ? placement(*o) : nullptr;
+        const scribola_doc::para::Float* f = o ? scribola_doc::para::placement_of(*o) : nullptr;
         if (!f || f->alt.decorative || f->hidden)
             continue;
         const auto* shape = o->as<InlineObject::Shape>();

@@ -1,25 +1,12 @@
 // Marking text with a language or as not to be proofed, and selecting the
 // text formatted like the selection's start.
 #include "review/language.hpp"
+#include "review/word_count.hpp"
 #include "scribola_engine/format.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_proof/lang.hpp"
 
 namespace scribola_engine::cmd::review {
-
-namespace {
-
-std::string quoted_text(std::string_view t) {
-    std::string out = "\"";
-    for (char c : t) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-} // namespace
 
 CmdResult language(Session& s, const jsonkit::Value& args) {
     std::optional<std::string> lang;
@@ -27,7 +14,7 @@ CmdResult language(Session& s, const jsonkit::Value& args) {
         lang = scribola_proof::lang::normalize_tag(*given);
         if (!lang)
             return core_base::err(CmdError::bad_params(
-                "`lang` must be a language tag such as pl-PL or en-US, not " + quoted_text(*given)));
+                "`lang` must be a language tag such as pl-PL or en-US, not " + quoted_in_marks(*given)));
     }
     const auto no_proof = p::boolean(args, "noProof");
     const auto detect = p::boolean(args, "detect");

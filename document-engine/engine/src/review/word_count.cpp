@@ -72,16 +72,6 @@ void drop_layout(Session& s) {
         s.layout_cache->clear();
 }
 
-std::string quoted_word(std::string_view t) {
-    std::string out = "\"";
-    for (char c : t) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 bool counted_story(const scribola_doc::Document& d, scribola_doc::StoryRef s) {
     if (s.is_body)
         return true;
@@ -95,13 +85,23 @@ bool counted_story(const scribola_doc::Document& d, scribola_doc::StoryRef s) {
 
 } // namespace
 
+std::string quoted_in_marks(std::string_view t) {
+    std::string out = "\"";
+    for (char c : t) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
 CmdResult add_to_dictionary(Session& s, const jsonkit::Value& args) {
     const std::string word = word_argument(s, args);
     if (word.empty())
         return core_base::err(CmdError::bad_params("no word"));
     const auto ok = scribola_proof::custom_word(word);
     if (!ok)
-        return core_base::err(CmdError::bad_params(quoted_word(word) + " isn't a single word of at most " +
+        return core_base::err(CmdError::bad_params(quoted_in_marks(word) + " isn't a single word of at most " +
                                                    std::to_string(WORD_LIMIT) + " characters"));
     scribola_proof::add_word(*ok);
     s.save_user_dictionary(scribola_proof::user_dictionary());

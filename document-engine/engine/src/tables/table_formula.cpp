@@ -182,11 +182,12 @@ ExprResult parse_power(FormulaParser& p) {
     return e;
 }
 
-ExprResult parse_product(FormulaParser& p) {
-    SEVO_TRY(auto left, parse_power(p));
-    while (is_sym(p, '*') || is_sym(p, '/')) {
+// A left-associative run of operands joined by either of two operators.
+ExprResult parse_binary(FormulaParser& p, ExprResult (*operand)(FormulaParser&), char a, char b) {
+    SEVO_TRY(auto left, operand(p));
+    while (is_sym(p, a) || is_sym(p, b)) {
         const char op = p.toks[p.pos++].text[0];
-        SEVO_TRY(auto right, parse_power(p));
+        SEVO_TRY(auto right, operand(p));
         auto e = node(Expr::Kind::Bin);
         e->op = op;
         e->args.push_back(std::move(left));
@@ -196,18 +197,12 @@ ExprResult parse_product(FormulaParser& p) {
     return left;
 }
 
+ExprResult parse_product(FormulaParser& p) {
+    return parse_binary(p, parse_power, '*', '/');
+}
+
 ExprResult parse_sum(FormulaParser& p) {
-    SEVO_TRY(auto left, parse_product(p));
-    while (is_sym(p, '+') || is_sym(p, '-')) {
-        const char op = p.toks[p.pos++].text[0];
-        SEVO_TRY(auto right, parse_product(p));
-        auto e = node(Expr::Kind::Bin);
-        e->op = op;
-        e->args.push_back(std::move(left));
-        e->args.push_back(std::move(right));
-        left = std::move(e);
-    }
-    return left;
+    return parse_binary(p, parse_product, '+', '-');
 }
 
 // ---- evaluation ----

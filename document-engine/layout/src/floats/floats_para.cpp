@@ -1,6 +1,7 @@
 // Floating objects of body paragraphs: anchored against the page, wrapped
 // around by the page's text, recorded on the page with their text boxes.
 #include "floats_para.hpp"
+#include "scribola_doc/object_helpers.hpp"
 #include "../page/notes_lines.hpp"
 #include "../page/page_ops.hpp"
 
@@ -22,14 +23,6 @@ using scribola_doc::para::InlineObject;
 using scribola_doc::para::WrapMode;
 
 float fp_fin(float v) { return std::isfinite(v) ? v : 0.0f; }
-
-const Float *fp_placement(const InlineObject &o, float &w, float &h) {
-    if (const auto *i = o.as<InlineObject::Image>()) return w = i->w, h = i->h, &i->float_;
-    if (const auto *g = o.as<InlineObject::Graphic>()) return w = g->w, h = g->h, &g->float_;
-    if (const auto *s = o.as<InlineObject::Shape>()) return w = s->w, h = s->h, &s->float_;
-    if (const auto *g = o.as<InlineObject::Group>()) return w = g->w, h = g->h, &g->float_;
-    return nullptr;
-}
 
 const scribola_doc::Part *text_box_part(const scribola_doc::Document &doc, std::uint32_t id) {
     const auto it = doc.parts.find(id);
@@ -152,7 +145,7 @@ std::vector<Anchored> register_floats(PassCtx &pass, PageFlow &flow, const scrib
     const auto offsets = p.object_offsets();
     for (std::size_t k = 0; k < p.objects.size(); ++k) {
         float w = 0, h = 0;
-        const Float *f = fp_placement(p.objects[k], w, h);
+        const Float *f = scribola_doc::para::placement_of(p.objects[k], w, h);
         if (!f || f->wrap == WrapMode::Inline || f->hidden) continue;
         auto rect = anchor_position(area, *f, col_x, col_w, anchor_y, w, h);
         std::vector<std::pair<float, float>> outline;
@@ -216,7 +209,7 @@ void place_anchored(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Par
     std::vector<Placed> behind, front;
     for (const auto &a : objects) {
         float w = 0, h = 0;
-        const Float *f = fp_placement(p.objects[a.object], w, h);
+        const Float *f = scribola_doc::para::placement_of(p.objects[a.object], w, h);
         if (!f) continue;
         float rot = std::isfinite(f->rot) ? std::fmod(f->rot, 360.0f) : 0.0f;
         if (rot < 0) rot += 360;

@@ -24,15 +24,6 @@ std::pair<float, float> en_column(const PageFlow &flow) {
     return {left, std::max(en_fin(s.page_w) - en_fin(s.margin_left) - en_fin(s.margin_right) - en_fin(s.gutter), 18.0f)};
 }
 
-void en_page_fields(PassCtx &pass, const PageFlow &flow) {
-    auto &pg = pass.fields.page;
-    pg.page = flow.page_number;
-    pg.pages = pass.counts.total;
-    pg.section_pages = flow.section_index < pass.counts.sections.size() ? pass.counts.sections[flow.section_index] : 1;
-    pg.section = std::uint32_t(std::min<std::size_t>(flow.section_index + 1, UINT32_MAX));
-    pg.format = flow.section_props ? std::uint8_t(flow.section_props->page_num_format) : 0;
-}
-
 } // namespace
 
 void place_endnotes(PassCtx &pass, PageFlow &flow, std::span<const std::uint32_t> ids, std::size_t block) {
@@ -44,7 +35,7 @@ void place_endnotes(PassCtx &pass, PageFlow &flow, std::span<const std::uint32_t
         if (flow.pages.empty()) new_page(flow, block, flow.section_props ? en_fin(flow.section_props->margin_top) : 72.0f);
         const auto col = en_column(flow);
         float x = col.first, width = col.second;
-        en_page_fields(pass, flow);
+        pageflow::set_page_fields(pass, flow);
         const auto laid = flow_blocks(pass.fields, scribola_doc::StoryRef::part(id), it->second.blocks, {}, false,
                                       std::max(width, 1.0f), nullptr, 0, AnchorArea{nullptr, 0, 0, 0, 2});
         // Story y plus `dy` is page y; a cut moves what follows to the top

@@ -14,6 +14,15 @@ using pageflow::finite_or;
 
 namespace pageflow {
 
+void set_page_fields(PassCtx &pass, const PageFlow &flow) {
+    auto &pg = pass.fields.page;
+    pg.page = flow.page_number;
+    pg.pages = pass.counts.total;
+    pg.section_pages = flow.section_index < pass.counts.sections.size() ? pass.counts.sections[flow.section_index] : 1;
+    pg.section = std::uint32_t(std::min<std::size_t>(flow.section_index + 1, UINT32_MAX));
+    pg.format = flow.section_props ? std::uint8_t(flow.section_props->page_num_format) : 0;
+}
+
 std::pair<float, float> extent(const Placed &item) {
     if (const auto *l = std::get_if<Placed::Lines>(&item.v)) {
         if (!l->layout || l->end <= l->first || l->end > l->layout->lines.size()) return {l->y, l->y};

@@ -26,6 +26,10 @@ inline float finite_or(float v, float d = 0) { return v == v && v - v == 0 ? v :
 // height read them.
 std::pair<float, float> extent(const Placed &item);
 
+// The page values fields show at the flow's position: page, pages, section
+// pages, section and number format.
+void set_page_fields(PassCtx &pass, const PageFlow &flow);
+
 // The items of the page's border and of the separators between its columns.
 std::vector<Placed> decorations(const scribola_doc::section::SectionProps &s, float body_top, float body_bottom);
 

@@ -96,15 +96,6 @@ void move_on(PageFlow &flow, std::size_t block, float body_top) {
     }
 }
 
-// The page values fields show at the flow's position.
-void set_page_fields(PassCtx &pass, const PageFlow &flow) {
-    auto &pg = pass.fields.page;
-    pg.page = flow.page_number;
-    pg.pages = pass.counts.total;
-    pg.section_pages = flow.section_index < pass.counts.sections.size() ? pass.counts.sections[flow.section_index] : 1;
-    pg.section = std::uint32_t(std::min<std::size_t>(flow.section_index + 1, UINT32_MAX));
-    pg.format = flow.section_props ? std::uint8_t(flow.section_props->page_num_format) : 0;
-}
 
 bool is_field(const Paragraph &p, std::size_t i, std::string_view name) {
     const auto *f = p.objects[i].as<scribola_doc::para::InlineObject::Field>();
@@ -246,7 +237,7 @@ struct ParaPlacement {
     // The paragraph laid out again for the column the flow is in now.
     void relayout_in_column() {
         std::tie(col_x, W) = column_of(flow);
-        set_page_fields(pass, flow);
+        pageflow::set_page_fields(pass, flow);
         L = relayout();
         laid_page = ctx.page.page;
     }
@@ -270,7 +261,7 @@ void lay_out_first(ParaPlacement &s) {
     s.label = para_label(s.ctx, s.p);
     s.eq_entry = s.ctx.equation_number;
     s.entry_pages = flow.pages.size(), s.entry_column = flow.column;
-    set_page_fields(s.pass, flow);
+    pageflow::set_page_fields(s.pass, flow);
     s.L = s.cache.para(s.ctx, s.p, nullptr, {}, s.label, s.W);
     s.laid_page = s.ctx.page.page;
     s.first_layout = s.L;
@@ -409,7 +400,7 @@ LinePart fit_lines(ParaPlacement &s) {
     const auto &lines = s.L->lines;
     LinePart part;
     const std::size_t n = part.n = lines.size();
-    set_page_fields(s.pass, flow);
+    pageflow::set_page_fields(s.pass, flow);
     const float F0 = f == 0 ? std::max(fin(lines[0].top), 0.0f) + s.T : 0.0f;
     const float y0 = part.y0 = flow.y + F0;
     const float top_f = part.top_f = lines[f].top;
@@ -550,7 +541,7 @@ bool go_past_part(ParaPlacement &s, const LinePart &part) {
         if (std::fabs(nw - s.W) > 0.5f && end < n) {
             const std::uint64_t start = s.L->lines[end].start_offset;
             s.col_x = nx, s.W = nw;
-            set_page_fields(s.pass, flow);
+            pageflow::set_page_fields(s.pass, flow);
             auto fresh = s.relayout();
             for (std::size_t i = 0; i < fresh->lines.size(); ++i)
                 if (fresh->lines[i].start_offset == start) {
