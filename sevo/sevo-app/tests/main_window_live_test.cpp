@@ -5,6 +5,9 @@
 #include "main_window_harness.hpp"
 #include "devices_harness.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
+#include "test_peer/warnings.hpp"
+
+#include <algorithm>
 
 namespace {
 
@@ -288,7 +291,12 @@ TEST(MainWindowDispatch, CallsAndGamesGoToTheirViews) {
         game.status = c.status;
         game.seat = c.seat;
         o.reply(net::Reply::Game{game});
-        EXPECT_EQ(!test_peer::take_warnings().empty(), c.opens) << c.status;
+        // Only the games' own warning tells; other threads may warn meanwhile.
+        const auto said = test_peer::take_warnings();
+        EXPECT_EQ(std::any_of(said.begin(), said.end(),
+                              [](const test_peer::Warning& w) { return w.target == "sevo::games"; }),
+                  c.opens)
+            << c.status;
     }
 }
 

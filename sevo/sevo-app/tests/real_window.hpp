@@ -131,7 +131,10 @@ struct Program {
                 setenv(name.c_str(), value.c_str(), 1);
             int devnull = ::open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
-            dup2(devnull, 2);
+            // What it says on its way out stays beside its home, for a
+            // failure message.
+            const int err = ::open((home / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(err >= 0 ? err : devnull, 2);
             if (server && !args.empty()) {
                 std::vector<char*> argv = {const_cast<char*>("sevo"), const_cast<char*>("--server"),
                                            const_cast<char*>(server->c_str())};
@@ -148,16 +151,19 @@ struct Program {
         }
     }
     // The exit code once it ends within `within`; -1 if it is still running.
+    // Asks at least once, so that wait(0s) tells a program that has ended.
     int wait(std::chrono::seconds within) {
         auto end = std::chrono::steady_clock::now() + within;
         int status = 0;
-        while (std::chrono::steady_clock::now() < end) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
+        do {
+            if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
                 pid = -1;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
+            if (std::chrono::steady_clock::now() >= end)
+                break;
             std::this_thread::sleep_for(50ms);
-        }
+        } while (true);
         return -1;
     }
     ~Program() {
@@ -198,7 +204,7 @@ inline fs::path artifact_folder() {
 // run state and the kernel call it waits in, and the last lines of its
 // journal (in `home`'s data folder), for the failure message.
 inline std::string what_the_program_does(pid_t pid, const fs::path& home) {
-    std::string out;
+    std::string out = "its threads: ";
     std::error_code ec;
     const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
     for (const auto& task : fs::directory_iterator(tasks, ec)) {
@@ -217,6 +223,8 @@ inline std::string what_the_program_does(pid_t pid, const fs::path& home) {
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
     }
+    const std::string said = test_peer::read_file(home / "stderr.txt");
+    out += "\nits last words: " + said.substr(said.size() > 2000 ? said.size() - 2000 : 0);
     out += "\njournal:";
     for (std::size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size(); ++i)
         out += "\n  " + lines[i];
@@ -285,7 +293,7 @@ struct SignedInProgram {
                << "the main window did not open; the display shows \""
                << on_display(display, "xdotool search --name . getwindowname %@").second
                << "\"; the program's exit: " << program->wait(0s) << " (-1: still running)"
-               << "; its threads: " << (program->pid > 0 ? what_the_program_does(program->pid, home.path()) : "");
+               << "; " << what_the_program_does(program->pid, home.path());
     }
 };
 
