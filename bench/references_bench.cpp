@@ -126,7 +126,7 @@ Document cited() {
     d.body = {};
     for (int i = 0; i < CITATIONS; ++i) {
         scribola_doc::Source src;
-        src.tag = "S" + std::to_string(i);
+        src.tag = std::string("S").append(std::to_string(i)); // appended: "S" + … trips a false -O3 warning
         src.author = "Surname" + std::to_string(i) + ", Given; Other" + std::to_string(i) + ", Ann";
         src.title = "A study of topic " + std::to_string(i);
         src.year = std::to_string(1950 + i % 70);

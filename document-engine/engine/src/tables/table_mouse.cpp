@@ -85,16 +85,18 @@ std::optional<TableTarget> classify(const scribola_layout::DocLayout& pages, con
     const float top = t.rows.empty() ? 0 : t.rows.front().top, bottom = t.rows.empty() ? 0 : t.rows.back().bottom;
     const float h = reach / 2;
     // The page margin beside a top-level table that flows with the text.
-    std::optional<std::pair<float, float>> band;
+    // (Two plain values rather than an optional pair: -O3 warns falsely on that.)
+    bool has_band = false;
+    float band_from = 0, band_to = 0;
     if (page < pages.pages.size() && t.story.is_body && t.path.size() == 1 && row_holding(t, y)) {
         const auto* block = d.block(t.story, scribola_doc::Path(std::vector<std::uint32_t>(t.path)));
         const Table* table = block ? block->table() : nullptr;
         if (table && !table->props.float_) {
             const auto& body = pages.pages[page].body;
             if (table->props.bidi_visual)
-                band = std::pair{std::max(right, body.x + body.width), pages.pages[page].width};
+                has_band = true, band_from = std::max(right, body.x + body.width), band_to = pages.pages[page].width;
             else
-                band = std::pair{0.0f, std::min(left, body.x)};
+                has_band = true, band_from = 0.0f, band_to = std::min(left, body.x);
             // Text beside the row that reaches past the table's leading edge
             // keeps the margin for selecting lines.
             const DrawnRow* row = nullptr;
@@ -107,7 +109,7 @@ std::optional<TableTarget> classify(const scribola_layout::DocLayout& pages, con
                 if (row && line.path && line.path->size() == 1 && line.top < row->bottom - 0.5f &&
                     line.bottom > row->top + 0.5f &&
                     (table->props.bidi_visual ? line.right > right : line.left < left)) {
-                    band.reset();
+                    has_band = false;
                     break;
                 }
         }
@@ -149,7 +151,7 @@ std::optional<TableTarget> classify(const scribola_layout::DocLayout& pages, con
         if (auto r = row_holding(t, y))
             return make(K::RowSelector, *r);
     }
-    if (band && band->first <= x && x <= band->second)
+    if (has_band && band_from <= x && x <= band_to)
         if (auto r = row_holding(t, y))
             return make(K::RowSelector, *r);
     const float strip = std::max(reach + 2.5f, 5.5f);
