@@ -65,8 +65,32 @@ struct VirtualDisplay {
     pid_t pid = -1;
     std::string name;
     // `screen` is the screen's size, as Xvfb takes it ("WIDTHxHEIGHT").
+    // A server that named its display but takes no connection there (seen
+    // on a loaded machine running several suites' servers side by side) is
+    // replaced: the next one is started while the bad one still holds its
+    // number, so it gets another.
     explicit VirtualDisplay(const std::string& screen = "1280x800") {
-        test_peer::start_xvfb("/usr/bin/Xvfb", screen + "x24", pid, name);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            pid_t next = -1;
+            std::string next_name;
+            if (!test_peer::start_xvfb("/usr/bin/Xvfb", screen + "x24", next, next_name))
+                continue;
+            test_peer::stop_xvfb(pid);
+            pid = next, name = next_name;
+            if (opens())
+                return;
+        }
+    }
+    // Whether a client can connect to the display, within two seconds.
+    bool opens() const {
+        for (int i = 0; i < 20; ++i) {
+            if (Display* x = XOpenDisplay(name.c_str())) {
+                XCloseDisplay(x);
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
     }
     ~VirtualDisplay() { test_peer::stop_xvfb(pid); }
 };
