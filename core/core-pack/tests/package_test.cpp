@@ -273,7 +273,9 @@ TEST(PackageSteps, TheApplyProcessWaitsForTheClient) {
     EXPECT_EQ(v->reason.rfind("the staged release has no manifest: ", 0), 0u) << v->reason;
     EXPECT_TRUE(fs::exists(d.folder / "state" / "packages" / "0.1.81.tar.zst")) << "the installed app is kept";
     EXPECT_FALSE(fs::exists(d.folder / "helper" / "sevo-update-old")) << "older helper copies go";
-    for (int i = 0; i < 100 && !fs::exists(dir.path() / "relaunched"); ++i)
+    // The relaunched script makes its file before it writes it: wait for the
+    // words, not for the file.
+    for (int i = 0; i < 250 && test_peer::read_file(dir.path() / "relaunched") != "--server|x y|"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(test_peer::read_file(dir.path() / "relaunched"), "--server|x y|");
 }
