@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 
 #include "file_support.hpp"
 #include "jsonkit/write.hpp"
+#include "scribola_engine/objects.hpp"
 #include "scribola_engine/session.hpp"
 #include "support.hpp"
 #include "test_peer/support.hpp"
@@ -225,4 +227,114 @@ TEST(ReferencesRoadPeer, MailMergeLettersEnvelopesAndLabels) {
     const std::string envelope_text((std::istreambuf_iterator<char>(env)), std::istreambuf_iterator<char>());
     EXPECT_NE(envelope_text.find("Sevo Office"), std::string::npos) << envelope_text;
     EXPECT_NE(envelope_text.find("Ann Lee"), std::string::npos) << envelope_text;
+}
+
+namespace references_road {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// The list a recipients answer left in the session: the field row, then
+// every record with its trailing blank cells dropped (a workbook row and
+// a CSV line end where their last value ends).
+Rows merge_list(const Session& s) {
+    Rows rows{s.mail_merge.fields};
+    for (auto r : s.mail_merge.records) {
+        while (!r.empty() && r.back().empty())
+            r.pop_back();
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// LibreOffice's CSV writes a time cell as "02:30:00 PM"; the merge shows
+// times as "14:30" (seconds only when there are some).
+void times_as_merge_writes(Rows& rows) {
+    for (auto& row : rows)
+        for (auto& c : row) {
+            int h, m, sec;
+            char ap[3] = {};
+            if (c.size() == 11 && std::sscanf(c.c_str(), "%2d:%2d:%2d %2s", &h, &m, &sec, ap) == 4) {
+                h = h % 12 + (std::string_view(ap) == "PM" ? 12 : 0);
+                char buf[16];
+                std::snprintf(buf, sizeof buf, sec ? "%02d:%02d:%02d" : "%02d:%02d", h, m, sec);
+                c = buf;
+            }
+        }
+}
+
+std::string file_bytes(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+} // namespace references_road
+
+TEST(ReferencesRoadPeer, RecipientListsFromWorkbooksAndLegacyCsv) {
+    using namespace references_road;
+    if (!file_support::has("soffice") || !file_support::has("iconv"))
+        GTEST_SKIP() << "LibreOffice makes the workbooks and their CSV, iconv the Windows-1250 list";
+    test_peer::TempDir dir("recipients-road");
+    const fs::path fods = dir.path() / "prijemci.fods";
+    fs::copy_file(SCRIBOLA_ENGINE_TEST_DATA "/../../../formats/tests/data/recipients.fods", fods);
+    const std::pair<const char*, const char*> kinds[] = {
+        {"xlsx", "xlsx"}, {"ods", "ods"}, {"xls", "'xls:MS Excel 97'"}};
+    for (auto [ext, filter] : kinds)
+        ASSERT_TRUE(file_support::soffice_convert(dir.path(), {fods}, filter, dir.path() / "made")) << ext;
+    // One UTF-8 CSV per sheet of the source: every workbook made from it
+    // must give the same list.
+    ASSERT_TRUE(file_support::soffice_convert(
+        dir.path(), {fods}, "'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1'",
+        dir.path() / "csv"));
+    const fs::path first_csv = dir.path() / "csv" / "prijemci-Adresy.csv";
+    ASSERT_TRUE(fs::exists(first_csv));
+
+    Session s(Document::from_text("Vážený pane \n"));
+    s.allow_host_paths = true;
+    run_args(s, "mailings.recipients", file_support::path_args(first_csv));
+    Rows expected = merge_list(s);
+    times_as_merge_writes(expected);
+    ASSERT_EQ(expected.front(),
+              (std::vector<std::string>{"Jméno", "Příjmení", "E-mail", "Částka", "Aktivní", "Datum", "Čas"}));
+    ASSERT_GE(expected.size(), 3u);
+
+    for (auto [ext, filter] : kinds) {
+        (void)filter;
+        const fs::path book = dir.path() / "made" / (std::string("prijemci.") + ext);
+        // Two sheets and none named: the answer asks which.
+        const auto ask = run_args(s, "mailings.recipients", file_support::path_args(book));
+        EXPECT_EQ(jsonkit::to_string(ask), R"({"sheets":["Adresy","Druhý list"],"chooseSheet":true})") << ext;
+        const Rows& want = expected;
+        const auto by_path = run_args(s, "mailings.recipients",
+                                      jsonkit::Value(jsonkit::Object{{"path", book.string()}, {"sheet", "Adresy"}}));
+        EXPECT_EQ(jsonkit::to_string(by_path.get("sheet") ? *by_path.get("sheet") : jsonkit::Value()), "\"Adresy\"");
+        EXPECT_EQ(merge_list(s), want) << ext << " by path";
+        // The same bytes handed over as base64, the name only telling the kind.
+        const auto by_data = run_args(
+            s, "mailings.recipients",
+            jsonkit::Value(jsonkit::Object{{"data", scribola_engine::cmd::insert::base64_encode(file_bytes(book))},
+                                           {"path", std::string("prijemci.") + ext},
+                                           {"sheet", 1}}));
+        EXPECT_EQ(merge_list(s), want) << ext << " as data";
+        run_args(s, "mailings.recipients",
+                 jsonkit::Value(jsonkit::Object{{"path", book.string()}, {"sheet", "Druhý list"}}));
+        EXPECT_EQ(merge_list(s), (Rows{{"Pole"}, {"42"}})) << ext;
+    }
+
+    // The list saved by an older program in Windows-1250 reads the same,
+    // told its encoding and guessed without.
+    const fs::path legacy = dir.path() / "prijemci-1250.csv";
+    ASSERT_EQ(std::system(("iconv -f UTF-8 -t WINDOWS-1250 " + file_support::quoted(first_csv) + " > " +
+                           file_support::quoted(legacy))
+                              .c_str()),
+              0);
+    ASSERT_NE(file_bytes(legacy), file_bytes(first_csv));
+    for (const bool told : {true, false}) {
+        jsonkit::Object args{{"path", legacy.string()}};
+        if (told)
+            args.push("encoding", "windows-1250");
+        run_args(s, "mailings.recipients", jsonkit::Value(std::move(args)));
+        Rows got = merge_list(s);
+        times_as_merge_writes(got);
+        EXPECT_EQ(got, expected) << (told ? "told" : "guessed");
+    }
 }

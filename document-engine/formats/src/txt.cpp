@@ -3,6 +3,7 @@
 #include "scribola_formats/txt.hpp"
 
 #include <memory>
+#include <optional>
 
 #include <unicode/ucsdet.h>
 
@@ -40,6 +41,15 @@ bool bad_unit(std::uint32_t u) {
     return u < 32 && u != 9 && u != 10 && u != 12 && u != 13 && u != 26 && u != 27;
 }
 
+// U+0080..U+009F, in UTF-8 the lead byte C2 followed by 80..9F.
+bool has_c1_controls(std::string_view utf8) {
+    for (std::size_t i = utf8.find('\xC2'); i != std::string_view::npos && i + 1 < utf8.size();
+         i = utf8.find('\xC2', i + 1))
+        if (static_cast<unsigned char>(utf8[i + 1]) <= 0x9F)
+            return true;
+    return false;
+}
+
 struct DetectorCloser {
     void operator()(UCharsetDetector *d) const { ucsdet_close(d); }
 };
@@ -59,16 +69,26 @@ std::string_view guess_encoding(std::string_view bytes) {
     const UCharsetMatch **matches = ucsdet_detectAll(det.get(), &count, &status);
     if (U_FAILURE(status) || !matches)
         return "windows-1252";
+    // A guess under which the text holds C1 control characters is passed
+    // over for a later one that has none: legacy text never means them,
+    // and short texts (a CSV of names, a few lines of Czech) often score a
+    // Western page first whose holes are exactly the letters that differ.
+    const std::string_view probe = bytes.substr(0, std::min<std::size_t>(bytes.size(), 1 << 16));
+    std::optional<std::string_view> first;
     for (std::int32_t i = 0; i < count; ++i) {
         UErrorCode e = U_ZERO_ERROR;
         const char *name = ucsdet_getName(matches[i], &e);
         if (U_FAILURE(e) || !name)
             continue;
         auto enc = detail::encoding_of(name);
-        if (enc && *enc != "utf-8" && *enc != "utf-16le" && *enc != "utf-16be" && *enc != "replacement")
+        if (!enc || *enc == "utf-8" || *enc == "utf-16le" || *enc == "utf-16be" || *enc == "replacement")
+            continue;
+        if (!has_c1_controls(detail::decode_with(probe, *enc)))
             return *enc;
+        if (!first)
+            first = *enc;
     }
-    return "windows-1252";
+    return first ? *first : "windows-1252";
 }
 
 } // namespace

@@ -67,6 +67,16 @@ TEST(TextDecode, MarksCensusUtf8AndLegacy) {
         EXPECT_EQ(txt::decode(c.in), c.out) << testing::PrintToString(c.in);
 }
 
+// A short Czech list in Windows-1250 scores a Western page first; its
+// letters ť (9D) and ř (F8) would come out as a control and "ø".
+TEST(TextDecode, ShortCzechWindows1250IsNotReadAsWestern) {
+    const std::string cp1250 = "Jm\xE9no,P\xF8\xEDjmen\xED,E-mail\r\nJi\xF8\xED,\x8A\x9D" "astn\xFD,jiri@example.cz\r\n"
+                               "\x8Eofie,Dvo\xF8\xE1kov\xE1,\r\n";
+    EXPECT_EQ(txt::decode(cp1250), "Jm\xC3\xA9no,P\xC5\x99\xC3\xADjmen\xC3\xAD,E-mail\r\nJi\xC5\x99\xC3\xAD,"
+                                   "\xC5\xA0\xC5\xA5" "astn\xC3\xBD,jiri@example.cz\r\n\xC5\xBD" "ofie,Dvo\xC5\x99"
+                                   "\xC3\xA1kov\xC3\xA1,\r\n");
+}
+
 TEST(TextDecode, LabelsAndLegacyCodePages) {
     EXPECT_EQ(txt::decode_as("caf\xE9", " Latin1 "), "caf\xC3\xA9");
     EXPECT_EQ(txt::decode_as("\x80\x81", "latin1"), "\xE2\x82\xAC\xC2\x81");
