@@ -2,17 +2,22 @@
 // run on one machine: read_rows of a 100,000-row by 10-column xlsx, ods and
 // xls made here, beside the office suite's whole-process conversion of the
 // same file to CSV and openpyxl's read-only reading of the xlsx. The
-// counters give the row text and the process's peak resident size.
+// counters give the row text and how far one read in a fresh process
+// raises its peak, beside that text.
+//
+// The ods holds 60,000 rows: its content part for 100,000 rows of ten
+// cells is about 104 MB of XML, past the 64 MiB the reader accepts for one
+// part; xls holds 65,535, the format's own limit.
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "child_process.hpp"
+#include "peak_memory.hpp"
 #include "core_cfb/cfb.hpp"
 #include "core_zip/zip.hpp"
 #include "scratch_dir.hpp"
@@ -23,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using bench_child::run;
 
-constexpr int ROWS = 100000, XLS_ROWS = 65535, COLS = 10;
+constexpr int ROWS = 100000, ODS_ROWS = 60000, XLS_ROWS = 65535, COLS = 10;
 
 const fs::path &scratch() {
     static ScratchDir s("sevo-sheet");
@@ -78,7 +83,7 @@ std::string make_ods() {
                     "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
                     "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\">"
                     "<office:body><office:spreadsheet><table:table table:name=\"Data\">";
-    for (int r = 0; r < ROWS; ++r) {
+    for (int r = 0; r < ODS_ROWS; ++r) {
         c += "<table:table-row>";
         for (int k = 0; k < COLS; ++k) {
             std::string v = cell_value(r, k);
@@ -155,7 +160,7 @@ const Files &files() {
     return f;
 }
 
-void read_bench(benchmark::State &state, const std::string &bytes) {
+void read_bench(benchmark::State &state, const std::string &bytes, const char *name) {
     std::size_t text = 0, rows = 0;
     for (auto _ : state) {
         auto r = scribola_formats::sheet::read_rows(bytes, scribola_formats::sheet::SheetRef::index(0));
@@ -168,19 +173,20 @@ void read_bench(benchmark::State &state, const std::string &bytes) {
                 text += c.size();
         benchmark::DoNotOptimize(r);
     }
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["row_text_MB"] = static_cast<double>(text) / 1e6;
-    state.counters["peak_rss_MB"] = static_cast<double>(u.ru_maxrss) / 1024.0;
+    if (const auto peak = child_peak_kib("--read-peak", (scratch() / name).string())) {
+        state.counters["peak_rise_MB"] = static_cast<double>(*peak) * 1024.0 / 1e6;
+        state.counters["peak_per_text"] = text ? static_cast<double>(*peak) * 1024.0 / static_cast<double>(text) : 0;
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-void BM_ReadXlsx(benchmark::State &state) { read_bench(state, files().xlsx); }
+void BM_ReadXlsx(benchmark::State &state) { read_bench(state, files().xlsx, "data.xlsx"); }
 BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond);
-void BM_ReadOds(benchmark::State &state) { read_bench(state, files().ods); }
+void BM_ReadOds(benchmark::State &state) { read_bench(state, files().ods, "data.ods"); }
 BENCHMARK(BM_ReadOds)->Unit(benchmark::kMillisecond);
-void BM_ReadXls(benchmark::State &state) { read_bench(state, files().xls); }
+void BM_ReadXls(benchmark::State &state) { read_bench(state, files().xls, "data.xls"); }
 BENCHMARK(BM_ReadXls)->Unit(benchmark::kMillisecond);
 
 void peer(benchmark::State &state, const std::vector<std::string> &args) {
@@ -216,4 +222,25 @@ void BM_OpenpyxlReadOnly(benchmark::State &state) {
 }
 BENCHMARK(BM_OpenpyxlReadOnly)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The fresh process that measures one read: the file is loaded first, so
+// the rise is what the read itself needs.
+int read_peak_child(const char *path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return print_peak_rise([&] {
+        return scribola_formats::sheet::read_rows(bytes, scribola_formats::sheet::SheetRef::index(0)).ok();
+    });
+}
+
 } // namespace
+
+int main(int argc, char **argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--read-peak")
+        return read_peak_child(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

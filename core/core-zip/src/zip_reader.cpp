@@ -220,8 +220,11 @@ core_base::Result<ReadOut, Error> Reader::read(std::size_t i, std::uint64_t cap,
         if (inflateInit2(&zs, -15) != Z_OK)
             return core_base::err(invalid("corrupt deflate stream"));
         std::size_t in_at = 0;
-        unsigned char buf[64 * 1024];
         int rc = Z_OK;
+        // Inflated straight into the buffer's spare room (grown by doubling
+        // when full), so a large part is written once, not staged and copied;
+        // the room is opened 4 MiB at a time, so a declared size that lies
+        // costs no more than the bytes that really come.
         while (out.data.size() < want) {
             if (zs.avail_in == 0 && in_at < body.size()) {
                 std::size_t n = std::min<std::size_t>(body.size() - in_at, 1u << 30);
@@ -229,12 +232,17 @@ core_base::Result<ReadOut, Error> Reader::read(std::size_t i, std::uint64_t cap,
                 zs.avail_in = static_cast<uInt>(n);
                 in_at += n;
             }
-            std::uint64_t room = std::min<std::uint64_t>(sizeof buf, want - out.data.size());
-            zs.next_out = buf;
+            const std::size_t had = out.data.size();
+            if (out.data.capacity() == had)
+                out.data.reserve(std::max<std::size_t>(had * 2, 64 * 1024));
+            const std::uint64_t room = std::min<std::uint64_t>(
+                {out.data.capacity() - had, want - had, std::uint64_t{4} << 20});
+            out.data.resize(had + static_cast<std::size_t>(room));
+            zs.next_out = out.data.data() + had;
             zs.avail_out = static_cast<uInt>(room);
             rc = inflate(&zs, Z_NO_FLUSH);
             std::size_t got = static_cast<std::size_t>(room - zs.avail_out);
-            out.data.insert(out.data.end(), buf, buf + got);
+            out.data.resize(had + got);
             if (rc == Z_STREAM_END)
                 break;
             if (rc != Z_OK && !(rc == Z_BUF_ERROR && got > 0)) {

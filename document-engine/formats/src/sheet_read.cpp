@@ -1,6 +1,7 @@
 // The workbook readers: package access within fixed limits, the xlsx parts
 // (relationships, workbook, shared strings, number formats, one worksheet)
 // and the ods content, and the entry points by content.
+#include <cstring>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -48,13 +49,22 @@ core_base::Result<Package, Err> open_package(std::string_view bytes) {
     return Package{std::move(z).value(), 0};
 }
 
-core_base::Result<std::string, Err> read_entry(Package &p, std::string_view name) {
+// An entry's bytes as the archive reader gave them: a 60 MiB worksheet is
+// read where it was inflated, not copied into a string first.
+struct EntryBytes {
+    std::vector<std::uint8_t> data;
+    operator std::string_view() const { return {reinterpret_cast<const char *>(data.data()), data.size()}; }
+};
+
+core_base::Result<EntryBytes, Err> read_entry(Package &p, std::string_view name) {
     auto i = p.find(name);
     if (!i || !p.zip.open_entry(*i).ok())
         return core_base::err(std::string(name) + " is missing");
     if (p.zip.entries()[*i].size > ENTRY_LIMIT)
         return core_base::err(std::string(name) + " is too large");
-    auto r = p.zip.read(*i, ENTRY_LIMIT, 1 << 20);
+    // The declared size was checked against the limit: reserving it costs
+    // address space only until the bytes arrive.
+    auto r = p.zip.read(*i, ENTRY_LIMIT, static_cast<std::size_t>(p.zip.entries()[*i].size));
     if (!r.ok())
         return core_base::err(std::string(name) + ": " + r.error().message);
     auto out = std::move(r).value();
@@ -62,7 +72,7 @@ core_base::Result<std::string, Err> read_entry(Package &p, std::string_view name
     p.bytes_read = p.bytes_read > UINT64_MAX - n ? UINT64_MAX : p.bytes_read + n;
     if (out.over || n > ENTRY_LIMIT || p.bytes_read > PACKAGE_BUDGET)
         return core_base::err(std::string(name) + " is too large");
-    return std::string(out.data.begin(), out.data.end());
+    return EntryBytes{std::move(out.data)};
 }
 
 std::string_view local(std::string_view n) {
@@ -77,6 +87,19 @@ std::optional<std::string> lattr(const xml::Reader &r, std::string_view name) {
             break;
         if (local(a.name) == name)
             return tx::utf8_valid(a.value) ? std::string(a.value) : tx::utf8_lossy(a.value);
+    }
+    return std::nullopt;
+}
+
+// An attribute's raw value where only ASCII matters (numbers, references,
+// type names): no copy, and invalid UTF-8 simply fails to parse.
+std::optional<std::string_view> lattr_view(const xml::Reader &r, std::string_view name) {
+    std::size_t k = 0;
+    for (const auto &a : r.attrs()) {
+        if (k++ == 64)
+            break;
+        if (local(a.name) == name)
+            return a.value;
     }
     return std::nullopt;
 }
@@ -266,10 +289,21 @@ std::optional<std::uint32_t> u32_of(std::string_view s) {
 std::optional<double> float_of(std::string_view s) {
     if (s.empty())
         return std::nullopt;
-    std::string buf(s);
+    // Numbers are short: a terminated copy on the stack, the heap only for
+    // a long text.
+    char small[64];
+    std::string large;
+    const char *text = small;
+    if (s.size() < sizeof small) {
+        std::memcpy(small, s.data(), s.size());
+        small[s.size()] = '\0';
+    } else {
+        large.assign(s);
+        text = large.c_str();
+    }
     char *end = nullptr;
-    double v = std::strtod(buf.c_str(), &end);
-    if (end != buf.c_str() + buf.size())
+    double v = std::strtod(text, &end);
+    if (end != text + s.size())
         return std::nullopt;
     return v;
 }
@@ -281,14 +315,14 @@ struct XCell {
     std::uint32_t style = 0;
 };
 
-std::string cell_text(const XCell &c, const std::vector<std::string> &shared,
+std::string cell_text(XCell &&c, const std::vector<std::string> &shared,
                       const std::vector<std::optional<DateKind>> &styles, bool date1904) {
-    std::string type(tx::trim_white_space(c.type));
+    const std::string_view type = tx::trim_white_space(c.type);
     std::string_view v = tx::trim_white_space(c.value);
     if (tx::ascii_iequal(type, "inlineStr"))
-        return c.inline_text.empty() ? c.value : c.inline_text;
+        return c.inline_text.empty() ? std::move(c.value) : std::move(c.inline_text);
     if (tx::ascii_iequal(type, "str") || tx::ascii_iequal(type, "e"))
-        return c.value;
+        return std::move(c.value);
     if (tx::ascii_iequal(type, "b"))
         return v == "1" || tx::ascii_iequal(v, "true") ? "TRUE" : "FALSE";
     if (tx::ascii_iequal(type, "d")) {
@@ -306,7 +340,7 @@ std::string cell_text(const XCell &c, const std::vector<std::string> &shared,
         return idx < shared.size() ? shared[idx] : std::string();
     }
     if (v.empty())
-        return c.inline_text;
+        return std::move(c.inline_text);
     auto num = float_of(v);
     if (!num)
         return std::string(v);
@@ -395,7 +429,8 @@ core_base::Result<std::vector<Row>, Err> read_xlsx_sheet(Package &p, const std::
     std::size_t cells = 0, bytes = 0;
     bool in_data = false, in_v = false, in_t = false;
     int phonetic = 0;
-    std::uint64_t key = 0;
+    std::uint64_t key = 0, current_key = 0;
+    Row *current = nullptr;
     std::uint32_t cursor = 0;
     std::optional<XCell> cell;
     events(sheet.value(), [&](xml::Event e, const xml::Reader &r, std::string_view text) {
@@ -420,32 +455,47 @@ core_base::Result<std::vector<Row>, Err> read_xlsx_sheet(Package &p, const std::
         if (!in_data)
             return;
         if (n == "row" && start) {
-            auto rv = u32_of(lattr(r, "r").value_or(""));
+            auto rv = u32_of(lattr_view(r, "r").value_or(""));
             key = rv ? *rv : key + 1;
             cursor = 0;
         } else if (n == "c") {
             if (start) {
                 XCell c;
-                if (auto ref = lattr(r, "r"))
+                if (auto ref = lattr_view(r, "r"))
                     c.column = column_index(tx::trim_white_space(*ref));
                 else
                     c.column = cursor;
                 cursor = c.column ? *c.column + 1 : cursor;
                 c.type = lattr(r, "t").value_or("");
-                c.style = u32_of(lattr(r, "s").value_or("")).value_or(0);
+                c.style = u32_of(lattr_view(r, "s").value_or("")).value_or(0);
                 cell = std::move(c);
             } else if (cell) {
-                std::string t = cell_text(*cell, shared, styles, wb.date1904);
+                std::string t = cell_text(std::move(*cell), shared, styles, wb.date1904);
                 auto col = cell->column;
                 cell.reset();
                 if (t.empty() || !col || *col >= MAX_COLUMNS)
                     return;
-                if (!map.count(key) && map.size() >= 100000)
+                // Cells of one row come together: the row is looked up once,
+                // not in the tree of rows for every cell.
+                if (!current || current_key != key) {
+                    auto it = map.find(key);
+                    if (it == map.end() && map.size() >= 100000)
+                        return;
+                    if (bytes + t.size() > 67108864)
+                        return;
+                    if (it == map.end()) {
+                        it = map.emplace(key, Row{}).first;
+                        // Rows of a sheet are mostly as wide as the one before.
+                        if (current)
+                            it->second.reserve(current->size());
+                    }
+                    current = &it->second;
+                    current_key = key;
+                } else if (bytes + t.size() > 67108864) {
                     return;
-                if (bytes + t.size() > 67108864)
-                    return;
+                }
                 bytes += t.size();
-                Row &row = map[key];
+                Row &row = *current;
                 if (*col >= row.size()) {
                     std::size_t add = *col + 1 - row.size();
                     if (cells + add > 2000000)

@@ -156,9 +156,10 @@ std::string number_text(double v) {
     if (v == std::floor(v) && std::fabs(v) < 1e15) {
         if (v == 0)
             return "0";
+        // Whole numbers below 10^15 fit a long long exactly.
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%.0f", v);
-        return buf;
+        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
+        return std::string(buf, r.ptr);
     }
     char sci[64];
     std::snprintf(sci, sizeof sci, "%.14e", v);
@@ -227,7 +228,8 @@ void Rows::push_row(Row row, std::uint64_t times) {
     for (std::uint64_t k = 0; k < times; ++k) {
         if (rows.size() >= MAX_ROWS || cells >= MAX_CELLS || bytes >= MAX_BYTES)
             return;
-        Row copy = row;
+        // The last copy takes the row itself.
+        Row copy = k + 1 == times ? std::move(row) : row;
         if (copy.size() > MAX_CELLS - cells)
             copy.resize(MAX_CELLS - cells);
         std::size_t b = 0;

@@ -92,6 +92,7 @@ namespace {
 
 std::string utf16_text(const std::vector<std::uint16_t> &units) {
     std::string out;
+    out.reserve(units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {
         char32_t c = units[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
@@ -111,6 +112,7 @@ std::optional<std::string> read_chars(Pieces &p, std::size_t count, bool wide) {
     if (count == 0)
         return std::string();
     std::vector<std::uint16_t> units;
+    units.reserve(std::min<std::size_t>(count, MAX_UNITS));
     for (std::size_t k = 0; k < count; ++k) {
         if (p.at_piece_end()) {
             // A string continued in the next piece starts it with a flags byte.
@@ -312,19 +314,33 @@ std::string error_text(std::uint8_t code) {
 }
 
 struct Grid {
-    std::map<std::uint16_t, std::map<std::uint16_t, std::string>> rows;
+    // Rows by number, each a dense row of at most 1,000 cells; sheets list
+    // their rows in order, so the last row touched is kept at hand.
+    std::map<std::uint16_t, Row> rows;
     std::size_t cells = 0, bytes = 0;
+    Row *last = nullptr;
+    std::uint16_t last_row = 0;
 
     void put(std::uint16_t row, std::uint16_t col, std::string text) {
         if (text.empty() || col >= 1000 || cells >= 2000000)
             return;
-        if (!rows.count(row) && rows.size() >= 100000)
-            return;
+        if (!last || last_row != row) {
+            auto it = rows.find(row);
+            if (it == rows.end()) {
+                if (rows.size() >= 100000)
+                    return;
+                it = rows.emplace(row, Row{}).first;
+            }
+            last = &it->second;
+            last_row = row;
+        }
         if (bytes + text.size() > 67108864)
             return;
         bytes += text.size();
-        auto &r = rows[row];
-        if (!r.count(col))
+        Row &r = *last;
+        if (col >= r.size())
+            r.resize(col + 1u);
+        if (r[col].empty())
             ++cells;
         r[col] = std::move(text);
     }
@@ -458,12 +474,8 @@ core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, cons
         }
     }
     Rows rows;
-    for (auto &[r, cols] : grid.rows) {
-        Row row(cols.rbegin()->first + 1u);
-        for (auto &[c, t] : cols)
-            row[c] = std::move(t);
+    for (auto &[r, row] : grid.rows)
         rows.push_row(std::move(row), 1);
-    }
     out.rows = std::move(rows.rows);
     return out;
 }

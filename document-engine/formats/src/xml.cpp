@@ -26,6 +26,15 @@ bool xml_char(std::uint32_t c) {
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// Whether a text or attribute value needs resolving: a reference, a
+// carriage return, or (in attributes) white space that is normalised.
+bool has_any(std::string_view s, bool attribute) {
+    for (char c : s)
+        if (c == '&' || c == '\r' || (attribute && (c == '\n' || c == '\t')))
+            return true;
+    return false;
+}
+
 bool starts(std::string_view s, std::size_t at, std::string_view what) {
     return s.size() - at >= what.size() && s.compare(at, what.size(), what) == 0;
 }
@@ -303,7 +312,7 @@ Event Reader::start_tag() {
                 if (reference(raw, k, scratch, i) == Ref::Error)
                     return Event::Error;
             }
-        } else if (raw.find_first_of("&\r\n\t") == std::string_view::npos) {
+        } else if (!has_any(raw, true)) {
             attrs_.push_back({an, raw});
         } else {
             std::size_t off = values_.size();
@@ -355,7 +364,7 @@ Event Reader::content() {
             if (e == std::string_view::npos)
                 e = in_.size();
             std::string_view raw = in_.substr(pos_, e - pos_);
-            if (raw.find_first_of("&\r") == std::string_view::npos) {
+            if (!has_any(raw, false)) {
                 text_ = raw;
             } else {
                 text_buf_.clear();
@@ -368,6 +377,10 @@ Event Reader::content() {
                 continue; // only unknown references, tolerated
             return Event::Text;
         }
+        // Most markup is a start tag; the rarer kinds all begin "</",
+        // "<!" or "<?".
+        if (pos_ + 1 < in_.size() && in_[pos_ + 1] != '/' && in_[pos_ + 1] != '!' && in_[pos_ + 1] != '?')
+            return start_tag();
         if (starts(in_, pos_, "</"))
             return end_tag();
         if (starts(in_, pos_, "<!--")) {
