@@ -80,11 +80,7 @@ struct Parser {
     Parser(std::string_view t, const model::Fmt &b, std::size_t d, const RefMap &r)
         : text(t), base(b), depth(d), refs(r) {
         budget = t.size() > (SIZE_MAX - 8192) / 8 ? SIZE_MAX : 8 * t.size() + 8192;
-        for (std::size_t i = 0; i < t.size();) {
-            if (t[i] != '`') {
-                ++i;
-                continue;
-            }
+        for (std::size_t i = t.find('`'); i != std::string_view::npos && i < t.size(); i = t.find('`', i)) {
             std::size_t j = i;
             while (j < t.size() && t[j] == '`')
                 ++j;
@@ -331,6 +327,16 @@ struct Parser {
         }
     }
 
+    // The characters first_pass looks at; all others are passed over.
+    static bool starts_markup(unsigned char c) {
+        switch (c) {
+        case '\\': case '&': case '`': case '*': case '_': case '~': case '<': case '!': case '[':
+            return true;
+        default:
+            return false;
+        }
+    }
+
     void first_pass() {
         std::size_t i = 0, lit = 0;
         auto flush = [&](std::size_t upto) {
@@ -452,7 +458,10 @@ struct Parser {
                 continue;
             }
             default:
+                // Plain text up to the next character that can start markup.
                 ++i;
+                while (i < text.size() && !starts_markup(static_cast<unsigned char>(text[i])))
+                    ++i;
             }
         }
         flush(text.size());

@@ -13,6 +13,9 @@ namespace scribola_formats::model {
 namespace sd = scribola_doc;
 namespace sp = scribola_doc::props;
 
+// clean_text's work, appending to a text already there.
+void append_clean_text(std::string &out, std::string_view text);
+
 namespace {
 
 struct ConvertCtx {
@@ -22,6 +25,10 @@ struct ConvertCtx {
     std::map<std::tuple<int, std::string, std::string, std::optional<std::uint32_t>>, std::uint32_t>
         revisions;
     std::size_t pictures = 0;
+    // The two kinds of list levels, made once per document, and the next
+    // free list ids once the numbering has been looked at.
+    std::optional<std::vector<sd::Numbering::Level>> numbered, bullets;
+    std::optional<std::uint32_t> next_abstract, next_num;
 };
 
 std::uint32_t revision_of(ConvertCtx &ctx, sd::Revision::Kind kind, const RevMark &m) {
@@ -120,6 +127,20 @@ void append_to_para(sd::Paragraph &p, std::string_view text, const sp::CharProps
         p.runs.push_back(sd::Run{piece.size(), props});
 }
 
+// Appends a text, cleaned of what the model does not hold, at the end of
+// a paragraph, lengthening the last run when its properties are equal.
+void append_text_to_para(sd::Paragraph &p, std::string_view raw, const sp::CharProps &props) {
+    const std::size_t before = p.text.size();
+    append_clean_text(p.text, raw);
+    const std::size_t added = p.text.size() - before;
+    if (added == 0)
+        return;
+    if (!p.runs.empty() && p.runs.back().props == props)
+        p.runs.back().len += added;
+    else
+        p.runs.push_back(sd::Run{added, props});
+}
+
 sp::CharProps char_props_in(ConvertCtx &ctx, const Fmt &f) {
     sp::CharProps c = char_props(f);
     if (f.ins)
@@ -158,7 +179,7 @@ sd::Paragraph convert_para(ConvertCtx &ctx, const Para &p, bool list_allowed,
         out.section = *p.section;
     for (const Inline &item : p.inlines) {
         if (auto *t = std::get_if<Text>(&item)) {
-            append_to_para(out, clean_text(t->text), char_props_in(ctx, t->fmt), std::nullopt);
+            append_text_to_para(out, t->text, char_props_in(ctx, t->fmt));
         } else if (auto *pic = std::get_if<Picture>(&item)) {
             if (!pic->data)
                 continue;
@@ -197,24 +218,34 @@ struct ListRun {
 
 std::uint32_t new_list(ConvertCtx &ctx, const std::vector<const Para *> &items) {
     sd::Numbering &num = ctx.doc->numbering.mut();
-    std::uint32_t abstract_id = 0;
-    for (const auto &a : num.abstracts)
-        abstract_id = std::max(abstract_id, a.id + 1);
-    std::uint32_t num_id = 1;
-    for (const auto &n : num.nums)
-        num_id = std::max(num_id, n.id + 1);
+    if (!ctx.next_abstract) {
+        std::uint32_t abstract_id = 0;
+        for (const auto &a : num.abstracts)
+            abstract_id = std::max(abstract_id, a.id + 1);
+        std::uint32_t num_id = 1;
+        for (const auto &n : num.nums)
+            num_id = std::max(num_id, n.id + 1);
+        ctx.next_abstract = abstract_id;
+        ctx.next_num = num_id;
+        ctx.numbered = sd::numbering::levels_for(sd::numbering::ListKind::Numbered);
+        ctx.bullets = sd::numbering::levels_for(sd::numbering::ListKind::Bullet);
+    }
+    const std::uint32_t abstract_id = (*ctx.next_abstract)++;
+    const std::uint32_t num_id = (*ctx.next_num)++;
     bool first_ordered = items.front()->list->ordered;
-    auto numbered = sd::numbering::levels_for(sd::numbering::ListKind::Numbered);
-    auto bullets = sd::numbering::levels_for(sd::numbering::ListKind::Bullet);
+    const auto &numbered = *ctx.numbered;
+    const auto &bullets = *ctx.bullets;
+    // The first item at each level, found in one pass.
+    const Para *first_at[9] = {};
+    for (const Para *p : items) {
+        const auto lvl = static_cast<std::size_t>(std::clamp<int>(p->list->level, 0, 8));
+        if (!first_at[lvl])
+            first_at[lvl] = p;
+    }
     sd::Numbering::AbstractNum abs;
     abs.id = abstract_id;
     for (std::size_t lvl = 0; lvl < 9; ++lvl) {
-        const Para *first = nullptr;
-        for (const Para *p : items)
-            if (std::min<int>(p->list->level, 8) == static_cast<int>(lvl)) {
-                first = p;
-                break;
-            }
+        const Para *first = first_at[lvl];
         bool ordered = first ? first->list->ordered : first_ordered;
         sd::Numbering::Level level = ordered ? numbered[lvl] : bullets[lvl];
         if (ordered && first)
@@ -374,8 +405,25 @@ sp::CharProps char_props(const Fmt &f) {
 
 std::string clean_text(std::string_view text) {
     std::string out;
-    out.reserve(text.size());
+    append_clean_text(out, text);
+    return out;
+}
+
+void append_clean_text(std::string &out, std::string_view text) {
+    // Runs of plain bytes are copied whole; only the rare byte that may
+    // start something dropped is looked at alone.
+    auto plain = [](unsigned char u) { return u >= 0x20 && u != 0x7F && u != 0xC2 && u != 0xEF; };
+    out.reserve(out.size() + text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
+        std::size_t j = i;
+        while (j < text.size() && plain(static_cast<unsigned char>(text[j])))
+            ++j;
+        if (j > i) {
+            out.append(text.data() + i, j - i);
+            i = j;
+            if (i >= text.size())
+                break;
+        }
         auto u = static_cast<unsigned char>(text[i]);
         if (u < 0x20) {
             if (u == 0x09 || u == 0x0A || u == 0x0C || u == 0x0E)
@@ -396,7 +444,6 @@ std::string clean_text(std::string_view text) {
         }
         out.push_back(text[i]);
     }
-    return out;
 }
 
 sd::Document to_doc_in(const FDoc &fdoc, SectionProps section) {
