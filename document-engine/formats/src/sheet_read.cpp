@@ -830,6 +830,18 @@ core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, cons
         auto c = read_entry(p, "content.xml");
         if (!c.ok())
             return core_base::err(c.error());
+        // A sheet asked for by number is read in the same pass that finds
+        // the names; one asked for by name needs the names first.
+        if (const auto *want = std::get_if<std::uint32_t>(&sheet.v)) {
+            auto once = read_ods(c.value(), static_cast<std::size_t>(*want));
+            if (!once.ok())
+                return core_base::err(once.error());
+            auto idx = pick_sheet(once.value().names, sheet);
+            if (!idx.ok())
+                return core_base::err(idx.error());
+            if (idx.value() == *want)
+                return once;
+        }
         auto first = read_ods(c.value(), std::nullopt);
         if (!first.ok())
             return core_base::err(first.error());
