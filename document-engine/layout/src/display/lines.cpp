@@ -1,7 +1,8 @@
 // The display list of one paragraph piece: per line its comment shading,
 // backgrounds and character borders, list label and hyphen, glyph runs with
 // their underlines, strikes and revision marks, proofing squiggles, tab
-// leaders, inline objects, enclosures, ruby text and formatting marks.
+// leaders, inline objects and equations, enclosures, ruby text and
+// formatting marks.
 #include "scribola_layout/display.hpp"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <unicode/uchar.h>
 
 #include "para/casing.hpp"
+#include "math/draw.hpp"
 #include "para/utf8.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
@@ -712,7 +714,12 @@ void inline_objects(PieceCtx& c, const LineGeom& g) {
                 check_box(cb, *checked, col, c.out, c.alpha);
             }
         }
-        // Equations wait for the equation layout service and draw nothing yet.
+        if (obj.is<IO::Equation>())
+            for (const auto& [idx, m] : c.lay.equations)
+                if (idx == cl.object && m) {
+                    equation_items(m->items, c.opt.equation_boxes, c.out, x, b, c.alpha);
+                    break;
+                }
     }
 }
 

@@ -2,14 +2,14 @@
 // lines: a field's result (or its code) as one unbreakable unit, a legacy
 // check box as a box of the text's height, a drop-down's chosen entry, an
 // overstrike's pieces on one spot, a note reference's mark raised above the
-// line, and an equation's linear form.
+// line, and an equation laid out as one box.
 #include "para/inline_objects.hpp"
 
 #include "scribola_layout/fields.hpp"
+#include "scribola_layout/math.hpp"
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/enclosure.hpp"
-#include "scribola_doc/linear_format.hpp"
 
 #include <algorithm>
 #include <array>
@@ -198,6 +198,42 @@ void note_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const Inline
     out.note_refs.emplace_back(b.clusters.size() - 1, n.id);
 }
 
+// An equation laid out by the math layout, standing in its line as one
+// cluster; a display equation also ends its line.
+void equation_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const InlineObject::Equation &e,
+                      std::uint64_t index, const std::shared_ptr<const ResolvedChar> &rc, std::uint64_t start,
+                      std::uint64_t end) {
+    math::BreakSettings st;
+    if (in.document && in.document->settings->math) {
+        const auto &m = *in.document->settings->math;
+        st.wrap_indent = m.wrap_indent;
+        st.brk_bin = std::uint8_t(m.brk_bin), st.brk_bin_sub = std::uint8_t(m.brk_bin_sub);
+        st.wrap_right = m.wrap_right;
+    }
+    auto pos = [](float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; };
+    const float width = std::max((std::isfinite(in.width) ? in.width : 0.0f) - pos(out.props.indent_left) -
+                                     pos(out.props.indent_right),
+                                 12.0f);
+    static const scribola_doc::math::Math none;
+    auto laid = std::make_shared<const math::MathLayout>(
+        math::layout_equation(e.math ? *e.math : none, e.linear, *rc, e.display, st, b.equation_number, width));
+    Cluster c;
+    c.kind = ClusterKind::Object;
+    c.object = index;
+    c.start = start, c.end = end;
+    c.style_run = b.style_run(rc, nullptr, false);
+    c.first_glyph = c.glyph_end = std::uint32_t(b.glyphs.size());
+    const StyleRun *sr = c.style_run < b.style_runs.size() ? &b.style_runs[c.style_run] : nullptr;
+    c.width = laid->width;
+    c.ascent = std::max({laid->ascent, sr ? sr->ascent : 0.0f, 0.01f});
+    c.descent = std::max(laid->descent, sr ? sr->descent : 0.0f);
+    b.clusters.push_back(c);
+    out.equations.emplace_back(index, std::move(laid));
+    if (e.display)
+        out.display_equations.emplace_back(b.clusters.size() - 1,
+                                           std::uint8_t(e.math ? e.math->jc : scribola_doc::math::MathJc::CenterGroup));
+}
+
 } // namespace
 
 bool inline_object_clusters(Builder &b, ParaLayout &out, const ParaInput &in, const InlineObject &obj,
@@ -234,14 +270,7 @@ bool inline_object_clusters(Builder &b, ParaLayout &out, const ParaInput &in, co
         }
     }
     if (const auto *e = obj.as<InlineObject::Equation>()) {
-        // Until equations have a layout of their own, an equation shows its
-        // linear form as one unit; a display equation still ends its line.
-        std::string text = e->linear;
-        if (text.empty() && e->math) text = scribola_doc::math::to_linear(e->math->nodes);
-        b.shape_unit(text, start, end, rc);
-        if (e->display)
-            out.display_equations.emplace_back(b.clusters.size() - 1,
-                                               std::uint8_t(e->math ? e->math->jc : scribola_doc::math::MathJc::CenterGroup));
+        equation_cluster(b, out, in, *e, index, rc, start, end);
         return true;
     }
     return false;
