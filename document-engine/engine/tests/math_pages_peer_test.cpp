@@ -3,7 +3,8 @@
 // opened and saved as PDF, every equation's symbols come out in our PDF's
 // text in order, and our pages hold what LibreOffice's pages of the same file
 // hold. pandoc, LibreOffice and poppler run as black boxes; both layout
-// programs see the same few fonts, a math face among them.
+// programs see the same few fonts, a math face among them, and the fixture's
+// theme names two of them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -85,17 +86,33 @@ TEST(MathPagesPeer, PandocEquationsShowTheirSymbolsAndPageAlike) {
     use_math_fonts();
     test_peer::TempDir dir("math-pages-peer");
     font_config(dir.path());
+    // One formula a page, between paragraphs of prose, each page ended by a
+    // page break: the pages compare one by one.
     std::string md;
-    for (int round = 0; round < 3; ++round)
-        for (const auto &f : kFormulas) {
-            md += std::string(kProse) + " ";
-            md += f.display ? std::string("\n\n$$") + f.tex + "$$\n\n" : std::string("$") + f.tex + "$ " + kProse;
-            md += "\n\n";
-        }
+    for (const auto &f : kFormulas) {
+        md += std::string(kProse) + " " + kProse + "\n\n" + kProse + " ";
+        md += f.display ? std::string("\n\n$$") + f.tex + "$$\n\n" : std::string("$") + f.tex + "$ ";
+        md += std::string(kProse) + "\n\n" + kProse + "\n\n";
+        if (&f != &kFormulas[std::size(kFormulas) - 1]) md += "```{=openxml}\n<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>\n```\n\n";
+    }
     test_peer::write_file(dir.path() / "math.md", md);
     const fs::path docx = dir.path() / "math.docx";
-    ASSERT_EQ(std::system(("cd " + in_quotes(dir.path()) + " && pandoc -f markdown -t docx -o math.docx math.md").c_str()),
+    ASSERT_EQ(std::system(("cd " + in_quotes(dir.path()) + " && pandoc -f markdown -t docx -o plain.docx math.md").c_str()),
               0);
+    // pandoc's theme asks for Cambria and Calibri, which neither program has
+    // and each replaces by a face of its own choice: the fixture names the
+    // faces both see instead.
+    test_peer::write_file(dir.path() / "fonts.py",
+                          "import zipfile, sys\n"
+                          "src = zipfile.ZipFile(sys.argv[1]); out = zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED)\n"
+                          "for item in src.infolist():\n"
+                          "    data = src.read(item.filename)\n"
+                          "    if item.filename.startswith('word/theme/'):\n"
+                          "        data = data.replace(b'typeface=\"Cambria\"', b'typeface=\"Liberation Serif\"')\n"
+                          "        data = data.replace(b'typeface=\"Calibri\"', b'typeface=\"Liberation Sans\"')\n"
+                          "    out.writestr(item, data)\n"
+                          "out.close()\n");
+    ASSERT_EQ(std::system(("cd " + in_quotes(dir.path()) + " && /usr/bin/python3 fonts.py plain.docx math.docx").c_str()), 0);
 
     Session s(Document::from_text(""));
     auto opened = s.run("file.open", file_support::path_args(docx));
@@ -107,25 +124,28 @@ TEST(MathPagesPeer, PandocEquationsShowTheirSymbolsAndPageAlike) {
     // Each equation's symbols, in order, one equation after another.
     const std::string text = symbols_of(ours);
     std::size_t at = 0;
-    for (int round = 0; round < 3; ++round)
-        for (const auto &f : kFormulas) {
+    for (const auto &f : kFormulas) {
             SCOPED_TRACE(f.tex);
             const std::string want = f.symbols;
-            // The symbols follow one another, each after the one before.
-            std::size_t from = at;
-            bool found = true;
-            for (std::size_t i = 0; i < want.size();) {
-                std::size_t len = 1;
-                const unsigned char c = static_cast<unsigned char>(want[i]);
-                len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-                const auto hit = text.find(want.substr(i, len), from);
-                if (hit == std::string::npos || (i == 0 ? false : hit > from + 64)) {
-                    found = false;
-                    break;
+            // The symbols follow one another closely, from some start on.
+            auto match_at = [&](std::size_t start) -> std::size_t {
+                std::size_t from = start;
+                for (std::size_t i = 0; i < want.size();) {
+                    const unsigned char c = static_cast<unsigned char>(want[i]);
+                    const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+                    const auto hit = text.find(want.substr(i, len), from);
+                    if (hit == std::string::npos || (i > 0 && hit > from + 64)) return std::string::npos;
+                    from = hit + len;
+                    i += len;
                 }
-                from = hit + len;
-                i += len;
-            }
+                return from;
+            };
+            std::size_t from = std::string::npos;
+            const std::string head = want.substr(0, 1);
+            for (std::size_t s0 = text.find(head, at); s0 != std::string::npos && from == std::string::npos;
+                 s0 = text.find(head, s0 + 1))
+                from = match_at(s0);
+            const bool found = from != std::string::npos;
             EXPECT_TRUE(found) << "near: " << text.substr(at, 160);
             if (found) at = from;
         }

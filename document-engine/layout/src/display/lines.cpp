@@ -539,6 +539,11 @@ void text_run(PieceCtx& c, const LineGeom& g, std::uint64_t g0, std::uint64_t g1
         // either: their U+FFFC would otherwise join the glyph before them.
         if (cl.kind == ClusterKind::Ignorable)
             continue;
+        // An equation draws its own symbols.
+        if (cl.kind == ClusterKind::Object &&
+            std::any_of(c.lay.equations.begin(), c.lay.equations.end(),
+                        [&](const auto& e) { return e.first == cl.object; }))
+            continue;
         const para::InlineText* ov = (cl.kind == ClusterKind::Text || cl.kind == ClusterKind::Space)
                                          ? override_of(c.lay, k)
                                          : nullptr;
