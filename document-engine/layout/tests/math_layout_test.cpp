@@ -441,4 +441,23 @@ TEST(MathLine, EquationsStandInTheLineAndAreDrawn) {
             if (const auto *g = d.as<scribola_layout::display::Draw::Glyphs>()) t += g->text;
         EXPECT_EQ(t.find("Type an equation") != std::string::npos, boxes) << t;
     }
+    // Numbered display equations count on from paragraph to paragraph: the
+    // second paragraph's equation takes number 2, and its layout is keyed on
+    // the count before it.
+    MNode::EqArr arr;
+    arr.rows = {run("x#")};
+    scribola_doc::InlineObject::Equation numbered;
+    numbered.display = true;
+    numbered.math = of({MNode(arr)});
+    scribola_doc::Paragraph n = round_page::para(0, "");
+    ASSERT_TRUE(n.insert_object(0, scribola_doc::InlineObject(numbered), round_page::chars()));
+    ctx.equation_number = 0;
+    const auto first = cache.para(ctx, n, nullptr, {}, std::nullopt, 400);
+    EXPECT_EQ(ctx.equation_number, 1u);
+    const auto second = cache.para(ctx, n, nullptr, {}, std::nullopt, 400);
+    EXPECT_EQ(ctx.equation_number, 2u);
+    ASSERT_EQ(first->equations.size(), 1u);
+    ASSERT_EQ(second->equations.size(), 1u);
+    EXPECT_NE(text_of(first->equations[0].second->items).find("(1)"), std::string::npos);
+    EXPECT_NE(text_of(second->equations[0].second->items).find("(2)"), std::string::npos);
 }
