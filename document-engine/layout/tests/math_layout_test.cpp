@@ -328,6 +328,33 @@ TEST(MathEquation, PromptSizesAndLineBreaking) {
     EXPECT_NEAR(x_of(manual, "="), 5 + 40.0f / 18, 1e-3);
 }
 
+TEST(MathEquation, RepeatedOperatorsAtLineBreaks) {
+    // a−b=c broken after each operator, the operator repeated on the next
+    // line; the minus sign's pair follows the setting.
+    struct Case {
+        std::uint8_t sub;
+        const char *ends_first, *starts_second;
+    } cases[] = {{0, "\u2212", "\u2212"}, {1, "\u2212", "+"}, {2, "+", "\u2212"}};
+    for (const auto &c : cases) {
+        m::BreakSettings st;
+        st.brk_bin = 2, st.brk_bin_sub = c.sub;
+        const auto l = round(run("a-b=c"), true, 12, nullptr, st);
+        // Runs by line: the baselines go down by at least 12.5 a line.
+        std::vector<std::vector<std::string>> lines;
+        float y = 1;
+        for (const auto *g : runs_of(l.items)) {
+            const float gy = g->glyphs.front().y;
+            if (lines.empty() || gy < y - 1) lines.emplace_back(), y = gy;
+            lines.back().push_back(g->text);
+        }
+        ASSERT_EQ(lines.size(), 3u) << int(c.sub);
+        EXPECT_EQ(lines[0].back(), c.ends_first) << int(c.sub);
+        EXPECT_EQ(lines[1].front(), c.starts_second) << int(c.sub);
+        EXPECT_EQ(lines[1].back(), "=");
+        EXPECT_EQ(lines[2].front(), "="); // the equals sign again
+    }
+}
+
 TEST(MathStretch, VariantsAssembliesAndTheirLimits) {
     auto ctx = round_ctx();
     scribola_fonts::math::MathTable table;
