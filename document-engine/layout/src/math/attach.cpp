@@ -4,6 +4,7 @@
 #include "scribola_layout/math.hpp"
 
 #include "math/consts.hpp"
+#include "para/utf8.hpp"
 #include "scribola_fonts/math.hpp"
 
 #include <cmath>
@@ -162,19 +163,10 @@ void name_glyphs(Bx &b, char32_t c) {
     for (auto &it : b.items)
         if (auto *g = std::get_if<MItem::Glyphs>(&it.v); g && g->text.empty() && !g->glyphs.empty()) {
             std::string t;
-            if (c < 0x80) t += char(c);
-            else {
-                // UTF-8 of c
-                if (c < 0x800) t += char(0xC0 | (c >> 6)), t += char(0x80 | (c & 0x3F));
-                else if (c < 0x10000)
-                    t += char(0xE0 | (c >> 12)), t += char(0x80 | ((c >> 6) & 0x3F)), t += char(0x80 | (c & 0x3F));
-                else
-                    t += char(0xF0 | (c >> 18)), t += char(0x80 | ((c >> 12) & 0x3F)),
-                        t += char(0x80 | ((c >> 6) & 0x3F)), t += char(0x80 | (c & 0x3F));
-            }
+            para::utf8::append(t, c);
             g->text = t;
-            g->ranges.assign(g->glyphs.size(), {std::uint32_t(t.size()), std::uint32_t(t.size())});
-            g->ranges.front() = {0, std::uint32_t(t.size())};
+            // One cluster: all its glyphs show the one character.
+            g->ranges.assign(g->glyphs.size(), {0, std::uint32_t(t.size())});
             return;
         }
 }
