@@ -60,7 +60,9 @@ Bx number_array(Ctx &ctx, const MNode::EqArr &arr, std::uint32_t &counter, float
         Bx nb;
         if (splits[r]->number.empty()) {
             MRun run;
-            run.text = "(" + std::to_string(counter) + ")";
+            run.text = "(";
+            run.text += std::to_string(counter);
+            run.text += ')';
             auto parts = layout_run(ctx, run, kDisplay | kUpright, 0, ctx.path);
             std::vector<Bx> boxes;
             for (auto &[b, m] : parts) boxes.push_back(std::move(b));

@@ -207,10 +207,11 @@ Bx placeholder_box(Ctx &ctx, std::uint32_t style) {
     b.ascent = 0.7f * s, b.descent = 0.06f * s;
     const float lw = std::max(0.035f * s, 0.4f);
     const float pts[5][2] = {{u, -0.06f * s}, {t + u, -0.06f * s}, {t + u, 0.7f * s}, {u, 0.7f * s}, {u, -0.06f * s}};
-    for (int i = 0; i < 4; ++i) {
-        MItem it{MItem::Segment{pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1], lw, Rgb{96, 96, 96}, 1}, true};
-        b.items.push_back(std::move(it));
-    }
+    const Rgb grey{96, 96, 96};
+    auto side = [&](int i) {
+        return MItem{MItem::Segment{pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1], lw, grey, 1}, true};
+    };
+    b.items = {side(0), side(1), side(2), side(3)};
     Slot sl;
     sl.path = ctx.path;
     sl.x = u;
