@@ -152,7 +152,7 @@ struct NumberSplit {
 std::optional<NumberSplit> split_number_mark(const Nodes& row);
 std::optional<Bx> char_in_style_of(Ctx& ctx, const Bx& reference, char32_t c);
 
-// ---- pieces ---------------------------------------------------------------
+// ---- building blocks ------------------------------------------------------
 
 // The scale of a script level: 1, then the table's percentages (70 and 50
 // when missing or out of range).

@@ -64,8 +64,9 @@ bool right_to_left(char32_t c) {
     return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
 }
 
-// The shaper's glyphs of a piece in logical order (clusters ascending).
-std::vector<para::ShapedGlyph> shape_piece(const Face &face, std::string_view text,
+// The shaper's glyphs of a stretch of one direction in logical order
+// (clusters ascending).
+std::vector<para::ShapedGlyph> shape_stretch(const Face &face, std::string_view text,
                                            const std::vector<para::Feature> &feats, bool rtl) {
     auto g = para::shape_run(face, text, feats, nullptr, 0, rtl);
     if (rtl) {
@@ -116,13 +117,13 @@ Bx shape_math_text(const Face &math_face, const TableRef &table, const Face &fac
     }
     std::vector<para::ShapedGlyph> shaped;
     if (!any_rtl) {
-        shaped = shape_piece(face, text, feats, false);
+        shaped = shape_stretch(face, text, feats, false);
     } else {
         for (const auto &r : scribola_fonts::direction_runs(text)) {
             if (r.end > text.size() || r.start >= r.end || !para::utf8::is_boundary(text, r.start) ||
                 !para::utf8::is_boundary(text, r.end))
                 continue;
-            auto g = shape_piece(face, text.substr(r.start, r.end - r.start), feats, r.rtl);
+            auto g = shape_stretch(face, text.substr(r.start, r.end - r.start), feats, r.rtl);
             for (auto &x : g) x.cluster += r.start;
             shaped.insert(shaped.end(), g.begin(), g.end());
         }
