@@ -5,12 +5,13 @@
 // at-least heights, vertical text and positioned placement; header and footer
 // stories (first, even, default), footnotes long enough to split and
 // endnotes, floating pictures of every wrap, text boxes in chains (self links
-// and loops included), continuous sections with columns and the outline
-// view. Nothing may crash
+// and loops included), inline and display equations of every node kind,
+// continuous sections with columns and the outline view. Nothing may crash
 // or hang, every document gives a page, and every body paragraph's lines are
 // placed once, in order (a table's header rows repeat, so its cells' lines
 // are only checked to be valid stretches).
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/math.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/section.hpp"
 #include "scribola_doc/table.hpp"
@@ -83,6 +84,102 @@ scribola_doc::InlineObject floating(Reader &r) {
     im.w = r.num(), im.h = r.num();
     im.float_ = fl;
     return scribola_doc::InlineObject(im);
+}
+
+// An equation tree of every node kind, nested as deep as the input says
+// (beyond the layout's own depth limit too), with runs of operators,
+// letters, alignment marks, number marks and spaces.
+scribola_doc::math::Nodes equation(Reader &r, int depth) {
+    using scribola_doc::math::MNode;
+    scribola_doc::math::Nodes out;
+    for (int n = r.byte() % 4; n > 0 && r.n > 0; --n) {
+        const std::uint8_t k = r.byte();
+        auto kid = [&] { return depth < 80 ? equation(r, depth + 1) : scribola_doc::math::Nodes{}; };
+        switch (k % 17) {
+        case 0: {
+            MNode::Frac f;
+            f.kind = scribola_doc::math::FracKind(r.byte() % 4);
+            f.num = kid(), f.den = kid();
+            out.push_back(MNode(std::move(f)));
+            break;
+        }
+        case 1: {
+            MNode::Script sc;
+            sc.kind = scribola_doc::math::ScriptKind(r.byte() % 4);
+            sc.base = kid(), sc.sub = kid(), sc.sup = kid();
+            out.push_back(MNode(std::move(sc)));
+            break;
+        }
+        case 2: {
+            MNode::Rad rd;
+            rd.deg_hide = k & 32;
+            rd.deg = kid(), rd.e = kid();
+            out.push_back(MNode(std::move(rd)));
+            break;
+        }
+        case 3: {
+            MNode::Nary na;
+            static constexpr char32_t ops[] = {U'\u2211', U'\u222B', U'\u220F', U'x', U'\u2A0C'};
+            na.chr = ops[r.byte() % 5];
+            if (k & 32) na.lim_loc = scribola_doc::math::LimLoc(r.byte() % 2);
+            na.grow = k & 64, na.sub_hide = k & 128;
+            na.sub = kid(), na.sup = kid(), na.e = kid();
+            out.push_back(MNode(std::move(na)));
+            break;
+        }
+        case 4: {
+            MNode::Delim dl;
+            if (k & 32) dl.beg = U'(';
+            if (k & 64) dl.end = U']';
+            if (k & 128) dl.sep = U'|';
+            dl.grow = r.byte() & 1, dl.shp_match = r.byte() & 1;
+            for (int e = r.byte() % 4; e > 0; --e) dl.elems.push_back(kid());
+            out.push_back(MNode(std::move(dl)));
+            break;
+        }
+        case 5: out.push_back(MNode(MNode::Func{kid(), kid()})); break;
+        case 6: out.push_back(MNode(MNode::Lim{bool(k & 32), kid(), kid()})); break;
+        case 7: out.push_back(MNode(MNode::Acc{k & 32 ? U'\u0305' : U'\u20D7', kid()})); break;
+        case 8: out.push_back(MNode(MNode::Bar{bool(k & 32), kid()})); break;
+        case 9: {
+            MNode::BorderBox bb;
+            for (int i = 0; i < 4; ++i) bb.hide[i] = r.byte() & 1, bb.strike[i] = r.byte() & 1;
+            bb.e = kid();
+            out.push_back(MNode(std::move(bb)));
+            break;
+        }
+        case 10: out.push_back(MNode(MNode::Boxed{kid()})); break;
+        case 11: out.push_back(MNode(MNode::GroupChr{U'\u23DF', bool(k & 32), kid()})); break;
+        case 12: {
+            MNode::EqArr ea;
+            for (int i = r.byte() % 5; i > 0; --i) ea.rows.push_back(kid());
+            out.push_back(MNode(std::move(ea)));
+            break;
+        }
+        case 13: {
+            MNode::Matrix mx;
+            const int rows = r.byte() % 4, cols = r.byte() % 80;
+            for (int i = 0; i < rows; ++i) {
+                mx.rows.emplace_back();
+                for (int j = 0; j < cols; ++j) mx.rows.back().push_back(j < 3 ? kid() : scribola_doc::math::Nodes{});
+            }
+            mx.col_jc.push_back(scribola_doc::math::ColJc(r.byte() % 3));
+            out.push_back(MNode(std::move(mx)));
+            break;
+        }
+        case 14: out.push_back(MNode(MNode::Phant{bool(k & 32), bool(k & 64), bool(k & 128), bool(r.byte() & 1), kid()})); break;
+        default: {
+            static constexpr const char *texts[] = {"a+b", "x-y=z", "&=", "#", "1#(2)", " ", "(", "\u2212", "\u03B1\u0393"};
+            scribola_doc::math::MRun run;
+            run.text = texts[r.byte() % 9];
+            run.lit = k & 32;
+            if (k & 64) run.brk = r.byte() % 4;
+            if (k & 128) run.sty = scribola_doc::math::MathSty(r.byte() % 4);
+            out.push_back(MNode::run(std::move(run)));
+        }
+        }
+    }
+    return out;
 }
 
 scribola_doc::Paragraph cell_para(Reader &r, const scribola_doc::props::CharProps &c) {
@@ -217,6 +314,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                          std::uint32_t(r.byte() % 12), {}}),
                                   c);
         if (extra & 8) p.props.outline_level = std::uint8_t(r.byte() % 10);
+        if (extra & 16) {
+            scribola_doc::InlineObject::Equation eq;
+            eq.display = extra & 32;
+            scribola_doc::math::Math m;
+            m.nodes = equation(r, 0);
+            eq.math = std::move(m);
+            if (extra & 64) eq.linear = "a/b+x^2#(3)";
+            (void)p.insert_object(0, scribola_doc::InlineObject(std::move(eq)), c);
+        }
         doc.body.push_back(scribola_doc::BlockRef(scribola_doc::Block(std::move(p))));
     }
     scribola_layout::LayoutCache cache;

@@ -147,6 +147,7 @@ std::unique_ptr<Ahead> lay_out_ahead(PassCtx &pass, LayoutCache &cache) {
             if (cache.traits(doc, *p).numbered) label = next_list_label(doc, counters, *p);
             if (!width || !markers_only(*p)) continue;
             Ahead::Job job;
+            const std::uint32_t eq_before = ctx.equation_number;
             job.key = Key::of_para(ctx, *p, nullptr, {}, label, {}, *width);
             job.hash = KeyHash{}(job.key);
             const bool known = cache.paras.find(HashedKey{&job.key, job.hash}) != cache.paras.end();
@@ -161,7 +162,7 @@ std::unique_ptr<Ahead> lay_out_ahead(PassCtx &pass, LayoutCache &cache) {
             }
             if (known) continue;
             job.p = p;
-            job.in = para_input(ctx, job.key, nullptr, {}, label, {}, *width, ctx.equation_number);
+            job.in = para_input(ctx, job.key, nullptr, {}, label, {}, *width, eq_before);
             job.in.fields = nullptr; // the pass's context stays the pass's
             if (index.emplace(p, jobs.size()).second) jobs.push_back(std::move(job));
         }

@@ -1,10 +1,12 @@
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/contour.hpp"
 #include "scribola_layout/fields.hpp"
+#include "scribola_layout/math.hpp"
 #include "scribola_layout/styleref.hpp"
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
+#include "scribola_doc/math_linear.hpp"
 
 #include <array>
 #include <atomic>
@@ -182,8 +184,17 @@ Key Key::of_para(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p,
         for (auto [i, v] : heights) h.u64(i), h.f32(v);
         k.boxes = h.done();
     }
-    // Equations take their numbers here once equation layout counts them.
-    k.equation_base = 0;
+    // The paragraph's numbered display equations take their numbers from the
+    // running count; a paragraph that takes none keys on 0.
+    std::uint64_t numbers = 0;
+    for (const auto &o : p.objects)
+        if (const auto *e = o.as<InlineObject::Equation>(); e && e->display) {
+            if (e->math && !e->math->nodes.empty()) numbers += math::auto_numbers(e->math->nodes, true);
+            else if (!(e->math && e->math->linear) && e->linear.find('#') != std::string::npos)
+                numbers += math::auto_numbers(scribola_doc::math_linear::parse(e->linear), true);
+        }
+    k.equation_base = numbers ? ctx.equation_number : 0;
+    ctx.equation_number = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(ctx.equation_number) + numbers, 0xFFFFFFFFu));
     k.read_param = ctx.view.read_param;
     if (ctx.view.line_spacing_mode == 3 && ctx.view.line_spacing) k.line_spacing = bits(*ctx.view.line_spacing);
     if (ctx.grid.present) {

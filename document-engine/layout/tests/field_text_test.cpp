@@ -150,11 +150,14 @@ TEST(FieldText, FieldsChecksAndMarksOnTheLine) {
     EXPECT_NEAR(frame.line_width, 0.6f, 1e-6f);
     EXPECT_EQ(frame.shape, 2);
     EXPECT_NEAR(circled->style_runs[circled->clusters[ck].style_run].props->size, 6.2f, 1e-5f);
-    // An equation shows its linear form as one unit; a display one ends its line.
+    // An equation is laid out built up (narrower than its linear form's
+    // seven characters) as one unit; a display one ends its line.
     InlineObject::Equation eq;
     eq.linear = "a/2+x^2";
     const auto inline_eq = lay(with_object(InlineObject(eq)));
-    EXPECT_FLOAT_EQ(object_cluster(*inline_eq).width, 35);
+    EXPECT_GT(object_cluster(*inline_eq).width, 0);
+    EXPECT_LT(object_cluster(*inline_eq).width, 35);
+    EXPECT_EQ(inline_eq->equations.size(), 1u);
     EXPECT_TRUE(inline_eq->display_equations.empty());
     eq.display = true;
     const auto display = lay(with_object(InlineObject(eq), "ab"));

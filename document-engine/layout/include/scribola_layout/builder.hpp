@@ -30,6 +30,8 @@ public:
     std::vector<std::uint8_t> levels;
     std::vector<InlineText> inline_texts;
     const ParaInput* input = nullptr;
+    // The running equation number, from the input's equation context on.
+    std::uint32_t equation_number = 0;
 
     // Shapes `text`, whose first byte lies at paragraph offset `offset`, and
     // appends its glyphs, clusters and style runs. Empty text appends nothing.

@@ -1,7 +1,8 @@
 // The display list of one paragraph piece: per line its comment shading,
 // backgrounds and character borders, list label and hyphen, glyph runs with
 // their underlines, strikes and revision marks, proofing squiggles, tab
-// leaders, inline objects, enclosures, ruby text and formatting marks.
+// leaders, inline objects and equations, enclosures, ruby text and
+// formatting marks.
 #include "scribola_layout/display.hpp"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <unicode/uchar.h>
 
 #include "para/casing.hpp"
+#include "math/draw.hpp"
 #include "para/utf8.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
@@ -537,6 +539,11 @@ void text_run(PieceCtx& c, const LineGeom& g, std::uint64_t g0, std::uint64_t g1
         // either: their U+FFFC would otherwise join the glyph before them.
         if (cl.kind == ClusterKind::Ignorable)
             continue;
+        // An equation draws its own symbols.
+        if (cl.kind == ClusterKind::Object &&
+            std::any_of(c.lay.equations.begin(), c.lay.equations.end(),
+                        [&](const auto& e) { return e.first == cl.object; }))
+            continue;
         const para::InlineText* ov = (cl.kind == ClusterKind::Text || cl.kind == ClusterKind::Space)
                                          ? override_of(c.lay, k)
                                          : nullptr;
@@ -712,7 +719,12 @@ void inline_objects(PieceCtx& c, const LineGeom& g) {
                 check_box(cb, *checked, col, c.out, c.alpha);
             }
         }
-        // Equations wait for the equation layout service and draw nothing yet.
+        if (obj.is<IO::Equation>())
+            for (const auto& [idx, m] : c.lay.equations)
+                if (idx == cl.object && m) {
+                    equation_items(m->items, c.opt.equation_boxes, c.out, x, b, c.alpha);
+                    break;
+                }
     }
 }
 

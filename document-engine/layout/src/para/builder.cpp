@@ -98,7 +98,8 @@ struct SegKey {
 
 } // namespace
 
-Builder::Builder(const ParaInput& in, std::vector<uint8_t> lv) : levels(std::move(lv)), input(&in) {}
+Builder::Builder(const ParaInput& in, std::vector<uint8_t> lv)
+    : levels(std::move(lv)), input(&in), equation_number(in.equation_context) {}
 
 std::string substitute_family(const std::vector<std::string>& names, std::string_view name) {
     bool listed = std::any_of(names.begin(), names.end(), [&](const std::string& n) {

@@ -2,14 +2,15 @@
 // lines: a field's result (or its code) as one unbreakable unit, a legacy
 // check box as a box of the text's height, a drop-down's chosen entry, an
 // overstrike's pieces on one spot, a note reference's mark raised above the
-// line, and an equation's linear form.
+// line, an equation laid out as one box, ruby text over its base and
+// positional tabs.
 #include "para/inline_objects.hpp"
 
 #include "scribola_layout/fields.hpp"
+#include "scribola_layout/math.hpp"
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/enclosure.hpp"
-#include "scribola_doc/linear_format.hpp"
 
 #include <algorithm>
 #include <array>
@@ -198,6 +199,112 @@ void note_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const Inline
     out.note_refs.emplace_back(b.clusters.size() - 1, n.id);
 }
 
+// An equation laid out by the math layout, standing in its line as one
+// cluster; a display equation also ends its line.
+void equation_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const InlineObject::Equation &e,
+                      std::uint64_t index, const std::shared_ptr<const ResolvedChar> &rc, std::uint64_t start,
+                      std::uint64_t end) {
+    math::BreakSettings st;
+    if (in.document && in.document->settings->math) {
+        const auto &m = *in.document->settings->math;
+        st.wrap_indent = m.wrap_indent;
+        st.brk_bin = std::uint8_t(m.brk_bin), st.brk_bin_sub = std::uint8_t(m.brk_bin_sub);
+        st.wrap_right = m.wrap_right;
+    }
+    auto pos = [](float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; };
+    const float width = std::max((std::isfinite(in.width) ? in.width : 0.0f) - pos(out.props.indent_left) -
+                                     pos(out.props.indent_right),
+                                 12.0f);
+    static const scribola_doc::math::Math none;
+    auto laid = std::make_shared<const math::MathLayout>(
+        math::layout_equation(e.math ? *e.math : none, e.linear, *rc, e.display, st, b.equation_number, width));
+    Cluster c;
+    c.kind = ClusterKind::Object;
+    c.object = index;
+    c.start = start, c.end = end;
+    c.style_run = b.style_run(rc, nullptr, false);
+    c.first_glyph = c.glyph_end = std::uint32_t(b.glyphs.size());
+    const StyleRun *sr = c.style_run < b.style_runs.size() ? &b.style_runs[c.style_run] : nullptr;
+    c.width = laid->width;
+    c.ascent = std::max({laid->ascent, sr ? sr->ascent : 0.0f, 0.01f});
+    c.descent = std::max(laid->descent, sr ? sr->descent : 0.0f);
+    b.clusters.push_back(c);
+    out.equations.emplace_back(index, std::move(laid));
+    if (e.display)
+        out.display_equations.emplace_back(b.clusters.size() - 1,
+                                           std::uint8_t(e.math ? e.math->jc : scribola_doc::math::MathJc::CenterGroup));
+}
+
+// Ruby: the base text as one unit, the ruby text shaped small above it and
+// aligned over the wider of the two.
+void ruby_cluster(Builder &b, ParaLayout &out, const InlineObject::Ruby &ruby,
+                  const std::shared_ptr<const ResolvedChar> &rc, std::uint64_t start, std::uint64_t end) {
+    const float run_size = std::isfinite(rc->size) ? rc->size : 11.0f;
+    const float size = std::isfinite(ruby.size) && ruby.size > 0 ? std::clamp(ruby.size, 1.0f, 1584.0f) : run_size / 2;
+    const float raise = std::isfinite(ruby.raise) && ruby.raise > 0 ? std::clamp(ruby.raise, 0.0f, 1584.0f) : run_size;
+    b.shape_unit(ruby.base, start, end, rc);
+    const std::size_t base = b.clusters.size() - 1;
+    auto small = std::make_shared<ResolvedChar>(*rc);
+    if (ruby.props) {
+        const auto &own = *ruby.props;
+        if (own.font) small->font = *own.font;
+        if (own.color) small->color = *own.color;
+        if (own.bold) small->bold = *own.bold;
+        if (own.italic) small->italic = *own.italic;
+    }
+    small->size = small->size_cs = size;
+    small->position = 0;
+    small->vert_align = scribola_doc::props::VertAlign::Baseline;
+    const std::size_t c0 = b.clusters.size(), g0 = b.glyphs.size();
+    b.shape_with(ruby.ruby, 0, small, LevelSource::None);
+    std::vector<Cluster> rcl(b.clusters.begin() + std::ptrdiff_t(c0), b.clusters.end());
+    std::vector<Glyph> rgl(b.glyphs.begin() + std::ptrdiff_t(g0), b.glyphs.end());
+    b.clusters.resize(c0);
+    b.glyphs.resize(g0);
+    float T = 0;
+    for (const auto &c : rcl) T += std::isfinite(c.width) ? c.width : 0.0f;
+    Cluster &bc = b.clusters[base];
+    const float B = bc.width, M = std::max(B, T);
+    const std::size_t n = std::max<std::size_t>(rcl.size(), 1);
+    using scribola_doc::para::RubyAlign;
+    float first = (M - T) * 0.5f, gap = 0;
+    switch (ruby.align) {
+    case RubyAlign::Left: first = 0; break;
+    case RubyAlign::Right:
+    case RubyAlign::RightVertical: first = M - T; break;
+    case RubyAlign::DistributeLetter:
+        if (rcl.size() >= 2) first = 0, gap = (M - T) / float(rcl.size() - 1);
+        break;
+    case RubyAlign::DistributeSpace:
+        gap = (M - T) / float(n), first = gap / 2;
+        break;
+    default: break;
+    }
+    RubyLayout r;
+    r.text = ruby.ruby;
+    r.base = base;
+    r.raise = raise;
+    float pen = first;
+    float ascent = 0;
+    for (const auto &c : rcl) {
+        for (std::uint32_t g = c.first_glyph; g < c.glyph_end && g >= g0 && g - g0 < rgl.size(); ++g) {
+            Glyph q = rgl[g - g0];
+            q.x += pen;
+            r.glyphs.emplace_back(c.style_run, q);
+            r.ranges.emplace_back(c.start, c.end);
+        }
+        if (c.style_run < b.style_runs.size()) ascent = std::max(ascent, b.style_runs[c.style_run].ascent);
+        pen += (std::isfinite(c.width) ? c.width : 0.0f) + gap;
+    }
+    const float shift = ruby.align == RubyAlign::Left ? 0.0f
+                        : ruby.align == RubyAlign::Right || ruby.align == RubyAlign::RightVertical ? M - B
+                                                                                                    : (M - B) * 0.5f;
+    for (std::uint32_t g = bc.first_glyph; g < bc.glyph_end && g < b.glyphs.size(); ++g) b.glyphs[g].x += shift;
+    bc.width = M;
+    bc.ascent = ascent + raise;
+    out.rubies.push_back(std::move(r));
+}
+
 } // namespace
 
 bool inline_object_clusters(Builder &b, ParaLayout &out, const ParaInput &in, const InlineObject &obj,
@@ -234,14 +341,25 @@ bool inline_object_clusters(Builder &b, ParaLayout &out, const ParaInput &in, co
         }
     }
     if (const auto *e = obj.as<InlineObject::Equation>()) {
-        // Until equations have a layout of their own, an equation shows its
-        // linear form as one unit; a display equation still ends its line.
-        std::string text = e->linear;
-        if (text.empty() && e->math) text = scribola_doc::math::to_linear(e->math->nodes);
-        b.shape_unit(text, start, end, rc);
-        if (e->display)
-            out.display_equations.emplace_back(b.clusters.size() - 1,
-                                               std::uint8_t(e->math ? e->math->jc : scribola_doc::math::MathJc::CenterGroup));
+        equation_cluster(b, out, in, *e, index, rc, start, end);
+        return true;
+    }
+    if (const auto *r = obj.as<InlineObject::Ruby>()) {
+        ruby_cluster(b, out, *r, rc, start, end);
+        return true;
+    }
+    if (const auto *t = obj.as<InlineObject::PositionalTab>()) {
+        // A tab to a place of its own: the margin's or indent's start, centre
+        // or end; line filling finds its stop.
+        Cluster c;
+        c.kind = ClusterKind::Tab;
+        c.object = index;
+        c.start = start, c.end = end;
+        c.style_run = b.style_run(rc, nullptr, false);
+        c.first_glyph = c.glyph_end = std::uint32_t(b.glyphs.size());
+        b.clusters.push_back(c);
+        out.positional_tabs.push_back(PositionalTab{b.clusters.size() - 1, std::uint8_t(t->relative_to),
+                                                    std::uint8_t(t->align), std::uint8_t(t->leader)});
         return true;
     }
     return false;
