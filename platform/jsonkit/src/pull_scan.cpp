@@ -12,7 +12,7 @@ using namespace internal;
 
 Reader::Reader(std::string_view text, ParseOptions options)
     : begin_(text.data()), end_(text.data() + text.size()), size_(text.size()),
-      remaining_depth_(options.max_depth) {}
+      remaining_depth_(options.max_depth), drop_nul_(options.drop_nul) {}
 
 void Reader::position(std::size_t offset, std::size_t& line, std::size_t& column) const {
     std::size_t line_start = 0;
@@ -112,10 +112,17 @@ bool parse_escape(Reader& r, std::string& out) {
     if (n >= 0xDC00 && n <= 0xDFFF)
         return r.fail(msg::lone_surrogate);
     if (n < 0xD800 || n > 0xDBFF) {
-        core_base::text::utf8_append(out, n);
+        if (n != 0 || !r.drop_nul())
+            core_base::text::utf8_append(out, n);
         return true;
     }
-    // A leading surrogate must be followed by an escaped trailing one.
+    // A leading surrogate must be followed by an escaped trailing one; NUL
+    // escapes between them go when they are dropped.
+    if (r.drop_nul()) {
+        const std::string_view text = r.text();
+        while (text.substr(r.offset(), 6) == "\\u0000")
+            r.advance_to(r.offset() + 6);
+    }
     for (char want : {'\\', 'u'}) {
         int next = r.peek();
         if (next < 0)
@@ -176,7 +183,8 @@ bool parse_escape(Reader& r, std::string& out) {
                 if ((h0 | h1 | h2 | h3) >= 0) {
                     const auto n = static_cast<char32_t>((h0 << 12) | (h1 << 8) | (h2 << 4) | h3);
                     if (n < 0xD800 || n > 0xDFFF) {
-                        core_base::text::utf8_append(scratch, n);
+                        if (n != 0 || !r.drop_nul())
+                            core_base::text::utf8_append(scratch, n);
                         start = i = i + 6;
                         continue;
                     }
