@@ -143,11 +143,11 @@ bool parse_escape(Reader& r, std::string& out) {
 } // namespace
 
 [[gnu::noinline]] bool internal::parse_str_rest(Reader& r, std::string_view& out, std::size_t start,
-                                                std::size_t i, unsigned char high) {
+                                                std::size_t i, unsigned char high,
+                                                std::string& scratch) {
     std::string_view text = r.text();
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     bool copied = false;
-    std::string& scratch = r.scratch();
     for (bool scanned = true;; scanned = false) {
         if (!scanned)
             i = scan_plain(bytes, i, text.size(), high);
@@ -496,11 +496,33 @@ bool detail::read_str_full(Reader& r, std::string_view& out, std::string_view ex
     return parse_str(r, out);
 }
 
+// A string with escapes is decoded straight into `out`, not copied there
+// from the scratch space.
 bool read_string(Reader& r, std::string& out) {
+    if (r.failed() || r.skip_ws() != '"') {
+        std::string_view s;
+        if (!detail::read_str_full(r, s, "a string"))
+            return false;
+        out.assign(s);
+        return true;
+    }
+    r.bump();
+    const std::string_view text = r.text();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t start = r.offset();
+    unsigned char high = 0;
+    const std::size_t i = scan_plain(bytes, start, text.size(), high);
     std::string_view s;
-    if (!read_str(r, s))
+    if (i < text.size() && bytes[i] == '"') {
+        s = text.substr(start, i - start);
+        r.advance_to(i + 1);
+        if (high && !valid_utf8(s))
+            return r.fail(msg::invalid_code_point);
+    } else if (!parse_str_rest(r, s, start, i, high, out)) {
         return false;
-    out.assign(s);
+    }
+    if (s.data() != out.data())
+        out.assign(s);
     return true;
 }
 
