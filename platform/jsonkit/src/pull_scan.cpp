@@ -157,8 +157,22 @@ public:
                 return;
             }
         }
-        std::memcpy(local_ + used_, p, n);
+        char* o = local_ + used_;
         used_ += n;
+        // The short runs between escapes are copied without a library call,
+        // by two loads that may overlap.
+        if (n >= 8 && n <= 16) {
+            std::memcpy(o, p, 8);
+            std::memcpy(o + n - 8, p + n - 8, 8);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(o, p, 4);
+            std::memcpy(o + n - 4, p + n - 4, 4);
+        } else if (n < 4) {
+            for (std::size_t k = 0; k < n; ++k)
+                o[k] = p[k];
+        } else {
+            std::memcpy(o, p, n);
+        }
     }
     void add(char c) {
         if (used_ == kRoom)
