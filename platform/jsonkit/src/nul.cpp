@@ -61,8 +61,9 @@ bool drop_nul_escapes(std::string_view text, std::string& out) {
 }
 
 core_base::Result<Value, Error> parse_without_nul(std::string_view text) {
-    std::string kept;
-    return parse(drop_nul_escapes(text, kept) ? std::string_view(kept) : text);
+    ParseOptions options;
+    options.drop_nul = true;
+    return parse(text, options);
 }
 
 } // namespace jsonkit

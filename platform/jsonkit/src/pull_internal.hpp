@@ -32,7 +32,7 @@ inline constexpr StringStops kStops;
 // The offset of the first byte at or after `i` that ends the plain run of a
 // string (or `n`), noting in `high` whether the run holds a byte above 0x7F.
 // Sixteen bytes are looked at per step where the processor allows it.
-inline std::size_t scan_plain(const unsigned char* p, std::size_t i, std::size_t n,
+[[gnu::always_inline]] inline std::size_t scan_plain(const unsigned char* p, std::size_t i, std::size_t n,
                               unsigned char& high) {
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"');
@@ -86,7 +86,7 @@ inline bool is_digit(int c) {
 // two-byte sequences, most of the text met, are taken here; from the first
 // other byte on, the rest goes to core_base::text::utf8_valid, with which
 // this agrees on every input.
-inline bool valid_utf8(std::string_view s) {
+[[gnu::always_inline]] inline bool valid_utf8(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* end = p + s.size();
     while (p < end) {
@@ -130,9 +130,10 @@ inline bool parse_ident(Reader& r, const char* rest) {
 
 // The rest of a string after its opening quote in the general case: a string
 // with escapes, or one that fails. `i` is where the plain run from `start`
-// stopped, `high` what it saw. The result views the reader's scratch space.
+// stopped, `high` what it saw. An escaped string is decoded into `buf` and
+// the result views it.
 bool parse_str_rest(Reader& r, std::string_view& out, std::size_t start, std::size_t i,
-                    unsigned char high);
+                    unsigned char high, std::string& buf);
 
 // The rest of a string after its opening quote. The common case, a string
 // without escapes, is a view of the text; one with escapes views the
@@ -150,7 +151,7 @@ inline bool parse_str(Reader& r, std::string_view& out) {
             return r.fail(msg::invalid_code_point);
         return true;
     }
-    return parse_str_rest(r, out, start, i, high);
+    return parse_str_rest(r, out, start, i, high, r.scratch());
 }
 
 // A string skipped unread: escapes are checked for their form only.

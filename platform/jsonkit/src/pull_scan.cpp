@@ -12,7 +12,7 @@ using namespace internal;
 
 Reader::Reader(std::string_view text, ParseOptions options)
     : begin_(text.data()), end_(text.data() + text.size()), size_(text.size()),
-      remaining_depth_(options.max_depth) {}
+      remaining_depth_(options.max_depth), drop_nul_(options.drop_nul) {}
 
 void Reader::position(std::size_t offset, std::size_t& line, std::size_t& column) const {
     std::size_t line_start = 0;
@@ -112,10 +112,17 @@ bool parse_escape(Reader& r, std::string& out) {
     if (n >= 0xDC00 && n <= 0xDFFF)
         return r.fail(msg::lone_surrogate);
     if (n < 0xD800 || n > 0xDBFF) {
-        core_base::text::utf8_append(out, n);
+        if (n != 0 || !r.drop_nul())
+            core_base::text::utf8_append(out, n);
         return true;
     }
-    // A leading surrogate must be followed by an escaped trailing one.
+    // A leading surrogate must be followed by an escaped trailing one; NUL
+    // escapes between them go when they are dropped.
+    if (r.drop_nul()) {
+        const std::string_view text = r.text();
+        while (text.substr(r.offset(), 6) == "\\u0000")
+            r.advance_to(r.offset() + 6);
+    }
     for (char want : {'\\', 'u'}) {
         int next = r.peek();
         if (next < 0)
@@ -135,68 +142,143 @@ bool parse_escape(Reader& r, std::string& out) {
 
 } // namespace
 
+namespace {
+
+// The decoded bytes of a string with escapes, gathered on the stack and
+// handed to the string in few appends: a short text, the most met, in one.
+class Decoded {
+public:
+    explicit Decoded(std::string& buf) : buf_(buf) { buf_.clear(); }
+    void add(const char* p, std::size_t n) {
+        if (n > kRoom - used_) {
+            flush();
+            if (n > kRoom) {
+                buf_.append(p, n);
+                return;
+            }
+        }
+        char* o = local_ + used_;
+        used_ += n;
+        // The short runs between escapes are copied without a library call,
+        // by two loads that may overlap.
+        if (n >= 8 && n <= 16) {
+            std::memcpy(o, p, 8);
+            std::memcpy(o + n - 8, p + n - 8, 8);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(o, p, 4);
+            std::memcpy(o + n - 4, p + n - 4, 4);
+        } else if (n < 4) {
+            for (std::size_t k = 0; k < n; ++k)
+                o[k] = p[k];
+        } else {
+            std::memcpy(o, p, n);
+        }
+    }
+    void add(char c) {
+        if (used_ == kRoom)
+            flush();
+        local_[used_++] = c;
+    }
+    // A code point below the surrogates or above them, as UTF-8.
+    void add_code(char32_t n) {
+        if (kRoom - used_ < 3)
+            flush();
+        char* o = local_ + used_;
+        if (n < 0x80) {
+            o[0] = static_cast<char>(n);
+            used_ += 1;
+        } else if (n < 0x800) {
+            o[0] = static_cast<char>(0xC0 | (n >> 6));
+            o[1] = static_cast<char>(0x80 | (n & 0x3F));
+            used_ += 2;
+        } else {
+            o[0] = static_cast<char>(0xE0 | (n >> 12));
+            o[1] = static_cast<char>(0x80 | ((n >> 6) & 0x3F));
+            o[2] = static_cast<char>(0x80 | (n & 0x3F));
+            used_ += 3;
+        }
+    }
+    // Everything gathered is in the string.
+    std::string& flush() {
+        buf_.append(local_, used_);
+        used_ = 0;
+        return buf_;
+    }
+
+private:
+    static constexpr std::size_t kRoom = 256;
+    std::string& buf_;
+    std::size_t used_ = 0;
+    char local_[kRoom];
+};
+
+} // namespace
+
 [[gnu::noinline]] bool internal::parse_str_rest(Reader& r, std::string_view& out, std::size_t start,
-                                                std::size_t i, unsigned char high) {
+                                                std::size_t i, unsigned char high,
+                                                std::string& buf) {
     std::string_view text = r.text();
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    bool copied = false;
-    std::string& scratch = r.scratch();
-    for (bool scanned = true;; scanned = false) {
-        if (!scanned)
-            i = scan_plain(bytes, i, text.size(), high);
+    r.advance_to(i);
+    if (i == text.size())
+        return r.fail(msg::eof_string);
+    if (bytes[i] != '\\') {
+        r.bump();
+        return r.fail(msg::control_character);
+    }
+    // From the first escape on, the string is decoded into `buf`.
+    Decoded d(buf);
+    const bool drop_nul = r.drop_nul();
+    for (;;) {
+        // bytes[i] is a backslash; what comes before it from `start` is plain.
+        d.add(text.data() + start, i - start);
+        // The common escapes are decoded here; the rest, and every
+        // malformed one, by parse_escape.
+        if (text.size() - i >= 6 && bytes[i + 1] == 'u') {
+            const int h0 = core_base::text::hex_value(bytes[i + 2]),
+                      h1 = core_base::text::hex_value(bytes[i + 3]),
+                      h2 = core_base::text::hex_value(bytes[i + 4]),
+                      h3 = core_base::text::hex_value(bytes[i + 5]);
+            const auto n = static_cast<char32_t>((h0 << 12) | (h1 << 8) | (h2 << 4) | h3);
+            if ((h0 | h1 | h2 | h3) >= 0 && (n < 0xD800 || n > 0xDFFF)) {
+                if (n != 0 || !drop_nul)
+                    d.add_code(n);
+                start = i = i + 6;
+            } else {
+                r.advance_to(i + 1);
+                if (!parse_escape(r, d.flush()))
+                    return false;
+                start = i = r.offset();
+            }
+        } else {
+            const char plain = text.size() - i >= 2 ? kSimpleEscape.decoded[bytes[i + 1]] : 0;
+            if (plain) {
+                d.add(plain);
+                start = i = i + 2;
+            } else {
+                r.advance_to(i + 1);
+                if (!parse_escape(r, d.flush()))
+                    return false;
+                start = i = r.offset();
+            }
+        }
+        i = scan_plain(bytes, i, text.size(), high);
         r.advance_to(i);
         if (i == text.size())
             return r.fail(msg::eof_string);
-        unsigned char c = bytes[i];
+        const unsigned char c = bytes[i];
         if (c == '"') {
-            if (copied) {
-                scratch.append(text.data() + start, i - start);
-                out = scratch;
-            } else {
-                out = text.substr(start, i - start);
-            }
+            d.add(text.data() + start, i - start);
+            out = d.flush();
             r.bump();
             if ((high & 0x80) && !valid_utf8(out))
                 return r.fail(msg::invalid_code_point);
             return true;
         }
-        if (c == '\\') {
-            if (!copied) {
-                scratch.clear();
-                copied = true;
-            }
-            scratch.append(text.data() + start, i - start);
-            // The common escapes are decoded here; the rest, and every
-            // malformed one, by parse_escape.
-            if (text.size() - i >= 6 && bytes[i + 1] == 'u') {
-                const int h0 = core_base::text::hex_value(bytes[i + 2]),
-                          h1 = core_base::text::hex_value(bytes[i + 3]),
-                          h2 = core_base::text::hex_value(bytes[i + 4]),
-                          h3 = core_base::text::hex_value(bytes[i + 5]);
-                if ((h0 | h1 | h2 | h3) >= 0) {
-                    const auto n = static_cast<char32_t>((h0 << 12) | (h1 << 8) | (h2 << 4) | h3);
-                    if (n < 0xD800 || n > 0xDFFF) {
-                        core_base::text::utf8_append(scratch, n);
-                        start = i = i + 6;
-                        continue;
-                    }
-                }
-            } else if (text.size() - i >= 2) {
-                const char plain = kSimpleEscape.decoded[bytes[i + 1]];
-                if (plain) {
-                    scratch.push_back(plain);
-                    start = i = i + 2;
-                    continue;
-                }
-            }
-            r.advance_to(i + 1);
-            if (!parse_escape(r, scratch))
-                return false;
-            start = i = r.offset();
-            continue;
+        if (c != '\\') {
+            r.bump();
+            return r.fail(msg::control_character);
         }
-        r.bump();
-        return r.fail(msg::control_character);
     }
 }
 
@@ -488,11 +570,33 @@ bool detail::read_str_full(Reader& r, std::string_view& out, std::string_view ex
     return parse_str(r, out);
 }
 
+// A string with escapes is decoded straight into `out`, not copied there
+// from the scratch space.
 bool read_string(Reader& r, std::string& out) {
+    if (r.failed() || r.skip_ws() != '"') {
+        std::string_view s;
+        if (!detail::read_str_full(r, s, "a string"))
+            return false;
+        out.assign(s);
+        return true;
+    }
+    r.bump();
+    const std::string_view text = r.text();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t start = r.offset();
+    unsigned char high = 0;
+    const std::size_t i = scan_plain(bytes, start, text.size(), high);
     std::string_view s;
-    if (!read_str(r, s))
+    if (i < text.size() && bytes[i] == '"') {
+        s = text.substr(start, i - start);
+        r.advance_to(i + 1);
+        if (high && !valid_utf8(s))
+            return r.fail(msg::invalid_code_point);
+    } else if (!parse_str_rest(r, s, start, i, high, out)) {
         return false;
-    out.assign(s);
+    }
+    if (s.data() != out.data())
+        out.assign(s);
     return true;
 }
 

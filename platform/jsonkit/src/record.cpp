@@ -452,9 +452,10 @@ inline int find_key(const RecordTable& t, std::string_view key, int& next) {
 // Gives every field not seen its absence rule, in declaration order; the
 // index of the first that has none, or -1 when all have one.
 int fill_absent(const RecordTable& t, void* out, std::uint64_t seen, bool array_form) {
-    for (std::size_t i = 0; i < t.count; ++i) {
-        if ((seen >> i) & 1)
-            continue;
+    const std::uint64_t all =
+        t.count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << t.count) - 1;
+    for (std::uint64_t unseen = all & ~seen; unseen; unseen &= unseen - 1) {
+        const auto i = static_cast<std::size_t>(__builtin_ctzll(unseen));
         const FieldReader& f = t.fields[i];
         switch (f.presence) {
         case Presence::Required:

@@ -352,3 +352,37 @@ TEST(JsonRead, NulEscapesAreFoundAtEveryOffset) {
         }
     }
 }
+
+// Read with drop_nul, a text reads as the text without its NUL escapes would
+// (the escapes in keys and values, on the fast and the slow string paths,
+// between the halves of a surrogate pair), while an escaped backslash before
+// "u0000" stays text and a NUL written elsewhere is still a fault.
+TEST(JsonRead, NulEscapesAreDroppedWhileReading) {
+    jsonkit::ParseOptions drop;
+    drop.drop_nul = true;
+    for (const char* text : {
+             R"("\u0000")",
+             R"(["Ja\u0000na","\u0000a\u0000\u0000b\u0000"])",
+             R"({"k\u0000ey":"\u0000\n\u0000\u00e9"})",
+             R"("\ud83d\u0000\u0000\ude00")",
+             R"("a\\u0000b")",
+             R"(["\\\u0000","\u0000\\"])",
+             R"("\u0000\ud83d\ude00\u0000")",
+         }) {
+        std::string kept;
+        ASSERT_TRUE(jsonkit::drop_nul_escapes(text, kept)) << text;
+        auto want = jsonkit::parse(kept);
+        ASSERT_TRUE(want) << kept;
+        auto got = jsonkit::parse(text, drop);
+        ASSERT_TRUE(got) << text << ": " << got.error().text();
+        EXPECT_EQ(jsonkit::to_string(*got), jsonkit::to_string(*want)) << text;
+        EXPECT_EQ(jsonkit::to_string(*jsonkit::parse_without_nul(text)), jsonkit::to_string(*want));
+    }
+    // Without the option the NUL is kept.
+    EXPECT_EQ(jsonkit::parse(R"("a\u0000")")->get_string(), std::string("a\0", 2));
+    // A lone leading surrogate stays a fault whatever follows its NULs.
+    EXPECT_EQ(jsonkit::parse(R"("\ud83d\u0000x")", drop).error().message,
+              "unexpected end of hex escape");
+    // Outside a string the escape is no JSON.
+    EXPECT_FALSE(jsonkit::parse(R"([1\u0000])", drop));
+}

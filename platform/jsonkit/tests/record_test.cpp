@@ -532,3 +532,30 @@ TEST(JsonRecord, LongListsKeepEveryElementInOrder) {
 }
 
 } // namespace
+
+// A text member is decoded from text as the tree reader decodes it, on
+// every path of the string reader: plain, escaped (long enough to leave the
+// short-string buffer), surrogate pairs, dropped NULs; and a fault in an
+// escape or in the bytes fails with the tree reader's message.
+TEST(JsonRecord, TextMembersReadAsTheTreeReadsThem) {
+    jsonkit::ParseOptions drop;
+    drop.drop_nul = true;
+    for (std::string_view name :
+         {R"("Eva")", R"("")", R"("Dvo\u0159\u00e1k")",
+          R"("a fairly long line\nwith \"quotes\", a tab\t and \\ backslash \/")",
+          R"("\ud83d\ude00 smile")", R"("p\u0000q")", "\"\xc5\xbelu\xc5\xa5ou\xc4\x8dk\xc3\xbd\""}) {
+        const std::string text = "{\"id\":1,\"name\":" + std::string(name) + "}";
+        for (bool dropping : {false, true}) {
+            auto r = jsonkit::from_text<Who>(text, dropping ? drop : jsonkit::ParseOptions{});
+            ASSERT_TRUE(r) << text << ": " << r.error().text();
+            auto v = jsonkit::parse(name, dropping ? drop : jsonkit::ParseOptions{});
+            ASSERT_TRUE(v) << name;
+            EXPECT_EQ(r->name, v->get_string()) << text;
+        }
+    }
+    EXPECT_EQ(text_error<Who>(R"({"id":1,"name":"ab\q"})"), "invalid escape at line 1 column 20");
+    EXPECT_EQ(text_error<Who>("{\"id\":1,\"name\":\"a\\n\xc3\"}"),
+              "invalid unicode code point at line 1 column 21");
+    EXPECT_EQ(text_error<Who>(R"({"id":1,"name":7})"),
+              "invalid type: integer `7`, expected a string at line 1 column 16");
+}

@@ -14,7 +14,7 @@ namespace jsonkit {
 // text holds none, which is the common case and costs one search.
 bool drop_nul_escapes(std::string_view text, std::string& out);
 
-// `parse` of the text without them.
+// `parse` of the text without them (in one pass: ParseOptions::drop_nul).
 core_base::Result<Value, Error> parse_without_nul(std::string_view text);
 
 } // namespace jsonkit

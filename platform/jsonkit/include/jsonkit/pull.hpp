@@ -98,6 +98,8 @@ public:
 
     // Scratch space for strings with escapes.
     std::string& scratch() { return scratch_; }
+    // Whether \u0000 escapes in strings are dropped (ParseOptions::drop_nul).
+    bool drop_nul() const { return drop_nul_; }
 
 private:
     const char* begin_;
@@ -106,6 +108,7 @@ private:
     std::size_t size_;
     std::size_t remaining_depth_;
     bool failed_ = false;
+    bool drop_nul_ = false;
     Error error_;
     std::string scratch_;
 };

@@ -26,6 +26,11 @@ struct ParseOptions {
     // be level max_depth fails with "recursion limit exceeded" (with the
     // default, 127 nested arrays are read and the 128th fails).
     std::size_t max_depth = 128;
+    // The \u0000 escapes inside strings read as nothing: for texts from
+    // peers whose strings are shown or sent on, where a NUL would cut a text
+    // short wherever it goes next. A leading surrogate may be parted from its
+    // trailing one by such escapes.
+    bool drop_nul = false;
 };
 
 // Reads one whole JSON text: one value and nothing after it but white space.

@@ -13,8 +13,7 @@ namespace {
 
 // The one decoder of the family, for every reply type.
 template <class T> Decoded<T> decode_reply(std::string_view body) {
-    std::string kept;
-    auto r = jsonkit::from_text<T>(server_text(body, kept));
+    auto r = jsonkit::from_text<T>(body, server_options());
     if (!r)
         return core_base::err(unreadable(r.error()));
     return std::move(*r);

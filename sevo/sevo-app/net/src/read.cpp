@@ -6,8 +6,10 @@
 
 namespace sevo_app::net {
 
-std::string_view server_text(std::string_view text, std::string& kept) {
-    return jsonkit::drop_nul_escapes(text, kept) ? std::string_view(kept) : text;
+jsonkit::ParseOptions server_options() {
+    jsonkit::ParseOptions options;
+    options.drop_nul = true;
+    return options;
 }
 
 Read<jsonkit::Value> parse_server(std::string_view text) {

@@ -154,8 +154,7 @@ live_headers(const std::string& address, const std::optional<std::string>& token
 }
 
 std::optional<Reply> decode_live(std::string_view text) {
-    std::string kept;
-    jsonkit::Reader r(server_text(text, kept));
+    jsonkit::Reader r(text, server_options());
     auto event = read_live(r);
     // One event, and only white space after it.
     if (!event || !jsonkit::end_of_text(r))

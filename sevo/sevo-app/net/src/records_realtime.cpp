@@ -59,8 +59,7 @@ core_base::Result<std::size_t, jsonkit::Error> read_server_msg_tag(jsonkit::Read
 }
 
 core_base::Result<ServerMsg, jsonkit::Error> read_server_msg(std::string_view text) {
-    std::string kept;
-    return jsonkit::from_text<ServerMsg>(server_text(text, kept));
+    return jsonkit::from_text<ServerMsg>(text, server_options());
 }
 
 core_base::Result<PeerInfo, jsonkit::Error> read_peer_info(const jsonkit::Value& v) {

@@ -21,11 +21,10 @@ namespace sevo_app::net {
 
 template <class T> using Read = core_base::Result<T, jsonkit::Error>;
 
-// Every JSON text from the server passes here before it is read: its strings
+// Every JSON text from the server is read with these options: its strings
 // lose their NUL characters, which would cut a name short where it is shown
-// and travel on as %00 in the addresses it goes into. The view is into
-// `text`, or into `kept` when something was dropped.
-std::string_view server_text(std::string_view text, std::string& kept);
+// and travel on as %00 in the addresses it goes into.
+jsonkit::ParseOptions server_options();
 // A whole server text as a value tree, read as above.
 Read<jsonkit::Value> parse_server(std::string_view text);
 
