@@ -74,6 +74,16 @@ struct WriteCtx {
     std::uint64_t kept_parts_budget = 268435456;
     std::uint32_t equation_numbers = 0;
     DrawingState drawing;
+    // The table of contents of the body: its field is taken out of the
+    // paragraph that holds it and opened at the first entry, closed at the
+    // last, so the entries are the field's result. The flags are one-shot.
+    struct TocField {
+        std::string instr;
+        bool lock = false, dirty = false;
+        scribola_doc::CharProps props;
+    };
+    std::optional<TocField> pending_toc_field;
+    bool toc_start_para = false, toc_next_para = false, toc_last_para = false;
 };
 
 using Rels = PartRels;

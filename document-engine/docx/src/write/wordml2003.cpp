@@ -12,6 +12,7 @@
 #include "scribola_docx/package.hpp"
 #include "scribola_docx/write.hpp"
 #include "scribola_docx/xml.hpp"
+#include "write/drawing_wordml.hpp"
 
 namespace scribola_docx::wordml2003_write {
 
@@ -44,6 +45,8 @@ struct ConvertCtx {
     bool in_story = false;
     bool too_large = false;
     std::map<std::pair<bool, std::string>, std::string> placed_headers;
+    // Picture parts embedded so far and the data the next "w:pict" takes.
+    write::WordmlPictures pictures;
 };
 
 using Nodes = std::vector<Node>;
@@ -373,15 +376,45 @@ Nodes convert_element(ConvertCtx& ctx, const El& el, const Rels& rels, std::stri
         return {Node(annotation(ins ? "Word.Insertion" : "Word.Deletion", id, extra, std::move(content)))};
     }
     if (n == "w:pict") {
-        // The pictures' data belongs in front of the shape; the drawing writers
-        // fill it in when they come.
+        // A picture's data is made while its "v:imagedata" is converted and
+        // goes in front of the shape that shows it.
+        Nodes inner = convert_children(ctx, el, rels, "w:pict", depth);
         El out("w:pict");
-        out.children = convert_children(ctx, el, rels, "w:pict", depth);
+        for (auto& b : ctx.pictures.pending)
+            out.children.emplace_back(std::move(b));
+        ctx.pictures.pending.clear();
+        for (auto& c : inner)
+            out.children.push_back(std::move(c));
         return {Node(std::move(out))};
     }
-    // Pictures in DrawingML become VML with their data embedded: the drawing
-    // writers take this place when they come; until then nothing is written.
-    if (n == "w:drawing" || n == "v:imagedata" || n == "w:object" || n == "w:txbxContent")
+    if (n == "v:imagedata") {
+        auto ref = attr_of(el, "r:id");
+        if (!ref)
+            ref = attr_of(el, "r:pict");
+        if (!ref)
+            return {};
+        std::optional<std::string> address;
+        for (const auto& r : rels)
+            if (r.id == *ref) {
+                address = write::wordml_bin_data(ctx.pictures, r.target);
+                break;
+            }
+        if (!address)
+            return {};
+        El out = element_with_attrs(n, convert_attrs(el));
+        std::erase_if(out.attrs, [](const auto& a) { return a.first == "src"; });
+        out.attrs.emplace_back("src", *address);
+        out.children = convert_children(ctx, el, rels, n, depth);
+        return {Node(std::move(out))};
+    }
+    if (n == "w:drawing") {
+        Nodes out;
+        for (auto& p : write::wordml_pict_for_drawing(ctx.pictures, el, rels))
+            out.emplace_back(std::move(p));
+        ctx.pictures.pending.clear();
+        return out;
+    }
+    if (n == "w:object" || n == "w:txbxContent")
         return {};
     if (n == "w:numPr" && parent == "w:pPr")
         return {Node(list_pr(el))};
@@ -599,6 +632,7 @@ DocxResult<std::string> write(const scribola_doc::Document& doc) {
     Rels main = package::read_rels(pkg, main_name);
     ConvertCtx ctx;
     ctx.package_parts = &pkg;
+    ctx.pictures.package = &pkg;
     ctx.footnote_set = note_set(main, pkg, std::string(REL) + "footnotes", "w:footnote");
     ctx.endnote_set = note_set(main, pkg, std::string(REL) + "endnotes", "w:endnote");
     ctx.comment_set = note_set(main, pkg, std::string(REL) + "comments", "w:comment");
