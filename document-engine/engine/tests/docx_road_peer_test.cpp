@@ -223,11 +223,15 @@ TEST(PeerDocxRoad, MacroFileKeepsItsKindAndItsKeptParts) {
         return file_support::shell("/usr/bin/python3 -c \"import sys, zipfile, hashlib; z = zipfile.ZipFile(sys.argv[1]); "
                                    "[print(n, hashlib.sha256(z.read(n)).hexdigest()) for n in sorted(z.namelist()) "
                                    "if n in ('word/vbaProject.bin', 'word/vbaData.xml', 'customXml/item1.xml', "
-                                   "'customXml/itemProps1.xml', 'word/fontTable.xml', 'word/people.xml')]\" " +
+                                   "'customXml/itemProps1.xml', 'word/fontTable.xml', 'word/people.xml', "
+                                   "'word/embeddings/oleObject1.bin', 'word/media/image1.png', "
+                                   "'word/glossary/document.xml')]\" " +
                                    quoted(p));
     };
     EXPECT_EQ(listing(ours), listing(file));
     EXPECT_NE(listing(file).find("word/vbaProject.bin"), std::string::npos);
+    EXPECT_NE(listing(ours).find("word/embeddings/oleObject1.bin"), std::string::npos);
+    EXPECT_NE(listing(ours).find("word/glossary/document.xml"), std::string::npos);
     auto types = [](const fs::path& p) {
         return file_support::shell("/usr/bin/python3 -c \"import sys, zipfile; "
                                    "print(zipfile.ZipFile(sys.argv[1]).read('[Content_Types].xml').decode())\" " +
