@@ -671,21 +671,26 @@ int write_peak_child(const char* path, bool older_form) {
         return 1;
     reset_peak();
     const long start = status_kib("VmRSS");
-    long xml = 0;
+    long xml = 0, rise = 0;
     if (older_form) {
         auto out = scribola_docx::wordml2003_write::write(*doc);
         if (!out)
             return 1;
+        rise = status_kib("VmHWM") - start;
         xml = long(out->size());
     } else {
-        auto parts = scribola_docx::write::assemble_parts(*doc, scribola_docx::Flavor::Document);
-        for (const auto& [name, bytes] : parts)
+        {
+            auto out = scribola_docx::write::write_as(*doc, scribola_docx::Flavor::Document);
+            if (!out)
+                return 1;
+            rise = status_kib("VmHWM") - start;
+        }
+        // The parts' size once the save is measured: they must not stand in
+        // memory beside it.
+        for (const auto& [name, bytes] : scribola_docx::write::assemble_parts(*doc, scribola_docx::Flavor::Document))
             xml += long(bytes.size());
-        auto out = scribola_docx::write::write_as(*doc, scribola_docx::Flavor::Document);
-        if (!out)
-            return 1;
     }
-    std::printf("%ld %ld\n", status_kib("VmHWM") - start, xml);
+    std::printf("%ld %ld\n", rise, xml);
     return 0;
 }
 
