@@ -162,6 +162,23 @@ d.add_paragraph("On the wide page.")
 d.save(sys.argv[1])
 )";
 
+// Prints each part of the package that still gives one of the fixtures'
+// authors as a value or carries a date attribute, an author or a date property.
+constexpr std::string_view PRIVATE_CHECK = R"(import re, sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+for n in z.namelist():
+    if not (n.endswith(".xml") or n.endswith(".rels")):
+        continue
+    t = z.read(n).decode("utf-8", "replace")
+    for name in ("Ann", "Petr Dvořák", "Ivana Nováková"):
+        if re.search("[\"']" + name + "[\"']", t):
+            print(n, name)
+    for bad in ("w:date=", "w16cex:dateUtc=", "dcterms:created", "dcterms:modified", "dc:creator",
+                "cp:lastModifiedBy"):
+        if bad in t:
+            print(n, bad)
+)";
+
 TEST(PeerDocxRoad, FilesOfOtherProgramsReadTheSameAfterOurSave) {
     if (!has("soffice") || !has("pandoc") || !has("xmllint") || !has("unzip") ||
         !test_peer::python("import docx", {}).ok)
@@ -201,6 +218,22 @@ TEST(PeerDocxRoad, FilesOfOtherProgramsReadTheSameAfterOurSave) {
     for (const auto& f : fixtures)
         compare_direct(f);
     compare_office(dir.path(), fixtures);
+
+    // With both privacy switches on, no part of the save names an author or
+    // gives a date: not the comments, the revisions or the properties.
+    for (const auto& f : fixtures) {
+        SCOPED_TRACE(f.name);
+        Session s(Document::from_text(""));
+        ASSERT_TRUE(s.run("file.open", file_support::path_args(f.original)).ok());
+        ASSERT_TRUE(s.run("file.privacyOptions", jsonkit::Value(jsonkit::Object{{"removePersonalInfo", true},
+                                                                                {"removeDateTime", true}}))
+                        .ok());
+        const fs::path quiet = dir.path() / ("private-" + f.ours.filename().string());
+        ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(quiet)).ok());
+        auto found = test_peer::python(PRIVATE_CHECK, {quiet.string()});
+        EXPECT_TRUE(found.ok) << found.out;
+        EXPECT_EQ(found.out, "") << quiet;
+    }
 }
 
 } // namespace docx_road_peer
