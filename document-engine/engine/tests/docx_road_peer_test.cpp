@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "field_docs.hpp"
 #include "file_support.hpp"
 #include "scribola_engine/session.hpp"
 #include "support.hpp"
@@ -277,6 +278,38 @@ TEST(PeerDocxRoad, MacroFileKeepsItsKindAndItsKeptParts) {
     EXPECT_NE(listing(tmpl).find("word/fontTable.xml"), std::string::npos);
     EXPECT_EQ(view("check", ours), "[]\n");
     EXPECT_EQ(view("check", tmpl), "[]\n");
+}
+
+} // namespace docx_road_peer
+
+namespace docx_road_peer {
+
+// A table of contents made here, saved as a Word file: LibreOffice reads one
+// index whose body holds its title and entries (page numbers left out), not
+// a field beside loose paragraphs.
+TEST(PeerDocxRoad, TableOfContentsReadsAsOneIndex) {
+    if (!has("soffice") || !test_peer::python("import zipfile", {}).ok)
+        GTEST_SKIP() << "LibreOffice reads the file";
+    support::use_test_fonts("docx-road-toc-fonts");
+    test_peer::TempDir dir("docx-road-toc");
+    Session s(field_docs::doc_of({field_docs::styled("Title", ""), field_docs::styled("Chapter one", "Heading1"),
+                                  field_docs::styled("Text.", ""), field_docs::styled("Chapter two", "Heading1"),
+                                  field_docs::styled("More text.", "")}));
+    s.selection = scribola_engine::session::Selection::caret(scribola_doc::Pos::body(0, 5));
+    ASSERT_TRUE(s.run("references.toc", jsonkit::Value(jsonkit::Object{})).ok());
+    const fs::path file = dir.path() / "toc.docx";
+    ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(file)).ok());
+    ASSERT_TRUE(soffice(dir.path(), {file}, "odt"));
+    auto index = test_peer::python(R"(import sys, zipfile, xml.etree.ElementTree as ET
+T = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}"
+root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read("content.xml"))
+for toc in root.iter(T + "table-of-content"):
+    body = toc.find(T + "index-body")
+    print([("".join(p.itertext())).rstrip("0123456789") for p in body.iter(T + "p")] if body is not None else None)
+)",
+                                   {(dir.path() / "toc.odt").string()});
+    ASSERT_TRUE(index.ok) << index.out;
+    EXPECT_EQ(index.out, "['Contents', 'Chapter one', 'Chapter two']\n");
 }
 
 } // namespace docx_road_peer
