@@ -2,8 +2,6 @@
 // parsed back and converted into one "w:wordDocument" of the older
 // vocabulary, with notes, comments, headers and footers pulled into the
 // places that refer to them.
-#include <malloc.h>
-
 #include <algorithm>
 #include <array>
 #include <map>
@@ -666,8 +664,6 @@ DocxResult<std::string> write(const scribola_doc::Document& doc) {
         pkg.parts.insert_or_assign(name, package::Bytes(std::move(copy)));
     }
     write::PartList().swap(list);
-    // What the copies left free goes back now, before the output grows.
-    ::malloc_trim(0);
 
     Rels main = package::read_rels(pkg, MAIN_PART);
     ConvertCtx ctx;
@@ -676,8 +672,6 @@ DocxResult<std::string> write(const scribola_doc::Document& doc) {
     ctx.footnote_set = note_set(main, pkg, std::string(REL) + "footnotes", "w:footnote");
     ctx.endnote_set = note_set(main, pkg, std::string(REL) + "endnotes", "w:endnote");
     ctx.comment_set = note_set(main, pkg, std::string(REL) + "comments", "w:comment");
-    // The trees the notes were taken from are gone; so is their memory.
-    ::malloc_trim(0);
     StylesWriter styles(ctx, main);
     bool have_styles = false;
     for (const auto& r : main)
