@@ -277,7 +277,8 @@ void BM_DocxWrite(benchmark::State& state) {
 BENCHMARK(BM_DocxWrite)->Unit(benchmark::kMillisecond);
 
 // The writers alone, each against the office suite's whole conversion to a
-// package (process start included), in the same run.
+// package (process start included), in the same run. Goal: at least 10 times
+// as fast (`soffice_over_ours`).
 void write_against_office(benchmark::State& state, bool older_form) {
     auto doc = read_fixture(state);
     if (!doc)
@@ -305,7 +306,8 @@ void BM_Wordml2003WriteAgainstOffice(benchmark::State& state) { write_against_of
 BENCHMARK(BM_Wordml2003WriteAgainstOffice)->Unit(benchmark::kMillisecond);
 
 // Peak memory of one save in a fresh process, beside the XML it writes (the
-// package's parts uncompressed, or the one Word 2003 XML file).
+// package's parts uncompressed, or the one Word 2003 XML file). Goal: at most
+// 3 times that XML (`peak_over_xml`).
 void write_peak(benchmark::State& state, const char* mode) {
     if (!ready(state))
         return;
