@@ -986,9 +986,9 @@ TEST(DrawingWordml, TheWord2003WriterShowsEachPictureWithItsBytesOnce) {
     ASSERT_TRUE(out) << out.error().text();
     const std::string& x = *out;
     EXPECT_TRUE(xml::parse(x, {}, true)) << x;
-    auto count = [&](std::string_view piece) {
+    auto count = [&](std::string_view what) {
         std::size_t n = 0;
-        for (auto at = x.find(piece); at != std::string::npos; at = x.find(piece, at + 1))
+        for (auto at = x.find(what); at != std::string::npos; at = x.find(what, at + 1))
             ++n;
         return n;
     };

@@ -438,7 +438,7 @@ TEST(WriteParts, TableOfContentsFieldSpansItsEntries) {
     std::string x = part(parts, "word/document.xml");
     const std::string sdt = "<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val=\"Table of Contents\"/>"
                             "<w:docPartUnique/></w:docPartObj></w:sdtPr><w:sdtContent>";
-    auto at = [&](std::string_view piece) { return x.find(piece); };
+    auto at = [&](std::string_view what) { return x.find(what); };
     ASSERT_NE(at(sdt), std::string::npos) << x;
     ASSERT_NE(at("Contents"), std::string::npos);
     // Nothing of the field in the heading; its opening leads the first entry,

@@ -720,7 +720,7 @@ DocxResult<std::string> write(const scribola_doc::Document& doc) {
         e.push_text(text);
         props.push(std::move(e));
     }
-    // Everything before the body, each piece written as it is made, then the
+    // Everything before the body, each element written as it is made, then the
     // body's elements converted and written one by one as the parser ends
     // each: neither the part's tree nor the converted one stands whole.
     std::string out;
