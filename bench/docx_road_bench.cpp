@@ -277,7 +277,8 @@ void BM_DocxWrite(benchmark::State& state) {
 BENCHMARK(BM_DocxWrite)->Unit(benchmark::kMillisecond);
 
 // The writers alone, each against the office suite's whole conversion to a
-// package (process start included), in the same run.
+// package (process start included), in the same run. Goal: at least 10 times
+// as fast (`soffice_over_ours`).
 void write_against_office(benchmark::State& state, bool older_form) {
     auto doc = read_fixture(state);
     if (!doc)
@@ -305,7 +306,8 @@ void BM_Wordml2003WriteAgainstOffice(benchmark::State& state) { write_against_of
 BENCHMARK(BM_Wordml2003WriteAgainstOffice)->Unit(benchmark::kMillisecond);
 
 // Peak memory of one save in a fresh process, beside the XML it writes (the
-// package's parts uncompressed, or the one Word 2003 XML file).
+// package's parts uncompressed, or the one Word 2003 XML file). Goal: at most
+// 3 times that XML (`peak_over_xml`).
 void write_peak(benchmark::State& state, const char* mode) {
     if (!ready(state))
         return;
@@ -671,21 +673,26 @@ int write_peak_child(const char* path, bool older_form) {
         return 1;
     reset_peak();
     const long start = status_kib("VmRSS");
-    long xml = 0;
+    long xml = 0, rise = 0;
     if (older_form) {
         auto out = scribola_docx::wordml2003_write::write(*doc);
         if (!out)
             return 1;
+        rise = status_kib("VmHWM") - start;
         xml = long(out->size());
     } else {
-        auto parts = scribola_docx::write::assemble_parts(*doc, scribola_docx::Flavor::Document);
-        for (const auto& [name, bytes] : parts)
+        {
+            auto out = scribola_docx::write::write_as(*doc, scribola_docx::Flavor::Document);
+            if (!out)
+                return 1;
+            rise = status_kib("VmHWM") - start;
+        }
+        // The parts' size once the save is measured: they must not stand in
+        // memory beside it.
+        for (const auto& [name, bytes] : scribola_docx::write::assemble_parts(*doc, scribola_docx::Flavor::Document))
             xml += long(bytes.size());
-        auto out = scribola_docx::write::write_as(*doc, scribola_docx::Flavor::Document);
-        if (!out)
-            return 1;
     }
-    std::printf("%ld %ld\n", status_kib("VmHWM") - start, xml);
+    std::printf("%ld %ld\n", rise, xml);
     return 0;
 }
 

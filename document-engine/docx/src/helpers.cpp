@@ -248,20 +248,22 @@ BlockControls block_controls(const scribola_doc::Blocks& blocks) {
     return plan;
 }
 
-namespace {
-bool toc_field(const scribola_doc::InlineObject& obj) {
-    const auto* f = obj.as<scribola_doc::InlineObject::Field>();
-    if (!f || !f->result.empty())
-        return false;
-    std::string_view instr = core_base::text::trim_white_space(f->instr);
+bool is_toc_instr(std::string_view instr) {
+    std::string_view t = core_base::text::trim_white_space(instr);
     std::size_t end = 0;
-    while (end < instr.size()) {
-        auto d = core_base::text::utf8_decode(instr, end);
+    while (end < t.size()) {
+        auto d = core_base::text::utf8_decode(t, end);
         if (core_base::text::is_white_space(d.c))
             break;
         end += d.length;
     }
-    return core_base::text::ascii_iequal(instr.substr(0, end), "toc");
+    return core_base::text::ascii_iequal(t.substr(0, end), "toc");
+}
+
+namespace {
+bool toc_field(const scribola_doc::InlineObject& obj) {
+    const auto* f = obj.as<scribola_doc::InlineObject::Field>();
+    return f && f->result.empty() && is_toc_instr(f->instr);
 }
 } // namespace
 

@@ -974,6 +974,34 @@ TEST(DrawingWordml, PicturesBecomeVmlWithTheirBytesOnce) {
     EXPECT_EQ(scribola_docx::write::format_pt(100), "100");
 }
 
+// The Word 2003 XML writer puts those pictures where the drawings stood: one
+// copy of the bytes, in the first picture that shows them.
+TEST(DrawingWordml, TheWord2003WriterShowsEachPictureWithItsBytesOnce) {
+    std::string inline_pic = "<w:r><w:drawing><wp:inline><wp:extent cx=\"1270000\" cy=\"635000\"/>"
+                             "<wp:docPr id=\"5\" name=\"x\" descr=\"Dot\"/>" + pic() + "</wp:inline></w:drawing></w:r>";
+    std::string vml = "<w:r><w:pict><v:shape style=\"width:20pt;height:10pt\"><v:imagedata r:id=\"rId7\" "
+                      "o:title=\"old\"/></v:shape></w:pict></w:r>";
+    Document d = read_doc(inline_pic + "<w:r><w:t>between</w:t></w:r>" + inline_pic + vml);
+    auto out = scribola_docx::wordml2003_write::write(d);
+    ASSERT_TRUE(out) << out.error().text();
+    const std::string& x = *out;
+    EXPECT_TRUE(xml::parse(x, {}, true)) << x;
+    auto count = [&](std::string_view what) {
+        std::size_t n = 0;
+        for (auto at = x.find(what); at != std::string::npos; at = x.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<w:binData "), 1u) << x;
+    EXPECT_EQ(count("src=\"wordml://03000001.png\""), count("<v:imagedata")) << x;
+    EXPECT_GE(count("<v:imagedata"), 3u) << x;
+    EXPECT_LT(x.find("<w:binData w:name=\"wordml://03000001.png\""), x.find("<v:shape")) << x;
+    EXPECT_LT(x.find("<v:shape"), x.find("between")) << x;
+    EXPECT_NE(x.find("style=\"width:100pt;height:50pt\""), std::string::npos) << x;
+    EXPECT_NE(x.find("style=\"width:20pt;height:10pt\""), std::string::npos) << x;
+    EXPECT_EQ(x.find("w:drawing"), std::string::npos) << x;
+}
+
 } // namespace drawing_test
 
 namespace drawing_test {

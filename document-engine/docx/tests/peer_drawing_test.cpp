@@ -3,7 +3,8 @@
 // header watermark;
 // python-docx and pandoc add inline pictures. The packages open with their
 // drawings, and what we save from them shows the same pictures and texts to
-// LibreOffice, python-docx and xmllint.
+// LibreOffice, python-docx and xmllint; LibreOffice shows the pictures of
+// our Word 2003 XML save too.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -190,8 +191,12 @@ TEST(PeerDrawingLibreOffice, PicturesShapesTextBoxesAndGroupsOpenAndComeBack) {
     ASSERT_TRUE(saved) << saved.error().text();
     test_peer::write_file(dir.path() / "ours.docx", *saved);
     EXPECT_EQ(badly_formed(dir, *saved), std::vector<std::string>{});
+    auto older = scribola_docx::wordml2003_write::write(*d);
+    ASSERT_TRUE(older) << older.error().text();
+    test_peer::write_file(dir.path() / "ours-2003.xml", *older);
     fs::create_directories(dir.path() / "pdf");
-    ASSERT_TRUE(convert(dir, {original, dir.path() / "ours.docx"}, "pdf", dir.path() / "pdf"));
+    ASSERT_TRUE(convert(dir, {original, dir.path() / "ours.docx", dir.path() / "ours-2003.xml"}, "pdf",
+                        dir.path() / "pdf"));
     const fs::path pdf_a = dir.path() / "pdf" / "drawings.pdf", pdf_b = dir.path() / "pdf" / "ours.pdf";
     ASSERT_TRUE(fs::exists(pdf_a) && fs::exists(pdf_b));
     // The two pictures at their own sizes, and the gradient drawn as a
@@ -210,6 +215,14 @@ TEST(PeerDrawingLibreOffice, PicturesShapesTextBoxesAndGroupsOpenAndComeBack) {
     std::string text = capture("pdftotext '" + pdf_b.string() + "' -");
     for (const char* want : {"Inline picture", "Shape words", "Text box story", "Grouped words", "The end."})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+    // The Word 2003 XML save shows both pictures, their bytes embedded.
+    const fs::path pdf_c = dir.path() / "pdf" / "ours-2003.pdf";
+    ASSERT_TRUE(fs::exists(pdf_c));
+    auto images_c = pdf_images(pdf_c);
+    EXPECT_EQ(images_c, (std::vector<std::string>{images_a[0], images_a[1]}));
+    std::string older_text = capture("pdftotext '" + pdf_c.string() + "' -");
+    for (const char* want : {"Inline picture", "The end."})
+        EXPECT_NE(older_text.find(want), std::string::npos) << want << "\n" << older_text;
 
     // Read again, the drawings are the ones we wrote.
     auto again = scribola_docx::read::read(*saved);

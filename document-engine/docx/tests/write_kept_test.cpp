@@ -107,9 +107,10 @@ std::map<std::string, std::string> entries(const std::string& zip_bytes) {
     return out;
 }
 
-// A committed script writes the package; what the model does not hold comes
-// back byte for byte, with the relationships that lead to it.
-TEST(PeerKeptParts, MacroProjectCustomXmlAndFontTableComeBackUnchanged) {
+// A committed script writes the package; what the model does not hold (the
+// macro project, custom XML, the font table, an embedded object, an unchanged
+// glossary) comes back byte for byte, with the relationships that lead to it.
+TEST(PeerKeptParts, WhatTheModelDoesNotHoldComesBackUnchanged) {
     const char* dir_env = std::getenv("DOCX_TEST_DATA");
     fs::path script = fs::path(dir_env ? dir_env : "document-engine/docx/tests/data") / "kept_fixture.py";
     ASSERT_TRUE(fs::exists(script)) << script;
@@ -126,13 +127,23 @@ TEST(PeerKeptParts, MacroProjectCustomXmlAndFontTableComeBackUnchanged) {
     ASSERT_TRUE(saved);
     auto ours = entries(*saved);
     for (const char* name : {"word/vbaProject.bin", "word/vbaData.xml", "customXml/item1.xml",
-                             "customXml/itemProps1.xml", "word/fontTable.xml", "word/people.xml"}) {
-        ASSERT_TRUE(ours.count(name)) << name;
+                             "customXml/itemProps1.xml", "word/fontTable.xml", "word/people.xml",
+                             "word/embeddings/oleObject1.bin", "word/glossary/document.xml"}) {
+        EXPECT_TRUE(ours.count(name)) << name;
         EXPECT_EQ(ours[name], source[name]) << name;
     }
+    // The embedded object's face is the picture the model shows: one part.
+    EXPECT_EQ(ours["word/media/image1.png"], source["word/media/image1.png"]);
+    std::size_t pictures = 0;
+    for (const auto& [name, bytes] : ours)
+        pictures += bytes == source["word/media/image1.png"];
+    EXPECT_EQ(pictures, 1u);
+
     std::string main_rels = ours["word/_rels/document.xml.rels"];
     for (const char* target : {R"(Target="vbaProject.bin")", R"(Target="../customXml/item1.xml")",
-                               R"(Target="fontTable.xml")", R"(Target="people.xml")"})
+                               R"(Target="fontTable.xml")", R"(Target="people.xml")",
+                               R"(/oleObject" Target="embeddings/oleObject1.bin")", R"(/image" Target="media/image1.png")",
+                               R"(/glossaryDocument" Target="glossary/document.xml")"})
         EXPECT_NE(main_rels.find(target), std::string::npos) << target << "\n" << main_rels;
     EXPECT_NE(ours["word/_rels/vbaProject.bin.rels"].find(R"(Target="vbaData.xml")"), std::string::npos);
     EXPECT_NE(ours["customXml/_rels/item1.xml.rels"].find(R"(Target="itemProps1.xml")"), std::string::npos);

@@ -410,6 +410,67 @@ TEST(WriteWordml2003, ConvertsTheAssembledParts) {
 
 namespace {
 
+// The table of contents: the model holds its field in the heading paragraph;
+// the file opens the field at the first entry and closes it after the last,
+// inside a document-part control, and reads back as it was.
+TEST(WriteParts, TableOfContentsFieldSpansItsEntries) {
+    auto toc = [](std::string_view heading_text) {
+        scribola_doc::Blocks blocks;
+        Paragraph heading = Paragraph::with_text(heading_text, {});
+        heading.props.style = "TOCHeading";
+        InlineObject field(InlineObject::Field{"TOC \\o \"1-3\" \\h", "", false, true, false, ""});
+        EXPECT_TRUE(heading.insert_object(heading.text.size(), field, {}));
+        blocks.push_back(scribola_doc::para_block(heading));
+        for (const char* entry : {"One", "Two"}) {
+            Paragraph p = Paragraph::with_text(entry, {});
+            p.props.style = "TOC1";
+            blocks.push_back(scribola_doc::para_block(p));
+        }
+        return blocks;
+    };
+    Document d = empty_doc();
+    d.body = toc("Contents");
+    d.body.push_back(scribola_doc::para_block(Paragraph::with_text("Body", {})));
+    std::uint32_t header = d.add_part(scribola_doc::PartKind::Header, toc(""));
+    d.last_section.mut().headers.default_ = header;
+
+    auto parts = w::assemble_parts(d, Flavor::Document);
+    std::string x = part(parts, "word/document.xml");
+    const std::string sdt = "<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val=\"Table of Contents\"/>"
+                            "<w:docPartUnique/></w:docPartObj></w:sdtPr><w:sdtContent>";
+    auto at = [&](std::string_view what) { return x.find(what); };
+    ASSERT_NE(at(sdt), std::string::npos) << x;
+    ASSERT_NE(at("Contents"), std::string::npos);
+    // Nothing of the field in the heading; its opening leads the first entry,
+    // its end closes the last, and the control ends before the body goes on.
+    EXPECT_LT(at(sdt), at("Contents"));
+    EXPECT_LT(at("Contents"), at("w:fldCharType=\"begin\""));
+    EXPECT_LT(at("w:fldCharType=\"begin\""), at(">One<"));
+    EXPECT_LT(at("w:fldCharType=\"separate\""), at(">One<"));
+    EXPECT_TRUE(has(x, "<w:r><w:fldChar w:fldCharType=\"begin\" w:dirty=\"true\"/></w:r>")) << x;
+    EXPECT_TRUE(has(x, ">Two</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p></w:sdtContent></w:sdt>"))
+        << x;
+    EXPECT_LT(at("</w:sdt>"), at(">Body<"));
+    // A header's table of contents keeps its field where it is, unwrapped.
+    std::string h = part(parts, "word/header1.xml");
+    EXPECT_FALSE(has(h, "docPartObj")) << h;
+    EXPECT_LT(h.find("w:fldCharType=\"end\""), h.find(">One<")) << h;
+
+    auto bytes = w::write_as(d, Flavor::Document);
+    ASSERT_TRUE(bytes);
+    auto back = scribola_docx::read::read(*bytes);
+    ASSERT_TRUE(back) << back.error().text();
+    ASSERT_EQ(back->body.size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Paragraph* want = d.body[i]->para();
+        const Paragraph* got = back->body[i]->para();
+        ASSERT_TRUE(got) << i;
+        EXPECT_EQ(got->text, want->text) << i;
+        EXPECT_EQ(got->props.style, want->props.style) << i;
+        EXPECT_EQ(got->objects, want->objects) << i;
+    }
+}
+
 TEST(WriteParts, BibliographySources) {
     Document d = empty_doc();
     d.settings.mut().bibliography_style = "  Chicago 16  ";

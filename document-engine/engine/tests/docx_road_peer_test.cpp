@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "field_docs.hpp"
 #include "file_support.hpp"
 #include "scribola_engine/session.hpp"
 #include "support.hpp"
@@ -162,6 +163,23 @@ d.add_paragraph("On the wide page.")
 d.save(sys.argv[1])
 )";
 
+// Prints each part of the package that still gives one of the fixtures'
+// authors as a value or carries a date attribute, an author or a date property.
+constexpr std::string_view PRIVATE_CHECK = R"(import re, sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+for n in z.namelist():
+    if not (n.endswith(".xml") or n.endswith(".rels")):
+        continue
+    t = z.read(n).decode("utf-8", "replace")
+    for name in ("Ann", "Petr Dvořák", "Ivana Nováková"):
+        if re.search("[\"']" + name + "[\"']", t):
+            print(n, name)
+    for bad in ("w:date=", "w16cex:dateUtc=", "dcterms:created", "dcterms:modified", "dc:creator",
+                "cp:lastModifiedBy"):
+        if bad in t:
+            print(n, bad)
+)";
+
 TEST(PeerDocxRoad, FilesOfOtherProgramsReadTheSameAfterOurSave) {
     if (!has("soffice") || !has("pandoc") || !has("xmllint") || !has("unzip") ||
         !test_peer::python("import docx", {}).ok)
@@ -201,6 +219,22 @@ TEST(PeerDocxRoad, FilesOfOtherProgramsReadTheSameAfterOurSave) {
     for (const auto& f : fixtures)
         compare_direct(f);
     compare_office(dir.path(), fixtures);
+
+    // With both privacy switches on, no part of the save names an author or
+    // gives a date: not the comments, the revisions or the properties.
+    for (const auto& f : fixtures) {
+        SCOPED_TRACE(f.name);
+        Session s(Document::from_text(""));
+        ASSERT_TRUE(s.run("file.open", file_support::path_args(f.original)).ok());
+        ASSERT_TRUE(s.run("file.privacyOptions", jsonkit::Value(jsonkit::Object{{"removePersonalInfo", true},
+                                                                                {"removeDateTime", true}}))
+                        .ok());
+        const fs::path quiet = dir.path() / ("private-" + f.ours.filename().string());
+        ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(quiet)).ok());
+        auto found = test_peer::python(PRIVATE_CHECK, {quiet.string()});
+        EXPECT_TRUE(found.ok) << found.out;
+        EXPECT_EQ(found.out, "") << quiet;
+    }
 }
 
 } // namespace docx_road_peer
@@ -223,11 +257,15 @@ TEST(PeerDocxRoad, MacroFileKeepsItsKindAndItsKeptParts) {
         return file_support::shell("/usr/bin/python3 -c \"import sys, zipfile, hashlib; z = zipfile.ZipFile(sys.argv[1]); "
                                    "[print(n, hashlib.sha256(z.read(n)).hexdigest()) for n in sorted(z.namelist()) "
                                    "if n in ('word/vbaProject.bin', 'word/vbaData.xml', 'customXml/item1.xml', "
-                                   "'customXml/itemProps1.xml', 'word/fontTable.xml', 'word/people.xml')]\" " +
+                                   "'customXml/itemProps1.xml', 'word/fontTable.xml', 'word/people.xml', "
+                                   "'word/embeddings/oleObject1.bin', 'word/media/image1.png', "
+                                   "'word/glossary/document.xml')]\" " +
                                    quoted(p));
     };
     EXPECT_EQ(listing(ours), listing(file));
     EXPECT_NE(listing(file).find("word/vbaProject.bin"), std::string::npos);
+    EXPECT_NE(listing(ours).find("word/embeddings/oleObject1.bin"), std::string::npos);
+    EXPECT_NE(listing(ours).find("word/glossary/document.xml"), std::string::npos);
     auto types = [](const fs::path& p) {
         return file_support::shell("/usr/bin/python3 -c \"import sys, zipfile; "
                                    "print(zipfile.ZipFile(sys.argv[1]).read('[Content_Types].xml').decode())\" " +
@@ -240,6 +278,38 @@ TEST(PeerDocxRoad, MacroFileKeepsItsKindAndItsKeptParts) {
     EXPECT_NE(listing(tmpl).find("word/fontTable.xml"), std::string::npos);
     EXPECT_EQ(view("check", ours), "[]\n");
     EXPECT_EQ(view("check", tmpl), "[]\n");
+}
+
+} // namespace docx_road_peer
+
+namespace docx_road_peer {
+
+// A table of contents made here, saved as a Word file: LibreOffice reads one
+// index whose body holds its title and entries (page numbers left out), not
+// a field beside loose paragraphs.
+TEST(PeerDocxRoad, TableOfContentsReadsAsOneIndex) {
+    if (!has("soffice") || !test_peer::python("import zipfile", {}).ok)
+        GTEST_SKIP() << "LibreOffice reads the file";
+    support::use_test_fonts("docx-road-toc-fonts");
+    test_peer::TempDir dir("docx-road-toc");
+    Session s(field_docs::doc_of({field_docs::styled("Title", ""), field_docs::styled("Chapter one", "Heading1"),
+                                  field_docs::styled("Text.", ""), field_docs::styled("Chapter two", "Heading1"),
+                                  field_docs::styled("More text.", "")}));
+    s.selection = scribola_engine::session::Selection::caret(scribola_doc::Pos::body(0, 5));
+    ASSERT_TRUE(s.run("references.toc", jsonkit::Value(jsonkit::Object{})).ok());
+    const fs::path file = dir.path() / "toc.docx";
+    ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(file)).ok());
+    ASSERT_TRUE(soffice(dir.path(), {file}, "odt"));
+    auto index = test_peer::python(R"(import sys, zipfile, xml.etree.ElementTree as ET
+T = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}"
+root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read("content.xml"))
+for toc in root.iter(T + "table-of-content"):
+    body = toc.find(T + "index-body")
+    print([("".join(p.itertext())).rstrip("0123456789") for p in body.iter(T + "p")] if body is not None else None)
+)",
+                                   {(dir.path() / "toc.odt").string()});
+    ASSERT_TRUE(index.ok) << index.out;
+    EXPECT_EQ(index.out, "['Contents', 'Chapter one', 'Chapter two']\n");
 }
 
 } // namespace docx_road_peer

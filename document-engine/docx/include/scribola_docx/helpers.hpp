@@ -55,6 +55,8 @@ struct BlockControls {
 
 BlockControls block_controls(const scribola_doc::Blocks& blocks);
 bool only_control_ends_after(const scribola_doc::Paragraph& p, std::size_t at);
+// Whether a field instruction's first word is "TOC", in any case.
+bool is_toc_instr(std::string_view instr);
 // The first and last block of a table of contents not yet inside a block control.
 std::optional<std::pair<std::size_t, std::size_t>> find_toc_heading(const scribola_doc::Blocks& blocks);
 

@@ -666,8 +666,21 @@ void read_run_item(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& 
     } else if (name == "w:pict") {
         for (auto& obj : read_pict(ctx, st.text_box_depth, st.header_footer, el, rels))
             push_object(st, b, std::move(obj), props);
+    } else if (name == "w:object") {
+        // An embedded object: its preview picture is the model's object, and
+        // the object's own markup travels with it for the writer.
+        std::optional<InlineObject> obj;
+        auto objects = read_pict(ctx, st.text_box_depth, st.header_footer, el, rels);
+        if (!objects.empty())
+            obj = std::move(objects.front());
+        else if (const El* drawing = el.child("w:drawing"))
+            obj = read_anchor(ctx, st.text_box_depth, *drawing, rels);
+        if (!obj)
+            return;
+        if (auto* im = obj->as<InlineObject::Image>())
+            im->ole = capture_embedded(ctx, el, rels);
+        push_object(st, b, std::move(*obj), props);
     }
-    // Embedded objects come with their reader.
 }
 
 // ---- the end of a story ------------------------------------------------------------------

@@ -15,14 +15,6 @@ namespace {
 
 using scribola_doc::para::OBJ;
 
-bool is_toc_instr(std::string_view instr) {
-    std::string_view t = core_base::text::trim_white_space(instr);
-    std::size_t i = 0;
-    while (i < t.size() && !core_base::text::is_ascii_space(t[i]))
-        ++i;
-    return core_base::text::ascii_iequal(t.substr(0, i), "TOC");
-}
-
 bool holds_toc_field(const Paragraph& p) {
     return std::any_of(p.objects.begin(), p.objects.end(), [](const InlineObject& o) {
         if (const auto* f = o.as<InlineObject::Field>())

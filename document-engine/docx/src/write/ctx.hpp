@@ -74,6 +74,16 @@ struct WriteCtx {
     std::uint64_t kept_parts_budget = 268435456;
     std::uint32_t equation_numbers = 0;
     DrawingState drawing;
+    // The table of contents of the body: its field is taken out of the
+    // paragraph that holds it and opened at the first entry, closed at the
+    // last, so the entries are the field's result. The flags are one-shot.
+    struct TocField {
+        std::string instr;
+        bool lock = false, dirty = false;
+        scribola_doc::CharProps props;
+    };
+    std::optional<TocField> pending_toc_field;
+    bool toc_start_para = false, toc_next_para = false, toc_last_para = false;
 };
 
 using Rels = PartRels;
@@ -141,8 +151,11 @@ struct Placement {
 // Kept object markup fitted to the new package: its parts copied, its
 // relationships added to `rels`, their ids renumbered; nothing when it is
 // malformed or lost a part. The drawing writers call this and write the tree.
+// `picture`, the media key of the picture that shows the object, is used for
+// the markup's image whose bytes are that picture's.
 std::optional<xml::El> embedded_markup(WriteCtx& ctx, const scribola_doc::graphic::Embedded& kept, PartRels& rels,
-                                       const std::optional<Placement>& placement);
+                                       const std::optional<Placement>& placement,
+                                       const std::string* picture = nullptr);
 std::vector<std::string> collect_rel_ids(const xml::El& el);
 void place_kept_markup(WriteCtx& ctx, xml::El& el, const Placement& at, std::size_t depth = 0);
 // Kept ink scaled from the size recorded with it to the object's size.

@@ -965,6 +965,14 @@ void patch_kept_xfrm(xml::El& el, float x, float y, float w, float h, const Floa
 void write_drawing_object(WriteCtx& ctx, std::string& out, const InlineObject& obj, const scribola_doc::CharProps&,
                           PartRels& rels, std::size_t depth) {
     if (const auto* im = obj.as<InlineObject::Image>()) {
+        // An embedded object behind the picture goes back as it came, fitted
+        // to the new package; without its parts the picture stands alone.
+        if (im->ole)
+            if (auto el = embed::embedded_markup(ctx, *im->ole, rels, embed::Placement{im->alt, im->w, im->h, im->float_},
+                                                 &im->media)) {
+                el->write_to(out);
+                return;
+            }
         if (!media_file(ctx, im->media))
             return;
         std::string id = next_drawing_id(ctx);

@@ -4,6 +4,7 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "core_base/text.hpp"
 #include "scribola_docx/xml.hpp"
@@ -350,6 +351,14 @@ void write_paragraph(WriteCtx& ctx, std::string& out, const Paragraph& p, Rels& 
         out += *ctx.pending_markup;
         ctx.pending_markup.reset();
     }
+    if (std::exchange(ctx.toc_next_para, false) && ctx.pending_toc_field) {
+        WriteCtx::TocField f = std::move(*ctx.pending_toc_field);
+        ctx.pending_toc_field.reset();
+        open_revision(ctx, out, f.props);
+        write_field_begin(doc, out, f.instr, f.lock, f.dirty, {}, f.props);
+        close_revision(doc, out, f.props);
+    }
+    bool toc_end = std::exchange(ctx.toc_last_para, false);
     std::vector<std::size_t> controls = std::move(ctx.inline_controls);
     ctx.inline_controls.clear();
 
@@ -417,6 +426,8 @@ void write_paragraph(WriteCtx& ctx, std::string& out, const Paragraph& p, Rels& 
     close_link();
     for (; open_controls > 0; --open_controls)
         out += SDT_END;
+    if (toc_end)
+        out += "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
     sync_move_ranges(ctx, out, move_list(doc, p.mark));
     xml::write_end(out, "w:p");
 }

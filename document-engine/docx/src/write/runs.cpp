@@ -5,6 +5,7 @@
 
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
+#include "scribola_docx/helpers.hpp"
 #include "scribola_docx/math.hpp"
 #include "scribola_docx/xml.hpp"
 #include "write/ctx.hpp"
@@ -180,7 +181,11 @@ void write_inline_object(WriteCtx& ctx, std::string& out, const InlineObject& ob
         open_revision(ctx, out, props);
         write_field_end(out, props);
         close_revision(doc, out, props);
-    } else if (const auto* f = obj.as<InlineObject::Field>()) {
+    } else if (const auto* f = obj.as<InlineObject::Field>(); f && ctx.toc_start_para && is_toc_instr(f->instr)) {
+        // The table of contents' field opens at its first entry instead.
+        ctx.toc_start_para = false;
+        ctx.pending_toc_field = WriteCtx::TocField{f->instr, f->locked, f->dirty, props};
+    } else if (f) {
         // The legacy form-field data belongs inside the opening field character.
         std::string_view form;
         if (!f->form.empty() && kept_markup_ok(f->form, "form field"))

@@ -210,11 +210,24 @@ void write_blocks(WriteCtx& ctx, std::string& out, const scribola_doc::Blocks& b
     // after their last; the markers that stay inside a paragraph are left to
     // the paragraph writer.
     BlockControls plan = block_controls(blocks);
+    std::optional<std::pair<std::size_t, std::size_t>> toc;
+    if (body)
+        toc = find_toc_heading(blocks);
+    bool toc_captured = false;
     std::size_t open = 0;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         for (const auto* c : plan.opens[i]) {
             write_sdt_start(out, *c);
             ++open;
+        }
+        if (toc) {
+            if (i == toc->first) {
+                out += "<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val=\"Table of Contents\"/>"
+                       "<w:docPartUnique/></w:docPartObj></w:sdtPr><w:sdtContent>";
+                ctx.toc_start_para = true;
+            }
+            ctx.toc_next_para = toc_captured && i == toc->first + 1;
+            ctx.toc_last_para = toc_captured && i == toc->second;
         }
         const scribola_doc::Block& b = *blocks[i];
         if (const auto* p = b.para()) {
@@ -222,6 +235,14 @@ void write_blocks(WriteCtx& ctx, std::string& out, const scribola_doc::Blocks& b
             write_para_block(ctx, out, *p, rels, body, depth);
         } else if (const auto* t = b.table()) {
             write_table(ctx, out, *t, rels, depth);
+        }
+        if (toc) {
+            if (i == toc->first) {
+                ctx.toc_start_para = false;
+                toc_captured = ctx.pending_toc_field.has_value();
+            }
+            if (i == toc->second)
+                out += SDT_END;
         }
         for (std::uint32_t k = 0; k < plan.closes[i] && open > 0; ++k, --open)
             out += SDT_END;

@@ -9,9 +9,11 @@
 
 #include "core_base/text.hpp"
 #include "scribola_docx/helpers.hpp"
+#include "scribola_docx/math.hpp"
 #include "scribola_docx/package.hpp"
 #include "scribola_docx/write.hpp"
 #include "scribola_docx/xml.hpp"
+#include "write/drawing_wordml.hpp"
 
 namespace scribola_docx::wordml2003_write {
 
@@ -27,11 +29,25 @@ constexpr std::uint64_t MAX_INLINE = 50000;
 constexpr std::uint64_t MAX_INLINED_BYTES = 67108864;
 constexpr std::uint64_t ID_CAP = (std::uint64_t(1) << 63) - 1;
 constexpr std::string_view REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+// The name the part assembly gives the main part.
+constexpr std::string_view MAIN_PART = "word/document.xml";
 
+// Notes and comments are kept as their markup and parsed where they are
+// placed: a long document's trees of them would outweigh the output.
 struct NoteSet {
-    std::map<std::string, El> notes;
+    std::map<std::string, std::string> notes;
     Rels rels;
 };
+
+std::optional<El> note_tree(const std::string& text) {
+    auto wrapped = xml::parse(math::wrap_fragment(text));
+    if (!wrapped)
+        return std::nullopt;
+    for (auto& c : wrapped->children)
+        if (auto* e = c.element())
+            return std::move(*e);
+    return std::nullopt;
+}
 
 struct ConvertCtx {
     NoteSet footnote_set, endnote_set, comment_set;
@@ -44,6 +60,8 @@ struct ConvertCtx {
     bool in_story = false;
     bool too_large = false;
     std::map<std::pair<bool, std::string>, std::string> placed_headers;
+    // Picture parts embedded so far and the data the next "w:pict" takes.
+    write::WordmlPictures pictures;
 };
 
 using Nodes = std::vector<Node>;
@@ -209,10 +227,10 @@ NoteSet note_set(const Rels& main, const package::Package& pkg, std::string_view
         if (!util::names_match(r.type, type))
             continue;
         if (auto root = parse_part(pkg, r.target))
-            for (const auto& c : root->children)
-                if (const auto* e = c.element(); e && e->name == name && !attr_of(*e, "w:type"))
+            for (auto& c : root->children)
+                if (auto* e = c.element(); e && e->name == name && !attr_of(*e, "w:type"))
                     if (auto id = attr_of(*e, "w:id"))
-                        set.notes.insert_or_assign(*id, e->clone());
+                        set.notes.insert_or_assign(*id, e->to_xml());
         set.rels = package::read_rels(pkg, r.target);
         break;
     }
@@ -235,7 +253,10 @@ Nodes note_content(ConvertCtx& ctx, const El& ref, std::size_t depth, bool foot)
     if (!ctx.placed_notes.insert({foot ? 'f' : 'e', *id}).second)
         return {Node(El(std::string(name)))};
     ++ctx.inline_count;
-    El note = set.notes.at(*id).clone();
+    auto parsed = note_tree(set.notes.at(*id));
+    if (!parsed)
+        return {Node(El(std::string(name)))};
+    El note = std::move(*parsed);
     ctx.in_story = true;
     El out{std::string(name)};
     out.children = convert_children(ctx, note, set.rels, name, depth);
@@ -250,7 +271,10 @@ Nodes comment_annotation(ConvertCtx& ctx, const El& ref, std::size_t depth) {
     if (!ctx.placed_notes.insert({'c', *id}).second)
         return {};
     ++ctx.inline_count;
-    El comment = ctx.comment_set.notes.at(*id).clone();
+    auto parsed = note_tree(ctx.comment_set.notes.at(*id));
+    if (!parsed)
+        return {};
+    El comment = std::move(*parsed);
     std::uint64_t n = annotation_id(ctx, 'c', *id);
     ctx.in_story = true;
     Nodes content = convert_children(ctx, comment, ctx.comment_set.rels, "w:comment", depth);
@@ -373,15 +397,45 @@ Nodes convert_element(ConvertCtx& ctx, const El& el, const Rels& rels, std::stri
         return {Node(annotation(ins ? "Word.Insertion" : "Word.Deletion", id, extra, std::move(content)))};
     }
     if (n == "w:pict") {
-        // The pictures' data belongs in front of the shape; the drawing writers
-        // fill it in when they come.
+        // A picture's data is made while its "v:imagedata" is converted and
+        // goes in front of the shape that shows it.
+        Nodes inner = convert_children(ctx, el, rels, "w:pict", depth);
         El out("w:pict");
-        out.children = convert_children(ctx, el, rels, "w:pict", depth);
+        for (auto& b : ctx.pictures.pending)
+            out.children.emplace_back(std::move(b));
+        ctx.pictures.pending.clear();
+        for (auto& c : inner)
+            out.children.push_back(std::move(c));
         return {Node(std::move(out))};
     }
-    // Pictures in DrawingML become VML with their data embedded: the drawing
-    // writers take this place when they come; until then nothing is written.
-    if (n == "w:drawing" || n == "v:imagedata" || n == "w:object" || n == "w:txbxContent")
+    if (n == "v:imagedata") {
+        auto ref = attr_of(el, "r:id");
+        if (!ref)
+            ref = attr_of(el, "r:pict");
+        if (!ref)
+            return {};
+        std::optional<std::string> address;
+        for (const auto& r : rels)
+            if (r.id == *ref) {
+                address = write::wordml_bin_data(ctx.pictures, r.target);
+                break;
+            }
+        if (!address)
+            return {};
+        El out = element_with_attrs(n, convert_attrs(el));
+        std::erase_if(out.attrs, [](const auto& a) { return a.first == "src"; });
+        out.attrs.emplace_back("src", *address);
+        out.children = convert_children(ctx, el, rels, n, depth);
+        return {Node(std::move(out))};
+    }
+    if (n == "w:drawing") {
+        Nodes out;
+        for (auto& p : write::wordml_pict_for_drawing(ctx.pictures, el, rels))
+            out.emplace_back(std::move(p));
+        ctx.pictures.pending.clear();
+        return out;
+    }
+    if (n == "w:object" || n == "w:txbxContent")
         return {};
     if (n == "w:numPr" && parent == "w:pPr")
         return {Node(list_pr(el))};
@@ -538,10 +592,8 @@ std::optional<El> lists(ConvertCtx& ctx, const std::optional<El>& numbering, con
     return out;
 }
 
-std::optional<El> default_fonts(const std::optional<El>& styles) {
-    if (!styles)
-        return std::nullopt;
-    const El* d = first_child(*styles, "w:docDefaults");
+std::optional<El> default_fonts(const El& styles) {
+    const El* d = first_child(styles, "w:docDefaults");
     const El* r = d ? first_child(*d, "w:rPrDefault") : nullptr;
     const El* p = r ? first_child(*r, "w:rPr") : nullptr;
     const El* f = p ? first_child(*p, "w:rFonts") : nullptr;
@@ -555,67 +607,87 @@ std::optional<El> default_fonts(const std::optional<El>& styles) {
     return fonts;
 }
 
-El styles_element(ConvertCtx& ctx, const std::optional<El>& styles, const Rels& main) {
-    El out("w:styles");
-    if (!styles)
-        return out;
-    const El* defaults = first_child(*styles, "w:docDefaults");
-    auto para = default_props(defaults, "w:pPrDefault", "w:pPr");
-    auto run = default_props(defaults, "w:rPrDefault", "w:rPr");
-    for (const auto& c : styles->children) {
-        const El* s = c.element();
-        if (!s || s->name != "w:style")
-            continue;
-        El copy = s->clone();
-        auto def = attr_of(copy, "w:default");
-        if (attr_of(copy, "w:type") == "paragraph" && (def == "true" || def == "on" || def == "1")) {
-            merge_defaults(copy, "w:pPr", para);
-            merge_defaults(copy, "w:rPr", run);
+// The styles part read child by child: its defaults kept, each style
+// converted and written as the parser ends it, so a long style sheet's tree
+// never stands whole.
+struct StylesWriter final : xml::ChildSink {
+    ConvertCtx& ctx;
+    const Rels& main;
+    std::string out;
+    El defaults{"w:styles"}; // the sheet's "w:docDefaults" alone
+    std::vector<El> para, run;
+    StylesWriter(ConvertCtx& c, const Rels& r) : ctx(c), main(r) {}
+    std::optional<El> take(El child) override {
+        if (child.name == "w:docDefaults") {
+            defaults.children.clear();
+            defaults.push(std::move(child));
+            const El* d = first_child(defaults, "w:docDefaults");
+            para = default_props(d, "w:pPrDefault", "w:pPr");
+            run = default_props(d, "w:rPrDefault", "w:rPr");
+            return std::nullopt;
         }
-        for (auto& n : convert_element(ctx, copy, main, "w:styles", 2))
-            out.children.push_back(std::move(n));
+        if (child.name != "w:style")
+            return std::nullopt;
+        auto def = attr_of(child, "w:default");
+        if (attr_of(child, "w:type") == "paragraph" && (def == "true" || def == "on" || def == "1")) {
+            merge_defaults(child, "w:pPr", para);
+            merge_defaults(child, "w:rPr", run);
+        }
+        for (const auto& n : convert_element(ctx, child, main, "w:styles", 2)) {
+            if (const auto* t = n.text())
+                xml::escape_to(out, *t);
+            else
+                n.element()->write_to(out, 2);
+        }
+        return std::nullopt;
     }
-    return out;
-}
+};
 
 } // namespace
 
 DocxResult<std::string> write(const scribola_doc::Document& doc) {
     write::PartList list = write::assemble_parts(doc, Flavor::Document);
     std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::map<std::string, std::vector<std::uint8_t>> by_name;
-    for (auto& [name, bytes] : list)
-        by_name[name] = std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-    list.clear();
-    package::Package pkg = package::Package::from_parts(std::move(by_name));
-
-    std::string main_name = "word/document.xml";
-    for (const auto& r : package::read_rels(pkg, ""))
-        if (util::names_match(r.type, std::string(REL) + "officeDocument")) {
-            if (package::find_part_ci(pkg, r.target))
-                main_name = r.target;
-            break;
+    // Each part's text goes once it is copied, so the package and the list
+    // never stand side by side; the main part is parsed from its own text.
+    package::Package pkg;
+    std::string main_text;
+    std::size_t total = 0;
+    for (auto& [name, bytes] : list) {
+        total += bytes.size();
+        if (name == MAIN_PART) {
+            main_text = std::move(bytes);
+            continue;
         }
-    Rels main = package::read_rels(pkg, main_name);
+        std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
+        std::string().swap(bytes);
+        pkg.parts.insert_or_assign(name, package::Bytes(std::move(copy)));
+    }
+    write::PartList().swap(list);
+
+    Rels main = package::read_rels(pkg, MAIN_PART);
     ConvertCtx ctx;
     ctx.package_parts = &pkg;
+    ctx.pictures.package = &pkg;
     ctx.footnote_set = note_set(main, pkg, std::string(REL) + "footnotes", "w:footnote");
     ctx.endnote_set = note_set(main, pkg, std::string(REL) + "endnotes", "w:endnote");
     ctx.comment_set = note_set(main, pkg, std::string(REL) + "comments", "w:comment");
-    auto styles = part_root(main, pkg, std::string(REL) + "styles");
+    StylesWriter styles(ctx, main);
+    bool have_styles = false;
+    for (const auto& r : main)
+        if (util::names_match(r.type, std::string(REL) + "styles")) {
+            if (const auto* bytes = package::find_part_ci(pkg, r.target)) {
+                static constexpr std::string_view styles_path[] = {"w:styles"};
+                have_styles = xml::parse_streaming(std::string_view(reinterpret_cast<const char*>(bytes->data()),
+                                                                    bytes->size()),
+                                                   styles_path, styles)
+                                  .ok();
+            }
+            break;
+        }
+    if (!have_styles)
+        styles.out.clear();
     auto numbering = part_root(main, pkg, std::string(REL) + "numbering");
-
-    Nodes body;
-    if (const auto* bytes = package::find_part_ci(pkg, main_name)) {
-        auto root = xml::parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-        if (!root)
-            return std::move(root).take_err();
-        if (const El* b = first_child(*root, "w:body"))
-            body = convert_children(ctx, *b, main, "w:body", 1);
-    }
-    if (ctx.too_large)
-        return core_base::err(DocxError::limit_exceeded("headers and footers inlined past " +
-                                                        std::to_string(MAX_INLINED_BYTES) + " bytes"));
 
     El root = element_with_attrs("w:wordDocument",
                                  {{"xmlns:w", "http://schemas.microsoft.com/office/word/2003/wordml"},
@@ -648,25 +720,56 @@ DocxResult<std::string> write(const scribola_doc::Document& doc) {
         e.push_text(text);
         props.push(std::move(e));
     }
-    root.push(std::move(props));
-    if (auto fonts = default_fonts(styles))
-        root.push(std::move(*fonts));
-    if (auto l = lists(ctx, numbering, main))
-        root.push(std::move(*l));
-    root.push(styles_element(ctx, styles, main));
-    El doc_pr("w:docPr");
-    doc_pr.push(element_with_attrs("w:view", {{"w:val", "print"}}));
-    doc_pr.push(element_with_attrs("w:zoom", {{"w:percent", "100"}}));
-    root.push(std::move(doc_pr));
-    El body_el("w:body");
-    El sect("wx:sect");
-    sect.children = std::move(body);
-    body_el.push(std::move(sect));
-    root.push(std::move(body_el));
-
-    std::string out(xml::XML_DECLARATION);
+    // Everything before the body, each element written as it is made, then the
+    // body's elements converted and written one by one as the parser ends
+    // each: neither the part's tree nor the converted one stands whole.
+    std::string out;
+    out.reserve(total + total / 8);
+    out += xml::XML_DECLARATION;
     out += "<?mso-application progid=\"Word.Document\"?>\n";
     root.write_to(out);
+    out.resize(out.size() - 2);
+    out += '>';
+    props.write_to(out, 1);
+    if (auto fonts = have_styles ? default_fonts(styles.defaults) : std::nullopt)
+        fonts->write_to(out, 1);
+    if (auto l = lists(ctx, numbering, main))
+        l->write_to(out, 1);
+    numbering.reset();
+    if (styles.out.empty()) {
+        out += "<w:styles/>";
+    } else {
+        out += "<w:styles>";
+        out += styles.out;
+        out += "</w:styles>";
+    }
+    std::string().swap(styles.out);
+    out += "<w:docPr><w:view w:val=\"print\"/><w:zoom w:percent=\"100\"/></w:docPr><w:body><wx:sect>";
+    if (!main_text.empty()) {
+        struct BodyWriter final : xml::ChildSink {
+            ConvertCtx& ctx;
+            const Rels& rels;
+            std::string& out;
+            BodyWriter(ConvertCtx& c, const Rels& r, std::string& o) : ctx(c), rels(r), out(o) {}
+            std::optional<El> take(El child) override {
+                for (const auto& n : convert_element(ctx, child, rels, "w:body", 2)) {
+                    if (const auto* t = n.text())
+                        xml::escape_to(out, *t);
+                    else
+                        n.element()->write_to(out, 3);
+                }
+                return std::nullopt;
+            }
+        } writer(ctx, main, out);
+        static constexpr std::string_view body_path[] = {"w:document", "w:body"};
+        auto parsed = xml::parse_streaming(main_text, body_path, writer);
+        if (!parsed)
+            return std::move(parsed).take_err();
+    }
+    if (ctx.too_large)
+        return core_base::err(DocxError::limit_exceeded("headers and footers inlined past " +
+                                                        std::to_string(MAX_INLINED_BYTES) + " bytes"));
+    out += "</wx:sect></w:body></w:wordDocument>";
     return out;
 }
 
