@@ -1,0 +1,360 @@
+// The chart renderer and the diagram drawing renderer: label formats, the
+// value scale, the frame layout, the plots, and what a chart or diagram of
+// our own or from a file draws.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "chart_render/scene.hpp"
+#include "read/drawing.hpp"
+#include "scribola_doc/diagram_specs.hpp"
+#include "scribola_docx/chart_render.hpp"
+#include "scribola_docx/chart_spec.hpp"
+#include "scribola_docx/smart_art.hpp"
+#include "scribola_docx/xml.hpp"
+
+namespace chart_render_test {
+
+namespace cr = scribola_docx::chart_render;
+namespace xml = scribola_docx::xml;
+using scribola_doc::graphic::GraphicItem;
+using scribola_doc::graphic::PathItem;
+using scribola_doc::graphic::ShapeItem;
+using scribola_doc::graphic::TextItem;
+
+constexpr const char* NS = " xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\""
+                           " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+
+xml::El parse(const std::string& text) {
+    auto r = xml::parse(text);
+    EXPECT_TRUE(r) << text;
+    return r ? std::move(*r) : xml::El();
+}
+
+std::vector<GraphicItem> render(const std::string& body, float w = 400, float h = 300) {
+    std::vector<GraphicItem> items;
+    cr::render_chart(items, parse(std::string("<c:chartSpace") + NS + ">" + body + "</c:chartSpace>"), {}, w, h);
+    return items;
+}
+
+template <class T> std::vector<T> of(const std::vector<GraphicItem>& items) {
+    std::vector<T> out;
+    for (const auto& i : items)
+        if (const T* t = std::get_if<T>(&i.item))
+            out.push_back(*t);
+    return out;
+}
+
+std::vector<std::string> texts(const std::vector<GraphicItem>& items) {
+    std::vector<std::string> out;
+    for (const auto& t : of<TextItem>(items))
+        out.push_back(t.text);
+    return out;
+}
+
+bool has_text(const std::vector<GraphicItem>& items, std::string_view text) {
+    for (const auto& t : texts(items))
+        if (t == text)
+            return true;
+    return false;
+}
+
+std::string num_cache(std::initializer_list<const char*> values, const char* format = nullptr) {
+    std::string out = "<c:numCache>";
+    if (format)
+        out += std::string("<c:formatCode>") + format + "</c:formatCode>";
+    out += "<c:ptCount val=\"" + std::to_string(values.size()) + "\"/>";
+    int i = 0;
+    for (const char* v : values)
+        out += "<c:pt idx=\"" + std::to_string(i++) + "\"><c:v>" + v + "</c:v></c:pt>";
+    return out + "</c:numCache>";
+}
+
+std::string series(const char* name, std::initializer_list<const char*> values, const std::string& extra = "") {
+    return std::string("<c:ser><c:tx><c:strRef><c:strCache><c:pt idx=\"0\"><c:v>") + name +
+           "</c:v></c:pt></c:strCache></c:strRef></c:tx>" + extra + "<c:val><c:numRef>" + num_cache(values) +
+           "</c:numRef></c:val></c:ser>";
+}
+
+TEST(ChartFormats, NumberCodes) {
+    struct Case {
+        const char* code;
+        double value, step;
+        const char* want;
+    } cases[] = {
+        {"0.00", 3.14159, 1, "3.14"},
+        {"0.00", -2, 1, "-2.00"},
+        {"0.00", -0.001, 1, "0.00"},
+        {"#,##0", 1234567.8, 1, "1,234,568"},
+        {"#,##0.00", 1234.5, 1, "1,234.50"},
+        {"0.##", 1.5, 1, "1.50"},
+        {"0%", 0.256, 1, "26%"},
+        {"0.0%", 0.256, 1, "25.6%"},
+        {"\"%\"0", 0.5, 1, "%50"},
+        {"0.00;(0.00)", -5, 1, "(5.00)"},
+        {"0.00;(0.00)", 5, 1, "5.00"},
+        {"0;-0;\"zero\"", 0, 1, "0"},
+        {"[$\xE2\x82\xAC-407]#,##0.00", 1000, 1, "\xE2\x82\xAC" "1,000.00"},
+        {"[Red]0", 7, 1, "7"},
+        {"0.00E+00", 12345, 1, "1.23E+04"},
+        {"0.0E-0", 0.00012, 1, "1.2E-4"},
+        {"0.00E+00", 0, 1, "0.00E+00"},
+        {"0_)", 5, 1, "5 "},
+        {"#.0", 0.5, 1, "0.5"},
+        {"General", 0.5, 0.25, "0.50"},
+        {"General", 1, 0.25, "1.00"},
+        {"General", 4, 2, "4"},
+        {"General", 0.5, 1e-7, "0.500000"},
+        {"General", -1e-17, 0.2, "0.0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cr::format_number(c.code, c.value, c.step), c.want) << c.code << " " << c.value;
+    EXPECT_EQ(cr::split_sections("0;\"a;b\";0\\;x").size(), 3u);
+    EXPECT_EQ(cr::split_sections("0;0;0").size(), 3u);
+}
+
+TEST(ChartFormats, DateAndTimeCodes) {
+    struct Case {
+        const char* code;
+        bool date1904;
+        double value;
+        const char* want;
+    } cases[] = {
+        {"d-mmm-yy", false, 45000, "15-Mar-23"},
+        {"dddd, mmmm d, yyyy", false, 45000, "Wednesday, March 15, 2023"},
+        {"mm/dd/yyyy", false, 1, "01/01/1900"},
+        {"mm/dd/yyyy", false, 60, "02/29/1900"},
+        {"mm/dd/yyyy", false, 61, "03/01/1900"},
+        {"mm/dd/yyyy", false, 0, "01/00/1900"},
+        {"h:mm AM/PM", false, 0.75, "6:00 PM"},
+        {"hh:mm:ss", false, 0.5, "12:00:00"},
+        {"h:mm", false, 0.999999, "23:59"},
+        {"m:ss", false, 1.0 / 1440, "1:00"},
+        {"mmm", false, 1.0 / 1440, "Jan"},
+        {"mmmmm yy", false, 45000, "M 23"},
+        {"yyyy-mm-dd", true, 0, "1904-01-01"},
+        // Elapsed time runs past the day: 1.5 days are 36 hours.
+        {"[h]:mm", false, 1.5, "36:00"},
+        {"[mm]:ss", false, 1.0 / 24, "60:00"},
+        {"[s]", false, 0.01, "864"},
+        {"d/m/yyyy", false, -1, "-1"},
+        {"d/m/yyyy", false, 3000000, "3000000"},
+        {"0.00", false, 2, "2.00"},
+        {"\"day\" 0", false, 3, "day 3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cr::format_value(c.code, c.date1904, c.value, 1), c.want) << c.code << " " << c.value;
+}
+
+TEST(ChartFormats, PointLabels) {
+    cr::SeriesData s;
+    s.show_values = cr::ShowValues::Shown;
+    s.label_values = {3.0, 2.5, 1.0 / 3, 1e20, -0.0, std::nullopt};
+    const char* want[] = {"3", "2.5", "0.333333", "100000000000000000000", "0"};
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(cr::point_label_text(s, i), want[i]);
+    EXPECT_FALSE(cr::point_label_text(s, 5));
+    s.format = "0.0";
+    EXPECT_EQ(cr::point_label_text(s, 0), "3.0");
+    s.show_values = cr::ShowValues::Hidden;
+    EXPECT_FALSE(cr::point_label_text(s, 0));
+}
+
+TEST(ChartScale, RangesAndSteps) {
+    struct Case {
+        cr::PlotKind kind;
+        std::vector<std::optional<double>> values;
+        double min, max, step;
+    } cases[] = {
+        {cr::PlotKind::Bar, {3.0, 7.0, 12.0}, 0, 14, 2},
+        {cr::PlotKind::Line, {100.0, 105.0, 110.0}, 100, 112, 2},
+        {cr::PlotKind::Bar, {100.0, 105.0, 110.0}, 0, 120, 20},
+        {cr::PlotKind::Line, {5.0, 5.0}, 5, 6.2, 0.2},
+        {cr::PlotKind::Bar, {-8.0, -2.0}, -10, 0, 2},
+        {cr::PlotKind::Bar, {std::nullopt, std::nullopt}, 0, 1.2, 0.2},
+    };
+    for (const auto& c : cases) {
+        cr::ChartScene sc;
+        sc.kind = c.kind;
+        sc.points = c.values.size();
+        sc.series.push_back({});
+        sc.series.back().values = c.values;
+        const auto v = cr::value_scale(sc);
+        EXPECT_NEAR(v.value.min, c.min, 1e-9);
+        EXPECT_NEAR(v.value.max, c.max, 1e-9);
+        EXPECT_NEAR(v.value.step, c.step, 1e-9);
+    }
+    cr::ChartScene pct;
+    pct.stacking = cr::Stacking::Percent;
+    pct.value_format = "0%";
+    pct.points = 1;
+    pct.series.push_back({});
+    pct.series.back().values = {0.4};
+    const auto v = cr::value_scale(pct);
+    ASSERT_EQ(v.value_ticks.size(), 6u);
+    EXPECT_EQ(v.value_ticks.front().label, "0%");
+    EXPECT_EQ(v.value_ticks.back().label, "100%");
+    cr::ChartScene fixed;
+    fixed.points = 1;
+    fixed.value_axis.min = 100;
+    fixed.series.push_back({});
+    fixed.series.back().values = {80.0};
+    EXPECT_EQ(cr::value_scale(fixed).value.max, 1);
+    EXPECT_EQ(cr::tick_values(0, 1, 0.1).size(), 11u);
+    EXPECT_EQ(cr::tick_values(0, 1, 0.01).size(), 21u);
+}
+
+TEST(ChartRender, EntryPlaceholderAndFrame) {
+    const std::string column = "<c:chart><c:plotArea><c:barChart><c:barDir val=\"col\"/>" + series("Sales", {"1", "2"}) +
+                               "</c:barChart></c:plotArea></c:chart>";
+    EXPECT_TRUE(render(column, 0, 100).empty());
+    EXPECT_TRUE(render(column, 100, NAN).empty());
+    EXPECT_TRUE(render("<c:chart><c:plotArea><c:barChart/></c:plotArea></c:chart>").empty());
+    // A type it does not draw: frame, the series' title, and its name.
+    auto ph = render("<c:chart><c:title/><c:plotArea><c:bar3DChart>" + series("Q", {"1"}) +
+                     "</c:bar3DChart></c:plotArea></c:chart>");
+    EXPECT_TRUE(has_text(ph, "3-D bar chart (not supported yet)"));
+    EXPECT_TRUE(has_text(ph, "Q"));
+    // The first drawable plot wins over one before it.
+    auto line = render("<c:chart><c:plotArea><c:bar3DChart/><c:lineChart>" + series("L", {"1", "3"}) +
+                       "</c:lineChart><c:valAx/></c:plotArea></c:chart>");
+    EXPECT_FALSE(has_text(line, "3-D bar chart (not supported yet)"));
+    EXPECT_FALSE(of<PathItem>(line).empty());
+
+    // Title and a right legend: a plot area of 388 × 263.8 narrowed by the legend.
+    cr::ChartScene sc;
+    sc.title = "T";
+    sc.legend = cr::Legend::Right;
+    sc.series.resize(3);
+    sc.series[0].name = "A";
+    sc.series[1].name = "Bb";
+    sc.palette.assign(6, {});
+    std::vector<GraphicItem> items;
+    const auto r = cr::layout_frame(items, sc, 400, 300);
+    EXPECT_FLOAT_EQ(r.y, 30.2f);
+    EXPECT_FLOAT_EQ(r.h, 263.8f);
+    EXPECT_NEAR(r.w, 388 - 56.6, 1e-3);
+    EXPECT_TRUE(has_text(items, "Series 3"));
+    EXPECT_EQ(cr::fit_text("abcdefghijklmnopq", 30, 9), "abcde\u2026");
+}
+
+TEST(ChartRender, PlotsDrawTheirData) {
+    // A pie of 1, 1, 2 with a legend of its categories and value labels.
+    const std::string cats = "<c:cat><c:strRef><c:strCache><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>N</c:v></c:pt>"
+                             "<c:pt idx=\"1\"><c:v>E</c:v></c:pt></c:strCache></c:strRef></c:cat>";
+    auto pie = render("<c:chart><c:plotArea><c:pieChart><c:varyColors val=\"1\"/>" +
+                      series("P", {"1", "1", "2"}, cats) +
+                      "<c:dLbls><c:showVal val=\"1\"/></c:dLbls></c:pieChart></c:plotArea><c:legend/></c:chart>");
+    const auto slices = of<PathItem>(pie);
+    ASSERT_EQ(slices.size(), 3u);
+    EXPECT_NE(slices[0].fill, slices[1].fill);
+    for (const char* t : {"N", "E", "3", "1", "2"})
+        EXPECT_TRUE(has_text(pie, t)) << t;
+    // A stacked column chart: a bar per value, value ticks and category labels.
+    auto cols = render("<c:chart><c:plotArea><c:barChart><c:barDir val=\"col\"/><c:grouping val=\"stacked\"/>" +
+                       series("A", {"2", "3"}, cats) + series("B", {"-1", "1"}) +
+                       "</c:barChart><c:catAx/><c:valAx><c:majorGridlines/></c:valAx></c:plotArea></c:chart>");
+    std::size_t filled = 0;
+    for (const auto& p : of<PathItem>(cols))
+        filled += p.fill.has_value();
+    EXPECT_EQ(filled, 4u);
+    EXPECT_TRUE(has_text(cols, "N"));
+    EXPECT_TRUE(has_text(cols, "4"));
+    // Category labels of a date cache go through the date format.
+    auto dates = render("<c:chart><c:plotArea><c:lineChart><c:ser><c:cat><c:numRef>" +
+                        num_cache({"45000", "45001"}, "d-mmm-yy") + "</c:numRef></c:cat><c:val><c:numRef>" +
+                        num_cache({"1", "2"}) + "</c:numRef></c:val></c:ser></c:lineChart><c:catAx/><c:valAx/>"
+                        "</c:plotArea></c:chart>");
+    EXPECT_TRUE(has_text(dates, "15-Mar-23"));
+    EXPECT_TRUE(has_text(dates, "16-Mar-23"));
+    // A radar too small to draw draws nothing of its plot.
+    auto radar = render("<c:chart><c:plotArea><c:radarChart>" + series("R", {"1", "2", "3"}) +
+                            "</c:radarChart><c:valAx/></c:plotArea></c:chart>",
+                        30, 200);
+    EXPECT_TRUE(of<PathItem>(radar).empty());
+}
+
+TEST(ChartRender, OurChartsAreDrawnByTheSameRenderer) {
+    using scribola_doc::chart::ChartType;
+    for (ChartType kind : {ChartType::Column, ChartType::BarStacked, ChartType::Line, ChartType::Area, ChartType::Pie,
+                           ChartType::Doughnut, ChartType::Scatter}) {
+        auto spec = scribola_doc::chart::sample(kind);
+        spec.title = "Sales";
+        spec.legend = scribola_doc::chart::LegendPos::Bottom;
+        scribola_doc::chart::sanitize(spec);
+        auto items = scribola_docx::chart_spec::chart_items(spec, {}, 400, 250);
+        EXPECT_TRUE(has_text(items, "Sales")) << int(kind);
+        EXPECT_FALSE(of<PathItem>(items).empty() && of<ShapeItem>(items).size() < 3) << int(kind);
+        std::vector<GraphicItem> again;
+        cr::render_chart(again, parse(scribola_docx::chart_spec::chart_xml(spec)), {}, 400, 250);
+        EXPECT_EQ(items, again);
+    }
+}
+
+namespace sr = scribola_docx::read;
+
+std::string drawing(const std::string& shapes) {
+    return "<dsp:drawing xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" "
+           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><dsp:spTree>" +
+           shapes + "</dsp:spTree></dsp:drawing>";
+}
+
+std::string shape(const std::string& xfrm_attrs, long x, long y, long cx, long cy, const char* prst,
+                  const std::string& rest = "") {
+    return "<dsp:sp><dsp:spPr><a:xfrm" + xfrm_attrs + "><a:off x=\"" + std::to_string(x) + "\" y=\"" +
+           std::to_string(y) + "\"/><a:ext cx=\"" + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) +
+           "\"/></a:xfrm><a:prstGeom prst=\"" + prst + "\"/><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+           "</dsp:spPr>" + rest + "</dsp:sp>";
+}
+
+TEST(DiagramDrawing, ShapesScaledOutlinedAndLettered) {
+    // Shapes reaching 144 pt drawn into 72 pt are halved; into 500 pt kept.
+    const auto two = parse(drawing(shape("", 0, 0, 914400, 914400, "rect") + shape("", 914400, 0, 914400, 914400, "ellipse")));
+    auto half = of<ShapeItem>(sr::drawing_shape_items(two, {}, {}, 72, 500));
+    ASSERT_EQ(half.size(), 2u);
+    EXPECT_FLOAT_EQ(half[1].rect[0], 36);
+    EXPECT_FLOAT_EQ(half[1].rect[2], 36);
+    EXPECT_EQ(half[1].kind, scribola_doc::graphic::ShapeKind::Ellipse);
+    auto kept = of<ShapeItem>(sr::drawing_shape_items(two, {}, {}, 500, 500));
+    EXPECT_FLOAT_EQ(kept[1].rect[0], 72);
+    // A rotated rectangle is an outline turned about its centre; a turned
+    // ellipse stays an unturned ellipse; a line is open and unfilled.
+    const auto turned = parse(drawing(shape(" rot=\"5400000\"", 0, 0, 1270000, 635000, "rect") +
+                                      shape(" rot=\"2700000\"", 0, 0, 127000, 127000, "ellipse") +
+                                      shape("", 0, 0, 127000, 127000, "line")));
+    auto items = sr::drawing_shape_items(turned, {}, {}, 1000, 1000);
+    auto paths = of<PathItem>(items);
+    ASSERT_EQ(paths.size(), 2u);
+    ASSERT_EQ(paths[0].segs.size(), 5u);
+    const auto& m = std::get<scribola_doc::graphic::MoveSeg>(paths[0].segs[0].seg);
+    EXPECT_NEAR(m.x, 75, 1e-3);
+    EXPECT_NEAR(m.y, -25, 1e-3);
+    EXPECT_TRUE(paths[0].fill.has_value());
+    EXPECT_EQ(paths[1].segs.size(), 2u);
+    EXPECT_FALSE(paths[1].fill.has_value());
+    EXPECT_EQ(of<ShapeItem>(items).size(), 1u);
+    // Text: wrapped lines, centred vertically, white on a filled shape.
+    const std::string body = "<dsp:txBody><a:bodyPr lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\"/><a:p><a:r>"
+                             "<a:rPr sz=\"1000\"/><a:t>one two three</a:t></a:r></a:p></dsp:txBody>";
+    auto lettered = sr::drawing_shape_items(parse(drawing(shape("", 0, 0, 635000, 1270000, "rect", body))), {}, {},
+                                            1000, 1000);
+    auto lines = of<TextItem>(lettered);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "one two");
+    EXPECT_EQ(lines[1].text, "three");
+    EXPECT_FLOAT_EQ(lines[0].rect[1], 38);
+    EXPECT_EQ(lines[0].color, (scribola_doc::props::Rgb{0xFF, 0xFF, 0xFF}));
+    EXPECT_TRUE(sr::drawing_shape_items(parse("<x/>"), {}, {}, 10, 10).empty());
+}
+
+TEST(DiagramDrawing, OurDiagramsAreDrawnFromTheirDrawingPart) {
+    scribola_doc::smart_art::SmartArtSpec spec;
+    spec.layout = scribola_doc::smart_art::SmartArtLayout::Process;
+    spec.items = {{"Plan", 0}, {"Build", 0}, {"Ship", 0}};
+    auto items = scribola_docx::smart_art::smart_art_items(spec, {}, 400, 200);
+    for (const char* t : {"Plan", "Build", "Ship"})
+        EXPECT_TRUE(has_text(items, t)) << t;
+    EXPECT_TRUE(scribola_docx::smart_art::smart_art_items({}, {}, 400, 200).empty());
+}
+
+} // namespace chart_render_test
