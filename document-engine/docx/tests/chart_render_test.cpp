@@ -7,6 +7,8 @@
 
 #include "chart_render/scene.hpp"
 #include "read/drawing.hpp"
+#include "read_support.hpp"
+#include "scribola_docx/read.hpp"
 #include "scribola_doc/diagram_specs.hpp"
 #include "scribola_docx/chart_render.hpp"
 #include "scribola_docx/chart_spec.hpp"
@@ -355,6 +357,112 @@ TEST(DiagramDrawing, OurDiagramsAreDrawnFromTheirDrawingPart) {
     for (const char* t : {"Plan", "Build", "Ship"})
         EXPECT_TRUE(has_text(items, t)) << t;
     EXPECT_TRUE(scribola_docx::smart_art::smart_art_items({}, {}, 400, 200).empty());
+}
+
+// ---- frames of a document ----
+
+std::string declarations() {
+    std::string out;
+    for (const auto& ns : xml::namespaces())
+        out += std::string(" xmlns:") + std::string(ns.prefix) + "=\"" + std::string(ns.uri) + "\"";
+    return out;
+}
+
+scribola_doc::Document read_doc(const std::string& content, std::vector<std::vector<std::string>> rels,
+                                std::vector<std::pair<std::string, std::string>> parts) {
+    parts.emplace_back("word/document.xml", "<w:document" + declarations() + "><w:body><w:p>" + content +
+                                                "</w:p></w:body></w:document>");
+    parts.emplace_back("word/_rels/document.xml.rels", read_support::rels_xml(rels));
+    parts.emplace_back("_rels/.rels", read_support::package_rels());
+    auto d = scribola_docx::read::read(read_support::package_zip(parts));
+    EXPECT_TRUE(d) << d.error().text();
+    return d ? std::move(*d) : scribola_doc::Document{};
+}
+
+// A chart or diagram frame of the given width (EMU) naming its part.
+std::string frame(const std::string& data, const char* uri, long cx) {
+    return "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + std::to_string(cx) +
+           "\" cy=\"1270000\"/><wp:docPr id=\"4\" name=\"c\"/><a:graphic><a:graphicData uri=\"" + uri + "\">" + data +
+           "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
+const scribola_doc::drawing::Graphic* graphic_at(const scribola_doc::Document& d, std::size_t i) {
+    for (const auto& b : d.body)
+        if (const auto* p = b->para(); p && p->objects.size() > i)
+            if (const auto* g = p->objects[i].as<scribola_doc::InlineObject::Graphic>())
+                return g->graphic.get();
+    return nullptr;
+}
+
+TEST(ChartFrames, ChartsAndDiagramsFromFilesAreDrawnOnceEach) {
+    constexpr const char* CHART = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+    constexpr const char* DIAGRAM = "http://schemas.openxmlformats.org/drawingml/2006/diagram";
+    const std::string chart = "<c:chart r:id=\"rId9\"/>";
+    // A chart as a spreadsheet writes it: references with caches, no literals.
+    const std::string chart_xml =
+        std::string("<c:chartSpace") + NS + "><c:chart><c:plotArea><c:barChart>"
+        "<c:barDir val=\"col\"/><c:ser><c:tx><c:strRef><c:f>S!A1</c:f><c:strCache><c:pt idx=\"0\"><c:v>Units</c:v>"
+        "</c:pt></c:strCache></c:strRef></c:tx><c:cat><c:strRef><c:f>S!B1</c:f><c:strCache><c:ptCount val=\"2\"/>"
+        "<c:pt idx=\"0\"><c:v>North</c:v></c:pt><c:pt idx=\"1\"><c:v>South</c:v></c:pt></c:strCache></c:strRef>"
+        "</c:cat><c:val><c:numRef><c:f>S!C1</c:f><c:numCache><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>4</c:v>"
+        "</c:pt><c:pt idx=\"1\"><c:v>9</c:v></c:pt></c:numCache></c:numRef></c:val></c:ser></c:barChart><c:catAx/>"
+        "<c:valAx/></c:plotArea><c:legend/></c:chart></c:chartSpace>";
+    const std::string diagram = "<dgm:relIds r:dm=\"rId20\" r:lo=\"rId21\" r:qs=\"rId22\" r:cs=\"rId23\"/>";
+    const std::string data3 = "<dgm:dataModel xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\">"
+                              "<dgm:ptLst/></dgm:dataModel>";
+    const std::string drawing3 =
+        "<dsp:drawing xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><dsp:spTree><dsp:sp><dsp:spPr><a:xfrm>"
+        "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"635000\"/></a:xfrm><a:prstGeom prst=\"roundRect\"/>"
+        "</dsp:spPr><dsp:txBody><a:p><a:r><a:t>Step one</a:t></a:r></a:p></dsp:txBody></dsp:sp></dsp:spTree>"
+        "</dsp:drawing>";
+    auto d = read_doc(frame(chart, CHART, 2540000) + frame(chart, CHART, 2540000) + frame(chart, CHART, 1270000) +
+                          frame(diagram, DIAGRAM, 2540000) + frame("<c:chart r:id=\"rId30\"/>", CHART, 2540000),
+                      {{"rId9", "chart", "charts/chart1.xml"},
+                       {"rId20", "diagramData", "diagrams/data3.xml"},
+                       {"rId24", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
+                        "diagrams/drawing3.xml"},
+                       {"rId30", "chart", "http://example.invalid/chart.xml", "External"}},
+                      {{"word/charts/chart1.xml", chart_xml},
+                       {"word/diagrams/data3.xml", data3},
+                       {"word/diagrams/drawing3.xml", drawing3}});
+    const auto* a = graphic_at(d, 0);
+    const auto* b = graphic_at(d, 1);
+    const auto* c = graphic_at(d, 2);
+    ASSERT_TRUE(a && b && c);
+    // Equal frames share one picture; another extent is drawn again.
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_FALSE(a->chart);
+    EXPECT_TRUE(a->source);
+    for (const char* w : {"Units", "North", "South", "10"})
+        EXPECT_TRUE(has_text(a->items, w)) << w;
+    // A diagram whose data part names no drawing: found by its number,
+    // drawn, and kept as markup.
+    const auto* dg = graphic_at(d, 3);
+    ASSERT_TRUE(dg);
+    EXPECT_EQ(dg->kind, scribola_doc::graphic::GraphicKind::Diagram);
+    EXPECT_TRUE(has_text(dg->items, "Step one"));
+    EXPECT_FALSE(dg->smart_art);
+    // An external chart relationship: no picture, the markup kept.
+    const auto* ext = graphic_at(d, 4);
+    ASSERT_TRUE(ext);
+    EXPECT_TRUE(ext->items.empty());
+    EXPECT_TRUE(ext->source);
+}
+
+TEST(ChartFrames, OurChartReadsBackAsItsDataAndPicture) {
+    auto spec = scribola_doc::chart::sample(scribola_doc::chart::ChartType::Pie);
+    scribola_doc::chart::sanitize(spec);
+    auto d = read_doc(frame("<c:chart r:id=\"rId9\"/>", "http://schemas.openxmlformats.org/drawingml/2006/chart", 2540000),
+                      {{"rId9", "chart", "charts/chart1.xml"}},
+                      {{"word/charts/chart1.xml", scribola_docx::chart_spec::chart_xml(spec)}});
+    const auto* g = graphic_at(d, 0);
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(g->chart);
+    EXPECT_EQ(*g->chart, spec);
+    EXPECT_FALSE(g->source);
+    EXPECT_EQ(g->items, scribola_docx::chart_spec::chart_items(spec, {}, 200, 100));
 }
 
 } // namespace chart_render_test
