@@ -388,16 +388,18 @@ TEST(PeerDrawingCharts, ChartsAndDiagramsMadeHereOpenInLibreOfficeWithTheirData)
         if (const auto* g = o->as<InlineObject::Graphic>(); g && g->graphic && g->graphic->chart)
             specs.push_back(*g->graphic->chart);
     EXPECT_EQ(specs, (std::vector<ChartSpec>{column, pie}));
-    // Our own picture of the saved charts and diagram carries the same texts.
-    std::vector<std::string> drawn;
+    // Our own picture of the saved charts and diagram carries the same texts
+    // (a diagram's sub-item behind its bullet).
+    std::string drawn;
     for (const auto* o : body_objects(*again))
         if (const auto* g = o->as<InlineObject::Graphic>(); g && g->graphic)
             for (const auto& it : g->graphic->items)
                 if (const auto* t = std::get_if<scribola_doc::graphic::TextItem>(&it.item))
-                    drawn.push_back(t->text);
-    for (const char* want : {"Quarterly harvest", "Spring", "Autumn", "Apples", "Pears", "12", "30", "Grain share",
-                             "Oats", "Rye", "Sowing", "Growing", "Reaping", "Threshing"})
-        EXPECT_NE(std::find(drawn.begin(), drawn.end(), want), drawn.end()) << want;
+                    drawn += "|" + t->text + "|";
+    for (const char* want : {"|Quarterly harvest|", "|Spring|", "|Autumn|", "|Apples|", "|Pears|", "|12|", "|30|",
+                             "|Grain share|", "|Oats|", "|Rye|", "|Sowing|", "|Growing|", "|Reaping|",
+                             "|\xE2\x80\xA2 Threshing|"})
+        EXPECT_NE(drawn.find(want), std::string::npos) << want << "\n" << drawn;
     const auto objects = body_objects(*again);
     ASSERT_FALSE(objects.empty());
     const auto* diagram = objects.back()->as<InlineObject::Graphic>();
