@@ -262,6 +262,23 @@ TEST(ChartRender, PlotsDrawTheirData) {
     EXPECT_EQ(filled, 4u);
     EXPECT_TRUE(has_text(cols, "N"));
     EXPECT_TRUE(has_text(cols, "4"));
+    // Horizontal bars share the plot's height, not its width: a wide, low
+    // chart keeps every bar inside its box.
+    auto bars = render("<c:chart><c:plotArea><c:barChart><c:barDir val=\"bar\"/>" + series("H", {"1", "2", "3", "4"}) +
+                           "</c:barChart><c:catAx/><c:valAx/></c:plotArea></c:chart>",
+                       600, 120);
+    std::size_t bar_count = 0;
+    for (const auto& p : of<PathItem>(bars)) {
+        if (!p.fill)
+            continue;
+        ++bar_count;
+        for (const auto& seg : p.segs)
+            if (const auto* l = std::get_if<scribola_doc::graphic::LineSeg>(&seg.seg)) {
+                EXPECT_GE(l->y, 6);
+                EXPECT_LE(l->y, 114);
+            }
+    }
+    EXPECT_EQ(bar_count, 4u);
     // Category labels of a date cache go through the date format.
     auto dates = render("<c:chart><c:plotArea><c:lineChart><c:ser><c:cat><c:numRef>" +
                         num_cache({"45000", "45001"}, "d-mmm-yy") + "</c:numRef></c:cat><c:val><c:numRef>" +

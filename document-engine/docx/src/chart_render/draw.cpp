@@ -622,7 +622,9 @@ void draw_cartesian_plot(Items& items, const ChartScene& sc, const PlotRect& rc)
         gutter = widest + 4;
     }
     const float pw = rc.w - gutter;
-    const float slot = std::max(pw, 1.0f) / float(P);
+    // Categories share the plot's width; horizontal bars share its height
+    // instead (set once the height is known below).
+    float slot = std::max(pw, 1.0f) / float(P);
 
     std::vector<std::vector<std::string>> wrapped;
     std::size_t max_lines = 1;
@@ -653,6 +655,8 @@ void draw_cartesian_plot(Items& items, const ChartScene& sc, const PlotRect& rc)
     if (width < 1 || height < 1)
         return;
     const float pbottom = ptop + height;
+    if (horizontal)
+        slot = std::max(height, 1.0f) / float(P);
     const double vmin = scale.value.min, vmax = scale.value.max;
     auto f = [&](double v, double lo, double hi) { return hi > lo ? std::clamp((v - lo) / (hi - lo), 0.0, 1.0) : 0.0; };
     auto vpos = [&](double v) {
