@@ -30,6 +30,8 @@ constexpr float LINE_H = 1.3f;
 
 float text_width(std::string_view text, float size) { return CHAR_W * size * float(char_count(text)); }
 
+// Items are built in place (`emplace_back().item = ...`): a variant moved
+// into the list trips a false -O3 warning.
 void push_rect(Items& items, float x, float y, float w, float h, std::optional<Rgb> fill, std::optional<Rgb> stroke,
                float stroke_width, ShapeKind kind = ShapeKind::Rectangle) {
     ShapeItem s;
@@ -38,7 +40,7 @@ void push_rect(Items& items, float x, float y, float w, float h, std::optional<R
     s.fill = fill;
     s.stroke = stroke;
     s.stroke_width = stroke_width;
-    items.push_back(GraphicItem{s});
+    items.emplace_back().item = s;
 }
 
 void push_path(Items& items, std::vector<PathSeg> segs, std::optional<Rgb> fill, std::optional<Rgb> stroke,
@@ -48,7 +50,7 @@ void push_path(Items& items, std::vector<PathSeg> segs, std::optional<Rgb> fill,
     p.fill = fill;
     p.stroke = stroke;
     p.stroke_width = stroke_width;
-    items.push_back(GraphicItem{std::move(p)});
+    items.emplace_back().item = std::move(p);
 }
 
 PathSeg move(double x, double y) { return PathSeg{PathSeg::Move{float(x), float(y)}}; }
@@ -88,7 +90,7 @@ void push_text_item(Items& items, std::array<float, 4> rect, std::string text, i
     t.color = color;
     t.bold = bold;
     t.align = align == 0 ? TextAlign::Left : align == 1 ? TextAlign::Center : TextAlign::Right;
-    items.push_back(GraphicItem{std::move(t)});
+    items.emplace_back().item = std::move(t);
 }
 
 std::string fit_text(std::string_view text, float max_width, float size) {

@@ -196,6 +196,8 @@ Pts preset_outline(std::string_view name, const El* geom, double w, double h, bo
 }
 
 // ---- text ----
+// (Items are built in place in the list: a variant moved into it trips a
+// false -O3 warning.)
 
 std::string clean_run_text(std::string text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -317,7 +319,7 @@ void shape_text(const El& sp, const XfrmBox& box, const DrawingMap& map, std::op
         t.bold = l.bold;
         t.align = l.align;
         t.font = std::move(l.font);
-        out.push_back(GraphicItem{std::move(t)});
+        out.emplace_back().item = std::move(t);
         y += 1.2 * l.size;
     }
 }
@@ -354,7 +356,7 @@ void drawing_shape_to_items(const El& sp, const DrawingMap& map, const XfrmBox& 
             picture = true;
             if (auto embed = blip->attr("r:embed"))
                 if (auto media = resolve ? resolve(*embed) : std::nullopt)
-                    out.push_back(GraphicItem{scribola_doc::graphic::ImageItem{rect, *media}});
+                    out.emplace_back().item = scribola_doc::graphic::ImageItem{rect, *media};
         }
     if (!picture) {
         const El* fill_el = nullptr;
@@ -410,7 +412,7 @@ void drawing_shape_to_items(const El& sp, const DrawingMap& map, const XfrmBox& 
             path.fill = closed ? fill : std::nullopt;
             path.stroke = stroke;
             path.stroke_width = stroke_width;
-            out.push_back(GraphicItem{std::move(path)});
+            out.emplace_back().item = std::move(path);
         } else {
             scribola_doc::graphic::ShapeItem shape;
             shape.rect = rect;
@@ -418,7 +420,7 @@ void drawing_shape_to_items(const El& sp, const DrawingMap& map, const XfrmBox& 
             shape.fill = fill;
             shape.stroke = stroke;
             shape.stroke_width = stroke_width;
-            out.push_back(GraphicItem{shape});
+            out.emplace_back().item = shape;
         }
     }
     if (!sp.elements().empty())
