@@ -394,6 +394,7 @@ InlineObject read_chart_or_diagram(ReadCtx& ctx, const El& graphic, const El& da
                                                   [&](std::string_view id) { return import_media(ctx, drawing_rels, id); },
                                                   w, h);
                 }
+                g.items.shrink_to_fit(); // kept for the document's life
                 const std::uint64_t cost = item_cost(g.items);
                 ctx.item_budget = cost >= ctx.item_budget ? 0 : ctx.item_budget - cost;
             }
