@@ -482,4 +482,32 @@ TEST(ChartFrames, OurChartReadsBackAsItsDataAndPicture) {
     EXPECT_EQ(g->items, scribola_docx::chart_spec::chart_items(spec, {}, 200, 100));
 }
 
+TEST(ChartFrames, TheItemBudgetEndsThePicturesButNotTheMarkup) {
+    // Ten series of 10,000 columns: each drawing costs some 600,000 items,
+    // so the fifth size of the same chart finds the document's budget spent.
+    std::string sers;
+    for (int k = 0; k < 10; ++k) {
+        sers += "<c:ser><c:val><c:numLit><c:ptCount val=\"10000\"/>";
+        for (int i = 0; i < 10000; ++i)
+            sers += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + std::to_string(i % 7 + 1) + "</c:v></c:pt>";
+        sers += "</c:numLit></c:val></c:ser>";
+    }
+    const std::string chart_xml = std::string("<c:chartSpace") + NS + "><c:chart><c:plotArea><c:barChart>" + sers +
+                                  "</c:barChart><c:catAx><c:delete val=\"1\"/></c:catAx><c:valAx/></c:plotArea>"
+                                  "</c:chart></c:chartSpace>";
+    std::string body;
+    for (long cx : {2540000L, 2552700L, 2565400L, 2578100L, 2590800L})
+        body += frame("<c:chart r:id=\"rId9\"/>", "http://schemas.openxmlformats.org/drawingml/2006/chart", cx);
+    auto d = read_doc(body, {{"rId9", "chart", "charts/chart1.xml"}}, {{"word/charts/chart1.xml", chart_xml}});
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto* g = graphic_at(d, i);
+        ASSERT_TRUE(g);
+        EXPECT_GT(g->items.size(), 100'000u) << i;
+    }
+    const auto* last = graphic_at(d, 4);
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->items.empty());
+    EXPECT_TRUE(last->source);
+}
+
 } // namespace chart_render_test
