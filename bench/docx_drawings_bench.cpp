@@ -1,7 +1,7 @@
 // A drawing-heavy .docx against the office suite, in one run on one machine:
 // 300 pictures and 100 shapes and text boxes saved by the office suite from a
 // generated flat ODF document (bench/make_drawings_fixture.py), with 20
-// charts of our own added to it. Our open plus save is timed beside the
+// charts and 5 SmartArt diagrams of our own added to it. Our open plus save is timed beside the
 // office suite's conversion of the same file to .docx, and the peak memory of
 // our open, measured in a fresh child process, is set beside the package's
 // XML and media bytes.
@@ -43,7 +43,8 @@ struct Fixture {
     std::string error;
 };
 
-// The office suite's package, opened once, 20 charts appended and saved.
+// The office suite's package, opened once, 20 charts and 5 diagrams
+// appended and saved.
 const Fixture& fixture() {
     static const Fixture f = [] {
         Fixture out;
@@ -71,6 +72,28 @@ const Fixture& fixture() {
             g.h = 200;
             scribola_doc::InlineObject::Graphic obj;
             obj.w = 300;
+            obj.h = 200;
+            obj.graphic = std::move(g);
+            scribola_doc::Paragraph p;
+            p.text = scribola_doc::para::OBJ;
+            p.objects.emplace_back(std::move(obj));
+            p.runs.push_back({p.text.size(), {}});
+            doc->body.push_back(scribola_doc::para_block(std::move(p)));
+        }
+        using scribola_doc::smart_art::SmartArtLayout;
+        const SmartArtLayout layouts[5] = {SmartArtLayout::Process, SmartArtLayout::Cycle, SmartArtLayout::Hierarchy,
+                                           SmartArtLayout::BasicList, SmartArtLayout::Radial};
+        for (int i = 0; i < 5; ++i) {
+            scribola_doc::smart_art::SmartArtSpec spec;
+            spec.layout = layouts[i];
+            spec.items = {{"Plan", 0}, {"Draft", 1}, {"Build", 0}, {"Test", 1}, {"Ship", 0}};
+            scribola_doc::drawing::Graphic g;
+            g.kind = scribola_doc::graphic::GraphicKind::Diagram;
+            g.smart_art = std::move(spec);
+            g.w = 400;
+            g.h = 200;
+            scribola_doc::InlineObject::Graphic obj;
+            obj.w = 400;
             obj.h = 200;
             obj.graphic = std::move(g);
             scribola_doc::Paragraph p;

@@ -99,6 +99,17 @@ std::optional<std::vector<graphic::PathSeg>> connector_segs(graphic::ShapeKind k
 
 namespace scribola_doc::freeform {
 
+Freeform Freeform::sanitized() const {
+    Freeform out = *this;
+    auto size = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1000000.0f) : 0.0f; };
+    out.w = size(w);
+    out.h = size(h);
+    out.alpha = std::isfinite(alpha) && alpha <= 1 ? std::max(alpha, 0.0f) : 1.0f;
+    if (out.paths.size() > 256)
+        out.paths.resize(256);
+    return out;
+}
+
 std::vector<FreePath> Freeform::placed(float x, float y, float bw, float bh) const {
     constexpr std::size_t kMaxPaths = 256, kMaxPoints = 5000;
     auto scale = [](float box, float own) {

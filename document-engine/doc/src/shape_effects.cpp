@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace scribola_doc::effects {
 
@@ -43,6 +44,25 @@ ShapeEffects sanitized(const ShapeEffects& in) {
     return out;
 }
 
+std::array<float, 4> extent(const ShapeEffects& in) {
+    const ShapeEffects fx = sanitized(in);
+    std::array<double, 4> r{};
+    if (fx.glow)
+        r.fill(fx.glow->size);
+    if (fx.shadow) {
+        const double h = fx.shadow->blur / 2.0;
+        const double a = double(fx.shadow->angle) * std::numbers::pi / 180;
+        const double dx = fx.shadow->distance * std::cos(a), dy = fx.shadow->distance * std::sin(a);
+        const double side[4] = {h - dx, h - dy, h + dx, h + dy};
+        for (std::size_t i = 0; i < 4; ++i)
+            r[i] = std::max(r[i], std::max(side[i], 0.0));
+    }
+    std::array<float, 4> out{};
+    for (std::size_t i = 0; i < 4; ++i)
+        out[i] = float(std::round(r[i] * 100) / 100);
+    return out;
+}
+
 std::vector<std::pair<float, float>> bands(float a, float b, float c) {
     if (!std::isfinite(c)) return {};
     a = effect_clamp(a, -1000, 1000, 0);
@@ -78,6 +98,78 @@ std::array<std::pair<float, float>, 7> arrow_outline(graphic::ShapeKind kind, fl
         return {{{0.3f, 0}, {0.3f, 1 - k}, {0, 1 - k}, {0.5f, 1}, {1, 1 - k}, {0.7f, 1 - k}, {0.7f, 0}}};
     default:
         return {{{0, 0.3f}, {1 - k, 0.3f}, {1 - k, 0}, {1, 0.5f}, {1 - k, 1}, {1 - k, 0.7f}, {0, 0.7f}}};
+    }
+}
+
+std::optional<std::vector<std::pair<float, float>>> shape_outline(graphic::ShapeKind kind,
+                                                                  std::optional<std::uint32_t> adj, float w, float h) {
+    using K = graphic::ShapeKind;
+    using Pts = std::vector<std::pair<float, float>>;
+    auto box = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1000000.0f) : 0.0f; };
+    w = box(w);
+    h = box(h);
+    const double pi = std::numbers::pi;
+    switch (kind) {
+    case K::Ellipse:
+    case K::FlowchartOr: {
+        Pts p;
+        for (int i = 0; i < 48; ++i) {
+            const double a = 2 * pi * i / 48;
+            p.emplace_back(float(0.5 + 0.5 * std::cos(a)), float(0.5 + 0.5 * std::sin(a)));
+        }
+        return p;
+    }
+    case K::Triangle: return Pts{{0.5f, 0}, {1, 1}, {0, 1}};
+    case K::RightTriangle: return Pts{{0, 0}, {1, 1}, {0, 1}};
+    case K::Diamond: return Pts{{0.5f, 0}, {1, 0.5f}, {0.5f, 1}, {0, 0.5f}};
+    case K::Star: {
+        Pts p;
+        for (int i = 0; i < 10; ++i) {
+            const double r = i % 2 == 0 ? 0.5 : 0.2, a = -pi / 2 + i * pi / 5;
+            p.emplace_back(float(0.5 + r * std::cos(a)), float(0.5 + r * std::sin(a)));
+        }
+        return p;
+    }
+    case K::Heart: {
+        static constexpr float c[4][4][2] = {{{0.5f, 0.3f}, {0.5f, 0}, {0, 0}, {0, 0.3f}},
+                                             {{0, 0.3f}, {0, 0.6f}, {0.4f, 0.75f}, {0.5f, 1}},
+                                             {{0.5f, 1}, {0.6f, 0.75f}, {1, 0.6f}, {1, 0.3f}},
+                                             {{1, 0.3f}, {1, 0}, {0.5f, 0}, {0.5f, 0.3f}}};
+        Pts p;
+        for (const auto& seg : c)
+            for (int k = 0; k < 10; ++k) {
+                const double t = k / 10.0, u = 1 - t;
+                const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
+                p.emplace_back(float(b0 * seg[0][0] + b1 * seg[1][0] + b2 * seg[2][0] + b3 * seg[3][0]),
+                               float(b0 * seg[0][1] + b1 * seg[1][1] + b2 * seg[2][1] + b3 * seg[3][1]));
+            }
+        return p;
+    }
+    case K::RoundedRectangle: {
+        const double r = adj ? std::min<std::uint32_t>(*adj, 50000) / 100000.0 : 0.16;
+        double tx = 0, ty = 0;
+        if (w > 0 && h > 0) {
+            const double radius = r * std::min(w, h);
+            tx = radius / w;
+            ty = radius / h;
+        }
+        const std::pair<double, double> centres[4] = {{1 - tx, 1 - ty}, {tx, 1 - ty}, {tx, ty}, {1 - tx, ty}};
+        Pts p;
+        for (int q = 0; q < 4; ++q)
+            for (int k = 0; k < 7; ++k) {
+                const double a = (90.0 * q + 15.0 * k) * pi / 180;
+                p.emplace_back(float(centres[q].first + tx * std::cos(a)), float(centres[q].second + ty * std::sin(a)));
+            }
+        return p;
+    }
+    case K::Arrow:
+    case K::ArrowLeft:
+    case K::ArrowUp:
+    case K::ArrowDown: {
+        const auto a = arrow_outline(kind, w, h);
+        return Pts(a.begin(), a.end());
+    }
+    default: return std::nullopt;
     }
 }
 

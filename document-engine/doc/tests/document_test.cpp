@@ -538,3 +538,57 @@ TEST(ValueSemantics, RecordEquality) {
     s2.headers.even = 3;
     EXPECT_NE(s1, s2);
 }
+
+TEST(TextBoxes, ChainsSizesAndAnchors) {
+    Document d = Document::new_();
+    std::vector<std::uint32_t> ids;
+    for (int i = 0; i < 9; ++i)
+        ids.push_back(d.add_part(PartKind::TextBox, {para_block(text_para("box"))}));
+    // 1 -> 3 -> 5 is a chain; 2 and 4 both name 7, the smaller wins; 8 -> 9 -> 8 loops.
+    d.parts.at(1).next = 3;
+    d.parts.at(3).next = 5;
+    d.parts.at(2).next = 7;
+    d.parts.at(4).next = 7;
+    d.parts.at(8).next = 9;
+    d.parts.at(9).next = 8;
+    EXPECT_EQ(d.text_box_chain(3), (std::vector<std::uint32_t>{1, 3, 5}));
+    EXPECT_EQ(d.text_box_chain(7), (std::vector<std::uint32_t>{2, 7}));
+    EXPECT_FALSE(d.text_box_chain(4));
+    EXPECT_FALSE(d.text_box_chain(6));
+    EXPECT_FALSE(d.text_box_chain(8));
+
+    auto shape = [](std::uint32_t story, float w, float h) {
+        InlineObject::Shape s;
+        s.story = story;
+        s.w = w;
+        s.h = h;
+        return s;
+    };
+    InlineObject::Group g;
+    g.w = g.ch_w = 100;
+    g.h = g.ch_h = 100;
+    g.children.push_back({10, 10, shape(3, 40, 30)});
+    Paragraph p = text_para("ab");
+    ASSERT_TRUE(p.insert_object(1, shape(1, 50, 20), {}));
+    ASSERT_TRUE(p.insert_object(p.text.size(), g, {}));
+    // Box 5 is shown inside box 1's own story: found there, not in the body.
+    Paragraph inner = text_para("");
+    ASSERT_TRUE(inner.insert_object(0, shape(5, 7, 8), {}));
+    d.parts.at(1).blocks = {para_block(inner)};
+    d.body = {para_block(text_para("x")), para_block(p)};
+    const auto sizes = d.text_box_sizes({1, 3, 5, 6});
+    EXPECT_EQ(sizes.size(), 3u);
+    EXPECT_EQ(sizes.at(1), (std::pair<float, float>{50, 20}));
+    EXPECT_EQ(sizes.at(3), (std::pair<float, float>{40, 30}));
+    EXPECT_EQ(sizes.at(5), (std::pair<float, float>{7, 8}));
+    auto a1 = d.text_box_anchor(1);
+    ASSERT_TRUE(a1);
+    EXPECT_TRUE(a1->story.is_body);
+    EXPECT_EQ(a1->path, Path{1});
+    EXPECT_EQ(a1->off, 4u);
+    auto a5 = d.text_box_anchor(5);
+    ASSERT_TRUE(a5);
+    EXPECT_EQ(a5->story, StoryRef::part(1));
+    EXPECT_EQ(a5->off, 3u);
+    EXPECT_FALSE(d.text_box_anchor(6));
+}

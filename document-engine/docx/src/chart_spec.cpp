@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "scribola_docx/chart_render.hpp"
 #include "scribola_docx/xml.hpp"
 
 namespace scribola_docx::chart_spec {
@@ -293,6 +294,16 @@ std::string chart_xml(const scribola_doc::chart::ChartSpec& spec) {
     xml::write_end(out, "c:spPr");
     xml::write_end(out, "c:chartSpace");
     return out;
+}
+
+std::vector<scribola_doc::graphic::GraphicItem> chart_items(const scribola_doc::chart::ChartSpec& spec,
+                                                           const std::vector<scribola_doc::props::Rgb>& theme,
+                                                           float width, float height) {
+    std::vector<scribola_doc::graphic::GraphicItem> items;
+    auto root = xml::parse(chart_xml(spec));
+    if (root)
+        chart_render::render_chart(items, *root, theme, width, height);
+    return items;
 }
 
 } // namespace scribola_docx::chart_spec

@@ -9,6 +9,7 @@
 #include "core_base/text.hpp"
 #include "scribola_doc/diagram_specs.hpp"
 #include "scribola_docx/xml.hpp"
+#include "read/drawing.hpp"
 
 namespace scribola_docx::smart_art {
 
@@ -892,6 +893,15 @@ std::string drawing_xml(const SmartArtSpec& spec, float width, float height) {
     xml::write_end(out, "dsp:spTree");
     xml::write_end(out, "dsp:drawing");
     return out;
+}
+
+std::vector<scribola_doc::graphic::GraphicItem> smart_art_items(const SmartArtSpec& spec,
+                                                                const std::vector<scribola_doc::props::Rgb>& theme,
+                                                                float width, float height) {
+    auto root = xml::parse(drawing_xml(spec, width, height));
+    if (!root)
+        return {};
+    return read::drawing_shape_items(*root, theme, {}, width, height);
 }
 
 } // namespace scribola_docx::smart_art

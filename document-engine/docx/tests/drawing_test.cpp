@@ -1206,4 +1206,27 @@ TEST(DrawingAlternates, InkAndChartexShowTheirFallbackAndGoBackWhole) {
     EXPECT_NE(xml.find("<mc:Fallback><w:pict>"), std::string::npos);
 }
 
+TEST(DrawingWriterMarkup, TightWrapFollowsTheShapeAndEffectsWidenTheExtent) {
+    InlineObject::Shape sh;
+    sh.kind = scribola_doc::graphic::ShapeKind::Ellipse;
+    sh.w = 100;
+    sh.h = 50;
+    sh.float_.wrap = WrapMode::Tight;
+    sh.effects.shadow = scribola_doc::effects::Shadow{};
+    sh.effects.shadow->blur = 4;
+    sh.effects.shadow->distance = 3;
+    sh.effects.shadow->angle = 0;
+    auto parts = scribola_docx::write::assemble_parts(doc_of({InlineObject(sh)}), scribola_docx::Flavor::Document);
+    const std::string xml = part_of(parts, "word/document.xml");
+    // The 48 corners of the ellipse and the closing line back to the first.
+    EXPECT_EQ(count(xml, "<wp:lineTo "), 48u);
+    EXPECT_NE(xml.find("<wp:start x=\"21600\" y=\"10800\"/>"), std::string::npos);
+    // Half the blur around the shadow moved 3 pt right: 0, 2, 5 and 2 pt.
+    EXPECT_NE(xml.find("<wp:effectExtent l=\"0\" t=\"25400\" r=\"63500\" b=\"25400\"/>"), std::string::npos) << xml;
+    // A rectangle keeps the box as its outline.
+    sh.kind = scribola_doc::graphic::ShapeKind::Rectangle;
+    parts = scribola_docx::write::assemble_parts(doc_of({InlineObject(sh)}), scribola_docx::Flavor::Document);
+    EXPECT_EQ(count(part_of(parts, "word/document.xml"), "<wp:lineTo "), 4u);
+}
+
 } // namespace drawing_test

@@ -347,6 +347,7 @@ TEST(PeerDrawingCharts, ChartsAndDiagramsMadeHereOpenInLibreOfficeWithTheirData)
     column.series = {{"Apples", {12, 30}}, {"Pears", {7, std::nullopt}}};
     column.title = "Quarterly harvest";
     column.legend = scribola_doc::chart::LegendPos::Bottom;
+    column.data_labels = true;
     ChartSpec pie;
     pie.kind = ChartType::Pie;
     pie.categories = {"Oats", "Rye"};
@@ -389,8 +390,8 @@ TEST(PeerDrawingCharts, ChartsAndDiagramsMadeHereOpenInLibreOfficeWithTheirData)
     test_peer::write_file(dir.path() / "charts.docx", *saved);
     ASSERT_TRUE(convert(dir, {dir.path() / "charts.docx"}, "pdf", dir.path()));
     std::string text = capture("pdftotext '" + (dir.path() / "charts.pdf").string() + "' -");
-    for (const char* want : {"Quarterly harvest", "Spring", "Autumn", "Apples", "Pears", "Grain share", "Oats", "Rye",
-                             "Sowing", "Growing", "Reaping", "Threshing"})
+    for (const char* want : {"Quarterly harvest", "Spring", "Autumn", "Apples", "Pears", "12", "30", "Grain share",
+                             "Oats", "Rye", "Sowing", "Growing", "Reaping", "Threshing"})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
     // Read back, both are the charts we made.
     auto again = scribola_docx::read::read(*saved);
@@ -400,6 +401,18 @@ TEST(PeerDrawingCharts, ChartsAndDiagramsMadeHereOpenInLibreOfficeWithTheirData)
         if (const auto* g = o->as<InlineObject::Graphic>(); g && g->graphic && g->graphic->chart)
             specs.push_back(*g->graphic->chart);
     EXPECT_EQ(specs, (std::vector<ChartSpec>{column, pie}));
+    // Our own picture of the saved charts and diagram carries the same texts
+    // (a diagram's sub-item behind its bullet).
+    std::string drawn;
+    for (const auto* o : body_objects(*again))
+        if (const auto* g = o->as<InlineObject::Graphic>(); g && g->graphic)
+            for (const auto& it : g->graphic->items)
+                if (const auto* t = std::get_if<scribola_doc::graphic::TextItem>(&it.item))
+                    drawn += "|" + t->text + "|";
+    for (const char* want : {"|Quarterly harvest|", "|Spring|", "|Autumn|", "|Apples|", "|Pears|", "|12|", "|30|",
+                             "|Grain share|", "|Oats|", "|Rye|", "|Sowing|", "|Growing|", "|Reaping|",
+                             "|\xE2\x80\xA2 Threshing|"})
+        EXPECT_NE(drawn.find(want), std::string::npos) << want << "\n" << drawn;
     const auto objects = body_objects(*again);
     ASSERT_FALSE(objects.empty());
     const auto* diagram = objects.back()->as<InlineObject::Graphic>();

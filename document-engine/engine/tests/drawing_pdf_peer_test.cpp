@@ -57,4 +57,26 @@ d.save(sys.argv[1])
     EXPECT_EQ(sizes, (std::vector<std::string>{"30x20", "16x40"}));
 }
 
+TEST(PeerDrawingPdf, ChartsSavedAndOpenedAgainAreDrawnInOurPdf) {
+    if (!file_support::has("pdftotext"))
+        GTEST_SKIP() << "pdftotext reads our PDF";
+    support::use_test_fonts("drawing-pdf-fonts");
+    test_peer::TempDir dir("drawing-pdf-chart");
+    scribola_engine::session::Session s(scribola_doc::Document::from_text("Harvest"));
+    s.selection = scribola_engine::session::Selection::caret(scribola_doc::Pos::body(0, 7));
+    auto made = s.run("insert.chart", support::J(R"({"type": "column", "title": "Orchard yield",
+        "legend": "bottom", "dataLabels": true,
+        "data": {"categories": ["Spring", "Autumn"], "series": [{"name": "Apples", "values": [12, 30]}]}})"));
+    ASSERT_TRUE(made.ok()) << made.error().text();
+    const fs::path docx = dir.path() / "chart.docx", pdf = dir.path() / "chart.pdf";
+    ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(docx)).ok());
+    scribola_engine::session::Session again(scribola_doc::Document::from_text(""));
+    ASSERT_TRUE(again.run("file.open", file_support::path_args(docx)).ok());
+    auto saved = again.run("file.saveAs", file_support::path_args(pdf));
+    ASSERT_TRUE(saved.ok()) << saved.error().text();
+    const std::string text = file_support::shell("pdftotext " + file_support::quoted(pdf) + " - 2>&1");
+    for (const char* want : {"Harvest", "Orchard yield", "Spring", "Autumn", "Apples", "12", "30"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+}
+
 } // namespace drawing_pdf_peer_test

@@ -723,3 +723,23 @@ TEST(PictureFx, RefusesPicturesPastTheDecodeBudget) {
     EXPECT_EQ(drawn_at(s, Pos::body(0, 1))->as<InlineObject::Image>()->media, before);
     EXPECT_FALSE(s.modified);
 }
+
+TEST(ShapeText, ATextBoxInAHeaderIsFoundFromItsCaret) {
+    Document d = Document::from_text("ab");
+    scribola_doc::Paragraph inside;
+    inside.text = "inside";
+    inside.runs.push_back({inside.text.size(), {}});
+    const auto box = d.add_part(scribola_doc::PartKind::TextBox, {scribola_doc::para_block(inside)});
+    InlineObject::Shape sh;
+    sh.kind = scribola_doc::graphic::ShapeKind::TextBox;
+    sh.w = 100;
+    sh.h = 40;
+    sh.story = box;
+    scribola_doc::Paragraph head;
+    ASSERT_TRUE(head.insert_object(0, InlineObject(sh), {}));
+    d.add_part(scribola_doc::PartKind::Header, {scribola_doc::para_block(head)});
+    Session s(std::move(d));
+    s.selection = session::Selection::caret(Pos{scribola_doc::StoryRef::part(box), scribola_doc::Path{0}, 2});
+    runs(s, "shape.textDirection", R"({"dir": "rotate90"})");
+    EXPECT_EQ(s.document.parts.at(box).vert, "vert");
+}

@@ -2,6 +2,7 @@
 #include "scribola_doc/object_helpers.hpp"
 
 #include "scribola_doc/para.hpp"
+#include "scribola_doc/shape_effects.hpp"
 #include "scribola_doc/wrap.hpp"
 #include "scribola_geom/picture.hpp"
 #include "scribola_metafile/picture.hpp"
@@ -134,7 +135,13 @@ std::optional<Outline> picture_wrap_outline(const Media &media, LayoutCache &cac
         }
         return Outline(std::move(out));
     }
-    // Preset shape outlines come with the shape geometry; until then the frame serves.
+    // A preset shape wraps along its own outline (none for shapes whose
+    // outline is their frame).
+    if (const auto *sh = object.as<InlineObject::Shape>()) {
+        auto outline = scribola_doc::wrap::shape_outline(sh->kind, sh->extra.corner, sh->w, sh->h);
+        if (!outline) return std::nullopt;
+        return Outline(std::make_shared<std::vector<std::pair<float, float>>>(std::move(*outline)));
+    }
     const auto *img = object.as<InlineObject::Image>();
     if (!img) return std::nullopt;
     auto it = media.find(img->media);

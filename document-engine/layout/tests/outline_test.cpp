@@ -145,3 +145,22 @@ TEST(PictureOutline, TheCacheEmptiesBeyond255Pictures) {
         ASSERT_LE(cache.outlines.size(), 256u);
     }
 }
+
+TEST(PictureOutline, PresetShapesWrapAlongTheirOwnOutline) {
+    Media media;
+    LayoutCache cache;
+    InlineObject::Shape sh;
+    sh.kind = scribola_doc::graphic::ShapeKind::Ellipse;
+    sh.w = 100;
+    sh.h = 50;
+    sh.float_.wrap = WrapMode::Tight;
+    auto o = picture_wrap_outline(media, cache, InlineObject(sh));
+    ASSERT_TRUE(o && *o);
+    EXPECT_EQ((*o)->size(), 48u);
+    EXPECT_FLOAT_EQ((*o)->front().first, 1);
+    sh.kind = scribola_doc::graphic::ShapeKind::Rectangle;
+    EXPECT_FALSE(picture_wrap_outline(media, cache, InlineObject(sh)));
+    sh.kind = scribola_doc::graphic::ShapeKind::Diamond;
+    sh.float_.wrap = WrapMode::Square;
+    EXPECT_FALSE(picture_wrap_outline(media, cache, InlineObject(sh)));
+}

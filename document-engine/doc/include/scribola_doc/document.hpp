@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -464,6 +465,15 @@ public:
     // The chains of linked text boxes, each from its first box to its last
     // (at most 256 boxes), ordered by the id of their first box.
     std::vector<std::vector<std::uint32_t>> text_box_chains() const;
+    // The first chain that holds the box, or none for a box in no chain.
+    std::optional<std::vector<std::uint32_t>> text_box_chain(std::uint32_t id) const;
+    // For each of the boxes a shape shows, the size of the first shape found
+    // showing it (body first, then the parts in id order; a group's members
+    // at their size in the group).
+    std::map<std::uint32_t, std::pair<float, float>> text_box_sizes(const std::set<std::uint32_t>& ids) const;
+    // The place just after the object that shows the box (searched in the
+    // body, then in every other part in id order), or none.
+    std::optional<Pos> text_box_anchor(std::uint32_t id) const;
 
     // ---- whole-story text and counts (text_stats.cpp) ----
     // The story's text: paragraphs one per line, table rows as lines of

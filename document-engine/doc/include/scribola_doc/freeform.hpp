@@ -30,6 +30,9 @@ struct Freeform {
 
     // The paths scaled from the drawing's space into the box x, y, w, h.
     std::vector<FreePath> placed(float x, float y, float w, float h) const;
+    // A copy made safe to draw: the size held to 0..1000000 (not finite: 0),
+    // the opacity to 0..1 (above 1 or not finite: 1), at most 256 paths.
+    Freeform sanitized() const;
     bool operator==(const Freeform&) const = default;
 };
 

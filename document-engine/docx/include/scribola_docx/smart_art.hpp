@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "scribola_doc/graphic.hpp"
+#include "scribola_doc/rgb.hpp"
 #include "scribola_doc/smart_art.hpp"
 
 namespace scribola_docx::smart_art {
@@ -57,6 +59,12 @@ struct Sh {
 std::vector<Sh> layout_shapes(const scribola_doc::smart_art::SmartArtSpec& spec, float width, float height);
 // The drawing part ("dsp:drawing") of the laid-out shapes at that size.
 std::string drawing_xml(const scribola_doc::smart_art::SmartArtSpec& spec, float width, float height);
+// The picture of a diagram (sanitized first by the caller): its drawing part
+// at that size read back by the diagram drawing renderer, so that the screen
+// shows what a reader of the saved drawing part sees.
+std::vector<scribola_doc::graphic::GraphicItem> smart_art_items(const scribola_doc::smart_art::SmartArtSpec& spec,
+                                                                const std::vector<scribola_doc::props::Rgb>& theme,
+                                                                float width, float height);
 // A text broken into lines by an estimated character width of 0.55 × size.
 std::vector<std::string> wrap_words(std::string_view text, std::size_t max_lines, float size, float width);
 

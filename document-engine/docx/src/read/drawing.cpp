@@ -2,6 +2,7 @@
 // shapes, groups, canvases, ink, charts and diagrams; the markup kept for
 // the drawings the model does not hold.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core_base/text.hpp"
@@ -9,6 +10,7 @@
 #include "read/parts.hpp"
 #include "read/props.hpp"
 #include "scribola_doc/object_helpers.hpp"
+#include "scribola_docx/chart_render.hpp"
 #include "scribola_docx/xml.hpp"
 #include "visitors.hpp"
 
@@ -295,48 +297,120 @@ std::optional<InlineObject> read_ink(ReadCtx& ctx, const El& graphic, const El& 
     return InlineObject(std::move(obj));
 }
 
-// A chart or diagram: the frame's markup kept to be written back, the
-// picture of it to come from the renderers.
+std::string part_number(std::string_view path) {
+    const auto slash = path.rfind('/');
+    std::string out;
+    for (char c : slash == std::string_view::npos ? path : path.substr(slash + 1))
+        if (c >= '0' && c <= '9')
+            out += c;
+    return out;
+}
+
+namespace {
+
+constexpr std::string_view CHART_REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart";
+constexpr std::string_view DIAGRAM_DATA_REL =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData";
+constexpr std::string_view DIAGRAM_DRAWING_REL = "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing";
+
+const Rel* internal_rel(const Rels& rels, std::string_view id, std::string_view type) {
+    const Rel* rel = rel_by_id(rels, id);
+    return rel && !rel->external && same_rel_type(rel->type, type) ? rel : nullptr;
+}
+
+// Items a drawing costs of the document's budget: a path one and its segments.
+std::uint64_t item_cost(const std::vector<scribola_doc::graphic::GraphicItem>& items) {
+    std::uint64_t n = 0;
+    for (const auto& it : items)
+        if (const auto* p = std::get_if<scribola_doc::graphic::PathItem>(&it.item))
+            n += 1 + p->segs.size();
+        else
+            n += 1;
+    return n;
+}
+
+} // namespace
+
+// A chart or diagram: its picture drawn from the chart part or the diagram's
+// drawing part, its data when our own writer gives back the stored part, and
+// otherwise the frame's markup kept to be written back.
 InlineObject read_chart_or_diagram(ReadCtx& ctx, const El& graphic, const El& data, const Rels& rels, bool diagram,
                                    std::string_view alt, Float f, float w, float h) {
+    using scribola_doc::graphic::GraphicKind;
+    const GraphicKind kind = diagram ? GraphicKind::Diagram : GraphicKind::Chart;
+    // The part the picture comes from: the chart part, or the diagram's
+    // drawing part (named by the data part, else matched by its number).
+    std::optional<std::string> target;
+    const El* data_tree = nullptr;
     std::vector<std::string> extra;
-    std::optional<scribola_doc::smart_art::SmartArtSpec> diagram_spec;
-    if (diagram)
-        if (const El* ids = data.child("dgm:relIds"))
-            if (auto dm = ids->attr("r:dm"))
-                if (const Rel* rel = rel_by_id(rels, *dm);
-                    rel && !rel->external &&
-                    same_rel_type(rel->type,
-                                  "http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData"))
-                    if (auto text = part_text(ctx, rel->target))
-                        if (auto tree = xml::parse(*text); tree && (diagram_spec = smart_art_spec_of(*tree), true))
-                            if (const El* ext = tree->find("dsp:dataModelExt"))
-                                if (auto rid = ext->attr("relId"))
-                                    if (const Rel* dr = rel_by_id(rels, *rid);
-                                        dr && !dr->external &&
-                                        same_rel_type(dr->type, "http://schemas.microsoft.com/office/2007/"
-                                                                "relationships/diagramDrawing"))
-                                        extra.emplace_back(*rid);
-    scribola_doc::drawing::Graphic g;
-    g.kind = diagram ? scribola_doc::graphic::GraphicKind::Diagram : scribola_doc::graphic::GraphicKind::Chart;
-    // A chart our own writer made is kept as its data, to be edited; any
-    // other keeps its markup to go back as it came.
-    if (!diagram)
+    if (!diagram) {
         if (const El* c = data.child("c:chart"))
             if (auto id = c->attr("r:id"))
-                if (const Rel* rel = rel_by_id(rels, *id);
-                    rel && !rel->external &&
-                    same_rel_type(rel->type, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart"))
-                    if (auto text = part_text(ctx, rel->target))
-                        if (auto tree = xml::parse(*text))
-                            if (auto spec = chart_spec_of(*tree))
-                                g.chart = std::move(*spec);
-    if (diagram_spec)
-        g.smart_art = std::move(*diagram_spec);
-    if (!g.chart && !g.smart_art)
+                if (const Rel* rel = internal_rel(rels, *id, CHART_REL))
+                    target = rel->target;
+    } else if (const El* ids = data.child("dgm:relIds")) {
+        if (auto dm = ids->attr("r:dm"))
+            if (const Rel* rel = internal_rel(rels, *dm, DIAGRAM_DATA_REL))
+                if ((data_tree = load_part_tree(ctx, rel->target))) {
+                    const El* ext = data_tree->find("dsp:dataModelExt");
+                    auto rid = ext ? ext->attr("relId") : std::nullopt;
+                    if (const Rel* dr = rid ? internal_rel(rels, *rid, DIAGRAM_DRAWING_REL) : nullptr) {
+                        target = dr->target;
+                        extra.emplace_back(*rid);
+                    } else if (const std::string n = part_number(rel->target); !n.empty()) {
+                        for (const auto& r : rels)
+                            if (!r.external && same_rel_type(r.type, DIAGRAM_DRAWING_REL) && part_number(r.target) == n) {
+                                target = r.target;
+                                break;
+                            }
+                    }
+                }
+    }
+    scribola_doc::Shared<scribola_doc::drawing::Graphic> shared;
+    if (!target) {
+        scribola_doc::drawing::Graphic g;
+        g.kind = kind;
         g.source = capture_embedded(ctx, graphic, rels, extra);
-    g.w = w;
-    g.h = h;
+        g.w = w;
+        g.h = h;
+        shared = std::move(g);
+    } else {
+        auto key = std::make_tuple(std::uint8_t(kind), *target, std::bit_cast<std::uint32_t>(w),
+                                   std::bit_cast<std::uint32_t>(h));
+        if (auto it = ctx.graphics.find(key); it != ctx.graphics.end()) {
+            shared = it->second;
+        } else {
+            scribola_doc::drawing::Graphic g;
+            g.kind = kind;
+            g.w = w;
+            g.h = h;
+            const El* tree = load_part_tree(ctx, *target);
+            if (tree && ctx.item_budget > 0) {
+                if (!diagram) {
+                    chart_render::render_chart(g.items, *tree, ctx.theme_colors, w, h);
+                } else {
+                    const Rels drawing_rels = package::read_rels(*ctx.parts, *target);
+                    g.items = drawing_shape_items(*tree, ctx.theme_colors,
+                                                  [&](std::string_view id) { return import_media(ctx, drawing_rels, id); },
+                                                  w, h);
+                }
+                g.items.shrink_to_fit(); // kept for the document's life
+                const std::uint64_t cost = item_cost(g.items);
+                ctx.item_budget = cost >= ctx.item_budget ? 0 : ctx.item_budget - cost;
+            }
+            if (!diagram && tree) {
+                if (auto spec = chart_spec_of(*tree))
+                    g.chart = std::move(*spec);
+            } else if (diagram && data_tree) {
+                if (auto spec = smart_art_spec_of(*data_tree))
+                    g.smart_art = std::move(*spec);
+            }
+            if (!g.chart && !g.smart_art)
+                g.source = capture_embedded(ctx, graphic, rels, extra);
+            shared = std::move(g);
+            ctx.graphics[key] = shared;
+        }
+    }
     for (auto& e : f.effect)
         e = std::max(e, 0.0f);
     InlineObject::Graphic obj;
@@ -344,7 +418,7 @@ InlineObject read_chart_or_diagram(ReadCtx& ctx, const El& graphic, const El& da
     obj.h = h;
     obj.alt = std::string(alt);
     obj.float_ = std::move(f);
-    obj.graphic = std::move(g);
+    obj.graphic = std::move(shared);
     return InlineObject(std::move(obj));
 }
 

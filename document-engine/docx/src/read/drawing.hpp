@@ -114,7 +114,30 @@ std::vector<std::string> literal_points(const El& data);
 // The chart's data when our chart writer gives back this very part.
 std::optional<scribola_doc::chart::ChartSpec> chart_spec_of(const El& chart_space);
 
+// The digits of a path's last segment ("diagrams/data12.xml" gives "12").
+std::string part_number(std::string_view path);
+
 // ---- diagrams ----
+// The picture of a relationship id of a diagram drawing, or none.
+using ImageResolver = std::function<std::optional<std::string>(std::string_view)>;
+// An affine map of a shape's coordinates (no rotation or shear).
+struct DrawingMap {
+    double x_scale = 1, x_offset = 0, y_scale = 1, y_offset = 0;
+};
+// A shape's box in EMU from the children of its "a:xfrm" or "dsp:txXfrm".
+struct XfrmBox {
+    double x = 0, y = 0, cx = 0, cy = 0;
+};
+std::optional<XfrmBox> read_xfrm_box(const El& xfrm);
+// A diagram drawing part ("dsp:drawing") drawn into graphic items fitted
+// (only ever shrunk) into a box of that size in points.
+std::vector<scribola_doc::graphic::GraphicItem> drawing_shape_items(const El& root, const std::vector<Rgb>& theme,
+                                                                    const ImageResolver& resolve, float width,
+                                                                    float height);
+// The preset kind of a diagram shape; none for the presets always drawn as outlines.
+std::optional<ShapeKind> diagram_preset_kind(std::string_view prst);
+// An adjust value of a preset geometry ("val N" guides only), else the default.
+double preset_adjust(const El* prst_geom, std::string_view guide, double fallback);
 // The first paragraph's text of a diagram point; none without one.
 std::optional<std::string> smart_art_point_text(const El& point);
 // The diagram's outline when our data part writer gives back this very part.

@@ -497,7 +497,7 @@ InlineObject::Shape read_shape(ReadCtx& ctx, std::uint32_t depth, const El& wsp,
     if (const El* cust = sp_pr ? sp_pr->child("a:custGeom") : nullptr)
         if (auto ff = read_cust_geom(*cust, sp_pr, w, h)) {
             s.kind = ShapeKind::Freeform;
-            s.freeform = std::move(*ff);
+            s.freeform = ff->sanitized();
         }
     s.w = w;
     s.h = h;

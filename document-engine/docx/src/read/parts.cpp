@@ -32,6 +32,16 @@ std::optional<std::string_view> part_text(const ReadCtx& ctx, std::string_view n
     return std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
 }
 
+const El* load_part_tree(ReadCtx& ctx, std::string_view name) {
+    if (auto it = ctx.part_trees.find(std::string(name)); it != ctx.part_trees.end())
+        return it->second.get();
+    std::shared_ptr<const El> tree;
+    if (auto text = part_text(ctx, name))
+        if (auto root = xml::parse(*text))
+            tree = std::make_shared<const El>(std::move(*root));
+    return ctx.part_trees.emplace(std::string(name), std::move(tree)).first->second.get();
+}
+
 DocxResult<std::optional<RelatedPart>> load_related(const ReadCtx& ctx, const Rels& rels, std::string_view type) {
     const Rel* rel = find_rel(rels, type);
     if (!rel)

@@ -19,6 +19,9 @@ const Rel* find_rel(const Rels& rels, std::string_view type);
 const Rel* find_rel_any(const Rels& rels, std::string_view type);
 // The part's bytes as text, or none when the package lacks it.
 std::optional<std::string_view> part_text(const ReadCtx& ctx, std::string_view name);
+// The parsed tree of a part (found ignoring case), parsed at most once per
+// document; none when the part is missing or does not parse.
+const El* load_part_tree(ReadCtx& ctx, std::string_view name);
 // Whether a text holds a TAB, line feed or carriage return, which no field of
 // a record kept for the writer may.
 inline bool has_break(std::string_view s) { return s.find_first_of("\t\n\r") != std::string_view::npos; }

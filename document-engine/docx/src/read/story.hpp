@@ -2,6 +2,8 @@
 // The reader's context and the story readers it shares between its files.
 #include <array>
 #include <map>
+#include <memory>
+#include <tuple>
 #include <optional>
 #include <set>
 #include <string>
@@ -105,6 +107,17 @@ struct ReadCtx {
     std::optional<package::ContentTypes> content_types;
     // Relationship ids of the main part that its content refers to.
     std::set<std::string> known_rel_ids, used_rel_ids;
+
+    // Parsed parts by name, a part that is missing or does not parse kept as
+    // none, so that each is parsed once per document.
+    std::unordered_map<std::string, std::shared_ptr<const El>> part_trees;
+    // The pictures of chart and diagram frames by (kind, part, width bits,
+    // height bits), drawn once and shared; and how many graphic items may
+    // still be drawn for the whole document.
+    std::map<std::tuple<std::uint8_t, std::string, std::uint32_t, std::uint32_t>,
+             scribola_doc::Shared<scribola_doc::drawing::Graphic>>
+        graphics;
+    std::uint64_t item_budget = 2'000'000;
 };
 
 // One piece of a field's result, kept until the field ends: a text or an object.

@@ -727,7 +727,7 @@ std::optional<InlineObject> read_vml_shape(const VmlScope& sc, const El& el, std
                 return std::nullopt;
             pr.freeform->alpha = stroke_opacity(el);
             s.kind = ShapeKind::Freeform;
-            s.freeform = std::move(*pr.freeform);
+            s.freeform = pr.freeform->sanitized();
             s.fill = fill;
             s.stroke = stroke;
             s.stroke_width = sf.width;

@@ -234,24 +234,6 @@ void write_effects(std::string& out, const scribola_doc::drawing::ShapeEffects& 
     xml::write_end(out, "a:effectLst");
 }
 
-// How far a shape's shadow and glow reach past its frame: left, top, right, bottom.
-std::array<float, 4> effects_reach(const scribola_doc::drawing::ShapeEffects& in) {
-    auto fx = scribola_doc::effects::sanitized(in);
-    std::array<float, 4> r{};
-    if (fx.glow)
-        r.fill(fx.glow->size);
-    if (fx.shadow) {
-        double a = fx.shadow->angle * M_PI / 180;
-        float dx = static_cast<float>(fx.shadow->distance * std::cos(a));
-        float dy = static_cast<float>(fx.shadow->distance * std::sin(a));
-        float b = std::isfinite(fx.shadow->blur) ? std::max(fx.shadow->blur, 0.0f) : 0.0f;
-        const float side[4] = {b - dx, b - dy, b + dx, b + dy};
-        for (std::size_t i = 0; i < 4; ++i)
-            r[i] = std::max(r[i], std::clamp(side[i], 0.0f, 1584.0f));
-    }
-    return r;
-}
-
 void write_text_box(WriteCtx& ctx, std::string& out, const InlineObject::Shape& s, PartRels& rels,
                     std::size_t depth) {
     const scribola_doc::Part* part = nullptr;
@@ -982,9 +964,15 @@ void write_drawing_object(WriteCtx& ctx, std::string& out, const InlineObject& o
         close_frame(out, inline_);
     } else if (const auto* s = obj.as<InlineObject::Shape>()) {
         Float f = s->float_;
-        auto need = effects_reach(s->effects);
+        const auto need = scribola_doc::effects::extent(s->effects);
         for (std::size_t i = 0; i < 4; ++i)
-            f.effect[i] = std::max(std::isfinite(f.effect[i]) ? f.effect[i] : 0.0f, need[i]);
+            f.effect[i] = std::clamp(std::max(std::isfinite(f.effect[i]) ? f.effect[i] : 0.0f, need[i]), 0.0f, 1584.0f);
+        // A tight or through wrap without a polygon of its own follows the
+        // shape's outline rather than its box.
+        if ((f.wrap == WrapMode::Tight || f.wrap == WrapMode::Through) && !f.wrap_polygon)
+            if (auto outline = scribola_doc::wrap::shape_outline(s->kind, s->extra.corner, s->w, s->h))
+                if (auto polygon = scribola_doc::wrap::WrapPolygon::from_unit(false, *outline))
+                    f.wrap_polygon = std::move(*polygon);
         std::string id = drawing_id_for(ctx, s->extra.id);
         bool inline_ = open_frame(ctx, out, f, id, shape_name(*s, id), s->float_.alt.text, s->w, s->h,
                                   "http://schemas.microsoft.com/office/word/2010/wordprocessingShape");

@@ -36,13 +36,13 @@ std::optional<BoxTarget> text_box_target(const Session& s) {
     const auto& focus = s.selection.focus;
     if (focus.story.is_body || !is_text_box_part(s, focus.story.id))
         return std::nullopt;
-    for (const auto& o : objects::all_objects(s)) {
-        InlineObject copy = o.object;
-        for (const auto id : copy.text_boxes())
-            if (id == focus.story.id)
-                return BoxTarget{o.pos, id};
-    }
-    return std::nullopt;
+    // The object showing the box, in the body or any other story (headers
+    // and footers included); the anchor lies just after its character.
+    auto at = s.document.text_box_anchor(focus.story.id);
+    if (!at || at->off < 3)
+        return std::nullopt;
+    at->off -= 3;
+    return BoxTarget{*at, focus.story.id};
 }
 
 std::optional<float> finite(const jsonkit::Value* v) {

@@ -21,79 +21,11 @@ using sd::graphic::GraphicItem;
 using sd::props::Rgb;
 using sd::smart_art::SmartArtSpec;
 
-namespace {
-
-Rgb theme_accent(const Theme& theme, std::uint32_t accent) {
-    static const Rgb fallback = {0x15, 0x60, 0x82};
-    const std::size_t k = std::clamp<std::uint32_t>(accent, 1, 6) - 1;
-    return theme.size() > 4 + k ? theme[4 + k] : fallback;
-}
-
-// A tint toward white: `tint` is the share of the colour kept, in 1/100000.
-Rgb tinted(Rgb c, std::uint32_t tint) {
-    const double keep = std::clamp(tint / 100000.0, 0.0, 1.0);
-    auto mix = [&](std::uint8_t v) { return std::uint8_t(std::lround(v * keep + 255 * (1 - keep))); };
-    return {mix(c.r), mix(c.g), mix(c.b)};
-}
-
-std::optional<Rgb> fill_of(const scribola_docx::smart_art::ShapeFill& f, const Theme& theme) {
-    using K = scribola_docx::smart_art::ShapeFill::Kind;
-    switch (f.kind) {
-    case K::Accent: return theme_accent(theme, f.accent);
-    case K::AccentTint: return tinted(theme_accent(theme, f.accent), f.tint);
-    case K::Light: return Rgb{0xFF, 0xFF, 0xFF};
-    case K::None: return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-sd::graphic::ShapeKind kind_of(std::string_view geometry) {
-    using SK = sd::graphic::ShapeKind;
-    if (geometry == "ellipse")
-        return SK::Ellipse;
-    if (geometry == "roundRect")
-        return SK::RoundedRectangle;
-    if (geometry == "triangle" || geometry == "trapezoid")
-        return SK::Triangle;
-    if (geometry == "rightArrow")
-        return SK::Arrow;
-    if (geometry == "line")
-        return SK::Line;
-    return SK::Rectangle;
-}
-
-std::vector<GraphicItem> smart_art_items(const SmartArtSpec& spec, const Theme& theme, float w, float h) {
-    std::vector<GraphicItem> items;
-    for (const auto& sh : scribola_docx::smart_art::layout_shapes(spec, w, h)) {
-        sd::graphic::ShapeItem shape;
-        shape.rect = {sh.x, sh.y, sh.w, sh.h};
-        shape.kind = kind_of(sh.geometry);
-        shape.fill = fill_of(sh.fill, theme);
-        shape.stroke = fill_of(sh.line_fill, theme);
-        shape.stroke_width = sh.line_width;
-        items.push_back(GraphicItem{shape});
-        if (sh.lines.empty())
-            continue;
-        const float line_h = sh.text_h / float(sh.lines.size());
-        for (std::size_t i = 0; i < sh.lines.size(); ++i) {
-            sd::graphic::TextItem t;
-            t.rect = {sh.text_x, sh.text_y + line_h * float(i), sh.text_w, line_h};
-            t.text = sh.lines[i].text;
-            t.size = std::clamp(line_h * 0.6f, 6.0f, sh.lines[i].sub ? 14.0f : 18.0f);
-            t.color = sh.dark_text ? Rgb{0x26, 0x26, 0x26} : Rgb{0xFF, 0xFF, 0xFF};
-            items.push_back(GraphicItem{t});
-        }
-    }
-    return items;
-}
-
-} // namespace
-
 Graphic smart_art_graphic(SmartArtSpec spec, const Theme& theme, float w, float h) {
     sd::smart_art::sanitize(spec);
     Graphic g;
     g.kind = sd::graphic::GraphicKind::Diagram;
-    g.items = smart_art_items(spec, theme, w, h);
+    g.items = scribola_docx::smart_art::smart_art_items(spec, theme, w, h);
     g.smart_art = std::move(spec);
     g.w = w;
     g.h = h;
