@@ -62,8 +62,10 @@ runtime::Outcome<Opened> load_message(const std::optional<mail::Backend>& backen
     // The pictures read with the message when it was fetched just now, in
     // base64.
     std::map<std::string, std::string> fetched_pictures;
+    // Marked read already while it was fetched.
+    bool marked = false;
     if (backend) {
-        auto message = core_mail::sync::message(*backend, cache, account, id, &fetched_pictures);
+        auto message = core_mail::sync::message(*backend, cache, account, id, &fetched_pictures, &marked);
         if (!message) return core_base::err(shown_error(message.error()));
         opened.message = std::move(*message);
     } else {
@@ -85,7 +87,7 @@ runtime::Outcome<Opened> load_message(const std::optional<mail::Backend>& backen
             opened.pictures[*file.cid] = data_address(file.kind, core_base::text::base64(*bytes));
     }
     // A failed mark leaves the message unread on the server; it still opens.
-    if (opened.was_unseen) (void)mail::set_keyword({opened.message.summary.id}, "$seen", *backend, true);
+    if (opened.was_unseen && !marked) (void)mail::set_keyword({opened.message.summary.id}, "$seen", *backend, true);
     return opened;
 }
 
