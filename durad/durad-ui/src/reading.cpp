@@ -29,8 +29,11 @@ using core_mail::Error;
 
 constexpr const char* kNotOffline = "Zpráva není k dispozici offline.";
 
-std::string data_address(const std::string& kind, const std::string& base64) {
-    return "data:" + kind + ";base64," + base64;
+// The text is moved in and its head put before it in place (a picture's
+// text read just now has the room), not copied.
+std::string data_address(const std::string& kind, std::string base64) {
+    base64.insert(0, "data:" + kind + ";base64,");
+    return base64;
 }
 
 std::string shown_error(const Error& error) {
@@ -79,7 +82,7 @@ runtime::Outcome<Opened> load_message(const std::optional<mail::Backend>& backen
     for (const auto& file : opened.message.attachments) {
         if (!file.kind.starts_with("image/") || !file.cid) continue;
         if (auto read = fetched_pictures.find(*file.cid); read != fetched_pictures.end()) {
-            opened.pictures[*file.cid] = data_address(file.kind, read->second);
+            opened.pictures[*file.cid] = data_address(file.kind, std::move(read->second));
             continue;
         }
         // A picture that does not come is left out; the pane shows it missing.
