@@ -1,10 +1,11 @@
 // The reading pane's heavy operations against a peer doing the bare transfer
 // on the same server in the same run:
 // - opening a 5 MB message with two 1 MB inline pictures from Dovecot over
-//   TLS (signed in afresh, fetched, parsed, its cache rows and search text
-//   written into an empty cache, the pictures as data addresses, marked
-//   read) against curl fetching the same message by UID over IMAPS into a
-//   file;
+//   TLS (signed in afresh, fetched, parsed, the pictures as data addresses,
+//   marked read, until the message can be shown; its cache rows and search
+//   text are written into an empty cache on the cache's own thread from
+//   then on, beside the timing, and finished before the next open) against
+//   curl fetching the same message by UID over IMAPS into a file;
 // - saving a 20 MB attachment from the JMAP test server into the downloads
 //   folder against curl downloading the same blob into a file;
 // - cleaning a 200 KB newsletter with `html::clean` against python3-bleach
@@ -148,6 +149,12 @@ void open_large_message(benchmark::State& state, bool signed_in) {
         }
         pictures = opened->pictures.size();
         state.SetIterationTime(took);
+        // The rows written after the answer are there (not timed).
+        fresh.cache->settle();
+        if (auto stored = fresh.cache->message("a", m.id); !stored || !*stored) {
+            state.SkipWithError("the opened message was not cached");
+            return;
+        }
     }
     state.counters["pictures"] = double(pictures);
     state.counters["bytes"] = double(m.size);

@@ -77,6 +77,7 @@ core_base::Result<void, Error> Cache::set_rules(std::string_view account, const 
 
 core_base::Result<std::vector<mail::Summary>, Error> Cache::mails_with(std::string_view account,
                                                                        std::string_view address) const {
+    settle_entries();
     auto found = abd::on_pool(*this, [&](sql::Connection& c) -> sql::Result<std::vector<mail::Summary>> {
         SEVO_TRY(sql::Statement * s, c.prepare(statements::E7));
         s->bind(1, account).bind(2, abd::email_pattern(address)).bind(3, std::int64_t{10});

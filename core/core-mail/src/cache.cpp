@@ -368,7 +368,9 @@ public:
             thread_.join();
     }
 
-    void add(std::function<void()> job) {
+    // `entries`: the job writes entries or stored messages, which the
+    // cache's reads and its other writes of entries wait for.
+    void add(std::function<void()> job, bool entries = false) {
         {
             std::lock_guard lock(mu_);
             if (!thread_.joinable()) {
@@ -379,6 +381,8 @@ public:
             if (thread_.joinable()) {
                 jobs_.push_back(std::move(job));
                 ++added_;
+                if (entries)
+                    entries_ = added_;
                 woken_.notify_all();
                 return;
             }
@@ -390,6 +394,13 @@ public:
     void settle() {
         std::unique_lock lock(mu_);
         const std::uint64_t target = added_;
+        finished_.wait(lock, [&] { return done_ >= target; });
+    }
+
+    // Waits only for the jobs up to the last one that writes entries.
+    void settle_entries() {
+        std::unique_lock lock(mu_);
+        const std::uint64_t target = entries_;
         finished_.wait(lock, [&] { return done_ >= target; });
     }
 
@@ -414,6 +425,7 @@ private:
     std::condition_variable woken_, finished_;
     std::deque<std::function<void()>> jobs_;
     std::uint64_t added_ = 0, done_ = 0;
+    std::uint64_t entries_ = 0; // the number of the last job that writes entries
     bool stopping_ = false;
     std::thread thread_;
 };
@@ -421,6 +433,8 @@ private:
 Cache::Cache(core_search::index::Index index) : index_(std::move(index)), later_(std::make_shared<Later>()) {}
 
 void Cache::settle() const { later_->settle(); }
+
+void Cache::settle_entries() const { later_->settle_entries(); }
 
 Done Cache::put_entry(sql::Connection& c, std::string_view account, const mail::Summary& s, std::string& body) {
     body.clear();
@@ -440,24 +454,38 @@ Done Cache::put_entry(sql::Connection& c, std::string_view account, const mail::
 }
 
 Done Cache::apply_fetched(std::string_view account, const mail::Message& message) const {
-    SEVO_CHECK(blocking([&]() -> Done {
-        return on_connection(*this, [&](sql::Connection& c) -> Done {
-            SEVO_TRY(Unsynced unsynced, Unsynced::on(c));
-            SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
-            std::string body;
-            SEVO_CHECK(put_entry(c, account, message.summary, body));
-            SEVO_TRY(sql::Statement * g1, db(c.prepare(st::G1)));
-            SEVO_CHECK(db(g1->bind(1, account).bind(2, message.summary.id).bind(3, mail::stored_form(message)).run()));
-            // Its full-text row holds the whole text again only once the
-            // later write below has run.
-            SEVO_TRY(sql::Statement * g5, db(c.prepare(st::G5)));
-            SEVO_CHECK(db(g5->bind(1, account).bind(2, message.summary.id).run()));
-            return db(t.commit());
-        });
-    }));
-    later_->add([index = index_, doc = text::doc(account, message.summary, &message), account = std::string(account),
-                 id = message.summary.id] {
-        if (auto put = put_whole_row(index, doc, account, id); !put)
+    // Both writes run after the answer, in order, on the cache's own thread:
+    // first the entry, its placement and its stored form in one transaction,
+    // then the full-text row. The message is shown meanwhile; a write that
+    // fails only costs a fetch the next time.
+    auto fetched = std::make_shared<const mail::Message>(message);
+    later_->add(
+        [index = index_, fetched, account = std::string(account)] {
+            auto c = index.pool()->acquire();
+            if (!c) {
+                SEVO_WARN("core_mail::cache", "a fetched message was not stored: " + c.error());
+                return;
+            }
+            auto stored = [&]() -> Done {
+                SEVO_TRY(Unsynced unsynced, Unsynced::on(*c));
+                SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(*c)));
+                std::string body;
+                SEVO_CHECK(put_entry(*c, account, fetched->summary, body));
+                SEVO_TRY(sql::Statement * g1, db(c->prepare(st::G1)));
+                SEVO_CHECK(db(g1->bind(1, account).bind(2, fetched->summary.id).bind(3, mail::stored_form(*fetched)).run()));
+                // Its full-text row holds the whole text again only once the
+                // later write below has run.
+                SEVO_TRY(sql::Statement * g5, db(c->prepare(st::G5)));
+                SEVO_CHECK(db(g5->bind(1, account).bind(2, fetched->summary.id).run()));
+                return db(t.commit());
+            }();
+            if (!stored)
+                SEVO_WARN("core_mail::cache", "a fetched message was not stored: " + stored.error().text());
+        },
+        true);
+    later_->add([index = index_, fetched, account = std::string(account)] {
+        const auto doc = text::doc(account, fetched->summary, fetched.get());
+        if (auto put = put_whole_row(index, doc, account, fetched->summary.id); !put)
             SEVO_WARN("core_mail::cache", "a fetched message's search row was not written: " + put.error().text());
     });
     return core_base::ok;
@@ -465,6 +493,9 @@ Done Cache::apply_fetched(std::string_view account, const mail::Message& message
 
 Done Cache::apply_emails(std::string_view account, const std::vector<mail::Summary>& changed,
                          const std::vector<std::string>& destroyed, const std::optional<std::string>& state) const {
+    // After the entries written since an answer: an entry destroyed here
+    // does not come back with a fetched message's later write.
+    later_->settle_entries();
     return blocking([&]() -> Done {
         SEVO_CHECK(on_connection(*this, [&](sql::Connection& c) -> Done {
             SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
@@ -514,6 +545,7 @@ Done Cache::apply_mailboxes(std::string_view account, const std::vector<mail::Ma
 }
 
 Done Cache::remove_account(std::string_view account) const {
+    later_->settle();
     return blocking([&]() -> Done {
         SEVO_CHECK(on_connection(*this, [&](sql::Connection& c) -> Done {
             SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
@@ -617,6 +649,7 @@ Outcome<std::vector<contacts::Contact>> Cache::contacts() const {
 
 Outcome<std::vector<mail::Summary>> Cache::page(std::string_view account, std::string_view folder,
                                                 std::uint64_t offset, std::uint64_t limit) const {
+    later_->settle_entries();
     return blocking([&]() -> Outcome<std::vector<mail::Summary>> {
         return on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<mail::Summary>> {
             SEVO_TRY(sql::Statement * s, db(c.prepare(st::P5)));
@@ -630,6 +663,7 @@ Outcome<std::vector<mail::Summary>> Cache::page(std::string_view account, std::s
 }
 
 Outcome<std::vector<mail::Summary>> Cache::recent(std::string_view account, std::uint64_t limit) const {
+    later_->settle_entries();
     return blocking([&]() -> Outcome<std::vector<mail::Summary>> {
         return on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<mail::Summary>> {
             SEVO_TRY(sql::Statement * s, db(c.prepare(st::E5)));
@@ -642,12 +676,14 @@ Outcome<std::vector<mail::Summary>> Cache::recent(std::string_view account, std:
 }
 
 Outcome<std::optional<mail::Summary>> Cache::entry(std::string_view account, std::string_view id) const {
+    later_->settle_entries();
     return blocking([&] {
         return on_connection(*this, [&](sql::Connection& c) { return read_entry(c, account, id); });
     });
 }
 
 Outcome<std::optional<mail::Message>> Cache::message(std::string_view account, std::string_view id) const {
+    later_->settle_entries();
     return blocking([&] {
         return on_connection(*this, [&](sql::Connection& c) { return read_message(c, account, id); });
     });

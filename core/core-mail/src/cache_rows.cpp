@@ -33,6 +33,7 @@ core_base::Result<void, Error> run(const Cache& cache, std::string_view statemen
 
 core_base::Result<std::vector<std::string>, Error> texts(const Cache& cache, std::string_view statement,
                                                          std::initializer_list<std::string_view> values) {
+    cache.settle_entries();
     auto r = sql::with(cache.pool(), [&](sql::Connection& c) -> sql::Result<std::vector<std::string>> {
         auto s = bound(c, statement, values);
         if (!s)

@@ -13,7 +13,8 @@ namespace core_mail::cache {
 // Runs a statement without rows.
 core_base::Result<void, Error> run(const Cache& cache, std::string_view statement,
                                    std::initializer_list<std::string_view> values);
-// The first column of every row, as text.
+// The first column of every row, as text, once the entries written after
+// an answer are in.
 core_base::Result<std::vector<std::string>, Error> texts(const Cache& cache, std::string_view statement,
                                                          std::initializer_list<std::string_view> values);
 // The same on a connection the caller holds (inside its transaction).

@@ -1,7 +1,11 @@
 #include "core_mail/fetching.hpp"
 
+#include <optional>
+#include <thread>
+
 #include "cache_rows.hpp"
 #include "core_base/text.hpp"
+#include "core_base/thread.hpp"
 #include "core_mail/cache.hpp"
 #include "core_mail/imap_text.hpp"
 #include "core_mail/jmap_mail.hpp"
@@ -49,25 +53,41 @@ Fetch from_jmap(const mail::Jmap& backend, const std::string& id) {
     return message;
 }
 
-Fetch from_imap(const imap::Imap& backend, const std::string& id, std::map<std::string, std::string>* pictures) {
+Fetch from_imap(const imap::Imap& backend, const std::string& id, std::map<std::string, std::string>* pictures,
+                bool* marked) {
     auto parts = imap::parse_id(id);
     if (!parts) return core_base::err(Error::no_such_message());
     const auto& [validity, uid, folder] = *parts;
     auto fetched = backend.fetch(folder, validity, uid);
     if (!fetched) return core_base::err(std::move(fetched.error()));
-    return imap::message_of(id, fetched->flags, fetched->received, fetched->size, fetched->raw, folder, pictures);
+    // The mark's round trip runs while the message is read here.
+    std::optional<std::thread> marking;
+    const bool unseen = marked && !imap::keywords(fetched->flags).contains("$seen");
+    const auto mark = [&backend, &id] { (void)backend.set_keyword({id}, "$seen", true); };
+    if (unseen) {
+        if (auto started = core_base::thread::try_spawn("durad-mark", mark))
+            marking = std::move(*started);
+        *marked = true;
+    }
+    auto message = imap::message_of(id, fetched->flags, fetched->received, fetched->size, fetched->raw, folder, pictures);
+    if (marking)
+        marking->join();
+    else if (unseen)
+        mark();
+    return message;
 }
 
 } // namespace
 
 Fetch message(const mail::Backend& backend, const cache::Cache& cache, const std::string& account,
-              const std::string& id, std::map<std::string, std::string>* pictures) {
+              const std::string& id, std::map<std::string, std::string>* pictures, bool* marked) {
+    if (marked) *marked = false;
     auto cached = cache.message(account, id);
     if (!cached) return core_base::err(std::move(cached.error()));
     if (*cached) return std::move(**cached);
 
     auto fetched = std::holds_alternative<mail::Jmap>(backend) ? from_jmap(std::get<mail::Jmap>(backend), id)
-                                                               : from_imap(std::get<imap::Imap>(backend), id, pictures);
+                                                               : from_imap(std::get<imap::Imap>(backend), id, pictures, marked);
     if (!fetched) return fetched;
     mail::Message& message = *fetched;
     message.hide_invite_files();

@@ -118,15 +118,17 @@ Task<core_base::Result<void, Error>> Conn::exactly(std::string& out, std::uint64
             n -= take;
             continue;
         }
-        char chunk[65536];
+        // Read straight into the end of `out`: a long literal is not copied
+        // again on its way.
+        const std::size_t at = out.size();
+        const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(n, 65536));
+        out.resize(at + room);
         std::error_code ec;
         bool silent = false;
-        std::size_t got = co_await stream->read_within(
-            asio::buffer(chunk, static_cast<std::size_t>(std::min<std::uint64_t>(n, sizeof chunk))),
-            limits().silence, ec, silent);
+        std::size_t got = co_await stream->read_within(asio::buffer(out.data() + at, room), limits().silence, ec, silent);
+        out.resize(at + (ec || silent ? 0 : got));
         if (ec || silent)
             co_return core_base::err(io_error(ec, silent));
-        out.append(chunk, got);
         n -= got;
     }
     co_return core_base::Ok{};
@@ -382,6 +384,20 @@ Task<core_base::Result<Conn, Error>> connect(const account::Server& server, std:
             co_return fail(Error::sign_in_refused());
         co_return fail(std::move(answer).error());
     }
+    // What the server offers once signed in, when its answer already says.
+    if (answer->code && core_base::text::ascii_iequal(std::string_view(*answer->code).substr(0, 11), "CAPABILITY ")) {
+        std::vector<std::string_view> names;
+        for (std::string_view rest = std::string_view(*answer->code).substr(11); !rest.empty();) {
+            const std::size_t space = rest.find(' ');
+            if (space != 0)
+                names.push_back(rest.substr(0, space));
+            if (space == std::string_view::npos)
+                break;
+            rest.remove_prefix(space + 1);
+        }
+        take_offers(c, names);
+        c.offers_known = true;
+    }
     co_return std::move(c);
 }
 
@@ -389,6 +405,18 @@ Inner::~Inner() {
     net::wipe(password);
     for (auto& [id, file] : uploads)
         net::wipe(file.second);
+}
+
+void take_offers(Conn& c, const std::vector<std::string_view>& names) {
+    bool literal_minus = false;
+    for (std::string_view name : names) {
+        c.moves |= name == "MOVE";
+        c.uidplus |= name == "UIDPLUS";
+        c.literal_plus |= name == "LITERAL+";
+        c.idle |= name == "IDLE";
+        literal_minus |= name == "LITERAL-";
+    }
+    c.literal_plus |= literal_minus;
 }
 
 Task<core_base::Result<void, Error>> capabilities(Conn& c) {
@@ -405,20 +433,14 @@ Task<core_base::Result<void, Error>> capabilities(Conn& c) {
         co_return core_base::err(Error::unreachable(c.where() + " does not answer"));
     if (!done)
         co_return std::move(done).take_err();
-    bool literal_minus = false;
+    std::vector<std::string_view> names;
     for (const Response& r : untagged) {
         if (r.data.empty() || !core_base::text::ascii_iequal(r.data[0].text, "CAPABILITY"))
             continue;
-        for (std::size_t i = 1; i < r.data.size(); ++i) {
-            const std::string& name = r.data[i].text;
-            c.moves |= name == "MOVE";
-            c.uidplus |= name == "UIDPLUS";
-            c.literal_plus |= name == "LITERAL+";
-            c.idle |= name == "IDLE";
-            literal_minus |= name == "LITERAL-";
-        }
+        for (std::size_t i = 1; i < r.data.size(); ++i)
+            names.push_back(r.data[i].text);
     }
-    c.literal_plus |= literal_minus;
+    take_offers(c, names);
     co_return core_base::Ok{};
 }
 
@@ -426,10 +448,12 @@ Task<core_base::Result<Conn, Error>> open(Inner& in) {
     auto c = co_await connect(in.settings.imap, in.password_copy());
     if (!c)
         co_return std::move(c).take_err();
-    auto offered = co_await capabilities(*c);
-    if (!offered) {
-        c->stream->close();
-        co_return std::move(offered).take_err();
+    if (!c->offers_known) {
+        auto offered = co_await capabilities(*c);
+        if (!offered) {
+            c->stream->close();
+            co_return std::move(offered).take_err();
+        }
     }
     c->last_used = Clock::now();
     co_return std::move(*c);

@@ -75,6 +75,8 @@ struct Conn {
     bool uidplus = false;
     bool literal_plus = false;
     bool idle = false;
+    // The sign-in's answer named what the server offers.
+    bool offers_known = false;
     std::string last_refusal; // "NO" or "BAD" of the last tagged refusal
 
     std::string where() const { return host + ":" + std::to_string(port); }
@@ -134,6 +136,8 @@ struct Inner {
 Task<core_base::Result<Conn, Error>> connect(const account::Server& server, std::string password);
 // CAPABILITY on a signed-in connection: what it offers.
 Task<core_base::Result<void, Error>> capabilities(Conn& c);
+// Notes the offers among the capability names.
+void take_offers(Conn& c, const std::vector<std::string_view>& names);
 // Opens the backend's connection: sign-in, then what the server offers.
 Task<core_base::Result<Conn, Error>> open(Inner& in);
 

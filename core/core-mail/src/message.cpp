@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -147,6 +148,29 @@ std::vector<GMimeObject*> parts_of(GMimeMessage* m) {
     return out;
 }
 
+// The content's bytes as they were sent, read straight into the string.
+std::optional<std::string> sent_bytes(GMimeDataWrapper* content) {
+    GMimeStream* sent = g_mime_data_wrapper_get_stream(content);
+    if (!sent || g_mime_stream_reset(sent) != 0)
+        return std::nullopt;
+    std::string out;
+    const gint64 length = g_mime_stream_length(sent);
+    std::size_t filled = 0;
+    out.resize(length > 0 ? static_cast<std::size_t>(length) : 65536);
+    for (;;) {
+        if (filled == out.size())
+            out.resize(out.size() * 2);
+        const gssize n = g_mime_stream_read(sent, out.data() + filled, out.size() - filled);
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0) {
+            out.resize(filled);
+            return out;
+        }
+        filled += static_cast<std::size_t>(n);
+    }
+}
+
 std::string decoded(GMimeObject* part) {
     if (GMIME_IS_MESSAGE_PART(part)) {
         GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
@@ -165,10 +189,21 @@ std::string decoded(GMimeObject* part) {
     }
     if (!content)
         return "";
-    Ref<GMimeStream> mem(g_mime_stream_mem_new());
-    g_mime_data_wrapper_write_to_stream(content, mem.get());
-    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem.get()));
-    std::string out(reinterpret_cast<const char*>(bytes->data), bytes->len);
+    std::string out;
+    // Content sent without a transfer encoding is its own decoding.
+    const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+    std::optional<std::string> as_sent;
+    if (encoding == GMIME_CONTENT_ENCODING_DEFAULT || encoding == GMIME_CONTENT_ENCODING_7BIT ||
+        encoding == GMIME_CONTENT_ENCODING_8BIT || encoding == GMIME_CONTENT_ENCODING_BINARY)
+        as_sent = sent_bytes(content);
+    if (as_sent) {
+        out = std::move(*as_sent);
+    } else {
+        Ref<GMimeStream> mem(g_mime_stream_mem_new());
+        g_mime_data_wrapper_write_to_stream(content, mem.get());
+        GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem.get()));
+        out.assign(reinterpret_cast<const char*>(bytes->data), bytes->len);
+    }
     if (GMIME_IS_TEXT_PART(part) && !text::utf8_valid(out))
         return take(g_mime_text_part_get_text(GMIME_TEXT_PART(part)));
     return out;
@@ -202,26 +237,13 @@ std::optional<std::string> sent_base64(GMimePart* part) {
     GMimeDataWrapper* content = g_mime_part_get_content(part);
     if (!content || g_mime_data_wrapper_get_encoding(content) != GMIME_CONTENT_ENCODING_BASE64)
         return std::nullopt;
-    GMimeStream* sent = g_mime_data_wrapper_get_stream(content);
-    if (!sent || g_mime_stream_reset(sent) != 0)
-        return std::nullopt;
-    std::string out;
-    if (const gint64 length = g_mime_stream_length(sent); length > 0)
-        out.reserve(static_cast<std::size_t>(length));
-    char chunk[65536];
-    for (;;) {
-        const gssize n = g_mime_stream_read(sent, chunk, sizeof chunk);
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            return out;
-        out.append(chunk, static_cast<std::size_t>(n));
-    }
+    return sent_bytes(content);
 }
 
 // Base64 text on one line, as a data address carries it, with the size of
 // its bytes: the sent text without its line breaks, when it is well formed.
-std::optional<std::pair<std::string, std::uint64_t>> one_line(std::string_view sent) {
+// Any white space, anywhere.
+std::optional<std::pair<std::string, std::uint64_t>> one_line_spaced(std::string_view sent) {
     // 1 for a base64 digit, 2 for the white space between lines.
     static constexpr auto kClass = [] {
         std::array<std::uint8_t, 256> t{};
@@ -249,6 +271,55 @@ std::optional<std::pair<std::string, std::uint64_t>> one_line(std::string_view s
     if (kept.size() % 4 != 0)
         return std::nullopt;
     const std::uint64_t size = kept.size() / 4 * 3 - padding;
+    return std::pair{std::move(kept), size};
+}
+
+// Whether every byte is a base64 digit; no early exit, so that the loop
+// runs without branches.
+bool base64_digits(std::string_view s) {
+    unsigned bad = 0;
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool digit = static_cast<unsigned char>((c | 0x20) - 'a') < 26 ||
+                           static_cast<unsigned char>(c - '0') < 10 || c == '+' || c == '/';
+        bad |= digit ? 0u : 1u;
+    }
+    return bad == 0;
+}
+
+// The same for text in lines ending in LF or CR LF, as base64 is sent,
+// a line at a time; anything else is read by the byte.
+std::optional<std::pair<std::string, std::uint64_t>> one_line(std::string_view sent) {
+    std::string kept(sent.size(), '\0');
+    char* out = kept.data();
+    std::size_t padding = 0;
+    for (std::size_t at = 0; at < sent.size();) {
+        const std::size_t lf = sent.find('\n', at);
+        std::size_t end = lf == std::string_view::npos ? sent.size() : lf;
+        std::string_view line = sent.substr(at, end - at);
+        at = lf == std::string_view::npos ? sent.size() : lf + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty())
+            continue;
+        // Padding ends the text.
+        if (padding > 0)
+            return one_line_spaced(sent);
+        while (padding < 2 && !line.empty() && line.back() == '=') {
+            line.remove_suffix(1);
+            ++padding;
+        }
+        if (!base64_digits(line))
+            return one_line_spaced(sent);
+        std::memcpy(out, line.data(), line.size());
+        out += line.size();
+    }
+    kept.resize(static_cast<std::size_t>(out - kept.data()));
+    if ((kept.size() + padding) % 4 != 0)
+        return std::nullopt;
+    const std::uint64_t size = (kept.size() + padding) / 4 * 3 - padding;
+    for (std::size_t i = 0; i < padding; ++i)
+        kept += '=';
     return std::pair{std::move(kept), size};
 }
 

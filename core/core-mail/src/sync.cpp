@@ -90,6 +90,7 @@ template <class T> core_base::Result<std::vector<T>, Error> joined(core_base::Re
 // One mailbox cycle written in one transaction.
 core_base::Result<void, Error> write_mailboxes(const cache::Cache& cache, const std::string& account,
                                                const std::vector<mail::Mailbox>& boxes, const mail::Changes& changes) {
+    cache.settle_entries();
     auto c = cache.pool().acquire();
     if (!c)
         return core_base::err(local(c.error()));
@@ -113,6 +114,7 @@ core_base::Result<void, Error> write_mailboxes(const cache::Cache& cache, const 
 // After "cannotCalculateChanges": the account's messages go, and its
 // search rows with them.
 core_base::Result<void, Error> reset_emails(const cache::Cache& cache, const std::string& account) {
+    cache.settle_entries();
     auto done = sql::with(cache.pool(), [&](sql::Connection& c) -> sql::Result<void> {
         auto tx = sql::Transaction::begin(c);
         if (!tx)

@@ -134,6 +134,17 @@ TEST(ImapScripted, SignInAnswers) {
         ASSERT_TRUE(r.ok());
         EXPECT_FALSE(r->literal_plus);
     }
+    {
+        // The sign-in's answer names the offers: they are not asked again
+        // (the later list, were it asked, says otherwise).
+        Scripted server(plain_server("OK [CAPABILITY IMAP4rev1 UIDPLUS  IDLE LITERAL+] signed in", "IMAP4rev1 MOVE"));
+        auto r = check(server.port(), account::Security::Plain);
+        ASSERT_TRUE(r.ok()) << r.error().text();
+        EXPECT_TRUE(r->uidplus);
+        EXPECT_TRUE(r->idle);
+        EXPECT_TRUE(r->literal_plus);
+        EXPECT_FALSE(r->moves);
+    }
 }
 
 TEST(ImapScripted, PasswordWithNonAsciiGoesAsALiteral) {

@@ -129,6 +129,11 @@ TEST(ImapMessage, InlinePicturesInBase64) {
         {"base64", "iVBO*Rw0K\r\nGgo=", nullptr},  // a stray character
         {"base64", "iVBO=Rw0KGgo=", nullptr},      // padding inside
         {"base64", "iVBORw0KGg", nullptr},          // cut short
+        {"base64", "iVBORw0K\r\nGgoA\nAAAA\r\n", "iVBORw0KGgoAAAAA"}, // CR LF and LF lines
+        {"base64", "iVBORw0K\r\nGgo=\r\n\r\n", "iVBORw0KGgo="},      // padded, an empty line after
+        {"base64", "iVBORw0K\rGgo=\r\n", "iVBORw0KGgo="},          // a lone CR inside a line
+        {"base64", "iVBORw0KGg==\r\nAAAA\r\n", nullptr},            // text after the padding
+        {"base64", "iVBORw0KG===\r\n", nullptr},                      // three padding signs
         {"quoted-printable", "=89PNG=0D=0A", nullptr},
     };
     for (const Case& c : cases) {

@@ -29,8 +29,11 @@ using core_mail::Error;
 
 constexpr const char* kNotOffline = "Zpráva není k dispozici offline.";
 
-std::string data_address(const std::string& kind, const std::string& base64) {
-    return "data:" + kind + ";base64," + base64;
+// The text is moved in and its head put before it in place (a picture's
+// text read just now has the room), not copied.
+std::string data_address(const std::string& kind, std::string base64) {
+    base64.insert(0, "data:" + kind + ";base64,");
+    return base64;
 }
 
 std::string shown_error(const Error& error) {
@@ -62,8 +65,10 @@ runtime::Outcome<Opened> load_message(const std::optional<mail::Backend>& backen
     // The pictures read with the message when it was fetched just now, in
     // base64.
     std::map<std::string, std::string> fetched_pictures;
+    // Marked read already while it was fetched.
+    bool marked = false;
     if (backend) {
-        auto message = core_mail::sync::message(*backend, cache, account, id, &fetched_pictures);
+        auto message = core_mail::sync::message(*backend, cache, account, id, &fetched_pictures, &marked);
         if (!message) return core_base::err(shown_error(message.error()));
         opened.message = std::move(*message);
     } else {
@@ -77,7 +82,7 @@ runtime::Outcome<Opened> load_message(const std::optional<mail::Backend>& backen
     for (const auto& file : opened.message.attachments) {
         if (!file.kind.starts_with("image/") || !file.cid) continue;
         if (auto read = fetched_pictures.find(*file.cid); read != fetched_pictures.end()) {
-            opened.pictures[*file.cid] = data_address(file.kind, read->second);
+            opened.pictures[*file.cid] = data_address(file.kind, std::move(read->second));
             continue;
         }
         // A picture that does not come is left out; the pane shows it missing.
@@ -85,7 +90,7 @@ runtime::Outcome<Opened> load_message(const std::optional<mail::Backend>& backen
             opened.pictures[*file.cid] = data_address(file.kind, core_base::text::base64(*bytes));
     }
     // A failed mark leaves the message unread on the server; it still opens.
-    if (opened.was_unseen) (void)mail::set_keyword({opened.message.summary.id}, "$seen", *backend, true);
+    if (opened.was_unseen && !marked) (void)mail::set_keyword({opened.message.summary.id}, "$seen", *backend, true);
     return opened;
 }
 

@@ -149,16 +149,23 @@ public:
     core_base::Result<void, Error> apply_emails(std::string_view account, const std::vector<mail::Summary>& changed,
                                                 const std::vector<std::string>& destroyed,
                                                 const std::optional<std::string>& state) const;
-    // Stores a message fetched whole: its entry with its placement and its
-    // stored form in one transaction, which waits for no disk sync (all of
-    // it is a copy of what the server holds). Its full-text row is written
-    // after the answer, on the cache's own thread, with the mark that it
-    // holds the whole text; a row that never came is written by the
-    // re-index at the next start.
+    // Stores a message fetched whole, after the answer, on the cache's own
+    // thread: its entry with its placement and its stored form in one
+    // transaction, which waits for no disk sync (all of it is a copy of what
+    // the server holds), then its full-text row with the mark that it holds
+    // the whole text. The cache's reads of entries and messages and its
+    // other writes of entries wait for the first; a search waits for both.
+    // A failed write is logged (the message is fetched again when next
+    // opened); a row that never came is written by the re-index at the next
+    // start.
     core_base::Result<void, Error> apply_fetched(std::string_view account, const mail::Message& message) const;
     // Waits until the rows written after an answer so far are in the
     // database (a search waits for them first).
     void settle() const;
+    // Waits until the entries and stored messages written after an answer
+    // so far are in the database (not their full-text rows). Whoever writes
+    // entries through `pool()` waits for this first.
+    void settle_entries() const;
     // The account's whole folder list and its state, in one transaction.
     core_base::Result<void, Error> apply_mailboxes(std::string_view account, const std::vector<mail::Mailbox>& list,
                                                    std::string_view state) const;
