@@ -442,6 +442,9 @@ struct StoryContext {
     const std::vector<std::pair<std::uint32_t, scribola_doc::InlineObject>>* shapes = nullptr;
     const std::vector<std::uint32_t>* section_ends = nullptr;
     std::uint64_t* budget = nullptr;
+    // In a note's own story: its kind, for the mark that shows its number
+    // there (the note's id is set once the story is a part).
+    std::optional<scribola_doc::para::NoteKind> own_note;
 };
 table::ParaOuts read_story(const StoryContext& ctx, std::uint32_t first,
                                        std::uint32_t end, media::Pictures& pictures);

@@ -100,6 +100,23 @@ struct Reader {
     }
 };
 
+// A note's story is read before the note has its id: the marks that show the
+// note's own number there (those of the first paragraph that has any) are
+// given it here.
+void own_mark_to(scribola_doc::Blocks& blocks, NoteKind kind, std::uint32_t id) {
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (!blocks[i]->para())
+            continue;
+        for (const auto& o : blocks[i]->para()->objects)
+            if (const auto* n = o.as<scribola_doc::InlineObject::NoteRef>(); n && n->kind == kind && n->id == 0) {
+                for (auto& obj : std::get<scribola_doc::Paragraph>(blocks[i].make_mut().v).objects)
+                    if (auto* m = obj.as<scribola_doc::InlineObject::NoteRef>(); m && m->kind == kind && m->id == 0)
+                        m->id = id;
+                return;
+            }
+    }
+}
+
 Result<Document> read_document(std::string_view bytes, std::optional<std::string_view> password) {
     auto opened = core_cfb::File::open(bytes);
     if (!opened.ok())
@@ -189,9 +206,6 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
             paras.pop_back();
         return table::blocks_from_paras(std::move(paras));
     };
-    auto blocks_of = [&](std::uint32_t start, std::uint32_t end, bool shapes, bool main) {
-        return table::blocks_from_paras(read_story(r.context(shapes, main), start, end, r.pictures));
-    };
 
     // Text boxes, the main ones and then those of the headers.
     const std::pair<std::size_t, std::pair<std::uint32_t, std::uint32_t>> passes[2] = {
@@ -271,12 +285,16 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
             const std::uint32_t end = std::min(note.end, nk.length);
             if (note.start >= end || nk.base > UINT32_MAX - end)
                 continue;
-            auto blocks = blocks_of(nk.base + note.start, nk.base + end, true, false);
+            StoryContext ctx = r.context(true, false);
+            ctx.own_note = nk.kind;
+            auto blocks = table::blocks_from_paras(read_story(ctx, nk.base + note.start, nk.base + end, r.pictures));
             if (blocks.empty() || !room())
                 continue;
             auto id = doc.try_add_part(nk.part, std::move(blocks));
-            if (id.ok())
-                r.notes.emplace_back(note.ref, nk.kind, id.value());
+            if (!id.ok())
+                continue;
+            r.notes.emplace_back(note.ref, nk.kind, id.value());
+            own_mark_to(doc.parts.at(id.value()).blocks, nk.kind, id.value());
         }
     }
     std::stable_sort(r.notes.begin(), r.notes.end(),

@@ -455,9 +455,13 @@ void Builder::run(std::uint32_t first, std::uint32_t end) {
                 const auto it = std::lower_bound(
                     ctx_.notes->begin(), ctx_.notes->end(), cp,
                     [](const auto& e, std::uint32_t v) { return std::get<0>(e) < v; });
-                if (it != ctx_.notes->end() && std::get<0>(*it) == cp)
+                if (it != ctx_.notes->end() && std::get<0>(*it) == cp) {
                     push_object(InlineObject(InlineObject::NoteRef{std::get<1>(*it), std::get<2>(*it), {}}));
+                    break;
+                }
             }
+            if (ctx_.own_note)
+                push_object(InlineObject(InlineObject::NoteRef{*ctx_.own_note, 0, {}}));
             break;
         case 0x07:
             end_paragraph(cp, true);

@@ -164,6 +164,32 @@ void read_row_sprms(std::string_view grpprl, ParaOut& out) {
                 break;
             for (std::size_t k = 0; k <= itc && bin::fits(d, 1 + 2 * k, 2); ++k)
                 row().edges.push_back(float(bin::i16(d, 1 + 2 * k)) / 20.0f);
+            // The cell descriptors after the edges (20 bytes each) say which
+            // cells are merged; later merge modifiers of the row still win.
+            std::optional<std::uint8_t> merge_first;
+            auto close_merge = [&](std::size_t limit) {
+                if (merge_first && limit - *merge_first >= 2)
+                    row().hmerges.emplace_back(*merge_first, static_cast<std::uint8_t>(limit));
+                merge_first.reset();
+            };
+            std::size_t k = 0;
+            for (; k < itc && bin::fits(d, 1 + 2 * (itc + 1) + 20 * k, 2); ++k) {
+                const std::uint16_t grf = bin::u16(d, 1 + 2 * (itc + 1) + 20 * k);
+                const auto cell = static_cast<std::uint8_t>(k);
+                switch ((grf >> 5) & 3) {
+                case 3: row().vmerges.emplace_back(cell, VMerge::Restart); break;
+                case 1: row().vmerges.emplace_back(cell, VMerge::Continue); break;
+                default: break;
+                }
+                const unsigned horz = grf & 3;
+                if (horz == 1) {
+                    close_merge(k);
+                    merge_first = cell;
+                } else if (horz == 0) {
+                    close_merge(k);
+                }
+            }
+            close_merge(k);
             break;
         }
         case 0x5624:
@@ -311,11 +337,8 @@ void close_row(TableState& t, const RowRecord& rec) {
     t.cells.clear();
     for (std::size_t i = 0; i < cells.size(); ++i) {
         auto& p = cells[i].props;
-        for (const auto& [k, v] : rec.vmerges)
-            if (k == i) {
-                p.vmerge = v;
-                break;
-            }
+        if (auto v = last_of(rec.vmerges, i))
+            p.vmerge = *v;
         if (auto w = last_of(rec.widths, i))
             p.width = *w;
         if (auto w = last_of(rec.widths_pct, i))
@@ -371,7 +394,9 @@ void align_rows_to_grid(TableState& t) {
     for (float v : all)
         if (edges.empty() || v - edges.back() > 0.05f)
             edges.push_back(v);
-    if (edges.size() < 2 || edges.size() - 1 > scribola_doc::table::MAX_COLS || edges.size() <= t.grid.size() + 1)
+    // Fewer columns than the first row's grid (cells of no width share an
+    // edge there): that grid stays.
+    if (edges.size() < 2 || edges.size() - 1 > scribola_doc::table::MAX_COLS || edges.size() - 1 < t.grid.size())
         return;
     auto column = [&edges](float v) {
         std::size_t best = 0;
