@@ -189,6 +189,10 @@ struct RowRecord {
     std::vector<float> edges;
     std::vector<std::pair<std::uint8_t, std::uint8_t>> hmerges;
     std::vector<std::pair<std::uint8_t, scribola_doc::props::VMerge>> vmerges;
+    // From the cell descriptors of the cell edges' modifier: the merges that
+    // no vertical merge modifier overrides, and each cell's own borders.
+    std::vector<std::pair<std::uint8_t, scribola_doc::props::VMerge>> cell_vmerges;
+    std::vector<std::pair<std::uint8_t, scribola_doc::props::Borders>> cell_borders;
     std::vector<std::pair<std::uint8_t, scribola_doc::props::VAlign>> valigns;
     std::vector<std::pair<std::uint8_t, std::optional<scribola_doc::Rgb>>> shading;
     std::vector<std::pair<std::uint8_t, float>> widths, widths_pct;

@@ -172,14 +172,27 @@ void read_row_sprms(std::string_view grpprl, ParaOut& out) {
                     row().hmerges.emplace_back(*merge_first, static_cast<std::uint8_t>(limit));
                 merge_first.reset();
             };
+            row().cell_vmerges.clear();
+            row().cell_borders.clear();
             std::size_t k = 0;
             for (; k < itc && bin::fits(d, 1 + 2 * (itc + 1) + 20 * k, 2); ++k) {
-                const std::uint16_t grf = bin::u16(d, 1 + 2 * (itc + 1) + 20 * k);
+                const std::string_view tc = d.substr(1 + 2 * (itc + 1) + 20 * k);
+                const std::uint16_t grf = bin::u16(tc, 0);
                 const auto cell = static_cast<std::uint8_t>(k);
                 switch ((grf >> 5) & 3) {
-                case 3: row().vmerges.emplace_back(cell, VMerge::Restart); break;
-                case 1: row().vmerges.emplace_back(cell, VMerge::Continue); break;
+                case 3: row().cell_vmerges.emplace_back(cell, VMerge::Restart); break;
+                case 1: row().cell_vmerges.emplace_back(cell, VMerge::Continue); break;
                 default: break;
+                }
+                // Top, left, bottom and right; a side of all ones is unset.
+                if (bin::fits(tc, 4, 16)) {
+                    Borders b;
+                    std::optional<Border>* sides[4] = {&b.top, &b.left, &b.bottom, &b.right};
+                    for (std::size_t e = 0; e < 4; ++e)
+                        if (bin::u32(tc, 4 + 4 * e) != 0xFFFFFFFF && bin::u32(tc, 4 + 4 * e) != 0)
+                            *sides[e] = brc80_table(tc.substr(4 + 4 * e, 4));
+                    if (b != Borders{})
+                        row().cell_borders.emplace_back(cell, b);
                 }
                 const unsigned horz = grf & 3;
                 if (horz == 1) {
@@ -337,12 +350,25 @@ void close_row(TableState& t, const RowRecord& rec) {
     t.cells.clear();
     for (std::size_t i = 0; i < cells.size(); ++i) {
         auto& p = cells[i].props;
-        if (auto v = last_of(rec.vmerges, i))
-            p.vmerge = *v;
+        bool merge_set = false;
+        for (const auto& [k, v] : rec.vmerges)
+            if (k == i) {
+                p.vmerge = v;
+                merge_set = true;
+                break;
+            }
+        if (!merge_set)
+            if (auto v = last_of(rec.cell_vmerges, i))
+                p.vmerge = *v;
+        if (auto b = last_of(rec.cell_borders, i))
+            p.borders = *b;
         if (auto w = last_of(rec.widths, i))
             p.width = *w;
         if (auto w = last_of(rec.widths_pct, i))
             p.width_pct = *w;
+        // A cell is as wide as its edges are apart, unless it says otherwise.
+        if (!p.width && !p.width_pct && i + 1 < rec.edges.size() && rec.edges[i + 1] > rec.edges[i])
+            p.width = std::min(rec.edges[i + 1] - rec.edges[i], 1584.0f);
         if (auto s = last_of(rec.shading, i))
             p.shading = *s;
         if (auto a = last_of(rec.valigns, i))
@@ -356,6 +382,9 @@ void close_row(TableState& t, const RowRecord& rec) {
         if (first >= lim || lim - first < 2)
             continue;
         auto& target = cells[first];
+        for (std::size_t k = std::size_t(first) + 1; k < lim; ++k)
+            if (target.props.width && cells[k].props.width)
+                *target.props.width += *cells[k].props.width;
         for (std::size_t k = std::size_t(first) + 1; k < lim; ++k)
             for (const auto& b : cells[k].blocks)
                 if (!empty_para(b))

@@ -286,14 +286,14 @@ TEST(Tables, RowsOfDifferentEdgesShareOneGrid) {
 }
 
 TEST(Tables, MergesOfTheCellDescriptors) {
-    // A row's cell edges, then one 20-byte descriptor per cell whose first
-    // word flags the merges: (horizontal, vertical) per cell.
-    auto row_def = [](std::vector<std::uint16_t> flags) {
+    // A row's cell edges 5 pt apart, then one 20-byte descriptor per cell:
+    // a word of merge flags, a width, the four borders (none here).
+    auto row_def = [](std::vector<std::uint16_t> flags, std::string borders = std::string(16, '\0')) {
         std::string d(1, char(flags.size()));
         for (std::size_t k = 0; k <= flags.size(); ++k)
             d += le16(static_cast<std::uint16_t>(100 * k));
         for (auto f : flags)
-            d += le16(f) + std::string(18, '\0');
+            d += le16(f) + le16(0) + borders;
         // The length word counts the bytes after it, plus one.
         return std::string("\x08\xD6", 2) + le16(static_cast<std::uint16_t>(d.size() + 1)) + d;
     };
@@ -315,11 +315,15 @@ TEST(Tables, MergesOfTheCellDescriptors) {
         table::read_row_sprms(row_def(c.flags), out);
         EXPECT_EQ(out.row().edges.size(), c.flags.size() + 1);
         EXPECT_EQ(out.row().hmerges, c.hmerges) << c.flags.size();
-        EXPECT_EQ(out.row().vmerges, c.vmerges) << c.flags.size();
+        EXPECT_EQ(out.row().cell_vmerges, c.vmerges) << c.flags.size();
     }
-    // A vertical merge modifier after the descriptors has the last word.
+    // A vertical merge modifier overrides the descriptors; each cell takes
+    // its borders from its descriptor and its width from its edges.
     table::ParaOut later;
-    table::read_row_sprms(row_def({0x0060, 0}) + std::string("\x2B\xD6\x02\x00\x01", 5), later);
+    const std::string single_red("\x08\x01\x06\x00", 4), unset(4, '\xFF');
+    table::read_row_sprms(row_def({0x0060, 0}, single_red + unset + single_red + std::string(4, '\0')) +
+                              std::string("\x2B\xD6\x02\x00\x01", 5),
+                          later);
     table::ParaOuts rows;
     rows.push_back(item("a", true, true, false));
     rows.push_back(item("b", true, true, false));
@@ -327,7 +331,16 @@ TEST(Tables, MergesOfTheCellDescriptors) {
     rows.back().in_table = rows.back().row_end = rows.back().cell_end = true;
     rows.back().depth = 1;
     const auto blocks = table::blocks_from_paras(std::move(rows));
-    EXPECT_EQ(blocks[0]->table()->rows[0].cells[0].props.vmerge, VMerge::Continue);
+    const auto& cell = blocks[0]->table()->rows[0].cells[0].props;
+    EXPECT_EQ(cell.vmerge, VMerge::Continue);
+    EXPECT_EQ(cell.width, 5.0f);
+    ASSERT_TRUE(cell.borders);
+    ASSERT_TRUE(cell.borders->top);
+    EXPECT_EQ(cell.borders->top->style, BorderStyle::Single);
+    EXPECT_EQ(cell.borders->top->color, Rgb(255, 0, 0));
+    EXPECT_TRUE(cell.borders->bottom);
+    EXPECT_FALSE(cell.borders->left);
+    EXPECT_FALSE(cell.borders->right);
 }
 
 TEST(Lists, LevelTextsAndIndents) {
