@@ -197,14 +197,9 @@ TEST(PeerDocRoad, PagesAlikeLibreOffices) {
         auto saved = s.run("file.saveAs", file_support::path_args(ours));
         ASSERT_TRUE(saved.ok()) << saved.error().text();
         // As many pages, give or take one, the same words on every page; no
-        // object shows as text. The long report's pages break elsewhere than
-        // LibreOffice's: the notes at a page's foot take a few points more
-        // room in ours, and its table goes below the picture beside it where
-        // LibreOffice lets the two overlap. Its words are not compared by page.
+        // object shows as text.
         EXPECT_NEAR(pages_peer::page_count(ours), pages_peer::page_count(theirs), 1);
-        if (name != "report") {
-            EXPECT_EQ(pages_peer::alike(ours, theirs), "");
-        }
+        EXPECT_EQ(pages_peer::alike(ours, theirs), "");
         for (int p = 1; p <= pages_peer::page_count(ours); ++p)
             EXPECT_EQ(pages_peer::page_text(ours, p).find("\xEF\xBF\xBC"), std::string::npos) << "page " << p;
         const auto pictures = picture_pages(theirs);
