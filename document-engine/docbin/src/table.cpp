@@ -11,7 +11,7 @@ using namespace scribola_doc::props;
 using scribola_doc::table::HeightRule;
 
 std::optional<std::pair<std::uint16_t, std::string_view>>
-papx_at(const BinTable& bins, std::string_view wd, std::uint32_t fc) {
+papx_at(const BinTable& bins, const bin::Stream& wd, std::uint32_t fc) {
     if (bins.fcs.empty() || fc < bins.fcs.front())
         return std::nullopt;
     const std::size_t i =
@@ -19,9 +19,9 @@ papx_at(const BinTable& bins, std::string_view wd, std::uint32_t fc) {
     if (i >= bins.pns.size())
         return std::nullopt;
     const std::uint32_t pn = bins.pns[i];
-    if (pn >= 0x800000 || !bin::fits(wd, std::uint64_t(pn) * 512, 512))
+    if (pn >= 0x800000 || !wd.fits(std::uint64_t(pn) * 512, 512))
         return std::nullopt;
-    const std::string_view page = wd.substr(std::size_t(pn) * 512, 512);
+    const std::string_view page = wd.page(std::uint64_t(pn) * 512);
     const std::uint32_t crun = bin::u8(page, 511);
     const std::uint32_t n = crun >= 127 ? 0 : std::min<std::uint32_t>(crun, (507 - 4 * crun) / 13);
     for (std::uint32_t r = n; r-- > 0;) {

@@ -149,7 +149,7 @@ TEST(ParagraphEnds, PapxLookupAndRowModifiers) {
     page.set(40, 100, le16(3) + grpprl);
     const BinTable bins{{100, 1000}, {1}};
     // crun 40 holds (507 - 160) / 13 = 26 runs; the last run starts at 100 + 250.
-    auto p = table::papx_at(bins, page.wd, 355);
+    auto p = table::papx_at(bins, bin::Stream(std::string_view(page.wd)), 355);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->first, 3);
     EXPECT_EQ(p->second, grpprl);
@@ -158,7 +158,7 @@ TEST(ParagraphEnds, PapxLookupAndRowModifiers) {
     EXPECT_EQ(out.row().height, std::pair(15.0f, scribola_doc::table::HeightRule::Exact));
     ASSERT_TRUE(out.row().indent);
     EXPECT_NEAR(*out.row().indent, 66.6f, 1e-4);
-    EXPECT_FALSE(table::papx_at(bins, page.wd, 50));
+    EXPECT_FALSE(table::papx_at(bins, bin::Stream(std::string_view(page.wd)), 50));
 
     table::ParaOut gap;
     table::read_row_sprms(std::string("\x02\x96", 2) + le16(108), gap);
