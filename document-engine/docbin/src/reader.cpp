@@ -101,9 +101,8 @@ struct Reader {
     }
 };
 
-// A note's story is read before the note has its id: the marks that show the
-// note's own number there (those of the first paragraph that has any) are
-// given it here.
+// A note's story is read before the note has its id: the mark that shows
+// the note's own number there is given it here.
 void own_mark_to(scribola_doc::Blocks& blocks, NoteKind kind, std::uint32_t id) {
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         if (!blocks[i]->para())

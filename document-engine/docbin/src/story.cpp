@@ -67,6 +67,7 @@ private:
     bool last_cached_ = false;
     CharProps symbol_props_;
     bool symbol_ = false;
+    bool own_mark_shown_ = false;
 };
 
 void Builder::push(char32_t c, const CharProps& props) {
@@ -460,8 +461,11 @@ void Builder::run(std::uint32_t first, std::uint32_t end) {
                     break;
                 }
             }
-            if (ctx_.own_note)
+            // A note's story shows its own number once, at its first mark.
+            if (ctx_.own_note && !own_mark_shown_) {
                 push_object(InlineObject(InlineObject::NoteRef{*ctx_.own_note, 0, {}}));
+                own_mark_shown_ = true;
+            }
             break;
         case 0x07:
             end_paragraph(cp, true);
