@@ -265,4 +265,41 @@ Result<std::string> File::read(std::string_view path, std::uint64_t limit) const
     return chain(n.start, n.size, n.size < cutoff_);
 }
 
+Result<std::vector<std::string_view>> File::runs(std::string_view path, std::uint64_t limit) const {
+    std::size_t i = 0;
+    const Entry* e = find(path, &i);
+    if (!e || e->kind != Kind::Stream)
+        return core_base::err(Error{Error::Kind::NotFound, "no stream " + core_base::text::shown_in_error(path)});
+    if (e->size > limit)
+        return core_base::err(Error{Error::Kind::TooLarge, "the stream has " + std::to_string(e->size) + " bytes"});
+    const Node& n = nodes_[i];
+    std::vector<std::string_view> out;
+    if (n.size == 0 || n.size < cutoff_)
+        return out;
+    std::vector<bool> seen(static_cast<std::size_t>(std::min<std::uint64_t>(sectors_, fat_.size())), false);
+    std::uint64_t left = n.size;
+    std::uint32_t cur = n.start;
+    while (left > 0) {
+        if (cur == ENDOFCHAIN)
+            return core_base::err(malformed("a stream is shorter than its size"));
+        if (cur >= sectors_ || cur >= fat_.size())
+            return core_base::err(malformed("a sector chain runs past the file"));
+        if (seen[cur])
+            return core_base::err(malformed("a sector chain loops"));
+        seen[cur] = true;
+        const std::string_view chunk = sector(cur);
+        const std::uint64_t want = std::min<std::uint64_t>(sector_size_, left);
+        if (chunk.size() < want)
+            return core_base::err(malformed("a sector is cut short"));
+        // A sector right after the last one's bytes lengthens its run.
+        if (!out.empty() && out.back().data() + out.back().size() == chunk.data())
+            out.back() = std::string_view(out.back().data(), out.back().size() + want);
+        else
+            out.push_back(chunk.substr(0, static_cast<std::size_t>(want)));
+        left -= want;
+        cur = fat_[cur];
+    }
+    return out;
+}
+
 } // namespace core_cfb

@@ -58,6 +58,14 @@ TEST(Cfb, WrittenStreamsReadBackWhole) {
         ASSERT_TRUE(r) << path << ": " << r.error().message;
         EXPECT_TRUE(*r == data) << path << " differs";
         EXPECT_EQ(f->kind("/" + path), Kind::Stream);
+        // Read in place: the runs hold the same bytes; a stream of the mini
+        // stream has none.
+        auto runs = f->runs(path);
+        ASSERT_TRUE(runs) << path;
+        std::string joined;
+        for (auto run : *runs)
+            joined += run;
+        EXPECT_TRUE(data.size() < 4096 ? runs->empty() : joined == data) << path;
     }
     EXPECT_EQ(f->kind("\x06" "DataSpaces"), Kind::Storage);
     EXPECT_EQ(f->kind("\x06" "dataspaces/transforminfo"), Kind::Storage);
@@ -128,8 +136,11 @@ TEST(Cfb, DamagedFilesAreRefused) {
             // Opening may succeed when only a stream's chain is damaged; the
             // read then fails.
             for (const auto& e : opened->entries())
-                if (e.kind == Kind::Stream && !opened->read(e.path))
+                if (e.kind == Kind::Stream && !opened->read(e.path)) {
                     refused = true;
+                    // In place the stream is refused alike.
+                    EXPECT_TRUE(e.path == "small" || !opened->runs(e.path)) << c.what;
+                }
         }
         EXPECT_TRUE(refused) << c.what;
     }

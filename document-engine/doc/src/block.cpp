@@ -68,7 +68,11 @@ BlockRef &Blocks::operator[](std::size_t i) {
 void Blocks::push_back(BlockRef b) {
     if (chunks_.empty() || chunks_.back()->size() >= CHUNK) {
         chunks_.push_back(std::make_shared<Chunk>());
-        chunks_.back()->reserve(CHUNK);
+        // Most lists (a table cell's, a short story's) hold a block or two:
+        // the first chunk grows as it fills, the later ones of a long story
+        // are made whole.
+        if (chunks_.size() > 1)
+            chunks_.back()->reserve(CHUNK);
         starts_.mut().push_back(size_);
     }
     own(chunks_.size() - 1).push_back(std::move(b));

@@ -56,7 +56,7 @@ std::optional<InlineObject> object_for_node(const officeart::ShapeValues& s, con
             name = it->second;
         } else if (in.store->cached() < media::CACHE_LIMIT && *s.pib >= 1 &&
                    *s.pib <= in.group->blips.size()) {
-            if (auto pic = officeart::blip_data(in.group->blips[*s.pib - 1], in.delay, in.store->remaining()))
+            if (auto pic = officeart::blip_data(in.group->blips[*s.pib - 1], *in.delay, in.store->remaining()))
                 name = media::register_picture(*in.store, std::move(pic->bytes), pic->format, pic->not_drawable);
             cache[*s.pib] = name;
         }

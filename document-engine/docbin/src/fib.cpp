@@ -91,6 +91,11 @@ std::uint32_t count_at(std::string_view wd, std::size_t off) {
 
 } // namespace
 
+std::string fib_head(const bin::Stream& wd) {
+    // The FIB ends with its fc/lcb pairs, counted by the word at byte 152.
+    return wd.copy(0, 154 + 8 * std::uint64_t(wd.u16(152)));
+}
+
 Result<Fib> read_fib(std::string_view wd) {
     if (wd.size() <= 151)
         return core_base::err(

@@ -76,6 +76,52 @@ char32_t cp1252(std::uint8_t b);
 void append_utf16(std::string& out, const std::u16string& units);
 std::string utf16le_text(std::string_view bytes, std::size_t max_units, bool stop_at_zero);
 std::string hex_upper(std::uint32_t v, int width);
+
+// A stream's bytes where they lie: in the runs of consecutive sectors of the
+// compound file, unread, or in a buffer of its own (a copied or decrypted
+// stream). A slice that crosses from one run into the next is put together.
+class Stream {
+public:
+    Stream() = default;
+    // A buffer of the stream's own.
+    explicit Stream(std::string owned);
+    // Views of bytes that outlive the stream: one run, or the file's runs.
+    explicit Stream(std::string_view whole);
+    explicit Stream(std::vector<std::string_view> runs);
+    Stream(Stream&&) noexcept;
+    Stream& operator=(Stream&&) noexcept;
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    std::uint64_t size() const { return size_; }
+    bool fits(std::uint64_t off, std::uint64_t n) const { return off <= size_ && n <= size_ - off; }
+    // Numbers beyond the end read as 0.
+    std::uint8_t u8(std::uint64_t off) const;
+    std::uint16_t u16(std::uint64_t off) const;
+    std::uint32_t u32(std::uint64_t off) const;
+    // The n bytes at off, cut at the end of the stream: a view of the
+    // stream's bytes when they lie in one run, else put together in `scratch`.
+    std::string_view slice(std::uint64_t off, std::uint64_t n, std::string& scratch) const;
+    // The 512-byte page at off, a multiple of 512, in place: runs start on
+    // sector bounds (multiples of 512), so a page never crosses one. Empty
+    // when the page does not fit.
+    std::string_view page(std::uint64_t off) const;
+    // The bytes copied out, cut at the end.
+    std::string copy(std::uint64_t off, std::uint64_t n) const;
+    // The whole stream in a buffer of its own, for decrypting in place.
+    std::string& own();
+
+private:
+    void index();
+    // The run holding byte off (off < size).
+    std::size_t run_of(std::uint64_t off) const;
+
+    std::string own_;
+    std::vector<std::string_view> runs_;
+    std::vector<std::uint64_t> starts_; // of each run, and the end
+    std::uint64_t size_ = 0;
+    mutable std::size_t last_ = 0;
+};
 } // namespace bin
 
 // ---- FIB ----
@@ -91,6 +137,8 @@ struct Fib {
 inline constexpr std::uint64_t STREAM_LIMIT = 1073741824;
 
 Result<Fib> read_fib(std::string_view word_document);
+// The FIB's bytes at the head of the stream, as far as its own sizes reach.
+std::string fib_head(const bin::Stream& word_document);
 std::optional<std::string> filetime_text(std::string_view value);
 
 // ---- piece table, bin tables, fonts ----
@@ -126,7 +174,7 @@ Result<BinTable> read_bin_table(std::string_view table, std::uint32_t fc, std::u
 struct FcSpan {
     std::uint32_t first = 0, lim = 0;
 };
-std::string_view chpx_at(const BinTable& bins, std::string_view word_document, std::uint32_t fc,
+std::string_view chpx_at(const BinTable& bins, const bin::Stream& word_document, std::uint32_t fc,
                          FcSpan* span = nullptr);
 Fonts read_font_names(std::string_view table, std::uint32_t fc, std::uint32_t lcb);
 
@@ -189,6 +237,10 @@ struct RowRecord {
     std::vector<float> edges;
     std::vector<std::pair<std::uint8_t, std::uint8_t>> hmerges;
     std::vector<std::pair<std::uint8_t, scribola_doc::props::VMerge>> vmerges;
+    // From the cell descriptors of the cell edges' modifier: the merges that
+    // no vertical merge modifier overrides, and each cell's own borders.
+    std::vector<std::pair<std::uint8_t, scribola_doc::props::VMerge>> cell_vmerges;
+    std::vector<std::pair<std::uint8_t, scribola_doc::props::Borders>> cell_borders;
     std::vector<std::pair<std::uint8_t, scribola_doc::props::VAlign>> valigns;
     std::vector<std::pair<std::uint8_t, std::optional<scribola_doc::Rgb>>> shading;
     std::vector<std::pair<std::uint8_t, float>> widths, widths_pct;
@@ -216,7 +268,7 @@ private:
 };
 // The PAPX of the paragraph whose mark lies at fc: (istd, grpprl).
 std::optional<std::pair<std::uint16_t, std::string_view>>
-papx_at(const BinTable& bins, std::string_view word_document, std::uint32_t fc);
+papx_at(const BinTable& bins, const bin::Stream& word_document, std::uint32_t fc);
 // Reads the table modifiers of a PAPX grpprl.
 void read_row_sprms(std::string_view grpprl, ParaOut& out);
 // The paragraphs of a story in order. A deque: the blocks are made from the
@@ -304,7 +356,7 @@ std::vector<Rec> split_records(std::string_view bytes, std::uint32_t& budget);
 DrawingGroup read_drawing_group(std::string_view dgg);
 std::optional<Node> read_group(std::string_view data, int depth, std::uint32_t& budget);
 ShapeValues read_shape(std::string_view data, std::uint32_t& budget);
-std::optional<Picture> blip_data(std::string_view fbse, std::string_view delay,
+std::optional<Picture> blip_data(std::string_view fbse, const bin::Stream& delay,
                                  std::uint64_t budget);
 std::optional<Picture> decode_blip(const Rec& blip, std::uint64_t budget);
 std::optional<std::pair<Picture, ShapeValues>> inline_picture(std::string_view bytes,
@@ -323,7 +375,7 @@ struct Section {
     scribola_doc::SectionProps props;
     std::uint32_t end = 0;
 };
-std::vector<Section> read_sections(std::string_view word_document, std::string_view table,
+std::vector<Section> read_sections(const bin::Stream& word_document, std::string_view table,
                                    std::uint32_t fc, std::uint32_t lcb);
 std::vector<std::pair<std::uint32_t, std::uint32_t>> story_ranges(std::string_view table,
                                                                   std::uint32_t fc,
@@ -348,7 +400,7 @@ namespace drawing {
 struct Inputs {
     const officeart::DrawingGroup* group = nullptr;
     const std::unordered_map<std::uint32_t, std::uint32_t>* text_boxes = nullptr;
-    std::string_view delay; // the WordDocument stream
+    const bin::Stream* delay = nullptr; // the WordDocument stream
     media::Pictures* store = nullptr;
 };
 std::vector<std::pair<std::uint32_t, scribola_doc::InlineObject>>
@@ -429,7 +481,7 @@ private:
 
 // ---- story building ----
 struct StoryContext {
-    std::string_view word_document;
+    const bin::Stream* word_document = nullptr;
     std::string_view data;
     const PieceTable* pieces = nullptr;
     const BinTable* chpx = nullptr;
@@ -442,6 +494,9 @@ struct StoryContext {
     const std::vector<std::pair<std::uint32_t, scribola_doc::InlineObject>>* shapes = nullptr;
     const std::vector<std::uint32_t>* section_ends = nullptr;
     std::uint64_t* budget = nullptr;
+    // In a note's own story: its kind, for the mark that shows its number
+    // there (the note's id is set once the story is a part).
+    std::optional<scribola_doc::para::NoteKind> own_note;
 };
 table::ParaOuts read_story(const StoryContext& ctx, std::uint32_t first,
                                        std::uint32_t end, media::Pictures& pictures);

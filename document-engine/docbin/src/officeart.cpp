@@ -396,17 +396,18 @@ std::optional<Picture> decode_blip(const Rec& blip, std::uint64_t budget) {
     }
 }
 
-std::optional<Picture> blip_data(std::string_view fbse, std::string_view delay, std::uint64_t budget) {
+std::optional<Picture> blip_data(std::string_view fbse, const bin::Stream& delay, std::uint64_t budget) {
     if (fbse.size() < 34)
         return std::nullopt;
     const std::uint32_t size = bin::u32(fbse, 20), fo = bin::u32(fbse, 28);
     const std::uint8_t cb_name = bin::u8(fbse, 33);
     std::string_view at;
+    std::string scratch;
     const std::uint64_t embedded = 36 + std::uint64_t(cb_name);
     if (embedded <= fbse.size() && fbse.size() - embedded >= 8) {
         at = fbse.substr(embedded);
     } else {
-        at = bin::slice(delay, fo, std::max<std::uint32_t>(size, 8));
+        at = delay.slice(fo, std::max<std::uint32_t>(size, 8), scratch);
         if (at.size() < 8)
             return std::nullopt;
     }
@@ -436,7 +437,7 @@ std::optional<std::pair<Picture, ShapeValues>> inline_picture(std::string_view b
     std::size_t which = 0;
     if (shape->pib && *shape->pib >= 1 && *shape->pib <= fbses.size())
         which = *shape->pib - 1;
-    auto pic = blip_data(fbses[which], data_stream, budget);
+    auto pic = blip_data(fbses[which], bin::Stream(data_stream), budget);
     if (!pic)
         return std::nullopt;
     return std::pair{std::move(*pic), std::move(*shape)};

@@ -105,7 +105,7 @@ Result<BinTable> read_bin_table(std::string_view table, std::uint32_t fc, std::u
     return out;
 }
 
-std::string_view chpx_at(const BinTable& bins, std::string_view wd, std::uint32_t fc, FcSpan* span) {
+std::string_view chpx_at(const BinTable& bins, const bin::Stream& wd, std::uint32_t fc, FcSpan* span) {
     // Where nothing can be said of the neighbours, the span is the one position.
     if (span)
         *span = {fc, fc == UINT32_MAX ? fc : fc + 1};
@@ -116,9 +116,9 @@ std::string_view chpx_at(const BinTable& bins, std::string_view wd, std::uint32_
     if (i >= bins.pns.size())
         return {};
     const std::uint32_t pn = bins.pns[i];
-    if (pn >= 0x800000 || !bin::fits(wd, std::uint64_t(pn) * 512, 512))
+    if (pn >= 0x800000 || !wd.fits(std::uint64_t(pn) * 512, 512))
         return {};
-    const std::string_view page = wd.substr(std::size_t(pn) * 512, 512);
+    const std::string_view page = wd.page(std::uint64_t(pn) * 512);
     const std::uint32_t crun = std::min<std::uint32_t>(bin::u8(page, 511), 101);
     for (std::uint32_t r = crun; r-- > 0;) {
         const std::uint32_t first = bin::u32(page, 4 * r);

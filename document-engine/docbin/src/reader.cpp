@@ -46,14 +46,15 @@ Result<Stream> fetch(const core_cfb::File& f, std::string_view name, std::string
     return s;
 }
 
-bool encrypted_head(std::string_view wd) {
-    return wd.size() >= 68 && bin::u16(wd, 0) == 0xA5EC && (bin::u16(wd, 10) & 0x0100) != 0;
+bool encrypted_head(const bin::Stream& wd) {
+    return wd.size() >= 68 && wd.u16(0) == 0xA5EC && (wd.u16(10) & 0x0100) != 0;
 }
 
 using NoteRefs = std::vector<std::tuple<std::uint32_t, NoteKind, std::uint32_t>>;
 
 struct Reader {
-    std::string wd, table, data;
+    bin::Stream wd;
+    std::string table, data;
     Fib fib;
     PieceTable pieces;
     BinTable chpx, papx;
@@ -74,7 +75,7 @@ struct Reader {
         static const std::vector<std::pair<std::uint32_t, scribola_doc::InlineObject>> no_shapes;
         static const std::vector<std::uint32_t> no_ends;
         StoryContext c;
-        c.word_document = wd;
+        c.word_document = &wd;
         c.data = data;
         c.pieces = &pieces;
         c.chpx = &chpx;
@@ -100,6 +101,22 @@ struct Reader {
     }
 };
 
+// A note's story is read before the note has its id: the mark that shows
+// the note's own number there is given it here.
+void own_mark_to(scribola_doc::Blocks& blocks, NoteKind kind, std::uint32_t id) {
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (!blocks[i]->para())
+            continue;
+        for (const auto& o : blocks[i]->para()->objects)
+            if (const auto* n = o.as<scribola_doc::InlineObject::NoteRef>(); n && n->kind == kind && n->id == 0) {
+                for (auto& obj : std::get<scribola_doc::Paragraph>(blocks[i].make_mut().v).objects)
+                    if (auto* m = obj.as<scribola_doc::InlineObject::NoteRef>(); m && m->kind == kind && m->id == 0)
+                        m->id = id;
+                return;
+            }
+    }
+}
+
 Result<Document> read_document(std::string_view bytes, std::optional<std::string_view> password) {
     auto opened = core_cfb::File::open(bytes);
     if (!opened.ok())
@@ -107,21 +124,32 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
     const core_cfb::File& file = opened.value();
     Reader r;
     {
-        SEVO_TRY(Stream s, fetch(file, "WordDocument", "WordDocument"));
-        if (!s.present)
-            return core_base::err(DocbinError::not_word("no WordDocument stream"));
-        r.wd = std::move(s.bytes);
+        // The text stream is read where the file's sectors hold it; one short
+        // enough for the mini stream is copied out.
+        const auto size = stream_size(file, "WordDocument");
+        std::vector<std::string_view> runs;
+        if (size && *size <= STREAM_LIMIT)
+            if (auto in_place = file.runs("WordDocument", STREAM_LIMIT); in_place.ok())
+                runs = std::move(in_place).value();
+        if (!runs.empty()) {
+            r.wd = bin::Stream(std::move(runs));
+        } else {
+            SEVO_TRY(Stream s, fetch(file, "WordDocument", "WordDocument"));
+            if (!s.present)
+                return core_base::err(DocbinError::not_word("no WordDocument stream"));
+            r.wd = bin::Stream(std::move(s.bytes));
+        }
     }
     const bool encrypted = encrypted_head(r.wd);
     bool which = false;
     std::uint16_t flags = 0;
     std::uint32_t lkey = 0;
     if (encrypted) {
-        flags = bin::u16(r.wd, 10);
-        lkey = bin::u32(r.wd, 14);
+        flags = r.wd.u16(10);
+        lkey = r.wd.u32(14);
         which = (flags & 0x0200) != 0;
     } else {
-        SEVO_TRY(r.fib, read_fib(r.wd));
+        SEVO_TRY(r.fib, read_fib(fib_head(r.wd)));
         which = r.fib.which_table;
     }
     {
@@ -138,10 +166,10 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
         if (!password)
             return core_base::err(DocbinError::password_required());
         SEVO_TRY(crypt::Key key, crypt::open_encryption(flags, lkey, r.table, *password));
-        crypt::decrypt_stream(key, r.wd, 68);
+        crypt::decrypt_stream(key, r.wd.own(), 68);
         crypt::decrypt_stream(key, r.table, key.kind == crypt::Key::Kind::Xor ? 0 : key.clear_prefix);
         crypt::decrypt_stream(key, r.data, 0);
-        SEVO_TRY(r.fib, read_fib(r.wd));
+        SEVO_TRY(r.fib, read_fib(fib_head(r.wd)));
     }
     const Fib& fib = r.fib;
     if (!fib.has(67) || fib.word(67) == 0)
@@ -189,9 +217,6 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
             paras.pop_back();
         return table::blocks_from_paras(std::move(paras));
     };
-    auto blocks_of = [&](std::uint32_t start, std::uint32_t end, bool shapes, bool main) {
-        return table::blocks_from_paras(read_story(r.context(shapes, main), start, end, r.pictures));
-    };
 
     // Text boxes, the main ones and then those of the headers.
     const std::pair<std::size_t, std::pair<std::uint32_t, std::uint32_t>> passes[2] = {
@@ -227,7 +252,7 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
 
     // Drawn objects of the main text and of the headers.
     {
-        drawing::Inputs in{&group, &r.text_boxes, r.wd, &r.pictures};
+        drawing::Inputs in{&group, &r.text_boxes, &r.wd, &r.pictures};
         auto main = fib.has(81) ? drawing::anchors(r.table, r.pair(80), 0, false, in)
                                 : decltype(r.shapes){};
         auto headers = fib.has(83) ? drawing::anchors(r.table, r.pair(82), hdd_base, true, in)
@@ -271,12 +296,16 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
             const std::uint32_t end = std::min(note.end, nk.length);
             if (note.start >= end || nk.base > UINT32_MAX - end)
                 continue;
-            auto blocks = blocks_of(nk.base + note.start, nk.base + end, true, false);
+            StoryContext ctx = r.context(true, false);
+            ctx.own_note = nk.kind;
+            auto blocks = table::blocks_from_paras(read_story(ctx, nk.base + note.start, nk.base + end, r.pictures));
             if (blocks.empty() || !room())
                 continue;
             auto id = doc.try_add_part(nk.part, std::move(blocks));
-            if (id.ok())
-                r.notes.emplace_back(note.ref, nk.kind, id.value());
+            if (!id.ok())
+                continue;
+            r.notes.emplace_back(note.ref, nk.kind, id.value());
+            own_mark_to(doc.parts.at(id.value()).blocks, nk.kind, id.value());
         }
     }
     std::stable_sort(r.notes.begin(), r.notes.end(),
@@ -288,6 +317,13 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
     std::sort(r.section_ends.begin(), r.section_ends.end());
 
     auto paras = read_story(r.context(true, true), 0, fib.ccp_text, r.pictures);
+    // Every story is read: the streams and the raw records are given back
+    // before the blocks are built, which is when the read needs the most.
+    r.wd = bin::Stream();
+    std::string().swap(r.table);
+    std::string().swap(r.data);
+    std::vector<stsh::RawStyle>().swap(r.styles);
+    decltype(r.shapes)().swap(r.shapes);
 
     auto with_parts = [&r](std::size_t k, scribola_doc::SectionProps p) {
         for (const auto& [sec, slot, id] : r.slots) {
@@ -339,7 +375,7 @@ bool is_encrypted(std::string_view bytes) {
     if (!size || *size > STREAM_LIMIT)
         return false;
     auto wd = opened.value().read("WordDocument", STREAM_LIMIT);
-    return wd.ok() && encrypted_head(wd.value());
+    return wd.ok() && encrypted_head(bin::Stream(std::string_view(wd.value())));
 }
 
 } // namespace scribola_docbin

@@ -41,7 +41,7 @@ namespace sections {
 
 using scribola_doc::section::SectionStart;
 
-std::vector<Section> read_sections(std::string_view wd, std::string_view table, std::uint32_t fc,
+std::vector<Section> read_sections(const bin::Stream& wd, std::string_view table, std::uint32_t fc,
                                    std::uint32_t lcb) {
     std::vector<Section> out;
     if (!bin::inside(table.size(), fc, lcb) || lcb <= 4 || (lcb - 4) % 16 != 0)
@@ -56,10 +56,11 @@ std::vector<Section> read_sections(std::string_view wd, std::string_view table, 
         bool orientation = false;
         if (bin::fits(plc, sed + 2, 4)) {
             const std::uint32_t sepx = bin::u32(plc, sed + 2);
-            const std::uint64_t cb = bin::fits(wd, sepx, 2) ? bin::u16(wd, sepx) : 0;
-            if (cb >= 2 && bin::fits(wd, std::uint64_t(sepx) + 2, cb)) {
+            const std::uint64_t cb = wd.fits(sepx, 2) ? wd.u16(sepx) : 0;
+            if (cb >= 2 && wd.fits(std::uint64_t(sepx) + 2, cb)) {
                 auto& p = s.props;
-                const std::string_view grpprl = wd.substr(std::size_t(sepx) + 2, cb);
+                std::string scratch;
+                const std::string_view grpprl = wd.slice(std::uint64_t(sepx) + 2, cb, scratch);
                 fmt::for_each_sprm(grpprl, [&](const fmt::Sprm& m) {
                     const std::string_view op = m.operand;
                     auto measure = [&](float& field, float lo, float hi) {

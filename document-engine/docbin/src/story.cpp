@@ -67,6 +67,7 @@ private:
     bool last_cached_ = false;
     CharProps symbol_props_;
     bool symbol_ = false;
+    bool own_mark_shown_ = false;
 };
 
 void Builder::push(char32_t c, const CharProps& props) {
@@ -95,7 +96,7 @@ void Builder::push_object(InlineObject obj) {
 void Builder::end_paragraph(std::uint32_t mark, bool cell_end) {
     table::ParaOut out;
     const std::uint32_t fc = ctx_.pieces->fc_of(mark);
-    if (auto papx = table::papx_at(*ctx_.papx, ctx_.word_document, fc)) {
+    if (auto papx = table::papx_at(*ctx_.papx, *ctx_.word_document, fc)) {
         const auto [istd, grpprl] = *papx;
         if (istd < ctx_.styles->size() && !(*ctx_.styles)[istd].name.empty()) {
             auto it = style_ids_.find(istd);
@@ -118,7 +119,7 @@ void Builder::end_paragraph(std::uint32_t mark, bool cell_end) {
             para_.props.numbering =
                 scribola_doc::props::NumRef{static_cast<std::uint32_t>(std::abs(int(ilfo))), level.value_or(0)};
     }
-    para_.mark = char_props_from_grpprl(chpx_at(*ctx_.chpx, ctx_.word_document, fc), *ctx_.fonts, CharProps{});
+    para_.mark = char_props_from_grpprl(chpx_at(*ctx_.chpx, *ctx_.word_document, fc), *ctx_.fonts, CharProps{});
     // The text and runs grew a character at a time; a long document keeps
     // thousands of them, so their slack is given back here.
     para_.text.shrink_to_fit();
@@ -140,7 +141,7 @@ const CharProps& Builder::props_at(std::uint32_t cp, std::size_t piece, char32_t
     const bool same_span = key_.valid && key_.piece == piece && fc >= key_.span.first && fc < key_.span.lim;
     FcSpan span;
     const std::string_view grpprl =
-        same_span ? std::string_view(key_.data, key_.size) : chpx_at(*ctx_.chpx, ctx_.word_document, fc, &span);
+        same_span ? std::string_view(key_.data, key_.size) : chpx_at(*ctx_.chpx, *ctx_.word_document, fc, &span);
     const bool same_props =
         key_.valid && key_.data == grpprl.data() && key_.size == grpprl.size() && key_.prm == pcd.prm;
     if (!same_span && same_props) {
@@ -302,7 +303,7 @@ void Builder::inline_picture(std::uint32_t cp, std::size_t piece) {
     const std::uint64_t pos = std::uint64_t(pcd.fc) + 2 * std::uint64_t(cp - ctx_.pieces->cps[piece]);
     const auto fc = static_cast<std::uint32_t>(std::min<std::uint64_t>(pcd.compressed ? pos >> 1 : pos, UINT32_MAX));
     std::optional<std::uint32_t> location;
-    fmt::for_each_sprm(chpx_at(*ctx_.chpx, ctx_.word_document, fc), [&](const fmt::Sprm& s) {
+    fmt::for_each_sprm(chpx_at(*ctx_.chpx, *ctx_.word_document, fc), [&](const fmt::Sprm& s) {
         if (s.code == 0x6A03 && !location && s.operand.size() >= 4)
             location = bin::u32(s.operand, 0);
     });
@@ -412,7 +413,7 @@ void Builder::run(std::uint32_t first, std::uint32_t end) {
         const auto& pcd = pt.pieces[*piece];
         const std::uint32_t piece_start = pt.cps[*piece], piece_end = pt.cps[*piece + 1];
         const std::uint64_t index = cp - piece_start;
-        const std::string_view wd = ctx_.word_document;
+        const bin::Stream& wd = *ctx_.word_document;
         char32_t c = 0;
         std::uint32_t used = 1;
         if (pcd.compressed) {
@@ -421,18 +422,18 @@ void Builder::run(std::uint32_t first, std::uint32_t end) {
                 cp = piece_end;
                 continue;
             }
-            const auto b = static_cast<std::uint8_t>(wd[static_cast<std::size_t>(at)]);
+            const auto b = wd.u8(at);
             c = bin::cp1252(b);
         } else {
             const std::uint64_t at = std::uint64_t(pcd.fc) + 2 * index;
-            if (!bin::fits(wd, at, 2)) {
+            if (!wd.fits(at, 2)) {
                 cp = piece_end;
                 continue;
             }
-            const std::uint16_t u = bin::u16(wd, at);
+            const std::uint16_t u = wd.u16(at);
             c = u;
             if (u >= 0xD800 && u <= 0xDBFF) {
-                const std::uint16_t low = cp + 1 < piece_end && bin::fits(wd, at + 2, 2) ? bin::u16(wd, at + 2) : 0;
+                const std::uint16_t low = cp + 1 < piece_end && wd.fits(at + 2, 2) ? wd.u16(at + 2) : 0;
                 if (low >= 0xDC00 && low <= 0xDFFF) {
                     c = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (low - 0xDC00);
                     used = 2;
@@ -455,8 +456,15 @@ void Builder::run(std::uint32_t first, std::uint32_t end) {
                 const auto it = std::lower_bound(
                     ctx_.notes->begin(), ctx_.notes->end(), cp,
                     [](const auto& e, std::uint32_t v) { return std::get<0>(e) < v; });
-                if (it != ctx_.notes->end() && std::get<0>(*it) == cp)
+                if (it != ctx_.notes->end() && std::get<0>(*it) == cp) {
                     push_object(InlineObject(InlineObject::NoteRef{std::get<1>(*it), std::get<2>(*it), {}}));
+                    break;
+                }
+            }
+            // A note's story shows its own number once, at its first mark.
+            if (ctx_.own_note && !own_mark_shown_) {
+                push_object(InlineObject(InlineObject::NoteRef{*ctx_.own_note, 0, {}}));
+                own_mark_shown_ = true;
             }
             break;
         case 0x07:

@@ -150,6 +150,10 @@ scribola_doc::StyleSheet build_style_sheet(const std::vector<RawStyle>& raw, con
             return std::nullopt;
         return b;
     };
+    // The sheet holds a style per named record, each a few KiB: no slack.
+    sheet.styles.reserve(sheet.styles.size() +
+                         static_cast<std::size_t>(std::count_if(raw.begin(), raw.end(),
+                                                                [](const RawStyle& r) { return !r.name.empty(); })));
     for (std::size_t i = 0; i < n; ++i) {
         const RawStyle& r = raw[i];
         if (r.name.empty())

@@ -11,7 +11,7 @@ using namespace scribola_doc::props;
 using scribola_doc::table::HeightRule;
 
 std::optional<std::pair<std::uint16_t, std::string_view>>
-papx_at(const BinTable& bins, std::string_view wd, std::uint32_t fc) {
+papx_at(const BinTable& bins, const bin::Stream& wd, std::uint32_t fc) {
     if (bins.fcs.empty() || fc < bins.fcs.front())
         return std::nullopt;
     const std::size_t i =
@@ -19,9 +19,9 @@ papx_at(const BinTable& bins, std::string_view wd, std::uint32_t fc) {
     if (i >= bins.pns.size())
         return std::nullopt;
     const std::uint32_t pn = bins.pns[i];
-    if (pn >= 0x800000 || !bin::fits(wd, std::uint64_t(pn) * 512, 512))
+    if (pn >= 0x800000 || !wd.fits(std::uint64_t(pn) * 512, 512))
         return std::nullopt;
-    const std::string_view page = wd.substr(std::size_t(pn) * 512, 512);
+    const std::string_view page = wd.page(std::uint64_t(pn) * 512);
     const std::uint32_t crun = bin::u8(page, 511);
     const std::uint32_t n = crun >= 127 ? 0 : std::min<std::uint32_t>(crun, (507 - 4 * crun) / 13);
     for (std::uint32_t r = n; r-- > 0;) {
@@ -164,6 +164,45 @@ void read_row_sprms(std::string_view grpprl, ParaOut& out) {
                 break;
             for (std::size_t k = 0; k <= itc && bin::fits(d, 1 + 2 * k, 2); ++k)
                 row().edges.push_back(float(bin::i16(d, 1 + 2 * k)) / 20.0f);
+            // The cell descriptors after the edges (20 bytes each) say which
+            // cells are merged; later merge modifiers of the row still win.
+            std::optional<std::uint8_t> merge_first;
+            auto close_merge = [&](std::size_t limit) {
+                if (merge_first && limit - *merge_first >= 2)
+                    row().hmerges.emplace_back(*merge_first, static_cast<std::uint8_t>(limit));
+                merge_first.reset();
+            };
+            row().cell_vmerges.clear();
+            row().cell_borders.clear();
+            std::size_t k = 0;
+            for (; k < itc && bin::fits(d, 1 + 2 * (itc + 1) + 20 * k, 2); ++k) {
+                const std::string_view tc = d.substr(1 + 2 * (itc + 1) + 20 * k);
+                const std::uint16_t grf = bin::u16(tc, 0);
+                const auto cell = static_cast<std::uint8_t>(k);
+                switch ((grf >> 5) & 3) {
+                case 3: row().cell_vmerges.emplace_back(cell, VMerge::Restart); break;
+                case 1: row().cell_vmerges.emplace_back(cell, VMerge::Continue); break;
+                default: break;
+                }
+                // Top, left, bottom and right; a side of all ones is unset.
+                if (bin::fits(tc, 4, 16)) {
+                    Borders b;
+                    std::optional<Border>* sides[4] = {&b.top, &b.left, &b.bottom, &b.right};
+                    for (std::size_t e = 0; e < 4; ++e)
+                        if (bin::u32(tc, 4 + 4 * e) != 0xFFFFFFFF && bin::u32(tc, 4 + 4 * e) != 0)
+                            *sides[e] = brc80_table(tc.substr(4 + 4 * e, 4));
+                    if (b != Borders{})
+                        row().cell_borders.emplace_back(cell, b);
+                }
+                const unsigned horz = grf & 3;
+                if (horz == 1) {
+                    close_merge(k);
+                    merge_first = cell;
+                } else if (horz == 0) {
+                    close_merge(k);
+                }
+            }
+            close_merge(k);
             break;
         }
         case 0x5624:
@@ -311,15 +350,25 @@ void close_row(TableState& t, const RowRecord& rec) {
     t.cells.clear();
     for (std::size_t i = 0; i < cells.size(); ++i) {
         auto& p = cells[i].props;
+        bool merge_set = false;
         for (const auto& [k, v] : rec.vmerges)
             if (k == i) {
                 p.vmerge = v;
+                merge_set = true;
                 break;
             }
+        if (!merge_set)
+            if (auto v = last_of(rec.cell_vmerges, i))
+                p.vmerge = *v;
+        if (auto b = last_of(rec.cell_borders, i))
+            p.borders = *b;
         if (auto w = last_of(rec.widths, i))
             p.width = *w;
         if (auto w = last_of(rec.widths_pct, i))
             p.width_pct = *w;
+        // A cell is as wide as its edges are apart, unless it says otherwise.
+        if (!p.width && !p.width_pct && i + 1 < rec.edges.size() && rec.edges[i + 1] > rec.edges[i])
+            p.width = std::min(rec.edges[i + 1] - rec.edges[i], 1584.0f);
         if (auto s = last_of(rec.shading, i))
             p.shading = *s;
         if (auto a = last_of(rec.valigns, i))
@@ -333,6 +382,9 @@ void close_row(TableState& t, const RowRecord& rec) {
         if (first >= lim || lim - first < 2)
             continue;
         auto& target = cells[first];
+        for (std::size_t k = std::size_t(first) + 1; k < lim; ++k)
+            if (target.props.width && cells[k].props.width)
+                *target.props.width += *cells[k].props.width;
         for (std::size_t k = std::size_t(first) + 1; k < lim; ++k)
             for (const auto& b : cells[k].blocks)
                 if (!empty_para(b))
@@ -371,7 +423,9 @@ void align_rows_to_grid(TableState& t) {
     for (float v : all)
         if (edges.empty() || v - edges.back() > 0.05f)
             edges.push_back(v);
-    if (edges.size() < 2 || edges.size() - 1 > scribola_doc::table::MAX_COLS || edges.size() <= t.grid.size() + 1)
+    // Fewer columns than the first row's grid (cells of no width share an
+    // edge there): that grid stays.
+    if (edges.size() < 2 || edges.size() - 1 > scribola_doc::table::MAX_COLS || edges.size() - 1 < t.grid.size())
         return;
     auto column = [&edges](float v) {
         std::size_t best = 0;

@@ -149,7 +149,7 @@ TEST(ParagraphEnds, PapxLookupAndRowModifiers) {
     page.set(40, 100, le16(3) + grpprl);
     const BinTable bins{{100, 1000}, {1}};
     // crun 40 holds (507 - 160) / 13 = 26 runs; the last run starts at 100 + 250.
-    auto p = table::papx_at(bins, page.wd, 355);
+    auto p = table::papx_at(bins, bin::Stream(std::string_view(page.wd)), 355);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->first, 3);
     EXPECT_EQ(p->second, grpprl);
@@ -158,7 +158,7 @@ TEST(ParagraphEnds, PapxLookupAndRowModifiers) {
     EXPECT_EQ(out.row().height, std::pair(15.0f, scribola_doc::table::HeightRule::Exact));
     ASSERT_TRUE(out.row().indent);
     EXPECT_NEAR(*out.row().indent, 66.6f, 1e-4);
-    EXPECT_FALSE(table::papx_at(bins, page.wd, 50));
+    EXPECT_FALSE(table::papx_at(bins, bin::Stream(std::string_view(page.wd)), 50));
 
     table::ParaOut gap;
     table::read_row_sprms(std::string("\x02\x96", 2) + le16(108), gap);
@@ -270,6 +270,77 @@ TEST(Tables, RowsOfDifferentEdgesShareOneGrid) {
     EXPECT_EQ(t->grid, (std::vector<float>{100, 100, 100}));
     EXPECT_EQ(t->rows[0].cells[0].props.span, 2u);
     EXPECT_EQ(t->rows[1].cells[0].props.span, 1u);
+
+    // The first row already has every edge: a later row's wide cell still spans.
+    table::ParaOuts fine_first;
+    for (const char* t : {"a", "b", "c"})
+        fine_first.push_back(item(t, true, true, false));
+    fine_first.push_back(item("", true, true, true, {0, 100, 200, 300}));
+    fine_first.push_back(item("all", true, true, false));
+    fine_first.push_back(item("", true, true, true, {0, 300}));
+    blocks = table::blocks_from_paras(std::move(fine_first));
+    t = blocks[0]->table();
+    EXPECT_EQ(t->grid, (std::vector<float>{100, 100, 100}));
+    ASSERT_EQ(t->rows[1].cells.size(), 1u);
+    EXPECT_EQ(t->rows[1].cells[0].props.span, 3u);
+}
+
+TEST(Tables, MergesOfTheCellDescriptors) {
+    // A row's cell edges 5 pt apart, then one 20-byte descriptor per cell:
+    // a word of merge flags, a width, the four borders (none here).
+    auto row_def = [](std::vector<std::uint16_t> flags, std::string borders = std::string(16, '\0')) {
+        std::string d(1, char(flags.size()));
+        for (std::size_t k = 0; k <= flags.size(); ++k)
+            d += le16(static_cast<std::uint16_t>(100 * k));
+        for (auto f : flags)
+            d += le16(f) + le16(0) + borders;
+        // The length word counts the bytes after it, plus one.
+        return std::string("\x08\xD6", 2) + le16(static_cast<std::uint16_t>(d.size() + 1)) + d;
+    };
+    struct Case {
+        std::vector<std::uint16_t> flags;
+        std::vector<std::pair<std::uint8_t, std::uint8_t>> hmerges;
+        std::vector<std::pair<std::uint8_t, VMerge>> vmerges;
+    };
+    const Case cases[] = {
+        {{0x0060, 0x0000, 0x0000}, {}, {{0, VMerge::Restart}}},
+        {{0x0020, 0x0000, 0x0020}, {}, {{0, VMerge::Continue}, {2, VMerge::Continue}}},
+        {{0x0001, 0x0002, 0x0002, 0x0000}, {{0, 3}}, {}},
+        {{0x0000, 0x0001, 0x0003}, {{1, 3}}, {}},
+        // A lone first cell, and a merged cell with no first one, merge nothing.
+        {{0x0001, 0x0000, 0x0002}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        table::ParaOut out;
+        table::read_row_sprms(row_def(c.flags), out);
+        EXPECT_EQ(out.row().edges.size(), c.flags.size() + 1);
+        EXPECT_EQ(out.row().hmerges, c.hmerges) << c.flags.size();
+        EXPECT_EQ(out.row().cell_vmerges, c.vmerges) << c.flags.size();
+    }
+    // A vertical merge modifier overrides the descriptors; each cell takes
+    // its borders from its descriptor and its width from its edges.
+    table::ParaOut later;
+    const std::string single_red("\x08\x01\x06\x00", 4), unset(4, '\xFF');
+    table::read_row_sprms(row_def({0x0060, 0}, single_red + unset + single_red + std::string(4, '\0')) +
+                              std::string("\x2B\xD6\x02\x00\x01", 5),
+                          later);
+    table::ParaOuts rows;
+    rows.push_back(item("a", true, true, false));
+    rows.push_back(item("b", true, true, false));
+    rows.push_back(std::move(later));
+    rows.back().in_table = rows.back().row_end = rows.back().cell_end = true;
+    rows.back().depth = 1;
+    const auto blocks = table::blocks_from_paras(std::move(rows));
+    const auto& cell = blocks[0]->table()->rows[0].cells[0].props;
+    EXPECT_EQ(cell.vmerge, VMerge::Continue);
+    EXPECT_EQ(cell.width, 5.0f);
+    ASSERT_TRUE(cell.borders);
+    ASSERT_TRUE(cell.borders->top);
+    EXPECT_EQ(cell.borders->top->style, BorderStyle::Single);
+    EXPECT_EQ(cell.borders->top->color, Rgb(255, 0, 0));
+    EXPECT_TRUE(cell.borders->bottom);
+    EXPECT_FALSE(cell.borders->left);
+    EXPECT_FALSE(cell.borders->right);
 }
 
 TEST(Lists, LevelTextsAndIndents) {

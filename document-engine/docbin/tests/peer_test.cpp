@@ -238,8 +238,16 @@ TEST(PeerLibreOffice, FormattingListsTablesSectionsAndNotes) {
     for (const auto& b : d.body)
         if (const auto* p = b->para())
             for (const auto& o : p->objects)
-                if (const auto* n = o.as<InlineObject::NoteRef>())
+                if (const auto* n = o.as<InlineObject::NoteRef>()) {
                     notes.push_back(part_text(d, n->id));
+                    // The note's own story shows its number: a mark naming the note.
+                    const Paragraph& first = *d.parts.at(n->id).blocks[0]->para();
+                    ASSERT_FALSE(first.objects.empty());
+                    const auto* own = first.objects[0].as<InlineObject::NoteRef>();
+                    ASSERT_NE(own, nullptr);
+                    EXPECT_EQ(own->kind, n->kind);
+                    EXPECT_EQ(own->id, n->id);
+                }
     EXPECT_EQ(notes, (std::vector<std::string>{"A footnote about the horse.", "An endnote at the very end."}));
 }
 

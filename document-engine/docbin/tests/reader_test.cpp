@@ -341,9 +341,9 @@ TEST(OfficeArt, BlipsAndShapes) {
     std::string fbse(36, '\0');
     docbin_test::put32(fbse, 20, static_cast<std::uint32_t>(blip.size()));
     docbin_test::put32(fbse, 28, 4);
-    EXPECT_EQ(officeart::blip_data(fbse, "xxxx" + blip, 1000)->bytes, png);
+    EXPECT_EQ(officeart::blip_data(fbse, bin::Stream("xxxx" + blip), 1000)->bytes, png);
     docbin_test::put32(fbse, 28, 4000);
-    EXPECT_FALSE(officeart::blip_data(fbse, "xxxx" + blip, 1000));
+    EXPECT_FALSE(officeart::blip_data(fbse, bin::Stream("xxxx" + blip), 1000));
 
     // Shape values: flips, crop clamped, the description.
     std::string opt = le16(0x0102) + le32(0x18000) + le16(0x0103) + le32(0xFFFF0000u) + le16(0x8381) + le32(6);

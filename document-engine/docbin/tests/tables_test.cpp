@@ -175,11 +175,11 @@ TEST(PieceTable, ChpxPageLookup) {
     page.replace(201, 3, "\x35\x08\x01");
     wd.replace(512, 512, page);
     BinTable bins{{100, 300}, {1}};
-    EXPECT_EQ(chpx_at(bins, wd, 150), "");
-    EXPECT_EQ(chpx_at(bins, wd, 250), std::string_view("\x35\x08\x01", 3));
-    EXPECT_EQ(chpx_at(bins, wd, 50), "");
+    EXPECT_EQ(chpx_at(bins, bin::Stream(std::string_view(wd)), 150), "");
+    EXPECT_EQ(chpx_at(bins, bin::Stream(std::string_view(wd)), 250), std::string_view("\x35\x08\x01", 3));
+    EXPECT_EQ(chpx_at(bins, bin::Stream(std::string_view(wd)), 50), "");
     // A page past the stream gives nothing.
-    EXPECT_EQ(chpx_at(BinTable{{100, 300}, {5}}, wd, 250), "");
+    EXPECT_EQ(chpx_at(BinTable{{100, 300}, {5}}, bin::Stream(std::string_view(wd)), 250), "");
 }
 
 std::string ffn(std::u16string name) {
@@ -188,6 +188,44 @@ std::string ffn(std::u16string name) {
         e += le16(c);
     e += le16(0);
     return e;
+}
+
+TEST(Stream, ReadsInPlaceAndAcrossRuns) {
+    // 1536 bytes in three runs of a file's sectors, as a compound file may
+    // lay a stream out: 1024, then 512 far from them.
+    std::string file(4096, '\0');
+    for (std::size_t i = 0; i < file.size(); ++i)
+        file[i] = static_cast<char>(i * 7 + i / 256);
+    const std::string_view f(file);
+    const bin::Stream s(std::vector<std::string_view>{f.substr(0, 1024), f.substr(3072, 512)});
+    std::string whole = file.substr(0, 1024) + file.substr(3072, 512);
+    ASSERT_EQ(s.size(), 1536u);
+    for (std::uint64_t at : {0u, 511u, 1022u, 1023u, 1024u, 1533u, 1534u, 1535u, 1536u}) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(s.u8(at), bin::u8(whole, at));
+        EXPECT_EQ(s.u16(at), bin::u16(whole, at));
+        EXPECT_EQ(s.u32(at), bin::u32(whole, at));
+        EXPECT_EQ(s.copy(at, 5), std::string(bin::slice(whole, at, 5)));
+    }
+    // A slice inside a run is a view of the file; one across runs is put together.
+    std::string scratch;
+    EXPECT_EQ(s.slice(100, 50, scratch).data(), file.data() + 100);
+    EXPECT_EQ(s.slice(1020, 10, scratch), whole.substr(1020, 10));
+    EXPECT_EQ(scratch, whole.substr(1020, 10));
+    EXPECT_EQ(s.slice(1530, 100, scratch), whole.substr(1530));
+    // Pages lie in place; one not on a 512 bound or past the end is none.
+    EXPECT_EQ(s.page(1024).data(), file.data() + 3072);
+    EXPECT_TRUE(s.page(100).empty());
+    EXPECT_TRUE(s.page(1536).empty());
+    // An owned copy, moved, still reads its bytes (a short one lives inside
+    // the object); it can be changed in place.
+    bin::Stream small(std::string("abc"));
+    bin::Stream moved(std::move(small));
+    EXPECT_EQ(moved.u16(1), bin::u16("abc", 1));
+    bin::Stream in_place(std::vector<std::string_view>{f.substr(0, 2), f.substr(10, 2)});
+    std::string& own = in_place.own();
+    own[0] = 'x';
+    EXPECT_EQ(in_place.copy(0, 4), "x" + file.substr(1, 1) + file.substr(10, 2));
 }
 
 TEST(FontNames, BothKindsCutsAndEightBitNames) {
@@ -319,7 +357,7 @@ TEST(Sections, PropertiesStoriesAndPlcs) {
     plc += sed;
     put32(sed, 2, 0xFFFFFFFF);
     plc += sed;
-    auto secs = sections::read_sections(wd, plc, 0, static_cast<std::uint32_t>(plc.size()));
+    auto secs = sections::read_sections(bin::Stream(std::string_view(wd)), plc, 0, static_cast<std::uint32_t>(plc.size()));
     ASSERT_EQ(secs.size(), 2u);
     EXPECT_EQ(secs[0].end, 10u);
     EXPECT_TRUE(secs[0].props.landscape);
@@ -328,8 +366,8 @@ TEST(Sections, PropertiesStoriesAndPlcs) {
     EXPECT_EQ(secs[0].props.columns.count, 44u);
     EXPECT_FALSE(secs[1].props.landscape);
     EXPECT_EQ(secs[1].props.page_w, 612.0f);
-    EXPECT_EQ(sections::read_sections(wd, plc, 0, 24).size(), 0u);
-    EXPECT_EQ(sections::read_sections(wd, plc, 0, 20).size(), 1u);
+    EXPECT_EQ(sections::read_sections(bin::Stream(std::string_view(wd)), plc, 0, 24).size(), 0u);
+    EXPECT_EQ(sections::read_sections(bin::Stream(std::string_view(wd)), plc, 0, 20).size(), 1u);
 
     const std::string hdd = le32(0) + le32(10) + le32(5) + le32(20);
     EXPECT_EQ(sections::story_ranges(hdd, 0, 16),

@@ -1,19 +1,20 @@
 // Word 97-2003 files on the file road: LibreOffice writes a .doc from a
 // committed flat ODF document; it is opened, takes a typed sentence and is
 // saved as .docx, and LibreOffice's text of that save must be its own text of
-// the source with the sentence in front. Encrypted copies (from the binary
-// reader's fixture script, vouched for by msoffcrypto-tool) open only with
-// their password. LibreOffice runs as a black box.
+// the source with the sentence in front. Our PDF of each opened .doc shows
+// LibreOffice's words and pictures page by page, and python-docx reads the
+// formatting of LibreOffice's own .docx of the file in ours. Encrypted copies
+// (from the binary reader's fixture script, vouched for by msoffcrypto-tool)
+// open only with their password. LibreOffice, python-docx and poppler run as
+// black boxes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "core_cfb/cfb.hpp"
-#include "file_support.hpp"
-#include "scribola_engine/session.hpp"
+#include "pages_peer.hpp"
 #include "support.hpp"
-#include "test_peer/support.hpp"
 
 namespace doc_road {
 
@@ -58,6 +59,52 @@ std::string without_labels_and_notes(const std::string& text) {
 
 jsonkit::Value with_password(const fs::path& file, std::string_view password) {
     return jsonkit::Value(jsonkit::Object{{"path", file.string()}, {"password", std::string(password)}});
+}
+
+// The fixtures as LibreOffice writes them, seeing only the test's fonts: each
+// .doc, and its PDF and .docx of the .doc, made once for the tests of a run.
+const char* const FIXTURES[] = {"rich", "shapes", "report"};
+
+struct Made {
+    test_peer::TempDir dir{"doc-road-made"};
+    bool ok = false;
+
+    fs::path file(const std::string& name) const { return dir.path() / name; }
+
+    Made() {
+        support::use_test_fonts("doc-road-fonts");
+        pages_peer::font_config(dir.path());
+        std::vector<fs::path> sources, docs;
+        for (const char* f : FIXTURES) {
+            fs::copy_file(SOURCES / (std::string(f) + ".fodt"), file(std::string(f) + ".fodt"));
+            sources.push_back(file(std::string(f) + ".fodt"));
+            docs.push_back(file(std::string(f) + ".doc"));
+        }
+        ok = pages_peer::soffice(dir.path(), sources, "'doc:MS Word 97'") &&
+             pages_peer::soffice(dir.path(), docs, "pdf") && pages_peer::soffice(dir.path(), docs, "docx");
+    }
+};
+
+const Made& made() {
+    static Made m;
+    return m;
+}
+
+// The pages (from 1) of a PDF's pictures, in order.
+std::vector<int> picture_pages(const fs::path& pdf) {
+    std::istringstream in(file_support::shell("pdfimages -list " + pages_peer::in_quotes(pdf) + " 2>/dev/null"));
+    std::vector<int> out;
+    std::string line;
+    for (int n = 0; std::getline(in, line); ++n)
+        if (n >= 2 && !line.empty())
+            out.push_back(std::atoi(line.c_str()));
+    return out;
+}
+
+std::string docx_view(const fs::path& file, const std::string& typed = "") {
+    const fs::path script = fs::path(SCRIBOLA_ENGINE_TEST_DATA) / "docx_views.py";
+    return file_support::shell("/usr/bin/python3 " + pages_peer::in_quotes(script) + " doc-road " +
+                               pages_peer::in_quotes(file) + (typed.empty() ? "" : " '" + typed + "'") + " 2>&1");
 }
 
 } // namespace doc_road
@@ -132,4 +179,61 @@ TEST(DocRoad, OldAndDamagedDocFilesGiveOnePlainMessage) {
     auto c = s.run("file.open", file_support::path_args(cut));
     ASSERT_FALSE(c.ok());
     EXPECT_NE(c.error().text().find("not a Word document (compound file): "), std::string::npos) << c.error().text();
+}
+
+TEST(PeerDocRoad, PagesAlikeLibreOffices) {
+    using namespace doc_road;
+    if (!office() || !pages_peer::on_path("pdftotext") || !pages_peer::on_path("pdfimages"))
+        GTEST_SKIP() << "LibreOffice makes the fixtures and their PDFs, poppler reads the PDFs";
+    const Made& m = made();
+    ASSERT_TRUE(m.ok);
+    for (const char* f : FIXTURES) {
+        SCOPED_TRACE(f);
+        const std::string name(f);
+        Session s(Document::from_text(""));
+        auto opened = s.run("file.open", file_support::path_args(m.file(name + ".doc")));
+        ASSERT_TRUE(opened.ok()) << opened.error().text();
+        const fs::path ours = m.file(name + "-ours.pdf"), theirs = m.file(name + ".pdf");
+        auto saved = s.run("file.saveAs", file_support::path_args(ours));
+        ASSERT_TRUE(saved.ok()) << saved.error().text();
+        // As many pages, give or take one, the same words on every page; no
+        // object shows as text.
+        EXPECT_NEAR(pages_peer::page_count(ours), pages_peer::page_count(theirs), 1);
+        EXPECT_EQ(pages_peer::alike(ours, theirs), "");
+        for (int p = 1; p <= pages_peer::page_count(ours); ++p)
+            EXPECT_EQ(pages_peer::page_text(ours, p).find("\xEF\xBF\xBC"), std::string::npos) << "page " << p;
+        const auto pictures = picture_pages(theirs);
+        EXPECT_FALSE(pictures.empty());
+        EXPECT_EQ(picture_pages(ours), pictures);
+    }
+}
+
+TEST(PeerDocRoad, FormattingAsLibreOfficeReadsIt) {
+    using namespace doc_road;
+    if (!office() || !test_peer::python("import docx", {}).ok)
+        GTEST_SKIP() << "LibreOffice makes the fixtures and its .docx of them, python-docx reads both";
+    const Made& m = made();
+    ASSERT_TRUE(m.ok);
+    // Paragraph texts, styles, list labels, bold, italic and sizes, cells and
+    // their merges, sections with their orientation, headers, footers, notes
+    // and the picture count, as python-docx reads LibreOffice's .docx of the
+    // .doc and our save of it after a typed sentence.
+    const std::string typed = "Typed first. ";
+    for (const char* f : FIXTURES) {
+        SCOPED_TRACE(f);
+        const std::string name(f);
+        Session s(Document::from_text(""));
+        auto opened = s.run("file.open", file_support::path_args(m.file(name + ".doc")));
+        ASSERT_TRUE(opened.ok()) << opened.error().text();
+        ASSERT_TRUE(s.run("text.insert", jsonkit::Value(jsonkit::Object{{"text", typed}})).ok());
+        const fs::path ours = m.file(name + "-ours.docx");
+        auto saved = s.run("file.saveAs", file_support::path_args(ours));
+        ASSERT_TRUE(saved.ok()) << saved.error().text();
+        const fs::path a = m.file(name + ".theirs.json"), b = m.file(name + ".ours.json");
+        test_peer::write_file(a, docx_view(m.file(name + ".docx")));
+        test_peer::write_file(b, docx_view(ours, typed));
+        EXPECT_EQ(file_support::shell("diff -u " + pages_peer::in_quotes(a) + " " + pages_peer::in_quotes(b) +
+                                      " | head -150"),
+                  "");
+    }
 }

@@ -52,6 +52,11 @@ public:
     // The stream's bytes; a stream longer than `limit` fails with TooLarge
     // before anything is copied.
     Result<std::string> read(std::string_view path, std::uint64_t limit = UINT64_MAX) const;
+    // The same bytes without a copy: the runs of consecutive sectors the
+    // stream lies in, views of the file's bytes, in order. A stream kept in
+    // the mini stream gives no runs (read it instead); its chain is checked
+    // as `read` checks it.
+    Result<std::vector<std::string_view>> runs(std::string_view path, std::uint64_t limit = UINT64_MAX) const;
 
 private:
     struct Node {

@@ -11,6 +11,14 @@
                                      the tables, of the odt view: LibreOffice names
                                      the styles of a Word 2003 XML file by their ids
     docx_views.py pandoc FILE        pandoc's reading, tracked changes included
+    docx_views.py doc-road FILE [TYPED]
+                                     python-docx's reading of what a file opened
+                                     from an older format keeps: paragraph texts,
+                                     styles, list labels and run formatting, table
+                                     cells with their merges, sections, headers,
+                                     footers, notes and the picture count; TYPED,
+                                     typed at the start of the first paragraph, is
+                                     taken out
     docx_views.py parts FILE         the parts with a digest of each, the time of
                                      saving and the revision count left out
     docx_views.py check FILE         the package is a sound zip whose XML parts
@@ -116,6 +124,189 @@ def python_docx(path):
                      for s in d.sections],
         "core": core_properties(path),
     }
+
+
+def roman(n, upper):
+    out = ""
+    for value, letters in ((1000, "m"), (900, "cm"), (500, "d"), (400, "cd"), (100, "c"), (90, "xc"),
+                           (50, "l"), (40, "xl"), (10, "x"), (9, "ix"), (5, "v"), (4, "iv"), (1, "i")):
+        while n >= value:
+            out += letters
+            n -= value
+    return out.upper() if upper else out
+
+
+def letters(n, upper):
+    # a..z, then aa..zz: the letter repeated.
+    out = chr(ord("a") + (n - 1) % 26) * ((n - 1) // 26 + 1)
+    return out.upper() if upper else out
+
+
+def number_text(fmt, n):
+    return {"decimal": str(n), "lowerRoman": roman(n, False), "upperRoman": roman(n, True),
+            "lowerLetter": letters(n, False), "upperLetter": letters(n, True),
+            "decimalZero": "%02d" % n, "none": ""}.get(fmt, str(n))
+
+
+SYMBOL_BULLETS = {"\uf0b7": "\u2022", "\uf06f": "\u25cb", "\uf0a7": "\u25aa"}
+
+
+class Labels:
+    """The list labels of paragraphs in document order, from numbering.xml."""
+
+    def __init__(self, d):
+        W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
+        self.W = W
+        self.levels, self.starts, self.counters = {}, {}, {}
+        try:
+            root = d.part.numbering_part.element
+        except (KeyError, NotImplementedError):
+            root = None
+        if root is None:
+            return
+        abstract = {}
+        for a in root.findall(W + "abstractNum"):
+            lv = {}
+            for l in a.findall(W + "lvl"):
+                def val(tag, default):
+                    e = l.find(W + tag)
+                    return e.get(W + "val") if e is not None and e.get(W + "val") is not None else default
+                fonts = l.find(W + "rPr/" + W + "rFonts")
+                symbol = fonts is not None and fonts.get(W + "ascii") in ("Symbol", "Wingdings")
+                lv[int(l.get(W + "ilvl"))] = {"start": int(val("start", "0")), "fmt": val("numFmt", "decimal"),
+                                              "text": val("lvlText", ""), "symbol": symbol}
+            abstract[a.get(W + "abstractNumId")] = lv
+        for n in root.findall(W + "num"):
+            a = n.find(W + "abstractNumId")
+            lv = {k: dict(v) for k, v in abstract.get(a.get(W + "val") if a is not None else None, {}).items()}
+            for o in n.findall(W + "lvlOverride"):
+                s = o.find(W + "startOverride")
+                k = int(o.get(W + "ilvl"))
+                if s is not None and k in lv:
+                    lv[k]["start"] = int(s.get(W + "val"))
+            self.levels[n.get(W + "numId")] = lv
+
+    def num_pr(self, p):
+        W = self.W
+        ppr = p._p.pPr
+        el = ppr.find(W + "numPr") if ppr is not None else None
+        style = p.style
+        while el is None and style is not None:
+            sppr = style.element.find(W + "pPr")
+            el = sppr.find(W + "numPr") if sppr is not None else None
+            style = style.base_style
+        if el is None:
+            return None
+        num, ilvl = el.find(W + "numId"), el.find(W + "ilvl")
+        return (num.get(W + "val") if num is not None else None,
+                int(ilvl.get(W + "val")) if ilvl is not None else 0)
+
+    def label(self, p):
+        pr = self.num_pr(p)
+        if pr is None or pr[0] in (None, "0") or pr[0] not in self.levels:
+            return ""
+        num, ilvl = pr
+        lv = self.levels[num]
+        if ilvl not in lv:
+            return ""
+        counts = self.counters.setdefault(num, {})
+        counts[ilvl] = counts.get(ilvl, lv[ilvl]["start"] - 1) + 1
+        for deeper in [k for k in counts if k > ilvl]:
+            del counts[deeper]
+        text = lv[ilvl]["text"]
+        if lv[ilvl]["fmt"] == "bullet":
+            # A bullet of a symbol font's private area is the character it shows.
+            return "".join(SYMBOL_BULLETS.get(c, c) for c in text) if lv[ilvl]["symbol"] else text
+        for k in range(9):
+            if "%%%d" % (k + 1) in text:
+                n = counts.get(k, lv.get(k, {"start": 1})["start"])
+                text = text.replace("%%%d" % (k + 1), number_text(lv.get(k, {"fmt": "decimal"})["fmt"], n))
+        return text
+
+
+def doc_road(path, typed=""):
+    import docx
+
+    d = docx.Document(path)
+    W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
+    labels = Labels(d)
+
+    def runs(p):
+        # Runs of equal formatting are one; empty runs are none.
+        out = []
+        for r in p.runs:
+            if not r.text:
+                continue
+            look = {"bold": r.bold, "italic": r.italic, "size": r.font.size.pt if r.font.size else None}
+            if out and {k: v for k, v in out[-1].items() if k != "text"} == look:
+                out[-1]["text"] += r.text
+            else:
+                out.append(dict(look, text=r.text))
+        return out
+
+    def para(p):
+        text, rs = p.text, runs(p)
+        ppr = p._p.pPr
+        # A section that starts on a new page ends its last paragraph; a
+        # page break written there as well shows nothing more.
+        if ppr is not None and ppr.find(W + "sectPr") is not None and text.endswith("\n") and rs:
+            text = text[:-1]
+            rs[-1]["text"] = rs[-1]["text"][:-1]
+            if not rs[-1]["text"]:
+                rs.pop()
+        return {"style": p.style.name if p.style is not None else None, "label": labels.label(p),
+                "text": text, "runs": rs}
+
+    paras = [para(p) for p in d.paragraphs]
+    missing = {}
+    if typed and not (paras and paras[0]["text"].startswith(typed) and paras[0]["runs"]):
+        missing = {"typed text missing": typed}
+    elif typed:
+        paras[0]["text"] = paras[0]["text"][len(typed):]
+        first = paras[0]["runs"][0]
+        first["text"] = first["text"][len(typed):]
+        if not first["text"]:
+            paras[0]["runs"].pop(0)
+
+    def cell(c):
+        tcpr = c._tc.tcPr
+        vm = tcpr.find(W + "vMerge") if tcpr is not None else None
+        return {"text": c.text, "span": int(c._tc.grid_span),
+                "merge": None if vm is None else (vm.get(W + "val") or "continue")}
+
+    def rows(t):
+        return [[cell(docx.table._Cell(tc, t)) for tc in r._tr.tc_lst] for r in t.rows]
+
+    def story(hf):
+        return None if hf.is_linked_to_previous else [p.text for p in hf.paragraphs]
+
+    def stories(s):
+        out = {"header": story(s.header), "footer": story(s.footer)}
+        if s.different_first_page_header_footer:
+            out.update({"first header": story(s.first_page_header), "first footer": story(s.first_page_footer)})
+        if d.settings.odd_and_even_pages_header_footer:
+            out.update({"even header": story(s.even_page_header), "even footer": story(s.even_page_footer)})
+        return out
+
+    notes, pictures = {"footnote": [], "endnote": []}, 0
+    PIC = "{http://schemas.openxmlformats.org/drawingml/2006/picture}pic"
+    for part in d.part.package.iter_parts():
+        name = str(part.partname)
+        if not name.endswith(".xml") or not name.startswith("/word/"):
+            continue
+        from lxml import etree
+        root = etree.fromstring(part.blob)
+        pictures += len(root.findall(".//" + PIC)) if name.split("/")[-1].split(".")[0].rstrip("0123456789") in (
+            "document", "header", "footer", "footnotes", "endnotes") else 0
+        for kind in notes:
+            if name == "/word/%ss.xml" % kind:
+                for n in root.findall(W + kind):
+                    if n.get(W + "type") in (None, "normal"):
+                        notes[kind].append("\n".join("".join(t.text or "" for t in q.iter(W + "t"))
+                                                     for q in n.iter(W + "p")))
+    return {**missing, "paragraphs": paras, "tables": [rows(t) for t in d.tables],
+            "sections": [dict(stories(s), orientation=str(s.orientation)) for s in d.sections],
+            "notes": notes, "pictures": pictures}
 
 
 def core_properties(path):
@@ -305,5 +496,8 @@ def parts(path):
 
 if __name__ == "__main__":
     mode, path = sys.argv[1], sys.argv[2]
+    if mode == "doc-road":
+        print(json.dumps(doc_road(path, *sys.argv[3:4]), indent=1, ensure_ascii=False, sort_keys=True))
+        sys.exit(0)
     view = {"python-docx": python_docx, "odt": odt, "odt-text": odt_text, "pandoc": pandoc, "parts": parts, "check": check}[mode](path)
     print(json.dumps(view, indent=1, ensure_ascii=False, sort_keys=True))
