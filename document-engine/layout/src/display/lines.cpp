@@ -537,13 +537,9 @@ void text_run(PieceCtx& c, const LineGeom& g, std::uint64_t g0, std::uint64_t g1
         // Anchors (bookmarks, comment ranges, fields without a layout),
         // hidden text and soft hyphens are not shown, so they are no text
         // either: their U+FFFC would otherwise join the glyph before them.
-        // An object draws itself; its U+FFFC is no text of the line.
+        // An object (a picture, an equation with its own symbols) draws
+        // itself; its U+FFFC is no text of the line.
         if (cl.kind == ClusterKind::Ignorable || cl.kind == ClusterKind::Object)
-            continue;
-        // An equation draws its own symbols.
-        if (cl.kind == ClusterKind::Object &&
-            std::any_of(c.lay.equations.begin(), c.lay.equations.end(),
-                        [&](const auto& e) { return e.first == cl.object; }))
             continue;
         const para::InlineText* ov = (cl.kind == ClusterKind::Text || cl.kind == ClusterKind::Space)
                                          ? override_of(c.lay, k)
