@@ -28,7 +28,7 @@ inline constexpr std::size_t kMaxDepth = 127;
 
 class PrettyWriter {
 public:
-    PrettyWriter() { out_.reserve(128); }
+    PrettyWriter() = default;
 
     // --- containers ----------------------------------------------------------
     // The bracket, at the place the value goes. False (and the error kept)
@@ -69,15 +69,36 @@ public:
     std::string_view current_key() const { return key_; }
 
     std::size_t depth() const { return depth_; }
-    const std::string& output() const { return out_; }
-    std::string take() { return std::move(out_); }
+    const std::string& output() const {
+        out_.resize(len_);
+        return out_;
+    }
+    std::string take() {
+        out_.resize(len_);
+        len_ = 0;
+        return std::move(out_);
+    }
 
 private:
+    // Space for `n` more bytes at the end of the text, which the caller
+    // fills and then counts with `wrote`. The buffer runs ahead of the
+    // text, so that most entries cost one comparison and plain stores
+    // instead of a string append each.
+    char* room(std::size_t n) {
+        if (out_.size() - len_ < n)
+            grow(n);
+        return out_.data() + len_;
+    }
+    void wrote(std::size_t n) { len_ += n; }
+    void grow(std::size_t n);
+    void put(const char* s, std::size_t n);
     void entry_start();
     bool open(char bracket);
     void close(char bracket);
 
-    std::string out_;
+    // The text is out_'s first len_ bytes; output() and take() cut it there.
+    mutable std::string out_;
+    std::size_t len_ = 0;
     std::size_t depth_ = 0;
     // Per open level: whether it is an object, and whether it has an entry.
     bool is_object_[kMaxDepth + 1] = {};
