@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core_base/panic.hpp"
 #include "jsonkit/value.hpp"
@@ -154,9 +155,18 @@ void append_f64(std::string& out, double d) {
     append_float(out, d, -5, 15);
 }
 
+PrettyWriter::~PrettyWriter() {
+    std::free(buf_);
+}
+
 void PrettyWriter::grow(std::size_t n) {
     // The bytes past the text are scratch: growing doubles the buffer.
-    out_.resize(std::max(out_.size() * 2, len_ + n + 4096));
+    const std::size_t want = std::max(cap_ * 2, len_ + n + 4096);
+    void* p = std::realloc(buf_, want);
+    if (!p)
+        throw std::bad_alloc();
+    buf_ = static_cast<char*>(p);
+    cap_ = want;
 }
 
 void PrettyWriter::put(const char* s, std::size_t n) {

@@ -29,6 +29,9 @@ inline constexpr std::size_t kMaxDepth = 127;
 class PrettyWriter {
 public:
     PrettyWriter() = default;
+    PrettyWriter(const PrettyWriter&) = delete;
+    PrettyWriter& operator=(const PrettyWriter&) = delete;
+    ~PrettyWriter();
 
     // --- containers ----------------------------------------------------------
     // The bracket, at the place the value goes. False (and the error kept)
@@ -69,14 +72,15 @@ public:
     std::string_view current_key() const { return key_; }
 
     std::size_t depth() const { return depth_; }
+    // The text so far (a copy kept in the writer).
     const std::string& output() const {
-        out_.resize(len_);
-        return out_;
+        shown_.assign(buf_ ? buf_ : "", len_);
+        return shown_;
     }
     std::string take() {
-        out_.resize(len_);
+        std::string out(buf_ ? buf_ : "", len_);
         len_ = 0;
-        return std::move(out_);
+        return out;
     }
 
 private:
@@ -85,9 +89,9 @@ private:
     // text, so that most entries cost one comparison and plain stores
     // instead of a string append each.
     char* room(std::size_t n) {
-        if (out_.size() - len_ < n)
+        if (cap_ - len_ < n)
             grow(n);
-        return out_.data() + len_;
+        return buf_ + len_;
     }
     void wrote(std::size_t n) { len_ += n; }
     void grow(std::size_t n);
@@ -96,9 +100,11 @@ private:
     bool open(char bracket);
     void close(char bracket);
 
-    // The text is out_'s first len_ bytes; output() and take() cut it there.
-    mutable std::string out_;
-    std::size_t len_ = 0;
+    // The text is the first len_ bytes of a buffer of cap_ bytes, grown in
+    // place where the allocator can: neither cleared nor copied on growth.
+    char* buf_ = nullptr;
+    std::size_t cap_ = 0, len_ = 0;
+    mutable std::string shown_;
     std::size_t depth_ = 0;
     // Per open level: whether it is an object, and whether it has an entry.
     bool is_object_[kMaxDepth + 1] = {};
