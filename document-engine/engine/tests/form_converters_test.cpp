@@ -2,6 +2,8 @@
 // lenient readers of arguments and the shapes of results.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "jsonkit/read.hpp"
 #include "jsonkit/write.hpp"
 #include "scribola_doc/math_edit.hpp"
@@ -54,7 +56,72 @@ TEST(FormConverters, MathCaretRoundTrips) {
 
 TEST(FormConverters, ViewStateNames) {
     scribola_engine::session::ViewState view;
-    const jsonkit::Value v = view.to_json();
+    const jsonkit::Value v = view.to_json({});
     EXPECT_TRUE(*v.get_object().find("mode") == jsonkit::Value("print"));
     EXPECT_TRUE(*v.get_object().find("numeral") == jsonkit::Value("arabic"));
+}
+
+TEST(FormConverters, InkToolsAndRibbonTabs) {
+    using Tools = scribola_engine::session::InkTools;
+    using scribola_doc::freeform::InkTool;
+    const std::string tools_default =
+        R"("pen":{"color":[0,0,0],"width":1.5},"pencil":{"color":[89,89,89],"width":1.0},)"
+        R"("highlighter":{"color":[255,255,0],"width":12.0},)";
+    Tools drawing;
+    drawing.mode = Tools::Mode::Pen;
+    drawing.tool = InkTool::Highlighter;
+    drawing.ink_to_shape = true;
+    drawing.pens = {{2.5f, {0x0A, 0xB0, 0xFF}, InkTool::Pencil},
+                    {std::numeric_limits<float>::infinity(), {0, 0, 0}, InkTool::Pen}};
+    drawing.lasso = Tools::Lasso{};
+    drawing.replaying = true;
+    Tools erasing;
+    erasing.mode = Tools::Mode::Eraser;
+    erasing.tool = InkTool::Pencil; // not shown outside a pen mode
+    Tools lasso;
+    lasso.mode = Tools::Mode::Lasso;
+    const struct {
+        const char* name;
+        const Tools* tools;
+        std::string want;
+    } ink_cases[] = {
+        {"fresh", nullptr, R"({"mode":"select",)" + tools_default + R"("pens":[],"inkToShape":false})"},
+        {"drawing", &drawing,
+         R"({"mode":{"pen":"highlighter"},)" + tools_default +
+             R"("pens":[{"kind":"pencil","color":"0AB0FF","width":2.5},{"kind":"pen","color":"000000","width":null}],)"
+             R"("inkToShape":true})"},
+        {"eraser", &erasing, R"({"mode":"eraser",)" + tools_default + R"("pens":[],"inkToShape":false})"},
+        {"lasso", &lasso, R"({"mode":"lasso",)" + tools_default + R"("pens":[],"inkToShape":false})"},
+    };
+    for (const auto& c : ink_cases) {
+        SCOPED_TRACE(c.name);
+        const Tools tools = c.tools ? *c.tools : Tools{};
+        EXPECT_EQ(jsonkit::to_string(scribola_engine::json::ink_tools_to_value(tools)), c.want);
+    }
+
+    // The view state shows the session's tools under "draw", between
+    // "fullScreen" and "outline", from the first command on.
+    const std::string view = jsonkit::to_string(scribola_engine::session::ViewState{}.to_json(drawing));
+    EXPECT_NE(view.find(R"("fullScreen":false,"draw":{"mode":{"pen":"highlighter"})"), std::string::npos) << view;
+    EXPECT_NE(view.find(R"("inkToShape":true},"outline":)"), std::string::npos) << view;
+
+    namespace ribbon = scribola_engine::ribbon;
+    const struct {
+        const char* name;
+        std::vector<ribbon::TabEntry> tabs;
+        const char* want;
+    } tab_cases[] = {
+        {"none", {}, "[]"},
+        {"plain", {{"Home", false, false, {}}}, R"([{"name":"Home"}])"},
+        {"flags", {{"Mine", true, true, {}}, {"Draw", false, true, {}}},
+         R"([{"name":"Mine","custom":true,"hidden":true},{"name":"Draw","hidden":true}])"},
+        {"groups",
+         {{"Mine", true, false, {{"Tools", {"file.save", "edit.undo"}}, {"Empty", {}}}}},
+         R"([{"name":"Mine","custom":true,"groups":[{"name":"Tools","commands":["file.save","edit.undo"]},)"
+         R"({"name":"Empty","commands":[]}]}])"},
+    };
+    for (const auto& c : tab_cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(jsonkit::to_string(scribola_engine::json::ribbon_tabs_to_value(c.tabs)), c.want);
+    }
 }

@@ -34,16 +34,10 @@ namespace {
 // empty) are read straight into the list; any other list (and any error) is
 // read again by the runs' own reader, which gives its value and error texts.
 struct RunListCodec {
-    // The properties of a run just made: the fields it already holds are
-    // left as they are when absent.
+    // The properties of a run: their own reader takes the object form
+    // straight from the text.
     static bool plain_props(jsonkit::Reader& r, Run& run) {
-        using doc::props::CharProps;
-        namespace tf = scribola_engine::json::tag_first;
-        if (r.skip_ws() != '{' || !r.enter())
-            return false;
-        r.bump();
-        return tf::members(jsonkit::Readers<CharProps>::table, {}, r, &run.props,
-                           tf::fresh_fields<CharProps>(), true);
+        return jsonkit::Codec<doc::props::CharProps>::read(r, run.props);
     }
     static bool plain_run(jsonkit::Reader& r, Run& run) {
         if (r.skip_ws() != '{' || !r.enter())

@@ -3,6 +3,7 @@
 
 #include "colour_codecs.hpp"
 #include "describe.hpp"
+#include "tag_first.hpp"
 
 namespace props = scribola_doc::props;
 using props::CharProps;
@@ -41,6 +42,7 @@ struct CharPropsForm {
     scribola_doc::OptText link;
     std::optional<std::uint32_t> ins, del;
     scribola_doc::Boxed<props::PropChange<CharProps>> fmt_change;
+    bool operator==(const CharPropsForm&) const = default;
 };
 
 CharPropsForm to_form(const CharProps& c) {
@@ -112,7 +114,24 @@ JSON_READERS(CharPropsForm);
 
 namespace {
 bool read_char_props_text(const jsonkit::TypeReader&, jsonkit::Reader& r, void* out) {
+    namespace tf = scribola_engine::json::tag_first;
     CharPropsForm f;
+    // The object form straight into the record just made, its absent fields
+    // left as made; anything else, and every error, is read again by the
+    // record's own reader, which gives its value and error texts.
+    if (!r.failed() && r.skip_ws() == '{') {
+        tf::Mark start(r);
+        if (r.enter()) {
+            r.bump();
+            if (tf::members(jsonkit::Readers<CharPropsForm>::table, {}, r, &f,
+                            tf::fresh_fields<CharPropsForm>(), true)) {
+                *static_cast<CharProps*>(out) = scribola_engine::json::from_form(std::move(f));
+                return true;
+            }
+        }
+        start.restore(r);
+        f = CharPropsForm{};
+    }
     if (!jsonkit::Codec<CharPropsForm>::read(r, f))
         return false;
     *static_cast<CharProps*>(out) = scribola_engine::json::from_form(std::move(f));

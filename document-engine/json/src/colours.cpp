@@ -2,6 +2,7 @@
 #include "scribola_engine/json/colours.hpp"
 
 #include "colour_codecs.hpp"
+#include "tag_first.hpp"
 
 namespace {
 
@@ -148,6 +149,22 @@ bool Codec<TextColor>::read(Reader& r, TextColor& out) {
         }
         out = *parsed;
         return true;
+    }
+    if (r.peek() == '{') {
+        // {"Rgb": [r, g, b]} as the form writes it, without a buffered copy;
+        // anything else is read again from the buffer.
+        namespace tf = scribola_engine::json::tag_first;
+        tf::Mark start(r);
+        Rgb c;
+        bool first = false;
+        if (tf::open(r, "Rgb") && Codec<Rgb>::read(r, c) && map_has_next_key(r, first) == Next::End) {
+            r.leave();
+            if (end_map(r)) {
+                out = TextColor::of(c);
+                return true;
+            }
+        }
+        start.restore(r);
     }
     Value v;
     if (!read_value(r, v))

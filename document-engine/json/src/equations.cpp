@@ -6,6 +6,7 @@
 #include "char_codec.hpp"
 #include "colour_codecs.hpp"
 #include "describe.hpp"
+#include "tag_first.hpp"
 #include "scribola_engine/json/primitives.hpp"
 
 namespace math = scribola_doc::math;
@@ -30,13 +31,8 @@ struct MathLevel {
 
 // A node is read through the tagged choice below, one level deeper each time.
 template <> struct jsonkit::Codec<MNode> {
-    static bool read(Reader& r, MNode& out) {
-        MathLevel level;
-        if (!level.ok)
-            return r.fail(std::string(msg::recursion_limit));
-        const TypeReader& d = Readers<MNode>::table;
-        return d.text(d, r, &out);
-    }
+    // From text, a node with its tag first is read without a buffered copy.
+    static bool read(Reader& r, MNode& out);
     static bool read(Tree& t, const Value& v, MNode& out) {
         MathLevel level;
         if (!level.ok)
@@ -217,6 +213,30 @@ template <> struct jsonkit::Union<MNode> {
     static constexpr const auto& names = math::mnode_tags;
     static auto& get(MNode& n) { return n.v; }
 };
+
+// A run node is its run's members after the tag.
+template <> struct scribola_engine::json::tag_first::Streamed<MNode::Run> : std::true_type {
+    static MRun& target(MNode::Run& n) { return n.run; }
+};
+
+bool jsonkit::Codec<MNode>::read(Reader& r, MNode& out) {
+    namespace tf = scribola_engine::json::tag_first;
+    MathLevel level;
+    if (!level.ok)
+        return r.fail(std::string(msg::recursion_limit));
+    if (!r.failed()) {
+        tf::Mark start(r);
+        const auto& names = Union<MNode>::names;
+        if (tf::open(r, Union<MNode>::tag)) {
+            const int index = tf::case_name(r, names.data(), names.size());
+            if (index >= 0 && tf::read_case<MNode>(r, static_cast<std::size_t>(index), out))
+                return true;
+        }
+        start.restore(r);
+    }
+    const TypeReader& d = Readers<MNode>::table;
+    return d.text(d, r, &out);
+}
 
 template <> struct jsonkit::Record<math::Math> {
     using M = math::Math;

@@ -104,6 +104,13 @@ struct Codec<scribola_doc::para::InlineObject::Equation>
                          &scribola_engine::json::hooks::read_equation> {};
 } // namespace jsonkit
 
+// The record tables of the bodies, built in object_bodies.cpp: the object
+// lists read the bodies from text through them.
+JSON_EXTERN_READERS(scribola_doc::para::InlineObject::Shape);
+JSON_EXTERN_READERS(scribola_doc::para::InlineObject::Group);
+JSON_EXTERN_READERS(scribola_doc::para::InlineObject::Graphic);
+JSON_EXTERN_READERS(scribola_doc::para::InlineObject::Equation);
+
 namespace scribola_engine::json::hooks {
 // The first error of a value converter met below a writer that cannot
 // report one (a member of a record converted by its description); the

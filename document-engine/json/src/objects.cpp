@@ -442,6 +442,19 @@ std::vector<para::GroupChild> adopt_children(std::vector<ChildForm>& read) {
 }
 } // namespace
 
+// The drawing bodies and the equation: their hooks read the record from the
+// node (object_bodies.cpp), the equation then dropping a "math" that states
+// nothing; from the text they are read the same way without the node.
+template <> struct scribola_engine::json::tag_first::Streamed<IO::Shape> : std::true_type {};
+template <> struct scribola_engine::json::tag_first::Streamed<IO::Group> : std::true_type {};
+template <> struct scribola_engine::json::tag_first::Streamed<IO::Graphic> : std::true_type {};
+template <> struct scribola_engine::json::tag_first::Streamed<IO::Equation> : std::true_type {
+    static void settle(IO::Equation& e) {
+        if (e.math && e.math->is_empty())
+            e.math.reset();
+    }
+};
+
 namespace scribola_engine::json {
 bool ObjectListCodec::read(jsonkit::Reader& r, std::vector<InlineObject>& out) {
     // Objects as this form writes them, tag first, are read without a node.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core_base/panic.hpp"
 #include "jsonkit/value.hpp"
@@ -44,7 +45,32 @@ template <class F> Digits shortest(F f) {
     return out;
 }
 
-template <class F> void append_float(std::string& out, F f, int low, int high) {
+// A float's text is made in a small buffer on the stack, then copied.
+struct Chars {
+    char d[64];
+    std::size_t n = 0;
+    void operator+=(char c) { d[n++] = c; }
+    void operator+=(const char* s) {
+        while (*s)
+            d[n++] = *s++;
+    }
+    void append(const char* s, std::size_t k) {
+        std::memcpy(d + n, s, k);
+        n += k;
+    }
+    void append(std::size_t k, char c) {
+        std::memset(d + n, c, k);
+        n += k;
+    }
+};
+
+template <class Out> void append_int(Out& out, int v) {
+    char buf[16];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, static_cast<std::size_t>(res.ptr - buf));
+}
+
+template <class Out, class F> void append_float(Out& out, F f, int low, int high) {
     if (!std::isfinite(f)) {
         out += "null";
         return;
@@ -66,7 +92,7 @@ template <class F> void append_float(std::string& out, F f, int low, int high) {
         }
         out += 'e';
         out += e > 0 ? '+' : '-';
-        out += std::to_string(std::abs(e));
+        append_int(out, std::abs(e));
     } else if (e >= n - 1) {
         out.append(s.d, static_cast<std::size_t>(n));
         out.append(static_cast<std::size_t>(e - n + 1), '0');
@@ -82,6 +108,43 @@ template <class F> void append_float(std::string& out, F f, int low, int high) {
     }
 }
 
+const char kHex[] = "0123456789abcdef";
+
+// Whether any of eight bytes needs an escape: below U+0020, '"' or '\\'.
+inline bool needs_escape(std::uint64_t x) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    const std::uint64_t control = (x - ones * 0x20) & ~x;
+    const std::uint64_t q = x ^ (ones * '"');
+    const std::uint64_t b = x ^ (ones * '\\');
+    return ((control | ((q - ones) & ~q) | ((b - ones) & ~b)) & highs) != 0;
+}
+
+inline bool plain_byte(unsigned char c) {
+    return c >= 0x20 && c != '"' && c != '\\';
+}
+
+// The escape of a byte that needs one, as the form writes it; its length.
+std::size_t escape(unsigned char c, char* p) {
+    p[0] = '\\';
+    switch (c) {
+    case '"': p[1] = '"'; return 2;
+    case '\\': p[1] = '\\'; return 2;
+    case '\b': p[1] = 'b'; return 2;
+    case '\f': p[1] = 'f'; return 2;
+    case '\n': p[1] = 'n'; return 2;
+    case '\r': p[1] = 'r'; return 2;
+    case '\t': p[1] = 't'; return 2;
+    default:
+        p[1] = 'u';
+        p[2] = '0';
+        p[3] = '0';
+        p[4] = kHex[c >> 4];
+        p[5] = kHex[c & 0xF];
+        return 6;
+    }
+}
+
 } // namespace
 
 void append_f32(std::string& out, float f) {
@@ -90,6 +153,25 @@ void append_f32(std::string& out, float f) {
 
 void append_f64(std::string& out, double d) {
     append_float(out, d, -5, 15);
+}
+
+PrettyWriter::~PrettyWriter() {
+    std::free(buf_);
+}
+
+void PrettyWriter::grow(std::size_t n) {
+    // The bytes past the text are scratch: growing doubles the buffer.
+    const std::size_t want = std::max(cap_ * 2, len_ + n + 4096);
+    void* p = std::realloc(buf_, want);
+    if (!p)
+        throw std::bad_alloc();
+    buf_ = static_cast<char*>(p);
+    cap_ = want;
+}
+
+void PrettyWriter::put(const char* s, std::size_t n) {
+    std::memcpy(room(n), s, n);
+    wrote(n);
 }
 
 void append_string(std::string& out, std::string_view s) {
@@ -106,8 +188,11 @@ namespace {
 // A comma, a line break and the indentation of the deepest level: an entry
 // takes the comma when one came before it, and the indentation of its level.
 constexpr std::size_t kIndentChars = 1 + 2 * kMaxDepth;
-constexpr std::array<char, 1 + kIndentChars> kCommaNewlineIndent = [] {
-    std::array<char, 1 + kIndentChars> a{};
+// Padded by a chunk of spaces: the lead of an entry is copied in whole
+// chunks of 16 bytes, not by a call for a few bytes.
+constexpr std::size_t kChunk = 16;
+constexpr std::array<char, 1 + kIndentChars + kChunk> kCommaNewlineIndent = [] {
+    std::array<char, 1 + kIndentChars + kChunk> a{};
     a[0] = ',';
     a[1] = '\n';
     for (std::size_t i = 2; i < a.size(); ++i)
@@ -116,27 +201,70 @@ constexpr std::array<char, 1 + kIndentChars> kCommaNewlineIndent = [] {
 }();
 constexpr const char* kNewlineIndent = kCommaNewlineIndent.data() + 1;
 
-// Whether a key goes out as it is between its quotes: the form's own keys
-// and most names (printable ASCII without quote or backslash).
-bool plain_key(std::string_view key) {
-    for (const char c : key)
-        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\')
-            return false;
-    return true;
+// `n` bytes of the lead at `p`, which has room for a chunk more.
+inline void copy_lead(char* p, const char* from, std::size_t n) {
+    for (std::size_t i = 0; i < n; i += kChunk)
+        std::memcpy(p + i, from + i, kChunk);
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+inline std::uint64_t zero_bytes(std::uint64_t x) {
+    return (x - kOnes) & ~x & kHighs;
+}
+// Eight bytes of printable ASCII without quote or backslash.
+inline bool plain_word(std::uint64_t x) {
+    return !needs_escape(x) && (x & kHighs) == 0 && zero_bytes(x ^ (kOnes * 0x7f)) == 0;
+}
+inline bool plain_key_byte(char c) {
+    return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\';
+}
+
+// Copies a key to `p` (room for it) and says whether it goes out as it is
+// between its quotes: the form's own keys and most names (printable ASCII
+// without quote or backslash). Words are loaded within the key only: the
+// last one overlaps the one before.
+bool copy_plain_key(char* p, std::string_view key) {
+    const char* s = key.data();
+    const std::size_t n = key.size();
+    if (n < 8) {
+        bool plain = true;
+        for (std::size_t i = 0; i < n; ++i) {
+            p[i] = s[i];
+            plain = plain && plain_key_byte(s[i]);
+        }
+        return plain;
+    }
+    bool plain = true;
+    std::size_t i = 0;
+    std::uint64_t x;
+    for (; i + 8 <= n; i += 8) {
+        std::memcpy(&x, s + i, 8);
+        std::memcpy(p + i, &x, 8);
+        plain = plain && plain_word(x);
+    }
+    if (i < n) {
+        std::memcpy(&x, s + n - 8, 8);
+        std::memcpy(p + n - 8, &x, 8);
+        plain = plain && plain_word(x);
+    }
+    return plain;
 }
 } // namespace
 
 void PrettyWriter::entry_start() {
     const std::size_t comma = has_entries_[depth_] ? 1 : 0;
     has_entries_[depth_] = true;
-    out_.append(kCommaNewlineIndent.data() + 1 - comma,
-                comma + std::min(kIndentChars, 1 + 2 * depth_));
+    const std::size_t lead = comma + std::min(kIndentChars, 1 + 2 * depth_);
+    copy_lead(room(lead + kChunk), kCommaNewlineIndent.data() + 1 - comma, lead);
+    wrote(lead);
 }
 
 bool PrettyWriter::open(char bracket) {
     if (depth_ >= kMaxDepth)
         return fail(key_, "recursion limit exceeded");
-    out_ += bracket;
+    *room(1) = bracket;
+    wrote(1);
     ++depth_;
     is_object_[depth_] = bracket == '{';
     has_entries_[depth_] = false;
@@ -146,9 +274,11 @@ bool PrettyWriter::open(char bracket) {
 void PrettyWriter::close(char bracket) {
     const bool had = has_entries_[depth_];
     --depth_;
-    if (had)
-        out_.append(kNewlineIndent, std::min(kIndentChars, 1 + 2 * depth_));
-    out_ += bracket;
+    const std::size_t indent = had ? std::min(kIndentChars, 1 + 2 * depth_) : 0;
+    char* p = room(indent + 1 + kChunk);
+    copy_lead(p, kNewlineIndent, indent);
+    p[indent] = bracket;
+    wrote(indent + 1);
 }
 
 bool PrettyWriter::begin_object() {
@@ -171,16 +301,26 @@ void PrettyWriter::write_key(std::string_view key) {
         // A member outside an object is a fault of the writer's caller.
         core_base::panic("internal error: entered unreachable code");
     }
-    entry_start();
     key_ = key;
-    if (plain_key(key)) {
-        out_ += '"';
-        out_.append(key);
-        out_.append("\": ", 3);
+    // The separator, the indentation, the quoted key and ": " at once.
+    const std::size_t comma = has_entries_[depth_] ? 1 : 0;
+    const std::size_t lead = comma + std::min(kIndentChars, 1 + 2 * depth_);
+    char* p = room(lead + kChunk + key.size() + 4);
+    // The chunks of the lead reach past it: the key goes after them.
+    copy_lead(p, kCommaNewlineIndent.data() + 1 - comma, lead);
+    if (copy_plain_key(p + lead + 1, key)) {
+        has_entries_[depth_] = true;
+        p[lead] = '"';
+        p += lead + 1 + key.size();
+        p[0] = '"';
+        p[1] = ':';
+        p[2] = ' ';
+        wrote(lead + key.size() + 4);
         return;
     }
-    append_string(out_, key);
-    out_.append(": ", 2);
+    entry_start();
+    string(key);
+    put(": ", 2);
 }
 
 void PrettyWriter::write_u32(std::uint32_t key) {
@@ -195,32 +335,60 @@ void PrettyWriter::begin_array_element() {
 }
 
 void PrettyWriter::null() {
-    out_.append("null", 4);
+    put("null", 4);
 }
 void PrettyWriter::boolean(bool b) {
     if (b)
-        out_.append("true", 4);
+        put("true", 4);
     else
-        out_.append("false", 5);
+        put("false", 5);
 }
 void PrettyWriter::u64(std::uint64_t n) {
-    char buf[24];
-    auto res = std::to_chars(buf, buf + sizeof buf, n);
-    out_.append(buf, res.ptr);
+    char* p = room(24);
+    auto res = std::to_chars(p, p + 24, n);
+    wrote(static_cast<std::size_t>(res.ptr - p));
 }
 void PrettyWriter::i64(std::int64_t n) {
-    char buf[24];
-    auto res = std::to_chars(buf, buf + sizeof buf, n);
-    out_.append(buf, res.ptr);
+    char* p = room(24);
+    auto res = std::to_chars(p, p + 24, n);
+    wrote(static_cast<std::size_t>(res.ptr - p));
 }
 void PrettyWriter::string(std::string_view s) {
-    append_string(out_, s);
+    const char* const data = s.data();
+    const std::size_t n = s.size();
+    // Plain runs are copied whole; each byte that needs an escape is
+    // written on its own.
+    put("\"", 1);
+    std::size_t start = 0, i = 0;
+    for (;;) {
+        while (i + 8 <= n) {
+            std::uint64_t x;
+            std::memcpy(&x, data + i, 8);
+            if (needs_escape(x))
+                break;
+            i += 8;
+        }
+        while (i < n && plain_byte(static_cast<unsigned char>(data[i])))
+            ++i;
+        if (i > start)
+            put(data + start, i - start);
+        if (i >= n)
+            break;
+        char* p = room(6);
+        wrote(escape(static_cast<unsigned char>(data[i]), p));
+        start = ++i;
+    }
+    put("\"", 1);
 }
 void PrettyWriter::f32(float f) {
-    append_f32(out_, f);
+    Chars c;
+    append_float(c, f, -6, 12);
+    put(c.d, c.n);
 }
 void PrettyWriter::f64(double d) {
-    append_f64(out_, d);
+    Chars c;
+    append_float(c, d, -5, 15);
+    put(c.d, c.n);
 }
 
 bool PrettyWriter::value(const jsonkit::Value& v) {

@@ -69,6 +69,13 @@ template <class X> std::uint64_t fresh_fields() {
     }
 }
 
+// A case whose codec of its own only buffers the object to read its record's
+// table from the node says so here, with what it does to the record after
+// (`settle`, when there is anything) and the member that is the record when
+// the case only wraps one (`target`): it is then read from the text as the
+// plain records are.
+template <class X> struct Streamed : std::false_type {};
+
 template <class U, std::size_t I = 0>
 bool read_case(jsonkit::Reader& r, std::size_t index, U& out) {
     using Cases = jsonkit::detail::cases_t<U>;
@@ -80,10 +87,22 @@ bool read_case(jsonkit::Reader& r, std::size_t index, U& out) {
         using X = std::variant_alternative_t<I, Cases>;
         // Only cases read through their tables: records among them walk
         // their fields; codecs of their own keep the buffered path.
-        if constexpr (requires { typename jsonkit::Codec<X>::erased; }) {
+        if constexpr (requires { typename jsonkit::Codec<X>::erased; } || Streamed<X>::value) {
             X& x = jsonkit::detail::cases_of(out).template emplace<I>();
-            return members(jsonkit::Readers<X>::table, jsonkit::Union<U>::tag, r, &x,
-                           fresh_fields<X>());
+            // A case may hold its record as a member (`target`).
+            auto& into = [&x]() -> auto& {
+                if constexpr (requires { Streamed<X>::target(x); })
+                    return Streamed<X>::target(x);
+                else
+                    return x;
+            }();
+            using T = std::decay_t<decltype(into)>;
+            if (!members(jsonkit::Readers<T>::table, jsonkit::Union<U>::tag, r, &into,
+                         fresh_fields<T>()))
+                return false;
+            if constexpr (requires { Streamed<X>::settle(x); })
+                Streamed<X>::settle(x);
+            return true;
         } else {
             return false;
         }

@@ -423,6 +423,39 @@ TEST(Blocks, TagFirstReadsAsBuffered) {
         check("para", rest);
     for (const char* rest : tables)
         check("table", rest);
+    // The objects of a paragraph likewise: tag first, or last and buffered.
+    const std::pair<const char*, const char*> objects[] = {
+        {"shape", R"("kind": "textBox", "w": 120, "h": 40.5, "fill": [255, 0, 0], "story": 7, )"
+                  R"("float": {"wrap": "square", "x": 12}, "effects": {"softEdge": 2.5}, "extra": {"id": 3})"},
+        {"shape", R"("kind": "ellipse", "w": 1, "h": 2, "fill": null, "unknown": [1])"},
+        {"shape", R"("w": 1, "h": 2)"},
+        {"shape", R"("kind": "ellipse", "w": 1, "h": 2, "w": 3)"},
+        {"shape", R"("kind": "ellipse", "w": 1e39, "h": 2)"},
+        {"group", R"("w": 100, "h": 50, "ch_w": 200, "ch_h": 100, "children": [{"x": 1, "y": 2, )"
+                  R"("obj": {"type": "shape", "kind": "heart", "w": 1, "h": 1}}])"},
+        {"group", R"("w": 1, "h": 1, "ch_w": 1, "ch_h": 1, "children": null)"},
+        {"graphic", R"("w": 300, "h": 200, "alt": "sales", "graphic": {"kind": "chart", "items": [], "w": 300, "h": 200})"},
+        {"graphic", R"("w": 300, "h": 200)"},
+        {"equation", R"("linear": "x^2", "display": true, "math": {"nodes": [], "x": 1})"},
+        {"equation", R"("linear": "x^2", "display": true, "math": {"nodes": [{"t": "run", "text": "x"}]})"},
+        {"equation", R"("display": true)"},
+    };
+    for (const auto& [type, rest] : objects) {
+        const std::string tag = std::string(R"("type": ")") + type + "\"";
+        auto in_para = [](const std::string& object) {
+            return R"([{"kind": "para", "text": "", "runs": [], "objects": [)" + object + "]}]";
+        };
+        const std::string first = in_para("{" + tag + ", " + rest + "}");
+        const std::string last = in_para("{" + std::string(rest) + ", " + tag + "}");
+        SCOPED_TRACE(first);
+        auto fast = sj::from_text<Blocks>(first);
+        auto buffered = sj::from_text<Blocks>(last);
+        ASSERT_EQ(bool(fast), bool(buffered)) << (fast ? buffered.error() : fast.error()).text();
+        if (fast)
+            EXPECT_TRUE(*fast == *buffered);
+        else
+            EXPECT_EQ(fast.error().message, buffered.error().message);
+    }
     // A tag written with an escape is found as well, on the buffered path.
     auto escaped = sj::from_text<Blocks>(R"([{"\u006bind": "para", "text": "", "runs": []}])");
     ASSERT_TRUE(escaped) << escaped.error().text();

@@ -60,6 +60,12 @@ TEST(Colours, TextColourInEveryReader) {
         {"{\"Auto\": null, \"Rgb\": [1, 2, 3]}", {},
          "invalid value: map, expected map with a single key"},
         {"{\"Rgb\": [1, 2]}", {}, "invalid length 2, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB`"},
+        // The tag first, then more: read from the text as from a tree.
+        {"{\"Rgb\": [1, 2, 3], \"Auto\": null}", {},
+         "invalid value: map, expected map with a single key"},
+        {"{\"Rgb\": [1, 2, 3, 4]}", {}, "invalid length 4, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB`"},
+        {"{\"Rgb\": [256, 0, 0]}", {}, "invalid value: integer `256`, expected u8"},
+        {"{ \"Rgb\" : [ 31 , 78 , 121 ] }", Opt{blue}},
     };
     three::check_all(cases);
 }

@@ -130,6 +130,23 @@ TEST(Equations, NodeReadersAgree) {
         {"7", {}, "invalid type: integer `7`, expected internally tagged enum MNode"},
     };
     three::check_all(cases);
+    // In a node list read from text each node is read straight from the
+    // text when its tag comes first: the same nodes and errors as buffered.
+    for (const auto& c : cases) {
+        const std::string math = std::string(R"({"nodes": [)") + c.json + "]}";
+        SCOPED_TRACE(math);
+        jsonkit::Reader r(math);
+        auto text = sj::read_math(r);
+        jsonkit::Reader nodes(math);
+        jsonkit::Value node;
+        ASSERT_TRUE(jsonkit::read_value(nodes, node, true));
+        auto buffered = sj::math_from_buffer(node);
+        ASSERT_EQ(bool(text), bool(buffered));
+        if (text)
+            EXPECT_TRUE(*text == *buffered);
+        else
+            EXPECT_EQ(text.error().message, buffered.error().message);
+    }
     // Buffered content may name a kind by its position.
     auto rad = sj::math_node_from_buffer(*jsonkit::parse(R"({"t": 3, "e": []})"));
     ASSERT_TRUE(rad) << rad.error().text();

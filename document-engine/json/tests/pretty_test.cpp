@@ -211,6 +211,32 @@ TEST(PrettyWriter, StringEscapesAtEveryOffset) {
             ASSERT_TRUE(back) << out;
             ASSERT_TRUE(back->as_string());
             EXPECT_EQ(*back->as_string(), text) << out;
+            // The writer escapes values and keys alike, a key at any depth.
+            sj::PrettyWriter w;
+            ASSERT_TRUE(w.begin_object());
+            w.write_key("deep");
+            for (std::size_t level = 0; level < at; ++level) {
+                ASSERT_TRUE(w.begin_array());
+                w.begin_array_element();
+            }
+            ASSERT_TRUE(w.begin_object());
+            w.write_key(text);
+            w.string(text);
+            w.write_key(plain);
+            w.string(plain);
+            ASSERT_TRUE(w.end_object());
+            for (std::size_t level = 0; level < at; ++level)
+                ASSERT_TRUE(w.end_array());
+            ASSERT_TRUE(w.end_object());
+            std::string plain_quoted;
+            sj::append_string(plain_quoted, plain);
+            const std::string indent(2 * (at + 2), ' ');
+            EXPECT_NE(w.output().find("\n" + indent + out + ": " + out + ",\n" + indent + plain_quoted +
+                                      ": " + plain_quoted + "\n"),
+                      std::string::npos)
+                << w.output();
+            auto written = jsonkit::parse(w.output());
+            ASSERT_TRUE(written) << w.output();
         }
     }
 }

@@ -180,19 +180,24 @@ template <class Kind> std::size_t body_objects(const doc::Document& d) {
     return n;
 }
 
-// LibreOffice opens each save and takes from it the text of every paragraph
-// of the body that holds no object (one call for all saves). The saves are
-// compared with LibreOffice's text of the originals only through the body's
-// paragraphs: the .docx writer does not write notes, numbering or styles yet,
-// and their labels are part of that text.
-void libreoffice_reads_the_saves(const test_peer::TempDir& dir, const std::vector<fs::path>& saves) {
-    const fs::path out = dir.path() / "text";
+// LibreOffice opens each save and each original (one call for each set) and
+// gives the same text of both; every paragraph of the save's body that holds
+// no object is in it.
+void libreoffice_reads_as_the_originals(const test_peer::TempDir& dir,
+                                        const std::vector<fs::path>& originals,
+                                        const std::vector<fs::path>& saves) {
+    const fs::path out = dir.path() / "text", before = dir.path() / "text-before";
     ASSERT_TRUE(soffice_convert(dir, saves, "txt:Text (encoded):UTF8", out));
-    for (const fs::path& save : saves) {
+    ASSERT_TRUE(soffice_convert(dir, originals, "txt:Text (encoded):UTF8", before));
+    for (std::size_t i = 0; i < saves.size(); ++i) {
+        const fs::path& save = saves[i];
         SCOPED_TRACE(save.filename().string());
         const fs::path name = save.stem().string() + ".txt";
         ASSERT_TRUE(fs::exists(out / name));
         const std::string text = test_peer::read_file(out / name);
+        const fs::path original = before / (originals[i].stem().string() + ".txt");
+        ASSERT_TRUE(fs::exists(original));
+        EXPECT_EQ(text, test_peer::read_file(original));
         auto model = scribola_docx::read::read(test_peer::read_file(save));
         ASSERT_TRUE(model) << model.error().text();
         std::size_t checked = 0;
@@ -223,7 +228,7 @@ TEST(PeerRoad, PythonDocxDocuments) {
     const Road r = road(dir, originals);
     for (std::size_t i = 0; i < originals.size(); ++i)
         EXPECT_EQ(python_texts(r.saves[i]), python_texts(originals[i])) << originals[i];
-    libreoffice_reads_the_saves(dir, r.saves);
+    libreoffice_reads_as_the_originals(dir, originals, r.saves);
     // The corpus reaches the records it is made for.
     const doc::Document& styled = r.models[0];
     EXPECT_EQ(parts_of(styled, doc::PartKind::Header), 3u);
@@ -258,10 +263,7 @@ TEST(PeerRoad, LibreOfficeDocuments) {
     EXPECT_EQ(stories.revisions->size(), 2u);
     EXPECT_EQ(r.models[1].comments->size(), 1u);
     EXPECT_EQ(r.models[1].custom_props.size(), 1u);
-    // The save of the commented document refers to its comment, whose part
-    // the .docx writer does not write yet, and LibreOffice refuses it whole.
-    r.saves.erase(r.saves.begin() + 1);
-    libreoffice_reads_the_saves(dir, r.saves);
+    libreoffice_reads_as_the_originals(dir, originals, r.saves);
 }
 
 // pandoc's equations: inline and display, fractions, scripts, n-ary sums,
@@ -276,7 +278,7 @@ TEST(PeerRoad, PandocEquations) {
     const Road r = road(dir, {file});
     EXPECT_GE(body_objects<doc::InlineObject::Equation>(r.models[0]), 4u);
     EXPECT_EQ(parts_of(r.models[0], doc::PartKind::Footnote), 1u);
-    libreoffice_reads_the_saves(dir, r.saves);
+    libreoffice_reads_as_the_originals(dir, {file}, r.saves);
 }
 
 } // namespace road_test

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "pull_internal.hpp"
@@ -217,6 +218,42 @@ bool read_usize(Reader& r, std::uint64_t& out) {
     return read_unsigned(r, UINT64_MAX, "usize", out);
 }
 
+namespace {
+// A plain decimal literal of at most seven digits and at most ten after the
+// point: its digits and the power of ten are both exact floats, so one
+// division gives the nearest float, as reading the literal would.
+bool short_decimal(const char* p, const char* end, float& out) {
+    static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    std::uint32_t digits = 0;
+    int significant = 0, after_point = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            after_point += point;
+            if (digits == 0 && c == '0')
+                continue;
+            if (++significant > 7)
+                return false;
+            digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (after_point > 10)
+        return false;
+    const float v = static_cast<float>(digits) / kPow10[after_point];
+    out = negative ? -v : v;
+    return true;
+}
+} // namespace
+
 bool read_f32(Reader& r, float& out) {
     if (r.failed())
         return false;
@@ -239,6 +276,10 @@ bool read_f32(Reader& r, float& out) {
     // round twice and miss the nearest float on halfway cases.
     const char* text = r.text().data();
     float value = 0;
+    if (short_decimal(text + start, text + r.offset(), value)) {
+        out = value;
+        return true;
+    }
     auto res = std::from_chars(text + start, text + r.offset(), value);
     if (res.ec == std::errc::result_out_of_range) {
         if (std::fabs(n.f64()) > 1.0)

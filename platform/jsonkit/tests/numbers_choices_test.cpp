@@ -74,6 +74,21 @@ TEST(Float32, TextReadsInOneRoundingLikeStrtof) {
         std::snprintf(buf, sizeof buf, "%.17g", mid);
         cases.emplace_back(buf);
     }
+    // Short plain decimals (up to seven digits, up to ten after the point),
+    // which take the reader's own short path.
+    for (const char* c : {"0.0", "-0.0", "12.5", "-12.5", "0.1", "0.3", "9999999", "9999999.0",
+                          "0.0000000001", "0.00000000001", "1234567.8", "100.0"})
+        cases.emplace_back(c);
+    for (int i = 0; i < 5000; ++i) {
+        const unsigned m = static_cast<unsigned>(gen() % 10000000);
+        const std::size_t k = static_cast<std::size_t>(gen() % 11);
+        std::string digits = std::to_string(m);
+        if (digits.size() <= k)
+            digits.insert(0, k + 1 - digits.size(), '0');
+        if (k > 0)
+            digits.insert(digits.size() - k, 1, '.');
+        cases.push_back((gen() & 1 ? "-" : "") + digits);
+    }
     for (const auto& c : cases) {
         auto got = jsonkit::from_text<float>(c);
         ASSERT_TRUE(got) << c << ": " << got.error().text();

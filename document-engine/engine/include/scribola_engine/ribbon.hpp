@@ -90,3 +90,11 @@ public:
 };
 
 } // namespace scribola_engine::ribbon
+
+namespace scribola_engine::json {
+
+// The tabs as command results show them: "name", then "custom" and "hidden"
+// only when set and "groups" only when there are any.
+jsonkit::Value ribbon_tabs_to_value(std::span<const ribbon::TabEntry> tabs);
+
+} // namespace scribola_engine::json

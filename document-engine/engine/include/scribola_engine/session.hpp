@@ -124,6 +124,33 @@ struct OutlineState {
     bool operator==(const OutlineState&) const = default;
 };
 
+// The ink tools: the pen gallery, each tool's width and colour, what a pen
+// gesture does, and the strokes the lasso caught. They belong to the
+// session, not the document: undo leaves them alone.
+struct InkTools {
+    struct ToolSetting {
+        float width = 1.5f;
+        scribola_doc::props::Rgb color;
+    };
+    struct CustomPen {
+        float width = 1.5f;
+        scribola_doc::props::Rgb color;
+        scribola_doc::freeform::InkTool kind = scribola_doc::freeform::InkTool::Pen;
+    };
+    struct Lasso {
+        std::vector<Pos> items;
+        std::size_t page = 0;
+        std::uint64_t generation = 0;
+    };
+    enum class Mode : std::uint8_t { Select, Lasso, Eraser, Pen };
+    std::vector<CustomPen> pens;
+    std::optional<Lasso> lasso;
+    ToolSetting pen{1.5f, {0, 0, 0}}, pencil{1.0f, {0x59, 0x59, 0x59}}, highlighter{12.0f, {0xFF, 0xFF, 0}};
+    bool ink_to_shape = false, replaying = false;
+    Mode mode = Mode::Select;
+    scribola_doc::freeform::InkTool tool = scribola_doc::freeform::InkTool::Pen; // with Mode::Pen
+};
+
 struct ViewState {
     double zoom = 1.0;
     ViewMode mode = ViewMode::Print;
@@ -138,15 +165,14 @@ struct ViewState {
     Numeral numeral = Numeral::Arabic;
     bool hide_ink = false, field_codes = false, hide_white_space = false, design_mode = false,
          full_screen = false;
-    jsonkit::Value draw;
     OutlineState outline;
     // Not serialised.
     float web_width = 800, read_width = 300, read_height = 500, read_text_size = 1.0f;
     std::optional<float> read_line_spacing, read_column_width;
     std::uint8_t read_page_color = 0;
 
-    // The "view.state" form, in its key order.
-    jsonkit::Value to_json() const;
+    // The "view.state" form, in its key order; "draw" is the ink tools.
+    jsonkit::Value to_json(const InkTools& ink) const;
 };
 
 struct FormattingMarks {
@@ -410,32 +436,7 @@ public:
         scribola_doc::Bytes rendered; // the media store's own buffer
     };
     std::map<std::string, PictureLook> picture_looks;
-    // The ink tools: the pen gallery, each tool's width and colour, what a pen
-    // gesture does, and the strokes the lasso caught. They belong to the
-    // session, not the document: undo leaves them alone.
-    struct InkTools {
-        struct ToolSetting {
-            float width = 1.5f;
-            scribola_doc::props::Rgb color;
-        };
-        struct CustomPen {
-            float width = 1.5f;
-            scribola_doc::props::Rgb color;
-            scribola_doc::freeform::InkTool kind = scribola_doc::freeform::InkTool::Pen;
-        };
-        struct Lasso {
-            std::vector<Pos> items;
-            std::size_t page = 0;
-            std::uint64_t generation = 0;
-        };
-        enum class Mode : std::uint8_t { Select, Lasso, Eraser, Pen };
-        std::vector<CustomPen> pens;
-        std::optional<Lasso> lasso;
-        ToolSetting pen{1.5f, {0, 0, 0}}, pencil{1.0f, {0x59, 0x59, 0x59}}, highlighter{12.0f, {0xFF, 0xFF, 0}};
-        bool ink_to_shape = false, replaying = false;
-        Mode mode = Mode::Select;
-        scribola_doc::freeform::InkTool tool = scribola_doc::freeform::InkTool::Pen; // with Mode::Pen
-    };
+    using InkTools = session::InkTools;
     InkTools ink_tools;
     // Picture bytes the host handed over for the picture command it runs
     // next, named by the handle it passes as that command's "staged"
@@ -633,3 +634,17 @@ private:
 bool same_content(const Document& a, const Document& b);
 
 } // namespace scribola_engine::session
+
+// The session's records in the document form's value converters.
+namespace scribola_engine::json {
+
+// "mode", "pen", "pencil", "highlighter", "pens", "inkToShape"; the lasso and
+// the replay are the session's own and not shown.
+jsonkit::Value ink_tools_to_value(const session::InkTools& tools);
+// A gallery pen: "kind", "color" (upper-case hex), "width" (null when not finite).
+jsonkit::Value custom_pen_to_value(const session::InkTools::CustomPen& pen);
+// Members of the view-state object, appended in the caller's order.
+void value_entry_numeral(jsonkit::Object& view, session::Numeral numeral);
+void value_entry_draw(jsonkit::Object& view, const session::InkTools& tools);
+
+} // namespace scribola_engine::json

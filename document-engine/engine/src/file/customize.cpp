@@ -43,25 +43,6 @@ CmdError failed(std::string message) {
     return CmdError::failed(std::move(message));
 }
 
-jsonkit::Value tab_json(const ribbon::TabEntry& t) {
-    jsonkit::Object o{{"name", t.name}};
-    if (t.custom)
-        o.push("custom", true);
-    if (t.hidden)
-        o.push("hidden", true);
-    if (!t.groups.empty()) {
-        jsonkit::Array groups;
-        for (const ribbon::CustomGroup& g : t.groups) {
-            jsonkit::Array ids;
-            for (const std::string& id : g.commands)
-                ids.push_back(jsonkit::Value(id));
-            groups.push_back(jsonkit::Value(jsonkit::Object{{"name", g.name}, {"commands", std::move(ids)}}));
-        }
-        o.push("groups", std::move(groups));
-    }
-    return jsonkit::Value(std::move(o));
-}
-
 const jsonkit::Value* member(Obj args, std::string_view key) {
     return args.as_object() ? args.get(key) : nullptr;
 }
@@ -166,9 +147,8 @@ CmdResult customize_ribbon(Session& s, const jsonkit::Value& args) {
         if (!r)
             return core_base::err(failed(r.error()));
     }
-    jsonkit::Array tabs;
-    for (const ribbon::TabEntry& t : layout.tabs.empty() ? ribbon::default_tabs() : layout.tabs)
-        tabs.push_back(tab_json(t));
+    jsonkit::Value tabs = layout.tabs.empty() ? json::ribbon_tabs_to_value(ribbon::default_tabs())
+                                              : json::ribbon_tabs_to_value(layout.tabs);
     jsonkit::Array qat;
     for (const std::string& id : layout.qat())
         qat.push_back(jsonkit::Value(id));

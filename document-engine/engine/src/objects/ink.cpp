@@ -52,43 +52,8 @@ Tools::ToolSetting default_setting(InkTool tool) {
     return setting(fresh, tool);
 }
 
-jsonkit::Value colour_array(Rgb c) {
-    return jsonkit::Array{std::uint64_t(c.r), std::uint64_t(c.g), std::uint64_t(c.b)};
-}
-
-jsonkit::Value pen_json(const Tools::CustomPen& p) {
-    return jsonkit::Object{{"kind", std::string(scribola_doc::freeform::ink_tool_names[std::size_t(p.kind)])},
-                           {"color", p.color.hex()},
-                           {"width", std::isfinite(p.width) ? jsonkit::Value(double(p.width)) : jsonkit::Value()}};
-}
-
-// The tool state as the host shows it; also kept under the view's "draw".
-jsonkit::Value tools_result(Session& s) {
-    const Tools& t = s.ink_tools;
-    jsonkit::Value mode;
-    switch (t.mode) {
-    case Tools::Mode::Select: mode = "select"; break;
-    case Tools::Mode::Lasso: mode = "lasso"; break;
-    case Tools::Mode::Eraser: mode = "eraser"; break;
-    case Tools::Mode::Pen:
-        mode = jsonkit::Object{{"pen", std::string(scribola_doc::freeform::ink_tool_names[std::size_t(t.tool)])}};
-        break;
-    }
-    const auto tool = [](const Tools::ToolSetting& ts) {
-        return jsonkit::Value(jsonkit::Object{{"color", colour_array(ts.color)}, {"width", double(ts.width)}});
-    };
-    jsonkit::Array pens;
-    for (const auto& p : t.pens)
-        pens.push_back(pen_json(p));
-    jsonkit::Value out(jsonkit::Object{{"mode", std::move(mode)},
-                                       {"pen", tool(t.pen)},
-                                       {"pencil", tool(t.pencil)},
-                                       {"highlighter", tool(t.highlighter)},
-                                       {"pens", std::move(pens)},
-                                       {"inkToShape", t.ink_to_shape}});
-    s.view.draw = out;
-    return out;
-}
+// The tool state as the host shows it, as "view.state" shows it under "draw".
+jsonkit::Value tools_result(Session& s) { return json::ink_tools_to_value(s.ink_tools); }
 
 InkTool current_tool(const Tools& t) { return t.mode == Tools::Mode::Pen ? t.tool : InkTool::Pen; }
 
@@ -513,8 +478,7 @@ CmdResult draw_add_pen(Session& s, const jsonkit::Value& args) {
     setting(s.ink_tools, pen.kind) = {pen.width, pen.color};
     s.ink_tools.mode = Tools::Mode::Pen;
     s.ink_tools.tool = pen.kind;
-    tools_result(s);
-    return jsonkit::Value(jsonkit::Object{{"pen", pen_json(pen)},
+    return jsonkit::Value(jsonkit::Object{{"pen", json::custom_pen_to_value(pen)},
                                           {"index", std::uint64_t(s.ink_tools.pens.size() - 1)},
                                           {"pens", std::uint64_t(s.ink_tools.pens.size())}});
 }
@@ -528,8 +492,7 @@ CmdResult draw_remove_pen(Session& s, const jsonkit::Value& args) {
         return core_base::err(CmdError::bad_params("no pen " + std::to_string(*index)));
     const auto removed = pens[*index];
     pens.erase(pens.begin() + std::ptrdiff_t(*index));
-    tools_result(s);
-    return jsonkit::Value(jsonkit::Object{{"removed", pen_json(removed)}, {"pens", std::uint64_t(pens.size())}});
+    return jsonkit::Value(jsonkit::Object{{"removed", json::custom_pen_to_value(removed)}, {"pens", std::uint64_t(pens.size())}});
 }
 
 CmdResult draw_stroke(Session& s, const jsonkit::Value& args) {

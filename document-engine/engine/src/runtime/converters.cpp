@@ -1,7 +1,10 @@
-// Positions, the equation caret and the view state as command arguments and
-// results, through the document form's readers and converters.
+// Positions, the equation caret, the view state, the ink tools and the ribbon
+// tabs as command arguments and results, through the document form's readers
+// and converters.
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/session.hpp"
+
+#include <cmath>
 
 #include "scribola_doc/math_edit.hpp"
 #include "scribola_engine/json/blocks.hpp"
@@ -125,9 +128,88 @@ std::optional<MathPos> parse_math_pos(const jsonkit::Value& v) {
 
 } // namespace scribola_engine::cmd
 
+namespace scribola_engine::json {
+
+namespace {
+
+jsonkit::Value tool_name(scribola_doc::freeform::InkTool t) {
+    return jsonkit::Value(std::string(scribola_doc::freeform::ink_tool_names[static_cast<std::size_t>(t)]));
+}
+
+jsonkit::Value pen_setting(const session::InkTools::ToolSetting& t) {
+    jsonkit::Array rgb{std::uint64_t(t.color.r), std::uint64_t(t.color.g), std::uint64_t(t.color.b)};
+    return jsonkit::Value(jsonkit::Object{{"color", std::move(rgb)}, {"width", double(t.width)}});
+}
+
+} // namespace
+
+jsonkit::Value custom_pen_to_value(const session::InkTools::CustomPen& pen) {
+    return jsonkit::Value(jsonkit::Object{
+        {"kind", tool_name(pen.kind)},
+        {"color", pen.color.hex()},
+        {"width", std::isfinite(pen.width) ? jsonkit::Value(double(pen.width)) : jsonkit::Value()}});
+}
+
+jsonkit::Value ink_tools_to_value(const session::InkTools& t) {
+    using Mode = session::InkTools::Mode;
+    jsonkit::Value mode;
+    switch (t.mode) {
+    case Mode::Select: mode = "select"; break;
+    case Mode::Lasso: mode = "lasso"; break;
+    case Mode::Eraser: mode = "eraser"; break;
+    case Mode::Pen: mode = jsonkit::Object{{"pen", tool_name(t.tool)}}; break;
+    }
+    jsonkit::Array pens;
+    pens.reserve(t.pens.size());
+    for (const auto& p : t.pens)
+        pens.push_back(custom_pen_to_value(p));
+    return jsonkit::Value(jsonkit::Object{{"mode", std::move(mode)},
+                                          {"pen", pen_setting(t.pen)},
+                                          {"pencil", pen_setting(t.pencil)},
+                                          {"highlighter", pen_setting(t.highlighter)},
+                                          {"pens", std::move(pens)},
+                                          {"inkToShape", t.ink_to_shape}});
+}
+
+void value_entry_numeral(jsonkit::Object& view, session::Numeral numeral) {
+    view.push("numeral", numeral_style_variant(static_cast<std::size_t>(numeral)));
+}
+
+void value_entry_draw(jsonkit::Object& view, const session::InkTools& tools) {
+    view.push("draw", ink_tools_to_value(tools));
+}
+
+jsonkit::Value ribbon_tabs_to_value(std::span<const ribbon::TabEntry> tabs) {
+    jsonkit::Array out;
+    out.reserve(tabs.size());
+    for (const ribbon::TabEntry& t : tabs) {
+        jsonkit::Object o{{"name", t.name}};
+        if (t.custom)
+            o.push("custom", true);
+        if (t.hidden)
+            o.push("hidden", true);
+        if (!t.groups.empty()) {
+            jsonkit::Array groups;
+            groups.reserve(t.groups.size());
+            for (const ribbon::CustomGroup& g : t.groups) {
+                jsonkit::Array ids;
+                ids.reserve(g.commands.size());
+                for (const std::string& id : g.commands)
+                    ids.push_back(jsonkit::Value(id));
+                groups.push_back(jsonkit::Value(jsonkit::Object{{"name", g.name}, {"commands", std::move(ids)}}));
+            }
+            o.push("groups", std::move(groups));
+        }
+        out.push_back(jsonkit::Value(std::move(o)));
+    }
+    return jsonkit::Value(std::move(out));
+}
+
+} // namespace scribola_engine::json
+
 namespace scribola_engine::session {
 
-jsonkit::Value ViewState::to_json() const {
+jsonkit::Value ViewState::to_json(const InkTools& ink) const {
     jsonkit::Object o;
     o.push("zoom", zoom);
     o.push("mode", form::view_mode_variant(static_cast<std::size_t>(mode)));
@@ -156,13 +238,13 @@ jsonkit::Value ViewState::to_json() const {
     o.push("showMarkup", show_markup);
     o.push("trackChangesPane", track_changes_pane);
     o.push("proofing", proofing);
-    o.push("numeral", form::numeral_style_variant(static_cast<std::size_t>(numeral)));
+    form::value_entry_numeral(o, numeral);
     o.push("hideInk", hide_ink);
     o.push("fieldCodes", field_codes);
     o.push("hideWhiteSpace", hide_white_space);
     o.push("designMode", design_mode);
     o.push("fullScreen", full_screen);
-    o.push("draw", draw);
+    form::value_entry_draw(o, ink);
     std::vector<form::OutlineHeading> collapsed;
     collapsed.reserve(outline.collapsed.size());
     for (const auto& h : outline.collapsed)

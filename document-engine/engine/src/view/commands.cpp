@@ -214,7 +214,7 @@ CmdResult split(Session& s, const jsonkit::Value&) {
     return sel_result(s);
 }
 
-CmdResult state(Session& s, const jsonkit::Value&) { return s.view.to_json(); }
+CmdResult state(Session& s, const jsonkit::Value&) { return s.view.to_json(s.ink_tools); }
 
 CmdResult numeral(Session& s, const jsonkit::Value& args) {
     static constexpr std::string_view NAMES[] = {"arabic", "hindi", "context", "system"};

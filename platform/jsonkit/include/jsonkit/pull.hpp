@@ -11,6 +11,7 @@
 // missing field, a value of the wrong type) are first raised without a
 // position and take the reader's position when they leave the reader of the
 // value that holds them (see place_error).
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -76,6 +77,21 @@ public:
             if (c != ' ' && c != '\n' && c != '\t' && c != '\r')
                 return static_cast<unsigned char>(c);
             ++pos_;
+            // Indentation: a run of spaces is passed eight bytes at a time,
+            // its end found in the last word without a byte loop.
+            if constexpr (std::endian::native == std::endian::little) {
+                constexpr std::uint64_t spaces = 0x2020202020202020ULL;
+                while (pos_ + 8 <= size_) {
+                    std::uint64_t x;
+                    std::memcpy(&x, begin_ + pos_, 8);
+                    const std::uint64_t other = x ^ spaces;
+                    if (other != 0) {
+                        pos_ += static_cast<std::size_t>(std::countr_zero(other)) >> 3;
+                        break;
+                    }
+                    pos_ += 8;
+                }
+            }
         }
         return -1;
     }

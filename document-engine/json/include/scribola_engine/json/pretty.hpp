@@ -28,7 +28,10 @@ inline constexpr std::size_t kMaxDepth = 127;
 
 class PrettyWriter {
 public:
-    PrettyWriter() { out_.reserve(128); }
+    PrettyWriter() = default;
+    PrettyWriter(const PrettyWriter&) = delete;
+    PrettyWriter& operator=(const PrettyWriter&) = delete;
+    ~PrettyWriter();
 
     // --- containers ----------------------------------------------------------
     // The bracket, at the place the value goes. False (and the error kept)
@@ -69,15 +72,39 @@ public:
     std::string_view current_key() const { return key_; }
 
     std::size_t depth() const { return depth_; }
-    const std::string& output() const { return out_; }
-    std::string take() { return std::move(out_); }
+    // The text so far (a copy kept in the writer).
+    const std::string& output() const {
+        shown_.assign(buf_ ? buf_ : "", len_);
+        return shown_;
+    }
+    std::string take() {
+        std::string out(buf_ ? buf_ : "", len_);
+        len_ = 0;
+        return out;
+    }
 
 private:
+    // Space for `n` more bytes at the end of the text, which the caller
+    // fills and then counts with `wrote`. The buffer runs ahead of the
+    // text, so that most entries cost one comparison and plain stores
+    // instead of a string append each.
+    char* room(std::size_t n) {
+        if (cap_ - len_ < n)
+            grow(n);
+        return buf_ + len_;
+    }
+    void wrote(std::size_t n) { len_ += n; }
+    void grow(std::size_t n);
+    void put(const char* s, std::size_t n);
     void entry_start();
     bool open(char bracket);
     void close(char bracket);
 
-    std::string out_;
+    // The text is the first len_ bytes of a buffer of cap_ bytes, grown in
+    // place where the allocator can: neither cleared nor copied on growth.
+    char* buf_ = nullptr;
+    std::size_t cap_ = 0, len_ = 0;
+    mutable std::string shown_;
     std::size_t depth_ = 0;
     // Per open level: whether it is an object, and whether it has an entry.
     bool is_object_[kMaxDepth + 1] = {};
