@@ -497,7 +497,13 @@ void collect_paths_between(const Blocks& list, std::vector<std::uint32_t>& path,
     if (level > MAX_WALK_DEPTH)
         return;
     std::size_t entry = path.size();
-    for (std::uint32_t i = 0; i < list.size(); ++i) {
+    // Blocks before the start's own index at this level all come before the
+    // start: the walk begins there, so a range deep in a long story costs
+    // what it holds rather than what precedes it.
+    std::uint32_t from = 0;
+    if (entry < start.ix.size() && std::equal(path.begin(), path.end(), start.ix.begin()))
+        from = std::min<std::uint32_t>(start.ix[entry], static_cast<std::uint32_t>(list.size()));
+    for (std::uint32_t i = from; i < list.size(); ++i) {
         path.push_back(i);
         if (cmp_common(path, end.ix) > 0) {
             path.resize(entry);
