@@ -133,13 +133,20 @@ const Language LANGUAGES[] = {
     {"bs", HR}, {"sr", HR}, {"ro", RO}, {"et", ET}, {"lt", LT}, {"sl", LT}, {"lv", LV}, {"is", IS}};
 
 std::span<const Tailor> tailoring(std::string_view lang) {
+    // Keys come in long runs of one language: the last answer is kept.
+    thread_local std::string last_tag = "\x01";
+    thread_local std::span<const Tailor> last;
+    if (lang == last_tag)
+        return last;
+    last_tag = std::string(lang);
+    last = {};
     std::string code = language(lang);
     if (code.size() != 2)
-        return {};
+        return last;
     for (const auto& l : LANGUAGES)
         if (l.code == code)
-            return l.entries;
-    return {};
+            return last = l.entries;
+    return last;
 }
 
 // The entries of U+00C0 to U+017F by their code point, the rest searched.

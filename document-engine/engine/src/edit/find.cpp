@@ -145,10 +145,13 @@ namespace {
 // MAX_MATCHES. Each joined text is built once and searched from match to
 // match; a search asks the expression library for the groups only when a
 // replacement reads them.
-template <class Found_>
-core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacements, Found_&& found) {
-    if (s.find_text.empty())
+template <class Started, class Found_>
+core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacements, Started&& started,
+                                       Found_&& found) {
+    if (s.find_text.empty()) {
+        started();
         return {};
+    }
     auto compiled = find_pattern::compile(s.find_text, s.find_options);
     if (!compiled)
         return core_base::err(CmdError::bad_params(compiled.error()));
@@ -178,6 +181,7 @@ core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacem
     // alone, which the expression library answers without its slower
     // submatch engines.
     const int groups = replacements ? re.NumberOfCapturingGroups() : 0;
+    started();
     std::vector<re2::StringPiece> caps(static_cast<std::size_t>(groups) + 1);
 
     const std::vector<Path> paths = s.document.para_paths(story);
@@ -240,17 +244,22 @@ core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacem
 
 core_base::Result<std::vector<Found>, CmdError> find_all(Session& s, StoryRef story, bool replacements) {
     std::vector<Found> out;
-    SEVO_CHECK(scan(s, story, replacements, [&](Pos a, Pos b, std::optional<std::string> r) {
+    SEVO_CHECK(scan(s, story, replacements, [] {}, [&](Pos a, Pos b, std::optional<std::string> r) {
         out.push_back(Found{std::move(a), std::move(b), std::move(r)});
     }));
     return out;
 }
 
+core_base::Result<void, CmdError> match_ranges_into(Session& s, StoryRef story,
+                                                    std::vector<std::pair<Pos, Pos>>& out) {
+    return scan(s, story, false, [&] { out.clear(); }, [&](Pos a, Pos b, std::optional<std::string>) {
+        out.emplace_back(std::move(a), std::move(b));
+    });
+}
+
 core_base::Result<std::vector<std::pair<Pos, Pos>>, CmdError> match_ranges(Session& s, StoryRef story) {
     std::vector<std::pair<Pos, Pos>> out;
-    SEVO_CHECK(scan(s, story, false, [&](Pos a, Pos b, std::optional<std::string>) {
-        out.emplace_back(std::move(a), std::move(b));
-    }));
+    SEVO_CHECK(match_ranges_into(s, story, out));
     return out;
 }
 
@@ -310,8 +319,11 @@ core_base::Result<void, CmdError> find_text_required(const Session& s, const jso
 CmdResult find(Session& s, const jsonkit::Value& args) {
     read_find_options(s, args);
     if (p::str(args, "text")) {
-        SEVO_TRY(auto results, match_ranges(s, s.selection.focus.story));
-        s.find_results = results;
+        auto results = std::move(s.find_results);
+        if (auto found = match_ranges_into(s, s.selection.focus.story, results); !found) {
+            s.find_results = std::move(results);
+            return core_base::err(std::move(found.error()));
+        }
         s.find_current = 0;
         for (std::size_t i = 0; i < results.size(); ++i)
             if (results[i].first >= s.selection.focus) {
@@ -320,8 +332,9 @@ CmdResult find(Session& s, const jsonkit::Value& args) {
             }
         if (!results.empty())
             select_match(s, results[s.find_current]);
-        return jsonkit::Value(
-            jsonkit::Object{{"count", results.size()}, {"matches", find_match_list(results)}});
+        jsonkit::Value answer(jsonkit::Object{{"count", results.size()}, {"matches", find_match_list(results)}});
+        s.find_results = std::move(results);
+        return answer;
     }
     s.view.nav_pane = true;
     s.push_ui_request(jsonkit::Value(jsonkit::Object{{"focus", "navSearch"}}));
@@ -345,7 +358,13 @@ CmdResult advanced_find(Session& s, const jsonkit::Value& args) {
         return core_base::err(CmdError::bad_params("`in: selection` needs a selection"));
     const auto [start, end] = s.selection.ordered();
     const StoryRef story = in == "main" ? StoryRef::body() : start.story;
-    SEVO_TRY(auto results, match_ranges(s, story));
+    // The last search's list lends its room to this one; a pattern that
+    // fails leaves it as it was.
+    auto results = std::move(s.find_results);
+    if (auto found = match_ranges_into(s, story, results); !found) {
+        s.find_results = std::move(results);
+        return core_base::err(std::move(found.error()));
+    }
     if (in == "selection")
         std::erase_if(results, [&, from = start, to = end](const auto& m) {
             return m.first < from || m.second > to;

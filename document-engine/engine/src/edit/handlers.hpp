@@ -48,6 +48,9 @@ core_base::Result<std::vector<Found>, CmdError> find_all(Session& s, scribola_do
                                                          bool replacements);
 core_base::Result<std::vector<std::pair<scribola_doc::Pos, scribola_doc::Pos>>, CmdError>
 match_ranges(Session& s, scribola_doc::StoryRef story);
+// The same into `out`, which is emptied only once the pattern is known good.
+core_base::Result<void, CmdError> match_ranges_into(Session& s, scribola_doc::StoryRef story,
+                                                    std::vector<std::pair<scribola_doc::Pos, scribola_doc::Pos>>& out);
 
 // Fills the painter from the selection's start.
 void copy_format(Session& s);
