@@ -143,10 +143,10 @@ void Document::ensure_nonempty(const Blocks& filled) {
     for (const auto& [first, last] : body.unshared_ranges(filled))
         for (std::size_t i = first; i < last; ++i) {
             // A list rearranged (sorted, say) reaches its blocks out of
-            // memory order: the kind of a block a few places on, kept at the
+            // memory order: the kind of a block some places on, kept at the
             // end of the block, is fetched while this one is looked at.
-            if (i + 8 < last)
-                __builtin_prefetch(reinterpret_cast<const char*>(read[i + 8].get()) + sizeof(Block) - 1);
+            if (i + 32 < last)
+                __builtin_prefetch(reinterpret_cast<const char*>(read[i + 32].get()) + sizeof(Block) - 1);
             fill_table_cells(body, i, *read[i]);
         }
     fill_parts(parts);
