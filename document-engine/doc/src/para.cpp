@@ -222,8 +222,8 @@ DocStatus Paragraph::swap_spans(const std::vector<SpanSwap>& swaps) {
         return core_base::ok;
     std::string out;
     out.reserve(grown);
-    std::vector<Run> pieces;
-    pieces.reserve(runs.size() + 2 * swaps.size());
+    std::vector<Run> new_runs;
+    new_runs.reserve(runs.size() + 2 * swaps.size());
     std::vector<InlineObject> kept_objects;
     kept_objects.reserve(objects.size());
     // The objects in order of their characters; those inside a stretch go.
@@ -247,7 +247,7 @@ DocStatus Paragraph::swap_spans(const std::vector<SpanSwap>& swaps) {
             const std::size_t end = start + runs[i].len;
             const std::size_t lo = std::max(start, a), hi = std::min(end, b);
             if (lo < hi)
-                pieces.push_back(Run{hi - lo, runs[i].props});
+                new_runs.push_back(Run{hi - lo, runs[i].props});
             start = end;
         }
     };
@@ -259,7 +259,7 @@ DocStatus Paragraph::swap_spans(const std::vector<SpanSwap>& swaps) {
         pass_objects(w.to, false);
         if (!w.text.empty()) {
             out.append(w.text);
-            pieces.push_back(Run{w.text.size(), *w.props});
+            new_runs.push_back(Run{w.text.size(), *w.props});
         }
         at = w.to;
     }
@@ -269,7 +269,7 @@ DocStatus Paragraph::swap_spans(const std::vector<SpanSwap>& swaps) {
     for (; obj_index < objects.size(); ++obj_index)
         kept_objects.push_back(std::move(objects[obj_index]));
     text = std::move(out);
-    runs = std::move(pieces);
+    runs = std::move(new_runs);
     objects = std::move(kept_objects);
     normalize();
     touch();
