@@ -160,11 +160,14 @@ void BM_ReplaceAllWildcardSwap(benchmark::State& state) {
                                      {"with", jsonkit::Value("\\2 \\1")},
                                      {"wildcards", jsonkit::Value(true)}});
     double sed = 0;
+    // The session is made and dropped outside the timed part.
+    std::optional<Session> s;
     for (auto _ : state) {
         state.PauseTiming();
-        Session s(doc);
+        s.reset();
+        s.emplace(doc);
         state.ResumeTiming();
-        auto r = s.run("edit.replaceAll", args);
+        auto r = s->run("edit.replaceAll", args);
         benchmark::DoNotOptimize(r);
         state.PauseTiming();
         sed += run({"sed", "-E", "s/(lorem) (ipsum)/\\2 \\1/g", file.string()}).seconds;
@@ -208,12 +211,15 @@ void BM_SortParagraphs100k(benchmark::State& state) {
     const Document doc = Document::from_text(text);
     const fs::path file = long_text_file(doc);
     double sort = 0;
+    // As above, the session is made and dropped outside the timed part.
+    std::optional<Session> s;
     for (auto _ : state) {
         state.PauseTiming();
-        Session s(doc);
-        s.selection = {Pos::body(0, 0), Pos::body(99999, 1)};
+        s.reset();
+        s.emplace(doc);
+        s->selection = {Pos::body(0, 0), Pos::body(99999, 1)};
         state.ResumeTiming();
-        auto r = s.run("para.sort", jsonkit::Value(jsonkit::Object{}));
+        auto r = s->run("para.sort", jsonkit::Value(jsonkit::Object{}));
         benchmark::DoNotOptimize(r);
         state.PauseTiming();
         sort += run({"sort", file.string()}, {}, false, {"LC_ALL=en_US.UTF-8"}).seconds;

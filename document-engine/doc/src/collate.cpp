@@ -133,13 +133,20 @@ const Language LANGUAGES[] = {
     {"bs", HR}, {"sr", HR}, {"ro", RO}, {"et", ET}, {"lt", LT}, {"sl", LT}, {"lv", LV}, {"is", IS}};
 
 std::span<const Tailor> tailoring(std::string_view lang) {
+    // Keys come in long runs of one language: the last answer is kept.
+    thread_local std::string last_tag = "\x01";
+    thread_local std::span<const Tailor> last;
+    if (lang == last_tag)
+        return last;
+    last_tag = std::string(lang);
+    last = {};
     std::string code = language(lang);
     if (code.size() != 2)
-        return {};
+        return last;
     for (const auto& l : LANGUAGES)
         if (l.code == code)
-            return l.entries;
-    return {};
+            return last = l.entries;
+    return last;
 }
 
 // The entries of U+00C0 to U+017F by their code point, the rest searched.
@@ -218,7 +225,11 @@ std::string lower_case(std::string_view s) {
 }
 
 std::string fold(std::string_view s) {
-    const std::string lower = lower_case(s);
+    std::string lower = lower_case(s);
+    // Only marks from U+0300 on compose: a text in ASCII is folded once small.
+    if (std::all_of(lower.begin(), lower.end(),
+                    [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+        return lower;
     UErrorCode err = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(err);
     std::u32string out;
@@ -321,30 +332,102 @@ std::string language(std::string_view tag) {
     return out;
 }
 
+namespace {
+
+// The weights of a folded text: each primary with its secondary, a mark's
+// secondary added to the weight before it.
+template <class Primary>
+void weigh(std::string_view folded, std::span<const Tailor> tailor, std::vector<std::uint16_t>& secondary,
+           Primary&& primary) {
+    std::string_view rest = folded;
+    while (!rest.empty()) {
+        Element e = next(rest, tailor);
+        rest.remove_prefix(std::min(e.length, rest.size()));
+        if (e.primaries == 0) {
+            if (!secondary.empty()) {
+                std::uint32_t sum = secondary.back() + std::uint32_t{e.secondary};
+                secondary.back() = static_cast<std::uint16_t>(std::min<std::uint32_t>(sum, 0xFFFF));
+            }
+            continue;
+        }
+        for (std::size_t i = 0; i < e.primaries; ++i) {
+            primary(e.primary[i]);
+            secondary.push_back(i == 0 ? e.secondary : 0);
+        }
+    }
+}
+
+// An order-keeping code of a weight above zero: two bytes below 0x8000, four
+// with the top bit set above it, so every short code sorts before every long
+// one and a list's end (two zero bytes) before any weight.
+void put_weight(std::string& out, std::uint32_t w) {
+    if (w < 0x8000) {
+        out += static_cast<char>(w >> 8);
+        out += static_cast<char>(w & 0xFF);
+        return;
+    }
+    w = std::min<std::uint32_t>(w, 0x7FFFFFFF) | 0x80000000u;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((w >> shift) & 0xFF);
+}
+
+} // namespace
+
 SortKey sort_key(std::string_view s, std::string_view lang) {
     SortKey key;
     key.folded = fold(s);
     key.primary.reserve(key.folded.size());
     key.secondary.reserve(key.folded.size());
-    auto tailor = tailoring(lang);
-    std::string_view rest = key.folded;
-    while (!rest.empty()) {
-        Element e = next(rest, tailor);
-        rest.remove_prefix(std::min(e.length, rest.size()));
-        if (e.primaries == 0) {
-            if (!key.secondary.empty()) {
-                std::uint32_t sum = key.secondary.back() + std::uint32_t{e.secondary};
-                key.secondary.back() =
-                    static_cast<std::uint16_t>(std::min<std::uint32_t>(sum, 0xFFFF));
-            }
-            continue;
-        }
-        for (std::size_t i = 0; i < e.primaries; ++i) {
-            key.primary.push_back(e.primary[i]);
-            key.secondary.push_back(i == 0 ? e.secondary : 0);
-        }
-    }
+    weigh(key.folded, tailoring(lang), key.secondary,
+                      [&](std::uint32_t w) { key.primary.push_back(w); });
     return key;
+}
+
+void append_sort_bytes(std::string& out, std::string_view s, std::string_view lang) {
+    const auto tailor = tailoring(lang);
+    // ASCII that no entry of the language's own alphabet spells: every letter
+    // is one weight of sixteen times its small form, none with an accent.
+    const bool ascii = std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    if (ascii && std::none_of(tailor.begin(), tailor.end(), [](const Tailor& t) {
+            return std::all_of(t.text.begin(), t.text.end(),
+                               [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+        })) {
+        const std::size_t n = s.size(), at = out.size();
+        out.resize(at + 3 * n + 4);
+        char* w = out.data() + at;
+        char* folded = w + 2 * n + 4;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char ch = s[i];
+            const char small = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+            const std::uint32_t weight = 16u * static_cast<unsigned char>(small) + 1;
+            w[2 * i] = static_cast<char>(weight >> 8);
+            w[2 * i + 1] = static_cast<char>(weight & 0xFF);
+            folded[i] = small;
+        }
+        std::fill(w + 2 * n, folded, '\0');
+        return;
+    }
+    const std::string folded = fold(s);
+    std::vector<std::uint16_t> secondary;
+    secondary.reserve(folded.size());
+    // Weights are below 2^31 (sixteen per code point), one more is never zero.
+    weigh(folded, tailor, secondary, [&](std::uint32_t w) { put_weight(out, w + 1); });
+    out.append(2, '\0');
+    // Equal primaries have as many secondaries: trailing zeros left out and an
+    // end mark compare as the whole list would.
+    std::size_t n = secondary.size();
+    while (n > 0 && secondary[n - 1] == 0)
+        --n;
+    for (std::size_t i = 0; i < n; ++i)
+        put_weight(out, std::uint32_t{secondary[i]} + 1);
+    out.append(2, '\0');
+    out += folded;
+}
+
+std::string sort_bytes(std::string_view s, std::string_view lang) {
+    std::string out;
+    append_sort_bytes(out, s, lang);
+    return out;
 }
 
 std::optional<std::string> heading_letter(std::string_view s, std::string_view lang) {

@@ -139,9 +139,16 @@ void Document::ensure_nonempty() {
 void Document::ensure_nonempty(const Blocks& filled) {
     if (needs_para(body))
         body.push_back(para_block(Paragraph()));
+    const Blocks& read = body;
     for (const auto& [first, last] : body.unshared_ranges(filled))
-        for (std::size_t i = first; i < last; ++i)
-            fill_table_cells(body, i, *std::as_const(body)[i]);
+        for (std::size_t i = first; i < last; ++i) {
+            // A list rearranged (sorted, say) reaches its blocks out of
+            // memory order: the kind of a block some places on, kept at the
+            // end of the block, is fetched while this one is looked at.
+            if (i + 32 < last)
+                __builtin_prefetch(reinterpret_cast<const char*>(read[i + 32].get()) + sizeof(Block) - 1);
+            fill_table_cells(body, i, *read[i]);
+        }
     fill_parts(parts);
 }
 
@@ -497,7 +504,13 @@ void collect_paths_between(const Blocks& list, std::vector<std::uint32_t>& path,
     if (level > MAX_WALK_DEPTH)
         return;
     std::size_t entry = path.size();
-    for (std::uint32_t i = 0; i < list.size(); ++i) {
+    // Blocks before the start's own index at this level all come before the
+    // start: the walk begins there, so a range deep in a long story costs
+    // what it holds rather than what precedes it.
+    std::uint32_t from = 0;
+    if (entry < start.ix.size() && std::equal(path.begin(), path.end(), start.ix.begin()))
+        from = std::min<std::uint32_t>(start.ix[entry], static_cast<std::uint32_t>(list.size()));
+    for (std::uint32_t i = from; i < list.size(); ++i) {
         path.push_back(i);
         if (cmp_common(path, end.ix) > 0) {
             path.resize(entry);

@@ -206,6 +206,76 @@ DocStatus Paragraph::delete_except(std::size_t a, std::size_t b,
     return core_base::ok;
 }
 
+DocStatus Paragraph::swap_spans(const std::vector<SpanSwap>& swaps) {
+    std::size_t reached = 0;
+    std::size_t grown = text.size();
+    for (const SpanSwap& w : swaps) {
+        if (w.from < reached || w.to < w.from || !is_boundary(w.from) || !is_boundary(w.to))
+            return core_base::err(DocError::not_char_boundary(w.from < reached ? reached : w.to));
+        if (!w.props || w.text.find(OBJ) != std::string_view::npos ||
+            (w.from == 0 && w.to == text.size() && !text.empty()))
+            return core_base::err(DocError::invalid("a swap the paragraph can't take at once"));
+        reached = w.to;
+        grown = grown - (w.to - w.from) + w.text.size();
+    }
+    if (swaps.empty())
+        return core_base::ok;
+    std::string out;
+    out.reserve(grown);
+    std::vector<Run> new_runs;
+    new_runs.reserve(runs.size() + 2 * swaps.size());
+    std::vector<InlineObject> kept_objects;
+    kept_objects.reserve(objects.size());
+    // The objects in order of their characters; those inside a stretch go.
+    std::size_t next_obj = text.find(OBJ), obj_index = 0;
+    auto pass_objects = [&](std::size_t upto, bool keep) {
+        while (next_obj != std::string::npos && next_obj < upto) {
+            if (keep && obj_index < objects.size())
+                kept_objects.push_back(std::move(objects[obj_index]));
+            ++obj_index;
+            next_obj = text.find(OBJ, next_obj + 3);
+        }
+    };
+    // The runs over [a, b) of the old text, cut to it.
+    std::size_t run_i = 0, run_start = 0;
+    auto copy_runs = [&](std::size_t a, std::size_t b) {
+        while (run_i < runs.size() && run_start + runs[run_i].len <= a) {
+            run_start += runs[run_i].len;
+            ++run_i;
+        }
+        for (std::size_t i = run_i, start = run_start; i < runs.size() && start < b; ++i) {
+            const std::size_t end = start + runs[i].len;
+            const std::size_t lo = std::max(start, a), hi = std::min(end, b);
+            if (lo < hi)
+                new_runs.push_back(Run{hi - lo, runs[i].props});
+            start = end;
+        }
+    };
+    std::size_t at = 0;
+    for (const SpanSwap& w : swaps) {
+        copy_runs(at, w.from);
+        out.append(text, at, w.from - at);
+        pass_objects(w.from, true);
+        pass_objects(w.to, false);
+        if (!w.text.empty()) {
+            out.append(w.text);
+            new_runs.push_back(Run{w.text.size(), *w.props});
+        }
+        at = w.to;
+    }
+    copy_runs(at, text.size());
+    out.append(text, at);
+    pass_objects(std::string::npos, true);
+    for (; obj_index < objects.size(); ++obj_index)
+        kept_objects.push_back(std::move(objects[obj_index]));
+    text = std::move(out);
+    runs = std::move(new_runs);
+    objects = std::move(kept_objects);
+    normalize();
+    touch();
+    return core_base::ok;
+}
+
 DocResult<Paragraph> Paragraph::split_off(std::size_t at) {
     if (!is_boundary(at))
         return core_base::err(DocError::not_char_boundary(at));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
 #include <limits>
 
 #include "scribola_doc/border_style.hpp"
@@ -82,6 +83,29 @@ TEST(Collation, LanguagesOrderTheirLetters) {
     EXPECT_EQ(collate::sort_key("Straße", "de").primary,
               collate::sort_key("strasse", "de").primary);
     EXPECT_TRUE(collate::sort_key("", "en").primary.empty());
+}
+
+// The byte keys order every pair of texts as the sort keys do: ASCII and
+// accented texts, marks, case, ligatures, prefixes, control bytes and
+// languages whose alphabet has letter groups of plain ASCII.
+TEST(Collation, ByteKeysOrderAsSortKeys) {
+    const std::vector<std::string> texts{
+        "",        "a",      "A",      "ab",     "abc",     "Ab",      "b",      "é",      "e\u0301",
+        "résumé",  "resume", "Résumé", "ch",     "chata",   "hrad",    "cz",     "Ångström", "Apfel",
+        "Äpfel",   "Straße", "strasse", "æble",  "zsa",     "zz",      "a\tb",   "a b",    "9 y",
+        "10 x",    "łza",    "lis",    "\u4E2D", "\U0001F600", "a\u0301\u0301", "dzs",   "dz",  "Z"};
+    for (std::string_view lang : {"en", "cs", "hu", "sv", "pl"})
+        for (const auto& a : texts)
+            for (const auto& b : texts) {
+                const auto want = collate::sort_key(a, lang) <=> collate::sort_key(b, lang);
+                const int c = collate::sort_bytes(a, lang).compare(collate::sort_bytes(b, lang));
+                const auto got = c < 0 ? std::strong_ordering::less
+                                       : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+                EXPECT_TRUE(got == want) << lang << ": " << a << " / " << b;
+            }
+    std::string out = "x";
+    collate::append_sort_bytes(out, "Ab", "en");
+    EXPECT_EQ(out, "x" + collate::sort_bytes("Ab", "en"));
 }
 
 TEST(Collation, HeadingLettersAndLanguageCodes) {

@@ -320,3 +320,58 @@ TEST(InlineObjects, ObjectOperations) {
     EXPECT_FALSE(para::ruby_align_from_ooxml("Center"));
     EXPECT_EQ(para::ptab_base_from_ooxml("margin"), para::PTabBase::Margin);
 }
+
+// Swapping stretches in one pass leaves the paragraph as deleting and
+// inserting them one by one from the last would: runs cut and merged, the
+// objects inside a stretch gone and the others kept in order.
+TEST(Paragraph, SwapSpansAsDeletesAndInsertsFromTheLast) {
+    Paragraph base = text_para("one two three");
+    ASSERT_TRUE(base.format(4, 7, [](CharProps& c) { c.bold = true; }));
+    ASSERT_TRUE(base.insert_object(0, InlineObject::BookmarkStart{"a"}, {}));
+    ASSERT_TRUE(base.insert_object(10, InlineObject::BookmarkEnd{"a"}, {}));
+    ASSERT_TRUE(base.insert_object(base.text.size(), InlineObject::BookmarkStart{"b"}, {}));
+    const CharProps plain{}, strong = bold();
+    struct Swap {
+        std::size_t from, to;
+        std::string text;
+        const CharProps* props;
+    };
+    const std::vector<std::vector<Swap>> cases{
+        {{3, 6, "ONE", &plain}},                              // "one" after the first object
+        {{3, 6, "", &plain}, {7, 8, "x", &strong}},           // an empty text, and a bold one over bold
+        {{0, 7, "[", &strong}, {13, 19, "", &plain}},         // objects inside stretches go
+        {{7, 10, "TWO", &strong}, {10, 13, "", &plain}},      // touching stretches, the second an object
+        {{6, 6, "ins", &plain}, {base.text.size(), base.text.size(), "end", &strong}},
+    };
+    for (const auto& swaps : cases) {
+        Paragraph want = base;
+        for (auto it = swaps.rbegin(); it != swaps.rend(); ++it) {
+            ASSERT_TRUE(want.delete_(it->from, it->to));
+            ASSERT_TRUE(want.insert_text(it->from, it->text, *it->props));
+        }
+        Paragraph got = base;
+        std::vector<para::SpanSwap> at_once;
+        for (const auto& w : swaps)
+            at_once.push_back({w.from, w.to, w.text, w.props});
+        ASSERT_TRUE(got.swap_spans(at_once));
+        EXPECT_EQ(got.text, want.text);
+        EXPECT_EQ(got.runs, want.runs) << want.text;
+        EXPECT_EQ(got.objects, want.objects) << want.text;
+        EXPECT_GT(got.rev, base.rev);
+        expect_tiled(got);
+    }
+    // Swaps out of order, off a character boundary, over the whole text or
+    // carrying an object character leave the paragraph alone.
+    Paragraph accented = text_para("é and more");
+    const std::vector<std::vector<para::SpanSwap>> refused{
+        {{4, 5, "x", &plain}, {1, 2, "y", &plain}},
+        {{1, 2, "x", &plain}},
+        {{0, accented.text.size(), "x", &plain}},
+        {{3, 4, para::OBJ, &plain}},
+    };
+    for (const auto& swaps : refused) {
+        Paragraph p = accented;
+        EXPECT_FALSE(p.swap_spans(swaps));
+        EXPECT_EQ(p, accented);
+    }
+}

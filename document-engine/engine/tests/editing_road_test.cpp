@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
 #include <string>
 
 #include "file_support.hpp"
@@ -138,10 +137,9 @@ void edit_report(Session& s) {
     EXPECT_EQ(ok(s, "view.state").get("zoom")->get_number().f64(), 1.5);
 }
 
-// What python-docx reads of a saved road document, one fact per line.
-// What python-docx reads of a saved road document, one fact per line. The
-// facts of a part the .docx writer leaves out (styles, paragraph and section
-// properties) are marked "absent" instead, and the test says which it skipped.
+// What python-docx reads of a saved road document, one fact per line; a
+// part the save lacks (styles, paragraph or section properties) is named
+// "absent".
 constexpr const char* READ_BACK = R"PY(
 import sys, zipfile, docx
 from docx.oxml.ns import qn
@@ -181,8 +179,7 @@ else:
     print('line numbers', s._sectPr.find(qn('w:lnNumType')) is not None)
 )PY";
 
-// What LibreOffice's own .odt of a saved road document says, one fact per
-// line; section facts only when the save carries section properties.
+// What LibreOffice's own .odt of a saved road document says, one fact per line.
 constexpr const char* READ_ODT = R"PY(
 import sys, zipfile, re
 z = zipfile.ZipFile(sys.argv[1])
@@ -191,26 +188,27 @@ content = z.read('content.xml').decode()
 both = styles + content
 print('sorted', content.find('>apple<') < content.find('>banana<') < content.find('>cherry<'))
 print('swapped', 'alpha beta rose' in content)
-if sys.argv[2] == 'sections':
-    print('landscape', 'style:print-orientation="landscape"' in both)
-    print('a4', bool(re.search(r'fo:page-width="(29\.7\d*cm|11\.69\d*in|841\.\d*pt)"', both)))
-    print('columns', 'fo:column-count="2"' in both)
-    # The configuration's text:number-lines defaults to true: the office
-    # suite writes it only as "false" when line numbering is off.
-    conf = re.search(r'<text:linenumbering-configuration[^>]*>', styles)
-    print('line numbering', bool(conf) and 'text:number-lines="false"' not in conf.group(0))
-if sys.argv[3] == 'styles':
-    print('heading list', 'text:outline-style' in styles or 'text:list-style' in styles)
+print('upper', 'QUIET words' in content)
+print('landscape', 'style:print-orientation="landscape"' in both)
+print('a4', bool(re.search(r'fo:page-width="(29\.7\d*cm|11\.69\d*in|841\.\d*pt)"', both)))
+print('columns', 'fo:column-count="2"' in both)
+# The configuration's text:number-lines defaults to true: the office
+# suite writes it only as "false" when line numbering is off.
+conf = re.search(r'<text:linenumbering-configuration[^>]*>', styles)
+print('line numbering', bool(conf) and 'text:number-lines="false"' not in conf.group(0))
+print('heading list', 'text:outline-style' in styles or 'text:list-style' in styles)
+print('tab stop', bool(re.search(r'<style:tab-stop[^>]*style:type="center"', both)))
+print('border', bool(re.search(r'fo:border-bottom="(?!none)', both)))
+print('page colour', 'fo:background-color="#fff2cc"' in styles.lower())
+normal = re.search(r'<style:style style:name="Standard".*?</style:style>', styles, re.S)
+print('normal italic', bool(normal) and 'fo:font-style="italic"' in normal.group(0))
 )PY";
 
-// The facts of one group, checked when the save carries the group; the test
-// names a group it skips.
+// The facts of one group; a save that lacks the group fails them all.
 void expect_facts(const std::string& out, std::string_view group, std::initializer_list<const char*> facts,
                   const std::string& where) {
-    if (out.find(std::string(group) + " absent") != std::string::npos) {
-        std::cout << where << ": the save carries no " << group << "; their facts are checked on the model only\n";
-        return;
-    }
+    EXPECT_EQ(out.find(std::string(group) + " absent"), std::string::npos)
+        << where << ": the save carries no " << group << "\n" << out;
     for (const char* fact : facts)
         EXPECT_NE(out.find(fact), std::string::npos) << where << ": " << fact << " in\n" << out;
 }
@@ -246,7 +244,6 @@ TEST(EditingRoadPeer, OfficeAndPythonDocumentsTakeTheEditsAndShowThem) {
                                   {python.string()});
     ASSERT_TRUE(made.ok) << made.out;
 
-    bool carries_sections = true, carries_styles = true;
     for (const fs::path& file : {office, python}) {
         SCOPED_TRACE(file.filename().string());
         Session s(Document::from_text(""));
@@ -261,25 +258,17 @@ TEST(EditingRoadPeer, OfficeAndPythonDocumentsTakeTheEditsAndShowThem) {
         expect_facts(read.out, "styles", {"regions ['Heading 3']", "normal italic True", "heading numbered True"}, where);
         expect_facts(read.out, "paragraph properties", {"tabs [('center', '2880')]", "border True"}, where);
         expect_facts(read.out, "sections", {"size 842 595 True", "columns 2", "line numbers True"}, where);
-        carries_sections = carries_sections && read.out.find("sections absent") == std::string::npos;
-        carries_styles = carries_styles && read.out.find("styles absent") == std::string::npos;
     }
 
     const fs::path odt_dir = dir.path() / "odt";
     ASSERT_TRUE(file_support::soffice_convert(dir.path(), {office, python}, "odt", odt_dir));
     for (const fs::path& file : {office, python}) {
         const fs::path odt = odt_dir / file.filename().replace_extension(".odt");
-        auto read = test_peer::python(READ_ODT, {odt.string(), carries_sections ? "sections" : "-",
-                                                  carries_styles ? "styles" : "-"});
+        auto read = test_peer::python(READ_ODT, {odt.string()});
         ASSERT_TRUE(read.ok) << odt << ": " << read.out;
-        for (const char* fact : {"sorted True", "swapped True"})
+        for (const char* fact : {"sorted True", "swapped True", "upper True", "landscape True", "a4 True",
+                                 "columns True", "line numbering True", "heading list True", "tab stop True",
+                                 "border True", "page colour True", "normal italic True"})
             EXPECT_NE(read.out.find(fact), std::string::npos) << odt << ": " << fact << " in\n" << read.out;
-        if (carries_sections) {
-            for (const char* fact : {"landscape True", "a4 True", "columns True", "line numbering True"})
-                EXPECT_NE(read.out.find(fact), std::string::npos) << odt << ": " << fact << " in\n" << read.out;
-        }
-        if (carries_styles) {
-            EXPECT_NE(read.out.find("heading list True"), std::string::npos) << odt << ": " << read.out;
-        }
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "edit/find_pattern.hpp"
+#include "edit/handlers.hpp"
 #include "jsonkit/read.hpp"
 #include "jsonkit/write.hpp"
 #include "script_support.hpp"
@@ -231,6 +232,61 @@ TEST(FindReplace, StopsAtTheMatchCap) {
     EXPECT_EQ(r.value().get("matches")->get_array().size(), 200u);
 }
 
+TEST(FindReplace, JoinedOffsetsMapToPositions) {
+    namespace ed = scribola_engine::cmd::edit;
+    using scribola_doc::Path;
+    // "ab", a mark and "cd", from the body paragraphs [0] and [1].
+    const std::vector<ed::Seg> segs{{0, 0, 0, 2, false}, {2, 0, 2, 1, true}, {3, 1, 0, 2, false}};
+    const std::vector<Path> paths{Path{0}, Path{1}};
+    struct Case {
+        std::size_t off;
+        bool end_bias;
+        std::string want;
+    };
+    const Case cases[] = {
+        {2, false, "0:2"}, {2, true, "0:2"}, {3, false, "1:0"}, {3, true, "1:0"},
+        {5, true, "1:2"},  {5, false, "-"},  {0, true, "-"},    {0, false, "0:0"},
+    };
+    for (const Case& c : cases) {
+        const auto pos = ed::joined_offset_pos(segs, paths, scribola_doc::StoryRef::body(), c.off, c.end_bias);
+        const std::string got = pos ? std::to_string(pos->path.last()) + ":" + std::to_string(pos->off) : "-";
+        EXPECT_EQ(got, c.want) << c.off << (c.end_bias ? " with the end bias" : "");
+    }
+    // A paragraph index past the path list gives nothing.
+    EXPECT_FALSE(ed::joined_offset_pos(segs, {Path{0}}, scribola_doc::StoryRef::body(), 4, false));
+}
+
+// Replace All over paragraphs with several matches each, formatted runs,
+// an inline object and a match across a mark: each replacement takes the
+// properties of the first character it replaces, the object stays, and one
+// undo brings the whole text and its runs back.
+TEST(FindReplace, ReplaceAllKeepsRunsAndObjectsAndUndoesAtOnce) {
+    Session s(Document::from_text("lorem ipsum lorem ipsum\nx lorem ipsum\ntail lorem\nipsum"));
+    s.selection = {scribola_doc::Pos::body(0, 6), scribola_doc::Pos::body(0, 11)};
+    ASSERT_TRUE(s.run("format.bold", args("{}")));
+    s.selection = {scribola_doc::Pos::body(1, 13), scribola_doc::Pos::body(1, 13)};
+    ASSERT_TRUE(s.run("insert.bookmark", args(R"({"name": "here"})")));
+    const Document before = s.document;
+    const std::string swapped = run_json(
+        s, "edit.replaceAll", R"~({"text": "(lorem) (ipsum)", "with": "\\2 \\1", "wildcards": true})~");
+    EXPECT_EQ(swapped, R"({"replaced":3})");
+    const auto* p0 = s.document.body[0]->para();
+    EXPECT_EQ(p0->text, "ipsum lorem ipsum lorem");
+    // The first replacement starts in plain text; the bold word went with it.
+    ASSERT_EQ(p0->runs.size(), 1u);
+    EXPECT_FALSE(p0->runs[0].props.bold);
+    const auto* p1 = s.document.body[1]->para();
+    EXPECT_FALSE(p1->objects.empty());
+    EXPECT_EQ(p1->objects, before.body[1]->para()->objects);
+    EXPECT_EQ(p1->plain_text().substr(0, 13), "x ipsum lorem");
+    EXPECT_EQ(run_json(s, "edit.replaceAll", R"~({"text": "lorem^pipsum", "with": "L^pI", "wildcards": false})~"),
+              R"({"replaced":1})");
+    EXPECT_EQ(script::render(s.document).substr(script::render(s.document).rfind("tail")), "tail L | I");
+    ASSERT_TRUE(s.run("edit.undo", args("{}")));
+    ASSERT_TRUE(s.run("edit.undo", args("{}")));
+    EXPECT_TRUE(scribola_engine::session::same_content(s.document, before));
+}
+
 TEST(GoTo, PagesBookmarksParagraphsAndBack) {
     Session s(Document::from_text("a\nb\nc"));
     script::run(s, {
@@ -273,4 +329,61 @@ TEST(FormatPainter, CopiesOnceOrStaysWhenSticky) {
             {.id = "edit.pasteFormat", .doc = R"(<{"bold":true,"boldCs":true}>ab</> <{"bold":true,"boldCs":true}>c</>d <{"bold":true,"boldCs":true}>ef</>)"},
             {.id = "edit.pasteFormat"},
         });
+}
+
+// The three rules: a word keeps its link and tracked marks unless the copied
+// formatting carries its own; a run of a selection keeps its own link
+// always; a paragraph takes the copied paragraph formatting whole.
+TEST(FormatPainter, PasteRulesKeepLinksAndTrackedMarks) {
+    namespace ed = scribola_engine::cmd::edit;
+    scribola_doc::CharProps copied;
+    copied.bold = true;
+    scribola_doc::CharProps linked = copied;
+    linked.link = "#other";
+    linked.ins = 9;
+    scribola_doc::CharProps run;
+    run.italic = true;
+    run.link = "#own";
+    run.ins = 4;
+    struct Case {
+        bool range;
+        const scribola_doc::CharProps* with;
+        std::string_view link;
+        std::uint32_t ins;
+    };
+    const Case cases[] = {
+        {false, &copied, "#own", 4}, {false, &linked, "#other", 9},
+        {true, &copied, "#own", 4},  {true, &linked, "#own", 9},
+    };
+    for (const Case& c : cases) {
+        scribola_doc::CharProps got = run;
+        if (c.range)
+            ed::range_format_rule{*c.with}(got);
+        else
+            ed::word_format_rule{*c.with}(got);
+        EXPECT_EQ(got.bold, std::optional<bool>(true));
+        EXPECT_FALSE(got.italic) << c.range;
+        EXPECT_EQ(got.link.value_or(""), c.link) << c.range;
+        EXPECT_EQ(got.ins, std::optional<std::uint32_t>(c.ins)) << c.range;
+    }
+    scribola_doc::props::ParaProps para, target;
+    para.style = "Quote";
+    target.style = "Heading1";
+    target.keep_next = true;
+    ed::para_format_rule{para}(target);
+    EXPECT_EQ(target, para);
+    // The word at the caret in a tracked insertion stays inserted.
+    Session s(Document::from_text("ab cd"));
+    s.selection = {scribola_doc::Pos::body(0, 0), scribola_doc::Pos::body(0, 2)};
+    ASSERT_TRUE(s.run("format.bold", args("{}")));
+    ASSERT_TRUE(s.run("edit.copyFormat", args("{}")));
+    auto& marked = s.document.body[0].make_mut().para()->runs;
+    ASSERT_EQ(marked.size(), 2u);
+    marked[1].props.ins = 1;
+    s.selection = {scribola_doc::Pos::body(0, 4), scribola_doc::Pos::body(0, 4)};
+    ASSERT_TRUE(s.run("edit.pasteFormat", args("{}")));
+    const auto& runs = s.document.body[0]->para()->runs;
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.back().props.ins, std::optional<std::uint32_t>(1));
+    EXPECT_EQ(runs.back().props.bold, std::optional<bool>(true));
 }

@@ -31,6 +31,13 @@ std::string language(std::string_view tag);
 
 SortKey sort_key(std::string_view text, std::string_view lang);
 
+// The sort key as bytes: two texts' bytes compare (as unsigned bytes, a
+// prefix first) as their sort keys do, so a sort of many texts compares
+// each pair with one memory comparison.
+std::string sort_bytes(std::string_view text, std::string_view lang);
+// The same bytes added to the end of `out`.
+void append_sort_bytes(std::string& out, std::string_view text, std::string_view lang);
+
 // The letter an index groups the text under ("é" under "E", "ch" under "Ch"
 // in Czech); nothing for an empty or blank text.
 std::optional<std::string> heading_letter(std::string_view text, std::string_view lang);

@@ -3,6 +3,7 @@
 // out and never crossed), matches mapped back to positions, and the find and
 // replace commands on top of it.
 #include <algorithm>
+#include <span>
 
 #include <re2/re2.h>
 
@@ -21,17 +22,9 @@ using scribola_doc::StoryRef;
 
 namespace {
 
-struct FindSegment {
-    std::size_t text_off = 0;
-    std::size_t para = 0; // index into the story's paragraph paths
-    std::size_t para_off = 0;
-    std::size_t len = 0;
-    bool mark = false;
-};
-
 struct FindSpanText {
     std::string text;
-    std::vector<FindSegment> segments;
+    std::vector<Seg> segments;
     std::vector<std::size_t> cuts;
 };
 
@@ -73,11 +66,11 @@ void build_span(const scribola_doc::Document& d, StoryRef story, const std::vect
             if (len == 0)
                 continue;
             if (!out.segments.empty() && !out.segments.back().mark && out.segments.back().para == i &&
-                out.segments.back().para_off + out.segments.back().len == start &&
-                out.segments.back().text_off + out.segments.back().len == out.text.size()) {
+                out.segments.back().off + out.segments.back().len == start &&
+                out.segments.back().start + out.segments.back().len == out.text.size()) {
                 out.segments.back().len += len;
             } else {
-                out.segments.push_back(FindSegment{out.text.size(), i, start, len, false});
+                out.segments.push_back(Seg{out.text.size(), i, start, len, false});
             }
             out.text.append(p->text, start, len);
         }
@@ -85,33 +78,36 @@ void build_span(const scribola_doc::Document& d, StoryRef story, const std::vect
             if (skipped)
                 out.cuts.push_back(out.text.size());
             const bool section_end = story.is_body && paths[i].size() == 1 && p->section;
-            out.segments.push_back(FindSegment{out.text.size(), i, p->text.size(), 1, true});
+            out.segments.push_back(Seg{out.text.size(), i, p->text.size(), 1, true});
             out.text += section_end ? '\x1D' : '\r';
         }
     }
     out.cuts.push_back(out.text.size());
 }
 
-std::optional<Pos> found_pos(const FindSpanText& st, StoryRef story, const std::vector<Path>& paths,
-                             std::size_t off, bool is_end) {
-    for (const FindSegment& sg : st.segments) {
-        const std::size_t seg_end = sg.text_off + sg.len;
-        if (is_end ? seg_end >= off : seg_end > off) {
-            if (off < sg.text_off)
-                return std::nullopt;
-            if (sg.mark && is_end && off == seg_end) {
-                Path next = paths[sg.para].with_last(paths[sg.para].last() + 1);
-                return Pos{story, std::move(next), 0};
-            }
-            return Pos{story, paths[sg.para], sg.para_off + (off - sg.text_off)};
-        }
-    }
-    return std::nullopt;
-}
-
 find_pattern::FindOptions& find_opts(Session& s) { return s.find_options; }
 
 } // namespace
+
+std::optional<Pos> joined_offset_pos(std::span<const Seg> segs, const std::vector<Path>& paths, StoryRef story,
+                                     std::size_t off, bool end_bias) {
+    // The first segment ending at the offset (end bias) or past it.
+    const auto it = std::partition_point(segs.begin(), segs.end(), [&](const Seg& sg) {
+        const std::size_t end = sg.start + sg.len;
+        return end_bias ? end < off : end <= off;
+    });
+    if (it == segs.end())
+        return std::nullopt;
+    const Seg& sg = *it;
+    if (end_bias ? !(sg.start < off) : !(sg.start <= off))
+        return std::nullopt;
+    if (sg.para >= paths.size())
+        return std::nullopt;
+    const Path& path = paths[sg.para];
+    if (off > sg.start && sg.mark)
+        return Pos{story, path.with_last(path.last() + 1), 0};
+    return Pos{story, path, sg.off + (off - sg.start)};
+}
 
 void read_find_options(Session& s, const jsonkit::Value& args) {
     s.highlight_cache.reset();
@@ -142,10 +138,20 @@ void read_find_options(Session& s, const jsonkit::Value& args) {
         s.replace_with = std::string(*w);
 }
 
-core_base::Result<std::vector<Found>, CmdError> find_all(Session& s, StoryRef story, bool replacements) {
-    std::vector<Found> out;
-    if (s.find_text.empty())
-        return out;
+namespace {
+
+// Every match of the find state in one story, in document order, handed to
+// `found` with its replacement when `replacements` asks for them; at most
+// MAX_MATCHES. Each joined text is built once and searched from match to
+// match; a search asks the expression library for the groups only when a
+// replacement reads them.
+template <class Started, class Found_>
+core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacements, Started&& started,
+                                       Found_&& found) {
+    if (s.find_text.empty()) {
+        started();
+        return {};
+    }
     auto compiled = find_pattern::compile(s.find_text, s.find_options);
     if (!compiled)
         return core_base::err(CmdError::bad_params(compiled.error()));
@@ -171,14 +177,19 @@ core_base::Result<std::vector<Found>, CmdError> find_all(Session& s, StoryRef st
                 return static_cast<std::uint32_t>(it->second);
             });
     }
-    const int groups = re.NumberOfCapturingGroups();
+    // Only replacements read the groups; a bare search asks for the match
+    // alone, which the expression library answers without its slower
+    // submatch engines.
+    const int groups = replacements ? re.NumberOfCapturingGroups() : 0;
+    started();
     std::vector<re2::StringPiece> caps(static_cast<std::size_t>(groups) + 1);
 
     const std::vector<Path> paths = s.document.para_paths(story);
     const bool spans = compiled.value().spans_paragraphs;
     FindSpanText st;
+    std::size_t count = 0;
     std::size_t i = 0;
-    while (i < paths.size() && out.size() < MAX_MATCHES) {
+    while (i < paths.size() && count < MAX_MATCHES) {
         std::size_t j = i;
         if (spans)
             while (j + 1 < paths.size() && consecutive_siblings(paths[j], paths[j + 1]))
@@ -192,7 +203,7 @@ core_base::Result<std::vector<Found>, CmdError> find_all(Session& s, StoryRef st
                 continue;
             }
             std::size_t at = from;
-            while (at <= cut && out.size() < MAX_MATCHES) {
+            while (at <= cut && count < MAX_MATCHES) {
                 if (!re.Match(text, at, cut, RE2::UNANCHORED, caps.data(), groups + 1))
                     break;
                 const std::size_t ms = static_cast<std::size_t>(caps[0].data() - st.text.data());
@@ -204,12 +215,12 @@ core_base::Result<std::vector<Found>, CmdError> find_all(Session& s, StoryRef st
                         ++at;
                     continue;
                 }
-                auto a = found_pos(st, story, paths, ms, false);
-                auto b = found_pos(st, story, paths, me, true);
+                auto a = joined_offset_pos(st.segments, paths, story, ms, false);
+                auto b = joined_offset_pos(st.segments, paths, story, me, true);
                 if (a && b) {
-                    Found f{*a, *b, std::nullopt};
+                    std::optional<std::string> replacement;
                     if (replacements)
-                        f.replacement = find_pattern::expand(
+                        replacement = find_pattern::expand(
                             pieces, caps[0],
                             [&](std::uint32_t g) -> std::optional<std::string_view> {
                                 if (g >= caps.size() || caps[g].data() == nullptr)
@@ -217,7 +228,8 @@ core_base::Result<std::vector<Found>, CmdError> find_all(Session& s, StoryRef st
                                 return std::string_view(caps[g].data(), caps[g].size());
                             },
                             s.clipboard_text);
-                    out.push_back(std::move(f));
+                    found(std::move(*a), std::move(*b), std::move(replacement));
+                    ++count;
                 }
                 at = me;
             }
@@ -225,15 +237,29 @@ core_base::Result<std::vector<Found>, CmdError> find_all(Session& s, StoryRef st
         }
         i = j + 1;
     }
+    return {};
+}
+
+} // namespace
+
+core_base::Result<std::vector<Found>, CmdError> find_all(Session& s, StoryRef story, bool replacements) {
+    std::vector<Found> out;
+    SEVO_CHECK(scan(s, story, replacements, [] {}, [&](Pos a, Pos b, std::optional<std::string> r) {
+        out.push_back(Found{std::move(a), std::move(b), std::move(r)});
+    }));
     return out;
 }
 
+core_base::Result<void, CmdError> match_ranges_into(Session& s, StoryRef story,
+                                                    std::vector<std::pair<Pos, Pos>>& out) {
+    return scan(s, story, false, [&] { out.clear(); }, [&](Pos a, Pos b, std::optional<std::string>) {
+        out.emplace_back(std::move(a), std::move(b));
+    });
+}
+
 core_base::Result<std::vector<std::pair<Pos, Pos>>, CmdError> match_ranges(Session& s, StoryRef story) {
-    SEVO_TRY(auto found, find_all(s, story, false));
     std::vector<std::pair<Pos, Pos>> out;
-    out.reserve(found.size());
-    for (auto& f : found)
-        out.emplace_back(std::move(f.start), std::move(f.end));
+    SEVO_CHECK(match_ranges_into(s, story, out));
     return out;
 }
 
@@ -293,8 +319,11 @@ core_base::Result<void, CmdError> find_text_required(const Session& s, const jso
 CmdResult find(Session& s, const jsonkit::Value& args) {
     read_find_options(s, args);
     if (p::str(args, "text")) {
-        SEVO_TRY(auto results, match_ranges(s, s.selection.focus.story));
-        s.find_results = results;
+        auto results = std::move(s.find_results);
+        if (auto found = match_ranges_into(s, s.selection.focus.story, results); !found) {
+            s.find_results = std::move(results);
+            return core_base::err(std::move(found.error()));
+        }
         s.find_current = 0;
         for (std::size_t i = 0; i < results.size(); ++i)
             if (results[i].first >= s.selection.focus) {
@@ -303,8 +332,9 @@ CmdResult find(Session& s, const jsonkit::Value& args) {
             }
         if (!results.empty())
             select_match(s, results[s.find_current]);
-        return jsonkit::Value(
-            jsonkit::Object{{"count", results.size()}, {"matches", find_match_list(results)}});
+        jsonkit::Value answer(jsonkit::Object{{"count", results.size()}, {"matches", find_match_list(results)}});
+        s.find_results = std::move(results);
+        return answer;
     }
     s.view.nav_pane = true;
     s.push_ui_request(jsonkit::Value(jsonkit::Object{{"focus", "navSearch"}}));
@@ -328,7 +358,13 @@ CmdResult advanced_find(Session& s, const jsonkit::Value& args) {
         return core_base::err(CmdError::bad_params("`in: selection` needs a selection"));
     const auto [start, end] = s.selection.ordered();
     const StoryRef story = in == "main" ? StoryRef::body() : start.story;
-    SEVO_TRY(auto results, match_ranges(s, story));
+    // The last search's list lends its room to this one; a pattern that
+    // fails leaves it as it was.
+    auto results = std::move(s.find_results);
+    if (auto found = match_ranges_into(s, story, results); !found) {
+        s.find_results = std::move(results);
+        return core_base::err(std::move(found.error()));
+    }
     if (in == "selection")
         std::erase_if(results, [&, from = start, to = end](const auto& m) {
             return m.first < from || m.second > to;
@@ -337,11 +373,12 @@ CmdResult advanced_find(Session& s, const jsonkit::Value& args) {
         s.find_highlight = *h;
         s.highlight_cache.reset();
     }
-    s.find_results = results;
-    s.find_current = 0;
-    return jsonkit::Value(jsonkit::Object{{"count", results.size()},
+    jsonkit::Value answer(jsonkit::Object{{"count", results.size()},
                                           {"matches", find_match_list(results)},
                                           {"highlight", s.find_highlight}});
+    s.find_results = std::move(results);
+    s.find_current = 0;
+    return answer;
 }
 
 CmdResult find_next(Session& s, const jsonkit::Value& args) {
@@ -386,6 +423,104 @@ Pos past_marker(Pos p) {
 
 } // namespace
 
+namespace {
+
+// The properties a replacement takes: those of the first character it
+// replaces, without a symbol font.
+scribola_doc::CharProps replacement_props(const Paragraph* p, std::size_t off) {
+    scribola_doc::CharProps props;
+    if (p) {
+        props = p->mark;
+        std::size_t at = 0;
+        for (const auto& run : p->runs) {
+            if (at + run.len > off) {
+                props = run.props;
+                break;
+            }
+            at += run.len;
+        }
+    }
+    if (props.rare->sym_font)
+        props.rare.mut().sym_font.reset();
+    return props;
+}
+
+bool breaks_paragraph(std::string_view repl) {
+    return repl.find('\r') != std::string_view::npos ||
+           repl.find("\u2029") != std::string_view::npos ||
+           repl.find(scribola_doc::para::OBJ) != std::string_view::npos;
+}
+
+bool within_one_paragraph(const Found& f) {
+    return f.start.story == f.end.story && f.start.path == f.end.path &&
+           !breaks_paragraph(f.replacement ? std::string_view(*f.replacement) : std::string_view());
+}
+
+// The matches [first, last) of one paragraph swapped in one pass over it;
+// false, with nothing changed, when the paragraph holds content-control
+// marks (which deleting keeps) or refuses the swaps.
+bool swap_in_paragraph(Session& s, const std::vector<Found>& found, std::size_t first, std::size_t last) {
+    const Pos& at = found[first].start;
+    const Paragraph* p = s.document.para_at(at);
+    if (!p || p->has_control_marker())
+        return false;
+    std::vector<scribola_doc::CharProps> props;
+    props.reserve(last - first);
+    std::vector<scribola_doc::para::SpanSwap> swaps;
+    swaps.reserve(last - first);
+    for (std::size_t i = first; i < last; ++i) {
+        props.push_back(replacement_props(p, found[i].start.off));
+        swaps.push_back(scribola_doc::para::SpanSwap{
+            found[i].start.off, found[i].end.off,
+            found[i].replacement ? std::string_view(*found[i].replacement) : std::string_view(),
+            &props.back()});
+    }
+    auto target = s.document.para_mut(at.story, at.path);
+    if (!target)
+        return false;
+    return static_cast<bool>(target.value()->swap_spans(swaps));
+}
+
+// One match replaced through the document's own edits: a match across
+// paragraphs, or a replacement that breaks its paragraph.
+core_base::Result<void, CmdError> replace_one(Session& s, const Found& f, const std::string& repl) {
+    const scribola_doc::CharProps props = replacement_props(s.document.para_at(f.start), f.start.off);
+    SEVO_TRY(Pos at, s.document.delete_range(f.start, f.end));
+    std::size_t from = 0;
+    bool first = true;
+    while (from <= repl.size()) {
+        std::size_t cut = repl.size();
+        std::size_t cut_len = 0;
+        for (std::size_t k = from; k < repl.size(); ++k) {
+            if (repl[k] == '\r') {
+                cut = k;
+                cut_len = 1;
+                break;
+            }
+            if (repl.compare(k, 3, "\u2029") == 0) {
+                cut = k;
+                cut_len = 3;
+                break;
+            }
+        }
+        if (!first) {
+            SEVO_TRY(Pos next, s.document.split_paragraph(at));
+            at = next;
+        }
+        first = false;
+        if (cut > from) {
+            SEVO_TRY(Pos after, s.document.insert_text(at, std::string_view(repl).substr(from, cut - from), props));
+            at = after;
+        }
+        if (cut_len == 0)
+            break;
+        from = cut + cut_len;
+    }
+    return {};
+}
+
+} // namespace
+
 CmdResult replace_all(Session& s, const jsonkit::Value& args) {
     SEVO_CHECK(find_text_required(s, args));
     read_find_options(s, args);
@@ -407,59 +542,28 @@ CmdResult replace_all(Session& s, const jsonkit::Value& args) {
                 }
             }
     }
-    for (auto it = found.rbegin(); it != found.rend(); ++it) {
-        const std::string repl = it->replacement.value_or("");
+    std::size_t k = found.size();
+    while (k > 0) {
+        if (!s.track_changes() && within_one_paragraph(found[k - 1])) {
+            std::size_t first = k - 1;
+            while (first > 0 && within_one_paragraph(found[first - 1]) &&
+                   found[first - 1].start.path == found[k - 1].start.path)
+                --first;
+            if (swap_in_paragraph(s, found, first, k)) {
+                k = first;
+                continue;
+            }
+        }
+        const Found& f = found[k - 1];
+        const std::string repl = f.replacement.value_or("");
         if (s.track_changes()) {
-            s.selection = session::Selection{it->start, it->end};
+            s.selection = session::Selection{f.start, f.end};
             SEVO_TRY(auto typed, cmd::insert_text(s, repl, false));
             (void)typed;
-            continue;
+        } else {
+            SEVO_CHECK(replace_one(s, f, repl));
         }
-        scribola_doc::CharProps props;
-        if (const Paragraph* p = s.document.para_at(it->start)) {
-            props = p->mark;
-            std::size_t at = 0;
-            for (const auto& run : p->runs) {
-                if (at + run.len > it->start.off) {
-                    props = run.props;
-                    break;
-                }
-                at += run.len;
-            }
-        }
-        if (props.rare->sym_font)
-            props.rare.mut().sym_font.reset();
-        SEVO_TRY(Pos at, s.document.delete_range(it->start, it->end));
-        std::size_t from = 0;
-        bool first = true;
-        while (from <= repl.size()) {
-            std::size_t cut = repl.size();
-            std::size_t cut_len = 0;
-            for (std::size_t k = from; k < repl.size(); ++k) {
-                if (repl[k] == '\r') {
-                    cut = k;
-                    cut_len = 1;
-                    break;
-                }
-                if (repl.compare(k, 3, "\u2029") == 0) {
-                    cut = k;
-                    cut_len = 3;
-                    break;
-                }
-            }
-            if (!first) {
-                SEVO_TRY(Pos next, s.document.split_paragraph(at));
-                at = next;
-            }
-            first = false;
-            if (cut > from) {
-                SEVO_TRY(Pos after, s.document.insert_text(at, std::string_view(repl).substr(from, cut - from), props));
-                at = after;
-            }
-            if (cut_len == 0)
-                break;
-            from = cut + cut_len;
-        }
+        --k;
     }
     if (!found.empty())
         s.clamp_selection();

@@ -2,11 +2,13 @@
 // The find engine and the handlers of the find, replace, go-to and format
 // painter commands (internal).
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "scribola_doc/pos.hpp"
+#include "scribola_doc/props.hpp"
 #include "scribola_engine/cmd.hpp"
 
 namespace scribola_engine::cmd::edit {
@@ -16,6 +18,25 @@ struct Found {
     scribola_doc::Pos start, end;
     std::optional<std::string> replacement;
 };
+
+// Where a stretch of the joined text that the find engine searches comes
+// from: its start in the joined text, the index of its paragraph in the
+// story's paragraph paths, where in that paragraph's text it begins (a mark:
+// the text's length), its length (a mark: 1) and whether it is a mark.
+struct Seg {
+    std::size_t start = 0;
+    std::size_t para = 0;
+    std::size_t off = 0;
+    std::size_t len = 0;
+    bool mark = false;
+};
+
+// The document position of an offset in a joined text. With `end_bias` an
+// offset on the boundary of two segments belongs to the one ending there (a
+// match's end); past a mark it is the start of the next block.
+std::optional<scribola_doc::Pos> joined_offset_pos(std::span<const Seg> segs,
+                                                   const std::vector<scribola_doc::Path>& paths,
+                                                   scribola_doc::StoryRef story, std::size_t off, bool end_bias);
 
 // At most this many matches are reported by one search.
 inline constexpr std::size_t MAX_MATCHES = 100000;
@@ -27,9 +48,30 @@ core_base::Result<std::vector<Found>, CmdError> find_all(Session& s, scribola_do
                                                          bool replacements);
 core_base::Result<std::vector<std::pair<scribola_doc::Pos, scribola_doc::Pos>>, CmdError>
 match_ranges(Session& s, scribola_doc::StoryRef story);
+// The same into `out`, which is emptied only once the pattern is known good.
+core_base::Result<void, CmdError> match_ranges_into(Session& s, scribola_doc::StoryRef story,
+                                                    std::vector<std::pair<scribola_doc::Pos, scribola_doc::Pos>>& out);
 
 // Fills the painter from the selection's start.
 void copy_format(Session& s);
+
+// The rules Paste Formatting lays copied formatting on with. A word at the
+// caret: the run's own formatting cleared (its symbol font, link and tracked
+// marks kept) and the copied formatting laid over it.
+struct word_format_rule {
+    const scribola_doc::CharProps& copied;
+    void operator()(scribola_doc::CharProps& run) const;
+};
+// A selection: the same, and each run keeps its own link.
+struct range_format_rule {
+    const scribola_doc::CharProps& copied;
+    void operator()(scribola_doc::CharProps& run) const;
+};
+// A paragraph takes the copied paragraph formatting whole.
+struct para_format_rule {
+    const scribola_doc::props::ParaProps& copied;
+    void operator()(scribola_doc::props::ParaProps& para) const;
+};
 
 namespace handlers {
 CmdResult find(Session& s, const jsonkit::Value& args);

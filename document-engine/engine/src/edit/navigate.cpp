@@ -153,20 +153,32 @@ CmdResult copy_format(Session& s, const jsonkit::Value&) {
     return sel_result(s);
 }
 
+} // namespace handlers
+
+void word_format_rule::operator()(scribola_doc::CharProps& run) const {
+    run = run.cleared();
+    run.overlay(copied);
+}
+
+void range_format_rule::operator()(scribola_doc::CharProps& run) const {
+    auto link = run.link;
+    word_format_rule{copied}(run);
+    run.link = std::move(link);
+}
+
+void para_format_rule::operator()(scribola_doc::props::ParaProps& para) const { para = copied; }
+
+namespace handlers {
+
 CmdResult paste_format(Session& s, const jsonkit::Value&) {
     if (!s.painter_chars)
         return core_base::err(CmdError::failed("no formatting copied"));
     const scribola_doc::CharProps chars = *s.painter_chars;
     const scribola_doc::props::ParaProps para = s.painter_para;
     const auto [start, end] = s.selection.ordered();
-    auto paint_para = [&](scribola_doc::props::ParaProps& pp) { pp = para; };
+    const para_format_rule paint_para{para};
     if (start != end) {
-        SEVO_CHECK(s.document.format_range(start, end, [&](scribola_doc::CharProps& cp) {
-            auto link = cp.link;
-            cp = cp.cleared();
-            cp.overlay(chars);
-            cp.link = link;
-        }));
+        SEVO_CHECK(s.document.format_range(start, end, range_format_rule{chars}));
         const bool inside_one = start.story == end.story && start.path == end.path && start.off != 0;
         if (!inside_one)
             SEVO_CHECK(s.document.format_paragraphs(start, end, paint_para));
@@ -177,7 +189,7 @@ CmdResult paste_format(Session& s, const jsonkit::Value&) {
             wa.off = a;
             wb.off = b;
             if (a < b)
-                SEVO_CHECK(s.document.format_range(wa, wb, [&](scribola_doc::CharProps& cp) { cp = chars; }));
+                SEVO_CHECK(s.document.format_range(wa, wb, word_format_rule{chars}));
         }
         SEVO_CHECK(s.document.format_paragraphs(start, start, paint_para));
     }

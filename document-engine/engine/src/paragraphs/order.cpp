@@ -4,6 +4,8 @@
 // keeps its identity; in Outline view a heading moves with what it hides.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "outline/outline.hpp"
 #include "paragraphs/more_handlers.hpp"
@@ -18,11 +20,23 @@ using scribola_doc::Pos;
 
 namespace {
 
+// A paragraph's place in the sort: its leading number, if any, and its key's
+// bytes in one buffer shared by all. The sixteen bytes after what every key
+// begins with are kept beside it, so most comparisons read no key at all.
 struct SortItem {
-    scribola_doc::BlockRef block;
-    std::optional<double> number;
-    scribola_doc::collate::SortKey key;
+    double number = 0;
+    bool numbered = false;
+    std::uint32_t index = 0;
+    std::size_t key_at = 0, key_len = 0;
+    std::uint64_t head[2] = {0, 0};
 };
+
+std::uint64_t big_endian(std::string_view bytes) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        v = (v << 8) | (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
+    return v;
+}
 
 std::optional<double> leading_number(std::string_view t) {
     std::size_t a = 0;
@@ -61,29 +75,74 @@ CmdResult sort(Session& s, const jsonkit::Value& args) {
         return core_base::err(CmdError::failed("bad range"));
     std::vector<SortItem> items;
     items.reserve(last - first + 1);
+    std::string keys;
+    keys.reserve((last - first + 1) * 64);
+    std::string spelled;
     for (std::size_t i = first; i <= last; ++i) {
-        const auto& ref = (*list)[i];
-        const Paragraph* p = ref->para();
+        const Paragraph* p = std::as_const(*list)[i]->para();
         if (!p)
             return core_base::err(
                 CmdError::failed("sorting tables isn't supported here; use Table › Sort"));
-        const std::string text = p->plain_text();
-        items.push_back(SortItem{ref, leading_number(text), scribola_doc::collate::sort_key(text, lang)});
+        // Only objects make the plain text differ from the paragraph's own.
+        std::string_view text = p->text;
+        if (!p->objects.empty()) {
+            spelled = p->plain_text();
+            text = spelled;
+        }
+        const auto number = leading_number(text);
+        const std::size_t at = keys.size();
+        scribola_doc::collate::append_sort_bytes(keys, text, lang);
+        items.push_back(SortItem{number.value_or(0), number.has_value(),
+                                 static_cast<std::uint32_t>(i - first), at, keys.size() - at});
     }
-    auto less = [](const SortItem& a, const SortItem& b) {
-        if (a.number.has_value() != b.number.has_value())
-            return a.number.has_value();
-        if (a.number && *a.number != *b.number)
-            return *a.number < *b.number;
-        return a.key < b.key;
+    const std::string_view all_keys = keys;
+    auto key_of = [&](const SortItem& it) { return all_keys.substr(it.key_at, it.key_len); };
+    std::size_t common = items.empty() ? 0 : items.front().key_len;
+    for (const SortItem& it : items) {
+        const auto a = key_of(items.front()), b = key_of(it);
+        std::size_t n = 0;
+        const std::size_t most = std::min({common, a.size(), b.size()});
+        while (n < most && a[n] == b[n])
+            ++n;
+        common = n;
+    }
+    for (SortItem& it : items) {
+        const auto k = key_of(it);
+        const auto rest = k.substr(std::min(common, k.size()));
+        it.head[0] = big_endian(rest);
+        it.head[1] = big_endian(rest.substr(std::min<std::size_t>(8, rest.size())));
+    }
+    // Numbered paragraphs first, by number; then by key; equal ones keep
+    // their order either way.
+    auto order = [&](const SortItem& a, const SortItem& b) {
+        if (a.numbered != b.numbered)
+            return a.numbered ? -1 : 1;
+        if (a.numbered && a.number != b.number)
+            return a.number < b.number ? -1 : 1;
+        for (int h = 0; h < 2; ++h)
+            if (a.head[h] != b.head[h])
+                return a.head[h] < b.head[h] ? -1 : 1;
+        const int c = key_of(a).compare(key_of(b));
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
     };
     if (descending)
-        std::stable_sort(items.begin(), items.end(),
-                         [&](const SortItem& a, const SortItem& b) { return less(b, a); });
+        std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
+            const int c = order(b, a);
+            return c != 0 ? c < 0 : a.index < b.index;
+        });
     else
-        std::stable_sort(items.begin(), items.end(), less);
+        std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
+            const int c = order(a, b);
+            return c != 0 ? c < 0 : a.index < b.index;
+        });
+    // The handles move out in their old order and back in the new one: no
+    // block's count of owners is touched in an order that jumps about.
+    std::vector<std::optional<scribola_doc::BlockRef>> held;
+    held.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i)
-        (*list)[first + i] = std::move(items[i].block);
+        held.emplace_back(std::move((*list)[first + i]));
+    for (std::size_t i = 0; i < items.size(); ++i)
+        (*list)[first + i] = std::move(*held[items[i].index]);
     Pos anchor = start;
     anchor.path = start.path.with_last(static_cast<std::uint32_t>(first));
     anchor.off = 0;
