@@ -201,10 +201,5 @@ int read_peak_child(const char* path) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--read-peak")
         return read_peak_child(argv[2]);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_benchmarks(argc, argv);
 }

@@ -723,10 +723,5 @@ int main(int argc, char** argv) {
         return write_peak_child(argv[2], true);
     if (argc == 4 && std::string_view(argv[1]) == "--pdf-road")
         return pdf_road_child(argv[2], argv[3]);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_benchmarks(argc, argv);
 }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
 #include "child_process.hpp"
 
 // A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
@@ -48,4 +50,16 @@ inline std::optional<long> child_peak_kib(const char* flag, const std::string& p
     if (child_maxrss_kib)
         *child_maxrss_kib = r.maxrss_kib;
     return std::atol(r.out.c_str());
+}
+
+// The main of a benchmark program whose children measure a peak: after its
+// own child flags are handled, the benchmarks run with Google Benchmark's
+// flags.
+inline int run_benchmarks(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

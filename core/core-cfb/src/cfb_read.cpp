@@ -252,13 +252,18 @@ std::optional<Kind> File::kind(std::string_view path) const {
     return e->kind;
 }
 
-Result<std::string> File::read(std::string_view path, std::uint64_t limit) const {
+Result<std::size_t> File::stream_at(std::string_view path, std::uint64_t limit) const {
     std::size_t i = 0;
     const Entry* e = find(path, &i);
     if (!e || e->kind != Kind::Stream)
         return core_base::err(Error{Error::Kind::NotFound, "no stream " + core_base::text::shown_in_error(path)});
     if (e->size > limit)
         return core_base::err(Error{Error::Kind::TooLarge, "the stream has " + std::to_string(e->size) + " bytes"});
+    return i;
+}
+
+Result<std::string> File::read(std::string_view path, std::uint64_t limit) const {
+    SEVO_TRY(const std::size_t i, stream_at(path, limit));
     const Node& n = nodes_[i];
     if (n.size == 0)
         return std::string();
@@ -266,12 +271,7 @@ Result<std::string> File::read(std::string_view path, std::uint64_t limit) const
 }
 
 Result<std::vector<std::string_view>> File::runs(std::string_view path, std::uint64_t limit) const {
-    std::size_t i = 0;
-    const Entry* e = find(path, &i);
-    if (!e || e->kind != Kind::Stream)
-        return core_base::err(Error{Error::Kind::NotFound, "no stream " + core_base::text::shown_in_error(path)});
-    if (e->size > limit)
-        return core_base::err(Error{Error::Kind::TooLarge, "the stream has " + std::to_string(e->size) + " bytes"});
+    SEVO_TRY(const std::size_t i, stream_at(path, limit));
     const Node& n = nodes_[i];
     std::vector<std::string_view> out;
     if (n.size == 0 || n.size < cutoff_)

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "core_base/panic.hpp"
+#include "jsonkit/escape.hpp"
 #include "jsonkit/value.hpp"
 #include "jsonkit/write.hpp"
 
@@ -108,17 +109,8 @@ template <class Out, class F> void append_float(Out& out, F f, int low, int high
     }
 }
 
-const char kHex[] = "0123456789abcdef";
-
-// Whether any of eight bytes needs an escape: below U+0020, '"' or '\\'.
-inline bool needs_escape(std::uint64_t x) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    const std::uint64_t control = (x - ones * 0x20) & ~x;
-    const std::uint64_t q = x ^ (ones * '"');
-    const std::uint64_t b = x ^ (ones * '\\');
-    return ((control | ((q - ones) & ~q) | ((b - ones) & ~b)) & highs) != 0;
-}
+using jsonkit::escape::kHex;
+using jsonkit::escape::needs_escape;
 
 inline bool plain_byte(unsigned char c) {
     return c >= 0x20 && c != '"' && c != '\\';

@@ -1,6 +1,7 @@
 #pragma once
 // UTC time texts. Every time that the program writes down is UTC.
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,5 +20,14 @@ std::string format_utc(TimePoint t, std::string_view pattern);
 // Reads RFC 3339 ("2026-10-30T17:38:19Z", "...19.5+02:00", lower-case "t"/"z"
 // too); nothing when the text is not such a time.
 std::optional<TimePoint> parse_rfc3339(std::string_view text);
+
+// A date of the proleptic Gregorian calendar.
+struct CivilDate {
+    std::int64_t year;
+    unsigned month, day;
+};
+// Days since 1970-01-01 of a civil date, and the date of such a day count.
+std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d);
+CivilDate civil_from_days(std::int64_t days);
 
 } // namespace core_base::time

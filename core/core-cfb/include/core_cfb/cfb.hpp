@@ -64,6 +64,9 @@ private:
         std::uint64_t size = 0;
     };
     const Entry* find(std::string_view path, std::size_t* index) const;
+    // The index of the stream at the path, or why it cannot be read whole
+    // within the limit.
+    Result<std::size_t> stream_at(std::string_view path, std::uint64_t limit) const;
     std::string_view sector(std::uint32_t id) const;
     Result<std::string> chain(std::uint32_t start, std::uint64_t size, bool mini) const;
 

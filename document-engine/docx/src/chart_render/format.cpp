@@ -8,6 +8,7 @@
 
 #include "chart_render/scene.hpp"
 #include "core_base/text.hpp"
+#include "core_base/time.hpp"
 
 namespace scribola_docx::chart_render {
 
@@ -241,29 +242,6 @@ constexpr std::array<std::string_view, 12> MONTHS = {"January", "February", "Mar
 constexpr std::array<std::string_view, 7> WEEKDAYS = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                        "Thursday", "Friday", "Saturday"};
 
-// Days since 1970-01-01 of a civil date, and back.
-std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + std::int64_t(doe) - 719468;
-}
-
-void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = unsigned(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    y = std::int64_t(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y += m <= 2;
-}
-
 bool is_date_letter(char c) {
     const char l = char(c | 0x20);
     return l == 'd' || l == 'h' || l == 'm' || l == 's' || l == 'y';
@@ -383,10 +361,14 @@ std::string format_value(std::string_view code, bool date1904, double value, dou
     if (day == 60) {
         month = 2;
         mday = 29;
-    } else if (day >= 1 && day <= 59) {
-        civil_from_days(days_from_civil(1900, 1, 1) + day - 1, year, month, mday);
-    } else if (day >= 61) {
-        civil_from_days(days_from_civil(1899, 12, 31) + day - 1, year, month, mday);
+    } else if (day >= 1) {
+        // Serial 1 is 1900-01-01; from 61 on the serials count the 29th of
+        // February 1900 the format keeps, so they start a day earlier.
+        const auto c = core_base::time::civil_from_days(
+            core_base::time::days_from_civil(day <= 59 ? 1900 : 1899, day <= 59 ? 1 : 12, day <= 59 ? 1 : 31) + day - 1);
+        year = c.year;
+        month = c.month;
+        mday = c.day;
     }
     const auto weekday = std::size_t(((day - 1) % 7 + 7) % 7);
     const std::int64_t hour = secs / 3600, minute = secs / 60 % 60, second = secs % 60;

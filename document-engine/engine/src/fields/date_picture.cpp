@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "core_base/text.hpp"
+#include "core_base/time.hpp"
 
 namespace scribola_engine::cmd::references {
 
@@ -61,16 +62,6 @@ void number(std::string& out, std::int64_t v, int width) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%0*lld", width, static_cast<long long>(v));
     out += buf;
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date.
-std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
 } // namespace
@@ -158,7 +149,7 @@ std::string format_date_at(std::string_view picture, std::int64_t seconds) {
     return format_date_parts(picture, year, month, day,
                              {std::uint32_t(tm.tm_hour), std::uint32_t(tm.tm_min),
                               std::uint32_t(tm.tm_sec > 59 ? 59 : tm.tm_sec)},
-                             days_from_civil(year, month, day));
+                             core_base::time::days_from_civil(year, month, day));
 }
 
 std::string format_date(std::string_view picture) {

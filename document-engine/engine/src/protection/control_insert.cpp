@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core_base/text.hpp"
+#include "core_base/time.hpp"
 #include "protection/control_handlers.hpp"
 #include "scribola_doc/object_helpers.hpp"
 #include "scribola_engine/controls.hpp"
@@ -36,16 +37,6 @@ std::int64_t next_id(const scribola_doc::Document& d) {
     while (ids.count(id))
         ++id;
     return id;
-}
-
-// Days from 1 January 1970 in the proleptic Gregorian calendar.
-std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
 const scribola_doc::CharProps& first_char_props(const Paragraph& p) {
@@ -129,7 +120,7 @@ std::optional<std::tuple<std::int64_t, unsigned, unsigned>> parse_date(std::stri
 std::string format_date_value(std::string_view picture, std::int64_t year, unsigned month, unsigned day) {
     const bool real = month <= 12 && day <= 31 && month >= 1 && day >= 1 && day <= days_in_month(year, month);
     return insert::format_date_parts(picture, year, month, day, insert::TimeOfDay{},
-                                     real ? days_from_civil(year, month, day) : 0);
+                                     real ? core_base::time::days_from_civil(year, month, day) : 0);
 }
 
 CmdResult insert(Session& s, const jsonkit::Value& args, ControlKind kind) {

@@ -1,6 +1,7 @@
 #include "scribola_engine/cmd.hpp"
 
 #include "scribola_doc/resolve.hpp"
+#include "core_base/time.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -49,35 +50,13 @@ const std::shared_ptr<const Registry>& shared_registry() {
 
 // ---- dates ----
 
-namespace {
-
-struct Civil {
-    std::int64_t year;
-    unsigned month, day;
-};
-
-// Proleptic Gregorian date of a day count from 1970-01-01.
-Civil civil_from_days(std::int64_t z) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const unsigned d = static_cast<unsigned>(doy - (153 * mp + 2) / 5 + 1);
-    const unsigned m = static_cast<unsigned>(mp < 10 ? mp + 3 : mp - 9);
-    return {yoe + era * 400 + (m <= 2 ? 1 : 0), m, d};
-}
-
-} // namespace
-
 std::string iso_from_unix_secs(std::uint64_t secs) {
     const std::uint64_t r = secs % 86400;
     char time[16];
     std::snprintf(time, sizeof time, "%02u:%02u:%02u", static_cast<unsigned>(r / 3600),
                   static_cast<unsigned>((r / 60) % 60), static_cast<unsigned>(r % 60));
     // Any 64-bit second count gives a day count that fits comfortably.
-    const Civil c = civil_from_days(static_cast<std::int64_t>(secs / 86400));
+    const auto c = core_base::time::civil_from_days(static_cast<std::int64_t>(secs / 86400));
     char out[64];
     std::snprintf(out, sizeof out, "%04lld-%02u-%02uT%sZ", static_cast<long long>(c.year), c.month,
                   c.day, time);

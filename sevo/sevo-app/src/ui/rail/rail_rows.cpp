@@ -7,6 +7,7 @@
 #include "sevo_app/ui/rail/rail.hpp"
 
 #include "core_base/text.hpp"
+#include "core_base/time.hpp"
 #include "core_kit/colour.hpp"
 #include "core_kit/theme.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -22,15 +23,6 @@ namespace sevo_app::ui::rail {
 namespace {
 
 using views::Icon;
-
-std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + std::int64_t(doe) - 719468;
-}
 
 std::size_t digit_count(std::uint64_t n) {
     std::size_t d = 1;
@@ -127,7 +119,7 @@ std::string time_label(when::Zone zone, std::int64_t at, std::int64_t now) {
     const auto week = when::week_bounds(zone, now);
     if (at >= week.first && at < now) {
         static const char* const days[] = {"po", "út", "st", "čt", "pá", "so", "ne"};
-        const std::int64_t day = days_from_civil(l.year, l.month, l.day);
+        const std::int64_t day = core_base::time::days_from_civil(l.year, l.month, l.day);
         // 1970-01-01 was a Thursday.
         return days[((day % 7) + 7 + 3) % 7];
     }
