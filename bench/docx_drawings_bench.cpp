@@ -26,6 +26,19 @@
 
 namespace {
 
+// A paragraph holding one graphic at its own size.
+scribola_doc::BlockRef graphic_paragraph(scribola_doc::drawing::Graphic g) {
+    scribola_doc::InlineObject::Graphic obj;
+    obj.w = g.w;
+    obj.h = g.h;
+    obj.graphic = std::move(g);
+    scribola_doc::Paragraph p;
+    p.text = scribola_doc::para::OBJ;
+    p.objects.emplace_back(std::move(obj));
+    p.runs.push_back({p.text.size(), {}});
+    return scribola_doc::para_block(std::move(p));
+}
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using bench_child::Ran;
@@ -70,15 +83,7 @@ const Fixture& fixture() {
             g.chart = std::move(spec);
             g.w = 300;
             g.h = 200;
-            scribola_doc::InlineObject::Graphic obj;
-            obj.w = 300;
-            obj.h = 200;
-            obj.graphic = std::move(g);
-            scribola_doc::Paragraph p;
-            p.text = scribola_doc::para::OBJ;
-            p.objects.emplace_back(std::move(obj));
-            p.runs.push_back({p.text.size(), {}});
-            doc->body.push_back(scribola_doc::para_block(std::move(p)));
+            doc->body.push_back(graphic_paragraph(std::move(g)));
         }
         using scribola_doc::smart_art::SmartArtLayout;
         const SmartArtLayout layouts[5] = {SmartArtLayout::Process, SmartArtLayout::Cycle, SmartArtLayout::Hierarchy,
@@ -92,15 +97,7 @@ const Fixture& fixture() {
             g.smart_art = std::move(spec);
             g.w = 400;
             g.h = 200;
-            scribola_doc::InlineObject::Graphic obj;
-            obj.w = 400;
-            obj.h = 200;
-            obj.graphic = std::move(g);
-            scribola_doc::Paragraph p;
-            p.text = scribola_doc::para::OBJ;
-            p.objects.emplace_back(std::move(obj));
-            p.runs.push_back({p.text.size(), {}});
-            doc->body.push_back(scribola_doc::para_block(std::move(p)));
+            doc->body.push_back(graphic_paragraph(std::move(g)));
         }
         auto saved = scribola_docx::write::write_as(*doc, scribola_docx::Flavor::Document);
         if (!saved) {

@@ -19,6 +19,19 @@
 namespace scribola_layout::para {
 namespace {
 
+// An object cluster of the inline object at `index` over [start, end),
+// without glyphs of its own, in the given style run.
+Cluster object_cluster(const Builder &b, std::uint64_t index, std::uint64_t start, std::uint64_t end,
+                       std::uint32_t style_run) {
+    Cluster c;
+    c.kind = ClusterKind::Object;
+    c.object = index;
+    c.start = start, c.end = end;
+    c.style_run = style_run;
+    c.first_glyph = c.glyph_end = std::uint32_t(b.glyphs.size());
+    return c;
+}
+
 using scribola_doc::InlineObject;
 
 std::string_view trim(std::string_view s) {
@@ -130,12 +143,7 @@ void field_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const Inlin
             const float size = sr ? sr->size : rc->size;
             const float asc = sr ? sr->ascent : 0.8f * rc->size, desc = sr ? sr->descent : 0.2f * rc->size;
             const float k = box->size ? *box->size / std::max(size, 0.5f) : 1.0f;
-            Cluster c;
-            c.kind = ClusterKind::Object;
-            c.object = index;
-            c.start = start, c.end = end;
-            c.style_run = run;
-            c.first_glyph = c.glyph_end = std::uint32_t(b.glyphs.size());
+            Cluster c = object_cluster(b, index, start, end, run);
             c.width = std::isfinite(k * (asc + desc)) ? std::max(k * (asc + desc), 0.0f) : 0.0f;
             c.ascent = std::max(std::isfinite(k * asc) ? k * asc : 0.0f, 0.01f);
             c.descent = std::isfinite(k * desc) ? std::max(k * desc, 0.0f) : 0.0f;
@@ -218,12 +226,7 @@ void equation_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const In
     static const scribola_doc::math::Math none;
     auto laid = std::make_shared<const math::MathLayout>(
         math::layout_equation(e.math ? *e.math : none, e.linear, *rc, e.display, st, b.equation_number, width));
-    Cluster c;
-    c.kind = ClusterKind::Object;
-    c.object = index;
-    c.start = start, c.end = end;
-    c.style_run = b.style_run(rc, nullptr, false);
-    c.first_glyph = c.glyph_end = std::uint32_t(b.glyphs.size());
+    Cluster c = object_cluster(b, index, start, end, b.style_run(rc, nullptr, false));
     const StyleRun *sr = c.style_run < b.style_runs.size() ? &b.style_runs[c.style_run] : nullptr;
     c.width = laid->width;
     c.ascent = std::max({laid->ascent, sr ? sr->ascent : 0.0f, 0.01f});
@@ -328,12 +331,7 @@ bool inline_object_clusters(Builder &b, ParaLayout &out, const ParaInput &in, co
                                    fin0(out.props.indent_right),
                                1.0f);
             if (sep) w = std::min(w, 144.0f);
-            Cluster c;
-            c.kind = ClusterKind::Object;
-            c.object = index;
-            c.start = start, c.end = end;
-            c.style_run = b.style_run(rc, nullptr, false);
-            c.first_glyph = c.glyph_end = std::uint32_t(b.glyphs.size());
+            Cluster c = object_cluster(b, index, start, end, b.style_run(rc, nullptr, false));
             c.width = w;
             c.ascent = 0.01f;
             b.clusters.push_back(c);
