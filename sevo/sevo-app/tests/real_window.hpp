@@ -69,7 +69,10 @@ struct VirtualDisplay {
     // on a loaded machine running several suites' servers side by side) is
     // replaced: the next one is started while the bad one still holds its
     // number, so it gets another.
-    explicit VirtualDisplay(const std::string& screen = "1280x800") {
+    explicit VirtualDisplay(const std::string& screen = "1280x800") : screen(screen) { start(); }
+    // Starts a server in place of the one there is (kept until the new one
+    // runs, so the new one takes another number).
+    void start() {
         for (int attempt = 0; attempt < 3; ++attempt) {
             pid_t next = -1;
             std::string next_name;
@@ -81,6 +84,7 @@ struct VirtualDisplay {
                 return;
         }
     }
+    std::string screen;
     // Whether a client can connect to the display, within two seconds.
     bool opens() const {
         for (int i = 0; i < 20; ++i) {
@@ -299,10 +303,21 @@ struct SignedInProgram {
         }
         if (display.pid <= 0)
             return;
-        program.emplace(display, home.path(), server.base_url(), args);
         // An unread count may come before the name.
-        main_window = find_window(
-            display, "^([(][0-9]+[)] )?" + as.name.substr(0, as.name.find(' ')), kWindowShows);
+        const std::string title = "^([(][0-9]+[)] )?" + as.name.substr(0, as.name.find(' '));
+        program.emplace(display, home.path(), server.base_url(), args);
+        main_window = find_window(display, title, kWindowShows);
+        // A display that took the test's own connection has been seen to
+        // refuse the program's a moment later on a loaded machine; the
+        // program then ends at once, saying so. It gets one more display.
+        if (main_window.empty() && program->wait(0s) != -1 &&
+            test_peer::read_file(home.path() / "stderr.txt").find("cannot open display") !=
+                std::string::npos) {
+            display.start();
+            program.reset();
+            program.emplace(display, home.path(), server.base_url(), args);
+            main_window = find_window(display, title, kWindowShows);
+        }
     }
     // Whether the display came up and the main window showed on it; if not,
     // what the display shows is kept as "<folder>-none.png", and the message
