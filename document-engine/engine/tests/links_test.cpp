@@ -83,7 +83,7 @@ TEST(Bookmarks, NameRule) {
         {"a\xFF", false},
     };
     for (const auto& [name, ok] : cases)
-        EXPECT_EQ(cmd::links::bookmark_name_ok(name), ok) << name;
+        EXPECT_EQ(cmd::insert::bookmark_name_ok(name), ok) << name;
 }
 
 TEST(Bookmarks, MarkMoveSpanAndDelete) {
@@ -112,11 +112,11 @@ TEST(Bookmarks, MarkMoveSpanAndDelete) {
                         .sel = "0:3-0:8"},
                    });
     EXPECT_EQ(markers(s.document, "first"), std::make_pair(1, 1));
-    auto span = cmd::links::bookmark_range(s.document, "first");
+    auto span = cmd::insert::bookmark_range(s.document, "first");
     ASSERT_TRUE(span);
     EXPECT_EQ(span->first, Pos::body(0, 3));
     EXPECT_EQ(span->second, Pos::body(0, 8));
-    EXPECT_FALSE(cmd::links::bookmark_range(s.document, "none"));
+    EXPECT_FALSE(cmd::insert::bookmark_range(s.document, "none"));
 
     // Marking the name again moves it; the selection keeps its characters.
     s.selection = {Pos::body(0, 11), Pos::body(0, 13)}; // " w"
@@ -128,7 +128,7 @@ TEST(Bookmarks, MarkMoveSpanAndDelete) {
     s.selection = Selection::caret(Pos::body(0, 0));
     ASSERT_TRUE(run_link_cmd(s, "insert.bookmark", R"({"name": "empty"})").ok());
     EXPECT_EQ(script::selection(s), "0:3");
-    EXPECT_EQ(cmd::links::bookmark_range(s.document, "empty"),
+    EXPECT_EQ(cmd::insert::bookmark_range(s.document, "empty"),
               std::make_pair(Pos::body(0, 3), Pos::body(0, 3)));
     ASSERT_TRUE(run_link_cmd(s, "edit.undo").ok());
 
@@ -139,7 +139,7 @@ TEST(Bookmarks, MarkMoveSpanAndDelete) {
         ASSERT_TRUE((*para)->insert_object(0, InlineObject::BookmarkStart{"open"}, {}).ok());
         ASSERT_TRUE((*para)->insert_object(0, InlineObject::BookmarkEnd{"lonely"}, {}).ok());
     }
-    const auto open = cmd::links::bookmark_range(s.document, "open");
+    const auto open = cmd::insert::bookmark_range(s.document, "open");
     ASSERT_TRUE(open);
     EXPECT_EQ(open->first, open->second);
     EXPECT_EQ(open->first, Pos::body(0, 6));
@@ -156,6 +156,29 @@ TEST(Bookmarks, MarkMoveSpanAndDelete) {
                    });
     EXPECT_EQ(markers(s.document, "first"), std::make_pair(0, 0));
     EXPECT_EQ(markers(s.document, "lonely"), std::make_pair(0, 1));
+}
+
+TEST(Bookmarks, EndMarkerFoundParagraphByParagraphAfterTheStart) {
+    // "first" ends before its start in paragraph 0 and again in paragraph 1;
+    // paragraph 2 holds a table.
+    Document d = Document::from_text("ab\ncd\nef");
+    auto& p0 = support::body_para(d, 0);
+    ASSERT_TRUE(p0.insert_object(2, InlineObject::BookmarkStart{"first"}, {}).ok());
+    ASSERT_TRUE(p0.insert_object(0, InlineObject::BookmarkEnd{"first"}, {}).ok());
+    ASSERT_TRUE(p0.insert_object(p0.text.size(), InlineObject::BookmarkEnd{"First"}, {}).ok());
+    auto& p1 = support::body_para(d, 1);
+    ASSERT_TRUE(p1.insert_object(1, InlineObject::BookmarkEnd{"first"}, {}).ok());
+    d.body.insert(2, scribola_doc::table_block(scribola_doc::Table::new_(1, 1, 100)));
+    const Pos start = Pos::body(0, 5);
+    using cmd::insert::bookmark_end;
+    EXPECT_EQ(bookmark_end(d, start, "first", Path{0}), std::nullopt);
+    EXPECT_EQ(bookmark_end(d, Pos::body(0, 0), "first", Path{0}), std::nullopt); // at the start itself
+    EXPECT_EQ(bookmark_end(d, Pos::body(1, 4), "first", Path{0}), Pos::body(0, 0)); // another paragraph: all count
+    EXPECT_EQ(bookmark_end(d, start, "first", Path{1}), Pos::body(1, 1));
+    EXPECT_EQ(bookmark_end(d, start, "first", Path{2}), std::nullopt);
+    EXPECT_EQ(bookmark_end(d, start, "first", Path{7}), std::nullopt);
+    EXPECT_EQ(cmd::insert::bookmark_span(d, "first", start), std::make_pair(Pos::body(0, 8), Pos::body(1, 1)));
+    EXPECT_EQ(cmd::insert::bookmark_span(d, "none", start), std::make_pair(Pos::body(0, 8), Pos::body(0, 8)));
 }
 
 TEST(Links, TargetsAndInsertion) {

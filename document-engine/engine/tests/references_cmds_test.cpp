@@ -281,6 +281,33 @@ TEST(FieldCommands, PickToggleLockStepAndUnlink) {
     EXPECT_EQ(run_ok(s, "view.fieldCodes", support::NONE).get("value")->get_bool(), true);
 }
 
+TEST(FieldCommands, UnlinkLeavesTheFileNamePathTitleAndAuthorShown) {
+    struct Case {
+        const char* instr;
+        std::optional<std::string> path;
+        const char* shown;
+    } cases[] = {
+        {"FILENAME", "/home/eva/thesis.docx", "thesis.docx"},
+        {"FILENAME \\p", "/home/eva/thesis.docx", "/home/eva/thesis.docx"},
+        {"FILENAME", std::nullopt, "Document1"},
+        {"TITLE", std::nullopt, "Water Study"},
+        {"AUTHOR \\* Upper", std::nullopt, "EVA NOVAK"},
+    };
+    for (const auto& c : cases) {
+        Paragraph p = Paragraph::with_text("[]", {});
+        InlineObject::Field f;
+        f.instr = c.instr;
+        ASSERT_TRUE(p.insert_object(1, InlineObject(f), {}).ok());
+        Session s(field_docs::doc_of({p}));
+        s.file_path = c.path;
+        s.document.core.mut().title = "Water Study";
+        s.document.core.mut().creator = "Eva Novak";
+        s.selection = Selection{Pos::body(0, 1), Pos::body(0, 4)};
+        run_ok(s, "fields.unlink", support::NONE);
+        EXPECT_EQ(s.document.body[0]->para()->plain_text(), std::string("[") + c.shown + "]") << c.instr;
+    }
+}
+
 TEST(CrossReferences, CaptionTargetsGetOneReferenceBookmarkPerSpan) {
     using field_docs::styled;
     Session s(field_docs::doc_of({styled("See here.", ""), styled("Figure 1: Map", "Caption"),
@@ -306,6 +333,43 @@ TEST(CrossReferences, CaptionTargetsGetOneReferenceBookmarkPerSpan) {
     EXPECT_EQ(field_in(s.document, 0, 2)->result, "Figure 1: Map");
     EXPECT_EQ(run_error(s, "insert.crossReference", J(R"({"to": "table", "target": "Table 9"})")),
               "bad parameters: no table `Table 9`");
+}
+
+TEST(CrossReferences, CaptionParagraphsAreThoseTheCaptionRulesRead) {
+    using field_docs::styled;
+    const std::string long_label(41, 'x');
+    const Document d = field_docs::doc_of({styled("Figure 1: Map", "Caption"), styled("Figure 2: Plain", ""),
+                                           styled("A picture without a number", "Caption"),
+                                           styled(long_label + " 3", "Caption"), styled("Chart 4", "Caption")});
+    const auto found = cit::caption_paragraphs(d, d.para_paths(StoryRef::body()));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].text, "Figure 1: Map");
+    EXPECT_EQ(found[0].path, scribola_doc::Path{0});
+    EXPECT_EQ(found[0].label, "Figure");
+    EXPECT_EQ(found[1].path, scribola_doc::Path{4});
+    EXPECT_EQ(found[1].label, "Chart");
+    // Only the paths asked for, in their order.
+    EXPECT_EQ(cit::caption_paragraphs(d, {scribola_doc::Path{4}, scribola_doc::Path{9}}).size(), 1u);
+
+    // The targets offered are the same paragraphs.
+    Session s{Document(d)};
+    EXPECT_EQ(jsonkit::to_string(run_ok(s, "insert.crossReference", J(R"({"to": "figure"})"))), R"(["Figure 1: Map"])");
+    EXPECT_EQ(jsonkit::to_string(run_ok(s, "insert.crossReference", J(R"({"to": "label:Chart"})"))), R"(["Chart 4"])");
+}
+
+TEST(TableOfContents, CustomStyleLevelsReadInPairs) {
+    struct Case {
+        std::vector<std::string> items;
+        std::vector<std::pair<std::string, std::uint8_t>> pairs;
+    } cases[] = {
+        {{"Title", "+3", "Sub", "12", "Low", "0"}, {{"Title", 3}, {"Sub", 9}, {"Low", 1}}},
+        {{"A", "x", "B", "", "C", "+", "D", "-", "E", "-2", "F", "++1", "G", "2"}, {{"G", 2}}},
+        {{"A", "256", "B", "255", "C", "99999999999999999999999"}, {{"B", 9}}},
+        {{"A", "1", "Alone"}, {{"A", 1}}},
+        {{}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cmd::references::toc_style_levels(c.items), c.pairs) << testing::PrintToString(c.items);
 }
 
 TEST(GeneratedLists, TableOfFiguresListsOnlyItsLabelAndKeepsItsLeader) {

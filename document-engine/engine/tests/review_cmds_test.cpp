@@ -725,6 +725,60 @@ TEST(Accessibility, ParagraphRules) {
     EXPECT_DOUBLE_EQ(cmd::accessibility::contrast_ratio(0x000000, 0xFFFFFF), 21.0);
 }
 
+TEST(Accessibility, ObjectRulesSkipDecorativeHiddenAndInk) {
+    using scribola_doc::InlineObject;
+    using scribola_doc::para::WrapMode;
+    auto floating = [](scribola_doc::para::Float& f) { f.wrap = WrapMode::Square; };
+    InlineObject::Image blank;
+    blank.alt = "   ";
+    InlineObject::Image decorative;
+    decorative.float_.alt.decorative = true;
+    floating(decorative.float_);
+    InlineObject::Image hidden;
+    hidden.float_.hidden = true;
+    InlineObject::Image titled;
+    titled.float_.alt.title = "Map";
+    InlineObject::Shape stroke;
+    scribola_doc::freeform::Freeform pen;
+    pen.ink = scribola_doc::freeform::InkTool::Pen;
+    stroke.freeform = pen;
+    InlineObject::Shape freeform;
+    freeform.freeform = scribola_doc::freeform::Freeform{};
+    InlineObject::Graphic ink;
+    scribola_doc::graphic::Graphic drawn;
+    drawn.kind = scribola_doc::graphic::GraphicKind::Ink;
+    ink.graphic = drawn;
+    floating(ink.float_);
+    InlineObject::Graphic chart;
+    chart.graphic = scribola_doc::graphic::Graphic{};
+    floating(chart.float_);
+    struct Case {
+        const char* name;
+        InlineObject object;
+        const char* found;
+    } cases[] = {
+        {"blank alt text", InlineObject(blank), "altText:picture:1|"},
+        {"decorative and floating", InlineObject(decorative), ""},
+        {"hidden", InlineObject(hidden), ""},
+        {"a title", InlineObject(titled), ""},
+        {"an ink stroke", InlineObject(stroke), ""},
+        {"a freeform", InlineObject(freeform), "altText:shape:1|"},
+        {"an ink drawing", InlineObject(ink), ""},
+        {"a floating chart", InlineObject(chart), "altText:chart:1|floating:chart:0|"},
+    };
+    for (const auto& c : cases) {
+        Session s(Document::from_text("ab"));
+        s.document.core.mut().title = "T";
+        ASSERT_TRUE(support::body_para(s.document, 0).insert_object(1, c.object, {}).ok());
+        auto r = run_ok(s, "file.accessibility", NONE);
+        std::string got;
+        for (const auto& f : *r.get("issues")->as_array())
+            got += *f.get("rule")->as_string() + ":" + *f.get("what")->as_string() + ":" +
+                   (f.get("action") ? "1" : "0") + "|";
+        EXPECT_EQ(got, c.found) << c.name;
+    }
+}
+
 TEST(Accessibility, ContrastOfColouredText) {
     struct Case {
         scribola_doc::props::Rgb colour;
@@ -959,6 +1013,50 @@ TEST(ToolsInspector, FindsAndRemovesHiddenTextCommentsAndProperties) {
     run_ok(s, "review.trackChanges", J(R"({"value":true})"));
     EXPECT_EQ(run_error(s, "file.inspect", J(R"({"remove":["comments"]})")),
               "the document tracks changes: stop tracking before removing content");
+}
+
+TEST(ToolsInspector, TextHiddenByATableStyleIsReportedAndLeft) {
+    auto table_with = [](std::string style) {
+        auto t = scribola_doc::Table::new_(2, 2, 200);
+        t.props.style = std::move(style);
+        auto& cell = t.rows[1].cells[1];
+        cell.blocks = {scribola_doc::para_block(Paragraph::with_text("kept", {}))};
+        return t;
+    };
+    Session s(Document::from_text("before\nafter"));
+    auto& sheet = s.document.styles.mut();
+    // One style hides the header row's text, one inherits from it, one hides nothing.
+    scribola_doc::styles::Style hiding;
+    hiding.id = "HiddenHeader";
+    hiding.kind = scribola_doc::styles::StyleKind::Table;
+    scribola_doc::styles::PartFormat header;
+    header.chr.hidden = true;
+    hiding.set_table_part(scribola_doc::styles::TablePart::FirstRow, header);
+    sheet.upsert(hiding);
+    scribola_doc::styles::Style child;
+    child.id = "Child";
+    child.kind = scribola_doc::styles::StyleKind::Table;
+    child.based_on = "HiddenHeader";
+    sheet.upsert(child);
+    scribola_doc::styles::Style plain;
+    plain.id = "Plain";
+    plain.kind = scribola_doc::styles::StyleKind::Table;
+    plain.chr.bold = true;
+    sheet.upsert(plain);
+    auto outer = table_with("Plain");
+    outer.rows[0].cells[0].blocks = {scribola_doc::table_block(table_with("Child")),
+                                     scribola_doc::para_block(Paragraph::with_text("", {}))};
+    s.document.body.insert(1, scribola_doc::table_block(std::move(outer)));
+    s.document.body.insert(1, scribola_doc::table_block(table_with("HiddenHeader")));
+
+    const auto r = run_ok(s, "file.inspect", J(R"({"remove":["hidden"]})"));
+    const std::string reason = R"("reason":"text hidden by a table style isn't inspected or removed"})";
+    EXPECT_EQ(text_of(*r.get("found")->get("unsupported")),
+              R"([{"story":"body","object":"table","style":"HiddenHeader",)" + reason +
+                  R"(,{"story":"body","object":"table","style":"Child",)" + reason + "]");
+    EXPECT_FALSE(*r.get("found")->get("hiddenText")->as_bool());
+    EXPECT_EQ(text_of(*r.get("residual")), text_of(*r.get("found")->get("unsupported")));
+    EXPECT_EQ(s.document.body.size(), 4u);
 }
 
 TEST(ToolsCommands, SectionViewAndThemeSwitches) {

@@ -73,15 +73,20 @@ std::string_view sniff_ext(std::string_view bytes);
 CmdResult insert_picture_bytes(Session& s, scribola_doc::Shared<std::vector<std::uint8_t>> bytes,
                                std::optional<float> width, std::string alt);
 
-} // namespace scribola_engine::cmd::insert
-
-namespace scribola_engine::cmd::links {
+// ---- bookmarks ----
 
 // Names start with a letter or "_", go on with letters, digits and "_", and
 // have at most 40 characters.
 bool bookmark_name_ok(std::string_view name);
-// The text a body bookmark spans: from just after its start marker to just
-// before its end marker (empty when no end marker follows).
+// The end marker of the named bookmark in the paragraph at `path` of the
+// start marker's story: in the start marker's own paragraph only markers
+// after it count. Nothing when the paragraph has none (or is no paragraph).
+std::optional<scribola_doc::Pos> bookmark_end(const scribola_doc::Document& d,
+                                              const scribola_doc::Pos& start_marker,
+                                              std::string_view name, const scribola_doc::Path& path);
+// The text a bookmark spans: from just after its start marker to just before
+// its end marker, looked for paragraph by paragraph in story order (empty
+// when no end marker follows).
 std::pair<scribola_doc::Pos, scribola_doc::Pos>
 bookmark_span(const scribola_doc::Document& d, std::string_view name,
               const scribola_doc::Pos& start_marker);
@@ -91,4 +96,4 @@ bookmark_range(const scribola_doc::Document& d, std::string_view name);
 // was among them. The selection stays on the same characters.
 core_base::Result<bool, CmdError> delete_bookmark_named(Session& s, std::string_view name);
 
-} // namespace scribola_engine::cmd::links
+} // namespace scribola_engine::cmd::insert

@@ -51,6 +51,11 @@ std::optional<std::uint8_t> heading_level(const scribola_doc::Paragraph& p);
 
 // A level range "a-b" (either order, clamped to 1..9); nothing when unreadable.
 std::optional<std::pair<std::uint8_t, std::uint8_t>> level_range(std::string_view text);
+// The (style name, level) pairs of a custom-style list read two items at a
+// time: a level is decimal digits after at most one "+", fitting 0..255, held
+// to 1..9; a pair with any other level, and a last name without one, is
+// skipped.
+std::vector<std::pair<std::string, std::uint8_t>> toc_style_levels(const std::vector<std::string>& items);
 // The TOC instruction for the arguments of "references.toc".
 std::string toc_instr(const jsonkit::Value& args);
 

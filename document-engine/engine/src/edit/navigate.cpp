@@ -83,7 +83,7 @@ CmdResult go_to(Session& s, const jsonkit::Value& args) {
             s.clamp_selection();
             return sel_result(s);
         }
-        auto range = links::bookmark_range(s.document, *name);
+        auto range = insert::bookmark_range(s.document, *name);
         if (!range)
             return core_base::err(CmdError::failed("no bookmark `" + std::string(*name) + "`"));
         s.selection = session::Selection{range->first, range->second};

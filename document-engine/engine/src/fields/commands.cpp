@@ -221,6 +221,12 @@ CmdResult unlink(Session& s, const jsonkit::Value&) {
     std::vector<std::pair<Pos, std::string>> edits;
     scribola_layout::fields::FieldCtx ctx;
     ctx.document = std::make_shared<const scribola_doc::Document>(s.document);
+    // What the page shows for the document's own fields.
+    auto [file_name, file_path] = s.resolved_filenames();
+    ctx.file_name = std::make_shared<const std::string>(std::move(file_name));
+    ctx.file_path = std::make_shared<const std::string>(std::move(file_path));
+    ctx.title = std::make_shared<const std::string>(s.document.core->title);
+    ctx.author = std::make_shared<const std::string>(s.document.core->creator);
     const auto held = s.layout();
     const scribola_layout::DocLayout* pages = held ? session::pages_of(*held) : nullptr;
     std::vector<scribola_doc::NumFormat> formats;

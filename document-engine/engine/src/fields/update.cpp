@@ -10,6 +10,7 @@
 #include "scribola_doc/boundaries.hpp"
 #include "scribola_doc/fragment.hpp"
 #include "scribola_engine/date_picture.hpp"
+#include "scribola_engine/objects.hpp"
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_layout/field_switches.hpp"
@@ -178,19 +179,10 @@ std::optional<std::string> text_from_mark(const scribola_doc::Document& doc, std
     const Paragraph* p = doc.para_at(pos);
     if (!p)
         return std::nullopt;
-    std::size_t end = p->text.size();
-    for (std::size_t off : p->object_offsets()) {
-        if (off <= pos.off)
-            continue;
-        const InlineObject* o = p->object_at(off);
-        const auto* e = o ? o->as<InlineObject::BookmarkEnd>() : nullptr;
-        if (e && e->name == name) {
-            end = off;
-            break;
-        }
-    }
     Pos to = pos;
-    to.off = end;
+    to.off = p->text.size();
+    if (auto end = cmd::insert::bookmark_end(doc, pos, name, pos.path))
+        to = *end;
     return std::string(core_base::text::trim_white_space(doc.copy_range(pos, to).plain_text()));
 }
 

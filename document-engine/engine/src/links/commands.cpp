@@ -26,7 +26,7 @@ using session::Selection;
 
 // ---- bookmark operations ----
 
-bool links::bookmark_name_ok(std::string_view name) {
+bool insert::bookmark_name_ok(std::string_view name) {
     if (name.empty())
         return false;
     std::size_t chars = 0;
@@ -48,30 +48,36 @@ bool links::bookmark_name_ok(std::string_view name) {
     return true;
 }
 
-std::pair<Pos, Pos> links::bookmark_span(const scribola_doc::Document& d, std::string_view name,
-                                         const Pos& start_marker) {
+std::optional<Pos> insert::bookmark_end(const scribola_doc::Document& d, const Pos& start_marker,
+                                        std::string_view name, const Path& path) {
+    const auto* b = d.block(start_marker.story, path);
+    const Paragraph* p = b ? b->para() : nullptr;
+    if (!p)
+        return std::nullopt;
+    const bool first = path == start_marker.path;
+    for (std::size_t off : p->object_offsets()) {
+        if (first && off <= start_marker.off)
+            continue;
+        const InlineObject* o = p->object_at(off);
+        const auto* end = o ? o->as<InlineObject::BookmarkEnd>() : nullptr;
+        if (end && end->name == name)
+            return Pos{start_marker.story, path, off};
+    }
+    return std::nullopt;
+}
+
+std::pair<Pos, Pos> insert::bookmark_span(const scribola_doc::Document& d, std::string_view name,
+                                          const Pos& start_marker) {
     Pos start = start_marker;
     start.off = start_marker.off > SIZE_MAX - 3 ? SIZE_MAX : start_marker.off + 3;
     const auto paths = d.para_paths(start_marker.story);
-    auto it = std::find(paths.begin(), paths.end(), start_marker.path);
-    for (; it != paths.end(); ++it) {
-        const auto* b = d.block(start_marker.story, *it);
-        const Paragraph* p = b ? b->para() : nullptr;
-        if (!p)
-            continue;
-        const bool first = *it == start_marker.path;
-        for (std::size_t off : p->object_offsets()) {
-            if (first && off <= start_marker.off)
-                continue;
-            const auto* end = p->object_at(off)->as<InlineObject::BookmarkEnd>();
-            if (end && end->name == name)
-                return {start, Pos{start_marker.story, *it, off}};
-        }
-    }
+    for (auto it = std::find(paths.begin(), paths.end(), start_marker.path); it != paths.end(); ++it)
+        if (auto end = bookmark_end(d, start_marker, name, *it))
+            return {start, *end};
     return {start, start};
 }
 
-std::optional<std::pair<Pos, Pos>> links::bookmark_range(const scribola_doc::Document& d,
+std::optional<std::pair<Pos, Pos>> insert::bookmark_range(const scribola_doc::Document& d,
                                                          std::string_view name) {
     for (const auto& [n, pos] : d.bookmarks())
         if (n == name)
@@ -115,7 +121,7 @@ void paths_with_marker(const scribola_doc::Blocks& blocks, std::string_view name
 
 } // namespace
 
-core_base::Result<bool, CmdError> links::delete_bookmark_named(Session& s, std::string_view name) {
+core_base::Result<bool, CmdError> insert::delete_bookmark_named(Session& s, std::string_view name) {
     bool found = false;
     for (const StoryRef story : s.document.stories()) {
         const scribola_doc::Blocks* blocks = s.document.story(story);
@@ -174,11 +180,11 @@ CmdResult insert_bookmark(Session& s, const jsonkit::Value& args) {
     auto name = p::str(args, "name");
     if (!name)
         return core_base::err(name_required());
-    if (!links::bookmark_name_ok(*name))
+    if (!insert::bookmark_name_ok(*name))
         return core_base::err(CmdError::bad_params(
             "bookmark names start with a letter, have no spaces and at most 40 characters"));
     const std::string n(*name);
-    SEVO_CHECK(links::delete_bookmark_named(s, n));
+    SEVO_CHECK(insert::delete_bookmark_named(s, n));
     const auto [start, end] = s.selection.ordered();
     // The end first: the start position stays valid when both share a paragraph.
     SEVO_CHECK(s.document.insert_object(end, InlineObject::BookmarkEnd{n}, CharProps{}));
@@ -200,7 +206,7 @@ CmdResult insert_delete_bookmark(Session& s, const jsonkit::Value& args) {
     auto name = p::str(args, "name");
     if (!name)
         return core_base::err(name_required());
-    SEVO_TRY(bool found, links::delete_bookmark_named(s, *name));
+    SEVO_TRY(bool found, insert::delete_bookmark_named(s, *name));
     if (!found)
         return core_base::err(CmdError::bad_params("no bookmark `" + std::string(*name) + "`"));
     return sel_result(s);

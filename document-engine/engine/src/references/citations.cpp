@@ -877,6 +877,21 @@ bool caption_matches(const Paragraph& p, std::string_view label) {
     return ascii_ieq(joined, label);
 }
 
+std::vector<CaptionParagraph> caption_paragraphs(const scribola_doc::Document& d,
+                                                 const std::vector<scribola_doc::Path>& paths) {
+    std::vector<CaptionParagraph> out;
+    for (const auto& path : paths) {
+        const auto* b = d.block(StoryRef::body(), path);
+        const Paragraph* p = b ? b->para() : nullptr;
+        if (!p || !p->props.style || *p->props.style != "Caption")
+            continue;
+        std::string text = p->plain_text();
+        if (auto label = caption_label(*p, text))
+            out.push_back({std::move(text), path, std::move(*label)});
+    }
+    return out;
+}
+
 std::vector<RefTarget> ref_targets(const Session& s, std::string_view kind) {
     std::vector<RefTarget> out;
     if (kind == "bookmark") {
@@ -886,33 +901,24 @@ std::vector<RefTarget> ref_targets(const Session& s, std::string_view kind) {
     }
     const bool caption_word = kind == "figure" || kind == "table" || kind == "equation";
     const bool own_label = kind.substr(0, 6) == "label:";
-    const std::string word = kind == "figure" ? "Figure" : kind == "table" ? "Table" : "Equation";
-    for (const auto& path : s.document.para_paths(StoryRef::body())) {
+    const auto paths = s.document.para_paths(StoryRef::body());
+    if (caption_word || own_label) {
+        const std::string word = kind == "figure" ? "Figure" : kind == "table" ? "Table" : "Equation";
+        for (auto& c : caption_paragraphs(s.document, paths))
+            if (caption_word ? c.text.compare(0, word.size(), word) == 0 : c.label == kind.substr(6))
+                out.push_back({std::move(c.text), Pos{StoryRef::body(), std::move(c.path), 0}});
+        return out;
+    }
+    for (const auto& path : paths) {
         const Paragraph* p = body_para(s, path);
         if (!p)
             continue;
-        const Pos at{StoryRef::body(), path, 0};
-        const bool caption = p->props.style && *p->props.style == "Caption";
-        if (caption_word) {
-            if (caption) {
-                std::string text = p->plain_text();
-                if (text.compare(0, word.size(), word) == 0)
-                    out.push_back({std::move(text), at});
-            }
-        } else if (own_label) {
-            if (caption) {
-                std::string text = p->plain_text();
-                if (auto l = caption_label(*p, text); l && *l == kind.substr(6))
-                    out.push_back({std::move(text), at});
-            }
-        } else {
-            const auto resolved = s.document.styles->resolve_para_in(p->props);
-            if (!resolved.outline_level)
-                continue;
-            const std::string text(tx::trim_white_space(p->plain_text()));
-            if (!text.empty())
-                out.push_back({text, at});
-        }
+        const auto resolved = s.document.styles->resolve_para_in(p->props);
+        if (!resolved.outline_level)
+            continue;
+        const std::string text(tx::trim_white_space(p->plain_text()));
+        if (!text.empty())
+            out.push_back({text, Pos{StoryRef::body(), path, 0}});
     }
     return out;
 }

@@ -13,6 +13,7 @@
 #include "scribola_doc/boundaries.hpp"
 #include "scribola_doc/collate.hpp"
 #include "scribola_engine/edit.hpp"
+#include "scribola_engine/objects.hpp"
 #include "scribola_engine/references.hpp"
 #include "scribola_engine/session.hpp"
 
@@ -142,14 +143,14 @@ std::vector<std::pair<std::string, bool>> figure_entries(Session& s, std::string
     std::string spaced = label;
     std::replace(spaced.begin(), spaced.end(), '_', ' ');
     std::vector<std::pair<std::string, bool>> out;
-    for (const auto& path : s.document.para_paths(StoryRef::body())) {
-        const auto* b = s.document.block(StoryRef::body(), path);
-        const Paragraph* p = b ? b->para() : nullptr;
-        if (!p || !citations::caption_matches(*p, label))
+    for (const auto& caption : citations::caption_paragraphs(s.document, s.document.para_paths(StoryRef::body()))) {
+        const auto& path = caption.path;
+        const Paragraph* p = s.document.block(StoryRef::body(), path)->para();
+        if (!citations::caption_matches(*p, label))
             continue;
         std::string text;
         if (!bare) {
-            text = p->plain_text();
+            text = caption.text;
         } else {
             std::optional<std::size_t> seq;
             for (std::size_t off : p->object_offsets())
@@ -176,8 +177,6 @@ std::vector<std::pair<std::string, bool>> figure_entries(Session& s, std::string
             }
             text = std::string(tx::trim_white_space(text));
         }
-        if (!bare)
-            text = std::string(text);
         const std::uint32_t page = citations::page_number_at(s, Pos{StoryRef::body(), path, 0});
         out.emplace_back(no_pages ? text : text + sep + std::to_string(page), false);
     }
@@ -798,18 +797,8 @@ core_base::Result<void, CmdError> rebuild(Session& s, std::size_t block, std::ui
             if (mark) {
                 const std::uint32_t first = citations::page_number_at(s, *mark);
                 std::optional<std::uint32_t> last;
-                for (const auto& path2 : s.document.para_paths(StoryRef::body())) {
-                    const auto* b2 = s.document.block(StoryRef::body(), path2);
-                    const Paragraph* p2 = b2 ? b2->para() : nullptr;
-                    if (!p2 || last)
-                        continue;
-                    for (std::size_t off2 : p2->object_offsets())
-                        if (const auto* o2 = p2->object_at(off2))
-                            if (const auto* be = o2->as<InlineObject::BookmarkEnd>(); be && be->name == **r) {
-                                last = citations::page_number_at(s, Pos{StoryRef::body(), path2, off2});
-                                break;
-                            }
-                }
+                if (const auto [from, to] = insert::bookmark_span(s.document, **r, *mark); to != from)
+                    last = citations::page_number_at(s, to);
                 page = last && *last > first ? std::to_string(first) + "\xE2\x80\x93" + std::to_string(*last)
                                              : std::to_string(first);
             } else {

@@ -92,6 +92,16 @@ std::vector<RefTarget> ref_targets(const Session& s, std::string_view kind);
 std::uint32_t page_number_at(Session& s, const scribola_doc::Pos& pos);
 bool caption_matches(const scribola_doc::Paragraph& p, std::string_view label);
 std::optional<std::string> caption_label(const scribola_doc::Paragraph& p, std::string_view text);
+// A paragraph styled "Caption" whose text the caption rules read: what
+// cross-references and tables of figures offer.
+struct CaptionParagraph {
+    std::string text; // the plain text
+    scribola_doc::Path path;
+    std::string label; // what `caption_label` read
+};
+// The caption paragraphs among the body paragraphs at `paths`, in their order.
+std::vector<CaptionParagraph> caption_paragraphs(const scribola_doc::Document& d,
+                                                 const std::vector<scribola_doc::Path>& paths);
 
 } // namespace scribola_engine::cmd::citations
 

@@ -562,6 +562,13 @@ std::string toc_instr(const jsonkit::Value& args) {
     return out;
 }
 
+std::vector<std::pair<std::string, std::uint8_t>> toc_style_levels(const std::vector<std::string>& items) {
+    std::vector<std::pair<std::string, std::uint8_t>> out;
+    for (std::size_t i = 0; i + 1 < items.size(); i += 2)
+        if (auto l = toc_u8(items[i + 1])) out.emplace_back(items[i], toc_clamp_level(*l));
+    return out;
+}
+
 std::pair<std::uint8_t, std::uint8_t> omitted_page_levels(const FieldCode& code) {
     if (const auto* n = code.find(U'n'); n && *n)
         if (auto r = level_range(**n)) return *r;
@@ -611,8 +618,7 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldCode& cod
             if (cut == std::string_view::npos) break;
             rest.remove_prefix(cut + 1);
         }
-        for (std::size_t i = 0; i + 1 < parts.size(); i += 2)
-            if (auto l = toc_u8(parts[i + 1])) pairs.emplace_back(parts[i], toc_clamp_level(*l));
+        pairs = toc_style_levels(parts);
     }
     const auto* fsw = code.find(U'f');
     std::optional<std::string> tc_id;

@@ -9,6 +9,7 @@
 
 #include "core_base/text.hpp"
 #include "review/accessibility.hpp"
+#include "scribola_doc/graphic.hpp"
 #include "scribola_doc/resolve.hpp"
 #include "scribola_engine/session.hpp"
 
@@ -102,8 +103,13 @@ void object_rules(const scribola_doc::Document& d, const Paragraph& p, const Pat
         const scribola_doc::para::Float* f = o ? scribola_doc::para::placement_of(*o) : nullptr;
         if (!f || f->alt.decorative || f->hidden)
             continue;
+        // Ink is handwriting, not a picture to describe: strokes drawn as
+        // freeforms and ink drawings read from a file alike.
         const auto* shape = o->as<InlineObject::Shape>();
         if (shape && shape->freeform && shape->freeform->ink)
+            continue;
+        if (const auto* g = o->as<InlineObject::Graphic>();
+            g && g->graphic && g->graphic->kind == scribola_doc::graphic::GraphicKind::Ink)
             continue;
         std::string what = "picture";
         bool chart = false;

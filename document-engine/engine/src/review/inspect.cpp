@@ -9,6 +9,8 @@
 #include "review/tools.hpp"
 #include "scribola_doc/fragment.hpp"
 #include "scribola_doc/resolve.hpp"
+#include "scribola_doc/styles.hpp"
+#include "scribola_doc/table.hpp"
 #include "scribola_engine/session.hpp"
 
 namespace scribola_engine::cmd::tools {
@@ -136,9 +138,46 @@ jsonkit::Value hidden_entry_json(const Document& d, const HiddenRange& r) {
     return jsonkit::Value(std::move(o));
 }
 
+// Whether a table style's character formatting hides text, for the whole
+// table or any of its conditional parts. The hidden-text search resolves
+// runs without their table's style, so such text is reported, not removed.
+bool style_hides_text(const Document& d, std::string_view id) {
+    const auto folded = d.styles->table_style(id);
+    if (!folded)
+        return false;
+    return std::any_of(scribola_doc::styles::parts_in_applied_order.begin(),
+                       scribola_doc::styles::parts_in_applied_order.end(),
+                       [&](scribola_doc::styles::TablePart part) { return folded->part(part).chr.hidden == true; });
+}
+
+constexpr std::size_t NESTED_TABLE_LIMIT = 32;
+
+void unsupported_tables(const Document& d, StoryRef story, const scribola_doc::Blocks& blocks, std::size_t depth,
+                        jsonkit::Array& out) {
+    for (const auto& b : blocks) {
+        const scribola_doc::Table* t = b->table();
+        if (!t)
+            continue;
+        if (t->props.style && style_hides_text(d, *t->props.style)) {
+            jsonkit::Object o;
+            o.push("story", jsonkit::Value(story_name(d, story)));
+            o.push("object", jsonkit::Value("table"));
+            o.push("style", jsonkit::Value(*t->props.style));
+            o.push("reason", jsonkit::Value("text hidden by a table style isn't inspected or removed"));
+            out.push_back(jsonkit::Value(std::move(o)));
+        }
+        if (depth < NESTED_TABLE_LIMIT)
+            for (const auto& row : t->rows)
+                for (const auto& cell : row.cells)
+                    unsupported_tables(d, story, cell.blocks, depth + 1, out);
+    }
+}
+
+// Per story: the objects kept verbatim from the source file that hide text
+// of their own, then the tables whose style hides text.
 jsonkit::Array unsupported_hidden(const Document& d) {
     jsonkit::Array out;
-    for (StoryRef story : d.stories())
+    for (StoryRef story : d.stories()) {
         for (const Path& path : d.para_paths(story)) {
             const auto* b = d.block(story, path);
             const Paragraph* p = b ? b->para() : nullptr;
@@ -156,6 +195,9 @@ jsonkit::Array unsupported_hidden(const Document& d) {
                 out.push_back(jsonkit::Value(std::move(o)));
             }
         }
+        if (const scribola_doc::Blocks* blocks = d.story(story))
+            unsupported_tables(d, story, *blocks, 0, out);
+    }
     return out;
 }
 
