@@ -1071,8 +1071,11 @@ TEST(ToolsCommands, SectionViewAndThemeSwitches) {
     EXPECT_EQ(s.document.settings->theme_name, "Drevik (Subtle)");
     EXPECT_EQ(text_of(run_ok(s, "view.sideToSide", NONE)), R"({"pageMovement":"sideToSide"})");
     EXPECT_TRUE(s.side_to_side);
+    EXPECT_EQ(s.view.fit, "multiplePages");
     run_ok(s, "view.vertical", NONE);
     EXPECT_FALSE(s.side_to_side);
+    EXPECT_EQ(s.view.fit, "");
+    EXPECT_FALSE(s.view.multi_page);
     EXPECT_EQ(text_of(run_ok(s, "view.immersive", NONE)), R"({"value":true})");
     EXPECT_EQ(text_of(run_ok(s, "file.autosave", NONE)), R"({"value":false})");
     EXPECT_EQ(text_of(run_ok(s, "file.compatibility", NONE)), R"({"issues":[]})");

@@ -5,6 +5,7 @@
 
 #include "core_base/case_map.hpp"
 #include "core_base/text.hpp"
+#include "core_telemetry/log.hpp"
 #include "review/read_aloud.hpp"
 #include "scribola_doc/boundaries.hpp"
 #include "scribola_doc/complex_fields.hpp"
@@ -356,8 +357,12 @@ std::vector<Utterance> sentences(const scribola_doc::Document& doc, const Pos& f
             o += n;
         }
         for (const auto& [first, end] : sentence_ranges(sp.chars)) {
-            if (out.size() >= MAX_UTTERANCES)
+            if (out.size() >= MAX_UTTERANCES) {
+                SEVO_WARN("scribola_engine::speech",
+                          "Read Aloud: the queue holds at most " + std::to_string(MAX_UTTERANCES) +
+                              " sentences; the rest of the text is not read (start again from where it stops)");
                 return out;
+            }
             std::string text = tidy(sp.chars, first, end);
             if (!has_letter_or_digit(text))
                 continue;

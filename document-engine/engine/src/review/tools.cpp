@@ -404,6 +404,10 @@ CmdResult immersive(Session& s, const jsonkit::Value&) {
 
 CmdResult vertical(Session& s, const jsonkit::Value&) {
     s.side_to_side = false;
+    // Back to a plain percentage: the pages no longer sit side by side.
+    s.view.fit.clear();
+    s.view.multi_page = false;
+    s.relayout();
     return jsonkit::Value(jsonkit::Object{{"pageMovement", "vertical"}});
 }
 
