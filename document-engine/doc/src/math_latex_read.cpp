@@ -187,7 +187,17 @@ constexpr ch::Range OWN_STOPS[] = {{0x2212, 0x2214}, {0x2216, 0x2219}, {0xB1, 0x
                                    {0xB7, 0xB7},     {0xD7, 0xD7},     {0xF7, 0xF7}};
 
 bool operand_stop(char32_t c) {
-    return ch::in(U"&*+,-:;<=>", c) || ch::in(OWN_STOPS, c) || ch::in(ch::ARROWS_RELATIONS, c);
+    if (c < 0x80) {
+        switch (c) {
+        case '&': case '*': case '+': case ',': case '-': case ':': case ';': case '<': case '=': case '>':
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (c < 0xB1)
+        return false; // below every range
+    return ch::in(OWN_STOPS, c) || ch::in(ch::ARROWS_RELATIONS, c);
 }
 
 MNode invisible(Nodes l) {
@@ -301,6 +311,33 @@ struct Parser {
         pos = toks.size();
     }
 
+    // About how many nodes the list that starts here holds: its tokens
+    // outside groups and its groups, looking a short way ahead. Each node
+    // moved on a list's growth is a large value, and most lists are short.
+    std::size_t expected_nodes() const {
+        std::size_t n = 0;
+        int level = 0;
+        for (std::size_t i = pos, ahead = 0; i < toks.size() && n < 32 && ahead < 256; ++i, ++ahead) {
+            const Token& t = toks[i];
+            if (t.kind == Tok::GroupOpen) {
+                n += level++ == 0;
+                continue;
+            }
+            if (t.kind == Tok::GroupClose) {
+                if (level-- == 0)
+                    break;
+                continue;
+            }
+            if (level > 0)
+                continue;
+            if (t.kind == Tok::Align || t.kind == Tok::RowBreak ||
+                (t.kind == Tok::Command && (t.name == "end" || t.name == "right" || t.name == "middle")))
+                break;
+            ++n;
+        }
+        return n;
+    }
+
     Nodes read_seq() {
         std::size_t d = depth;
         if (d >= 64) {
@@ -309,10 +346,15 @@ struct Parser {
         }
         depth = d + 1;
         Nodes out;
+        out.reserve(expected_nodes());
+        constexpr std::size_t NO_RUN = SIZE_MAX;
+        std::size_t open_run = NO_RUN;
         while (!at_end()) {
             const Token& t = toks[pos];
             if (t.kind == Tok::GroupClose || t.kind == Tok::Align || t.kind == Tok::RowBreak)
                 break;
+            if (t.kind != Tok::Char)
+                open_run = NO_RUN;
             const std::string_view name = t.name;
             if (t.kind == Tok::Command && (name == "end" || name == "right" || name == "middle"))
                 break;
@@ -344,10 +386,20 @@ struct Parser {
                 }
                 continue;
             }
-            // A plain character, the most common atom, goes in without a list of its own.
+            // A plain character, the most common atom, goes in without a list
+            // of its own, and into the run of plain characters before it
+            // where keeping it apart could not matter: it is no operator (an
+            // operand ends before one) and another character follows, so it
+            // cannot become a script's base, which is the last node alone.
             if (t.kind == Tok::Char) {
                 ++pos;
-                ch::append(out.emplace_back().as<MNode::Run>()->run.text, t.c);
+                if (open_run != NO_RUN && open_run + 1 == out.size() && !operand_stop(t.c) &&
+                    next_is(Tok::Char)) {
+                    ch::append(out.back().as<MNode::Run>()->run.text, t.c);
+                } else {
+                    ch::append(out.emplace_back().as<MNode::Run>()->run.text, t.c);
+                    open_run = out.size() - 1;
+                }
                 continue;
             }
             for (auto& n : atom())
