@@ -19,6 +19,7 @@ namespace {
 using math::MNode;
 using math::MRun;
 using math::Nodes;
+using math::detail::one;
 namespace ch = math::chars;
 
 constexpr std::size_t MAX_CHARS = 20000;
@@ -151,13 +152,6 @@ std::vector<Token> tokenize(std::string_view text, std::size_t* read_bytes) {
         pending = false;
     }
     return out;
-}
-
-// A list of one node. A braced list would copy the node, children and all.
-Nodes one(MNode n) {
-    Nodes l;
-    l.push_back(std::move(n));
-    return l;
 }
 
 MNode plain_run(std::string text, math::MathSty sty = math::MathSty::Plain) {
