@@ -274,3 +274,13 @@ TEST(MoveRuns, RunsOfTheNamedMovesWithTheirSides) {
     EXPECT_TRUE(moves::move_runs(runs, revs, {"M1"}).empty());
     EXPECT_TRUE(moves::move_runs({}, revs, {"m1"}).empty());
 }
+
+TEST(MoveRuns, NextNameSkipsThoseInUse) {
+    std::uint64_t counter = 1;
+    EXPECT_EQ(moves::next_move_name({"move1", "move2"}, counter), "move3");
+    EXPECT_EQ(counter, 4u);
+    EXPECT_EQ(moves::next_move_name({"move1", "move2"}, counter), "move4");
+    EXPECT_EQ(counter, 5u);
+    counter = 1;
+    EXPECT_EQ(moves::next_move_name({}, counter), "move1");
+}

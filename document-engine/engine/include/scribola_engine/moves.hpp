@@ -51,6 +51,10 @@ std::set<std::string> names_in(const Session& s, const scribola_doc::Pos& start,
                                const scribola_doc::Pos& end,
                                const std::optional<scribola_doc::Path>& mark_path);
 
+// The first of "move{n}", "move{n+1}", ... with n the counter that the set
+// of names in use does not hold; the counter ends one past the number taken.
+std::string next_move_name(const std::set<std::string>& used, std::uint64_t& counter);
+
 // A run of a paragraph that belongs to one of a set of moves: its byte range
 // and whether it lies on the moved-to side (inserted by the move) or the
 // moved-from side (deleted by it), or both.

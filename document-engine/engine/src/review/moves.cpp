@@ -71,14 +71,14 @@ void collect_name(const Document& d, const std::optional<std::uint32_t>& mark,
         out.insert(*(*d.revisions)[*mark].move_name);
 }
 
+// A name no revision of the document carries, counting from move1.
 std::string free_move_name(const Document& d) {
-    for (std::uint64_t n = 1;; ++n) {
-        std::string name = "move" + std::to_string(n);
-        const bool used = std::any_of(d.revisions->begin(), d.revisions->end(),
-                                      [&](const Revision& r) { return r.move_name == name; });
-        if (!used)
-            return name;
-    }
+    std::set<std::string> used;
+    for (const Revision& r : *d.revisions)
+        if (r.move_name)
+            used.insert(*r.move_name);
+    std::uint64_t counter = 1;
+    return next_move_name(used, counter);
 }
 
 // Settles the move parts in one paragraph; the paragraph may be joined with the next.
@@ -227,6 +227,16 @@ std::set<std::string> names_in(const Session& s, const Pos& start, const Pos& en
         }
     }
     return out;
+}
+
+std::string next_move_name(const std::set<std::string>& used, std::uint64_t& counter) {
+    for (;; ++counter) {
+        std::string name = "move" + std::to_string(counter);
+        if (!used.count(name)) {
+            ++counter;
+            return name;
+        }
+    }
 }
 
 std::vector<MoveRun> move_runs(std::span<const scribola_doc::para::Run> runs,
