@@ -661,9 +661,27 @@ bool genfrac_zero(const Nodes& thickness) {
     return digit && std::strtod(num.c_str(), nullptr) == 0.0;
 }
 
+// Every name read_command reads itself (the lists above included), in byte
+// order: any other name goes straight to the symbols and functions. A name
+// read_command learns goes here too.
+constexpr std::string_view STRUCTURAL[] = {
+    " ", "!", "#", "$", "%", "&", ",", ":", ";", ">", "Big", "Bigg", "Biggl", "Biggr", "Bigl",
+    "Bigr", "_", "acute", "bar", "begin", "bf", "big", "bigg", "biggl", "biggr", "bigl", "bigr",
+    "binom", "bm", "boldsymbol", "boxed", "breve", "cfrac", "check", "dbinom", "dddot", "ddot",
+    "dfrac", "dot", "fbox", "frac", "genfrac", "grave", "hat", "left", "mathbb", "mathbf",
+    "mathcal", "mathfrak", "mathit", "mathring", "mathrm", "mathscr", "mathsf", "mathtt", "mbox",
+    "medspace", "negthinspace", "operatorname", "overbrace", "overbracket", "overleftarrow",
+    "overleftrightarrow", "overline", "overparen", "overrightarrow", "overset", "phantom", "qquad",
+    "rm", "sqrt", "stackrel", "tag", "tbinom", "text", "textbf", "textit", "textnormal", "textrm",
+    "tfrac", "thickspace", "thinspace", "tilde", "underbrace", "underbracket", "underline",
+    "underparen", "underset", "vec", "widehat", "widetilde", "{", "|", "}"};
+static_assert(std::is_sorted(std::begin(STRUCTURAL), std::end(STRUCTURAL)));
+
 // Compared as a view: the literals' lengths are known, so most tests end at
 // the length.
 Nodes Parser::read_command(std::string_view name) {
+    if (!std::binary_search(std::begin(STRUCTURAL), std::end(STRUCTURAL), name))
+        return other_command(name);
     if (name == "frac" || name == "dfrac" || name == "tfrac" || name == "cfrac") {
         Nodes a = read_arg();
         Nodes b = read_arg();
