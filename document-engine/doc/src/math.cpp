@@ -302,6 +302,9 @@ void for_each_run_mut(Nodes& nodes, const std::function<void(MRun&)>& f, std::si
 }
 
 bool too_deep(const MNode& node) {
+    // Runs, the most common node, hold no lists.
+    if (node.as<MNode::Run>())
+        return false;
     std::vector<std::pair<const MNode*, std::size_t>> stack{{&node, 0}};
     while (!stack.empty()) {
         const MNode* n = stack.back().first;

@@ -1,6 +1,7 @@
 #pragma once
 // Building blocks the two equation readers share.
 #include <optional>
+#include <utility>
 
 #include "scribola_doc/math.hpp"
 
@@ -10,5 +11,12 @@ namespace scribola_doc::math::detail {
 // superscript, or a superscript gaining a subscript, becomes one
 // sub-superscript; anything else gets a new script around it.
 MNode make_script(std::optional<MNode> base, bool sup, Nodes arg);
+
+// A list of one node. A braced list would copy the node, children and all.
+inline Nodes one(MNode n) {
+    Nodes l;
+    l.push_back(std::move(n));
+    return l;
+}
 
 } // namespace scribola_doc::math::detail

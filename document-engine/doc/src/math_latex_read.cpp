@@ -19,6 +19,7 @@ namespace {
 using math::MNode;
 using math::MRun;
 using math::Nodes;
+using math::detail::one;
 namespace ch = math::chars;
 
 constexpr std::size_t MAX_CHARS = 20000;
@@ -28,8 +29,8 @@ enum class Tok : std::uint8_t { GroupOpen, GroupClose, Sup, Sub, Align, RowBreak
 struct Token {
     Tok kind;
     char32_t c = 0;
-    std::string name;
-    std::size_t at = 0; // byte offset of the token in the input
+    std::string_view name; // of a command: into the input, or a constant
+    std::size_t at = 0;    // byte offset of the token in the input
 };
 
 constexpr std::string_view TEXT_COMMANDS[] = {"text",   "mbox",   "textrm",
@@ -47,64 +48,75 @@ bool all_letters(std::string_view n) {
 }
 
 std::vector<Token> tokenize(std::string_view text, std::size_t* read_bytes) {
-    std::vector<std::size_t> offs;
-    std::u32string cs;
-    const std::size_t expected = std::min(text.size(), MAX_CHARS);
-    offs.reserve(expected);
-    cs.reserve(expected);
-    {
-        std::size_t i = 0;
-        while (i < text.size() && cs.size() < MAX_CHARS) {
-            auto d = core_base::text::utf8_decode(text, i);
-            offs.push_back(i);
-            cs.push_back(d.c);
-            i += d.length;
+    // The first MAX_CHARS characters are read; fewer bytes hold fewer.
+    std::size_t end = text.size();
+    if (end > MAX_CHARS) {
+        std::size_t i = 0, n = 0;
+        while (i < text.size() && n < MAX_CHARS) {
+            i += core_base::text::utf8_decode(text, i).length;
+            ++n;
         }
-        *read_bytes = i;
+        end = i;
     }
+    *read_bytes = end;
+    struct Char {
+        char32_t c;
+        std::size_t len;
+    };
+    auto char_at = [&](std::size_t i) -> Char {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80)
+            return {b, 1};
+        const auto d = core_base::text::utf8_decode(text, i);
+        return {d.c, d.length};
+    };
     std::vector<Token> out;
-    out.reserve(cs.size());
+    out.reserve(end);
     bool text_mode = false, pending = false;
     int braces = 0;
-    auto push = [&](Tok k, std::size_t i, char32_t c = 0, std::string name = {}) {
-        out.push_back(Token{k, c, std::move(name), offs[i]});
+    auto push = [&](Tok k, std::size_t at, char32_t c = 0, std::string_view name = {}) {
+        out.push_back(Token{k, c, name, at});
     };
-    for (std::size_t i = 0; i < cs.size(); ++i) {
-        char32_t c = cs[i];
+    for (std::size_t i = 0; i < end;) {
+        const Char cur = char_at(i);
+        const char32_t c = cur.c;
         if (c == U'\\') {
-            if (i + 1 == cs.size())
+            const std::size_t n = i + 1;
+            if (n >= end)
                 break;
-            std::size_t j = i + 1;
-            while (j < cs.size() && ch::ascii_letter(cs[j]))
+            std::size_t j = n;
+            while (j < end && ch::ascii_letter(static_cast<unsigned char>(text[j])))
                 ++j;
-            if (j > i + 1) {
-                std::string name = ch::encode(std::u32string_view(cs).substr(i + 1, j - i - 1));
-                bool text_cmd = is_text_command(name) && !text_mode;
-                push(Tok::Command, i, 0, std::move(name));
+            if (j > n) {
+                const std::string_view name = text.substr(n, j - n);
+                const bool text_cmd = is_text_command(name) && !text_mode;
+                push(Tok::Command, i, 0, name);
                 pending = text_cmd;
-                i = j - 1;
-            } else if (cs[i + 1] == U'\\') {
-                push(Tok::RowBreak, i);
-                pending = false;
-                ++i;
-            } else {
-                std::string name;
-                ch::append(name, cs[i + 1]);
-                push(Tok::Command, i, 0, std::move(name));
-                pending = false;
-                ++i;
+                i = j;
+                continue;
             }
+            const Char next = char_at(n);
+            if (next.c == U'\\') {
+                push(Tok::RowBreak, i);
+            } else {
+                // A name that is not well-formed UTF-8 reads as the replacement character.
+                const auto d = core_base::text::utf8_decode(text, n);
+                push(Tok::Command, i, 0, d.valid ? text.substr(n, next.len) : std::string_view("\uFFFD"));
+            }
+            pending = false;
+            i = n + next.len;
             continue;
         }
-        bool space = c == U'\t' || c == U'\n' || c == U'\r' || c == U' ';
-        if (space) {
+        const std::size_t at = i;
+        i += cur.len;
+        if (c == U'\t' || c == U'\n' || c == U'\r' || c == U' ') {
             if (text_mode && !(out.size() && out.back().kind == Tok::Char && out.back().c == U' '))
-                push(Tok::Char, i, U' ');
+                push(Tok::Char, at, U' ');
             continue;
         }
         switch (c) {
         case U'{':
-            push(Tok::GroupOpen, i);
+            push(Tok::GroupOpen, at);
             if (text_mode)
                 ++braces;
             else if (pending) {
@@ -113,7 +125,7 @@ std::vector<Token> tokenize(std::string_view text, std::size_t* read_bytes) {
             }
             break;
         case U'}':
-            push(Tok::GroupClose, i);
+            push(Tok::GroupClose, at);
             if (text_mode) {
                 if (braces == 0)
                     text_mode = false;
@@ -122,19 +134,19 @@ std::vector<Token> tokenize(std::string_view text, std::size_t* read_bytes) {
             }
             break;
         case U'^':
-            push(Tok::Sup, i);
+            push(Tok::Sup, at);
             break;
         case U'_':
-            push(Tok::Sub, i);
+            push(Tok::Sub, at);
             break;
         case U'&':
-            push(Tok::Align, i);
+            push(Tok::Align, at);
             break;
         case U'~':
-            push(Tok::Char, i, 0x00A0);
+            push(Tok::Char, at, 0x00A0);
             break;
         default:
-            push(Tok::Char, i, c);
+            push(Tok::Char, at, c);
             break;
         }
         pending = false;
@@ -169,7 +181,17 @@ constexpr ch::Range OWN_STOPS[] = {{0x2212, 0x2214}, {0x2216, 0x2219}, {0xB1, 0x
                                    {0xB7, 0xB7},     {0xD7, 0xD7},     {0xF7, 0xF7}};
 
 bool operand_stop(char32_t c) {
-    return ch::in(U"&*+,-:;<=>", c) || ch::in(OWN_STOPS, c) || ch::in(ch::ARROWS_RELATIONS, c);
+    if (c < 0x80) {
+        switch (c) {
+        case '&': case '*': case '+': case ',': case '-': case ':': case ';': case '<': case '=': case '>':
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (c < 0xB1)
+        return false; // below every range
+    return ch::in(OWN_STOPS, c) || ch::in(ch::ARROWS_RELATIONS, c);
 }
 
 MNode invisible(Nodes l) {
@@ -184,7 +206,7 @@ MNode wrap(std::optional<char32_t> beg, std::optional<char32_t> end, MNode inner
     d.beg = beg;
     d.end = end;
     d.grow = true;
-    d.elems.push_back(Nodes{std::move(inner)});
+    d.elems.push_back(one(std::move(inner)));
     return d;
 }
 
@@ -283,6 +305,33 @@ struct Parser {
         pos = toks.size();
     }
 
+    // About how many nodes the list that starts here holds: its tokens
+    // outside groups and its groups, looking a short way ahead. Each node
+    // moved on a list's growth is a large value, and most lists are short.
+    std::size_t expected_nodes() const {
+        std::size_t n = 0;
+        int level = 0;
+        for (std::size_t i = pos, ahead = 0; i < toks.size() && n < 32 && ahead < 256; ++i, ++ahead) {
+            const Token& t = toks[i];
+            if (t.kind == Tok::GroupOpen) {
+                n += level++ == 0;
+                continue;
+            }
+            if (t.kind == Tok::GroupClose) {
+                if (level-- == 0)
+                    break;
+                continue;
+            }
+            if (level > 0)
+                continue;
+            if (t.kind == Tok::Align || t.kind == Tok::RowBreak ||
+                (t.kind == Tok::Command && (t.name == "end" || t.name == "right" || t.name == "middle")))
+                break;
+            ++n;
+        }
+        return n;
+    }
+
     Nodes read_seq() {
         std::size_t d = depth;
         if (d >= 64) {
@@ -291,10 +340,15 @@ struct Parser {
         }
         depth = d + 1;
         Nodes out;
+        out.reserve(expected_nodes());
+        constexpr std::size_t NO_RUN = SIZE_MAX;
+        std::size_t open_run = NO_RUN;
         while (!at_end()) {
             const Token& t = toks[pos];
             if (t.kind == Tok::GroupClose || t.kind == Tok::Align || t.kind == Tok::RowBreak)
                 break;
+            if (t.kind != Tok::Char)
+                open_run = NO_RUN;
             const std::string_view name = t.name;
             if (t.kind == Tok::Command && (name == "end" || name == "right" || name == "middle"))
                 break;
@@ -326,10 +380,20 @@ struct Parser {
                 }
                 continue;
             }
-            // A plain character, the most common atom, goes in without a list of its own.
+            // A plain character, the most common atom, goes in without a list
+            // of its own, and into the run of plain characters before it
+            // where keeping it apart could not matter: it is no operator (an
+            // operand ends before one) and another character follows, so it
+            // cannot become a script's base, which is the last node alone.
             if (t.kind == Tok::Char) {
                 ++pos;
-                ch::append(out.emplace_back().as<MNode::Run>()->run.text, t.c);
+                if (open_run != NO_RUN && open_run + 1 == out.size() && !operand_stop(t.c) &&
+                    next_is(Tok::Char)) {
+                    ch::append(out.back().as<MNode::Run>()->run.text, t.c);
+                } else {
+                    ch::append(out.emplace_back().as<MNode::Run>()->run.text, t.c);
+                    open_run = out.size() - 1;
+                }
                 continue;
             }
             for (auto& n : atom())
@@ -356,8 +420,7 @@ struct Parser {
         const Token& t = toks[pos++];
         switch (t.kind) {
         case Tok::Command: {
-            std::string name = t.name;
-            return read_command(name);
+            return read_command(t.name);
         }
         case Tok::GroupOpen: {
             Nodes out = read_seq();
@@ -366,7 +429,7 @@ struct Parser {
             return out;
         }
         case Tok::Char:
-            return {char_run(t.c)};
+            return one(char_run(t.c));
         default:
             return {};
         }
@@ -481,7 +544,7 @@ struct Parser {
                     else
                         text += t.name;
                 } else {
-                    text += t.name == " " ? std::string("  ") : t.name;
+                    text += t.name == " " ? std::string_view("  ") : t.name;
                 }
                 break;
             }
@@ -508,7 +571,7 @@ struct Parser {
         }
         if (arg.empty())
             return name;
-        return {MNode::Func{std::move(name), std::move(arg)}};
+        return one(MNode::Func{std::move(name), std::move(arg)});
     }
 
     Nodes read_command(std::string_view name);
@@ -598,18 +661,36 @@ bool genfrac_zero(const Nodes& thickness) {
     return digit && std::strtod(num.c_str(), nullptr) == 0.0;
 }
 
+// Every name read_command reads itself (the lists above included), in byte
+// order: any other name goes straight to the symbols and functions. A name
+// read_command learns goes here too.
+constexpr std::string_view STRUCTURAL[] = {
+    " ", "!", "#", "$", "%", "&", ",", ":", ";", ">", "Big", "Bigg", "Biggl", "Biggr", "Bigl",
+    "Bigr", "_", "acute", "bar", "begin", "bf", "big", "bigg", "biggl", "biggr", "bigl", "bigr",
+    "binom", "bm", "boldsymbol", "boxed", "breve", "cfrac", "check", "dbinom", "dddot", "ddot",
+    "dfrac", "dot", "fbox", "frac", "genfrac", "grave", "hat", "left", "mathbb", "mathbf",
+    "mathcal", "mathfrak", "mathit", "mathring", "mathrm", "mathscr", "mathsf", "mathtt", "mbox",
+    "medspace", "negthinspace", "operatorname", "overbrace", "overbracket", "overleftarrow",
+    "overleftrightarrow", "overline", "overparen", "overrightarrow", "overset", "phantom", "qquad",
+    "rm", "sqrt", "stackrel", "tag", "tbinom", "text", "textbf", "textit", "textnormal", "textrm",
+    "tfrac", "thickspace", "thinspace", "tilde", "underbrace", "underbracket", "underline",
+    "underparen", "underset", "vec", "widehat", "widetilde", "{", "|", "}"};
+static_assert(std::is_sorted(std::begin(STRUCTURAL), std::end(STRUCTURAL)));
+
 // Compared as a view: the literals' lengths are known, so most tests end at
 // the length.
 Nodes Parser::read_command(std::string_view name) {
+    if (!std::binary_search(std::begin(STRUCTURAL), std::end(STRUCTURAL), name))
+        return other_command(name);
     if (name == "frac" || name == "dfrac" || name == "tfrac" || name == "cfrac") {
         Nodes a = read_arg();
         Nodes b = read_arg();
-        return {MNode::Frac{math::FracKind::Bar, std::move(a), std::move(b)}};
+        return one(MNode::Frac{math::FracKind::Bar, std::move(a), std::move(b)});
     }
     if (name == "binom" || name == "dbinom" || name == "tbinom") {
         Nodes a = read_arg();
         Nodes b = read_arg();
-        return {wrap(U'(', U')', MNode::Frac{math::FracKind::NoBar, std::move(a), std::move(b)})};
+        return one(wrap(U'(', U')', MNode::Frac{math::FracKind::NoBar, std::move(a), std::move(b)}));
     }
     if (name == "genfrac") {
         auto delim = [](const Nodes& l) -> std::optional<char32_t> {
@@ -632,8 +713,8 @@ Nodes Parser::read_command(std::string_view name) {
         MNode f = MNode::Frac{no_bar ? math::FracKind::NoBar : math::FracKind::Bar, std::move(a),
                               std::move(b)};
         if (left || right)
-            return {wrap(left, right, std::move(f))};
-        return {std::move(f)};
+            return one(wrap(left, right, std::move(f)));
+        return one(std::move(f));
     }
     if (name == "sqrt") {
         MNode::Rad r;
@@ -641,7 +722,7 @@ Nodes Parser::read_command(std::string_view name) {
             r.deg = std::move(*deg);
         r.e = read_arg();
         r.deg_hide = r.deg.empty();
-        return {std::move(r)};
+        return one(std::move(r));
     }
     if (name == "left") {
         MNode::Delim d;
@@ -649,7 +730,7 @@ Nodes Parser::read_command(std::string_view name) {
         d.beg = read_delimiter();
         d.elems.push_back(read_seq());
         while (next_is(Tok::Command)) {
-            std::string c = toks[pos++].name;
+            const std::string_view c = toks[pos++].name;
             if (c == "middle") {
                 d.sep = read_delimiter().value_or(U'|');
                 d.elems.push_back(read_seq());
@@ -659,43 +740,43 @@ Nodes Parser::read_command(std::string_view name) {
                 break;
             }
         }
-        return {std::move(d)};
+        return one(std::move(d));
     }
     if (std::find(std::begin(BIG), std::end(BIG), name) != std::end(BIG)) {
         if (auto c = read_delimiter())
-            return {char_run(*c)};
+            return one(char_run(*c));
         return {};
     }
     for (const auto& a : ACCENTS)
         if (a.name == name)
-            return {MNode::Acc{a.chr, read_arg()}};
+            return one(MNode::Acc{a.chr, read_arg()});
     if (name == "overline" || name == "underline")
-        return {MNode::Bar{name == "overline", read_arg()}};
+        return one(MNode::Bar{name == "overline", read_arg()});
     for (const auto& g : GROUPS) {
         if (g.name != name)
             continue;
         MNode node = MNode::GroupChr{g.chr, g.top, read_arg()};
         if ((g.top && next_is(Tok::Sup)) || (!g.top && next_is(Tok::Sub))) {
             ++pos;
-            return {MNode::Lim{g.top, {std::move(node)}, read_arg()}};
+            return one(MNode::Lim{g.top, one(std::move(node)), read_arg()});
         }
-        return {std::move(node)};
+        return one(std::move(node));
     }
     if (name == "overset" || name == "stackrel" || name == "underset") {
         Nodes lim = read_arg();
         Nodes e = read_arg();
-        return {MNode::Lim{name != "underset", std::move(e), std::move(lim)}};
+        return one(MNode::Lim{name != "underset", std::move(e), std::move(lim)});
     }
     if (name == "phantom") {
         MNode::Phant p;
         p.show = false;
         p.e = read_arg();
-        return {std::move(p)};
+        return one(std::move(p));
     }
     if (name == "fbox" || name == "boxed") {
         MNode::BorderBox b;
         b.e = read_arg();
-        return {std::move(b)};
+        return one(std::move(b));
     }
     for (const auto& s : STYLES)
         if (s.name == name)
@@ -707,7 +788,7 @@ Nodes Parser::read_command(std::string_view name) {
         r.sty = name == "textbf"   ? math::MathSty::Bold
                 : name == "textit" ? math::MathSty::Italic
                                    : math::MathSty::Plain;
-        return {MNode::run(std::move(r))};
+        return one(MNode::run(std::move(r)));
     }
     if (name == "operatorname") {
         bool starred = next_char(U'*');
@@ -716,40 +797,40 @@ Nodes Parser::read_command(std::string_view name) {
         MNode run = plain_run(read_text_arg());
         if (starred && next_is(Tok::Sub)) {
             ++pos;
-            return {MNode::Lim{false, {std::move(run)}, read_arg()}};
+            return one(MNode::Lim{false, one(std::move(run)), read_arg()});
         }
-        return apply_function({std::move(run)});
+        return apply_function(one(std::move(run)));
     }
     if (name == "," || name == "thinspace")
-        return {char_run(0x2009)};
+        return one(char_run(0x2009));
     if (name == ":" || name == ">" || name == "medspace")
-        return {char_run(0x205F)};
+        return one(char_run(0x205F));
     if (name == ";" || name == "thickspace")
-        return {char_run(0x2005)};
+        return one(char_run(0x2005));
     if (name == "qquad")
-        return {MNode::run("\u2003\u2003")};
+        return one(MNode::run("\u2003\u2003"));
     if (name == " ")
-        return {MNode::run(" ")};
+        return one(MNode::run(" "));
     if (name == "!" || name == "negthinspace")
         return {};
     if (name == "#") {
         MRun r{"#"};
         r.lit = true;
-        return {MNode::run(std::move(r))};
+        return one(MNode::run(std::move(r)));
     }
     if (name == "$" || name == "%" || name == "&" || name == "_" || name == "{" || name == "}")
-        return {MNode::run(std::string(name))};
+        return one(MNode::run(std::string(name)));
     if (name == "|")
-        return {char_run(0x2016)};
+        return one(char_run(0x2016));
     if (name == "tag") {
         bool starred = next_char(U'*');
         if (starred)
             ++pos;
         std::string t = read_text_arg();
-        return {MNode::run(starred ? "#" + t : "# (" + t + ")")};
+        return one(MNode::run(starred ? "#" + t : "# (" + t + ")"));
     }
     if (name == "begin")
-        return {read_environment(read_text_arg())};
+        return one(read_environment(read_text_arg()));
     return other_command(name);
 }
 
@@ -761,26 +842,26 @@ Nodes Parser::other_command(std::string_view name) {
         bool lim = std::find(std::begin(LIMITS), std::end(LIMITS), name) != std::end(LIMITS);
         if (lim && next_is(Tok::Sub)) {
             ++pos;
-            node = MNode::Lim{false, {std::move(node)}, read_arg()};
+            node = MNode::Lim{false, one(std::move(node)), read_arg()};
         } else if (next_is(Tok::Sup) || next_is(Tok::Sub)) {
             bool sup = next_is(Tok::Sup);
             ++pos;
             node = attach_script(std::move(node), sup, read_arg());
         }
-        return apply_function({std::move(node)});
+        return apply_function(one(std::move(node)));
     }
     if (auto s = math_symbols::symbol(name)) {
         if (nary_char(*s)) {
             MNode::Nary n;
             n.chr = *s;
             n.sub_hide = n.sup_hide = true;
-            return {std::move(n)};
+            return one(std::move(n));
         }
-        return {char_run(*s)};
+        return one(char_run(*s));
     }
     std::string text = "\\";
     text.append(name);
-    return {MNode::run(std::move(text))};
+    return one(MNode::run(std::move(text)));
 }
 
 MNode Parser::read_environment(std::string name) {
@@ -889,7 +970,7 @@ Nodes parse_latex(std::string_view text) {
         if (r && !r->run.nor && r->run.text.find('#') != std::string::npos) {
             MNode::EqArr a;
             a.rows.push_back(std::move(out));
-            return {MNode(std::move(a))};
+            return one(MNode(std::move(a)));
         }
     }
     return out;

@@ -102,15 +102,30 @@ std::string_view group_command(const MNode::GroupChr& g) {
     }
 }
 
+// Calls f with each character of the text, decoded in place.
+template <class F>
+void each_char(std::string_view s, F&& f) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            f(char32_t(b));
+            ++i;
+            continue;
+        }
+        const auto d = core_base::text::utf8_decode(s, i);
+        f(d.c);
+        i += d.length;
+    }
+}
+
 bool has_alphabetic(std::string_view s) {
-    for (char32_t c : ch::decode(s, s.size()))
-        if (ch::alphabetic(c))
-            return true;
-    return false;
+    bool found = false;
+    each_char(s, [&](char32_t c) { found = found || ch::alphabetic(c); });
+    return found;
 }
 
 void math_escaped(std::string& out, std::string_view text) {
-    for (char32_t c : ch::decode(text, text.size())) {
+    each_char(text, [&](char32_t c) {
         if (ch::in(U"#$%&_{}", c)) {
             out += '\\';
             out += static_cast<char>(c);
@@ -131,7 +146,7 @@ void math_escaped(std::string& out, std::string_view text) {
         } else {
             out += static_cast<char>(c);
         }
-    }
+    });
 }
 
 void write_run(const MRun& r, std::string& out) {
@@ -376,9 +391,13 @@ void write_node(const MNode& n, std::string& out, std::size_t d) {
 
 std::string to_latex(const Nodes& nodes) {
     std::string out;
+    out.reserve(64);
     for (const auto& n : nodes)
         write_node(n, out, 1);
-    return std::string(core_base::text::trim_white_space(out));
+    const std::string_view kept = core_base::text::trim_white_space(out);
+    if (kept.size() == out.size())
+        return out;
+    return std::string(kept);
 }
 
 } // namespace scribola_doc::math_latex

@@ -13,6 +13,7 @@ namespace scribola_doc::math_linear {
 namespace {
 
 using math::MRun;
+using math::detail::one;
 using math::chars::Range;
 namespace ch = math::chars;
 
@@ -73,7 +74,7 @@ Nodes unwrap(MNode node) {
         if ((parens || bare) && d->elems.size() == 1)
             return std::move(d->elems[0]);
     }
-    return Nodes{std::move(node)};
+    return one(std::move(node));
 }
 
 bool any_too_deep(const Nodes& l) {
@@ -261,19 +262,19 @@ struct Reader {
         char32_t c = peek();
         if (auto i = OPENERS.find(c); i != std::u32string_view::npos) {
             ++pos;
-            return {parse_bracket(c, PARTNERS.substr(i, 1))};
+            return one(parse_bracket(c, PARTNERS.substr(i, 1)));
         }
         if ((c == U'|' || c == U'‖') &&
             std::u32string_view(chars).substr(pos + 1).find(c) != std::u32string_view::npos) {
             ++pos;
             std::u32string closer(1, c);
-            return {parse_bracket(c, closer)};
+            return one(parse_bracket(c, closer));
         }
         if (c == U'├') {
             ++pos;
             if (auto d = parse_explicit_delim())
-                return {std::move(*d)};
-            return {parse_bracket(std::nullopt, U")]}⟩⌉⌋|‖")};
+                return one(std::move(*d));
+            return one(parse_bracket(std::nullopt, U")]}⟩⌉⌋|‖"));
         }
         if (c == U'√' || c == U'∛' || c == U'∜') {
             ++pos;
@@ -294,49 +295,49 @@ struct Reader {
                 }
             }
             r.deg_hide = r.deg.empty();
-            return {std::move(r)};
+            return one(std::move(r));
         }
         if (ch::in(NARY, c))
-            return {nary(c, stops)};
+            return one(nary(c, stops));
         if (ch::in(GROUP_TOP, c) || ch::in(GROUP_BOTTOM, c)) {
             ++pos;
             ++group_depth;
             Nodes e = parse_operand(stops);
             --group_depth;
-            return {MNode::GroupChr{c, ch::in(GROUP_TOP, c), std::move(e)}};
+            return one(MNode::GroupChr{c, ch::in(GROUP_TOP, c), std::move(e)});
         }
         if (c == U'▁' || c == U'¯') {
             ++pos;
-            return {MNode::Bar{c == U'¯', parse_operand(stops)}};
+            return one(MNode::Bar{c == U'¯', parse_operand(stops)});
         }
         if (c == U'□') {
             ++pos;
-            return {MNode::Boxed{parse_operand(stops)}};
+            return one(MNode::Boxed{parse_operand(stops)});
         }
         if (c == U'▭') {
             ++pos;
             MNode::BorderBox b;
             b.e = parse_operand(stops);
-            return {std::move(b)};
+            return one(std::move(b));
         }
         if (c == U'⟡') {
             ++pos;
             MNode::Phant p;
             p.show = false;
             p.e = parse_operand(stops);
-            return {std::move(p)};
+            return one(std::move(p));
         }
         if ((c == U'■' || c == U'█') && peek(1) == U'(') {
             pos += 2;
             Nodes content = parse_seq(U")");
             if (peek() == U')')
                 ++pos;
-            return {build_array(std::move(content), c == U'■')};
+            return one(build_array(std::move(content), c == U'■'));
         }
         if (ch::ascii_letter(c))
             return parse_word(stops);
         ++pos;
-        return {char_run(c)};
+        return one(char_run(c));
     }
 
     MNode nary(char32_t c, std::u32string_view stops) {
@@ -365,7 +366,7 @@ struct Reader {
             ++end;
         std::string word = ch::encode(std::u32string_view(chars).substr(pos, end - pos));
         if (!math_symbols::is_function(word)) {
-            return {char_run(chars[pos++])};
+            return one(char_run(chars[pos++]));
         }
         pos = end;
         MRun wr{word};
@@ -376,7 +377,7 @@ struct Reader {
             std::find(std::begin(LIM_WORDS), std::end(LIM_WORDS), word) != std::end(LIM_WORDS);
         if (c == U'_' && lim_word) {
             ++pos;
-            node = MNode::Lim{false, {std::move(node)}, parse_script_arg(stops)};
+            node = MNode::Lim{false, one(std::move(node)), parse_script_arg(stops)};
         } else if (c == U'^' || c == U'_') {
             ++pos;
             node = math::detail::make_script(std::move(node), c == U'^', parse_script_arg(stops));
@@ -387,7 +388,7 @@ struct Reader {
             }
         } else if (c == U'┬' || c == U'┴') {
             ++pos;
-            node = MNode::Lim{c == U'┴', {std::move(node)}, parse_script_arg(stops)};
+            node = MNode::Lim{c == U'┴', one(std::move(node)), parse_script_arg(stops)};
         }
         if (has()) {
             char32_t n = peek();
@@ -395,10 +396,10 @@ struct Reader {
                 (!is_op(n) || n == U'+' || n == U'-' || n == U'−')) {
                 Nodes arg = parse_operand(stops);
                 if (!arg.empty())
-                    return {MNode::Func{{std::move(node)}, std::move(arg)}};
+                    return one(MNode::Func{one(std::move(node)), std::move(arg)});
             }
         }
-        return {std::move(node)};
+        return one(std::move(node));
     }
 
     static bool stops_in(std::u32string_view stops, char32_t c) { return ch::in(stops, c); }
@@ -466,7 +467,7 @@ struct Reader {
         bool closed = !need_close || dl->end == U')';
         if (closed && dl->elems.size() == 1)
             return std::move(dl->elems[0]);
-        return Nodes{std::move(d)};
+        return one(std::move(d));
     }
 
     Nodes parse_operand(std::u32string_view stops) {
@@ -532,7 +533,7 @@ struct Reader {
             return grouped(U'〖', U"〗", false);
         }
         if (ch::ascii_digit(c))
-            return {token(true)};
+            return one(token(true));
         if (ch::in(SIGNS, c) && has(1) && !is_op(peek(1))) {
             ++pos;
             Nodes out{char_run(c)};
@@ -545,12 +546,12 @@ struct Reader {
             auto* r = t.as<MNode::Run>();
             if (math_symbols::is_function(r->run.text))
                 r->run.sty = math::MathSty::Plain;
-            return {std::move(t)};
+            return one(std::move(t));
         }
         if (c == U' ' || stops_in(stops, c) || ch::in(CLOSING, c))
             return {};
         ++pos;
-        return {char_run(c)};
+        return one(char_run(c));
     }
 
     // A number («3.5», «2x») or a word token.

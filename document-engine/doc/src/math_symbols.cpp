@@ -357,6 +357,14 @@ constexpr std::array<std::string_view, 38> FUNCTIONS{
     "ker",    "lg",     "lim",    "liminf", "limsup", "ln",     "log", "max", "min",  "mod",
     "Pr",     "sec",    "sech",   "sin",    "sinh",   "sup",    "tan", "tanh"};
 
+// The same names in byte order, for lookups.
+constexpr std::array<std::string_view, 38> FUNCTIONS_SORTED{
+    "Pr", "arccos", "arccot", "arccsc", "arcsec", "arcsin", "arctan", "arg", "cos", "cosh", "cot",
+    "coth", "csc", "csch", "deg", "det", "dim", "exp", "gcd", "hom", "inf", "ker", "lg", "lim",
+    "liminf", "limsup", "ln", "log", "max", "min", "mod", "sec", "sech", "sin", "sinh", "sup",
+    "tan", "tanh"};
+static_assert(std::is_sorted(FUNCTIONS_SORTED.begin(), FUNCTIONS_SORTED.end()));
+
 bool alnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -436,7 +444,7 @@ std::span<const std::string_view> functions() {
 }
 
 bool is_function(std::string_view name) {
-    return std::find(FUNCTIONS.begin(), FUNCTIONS.end(), name) != FUNCTIONS.end();
+    return std::binary_search(FUNCTIONS_SORTED.begin(), FUNCTIONS_SORTED.end(), name);
 }
 
 } // namespace scribola_doc::math_symbols

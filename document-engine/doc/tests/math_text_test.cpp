@@ -254,6 +254,15 @@ TEST(MathLatex, ReadsStructures) {
         {"{\\sin}x", R"~("sin"' "x")~"},
         {"\\end{x}", R"~("x")~"},
         {"\\int_0^1 f(x)\\,dx = 1", "nary∫(\"0\";\"1\";\"f(x)\u2009dx\") \"=1\""},
+
+        // A script's base is the one character before it, through a group's
+        // end, a style switch or a command that gives nothing.
+        {"ab^2", R"~("a" sup("b";"2"))~"},
+        {"a{bc}^2", R"~("ab" sup("c";"2"))~"},
+        {"ab{}^2", R"~("a" sup("b";"2"))~"},
+        {"xy\\displaystyle^2", R"~("x" sup("y";"2"))~"},
+        {";e\\Bigl}^2", R"~(";" sup("e";"2"))~"},
+        {"\\sin{xy}^2", R"~(func("sin"';sup(delim[..]("xy");"2")))~"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(shape(math_latex::parse_latex(c.in)), c.want) << c.in;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "autocorrect/handlers.hpp"
 #include "scribola_engine/session.hpp"
 #include "script_support.hpp"
 #include "support.hpp"
@@ -579,4 +580,23 @@ TEST(AutoCorrectTyping, TrackedChanges) {
     type(del, " ");
     EXPECT_EQ(text_at(del), "X teh ");
     EXPECT_TRUE(del.document.para_at(Pos::body(0, 0))->props_at(5).del);
+}
+
+TEST(AutoCorrectText, TrailingPunctuationComesOffTheEndOnly) {
+    struct Case {
+        std::string_view word, bare;
+    };
+    const Case cases[] = {
+        {"what?!", "what"},
+        {"\u201Cquoted\u201D", "\u201Cquoted"},
+        {"...", ""},
+        {"semi;colon", "semi;colon"},
+        {"etc.)\u201D", "etc"},
+        {"(it's)", "(it's"},
+        {"don\u2019t\u2019", "don\u2019t"},
+        {"[a],\"", "[a"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(autocorrect::strip_trailing_punctuation(c.word), c.bare) << c.word;
 }

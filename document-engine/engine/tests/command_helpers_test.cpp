@@ -53,3 +53,34 @@ TEST(CommandHelpers, CustomPenValue) {
                   CustomPen{CustomPen::Kind::Highlighter, 255, 128, 0, INFINITY})),
               R"({"kind":"highlighter","color":"FF8000","width":null})");
 }
+
+TEST(CommandHelpers, CharPropsDifferenceKeepsStyleLinkAndMarks) {
+    using scribola_doc::CharProps;
+    CharProps a, b;
+    a.bold = true;
+    a.italic = true;
+    a.style = "Emphasis";
+    b.bold = true;
+    b.style = "Emphasis";
+    CharProps want;
+    want.italic = true;
+    want.style = "Emphasis";
+    EXPECT_EQ(helpers::char_props_difference(a, b), want);
+    // Equal properties without style, link or marks leave nothing; a value
+    // that differs is kept, and so are a link and a revision mark b shares.
+    CharProps c;
+    c.bold = true;
+    EXPECT_EQ(helpers::char_props_difference(c, c), CharProps{});
+    CharProps d = c;
+    d.bold = false;
+    d.link = "http://example.org/";
+    d.ins = 0;
+    CharProps e = d;
+    e.bold = true;
+    CharProps kept;
+    kept.bold = false;
+    kept.link = "http://example.org/";
+    kept.ins = 0;
+    EXPECT_EQ(helpers::char_props_difference(d, e), kept);
+    EXPECT_TRUE(helpers::char_props_map(CharProps{}).empty());
+}

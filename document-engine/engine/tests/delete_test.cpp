@@ -4,6 +4,7 @@
 #include "core_base/text.hpp"
 #include "scribola_doc/numbering.hpp"
 #include "scribola_doc/table.hpp"
+#include "scribola_engine/edit.hpp"
 #include "scribola_engine/session.hpp"
 #include "support.hpp"
 
@@ -297,4 +298,21 @@ TEST(Delete, PlaceholderCorrectionRecordAndLocks) {
     auto l = locked.run("text.backspace", support::NONE);
     ASSERT_FALSE(l.ok());
     EXPECT_EQ(body(locked, 0).text, "abc");
+}
+
+TEST(LastPathInside, LastParagraphOfTheTableFromTheBack) {
+    using scribola_doc::Path;
+    namespace text = scribola_engine::cmd::text;
+    // Body: paragraph 0, table 1 (cells with a nested table in the last), paragraph 2.
+    std::vector<Path> paths{Path{0}, Path{1, 0, 0, 0}, Path{1, 0, 1, 0}, Path{1, 0, 1, 1, 0, 0, 0}, Path{2}};
+    auto got = text::last_path_inside(paths, Path{1});
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, (Path{1, 0, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(paths.size(), 3u); // what lies before stays
+    // The block's own path is not inside it; nothing inside leaves the list empty.
+    std::vector<Path> own{Path{1}, Path{2}};
+    EXPECT_FALSE(text::last_path_inside(own, Path{1}).has_value());
+    EXPECT_TRUE(own.empty());
+    std::vector<Path> none;
+    EXPECT_FALSE(text::last_path_inside(none, Path{1}).has_value());
 }

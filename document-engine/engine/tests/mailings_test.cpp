@@ -66,6 +66,16 @@ TEST(MailMergeCsv, DelimiterQuotesAndBlankLines) {
     EXPECT_EQ(mm::compare_values(" 5 ", "5.0"), 0);
 }
 
+TEST(MailMergeRecipients, SheetNamesMatchExactlyThenTrimmedInAnyAsciiCase) {
+    namespace mm = cmd::mailings;
+    const std::vector<std::string> names{"Sales", "SALES", "\u00FCber", "sales"};
+    EXPECT_EQ(mm::find_sheet(names, "sales"), std::optional<std::string>("sales"));
+    EXPECT_EQ(mm::find_sheet(names, "  sales "), std::optional<std::string>("Sales"));
+    EXPECT_EQ(mm::find_sheet(names, "\u00DCBER"), std::nullopt);
+    EXPECT_EQ(mm::find_sheet(names, "\u00FCber"), std::optional<std::string>("\u00FCber"));
+    EXPECT_EQ(mm::find_sheet({}, "x"), std::nullopt);
+}
+
 TEST(MailMergeRecipients, LoadNamesFieldsAndReportsWhatTheLimitsLeftOut) {
     Session s(Document::from_text("x\n"));
     const auto r = run_ok(s, "mailings.recipients", csv_args("Name,name,\n1,2,3\n"));

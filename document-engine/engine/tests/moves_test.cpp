@@ -251,3 +251,36 @@ TEST(Resolve, DeletedMarksJoinOnAcceptExceptAtTheStoryEnd) {
     // Nothing named: nothing to do.
     EXPECT_TRUE(moves::resolve(s, {}, true).ok());
 }
+
+TEST(MoveRuns, RunsOfTheNamedMovesWithTheirSides) {
+    const std::vector<Revision> revs{Revision{Revision::Kind::Insert, "a", "d", "m1"},
+                                     Revision{Revision::Kind::Delete, "a", "d", "m2"},
+                                     Revision{Revision::Kind::Insert, "a", "d", std::nullopt}};
+    auto run = [](std::size_t len, std::optional<std::uint32_t> ins, std::optional<std::uint32_t> del) {
+        scribola_doc::para::Run r;
+        r.len = len;
+        r.props.ins = ins;
+        r.props.del = del;
+        return r;
+    };
+    // Both moves on one run, a plain run, a tracked insertion without a move
+    // name, a mark past the list, the deleted side of m2 alone.
+    const std::vector<scribola_doc::para::Run> runs{run(3, 0, 1), run(2, {}, {}), run(4, 2, {}),
+                                                    run(1, 7, 9), run(5, {}, 1)};
+    using MR = moves::MoveRun;
+    EXPECT_EQ(moves::move_runs(runs, revs, {"m2"}), (std::vector<MR>{{0, 3, false, true}, {10, 15, false, true}}));
+    EXPECT_EQ(moves::move_runs(runs, revs, {"m1", "m2"}),
+              (std::vector<MR>{{0, 3, true, true}, {10, 15, false, true}}));
+    EXPECT_TRUE(moves::move_runs(runs, revs, {"M1"}).empty());
+    EXPECT_TRUE(moves::move_runs({}, revs, {"m1"}).empty());
+}
+
+TEST(MoveRuns, NextNameSkipsThoseInUse) {
+    std::uint64_t counter = 1;
+    EXPECT_EQ(moves::next_move_name({"move1", "move2"}, counter), "move3");
+    EXPECT_EQ(counter, 4u);
+    EXPECT_EQ(moves::next_move_name({"move1", "move2"}, counter), "move4");
+    EXPECT_EQ(counter, 5u);
+    counter = 1;
+    EXPECT_EQ(moves::next_move_name({}, counter), "move1");
+}

@@ -311,3 +311,15 @@ TEST(ParaFmt, RandomScriptsFailCleanlyAndUndoFully) {
             << script::render(s.document);
     }
 }
+
+TEST(ParaFmt, ResetDropsRevisionRecords) {
+    Session s(Document::from_text("ab"));
+    {
+        auto p = s.document.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{0});
+        ASSERT_TRUE(p.ok());
+        p.value()->props.style = "Heading1";
+        p.value()->props.num_change = scribola_doc::props::NumChange{0, "1."};
+        p.value()->props.keep_lines = true;
+    }
+    script::run(s, {{.id = "para.reset", .doc = R"({"style":"Heading1"}ab)"}});
+}

@@ -622,3 +622,23 @@ TEST(Protect, FormsScriptFillsOnlyUnlockedControls) {
 }
 
 } // namespace protect_tests
+
+namespace protect_tests {
+
+TEST(ProtectPrefixes, EnclosingPositionsOfAParagraph) {
+    protect::PathSet set;
+    protect::insert_prefixes(set, std::vector<std::uint32_t>{4}, 1, 1);
+    EXPECT_TRUE(set.empty());
+    const std::vector<std::uint32_t> nested{2, 0, 1, 0};
+    protect::insert_prefixes(set, nested, 1, 4);
+    const protect::PathSet want{{2}, {2, 0}, {2, 0, 1}};
+    EXPECT_EQ(set, want);
+    protect::insert_prefixes(set, nested, 1, 4);
+    EXPECT_EQ(set, want);
+    // Lengths past the path are skipped; length 0 is the empty path.
+    protect::PathSet other;
+    protect::insert_prefixes(other, std::vector<std::uint32_t>{1, 2}, 0, 9);
+    EXPECT_EQ(other, (protect::PathSet{{}, {1}, {1, 2}}));
+}
+
+} // namespace protect_tests

@@ -499,6 +499,17 @@ TEST(ContentControls, EditingChecksListsDatesAndRemoval) {
     run_ok(s, "developer.dropDown", J(R"({"title": "pick", "items": ["a", {"display": "B", "value": "b"}, {"value": "x"}, 5, ""]})"));
     const auto described = run_ok(s, "developer.control", J(R"({"control": "pick"})"));
     EXPECT_EQ(jsonkit::to_string(*described.get("items")), R"([{"display":"a","value":"a"},{"display":"B","value":"b"}])");
+    {
+        // Of 1,200 elements only the first 1,000 are looked at, skipped ones included.
+        std::string many = R"({"title": "many", "items": [)";
+        for (int i = 0; i < 1200; ++i)
+            many += (i ? "," : "") + (i < 300 ? std::string("7") : "\"x" + std::to_string(i) + "\"");
+        many += "]}";
+        Session t(Document::from_text("\n"));
+        run_ok(t, "developer.comboBox", J(many));
+        const auto listed = run_ok(t, "developer.control", J(R"({"control": "many"})"));
+        EXPECT_EQ(listed.get("items")->get_array().size(), 700u);
+    }
     EXPECT_EQ(jsonkit::to_string(run_ok(s, "developer.chooseItem", J(R"({"control": "pick", "index": 1.9})"))),
               R"({"display":"B","value":"b"})");
     EXPECT_EQ(run_error(s, "developer.chooseItem", J(R"({"control": "pick", "index": -1})")),

@@ -1227,6 +1227,18 @@ TEST(ToolsCommands, ListDefinitionsNumberingValuesAndSpreadsheets) {
     EXPECT_EQ(first->text, "%1)");
     EXPECT_EQ(first->start, 3u);
     EXPECT_EQ(first->format, scribola_doc::NumFormat::UpperRoman);
+    EXPECT_EQ(review_para(s, 1).props.style, std::optional<std::string>("ListParagraph"));
+    {
+        Session t(Document::from_text("deep"));
+        t.selection = Selection::caret(Pos::body(0, 0));
+        run_ok(t, "para.bullets", J("{}"));
+        run_ok(t, "para.listLevel", J(R"({"level":2})"));
+        run_ok(t, "para.defineNumber", J(R"({"format":"decimal"})"));
+        const auto fresh = review_para(t, 0).props.numbering;
+        ASSERT_TRUE(fresh.has_value());
+        EXPECT_EQ(fresh->level, 0u);
+        EXPECT_EQ(t.document.numbering->level(fresh->num, 0)->format, scribola_doc::NumFormat::Decimal);
+    }
     for (const char* bad : {R"({})", R"({"value":-1})", R"({"value":2.5})", R"({"value":1e9})"})
         EXPECT_NE(run_error(s, "para.setNumberingValue", J(bad)), "") << bad;
     run_ok(s, "para.setNumberingValue", J(R"({"value":5})"));

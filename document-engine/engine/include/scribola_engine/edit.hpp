@@ -3,6 +3,7 @@
 // care of typing formatting, field ends, content controls, tracked changes,
 // lists, next styles and right-to-left paragraphs.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -51,5 +52,14 @@ std::vector<scribola_doc::Path> selected_paths(const Session& s);
 
 // Character classes the primitives share.
 bool is_letter(char32_t c);
+
+namespace text {
+// Takes paths from the back of the list (document order) until one lies
+// inside the block at `block` (longer, and starting with its indices): the
+// last paragraph of that table at any depth. The list keeps what lies before
+// it; nothing when none does, the list then empty.
+std::optional<scribola_doc::Path> last_path_inside(std::vector<scribola_doc::Path>& paths,
+                                                   const scribola_doc::Path& block);
+} // namespace text
 
 } // namespace scribola_engine::cmd

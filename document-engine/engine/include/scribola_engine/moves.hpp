@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +16,12 @@
 #include "scribola_doc/pos.hpp"
 #include "scribola_engine/forward.hpp"
 
-namespace scribola_doc::edit {
+namespace scribola_doc {
+struct Revision;
+namespace edit {
 struct Fragment;
 }
+} // namespace scribola_doc
 
 namespace scribola_engine::cmd::moves {
 
@@ -46,6 +50,25 @@ std::vector<scribola_doc::StoryRef> all_stories(const scribola_doc::Document& d)
 std::set<std::string> names_in(const Session& s, const scribola_doc::Pos& start,
                                const scribola_doc::Pos& end,
                                const std::optional<scribola_doc::Path>& mark_path);
+
+// The first of "move{n}", "move{n+1}", ... with n the counter that the set
+// of names in use does not hold; the counter ends one past the number taken.
+std::string next_move_name(const std::set<std::string>& used, std::uint64_t& counter);
+
+// A run of a paragraph that belongs to one of a set of moves: its byte range
+// and whether it lies on the moved-to side (inserted by the move) or the
+// moved-from side (deleted by it), or both.
+struct MoveRun {
+    std::size_t start = 0, end = 0;
+    bool moved_to = false, moved_from = false;
+    bool operator==(const MoveRun&) const = default;
+};
+// The runs, in order, whose insertion or deletion is a revision of the list
+// that carries one of the names; marks past the list or naming revisions
+// without a move name never match.
+std::vector<MoveRun> move_runs(std::span<const scribola_doc::para::Run> runs,
+                               const std::vector<scribola_doc::Revision>& revisions,
+                               const std::set<std::string>& names);
 
 // Accepts or rejects every part of the named moves, in every story.
 core_base::Result<void, CmdError> resolve(Session& s, const std::set<std::string>& names,

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -88,6 +90,19 @@ struct Piece {
     std::variant<Text, Object, Para, Table, Row, Cell, Dump> v;
     bool operator==(const Piece& o) const;
 };
+
+// Paths of blocks (block, then row, cell and block per table level) compared
+// by their indices.
+struct PathHash {
+    std::size_t operator()(const std::vector<std::uint32_t>& p) const;
+};
+using PathSet = std::unordered_set<std::vector<std::uint32_t>, PathHash>;
+// Adds to the set the path's first i indices for every length i from `from`
+// up to but not including `to`; lengths past the path's own are skipped.
+// With 1 up to the length of a paragraph's path these are the tables, rows
+// and cells that enclose the paragraph.
+void insert_prefixes(PathSet& set, std::span<const std::uint32_t> path, std::size_t from,
+                     std::size_t to);
 
 // The content outside the editable regions: with an editor, outside the
 // permission ranges open to that name; without one, outside the contents of

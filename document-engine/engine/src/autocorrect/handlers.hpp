@@ -26,6 +26,10 @@ std::string upper(std::string_view s, bool turkic = false);
 // Whether the text holds a Unicode white-space character.
 bool holds_white(std::string_view s);
 
+// The word without the punctuation at its end: . , ; : ! ? ) ] " ' and the
+// closing curly quotes, however many; marks at its start or inside stay.
+std::string_view strip_trailing_punctuation(std::string_view word);
+
 // ---- the options command and the learning hook ----
 cmd::CmdResult options_command(Session& s, const jsonkit::Value& args);
 // Undo took back the automatic correction the memo describes: teach the lists.

@@ -606,8 +606,7 @@ Status correct_word(Session& s, bool at_end) {
         const bool address =
             word.size() > 8 &&
             (low.starts_with("http://") || low.starts_with("https://") || low.starts_with("www."));
-        const std::string_view shown =
-            trim_end_if(word, [](char32_t c) { return is_trigger(c) || is_closing(c); });
+        const std::string_view shown = strip_trailing_punctuation(word);
         std::optional<std::string> target;
         if (address)
             target = low.starts_with("www.") ? "http://" + std::string(shown) : std::string(shown);
@@ -674,6 +673,10 @@ Status correct_word(Session& s, bool at_end) {
         }
     }
     return core_base::ok;
+}
+
+std::string_view strip_trailing_punctuation(std::string_view word) {
+    return trim_end_if(word, [](char32_t c) { return is_trigger(c) || is_closing(c); });
 }
 
 } // namespace scribola_engine::autocorrect

@@ -20,6 +20,9 @@ bool same_ascii(std::string_view a, std::string_view b);
 
 // ---- the recipient list (recipients.cpp) ----
 std::vector<Record> parse_csv(std::string_view text);
+// The workbook's sheet of the name: exactly the same, else the same with
+// white space trimmed from the request and ASCII letters compared in either case.
+std::optional<std::string> find_sheet(const std::vector<std::string>& names, std::string_view wanted);
 std::optional<std::string> file_extension(std::string_view path);
 std::string field_text(const jsonkit::Value& v);
 std::optional<session::FilterRule::Op> parse_op(std::string_view text);

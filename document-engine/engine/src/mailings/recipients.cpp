@@ -205,6 +205,17 @@ bool same_ascii(std::string_view a, std::string_view b) {
     return a.size() == b.size() && tx::ascii_lower(a) == tx::ascii_lower(b);
 }
 
+std::optional<std::string> find_sheet(const std::vector<std::string>& names, std::string_view wanted) {
+    for (const auto& n : names)
+        if (n == wanted)
+            return n;
+    const std::string_view trimmed = tx::trim_white_space(wanted);
+    for (const auto& n : names)
+        if (same_ascii(n, trimmed))
+            return n;
+    return std::nullopt;
+}
+
 std::vector<Record> parse_csv(std::string_view text) { return read_csv(text, MAX_RECORDS + 1).records; }
 
 std::optional<std::string> file_extension(std::string_view path) {
@@ -524,17 +535,7 @@ CmdResult load_recipients(Session& s, const jsonkit::Value& args) {
                     return core_base::err(CmdError::failed(read.error()));
                 const auto& names = read.value().names;
                 if (by_name) {
-                    for (const auto& n : names)
-                        if (n == *by_name) {
-                            sheet_name = n;
-                            break;
-                        }
-                    if (!sheet_name)
-                        for (const auto& n : names)
-                            if (same_ascii(n, tx::trim_white_space(*by_name))) {
-                                sheet_name = n;
-                                break;
-                            }
+                    sheet_name = find_sheet(names, *by_name);
                 } else if (by_index && *by_index < names.size()) {
                     sheet_name = names[*by_index];
                 }

@@ -8,6 +8,7 @@
 #include "objects/handlers.hpp"
 #include "objects/placed.hpp"
 #include "scribola_engine/ink_shapes.hpp"
+#include "scribola_engine/lasso.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/session.hpp"
@@ -319,17 +320,6 @@ std::optional<PlacedInk> ink_at(Session& s, const scribola_layout::DocLayout& pa
             return *it;
     }
     return std::nullopt;
-}
-
-bool inside(const std::vector<std::pair<float, float>>& loop, float px, float py) {
-    bool in = false;
-    for (std::size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
-        const auto [x1, y1] = loop[j];
-        const auto [x2, y2] = loop[i];
-        if ((y1 > py) != (y2 > py) && px < x1 + (py - y1) * (x2 - x1) / (y2 - y1))
-            in = !in;
-    }
-    return in;
 }
 
 bool lasso_valid(const Session& s) {
@@ -666,14 +656,10 @@ CmdResult draw_lasso(Session& s, const jsonkit::Value& args) {
                 for (const auto& q : path.pts)
                     pts.push_back(to_page(k, q[0], q[1]));
             const std::size_t step = std::max<std::size_t>(1, (pts.size() + 63) / 64);
-            std::size_t sampled = 0, inner = 0;
-            for (std::size_t i = 0; i < pts.size(); i += step) {
-                ++sampled;
-                inner += inside(loop, pts[i].first, pts[i].second) ? 1 : 0;
-            }
-            in = sampled > 0 && inner * 10 >= sampled * 6;
+            const auto c = count_inside_loop(pts, step, loop);
+            in = c.visited > 0 && c.inside * 10 >= c.visited * 6;
         } else {
-            in = inside(loop, r.x + r.width / 2, r.y + r.height / 2);
+            in = inside_loop({r.x + r.width / 2, r.y + r.height / 2}, loop);
         }
         if (in)
             caught.push_back(pos);

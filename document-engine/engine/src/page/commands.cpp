@@ -32,8 +32,7 @@ namespace {
 constexpr float MAX_LEN = 1584.0f;
 
 template <class F> void each_section(Session& s, F&& change) {
-    for (std::size_t key : sections_in_selection(s))
-        change(s.document.section_mut(key));
+    change_sections(s, change);
 }
 
 float text_width(const SectionProps& p) {
@@ -568,30 +567,33 @@ CmdResult columns(Session& s, const jsonkit::Value& args) {
         apply = std::string(*a);
     else
         apply = selection_sectionable(s) ? "selection" : "section";
-    if (apply == "section") {
-        each_section(s, [&](SectionProps& p) { p.columns = c; });
-    } else if (apply == "document") {
+    // Each section gets its own copy of the columns.
+    const SectionChange set_columns = [&c](SectionProps& p) { p.columns = c; };
+    if (apply == "section")
+        return update_sections(s, set_columns);
+    if (apply == "document") {
         for (const auto& [end, props] : s.document.sections()) {
             (void)props;
             s.document.section_mut(end).columns = c;
         }
-    } else if (apply == "forward") {
+        return sect_json(s);
+    }
+    if (apply == "forward") {
         s.selection = session::Selection::caret(s.selection.ordered().first);
         auto r = insert_section_break(s, SectionStart::Continuous);
         if (!r)
             return core_base::err(r.error());
-        each_section(s, [&](SectionProps& p) { p.columns = c; });
-    } else if (apply == "selection") {
+        return update_sections(s, set_columns);
+    }
+    if (apply == "selection") {
         if (!selection_sectionable(s))
             return core_base::err(
                 CmdError::bad_params("selected text in the main text, outside tables, is needed"));
         SEVO_CHECK(section_the_selection(s));
-        each_section(s, [&](SectionProps& p) { p.columns = c; });
-    } else {
-        return core_base::err(CmdError::bad_params(
-            "unknown apply `" + apply + "` (section, document, forward or selection)"));
+        return update_sections(s, set_columns);
     }
-    return sect_json(s);
+    return core_base::err(CmdError::bad_params(
+        "unknown apply `" + apply + "` (section, document, forward or selection)"));
 }
 
 // ---- line numbers and hyphenation ----

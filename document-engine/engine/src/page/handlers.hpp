@@ -2,6 +2,7 @@
 // The page commands (layout.*): the sections a command changes and the
 // handlers of the command table (internal).
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "scribola_doc/section.hpp"
@@ -19,6 +20,11 @@ bool selection_sectionable(const Session& s);
 scribola_doc::section::SectionProps sect(const Session& s);
 // The focus section in the document form (null when it cannot be written).
 jsonkit::Value sect_json(const Session& s);
+using SectionChange = std::function<void(scribola_doc::section::SectionProps&)>;
+// Applies the change to every section the selection touches.
+void change_sections(Session& s, const SectionChange& change);
+// The same, answering the focus section in the document form.
+jsonkit::Value update_sections(Session& s, const SectionChange& change);
 
 namespace handlers {
 CmdResult orientation(Session& s, const jsonkit::Value& args);

@@ -97,4 +97,14 @@ jsonkit::Value sect_json(const Session& s) {
     return scribola_engine::json::section_props_to_value(sect(s));
 }
 
+void change_sections(Session& s, const SectionChange& change) {
+    for (std::size_t key : sections_in_selection(s))
+        change(s.document.section_mut(key));
+}
+
+jsonkit::Value update_sections(Session& s, const SectionChange& change) {
+    change_sections(s, change);
+    return sect_json(s);
+}
+
 } // namespace scribola_engine::cmd::page

@@ -266,7 +266,8 @@ CmdResult list_toggle(Session& s, const jsonkit::Value& args, ListKind fallback)
     if (auto text = p::str(args, "kind"))
         given = ListKind::parse(*text);
     const ListKind kind = given.value_or(fallback);
-    const bool kind_given = given.has_value();
+    // A "kind" text that names no list still asks for the same level texts.
+    const bool kind_given = p::str(args, "kind").has_value();
     const bool off = p::boolean(args, "off").value_or(false);
 
     const auto& doc = s.document;
@@ -498,9 +499,8 @@ CmdResult reset(Session& s, const jsonkit::Value&) {
         kept.drop_cap_margin = p.drop_cap_margin;
         kept.drop_cap_distance = p.drop_cap_distance;
         kept.drop_cap_font = std::move(p.drop_cap_font);
-        // Tracked-change records are history, not formatting: they stay.
-        kept.num_change = std::move(p.num_change);
-        kept.fmt_change = std::move(p.fmt_change);
+        // The paragraph's revision records go too; while changes are tracked
+        // the command's own formatting change is recorded afresh.
         p = std::move(kept);
     });
 }

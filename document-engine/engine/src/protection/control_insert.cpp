@@ -12,6 +12,7 @@
 #include "scribola_engine/date_picture.hpp"
 #include "scribola_engine/edit.hpp"
 #include "scribola_engine/session.hpp"
+#include "shared/command_helpers.hpp"
 
 namespace scribola_engine::cmd::controls {
 
@@ -67,26 +68,11 @@ std::optional<std::string> text_arg(const jsonkit::Value& args, std::string_view
 
 std::optional<std::vector<scribola_doc::control::ListItem>> list_items(const jsonkit::Value& args) {
     const auto* items = args.is_object() ? args.get("items") : nullptr;
-    const auto* arr = items ? items->as_array() : nullptr;
-    if (!arr)
+    if (!items || !items->as_array())
         return std::nullopt;
     std::vector<scribola_doc::control::ListItem> out;
-    for (const auto& el : *arr) {
-        if (out.size() >= 1000)
-            break;
-        jsonkit::Object one;
-        std::optional<std::string> display, value;
-        if (el.is_string()) {
-            one.push("t", el);
-            display = text_arg(jsonkit::Value(std::move(one)), "t");
-            value = display;
-        } else if (el.is_object() && el.get("display") && el.get("display")->is_string()) {
-            display = text_arg(el, "display");
-            value = el.get("value") && el.get("value")->is_string() ? text_arg(el, "value") : display;
-        }
-        if (display && !display->empty())
-            out.push_back({*display, value.value_or(*display)});
-    }
+    for (auto& [display, value] : helpers::list_entries(*items))
+        out.push_back({std::move(display), std::move(value)});
     return out;
 }
 

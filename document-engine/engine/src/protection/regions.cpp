@@ -19,15 +19,6 @@ using scribola_doc::Document;
 using scribola_doc::StoryRef;
 using IO = scribola_doc::InlineObject;
 
-struct PathHash {
-    std::size_t operator()(const std::vector<std::uint32_t>& p) const {
-        std::size_t h = 1469598103934665603ull;
-        for (std::uint32_t x : p)
-            h = (h ^ x) * 1099511628211ull;
-        return h;
-    }
-};
-using PathSet = std::unordered_set<std::vector<std::uint32_t>, PathHash>;
 
 constexpr std::size_t DUMP_DEPTH = 17;
 
@@ -155,13 +146,9 @@ struct StoryWalk {
         }
         if (outside())
             out.push_back(Piece{Piece::Para{&p.props, &p.mark}});
-        std::vector<std::uint32_t> prefix;
-        for (std::size_t k = 0; k + 1 < path.size(); ++k) {
-            prefix.push_back(path[k]);
-            bearing.insert(prefix);
-            if (out.size() > before)
-                touched.insert(prefix);
-        }
+        insert_prefixes(bearing, path, 1, path.size());
+        if (out.size() > before)
+            insert_prefixes(touched, path, 1, path.size());
     }
 };
 
@@ -302,6 +289,27 @@ bool Piece::operator==(const Piece& o) const {
             }
         },
         v);
+}
+
+std::size_t PathHash::operator()(const std::vector<std::uint32_t>& p) const {
+    std::size_t h = 1469598103934665603ull;
+    for (std::uint32_t x : p)
+        h = (h ^ x) * 1099511628211ull;
+    return h;
+}
+
+void insert_prefixes(PathSet& set, std::span<const std::uint32_t> path, std::size_t from,
+                     std::size_t to) {
+    if (from >= to || from > path.size())
+        return;
+    // Most paragraphs of a table share their prefixes: look before copying.
+    std::vector<std::uint32_t> prefix(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(from));
+    for (std::size_t i = from; i < to && i <= path.size(); ++i) {
+        if (i > from)
+            prefix.push_back(path[i - 1]);
+        if (!set.count(prefix))
+            set.insert(prefix);
+    }
 }
 
 std::vector<Piece> editable_only(const Document& d, std::optional<std::string_view> editor,

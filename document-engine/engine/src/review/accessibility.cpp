@@ -376,9 +376,11 @@ std::vector<jsonkit::Value> check(const scribola_doc::Document& d) {
     if (blank(d.core->title))
         add(out, {"tip", "docTitle", "Document has no title", std::nullopt, std::nullopt,
                   std::nullopt, false, "file.properties {title}", std::nullopt});
+    // Errors, then warnings, then the rest (another kind, or none).
     auto rank = [](const jsonkit::Value& v) {
-        const std::string& k = *v.get("kind")->as_string();
-        return k == "error" ? 0 : k == "warning" ? 1 : 2;
+        const jsonkit::Value* kind = v.get("kind");
+        const std::string* k = kind ? kind->as_string() : nullptr;
+        return !k ? 2 : *k == "error" ? 0 : *k == "warning" ? 1 : 2;
     };
     std::stable_sort(out.begin(), out.end(),
                      [&](const jsonkit::Value& a, const jsonkit::Value& b) { return rank(a) < rank(b); });

@@ -57,11 +57,11 @@ bool at_least_two_words(std::string_view s) {
 }
 
 // The revision that a mark names when it belongs to one of the moves.
-bool in_moves(const Document& d, const std::optional<std::uint32_t>& mark,
+bool in_moves(const std::vector<Revision>& revisions, const std::optional<std::uint32_t>& mark,
               const std::set<std::string>& names) {
-    if (!mark || *mark >= d.revisions->size())
+    if (!mark || *mark >= revisions.size())
         return false;
-    const auto& name = (*d.revisions)[*mark].move_name;
+    const auto& name = revisions[*mark].move_name;
     return name && names.count(*name);
 }
 
@@ -71,14 +71,14 @@ void collect_name(const Document& d, const std::optional<std::uint32_t>& mark,
         out.insert(*(*d.revisions)[*mark].move_name);
 }
 
+// A name no revision of the document carries, counting from move1.
 std::string free_move_name(const Document& d) {
-    for (std::uint64_t n = 1;; ++n) {
-        std::string name = "move" + std::to_string(n);
-        const bool used = std::any_of(d.revisions->begin(), d.revisions->end(),
-                                      [&](const Revision& r) { return r.move_name == name; });
-        if (!used)
-            return name;
-    }
+    std::set<std::string> used;
+    for (const Revision& r : *d.revisions)
+        if (r.move_name)
+            used.insert(*r.move_name);
+    std::uint64_t counter = 1;
+    return next_move_name(used, counter);
 }
 
 // Settles the move parts in one paragraph; the paragraph may be joined with the next.
@@ -89,32 +89,21 @@ core_base::Result<void, CmdError> resolve_para(Session& s, StoryRef story, const
     const Paragraph* p = block ? block->para() : nullptr;
     if (!p)
         return core_base::ok;
-    struct Range {
-        std::size_t a, b;
-        bool ins, del;
-    };
-    std::vector<Range> ranges;
-    std::size_t at = 0;
-    for (const auto& run : p->runs) {
-        const bool i = in_moves(d, run.props.ins, names), x = in_moves(d, run.props.del, names);
-        if (i || x)
-            ranges.push_back({at, at + run.len, i, x});
-        at += run.len;
-    }
-    const bool mark_ins = in_moves(d, p->mark.ins, names);
-    const bool mark_del = in_moves(d, p->mark.del, names);
+    const std::vector<MoveRun> ranges = move_runs(p->runs, *d.revisions, names);
+    const bool mark_ins = in_moves(*d.revisions, p->mark.ins, names);
+    const bool mark_del = in_moves(*d.revisions, p->mark.del, names);
     if (ranges.empty() && !mark_ins && !mark_del)
         return core_base::ok;
 
     SEVO_TRY(auto pm, s.document.para_mut(story, path));
     Paragraph& para = *pm;
     for (auto r = ranges.rbegin(); r != ranges.rend(); ++r) {
-        const bool remove = (r->del && accept) || (r->ins && (!accept || r->del));
-        SEVO_CHECK(remove ? para.delete_(r->a, r->b)
-                         : para.format(r->a, r->b, [&](scribola_doc::CharProps& c) {
-                               if (r->ins)
+        const bool remove = (r->moved_from && accept) || (r->moved_to && (!accept || r->moved_from));
+        SEVO_CHECK(remove ? para.delete_(r->start, r->end)
+                         : para.format(r->start, r->end, [&](scribola_doc::CharProps& c) {
+                               if (r->moved_to)
                                    c.ins.reset();
-                               if (r->del)
+                               if (r->moved_from)
                                    c.del.reset();
                            }));
     }
@@ -236,6 +225,30 @@ std::set<std::string> names_in(const Session& s, const Pos& start, const Pos& en
             collect_name(d, p->mark.ins, out);
             collect_name(d, p->mark.del, out);
         }
+    }
+    return out;
+}
+
+std::string next_move_name(const std::set<std::string>& used, std::uint64_t& counter) {
+    for (;; ++counter) {
+        std::string name = "move" + std::to_string(counter);
+        if (!used.count(name)) {
+            ++counter;
+            return name;
+        }
+    }
+}
+
+std::vector<MoveRun> move_runs(std::span<const scribola_doc::para::Run> runs,
+                               const std::vector<Revision>& revisions, const std::set<std::string>& names) {
+    std::vector<MoveRun> out;
+    std::size_t at = 0;
+    for (const auto& run : runs) {
+        const bool to = in_moves(revisions, run.props.ins, names);
+        const bool from = in_moves(revisions, run.props.del, names);
+        if (to || from)
+            out.push_back({at, at + run.len, to, from});
+        at += run.len;
     }
     return out;
 }

@@ -9,6 +9,7 @@
 
 #include "core_base/text.hpp"
 #include "review/tools.hpp"
+#include "scribola_engine/para_cmds.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_doc/fragment.hpp"
 #include "scribola_engine/edit.hpp"
@@ -329,8 +330,20 @@ CmdResult define_number(Session& s, const jsonkit::Value& args) {
     level.push("text", jsonkit::Value(std::string(p::str(args, "text").value_or("%1."))));
     if (const jsonkit::Value* start = args.is_object() ? args.get("start") : nullptr)
         level.push("start", *start);
-    return s.run("list.define",
-                 jsonkit::Value(jsonkit::Object{{"levels", jsonkit::Value(jsonkit::Array{jsonkit::Value(std::move(level))})}}));
+    SEVO_TRY(jsonkit::Value made,
+             s.run("list.define", jsonkit::Value(jsonkit::Object{
+                                      {"levels", jsonkit::Value(jsonkit::Array{jsonkit::Value(std::move(level))})},
+                                      {"apply", false}})));
+    const auto num = p::u64(made, "num");
+    if (!num)
+        return core_base::err(CmdError::failed("the new list has no id"));
+    // The new list from its first level, whatever list or level the
+    // paragraphs had, in the list paragraph style.
+    const auto id = static_cast<std::uint32_t>(*num);
+    return para::fmt(s, [id](scribola_doc::props::ParaProps& pp) {
+        pp.numbering = scribola_doc::props::NumRef{id, 0};
+        pp.style = std::string("ListParagraph");
+    });
 }
 
 CmdResult set_numbering_value(Session& s, const jsonkit::Value& args) {

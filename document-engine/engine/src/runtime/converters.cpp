@@ -10,6 +10,7 @@
 #include "scribola_engine/json/blocks.hpp"
 #include "scribola_engine/json/primitives.hpp"
 #include "scribola_engine/json/results.hpp"
+#include "shared/command_helpers.hpp"
 
 namespace form = scribola_engine::json;
 using scribola_doc::Pos;
@@ -144,10 +145,12 @@ jsonkit::Value pen_setting(const session::InkTools::ToolSetting& t) {
 } // namespace
 
 jsonkit::Value custom_pen_to_value(const session::InkTools::CustomPen& pen) {
-    return jsonkit::Value(jsonkit::Object{
-        {"kind", tool_name(pen.kind)},
-        {"color", pen.color.hex()},
-        {"width", std::isfinite(pen.width) ? jsonkit::Value(double(pen.width)) : jsonkit::Value()}});
+    using Pen = cmd::draw::CustomPen;
+    using scribola_doc::freeform::InkTool;
+    static_assert(Pen::Kind(InkTool::Pencil) == Pen::Kind::Pencil &&
+                  Pen::Kind(InkTool::Highlighter) == Pen::Kind::Highlighter);
+    return cmd::draw::into_value(Pen{static_cast<Pen::Kind>(pen.kind), pen.color.r, pen.color.g, pen.color.b,
+                                     pen.width});
 }
 
 jsonkit::Value ink_tools_to_value(const session::InkTools& t) {

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "core_base/text.hpp"
+#include "scribola_engine/json/char_props.hpp"
+#include "scribola_engine/json/para_props.hpp"
 #include "scribola_engine/session.hpp"
 
 namespace scribola_engine::cmd::helpers {
@@ -193,6 +195,51 @@ std::vector<std::pair<std::string, std::string>> list_entries(const jsonkit::Val
         out.emplace_back(std::move(display), std::move(value));
     }
     return out;
+}
+
+namespace {
+jsonkit::Object object_or_empty(jsonkit::Value v) {
+    if (jsonkit::Object* o = v.as_object())
+        return std::move(*o);
+    return {};
+}
+} // namespace
+
+jsonkit::Object char_props_map(const scribola_doc::props::CharProps& p) {
+    return object_or_empty(json::char_props_to_value(p));
+}
+
+jsonkit::Object para_props_map(const scribola_doc::props::ParaProps& p) {
+    return object_or_empty(json::para_props_to_value(p));
+}
+
+jsonkit::Object differing_entries(const jsonkit::Object& a, const jsonkit::Object& b,
+                                  bool (*always_kept)(std::string_view key)) {
+    jsonkit::Object out;
+    for (const auto& [k, v] : a) {
+        const jsonkit::Value* other = b.find(k);
+        if (always_kept(k) || !other || !(*other == v))
+            out.push(k, v);
+    }
+    return out;
+}
+
+bool char_key_always_kept(std::string_view k) {
+    return k == "ins" || k == "del" || k == "link" || k == "style" || k == "fmtChange";
+}
+
+scribola_doc::props::CharProps char_props_difference(const scribola_doc::props::CharProps& a,
+                                                     const jsonkit::Object& b_map) {
+    auto read = json::char_props_from_value(
+        jsonkit::Value(differing_entries(char_props_map(a), b_map, char_key_always_kept)));
+    if (!read)
+        return a;
+    return std::move(read).value();
+}
+
+scribola_doc::props::CharProps char_props_difference(const scribola_doc::props::CharProps& a,
+                                                     const scribola_doc::props::CharProps& b) {
+    return char_props_difference(a, char_props_map(b));
 }
 
 } // namespace scribola_engine::cmd::helpers

@@ -3,14 +3,16 @@
 // commands of several families work on: the editable places of a protected
 // document, sort keys against a recipient list, macro steps, ink points, the
 // texts and copies of a range of blocks and the selected span of container
-// paths (internal).
+// paths, and what one set of properties holds that another does not (internal).
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core_base/result.hpp"
+#include "jsonkit/value.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_engine/cmd.hpp"
 
@@ -51,6 +53,28 @@ std::vector<Span> spans_within(const std::vector<scribola_doc::Path>& containers
 // characters; entries with no display text skipped; the first 1000 elements
 // looked at.
 std::vector<std::pair<std::string, std::string>> list_entries(const jsonkit::Value& items);
+
+// ---- property differences ----
+
+// The properties in their document-form JSON object, keys in their written
+// order; an empty object when they do not convert to one.
+jsonkit::Object char_props_map(const scribola_doc::props::CharProps& p);
+jsonkit::Object para_props_map(const scribola_doc::props::ParaProps& p);
+// The entries of `a` that `b` does not hold with an equal value, in a's
+// order; entries whose key `always_kept` names stay whatever b holds.
+jsonkit::Object differing_entries(const jsonkit::Object& a, const jsonkit::Object& b,
+                                  bool (*always_kept)(std::string_view key));
+// The character keys a difference always keeps: "ins", "del", "link",
+// "style" and "fmtChange".
+bool char_key_always_kept(std::string_view key);
+// The formatting of `a` that `b` does not already give, with a's style, link
+// and revision marks whatever b holds; a copy of a when the result does not
+// read back. `b_map` is char_props_map(b), for callers that compare many
+// properties against one.
+scribola_doc::props::CharProps char_props_difference(const scribola_doc::props::CharProps& a,
+                                                     const scribola_doc::props::CharProps& b);
+scribola_doc::props::CharProps char_props_difference(const scribola_doc::props::CharProps& a,
+                                                     const jsonkit::Object& b_map);
 
 } // namespace scribola_engine::cmd::helpers
 

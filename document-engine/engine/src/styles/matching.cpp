@@ -12,6 +12,7 @@
 #include "scribola_engine/json/para_props.hpp"
 #include "scribola_engine/json/results.hpp"
 #include "scribola_engine/session.hpp"
+#include "shared/command_helpers.hpp"
 #include "styles/match_handlers.hpp"
 
 namespace scribola_engine::cmd::style_match {
@@ -28,7 +29,7 @@ namespace {
 bool one_of(std::string_view k, std::initializer_list<std::string_view> keys) {
     return std::find(keys.begin(), keys.end(), k) != keys.end();
 }
-bool char_excluded(std::string_view k) { return one_of(k, {"ins", "del", "link", "style", "fmtChange"}); }
+bool char_excluded(std::string_view k) { return helpers::char_key_always_kept(k); }
 bool para_excluded(std::string_view k) {
     return one_of(k, {"style", "numbering", "numChange", "fmtChange", "outlineLevel"});
 }
@@ -64,17 +65,6 @@ jsonkit::Value patch(const jsonkit::Value& own, const jsonkit::Value& tgt, const
             out.set(k, *in_sel);
         else
             out.erase(k);
-    }
-    return out;
-}
-
-jsonkit::Value thinned(const jsonkit::Value& own, const jsonkit::Value& eff, bool (*excluded)(std::string_view)) {
-    jsonkit::Object out;
-    for (const auto& [k, v] : obj(own)) {
-        const jsonkit::Value* e = obj(eff).find(k);
-        if (!excluded(k) && e && *e == v)
-            continue;
-        out.push(k, v);
     }
     return out;
 }
@@ -171,17 +161,16 @@ CmdResult update_to_match(Session& s, const jsonkit::Value& args) {
         s.styles_changed = true;
     }
     if (target.kind == StyleKind::Paragraph) {
-        auto thin_chars = [&](CharProps& c) {
-            auto read = char_props_from_value(thinned(char_props_to_value(c), csel_json, char_excluded));
-            if (read)
-                c = std::move(read).value();
-        };
+        const jsonkit::Object csel_map = helpers::char_props_map(csel);
+        const jsonkit::Object psel_map = helpers::para_props_map(psel);
+        auto thin_chars = [&](CharProps& c) { c = helpers::char_props_difference(c, csel_map); };
         for (const auto& path : s.document.paths_between(start, end)) {
             if (!s.document.para_at(Pos{start.story, path, 0}))
                 continue;
             SEVO_TRY(auto pm, s.document.para_mut(start.story, path));
             pm->props.style = target.id;
-            auto read = para_props_from_value(thinned(para_props_to_value(pm->props), psel_json, para_excluded));
+            auto read = para_props_from_value(jsonkit::Value(
+                helpers::differing_entries(helpers::para_props_map(pm->props), psel_map, para_excluded)));
             if (read) {
                 pm->props = std::move(read).value();
                 pm->props.style = target.id;

@@ -64,7 +64,10 @@ core_base::Result<void, CmdError> join_with_previous(Session& s, const Pos& care
 // Backspace at the start of a paragraph after a table: an empty paragraph
 // goes (unless it ends its container) and the caret enters the table's last cell.
 core_base::Result<void, CmdError> back_into_table(Session& s, const Pos& caret, bool empty) {
-    auto last = s.document.prev_para(caret.story, caret.path);
+    if (caret.path.last() == 0)
+        return core_base::ok;
+    std::vector<scribola_doc::Path> paths = s.document.para_paths(caret.story);
+    const auto last = text::last_path_inside(paths, caret.path.with_last(caret.path.last() - 1));
     if (!last)
         return core_base::ok;
     const Paragraph* cell_para = s.document.para_at(Pos{caret.story, *last, 0});
@@ -198,6 +201,21 @@ std::optional<CmdResult> delete_key_start(Session& s) {
 }
 
 } // namespace
+
+namespace text {
+
+std::optional<scribola_doc::Path> last_path_inside(std::vector<scribola_doc::Path>& paths,
+                                                   const scribola_doc::Path& block) {
+    while (!paths.empty()) {
+        scribola_doc::Path q = std::move(paths.back());
+        paths.pop_back();
+        if (q.size() > block.size() && std::equal(block.ix.begin(), block.ix.end(), q.ix.begin()))
+            return q;
+    }
+    return std::nullopt;
+}
+
+} // namespace text
 
 namespace handlers {
 
