@@ -665,8 +665,23 @@ std::optional<std::string> ods_time(std::string_view v) {
     return std::string(out);
 }
 
+// The value types an ods cell may name (in any case, blanks around).
+enum class OType : std::uint8_t { Other, Date, Time, Float, Currency, Percentage, String, Boolean };
+
+OType otype_of(std::string_view t) {
+    t = tx::trim_white_space(t);
+    static constexpr std::pair<std::string_view, OType> names[] = {
+        {"date", OType::Date},         {"time", OType::Time},     {"float", OType::Float},
+        {"currency", OType::Currency}, {"percentage", OType::Percentage},
+        {"string", OType::String},     {"boolean", OType::Boolean}};
+    for (const auto &[n, k] : names)
+        if (tx::ascii_iequal(t, n))
+            return k;
+    return OType::Other;
+}
+
 struct OCell {
-    std::string type;
+    OType type = OType::Other;
     std::optional<std::string> value;
     std::string text;
     std::size_t chars = 0;
@@ -682,32 +697,32 @@ struct OCell {
 };
 
 std::string ods_cell_text(const OCell &c) {
-    std::string type = tx::ascii_lower(tx::trim_white_space(c.type));
-    std::optional<std::string> v;
+    const OType type = c.type;
+    std::optional<std::string_view> v;
     if (c.value)
-        v = std::string(tx::trim_white_space(*c.value));
+        v = tx::trim_white_space(*c.value);
     bool shown_empty = tx::trim_white_space(c.text).empty();
     if (v) {
-        if (type == "date") {
+        if (type == OType::Date) {
             auto d = iso_date_text(*v);
             return d ? *d : c.text;
         }
-        if (type == "time") {
+        if (type == OType::Time) {
             auto t = ods_time(*v);
             return t ? *t : c.text;
         }
-        if (type == "boolean")
+        if (type == OType::Boolean)
             return *v == "1" || tx::ascii_iequal(*v, "true") ? "TRUE" : "FALSE";
-        if (type == "float") {
+        if (type == OType::Float) {
             auto f = float_of(*v);
             return f ? number_text(*f) : c.text;
         }
-        if ((type == "currency" || type == "percentage") && shown_empty) {
+        if ((type == OType::Currency || type == OType::Percentage) && shown_empty) {
             auto f = float_of(*v);
             return f ? number_text(*f) : c.text;
         }
-        if (type == "string" && shown_empty)
-            return *v;
+        if (type == OType::String && shown_empty)
+            return std::string(*v);
     }
     return c.text;
 }
@@ -738,7 +753,10 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
             }
             row->pending = 0;
             for (std::uint64_t k = 0; k < cell->repeat && row->cells.size() < MAX_COLUMNS; ++k)
-                row->cells.push_back(t);
+                if (k + 1 == cell->repeat)
+                    row->cells.push_back(std::move(t));
+                else
+                    row->cells.push_back(t);
         } else {
             row->pending += cell->repeat;
         }
@@ -787,16 +805,16 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
             }
         } else if (n == "table-cell" && row) {
             if (start) {
-                OCell c;
+                OCell &c = cell.emplace();
                 c.repeat = rep(r, "number-columns-repeated");
-                c.type = lattr(r, "value-type").value_or("");
-                std::string t = tx::ascii_lower(tx::trim_white_space(c.type));
-                const char *attr_name = t == "date" ? "date-value" : t == "time" ? "time-value"
-                                        : (t == "float" || t == "currency" || t == "percentage") ? "value"
-                                        : t == "string" ? "string-value" : t == "boolean" ? "boolean-value" : nullptr;
+                // Only ASCII names match: the raw value serves.
+                c.type = otype_of(lattr_view(r, "value-type").value_or(""));
+                const OType t = c.type;
+                const char *attr_name = t == OType::Date ? "date-value" : t == OType::Time ? "time-value"
+                                        : (t == OType::Float || t == OType::Currency || t == OType::Percentage) ? "value"
+                                        : t == OType::String ? "string-value" : t == OType::Boolean ? "boolean-value" : nullptr;
                 if (attr_name)
                     c.value = lattr(r, attr_name);
-                cell = std::move(c);
             } else {
                 end_cell();
             }
