@@ -389,8 +389,28 @@ std::optional<double> float_of(std::string_view s) {
     return v;
 }
 
+// The cell types an xlsx cell may name (in any case, blanks around); a
+// number for any other.
+enum class XType : std::uint8_t { Number, Inline, Text, Bool, Date, Shared };
+
+XType xtype_of(std::string_view t) {
+    t = tx::trim_white_space(t);
+    if (tx::ascii_iequal(t, "inlineStr"))
+        return XType::Inline;
+    if (tx::ascii_iequal(t, "str") || tx::ascii_iequal(t, "e"))
+        return XType::Text;
+    if (tx::ascii_iequal(t, "b"))
+        return XType::Bool;
+    if (tx::ascii_iequal(t, "d"))
+        return XType::Date;
+    if (tx::ascii_iequal(t, "s"))
+        return XType::Shared;
+    return XType::Number;
+}
+
 struct XCell {
-    std::string type, value, inline_text;
+    XType type = XType::Number;
+    std::string value, inline_text;
     std::size_t value_chars = 0;
     std::optional<std::uint32_t> column;
     std::uint32_t style = 0;
@@ -398,19 +418,19 @@ struct XCell {
 
 std::string cell_text(XCell &&c, const std::vector<std::string> &shared,
                       const std::vector<std::optional<DateKind>> &styles, bool date1904) {
-    const std::string_view type = tx::trim_white_space(c.type);
+    const XType type = c.type;
     std::string_view v = tx::trim_white_space(c.value);
-    if (tx::ascii_iequal(type, "inlineStr"))
+    if (type == XType::Inline)
         return c.inline_text.empty() ? std::move(c.value) : std::move(c.inline_text);
-    if (tx::ascii_iequal(type, "str") || tx::ascii_iequal(type, "e"))
+    if (type == XType::Text)
         return std::move(c.value);
-    if (tx::ascii_iequal(type, "b"))
+    if (type == XType::Bool)
         return v == "1" || tx::ascii_iequal(v, "true") ? "TRUE" : "FALSE";
-    if (tx::ascii_iequal(type, "d")) {
+    if (type == XType::Date) {
         auto d = iso_date_text(v);
         return d ? *d : std::string(v);
     }
-    if (tx::ascii_iequal(type, "s")) {
+    if (type == XType::Shared) {
         std::string_view n = v;
         if (!n.empty() && n[0] == '+')
             n.remove_prefix(1);
@@ -475,15 +495,15 @@ std::optional<Err> xlsx_rows(Package &p, const std::string &part, const std::vec
                 cursor = 0;
             } else if (n == "c") {
                 if (start) {
-                    XCell c;
+                    XCell &c = cell.emplace();
                     if (auto ref = lattr_view(r, "r"))
                         c.column = column_index(tx::trim_white_space(*ref));
                     else
                         c.column = cursor;
                     cursor = c.column ? *c.column + 1 : cursor;
-                    c.type = lattr(r, "t").value_or("");
+                    // Only ASCII names match: the raw value serves.
+                    c.type = xtype_of(lattr_view(r, "t").value_or(""));
                     c.style = u32_of(lattr_view(r, "s").value_or("")).value_or(0);
-                    cell = std::move(c);
                 } else if (cell) {
                     std::string t = cell_text(std::move(*cell), shared, styles, date1904);
                     auto col = cell->column;
