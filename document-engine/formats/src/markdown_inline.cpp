@@ -628,6 +628,14 @@ void push_run(std::vector<model::Inline> &items, std::string_view text, const mo
 
 std::vector<model::Inline> parse_inlines(std::string_view text, const model::Fmt &base,
                                          std::size_t depth, const RefMap &refs) {
+    // Text where nothing can start markup is one run as it stands: what the
+    // passes below would make of it, without their tokens.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return Parser::starts_markup(static_cast<unsigned char>(c)); })) {
+        std::vector<model::Inline> out;
+        if (!text.empty())
+            out.emplace_back(model::Text{std::string(text), base});
+        return out;
+    }
     Parser p(text, base, depth, refs);
     p.first_pass();
     p.pair_emphasis();
