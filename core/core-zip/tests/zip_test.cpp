@@ -120,7 +120,7 @@ TEST(ZipReader, NamesBrokenArchives) {
     }
 }
 
-// An entry inflated piece by piece gives the bytes `read` gives, and its
+// An entry inflated a chunk at a time gives the bytes `read` gives, and its
 // checksum is judged at its end.
 TEST(ZipReader, StreamedEntriesMatchWholeReads) {
     std::string data;
@@ -130,12 +130,12 @@ TEST(ZipReader, StreamedEntriesMatchWholeReads) {
         const std::string zip = archive_of({{"big", data}, {"empty", ""}}, method);
         auto r = core_zip::Reader::open(zip);
         ASSERT_TRUE(r);
-        for (std::size_t piece : {1u, 1000u, 1u << 20}) {
+        for (std::size_t chunk : {1u, 1000u, 1u << 20}) {
             auto s = r->stream(0);
             ASSERT_TRUE(s);
             std::string got;
             for (;;) {
-                auto n = s->read(got, piece == 1 && got.size() > 5000 ? 65536 : piece);
+                auto n = s->read(got, chunk == 1 && got.size() > 5000 ? 65536 : chunk);
                 ASSERT_TRUE(n) << n.error().message;
                 if (*n == 0)
                     break;

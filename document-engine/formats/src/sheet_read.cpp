@@ -467,9 +467,9 @@ std::optional<Err> xlsx_rows(Package &p, const std::string &part, const std::vec
                 if (!cell)
                     return;
                 if (in_v && cell->value_chars < MAX_CELL_CHARS) {
-                    std::string_view piece = tx::utf8_first(text, MAX_CELL_CHARS - cell->value_chars);
-                    cell->value += piece;
-                    cell->value_chars += tx::utf8_count(piece);
+                    std::string_view head = tx::utf8_first(text, MAX_CELL_CHARS - cell->value_chars);
+                    cell->value += head;
+                    cell->value_chars += tx::utf8_count(head);
                 } else if (in_t && phonetic == 0)
                     cell->inline_text += text;
                 return;
@@ -613,7 +613,7 @@ core_base::Result<RowList, Err> read_xlsx_sheet(Package &p, const Workbook &wb, 
         return core_base::err(*fault);
     if (!grid.disordered())
         return grid.finish();
-    // Rows out of order (or one row in pieces): read again, keeping every
+    // Rows out of order (or one row given twice): read again, keeping every
     // row apart until the end.
     RowGrid all(false);
     if (auto fault = xlsx_rows(p, part, shared, styles, wb.date1904, all))

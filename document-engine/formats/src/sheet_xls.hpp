@@ -28,7 +28,7 @@ class Stream {
     static Stream owned(std::string bytes);
     static Stream of_runs(std::vector<std::string_view> runs);
     std::size_t size() const { return size_; }
-    // The bytes [pos, pos + n) in one piece (n within the stream); a copy
+    // The bytes [pos, pos + n) together (n within the stream); a copy
     // kept until the stream goes when they straddle runs.
     std::string_view bytes(std::size_t pos, std::size_t n) const;
 

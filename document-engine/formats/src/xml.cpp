@@ -53,11 +53,11 @@ Reader::Reader(std::string_view bytes, Options options) : in_(bytes), opt_(optio
 namespace {
 // Streamed input is read this much at a time, and topped up before an
 // event when less than a quarter of it is left.
-constexpr std::size_t STREAM_PIECE = 256 * 1024;
+constexpr std::size_t STREAM_CHUNK = 256 * 1024;
 } // namespace
 
 Reader::Reader(Source &source, Options options) : opt_(options), src_(&source), src_done_(false) {
-    while (buf_.size() < 3 && refill(STREAM_PIECE)) {
+    while (buf_.size() < 3 && refill(STREAM_CHUNK)) {
     }
     in_ = buf_;
     if (starts(in_, 0, "\xEF\xBB\xBF"))
@@ -212,8 +212,8 @@ Event Reader::next() {
     // input seen so far may have ended it early (a fault, the end, a text
     // running to the end of what has come), so that it is the event the
     // whole input gives. Each retry at least doubles what is held.
-    if (in_.size() - pos_ < STREAM_PIECE / 4)
-        refill(STREAM_PIECE);
+    if (in_.size() - pos_ < STREAM_CHUNK / 4)
+        refill(STREAM_CHUNK);
     for (;;) {
         const std::size_t pos = pos_, depth = open_.size();
         const bool root_seen = root_seen_;
@@ -229,7 +229,7 @@ Event Reader::next() {
         pos_ = pos;
         root_seen_ = root_seen;
         open_.resize(depth);
-        if (!refill(std::max(STREAM_PIECE, in_.size())))
+        if (!refill(std::max(STREAM_CHUNK, in_.size())))
             return step();
     }
 }

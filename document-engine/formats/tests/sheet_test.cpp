@@ -343,7 +343,7 @@ TEST(SheetReaders, XlsRecordsStringsAndRefusals) {
     EXPECT_EQ(sheet::read_rows(doc, sheet::SheetRef::index(0)).error(), "not an Excel workbook (no Workbook stream)");
 }
 
-// Rows whose numbers go back, and a row given in two pieces, come out in
+// Rows whose numbers go back, and a row given twice, come out in
 // order with their cells together, as from a sheet listed in order.
 TEST(SheetReaders, RowsOutOfOrderComeTogetherInOrder) {
     const std::string x = xlsx_fixture(false, "<worksheet><sheetData>"

@@ -22,14 +22,14 @@ std::string trace(std::string_view in, Options opt = {}) {
     return trace_of(r);
 }
 
-// Input handed over `piece` bytes at a time.
-struct Pieces final : scribola_formats::xml::Source {
+// Input handed over `chunk` bytes at a time.
+struct Chunks final : scribola_formats::xml::Source {
     std::string_view rest;
-    std::size_t piece;
+    std::size_t chunk;
     bool more(std::string &out, std::size_t) override {
         if (rest.empty())
             return false;
-        const std::size_t n = std::min(piece, rest.size());
+        const std::size_t n = std::min(chunk, rest.size());
         out.append(rest.substr(0, n));
         rest.remove_prefix(n);
         return true;
@@ -61,7 +61,7 @@ std::string trace_of(Reader &r) {
 }
 
 // Input read as a stream gives what the whole input gives, wherever its
-// pieces end: in a name, a reference, a character, a comment.
+// chunks end: in a name, a reference, a character, a comment.
 TEST(XmlReader, StreamedInputGivesTheEventsOfTheWhole) {
     std::string long_text(700000, 'x');
     long_text[350000] = '&';
@@ -79,12 +79,12 @@ TEST(XmlReader, StreamedInputGivesTheEventsOfTheWhole) {
     };
     for (const auto &doc : docs) {
         const std::string whole = trace(doc);
-        for (std::size_t piece : {1u, 2u, 3u, 7u, 4096u, 1000000u}) {
-            Pieces src;
+        for (std::size_t chunk : {1u, 2u, 3u, 7u, 4096u, 1000000u}) {
+            Chunks src;
             src.rest = doc;
-            src.piece = piece;
+            src.chunk = chunk;
             Reader r(src);
-            EXPECT_EQ(trace_of(r), whole) << doc.substr(0, 60) << " in pieces of " << piece;
+            EXPECT_EQ(trace_of(r), whole) << doc.substr(0, 60) << " in chunks of " << chunk;
         }
     }
 }

@@ -91,7 +91,7 @@ struct ReadOut {
     bool over = false;
 };
 
-// One entry decompressed piece by piece, for a reader that keeps only a
+// One entry decompressed a chunk at a time, for a reader that keeps only a
 // window of it: the archive's bytes must outlive it.
 class EntryStream {
 public:
@@ -129,7 +129,7 @@ public:
     // exactly the bytes read. Checks the CRC-32 when it read the whole entry.
     core_base::Result<ReadOut, Error> read(std::size_t i, std::uint64_t cap,
                                            std::size_t first_capacity) const;
-    // Entry i to be decompressed a piece at a time (see `open_entry`).
+    // Entry i to be decompressed a chunk at a time (see `open_entry`).
     core_base::Result<EntryStream, Error> stream(std::size_t i) const;
 
 private:

@@ -45,7 +45,7 @@ struct Options {
     std::size_t max_attributes = std::numeric_limits<std::size_t>::max();
 };
 
-// Input that arrives in pieces (a part being inflated), for a reader that
+// Input that arrives in chunks (a part being inflated), for a reader that
 // holds only the markup it has not passed yet.
 class Source {
   public:
