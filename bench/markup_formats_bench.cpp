@@ -64,6 +64,29 @@ void BM_MarkdownImport(benchmark::State &state) {
 }
 BENCHMARK(BM_MarkdownImport)->Unit(benchmark::kMillisecond);
 
+// The two halves of the import: the Markdown parsed into the readers'
+// model, and that model made into a document.
+void BM_MarkdownParse(benchmark::State &state) {
+    const auto &f = fixture();
+    if (f.md.empty())
+        return state.SkipWithError("the benchmark document could not be made");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scribola_formats::markdown::parse(f.md));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.md.size()));
+}
+BENCHMARK(BM_MarkdownParse)->Unit(benchmark::kMillisecond);
+
+void BM_MarkdownModelToDocument(benchmark::State &state) {
+    const auto &f = fixture();
+    if (f.md.empty())
+        return state.SkipWithError("the benchmark document could not be made");
+    const auto parsed = scribola_formats::markdown::parse(f.md);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scribola_formats::model::to_doc_in(parsed, {}));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.md.size()));
+}
+BENCHMARK(BM_MarkdownModelToDocument)->Unit(benchmark::kMillisecond);
+
 void BM_LatexImport(benchmark::State &state) {
     const auto &f = fixture();
     if (f.tex.empty())

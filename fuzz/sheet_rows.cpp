@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (r.value().rows.size() > 100000 || cells > 2000000)
             std::abort();
         if (!r.value().rows.empty())
-            (void)sheet::field_names(r.value().rows.front());
+            (void)sheet::field_names(r.value().rows.front().strings());
     }
     return 0;
 }

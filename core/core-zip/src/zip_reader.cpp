@@ -272,4 +272,98 @@ core_base::Result<ReadOut, Error> Reader::read(std::size_t i, std::uint64_t cap,
     return out;
 }
 
+struct EntryStream::State {
+    z_stream zs{};
+    bool deflated = false, zinit = false, ended = false;
+    std::string_view body;
+    std::size_t in_at = 0;
+    std::uint64_t produced = 0;
+    std::uint32_t want_crc = 0;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    ~State() {
+        if (zinit)
+            inflateEnd(&zs);
+    }
+};
+
+EntryStream::EntryStream(State* s) : s_(s) {}
+EntryStream::EntryStream(EntryStream&& o) noexcept : s_(o.s_) { o.s_ = nullptr; }
+EntryStream& EntryStream::operator=(EntryStream&& o) noexcept {
+    if (this != &o) {
+        delete s_;
+        s_ = o.s_;
+        o.s_ = nullptr;
+    }
+    return *this;
+}
+EntryStream::~EntryStream() { delete s_; }
+
+std::uint64_t EntryStream::produced() const { return s_ ? s_->produced : 0; }
+
+core_base::Result<std::size_t, Error> EntryStream::read(std::string& out, std::size_t max) {
+    if (!s_ || s_->ended || max == 0)
+        return std::size_t{0};
+    State& st = *s_;
+    const std::size_t had = out.size();
+    std::size_t got = 0;
+    bool at_end = false;
+    if (!st.deflated) {
+        got = std::min(max, st.body.size() - st.in_at);
+        out.append(st.body.substr(st.in_at, got));
+        st.in_at += got;
+        at_end = st.in_at == st.body.size();
+    } else {
+        out.resize(had + max);
+        st.zs.next_out = reinterpret_cast<Bytef*>(out.data() + had);
+        st.zs.avail_out = static_cast<uInt>(std::min<std::size_t>(max, 1u << 30));
+        const uInt room = st.zs.avail_out;
+        while (st.zs.avail_out > 0) {
+            if (st.zs.avail_in == 0 && st.in_at < st.body.size()) {
+                std::size_t n = std::min<std::size_t>(st.body.size() - st.in_at, 1u << 30);
+                st.zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(st.body.data() + st.in_at));
+                st.zs.avail_in = static_cast<uInt>(n);
+                st.in_at += n;
+            }
+            const uInt before = st.zs.avail_out;
+            const int rc = inflate(&st.zs, Z_NO_FLUSH);
+            if (rc == Z_STREAM_END) {
+                at_end = true;
+                break;
+            }
+            const bool moved = st.zs.avail_out != before;
+            if ((rc != Z_OK && !(rc == Z_BUF_ERROR && moved)) ||
+                (!moved && st.zs.avail_in == 0 && st.in_at >= st.body.size())) {
+                out.resize(had);
+                st.ended = true;
+                return core_base::err(invalid("corrupt deflate stream"));
+            }
+        }
+        got = room - st.zs.avail_out;
+        out.resize(had + got);
+    }
+    st.crc = crc32(st.crc, reinterpret_cast<const Bytef*>(out.data() + had), static_cast<uInt>(got));
+    st.produced += got;
+    if (at_end) {
+        st.ended = true;
+        if (static_cast<std::uint32_t>(st.crc) != st.want_crc)
+            return core_base::err(invalid("Invalid checksum"));
+    }
+    return got;
+}
+
+core_base::Result<EntryStream, Error> Reader::stream(std::size_t i) const {
+    SEVO_TRY(std::string_view body, open_entry(i));
+    auto* st = new EntryStream::State;
+    EntryStream out(st);
+    st->body = body;
+    st->want_crc = entries_[i].crc;
+    if (entries_[i].method == 8) {
+        st->deflated = true;
+        if (inflateInit2(&st->zs, -15) != Z_OK)
+            return core_base::err(invalid("corrupt deflate stream"));
+        st->zinit = true;
+    }
+    return out;
+}
+
 } // namespace core_zip

@@ -120,6 +120,59 @@ TEST(ZipReader, NamesBrokenArchives) {
     }
 }
 
+// An entry inflated a chunk at a time gives the bytes `read` gives, and its
+// checksum is judged at its end.
+TEST(ZipReader, StreamedEntriesMatchWholeReads) {
+    std::string data;
+    for (int i = 0; i < 200000; ++i)
+        data += std::to_string(i * 7919 % 1000) + (i % 13 ? " " : "\n");
+    for (auto method : {core_zip::Method::Deflated, core_zip::Method::Stored}) {
+        const std::string zip = archive_of({{"big", data}, {"empty", ""}}, method);
+        auto r = core_zip::Reader::open(zip);
+        ASSERT_TRUE(r);
+        for (std::size_t chunk : {1u, 1000u, 1u << 20}) {
+            auto s = r->stream(0);
+            ASSERT_TRUE(s);
+            std::string got;
+            for (;;) {
+                auto n = s->read(got, chunk == 1 && got.size() > 5000 ? 65536 : chunk);
+                ASSERT_TRUE(n) << n.error().message;
+                if (*n == 0)
+                    break;
+            }
+            EXPECT_EQ(got, data);
+            EXPECT_EQ(s->produced(), data.size());
+        }
+        auto e = r->stream(1);
+        ASSERT_TRUE(e);
+        std::string none;
+        EXPECT_EQ(*e->read(none, 10), 0u);
+        std::string bad_crc = zip;
+        bad_crc[bad_crc.find("PK\x01\x02") + 16] ^= 1;
+        auto b = core_zip::Reader::open(bad_crc);
+        auto bs = b->stream(0);
+        ASSERT_TRUE(bs);
+        std::string out;
+        core_base::Result<std::size_t, core_zip::Error> last = std::size_t{1};
+        while (last && *last > 0)
+            last = bs->read(out, 1u << 16);
+        ASSERT_FALSE(last);
+        EXPECT_EQ(last.error().message, "invalid Zip archive: Invalid checksum");
+        EXPECT_EQ(*bs->read(out, 10), 0u);
+    }
+    std::string corrupt = archive_of({{"a", std::string(1000, 'a')}});
+    corrupt[30 + 1] = '\xff';
+    corrupt[30 + 2] = '\xff';
+    auto c = core_zip::Reader::open(corrupt);
+    auto cs = c->stream(0);
+    ASSERT_TRUE(cs);
+    std::string out;
+    core_base::Result<std::size_t, core_zip::Error> last = std::size_t{1};
+    while (last && *last > 0)
+        last = cs->read(out, 100);
+    EXPECT_FALSE(last);
+}
+
 TEST(ZipReader, EntryFaultsAndTheCap) {
     std::string data(1000, 'a');
     std::string zip = archive_of({{"a", data}});

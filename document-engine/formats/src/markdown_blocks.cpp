@@ -65,7 +65,7 @@ model::Para plain_para(model::ParaKind kind, std::string_view text) {
     return p;
 }
 
-std::string join_spaces(std::span<const std::string> lines) {
+std::string join_spaces(std::span<const std::string_view> lines) {
     std::string out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i)
@@ -75,11 +75,13 @@ std::string join_spaces(std::span<const std::string> lines) {
     return out;
 }
 
-void flush_paragraph(std::vector<std::string> &pending, std::vector<model::FBlock> &out,
+void flush_paragraph(std::vector<std::string_view> &pending, std::vector<model::FBlock> &out,
                      std::size_t depth, const RefMap &refs) {
     if (pending.empty())
         return;
-    auto inl = parse_inlines(join_paragraph_lines(pending), model::Fmt{}, depth, refs);
+    // A paragraph of one line is that line, trimmed: parsed where it lies.
+    auto inl = pending.size() == 1 ? parse_inlines(rstrip(lstrip(pending[0])), model::Fmt{}, depth, refs)
+                                   : parse_inlines(join_paragraph_lines(pending), model::Fmt{}, depth, refs);
     pending.clear();
     if (inl.empty())
         return;
@@ -90,7 +92,7 @@ void flush_paragraph(std::vector<std::string> &pending, std::vector<model::FBloc
 
 // A pipe table with its header at `at`; the index after its last row, or
 // nothing when the lines are no table.
-std::optional<std::size_t> try_table(std::span<const std::string> lines, std::size_t at,
+std::optional<std::size_t> try_table(std::span<const std::string_view> lines, std::size_t at,
                                      std::string_view header, std::size_t depth,
                                      const RefMap &refs, std::vector<model::FBlock> &out) {
     std::vector<std::optional<model::Align>> aligns;
@@ -119,7 +121,7 @@ std::optional<std::size_t> try_table(std::span<const std::string> lines, std::si
     (void)depth;
     std::size_t i = at + 2;
     for (; i < lines.size(); ++i) {
-        const std::string &l = lines[i];
+        std::string_view l = lines[i];
         if (is_blank(l) || l.find('|') == std::string::npos || interrupts_paragraph(l))
             break;
         auto cells = split_row(l);
@@ -132,7 +134,7 @@ std::optional<std::size_t> try_table(std::span<const std::string> lines, std::si
     return i;
 }
 
-std::size_t parse_list(std::span<const std::string> lines, std::size_t first, std::size_t depth,
+std::size_t parse_list(std::span<const std::string_view> lines, std::size_t first, std::size_t depth,
                        std::uint8_t level, std::vector<model::FBlock> &out, const RefMap &refs) {
     auto m0 = list_marker(lstrip(lines[first]));
     const char ch = m0->ch;
@@ -144,7 +146,7 @@ std::size_t parse_list(std::span<const std::string> lines, std::size_t first, st
 
     std::size_t i = first;
     while (i < lines.size()) {
-        const std::string &line = lines[i];
+        std::string_view line = lines[i];
         std::size_t f = indent_of(line);
         if (f > 3)
             break;
@@ -155,7 +157,7 @@ std::size_t parse_list(std::span<const std::string> lines, std::size_t first, st
         f = line.size() - rest.size();
         std::string_view after = rest.substr(m->length);
         std::size_t col;
-        std::string first_line;
+        std::string_view first_line;
         if (is_blank(after)) {
             col = f + m->length + 1;
         } else if (after.substr(0, 5) == "     ") {
@@ -174,10 +176,10 @@ std::size_t parse_list(std::span<const std::string> lines, std::size_t first, st
             col = p;
             first_line = after.substr(k);
         }
-        std::vector<std::string> item{std::move(first_line)};
+        std::vector<std::string_view> item{first_line};
         std::size_t j = i + 1;
         for (; j < lines.size(); ++j) {
-            const std::string &l = lines[j];
+            std::string_view l = lines[j];
             if (is_blank(l)) {
                 item.emplace_back();
             } else if (indent_of(l) >= col) {
@@ -342,8 +344,11 @@ bool has_non_dash(std::string_view text) {
     return text.find_first_not_of('-') != std::string_view::npos;
 }
 
-std::vector<std::string> source_lines(std::string_view text) {
-    std::vector<std::string> out;
+// The lines of a text, views of it; a line whose leading blanks hold a tab
+// is kept in `expanded` with the tab made spaces.
+std::vector<std::string_view> source_lines(std::string_view text, std::deque<std::string> &expanded) {
+    std::vector<std::string_view> out;
+    out.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t pos = 0;
     while (true) {
         auto nl = text.find('\n', pos);
@@ -359,9 +364,9 @@ std::vector<std::string> source_lines(std::string_view text) {
                 colm += w;
             }
             s += l.substr(k);
-            out.push_back(std::move(s));
+            out.push_back(expanded.emplace_back(std::move(s)));
         } else {
-            out.emplace_back(l);
+            out.push_back(l);
         }
         if (nl == std::string_view::npos)
             break;
@@ -466,7 +471,7 @@ std::vector<std::string> split_row(std::string_view row) {
     return cells;
 }
 
-std::string join_paragraph_lines(std::span<const std::string> lines) {
+std::string join_paragraph_lines(std::span<const std::string_view> lines) {
     std::string out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string_view c = lstrip(lines[i]);
@@ -511,12 +516,12 @@ model::Cell table_cell(std::string_view text, const RefMap &refs, bool header,
     return c;
 }
 
-void parse_blocks(std::vector<model::FBlock> &out, std::span<const std::string> lines,
+void parse_blocks(std::vector<model::FBlock> &out, std::span<const std::string_view> lines,
                   std::size_t depth, std::uint8_t level, const RefMap &refs) {
-    std::vector<std::string> pending;
+    std::vector<std::string_view> pending;
     std::size_t i = 0;
     while (i < lines.size()) {
-        const std::string &line = lines[i];
+        std::string_view line = lines[i];
         if (is_blank(line)) {
             flush_paragraph(pending, out, depth, refs);
             ++i;
@@ -528,9 +533,9 @@ void parse_blocks(std::vector<model::FBlock> &out, std::span<const std::string> 
                 ++i;
                 continue;
             }
-            std::vector<std::string> code;
+            std::vector<std::string_view> code;
             for (; i < lines.size(); ++i) {
-                const std::string &l = lines[i];
+                std::string_view l = lines[i];
                 if (is_blank(l))
                     code.emplace_back();
                 else if (indent_of(l) >= 4)
@@ -578,7 +583,7 @@ void parse_blocks(std::vector<model::FBlock> &out, std::span<const std::string> 
             flush_paragraph(pending, out, depth, refs);
             std::size_t n = line.size() - rest.size();
             for (++i; i < lines.size(); ++i) {
-                const std::string &l = lines[i];
+                std::string_view l = lines[i];
                 std::size_t ind = indent_of(l);
                 if (ind <= 3) {
                     std::string_view r = lstrip(l);
@@ -604,9 +609,9 @@ void parse_blocks(std::vector<model::FBlock> &out, std::span<const std::string> 
         }
         if (rest.substr(0, 1) == ">") {
             flush_paragraph(pending, out, depth, refs);
-            std::vector<std::string> q;
+            std::vector<std::string_view> q;
             for (; i < lines.size(); ++i) {
-                const std::string &l = lines[i];
+                std::string_view l = lines[i];
                 std::string_view r = lstrip(l);
                 if (indent_of(l) <= 3 && r.substr(0, 1) == ">") {
                     r.remove_prefix(1);
@@ -660,10 +665,11 @@ model::FDoc parse(std::string_view text) {
     if (text.size() > 2 && text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     PrePass st;
-    std::vector<std::string> kept;
-    for (auto &l : source_lines(text))
+    std::deque<std::string> expanded;
+    std::vector<std::string_view> kept;
+    for (auto l : source_lines(text, expanded))
         if (take_definition(st, l))
-            kept.push_back(std::move(l));
+            kept.push_back(l);
     model::FDoc doc;
     parse_blocks(doc.blocks, kept, 0, 0, st.refs);
     if (doc.blocks.empty())

@@ -2,6 +2,7 @@
 // links, images, autolinks and the few HTML tags that mean something here.
 // A first pass makes tokens; a second pairs the emphasis delimiters.
 #include <algorithm>
+#include <array>
 #include <unicode/uchar.h>
 #include <variant>
 
@@ -66,6 +67,10 @@ char32_t char_after(std::string_view s, std::size_t i) {
         return U' ';
     return tx::utf8_decode(s, i).c;
 }
+
+// push_run for a text the caller gives up.
+void push_run_owned(std::vector<model::Inline> &items, std::string &&text, const model::Fmt &base, bool italic,
+                    bool bold, bool strike);
 
 struct Parser {
     std::string_view text;
@@ -327,14 +332,16 @@ struct Parser {
         }
     }
 
-    // The characters first_pass looks at; all others are passed over.
+    // The characters first_pass looks at; all others are passed over, a
+    // table look-up each.
     static bool starts_markup(unsigned char c) {
-        switch (c) {
-        case '\\': case '&': case '`': case '*': case '_': case '~': case '<': case '!': case '[':
-            return true;
-        default:
-            return false;
-        }
+        static constexpr auto table = [] {
+            std::array<bool, 256> t{};
+            for (unsigned char m : std::string_view("\\&`*_~<![", 9))
+                t[m] = true;
+            return t;
+        }();
+        return table[c];
     }
 
     void first_pass() {
@@ -525,7 +532,8 @@ struct Parser {
         };
         for (auto &tok : toks) {
             if (auto *l = std::get_if<Lit>(&tok)) {
-                styled(l->text, l->fmt);
+                // The literal's text moves into a run of its own.
+                push_run_owned(out, std::move(l->text), l->fmt, counts[0] > 0, counts[1] > 0, counts[2] > 0);
                 last_lit = &l->fmt;
             } else if (auto *in = std::get_if<model::Inline>(&tok)) {
                 if (auto *t = std::get_if<model::Text>(in))
@@ -582,6 +590,26 @@ std::optional<std::size_t> closing_run(const BacktickRuns &runs, std::size_t p, 
     return *lb;
 }
 
+namespace {
+
+void push_run_owned(std::vector<model::Inline> &items, std::string &&text, const model::Fmt &base, bool italic,
+                    bool bold, bool strike) {
+    if (text.empty())
+        return;
+    model::Fmt f = base;
+    f.italic = f.italic || italic;
+    f.bold = f.bold || bold;
+    f.strike = f.strike || strike;
+    if (!items.empty())
+        if (auto *t = std::get_if<model::Text>(&items.back()); t && t->fmt == f) {
+            t->text += text;
+            return;
+        }
+    items.emplace_back(model::Text{std::move(text), std::move(f)});
+}
+
+} // namespace
+
 void push_run(std::vector<model::Inline> &items, std::string_view text, const model::Fmt &base,
               bool italic, bool bold, bool strike) {
     if (text.empty())
@@ -600,6 +628,14 @@ void push_run(std::vector<model::Inline> &items, std::string_view text, const mo
 
 std::vector<model::Inline> parse_inlines(std::string_view text, const model::Fmt &base,
                                          std::size_t depth, const RefMap &refs) {
+    // Text where nothing can start markup is one run as it stands: what the
+    // passes below would make of it, without their tokens.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return Parser::starts_markup(static_cast<unsigned char>(c)); })) {
+        std::vector<model::Inline> out;
+        if (!text.empty())
+            out.emplace_back(model::Text{std::string(text), base});
+        return out;
+    }
     Parser p(text, base, depth, refs);
     p.first_pass();
     p.pair_emphasis();

@@ -12,6 +12,7 @@
 #include "scribola_formats/sheet.hpp"
 #include "scribola_formats/xml.hpp"
 #include "core_cfb/cfb.hpp"
+#include "sheet_grid.hpp"
 #include "sheet_xls.hpp"
 
 namespace scribola_formats::sheet {
@@ -31,6 +32,9 @@ using Err = std::string;
 struct Package {
     core_zip::Reader zip;
     std::uint64_t bytes_read = 0;
+    // Of each part read as a stream, the most bytes yet: a part read again
+    // (the ods content, once for the names, once for the rows) counts once.
+    std::map<std::string, std::uint64_t, std::less<>> streamed;
 
     std::optional<std::size_t> find(std::string_view name) const {
         const auto &es = zip.entries();
@@ -46,7 +50,7 @@ core_base::Result<Package, Err> open_package(std::string_view bytes) {
     auto z = core_zip::Reader::open(bytes);
     if (!z.ok())
         return core_base::err("not a valid spreadsheet package (" + z.error().message + ")");
-    return Package{std::move(z).value(), 0};
+    return Package{std::move(z).value(), 0, {}};
 }
 
 // An entry's bytes as the archive reader gave them: a 60 MiB worksheet is
@@ -104,10 +108,9 @@ std::optional<std::string_view> lattr_view(const xml::Reader &r, std::string_vie
     return std::nullopt;
 }
 
-// Feeds the events of a part to a handler: starts (with `true`), ends and
-// texts; stops silently at the first fault.
-template <class F> void events(std::string_view part, F on) {
-    xml::Reader r(part, xml::Options{.tolerate_unknown_references = true});
+// Feeds the events of a reader to a handler: starts, ends and texts (valid
+// UTF-8); stops silently at the first fault.
+template <class F> void events_of(xml::Reader &r, F &on) {
     while (true) {
         auto e = r.next();
         if (e == xml::Event::Error || e == xml::Event::Eof)
@@ -124,6 +127,84 @@ template <class F> void events(std::string_view part, F on) {
             on(e, r, std::string_view{});
         }
     }
+}
+
+template <class F> void events(std::string_view part, F on) {
+    xml::Reader r(part, xml::Options{.tolerate_unknown_references = true});
+    events_of(r, on);
+}
+
+// A part inflated while it is read, within the entry limit and the package
+// budget; its fault is kept for the end.
+class PartSource final : public xml::Source {
+  public:
+    PartSource(Package &p, std::string name, core_zip::EntryStream s)
+        : p_(p), name_(std::move(name)), s_(std::move(s)) {}
+    bool more(std::string &out, std::size_t want) override {
+        if (fault_)
+            return false;
+        auto r = s_.read(out, want);
+        if (!r.ok()) {
+            fault_ = name_ + ": " + r.error().message;
+            return false;
+        }
+        const std::size_t got = r.value();
+        if (got == 0)
+            return false;
+        n_ += got;
+        auto &seen = p_.streamed[name_];
+        if (n_ > seen) {
+            const std::uint64_t add = n_ - seen;
+            seen = n_;
+            p_.bytes_read = p_.bytes_read > UINT64_MAX - add ? UINT64_MAX : p_.bytes_read + add;
+        }
+        if (n_ > ENTRY_LIMIT || p_.bytes_read > PACKAGE_BUDGET) {
+            fault_ = name_ + " is too large";
+            return false;
+        }
+        return true;
+    }
+    // Reads what the parser left, so that a part's size and checksum are
+    // judged whole wherever its markup stopped.
+    void drain() {
+        std::string rest;
+        while (!fault_) {
+            rest.clear();
+            if (!more(rest, 1u << 20))
+                break;
+        }
+    }
+    const std::optional<Err> &fault() const { return fault_; }
+
+  private:
+    Package &p_;
+    std::string name_;
+    core_zip::EntryStream s_;
+    std::uint64_t n_ = 0;
+    std::optional<Err> fault_;
+};
+
+// The events of a part read as a stream, the XML never held whole; the
+// part's fault, if it had one. `declared` receives its declared size.
+template <class F>
+std::optional<Err> stream_events(Package &p, std::string_view name, F on, std::uint64_t *declared = nullptr) {
+    auto i = p.find(name);
+    if (!i || !p.zip.open_entry(*i).ok())
+        return std::string(name) + " is missing";
+    if (p.zip.entries()[*i].size > ENTRY_LIMIT)
+        return std::string(name) + " is too large";
+    if (declared)
+        *declared = p.zip.entries()[*i].size;
+    auto st = p.zip.stream(*i);
+    if (!st.ok())
+        return std::string(name) + ": " + st.error().message;
+    PartSource src(p, std::string(name), std::move(st).value());
+    {
+        xml::Reader r(src, xml::Options{.tolerate_unknown_references = true});
+        events_of(r, on);
+    }
+    src.drain();
+    return src.fault();
 }
 
 // Appends to a text whose character count is kept beside it, up to a cap
@@ -308,8 +389,28 @@ std::optional<double> float_of(std::string_view s) {
     return v;
 }
 
+// The cell types an xlsx cell may name (in any case, blanks around); a
+// number for any other.
+enum class XType : std::uint8_t { Number, Inline, Text, Bool, Date, Shared };
+
+XType xtype_of(std::string_view t) {
+    t = tx::trim_white_space(t);
+    if (tx::ascii_iequal(t, "inlineStr"))
+        return XType::Inline;
+    if (tx::ascii_iequal(t, "str") || tx::ascii_iequal(t, "e"))
+        return XType::Text;
+    if (tx::ascii_iequal(t, "b"))
+        return XType::Bool;
+    if (tx::ascii_iequal(t, "d"))
+        return XType::Date;
+    if (tx::ascii_iequal(t, "s"))
+        return XType::Shared;
+    return XType::Number;
+}
+
 struct XCell {
-    std::string type, value, inline_text;
+    XType type = XType::Number;
+    std::string value, inline_text;
     std::size_t value_chars = 0;
     std::optional<std::uint32_t> column;
     std::uint32_t style = 0;
@@ -317,19 +418,19 @@ struct XCell {
 
 std::string cell_text(XCell &&c, const std::vector<std::string> &shared,
                       const std::vector<std::optional<DateKind>> &styles, bool date1904) {
-    const std::string_view type = tx::trim_white_space(c.type);
+    const XType type = c.type;
     std::string_view v = tx::trim_white_space(c.value);
-    if (tx::ascii_iequal(type, "inlineStr"))
+    if (type == XType::Inline)
         return c.inline_text.empty() ? std::move(c.value) : std::move(c.inline_text);
-    if (tx::ascii_iequal(type, "str") || tx::ascii_iequal(type, "e"))
+    if (type == XType::Text)
         return std::move(c.value);
-    if (tx::ascii_iequal(type, "b"))
+    if (type == XType::Bool)
         return v == "1" || tx::ascii_iequal(v, "true") ? "TRUE" : "FALSE";
-    if (tx::ascii_iequal(type, "d")) {
+    if (type == XType::Date) {
         auto d = iso_date_text(v);
         return d ? *d : std::string(v);
     }
-    if (tx::ascii_iequal(type, "s")) {
+    if (type == XType::Shared) {
         std::string_view n = v;
         if (!n.empty() && n[0] == '+')
             n.remove_prefix(1);
@@ -350,24 +451,108 @@ std::string cell_text(XCell &&c, const std::vector<std::string> &shared,
     return number_text(*num);
 }
 
-core_base::Result<std::vector<Row>, Err> read_xlsx_sheet(Package &p, const std::string &part) {
-    auto wbr = read_workbook(p);
-    if (!wbr.ok())
-        return core_base::err(wbr.error());
-    const Workbook &wb = wbr.value();
+// One worksheet's rows into a grid, the part read as a stream.
+std::optional<Err> xlsx_rows(Package &p, const std::string &part, const std::vector<std::string> &shared,
+                             const std::vector<std::optional<DateKind>> &styles, bool date1904, RowGrid &grid) {
+    std::size_t cells = 0, bytes = 0;
+    bool in_data = false, in_v = false, in_t = false, reserved = false;
+    int phonetic = 0;
+    std::uint64_t key = 0, declared = 0;
+    std::uint32_t cursor = 0;
+    std::optional<XCell> cell;
+    return stream_events(
+        p, part,
+        [&](xml::Event e, const xml::Reader &r, std::string_view text) {
+            if (e == xml::Event::Text) {
+                if (!cell)
+                    return;
+                if (in_v && cell->value_chars < MAX_CELL_CHARS) {
+                    std::string_view head = tx::utf8_first(text, MAX_CELL_CHARS - cell->value_chars);
+                    cell->value += head;
+                    cell->value_chars += tx::utf8_count(head);
+                } else if (in_t && phonetic == 0)
+                    cell->inline_text += text;
+                return;
+            }
+            auto n = local(r.name());
+            bool start = e == xml::Event::Start;
+            if (n == "sheetData") {
+                in_data = start;
+                if (start && !reserved) {
+                    // The text of the cells is mostly within the size of the
+                    // part: room that is never used is never touched.
+                    reserved = true;
+                    grid.reserve(1024, static_cast<std::size_t>(std::min<std::uint64_t>(declared / 16, 2000000)),
+                                 static_cast<std::size_t>(std::min<std::uint64_t>(declared / 2, 67108864)));
+                }
+                return;
+            }
+            if (!in_data)
+                return;
+            if (n == "row" && start) {
+                auto rv = u32_of(lattr_view(r, "r").value_or(""));
+                key = rv ? *rv : key + 1;
+                cursor = 0;
+            } else if (n == "c") {
+                if (start) {
+                    XCell &c = cell.emplace();
+                    if (auto ref = lattr_view(r, "r"))
+                        c.column = column_index(tx::trim_white_space(*ref));
+                    else
+                        c.column = cursor;
+                    cursor = c.column ? *c.column + 1 : cursor;
+                    // Only ASCII names match: the raw value serves.
+                    c.type = xtype_of(lattr_view(r, "t").value_or(""));
+                    c.style = u32_of(lattr_view(r, "s").value_or("")).value_or(0);
+                } else if (cell) {
+                    std::string t = cell_text(std::move(*cell), shared, styles, date1904);
+                    auto col = cell->column;
+                    cell.reset();
+                    if (t.empty() || !col || *col >= MAX_COLUMNS)
+                        return;
+                    Row *row = grid.find(key);
+                    if (!row) {
+                        if (grid.disordered() || grid.size() >= 100000 || bytes + t.size() > 67108864)
+                            return;
+                        // Rows of a sheet are mostly as wide as the one before.
+                        const Row *before = grid.current();
+                        row = grid.add(key, before ? before->size() : 0);
+                        if (!row)
+                            return;
+                    } else if (bytes + t.size() > 67108864) {
+                        return;
+                    }
+                    bytes += t.size();
+                    if (*col >= row->size()) {
+                        std::size_t add = *col + 1 - row->size();
+                        if (cells + add > 2000000)
+                            return;
+                        cells += add;
+                        row->resize(*col + 1);
+                    }
+                    (*row)[*col] = std::move(t);
+                }
+            } else if (n == "v") {
+                in_v = start && cell;
+            } else if (n == "t") {
+                in_t = start && cell;
+            } else if (n == "rPh") {
+                phonetic = start ? phonetic + 1 : std::max(0, phonetic - 1);
+            }
+        },
+        &declared);
+}
 
+core_base::Result<RowList, Err> read_xlsx_sheet(Package &p, const Workbook &wb, const std::string &part) {
     std::vector<std::string> shared;
     std::optional<std::string> sname = wb.shared;
     if (!sname && p.has("xl/sharedStrings.xml"))
         sname = "xl/sharedStrings.xml";
     if (sname) {
-        auto sp = read_entry(p, *sname);
-        if (!sp.ok())
-            return core_base::err(sp.error());
         std::optional<Capped> cur;
         bool cap = false;
         int phonetic = 0;
-        events(sp.value(), [&](xml::Event e, const xml::Reader &r, std::string_view text) {
+        auto fault = stream_events(p, *sname, [&](xml::Event e, const xml::Reader &r, std::string_view text) {
             if (e == xml::Event::Text) {
                 if (cur && cap && phonetic == 0)
                     cur->append(text, MAX_CELL_CHARS);
@@ -389,6 +574,8 @@ core_base::Result<std::vector<Row>, Err> read_xlsx_sheet(Package &p, const std::
                 phonetic = start ? phonetic + 1 : std::max(0, phonetic - 1);
             }
         });
+        if (fault)
+            return core_base::err(*fault);
     }
 
     std::vector<std::optional<DateKind>> styles;
@@ -396,13 +583,10 @@ core_base::Result<std::vector<Row>, Err> read_xlsx_sheet(Package &p, const std::
     if (!stname && p.has("xl/styles.xml"))
         stname = "xl/styles.xml";
     if (stname) {
-        auto sp = read_entry(p, *stname);
-        if (!sp.ok())
-            return core_base::err(sp.error());
         std::map<std::uint32_t, std::optional<DateKind>> custom;
         std::vector<std::uint32_t> xfs;
         bool in_xfs = false;
-        events(sp.value(), [&](xml::Event e, const xml::Reader &r, std::string_view) {
+        auto fault = stream_events(p, *stname, [&](xml::Event e, const xml::Reader &r, std::string_view) {
             if (e == xml::Event::Text)
                 return;
             auto n = local(r.name());
@@ -416,107 +600,25 @@ core_base::Result<std::vector<Row>, Err> read_xlsx_sheet(Package &p, const std::
                 xfs.push_back(u32_of(lattr(r, "numFmtId").value_or("")).value_or(0));
             }
         });
+        if (fault)
+            return core_base::err(*fault);
         for (auto id : xfs) {
             auto it = custom.find(id);
             styles.push_back(it != custom.end() ? it->second : builtin_kind(id));
         }
     }
 
-    auto sheet = read_entry(p, part);
-    if (!sheet.ok())
-        return core_base::err(sheet.error());
-    std::map<std::uint64_t, Row> map;
-    std::size_t cells = 0, bytes = 0;
-    bool in_data = false, in_v = false, in_t = false;
-    int phonetic = 0;
-    std::uint64_t key = 0, current_key = 0;
-    Row *current = nullptr;
-    std::uint32_t cursor = 0;
-    std::optional<XCell> cell;
-    events(sheet.value(), [&](xml::Event e, const xml::Reader &r, std::string_view text) {
-        if (e == xml::Event::Text) {
-            if (!cell)
-                return;
-            if (in_v && cell->value_chars < MAX_CELL_CHARS) {
-                std::string_view part = tx::utf8_first(text, MAX_CELL_CHARS - cell->value_chars);
-                cell->value += part;
-                cell->value_chars += tx::utf8_count(part);
-            }
-            else if (in_t && phonetic == 0)
-                cell->inline_text += text;
-            return;
-        }
-        auto n = local(r.name());
-        bool start = e == xml::Event::Start;
-        if (n == "sheetData") {
-            in_data = start;
-            return;
-        }
-        if (!in_data)
-            return;
-        if (n == "row" && start) {
-            auto rv = u32_of(lattr_view(r, "r").value_or(""));
-            key = rv ? *rv : key + 1;
-            cursor = 0;
-        } else if (n == "c") {
-            if (start) {
-                XCell c;
-                if (auto ref = lattr_view(r, "r"))
-                    c.column = column_index(tx::trim_white_space(*ref));
-                else
-                    c.column = cursor;
-                cursor = c.column ? *c.column + 1 : cursor;
-                c.type = lattr(r, "t").value_or("");
-                c.style = u32_of(lattr_view(r, "s").value_or("")).value_or(0);
-                cell = std::move(c);
-            } else if (cell) {
-                std::string t = cell_text(std::move(*cell), shared, styles, wb.date1904);
-                auto col = cell->column;
-                cell.reset();
-                if (t.empty() || !col || *col >= MAX_COLUMNS)
-                    return;
-                // Cells of one row come together: the row is looked up once,
-                // not in the tree of rows for every cell.
-                if (!current || current_key != key) {
-                    auto it = map.find(key);
-                    if (it == map.end() && map.size() >= 100000)
-                        return;
-                    if (bytes + t.size() > 67108864)
-                        return;
-                    if (it == map.end()) {
-                        it = map.emplace(key, Row{}).first;
-                        // Rows of a sheet are mostly as wide as the one before.
-                        if (current)
-                            it->second.reserve(current->size());
-                    }
-                    current = &it->second;
-                    current_key = key;
-                } else if (bytes + t.size() > 67108864) {
-                    return;
-                }
-                bytes += t.size();
-                Row &row = *current;
-                if (*col >= row.size()) {
-                    std::size_t add = *col + 1 - row.size();
-                    if (cells + add > 2000000)
-                        return;
-                    cells += add;
-                    row.resize(*col + 1);
-                }
-                row[*col] = std::move(t);
-            }
-        } else if (n == "v") {
-            in_v = start && cell;
-        } else if (n == "t") {
-            in_t = start && cell;
-        } else if (n == "rPh") {
-            phonetic = start ? phonetic + 1 : std::max(0, phonetic - 1);
-        }
-    });
-    Rows rows;
-    for (auto &[k, row] : map)
-        rows.push_row(std::move(row), 1);
-    return std::move(rows.rows);
+    RowGrid grid(true);
+    if (auto fault = xlsx_rows(p, part, shared, styles, wb.date1904, grid))
+        return core_base::err(*fault);
+    if (!grid.disordered())
+        return grid.finish();
+    // Rows out of order (or one row given twice): read again, keeping every
+    // row apart until the end.
+    RowGrid all(false);
+    if (auto fault = xlsx_rows(p, part, shared, styles, wb.date1904, all))
+        return core_base::err(*fault);
+    return all.finish();
 }
 
 // ---- ods ---------------------------------------------------------------------------
@@ -583,8 +685,23 @@ std::optional<std::string> ods_time(std::string_view v) {
     return std::string(out);
 }
 
+// The value types an ods cell may name (in any case, blanks around).
+enum class OType : std::uint8_t { Other, Date, Time, Float, Currency, Percentage, String, Boolean };
+
+OType otype_of(std::string_view t) {
+    t = tx::trim_white_space(t);
+    static constexpr std::pair<std::string_view, OType> names[] = {
+        {"date", OType::Date},         {"time", OType::Time},     {"float", OType::Float},
+        {"currency", OType::Currency}, {"percentage", OType::Percentage},
+        {"string", OType::String},     {"boolean", OType::Boolean}};
+    for (const auto &[n, k] : names)
+        if (tx::ascii_iequal(t, n))
+            return k;
+    return OType::Other;
+}
+
 struct OCell {
-    std::string type;
+    OType type = OType::Other;
     std::optional<std::string> value;
     std::string text;
     std::size_t chars = 0;
@@ -600,37 +717,37 @@ struct OCell {
 };
 
 std::string ods_cell_text(const OCell &c) {
-    std::string type = tx::ascii_lower(tx::trim_white_space(c.type));
-    std::optional<std::string> v;
+    const OType type = c.type;
+    std::optional<std::string_view> v;
     if (c.value)
-        v = std::string(tx::trim_white_space(*c.value));
+        v = tx::trim_white_space(*c.value);
     bool shown_empty = tx::trim_white_space(c.text).empty();
     if (v) {
-        if (type == "date") {
+        if (type == OType::Date) {
             auto d = iso_date_text(*v);
             return d ? *d : c.text;
         }
-        if (type == "time") {
+        if (type == OType::Time) {
             auto t = ods_time(*v);
             return t ? *t : c.text;
         }
-        if (type == "boolean")
+        if (type == OType::Boolean)
             return *v == "1" || tx::ascii_iequal(*v, "true") ? "TRUE" : "FALSE";
-        if (type == "float") {
+        if (type == OType::Float) {
             auto f = float_of(*v);
             return f ? number_text(*f) : c.text;
         }
-        if ((type == "currency" || type == "percentage") && shown_empty) {
+        if ((type == OType::Currency || type == OType::Percentage) && shown_empty) {
             auto f = float_of(*v);
             return f ? number_text(*f) : c.text;
         }
-        if (type == "string" && shown_empty)
-            return *v;
+        if (type == OType::String && shown_empty)
+            return std::string(*v);
     }
     return c.text;
 }
 
-core_base::Result<SheetRows, Err> read_ods(std::string_view content, std::optional<std::size_t> table) {
+core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t> table) {
     SheetRows out;
     Rows rows;
     std::size_t depth = 0, para_depth = 0, skip = 0;
@@ -656,13 +773,18 @@ core_base::Result<SheetRows, Err> read_ods(std::string_view content, std::option
             }
             row->pending = 0;
             for (std::uint64_t k = 0; k < cell->repeat && row->cells.size() < MAX_COLUMNS; ++k)
-                row->cells.push_back(t);
+                if (k + 1 == cell->repeat)
+                    row->cells.push_back(std::move(t));
+                else
+                    row->cells.push_back(t);
         } else {
             row->pending += cell->repeat;
         }
         cell.reset();
     };
-    events(content, [&](xml::Event e, const xml::Reader &r, std::string_view text) {
+    bool reserved = false;
+    std::uint64_t declared = 0;
+    auto fault = stream_events(p, "content.xml", [&](xml::Event e, const xml::Reader &r, std::string_view text) {
         if (e == xml::Event::Text) {
             if (chosen && depth == 1 && cell && para_depth > 0 && skip == 0)
                 cell->append(text);
@@ -683,6 +805,12 @@ core_base::Result<SheetRows, Err> read_ods(std::string_view content, std::option
                 if (depth == 0)
                     chosen = false;
             }
+            if (chosen && !reserved) {
+                // Room the sheet's text can't pass, touched only as used.
+                reserved = true;
+                rows.rows.reserve(1024, static_cast<std::size_t>(std::min<std::uint64_t>(declared / 16, 2000000)),
+                                  static_cast<std::size_t>(std::min<std::uint64_t>(declared / 2, 67108864)));
+            }
             return;
         }
         if (!chosen || depth != 1)
@@ -692,21 +820,21 @@ core_base::Result<SheetRows, Err> read_ods(std::string_view content, std::option
                 row = ORow{};
                 row->repeat = rep(r, "number-rows-repeated");
             } else if (row) {
-                rows.push_row(std::move(row->cells), row->repeat);
+                rows.push_row(row->cells, row->repeat);
                 row.reset();
             }
         } else if (n == "table-cell" && row) {
             if (start) {
-                OCell c;
+                OCell &c = cell.emplace();
                 c.repeat = rep(r, "number-columns-repeated");
-                c.type = lattr(r, "value-type").value_or("");
-                std::string t = tx::ascii_lower(tx::trim_white_space(c.type));
-                const char *attr_name = t == "date" ? "date-value" : t == "time" ? "time-value"
-                                        : (t == "float" || t == "currency" || t == "percentage") ? "value"
-                                        : t == "string" ? "string-value" : t == "boolean" ? "boolean-value" : nullptr;
+                // Only ASCII names match: the raw value serves.
+                c.type = otype_of(lattr_view(r, "value-type").value_or(""));
+                const OType t = c.type;
+                const char *attr_name = t == OType::Date ? "date-value" : t == OType::Time ? "time-value"
+                                        : (t == OType::Float || t == OType::Currency || t == OType::Percentage) ? "value"
+                                        : t == OType::String ? "string-value" : t == OType::Boolean ? "boolean-value" : nullptr;
                 if (attr_name)
                     c.value = lattr(r, attr_name);
-                cell = std::move(c);
             } else {
                 end_cell();
             }
@@ -742,7 +870,9 @@ core_base::Result<SheetRows, Err> read_ods(std::string_view content, std::option
         } else if (n == "annotation" && cell) {
             skip = start ? skip + 1 : (skip ? skip - 1 : 0);
         }
-    });
+    }, &declared);
+    if (fault)
+        return core_base::err(*fault);
     if (out.names.empty())
         return core_base::err(std::string("the spreadsheet has no sheets"));
     out.rows = std::move(rows.rows);
@@ -791,10 +921,7 @@ core_base::Result<std::vector<std::string>, std::string> sheet_names(std::string
         return names;
     }
     if (kind == SheetKind::Ods) {
-        auto c = read_entry(p, "content.xml");
-        if (!c.ok())
-            return core_base::err(c.error());
-        auto o = read_ods(c.value(), std::nullopt);
+        auto o = read_ods(p, std::nullopt);
         if (!o.ok())
             return core_base::err(o.error());
         return std::move(o).value().names;
@@ -820,20 +947,17 @@ core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, cons
         auto idx = pick_sheet(out.names, sheet);
         if (!idx.ok())
             return core_base::err(idx.error());
-        auto rows = read_xlsx_sheet(p, wb.value().sheets[idx.value()].second);
+        auto rows = read_xlsx_sheet(p, wb.value(), wb.value().sheets[idx.value()].second);
         if (!rows.ok())
             return core_base::err(rows.error());
         out.rows = std::move(rows).value();
         return out;
     }
     if (kind == SheetKind::Ods) {
-        auto c = read_entry(p, "content.xml");
-        if (!c.ok())
-            return core_base::err(c.error());
         // A sheet asked for by number is read in the same pass that finds
         // the names; one asked for by name needs the names first.
         if (const auto *want = std::get_if<std::uint32_t>(&sheet.v)) {
-            auto once = read_ods(c.value(), static_cast<std::size_t>(*want));
+            auto once = read_ods(p, static_cast<std::size_t>(*want));
             if (!once.ok())
                 return core_base::err(once.error());
             auto idx = pick_sheet(once.value().names, sheet);
@@ -842,13 +966,13 @@ core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, cons
             if (idx.value() == *want)
                 return once;
         }
-        auto first = read_ods(c.value(), std::nullopt);
+        auto first = read_ods(p, std::nullopt);
         if (!first.ok())
             return core_base::err(first.error());
         auto idx = pick_sheet(first.value().names, sheet);
         if (!idx.ok())
             return core_base::err(idx.error());
-        return read_ods(c.value(), idx.value());
+        return read_ods(p, idx.value());
     }
     return core_base::err(std::string(NOT_SPREADSHEET));
 }

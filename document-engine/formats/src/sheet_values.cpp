@@ -2,6 +2,7 @@
 // the locale: numbers to 15 significant digits, ISO dates, 24-hour times;
 // the row collector whose limits bound every workbook reader; the choice of
 // sheet.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -220,26 +221,46 @@ std::optional<std::string> iso_date_text(std::string_view text) {
 
 // ---- rows -----------------------------------------------------------------------------
 
-void Rows::push_row(Row row, std::uint64_t times) {
-    while (!row.empty() && row.back().empty())
-        row.pop_back();
-    if (row.empty())
+void RowList::push(const Row &row, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+        text_ += row[k];
+        ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+    }
+    row_starts_.push_back(static_cast<std::uint32_t>(ends_.size()));
+}
+
+void RowList::reserve(std::size_t rows, std::size_t cells, std::size_t text_bytes) {
+    row_starts_.reserve(rows + 1);
+    ends_.reserve(cells);
+    text_.reserve(text_bytes);
+}
+
+std::vector<Row> RowList::unpacked() const {
+    std::vector<Row> out;
+    out.reserve(size());
+    for (auto r : *this)
+        out.push_back(r.strings());
+    return out;
+}
+
+void Rows::push_row(const Row &row, std::uint64_t times) {
+    std::size_t width = row.size();
+    while (width > 0 && row[width - 1].empty())
+        --width;
+    if (width == 0)
         return;
     for (std::uint64_t k = 0; k < times; ++k) {
         if (rows.size() >= MAX_ROWS || cells >= MAX_CELLS || bytes >= MAX_BYTES)
             return;
-        // The last copy takes the row itself.
-        Row copy = k + 1 == times ? std::move(row) : row;
-        if (copy.size() > MAX_CELLS - cells)
-            copy.resize(MAX_CELLS - cells);
+        const std::size_t n = std::min(width, MAX_CELLS - cells);
         std::size_t b = 0;
-        for (const auto &c : copy)
-            b += c.size();
+        for (std::size_t i = 0; i < n; ++i)
+            b += row[i].size();
         if (bytes + b > MAX_BYTES)
             return;
-        cells += copy.size();
+        cells += n;
         bytes += b;
-        rows.push_back(std::move(copy));
+        rows.push(row, n);
     }
 }
 

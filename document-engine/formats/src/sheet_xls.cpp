@@ -2,11 +2,13 @@
 // its compound file. Record lengths are clipped to the stream, strings and
 // their continuations are read only within their records, and encrypted or
 // older workbooks are refused without being read.
+#include <algorithm>
 #include <cstring>
 #include <map>
 
 #include "core_base/text.hpp"
 #include "core_cfb/cfb.hpp"
+#include "sheet_grid.hpp"
 #include "sheet_xls.hpp"
 
 namespace scribola_formats::sheet::xls {
@@ -47,16 +49,55 @@ struct Record {
 
 // The record at `pos`, its length clipped to the stream; nothing when its
 // header does not fit.
-std::optional<Record> record_at(std::string_view s, std::size_t pos) {
+std::optional<Record> record_at(const Stream &s, std::size_t pos) {
     if (pos > s.size() || s.size() - pos < 4)
         return std::nullopt;
-    std::size_t len = u16(s, pos + 2);
+    const std::string_view head = s.bytes(pos, 4);
+    std::size_t len = u16(head, 2);
     std::size_t start = pos + 4;
     len = std::min(len, s.size() - start);
-    return Record{u16(s, pos), s.substr(start, len), start + len};
+    return Record{u16(head, 0), s.bytes(start, len), start + len};
 }
 
 } // namespace
+
+Stream Stream::owned(std::string bytes) {
+    Stream s;
+    s.owned_ = std::move(bytes);
+    s.size_ = s.owned_.size();
+    s.is_owned_ = true;
+    return s;
+}
+
+Stream Stream::of_runs(std::vector<std::string_view> runs) {
+    Stream s;
+    s.runs_ = std::move(runs);
+    for (auto r : s.runs_) {
+        s.starts_.push_back(s.size_);
+        s.size_ += r.size();
+    }
+    return s;
+}
+
+std::string_view Stream::bytes(std::size_t pos, std::size_t n) const {
+    if (n == 0)
+        return {};
+    if (is_owned_)
+        return std::string_view(owned_).substr(pos, n);
+    // Records are read mostly in order: the run of the last read first.
+    if (last_ >= runs_.size() || pos < starts_[last_] || pos >= starts_[last_] + runs_[last_].size())
+        last_ = static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), pos) - starts_.begin()) - 1;
+    const std::size_t off = pos - starts_[last_];
+    if (runs_[last_].size() - off >= n)
+        return runs_[last_].substr(off, n);
+    std::string &copy = copies_.emplace_back();
+    copy.reserve(n);
+    for (std::size_t k = last_; copy.size() < n && k < runs_.size(); ++k) {
+        const std::size_t from = k == last_ ? off : 0;
+        copy.append(runs_[k].substr(from, n - copy.size()));
+    }
+    return copy;
+}
 
 struct Pieces {
     std::vector<std::string_view> parts;
@@ -147,7 +188,7 @@ std::optional<std::string> read_string_at(std::string_view data, std::size_t off
     return read_chars(p, u16(data, offset), data[offset + 2] & 1);
 }
 
-core_base::Result<std::string, std::string> read_workbook_stream(std::string_view bytes) {
+core_base::Result<Stream, std::string> read_workbook_stream(std::string_view bytes) {
     auto f = core_cfb::File::open(bytes);
     if (!f.ok())
         return core_base::err("not a valid Excel 97\u20132003 workbook (" + f.error().message + ")");
@@ -158,16 +199,21 @@ core_base::Result<std::string, std::string> read_workbook_stream(std::string_vie
                                               "as .xlsx (Excel Workbook) and select it again"));
         return core_base::err(std::string("not an Excel workbook (no Workbook stream)"));
     }
+    // A large stream is read where it lies; a small one (in the mini
+    // stream, which has no runs of its own) is copied.
+    auto runs = file.runs("Workbook", STREAM_LIMIT);
+    if (runs.ok() && !runs.value().empty())
+        return Stream::of_runs(std::move(runs).value());
     auto s = file.read("Workbook", STREAM_LIMIT);
     if (!s.ok()) {
         if (s.error().kind == core_cfb::Error::Kind::TooLarge)
             return core_base::err(std::string("the workbook is too large"));
         return core_base::err("the Workbook stream can't be read (" + s.error().message + ")");
     }
-    return std::move(s).value();
+    return Stream::owned(std::move(s).value());
 }
 
-core_base::Result<Globals, std::string> read_globals(std::string_view s) {
+core_base::Result<Globals, std::string> read_globals(const Stream &s) {
     auto bof = record_at(s, 0);
     if (!bof || bof->type != BOF)
         return core_base::err(std::string("not an Excel 97\u20132003 workbook (no BIFF8 BOF record)"));
@@ -313,36 +359,30 @@ std::string error_text(std::uint8_t code) {
     }
 }
 
+// The cells of a sheet into rows, within the reader's limits.
 struct Grid {
-    // Rows by number, each a dense row of at most 1,000 cells; sheets list
-    // their rows in order, so the last row touched is kept at hand.
-    std::map<std::uint16_t, Row> rows;
+    RowGrid &rows;
     std::size_t cells = 0, bytes = 0;
-    Row *last = nullptr;
-    std::uint16_t last_row = 0;
 
     void put(std::uint16_t row, std::uint16_t col, std::string text) {
         if (text.empty() || col >= 1000 || cells >= 2000000)
             return;
-        if (!last || last_row != row) {
-            auto it = rows.find(row);
-            if (it == rows.end()) {
-                if (rows.size() >= 100000)
-                    return;
-                it = rows.emplace(row, Row{}).first;
-            }
-            last = &it->second;
-            last_row = row;
+        Row *r = rows.find(row);
+        if (!r) {
+            if (rows.disordered() || rows.size() >= 100000)
+                return;
+            r = rows.add(row, 0);
+            if (!r)
+                return;
         }
         if (bytes + text.size() > 67108864)
             return;
         bytes += text.size();
-        Row &r = *last;
-        if (col >= r.size())
-            r.resize(col + 1u);
-        if (r[col].empty())
+        if (col >= r->size())
+            r->resize(col + 1u);
+        if ((*r)[col].empty())
             ++cells;
-        r[col] = std::move(text);
+        (*r)[col] = std::move(text);
     }
 };
 
@@ -352,7 +392,7 @@ core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, cons
     auto sr = read_workbook_stream(bytes);
     if (!sr.ok())
         return core_base::err(sr.error());
-    std::string_view s = sr.value();
+    const Stream &s = sr.value();
     auto gr = read_globals(s);
     if (!gr.ok())
         return core_base::err(gr.error());
@@ -374,7 +414,10 @@ core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, cons
                 return *t;
         return number_text(v);
     };
-    Grid grid;
+    // Sheets list their rows in order; one whose rows go back is walked
+    // again into a grid that keeps every row apart.
+    auto walk = [&](RowGrid &into) {
+    Grid grid{into};
     std::size_t depth = 1, pos = bof->next;
     // The cell whose formula's string result the next STRING record holds.
     bool pending = false;
@@ -473,10 +516,17 @@ core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, cons
             break;
         }
     }
-    Rows rows;
-    for (auto &[r, row] : grid.rows)
-        rows.push_row(std::move(row), 1);
-    out.rows = std::move(rows.rows);
+    };
+    RowGrid ordered(true);
+    ordered.reserve(1024, std::min<std::size_t>(s.size() / 10, 2000000), std::min<std::size_t>(s.size(), 67108864));
+    walk(ordered);
+    if (!ordered.disordered()) {
+        out.rows = ordered.finish();
+        return out;
+    }
+    RowGrid all(false);
+    walk(all);
+    out.rows = all.finish();
     return out;
 }
 

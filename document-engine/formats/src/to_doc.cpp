@@ -1,6 +1,7 @@
 // Side-format blocks into an engine document: the last step of every reader.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -129,7 +130,7 @@ void append_to_para(sd::Paragraph &p, std::string_view text, const sp::CharProps
 
 // Appends a text, cleaned of what the model does not hold, at the end of
 // a paragraph, lengthening the last run when its properties are equal.
-void append_text_to_para(sd::Paragraph &p, std::string_view raw, const sp::CharProps &props) {
+void append_text_to_para(sd::Paragraph &p, std::string_view raw, sp::CharProps props) {
     const std::size_t before = p.text.size();
     append_clean_text(p.text, raw);
     const std::size_t added = p.text.size() - before;
@@ -138,7 +139,7 @@ void append_text_to_para(sd::Paragraph &p, std::string_view raw, const sp::CharP
     if (!p.runs.empty() && p.runs.back().props == props)
         p.runs.back().len += added;
     else
-        p.runs.push_back(sd::Run{added, props});
+        p.runs.emplace_back(added, std::move(props));
 }
 
 sp::CharProps char_props_in(ConvertCtx &ctx, const Fmt &f) {
@@ -413,9 +414,22 @@ void append_clean_text(std::string &out, std::string_view text) {
     // Runs of plain bytes are copied whole; only the rare byte that may
     // start something dropped is looked at alone.
     auto plain = [](unsigned char u) { return u >= 0x20 && u != 0x7F && u != 0xC2 && u != 0xEF; };
+    // Eight bytes at a time: whether any is below 0x20 or is 0x7F, 0xC2 or
+    // 0xEF, by the carry-free byte tests.
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    auto has_zero = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+    auto any_special = [&](std::uint64_t v) {
+        return ((v - ones * 0x20) & ~v & highs) != 0 || has_zero(v ^ (ones * 0x7F)) ||
+               has_zero(v ^ (ones * 0xC2)) || has_zero(v ^ (ones * 0xEF));
+    };
     out.reserve(out.size() + text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         std::size_t j = i;
+        for (std::uint64_t v; j + 8 <= text.size(); j += 8) {
+            std::memcpy(&v, text.data() + j, 8);
+            if (any_special(v))
+                break;
+        }
         while (j < text.size() && plain(static_cast<unsigned char>(text[j])))
             ++j;
         if (j > i) {

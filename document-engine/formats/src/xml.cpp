@@ -50,6 +50,38 @@ Reader::Reader(std::string_view bytes, Options options) : in_(bytes), opt_(optio
         pos_ = 3;
 }
 
+namespace {
+// Streamed input is read this much at a time, and topped up before an
+// event when less than a quarter of it is left.
+constexpr std::size_t STREAM_CHUNK = 256 * 1024;
+} // namespace
+
+Reader::Reader(Source &source, Options options) : opt_(options), src_(&source), src_done_(false) {
+    while (buf_.size() < 3 && refill(STREAM_CHUNK)) {
+    }
+    in_ = buf_;
+    if (starts(in_, 0, "\xEF\xBB\xBF"))
+        pos_ = 3;
+}
+
+// Drops the bytes passed and appends at least `want` more, or what is left;
+// false when nothing more came.
+bool Reader::refill(std::size_t want) {
+    if (src_done_)
+        return false;
+    buf_.erase(0, pos_);
+    base_ += pos_;
+    pos_ = 0;
+    const std::size_t had = buf_.size();
+    while (buf_.size() - had < want)
+        if (!src_->more(buf_, want - (buf_.size() - had))) {
+            src_done_ = true;
+            break;
+        }
+    in_ = buf_;
+    return buf_.size() > had;
+}
+
 std::string_view Reader::local_name() const {
     auto c = name_.rfind(':');
     return c == std::string_view::npos ? name_ : name_.substr(c + 1);
@@ -63,6 +95,7 @@ std::optional<std::string_view> Reader::attr(std::string_view name) const {
 }
 
 Event Reader::fail(std::string message, std::size_t at) {
+    at += base_;
     failed_ = true;
     error_ = std::move(message) + " at byte " + std::to_string(at);
     error_at_ = at;
@@ -166,13 +199,42 @@ Event Reader::next() {
         return Event::Error;
     if (pending_end_) {
         pending_end_ = false;
-        name_ = open_.back();
-        open_.pop_back();
+        name_ = open_back();
+        open_pop();
         empty_ = false;
         return Event::End;
     }
     if (done_)
         return Event::Eof;
+    if (src_done_)
+        return step();
+    // Streamed: an event is parsed again with more input whenever the
+    // input seen so far may have ended it early (a fault, the end, a text
+    // running to the end of what has come), so that it is the event the
+    // whole input gives. Each retry at least doubles what is held.
+    if (in_.size() - pos_ < STREAM_CHUNK / 4)
+        refill(STREAM_CHUNK);
+    for (;;) {
+        const std::size_t pos = pos_, depth = open_.size();
+        const bool root_seen = root_seen_;
+        const Event e = step();
+        const bool early = e == Event::Error || e == Event::Eof || (e == Event::Text && pos_ == in_.size());
+        if (!early || src_done_)
+            return e;
+        failed_ = false;
+        done_ = false;
+        error_.clear();
+        error_at_ = 0;
+        pending_end_ = false;
+        pos_ = pos;
+        root_seen_ = root_seen;
+        open_.resize(depth);
+        if (!refill(std::max(STREAM_CHUNK, in_.size())))
+            return step();
+    }
+}
+
+Event Reader::step() {
     attrs_.clear();
     empty_ = false;
     cdata_ = false;
@@ -327,7 +389,10 @@ Event Reader::start_tag() {
         attrs_[p.index].value = std::string_view(values_).substr(p.off, p.len);
     if (open_.size() >= MAX_DEPTH)
         return fail("elements nested too deep", at);
-    open_.push_back(name_);
+    const std::uint32_t top = open_.empty() ? 0 : open_.back().first + open_.back().second;
+    open_names_.resize(top);
+    open_names_ += name_;
+    open_.emplace_back(top, static_cast<std::uint32_t>(name_.size()));
     pending_end_ = empty_;
     pos_ = i;
     return Event::Start;
@@ -344,12 +409,12 @@ Event Reader::end_tag() {
         ++e;
     if (n.empty() || e >= in_.size() || in_[e] != '>')
         return fail("malformed end tag", at);
-    if (n != open_.back())
+    if (n != open_back())
         return fail("end tag </" + std::string(n) + "> does not close <" +
-                        std::string(open_.back()) + ">",
+                        std::string(open_back()) + ">",
                     at);
     name_ = n;
-    open_.pop_back();
+    open_pop();
     pos_ = e + 1;
     return Event::End;
 }
@@ -357,7 +422,7 @@ Event Reader::end_tag() {
 Event Reader::content() {
     for (;;) {
         if (pos_ >= in_.size())
-            return fail("unexpected end of input inside <" + std::string(open_.back()) + ">",
+            return fail("unexpected end of input inside <" + std::string(open_back()) + ">",
                         pos_);
         if (in_[pos_] != '<') {
             auto e = in_.find('<', pos_);

@@ -185,8 +185,9 @@ TEST(MarkdownInlines, Routines) {
     EXPECT_EQ(markdown::closing_run(runs, 6, 2), 9u);
     EXPECT_FALSE(markdown::closing_run(runs, 10, 2));
     EXPECT_FALSE(markdown::closing_run({}, 0, 1));
-    EXPECT_EQ(markdown::source_lines("\tx\n  \ty\nx\ty\r\r\n"),
-              (std::vector<std::string>{"    x", "    y", "x\ty", ""}));
+    std::deque<std::string> expanded;
+    EXPECT_EQ(markdown::source_lines("\tx\n  \ty\nx\ty\r\r\n", expanded),
+              (std::vector<std::string_view>{"    x", "    y", "x\ty", ""}));
     EXPECT_EQ(markdown::split_row("| a \\| b | c\\\\|d \\|"),
               (std::vector<std::string>{"a | b", "c\\\\", "d |"}));
 }

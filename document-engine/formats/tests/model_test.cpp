@@ -246,6 +246,24 @@ TEST(ModelToDoc, CharPropsAndCleanText) {
     EXPECT_EQ(clean_text("a\r\nb\t\x0C\xC2\x85\xEF\xBF\xBC" "c\x0E"), "a\nb\t\x0C" "c\x0E");
 }
 
+// Plain text is passed over eight bytes at a time: a byte to drop or keep
+// is found wherever it falls in a word, next to bytes just outside the set.
+TEST(ModelToDoc, CleanTextFindsEachSpecialByteAtEveryOffset) {
+    const std::pair<std::string, std::string> specials[] = {
+        {"\x01", ""},           {"\x1F", ""},          {"\r", ""},
+        {"\x7F", ""},           {"\t", "\t"},          {"\n", "\n"},
+        {"\xC2\x85", ""},       {"\xC2\xA0", "\xC2\xA0"}, {"\xEF\xBF\xBC", ""},
+        {"\xEF\xBF\xBD", "\xEF\xBF\xBD"}, {" ~\x80\xC3\xA9", " ~\x80\xC3\xA9"},
+    };
+    std::string plain;
+    for (int k = 0; k < 24; ++k)
+        plain += static_cast<char>('a' + k);
+    for (const auto &[in, out] : specials)
+        for (std::size_t at = 0; at <= plain.size(); ++at)
+            EXPECT_EQ(clean_text(plain.substr(0, at) + in + plain.substr(at)), plain.substr(0, at) + out + plain.substr(at))
+                << at;
+}
+
 TEST(ModelToDoc, HtmlImportBuildsListsHeadingsAndTables) {
     auto d = html::import("<h9>x</h9><h1>t</h1><ol start=3><li>a<li>b<ul><li>c</ul></ol>"
                           "<ul><li>d</ul><blockquote><ul><li>q</ul></blockquote>"

@@ -116,7 +116,7 @@ TEST(PeerSheets, OfficeWorkbooksReadAsTheirCsv) {
             auto rows = scribola_formats::sheet::read_rows(bytes, scribola_formats::sheet::SheetRef::index(i));
             ASSERT_TRUE(rows.ok()) << ext << ": " << rows.error();
             auto expected = csv_rows(sp_read(out / ("prijemci-" + names.value()[i] + ".csv")));
-            auto ours = rows.value().rows;
+            auto ours = rows.value().rows.unpacked();
             // The suite's CSV of its own .xls shows booleans as 1 and 0.
             if (std::string_view(ext) == "xls")
                 for (auto *rs : {&ours, &expected})
@@ -127,10 +127,10 @@ TEST(PeerSheets, OfficeWorkbooksReadAsTheirCsv) {
         }
         auto by_name = scribola_formats::sheet::read_rows(bytes, scribola_formats::sheet::SheetRef::name(" druhý list "));
         ASSERT_TRUE(by_name.ok()) << ext;
-        EXPECT_EQ(by_name.value().rows, (std::vector<scribola_formats::sheet::Row>{{"Pole"}, {"42"}})) << ext;
+        EXPECT_EQ(by_name.value().rows.unpacked(), (std::vector<scribola_formats::sheet::Row>{{"Pole"}, {"42"}})) << ext;
         auto first = scribola_formats::sheet::read_rows(bytes, scribola_formats::sheet::SheetRef::index(0));
         ASSERT_TRUE(first.ok() && !first.value().rows.empty());
-        EXPECT_EQ(scribola_formats::sheet::field_names(first.value().rows[0]), (std::vector<std::string>{
+        EXPECT_EQ(scribola_formats::sheet::field_names(first.value().rows[0].strings()), (std::vector<std::string>{
                       "Jméno", "Příjmení", "E-mail", "Částka", "Aktivní", "Datum", "Čas"}));
     }
     std::error_code ec;

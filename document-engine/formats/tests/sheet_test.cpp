@@ -7,6 +7,7 @@
 #include "core_cfb/cfb.hpp"
 #include "core_zip/zip.hpp"
 #include "scribola_formats/sheet.hpp"
+#include "sheet_xls.hpp"
 
 using namespace scribola_formats;
 
@@ -22,7 +23,7 @@ std::string zip_of(const std::vector<std::pair<std::string, std::string>> &entri
 
 const char *REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
-std::string xlsx_fixture(bool date1904 = false) {
+std::string xlsx_fixture(bool date1904 = false, std::string sheet1 = {}) {
     std::string rels = std::string("<Relationships><Relationship Id=\"rId1\" Type=\"") + REL +
                        "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
     std::string wbrels = std::string("<Relationships>") + "<Relationship Id=\"r1\" Type=\"" + REL +
@@ -47,6 +48,8 @@ std::string xlsx_fixture(bool date1904 = false) {
                      "<row r=\"9\"><c r=\"ALM9\"><v>1</v></c></row>"
                      "<row r=\"10\"><c r=\"A10\" t=\"s\"><v>99999</v></c></row>"
                      "</sheetData></worksheet>";
+    if (!sheet1.empty())
+        s1 = sheet1;
     std::string s2 = "<worksheet><sheetData><row><c><v>7</v></c></row><row><c><v>8</v>";
     return zip_of({{"_rels/.rels", rels},
                    {"xl/workbook.xml", wb},
@@ -79,11 +82,11 @@ std::string ods_fixture() {
     return zip_of({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
 }
 
-std::string rows_text(const std::vector<sheet::Row> &rows) {
+std::string rows_text(const sheet::RowList &rows) {
     std::string out;
-    for (const auto &r : rows) {
+    for (const auto r : rows) {
         for (std::size_t i = 0; i < r.size(); ++i)
-            out += (i ? "|" : "") + r[i];
+            (out += i ? "|" : "") += r[i];
         out += "\n";
     }
     return out;
@@ -143,10 +146,10 @@ TEST(SheetRowsAndChoice, LimitsNamesAndFields) {
     rows.push_row({"", ""}, 1000000);
     rows.push_row({"x"}, 5);
     EXPECT_EQ(rows.rows.size(), 6u);
-    EXPECT_EQ(rows.rows[0], (sheet::Row{"a"}));
+    EXPECT_EQ(rows.rows[0].strings(), (sheet::Row{"a"}));
     rows.cells = 1999999;
     rows.push_row({"p", "q", "r"}, 1);
-    EXPECT_EQ(rows.rows.back(), (sheet::Row{"p"}));
+    EXPECT_EQ(rows.rows.back().strings(), (sheet::Row{"p"}));
     rows.push_row({"z"}, 1);
     EXPECT_EQ(rows.rows.size(), 7u);
 
@@ -211,7 +214,7 @@ TEST(SheetReaders, LongCellsAreCutToTheirCap) {
                               sheet::SheetRef::index(0));
     ASSERT_TRUE(r.ok()) << r.error();
     ASSERT_EQ(r.value().rows.size(), 1u);
-    const std::string &c = r.value().rows[0][0];
+    const std::string_view c = r.value().rows[0][0];
     std::size_t chars = 0;
     for (char b : c)
         chars += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
@@ -258,7 +261,7 @@ std::string dbl(double v) {
     return b;
 }
 
-std::string xls_fixture(bool password = false) {
+std::string xls_stream(bool password = false, const std::string &late = {}) {
     // Globals with a placeholder for the sheet's position, fixed up below.
     Biff g;
     g.rec(0x0809, le16(0x0600) + le16(5) + std::string(12, '\0'));
@@ -297,6 +300,7 @@ std::string xls_fixture(bool password = false) {
     sh.rec(0x00FD, cell(3, 3, 0) + le32(1));
     sh.rec(0x00FD, cell(3, 4, 0) + le32(99));
     sh.rec(0x0203, cell(4, 1000, 0) + dbl(1));
+    sh.s += late;
     sh.rec(0x0809, le16(0x0600) + le16(0x20) + std::string(12, '\0'));
     sh.rec(0x0203, cell(6, 0, 0) + dbl(9));
     sh.rec(0x000A, "");
@@ -305,8 +309,12 @@ std::string xls_fixture(bool password = false) {
     std::string stream = g.s + sh.s;
     std::string pos = le32(static_cast<std::uint32_t>(g.s.size()));
     stream.replace(bound_at + 4, 4, pos);
+    return stream;
+}
+
+std::string xls_fixture(bool password = false, const std::string &late = {}) {
     core_cfb::Writer w;
-    EXPECT_TRUE(w.add_stream("Workbook", stream).ok());
+    EXPECT_TRUE(w.add_stream("Workbook", xls_stream(password, late)).ok());
     return w.finish().value();
 }
 
@@ -333,4 +341,42 @@ TEST(SheetReaders, XlsRecordsStringsAndRefusals) {
     const std::string doc = word.finish().value();
     EXPECT_FALSE(sheet::detect(doc));
     EXPECT_EQ(sheet::read_rows(doc, sheet::SheetRef::index(0)).error(), "not an Excel workbook (no Workbook stream)");
+}
+
+// Rows whose numbers go back, and a row given twice, come out in
+// order with their cells together, as from a sheet listed in order.
+TEST(SheetReaders, RowsOutOfOrderComeTogetherInOrder) {
+    const std::string x = xlsx_fixture(false, "<worksheet><sheetData>"
+                                              "<row r=\"5\"><c r=\"B5\"><v>2</v></c></row>"
+                                              "<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>"
+                                              "<row r=\"5\"><c r=\"A5\"><v>3</v></c><c r=\"B5\"><v>4</v></c></row>"
+                                              "</sheetData></worksheet>");
+    auto r = sheet::read_rows(x, sheet::SheetRef::index(0));
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(rows_text(r.value().rows), "1\n3|4\n");
+    // An xls cell of the first row after the later rows.
+    Biff late;
+    late.rec(0x0203, cell(0, 2, 0) + dbl(5));
+    auto xr = sheet::read_rows(xls_fixture(false, late.s), sheet::SheetRef::index(0));
+    ASSERT_TRUE(xr.ok()) << xr.error();
+    EXPECT_EQ(rows_text(xr.value().rows),
+              "Jm\xC3\xA9no|Mail|5\n2023-03-15|12:00\n|||||100|1|-1\nabc|#DIV/0!|#N/A|Ano\n3.25\n");
+}
+
+// The Workbook stream read where its sectors lie, records straddling them
+// included, gives what the stream read whole gives.
+TEST(SheetReaders, XlsStreamInRunsReadsAsWhole) {
+    const std::string stream = xls_stream();
+    for (std::size_t run : {1u, 3u, 5u, 512u}) {
+        std::vector<std::string_view> runs;
+        for (std::size_t at = 0; at < stream.size(); at += run)
+            runs.push_back(std::string_view(stream).substr(at, run));
+        auto split = sheet::xls::read_globals(sheet::xls::Stream::of_runs(runs));
+        auto whole = sheet::xls::read_globals(sheet::xls::Stream::owned(stream));
+        ASSERT_TRUE(split.ok() && whole.ok());
+        EXPECT_EQ(split.value().sheets, whole.value().sheets) << run;
+        EXPECT_EQ(split.value().strings, whole.value().strings) << run;
+        EXPECT_EQ(split.value().xf_kinds, whole.value().xf_kinds) << run;
+        EXPECT_EQ(split.value().strings, (std::vector<std::string>{"Jm\xC3\xA9no", "Ano"}));
+    }
 }

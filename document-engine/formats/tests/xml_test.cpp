@@ -2,6 +2,7 @@
 // malformed input it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "scribola_formats/xml.hpp"
@@ -14,8 +15,28 @@ namespace {
 
 // The events as one line: [name a="v"] for a start, [/name] for an end,
 // "text" for text; "!" and the message for an error.
+std::string trace_of(Reader &r);
+
 std::string trace(std::string_view in, Options opt = {}) {
     Reader r(in, opt);
+    return trace_of(r);
+}
+
+// Input handed over `chunk` bytes at a time.
+struct Chunks final : scribola_formats::xml::Source {
+    std::string_view rest;
+    std::size_t chunk;
+    bool more(std::string &out, std::size_t) override {
+        if (rest.empty())
+            return false;
+        const std::size_t n = std::min(chunk, rest.size());
+        out.append(rest.substr(0, n));
+        rest.remove_prefix(n);
+        return true;
+    }
+};
+
+std::string trace_of(Reader &r) {
     std::string out;
     for (;;) {
         switch (r.next()) {
@@ -35,6 +56,35 @@ std::string trace(std::string_view in, Options opt = {}) {
             return out;
         case Event::Error:
             return out + "!" + r.error();
+        }
+    }
+}
+
+// Input read as a stream gives what the whole input gives, wherever its
+// chunks end: in a name, a reference, a character, a comment.
+TEST(XmlReader, StreamedInputGivesTheEventsOfTheWhole) {
+    std::string long_text(700000, 'x');
+    long_text[350000] = '&';
+    const std::string docs[] = {
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- c --><a x='1' y=\"2&amp;\"/>\n",
+        "<t:p t:s = \"v\">x&#x263A;<b>y\xC3\xA9</b >z<![CDATA[<q>]]><!--c--><?pi?></t:p>",
+        "<!DOCTYPE a [<!ENTITY e \"boom\">]><a><b/><c>&lt;</c></a>  ",
+        "<a>" + long_text.substr(0, 350000) + "&amp;" + long_text.substr(350001) + "<b/></a>",
+        "<a><b></a>",
+        "<a>x",
+        "<a>&#12a;</a>",
+        "<a/>tail",
+        "<a><![CDATA[x</a>",
+        "",
+    };
+    for (const auto &doc : docs) {
+        const std::string whole = trace(doc);
+        for (std::size_t chunk : {1u, 2u, 3u, 7u, 4096u, 1000000u}) {
+            Chunks src;
+            src.rest = doc;
+            src.chunk = chunk;
+            Reader r(src);
+            EXPECT_EQ(trace_of(r), whole) << doc.substr(0, 60) << " in chunks of " << chunk;
         }
     }
 }

@@ -91,6 +91,28 @@ struct ReadOut {
     bool over = false;
 };
 
+// One entry decompressed a chunk at a time, for a reader that keeps only a
+// window of it: the archive's bytes must outlive it.
+class EntryStream {
+public:
+    EntryStream(EntryStream&&) noexcept;
+    EntryStream& operator=(EntryStream&&) noexcept;
+    ~EntryStream();
+    // Appends up to `max` further bytes of the entry to `out`: how many came,
+    // 0 once the entry has ended. Past the end of the entry its CRC-32 is
+    // checked; a fault ("corrupt deflate stream", "Invalid checksum") is
+    // given once and then the stream stays ended.
+    core_base::Result<std::size_t, Error> read(std::string& out, std::size_t max);
+    // The bytes given so far.
+    std::uint64_t produced() const;
+
+private:
+    friend class Reader;
+    struct State;
+    explicit EntryStream(State* s);
+    State* s_ = nullptr;
+};
+
 // An archive over borrowed bytes, which must outlive it.
 class Reader {
 public:
@@ -107,6 +129,8 @@ public:
     // exactly the bytes read. Checks the CRC-32 when it read the whole entry.
     core_base::Result<ReadOut, Error> read(std::size_t i, std::uint64_t cap,
                                            std::size_t first_capacity) const;
+    // Entry i to be decompressed a chunk at a time (see `open_entry`).
+    core_base::Result<EntryStream, Error> stream(std::size_t i) const;
 
 private:
     std::string_view bytes_;

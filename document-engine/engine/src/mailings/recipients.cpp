@@ -395,6 +395,7 @@ CmdResult load_recipients(Session& s, const jsonkit::Value& args) {
     std::optional<std::string> sheet_name;
     std::size_t rows_cut = 0, fields_cut = 0;
     std::optional<std::vector<Record>> table;
+    std::optional<scribola_formats::sheet::RowList> sheet_rows;
     const auto* rows = args.get("rows");
     if (rows && rows->is_array()) {
         const auto& arr = rows->get_array();
@@ -539,37 +540,52 @@ CmdResult load_recipients(Session& s, const jsonkit::Value& args) {
                 } else if (by_index && *by_index < names.size()) {
                     sheet_name = names[*by_index];
                 }
-                table = std::move(read.value().rows);
+                sheet_rows = std::move(read.value().rows);
             }
         }
     }
-    if (table) {
-        if (table->empty())
-            return core_base::err(CmdError::failed("the recipient list is empty"));
+    // The rows of a CSV text or of a sheet (packed, each cell a view of one
+    // buffer), the first as the header unless `headers` is false.
+    std::optional<CmdError> empty_list;
+    auto take = [&](const auto& tbl, auto&& record_of) {
+        if (tbl.empty()) {
+            empty_list = CmdError::failed("the recipient list is empty");
+            return;
+        }
         std::size_t start = 0;
         if (p::boolean(args, "headers").value_or(true)) {
-            const Record& head = table->front();
+            const auto& head = tbl.front();
             fields_cut = head.size() > MAX_FIELDS ? head.size() - MAX_FIELDS : 0;
             fields = scribola_formats::sheet::field_names(
                 Record(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(std::min(head.size(), MAX_FIELDS))));
             start = 1;
         } else {
             std::size_t n = 0;
-            for (const auto& r : *table)
+            for (const auto& r : tbl)
                 n = std::max(n, r.size());
             fields_cut = n > MAX_FIELDS ? n - MAX_FIELDS : 0;
             for (std::size_t i = 0; i < std::min(n, MAX_FIELDS); ++i)
                 fields.push_back("Column " + std::to_string(i + 1));
         }
-        const std::size_t available = table->size() - start;
+        const std::size_t available = tbl.size() - start;
         if (available > MAX_RECORDS)
             rows_cut += available - MAX_RECORDS;
-        for (std::size_t i = start; i < table->size() && records.size() < MAX_RECORDS; ++i) {
-            Record r = std::move((*table)[i]);
+        records.reserve(std::min(available, MAX_RECORDS));
+        for (std::size_t i = start; i < tbl.size() && records.size() < MAX_RECORDS; ++i) {
+            Record r = record_of(i);
             r.resize(fields.size());
             records.push_back(std::move(r));
         }
-    }
+    };
+    if (table)
+        take(*table, [&](std::size_t i) { return std::move((*table)[i]); });
+    else if (sheet_rows)
+        take(*sheet_rows, [&](std::size_t i) {
+            const auto row = (*sheet_rows)[i];
+            return Record(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(std::min(row.size(), fields.size())));
+        });
+    if (empty_list)
+        return core_base::err(*empty_list);
     auto& m = s.mail_merge;
     m.fields = fields;
     m.source = records;

@@ -10,6 +10,7 @@
 // comments.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,8 +54,9 @@ struct PrePass {
 bool take_definition(PrePass &state, std::string_view line);
 
 // The lines of a source: split at line feeds, trailing carriage returns
-// removed, tabs in the leading blanks expanded to four-column stops.
-std::vector<std::string> source_lines(std::string_view text);
+// removed, tabs in the leading blanks expanded to four-column stops. The
+// lines are views of the text, or of `expanded` where tabs were expanded.
+std::vector<std::string_view> source_lines(std::string_view text, std::deque<std::string> &expanded);
 // The label's words joined by single spaces, lower-cased.
 std::string normalize_label(std::string_view label);
 
@@ -68,7 +70,7 @@ std::optional<ListMarker> list_marker(std::string_view rest);
 std::optional<std::pair<std::uint8_t, std::string>> atx_heading(std::string_view rest);
 std::optional<std::pair<char, std::size_t>> fence_opener(std::string_view rest);
 std::vector<std::string> split_row(std::string_view row);
-std::string join_paragraph_lines(std::span<const std::string> lines);
+std::string join_paragraph_lines(std::span<const std::string_view> lines);
 bool interrupts_paragraph(std::string_view line);
 
 // The start of the first run of exactly n backticks at or after p.
@@ -82,7 +84,7 @@ void push_run(std::vector<model::Inline> &items, std::string_view text, const mo
 
 std::vector<model::Inline> parse_inlines(std::string_view text, const model::Fmt &base,
                                          std::size_t depth, const RefMap &refs);
-void parse_blocks(std::vector<model::FBlock> &out, std::span<const std::string> lines,
+void parse_blocks(std::vector<model::FBlock> &out, std::span<const std::string_view> lines,
                   std::size_t depth, std::uint8_t level, const RefMap &refs);
 // One pipe-table cell parsed from its text.
 model::Cell table_cell(std::string_view text, const RefMap &refs, bool header,

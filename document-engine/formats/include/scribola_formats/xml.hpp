@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace scribola_formats::xml {
@@ -44,9 +45,24 @@ struct Options {
     std::size_t max_attributes = std::numeric_limits<std::size_t>::max();
 };
 
+// Input that arrives in chunks (a part being inflated), for a reader that
+// holds only the markup it has not passed yet.
+class Source {
+  public:
+    virtual ~Source() = default;
+    // Appends more bytes to `out`, at least one and about `want`; false,
+    // appending nothing, once the input has ended. A source that fails
+    // ends its input and keeps its fault for its owner.
+    virtual bool more(std::string &out, std::size_t want) = 0;
+};
+
 class Reader {
   public:
     explicit Reader(std::string_view bytes, Options options = {});
+    // Reads from `source`, which must outlive the reader. Events, names and
+    // errors (their offsets counted from the start of the whole input) are
+    // those the whole input at once would give.
+    explicit Reader(Source &source, Options options = {});
 
     Event next();
 
@@ -69,7 +85,15 @@ class Reader {
     std::size_t error_offset() const { return error_at_; }
 
   private:
+    Event step();
+    bool refill(std::size_t want);
     Event fail(std::string message, std::size_t at);
+    std::string_view open_back() const {
+        return std::string_view(open_names_).substr(open_.back().first, open_.back().second);
+    }
+    // The popped name's bytes stay until the next push: the `End` that
+    // gives it views them.
+    void open_pop() { open_.pop_back(); }
     Event start_tag();
     Event end_tag();
     Event content();
@@ -81,7 +105,15 @@ class Reader {
     std::string_view in_;
     Options opt_;
     std::size_t pos_ = 0;
-    std::vector<std::string_view> open_;
+    // Names of the open elements, copied: streamed input moves under them.
+    std::string open_names_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> open_;
+    // Streamed input: the bytes not passed yet are in buf_ (in_ views it),
+    // base_ of the input came before them.
+    Source *src_ = nullptr;
+    std::string buf_;
+    std::size_t base_ = 0;
+    bool src_done_ = true;
     std::vector<Attr> attrs_;
     std::string values_; // attribute values that needed resolving
     std::string text_buf_;
