@@ -584,7 +584,8 @@ TEST(AutoCorrectMemo, MatchNeedsTheMarkAndTheSamePlaceAndWord) {
     };
     for (const Case& c : cases) {
         m.retouched = c.retouched;
-        EXPECT_EQ(autocorrect::matches_last_autocorrect(m, c.story, Path(c.path), c.off, c.word), c.match)
+        EXPECT_EQ(autocorrect::matches_last_autocorrect(m, c.story, Path(c.path), c.off, c.word),
+                  c.match)
             << c.what;
     }
     EXPECT_FALSE(autocorrect::matches_last_autocorrect(std::nullopt, m.story, m.path, 5, "abc."));

@@ -249,8 +249,9 @@ TEST(NoteCommands, NoteOptionsForASectionChangeOnlyTheTouchedSections) {
     run_ok(s, "layout.break", J(R"({"kind": "nextPage"})"));
     ASSERT_EQ(s.document.sections().size(), 2u);
     s.selection = Selection::caret(Pos::body(0, 1));
-    const auto r = run_ok(s, "references.noteOptions",
-                          J(R"({"kind": "endnote", "numFmt": "upperRoman", "numStart": 3, "scope": "section"})"));
+    const auto r = run_ok(
+        s, "references.noteOptions",
+        J(R"({"kind": "endnote", "numFmt": "upperRoman", "numStart": 3, "scope": "section"})"));
     // The answer stays the note options at the caret, not the section.
     EXPECT_EQ(jsonkit::to_string(*r.get("endnote")),
               R"({"pos":"docEnd","numFmt":"upperRoman","numStart":3,"numRestart":"continuous"})");

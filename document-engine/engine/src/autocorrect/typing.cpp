@@ -687,8 +687,8 @@ bool matches_last_autocorrect(const std::optional<AutoCorrectMemo>& memo,
            memo->word_start == off && memo->abbreviation == word;
 }
 
-core_base::Result<bool, CmdError> forget_autocorrect_on_autoformat(core_base::Result<bool, CmdError> step,
-                                                                   Session& s) {
+core_base::Result<bool, CmdError>
+forget_autocorrect_on_autoformat(core_base::Result<bool, CmdError> step, Session& s) {
     if (step && step.value())
         s.autocorrect_memo.reset();
     return step;
