@@ -554,6 +554,72 @@ TEST(AutoCorrectMemo, RetypingOverACapitalLearnsTheAbbreviation) {
     EXPECT_FALSE(s.autocorrect_memo);
 }
 
+TEST(AutoCorrectMemo, MatchNeedsTheMarkAndTheSamePlaceAndWord) {
+    using scribola_doc::Path;
+    using scribola_doc::StoryRef;
+    session::AutoCorrectMemo m;
+    m.story = StoryRef::part(7);
+    m.path = Path{2, 0, 1, 0};
+    m.word_start = 5;
+    m.abbreviation = "abc.";
+    m.retouched = true;
+    struct Case {
+        const char* what;
+        bool retouched;
+        StoryRef story;
+        std::vector<std::uint32_t> path;
+        std::size_t off;
+        std::string_view word;
+        bool match;
+    };
+    const Case cases[] = {
+        {"all equal", true, StoryRef::part(7), {2, 0, 1, 0}, 5, "abc.", true},
+        {"mark clear", false, StoryRef::part(7), {2, 0, 1, 0}, 5, "abc.", false},
+        {"other part id", true, StoryRef::part(8), {2, 0, 1, 0}, 5, "abc.", false},
+        {"body, not the part", true, StoryRef::body(), {2, 0, 1, 0}, 5, "abc.", false},
+        {"shorter path", true, StoryRef::part(7), {2, 0, 1}, 5, "abc.", false},
+        {"other index", true, StoryRef::part(7), {2, 0, 2, 0}, 5, "abc.", false},
+        {"other offset", true, StoryRef::part(7), {2, 0, 1, 0}, 4, "abc.", false},
+        {"other case", true, StoryRef::part(7), {2, 0, 1, 0}, 5, "Abc.", false},
+    };
+    for (const Case& c : cases) {
+        m.retouched = c.retouched;
+        EXPECT_EQ(autocorrect::matches_last_autocorrect(m, c.story, Path(c.path), c.off, c.word),
+                  c.match)
+            << c.what;
+    }
+    EXPECT_FALSE(autocorrect::matches_last_autocorrect(std::nullopt, m.story, m.path, 5, "abc."));
+}
+
+TEST(AutoCorrectMemo, AListMadeByASpaceForgetsTheLastCorrection) {
+    // The step's result passes through; only a change drops the record.
+    Session s(Document::from_text(""));
+    using R = core_base::Result<bool, cmd::CmdError>;
+    s.autocorrect_memo = session::AutoCorrectMemo{};
+    EXPECT_FALSE(autocorrect::forget_autocorrect_on_autoformat(R(false), s).value());
+    EXPECT_TRUE(s.autocorrect_memo);
+    const R failed = autocorrect::forget_autocorrect_on_autoformat(
+        R(core_base::err(cmd::CmdError::failed("broken"))), s);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().text(), "broken");
+    EXPECT_TRUE(s.autocorrect_memo);
+    EXPECT_TRUE(autocorrect::forget_autocorrect_on_autoformat(R(true), s).value());
+    EXPECT_FALSE(s.autocorrect_memo);
+
+    // Typed: a capital leaves a record that Enter keeps; "* " in the new
+    // paragraph becomes a list and the record goes with it.
+    Session t(Document::from_text("X"));
+    caret_to_end(t);
+    type(t, " abc. next ");
+    ASSERT_TRUE(t.autocorrect_memo);
+    ASSERT_TRUE(t.run("text.newParagraph", support::NONE).ok());
+    type(t, "*");
+    ASSERT_TRUE(t.autocorrect_memo);
+    type(t, " ");
+    EXPECT_EQ(text_at(t, Pos::body(1, 0)), "");
+    EXPECT_FALSE(t.autocorrect_memo);
+}
+
 TEST(AutoCorrectTyping, TrackedChanges) {
     // Typed with changes tracked, the correction stays part of the insertion.
     Session s(Document::from_text("X"));

@@ -280,6 +280,8 @@ TEST(Dispatch, CollapsedHeadingsFollowTheirParagraphsAcrossEdits) {
         // Its block now holds body text: the nearest heading with its key wins.
         {"same text twice", "# X\nb\nc\n# X", {3}, Pos::body(0, 0), "text.newParagraph", "",
          {4}},
+        // Two headings of one text: a block taken by the first is not used twice.
+        {"one block each", "# X\nb\n# X", {0, 2}, Pos::body(0, 0), "text.newParagraph", "", {1, 3}},
         // No longer a heading and no other heading carries its key: dropped.
         {"unheaded", "a\n# B\nc", {1}, Pos::body(1, 1), "text.backspace", "", {}},
     };

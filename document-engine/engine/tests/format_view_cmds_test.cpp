@@ -267,6 +267,12 @@ TEST(Symbols, CharacterCodesAndTheUnicodeToggle) {
     script::run(t, {{.id = "text.toggleUnicode", .doc = "xA 10066"}});
     t.selection = Selection::caret(Pos::body(0, 0));
     script::run(t, {{.id = "text.toggleUnicode", .error = "no character or code before the caret"}});
+    // The longest run of digits that is a code wins; a lower-case prefix goes too.
+    Session u(Document::from_text("u+41 110000"));
+    u.selection = Selection::caret(Pos::body(0, 11));
+    script::run(u, {{.id = "text.toggleUnicode", .doc = "u+41 1\U00010000"}});
+    u.selection = Selection::caret(Pos::body(0, 4));
+    script::run(u, {{.id = "text.toggleUnicode", .doc = "A 1\U00010000"}});
 }
 
 TEST(PasteSpecial, ListsFormsAndPastesTheChosenOne) {

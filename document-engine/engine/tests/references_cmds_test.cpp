@@ -242,6 +242,35 @@ TEST(NoteCommands, NoteOptionsReportAndClampTheStart) {
               "bad parameters: endnotes can't start again on each page");
 }
 
+TEST(NoteCommands, NoteOptionsForASectionChangeOnlyTheTouchedSections) {
+    namespace sec = scribola_doc::section;
+    Session s(Document::from_text("ab\ncd"));
+    s.selection = Selection::caret(Pos::body(1, 2));
+    run_ok(s, "layout.break", J(R"({"kind": "nextPage"})"));
+    ASSERT_EQ(s.document.sections().size(), 2u);
+    s.selection = Selection::caret(Pos::body(0, 1));
+    const auto r = run_ok(
+        s, "references.noteOptions",
+        J(R"({"kind": "endnote", "numFmt": "upperRoman", "numStart": 3, "scope": "section"})"));
+    // The answer stays the note options at the caret, not the section.
+    EXPECT_EQ(jsonkit::to_string(*r.get("endnote")),
+              R"({"pos":"docEnd","numFmt":"upperRoman","numStart":3,"numRestart":"continuous"})");
+    ASSERT_FALSE(r.get("columns"));
+    const auto secs = s.document.sections();
+    sec::NoteProps want;
+    want.num_fmt = sec::NumFormat::UpperRoman;
+    want.num_start = 3;
+    EXPECT_EQ(secs[0].second->endnote_pr, want);
+    EXPECT_EQ(secs[0].second->footnote_pr, sec::NoteProps{});
+    EXPECT_EQ(secs[1].second->endnote_pr, sec::NoteProps{});
+    EXPECT_EQ(s.document.settings->endnote_pr, sec::NoteProps{});
+
+    // The document scope then clears what the section held for the fields it sets.
+    run_ok(s, "references.noteOptions", J(R"({"kind": "endnote", "numStart": 5})"));
+    want.num_start.reset();
+    EXPECT_EQ(s.document.sections()[0].second->endnote_pr, want);
+}
+
 TEST(FieldCommands, PickToggleLockStepAndUnlink) {
     Paragraph p = Paragraph::with_text("ab", {});
     InlineObject::Field page;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core_base/result.hpp"
+#include "scribola_doc/pos.hpp"
 #include "scribola_doc/props.hpp"
 #include "scribola_engine/cmd.hpp"
 
@@ -29,6 +30,20 @@ bool holds_white(std::string_view s);
 // The word without the punctuation at its end: . , ; : ! ? ) ] " ' and the
 // closing curly quotes, however many; marks at its start or inside stay.
 std::string_view strip_trailing_punctuation(std::string_view word);
+
+// ---- the last correction ----
+// Whether the session's last correction is one the user took back by hand
+// (erased over its start) and is about `word` at this very place: same story,
+// same paragraph path, same byte offset, same bytes. Absent memo: false.
+bool matches_last_autocorrect(const std::optional<session::AutoCorrectMemo>& memo,
+                              const scribola_doc::StoryRef& story, const scribola_doc::Path& path,
+                              std::size_t off, std::string_view word);
+// An automatic change the typed space made before AutoCorrect ran (a list
+// marker turned into a list) makes the old correction record stale: the
+// record goes when the step changed something and stays otherwise. Gives the
+// step's result unchanged.
+core_base::Result<bool, cmd::CmdError>
+forget_autocorrect_on_autoformat(core_base::Result<bool, cmd::CmdError> step, Session& s);
 
 // ---- the options command and the learning hook ----
 cmd::CmdResult options_command(Session& s, const jsonkit::Value& args);

@@ -639,11 +639,10 @@ Status correct_word(Session& s, bool at_end) {
     if (sentence) {
         abbreviation = abbreviation_before(before);
         capital = true;
-        auto& memo = s.autocorrect_memo;
-        if (!abbreviation.empty() && memo && memo->retouched && memo->story == at.story &&
-            memo->path == at.path && memo->word_start == ws && memo->abbreviation == abbreviation) {
+        if (!abbreviation.empty() &&
+            matches_last_autocorrect(s.autocorrect_memo, at.story, at.path, ws, abbreviation)) {
             // The user took this capital back by hand once: learn the abbreviation.
-            memo.reset();
+            s.autocorrect_memo.reset();
             if (s.autocorrect.auto_add_first_letter) {
                 s.autocorrect.add_exception(abbreviation);
                 capital = false;
@@ -677,6 +676,22 @@ Status correct_word(Session& s, bool at_end) {
 
 std::string_view strip_trailing_punctuation(std::string_view word) {
     return trim_end_if(word, [](char32_t c) { return is_trigger(c) || is_closing(c); });
+}
+
+bool matches_last_autocorrect(const std::optional<AutoCorrectMemo>& memo,
+                              const scribola_doc::StoryRef& story, const scribola_doc::Path& path,
+                              std::size_t off, std::string_view word) {
+    // The mark is `retouched`: a correction is only remembered against the
+    // same place once the user has erased over it.
+    return memo && memo->retouched && memo->story == story && memo->path == path &&
+           memo->word_start == off && memo->abbreviation == word;
+}
+
+core_base::Result<bool, CmdError>
+forget_autocorrect_on_autoformat(core_base::Result<bool, CmdError> step, Session& s) {
+    if (step && step.value())
+        s.autocorrect_memo.reset();
+    return step;
 }
 
 } // namespace scribola_engine::autocorrect

@@ -261,12 +261,13 @@ CmdResult options(Session& s, const jsonkit::Value& args) {
                     np.num_fmt.reset();
             }
         } else {
-            for (std::size_t last : page::sections_in_selection(s)) {
-                auto& np = footnote ? s.document.section_mut(last).footnote_pr : s.document.section_mut(last).endnote_pr;
+            // The command answers with the note options, not the section.
+            (void)page::update_sections(s, [&](scribola_doc::section::SectionProps& sp) {
+                NoteProps& np = footnote ? sp.footnote_pr : sp.endnote_pr;
                 apply(np);
                 if (fmt)
                     np.num_fmt = fmt;
-            }
+            });
         }
     }
     if (foot_fmt)

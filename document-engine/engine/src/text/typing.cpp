@@ -7,6 +7,7 @@
 // the automatic change.
 #include <unicode/uchar.h>
 
+#include "autocorrect/handlers.hpp"
 #include "core_base/text.hpp"
 #include "scribola_doc/boundaries.hpp"
 #include "scribola_doc/numbering.hpp"
@@ -262,7 +263,7 @@ core_base::Result<bool, CmdError> autoformat(Session& s, char32_t typed, bool wa
     bool changed = false;
     bool listed = false;
     if (space && ac.enabled) {
-        SEVO_TRY(listed, list_rule(s));
+        SEVO_TRY(listed, autocorrect::forget_autocorrect_on_autoformat(list_rule(s), s));
         changed = listed;
     }
     if (!listed) {
