@@ -10,6 +10,7 @@
 #include "../page/page_ops.hpp"
 
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/object_helpers.hpp"
 #include "scribola_doc/para.hpp"
 
 #include <algorithm>
@@ -225,18 +226,21 @@ struct ParaPlacement {
     std::vector<floats::Anchored> anchored;
     std::optional<std::pair<std::size_t, std::size_t>> floats_at;
     bool floats_placed = false;
+    // The wraps the lines are laid out around, from the first line's top.
+    std::vector<contour::WrapObstacle> wraps;
 
     // Every layout after the first numbers its equations as the first did.
     LayoutRef relayout() {
         const auto eq = ctx.equation_number;
         ctx.equation_number = eq_entry;
-        auto fresh = cache.para(ctx, p, nullptr, {}, label, W);
+        auto fresh = cache.para(ctx, p, nullptr, wraps, label, W);
         ctx.equation_number = eq;
         return fresh;
     }
     // The paragraph laid out again for the column the flow is in now.
     void relayout_in_column() {
         std::tie(col_x, W) = column_of(flow);
+        wraps.clear();
         pageflow::set_page_fields(pass, flow);
         L = relayout();
         laid_page = ctx.page.page;
@@ -564,15 +568,10 @@ bool go_past_part(ParaPlacement &s, const LinePart &part) {
 }
 
 bool has_floats(const Paragraph &p) {
-    using IO = scribola_doc::para::InlineObject;
-    for (const auto &o : p.objects) {
-        const scribola_doc::para::Float *f = nullptr;
-        if (const auto *i = o.as<IO::Image>()) f = &i->float_;
-        else if (const auto *g = o.as<IO::Graphic>()) f = &g->float_;
-        else if (const auto *sh = o.as<IO::Shape>()) f = &sh->float_;
-        else if (const auto *gr = o.as<IO::Group>()) f = &gr->float_;
-        if (f && f->wrap != scribola_doc::para::WrapMode::Inline && !f->hidden) return true;
-    }
+    for (const auto &o : p.objects)
+        if (const auto *f = scribola_doc::para::placement_of(o);
+            f && f->wrap != scribola_doc::para::WrapMode::Inline && !f->hidden)
+            return true;
     return false;
 }
 
@@ -593,10 +592,55 @@ void wrap_around_floats(ParaPlacement &s) {
         s.anchored = floats::register_floats(s.pass, flow, s.p, s.block, s.keep_floats, s.col_x, s.W, line_top - s.B);
     auto wraps = floats::page_exclusions(flow, footer, s.col_x, line_top);
     if (wraps.empty()) return;
-    const auto eq = s.ctx.equation_number;
-    s.ctx.equation_number = s.eq_entry;
-    s.L = s.cache.para(s.ctx, s.p, nullptr, wraps, s.label, s.W);
-    s.ctx.equation_number = eq;
+    s.wraps = std::move(wraps);
+    s.L = s.relayout();
+}
+
+// A part continued in another column or on another page is laid out again
+// around the wraps there: the lines already placed keep the wraps they were
+// laid out around (cut off at the part's first line), the lines from there on
+// meet those of where they go now. When the lines before the part break
+// otherwise, the layout stays as it was.
+void wrap_continued_part(ParaPlacement &s) {
+    PageFlow &flow = s.flow;
+    if (s.continuous || s.f == 0 || s.f >= s.L->lines.size() || flow.pages.empty()) return;
+    const std::pair<std::size_t, std::size_t> here{flow.pages.size(), flow.column};
+    if (s.floats_at == here) return;
+    s.floats_at = here;
+    const float top_f = fin(s.L->lines[s.f].top);
+    const auto &footer = pageflow::footer_wraps(s.pass, flow);
+    std::vector<contour::WrapObstacle> wraps;
+    bool changed = false;
+    for (auto o : s.wraps) {
+        if (!(o.top < top_f)) {
+            changed = true;
+            continue;
+        }
+        // A plain box is cut at the part; an outline keeps its proportions.
+        if (o.bottom > top_f && !o.contour) o.bottom = top_f, changed = true;
+        wraps.push_back(std::move(o));
+    }
+    if (!flow.floats.empty() || !footer.empty())
+        for (auto o : floats::page_exclusions(flow, footer, s.col_x, flow.y - top_f)) {
+            if (!(o.bottom > top_f)) continue;
+            if (!o.contour) o.top = std::max(o.top, top_f);
+            wraps.push_back(std::move(o));
+            changed = true;
+        }
+    if (!changed) return;
+    const std::uint64_t start = s.L->lines[s.f].start_offset;
+    std::swap(s.wraps, wraps);
+    // Page fields of earlier parts keep showing their parts' pages.
+    const bool pages = !s.line_pages.empty();
+    if (pages) s.ctx.page.page = s.laid_page, std::swap(s.ctx.line_pages, s.line_pages);
+    auto fresh = s.relayout();
+    if (pages) std::swap(s.ctx.line_pages, s.line_pages);
+    for (std::size_t i = 0; i < fresh->lines.size(); ++i)
+        if (fresh->lines[i].start_offset == start) {
+            s.L = std::move(fresh), s.f = i;
+            return;
+        }
+    std::swap(s.wraps, wraps);
 }
 
 // The lines part by part, over as many columns and pages as they need.
@@ -604,6 +648,7 @@ void place_parts(ParaPlacement &s) {
     while (s.f < s.L->lines.size()) {
         relayout_for_part_page(s);
         wrap_around_floats(s);
+        wrap_continued_part(s);
         s.notes = s.pass.doc ? notes::part_notes(*s.pass.doc, s.p, *s.L) : notes::PartNotes{};
         LinePart part = fit_lines(s);
         hold_back_lines(s, part);
