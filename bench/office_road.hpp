@@ -4,6 +4,7 @@
 // office suite's conversion of the same file: the office suite's run with its
 // peak (its children included), our child's road, and the main that hands
 // the child flags to them.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +64,9 @@ inline int pdf_road_child(const char* in, const char* out) {
 inline int peak_of(char** argv) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // The command's own output would come before the figure.
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) ::dup2(null, 1);
         ::execvp(argv[0], argv);
         ::_exit(127);
     }

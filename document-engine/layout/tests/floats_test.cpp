@@ -437,3 +437,30 @@ TEST(Floats, TheReadViewShowsFloatBodiesAtOneSize) {
     // The story itself keeps its sizes.
     EXPECT_EQ(body[0]->para()->runs[0].props.size, 8.0f);
 }
+
+TEST(Floats, ATableIsPushedBelowFloatsInAtMost64Rounds) {
+    // Seventy pictures of 1 pt across the column, one below the other from
+    // the foot of the first paragraph's line (62 pt) on; each push-down round
+    // passes one of them, and the rounds stop after 64.
+    round_page::Env e;
+    Paragraph p = round_page::para(0, "abcd");
+    for (int k = 0; k < 70; ++k) {
+        auto pic = float_picture(100, 1, WrapMode::Square);
+        auto *f = scribola_doc::para::placement_of(pic);
+        f->h_rel = RF::Page, f->v_rel = RF::Page, f->x = 50, f->y = 62.0f + float(k);
+        (void)p.insert_object(std::size_t(k) * 3, std::move(pic), round_page::chars());
+    }
+    e.add(std::move(p));
+    auto t = scribola_doc::Table::new_(1, 1, 30);
+    t.grid.assign(1, 30);
+    t.props.cell_margins = std::array<float, 4>{0, 0, 0, 0};
+    t.props.fixed = true;
+    t.rows[0].cells[0].blocks = Blocks{BlockRef(Block(round_page::para(0, "abcd")))};
+    e.doc.body.push_back(BlockRef(Block(std::move(t))));
+    const auto d = e.run();
+    std::optional<float> top;
+    for (const auto &it : d.pages[0].items)
+        if (const auto *b = std::get_if<Placed::TableBox>(&it.v); b && b->path.size() == 1) top = b->y;
+    ASSERT_TRUE(top);
+    EXPECT_FLOAT_EQ(*top, 62 + 64);
+}

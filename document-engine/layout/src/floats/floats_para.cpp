@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "scribola_doc/document.hpp"
@@ -285,7 +286,9 @@ std::vector<Placed> text_box_items(fields::FieldCtx &ctx, std::uint32_t story, f
     const auto chain = chain_of(doc, story);
     const auto *head = text_box_part(doc, chain.front());
     if (!head || !ctx.boxes.enter(chain.front())) return {};
-    const auto sizes = doc.text_box_sizes(std::set<std::uint32_t>(chain.begin(), chain.end()));
+    // The other boxes' sizes, looked up in the document only for a chain.
+    const auto sizes = chain.size() > 1 ? doc.text_box_sizes(std::set<std::uint32_t>(chain.begin(), chain.end()))
+                                        : std::map<std::uint32_t, std::pair<float, float>>{};
     // The boxes of the chain up to this one, each with its own size; this
     // box's size is the one it is drawn at. The chain's text is laid out
     // once per width.

@@ -229,6 +229,21 @@ struct ParaPlacement {
     // The wraps the lines are laid out around, from the first line's top.
     std::vector<contour::WrapObstacle> wraps;
 
+    // Layouts of a continued part show the earlier parts' pages in their
+    // page fields.
+    bool part_pages = false;
+
+    // The paragraph laid out again around other wraps.
+    LayoutRef relayout_with(const std::vector<contour::WrapObstacle> &around) {
+        auto keep = std::move(wraps);
+        wraps = around;
+        const bool swap_pages = part_pages && !line_pages.empty();
+        if (swap_pages) ctx.page.page = laid_page, std::swap(ctx.line_pages, line_pages);
+        auto fresh = relayout();
+        if (swap_pages) std::swap(ctx.line_pages, line_pages);
+        wraps = std::move(keep);
+        return fresh;
+    }
     // Every layout after the first numbers its equations as the first did.
     LayoutRef relayout() {
         const auto eq = ctx.equation_number;
@@ -575,6 +590,34 @@ bool has_floats(const Paragraph &p) {
     return false;
 }
 
+// The lowest bottom of the layout's lines.
+float lines_end(const para::ParaLayout &L) {
+    return L.lines.empty() ? 0.0f : fin(L.lines.back().top) + fin(L.lines.back().height);
+}
+
+// The paragraph laid out around `used` and those of `more` that reach its
+// lines (`again`: `used` alone asks for a new layout). A wrap starting below
+// the last line narrows no line, so the layout around it is the same and it
+// is left out; as narrowed lines make the paragraph longer, it may reach
+// more of them, taken in at most eight rounds. None when nothing asked for a
+// new layout; `used` holds the wraps of the one returned.
+LayoutRef lay_out_around(ParaPlacement &s, std::vector<contour::WrapObstacle> &used,
+                         const std::vector<contour::WrapObstacle> &more, bool again) {
+    LayoutRef L;
+    const para::ParaLayout *at = s.L.get();
+    std::vector<char> taken(more.size(), 0);
+    for (int round = 0; round < 8; ++round) {
+        const float end = lines_end(*at) + 1.0f;
+        for (std::size_t i = 0; i < more.size(); ++i)
+            if (!taken[i] && more[i].top < end) taken[i] = 1, used.push_back(more[i]), again = true;
+        if (!again) break;
+        L = s.relayout_with(used);
+        at = L.get();
+        again = false;
+    }
+    return L;
+}
+
 // Before the first part where the flow now is: the paragraph's floats placed
 // against this page and column, and the paragraph laid out around the page's
 // wraps.
@@ -590,10 +633,9 @@ void wrap_around_floats(ParaPlacement &s) {
     const float line_top = flow.y + (s.L->lines.empty() ? 0.0f : std::max(fin(s.L->lines[0].top), 0.0f)) + s.T;
     if (own)
         s.anchored = floats::register_floats(s.pass, flow, s.p, s.block, s.keep_floats, s.col_x, s.W, line_top - s.B);
-    auto wraps = floats::page_exclusions(flow, footer, s.col_x, line_top);
-    if (wraps.empty()) return;
-    s.wraps = std::move(wraps);
-    s.L = s.relayout();
+    std::vector<contour::WrapObstacle> used;
+    if (auto L = lay_out_around(s, used, floats::page_exclusions(flow, footer, s.col_x, line_top), false))
+        s.L = std::move(L), s.wraps = std::move(used);
 }
 
 // A part continued in another column or on another page is laid out again
@@ -620,27 +662,24 @@ void wrap_continued_part(ParaPlacement &s) {
         if (o.bottom > top_f && !o.contour) o.bottom = top_f, changed = true;
         wraps.push_back(std::move(o));
     }
+    std::vector<contour::WrapObstacle> fresh;
     if (!flow.floats.empty() || !footer.empty())
         for (auto o : floats::page_exclusions(flow, footer, s.col_x, flow.y - top_f)) {
             if (!(o.bottom > top_f)) continue;
             if (!o.contour) o.top = std::max(o.top, top_f);
-            wraps.push_back(std::move(o));
-            changed = true;
+            fresh.push_back(std::move(o));
         }
-    if (!changed) return;
     const std::uint64_t start = s.L->lines[s.f].start_offset;
-    std::swap(s.wraps, wraps);
     // Page fields of earlier parts keep showing their parts' pages.
-    const bool pages = !s.line_pages.empty();
-    if (pages) s.ctx.page.page = s.laid_page, std::swap(s.ctx.line_pages, s.line_pages);
-    auto fresh = s.relayout();
-    if (pages) std::swap(s.ctx.line_pages, s.line_pages);
-    for (std::size_t i = 0; i < fresh->lines.size(); ++i)
-        if (fresh->lines[i].start_offset == start) {
-            s.L = std::move(fresh), s.f = i;
+    s.part_pages = true;
+    auto L = lay_out_around(s, wraps, fresh, changed);
+    s.part_pages = false;
+    if (!L) return;
+    for (std::size_t i = 0; i < L->lines.size(); ++i)
+        if (L->lines[i].start_offset == start) {
+            s.L = std::move(L), s.f = i, s.wraps = std::move(wraps);
             return;
         }
-    std::swap(s.wraps, wraps);
 }
 
 // The lines part by part, over as many columns and pages as they need.
