@@ -464,3 +464,32 @@ TEST(Floats, ATableIsPushedBelowFloatsInAtMost64Rounds) {
     ASSERT_TRUE(top);
     EXPECT_FLOAT_EQ(*top, 62 + 64);
 }
+
+TEST(Floats, ALayoutAroundWrapsFilledAgainEqualsAFreshOne) {
+    round_page::Env e;
+    fields::FieldCtx ctx;
+    ctx.document = std::shared_ptr<const scribola_doc::Document>(std::shared_ptr<const scribola_doc::Document>(), &e.doc);
+    contour::WrapObstacle box;
+    box.top = 6, box.bottom = 40, box.left = 0, box.right = 45;
+    const std::vector<contour::WrapObstacle> wraps{box};
+    const Paragraph tabbed = round_page::para(1, "\tabcd abcd abcd abcd");
+    const Paragraph plain_text = round_page::para(6);
+    for (const Paragraph *p : {&plain_text, &tabbed}) {
+        LayoutCache warm, cold;
+        ctx.cache = &warm;
+        (void)warm.para(ctx, *p, nullptr, {}, std::nullopt, 100); // the plain layout first
+        const auto again = warm.para(ctx, *p, nullptr, wraps, std::nullopt, 100);
+        ctx.cache = &cold;
+        const auto fresh = cold.para(ctx, *p, nullptr, wraps, std::nullopt, 100);
+        ASSERT_EQ(again->lines.size(), fresh->lines.size());
+        EXPECT_GE(fresh->lines.front().x_start, 45 - 0.01f); // the wrap narrowed the first line
+        for (std::size_t i = 0; i < fresh->lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto &a = again->lines[i], &b = fresh->lines[i];
+            EXPECT_EQ(std::tie(a.start_offset, a.end_offset), std::tie(b.start_offset, b.end_offset));
+            EXPECT_EQ(std::tie(a.top, a.x_start, a.x_end), std::tie(b.top, b.x_start, b.x_end));
+            EXPECT_EQ(a.positions, b.positions);
+        }
+        EXPECT_EQ(again->height, fresh->height);
+    }
+}

@@ -273,6 +273,7 @@ struct ParaLayout {
     float height = 0;
     float drop_cap_width = 0;
     std::uint8_t page_fields = 0;
+    std::uint32_t mark_run = 0; // the style run of the paragraph mark
 
     // Queries on one line (an index past the last line gives nothing, or the
     // text length for off_at_x).
