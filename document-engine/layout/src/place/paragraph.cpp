@@ -605,11 +605,17 @@ LayoutRef lay_out_around(ParaPlacement &s, std::vector<contour::WrapObstacle> &u
                          const std::vector<contour::WrapObstacle> &more, bool again) {
     LayoutRef L;
     const para::ParaLayout *at = s.L.get();
+    // Nor does a wrap wholly beside the column, past the widest its lines
+    // reach with their indents (either way, for right-to-left lines).
+    const auto &pr = s.L->props;
+    const float reach = std::max({std::fabs(fin(pr.indent_left)), std::fabs(fin(pr.indent_right)),
+                                  std::fabs(fin(pr.indent_left) + fin(pr.indent_first))}) + 1.0f;
+    auto beside = [&](const contour::WrapObstacle &o) { return o.right <= -reach || o.left >= s.W + reach; };
     std::vector<char> taken(more.size(), 0);
     for (int round = 0; round < 8; ++round) {
         const float end = lines_end(*at) + 1.0f;
         for (std::size_t i = 0; i < more.size(); ++i)
-            if (!taken[i] && more[i].top < end) taken[i] = 1, used.push_back(more[i]), again = true;
+            if (!taken[i] && more[i].top < end && !beside(more[i])) taken[i] = 1, used.push_back(more[i]), again = true;
         if (!again) break;
         L = s.relayout_with(used);
         at = L.get();
