@@ -611,11 +611,22 @@ LayoutRef lay_out_around(ParaPlacement &s, std::vector<contour::WrapObstacle> &u
     const float reach = std::max({std::fabs(fin(pr.indent_left)), std::fabs(fin(pr.indent_right)),
                                   std::fabs(fin(pr.indent_left) + fin(pr.indent_first))}) + 1.0f;
     auto beside = [&](const contour::WrapObstacle &o) { return o.right <= -reach || o.left >= s.W + reach; };
+    // A wrap is seen from the paragraph's top: the same float seen from a
+    // paragraph placed at another height differs only by rounding, which is
+    // snapped away (to 1/256 pt) so that the layout around it is found again.
+    auto snapped = [](contour::WrapObstacle o) {
+        auto snap = [](float &v) {
+            if (std::isfinite(v) && std::fabs(v) < 1.0e6f) v = std::round(v * 256.0f) / 256.0f;
+        };
+        snap(o.top), snap(o.bottom), snap(o.left), snap(o.right);
+        return o;
+    };
     std::vector<char> taken(more.size(), 0);
     for (int round = 0; round < 8; ++round) {
         const float end = lines_end(*at) + 1.0f;
         for (std::size_t i = 0; i < more.size(); ++i)
-            if (!taken[i] && more[i].top < end && !beside(more[i])) taken[i] = 1, used.push_back(more[i]), again = true;
+            if (!taken[i] && more[i].top < end && !beside(more[i]))
+                taken[i] = 1, used.push_back(snapped(more[i])), again = true;
         if (!again) break;
         L = s.relayout_with(used);
         at = L.get();
