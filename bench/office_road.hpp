@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of the benchmarks that race a document's whole road (open, lay
+// What the benchmarks share that race a document's whole road (open, lay
 // out, save as PDF in a fresh process of the benchmark program) against the
 // office suite's conversion of the same file: the office suite's run with its
 // peak (its children included), our child's road, and the main that hands

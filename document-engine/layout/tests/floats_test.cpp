@@ -493,3 +493,31 @@ TEST(Floats, ALayoutAroundWrapsFilledAgainEqualsAFreshOne) {
         EXPECT_EQ(again->height, fresh->height);
     }
 }
+
+TEST(Floats, BalancingColumnsKeepsEachObjectBehindTheTextOnce) {
+    // A picture behind the text above two columns that are balanced before
+    // a continuous section, and one in the columns: every balancing trial
+    // takes back only what it placed.
+    round_page::Env e;
+    SectionProps one = round_page::small_page();
+    one.page_w = 300;
+    SectionProps two = one;
+    two.columns.count = 2, two.columns.space = 20;
+    two.start = scribola_doc::section::SectionStart::Continuous;
+    Paragraph a = round_page::para(1);
+    (void)a.insert_object(0, float_picture(20, 10, WrapMode::BehindText), round_page::chars());
+    e.add(std::move(a));
+    e.end_section(one);
+    Paragraph b = round_page::para(4);
+    (void)b.insert_object(0, float_picture(21, 10, WrapMode::BehindText), round_page::chars());
+    e.add(std::move(b));
+    e.end_section(two);
+    e.add(round_page::para(1));
+    SectionProps last = one;
+    last.start = scribola_doc::section::SectionStart::Continuous;
+    e.doc.last_section = last;
+    const auto d = e.run();
+    std::vector<float> order;
+    for (const auto *o : objects_on(d.pages[0])) order.push_back(o->w);
+    EXPECT_EQ(order, (std::vector<float>{20, 21}));
+}
