@@ -112,6 +112,23 @@ para::ParaInput para_input(const fields::FieldCtx &ctx, const Key &key, const pa
     return in;
 }
 
+std::shared_ptr<const para::ParaLayout> LayoutCache::refill_around(const Key &key, const para::ParaInput &in) {
+    Key plain = key;
+    plain.wrap = 0;
+    const auto it = paras.find(HashedKey{&plain, KeyHash{}(plain)});
+    if (it == paras.end() || !it->second) return nullptr;
+    const auto &base = *it->second;
+    // Filling lines changes the widths of tabs and the place of a dropped
+    // capital, and a hidden paragraph is folded up after it: those are laid
+    // out anew.
+    if (base.drop_cap || !base.hidden.empty()) return nullptr;
+    for (const auto &c : base.clusters)
+        if (c.kind == para::ClusterKind::Tab) return nullptr;
+    auto laid = std::make_shared<para::ParaLayout>(base);
+    para::fill_lines(*laid, in, base.mark_run, in.label);
+    return laid;
+}
+
 std::shared_ptr<const para::ParaLayout> LayoutCache::para(fields::FieldCtx &ctx,
                                                           const scribola_doc::para::Paragraph &p,
                                                           const para::TableFormatting *cell,
@@ -135,6 +152,11 @@ std::shared_ptr<const para::ParaLayout> LayoutCache::para(fields::FieldCtx &ctx,
             return laid;
         }
     const auto in = para_input(ctx, key, cell, wrap, label, heights, width, eq_before);
+    if (!wrap.empty())
+        if (auto refilled = refill_around(key, in)) {
+            paras.emplace(std::move(key), refilled);
+            return refilled;
+        }
     auto laid = std::make_shared<const para::ParaLayout>(para::layout_para(p, in));
     paras.emplace(std::move(key), laid);
     return laid;

@@ -2,10 +2,12 @@
 // anchored, how the text wraps around them and what their text boxes show.
 #include "round_page.hpp"
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/object_helpers.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/section.hpp"
 #include "scribola_layout/flow.hpp"
 #include "scribola_layout/page.hpp"
+#include "../src/floats/floats_para.hpp"
 
 #include <gtest/gtest.h>
 
@@ -301,4 +303,221 @@ TEST(Floats, TextBoxesLayTheirTextOutInsideTheirInsets) {
             EXPECT_GT(text->layout->lines.front().positions.back(), c.w);
         }
     }
+}
+
+TEST(Floats, ObjectsStackByTheirZOrder) {
+    round_page::Env e;
+    // In one paragraph: z 3, then 1, then none (which keeps its place after
+    // the highest before it). Told apart by their widths.
+    Paragraph p = round_page::para(2);
+    std::size_t at = 0;
+    for (const auto &[w, z] : {std::pair(10.0f, 3u), std::pair(11.0f, 1u), std::pair(12.0f, 0u)}) {
+        auto o = float_picture(w, 10, WrapMode::InFrontOfText);
+        scribola_doc::para::placement_of(o)->z = z;
+        (void)p.insert_object(at, std::move(o), round_page::chars());
+        at += 3; // after the object's character
+    }
+    e.add(std::move(p));
+    // Two paragraphs with a picture behind the text each: the later one is
+    // drawn after (over) the earlier one, both before the page's text.
+    for (float w : {20.0f, 21.0f}) {
+        Paragraph q = round_page::para(1);
+        (void)q.insert_object(0, float_picture(w, 10, WrapMode::BehindText), round_page::chars());
+        e.add(std::move(q));
+    }
+    const auto d = e.run();
+    std::vector<float> order;
+    for (const auto *o : objects_on(d.pages[0])) order.push_back(o->w);
+    EXPECT_EQ(order, (std::vector<float>{20, 21, 11, 10, 12}));
+}
+
+TEST(Floats, ATurnedGroupCarriesItsMembersTextBoxes) {
+    round_page::Env e;
+    SectionProps wide = round_page::small_page();
+    wide.page_w = 300;
+    e.doc.last_section = wide;
+    Blocks story;
+    story.push_back(BlockRef(Block(round_page::para(1))));
+    const auto box = e.doc.add_part(PartKind::TextBox, story);
+    InlineObject::Shape member;
+    member.w = 50, member.h = 50, member.story = box;
+    InlineObject::Group g;
+    g.w = 100, g.h = 50, g.ch_w = 100, g.ch_h = 50;
+    g.children.push_back({0, 0, InlineObject(member)});
+    g.float_.wrap = WrapMode::InFrontOfText;
+    g.float_.h_rel = RF::Page, g.float_.v_rel = RF::Page;
+    g.float_.x = 50, g.float_.y = 50;
+    // Unturned the member's box is (50, 50); a quarter turn about the group's
+    // centre (100, 75) carries the member's centre (75, 75) to (100, 50).
+    for (const auto &[rot, x, y] : {std::tuple(0.0f, 50.0f, 50.0f), std::tuple(90.0f, 75.0f, 25.0f)}) {
+        SCOPED_TRACE(rot);
+        g.float_.rot = rot;
+        Paragraph p = round_page::para(1);
+        (void)p.insert_object(0, InlineObject(g), round_page::chars());
+        e.doc.body = {};
+        e.add(std::move(p));
+        const auto d = e.run();
+        const Placed::Lines *text = nullptr;
+        for (const auto &it : d.pages[0].items)
+            if (const auto *l = std::get_if<Placed::Lines>(&it.v); l && l->story == StoryRef::part(box)) text = l;
+        ASSERT_TRUE(text);
+        EXPECT_NEAR(text->x, x + 7.2f, 0.01f);
+        EXPECT_NEAR(text->y, y + 3.6f, 0.01f);
+        const auto objs = objects_on(d.pages[0]);
+        ASSERT_EQ(objs.size(), 1u);
+        EXPECT_TRUE(objs[0]->text_box);
+        EXPECT_EQ(objs[0]->story_id, box);
+    }
+    // A hidden member shows nothing.
+    scribola_doc::para::placement_of(g.children[0].obj)->hidden = true;
+    Paragraph p = round_page::para(1);
+    (void)p.insert_object(0, InlineObject(g), round_page::chars());
+    e.doc.body = {};
+    e.add(std::move(p));
+    const auto d = e.run();
+    for (const auto &it : d.pages[0].items)
+        if (const auto *l = std::get_if<Placed::Lines>(&it.v)) {
+            EXPECT_TRUE(l->story.is_body);
+        }
+}
+
+TEST(Floats, AContinuedParagraphWrapsAroundTheFloatsWhereItGoesOn) {
+    // Two columns of 90 pt (three words a line); the paragraph's square
+    // picture stands at the top of the second column, where the paragraph
+    // goes on after filling the first.
+    round_page::Env e;
+    SectionProps s = round_page::small_page();
+    s.page_w = 300;
+    s.columns.count = 2, s.columns.space = 20;
+    e.doc.last_section = s;
+    Paragraph p = round_page::para(9);
+    auto pic = float_picture(40, 24, WrapMode::Square);
+    auto *f = scribola_doc::para::placement_of(pic);
+    f->h_rel = RF::Page, f->v_rel = RF::Page, f->x = 160, f->y = 50;
+    (void)p.insert_object(0, std::move(pic), round_page::chars());
+    e.add(std::move(p));
+    const auto d = e.run();
+    ASSERT_GE(round_page::stretches(d, 0).size(), 2u);
+    const auto &first = round_page::stretch(d, 0, 0), &second = round_page::stretch(d, 0, 1);
+    const auto &lines = second.layout->lines;
+    const auto bytes = [&](const Placed::Lines &l, std::uint64_t i) {
+        return l.layout->lines[i].end_offset - l.layout->lines[i].start_offset;
+    };
+    // The first column's lines run full; beside the picture two words fit.
+    EXPECT_FLOAT_EQ(first.layout->lines[first.first].x_start, 0);
+    EXPECT_GE(lines[second.first].x_start, 40 - 0.01f);
+    EXPECT_LT(bytes(second, second.first), bytes(first, first.first));
+    // Below the picture the lines run full again.
+    EXPECT_FLOAT_EQ(lines[second.first + 2].x_start, 0);
+}
+
+TEST(Floats, TheReadViewShowsFloatBodiesAtOneSize) {
+    round_page::Env e;
+    Blocks body;
+    for (float size : {8.0f, 20.0f}) {
+        auto c = round_page::chars();
+        c.size = size;
+        Paragraph p = Paragraph::with_text("abcd", c);
+        p.mark = c;
+        body.push_back(BlockRef(Block(std::move(p))));
+    }
+    fields::FieldCtx ctx;
+    ctx.document = std::shared_ptr<const scribola_doc::Document>(std::shared_ptr<const scribola_doc::Document>(), &e.doc);
+    ctx.cache = &e.cache;
+    // Four letters of the round font are 0.4 em wide each: 4 x 0.5 x size.
+    for (const auto &[view, widths] : {std::pair(ViewPrint, std::vector<float>{16, 40}),
+                                        std::pair(ViewRead, std::vector<float>{24, 24})}) {
+        SCOPED_TRACE(int(view));
+        const auto items = layout_float_body(ctx, StoryRef::part(1), 100, body, view, 0);
+        std::vector<float> got;
+        for (const auto &it : items)
+            if (const auto *l = std::get_if<Placed::Lines>(&it.v)) got.push_back(l->layout->lines[0].positions.back());
+        EXPECT_EQ(got, widths);
+    }
+    // The story itself keeps its sizes.
+    EXPECT_EQ(body[0]->para()->runs[0].props.size, 8.0f);
+}
+
+TEST(Floats, ATableIsPushedBelowFloatsInAtMost64Rounds) {
+    // Seventy pictures of 1 pt across the column, one below the other from
+    // the foot of the first paragraph's line (62 pt) on; each push-down round
+    // passes one of them, and the rounds stop after 64.
+    round_page::Env e;
+    Paragraph p = round_page::para(0, "abcd");
+    for (int k = 0; k < 70; ++k) {
+        auto pic = float_picture(100, 1, WrapMode::Square);
+        auto *f = scribola_doc::para::placement_of(pic);
+        f->h_rel = RF::Page, f->v_rel = RF::Page, f->x = 50, f->y = 62.0f + float(k);
+        (void)p.insert_object(std::size_t(k) * 3, std::move(pic), round_page::chars());
+    }
+    e.add(std::move(p));
+    auto t = scribola_doc::Table::new_(1, 1, 30);
+    t.grid.assign(1, 30);
+    t.props.cell_margins = std::array<float, 4>{0, 0, 0, 0};
+    t.props.fixed = true;
+    t.rows[0].cells[0].blocks = Blocks{BlockRef(Block(round_page::para(0, "abcd")))};
+    e.doc.body.push_back(BlockRef(Block(std::move(t))));
+    const auto d = e.run();
+    std::optional<float> top;
+    for (const auto &it : d.pages[0].items)
+        if (const auto *b = std::get_if<Placed::TableBox>(&it.v); b && b->path.size() == 1) top = b->y;
+    ASSERT_TRUE(top);
+    EXPECT_FLOAT_EQ(*top, 62 + 64);
+}
+
+TEST(Floats, ALayoutAroundWrapsFilledAgainEqualsAFreshOne) {
+    round_page::Env e;
+    fields::FieldCtx ctx;
+    ctx.document = std::shared_ptr<const scribola_doc::Document>(std::shared_ptr<const scribola_doc::Document>(), &e.doc);
+    contour::WrapObstacle box;
+    box.top = 6, box.bottom = 40, box.left = 0, box.right = 45;
+    const std::vector<contour::WrapObstacle> wraps{box};
+    const Paragraph tabbed = round_page::para(1, "\tabcd abcd abcd abcd");
+    const Paragraph plain_text = round_page::para(6);
+    for (const Paragraph *p : {&plain_text, &tabbed}) {
+        LayoutCache warm, cold;
+        ctx.cache = &warm;
+        (void)warm.para(ctx, *p, nullptr, {}, std::nullopt, 100); // the plain layout first
+        const auto again = warm.para(ctx, *p, nullptr, wraps, std::nullopt, 100);
+        ctx.cache = &cold;
+        const auto fresh = cold.para(ctx, *p, nullptr, wraps, std::nullopt, 100);
+        ASSERT_EQ(again->lines.size(), fresh->lines.size());
+        EXPECT_GE(fresh->lines.front().x_start, 45 - 0.01f); // the wrap narrowed the first line
+        for (std::size_t i = 0; i < fresh->lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto &a = again->lines[i], &b = fresh->lines[i];
+            EXPECT_EQ(std::tie(a.start_offset, a.end_offset), std::tie(b.start_offset, b.end_offset));
+            EXPECT_EQ(std::tie(a.top, a.x_start, a.x_end), std::tie(b.top, b.x_start, b.x_end));
+            EXPECT_EQ(a.positions, b.positions);
+        }
+        EXPECT_EQ(again->height, fresh->height);
+    }
+}
+
+TEST(Floats, BalancingColumnsKeepsEachObjectBehindTheTextOnce) {
+    // A picture behind the text above two columns that are balanced before
+    // a continuous section, and one in the columns: every balancing trial
+    // takes back only what it placed.
+    round_page::Env e;
+    SectionProps one = round_page::small_page();
+    one.page_w = 300;
+    SectionProps two = one;
+    two.columns.count = 2, two.columns.space = 20;
+    two.start = scribola_doc::section::SectionStart::Continuous;
+    Paragraph a = round_page::para(1);
+    (void)a.insert_object(0, float_picture(20, 10, WrapMode::BehindText), round_page::chars());
+    e.add(std::move(a));
+    e.end_section(one);
+    Paragraph b = round_page::para(4);
+    (void)b.insert_object(0, float_picture(21, 10, WrapMode::BehindText), round_page::chars());
+    e.add(std::move(b));
+    e.end_section(two);
+    e.add(round_page::para(1));
+    SectionProps last = one;
+    last.start = scribola_doc::section::SectionStart::Continuous;
+    e.doc.last_section = last;
+    const auto d = e.run();
+    std::vector<float> order;
+    for (const auto *o : objects_on(d.pages[0])) order.push_back(o->w);
+    EXPECT_EQ(order, (std::vector<float>{20, 21}));
 }

@@ -67,6 +67,35 @@ TEST(Kinsoku, LetterClasses) {
     }
 }
 
+TEST(Kinsoku, WordsInCapitals) {
+    const std::pair<const char*, bool> cases[] = {
+        {"ABC", true},   {"A-1", true},          {"123", true},         {"", true},
+        {"Abc", false},  {"ABc", false},         {"\u00AA", false},     {"STRA\u00DFE", false},
+        {"\u0391\u0392\u0393", true}, {"\u00C9T\u00C9", true}, {"\u00E9T\u00C9", false},
+    };
+    for (const auto& [word, caps] : cases) EXPECT_EQ(para::is_all_caps(word), caps) << word;
+}
+
+TEST(Kinsoku, MarksOfClustersPastTheLineEndAreCut) {
+    using Marks = std::vector<std::pair<std::uint64_t, std::uint8_t>>;
+    struct Case {
+        Marks marks;
+        std::uint64_t end;
+        Marks want;
+    };
+    const Marks three{{2, 1}, {5, 2}, {9, 1}};
+    const Case cases[] = {
+        {three, 5, Marks{{2, 1}}},
+        {three, 0, Marks{}},
+        {three, 10, three},
+        {Marks{}, 3, Marks{}},
+    };
+    for (auto c : cases) {
+        para::cut_marks(c.marks, c.end);
+        EXPECT_EQ(c.marks, c.want) << c.end;
+    }
+}
+
 TEST(Kinsoku, SlashBreakPoints) {
     struct Case {
         const char* text;

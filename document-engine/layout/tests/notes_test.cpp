@@ -2,6 +2,7 @@
 // the lines citing them, splitting, numbering, separators and clipping.
 #include "../src/page/notes_lines.hpp"
 #include "../src/page/notes_numbers.hpp"
+#include "../src/page/page_ops.hpp"
 #include "round_page.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
@@ -237,4 +238,28 @@ TEST(Endnotes, FlowAtTheirSectionsEndOrTheDocumentsEnd) {
         if (const auto *l = std::get_if<Placed::Lines>(&item.v); l && l->story == StoryRef::part(b)) {
             EXPECT_FLOAT_EQ(l->y, 62);
         }
+}
+
+TEST(Footnotes, CarriedNotesStopAfterTenThousandPages) {
+    // A body of 36 pt holds the separator and two note lines a page: a note
+    // of 20,100 lines carries on over pages of its own, which stop after
+    // 10,000. Each page's note lines stand inside its body.
+    round_page::Env e;
+    SectionProps s = round_page::small_page();
+    s.page_h = 136;
+    e.doc.last_section = s;
+    const auto id = e.doc.add_part(PartKind::Footnote, note_story(20100));
+    e.add(citing(1, id));
+    const auto d = e.run();
+    EXPECT_EQ(d.pages.size(), 1u + 10000u);
+    const auto parts = note_stretches(d, id);
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(std::get<0>(parts.back()), 10000u);
+    EXPECT_LT(std::get<2>(parts.back()), 20100u);
+    for (std::size_t pi : {std::size_t(1), std::size_t(5000), std::size_t(10000)})
+        for (const auto &item : d.pages[pi].items)
+            if (const auto *l = std::get_if<Placed::Lines>(&item.v)) {
+                EXPECT_GE(l->y, d.pages[pi].body.y);
+                EXPECT_LE(pageflow::extent(item).second, d.pages[pi].body.y + d.pages[pi].body.height + 0.01f);
+            }
 }

@@ -138,6 +138,11 @@ public:
                                                  const para::TableFormatting *cell,
                                                  std::span<const contour::WrapObstacle> wrap,
                                                  const std::optional<para::LabelSpec> &label, float width);
+    // The paragraph's layout under `key` around the wraps of `in`, filled
+    // again from its layout without wraps when that is at hand (the shaping
+    // is the same); none when it is not, or its filling changed more than
+    // its lines.
+    std::shared_ptr<const para::ParaLayout> refill_around(const Key &key, const para::ParaInput &in);
     // Narrowest and widest content widths of measured paragraphs.
     std::unordered_map<Key, std::pair<float, float>, KeyHash> widths;
     // What every pass asks of a paragraph's resolved formatting, by its

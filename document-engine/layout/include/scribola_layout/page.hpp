@@ -293,6 +293,9 @@ void place_notes(PageFlow &flow);
 // The heights at which a chunk of notes may be cut: the bottoms of the lines
 // of its story's own paragraphs that no unbreakable item spans, ascending.
 std::vector<float> chunk_breaks(const NoteBox &chunk);
+// The same, for a cut no lower than `up_to`: the breaks down to it (and a
+// few below), or all of them when none lies above it.
+std::vector<float> chunk_breaks(const NoteBox &chunk, float up_to);
 // The part of a chunk above a cut and the part below it (continued, moved up
 // to start at 0).
 std::pair<NoteBox, NoteBox> split_chunk(const NoteBox &chunk, float cut);

@@ -273,6 +273,7 @@ struct ParaLayout {
     float height = 0;
     float drop_cap_width = 0;
     std::uint8_t page_fields = 0;
+    std::uint32_t mark_run = 0; // the style run of the paragraph mark
 
     // Queries on one line (an index past the last line gives nothing, or the
     // text length for off_at_x).
@@ -344,6 +345,14 @@ std::vector<std::uint8_t> line_levels(const std::vector<Cluster>& clusters, std:
 bool is_cjk_letter(char32_t c);
 // An alphabetic character that is neither East Asian nor Hangul.
 bool is_latin_letter(char32_t c);
+// A word (UTF-8) with no letter that is not a capital: digits and marks
+// alone, and the empty word, count as capitals.
+bool is_all_caps(std::string_view word);
+
+// The line filler's marks of clusters (cluster, kind) before `end`, in their
+// order: when a line ends earlier than the filler had come, the marks of the
+// clusters that go to the next line are dropped.
+void cut_marks(std::vector<std::pair<std::uint64_t, std::uint8_t>>& marks, std::uint64_t end);
 
 } // namespace para
 } // namespace scribola_layout

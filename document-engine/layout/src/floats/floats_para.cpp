@@ -7,10 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
+#include <set>
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/section.hpp"
+#include "scribola_geom/spin.hpp"
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/outline.hpp"
 
@@ -23,6 +27,7 @@ using scribola_doc::para::InlineObject;
 using scribola_doc::para::WrapMode;
 
 float fp_fin(float v) { return std::isfinite(v) ? v : 0.0f; }
+float fp_size(float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; }
 
 const scribola_doc::Part *text_box_part(const scribola_doc::Document &doc, std::uint32_t id) {
     const auto it = doc.parts.find(id);
@@ -35,23 +40,6 @@ std::vector<std::uint32_t> chain_of(const scribola_doc::Document &doc, std::uint
     for (auto &chain : doc.text_box_chains())
         if (std::find(chain.begin(), chain.end(), story) != chain.end()) return chain;
     return {story};
-}
-
-// The size of the shape that shows a text box story.
-std::optional<std::pair<float, float>> box_size(const scribola_doc::Document &doc, std::uint32_t story) {
-    std::optional<std::pair<float, float>> found;
-    auto visit = [&](const scribola_doc::Paragraph &p) {
-        if (found) return;
-        for (const auto &o : p.objects)
-            if (const auto *s = o.as<InlineObject::Shape>(); s && s->story && *s->story == story) {
-                found = std::pair(fp_fin(s->w), fp_fin(s->h));
-                return;
-            }
-    };
-    for (std::size_t b = 0; b < doc.body.size() && !found; ++b) scribola_doc::for_each_para(*doc.body[b], visit);
-    for (const auto &[id, part] : doc.parts)
-        for (std::size_t b = 0; b < part.blocks.size() && !found; ++b) scribola_doc::for_each_para(*part.blocks[b], visit);
-    return found;
 }
 
 std::array<float, 4> insets_of(const scribola_doc::Part &part) {
@@ -124,7 +112,7 @@ std::pair<std::vector<Placed>, std::optional<Cut>> share(std::vector<Placed> ite
                 }
             }
         }
-    return {notes::clip_placed(std::move(out), next ? cut_y - 0.5f : height), next};
+    return {clip_text_box(std::move(out), next ? cut_y - 0.5f : height), next};
 }
 
 } // namespace
@@ -201,12 +189,54 @@ std::vector<contour::WrapObstacle> page_exclusions(const PageFlow &flow, std::sp
     return local_obstacles(all, x, y);
 }
 
+std::vector<std::pair<std::array<float, 4>, const InlineObject *>>
+group_members(const InlineObject &group, float x, float y, float w, float h) {
+    std::vector<std::pair<std::array<float, 4>, const InlineObject *>> out;
+    for (const auto &r : group.group_rects(x, y, w, h)) {
+        if (!r.obj) continue;
+        if (const Float *f = scribola_doc::para::placement_of(*r.obj); f && f->hidden) continue;
+        out.push_back({{fp_fin(r.x), fp_fin(r.y), fp_size(r.w), fp_size(r.h)}, r.obj});
+    }
+    return out;
+}
+
+std::vector<std::pair<std::uint32_t, std::array<float, 4>>>
+text_box_rects(const scribola_doc::Document &doc, const InlineObject &object, const std::array<float, 4> &rect) {
+    std::vector<std::pair<std::uint32_t, std::array<float, 4>>> out;
+    if (const auto *s = object.as<InlineObject::Shape>()) {
+        if (s->story && text_box_part(doc, *s->story)) out.emplace_back(*s->story, rect);
+        return out;
+    }
+    const auto *g = object.as<InlineObject::Group>();
+    if (!g) return out;
+    // The members stand in the group unturned; a turned group carries each
+    // member's centre round its own, the member keeping its size.
+    const auto turn = g->float_.spin();
+    const scribola_geom::Spin spin{turn.angle, turn.flip_h, turn.flip_v};
+    const float cx = rect[0] + rect[2] / 2, cy = rect[1] + rect[3] / 2;
+    for (const auto &[r, member] : group_members(object, rect[0], rect[1], rect[2], rect[3])) {
+        const auto *s = member->as<InlineObject::Shape>();
+        if (!s || !s->story || !text_box_part(doc, *s->story)) continue;
+        const auto [mx, my] = spin.apply(cx, cy, r[0] + r[2] / 2, r[1] + r[3] / 2);
+        out.emplace_back(*s->story, std::array{fp_fin(mx - r[2] / 2), fp_fin(my - r[3] / 2), r[2], r[3]});
+    }
+    return out;
+}
+
 void place_anchored(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Paragraph &p, std::size_t block,
                     const std::vector<Anchored> &objects) {
     if (objects.empty() || flow.pages.empty() || !pass.doc) return;
     auto &items = flow.pages.back().items;
     const Path path{std::uint32_t(std::min<std::size_t>(block, UINT32_MAX))};
-    std::vector<Placed> behind, front;
+    // Each object's share: its z-order and its items behind and in front of
+    // the text. An object without a z-order stands with the highest one
+    // before it, so it keeps its place after that object.
+    struct Share {
+        std::uint32_t z = 0;
+        std::vector<Placed> behind, front;
+    };
+    std::vector<Share> shares;
+    std::uint32_t top_z = 0;
     for (const auto &a : objects) {
         float w = 0, h = 0;
         const Float *f = scribola_doc::para::placement_of(p.objects[a.object], w, h);
@@ -218,23 +248,37 @@ void place_anchored(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Par
                            a.rect[0], a.rect[1], a.rect[2], a.rect[3], a.offset, a.anchor_x, a.anchor_y,
                            std::uint8_t(f->wrap)};
         std::vector<Placed> content;
-        if (const auto *s = p.objects[a.object].as<InlineObject::Shape>(); s && s->story && text_box_part(*pass.doc, *s->story)) {
-            rec.text_box = true;
-            rec.story_id = chain_of(*pass.doc, *s->story).front();
-            content = text_box_items(pass.fields, *s->story, a.rect[0], a.rect[1], a.rect[2], a.rect[3]);
+        for (const auto &[story, r] : text_box_rects(*pass.doc, p.objects[a.object], a.rect)) {
+            if (!rec.text_box) rec.text_box = true, rec.story_id = chain_of(*pass.doc, story).front();
+            auto in_box = text_box_items(pass.fields, story, r[0], r[1], r[2], r[3], pass.view);
+            for (auto &c : in_box) content.push_back(std::move(c));
         }
-        auto &to = a.behind ? behind : front;
+        if (f->z != 0) top_z = std::max(top_z, f->z);
+        Share share;
+        share.z = f->z != 0 ? f->z : top_z;
+        auto &to = a.behind ? share.behind : share.front;
         to.push_back({rec});
         for (auto &c : content) to.push_back(std::move(c));
+        shares.push_back(std::move(share));
     }
-    const std::size_t at = std::min(flow.first_item, items.size());
-    items.insert(items.begin() + std::ptrdiff_t(at), behind.begin(), behind.end());
-    // The page counts what came in at the head of its content.
-    if (!flow.page_item_base.empty()) flow.page_item_base.back() += behind.size();
-    for (auto &f : front) items.push_back(std::move(f));
+    std::stable_sort(shares.begin(), shares.end(), [](const Share &x, const Share &y) { return x.z < y.z; });
+    // Behind the text: after what earlier paragraphs of the page put there,
+    // before the page's text.
+    const std::size_t base = flow.page_item_base.empty() ? 0 : flow.page_item_base.back();
+    std::size_t at = std::min(flow.first_item + base, items.size());
+    for (auto &sh : shares) {
+        items.insert(items.begin() + std::ptrdiff_t(at), std::make_move_iterator(sh.behind.begin()),
+                     std::make_move_iterator(sh.behind.end()));
+        at += sh.behind.size();
+        // The page counts what came in at the head of its content.
+        if (!flow.page_item_base.empty()) flow.page_item_base.back() += sh.behind.size();
+    }
+    for (auto &sh : shares)
+        for (auto &f : sh.front) items.push_back(std::move(f));
 }
 
-std::vector<Placed> text_box_items(fields::FieldCtx &ctx, std::uint32_t story, float x, float y, float w, float h) {
+std::vector<Placed> text_box_items(fields::FieldCtx &ctx, std::uint32_t story, float x, float y, float w, float h,
+                                   std::uint8_t view) {
     if (!ctx.document) return {};
     const auto &doc = *ctx.document;
     const auto *part = text_box_part(doc, story);
@@ -242,26 +286,38 @@ std::vector<Placed> text_box_items(fields::FieldCtx &ctx, std::uint32_t story, f
     const auto chain = chain_of(doc, story);
     const auto *head = text_box_part(doc, chain.front());
     if (!head || !ctx.boxes.enter(chain.front())) return {};
+    // The other boxes' sizes, looked up in the document only for a chain.
+    const auto sizes = chain.size() > 1 ? doc.text_box_sizes(std::set<std::uint32_t>(chain.begin(), chain.end()))
+                                        : std::map<std::uint32_t, std::pair<float, float>>{};
     // The boxes of the chain up to this one, each with its own size; this
-    // box's size is the one it is drawn at.
+    // box's size is the one it is drawn at. The chain's text is laid out
+    // once per width.
+    std::vector<std::pair<float, std::vector<Placed>>> laid_at;
     std::vector<Placed> mine;
     std::optional<Cut> from;
     float content_h = 0;
     for (std::size_t k = 0; k < chain.size(); ++k) {
         const auto *bp = text_box_part(doc, chain[k]);
         const bool here = chain[k] == story;
-        const auto size = here ? std::optional(std::pair(w, h)) : box_size(doc, chain[k]);
+        std::optional<std::pair<float, float>> size;
+        if (here) size = std::pair(w, h);
+        else if (const auto it = sizes.find(chain[k]); it != sizes.end())
+            size = std::pair(fp_fin(it->second.first), fp_fin(it->second.second));
         if (!bp || !size) break;
+        if (k > 0 && !from) break; // the text ended in an earlier box
         const auto in = insets_of(*bp);
         // Vertical boxes run their text along their height.
         const bool turned = bp->vert == "vert" || bp->vert == "vert270";
         const float across = size->first - in[0] - in[2], along = size->second - in[1] - in[3];
         const float cw = std::max(turned ? along : across, 12.0f);
         const float ch = std::max(turned ? across : along, 0.0f);
-        const auto laid = flow_blocks(ctx, scribola_doc::StoryRef::part(chain.front()), head->blocks, {}, false, cw,
-                                      nullptr, 0, AnchorArea{nullptr, 0, 0, 0, 2});
-        if (k > 0 && !from) break; // the text ended in an earlier box
-        auto [items, next] = share(laid.placed, from, bp->auto_fit && chain.size() == 1 ? 3.4e38f : ch);
+        auto known = std::find_if(laid_at.begin(), laid_at.end(), [&](const auto &e) { return e.first == cw; });
+        if (known == laid_at.end()) {
+            laid_at.emplace_back(cw, layout_float_body(ctx, scribola_doc::StoryRef::part(chain.front()), cw,
+                                                       head->blocks, view, 0));
+            known = laid_at.end() - 1;
+        }
+        auto [items, next] = share(known->second, from, bp->auto_fit && chain.size() == 1 ? 3.4e38f : ch);
         if (here) {
             mine = std::move(items);
             content_h = ch;
@@ -286,3 +342,31 @@ std::vector<Placed> text_box_items(fields::FieldCtx &ctx, std::uint32_t story, f
 }
 
 } // namespace scribola_layout::floats
+
+namespace scribola_layout {
+
+std::vector<Placed> layout_float_body(fields::FieldCtx &ctx, scribola_doc::StoryRef story, float width,
+                                      const scribola_doc::Blocks &blocks, std::uint8_t view, std::uint32_t depth) {
+    const AnchorArea no_page{nullptr, 0, 0, 0, 2};
+    if (view != ViewRead)
+        return flow_blocks(ctx, story, blocks, {}, false, width, nullptr, depth + 1, no_page).placed;
+    scribola_doc::Blocks read;
+    for (const auto &b : blocks) {
+        const auto *p = std::get_if<scribola_doc::Paragraph>(&b->v);
+        if (!p) {
+            read.push_back(b);
+            continue;
+        }
+        scribola_doc::Paragraph copy = *p;
+        for (auto &r : copy.runs) r.props.size = 12.0f;
+        copy.touch();
+        read.push_back(scribola_doc::BlockRef(scribola_doc::Block{std::move(copy)}));
+    }
+    return flow_blocks(ctx, story, read, {}, false, width, nullptr, depth + 1, no_page).placed;
+}
+
+std::vector<Placed> clip_text_box(std::vector<Placed> items, float content_height) {
+    return notes::clip_placed(std::move(items), content_height);
+}
+
+} // namespace scribola_layout

@@ -7,12 +7,18 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "scribola_layout/page.hpp"
 
+namespace scribola_doc {
+class Blocks;
+class Document;
+}
 namespace scribola_doc::para {
 struct Paragraph;
+struct InlineObject;
 }
 
 namespace scribola_layout::floats {
@@ -49,7 +55,37 @@ void place_anchored(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Par
 // page coordinates: insets from the story (7.2 and 3.6 pt by default, at
 // most 1584 pt), what does not fit cut off between lines, the vertical
 // anchor applied. A box in a chain of linked boxes shows its share of the
-// chain's text. Empty when the nesting budget refuses the box.
-std::vector<Placed> text_box_items(fields::FieldCtx &ctx, std::uint32_t story, float x, float y, float w, float h);
+// chain's text. Empty when the nesting budget refuses the box. `view` is the
+// layout's view mode (the read view shows box text at one size).
+std::vector<Placed> text_box_items(fields::FieldCtx &ctx, std::uint32_t story, float x, float y, float w, float h,
+                                   std::uint8_t view = ViewPrint);
+
+// The shown members of a group drawn in the box (x, y, w, h): each member's
+// box and the member, hidden members left out; non-finite places become 0,
+// negative or non-finite sizes 0.
+std::vector<std::pair<std::array<float, 4>, const scribola_doc::para::InlineObject *>>
+group_members(const scribola_doc::para::InlineObject &group, float x, float y, float w, float h);
+
+// The text-box stories a floating object shows and the box each shows in,
+// for the object drawn in `rect`: a shape's own box, or each shape member of
+// a group, whose centre turns with the group about the group's centre.
+std::vector<std::pair<std::uint32_t, std::array<float, 4>>>
+text_box_rects(const scribola_doc::Document &doc, const scribola_doc::para::InlineObject &object,
+               const std::array<float, 4> &rect);
 
 } // namespace scribola_layout::floats
+
+namespace scribola_layout {
+
+// The laid-out body of a floating object's text (a text box story) at the
+// width, one nesting level below `depth`. In the read view every run shows
+// at 12 pt: the paragraphs are laid out from copies with that size and fresh
+// stamps, so no cached layout of the document's own text is taken for them.
+std::vector<Placed> layout_float_body(fields::FieldCtx &ctx, scribola_doc::StoryRef story, float width,
+                                      const scribola_doc::Blocks &blocks, std::uint8_t view, std::uint32_t depth);
+
+// What a text box shows of its items: those within its content height (and
+// half a point), paragraphs cut after their last line that fits.
+std::vector<Placed> clip_text_box(std::vector<Placed> items, float content_height);
+
+} // namespace scribola_layout

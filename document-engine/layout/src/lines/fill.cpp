@@ -469,7 +469,6 @@ struct Filler {
                     if (cand.hyphen && plain.has && sr - plain.x_after <= zone) cand = plain;
                     if (cand.tab && pend.active && pend.cluster == cand.j && !only_ignorable_before(i0, cand.j)) {
                         // The pending tab goes to the next line with its text.
-                        std::erase_if(leaders, [&](const auto &l) { return l.first >= cand.j; });
                         pend.active = false;
                         end = cand.j;
                     } else {
@@ -533,6 +532,8 @@ struct Filler {
 
         Line ln;
         ln.first = i0, ln.end = end;
+        // Marks of clusters that went on to the next line go with them.
+        cut_marks(leaders, end);
         ln.leaders = std::move(leaders);
         if (hyphen_end && ending == 0) {
             auto [r, g, w] = hyphen_glyph(L.style_runs, cl[end - 1].style_run, hyph_cache);

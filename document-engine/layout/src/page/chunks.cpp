@@ -23,9 +23,9 @@ float line_bottom(const Placed::Lines &l, std::size_t i) {
     return l.y + L[i].top - L[l.first].top + L[i].height;
 }
 
-} // namespace
-
-std::vector<float> chunk_breaks(const NoteBox &chunk) {
+// The breaks of the chunk; of each stretch of lines only those down to the
+// first below `up_to`.
+std::vector<float> breaks_up_to(const NoteBox &chunk, float up_to) {
     std::vector<std::pair<float, float>> spans;
     std::vector<float> candidates;
     float greatest_top = -std::numeric_limits<float>::infinity();
@@ -33,9 +33,11 @@ std::vector<float> chunk_breaks(const NoteBox &chunk) {
         if (cuttable_lines(chunk, item)) {
             const auto &l = std::get<Placed::Lines>(item.v);
             const auto &L = l.layout->lines;
+            // Lines stand in order: the last one's top is the greatest.
+            greatest_top = std::max(greatest_top, l.y + L[l.end - 1].top - L[l.first].top);
             for (std::size_t i = l.first; i < l.end; ++i) {
                 candidates.push_back(line_bottom(l, i));
-                greatest_top = std::max(greatest_top, l.y + L[i].top - L[l.first].top);
+                if (candidates.back() > up_to + 0.01f) break;
             }
         } else if (!std::holds_alternative<Placed::Fill>(item.v) && !std::holds_alternative<Placed::Rule>(item.v)) {
             spans.push_back(pageflow::extent(item));
@@ -54,6 +56,20 @@ std::vector<float> chunk_breaks(const NoteBox &chunk) {
     for (float h : out)
         if (unique.empty() || h - unique.back() > 0.01f) unique.push_back(h);
     return unique;
+}
+
+} // namespace
+
+std::vector<float> chunk_breaks(const NoteBox &chunk) {
+    return breaks_up_to(chunk, std::numeric_limits<float>::infinity());
+}
+
+std::vector<float> chunk_breaks(const NoteBox &chunk, float up_to) {
+    // A long note cut page after page looks only at the lines this page can
+    // take; when none of them is a break, at all of them for the first.
+    auto some = breaks_up_to(chunk, up_to);
+    if (!some.empty() && some.front() <= up_to + 0.01f) return some;
+    return chunk_breaks(chunk);
 }
 
 std::pair<NoteBox, NoteBox> split_chunk(const NoteBox &chunk, float h) {

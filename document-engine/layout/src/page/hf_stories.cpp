@@ -8,7 +8,9 @@
 #include <cmath>
 
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/object_helpers.hpp"
 #include "scribola_doc/section.hpp"
+#include "scribola_layout/outline.hpp"
 
 namespace scribola_layout {
 
@@ -189,15 +191,13 @@ const std::vector<FloatInfo> &footer_wraps(PassCtx &pass, const PageFlow &flow) 
         const auto *block = pass.doc->block(o->story, scribola_doc::Path(o->path));
         const auto *p = block ? block->para() : nullptr;
         const auto *obj = p ? p->object_at(o->offset) : nullptr;
-        const scribola_doc::para::Float *placement = nullptr;
-        using IO = scribola_doc::para::InlineObject;
-        if (!obj) continue;
-        if (const auto *i = obj->as<IO::Image>()) placement = &i->float_;
-        else if (const auto *g = obj->as<IO::Graphic>()) placement = &g->float_;
-        else if (const auto *sh = obj->as<IO::Shape>()) placement = &sh->float_;
-        else if (const auto *gr = obj->as<IO::Group>()) placement = &gr->float_;
+        const scribola_doc::para::Float *placement = obj ? scribola_doc::para::placement_of(*obj) : nullptr;
         if (!placement) continue;
-        const FloatInfo w = contour_for(x + o->x, y + o->y, o->w, o->h, *placement, {});
+        // A picture wrapped tightly or through wraps by its outline.
+        std::vector<std::pair<float, float>> outline;
+        if (f.cache)
+            if (auto found = picture_wrap_outline(pass.doc->media, *f.cache, *obj); found && *found) outline = **found;
+        const FloatInfo w = contour_for(x + o->x, y + o->y, o->w, o->h, *placement, outline);
         if (w.no_beside != 2) wraps.push_back(w);
     }
     auto &slot = pass.footer_wraps[key];

@@ -136,7 +136,9 @@ void new_page(PageFlow &flow, std::size_t block, float t) {
         for (auto &n : flow.carried_notes) flow.notes.push_back(std::move(n));
         flow.carried_notes.clear();
     }
-    if (!flow.notes.empty()) flow.bottom = flow.body_bottom - notes_height(flow);
+    // Notes carried over take the page's room, but never more than its body:
+    // what does not fit is cut again and carried on.
+    if (!flow.notes.empty()) flow.bottom = std::max(flow.body_bottom - notes_height(flow), flow.column_top);
     if (flow.balance_limit && flow.balance_limit->first == index)
         flow.bottom = std::min(flow.bottom, t + flow.balance_limit->second);
 }
@@ -201,7 +203,7 @@ void place_notes(PageFlow &flow) {
         }
         const auto &notice = flow.separators[2];
         const float q = notice ? notice->second : 0.0f;
-        const auto breaks = chunk_breaks(box);
+        const auto breaks = chunk_breaks(box, limit - y - q);
         std::optional<float> at;
         for (float b : breaks)
             if (b <= (limit - y - q) + 0.01f) at = b;

@@ -46,7 +46,9 @@ bool try_balance(PassCtx &pass, PageFlow &flow, const Checkpoint &c, std::size_t
     if (!pages.empty()) {
         auto &items = pages.back().items;
         const std::size_t D = v ? base[v - 1] : 0;
-        const std::size_t at = std::min(c.flow.first_item, items.size());
+        // Objects behind the text come in at the end of the page's head, after
+        // those there were at the checkpoint: those are dropped.
+        const std::size_t at = std::min(c.flow.first_item + c.head, items.size());
         const std::size_t drop = std::min(items.size() - at, D > c.head ? D - c.head : 0);
         items.erase(items.begin() + std::ptrdiff_t(at), items.begin() + std::ptrdiff_t(at + drop));
         if (items.size() > c.items) items.erase(items.begin() + std::ptrdiff_t(c.items), items.end());

@@ -94,6 +94,22 @@ bool is_latin_letter(char32_t c) {
     return alpha && !chars::is_east_asian(c) && !chars::is_hangul(c);
 }
 
+bool is_all_caps(std::string_view word) {
+    for (std::size_t i = 0; i < word.size();) {
+        std::size_t len;
+        const char32_t c = utf8::decode(word, i, len);
+        i += len;
+        const bool alpha = (c < 0x80 && std::isalpha(int(c))) || u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC);
+        const bool upper = (c >= 'A' && c <= 'Z') || u_hasBinaryProperty(UChar32(c), UCHAR_UPPERCASE);
+        if (alpha && !upper) return false;
+    }
+    return true;
+}
+
+void cut_marks(std::vector<std::pair<std::uint64_t, std::uint8_t>>& marks, std::uint64_t end) {
+    std::erase_if(marks, [end](const auto& m) { return m.first >= end; });
+}
+
 std::vector<uint64_t> slash_break_points(std::string_view text) {
     std::vector<uint64_t> out;
     for (size_t p = text.find('/'); p != std::string_view::npos; p = text.find('/', p + 1)) {

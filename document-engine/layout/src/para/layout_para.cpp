@@ -579,6 +579,7 @@ ParaLayout layout_para(const Paragraph& p, const ParaInput& in) {
     out.hyphen_points = passes::hyphen_points(b.clusters, bt, automatic);
     passes::fix_breaks(b.clusters, out.split_offsets, out.hyphen_points);
     take_builder_records(out, b);
+    out.mark_run = s.mark_run;
     fill_lines(out, in, s.mark_run, in.label);
     collapse_hidden_paragraph(s);
     return out;

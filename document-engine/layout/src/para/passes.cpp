@@ -251,17 +251,16 @@ std::vector<uint64_t> auto_hyphen_offsets(const BreakText& bt, const AutoHyphens
         }
         size_t start = i;
         std::vector<size_t> char_starts;
-        bool rtl = false, lower = false;
+        bool rtl = false;
         while (i < t.size()) {
             c = utf8::decode(t, i, len);
             if (!hyphen_word_char(c)) break;
             char_starts.push_back(i);
             rtl = rtl || right_to_left_char(c);
-            lower = lower || (u_isalpha(UChar32(c)) && !u_isUUppercase(UChar32(c)));
             i += len;
         }
         std::string_view word(t.data() + start, i - start);
-        if (char_starts.size() < 5 || rtl || (!automatic.caps && !lower) ||
+        if (char_starts.size() < 5 || rtl || (!automatic.caps && para::is_all_caps(word)) ||
             scribola_proof::vi::is_vietnamese_word(word))
             continue;
         uint8_t lang = 0;

@@ -10,6 +10,7 @@
 #include "../page/page_ops.hpp"
 
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/object_helpers.hpp"
 #include "scribola_doc/para.hpp"
 
 #include <algorithm>
@@ -225,18 +226,36 @@ struct ParaPlacement {
     std::vector<floats::Anchored> anchored;
     std::optional<std::pair<std::size_t, std::size_t>> floats_at;
     bool floats_placed = false;
+    // The wraps the lines are laid out around, from the first line's top.
+    std::vector<contour::WrapObstacle> wraps;
 
+    // Layouts of a continued part show the earlier parts' pages in their
+    // page fields.
+    bool part_pages = false;
+
+    // The paragraph laid out again around other wraps.
+    LayoutRef relayout_with(const std::vector<contour::WrapObstacle> &around) {
+        auto keep = std::move(wraps);
+        wraps = around;
+        const bool swap_pages = part_pages && !line_pages.empty();
+        if (swap_pages) ctx.page.page = laid_page, std::swap(ctx.line_pages, line_pages);
+        auto fresh = relayout();
+        if (swap_pages) std::swap(ctx.line_pages, line_pages);
+        wraps = std::move(keep);
+        return fresh;
+    }
     // Every layout after the first numbers its equations as the first did.
     LayoutRef relayout() {
         const auto eq = ctx.equation_number;
         ctx.equation_number = eq_entry;
-        auto fresh = cache.para(ctx, p, nullptr, {}, label, W);
+        auto fresh = cache.para(ctx, p, nullptr, wraps, label, W);
         ctx.equation_number = eq;
         return fresh;
     }
     // The paragraph laid out again for the column the flow is in now.
     void relayout_in_column() {
         std::tie(col_x, W) = column_of(flow);
+        wraps.clear();
         pageflow::set_page_fields(pass, flow);
         L = relayout();
         laid_page = ctx.page.page;
@@ -564,16 +583,56 @@ bool go_past_part(ParaPlacement &s, const LinePart &part) {
 }
 
 bool has_floats(const Paragraph &p) {
-    using IO = scribola_doc::para::InlineObject;
-    for (const auto &o : p.objects) {
-        const scribola_doc::para::Float *f = nullptr;
-        if (const auto *i = o.as<IO::Image>()) f = &i->float_;
-        else if (const auto *g = o.as<IO::Graphic>()) f = &g->float_;
-        else if (const auto *sh = o.as<IO::Shape>()) f = &sh->float_;
-        else if (const auto *gr = o.as<IO::Group>()) f = &gr->float_;
-        if (f && f->wrap != scribola_doc::para::WrapMode::Inline && !f->hidden) return true;
-    }
+    for (const auto &o : p.objects)
+        if (const auto *f = scribola_doc::para::placement_of(o);
+            f && f->wrap != scribola_doc::para::WrapMode::Inline && !f->hidden)
+            return true;
     return false;
+}
+
+// The lowest bottom of the layout's lines.
+float lines_end(const para::ParaLayout &L) {
+    return L.lines.empty() ? 0.0f : fin(L.lines.back().top) + fin(L.lines.back().height);
+}
+
+// The paragraph laid out around `used` and those of `more` that reach its
+// lines (`again`: `used` alone asks for a new layout). A wrap starting below
+// the last line narrows no line, so the layout around it is the same and it
+// is left out; as narrowed lines make the paragraph longer, it may reach
+// more of them, taken in at most eight rounds. None when nothing asked for a
+// new layout; `used` holds the wraps of the one returned.
+LayoutRef lay_out_around(ParaPlacement &s, std::vector<contour::WrapObstacle> &used,
+                         const std::vector<contour::WrapObstacle> &more, bool again) {
+    LayoutRef L;
+    const para::ParaLayout *at = s.L.get();
+    // Nor does a wrap wholly beside the column, past the widest its lines
+    // reach with their indents (either way, for right-to-left lines).
+    const auto &pr = s.L->props;
+    const float reach = std::max({std::fabs(fin(pr.indent_left)), std::fabs(fin(pr.indent_right)),
+                                  std::fabs(fin(pr.indent_left) + fin(pr.indent_first))}) + 1.0f;
+    auto beside = [&](const contour::WrapObstacle &o) { return o.right <= -reach || o.left >= s.W + reach; };
+    // A wrap is seen from the paragraph's top: the same float seen from a
+    // paragraph placed at another height differs only by rounding, which is
+    // snapped away (to 1/256 pt) so that the layout around it is found again.
+    auto snapped = [](contour::WrapObstacle o) {
+        auto snap = [](float &v) {
+            if (std::isfinite(v) && std::fabs(v) < 1.0e6f) v = std::round(v * 256.0f) / 256.0f;
+        };
+        snap(o.top), snap(o.bottom), snap(o.left), snap(o.right);
+        return o;
+    };
+    std::vector<char> taken(more.size(), 0);
+    for (int round = 0; round < 8; ++round) {
+        const float end = lines_end(*at) + 1.0f;
+        for (std::size_t i = 0; i < more.size(); ++i)
+            if (!taken[i] && more[i].top < end && !beside(more[i]))
+                taken[i] = 1, used.push_back(snapped(more[i])), again = true;
+        if (!again) break;
+        L = s.relayout_with(used);
+        at = L.get();
+        again = false;
+    }
+    return L;
 }
 
 // Before the first part where the flow now is: the paragraph's floats placed
@@ -591,12 +650,53 @@ void wrap_around_floats(ParaPlacement &s) {
     const float line_top = flow.y + (s.L->lines.empty() ? 0.0f : std::max(fin(s.L->lines[0].top), 0.0f)) + s.T;
     if (own)
         s.anchored = floats::register_floats(s.pass, flow, s.p, s.block, s.keep_floats, s.col_x, s.W, line_top - s.B);
-    auto wraps = floats::page_exclusions(flow, footer, s.col_x, line_top);
-    if (wraps.empty()) return;
-    const auto eq = s.ctx.equation_number;
-    s.ctx.equation_number = s.eq_entry;
-    s.L = s.cache.para(s.ctx, s.p, nullptr, wraps, s.label, s.W);
-    s.ctx.equation_number = eq;
+    std::vector<contour::WrapObstacle> used;
+    if (auto L = lay_out_around(s, used, floats::page_exclusions(flow, footer, s.col_x, line_top), false))
+        s.L = std::move(L), s.wraps = std::move(used);
+}
+
+// A part continued in another column or on another page is laid out again
+// around the wraps there: the lines already placed keep the wraps they were
+// laid out around (cut off at the part's first line), the lines from there on
+// meet those of where they go now. When the lines before the part break
+// otherwise, the layout stays as it was.
+void wrap_continued_part(ParaPlacement &s) {
+    PageFlow &flow = s.flow;
+    if (s.continuous || s.f == 0 || s.f >= s.L->lines.size() || flow.pages.empty()) return;
+    const std::pair<std::size_t, std::size_t> here{flow.pages.size(), flow.column};
+    if (s.floats_at == here) return;
+    s.floats_at = here;
+    const float top_f = fin(s.L->lines[s.f].top);
+    const auto &footer = pageflow::footer_wraps(s.pass, flow);
+    std::vector<contour::WrapObstacle> wraps;
+    bool changed = false;
+    for (auto o : s.wraps) {
+        if (!(o.top < top_f)) {
+            changed = true;
+            continue;
+        }
+        // A plain box is cut at the part; an outline keeps its proportions.
+        if (o.bottom > top_f && !o.contour) o.bottom = top_f, changed = true;
+        wraps.push_back(std::move(o));
+    }
+    std::vector<contour::WrapObstacle> fresh;
+    if (!flow.floats.empty() || !footer.empty())
+        for (auto o : floats::page_exclusions(flow, footer, s.col_x, flow.y - top_f)) {
+            if (!(o.bottom > top_f)) continue;
+            if (!o.contour) o.top = std::max(o.top, top_f);
+            fresh.push_back(std::move(o));
+        }
+    const std::uint64_t start = s.L->lines[s.f].start_offset;
+    // Page fields of earlier parts keep showing their parts' pages.
+    s.part_pages = true;
+    auto L = lay_out_around(s, wraps, fresh, changed);
+    s.part_pages = false;
+    if (!L) return;
+    for (std::size_t i = 0; i < L->lines.size(); ++i)
+        if (L->lines[i].start_offset == start) {
+            s.L = std::move(L), s.f = i, s.wraps = std::move(wraps);
+            return;
+        }
 }
 
 // The lines part by part, over as many columns and pages as they need.
@@ -604,6 +704,7 @@ void place_parts(ParaPlacement &s) {
     while (s.f < s.L->lines.size()) {
         relayout_for_part_page(s);
         wrap_around_floats(s);
+        wrap_continued_part(s);
         s.notes = s.pass.doc ? notes::part_notes(*s.pass.doc, s.p, *s.L) : notes::PartNotes{};
         LinePart part = fit_lines(s);
         hold_back_lines(s, part);

@@ -1,0 +1,88 @@
+#pragma once
+// What the benchmarks share that race a document's whole road (open, lay
+// out, save as PDF in a fresh process of the benchmark program) against the
+// office suite's conversion of the same file: the office suite's run with its
+// peak (its children included), our child's road, and the main that hands
+// the child flags to them.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "child_process.hpp"
+#include "peak_memory.hpp"
+#include "scribola_engine/session.hpp"
+
+namespace office_road {
+
+// The office suite's conversion of `file` to PDF as one whole process, timed,
+// and the peak resident size of it and its children, measured in a child of
+// this program that does nothing else. The first run makes the profile in
+// `scratch` and warms the page cache; the second is the one measured.
+struct Office {
+    double seconds = -1, cpu_seconds = -1;
+    long peak_kib = 0;
+};
+inline Office office_to_pdf(const std::filesystem::path& scratch, const std::filesystem::path& file) {
+    Office out;
+    const std::vector<std::string> args = {std::filesystem::read_symlink("/proc/self/exe").string(), "--peak-of",
+                                           "soffice", "-env:UserInstallation=file://" + (scratch / "profile").string(),
+                                           "--headless", "--convert-to", "pdf", "--outdir",
+                                           (scratch / "office").string(), file.string()};
+    bench_child::run(args, {}, true);
+    const bench_child::Ran r = bench_child::run(args, {}, true);
+    if (!r.ok) return out;
+    out.seconds = r.seconds, out.cpu_seconds = r.cpu_seconds;
+    out.peak_kib = std::atol(r.out.c_str());
+    return out;
+}
+
+// Our road in a fresh process of this program: `file.open`, then
+// `file.saveAs` of a PDF, which lays the document out.
+inline bench_child::Ran our_road(const std::filesystem::path& in, const std::filesystem::path& out) {
+    return bench_child::run(
+        {std::filesystem::read_symlink("/proc/self/exe").string(), "--pdf-road", in.string(), out.string()});
+}
+
+// The child's side of `our_road`.
+inline int pdf_road_child(const char* in, const char* out) {
+    scribola_engine::session::Session s(scribola_doc::Document::from_text(""));
+    auto path = [](const char* p) { return jsonkit::Value(jsonkit::Object{{"path", std::string(p)}}); };
+    if (!s.run("file.open", path(in)).ok()) return 1;
+    return s.run("file.saveAs", path(out)).ok() ? 0 : 1;
+}
+
+// Runs a command and prints the largest peak resident size among it and the
+// children it waited for (KiB).
+inline int peak_of(char** argv) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The command's own output would come before the figure.
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) ::dup2(null, 1);
+        ::execvp(argv[0], argv);
+        ::_exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return 1;
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    std::printf("%ld\n", usage.ru_maxrss);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
+// The whole main of such a benchmark program.
+inline int main(int argc, char** argv) {
+    if (argc == 4 && std::string_view(argv[1]) == "--pdf-road") return pdf_road_child(argv[2], argv[3]);
+    if (argc >= 3 && std::string_view(argv[1]) == "--peak-of") return peak_of(argv + 2);
+    return run_benchmarks(argc, argv);
+}
+
+} // namespace office_road
