@@ -4,7 +4,9 @@
 // office suite converts it to PDF, and the PDF tools compare the two.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -123,6 +125,61 @@ d.save(sys.argv[1])
     // The PNG is a picture of the first page.
     const auto check = file_support::shell("pngcheck " + file_support::quoted(png) + " 2>&1");
     EXPECT_NE(check.find("OK"), std::string::npos) << check;
+}
+
+// With markup shown, each comment thread stands in a balloon beside its
+// anchor's page: the comment's text and its replies on that page of the PDF
+// (and on no other), the PNG of the first page 216 pt wider with the author's
+// colour in the column.
+TEST(DisplayPeer, CommentThreadsInBalloonsOnTheirAnchorsPages) {
+    if (!file_support::has("pdftotext") || !file_support::has("pngcheck"))
+        GTEST_SKIP() << "poppler's pdftotext and pngcheck are the peers";
+    support::use_test_fonts("display-peer-fonts");
+    std::string text;
+    for (int i = 0; i < 80; ++i) text += "Line " + std::to_string(i) + " of the body text that fills the pages.\n";
+    using scribola_doc::Pos;
+    using scribola_engine::session::Selection;
+    scribola_engine::session::Session s(scribola_doc::Document::from_text(text));
+    s.selection = Selection::caret(Pos::body(2, 5));
+    support::run_ok(s, "review.newComment", support::J(R"({"text":"Firstpage remark"})"));
+    s.selection = Selection::caret(Pos::body(75, 5));
+    support::run_ok(s, "review.newComment", support::J(R"({"text":"Lastpage remark"})"));
+    support::run_ok(s, "review.reply", support::J(R"({"id":1,"text":"Lastpage answer"})"));
+    support::run_ok(s, "review.reply", support::J(R"({"id":2,"text":"Lastpage rejoinder"})"));
+
+    test_peer::TempDir dir("display-peer-balloons");
+    const fs::path pdf = dir.path() / "markup.pdf", png = dir.path() / "markup.png", plain = dir.path() / "plain.png";
+    const auto marked = support::J(R"({"path":")" + pdf.string() + R"(","markup":true})");
+    auto saved = s.run("file.saveAs", marked);
+    ASSERT_TRUE(saved.ok()) << saved.error().text();
+    ASSERT_TRUE(s.run("file.saveAs", support::J(R"({"path":")" + png.string() + R"(","markup":true})")).ok());
+    ASSERT_TRUE(s.run("file.saveAs", support::J(R"({"path":")" + plain.string() + R"(","markup":false})")).ok());
+
+    const auto pages = file_support::shell("pdfinfo " + file_support::quoted(pdf) + " | grep Pages");
+    int count = 0;
+    ASSERT_EQ(std::sscanf(pages.c_str(), "Pages: %d", &count), 1) << pages;
+    ASSERT_GE(count, 2);
+    auto page_text = [&](int n) {
+        const auto t = std::to_string(n);
+        return file_support::shell("pdftotext -f " + t + " -l " + t + " " + file_support::quoted(pdf) + " - 2>&1");
+    };
+    const auto first = page_text(1), last = page_text(count);
+    EXPECT_NE(first.find("Firstpage remark"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Lastpage"), std::string::npos) << first;
+    for (const char* want : {"Lastpage remark", "Lastpage answer", "Lastpage rejoinder"})
+        EXPECT_NE(last.find(want), std::string::npos) << want << "\n" << last;
+    EXPECT_EQ(last.find("Firstpage"), std::string::npos) << last;
+
+    // The PNG's width from its header, at two pixels a point.
+    auto width_of = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        unsigned char head[24] = {};
+        in.read(reinterpret_cast<char*>(head), sizeof head);
+        return std::uint32_t(head[16]) << 24 | std::uint32_t(head[17]) << 16 | std::uint32_t(head[18]) << 8 | head[19];
+    };
+    const auto check = file_support::shell("pngcheck " + file_support::quoted(png) + " 2>&1");
+    EXPECT_NE(check.find("OK"), std::string::npos) << check;
+    EXPECT_EQ(width_of(png), width_of(plain) + 2 * 216);
 }
 
 } // namespace display_peer_test

@@ -459,6 +459,11 @@ std::vector<Draw> page_display(const scribola_doc::Document& doc, const Page& pa
 // every item at full strength and each layer at its own alpha.
 std::vector<PageLayer> page_layers(const scribola_doc::Document& doc, const Page& page,
                                    const DisplayOptions& options);
+// How many records after record `index` of the list are the text of a shape
+// that bends its text (drawn with it, bent as one, by draw_placed_list); 0
+// for any other record.
+std::size_t warped_text_records(const scribola_doc::Document& doc, const std::vector<Placed>& list,
+                                std::size_t index);
 void draw_placed_list(const scribola_doc::Document& doc,
                       const std::vector<const std::vector<Placed>*>& lists,
                       const DisplayOptions& options, std::vector<Draw>& out, float alpha);
