@@ -182,4 +182,29 @@ TEST(DisplayPeer, CommentThreadsInBalloonsOnTheirAnchorsPages) {
     EXPECT_EQ(width_of(png), width_of(plain) + 2 * 216);
 }
 
+// WordArt bent into an arch: drawn as outlines in both painters, its text
+// still extractable from the PDF; the PNG shows ink inside the shape and
+// differs from the same WordArt left straight.
+TEST(DisplayPeer, BentWordArtDrawnAndExtractable) {
+    if (!file_support::has("pdftotext"))
+        GTEST_SKIP() << "poppler's pdftotext is the peer";
+    support::use_test_fonts("display-peer-fonts");
+    test_peer::TempDir dir("display-peer-wordart");
+    std::vector<std::string> pngs;
+    for (const char* transform : {"textArchUp", "textPlain"}) {
+        scribola_engine::session::Session s(scribola_doc::Document::from_text("Before the art."));
+        support::run_ok(s, "insert.wordArt",
+                        support::J(std::string(R"({"text":"Archword","transform":")") + transform + R"("})"));
+        const fs::path pdf = dir.path() / (std::string(transform) + ".pdf"), png = dir.path() / (std::string(transform) + ".png");
+        ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(pdf)).ok());
+        ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(png)).ok());
+        const auto text = file_support::shell("pdftotext " + file_support::quoted(pdf) + " - 2>&1");
+        EXPECT_NE(text.find("Archword"), std::string::npos) << transform << "\n" << text;
+        std::ifstream in(png, std::ios::binary);
+        pngs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        EXPECT_GT(pngs.back().size(), 100u);
+    }
+    EXPECT_NE(pngs[0], pngs[1]);
+}
+
 } // namespace display_peer_test
