@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "file_support.hpp"
@@ -205,6 +206,125 @@ TEST(DisplayPeer, BentWordArtDrawnAndExtractable) {
         EXPECT_GT(pngs.back().size(), 100u);
     }
     EXPECT_NE(pngs[0], pngs[1]);
+}
+
+// The edit road: a PNG inserted into an office suite's file and saved; the
+// office suite's PDF of the save and ours each show it once at its size.
+TEST(DisplayPeer, InsertedPictureSavedAndShownByBoth) {
+    if (!file_support::has("soffice") || !file_support::has("pdfimages") || !test_peer::python("import docx, PIL", {}).ok)
+        GTEST_SKIP() << "the office suite, python-docx with PIL and poppler's tools are the peers";
+    support::use_test_fonts("display-peer-fonts");
+    test_peer::TempDir dir("display-peer-insert");
+    const fs::path docx = dir.path() / "plain.docx", png = dir.path() / "dot.png";
+    auto made = test_peer::python(R"(import sys, docx
+from PIL import Image
+dot = Image.new('RGB', (48, 32), (30, 120, 200))
+dot.save(sys.argv[2])
+d = docx.Document()
+d.add_paragraph('A picture goes after this.')
+d.save(sys.argv[1])
+)",
+                                  {docx.string(), png.string()});
+    ASSERT_TRUE(made.ok) << made.out;
+
+    scribola_engine::session::Session s(scribola_doc::Document::from_text(""));
+    ASSERT_TRUE(s.run("file.open", file_support::path_args(docx)).ok());
+    const auto end = s.document.end_of(scribola_doc::StoryRef::body());
+    s.selection = scribola_engine::session::Selection{end, end};
+    auto inserted = s.run("insert.picture", support::J(R"({"path":")" + png.string() + R"(","width":72})"));
+    ASSERT_TRUE(inserted.ok()) << inserted.error().text();
+    ASSERT_TRUE(s.run("file.save", support::NONE).ok());
+
+    const fs::path ours = dir.path() / "ours.pdf", theirs_dir = dir.path() / "peer";
+    ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(ours)).ok());
+    fs::create_directories(theirs_dir);
+    ASSERT_TRUE(file_support::soffice_convert(dir.path(), {docx}, "pdf", theirs_dir));
+    const auto a = images_of(ours), b = images_of(theirs_dir / "plain.pdf");
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(a[0].size, "48x32");
+    EXPECT_EQ(b[0].size, "48x32");
+    const auto pa = boxes_of(ours, dir.path()), pb = boxes_of(theirs_dir / "plain.pdf", theirs_dir);
+    ASSERT_EQ(pa.size(), 1u);
+    ASSERT_EQ(pb.size(), 1u);
+    EXPECT_NEAR(pa[0].width, pb[0].width, 1);
+    EXPECT_NEAR(pa[0].height, pb[0].height, 1);
+}
+
+// The committed flat ODF document (photos inline, cropped and floating, a
+// PNG, a metafile, a shape with a gradient and a shadow, WordArt, emoji and a
+// comment) made into .docx by the office suite: our PDF holds each picture
+// once, where the office suite's PDF has it, and no image for the metafile;
+// the WordArt's text is extractable; the PNG shows the shape, the WordArt and
+// coloured emoji; with markup the comment stands in its balloon.
+TEST(DisplayPeer, CommittedDocumentOnTheDisplayRoad) {
+    if (!file_support::has("soffice") || !file_support::has("pdfimages") || !file_support::has("pdftohtml") ||
+        !file_support::has("pdftotext") || !test_peer::python("import PIL", {}).ok)
+        GTEST_SKIP() << "the office suite, poppler's tools and PIL are the peers";
+    support::use_test_fonts("display-peer-fonts");
+    test_peer::TempDir dir("display-peer-road");
+    fs::copy_file(fs::path(SCRIBOLA_ENGINE_TEST_DATA) / "display-road.fodt", dir.path() / "display-road.fodt");
+    ASSERT_TRUE(file_support::soffice_convert(dir.path(), {dir.path() / "display-road.fodt"}, "docx", dir.path()));
+    const fs::path docx = dir.path() / "display-road.docx", theirs_dir = dir.path() / "peer";
+    fs::create_directories(theirs_dir);
+    ASSERT_TRUE(file_support::soffice_convert(dir.path(), {docx}, "pdf", theirs_dir));
+    const fs::path theirs = theirs_dir / "display-road.pdf";
+
+    scribola_engine::session::Session s(scribola_doc::Document::from_text(""));
+    ASSERT_TRUE(s.run("file.open", file_support::path_args(docx)).ok());
+    const fs::path ours = dir.path() / "ours.pdf", png = dir.path() / "ours.png", marked = dir.path() / "marked.pdf";
+    ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(ours)).ok());
+    ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(png)).ok());
+    ASSERT_TRUE(s.run("file.saveAs", support::J(R"({"path":")" + marked.string() + R"(","markup":true})")).ok());
+
+    // The photo shown twice goes in once; the metafile adds no image; every
+    // picture of ours is one of the office suite's, at the same size.
+    const auto a = images_of(ours), b = images_of(theirs);
+    std::vector<std::string> sizes;
+    std::set<int> objects;
+    for (const auto& im : a) sizes.push_back(im.size), objects.insert(im.object);
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<std::string>{"320x240", "320x240", "360x270", "60x40"}));
+    EXPECT_EQ(objects.size(), 3u);
+    for (const auto& im : a)
+        EXPECT_TRUE(std::any_of(b.begin(), b.end(), [&](const Listed& t) { return t.size == im.size; })) << im.size;
+    // Each box within 2 pt of one of theirs (6 pt for the floating photo).
+    const auto pa = boxes_of(ours, dir.path()), pb = boxes_of(theirs, theirs_dir);
+    ASSERT_EQ(pa.size(), 4u);
+    for (const auto& box : pa) {
+        const bool near = std::any_of(pb.begin(), pb.end(), [&](const Placed& t) {
+            const double tol = box.left > 250 ? 6 : 2;
+            return std::abs(box.width - t.width) <= 1 && std::abs(box.height - t.height) <= 1 &&
+                   std::abs(box.left - t.left) <= tol && std::abs(box.top - t.top) <= tol;
+        });
+        EXPECT_TRUE(near) << box.left << "," << box.top << " " << box.width << "x" << box.height;
+    }
+    const auto text = file_support::shell("pdftotext " + file_support::quoted(ours) + " - 2>&1");
+    EXPECT_NE(text.find("Arched words"), std::string::npos) << text;
+
+    // Pixels of the shape's gradient, the WordArt's blue and the emoji's
+    // yellow face in the PNG.
+    auto counted = test_peer::python(R"(import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('RGB')
+orange = blue = yellow = 0
+for r, g, b in im.getdata():
+    if r > 200 and 60 < g < 200 and b < 60: orange += 1
+    if abs(r - 0x33) < 30 and abs(g - 0x66) < 30 and abs(b - 0xcc) < 30: blue += 1
+    if r > 230 and g > 180 and b < 90: yellow += 1
+print(orange, blue, yellow)
+)",
+                                     {png.string()});
+    ASSERT_TRUE(counted.ok) << counted.out;
+    long orange = 0, blue = 0, yellow = 0;
+    ASSERT_EQ(std::sscanf(counted.out.c_str(), "%ld %ld %ld", &orange, &blue, &yellow), 3) << counted.out;
+    EXPECT_GT(orange, 2000) << counted.out;
+    EXPECT_GT(blue, 500) << counted.out;
+    EXPECT_GT(yellow, 300) << counted.out;
+
+    const auto with_markup = file_support::shell("pdftotext " + file_support::quoted(marked) + " - 2>&1");
+    EXPECT_NE(with_markup.find("Check this sentence"), std::string::npos) << with_markup;
+    EXPECT_NE(with_markup.find("Ann Reviewer"), std::string::npos) << with_markup;
 }
 
 } // namespace display_peer_test
