@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "core_base/text.hpp"
 #include "file_support.hpp"
 #include "scribola_engine/session.hpp"
 #include "support.hpp"
@@ -47,9 +48,12 @@ struct Placed {
     double top = 0, left = 0, width = 0, height = 0;
 };
 
-// The pictures' boxes on page 1 as `pdftohtml -xml` places them, in points.
-std::vector<Placed> boxes_of(const fs::path& pdf, const fs::path& dir) {
-    const auto xml = file_support::shell("cd " + file_support::quoted(dir) + " && pdftohtml -xml -i -q -f 1 -l 1 -stdout " +
+// The pictures' boxes on page 1 as `pdftohtml -xml` places them, in points;
+// `files`: its own units (1.5 to the point), the pictures written out as
+// files into the folder.
+std::vector<Placed> boxes_of(const fs::path& pdf, const fs::path& dir, bool files = false) {
+    const auto xml = file_support::shell("cd " + file_support::quoted(dir) + " && pdftohtml -xml " +
+                                         (files ? "" : "-i ") + "-q -f 1 -l 1 -stdout " +
                                          file_support::quoted(pdf) + " 2>/dev/null");
     std::vector<Placed> out;
     const std::regex image(R"re(<image top="(-?[0-9.]+)" left="(-?[0-9.]+)" width="([0-9.]+)" height="([0-9.]+)")re");
@@ -231,9 +235,13 @@ d.save(sys.argv[1])
     ASSERT_TRUE(s.run("file.open", file_support::path_args(docx)).ok());
     const auto end = s.document.end_of(scribola_doc::StoryRef::body());
     s.selection = scribola_engine::session::Selection{end, end};
-    auto inserted = s.run("insert.picture", support::J(R"({"path":")" + png.string() + R"(","width":72})"));
+    std::ifstream in(png, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto inserted =
+        s.run("insert.picture", support::J(R"({"data":")" + core_base::text::base64(bytes) + R"(","width":72})"));
     ASSERT_TRUE(inserted.ok()) << inserted.error().text();
-    ASSERT_TRUE(s.run("file.save", support::NONE).ok());
+    auto resaved = s.run("file.save", support::NONE);
+    ASSERT_TRUE(resaved.ok()) << resaved.error().text();
 
     const fs::path ours = dir.path() / "ours.pdf", theirs_dir = dir.path() / "peer";
     ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(ours)).ok());
@@ -244,7 +252,7 @@ d.save(sys.argv[1])
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(a[0].size, "48x32");
     EXPECT_EQ(b[0].size, "48x32");
-    const auto pa = boxes_of(ours, dir.path()), pb = boxes_of(theirs_dir / "plain.pdf", theirs_dir);
+    const auto pa = boxes_of(ours, dir.path(), true), pb = boxes_of(theirs_dir / "plain.pdf", theirs_dir, true);
     ASSERT_EQ(pa.size(), 1u);
     ASSERT_EQ(pb.size(), 1u);
     EXPECT_NEAR(pa[0].width, pb[0].width, 1);
@@ -288,13 +296,14 @@ TEST(DisplayPeer, CommittedDocumentOnTheDisplayRoad) {
     EXPECT_EQ(objects.size(), 3u);
     for (const auto& im : a)
         EXPECT_TRUE(std::any_of(b.begin(), b.end(), [&](const Listed& t) { return t.size == im.size; })) << im.size;
-    // Each box within 2 pt of one of theirs (6 pt for the floating photo).
-    const auto pa = boxes_of(ours, dir.path()), pb = boxes_of(theirs, theirs_dir);
+    // Each box within 2 pt of one of theirs (6 pt for the floating photo, the
+    // one at the right); the tool counts 1.5 of its units to the point.
+    const auto pa = boxes_of(ours, dir.path(), true), pb = boxes_of(theirs, theirs_dir, true);
     ASSERT_EQ(pa.size(), 4u);
     for (const auto& box : pa) {
         const bool near = std::any_of(pb.begin(), pb.end(), [&](const Placed& t) {
-            const double tol = box.left > 250 ? 6 : 2;
-            return std::abs(box.width - t.width) <= 1 && std::abs(box.height - t.height) <= 1 &&
+            const double tol = 1.5 * (box.left > 600 ? 6 : 2);
+            return std::abs(box.width - t.width) <= 1.5 && std::abs(box.height - t.height) <= 1.5 &&
                    std::abs(box.left - t.left) <= tol && std::abs(box.top - t.top) <= tol;
         });
         EXPECT_TRUE(near) << box.left << "," << box.top << " " << box.width << "x" << box.height;
