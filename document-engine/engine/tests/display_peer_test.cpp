@@ -331,6 +331,27 @@ print(orange, blue, yellow)
     EXPECT_GT(blue, 500) << counted.out;
     EXPECT_GT(yellow, 300) << counted.out;
 
+    // Our PNG beside poppler's raster of our PDF at the same scale: alike
+    // pixel for pixel but for antialiasing.
+    ASSERT_EQ(std::system(("pdftoppm -r 144 -f 1 -l 1 -png -singlefile " + file_support::quoted(ours) + " " +
+                           file_support::quoted(dir.path() / "poppler")).c_str()),
+              0);
+    auto compared = test_peer::python(R"(import sys
+from PIL import Image, ImageChops
+a = Image.open(sys.argv[1]).convert('RGB')
+b = Image.open(sys.argv[2]).convert('RGB')
+if a.size != b.size:
+    print('sizes', a.size, b.size)
+    sys.exit(0)
+hist = ImageChops.difference(a, b).convert('L').histogram()
+print('%.3f' % (sum(i * n for i, n in enumerate(hist)) / (a.size[0] * a.size[1])))
+)",
+                                      {png.string(), (dir.path() / "poppler.png").string()});
+    ASSERT_TRUE(compared.ok) << compared.out;
+    double mean = 99;
+    ASSERT_EQ(std::sscanf(compared.out.c_str(), "%lf", &mean), 1) << compared.out;
+    EXPECT_LT(mean, 2.0) << "mean difference " << compared.out;
+
     const auto with_markup = file_support::shell("pdftotext " + file_support::quoted(marked) + " - 2>&1");
     EXPECT_NE(with_markup.find("Check this sentence"), std::string::npos) << with_markup;
     EXPECT_NE(with_markup.find("Ann Reviewer"), std::string::npos) << with_markup;
