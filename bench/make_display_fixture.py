@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Makes the picture document of the display benchmark: about 100 pages of
 text with 300 photos (JPEG and PNG, inline and anchored, some cropped), 20
-EMF drawings, shapes with gradients and shadows, WordArt and emoji, written
-as a flat ODF document and saved as .docx by the office suite headless.
+EMF drawings (the office suite saves them as WMF), shapes with gradients and
+shadows, WordArt and emoji, written as a flat ODF document and saved as .docx
+by the office suite headless.
 
     make_display_fixture.py OUT.docx
 
@@ -107,7 +108,6 @@ def document():
                         '<office:binary-data>%s</office:binary-data></draw:image></draw:frame></text:p>'
                         % (emfs, emfs, data))
             emfs += 1
-            data = base64.b64encode(emf(emfs + 100)).decode()
         if page % 4 == 1:
             body.append('<text:p>Shape %d: <draw:custom-shape draw:style-name="grShape" draw:name="Shape%d" '
                         'text:anchor-type="paragraph" svg:x="10cm" svg:y="0cm" svg:width="4cm" svg:height="2cm">'
