@@ -1,5 +1,6 @@
 // WordArt warps: any preset, adjustment, rectangle and path bent through it,
-// and the painting layers of any effects over the result.
+// the same path as a shape's text bent into the rectangle, and the painting
+// layers of any effects over the result.
 #include "byte_reader.hpp"
 #include "scribola_layout/wordart.hpp"
 
@@ -23,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         path.push_back(s);
     }
     std::array<double, 4> bounds{in.num(), in.num(), in.num(), in.num()};
+    using scribola_layout::display::Draw;
+    std::vector<Draw> text{Draw{Draw::ArtPath{path, {}, std::nullopt, 1, {0, 0, 0}}}};
+    (void)warp_items(text, tw, rect);
     if (warp) path = warp_path(path, bounds, *warp);
     scribola_doc::wordart::TextEffects fx;
     fx.shadow = scribola_doc::wordart::Shadow{};

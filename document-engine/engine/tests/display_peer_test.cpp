@@ -4,10 +4,14 @@
 // office suite converts it to PDF, and the PDF tools compare the two.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
+#include "core_base/text.hpp"
 #include "file_support.hpp"
 #include "scribola_engine/session.hpp"
 #include "support.hpp"
@@ -44,9 +48,12 @@ struct Placed {
     double top = 0, left = 0, width = 0, height = 0;
 };
 
-// The pictures' boxes on page 1 as `pdftohtml -xml` places them, in points.
-std::vector<Placed> boxes_of(const fs::path& pdf, const fs::path& dir) {
-    const auto xml = file_support::shell("cd " + file_support::quoted(dir) + " && pdftohtml -xml -i -q -f 1 -l 1 -stdout " +
+// The pictures' boxes on page 1 as `pdftohtml -xml` places them, in points;
+// `files`: its own units (1.5 to the point), the pictures written out as
+// files into the folder.
+std::vector<Placed> boxes_of(const fs::path& pdf, const fs::path& dir, bool files = false) {
+    const auto xml = file_support::shell("cd " + file_support::quoted(dir) + " && pdftohtml -xml " +
+                                         (files ? "" : "-i ") + "-q -f 1 -l 1 -stdout " +
                                          file_support::quoted(pdf) + " 2>/dev/null");
     std::vector<Placed> out;
     const std::regex image(R"re(<image top="(-?[0-9.]+)" left="(-?[0-9.]+)" width="([0-9.]+)" height="([0-9.]+)")re");
@@ -123,6 +130,231 @@ d.save(sys.argv[1])
     // The PNG is a picture of the first page.
     const auto check = file_support::shell("pngcheck " + file_support::quoted(png) + " 2>&1");
     EXPECT_NE(check.find("OK"), std::string::npos) << check;
+}
+
+// With markup shown, each comment thread stands in a balloon beside its
+// anchor's page: the comment's text and its replies on that page of the PDF
+// (and on no other), the PNG of the first page 216 pt wider with the author's
+// colour in the column.
+TEST(DisplayPeer, CommentThreadsInBalloonsOnTheirAnchorsPages) {
+    if (!file_support::has("pdftotext") || !file_support::has("pngcheck"))
+        GTEST_SKIP() << "poppler's pdftotext and pngcheck are the peers";
+    support::use_test_fonts("display-peer-fonts");
+    std::string text;
+    for (int i = 0; i < 80; ++i) text += "Line " + std::to_string(i) + " of the body text that fills the pages.\n";
+    using scribola_doc::Pos;
+    using scribola_engine::session::Selection;
+    scribola_engine::session::Session s(scribola_doc::Document::from_text(text));
+    s.selection = Selection::caret(Pos::body(2, 5));
+    support::run_ok(s, "review.newComment", support::J(R"({"text":"Firstpage remark"})"));
+    s.selection = Selection::caret(Pos::body(75, 5));
+    support::run_ok(s, "review.newComment", support::J(R"({"text":"Lastpage remark"})"));
+    support::run_ok(s, "review.reply", support::J(R"({"id":1,"text":"Lastpage answer"})"));
+    support::run_ok(s, "review.reply", support::J(R"({"id":2,"text":"Lastpage rejoinder"})"));
+
+    test_peer::TempDir dir("display-peer-balloons");
+    const fs::path pdf = dir.path() / "markup.pdf", png = dir.path() / "markup.png", plain = dir.path() / "plain.png";
+    const auto marked = support::J(R"({"path":")" + pdf.string() + R"(","markup":true})");
+    auto saved = s.run("file.saveAs", marked);
+    ASSERT_TRUE(saved.ok()) << saved.error().text();
+    ASSERT_TRUE(s.run("file.saveAs", support::J(R"({"path":")" + png.string() + R"(","markup":true})")).ok());
+    ASSERT_TRUE(s.run("file.saveAs", support::J(R"({"path":")" + plain.string() + R"(","markup":false})")).ok());
+
+    const auto pages = file_support::shell("pdfinfo " + file_support::quoted(pdf) + " | grep Pages");
+    int count = 0;
+    ASSERT_EQ(std::sscanf(pages.c_str(), "Pages: %d", &count), 1) << pages;
+    ASSERT_GE(count, 2);
+    auto page_text = [&](int n) {
+        const auto t = std::to_string(n);
+        return file_support::shell("pdftotext -f " + t + " -l " + t + " " + file_support::quoted(pdf) + " - 2>&1");
+    };
+    const auto first = page_text(1), last = page_text(count);
+    EXPECT_NE(first.find("Firstpage remark"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Lastpage"), std::string::npos) << first;
+    for (const char* want : {"Lastpage remark", "Lastpage answer", "Lastpage rejoinder"})
+        EXPECT_NE(last.find(want), std::string::npos) << want << "\n" << last;
+    EXPECT_EQ(last.find("Firstpage"), std::string::npos) << last;
+
+    // The PNG's width from its header, at two pixels a point.
+    auto width_of = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        unsigned char head[24] = {};
+        in.read(reinterpret_cast<char*>(head), sizeof head);
+        return std::uint32_t(head[16]) << 24 | std::uint32_t(head[17]) << 16 | std::uint32_t(head[18]) << 8 | head[19];
+    };
+    const auto check = file_support::shell("pngcheck " + file_support::quoted(png) + " 2>&1");
+    EXPECT_NE(check.find("OK"), std::string::npos) << check;
+    EXPECT_EQ(width_of(png), width_of(plain) + 2 * 216);
+}
+
+// WordArt bent into an arch: drawn as outlines in both painters, its text
+// still extractable from the PDF; the PNG shows ink inside the shape and
+// differs from the same WordArt left straight.
+TEST(DisplayPeer, BentWordArtDrawnAndExtractable) {
+    if (!file_support::has("pdftotext"))
+        GTEST_SKIP() << "poppler's pdftotext is the peer";
+    support::use_test_fonts("display-peer-fonts");
+    test_peer::TempDir dir("display-peer-wordart");
+    std::vector<std::string> pngs;
+    for (const char* transform : {"textArchUp", "textPlain"}) {
+        scribola_engine::session::Session s(scribola_doc::Document::from_text("Before the art."));
+        support::run_ok(s, "insert.wordArt",
+                        support::J(std::string(R"({"text":"Archword","transform":")") + transform + R"("})"));
+        const fs::path pdf = dir.path() / (std::string(transform) + ".pdf"), png = dir.path() / (std::string(transform) + ".png");
+        ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(pdf)).ok());
+        ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(png)).ok());
+        const auto text = file_support::shell("pdftotext " + file_support::quoted(pdf) + " - 2>&1");
+        EXPECT_NE(text.find("Archword"), std::string::npos) << transform << "\n" << text;
+        std::ifstream in(png, std::ios::binary);
+        pngs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        EXPECT_GT(pngs.back().size(), 100u);
+    }
+    EXPECT_NE(pngs[0], pngs[1]);
+}
+
+// The edit road: a PNG inserted into an office suite's file and saved; the
+// office suite's PDF of the save and ours each show it once at its size.
+TEST(DisplayPeer, InsertedPictureSavedAndShownByBoth) {
+    if (!file_support::has("soffice") || !file_support::has("pdfimages") || !test_peer::python("import docx, PIL", {}).ok)
+        GTEST_SKIP() << "the office suite, python-docx with PIL and poppler's tools are the peers";
+    support::use_test_fonts("display-peer-fonts");
+    test_peer::TempDir dir("display-peer-insert");
+    const fs::path docx = dir.path() / "plain.docx", png = dir.path() / "dot.png";
+    auto made = test_peer::python(R"(import sys, docx
+from PIL import Image
+dot = Image.new('RGB', (48, 32), (30, 120, 200))
+dot.save(sys.argv[2])
+d = docx.Document()
+d.add_paragraph('A picture goes after this.')
+d.save(sys.argv[1])
+)",
+                                  {docx.string(), png.string()});
+    ASSERT_TRUE(made.ok) << made.out;
+
+    scribola_engine::session::Session s(scribola_doc::Document::from_text(""));
+    ASSERT_TRUE(s.run("file.open", file_support::path_args(docx)).ok());
+    const auto end = s.document.end_of(scribola_doc::StoryRef::body());
+    s.selection = scribola_engine::session::Selection{end, end};
+    std::ifstream in(png, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto inserted =
+        s.run("insert.picture", support::J(R"({"data":")" + core_base::text::base64(bytes) + R"(","width":72})"));
+    ASSERT_TRUE(inserted.ok()) << inserted.error().text();
+    auto resaved = s.run("file.save", support::NONE);
+    ASSERT_TRUE(resaved.ok()) << resaved.error().text();
+
+    const fs::path ours = dir.path() / "ours.pdf", theirs_dir = dir.path() / "peer";
+    ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(ours)).ok());
+    fs::create_directories(theirs_dir);
+    ASSERT_TRUE(file_support::soffice_convert(dir.path(), {docx}, "pdf", theirs_dir));
+    const auto a = images_of(ours), b = images_of(theirs_dir / "plain.pdf");
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(a[0].size, "48x32");
+    EXPECT_EQ(b[0].size, "48x32");
+    const auto pa = boxes_of(ours, dir.path(), true), pb = boxes_of(theirs_dir / "plain.pdf", theirs_dir, true);
+    ASSERT_EQ(pa.size(), 1u);
+    ASSERT_EQ(pb.size(), 1u);
+    EXPECT_NEAR(pa[0].width, pb[0].width, 1);
+    EXPECT_NEAR(pa[0].height, pb[0].height, 1);
+}
+
+// The committed flat ODF document (photos inline, cropped and floating, a
+// PNG, a metafile, a shape with a gradient and a shadow, WordArt, emoji and a
+// comment) made into .docx by the office suite: our PDF holds each picture
+// once, where the office suite's PDF has it, and no image for the metafile;
+// the WordArt's text is extractable; the PNG shows the shape, the WordArt and
+// coloured emoji; with markup the comment stands in its balloon.
+TEST(DisplayPeer, CommittedDocumentOnTheDisplayRoad) {
+    if (!file_support::has("soffice") || !file_support::has("pdfimages") || !file_support::has("pdftohtml") ||
+        !file_support::has("pdftotext") || !test_peer::python("import PIL", {}).ok)
+        GTEST_SKIP() << "the office suite, poppler's tools and PIL are the peers";
+    support::use_test_fonts("display-peer-fonts");
+    test_peer::TempDir dir("display-peer-road");
+    fs::copy_file(fs::path(SCRIBOLA_ENGINE_TEST_DATA) / "display-road.fodt", dir.path() / "display-road.fodt");
+    ASSERT_TRUE(file_support::soffice_convert(dir.path(), {dir.path() / "display-road.fodt"}, "docx", dir.path()));
+    const fs::path docx = dir.path() / "display-road.docx", theirs_dir = dir.path() / "peer";
+    fs::create_directories(theirs_dir);
+    ASSERT_TRUE(file_support::soffice_convert(dir.path(), {docx}, "pdf", theirs_dir));
+    const fs::path theirs = theirs_dir / "display-road.pdf";
+
+    scribola_engine::session::Session s(scribola_doc::Document::from_text(""));
+    ASSERT_TRUE(s.run("file.open", file_support::path_args(docx)).ok());
+    const fs::path ours = dir.path() / "ours.pdf", png = dir.path() / "ours.png", marked = dir.path() / "marked.pdf";
+    ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(ours)).ok());
+    ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(png)).ok());
+    ASSERT_TRUE(s.run("file.saveAs", support::J(R"({"path":")" + marked.string() + R"(","markup":true})")).ok());
+
+    // The photo shown twice goes in once; the metafile adds no image; every
+    // picture of ours is one of the office suite's, at the same size.
+    const auto a = images_of(ours), b = images_of(theirs);
+    std::vector<std::string> sizes;
+    std::set<int> objects;
+    for (const auto& im : a) sizes.push_back(im.size), objects.insert(im.object);
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<std::string>{"320x240", "320x240", "360x270", "60x40"}));
+    EXPECT_EQ(objects.size(), 3u);
+    for (const auto& im : a)
+        EXPECT_TRUE(std::any_of(b.begin(), b.end(), [&](const Listed& t) { return t.size == im.size; })) << im.size;
+    // Each box within 2 pt of one of theirs (6 pt for the floating photo, the
+    // one at the right); the tool counts 1.5 of its units to the point.
+    const auto pa = boxes_of(ours, dir.path(), true), pb = boxes_of(theirs, theirs_dir, true);
+    ASSERT_EQ(pa.size(), 4u);
+    for (const auto& box : pa) {
+        const bool near = std::any_of(pb.begin(), pb.end(), [&](const Placed& t) {
+            const double tol = 1.5 * (box.left > 600 ? 6 : 2);
+            return std::abs(box.width - t.width) <= 1.5 && std::abs(box.height - t.height) <= 1.5 &&
+                   std::abs(box.left - t.left) <= tol && std::abs(box.top - t.top) <= tol;
+        });
+        EXPECT_TRUE(near) << box.left << "," << box.top << " " << box.width << "x" << box.height;
+    }
+    const auto text = file_support::shell("pdftotext " + file_support::quoted(ours) + " - 2>&1");
+    EXPECT_NE(text.find("Arched words"), std::string::npos) << text;
+
+    // Pixels of the shape's gradient, the WordArt's blue and the emoji's
+    // yellow face in the PNG.
+    auto counted = test_peer::python(R"(import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('RGB')
+orange = blue = yellow = 0
+for r, g, b in im.getdata():
+    if r > 200 and 60 < g < 200 and b < 60: orange += 1
+    if abs(r - 0x33) < 30 and abs(g - 0x66) < 30 and abs(b - 0xcc) < 30: blue += 1
+    if r > 230 and g > 180 and b < 90: yellow += 1
+print(orange, blue, yellow)
+)",
+                                     {png.string()});
+    ASSERT_TRUE(counted.ok) << counted.out;
+    long orange = 0, blue = 0, yellow = 0;
+    ASSERT_EQ(std::sscanf(counted.out.c_str(), "%ld %ld %ld", &orange, &blue, &yellow), 3) << counted.out;
+    EXPECT_GT(orange, 2000) << counted.out;
+    EXPECT_GT(blue, 500) << counted.out;
+    EXPECT_GT(yellow, 300) << counted.out;
+
+    // Our PNG beside poppler's raster of our PDF at the same scale: alike
+    // pixel for pixel but for antialiasing.
+    ASSERT_EQ(std::system(("pdftoppm -r 144 -f 1 -l 1 -png -singlefile " + file_support::quoted(ours) + " " +
+                           file_support::quoted(dir.path() / "poppler")).c_str()),
+              0);
+    auto compared = test_peer::python(R"(import sys
+from PIL import Image, ImageChops
+a = Image.open(sys.argv[1]).convert('RGB')
+b = Image.open(sys.argv[2]).convert('RGB')
+if a.size != b.size:
+    print('sizes', a.size, b.size)
+    sys.exit(0)
+hist = ImageChops.difference(a, b).convert('L').histogram()
+print('%.3f' % (sum(i * n for i, n in enumerate(hist)) / (a.size[0] * a.size[1])))
+)",
+                                      {png.string(), (dir.path() / "poppler.png").string()});
+    ASSERT_TRUE(compared.ok) << compared.out;
+    double mean = 99;
+    ASSERT_EQ(std::sscanf(compared.out.c_str(), "%lf", &mean), 1) << compared.out;
+    EXPECT_LT(mean, 2.0) << "mean difference " << compared.out;
+
+    const auto with_markup = file_support::shell("pdftotext " + file_support::quoted(marked) + " - 2>&1");
+    EXPECT_NE(with_markup.find("Check this sentence"), std::string::npos) << with_markup;
+    EXPECT_NE(with_markup.find("Ann Reviewer"), std::string::npos) << with_markup;
 }
 
 } // namespace display_peer_test

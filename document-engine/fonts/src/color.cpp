@@ -70,6 +70,270 @@ bool colr0_layers(std::string_view t, uint32_t glyph, std::vector<std::pair<uint
     return false;
 }
 
+
+// COLR version 1: the paint graph of a base glyph walked into the recorder.
+// Every offset is checked against the table; the walk refuses cycles, paints
+// nested more than 64 deep and more than 16,383 paints for one glyph.
+// Variable paints are read at the default instance (their deltas left out).
+class Colr1Walk {
+public:
+    static constexpr int max_depth = 64;
+    static constexpr size_t max_paints = 16383;
+
+    Colr1Walk(std::string_view t, Recorder& rec, const FontFace& face) : t_(t), rec_(rec), face_(face) {}
+
+    // The paint of a base glyph, as an offset into the table.
+    std::optional<size_t> base_paint(uint32_t glyph) const {
+        if (t_.size() < 34 || be16(t_, 0) < 1 || glyph > 0xFFFF) return std::nullopt;
+        const size_t list = be32(t_, 14);
+        if (list == 0 || !fits(list, 4)) return std::nullopt;
+        const uint32_t count = be32(t_, list);
+        if (!fits(list + 4, size_t(count) * 6)) return std::nullopt;
+        size_t lo = 0, hi = count;
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2, at = list + 4 + 6 * mid;
+            const uint16_t id = be16(t_, at);
+            if (id == glyph) return list + size_t(be32(t_, at + 2));
+            if (id < glyph) lo = mid + 1;
+            else hi = mid;
+        }
+        return std::nullopt;
+    }
+
+    // The clip box of a glyph from the clip list (xmin, ymin, xmax, ymax).
+    std::optional<std::array<double, 4>> clip_box(uint32_t glyph) const {
+        const size_t list = be32(t_, 22);
+        if (list == 0 || !fits(list, 5) || uint8_t(t_[list]) != 1) return std::nullopt;
+        const uint32_t count = be32(t_, list + 1);
+        if (!fits(list + 5, size_t(count) * 7)) return std::nullopt;
+        for (size_t i = 0; i < count; ++i) {
+            const size_t at = list + 5 + 7 * i;
+            if (glyph < be16(t_, at) || glyph > be16(t_, at + 2)) continue;
+            const size_t box = list + be24(at + 4);
+            if (!fits(box, 9) || (t_[box] != 1 && t_[box] != 2)) return std::nullopt;
+            return std::array<double, 4>{double(s16(box + 1)), double(s16(box + 3)), double(s16(box + 5)),
+                                         double(s16(box + 7))};
+        }
+        return std::nullopt;
+    }
+
+    // Walks the paint at the offset; false when the graph breaks a limit or
+    // a table runs past the end.
+    bool walk(size_t at) { return paint(at, 0); }
+
+private:
+    std::string_view t_;
+    Recorder& rec_;
+    const FontFace& face_;
+    std::vector<size_t> active_; // the paints being walked, outermost first
+    size_t paints_ = 0;
+
+    bool fits(size_t at, size_t n) const { return at <= t_.size() && n <= t_.size() - at; }
+    uint32_t be24(size_t at) const { return uint32_t(uint8_t(t_[at])) << 16 | be16(t_, at + 1); }
+    int16_t s16(size_t at) const { return int16_t(be16(t_, at)); }
+    double f2dot14(size_t at) const { return s16(at) / 16384.0; }
+    double fixed(size_t at) const { return int32_t(be32(t_, at)) / 65536.0; }
+
+    void clip_glyph(uint32_t glyph) { rec_.push(color_op::PushClip{y_up(face_.glyph_outline(glyph))}); }
+
+    // The stops of a colour line; none when it runs past the table.
+    std::optional<std::pair<std::vector<ColorStop>, uint8_t>> color_line(size_t at, bool var) const {
+        if (!fits(at, 3)) return std::nullopt;
+        const uint8_t extend = uint8_t(t_[at]) <= 2 ? uint8_t(t_[at]) : 0;
+        const uint16_t count = be16(t_, at + 1);
+        const size_t size = var ? 10 : 6;
+        if (!fits(at + 3, size_t(count) * size)) return std::nullopt;
+        std::vector<ColorStop> stops;
+        stops.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            const size_t s = at + 3 + size * i;
+            stops.push_back({float(f2dot14(s)), rec_.color(be16(t_, s + 2), float(f2dot14(s + 4)))});
+        }
+        return std::pair(Recorder::sorted(std::move(stops)), extend);
+    }
+
+    bool transformed(size_t child, color_op::PushTransform m, int depth) {
+        rec_.push(m);
+        if (!paint(child, depth + 1)) return false;
+        rec_.push(color_op::PopTransform{});
+        return true;
+    }
+
+    static color_op::PushTransform around(color_op::PushTransform m, double cx, double cy) {
+        // Moves the centre to the origin, applies m, moves it back.
+        m.dx = cx - (m.xx * cx + m.xy * cy);
+        m.dy = cy - (m.yx * cx + m.yy * cy);
+        return m;
+    }
+
+    bool paint(size_t at, int depth) {
+        if (depth > max_depth || ++paints_ > max_paints || rec_.overflow || !fits(at, 1)) return false;
+        if (std::find(active_.begin(), active_.end(), at) != active_.end()) return false; // a cycle
+        active_.push_back(at);
+        const bool ok = paint_at(at, depth);
+        active_.pop_back();
+        return ok;
+    }
+
+    bool paint_at(size_t at, int depth) {
+        const uint8_t format = uint8_t(t_[at]);
+        const bool var = format >= 3 && format <= 31 && format % 2 == 1;
+        auto child = [&](size_t field) { return at + be24(at + field); };
+        auto need = [&](size_t n) { return fits(at, n); };
+        constexpr double kPi = 3.14159265358979323846;
+        switch (format) {
+        case 1: { // layers
+            if (!need(6)) return false;
+            const size_t count = uint8_t(t_[at + 1]), first = be32(t_, at + 2);
+            const size_t list = be32(t_, 18);
+            if (list == 0 || !fits(list, 4)) return false;
+            const uint32_t layers = be32(t_, list);
+            if (first + count > layers || !fits(list + 4, 4 * size_t(layers))) return false;
+            for (size_t i = first; i < first + count; ++i)
+                if (!paint(list + be32(t_, list + 4 + 4 * i), depth + 1)) return false;
+            return true;
+        }
+        case 2:
+        case 3: // solid
+            if (!need(var ? 9 : 5)) return false;
+            rec_.push(color_op::Solid{rec_.color(be16(t_, at + 1), float(f2dot14(at + 3)))});
+            return true;
+        case 4:
+        case 5: { // linear gradient
+            if (!need(var ? 20 : 16)) return false;
+            const auto line = color_line(child(1), var);
+            if (!line) return false;
+            const double x0 = s16(at + 4), y0 = s16(at + 6), x1 = s16(at + 8), y1 = s16(at + 10);
+            const double x2 = s16(at + 12), y2 = s16(at + 14);
+            // The gradient runs from p0 along the normal of p0p2 to where p1
+            // projects onto it.
+            const double nx = y2 - y0, ny = -(x2 - x0), nn = nx * nx + ny * ny;
+            double ex = x1, ey = y1;
+            if (nn > 0) {
+                const double k = ((x1 - x0) * nx + (y1 - y0) * ny) / nn;
+                ex = x0 + k * nx, ey = y0 + k * ny;
+            }
+            rec_.push(color_op::LinearGradient{line->first, x0, y0, ex, ey, line->second});
+            return true;
+        }
+        case 6:
+        case 7: { // radial gradient
+            if (!need(var ? 20 : 16)) return false;
+            const auto line = color_line(child(1), var);
+            if (!line) return false;
+            rec_.push(color_op::RadialGradient{line->first, double(s16(at + 4)), double(s16(at + 6)),
+                                               double(be16(t_, at + 8)), double(s16(at + 10)),
+                                               double(s16(at + 12)), double(be16(t_, at + 14)), line->second});
+            return true;
+        }
+        case 8:
+        case 9: { // sweep gradient, angles in half turns
+            if (!need(var ? 16 : 12)) return false;
+            const auto line = color_line(child(1), var);
+            if (!line) return false;
+            rec_.push(color_op::SweepGradient{line->first, double(s16(at + 4)), double(s16(at + 6)),
+                                              f2dot14(at + 8) * 180, f2dot14(at + 10) * 180, line->second});
+            return true;
+        }
+        case 10: { // glyph outline as the clip of its paint
+            if (!need(6)) return false;
+            clip_glyph(be16(t_, at + 4));
+            if (!paint(child(1), depth + 1)) return false;
+            rec_.push(color_op::PopClip{});
+            return true;
+        }
+        case 11: { // another base glyph's graph
+            if (!need(3)) return false;
+            const auto base = base_paint(be16(t_, at + 1));
+            return base && paint(*base, depth + 1);
+        }
+        case 12:
+        case 13: { // affine
+            if (!need(7)) return false;
+            const size_t m = child(4);
+            if (!fits(m, 24)) return false;
+            return transformed(child(1),
+                               {fixed(m), fixed(m + 4), fixed(m + 8), fixed(m + 12), fixed(m + 16), fixed(m + 20)},
+                               depth);
+        }
+        case 14:
+        case 15: // translate
+            if (!need(8)) return false;
+            return transformed(child(1), {1, 0, 0, 1, double(s16(at + 4)), double(s16(at + 6))}, depth);
+        case 16:
+        case 17:
+        case 18:
+        case 19: { // scale, about the origin or a centre
+            const bool centre = format >= 18;
+            if (!need(centre ? 12 : 8)) return false;
+            color_op::PushTransform m{f2dot14(at + 4), 0, 0, f2dot14(at + 6), 0, 0};
+            if (centre) m = around(m, s16(at + 8), s16(at + 10));
+            return transformed(child(1), m, depth);
+        }
+        case 20:
+        case 21:
+        case 22:
+        case 23: { // uniform scale
+            const bool centre = format >= 22;
+            if (!need(centre ? 10 : 6)) return false;
+            const double s = f2dot14(at + 4);
+            color_op::PushTransform m{s, 0, 0, s, 0, 0};
+            if (centre) m = around(m, s16(at + 6), s16(at + 8));
+            return transformed(child(1), m, depth);
+        }
+        case 24:
+        case 25:
+        case 26:
+        case 27: { // rotation, counter-clockwise in half turns
+            const bool centre = format >= 26;
+            if (!need(centre ? 10 : 6)) return false;
+            const double a = f2dot14(at + 4) * kPi, c = std::cos(a), s = std::sin(a);
+            color_op::PushTransform m{c, s, -s, c, 0, 0};
+            if (centre) m = around(m, s16(at + 6), s16(at + 8));
+            return transformed(child(1), m, depth);
+        }
+        case 28:
+        case 29:
+        case 30:
+        case 31: { // skew
+            const bool centre = format >= 30;
+            if (!need(centre ? 12 : 8)) return false;
+            const double ax = f2dot14(at + 4) * kPi, ay = f2dot14(at + 6) * kPi;
+            color_op::PushTransform m{1, std::tan(ay), -std::tan(ax), 1, 0, 0};
+            if (centre) m = around(m, s16(at + 8), s16(at + 10));
+            return transformed(child(1), m, depth);
+        }
+        case 32: { // the source composited onto the backdrop
+            if (!need(8)) return false;
+            const uint8_t mode = uint8_t(t_[at + 4]);
+            rec_.push(color_op::PushLayer{3});
+            if (!paint(child(5), depth + 1)) return false;
+            rec_.push(color_op::PushLayer{mode <= 27 ? mode : uint8_t(3)});
+            if (!paint(child(1), depth + 1)) return false;
+            rec_.push(color_op::PopLayer{});
+            rec_.push(color_op::PopLayer{});
+            return true;
+        }
+        default: return false;
+        }
+    }
+};
+
+// Whether every push of the list has its pop, none before it.
+bool nests(const std::vector<ColorOp>& ops) {
+    long open = 0;
+    for (const auto& op : ops) {
+        if (std::holds_alternative<color_op::PushTransform>(op) || std::holds_alternative<color_op::PushClip>(op) ||
+            std::holds_alternative<color_op::PushLayer>(op))
+            ++open;
+        else if (std::holds_alternative<color_op::PopTransform>(op) || std::holds_alternative<color_op::PopClip>(op) ||
+                 std::holds_alternative<color_op::PopLayer>(op))
+            --open;
+        if (open < 0) return false;
+    }
+    return open == 0;
+}
+
 } // namespace
 
 void Recorder::push(ColorOp op) {
@@ -139,22 +403,38 @@ std::optional<ColorGlyph> FontFace::color_glyph(uint32_t glyph, float size) cons
     FT_Face f = r->face;
     FT_ULong colr_len = 0;
     if (has_table(f, tag("COLR"), &colr_len) && colr_len >= 14) {
-        // Version 0 layers: each layer glyph filled with its palette colour.
         const std::string colr = table_bytes(f, tag("COLR"));
+        Recorder rec;
+        Colr1Walk v1(colr, rec, *this);
         std::vector<std::pair<uint16_t, uint16_t>> layers;
-        const bool found = colr0_layers(colr, glyph, layers);
-        if (found) {
-            Recorder rec;
+        if (const auto paint = v1.base_paint(glyph)) {
+            // Version 1: the glyph's paint graph, inside its clip box.
             rec.palette = cpal_palette(table_bytes(f, tag("CPAL")));
             g.unlock();
-            bool ok = true;
+            const auto box = v1.clip_box(glyph);
+            if (box) {
+                const auto [x0, y0, x1, y1] = *box;
+                Path clip{{PathEl::Move, {x0, y0, 0, 0, 0, 0}},
+                          {PathEl::Line, {x1, y0, 0, 0, 0, 0}},
+                          {PathEl::Line, {x1, y1, 0, 0, 0, 0}},
+                          {PathEl::Line, {x0, y1, 0, 0, 0, 0}},
+                          {PathEl::Close, {}}};
+                rec.push(color_op::PushClip{std::move(clip)});
+            }
+            const bool walked = v1.walk(*paint);
+            if (box) rec.push(color_op::PopClip{});
+            if (walked && !rec.overflow && nests(rec.ops)) return ColorGlyph{std::move(rec.ops)};
+            g.lock();
+        } else if (colr0_layers(colr, glyph, layers)) {
+            // Version 0 layers: each layer glyph filled with its palette colour.
+            rec.palette = cpal_palette(table_bytes(f, tag("CPAL")));
+            g.unlock();
             for (auto [lg, ci] : layers) {
                 rec.push(color_op::PushClip{y_up(glyph_outline(lg))});
                 rec.push(color_op::Solid{rec.color(ci, 1)});
                 rec.push(color_op::PopClip{});
-                if (rec.overflow) ok = false;
             }
-            if (ok && !layers.empty()) return ColorGlyph{std::move(rec.ops)};
+            if (!rec.overflow && !layers.empty() && nests(rec.ops)) return ColorGlyph{std::move(rec.ops)};
             g.lock();
         }
     }

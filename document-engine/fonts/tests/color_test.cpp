@@ -71,6 +71,71 @@ TEST(ColorGlyphs, LayersOfAColrGlyph) {
     EXPECT_FALSE(face->color_glyph(0, 20));
 }
 
+TEST(ColorGlyphs, PaintGraphsOfColrVersionOne) {
+    auto face = color_face("colr1.ttf");
+    ASSERT_TRUE(face) << "fixture fonts missing";
+    EXPECT_TRUE(face->has_color_glyphs());
+    auto ops_of = [&](char c) -> std::vector<ColorOp> {
+        auto g = face->color_glyph(face->glyph_for(char32_t(c)), 20);
+        if (!g) return {};
+        return std::get<std::vector<ColorOp>>(g->v);
+    };
+    auto kinds = [](const std::vector<ColorOp>& ops) {
+        std::vector<std::size_t> out;
+        for (const auto& op : ops) out.push_back(op.index());
+        return out;
+    };
+    using namespace color_op;
+    const auto clip = ColorOp(PushClip{}).index(), unclip = ColorOp(PopClip{}).index();
+    const auto solid = ColorOp(Solid{}).index(), linear = ColorOp(LinearGradient{}).index();
+    const auto radial = ColorOp(RadialGradient{}).index(), layer = ColorOp(PushLayer{}).index();
+    const auto unlayer = ColorOp(PopLayer{}).index(), turn = ColorOp(PushTransform{}).index();
+    const auto unturn = ColorOp(PopTransform{}).index();
+
+    // Two layers inside the glyph's clip box.
+    const auto a = ops_of('A');
+    ASSERT_EQ(kinds(a), (std::vector<std::size_t>{clip, clip, solid, unclip, clip, linear, unclip, unclip}));
+    double right = 0, top = 0;
+    for (const auto& el : std::get<PushClip>(a[0]).path)
+        if (el.kind != PathEl::Close) right = std::max(right, el.pts[0]), top = std::max(top, el.pts[1]);
+    EXPECT_EQ(right, 500);
+    EXPECT_EQ(top, 700);
+    EXPECT_EQ(std::get<Solid>(a[2]).color, Color(Rgba{255, 0, 0, 255}));
+    const auto& g = std::get<LinearGradient>(a[5]);
+    ASSERT_EQ(g.stops.size(), 3u);
+    EXPECT_EQ(g.stops[0].offset, 0);
+    EXPECT_EQ(g.stops[1].color, Color(Foreground{1}));
+    EXPECT_EQ(g.stops[2].color, Color(Rgba{0, 0, 255, 128}));
+    // p2 straight above p0: the gradient runs along x to p1.
+    EXPECT_NEAR(g.x1, 500, 1e-9);
+    EXPECT_NEAR(g.y1, 0, 1e-9);
+
+    // A composite turned a quarter about (250, 350): the backdrop in a
+    // layer of its own, the source composited onto it.
+    const auto b = ops_of('B');
+    ASSERT_EQ(kinds(b), (std::vector<std::size_t>{turn, layer, clip, radial, unclip, layer, clip, solid, unclip,
+                                                  unlayer, unlayer, unturn}));
+    const auto& t = std::get<PushTransform>(b[0]);
+    EXPECT_NEAR(t.xx, 0, 1e-3);
+    EXPECT_NEAR(t.yx, 1, 1e-3);
+    EXPECT_NEAR(t.xy, -1, 1e-3);
+    // The centre stays where it is.
+    EXPECT_NEAR(t.xx * 250 + t.xy * 350 + t.dx, 250, 0.5);
+    EXPECT_NEAR(t.yx * 250 + t.yy * 350 + t.dy, 350, 0.5);
+    EXPECT_EQ(std::get<PushLayer>(b[1]).mode, 3);
+    EXPECT_EQ(std::get<PushLayer>(b[5]).mode, 23); // multiply
+    EXPECT_EQ(std::get<RadialGradient>(b[3]).r1, 200);
+
+    // A graph that reaches itself, one nested beyond 64 and one resolving
+    // more than 16,383 paints have no colour glyph; 40 deep and a tenth of
+    // the paints are drawn.
+    EXPECT_TRUE(ops_of('C').empty());
+    EXPECT_TRUE(ops_of('D').empty());
+    EXPECT_EQ(ops_of('E').size(), 2 * 40 + 3u);
+    EXPECT_TRUE(ops_of('F').empty());
+    EXPECT_EQ(ops_of('G').size(), 100u);
+}
+
 TEST(ColorGlyphs, StrikeBitmapsPremultipliedOnce) {
     auto face = color_face("sbix.ttf");
     ASSERT_TRUE(face) << "fixture fonts missing";

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "round_page.hpp"
 #include "scribola_doc/wordart_styles.hpp"
 #include "scribola_fonts/fontdb.hpp"
 
@@ -248,6 +249,72 @@ TEST(SegPath, OneElementASegmentInOrder) {
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0].kind, ArtSeg::Line);
     EXPECT_TRUE(scribola_layout::display::seg_path({}).empty());
+}
+
+// A text box shape on a page whose warp bends its text: its glyph runs
+// become bent outline paths inside the text rectangle, and stay, unseen, as
+// text; a preset that bends nothing leaves the runs as they are.
+TEST(WordArtWarp, ShapeTextOnAPageIsBentAndStaysText) {
+    using scribola_layout::Placed;
+    using scribola_layout::display::Draw;
+    struct Case {
+        const char* preset;
+        bool bent;
+    };
+    for (const Case c : {Case{"textArchUp", true}, Case{"textWave1", true}, Case{"textPlain", false}}) {
+        SCOPED_TRACE(c.preset);
+        round_page::Env e;
+        scribola_doc::Blocks story;
+        story.push_back(scribola_doc::para_block(round_page::para(0, "efgh efgh")));
+        const auto box = e.doc.add_part(scribola_doc::PartKind::TextBox, story);
+        e.doc.parts[box].inset = std::array<std::uint32_t, 4>{0, 0, 0, 0};
+        auto p = round_page::para(1);
+        scribola_doc::InlineObject::Shape shape;
+        shape.kind = scribola_doc::drawing::ShapeKind::TextBox;
+        shape.w = 80, shape.h = 40, shape.story = box;
+        shape.extra.warp = warp_of(c.preset);
+        shape.float_.wrap = scribola_doc::para::WrapMode::InFrontOfText;
+        ASSERT_TRUE(p.insert_object(0, scribola_doc::InlineObject(shape), round_page::chars()));
+        e.add(std::move(p));
+        const auto d = e.run();
+        const auto& page = d.pages.at(0);
+        std::optional<Box> rect;
+        for (std::size_t i = 0; i < page.items.size(); ++i)
+            if (const auto* o = std::get_if<Placed::Object>(&page.items[i].v); o && o->text_box) {
+                rect = Box{o->x, o->y, o->w, o->h};
+                EXPECT_EQ(scribola_layout::display::warped_text_records(e.doc, page.items, i), c.bent ? 1u : 0u);
+            }
+        ASSERT_TRUE(rect);
+        const auto items = scribola_layout::display::page_display(e.doc, page, {});
+        std::size_t paths = 0;
+        double top = INFINITY, bottom = -INFINITY;
+        std::string shown, hidden;
+        for (const auto& item : items) {
+            if (const auto* g = item.as<Draw::Glyphs>(); g && g->text.find("efgh") != std::string::npos)
+                (g->alpha == 0 ? hidden : shown) += g->text;
+            const auto* a = item.as<Draw::ArtPath>();
+            if (!a) continue;
+            ++paths;
+            for (const auto& seg : a->path) {
+                if (seg.kind == ArtSeg::Close) continue;
+                EXPECT_GE(seg.pts[0], rect->x - 0.01);
+                EXPECT_LE(seg.pts[0], rect->x + rect->width + 0.01);
+                EXPECT_GE(seg.pts[1], rect->y - 0.01);
+                EXPECT_LE(seg.pts[1], rect->y + rect->height + 0.01);
+                top = std::min(top, seg.pts[1]), bottom = std::max(bottom, seg.pts[1]);
+            }
+        }
+        if (c.bent) {
+            EXPECT_GT(paths, 0u);
+            EXPECT_EQ(hidden, "efgh efgh");
+            EXPECT_EQ(shown, "");
+            // Bent over the rectangle, well beyond the glyphs' own 7 pt.
+            EXPECT_GT(bottom - top, 15);
+        } else {
+            EXPECT_EQ(paths, 0u);
+            EXPECT_EQ(shown, "efgh efgh");
+        }
+    }
 }
 
 } // namespace wordart_test

@@ -262,10 +262,20 @@ private:
         PageDisplays out;
         if (pages_[n] >= layout_.pages.size()) return out;
         const auto& page = layout_.pages[pages_[n]];
-        for (const auto* list : {&page.header, &page.footer})
-            for (const auto& placed : *list) out.margins.push_back(ex_.item_display(page, placed, view_));
+        // One display a record; the text a shape bends goes with the shape's
+        // record, its own records left empty.
+        auto displays = [&](const std::vector<scribola_layout::Placed>& list, std::vector<std::vector<Draw>>& to) {
+            for (std::size_t k = 0; k < list.size(); ++k) {
+                const std::size_t bent = scribola_layout::display::warped_text_records(ex_.doc, list, k);
+                to.push_back(ex_.item_display(page, list, k, bent + 1, view_));
+                to.resize(to.size() + bent);
+                k += bent;
+            }
+        };
+        displays(page.header, out.margins);
+        displays(page.footer, out.margins);
         out.body.reserve(page.items.size());
-        for (const auto& placed : page.items) out.body.push_back(ex_.item_display(page, placed, view_));
+        displays(page.items, out.body);
         return out;
     }
 

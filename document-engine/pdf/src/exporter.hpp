@@ -66,7 +66,10 @@ struct Exporter {
     std::map<std::string, std::shared_ptr<const VectorImages>> vectors;
 
     // Painter.
-    std::vector<Draw> item_display(const scribola_layout::Page& page, const scribola_layout::Placed& placed,
+    // The display of records [first, first + count) of a list of the page,
+    // drawn as a one-page view of them alone.
+    std::vector<Draw> item_display(const scribola_layout::Page& page, const std::vector<scribola_layout::Placed>& list,
+                                   std::size_t first, std::size_t count,
                                    const scribola_layout::display::DisplayOptions& opts) const;
     void draw_item(pdf::Surface& s, const Draw& item);
     void draw_picture(pdf::Surface& s, const Draw::Picture& pic);

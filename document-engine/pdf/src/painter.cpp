@@ -219,9 +219,9 @@ bool contains_picture(const Draw& item) {
 }
 
 std::vector<Draw> Exporter::item_display(const scribola_layout::Page& page,
-                                         const scribola_layout::Placed& placed,
-                                         const DisplayOptions& opts) const {
-    // A one-page view of the record alone, with the page's geometry.
+                                         const std::vector<scribola_layout::Placed>& list, std::size_t first,
+                                         std::size_t count, const DisplayOptions& opts) const {
+    // A one-page view of the records alone, with the page's geometry.
     scribola_layout::Page view;
     view.width = page.width;
     view.height = page.height;
@@ -233,7 +233,7 @@ std::vector<Draw> Exporter::item_display(const scribola_layout::Page& page,
     view.header_story = page.header_story;
     view.footer_story = page.footer_story;
     view.first_block = page.first_block;
-    view.items.push_back(placed);
+    for (std::size_t k = first; k < first + count && k < list.size(); ++k) view.items.push_back(list[k]);
     return page_display(doc, view, opts);
 }
 

@@ -1,6 +1,6 @@
 // Pictures in the PDF: metafiles as vector graphics with their text set in
-// embedded fonts, JPEG photos passed through as they are, other pictures as
-// RGBA images, each made once per export; the page picture and the text
+// embedded fonts, JPEG photos and plain PNG rows passed through as they are,
+// other pictures as RGBA images, each made once per export; the page picture and the text
 // watermark behind every page.
 #include "exporter.hpp"
 
@@ -52,6 +52,32 @@ std::uint32_t jpeg_components(std::string_view b) {
         at += 2 + len;
     }
     return 0;
+}
+
+std::uint32_t be32_at(std::string_view b, std::size_t at) {
+    return std::uint32_t(std::uint8_t(b[at])) << 24 | std::uint32_t(std::uint8_t(b[at + 1])) << 16 |
+           std::uint32_t(std::uint8_t(b[at + 2])) << 8 | std::uint8_t(b[at + 3]);
+}
+
+// The image data of a PNG file that a PDF image can hold as they are: 8-bit
+// grey or RGB, not interlaced, without transparency; its zlib stream (the
+// IDAT chunks joined) and its components. Nothing for any other PNG or for
+// chunks that run past the file.
+std::optional<std::pair<std::string, std::uint32_t>> png_rows(std::string_view b) {
+    if (b.size() < 33 || b.substr(0, 8) != "\x89PNG\r\n\x1a\n" || b.substr(12, 4) != "IHDR") return std::nullopt;
+    const std::uint8_t depth = std::uint8_t(b[24]), type = std::uint8_t(b[25]);
+    if (depth != 8 || (type != 0 && type != 2) || b[26] != 0 || b[27] != 0 || b[28] != 0) return std::nullopt;
+    std::string data;
+    for (std::size_t at = 8; at + 12 <= b.size();) {
+        const std::uint32_t len = be32_at(b, at);
+        if (len > b.size() - at - 12) return std::nullopt;
+        const std::string_view kind = b.substr(at + 4, 4);
+        if (kind == "tRNS") return std::nullopt;
+        if (kind == "IDAT") data.append(b.substr(at + 8, len));
+        if (kind == "IEND") return data.empty() ? std::nullopt : std::optional(std::pair(std::move(data), type == 2 ? 3u : 1u));
+        at += 12 + std::size_t(len);
+    }
+    return std::nullopt;
 }
 
 // Byte ranges of the text for glyphs that carry clusters: each glyph's
@@ -118,16 +144,22 @@ std::optional<pdf::Image> Exporter::image_of(pdf::Surface& s, const std::string&
                 made = s.add_jpeg(bytes, probe->width, probe->height, comps);
             } else if (auto pm = scribola_render::cached_pixmap(doc.media, name); pm && *pm) {
                 const auto& px = **pm;
-                std::string rgba(px.pixels.size(), '\0');
-                for (std::size_t k = 0; k + 3 < px.pixels.size(); k += 4) {
-                    const unsigned a = px.pixels[k + 3];
-                    for (int c = 0; c < 3; ++c) {
-                        const unsigned v = px.pixels[k + std::size_t(c)];
-                        rgba[k + std::size_t(c)] = char(a == 0 ? 0 : a == 255 ? v : std::min(255u, (v * 255u + a / 2) / a));
+                // A plain PNG that decoded whole keeps its own compressed rows.
+                if (probe->format == pic::PictureFormat::Png && px.width == probe->width && px.height == probe->height)
+                    if (auto rows = png_rows(bytes)) made = s.add_png_rows(rows->first, px.width, px.height, rows->second);
+                if (!made) {
+                    std::string rgba(px.pixels.size(), '\0');
+                    for (std::size_t k = 0; k + 3 < px.pixels.size(); k += 4) {
+                        const unsigned a = px.pixels[k + 3];
+                        for (int c = 0; c < 3; ++c) {
+                            const unsigned v = px.pixels[k + std::size_t(c)];
+                            rgba[k + std::size_t(c)] =
+                                char(a == 0 ? 0 : a == 255 ? v : std::min(255u, (v * 255u + a / 2) / a));
+                        }
+                        rgba[k + 3] = char(a);
                     }
-                    rgba[k + 3] = char(a);
+                    made = s.add_rgba(px.width, px.height, rgba);
                 }
-                made = s.add_rgba(px.width, px.height, rgba);
             }
         }
     }

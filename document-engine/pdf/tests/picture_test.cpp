@@ -32,6 +32,19 @@ std::string jpeg_of(const pdf_peers::TempDir& dir, const char* mode) {
     return pdf_peers::read_file(path);
 }
 
+// PNG files made by an independent encoder: an RGB gradient of 30 x 20
+// (red 8 x, green 12 y, blue 100) and a grey square of 10 at 77.
+std::pair<std::string, std::string> plain_pngs(const pdf_peers::TempDir& dir) {
+    const auto rgb = dir.path / "rows.png", grey = dir.path / "grey.png";
+    const auto r = pdf_peers::run("/usr/bin/python3 -c \"from PIL import Image\n"
+                                  "im = Image.new('RGB', (30, 20))\n"
+                                  "im.putdata([(x * 8, y * 12, 100) for y in range(20) for x in range(30)])\n"
+                                  "im.save('" + rgb.string() + "')\n"
+                                  "Image.new('L', (10, 10), 77).save('" + grey.string() + "')\"");
+    EXPECT_EQ(r.status, 0) << r.out;
+    return {pdf_peers::read_file(rgb), pdf_peers::read_file(grey)};
+}
+
 Draw picture_item(std::string media, scribola_layout::display::Box rect, std::array<float, 4> crop = {}) {
     Draw::Picture p;
     p.data = std::move(media);
@@ -74,6 +87,10 @@ TEST(PdfPictures, PassedThroughOnceAndGreyWhenUndecodable) {
     doc.media["grey.jpg"] = scribola_doc::Bytes(std::vector<std::uint8_t>(grey.begin(), grey.end()));
     doc.media["colour.jpg"] = scribola_doc::Bytes(std::vector<std::uint8_t>(colour.begin(), colour.end()));
     doc.media["dot.png"] = scribola_doc::Bytes(picture_png(4, 4, {0, 200, 0, 255}));
+    // Plain PNGs keep their own compressed rows.
+    const auto [rows_png, grey_png] = plain_pngs(dir);
+    doc.media["rows.png"] = scribola_doc::Bytes(std::vector<std::uint8_t>(rows_png.begin(), rows_png.end()));
+    doc.media["grey.png"] = scribola_doc::Bytes(std::vector<std::uint8_t>(grey_png.begin(), grey_png.end()));
     // A PNG header claiming 40,000 pixels a side, and a truncated photo.
     std::string wide = "\x89PNG\r\n\x1a\n" + std::string("\0\0\0\x0dIHDR\0\0\x9c\x40\0\0\0\x10\x08\x06\0\0\0\0\0\0\0", 25);
     doc.media["wide.png"] = scribola_doc::Bytes(std::vector<std::uint8_t>(wide.begin(), wide.end()));
@@ -95,7 +112,8 @@ TEST(PdfPictures, PassedThroughOnceAndGreyWhenUndecodable) {
         for (const auto& d : {picture_item("grey.jpg", {10, 10, 40, 30}), picture_item("colour.jpg", {60, 10, 40, 30}),
                               picture_item("dot.png", {110, 10, 20, 20}), picture_item("wide.png", {10, 100, 50, 50}),
                               picture_item("cut.jpg", {70, 100, 50, 50}), picture_item("missing", {130, 100, 50, 50}),
-                              picture_item("bad.emf", {190, 100, 50, 50})})
+                              picture_item("bad.emf", {190, 100, 50, 50}), picture_item("rows.png", {160, 10, 30, 20}),
+                              picture_item("grey.png", {200, 10, 10, 10})})
             ex.draw_item(s, d);
     }
     {
@@ -111,7 +129,8 @@ TEST(PdfPictures, PassedThroughOnceAndGreyWhenUndecodable) {
     EXPECT_EQ(occurrences(*bytes, grey), 1u);
     EXPECT_EQ(occurrences(*bytes, colour), 1u);
     EXPECT_EQ(occurrences(*bytes, "/DCTDecode"), 2u);
-    EXPECT_EQ(occurrences(*bytes, "/Subtype /Image"), 3u);
+    EXPECT_EQ(occurrences(*bytes, "/Subtype /Image"), 5u);
+    EXPECT_EQ(occurrences(*bytes, "/Predictor 15"), 2u);
     // One warning for each picture that cannot be made, however often drawn.
     std::map<std::string, int> warned;
     for (const auto& w : test_peer::take_warnings())
@@ -125,13 +144,14 @@ TEST(PdfPictures, PassedThroughOnceAndGreyWhenUndecodable) {
     const auto path = dir.write("pictures.pdf", *bytes);
     EXPECT_EQ(pdf_peers::qpdf_problems(path), "");
     auto rows = listed_images(path);
-    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_EQ(rows.size(), 7u);
     // page num type width height color comp bpc enc interp object ...
     std::map<std::string, std::set<std::string>> objects;
     for (const auto& r : rows) objects[listed_column(r, 8) + " " + listed_column(r, 5)].insert(listed_column(r, 10));
     EXPECT_EQ(objects["jpeg gray"].size(), 1u);
     EXPECT_EQ(objects["jpeg rgb"].size(), 1u);
-    EXPECT_EQ(objects["image rgb"].size(), 1u);
+    EXPECT_EQ(objects["image rgb"].size(), 2u);
+    EXPECT_EQ(objects["image gray"].size(), 1u);
     // The grey boxes, and the cropped PNG's green, on the rendered pages.
     ASSERT_EQ(pdf_peers::run("pdftoppm -r 72 " + pdf_peers::shell_quoted(path) + ' ' + pdf_peers::shell_quoted(dir.path / "p")).status, 0);
     auto pixel = [&](const std::string& file, int x, int y) {
@@ -145,6 +165,15 @@ TEST(PdfPictures, PassedThroughOnceAndGreyWhenUndecodable) {
     for (auto [x, y] : {std::pair{30, 120}, {90, 120}, {150, 120}, {210, 120}})
         EXPECT_EQ(pixel("p-1.ppm", x, y), (std::array<int, 3>{208, 208, 208})) << x;
     EXPECT_EQ(pixel("p-2.ppm", 110, 30), (std::array<int, 3>{0, 200, 0}));
+    // The passed-through rows read back as the encoder wrote them (within a
+    // pixel's step: the renderer samples between pixels).
+    for (auto [x, y] : {std::pair{2, 3}, {15, 10}, {27, 17}}) {
+        const auto p = pixel("p-1.ppm", 160 + x, 10 + y);
+        EXPECT_NEAR(p[0], x * 8, 10) << x << "," << y;
+        EXPECT_NEAR(p[1], y * 12, 14) << x << "," << y;
+        EXPECT_NEAR(p[2], 100, 2) << x << "," << y;
+    }
+    EXPECT_EQ(pixel("p-1.ppm", 205, 15), (std::array<int, 3>{77, 77, 77}));
     EXPECT_EQ(pixel("p-2.ppm", 125, 30), (std::array<int, 3>{255, 255, 255}));
 }
 

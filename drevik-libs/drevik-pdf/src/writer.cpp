@@ -495,6 +495,19 @@ std::optional<Image> Surface::add_jpeg(std::string_view data, uint32_t width, ui
     return Image{uint32_t(st.images.size() - 1), width, height};
 }
 
+std::optional<Image> Surface::add_png_rows(std::string_view zlib, uint32_t width, uint32_t height,
+                                           uint32_t components) {
+    if (width == 0 || height == 0 || (components != 1 && components != 3) || zlib.size() < 2) return std::nullopt;
+    auto& st = *writer_->s_;
+    const std::string w = std::to_string(width), c = std::to_string(components);
+    st.images.push_back(std::string("<< /Type /XObject /Subtype /Image /ColorSpace ") +
+                        (components == 1 ? "/DeviceGray" : "/DeviceRGB") + " /Width " + w + " /Height " +
+                        std::to_string(height) + " /BitsPerComponent 8 /Filter /FlateDecode /DecodeParms << " +
+                        "/Predictor 15 /Colors " + c + " /BitsPerComponent 8 /Columns " + w + " >>|" +
+                        std::string(zlib));
+    return Image{uint32_t(st.images.size() - 1), width, height};
+}
+
 void Surface::image(const Image& im, double x, double y, double w, double h, double opacity) {
     if (im.index >= writer_->s_->images.size()) return;
     save();

@@ -2,7 +2,11 @@
 """Writes the colour fixture fonts into the folder given: colr0.ttf (two
 layers of glyph A, one red from the palette and one in the text colour; glyph
 B names a palette entry past the end) and sbix.ttf (glyph A as a 4 x 4 PNG
-strike at 16 pixels per em, half transparent red)."""
+strike at 16 pixels per em, half transparent red) and colr1.ttf (paint
+graphs: A two layers in a clip box, one solid and one linear gradient; B a
+composite of a radial gradient and a solid turned about a centre; C a graph
+that reaches itself; D nested 70 deep, E 40 deep; F more paints than a glyph
+may resolve, G a tenth of them)."""
 import os
 import struct
 import sys
@@ -66,7 +70,54 @@ def sbix(path):
     fb.save(path)
 
 
+def colr1(path):
+    from fontTools.ttLib.tables.otTables import PaintFormat as F
+    names = [".notdef", "A", "B", "C", "D", "E", "F", "G", "H", "low", "high"]
+    glyphs = {n: rect(0, 0, 500, 700) for n in names}
+    glyphs.update({".notdef": rect(0, 0, 0, 0), "low": rect(0, 0, 500, 300), "high": rect(0, 400, 500, 700)})
+    fb = base(names, glyphs)
+    fb.setupCharacterMap({ord(n): n for n in names if len(n) == 1})
+
+    def solid(index, alpha=1.0):
+        return {"Format": F.PaintSolid, "PaletteIndex": index, "Alpha": alpha}
+
+    def glyph(name, paint):
+        return {"Format": F.PaintGlyph, "Glyph": name, "Paint": paint}
+
+    def line(*stops):
+        return {"Extend": "pad", "ColorStop": [{"StopOffset": o, "PaletteIndex": i, "Alpha": 1.0} for o, i in stops]}
+
+    def nested(depth):
+        paint = glyph("low", solid(0))
+        for _ in range(depth):
+            paint = {"Format": F.PaintTranslate, "dx": 1, "dy": 0, "Paint": paint}
+        return paint
+
+    linear = {"Format": F.PaintLinearGradient, "ColorLine": line((1.0, 1), (0.0, 0), (0.5, 0xFFFF)),
+              "x0": 0, "y0": 0, "x1": 500, "y1": 0, "x2": 0, "y2": 500}
+    radial = {"Format": F.PaintRadialGradient, "ColorLine": line((0.0, 0), (1.0, 1)),
+              "x0": 250, "y0": 150, "r0": 0, "x1": 250, "y1": 150, "r1": 200}
+    composite = {"Format": F.PaintComposite, "CompositeMode": "multiply",
+                 "SourcePaint": glyph("high", solid(1)), "BackdropPaint": glyph("low", radial)}
+    layers = lambda paints: {"Format": F.PaintColrLayers, "Layers": paints}
+    colr = {
+        "A": layers([glyph("low", solid(0)), glyph("high", linear)]),
+        "B": {"Format": F.PaintRotateAroundCenter, "angle": 90, "centerX": 250, "centerY": 350,
+              "Paint": composite},
+        "C": {"Format": F.PaintColrGlyph, "Glyph": "C"},
+        "D": nested(70),
+        "E": nested(40),
+        "F": layers([{"Format": F.PaintColrGlyph, "Glyph": "G"} for _ in range(100)]),
+        "G": layers([{"Format": F.PaintColrGlyph, "Glyph": "H"} for _ in range(100)]),
+        "H": solid(0),
+    }
+    fb.setupCOLR(colr, version=1, clipBoxes={"A": (0, 0, 500, 700)}, allowLayerReuse=False)
+    fb.setupCPAL([[(1.0, 0.0, 0.0, 1.0), (0.0, 0.0, 1.0, 0.5)]])
+    fb.save(path)
+
+
 if __name__ == "__main__":
     out = sys.argv[1]
     colr0(os.path.join(out, "colr0.ttf"))
     sbix(os.path.join(out, "sbix.ttf"))
+    colr1(os.path.join(out, "colr1.ttf"))

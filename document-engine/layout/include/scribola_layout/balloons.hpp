@@ -1,6 +1,7 @@
 #pragma once
 // Comment threads for the balloon column: where each thread is anchored in
-// the body, and the replies of each thread.
+// the body, the replies of each thread, and the cards laid out beside the
+// pages of a finished layout.
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -10,6 +11,13 @@
 namespace scribola_doc {
 class Document;
 }
+
+namespace scribola_layout {
+struct DocLayout;
+namespace fields {
+struct FieldCtx;
+}
+} // namespace scribola_layout
 
 namespace scribola_layout::balloons {
 
@@ -31,5 +39,14 @@ std::uint32_t thread_root(const scribola_doc::Document& doc, std::uint32_t id);
 std::vector<BalloonAnchor> anchors(const scribola_doc::Document& doc);
 // The replies of each thread root in ascending id order, at most 200 a root.
 std::map<std::uint32_t, std::vector<std::uint32_t>> replies(const scribola_doc::Document& doc);
+
+// The width every page grows by for the balloon column.
+inline constexpr float column_width = 216;
+
+// Lays out one card per anchored thread (its comments' authors and texts)
+// and adds the cards, stacked without overlap beside their anchors, to the
+// end of their pages' items; every page grows by the column. Nothing happens
+// without anchors. The context's document and cache serve the layout.
+void add(fields::FieldCtx &ctx, DocLayout &layout);
 
 } // namespace scribola_layout::balloons

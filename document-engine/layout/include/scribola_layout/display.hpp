@@ -28,7 +28,8 @@ class Document;
 struct Revision;
 namespace para {
 struct InlineObject;
-}
+struct Paragraph;
+} // namespace para
 namespace fill {
 struct Fill;
 }
@@ -413,11 +414,13 @@ void check_box(const Box& box, bool checked, Rgb color, std::vector<Draw>& out, 
 // ---- text lines --------------------------------------------------------------
 
 // The items of lines [first_line, end_line) of one paragraph piece whose
-// first line's top is at y, with x added to every layout x.
+// first line's top is at y, with x added to every layout x. `own` stands for
+// the paragraph the path names when the layout made the paragraph itself.
 void para_lines(const scribola_doc::Document& doc, scribola_doc::StoryRef story,
                 const std::vector<std::uint32_t>& path, const para::ParaLayout& layout,
                 std::size_t first_line, std::size_t end_line, const DisplayOptions& options,
-                float x, float y, float alpha, bool upright_east_asian, std::vector<Draw>& out);
+                float x, float y, float alpha, bool upright_east_asian, std::vector<Draw>& out,
+                const scribola_doc::para::Paragraph* own = nullptr);
 
 // Four rules around [left, right] x [top, bottom], pushed out by the
 // border's space.
@@ -456,6 +459,11 @@ std::vector<Draw> page_display(const scribola_doc::Document& doc, const Page& pa
 // every item at full strength and each layer at its own alpha.
 std::vector<PageLayer> page_layers(const scribola_doc::Document& doc, const Page& page,
                                    const DisplayOptions& options);
+// How many records after record `index` of the list are the text of a shape
+// that bends its text (drawn with it, bent as one, by draw_placed_list); 0
+// for any other record.
+std::size_t warped_text_records(const scribola_doc::Document& doc, const std::vector<Placed>& list,
+                                std::size_t index);
 void draw_placed_list(const scribola_doc::Document& doc,
                       const std::vector<const std::vector<Placed>*>& lists,
                       const DisplayOptions& options, std::vector<Draw>& out, float alpha);

@@ -20,7 +20,8 @@ class Blocks;
 class Document;
 namespace para {
 struct Float;
-}
+struct Paragraph;
+} // namespace para
 namespace section {
 struct SectionProps;
 }
@@ -44,6 +45,9 @@ struct Placed {
         std::uint64_t first = 0, end = 0;
         float x = 0, y = 0;
         std::uint8_t direction = 0; // 0 horizontal, 1 and 2 vertical
+        // A paragraph the layout made itself, which no story holds (the
+        // author line of a comment balloon); the path then names nothing.
+        std::shared_ptr<const scribola_doc::para::Paragraph> own;
     };
     struct Object {
         Path path;

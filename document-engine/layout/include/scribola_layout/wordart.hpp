@@ -66,6 +66,13 @@ struct Warp {
 // elements in all.
 Path warp_path(const Path& path, std::array<double, 4> bounds, const Warp& warp);
 
+// A shape's text items bent through the shape's warp into its text
+// rectangle: every glyph run and outline path among them becomes its outline
+// bent against the union box of them all (so the runs keep their places to
+// each other), and glyph runs stay, unseen, for the text they carry. False,
+// the items untouched, when the warp bends nothing.
+bool warp_items(std::vector<display::Draw>& items, const scribola_doc::wordart::TextWarp& warp, display::Box rect);
+
 // The effects a run is drawn with: its own, over those its legacy outline,
 // shadow, emboss and engrave flags stand for; nothing for plain text.
 std::optional<TextEffects> run_effects(const scribola_doc::resolve::ResolvedChar& rc, display::Rgb color);

@@ -968,13 +968,16 @@ void border_box(const scribola_doc::props::Border& border, std::vector<Draw>& ou
 void para_lines(const scribola_doc::Document& doc, scribola_doc::StoryRef story,
                 const std::vector<std::uint32_t>& path, const para::ParaLayout& layout,
                 std::size_t first_line, std::size_t end_line, const DisplayOptions& options,
-                float x, float y, float alpha, bool upright_east_asian, std::vector<Draw>& out) {
+                float x, float y, float alpha, bool upright_east_asian, std::vector<Draw>& out,
+                const scribola_doc::para::Paragraph* own) {
     (void)upright_east_asian; // only outlined text tells upright runs apart, and outlines are not
                               // drawn yet
     if (first_line >= layout.lines.size())
         return;
-    const scribola_doc::Block* block = doc.block(story, scribola_doc::Path(path));
-    PieceCtx c{doc,   story,        path, layout, block ? block->para() : nullptr, options, x,
+    const scribola_doc::Block* block = own ? nullptr : doc.block(story, scribola_doc::Path(path));
+    if (!own && block)
+        own = block->para();
+    PieceCtx c{doc,   story,        path, layout, own, options, x,
                alpha, std::nullopt, out,  {}};
     if (!story.is_body)
         if (auto it = doc.parts.find(story.id); it != doc.parts.end())

@@ -10,6 +10,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_layout/page.hpp"
+#include "scribola_layout/wordart.hpp"
 
 namespace scribola_layout::display {
 
@@ -55,6 +56,29 @@ std::size_t expected_items(const Page& page) {
     return n;
 }
 
+// The warp and the text rectangle (the box less the text insets) of a text
+// box record whose shape bends its text.
+std::optional<std::pair<const scribola_doc::wordart::TextWarp*, Box>>
+text_warp(const scribola_doc::Document& doc, const Placed::Object& o) {
+    if (!o.text_box)
+        return std::nullopt;
+    const auto* block = doc.block(o.story, scribola_doc::Path(o.path));
+    const auto* p = block ? block->para() : nullptr;
+    const auto* obj = p ? p->object_at(o.offset) : nullptr;
+    const auto* shape = obj ? obj->as<scribola_doc::para::InlineObject::Shape>() : nullptr;
+    if (!shape || !shape->extra.warp)
+        return std::nullopt;
+    std::array<float, 4> in{7.2f, 3.6f, 7.2f, 3.6f}; // left, top, right, bottom
+    if (shape->story)
+        if (const auto it = doc.parts.find(*shape->story); it != doc.parts.end() && it->second.inset)
+            for (int k = 0; k < 4; ++k)
+                in[k] = float(std::min<std::uint32_t>((*it->second.inset)[k], 20116800u)) / 12700.0f;
+    const Box rect{o.x + in[0], o.y + in[1], o.w - in[0] - in[2], o.h - in[1] - in[3]};
+    if (!wordart::Warp::new_(*shape->extra.warp, rect, 0))
+        return std::nullopt;
+    return std::pair(&*shape->extra.warp, rect);
+}
+
 void drop_links(std::vector<Draw>& items) {
     for (auto& d : items)
         if (auto* g = d.as<Draw::Glyphs>())
@@ -71,14 +95,14 @@ void draw_placed(const scribola_doc::Document& doc, const Placed& placed,
             return;
         if (l->direction == 0) {
             para_lines(doc, l->story, l->path, *l->layout, l->first, l->end, options, l->x, l->y,
-                       alpha, false, out);
+                       alpha, false, out, l->own.get());
             return;
         }
         if (l->direction > 2)
             return;
         std::vector<Draw> items;
         para_lines(doc, l->story, l->path, *l->layout, l->first, l->end, options, 0, 0, alpha,
-                   l->direction == 1, items);
+                   l->direction == 1, items, l->own.get());
         drop_links(items);
         if (l->direction == 1)
             items = upright_runs(std::move(items));
@@ -124,6 +148,25 @@ void draw_placed(const scribola_doc::Document& doc, const Placed& placed,
     draw_object(*obj, box, parent, options.hide_ink, out, alpha);
 }
 
+std::size_t warped_text_records(const scribola_doc::Document& doc, const std::vector<Placed>& list,
+                                std::size_t index) {
+    const auto* o = index < list.size() ? std::get_if<Placed::Object>(&list[index].v) : nullptr;
+    if (!o || !text_warp(doc, *o))
+        return 0;
+    // The box's text follows its record: its lines with the shading and
+    // border records between them.
+    const auto story = scribola_doc::StoryRef::part(o->story_id);
+    std::size_t last = index;
+    for (std::size_t j = index + 1; j < list.size(); ++j) {
+        const auto& v = list[j].v;
+        if (const auto* l = std::get_if<Placed::Lines>(&v); l && l->story == story)
+            last = j;
+        else if (!std::holds_alternative<Placed::Fill>(v) && !std::holds_alternative<Placed::Rule>(v))
+            break;
+    }
+    return last - index;
+}
+
 void draw_placed_list(const scribola_doc::Document& doc,
                       const std::vector<const std::vector<Placed>*>& lists,
                       const DisplayOptions& options, std::vector<Draw>& out, float alpha) {
@@ -131,10 +174,24 @@ void draw_placed_list(const scribola_doc::Document& doc,
     for (const auto* list : lists) {
         if (!list)
             continue;
-        for (const auto& pl : *list) {
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const auto& pl = (*list)[i];
             if (is_hidden(pl, options, hidden))
                 continue;
             draw_placed(doc, pl, options, Spin{}, out, alpha);
+            const std::size_t n = warped_text_records(doc, *list, i);
+            if (n == 0)
+                continue;
+            // A shape's bent text: its records drawn together, then bent as one.
+            std::vector<Draw> text;
+            for (std::size_t k = i + 1; k <= i + n; ++k)
+                if (!is_hidden((*list)[k], options, hidden))
+                    draw_placed(doc, (*list)[k], options, Spin{}, text, alpha);
+            const auto [warp, rect] = *text_warp(doc, std::get<Placed::Object>(pl.v));
+            wordart::warp_items(text, *warp, rect);
+            for (auto& d : text)
+                out.push_back(std::move(d));
+            i += n;
         }
     }
 }

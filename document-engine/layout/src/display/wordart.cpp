@@ -212,6 +212,48 @@ Path warp_path(const Path& path, std::array<double, 4> bounds, const Warp& warp)
     return out;
 }
 
+bool warp_items(std::vector<display::Draw>& items, const scribola_doc::wordart::TextWarp& tw, display::Box rect) {
+    using display::Draw;
+    // The outline of every run, unwarped, and the union of their boxes.
+    std::vector<std::optional<Path>> paths(items.size());
+    std::array<double, 4> all{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (const auto* g = items[i].as<Draw::Glyphs>(); g && g->face && g->alpha > 0)
+            paths[i] = glyph_path(*g->face, g->glyphs, g->fake_italic, g->size);
+        else if (const auto* a = items[i].as<Draw::ArtPath>())
+            paths[i] = a->path;
+        if (!paths[i]) continue;
+        const auto b = path_bounds(*paths[i]);
+        if (!finite_box(b)) continue;
+        all = {std::min(all[0], b[0]), std::min(all[1], b[1]), std::max(all[2], b[2]), std::max(all[3], b[3])};
+    }
+    if (!finite_box(all)) return false;
+    const double width = std::max(all[2] - all[0], 0.001);
+    const auto warp = Warp::new_(tw, rect, float((all[3] - all[1]) / width));
+    if (!warp) return false;
+    std::vector<Draw> out;
+    out.reserve(items.size() * 2);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!paths[i]) {
+            out.push_back(std::move(items[i]));
+            continue;
+        }
+        auto bent = warp_path(*paths[i], all, *warp);
+        if (auto* a = items[i].as<Draw::ArtPath>()) {
+            a->path = std::move(bent);
+            out.push_back(std::move(items[i]));
+            continue;
+        }
+        auto& g = *items[i].as<Draw::Glyphs>();
+        if (!bent.empty()) out.push_back(Draw{Draw::ArtPath{std::move(bent), TextEffects{}, std::nullopt, g.alpha, g.color}});
+        g.alpha = 0;
+        g.background.reset();
+        out.push_back(std::move(items[i]));
+    }
+    items = std::move(out);
+    return true;
+}
+
 std::optional<TextEffects> run_effects(const scribola_doc::resolve::ResolvedChar& rc, display::Rgb color) {
     const TextEffects* explicit_fx = rc.text_effects ? &*rc.text_effects : nullptr;
     if (!rc.outline && !rc.shadow && !rc.emboss && !rc.engrave) {

@@ -4,6 +4,7 @@
 #include "notes_lines.hpp"
 #include "notes_numbers.hpp"
 #include "../ahead.hpp"
+#include "scribola_layout/balloons.hpp"
 #include "scribola_layout/outline_view.hpp"
 #include "scribola_layout/place.hpp"
 #include "scribola_layout/styleref.hpp"
@@ -510,6 +511,8 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
         for (std::size_t ii = 0; ii < out.pages[pi].items.size(); ++ii)
             if (const auto *l = std::get_if<Placed::Lines>(&out.pages[pi].items[ii].v))
                 out.lines[LineKey{l->story, l->path}].emplace_back(pi, ii);
+    // The balloon cards come last, once everything else on the pages is final.
+    if (o.balloons && (pass.view == ViewPrint || pass.view == ViewRead)) balloons::add(f, out);
     out.placements = pass.placements;
     return PassDone{std::move(out)};
 }

@@ -214,6 +214,11 @@ public:
     // RGB, the given size and components); none for other data.
     std::optional<Image> add_jpeg(std::string_view data, uint32_t width, uint32_t height,
                                   uint32_t components);
+    // An image object holding zlib data as they are: 8-bit grey (1
+    // component) or RGB (3) rows, each led by its PNG filter byte, as a PNG
+    // file's image data hold them; none for other sizes or components.
+    std::optional<Image> add_png_rows(std::string_view zlib, uint32_t width, uint32_t height,
+                                      uint32_t components);
     // Draws an image object of this writer into the rectangle.
     void image(const Image& image, double x, double y, double w, double h, double opacity = 1);
 
