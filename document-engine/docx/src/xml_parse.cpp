@@ -2,6 +2,7 @@
 // tree as it goes. It knows no document type declarations: their entities stay
 // undefined and nothing is ever fetched.
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 #include "core_base/bytes.hpp"
@@ -21,10 +22,16 @@ DocxError malformed(std::string text) { return DocxError::malformed_xml(std::mov
 // A text that holds no element at all.
 DocxError no_root_element_error() { return malformed("no root element"); }
 
-bool name_char(unsigned char c) {
-    return !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/' || c == '>' || c == '=' ||
-             c == '<' || c == '"' || c == '\'');
-}
+// The characters that end a name, looked up in one table: names are the
+// bulk of a part's markup.
+constexpr std::array<bool, 256> NAME_CHARS = [] {
+    std::array<bool, 256> t{};
+    for (std::size_t c = 0; c < t.size(); ++c)
+        t[c] = !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/' || c == '>' || c == '=' ||
+                 c == '<' || c == '"' || c == '\'');
+    return t;
+}();
+bool name_char(unsigned char c) { return NAME_CHARS[c]; }
 bool space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // A qualified name has at most one colon, with text on both sides of it.
@@ -125,6 +132,7 @@ struct Open {
     El el;
     std::string_view raw_name; // in the input, which outlives the parser
     std::size_t bindings; // size of the binding stack before this element
+    std::size_t first_child; // where its children start on the parser's child stack
 };
 
 class Parser {
@@ -173,7 +181,36 @@ private:
         return found;
     }
     // The stored name of an element (`element`) or attribute written as `raw`.
+    // A part writes a few dozen names thousands of times over: each is
+    // resolved once for the binding stack as it stands and then copied.
     std::string resolve(std::string_view raw, bool element) const {
+        if (names_size_ != bindings_.size() || names_pushes_ != pushes_) {
+            for (auto& slot : names_)
+                slot.used = false;
+            names_size_ = bindings_.size();
+            names_pushes_ = pushes_;
+            names_held_ = 0;
+        }
+        std::size_t h = element ? 0x9e3779b97f4a7c15u : 0;
+        for (char c : raw)
+            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+        for (std::size_t probe = 0; probe < NAME_SLOTS; ++probe) {
+            NameSlot& slot = names_[(h + probe) & (NAME_SLOTS - 1)];
+            if (!slot.used) {
+                std::string out = resolve_uncached(raw, element);
+                // Past three quarters full, new names are resolved each time.
+                if (names_held_ < NAME_SLOTS / 4 * 3) {
+                    slot = {raw, element, true, out};
+                    ++names_held_;
+                }
+                return out;
+            }
+            if (slot.element == element && slot.raw == raw)
+                return slot.name;
+        }
+        return resolve_uncached(raw, element);
+    }
+    std::string resolve_uncached(std::string_view raw, bool element) const {
         auto colon = raw.find(':');
         std::string_view local = colon == std::string_view::npos ? raw : raw.substr(colon + 1);
         std::string_view uri, p;
@@ -217,8 +254,19 @@ private:
     core_base::Result<void, DocxError> end_tag();
     core_base::Result<void, DocxError> text();
     core_base::Result<void, DocxError> reference(std::size_t amp, std::size_t semi);
-    void attach(El el);
-    void push_text(std::string_view t) { open_.back().el.push_text(t); }
+    void attach(El&& el);
+    // Text and elements of the open elements stand on one stack until their
+    // parent ends, which then takes its children in one list of the right
+    // size: no list grows child by child.
+    void push_text(std::string_view t) {
+        if (kids_.size() > open_.back().first_child)
+            if (std::string* last = kids_.back().text()) {
+                last->append(t);
+                return;
+            }
+        kids_.emplace_back(std::string(t));
+    }
+    void close_top();
 
     std::string_view s_;
     std::span<const Namespace> extra_;
@@ -228,6 +276,7 @@ private:
     bool kept_;
     std::size_t pos_ = 0;
     std::vector<Open> open_;
+    std::vector<Node> kids_;
     struct RawAttr {
         std::string_view name, value;
     };
@@ -242,6 +291,15 @@ private:
     mutable std::size_t last_pushes_ = 0;
     mutable bool last_valid_ = false;
     std::size_t pushes_ = 0;
+    // The resolved names, for the binding stack of this size and push count.
+    static constexpr std::size_t NAME_SLOTS = 512;
+    struct NameSlot {
+        std::string_view raw; // in the input
+        bool element = false, used = false;
+        std::string name;
+    };
+    mutable std::vector<NameSlot> names_ = std::vector<NameSlot>(NAME_SLOTS);
+    mutable std::size_t names_size_ = static_cast<std::size_t>(-1), names_pushes_ = 0, names_held_ = 0;
     std::optional<El> root_;
     std::size_t count_ = 0;
 };
@@ -307,7 +365,20 @@ core_base::Result<void, DocxError> Parser::kept_name(std::string_view raw, bool 
     return core_base::ok;
 }
 
-void Parser::attach(El el) {
+void Parser::close_top() {
+    Open& top = open_.back();
+    bindings_.resize(top.bindings);
+    const auto first = kids_.begin() + static_cast<std::ptrdiff_t>(top.first_child);
+    top.el.children.reserve(static_cast<std::size_t>(kids_.end() - first));
+    top.el.children.insert(top.el.children.end(), std::make_move_iterator(first),
+                           std::make_move_iterator(kids_.end()));
+    kids_.erase(first, kids_.end());
+    El done = std::move(top.el);
+    open_.pop_back();
+    attach(std::move(done));
+}
+
+void Parser::attach(El&& el) {
     // Only the first element at the path streams its children, as a reader
     // looking up that element in the tree would find only the first.
     if (sink_ && !sink_done_ && !open_.empty() && open_.size() + 1 >= sink_path_.size() &&
@@ -317,14 +388,14 @@ void Parser::attach(El el) {
             at_path = open_[i].el.name == sink_path_[i];
         if (at_path && open_.size() == sink_path_.size()) {
             if (auto kept = sink_->take(std::move(el)))
-                open_.back().el.push(std::move(*kept));
+                kids_.emplace_back(std::move(*kept));
             return;
         }
         if (at_path && el.name == sink_path_.back())
             sink_done_ = true;
     }
     if (!open_.empty())
-        open_.back().el.push(std::move(el));
+        kids_.emplace_back(std::move(el));
     else if (!root_)
         root_ = std::move(el);
 }
@@ -435,6 +506,7 @@ core_base::Result<void, DocxError> Parser::start_tag() {
                     return core_base::err(malformed("a repeated attribute"));
     }
     El el(resolve(raw_name, true));
+    el.attrs.reserve(raw.size());
     std::size_t stored = 0;
     for (const auto& a : raw) {
         if (stored >= MAX_ATTRS)
@@ -459,7 +531,7 @@ core_base::Result<void, DocxError> Parser::start_tag() {
     }
     if (open_.size() >= MAX_OPEN)
         return core_base::err(DocxError::limit_exceeded("XML nesting too deep"));
-    open_.push_back({std::move(el), raw_name, mark});
+    open_.push_back({std::move(el), raw_name, mark, kids_.size()});
     return core_base::ok;
 }
 
@@ -478,10 +550,7 @@ core_base::Result<void, DocxError> Parser::end_tag() {
                                         core_base::text::shown_in_error(open_.back().raw_name) +
                                         ">, found </" + core_base::text::shown_in_error(name) + ">"));
     pos_ = close + 1;
-    Open top = std::move(open_.back());
-    open_.pop_back();
-    bindings_.resize(top.bindings);
-    attach(std::move(top.el));
+    close_top();
     return core_base::ok;
 }
 
@@ -596,11 +665,8 @@ DocxResult<El> Parser::run() {
     if (!open_.empty()) {
         if (strict_)
             return core_base::err(malformed("an element is not closed"));
-        while (!open_.empty()) {
-            Open top = std::move(open_.back());
-            open_.pop_back();
-            attach(std::move(top.el));
-        }
+        while (!open_.empty())
+            close_top();
     }
     if (!root_)
         return core_base::err(no_root_element_error());

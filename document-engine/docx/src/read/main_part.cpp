@@ -75,17 +75,39 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
         if (!done)
             warn_unreadable(label, done.error());
     };
+    // A part read whole into the model whose text nothing reads again: its
+    // bytes go before the body is read beside them. One that another of the
+    // main part's relationships names too stays.
+    auto let_go = [&](const Rel* rel) {
+        const auto* part = rel ? package::find_part_ci(pkg, rel->target) : nullptr;
+        if (part == bytes ||
+            std::count_if(rels.begin(), rels.end(), [&](const Rel& r) {
+                return !r.external && package::find_part_ci(pkg, r.target) == part;
+            }) != 1)
+            return;
+        for (auto it = pkg.parts.begin(); part && it != pkg.parts.end(); ++it)
+            if (it->second && it->second.get() == part) {
+                pkg.parts.erase(it);
+                break;
+            }
+    };
     read_font_table(ctx, rels);
     read_theme(ctx, rels);
     read_theme_settings(ctx, rels);
-    if (const Rel* styles = find_rel(rels, "styles"))
+    if (const Rel* styles = find_rel(rels, "styles")) {
         warn_if("styles", read_styles(ctx, styles->target));
+        let_go(styles);
+    }
     warn_if("numbering", read_numbering(ctx, rels));
+    let_go(find_rel(rels, "numbering"));
     warn_if("settings", read_settings(ctx, rels));
     for (bool footnotes : {true, false})
-        if (const Rel* notes = find_rel(rels, footnotes ? "footnotes" : "endnotes"))
+        if (const Rel* notes = find_rel(rels, footnotes ? "footnotes" : "endnotes")) {
             warn_if(footnotes ? "footnotes" : "endnotes", read_notes_part(ctx, notes->target, footnotes));
+            let_go(notes);
+        }
     warn_if("comments", read_comments(ctx, rels));
+    let_go(find_rel(rels, "comments"));
     read_bibliography_parts(ctx, top, rels);
     // The page background is read with the rest of the main part once the
     // body has streamed past.
