@@ -129,10 +129,9 @@ struct Binding {
 };
 
 struct Open {
-    El el;
     std::string_view raw_name; // in the input, which outlives the parser
     std::size_t bindings; // size of the binding stack before this element
-    std::size_t first_child; // where its children start on the parser's child stack
+    std::size_t at; // where the element stands on the parser's node stack
 };
 
 class Parser {
@@ -255,11 +254,14 @@ private:
     core_base::Result<void, DocxError> text();
     core_base::Result<void, DocxError> reference(std::size_t amp, std::size_t semi);
     void attach(El&& el);
-    // Text and elements of the open elements stand on one stack until their
-    // parent ends, which then takes its children in one list of the right
-    // size: no list grows child by child.
+    bool for_sink(const El& el);
+    El& open_el(const Open& o) { return *kids_[o.at].element(); }
+    // The open elements, and the text and elements inside them, stand on one
+    // stack in document order; an element that ends takes its children off
+    // it in one list of the right size and stays in its place: no list grows
+    // child by child, and no element is moved before its parent ends.
     void push_text(std::string_view t) {
-        if (kids_.size() > open_.back().first_child)
+        if (kids_.size() > open_.back().at + 1)
             if (std::string* last = kids_.back().text()) {
                 last->append(t);
                 return;
@@ -366,33 +368,48 @@ core_base::Result<void, DocxError> Parser::kept_name(std::string_view raw, bool 
 }
 
 void Parser::close_top() {
-    Open& top = open_.back();
-    bindings_.resize(top.bindings);
-    const auto first = kids_.begin() + static_cast<std::ptrdiff_t>(top.first_child);
-    top.el.children.reserve(static_cast<std::size_t>(kids_.end() - first));
-    top.el.children.insert(top.el.children.end(), std::make_move_iterator(first),
-                           std::make_move_iterator(kids_.end()));
-    kids_.erase(first, kids_.end());
-    El done = std::move(top.el);
+    const Open top = open_.back();
     open_.pop_back();
-    attach(std::move(done));
+    bindings_.resize(top.bindings);
+    const auto first = kids_.begin() + static_cast<std::ptrdiff_t>(top.at + 1);
+    El& el = *kids_[top.at].element();
+    el.children.reserve(static_cast<std::size_t>(kids_.end() - first));
+    el.children.insert(el.children.end(), std::make_move_iterator(first), std::make_move_iterator(kids_.end()));
+    kids_.erase(first, kids_.end());
+    if (for_sink(el)) {
+        El taken = std::move(el);
+        kids_.pop_back();
+        if (auto kept = sink_->take(std::move(taken)))
+            kids_.emplace_back(std::move(*kept));
+    } else if (open_.empty()) {
+        if (!root_)
+            root_ = std::move(el);
+        kids_.pop_back();
+    }
+}
+
+// Whether an element that ends as a child of the innermost open element goes
+// to the sink. Only the first element at the path streams its children, as a
+// reader looking up that element in the tree would find only the first.
+bool Parser::for_sink(const El& el) {
+    if (!sink_ || sink_done_ || open_.empty() || open_.size() + 1 < sink_path_.size() ||
+        open_.size() > sink_path_.size())
+        return false;
+    bool at_path = true;
+    for (std::size_t i = 0; i < open_.size() && at_path; ++i)
+        at_path = open_el(open_[i]).name == sink_path_[i];
+    if (at_path && open_.size() == sink_path_.size())
+        return true;
+    if (at_path && el.name == sink_path_.back())
+        sink_done_ = true;
+    return false;
 }
 
 void Parser::attach(El&& el) {
-    // Only the first element at the path streams its children, as a reader
-    // looking up that element in the tree would find only the first.
-    if (sink_ && !sink_done_ && !open_.empty() && open_.size() + 1 >= sink_path_.size() &&
-        open_.size() <= sink_path_.size()) {
-        bool at_path = true;
-        for (std::size_t i = 0; i < open_.size() && at_path; ++i)
-            at_path = open_[i].el.name == sink_path_[i];
-        if (at_path && open_.size() == sink_path_.size()) {
-            if (auto kept = sink_->take(std::move(el)))
-                kids_.emplace_back(std::move(*kept));
-            return;
-        }
-        if (at_path && el.name == sink_path_.back())
-            sink_done_ = true;
+    if (for_sink(el)) {
+        if (auto kept = sink_->take(std::move(el)))
+            kids_.emplace_back(std::move(*kept));
+        return;
     }
     if (!open_.empty())
         kids_.emplace_back(std::move(el));
@@ -531,7 +548,8 @@ core_base::Result<void, DocxError> Parser::start_tag() {
     }
     if (open_.size() >= MAX_OPEN)
         return core_base::err(DocxError::limit_exceeded("XML nesting too deep"));
-    open_.push_back({std::move(el), raw_name, mark, kids_.size()});
+    open_.push_back({raw_name, mark, kids_.size()});
+    kids_.emplace_back(std::move(el));
     return core_base::ok;
 }
 
