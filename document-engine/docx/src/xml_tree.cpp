@@ -305,8 +305,10 @@ std::optional<std::int64_t> parse_number(std::string_view text) {
 }
 
 bool is_relationship_attr(std::string_view element, std::string_view attr) {
-    if (attr.starts_with("r:") || attr == "o:relid")
-        return true;
+    // Every prefixed one is "r:..." or "o:relid"; nearly every attribute a
+    // reader meets has another prefix and goes at once.
+    if (attr.find(':') != std::string_view::npos)
+        return attr.starts_with("r:") || attr == "o:relid";
     static constexpr std::string_view ELEMENTS[] = {
         "a:blip", "v:fill", "c:chart", "cx:chart", "w:object", "w:subDoc", "w:control",
         "dgm:relIds", "a:audioFile", "a:videoFile", "o:OLEObject", "v:imagedata", "w:embedBold",
