@@ -109,7 +109,7 @@ const DeferredPart* find_deferred_ci(const Package& pkg, std::string_view raw) {
     return nullptr;
 }
 
-void load_deferred(Package& pkg, const DeferredPart* keep) {
+DocxResult<void> load_deferred(Package& pkg, const DeferredPart* keep) {
     for (auto it = pkg.deferred.begin(); it != pkg.deferred.end();) {
         if (&it->second == keep) {
             ++it;
@@ -119,14 +119,23 @@ void load_deferred(Package& pkg, const DeferredPart* keep) {
         auto zip = core_zip::Reader::open(part.archive);
         auto read = zip ? zip->read(part.entry, part.cap, FIRST_CAPACITY)
                         : core_base::Result<core_zip::ReadOut, core_zip::Error>(core_base::err(zip.error()));
-        if (!read)
+        std::uint64_t taken = 0;
+        if (!read) {
+            SEVO_WARN("scribola_docx::package",
+                      "docx: zip entry " + it->first + " unreadable: " + read.error().message);
             pkg.damaged.insert_or_assign(it->first, read.error().message);
-        else if (!read->over)
+        } else if (!read->over) {
+            taken = read->data.size();
             pkg.parts.insert_or_assign(it->first, Bytes(std::move(read->data)));
-        else
-            pkg.damaged.insert_or_assign(it->first, "decompresses past the size limit");
+        } else {
+            return core_base::err(past_limit(it->first));
+        }
         it = pkg.deferred.erase(it);
+        // What this part took counts against the total of those still to come.
+        for (auto& [name, later] : pkg.deferred)
+            later.cap = later.cap > taken ? later.cap - taken : 0;
     }
+    return core_base::ok;
 }
 
 namespace {

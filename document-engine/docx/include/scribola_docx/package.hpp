@@ -50,8 +50,9 @@ DocxResult<Package> open_zip(std::string_view bytes);
 DocxResult<Package> open_zip(std::string_view bytes, std::uint64_t defer_from);
 // A deferred part, found as `find_block_ci` finds parts.
 const DeferredPart* find_deferred_ci(const Package& pkg, std::string_view name);
-// Inflates every deferred part but `keep` into the parts (or the damaged list).
-void load_deferred(Package& pkg, const DeferredPart* keep);
+// Inflates every deferred part but `keep` into the parts (or the damaged
+// list), failing as `open_zip` does on one past the size limit.
+DocxResult<void> load_deferred(Package& pkg, const DeferredPart* keep);
 } // namespace scribola_docx::package
 
 namespace scribola_docx::xml {

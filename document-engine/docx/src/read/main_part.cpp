@@ -63,7 +63,7 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
     const package::DeferredPart* streamed = nullptr;
     if (!pkg.deferred.empty()) {
         streamed = package::find_deferred_ci(pkg, main);
-        package::load_deferred(pkg, streamed);
+        SEVO_CHECK(package::load_deferred(pkg, streamed));
     }
     const auto* bytes = package::find_part_ci(pkg, main);
     if (!bytes && !streamed) {
