@@ -666,51 +666,49 @@ core_base::Result<void, DocxError> Parser::text() {
 
 // One construct at `pos_`: text, a tag, a comment, a section or a declaration.
 core_base::Result<void, DocxError> Parser::step() {
-    {
-        // The character after "<" tells the markup kinds apart; start tags,
-        // by far the most common, are taken without any comparison.
-        const char next = pos_ + 1 < s_.size() ? s_[pos_ + 1] : '\0';
-        if (s_[pos_] != '<') {
-            SEVO_CHECK(text());
-        } else if (next != '!' && next != '?' && next != '/') {
-            SEVO_CHECK(start_tag());
-        } else if (next == '/') {
-            SEVO_CHECK(end_tag());
-        } else if (s_.compare(pos_, 4, "<!--") == 0) {
-            std::size_t close = s_.find("-->", pos_ + 4);
-            if (close == std::string_view::npos)
-                return core_base::err(cut(malformed("unexpected end of input inside a comment")));
-            if (kept_ && s_.substr(pos_ + 4, close - pos_ - 4).find("--") != std::string_view::npos)
-                return core_base::err(malformed("\"--\" inside a comment"));
-            pos_ = close + 3;
-        } else if (s_.compare(pos_, 9, "<![CDATA[") == 0) {
-            std::size_t close = s_.find("]]>", pos_ + 9);
-            if (close == std::string_view::npos)
-                return core_base::err(cut(malformed("unexpected end of input inside a CDATA section")));
-            if (!open_.empty())
-                push_text(core_base::text::utf8_lossy(s_.substr(pos_ + 9, close - pos_ - 9)));
-            pos_ = close + 3;
-        } else if (kept_ && s_.compare(pos_, 2, "<?") == 0) {
-            return core_base::err(malformed("a processing instruction in kept markup"));
-        } else if (kept_ && s_.compare(pos_, 2, "<!") == 0) {
-            return core_base::err(malformed("a declaration in kept markup"));
-        } else if (s_.compare(pos_, 2, "<?") == 0) {
-            std::size_t close = s_.find("?>", pos_ + 2);
-            if (close == std::string_view::npos)
-                return core_base::err(cut(malformed("unexpected end of input inside a processing instruction")));
-            pos_ = close + 2;
-        } else if (s_.compare(pos_, 2, "<!") == 0) {
-            // A document type declaration, skipped whole with its internal subset.
-            std::size_t i = doctype_end(s_, pos_ + 2);
-            if (i == std::string_view::npos)
-                return core_base::err(
-                    cut(malformed("unexpected end of input inside a document type declaration")));
-            pos_ = i + 1;
-        } else if (s_.compare(pos_, 2, "</") == 0) {
-            SEVO_CHECK(end_tag());
-        } else {
-            SEVO_CHECK(start_tag());
-        }
+    // The character after "<" tells the markup kinds apart; start tags,
+    // by far the most common, are taken without any comparison.
+    const char next = pos_ + 1 < s_.size() ? s_[pos_ + 1] : '\0';
+    if (s_[pos_] != '<') {
+        SEVO_CHECK(text());
+    } else if (next != '!' && next != '?' && next != '/') {
+        SEVO_CHECK(start_tag());
+    } else if (next == '/') {
+        SEVO_CHECK(end_tag());
+    } else if (s_.compare(pos_, 4, "<!--") == 0) {
+        std::size_t close = s_.find("-->", pos_ + 4);
+        if (close == std::string_view::npos)
+            return core_base::err(cut(malformed("unexpected end of input inside a comment")));
+        if (kept_ && s_.substr(pos_ + 4, close - pos_ - 4).find("--") != std::string_view::npos)
+            return core_base::err(malformed("\"--\" inside a comment"));
+        pos_ = close + 3;
+    } else if (s_.compare(pos_, 9, "<![CDATA[") == 0) {
+        std::size_t close = s_.find("]]>", pos_ + 9);
+        if (close == std::string_view::npos)
+            return core_base::err(cut(malformed("unexpected end of input inside a CDATA section")));
+        if (!open_.empty())
+            push_text(core_base::text::utf8_lossy(s_.substr(pos_ + 9, close - pos_ - 9)));
+        pos_ = close + 3;
+    } else if (kept_ && s_.compare(pos_, 2, "<?") == 0) {
+        return core_base::err(malformed("a processing instruction in kept markup"));
+    } else if (kept_ && s_.compare(pos_, 2, "<!") == 0) {
+        return core_base::err(malformed("a declaration in kept markup"));
+    } else if (s_.compare(pos_, 2, "<?") == 0) {
+        std::size_t close = s_.find("?>", pos_ + 2);
+        if (close == std::string_view::npos)
+            return core_base::err(cut(malformed("unexpected end of input inside a processing instruction")));
+        pos_ = close + 2;
+    } else if (s_.compare(pos_, 2, "<!") == 0) {
+        // A document type declaration, skipped whole with its internal subset.
+        std::size_t i = doctype_end(s_, pos_ + 2);
+        if (i == std::string_view::npos)
+            return core_base::err(
+                cut(malformed("unexpected end of input inside a document type declaration")));
+        pos_ = i + 1;
+    } else if (s_.compare(pos_, 2, "</") == 0) {
+        SEVO_CHECK(end_tag());
+    } else {
+        SEVO_CHECK(start_tag());
     }
     return core_base::ok;
 }
