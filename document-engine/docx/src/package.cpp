@@ -1,6 +1,9 @@
 #include "scribola_docx/package.hpp"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <cstring>
 
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
@@ -28,7 +31,25 @@ Package Package::from_parts(std::map<std::string, std::vector<std::uint8_t>> par
     return p;
 }
 
-DocxResult<Package> open_zip(std::string_view bytes) {
+namespace {
+
+bool xml_name(std::string_view name) {
+    return name.size() >= 4 && core_base::text::ascii_iequal(name.substr(name.size() - 4), ".xml");
+}
+
+// The part's size limit once `used` bytes of other parts are read.
+std::uint64_t part_cap(std::uint64_t used) { return std::min(used > MAX_TOTAL ? 0 : MAX_TOTAL - used, MAX_PART); }
+
+DocxError past_limit(std::string_view name) {
+    return DocxError::limit_exceeded("part " + core_base::text::shown_in_error(name) +
+                                     " decompresses past the size limit");
+}
+
+} // namespace
+
+DocxResult<Package> open_zip(std::string_view bytes) { return open_zip(bytes, UINT64_MAX); }
+
+DocxResult<Package> open_zip(std::string_view bytes, std::uint64_t defer_from) {
     auto opened = core_zip::Reader::open(bytes);
     if (!opened)
         return core_base::err(DocxError::invalid_zip(opened.error().message));
@@ -52,7 +73,13 @@ DocxResult<Package> open_zip(std::string_view bytes) {
             return core_base::err(DocxError::limit_exceeded(
                 "part " + core_base::text::shown_in_error(name) + " declares " +
                 std::to_string(e.size) + " bytes"));
-        std::uint64_t cap = std::min(used > MAX_TOTAL ? 0 : MAX_TOTAL - used, MAX_PART);
+        if (e.size >= defer_from && xml_name(name) && (e.method == 0 || e.method == 8) && !(e.flags & 1)) {
+            pkg.parts.erase(name);
+            pkg.deferred.insert_or_assign(std::move(name), DeferredPart{bytes, i, MAX_PART});
+            continue;
+        }
+        pkg.deferred.erase(name);
+        std::uint64_t cap = part_cap(used);
         auto read = zip.read(i, cap, FIRST_CAPACITY);
         if (!read) {
             SEVO_WARN("scribola_docx::package",
@@ -67,7 +94,151 @@ DocxResult<Package> open_zip(std::string_view bytes) {
         used += read->data.size();
         pkg.parts.insert_or_assign(std::move(name), Bytes(std::move(read->data)));
     }
+    for (auto& [name, part] : pkg.deferred)
+        part.cap = part_cap(used);
     return pkg;
+}
+
+const DeferredPart* find_deferred_ci(const Package& pkg, std::string_view raw) {
+    std::string_view name = strip_slashes(raw);
+    if (auto it = pkg.deferred.find(std::string(name)); it != pkg.deferred.end())
+        return &it->second;
+    for (const auto& [k, v] : pkg.deferred)
+        if (core_base::text::ascii_iequal(k, name))
+            return &v;
+    return nullptr;
+}
+
+DocxResult<void> load_deferred(Package& pkg, const DeferredPart* keep) {
+    for (auto it = pkg.deferred.begin(); it != pkg.deferred.end();) {
+        if (&it->second == keep) {
+            ++it;
+            continue;
+        }
+        const DeferredPart& part = it->second;
+        auto zip = core_zip::Reader::open(part.archive);
+        auto read = zip ? zip->read(part.entry, part.cap, FIRST_CAPACITY)
+                        : core_base::Result<core_zip::ReadOut, core_zip::Error>(core_base::err(zip.error()));
+        std::uint64_t taken = 0;
+        if (!read) {
+            SEVO_WARN("scribola_docx::package",
+                      "docx: zip entry " + it->first + " unreadable: " + read.error().message);
+            pkg.damaged.insert_or_assign(it->first, read.error().message);
+        } else if (!read->over) {
+            taken = read->data.size();
+            pkg.parts.insert_or_assign(it->first, Bytes(std::move(read->data)));
+        } else {
+            return core_base::err(past_limit(it->first));
+        }
+        it = pkg.deferred.erase(it);
+        // What this part took counts against the total of those still to come.
+        for (auto& [name, later] : pkg.deferred)
+            later.cap = later.cap > taken ? later.cap - taken : 0;
+    }
+    return core_base::ok;
+}
+
+namespace {
+
+// Inflates an entry 64 KiB at a time with its CRC-32 taken on the way.
+class PartStream final : public xml::ByteSource {
+public:
+    PartStream(const DeferredPart& part, std::string_view name) : part_(part), name_(name) {}
+    ~PartStream() {
+        if (inflating_)
+            inflateEnd(&z_);
+    }
+    PartStream(const PartStream&) = delete;
+    PartStream& operator=(const PartStream&) = delete;
+
+    DocxResult<bool> next(std::string& out) override {
+        if (done_)
+            return false;
+        if (!started_)
+            SEVO_CHECK(start());
+        constexpr std::size_t CHUNK = 64u << 10;
+        const std::size_t old = out.size();
+        out.resize(old + CHUNK);
+        auto* to = reinterpret_cast<unsigned char*>(out.data() + old);
+        std::size_t got = 0;
+        bool end = false;
+        if (!deflated_) {
+            got = std::min<std::size_t>(CHUNK, in_.size() - stored_at_);
+            std::memcpy(to, in_.data() + stored_at_, got);
+            stored_at_ += got;
+            end = stored_at_ == in_.size();
+        } else {
+            z_.next_out = to;
+            z_.avail_out = static_cast<uInt>(CHUNK);
+            const int r = inflate(&z_, Z_NO_FLUSH);
+            got = CHUNK - z_.avail_out;
+            if (r == Z_STREAM_END)
+                end = true;
+            else if (r != Z_OK || (got == 0 && z_.avail_in == 0))
+                return core_base::err(unreadable());
+        }
+        out.resize(old + got);
+        crc_ = crc32(crc_, to, static_cast<uInt>(got));
+        total_ += got;
+        if (total_ > part_.cap)
+            return core_base::err(past_limit(name_));
+        if (end) {
+            done_ = true;
+            if (crc_ != crc_want_ || total_ != size_want_)
+                return core_base::err(unreadable());
+        }
+        return !end;
+    }
+
+private:
+    core_base::Result<void, DocxError> start() {
+        started_ = true;
+        auto zip = core_zip::Reader::open(part_.archive);
+        if (!zip)
+            return core_base::err(unreadable());
+        auto body = zip->open_entry(part_.entry);
+        if (!body)
+            return core_base::err(unreadable());
+        const core_zip::Entry& e = zip->entries()[part_.entry];
+        in_ = *body;
+        crc_want_ = e.crc;
+        size_want_ = e.size;
+        deflated_ = e.method == 8;
+        if (deflated_) {
+            z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in_.data()));
+            z_.avail_in = static_cast<uInt>(std::min<std::size_t>(in_.size(), UINT32_MAX));
+            if (in_.size() > UINT32_MAX || inflateInit2(&z_, -MAX_WBITS) != Z_OK)
+                return core_base::err(unreadable());
+            inflating_ = true;
+        }
+        return core_base::ok;
+    }
+    // The entry's fault as the archive reader tells it when it reads it whole.
+    DocxError unreadable() const {
+        std::string why = "the entry does not inflate";
+        if (auto zip = core_zip::Reader::open(part_.archive)) {
+            if (auto read = zip->read(part_.entry, part_.cap, FIRST_CAPACITY); !read)
+                why = read.error().message;
+        } else {
+            why = zip.error().message;
+        }
+        return DocxError::invalid_zip(core_base::text::shown_in_error(name_) + ": " + why);
+    }
+
+    DeferredPart part_;
+    std::string name_;
+    std::string_view in_;
+    z_stream z_{};
+    bool started_ = false, inflating_ = false, deflated_ = false, done_ = false;
+    std::size_t stored_at_ = 0;
+    std::uint32_t crc_ = 0, crc_want_ = 0;
+    std::uint64_t total_ = 0, size_want_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<xml::ByteSource> stream_part(const DeferredPart& part, std::string_view name) {
+    return std::make_unique<PartStream>(part, name);
 }
 
 const Bytes* find_block_ci(const Package& pkg, std::string_view raw) {

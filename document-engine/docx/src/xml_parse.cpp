@@ -2,6 +2,7 @@
 // tree as it goes. It knows no document type declarations: their entities stay
 // undefined and nothing is ever fetched.
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 #include "core_base/bytes.hpp"
@@ -21,10 +22,16 @@ DocxError malformed(std::string text) { return DocxError::malformed_xml(std::mov
 // A text that holds no element at all.
 DocxError no_root_element_error() { return malformed("no root element"); }
 
-bool name_char(unsigned char c) {
-    return !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/' || c == '>' || c == '=' ||
-             c == '<' || c == '"' || c == '\'');
-}
+// The characters that end a name, looked up in one table: names are the
+// bulk of a part's markup.
+constexpr std::array<bool, 256> NAME_CHARS = [] {
+    std::array<bool, 256> t{};
+    for (std::size_t c = 0; c < t.size(); ++c)
+        t[c] = !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/' || c == '>' || c == '=' ||
+                 c == '<' || c == '"' || c == '\'');
+    return t;
+}();
+bool name_char(unsigned char c) { return NAME_CHARS[c]; }
 bool space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // A qualified name has at most one colon, with text on both sides of it.
@@ -122,9 +129,9 @@ struct Binding {
 };
 
 struct Open {
-    El el;
-    std::string_view raw_name; // in the input, which outlives the parser
+    std::string raw_name; // as written: the input it came from may be gone
     std::size_t bindings; // size of the binding stack before this element
+    std::size_t at; // where the element stands on the parser's node stack
 };
 
 class Parser {
@@ -136,6 +143,12 @@ public:
     void stream(std::span<const std::string_view> path, ChildSink& sink) {
         sink_path_ = path;
         sink_ = &sink;
+    }
+    // The input comes from `source` piece by piece; only what the parser has
+    // not passed yet is kept.
+    void pull(ByteSource& source) {
+        src_ = &source;
+        more_ = true;
     }
 
     DocxResult<El> run();
@@ -173,7 +186,36 @@ private:
         return found;
     }
     // The stored name of an element (`element`) or attribute written as `raw`.
+    // A part writes a few dozen names thousands of times over: each is
+    // resolved once for the binding stack as it stands and then copied.
     std::string resolve(std::string_view raw, bool element) const {
+        if (names_size_ != bindings_.size() || names_pushes_ != pushes_) {
+            for (auto& slot : names_)
+                slot.used = false;
+            names_size_ = bindings_.size();
+            names_pushes_ = pushes_;
+            names_held_ = 0;
+        }
+        std::size_t h = element ? 0x9e3779b97f4a7c15u : 0;
+        for (char c : raw)
+            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+        for (std::size_t probe = 0; probe < NAME_SLOTS; ++probe) {
+            NameSlot& slot = names_[(h + probe) & (NAME_SLOTS - 1)];
+            if (!slot.used) {
+                std::string out = resolve_uncached(raw, element);
+                // Past three quarters full, new names are resolved each time.
+                if (names_held_ < NAME_SLOTS / 4 * 3) {
+                    slot = {raw, element, true, out};
+                    ++names_held_;
+                }
+                return out;
+            }
+            if (slot.element == element && slot.raw == raw)
+                return slot.name;
+        }
+        return resolve_uncached(raw, element);
+    }
+    std::string resolve_uncached(std::string_view raw, bool element) const {
         auto colon = raw.find(':');
         std::string_view local = colon == std::string_view::npos ? raw : raw.substr(colon + 1);
         std::string_view uri, p;
@@ -217,10 +259,41 @@ private:
     core_base::Result<void, DocxError> end_tag();
     core_base::Result<void, DocxError> text();
     core_base::Result<void, DocxError> reference(std::size_t amp, std::size_t semi);
-    void attach(El el);
-    void push_text(std::string_view t) { open_.back().el.push_text(t); }
+    void attach(El&& el);
+    bool for_sink(const El& el);
+    El& open_el(const Open& o) { return *kids_[o.at].element(); }
+    // The open elements, and the text and elements inside them, stand on one
+    // stack in document order; an element that ends takes its children off
+    // it in one list of the right size and stays in its place: no list grows
+    // child by child, and no element is moved before its parent ends.
+    void push_text(std::string_view t) {
+        if (kids_.size() > open_.back().at + 1)
+            if (std::string* last = kids_.back().text()) {
+                last->append(t);
+                return;
+            }
+        kids_.emplace_back(std::string(t));
+    }
+    void close_top();
 
     std::string_view s_;
+    // Pulled input: what is kept of it, how many bytes before it were let
+    // go, and whether the source may give more.
+    ByteSource* src_ = nullptr;
+    std::string buf_;
+    std::size_t base_ = 0;
+    bool more_ = false;
+    // A construct ran past the input kept while more may come: it is read
+    // again once more has come.
+    bool short_ = false;
+    DocxError cut(DocxError e) {
+        if (more_)
+            short_ = true;
+        return e;
+    }
+    std::string at(std::size_t offset) const { return std::to_string(base_ + offset); }
+    core_base::Result<void, DocxError> refill(bool grow);
+    core_base::Result<void, DocxError> step();
     std::span<const Namespace> extra_;
     bool strict_;
     // Checking markup that will be written back verbatim: whatever a consumer's
@@ -228,6 +301,7 @@ private:
     bool kept_;
     std::size_t pos_ = 0;
     std::vector<Open> open_;
+    std::vector<Node> kids_;
     struct RawAttr {
         std::string_view name, value;
     };
@@ -242,6 +316,15 @@ private:
     mutable std::size_t last_pushes_ = 0;
     mutable bool last_valid_ = false;
     std::size_t pushes_ = 0;
+    // The resolved names, for the binding stack of this size and push count.
+    static constexpr std::size_t NAME_SLOTS = 512;
+    struct NameSlot {
+        std::string_view raw; // in the input
+        bool element = false, used = false;
+        std::string name;
+    };
+    mutable std::vector<NameSlot> names_ = std::vector<NameSlot>(NAME_SLOTS);
+    mutable std::size_t names_size_ = static_cast<std::size_t>(-1), names_pushes_ = 0, names_held_ = 0;
     std::optional<El> root_;
     std::size_t count_ = 0;
 };
@@ -307,24 +390,52 @@ core_base::Result<void, DocxError> Parser::kept_name(std::string_view raw, bool 
     return core_base::ok;
 }
 
-void Parser::attach(El el) {
-    // Only the first element at the path streams its children, as a reader
-    // looking up that element in the tree would find only the first.
-    if (sink_ && !sink_done_ && !open_.empty() && open_.size() + 1 >= sink_path_.size() &&
-        open_.size() <= sink_path_.size()) {
-        bool at_path = true;
-        for (std::size_t i = 0; i < open_.size() && at_path; ++i)
-            at_path = open_[i].el.name == sink_path_[i];
-        if (at_path && open_.size() == sink_path_.size()) {
-            if (auto kept = sink_->take(std::move(el)))
-                open_.back().el.push(std::move(*kept));
-            return;
-        }
-        if (at_path && el.name == sink_path_.back())
-            sink_done_ = true;
+void Parser::close_top() {
+    const Open top = open_.back();
+    open_.pop_back();
+    bindings_.resize(top.bindings);
+    const auto first = kids_.begin() + static_cast<std::ptrdiff_t>(top.at + 1);
+    El& el = *kids_[top.at].element();
+    el.children.reserve(static_cast<std::size_t>(kids_.end() - first));
+    el.children.insert(el.children.end(), std::make_move_iterator(first), std::make_move_iterator(kids_.end()));
+    kids_.erase(first, kids_.end());
+    if (for_sink(el)) {
+        El taken = std::move(el);
+        kids_.pop_back();
+        if (auto kept = sink_->take(std::move(taken)))
+            kids_.emplace_back(std::move(*kept));
+    } else if (open_.empty()) {
+        if (!root_)
+            root_ = std::move(el);
+        kids_.pop_back();
+    }
+}
+
+// Whether an element that ends as a child of the innermost open element goes
+// to the sink. Only the first element at the path streams its children, as a
+// reader looking up that element in the tree would find only the first.
+bool Parser::for_sink(const El& el) {
+    if (!sink_ || sink_done_ || open_.empty() || open_.size() + 1 < sink_path_.size() ||
+        open_.size() > sink_path_.size())
+        return false;
+    bool at_path = true;
+    for (std::size_t i = 0; i < open_.size() && at_path; ++i)
+        at_path = open_el(open_[i]).name == sink_path_[i];
+    if (at_path && open_.size() == sink_path_.size())
+        return true;
+    if (at_path && el.name == sink_path_.back())
+        sink_done_ = true;
+    return false;
+}
+
+void Parser::attach(El&& el) {
+    if (for_sink(el)) {
+        if (auto kept = sink_->take(std::move(el)))
+            kids_.emplace_back(std::move(*kept));
+        return;
     }
     if (!open_.empty())
-        open_.back().el.push(std::move(el));
+        kids_.emplace_back(std::move(el));
     else if (!root_)
         root_ = std::move(el);
 }
@@ -336,8 +447,10 @@ core_base::Result<void, DocxError> Parser::start_tag() {
     while (i < s_.size() && name_char(static_cast<unsigned char>(s_[i])))
         ++i;
     std::string_view raw_name = s_.substr(name_start, i - name_start);
+    if (i >= s_.size() && more_)
+        return core_base::err(cut(malformed("unexpected end of input inside a start tag")));
     if (!qualified(raw_name))
-        return core_base::err(malformed("a start tag has no valid name at offset " + std::to_string(pos_)));
+        return core_base::err(malformed("a start tag has no valid name at offset " + at(pos_)));
     // The attributes as written; the list is the parser's, reused tag after tag.
     auto& raw = raw_attrs_;
     raw.clear();
@@ -346,7 +459,7 @@ core_base::Result<void, DocxError> Parser::start_tag() {
         while (i < s_.size() && space(static_cast<unsigned char>(s_[i])))
             ++i;
         if (i >= s_.size())
-            return core_base::err(malformed("unexpected end of input inside a start tag"));
+            return core_base::err(cut(malformed("unexpected end of input inside a start tag")));
         if (s_[i] == '>') {
             ++i;
             break;
@@ -357,26 +470,30 @@ core_base::Result<void, DocxError> Parser::start_tag() {
                 i += 2;
                 break;
             }
-            return core_base::err(malformed("unexpected \"/\" in a start tag at offset " + std::to_string(i)));
+            if (i + 1 >= s_.size() && more_)
+                return core_base::err(cut(malformed("unexpected end of input inside a start tag")));
+            return core_base::err(malformed("unexpected \"/\" in a start tag at offset " + at(i)));
         }
         std::size_t a = i;
         while (i < s_.size() && name_char(static_cast<unsigned char>(s_[i])))
             ++i;
         std::string_view aname = s_.substr(a, i - a);
         if (aname.empty())
-            return core_base::err(malformed("unexpected character in a start tag at offset " + std::to_string(i)));
+            return core_base::err(malformed("unexpected character in a start tag at offset " + at(i)));
         while (i < s_.size() && space(static_cast<unsigned char>(s_[i])))
             ++i;
         if (i < s_.size() && s_[i] == '=') {
             ++i;
             while (i < s_.size() && space(static_cast<unsigned char>(s_[i])))
                 ++i;
+            if (i >= s_.size() && more_)
+                return core_base::err(cut(malformed("unexpected end of input inside a start tag")));
             if (i >= s_.size() || (s_[i] != '"' && s_[i] != '\''))
-                return core_base::err(malformed("an attribute value is not quoted at offset " + std::to_string(i)));
+                return core_base::err(malformed("an attribute value is not quoted at offset " + at(i)));
             char q = s_[i];
             std::size_t close = s_.find(q, i + 1);
             if (close == std::string_view::npos)
-                return core_base::err(malformed("unexpected end of input inside an attribute value"));
+                return core_base::err(cut(malformed("unexpected end of input inside an attribute value")));
             raw.push_back({aname, s_.substr(i + 1, close - i - 1)});
             i = close + 1;
         } else {
@@ -435,6 +552,7 @@ core_base::Result<void, DocxError> Parser::start_tag() {
                     return core_base::err(malformed("a repeated attribute"));
     }
     El el(resolve(raw_name, true));
+    el.attrs.reserve(raw.size());
     std::size_t stored = 0;
     for (const auto& a : raw) {
         if (stored >= MAX_ATTRS)
@@ -459,14 +577,15 @@ core_base::Result<void, DocxError> Parser::start_tag() {
     }
     if (open_.size() >= MAX_OPEN)
         return core_base::err(DocxError::limit_exceeded("XML nesting too deep"));
-    open_.push_back({std::move(el), raw_name, mark});
+    open_.push_back({std::string(raw_name), mark, kids_.size()});
+    kids_.emplace_back(std::move(el));
     return core_base::ok;
 }
 
 core_base::Result<void, DocxError> Parser::end_tag() {
     std::size_t close = s_.find('>', pos_ + 2);
     if (close == std::string_view::npos)
-        return core_base::err(malformed("unexpected end of input inside an end tag"));
+        return core_base::err(cut(malformed("unexpected end of input inside an end tag")));
     std::string_view name = s_.substr(pos_ + 2, close - pos_ - 2);
     while (!name.empty() && space(static_cast<unsigned char>(name.back())))
         name.remove_suffix(1);
@@ -478,10 +597,7 @@ core_base::Result<void, DocxError> Parser::end_tag() {
                                         core_base::text::shown_in_error(open_.back().raw_name) +
                                         ">, found </" + core_base::text::shown_in_error(name) + ">"));
     pos_ = close + 1;
-    Open top = std::move(open_.back());
-    open_.pop_back();
-    bindings_.resize(top.bindings);
-    attach(std::move(top.el));
+    close_top();
     return core_base::ok;
 }
 
@@ -499,7 +615,7 @@ core_base::Result<void, DocxError> Parser::reference(std::size_t amp, std::size_
         push_text(t);
         return core_base::ok;
     }
-    if (std::string f = utf8_fault(body, amp + 1); !f.empty())
+    if (std::string f = utf8_fault(body, base_ + amp + 1); !f.empty())
         return core_base::err(malformed(std::move(f)));
     if (auto p = predefined(body)) {
         push_text(std::string_view(&*p, 1));
@@ -512,6 +628,10 @@ core_base::Result<void, DocxError> Parser::reference(std::size_t amp, std::size_
 
 core_base::Result<void, DocxError> Parser::text() {
     std::size_t end = s_.find('<', pos_);
+    if (end == std::string_view::npos && more_) {
+        short_ = true;
+        return core_base::err(malformed("unexpected end of input inside text"));
+    }
     if (end == std::string_view::npos)
         end = s_.size();
     bool inside = !open_.empty();
@@ -527,7 +647,7 @@ core_base::Result<void, DocxError> Parser::text() {
             return core_base::err(malformed("\"]]>\" in text"));
         if (amp > i && inside) {
             std::string_view run = s_.substr(i, amp - i);
-            if (std::string f = utf8_fault(run, i); !f.empty())
+            if (std::string f = utf8_fault(run, base_ + i); !f.empty())
                 return core_base::err(malformed(std::move(f)));
             push_text(run);
         }
@@ -535,8 +655,7 @@ core_base::Result<void, DocxError> Parser::text() {
             break;
         std::size_t semi = here.find(';', amp + 1);
         if (semi == std::string_view::npos || semi >= end)
-            return core_base::err(malformed("an ampersand is not followed by a reference at offset " +
-                                            std::to_string(amp)));
+            return core_base::err(malformed("an ampersand is not followed by a reference at offset " + at(amp)));
         if (inside)
             SEVO_CHECK(reference(amp, semi));
         i = semi + 1;
@@ -545,50 +664,102 @@ core_base::Result<void, DocxError> Parser::text() {
     return core_base::ok;
 }
 
+// One construct at `pos_`: text, a tag, a comment, a section or a declaration.
+core_base::Result<void, DocxError> Parser::step() {
+    // The character after "<" tells the markup kinds apart; start tags,
+    // by far the most common, are taken without any comparison.
+    const char next = pos_ + 1 < s_.size() ? s_[pos_ + 1] : '\0';
+    if (s_[pos_] != '<') {
+        SEVO_CHECK(text());
+    } else if (next != '!' && next != '?' && next != '/') {
+        SEVO_CHECK(start_tag());
+    } else if (next == '/') {
+        SEVO_CHECK(end_tag());
+    } else if (s_.compare(pos_, 4, "<!--") == 0) {
+        std::size_t close = s_.find("-->", pos_ + 4);
+        if (close == std::string_view::npos)
+            return core_base::err(cut(malformed("unexpected end of input inside a comment")));
+        if (kept_ && s_.substr(pos_ + 4, close - pos_ - 4).find("--") != std::string_view::npos)
+            return core_base::err(malformed("\"--\" inside a comment"));
+        pos_ = close + 3;
+    } else if (s_.compare(pos_, 9, "<![CDATA[") == 0) {
+        std::size_t close = s_.find("]]>", pos_ + 9);
+        if (close == std::string_view::npos)
+            return core_base::err(cut(malformed("unexpected end of input inside a CDATA section")));
+        if (!open_.empty())
+            push_text(core_base::text::utf8_lossy(s_.substr(pos_ + 9, close - pos_ - 9)));
+        pos_ = close + 3;
+    } else if (kept_ && s_.compare(pos_, 2, "<?") == 0) {
+        return core_base::err(malformed("a processing instruction in kept markup"));
+    } else if (kept_ && s_.compare(pos_, 2, "<!") == 0) {
+        return core_base::err(malformed("a declaration in kept markup"));
+    } else if (s_.compare(pos_, 2, "<?") == 0) {
+        std::size_t close = s_.find("?>", pos_ + 2);
+        if (close == std::string_view::npos)
+            return core_base::err(cut(malformed("unexpected end of input inside a processing instruction")));
+        pos_ = close + 2;
+    } else if (s_.compare(pos_, 2, "<!") == 0) {
+        // A document type declaration, skipped whole with its internal subset.
+        std::size_t i = doctype_end(s_, pos_ + 2);
+        if (i == std::string_view::npos)
+            return core_base::err(
+                cut(malformed("unexpected end of input inside a document type declaration")));
+        pos_ = i + 1;
+    } else if (s_.compare(pos_, 2, "</") == 0) {
+        SEVO_CHECK(end_tag());
+    } else {
+        SEVO_CHECK(start_tag());
+    }
+    return core_base::ok;
+}
+
+// Lets go the input before `pos_` and takes the source's next pieces: at
+// least a little when `grow` is false, else until what is kept has doubled.
+core_base::Result<void, DocxError> Parser::refill(bool grow) {
+    buf_.erase(0, pos_);
+    base_ += pos_;
+    pos_ = 0;
+    const std::size_t want = grow ? std::max<std::size_t>(buf_.size() * 2, 64u << 10) : buf_.size() + 1;
+    while (more_ && buf_.size() < want) {
+        auto got = src_->next(buf_);
+        if (!got)
+            return std::move(got).take_err();
+        more_ = *got;
+    }
+    if (base_ == 0 && buf_.starts_with("\xEF\xBB\xBF")) {
+        buf_.erase(0, 3);
+    } else if (base_ == 0 && (buf_.starts_with("\xFF\xFE") || buf_.starts_with("\xFE\xFF"))) {
+        // UTF-16 text is decoded whole.
+        while (more_) {
+            auto got = src_->next(buf_);
+            if (!got)
+                return std::move(got).take_err();
+            more_ = *got;
+        }
+        buf_ = decode_utf16(buf_).value_or(std::string());
+    }
+    s_ = buf_;
+    // The names kept point into the input let go.
+    names_size_ = static_cast<std::size_t>(-1);
+    return core_base::ok;
+}
+
 DocxResult<El> Parser::run() {
-    while (pos_ < s_.size()) {
-        // The character after "<" tells the markup kinds apart; start tags,
-        // by far the most common, are taken without any comparison.
-        const char next = pos_ + 1 < s_.size() ? s_[pos_ + 1] : '\0';
-        if (s_[pos_] != '<') {
-            SEVO_CHECK(text());
-        } else if (next != '!' && next != '?' && next != '/') {
-            SEVO_CHECK(start_tag());
-        } else if (next == '/') {
-            SEVO_CHECK(end_tag());
-        } else if (s_.compare(pos_, 4, "<!--") == 0) {
-            std::size_t close = s_.find("-->", pos_ + 4);
-            if (close == std::string_view::npos)
-                return core_base::err(malformed("unexpected end of input inside a comment"));
-            if (kept_ && s_.substr(pos_ + 4, close - pos_ - 4).find("--") != std::string_view::npos)
-                return core_base::err(malformed("\"--\" inside a comment"));
-            pos_ = close + 3;
-        } else if (s_.compare(pos_, 9, "<![CDATA[") == 0) {
-            std::size_t close = s_.find("]]>", pos_ + 9);
-            if (close == std::string_view::npos)
-                return core_base::err(malformed("unexpected end of input inside a CDATA section"));
-            if (!open_.empty())
-                push_text(core_base::text::utf8_lossy(s_.substr(pos_ + 9, close - pos_ - 9)));
-            pos_ = close + 3;
-        } else if (kept_ && s_.compare(pos_, 2, "<?") == 0) {
-            return core_base::err(malformed("a processing instruction in kept markup"));
-        } else if (kept_ && s_.compare(pos_, 2, "<!") == 0) {
-            return core_base::err(malformed("a declaration in kept markup"));
-        } else if (s_.compare(pos_, 2, "<?") == 0) {
-            std::size_t close = s_.find("?>", pos_ + 2);
-            if (close == std::string_view::npos)
-                return core_base::err(malformed("unexpected end of input inside a processing instruction"));
-            pos_ = close + 2;
-        } else if (s_.compare(pos_, 2, "<!") == 0) {
-            // A document type declaration, skipped whole with its internal subset.
-            std::size_t i = doctype_end(s_, pos_ + 2);
-            if (i == std::string_view::npos)
-                return core_base::err(malformed("unexpected end of input inside a document type declaration"));
-            pos_ = i + 1;
-        } else if (s_.compare(pos_, 2, "</") == 0) {
-            SEVO_CHECK(end_tag());
-        } else {
-            SEVO_CHECK(start_tag());
+    while (pos_ < s_.size() || more_) {
+        // A construct's kind is told from up to nine characters.
+        if (more_ && s_.size() - pos_ < 16)
+            SEVO_CHECK(refill(false));
+        if (pos_ >= s_.size()) {
+            if (more_)
+                continue;
+            break;
+        }
+        if (auto done = step(); !done) {
+            if (!short_)
+                return std::move(done).take_err();
+            short_ = false;
+            SEVO_CHECK(refill(true));
+            continue;
         }
         if (!strict_ && root_ && open_.empty())
             break;
@@ -596,11 +767,8 @@ DocxResult<El> Parser::run() {
     if (!open_.empty()) {
         if (strict_)
             return core_base::err(malformed("an element is not closed"));
-        while (!open_.empty()) {
-            Open top = std::move(open_.back());
-            open_.pop_back();
-            attach(std::move(top.el));
-        }
+        while (!open_.empty())
+            close_top();
     }
     if (!root_)
         return core_base::err(no_root_element_error());
@@ -701,6 +869,14 @@ DocxResult<El> parse(std::string_view bytes, std::span<const Namespace> extra, b
 DocxResult<El> parse_streaming(std::string_view bytes, std::span<const std::string_view> path,
                                ChildSink& sink, bool strict) {
     return parse_part(bytes, {}, strict, path, &sink);
+}
+
+DocxResult<El> parse_streaming(ByteSource& source, std::span<const std::string_view> path, ChildSink& sink,
+                               bool strict) {
+    Parser p({}, {}, strict);
+    p.stream(path, sink);
+    p.pull(source);
+    return p.run();
 }
 
 } // namespace scribola_docx::xml

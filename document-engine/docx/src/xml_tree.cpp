@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -225,9 +226,30 @@ std::vector<const El*> El::elements() const {
 // More than core_base::text::append_markup_escaped: attribute values keep tab,
 // line feed and carriage return only as references, ' is escaped for either
 // quote, and characters that XML 1.0 forbids are dropped.
+namespace {
+// The ASCII characters that are written as they are.
+constexpr std::array<bool, 128> PLAIN = [] {
+    std::array<bool, 128> t{};
+    for (std::size_t c = 0x20; c < t.size(); ++c)
+        t[c] = c != '"' && c != '&' && c != '\'' && c != '<' && c != '>';
+    return t;
+}();
+} // namespace
+
 void escape_to(std::string& out, std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
+        // Plain stretches, nearly all of any text, are copied whole.
+        std::size_t j = i;
+        while (j < text.size() && static_cast<unsigned char>(text[j]) < 0x80 &&
+               PLAIN[static_cast<unsigned char>(text[j])])
+            ++j;
+        if (j > i) {
+            out.append(text, i, j - i);
+            i = j;
+            if (i == text.size())
+                break;
+        }
         unsigned char b = static_cast<unsigned char>(text[i]);
         if (b >= 0x80) {
             auto d = core_base::text::utf8_decode(text, i);
@@ -305,8 +327,10 @@ std::optional<std::int64_t> parse_number(std::string_view text) {
 }
 
 bool is_relationship_attr(std::string_view element, std::string_view attr) {
-    if (attr.starts_with("r:") || attr == "o:relid")
-        return true;
+    // Every prefixed one is "r:..." or "o:relid"; nearly every attribute a
+    // reader meets has another prefix and goes at once.
+    if (attr.find(':') != std::string_view::npos)
+        return attr.starts_with("r:") || attr == "o:relid";
     static constexpr std::string_view ELEMENTS[] = {
         "a:blip", "v:fill", "c:chart", "cx:chart", "w:object", "w:subDoc", "w:control",
         "dgm:relIds", "a:audioFile", "a:videoFile", "o:OLEObject", "v:imagedata", "w:embedBold",

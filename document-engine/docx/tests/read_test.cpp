@@ -3,6 +3,7 @@
 #include "core_base/text.hpp"
 #include "core_zip/zip.hpp"
 #include "read_support.hpp"
+#include "scribola_docx/package.hpp"
 #include "scribola_docx/read.hpp"
 
 namespace {
@@ -29,6 +30,75 @@ TEST(Read, DamagedOrMissingMainPart) {
     auto missing = scribola_docx::read::read(package_zip({{"_rels/.rels", package_rels()}}));
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().text(), "missing part: word/document.xml");
+}
+
+// A long main part is read as it is inflated, a piece at a time: the same
+// body as when the part is inflated whole, stored or deflated, with markup of
+// every kind cut where the pieces end and a text longer than a piece; its
+// faults read the same, offsets included. Another long part beside it is
+// inflated whole, as before.
+TEST(Read, LongMainPartReadAsItInflates) {
+    std::string body;
+    for (int i = 0; i < 4000; ++i) {
+        body += "<w:p><w:pPr><w:pStyle w:val=\"S" + std::to_string(i % 7) + "\"/></w:pPr><!-- note " +
+                std::to_string(i) + " --><?mark " + std::to_string(i) + "?>" +
+                run("line " + std::to_string(i) + " &amp; &#x263A; \xC3\xA9", "<w:rPr><w:b/><w:sz w:val=\"" +
+                    std::to_string(20 + i % 9) + "\"/></w:rPr>") +
+                "<w:r><w:t><![CDATA[a<b]]></w:t><w:tab/></w:r></w:p>";
+        if (i % 1000 == 500)
+            body += "<w:p>" + run(std::string(150'000, 'x') + "&lt;end") + "</w:p>";
+    }
+    const std::string main = document_xml(body);
+    ASSERT_GT(main.size(), 1u << 20);
+    const std::string styles = std::string("<w:styles xmlns:w=\"") + W_NS + "\"><!--" + std::string(300'000, 'y') +
+                               "--><w:style w:type=\"paragraph\" w:styleId=\"S1\"><w:name w:val=\"One\"/>"
+                               "<w:rPr><w:b/></w:rPr></w:style></w:styles>";
+    auto zip_of = [&](const std::string& document, core_zip::Method method) {
+        core_zip::Writer w;
+        EXPECT_TRUE(w.add("_rels/.rels", package_rels()));
+        EXPECT_TRUE(w.add("word/_rels/document.xml.rels", rels_xml({{"rId1", "styles", "styles.xml"}})));
+        EXPECT_TRUE(w.add("word/styles.xml", styles));
+        EXPECT_TRUE(w.add("word/document.xml", document, method));
+        EXPECT_TRUE(w.finish());
+        return w.take();
+    };
+    auto whole = [](const std::string& zip) {
+        auto pkg = scribola_docx::package::open_zip(zip);
+        return pkg ? scribola_docx::read::read_main_part(std::move(*pkg))
+                   : scribola_docx::DocxResult<Document>(core_base::err(pkg.error()));
+    };
+    const std::string deflated = zip_of(main, core_zip::Method::Deflated);
+    auto expected = whole(deflated);
+    ASSERT_TRUE(expected) << expected.error().text();
+    ASSERT_EQ(expected->body.size(), 4004u);
+    ASSERT_TRUE(expected->styles->get("S1"));
+    EXPECT_EQ(para(*expected, 501).plain_text().size(), 150'004u);
+    for (const auto& zip : {deflated, zip_of(main, core_zip::Method::Stored)}) {
+        auto pulled = scribola_docx::read::read(zip);
+        ASSERT_TRUE(pulled) << pulled.error().text();
+        EXPECT_TRUE(pulled->body == expected->body);
+        EXPECT_TRUE(*pulled->styles == *expected->styles);
+    }
+
+    std::string bad_crc = deflated;
+    std::size_t central = 0; // the main part's directory entry
+    while ((central = bad_crc.find("PK\x01\x02", central + 1)) != std::string::npos &&
+           bad_crc.compare(central + 46, 17, "word/document.xml") != 0) {
+    }
+    ASSERT_NE(central, std::string::npos);
+    bad_crc[central + 16] ^= 1;
+    const std::string unquoted = zip_of(document_xml(body + "<w:p w:x=1/>"), core_zip::Method::Deflated);
+    const std::string unclosed = zip_of(document_xml(body + "<w:p>").substr(0, main.size() - 10),
+                                        core_zip::Method::Deflated);
+    for (const auto& zip : {bad_crc, unquoted, unclosed}) {
+        auto pulled = scribola_docx::read::read(zip);
+        auto inflated = whole(zip);
+        ASSERT_FALSE(pulled);
+        ASSERT_FALSE(inflated);
+        EXPECT_EQ(pulled.error().text(), inflated.error().text());
+    }
+    EXPECT_EQ(scribola_docx::read::read(bad_crc).error().text(),
+              "not a valid zip package: word/document.xml: invalid Zip archive: Invalid checksum");
 }
 
 TEST(Read, TextOfRunsTabsBreaksAndSymbols) {

@@ -244,3 +244,63 @@ TEST(XmlParse, StreamingHandsOverTheChildrenAtThePath) {
     EXPECT_FALSE(xml::parse_streaming(
         std::string("<w:doc xmlns:w=\"") + W + "\"><w:body><w:p></w:body>", path, broken, true));
 }
+
+// Text pulled piece by piece parses as the whole text does, wherever the
+// first piece ends: inside a name, a tag, a value, a reference, a comment, a
+// section, a declaration or text; with a byte order mark; and a fault reads
+// the same, its offset counted from the start of the whole text.
+TEST(XmlParse, PulledTextParsesAsTheWholeText) {
+    struct Split final : xml::ByteSource {
+        std::string_view text;
+        std::size_t first, at = 0;
+        scribola_docx::DocxResult<bool> next(std::string& out) override {
+            const std::size_t n = at == 0 && first > 0 ? first : text.size() - at;
+            out.append(text.substr(at, n));
+            at += n;
+            return at < text.size();
+        }
+    };
+    struct Sink final : xml::ChildSink {
+        std::vector<std::string> seen;
+        std::optional<El> take(El child) override {
+            seen.push_back(child.to_xml());
+            return std::nullopt;
+        }
+    };
+    static constexpr std::string_view path[] = {"w:doc", "w:body"};
+    auto whole = [](std::string_view text) {
+        Sink sink;
+        auto r = xml::parse_streaming(text, path, sink, true);
+        return std::make_pair(r ? r->to_xml() : "error: " + r.error().text(), sink.seen);
+    };
+    auto pulled = [](std::string_view text, std::size_t first) {
+        Sink sink;
+        Split source;
+        source.text = text;
+        source.first = first;
+        auto r = xml::parse_streaming(source, path, sink, true);
+        return std::make_pair(r ? r->to_xml() : "error: " + r.error().text(), sink.seen);
+    };
+    const std::string head = std::string("<?xml version=\"1.0\"?><!DOCTYPE doc [<!ENTITY e \"x\">]><w:doc xmlns:w=\"") + W +
+                             "\" xmlns:v=\"urn:v\">";
+    const std::string good = head +
+                             "<w:body><w:p w:rsid=\"00AB\" v:x='1'><w:r><w:t xml:space=\"preserve\"> a &amp; &#x263A;"
+                             " \xC3\xA9 </w:t></w:r><!-- note --><w:r><w:t><![CDATA[<b>]]></w:t><w:tab/></w:r></w:p>"
+                             "<?pi data?><w:p/><w:tbl><w:tr><w:tc><w:p>cell</w:p></w:tc></w:tr></w:tbl></w:body>"
+                             "<w:sectPr w:x=\"2\"/></w:doc>";
+    const std::vector<std::string> cases = {
+        good,
+        "\xEF\xBB\xBF" + good,
+        head + "<w:body><w:p>text</w:p><w:p w:x=1/></w:body></w:doc>",
+        head + "<w:body><w:p>a & b</w:p></w:body></w:doc>",
+        head + "<w:body><w:p></w:r></w:body></w:doc>",
+        head + "<w:body><w:p><!-- open",
+    };
+    for (const auto& text : cases) {
+        const auto expected = whole(text);
+        for (std::size_t first = 0; first <= text.size(); ++first)
+            ASSERT_EQ(pulled(text, first), expected) << "cut at " << first << " of " << text.substr(0, 12);
+    }
+    EXPECT_EQ(whole(cases[2]).first, "error: malformed XML: an attribute value is not quoted at offset " +
+                                         std::to_string(cases[2].find("=1/>") + 1));
+}

@@ -4,6 +4,7 @@
 // a leading "/" are only names in memory.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,17 +23,47 @@ inline constexpr std::size_t FIRST_CAPACITY = 16'777'216;
 
 using Bytes = scribola_doc::Bytes;
 
+// A large XML part left compressed when the package opened, to be read as it
+// is inflated: the archive (which the caller keeps while it reads), the
+// entry, and the most it may inflate to.
+struct DeferredPart {
+    std::string_view archive;
+    std::size_t entry = 0;
+    std::uint64_t cap = MAX_PART;
+};
+
 struct Package {
     std::map<std::string, Bytes> parts;
     // Entries that could not be read (a failed checksum, a broken stream),
     // by part name, with the reason: the package opens without them, and a
     // reader that needs one of them says why it is missing.
     std::map<std::string, std::string> damaged;
+    // Parts left compressed (`open_zip` with a size to defer from).
+    std::map<std::string, DeferredPart> deferred;
 
     static Package from_parts(std::map<std::string, std::vector<std::uint8_t>> parts);
 };
 
 DocxResult<Package> open_zip(std::string_view bytes);
+// The same, leaving each XML part that declares at least `defer_from` bytes
+// compressed, in `deferred`; the archive must outlive the package.
+DocxResult<Package> open_zip(std::string_view bytes, std::uint64_t defer_from);
+// A deferred part, found as `find_block_ci` finds parts.
+const DeferredPart* find_deferred_ci(const Package& pkg, std::string_view name);
+// Inflates every deferred part but `keep` into the parts (or the damaged
+// list), failing as `open_zip` does on one past the size limit.
+DocxResult<void> load_deferred(Package& pkg, const DeferredPart* keep);
+} // namespace scribola_docx::package
+
+namespace scribola_docx::xml {
+class ByteSource;
+} // namespace scribola_docx::xml
+
+namespace scribola_docx::package {
+// A deferred part's text piece by piece, its checksum checked at its end;
+// `name` is the part's name for errors. Errors read as the package's own:
+// an unreadable entry as an invalid zip, too much text as a limit.
+std::unique_ptr<xml::ByteSource> stream_part(const DeferredPart& part, std::string_view name);
 
 // The part's bytes, by exact name or else ignoring ASCII case; leading "/" ignored.
 const std::vector<std::uint8_t>* find_part_ci(const Package& pkg, std::string_view name);

@@ -100,6 +100,18 @@ protected:
 DocxResult<El> parse_streaming(std::string_view bytes, std::span<const std::string_view> path,
                                ChildSink& sink, bool strict = false);
 
+// A part's text handed over piece by piece: `next` appends the next bytes to
+// `out` and tells whether more may follow.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual DocxResult<bool> next(std::string& out) = 0;
+};
+// The same over text pulled from `source`: the parser keeps only the input
+// it has not passed yet, so the whole text never stands in memory.
+DocxResult<El> parse_streaming(ByteSource& source, std::span<const std::string_view> path, ChildSink& sink,
+                               bool strict = false);
+
 // Whether markup kept from a file may be written back verbatim into a part
 // whose root declares the main namespace table: it must parse strictly, with
 // nothing after it, no undeclared prefix, no declarations or processing

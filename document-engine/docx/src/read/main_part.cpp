@@ -15,6 +15,9 @@ namespace scribola_docx::read {
 
 namespace {
 
+// The size from which a main part is read as it is inflated.
+constexpr std::uint64_t STREAM_FROM = 256u << 10;
+
 // Revisions keep a move name only when both sides of the move and all four of
 // its range markers were met.
 void settle_move_names(ReadCtx& ctx) {
@@ -46,7 +49,8 @@ DocxResult<scribola_doc::Document> read(std::string_view bytes) {
     // An encrypted package asks for its password rather than failing as a zip.
     if (crypt::is_encrypted(bytes))
         return read_with_password(bytes, std::nullopt);
-    SEVO_TRY(package::Package pkg, package::open_zip(bytes));
+    // A long main part stays compressed and is read as it is inflated.
+    SEVO_TRY(package::Package pkg, package::open_zip(bytes, STREAM_FROM));
     return read_main_part(std::move(pkg));
 }
 
@@ -54,8 +58,15 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
     Rels top = package::read_rels(pkg, "");
     const Rel* office = find_rel(top, "officeDocument");
     std::string main = office ? office->target : "word/document.xml";
+    // Of the parts left compressed, only the main part is read as it is
+    // inflated; every other is inflated whole before anything reads it.
+    const package::DeferredPart* streamed = nullptr;
+    if (!pkg.deferred.empty()) {
+        streamed = package::find_deferred_ci(pkg, main);
+        SEVO_CHECK(package::load_deferred(pkg, streamed));
+    }
     const auto* bytes = package::find_part_ci(pkg, main);
-    if (!bytes) {
+    if (!bytes && !streamed) {
         if (const std::string* why = package::damage_ci(pkg, main))
             return core_base::err(
                 DocxError::invalid_zip(core_base::text::shown_in_error(main) + ": " + *why));
@@ -75,17 +86,39 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
         if (!done)
             warn_unreadable(label, done.error());
     };
+    // A part read whole into the model whose text nothing reads again: its
+    // bytes go before the body is read beside them. One that another of the
+    // main part's relationships names too stays.
+    auto let_go = [&](const Rel* rel) {
+        const auto* part = rel ? package::find_part_ci(pkg, rel->target) : nullptr;
+        if (part == bytes ||
+            std::count_if(rels.begin(), rels.end(), [&](const Rel& r) {
+                return !r.external && package::find_part_ci(pkg, r.target) == part;
+            }) != 1)
+            return;
+        for (auto it = pkg.parts.begin(); part && it != pkg.parts.end(); ++it)
+            if (it->second && it->second.get() == part) {
+                pkg.parts.erase(it);
+                break;
+            }
+    };
     read_font_table(ctx, rels);
     read_theme(ctx, rels);
     read_theme_settings(ctx, rels);
-    if (const Rel* styles = find_rel(rels, "styles"))
+    if (const Rel* styles = find_rel(rels, "styles")) {
         warn_if("styles", read_styles(ctx, styles->target));
+        let_go(styles);
+    }
     warn_if("numbering", read_numbering(ctx, rels));
+    let_go(find_rel(rels, "numbering"));
     warn_if("settings", read_settings(ctx, rels));
     for (bool footnotes : {true, false})
-        if (const Rel* notes = find_rel(rels, footnotes ? "footnotes" : "endnotes"))
+        if (const Rel* notes = find_rel(rels, footnotes ? "footnotes" : "endnotes")) {
             warn_if(footnotes ? "footnotes" : "endnotes", read_notes_part(ctx, notes->target, footnotes));
+            let_go(notes);
+        }
     warn_if("comments", read_comments(ctx, rels));
+    let_go(find_rel(rels, "comments"));
     read_bibliography_parts(ctx, top, rels);
     // The page background is read with the rest of the main part once the
     // body has streamed past.
@@ -122,10 +155,17 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
         }
     } body_reader(ctx, rels);
     static constexpr std::string_view body_path[] = {"w:document", "w:body"};
-    SEVO_TRY(El root,
-             xml::parse_streaming(
-                 std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-                 body_path, body_reader, true));
+    auto parsed = [&] {
+        if (streamed) {
+            auto source = package::stream_part(*streamed, main);
+            return xml::parse_streaming(*source, body_path, body_reader, true);
+        }
+        return xml::parse_streaming(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                                    body_path, body_reader, true);
+    }();
+    SEVO_TRY(El root, std::move(parsed));
+    pkg.deferred.clear();
+    streamed = nullptr;
     if (root.name != "w:document")
         return core_base::err(DocxError::not_word_document("root element is " +
                                                              core_base::text::shown_in_error(root.name)));

@@ -224,7 +224,7 @@ std::pair<ParaProps, CharProps> read_para_props(const ReadCtx& ctx, const El& pp
         if (toggle != std::end(PARA_TOGGLES)) {
             p.*(toggle->field) = on_off(*c);
         } else if (name == "w:pStyle") {
-            p.style = scribola_doc::OptText(style_val(ctx, *c));
+            p.style = shared_text(ctx, style_val(ctx, *c));
         } else if (name == "w:jc") {
             p.align = align_val(*c);
         } else if (name == "w:shd") {

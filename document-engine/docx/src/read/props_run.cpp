@@ -77,9 +77,9 @@ void read_fonts(const ReadCtx& ctx, CharProps& p, const El& el) {
         font = themed("w:hAnsiTheme");
     if (!font)
         font = named("w:hAnsi");
-    p.font = scribola_doc::OptText(std::move(font));
-    set_rare(p, &CharRare::font_cs, scribola_doc::OptText(bounded_text(el, "w:cs", 255, false)));
-    set_rare(p, &CharRare::font_ea, scribola_doc::OptText(bounded_text(el, "w:eastAsia", 255, false)));
+    p.font = shared_text(ctx, std::move(font));
+    set_rare(p, &CharRare::font_cs, shared_text(ctx, bounded_text(el, "w:cs", 255, false)));
+    set_rare(p, &CharRare::font_ea, shared_text(ctx, bounded_text(el, "w:eastAsia", 255, false)));
 }
 
 std::optional<TextColor> text_color(const ReadCtx& ctx, const El& el) {
@@ -154,7 +154,7 @@ CharProps read_run_props(const ReadCtx& ctx, const El& rpr) {
         else if (name == "w:noProof") set_rare(p, &CharRare::no_proof, std::optional<bool>(on_off(*c)));
         else if (name == "w:cs") set_rare(p, &CharRare::cs, std::optional<bool>(on_off(*c)));
         else if (name == "w:rStyle") {
-            p.style = scribola_doc::OptText(style_val(ctx, *c));
+            p.style = shared_text(ctx, style_val(ctx, *c));
         } else if (name == "w:sz" || name == "w:szCs") {
             auto v = val ? parse_measure(*val, 2) : std::nullopt;
             if (v && *v > 0)
@@ -208,9 +208,9 @@ CharProps read_run_props(const ReadCtx& ctx, const El& rpr) {
             else
                 p.vert_align = VertAlign::Baseline;
         } else if (name == "w:lang") {
-            p.lang = scribola_doc::OptText(bounded_text(*c, "w:val", 63, true));
-            set_rare(p, &CharRare::lang_bidi, scribola_doc::OptText(bounded_text(*c, "w:bidi", 63, true)));
-            set_rare(p, &CharRare::lang_ea, scribola_doc::OptText(bounded_text(*c, "w:eastAsia", 63, true)));
+            p.lang = shared_text(ctx, bounded_text(*c, "w:val", 63, true));
+            set_rare(p, &CharRare::lang_bidi, shared_text(ctx, bounded_text(*c, "w:bidi", 63, true)));
+            set_rare(p, &CharRare::lang_ea, shared_text(ctx, bounded_text(*c, "w:eastAsia", 63, true)));
         } else if (name == "w:rFonts") {
             read_fonts(ctx, p, *c);
         } else if (name == "w:eastAsianLayout") {
@@ -229,6 +229,13 @@ CharProps read_run_props(const ReadCtx& ctx, const El& rpr) {
             else
                 set_rare(p, &CharRare::text_effects, scribola_doc::Boxed<scribola_doc::wordart::TextEffects>(fx));
         }
+    }
+    // Runs in a row mostly set the same seldom-set fields: they share one group.
+    if (!p.rare.shares(scribola_doc::Cow<CharRare>())) {
+        if (ctx.last_rare == p.rare)
+            p.rare = ctx.last_rare;
+        else
+            ctx.last_rare = p.rare;
     }
     return p;
 }

@@ -267,6 +267,17 @@ Align para_align(std::string_view v) {
     return Align::Left;
 }
 
+scribola_doc::OptText shared_text(const ReadCtx& ctx, std::optional<std::string> text) {
+    if (!text)
+        return {};
+    if (auto it = ctx.texts.find(*text); it != ctx.texts.end())
+        return it->second;
+    scribola_doc::OptText made(*text);
+    if (ctx.texts.size() < 4096)
+        ctx.texts.emplace(std::move(*text), made);
+    return made;
+}
+
 std::string map_style_id(const ReadCtx& ctx, std::string_view id) {
     auto it = ctx.style_ids.find(std::string(id));
     return it == ctx.style_ids.end() ? std::string(id) : it->second;

@@ -352,6 +352,11 @@ Paragraph read_paragraph(ReadCtx& ctx, StoryState& st, const El& el, const Rels&
     para.text = std::move(b.text);
     para.runs = std::move(b.runs);
     para.objects = std::move(b.objects);
+    // The text grew run by run: what it holds is all it keeps.
+    if (para.text.capacity() > para.text.size() + para.text.size() / 8 + 16)
+        para.text.shrink_to_fit();
+    if (para.objects.capacity() > para.objects.size())
+        para.objects.shrink_to_fit();
     if (st.in_instruction() && para.plain_text().empty())
         para.mark.hidden = true;
     para.normalize();

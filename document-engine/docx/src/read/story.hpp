@@ -118,7 +118,17 @@ struct ReadCtx {
              scribola_doc::Shared<scribola_doc::drawing::Graphic>>
         graphics;
     std::uint64_t item_budget = 2'000'000;
+
+    // Style ids, fonts and languages are named again run after run: each
+    // distinct text is held once and shared by every record that names it,
+    // as is a run's seldom-set group when it equals the one before.
+    mutable std::unordered_map<std::string, scribola_doc::OptText> texts;
+    mutable scribola_doc::Cow<scribola_doc::props::CharRare> last_rare;
 };
+
+// The shared copy of a text the reader met before (a fresh one past 4,096
+// distinct texts); none for none.
+scribola_doc::OptText shared_text(const ReadCtx& ctx, std::optional<std::string> text);
 
 // One piece of a field's result, kept until the field ends: a text or an object.
 struct FieldItem {

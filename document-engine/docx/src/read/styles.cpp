@@ -302,6 +302,8 @@ DocxResult<void> read_styles(ReadCtx& ctx, std::string_view part) {
 
     if (std::none_of(sheet.styles.begin(), sheet.styles.end(), [](const Style& s) { return s.quick; }))
         sheet.add_default_gallery();
+    // The list grew style by style: it keeps only what it holds.
+    sheet.styles.shrink_to_fit();
     ctx.doc.styles = std::move(sheet);
     return {};
 }

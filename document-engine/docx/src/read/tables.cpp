@@ -322,6 +322,7 @@ std::optional<scribola_doc::Table> read_table(ReadCtx& ctx, StoryState& st, cons
     collect_table_items(tbl, "w:tr", rows, opened, 0);
     if (rows.size() > scribola_doc::table::MAX_ROWS)
         rows.resize(scribola_doc::table::MAX_ROWS);
+    table.rows.reserve(rows.size());
     for (auto& item : rows) {
         scribola_doc::Row row;
         const El& tr = *item.el;
@@ -341,6 +342,7 @@ std::optional<scribola_doc::Table> read_table(ReadCtx& ctx, StoryState& st, cons
         collect_table_items(tr, "w:tc", cells, cell_opened, 0);
         if (cells.size() > MAX_CELLS)
             cells.resize(MAX_CELLS);
+        row.cells.reserve(cells.size());
         for (auto& c : cells) {
             const El& tc = *c.el;
             scribola_doc::Cell cell;
@@ -366,11 +368,15 @@ std::optional<scribola_doc::Table> read_table(ReadCtx& ctx, StoryState& st, cons
             cell.controls.close = c.close;
             row.cells.push_back(std::move(cell));
         }
+        // Merged cells leave room unused: the row keeps only what it holds.
+        if (row.cells.capacity() > row.cells.size())
+            row.cells.shrink_to_fit();
         if (!row.cells.empty())
             table.rows.push_back(std::move(row));
     }
     if (table.rows.empty())
         return std::nullopt;
+    table.rows.shrink_to_fit();
     if (table.grid.empty()) {
         std::uint64_t widest = 0;
         for (const auto& row : table.rows) {

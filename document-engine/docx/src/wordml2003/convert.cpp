@@ -162,9 +162,9 @@ std::vector<El> convert_generic(Conversion& c, const El& el, std::size_t table, 
     }
     El out = with_attrs(ooxml_name(el.name), convert_attrs(el.attrs));
     append_children(out, convert_children(c, el, table, depth));
-    if (out.name == "v:imagedata")
+    if (std::string_view(out.name) == "v:imagedata")
         link_picture(c, out, table);
-    if (out.name == "w:style")
+    if (std::string_view(out.name) == "w:style")
         for (auto& [k, v] : out.attrs)
             if (k == "w:default" && v == "on")
                 v = "1";
@@ -174,7 +174,8 @@ std::vector<El> convert_generic(Conversion& c, const El& el, std::size_t table, 
 std::vector<El> convert_in(Conversion& c, const El& el, std::size_t table, std::size_t depth, bool in_text) {
     if (depth > MAX_DEPTH)
         return {};
-    const std::string& n = el.name;
+    // Compared as a view: lengths first, so most names go at once.
+    const std::string_view n = el.name;
     if (n == "wx:sect" || n == "wx:sub-section" || n == "wx:pBdrGroup")
         return as_elements(convert_children(c, el, table, depth));
     if (n == "w:fonts" || n == "w:docPr" || n == "w:lists" || n == "w:styles" || n == "w:binData" ||
@@ -237,6 +238,8 @@ std::string ooxml_name(std::string_view name) {
         return "w:hMerge";
     if (name == "w:fareast")
         return "w:eastAsia";
+    if (name.find('-') == std::string_view::npos)
+        return std::string(name);
     std::string out = "w:";
     bool upper = false;
     for (std::size_t i = 2; i < name.size();) {

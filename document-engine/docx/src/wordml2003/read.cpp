@@ -48,41 +48,80 @@ std::vector<Node> as_nodes(std::vector<El> elements) {
 
 // The body: the converted children with the last section's properties moved
 // to the end, every other top-level one dropped. Each child of the body is let
-// go once converted, so the file's tree and the converted one never stand
-// whole side by side.
-El convert_body(Conversion& c, El* body) {
-    std::vector<Node> children;
+// go once converted and each converted child is written at once, so neither
+// the file's tree nor the converted one stands whole; the part's text is
+// gathered in pieces of about 64 KiB and joined once, at its final size.
+std::vector<std::uint8_t> convert_body(Conversion& c, El* body) {
+    std::vector<std::string> pieces(1);
+    auto piece = [&]() -> std::string& {
+        if (pieces.back().size() >= (64u << 10)) {
+            pieces.back().shrink_to_fit();
+            pieces.emplace_back();
+        }
+        return pieces.back();
+    };
+    // The root's start tag as the element writer writes it.
+    El root = root_with(c, "w:document", {});
+    std::string& head = pieces.back();
+    head += xml::XML_DECLARATION;
+    head += '<';
+    head += root.name;
+    for (const auto& [k, v] : root.attrs) {
+        if (k.starts_with("?:"))
+            continue;
+        head += ' ';
+        head += k;
+        head += "=\"";
+        xml::escape_to(head, v);
+        head += '"';
+    }
+    head += "><w:body>";
+    bool any = false;
+    std::optional<Node> last_section;
     if (body) {
         El one{body->name};
         one.attrs = body->attrs;
         for (auto& child : body->children) {
             one.children.clear();
             one.children.push_back(std::move(child));
-            for (auto& n : convert_children(c, one, DOCUMENT_TABLE, 1))
-                children.push_back(std::move(n));
+            for (auto& n : convert_children(c, one, DOCUMENT_TABLE, 1)) {
+                if (n.element() && n.element()->name == "w:sectPr") {
+                    last_section = std::move(n);
+                    continue;
+                }
+                any = true;
+                if (const std::string* t = n.text())
+                    xml::escape_to(piece(), *t);
+                else
+                    n.element()->write_to(piece(), 2);
+            }
         }
         one.children.clear();
         body->children.clear();
         body->children.shrink_to_fit();
     }
-    auto is_sect = [](const Node& n) { return n.element() && n.element()->name == "w:sectPr"; };
-    if (std::any_of(children.begin(), children.end(), is_sect)) {
-        std::vector<Node> rest;
-        std::optional<Node> last;
-        for (auto& n : children) {
-            if (is_sect(n))
-                last = std::move(n);
-            else
-                rest.push_back(std::move(n));
-        }
-        rest.push_back(std::move(*last));
-        children = std::move(rest);
+    if (last_section) {
+        any = true;
+        last_section->element()->write_to(piece(), 2);
     }
-    El b{"w:body"};
-    b.children = std::move(children);
-    std::vector<Node> top;
-    top.emplace_back(std::move(b));
-    return root_with(c, "w:document", std::move(top));
+    std::string& tail = piece();
+    if (any) {
+        tail += "</w:body></w:document>";
+    } else {
+        // An empty body is written as an empty element.
+        tail.resize(tail.size() - std::string_view("<w:body>").size());
+        tail += "<w:body/></w:document>";
+    }
+    std::size_t total = 0;
+    for (const auto& p : pieces)
+        total += p.size();
+    std::vector<std::uint8_t> out;
+    out.reserve(total);
+    for (auto& p : pieces) {
+        out.insert(out.end(), p.begin(), p.end());
+        std::string().swap(p);
+    }
+    return out;
 }
 
 El convert_styles(Conversion& c, const El& root) {
@@ -281,7 +320,7 @@ DocxResult<package::Package> read(std::string_view bytes) {
             DocxError::not_word_document("root element is " + core_base::text::shown_in_error(root.name)));
     Conversion c;
     SEVO_CHECK(collect_pictures(c, root, 0));
-    El document = convert_body(c, root.child_mut("w:body"));
+    std::vector<std::uint8_t> document = convert_body(c, root.child_mut("w:body"));
 
     std::vector<std::pair<std::string, std::string>> overrides;
     write_part(c, "word/styles.xml", convert_styles(c, root));
@@ -319,7 +358,7 @@ DocxResult<package::Package> read(std::string_view bytes) {
         overrides.emplace_back("/word/" + hf.file, hf.root == "w:ftr" ? "footer" : "header");
     }
 
-    write_part(c, "word/document.xml", std::move(document));
+    c.parts["word/document.xml"] = std::move(document);
     write_part_rels(c, "document.xml", DOCUMENT_TABLE);
 
     write::PartRels package_rels;
