@@ -1,9 +1,8 @@
 #include "scribola_docx/package.hpp"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
@@ -140,16 +139,11 @@ DocxResult<void> load_deferred(Package& pkg, const DeferredPart* keep) {
 
 namespace {
 
-// Inflates an entry 64 KiB at a time with its CRC-32 taken on the way.
+// Hands the entry over 64 KiB at a time; the archive reader checks its CRC-32
+// at the end, and the size it comes to is checked against the directory's.
 class PartStream final : public xml::ByteSource {
 public:
     PartStream(const DeferredPart& part, std::string_view name) : part_(part), name_(name) {}
-    ~PartStream() {
-        if (inflating_)
-            inflateEnd(&z_);
-    }
-    PartStream(const PartStream&) = delete;
-    PartStream& operator=(const PartStream&) = delete;
 
     DocxResult<bool> next(std::string& out) override {
         if (done_)
@@ -157,37 +151,17 @@ public:
         if (!started_)
             SEVO_CHECK(start());
         constexpr std::size_t CHUNK = 64u << 10;
-        const std::size_t old = out.size();
-        out.resize(old + CHUNK);
-        auto* to = reinterpret_cast<unsigned char*>(out.data() + old);
-        std::size_t got = 0;
-        bool end = false;
-        if (!deflated_) {
-            got = std::min<std::size_t>(CHUNK, in_.size() - stored_at_);
-            std::memcpy(to, in_.data() + stored_at_, got);
-            stored_at_ += got;
-            end = stored_at_ == in_.size();
-        } else {
-            z_.next_out = to;
-            z_.avail_out = static_cast<uInt>(CHUNK);
-            const int r = inflate(&z_, Z_NO_FLUSH);
-            got = CHUNK - z_.avail_out;
-            if (r == Z_STREAM_END)
-                end = true;
-            else if (r != Z_OK || (got == 0 && z_.avail_in == 0))
-                return core_base::err(unreadable());
-        }
-        out.resize(old + got);
-        crc_ = crc32(crc_, to, static_cast<uInt>(got));
-        total_ += got;
-        if (total_ > part_.cap)
+        auto got = stream_->read(out, CHUNK);
+        if (!got)
+            return core_base::err(unreadable());
+        if (stream_->produced() > part_.cap)
             return core_base::err(past_limit(name_));
-        if (end) {
-            done_ = true;
-            if (crc_ != crc_want_ || total_ != size_want_)
-                return core_base::err(unreadable());
-        }
-        return !end;
+        if (*got > 0)
+            return true;
+        done_ = true;
+        if (stream_->produced() != size_want_)
+            return core_base::err(unreadable());
+        return false;
     }
 
 private:
@@ -196,21 +170,11 @@ private:
         auto zip = core_zip::Reader::open(part_.archive);
         if (!zip)
             return core_base::err(unreadable());
-        auto body = zip->open_entry(part_.entry);
-        if (!body)
+        auto stream = zip->stream(part_.entry);
+        if (!stream)
             return core_base::err(unreadable());
-        const core_zip::Entry& e = zip->entries()[part_.entry];
-        in_ = *body;
-        crc_want_ = e.crc;
-        size_want_ = e.size;
-        deflated_ = e.method == 8;
-        if (deflated_) {
-            z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in_.data()));
-            z_.avail_in = static_cast<uInt>(std::min<std::size_t>(in_.size(), UINT32_MAX));
-            if (in_.size() > UINT32_MAX || inflateInit2(&z_, -MAX_WBITS) != Z_OK)
-                return core_base::err(unreadable());
-            inflating_ = true;
-        }
+        size_want_ = zip->entries()[part_.entry].size;
+        stream_.emplace(std::move(*stream));
         return core_base::ok;
     }
     // The entry's fault as the archive reader tells it when it reads it whole.
@@ -227,12 +191,9 @@ private:
 
     DeferredPart part_;
     std::string name_;
-    std::string_view in_;
-    z_stream z_{};
-    bool started_ = false, inflating_ = false, deflated_ = false, done_ = false;
-    std::size_t stored_at_ = 0;
-    std::uint32_t crc_ = 0, crc_want_ = 0;
-    std::uint64_t total_ = 0, size_want_ = 0;
+    std::optional<core_zip::EntryStream> stream_;
+    bool started_ = false, done_ = false;
+    std::uint64_t size_want_ = 0;
 };
 
 } // namespace
