@@ -320,6 +320,21 @@ std::vector<Issue> grammar_of(ProofLang lang, std::string_view text) {
     }
 }
 
+uint64_t fnv(uint64_t h, std::string_view bytes) {
+    for (unsigned char b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+uint64_t issue_hash(uint64_t h, const Issue& i) {
+    const uint64_t fields[] = {i.start, i.end, uint64_t(i.kind), uint64_t(i.lang)};
+    h = fnv(h, std::string_view(reinterpret_cast<const char*>(fields), sizeof fields));
+    h = fnv(h, i.message);
+    for (const std::string& s : i.suggestions)
+        h = fnv(fnv(h, s), std::string_view("\0", 1));
+    return fnv(h, std::string_view("\1", 1));
+}
+
 // mode 0: the grammar checker alone; 1: spelling alone; 2: both, as the
 // layout asks for them.
 void check_10mb(benchmark::State& state, size_t k, int mode) {
@@ -329,20 +344,25 @@ void check_10mb(benchmark::State& state, size_t k, int mode) {
         state.SkipWithError("no text for the language");
         return;
     }
-    const std::vector<LangRange> runs = {{0, 100000, l.lang}};
     size_t bytes = 0, found = 0;
+    uint64_t hash = 14695981039346656037ull;
     for (auto _ : state) {
         for (const std::string& p : paras) {
             bytes += p.size();
-            if (mode == 0)
-                found += grammar_of(l.lang, p).size();
-            else
-                found += check_text_with(p, {{0, p.size(), l.lang}}, {}, mode == 2, false).size();
+            std::vector<Issue> issues =
+                mode == 0 ? grammar_of(l.lang, p)
+                          : check_text_with(p, {{0, p.size(), l.lang}}, {}, mode == 2, false);
+            found += issues.size();
+            for (const Issue& i : issues)
+                hash = issue_hash(hash, i);
         }
     }
-    (void)runs;
     state.SetBytesProcessed(int64_t(bytes));
     state.counters["findings"] = double(found) / double(state.iterations());
+    // A fingerprint of every finding (range, kind, language, message and
+    // suggestions), so that a faster checker can be shown to find the same:
+    // 52 bits, exact in the counter's double.
+    state.counters["hash"] = double(hash & ((uint64_t{1} << 52) - 1));
 }
 
 // hunspell -l over the same text, its start included.

@@ -2,10 +2,15 @@
 // The rules several grammar checkers share, each parameterised by the
 // language's message and tables, and the small text tests they are made of.
 // Every rule appends its findings to one list; the checker sorts at the end.
+#include <algorithm>
+#include <bitset>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "scribola_proof/proof.hpp"
@@ -21,6 +26,57 @@ inline bool in_list(List list, std::string_view s) {
             return true;
     }
     return false;
+}
+
+// A word list looked up by lower-case form, built once: most words are
+// settled by their length or their first letter, without a lower-case copy.
+class WordSet {
+public:
+    // The words of every list given.
+    template <class... Lists> explicit WordSet(const Lists&... lists) { (add(lists), ...); }
+    // Whether uni::to_lower(word) is in the list.
+    bool has_lower(std::string_view word) const;
+    // Whether the word is in the list as written.
+    bool has(std::string_view word) const;
+
+private:
+    void add(List list);
+    std::unordered_set<std::string_view> words_;
+    size_t longest_ = 0;
+    std::bitset<uni::kTableEnd> first_; // the first letters below the table's end
+    bool wide_first_ = false;           // some entry begins with a letter beyond it
+};
+
+// Calls `f(i)` for each i, in order, where text[i] is one of the ASCII bytes
+// of `set`; f returns where the scan goes on (past i). Eight bytes at a time
+// are passed over while none of them is in the set.
+template <size_t N, class F> void scan_bytes(std::string_view text, const char (&set)[N], F f) {
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            uint64_t block;
+            std::memcpy(&block, text.data() + i, 8);
+            uint64_t any = 0;
+            for (size_t k = 0; k + 1 < N; ++k) {
+                const uint64_t v = block ^ (ones * static_cast<unsigned char>(set[k]));
+                any |= (v - ones) & ~v & highs;
+            }
+            if (any == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const size_t stop = std::min(n, i + 8);
+        while (i < stop) {
+            const char b = text[i];
+            bool hit = false;
+            for (size_t k = 0; k + 1 < N; ++k)
+                hit |= b == set[k];
+            i = hit ? f(i) : i + 1;
+        }
+    }
 }
 
 // The character at byte i (i < size), or 0 at the end of the text.

@@ -48,31 +48,34 @@ void repeated_word(std::string_view text, const std::vector<Word>& ws, std::vect
     }
 }
 
+// A run of two or more spaces, and a space before a mark. No finding of one
+// kind shares its range with one of the other, so the two are looked for
+// apart and meet in the sort.
 void spaces(std::string_view text, std::vector<Issue>& out) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == ' ') {
-            if (i + 1 < text.size() && text[i + 1] == ' ' && (i == 0 || text[i - 1] != ' ')) {
-                size_t e = i + 1;
-                while (e < text.size() && text[e] == ' ')
-                    ++e;
-                out.push_back(rules::finding(i, e, "Fazladan boşluk", {" "}, ProofLang::Tr));
-            }
-            continue;
-        }
-        if (i == 0 || text[i - 1] != ' ' ||
-            std::string_view("!,.:;?").find(c) == std::string_view::npos)
-            continue;
-        if (c == '.' && i + 1 < text.size() && text[i + 1] == '.')
-            continue;
+    for (size_t i = text.find("  "); i != std::string_view::npos; i = text.find("  ", i)) {
+        size_t e = i + 2;
+        while (e < text.size() && text[e] == ' ')
+            ++e;
+        if (i == 0 || text[i - 1] != ' ')
+            out.push_back(rules::finding(i, e, "Fazladan boşluk", {" "}, ProofLang::Tr));
+        i = e;
+    }
+    rules::scan_bytes(text, "!,.:;?", [&](size_t i) {
+        const char c = text[i];
+        if (i == 0 || text[i - 1] != ' ' || (c == '.' && i + 1 < text.size() && text[i + 1] == '.'))
+            return i + 1;
         out.push_back(rules::finding(i - 1, i + 1, "Noktalama işaretinden önce boşluk bırakılmaz",
                                      {std::string(1, c)}, ProofLang::Tr));
-    }
+        return i + 1;
+    });
 }
 
 void conjunction_commas(std::string_view text, const std::vector<Word>& ws,
                         std::vector<Issue>& out) {
+    static const rules::WordSet either(kNoCommaBefore, kNoCommaAfter);
     for (size_t k = 0; k < ws.size(); ++k) {
+        if (!either.has_lower(piece(text, ws[k])))
+            continue;
         std::string lower = uni::to_lower(piece(text, ws[k]));
         if (k > 0 && rules::in_list(kNoCommaBefore, lower)) {
             size_t q = text.substr(0, ws[k].start).find(',', ws[k - 1].end);
