@@ -295,28 +295,28 @@ const std::vector<std::string>& paragraphs_of(size_t k) {
     return cache[k];
 }
 
-std::vector<Issue> grammar_of(ProofLang lang, std::string_view text) {
+std::vector<Issue> grammar_of(ProofLang lang, std::string_view text, const std::vector<Word>& ws) {
     switch (lang) {
     case ProofLang::Cs:
-        return cs::grammar::check(text);
+        return cs::grammar::check(text, ws);
     case ProofLang::Id:
-        return id::grammar::check(text);
+        return id::grammar::check(text, ws);
     case ProofLang::Es:
-        return es::grammar::check(text, lang);
+        return es::grammar::check(text, ws, lang);
     case ProofLang::Hr:
-        return hr::grammar::check_with(text, true);
+        return hr::grammar::check_with(text, ws, true);
     case ProofLang::It:
-        return it::grammar::check_with(text, true);
+        return it::grammar::check_with(text, ws, true);
     case ProofLang::Pl:
-        return pl::grammar::check_with(text, true);
+        return pl::grammar::check_with(text, ws, true);
     case ProofLang::Pt:
-        return pt::grammar::check_with(text, true);
+        return pt::grammar::check_with(text, ws, true);
     case ProofLang::Ru:
-        return ru::grammar::check_with(text, true);
+        return ru::grammar::check_with(text, ws, true);
     case ProofLang::Tr:
-        return tr::grammar::check_with(text, true);
+        return tr::grammar::check_with(text, ws, true);
     default:
-        return grammar_en(text, true);
+        return grammar_en(text, ws, true);
     }
 }
 
@@ -335,8 +335,10 @@ uint64_t issue_hash(uint64_t h, const Issue& i) {
     return fnv(h, std::string_view("\1", 1));
 }
 
-// mode 0: the grammar checker alone; 1: spelling alone; 2: both, as the
-// layout asks for them.
+// mode 0: the grammar checker alone, splitting the words itself; 1:
+// spelling alone; 2: both, as the layout asks for them; 3: the grammar
+// checker on the words split before (what it adds to the spelling, which
+// hands it the words it split).
 void check_10mb(benchmark::State& state, size_t k, int mode) {
     const GrammarLanguage& l = kGrammarLanguages[k];
     const auto& paras = paragraphs_of(k);
@@ -344,14 +346,21 @@ void check_10mb(benchmark::State& state, size_t k, int mode) {
         state.SkipWithError("no text for the language");
         return;
     }
+    std::vector<std::vector<Word>> split;
+    if (mode == 3) {
+        for (const std::string& p : paras)
+            split.push_back(words(p));
+    }
     size_t bytes = 0, found = 0;
     uint64_t hash = 14695981039346656037ull;
     for (auto _ : state) {
-        for (const std::string& p : paras) {
+        for (size_t n = 0; n < paras.size(); ++n) {
+            const std::string& p = paras[n];
             bytes += p.size();
             std::vector<Issue> issues =
-                mode == 0 ? grammar_of(l.lang, p)
-                          : check_text_with(p, {{0, p.size(), l.lang}}, {}, mode == 2, false);
+                mode == 0   ? grammar_of(l.lang, p, words(p))
+                : mode == 3 ? grammar_of(l.lang, p, split[n])
+                            : check_text_with(p, {{0, p.size(), l.lang}}, {}, mode == 2, false);
             found += issues.size();
             for (const Issue& i : issues)
                 hash = issue_hash(hash, i);
@@ -398,6 +407,9 @@ void hunspell_l_10mb(benchmark::State& state, size_t k) {
 
 #define GRAMMAR_BENCH(name, k)                                                                     \
     BENCHMARK_CAPTURE(check_10mb, name##_grammar, k, 0)->Unit(benchmark::kMillisecond)->Iterations(1); \
+    BENCHMARK_CAPTURE(check_10mb, name##_grammar_on_words, k, 3)                                     \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->Iterations(1);                                                                           \
     BENCHMARK_CAPTURE(check_10mb, name##_spelling, k, 1)->Unit(benchmark::kMillisecond)->Iterations(1); \
     BENCHMARK_CAPTURE(check_10mb, name##_both, k, 2)->Unit(benchmark::kMillisecond)->Iterations(1); \
     BENCHMARK_CAPTURE(hunspell_l_10mb, name, k)                                                    \

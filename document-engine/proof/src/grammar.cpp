@@ -70,7 +70,7 @@ bool all_of_set(std::string_view w, std::u32string_view set) {
     return true;
 }
 
-bool only_white(std::string_view s) {
+bool only_white_walk(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         unsigned char b = static_cast<unsigned char>(s[i]);
         if (b < 0x80) {
@@ -215,6 +215,12 @@ bool is_terminator(char32_t c) {
 // terminators, closers, white space, then only openers.
 bool ends_sentence(std::string_view text, std::string_view prev, size_t i, size_t end,
                    const SentenceCapital& rule) {
+    // Most gaps begin with a space or a comma: neither closer nor terminator.
+    if (i < end) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80 && b != '"' && b != '\'' && b != ')' && b != ']' && !is_terminator(b))
+            return false;
+    }
     auto skip = [&](auto in) {
         while (i < end) {
             size_t j = i;
@@ -382,6 +388,11 @@ void english_pair(std::string_view text, const Word& a, const Word& b, std::vect
 // marks, then a space.
 bool english_sentence_ends(std::string_view text, size_t i) {
     auto at = [&](size_t k) { return char_at(text, k); };
+    if (i < text.size()) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80 && b != '"' && b != '\'' && b != ')' && b != '.' && b != '!' && b != '?')
+            return false;
+    }
     while (i < text.size()) {
         size_t j = i;
         char32_t c = uni::next(text, j);
@@ -409,10 +420,14 @@ bool english_sentence_ends(std::string_view text, size_t i) {
 } // namespace
 
 std::vector<Issue> grammar_en(std::string_view text, bool at_sentence_start) {
+    return grammar_en(text, words(text), at_sentence_start);
+}
+
+std::vector<Issue> grammar_en(std::string_view text, const std::vector<Word>& ws,
+                              bool at_sentence_start) {
     std::vector<Issue> out;
     if (text.empty())
         return out;
-    std::vector<Word> ws = words(text);
     for (size_t k = 1; k < ws.size(); ++k)
         english_pair(text, ws[k - 1], ws[k], out);
     // " ,", " ." and " ;" (a space starts at most one of them, so one pass

@@ -102,7 +102,13 @@ inline bool is_word_character(char32_t c) {
 }
 bool all_letters(std::string_view w);
 bool all_of_set(std::string_view w, std::u32string_view set);
-bool only_white(std::string_view s);
+bool only_white_walk(std::string_view s);
+inline bool only_white(std::string_view s) {
+    // Most gaps between words are one space.
+    if (s.size() == 1 && static_cast<unsigned char>(s[0]) < 0x80)
+        return s[0] == ' ' || (s[0] >= 0x09 && s[0] <= 0x0D);
+    return only_white_walk(s);
+}
 // Only U+0020 and U+00A0 (possibly empty).
 bool only_spaces_nbsp(std::string_view s);
 bool is_ascii_only(std::string_view s);

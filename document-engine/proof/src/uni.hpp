@@ -169,8 +169,20 @@ inline bool same_lower(std::string_view a, std::string_view b) {
     if (!a.empty() && !b.empty()) {
         const unsigned char x = static_cast<unsigned char>(a[0]);
         const unsigned char y = static_cast<unsigned char>(b[0]);
-        if (x < 0x80 && y < 0x80 && lower_in_table(x) != lower_in_table(y))
-            return false;
+        if (x < 0x80 && y < 0x80) {
+            if (lower_in_table(x) != lower_in_table(y))
+                return false;
+        } else if (x >= 0xC2 && x <= 0xDF && y >= 0xC2 && y <= 0xDF && a.size() >= 2 &&
+                   b.size() >= 2 && (static_cast<unsigned char>(a[1]) & 0xC0) == 0x80 &&
+                   (static_cast<unsigned char>(b[1]) & 0xC0) == 0x80) {
+            // Two letters below U+0800 that each map to one letter.
+            const char32_t lx = lower_in_table((char32_t{x & 0x1Fu} << 6) |
+                                               (static_cast<unsigned char>(a[1]) & 0x3Fu));
+            const char32_t ly = lower_in_table((char32_t{y & 0x1Fu} << 6) |
+                                               (static_cast<unsigned char>(b[1]) & 0x3Fu));
+            if (lx != 0 && ly != 0 && lx != ly)
+                return false;
+        }
     }
     return same_lower_walk(a, b);
 }

@@ -22,6 +22,12 @@ bool letters_or_marks(std::string_view w) {
 }
 
 bool has_mark(std::string_view w) {
+    // A mark's first byte is at least 0xCC (U+0300 on).
+    bool high = false;
+    for (char b : w)
+        high |= static_cast<unsigned char>(b) >= 0xCC;
+    if (!high)
+        return false;
     for (size_t i = 0; i < w.size();) {
         const unsigned char b = static_cast<unsigned char>(w[i]);
         if (b < 0x80) {
@@ -232,10 +238,13 @@ void missing_opening(std::string_view text, ProofLang lang, std::vector<Issue>& 
 } // namespace
 
 std::vector<Issue> check(std::string_view text, ProofLang lang) {
+    return check(text, words(text), lang);
+}
+
+std::vector<Issue> check(std::string_view text, const std::vector<Word>& ws, ProofLang lang) {
     std::vector<Issue> out;
     if (text.empty())
         return out;
-    std::vector<Word> ws = words(text);
     repeated_word(text, ws, lang, out);
     rules::space_before_punctuation(text, {"Espacio antes de un signo de puntuación", true, true},
                                     lang, out);

@@ -22,10 +22,14 @@ const rules::List kAbbreviations = {
 } // namespace
 
 std::vector<Issue> check_with(std::string_view text, bool at_sentence_start) {
+    return check_with(text, words(text), at_sentence_start);
+}
+
+std::vector<Issue> check_with(std::string_view text, const std::vector<Word>& ws,
+                              bool at_sentence_start) {
     std::vector<Issue> out;
     if (text.empty())
         return out;
-    std::vector<Word> ws = words(text);
     rules::repeated_word(text, ws, kRepeatable, "Ponovljena riječ: \"{}\"", ProofLang::Hr, out);
     rules::space_before_punctuation(text, {"Razmak ispred interpunkcijskog znaka", false, false},
                                     ProofLang::Hr, out);

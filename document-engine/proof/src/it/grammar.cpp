@@ -160,10 +160,14 @@ void word_rules(std::string_view text, const std::vector<Word>& ws, std::vector<
 } // namespace
 
 std::vector<Issue> check_with(std::string_view text, bool at_sentence_start) {
+    return check_with(text, words(text), at_sentence_start);
+}
+
+std::vector<Issue> check_with(std::string_view text, const std::vector<Word>& ws,
+                              bool at_sentence_start) {
     std::vector<Issue> out;
     if (text.empty())
         return out;
-    std::vector<Word> ws = words(text);
     rules::repeated_word(text, ws, kRepeatable, "Parola ripetuta: \"{}\"", ProofLang::It, out);
     rules::space_before_punctuation(text, {"Spazio prima della punteggiatura", false, false},
                                     ProofLang::It, out);

@@ -109,10 +109,14 @@ void missing_comma(std::string_view text, const std::vector<Word>& ws, std::vect
 } // namespace
 
 std::vector<Issue> check_with(std::string_view text, bool at_sentence_start) {
+    return check_with(text, words(text), at_sentence_start);
+}
+
+std::vector<Issue> check_with(std::string_view text, const std::vector<Word>& ws,
+                              bool at_sentence_start) {
     std::vector<Issue> out;
     if (text.empty())
         return out;
-    std::vector<Word> ws = words(text);
     rules::repeated_word(text, ws, kRepeatable, "Повтор слова: «{}»", ProofLang::Ru, out);
     rules::space_before_punctuation(text, {"Лишний пробел перед знаком препинания", false, true},
                                     ProofLang::Ru, out);

@@ -123,10 +123,14 @@ void sentence_capital(std::string_view text, const std::vector<Word>& ws, bool a
 } // namespace
 
 std::vector<Issue> check_with(std::string_view text, bool at_sentence_start) {
+    return check_with(text, words(text), at_sentence_start);
+}
+
+std::vector<Issue> check_with(std::string_view text, const std::vector<Word>& ws,
+                              bool at_sentence_start) {
     std::vector<Issue> out;
     if (text.empty())
         return out;
-    std::vector<Word> ws = words(text);
     repeated_word(text, ws, out);
     spaces(text, out);
     conjunction_commas(text, ws, out);
