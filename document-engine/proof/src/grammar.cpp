@@ -125,7 +125,8 @@ void sort_by_range(std::vector<Issue>& issues) {
 
 void double_space(std::string_view text, std::string_view message, ProofLang lang,
                   std::vector<Issue>& out) {
-    for (size_t p = text.find("  "); p != std::string_view::npos; p = text.find("  ", p + 2)) {
+    for (size_t p = find_double_space(text, 0); p != std::string_view::npos;
+         p = find_double_space(text, p + 2)) {
         // The search resumes behind the pair; a pair inside a longer run of
         // spaces is the run's, reported once.
         if (p == 0 || text[p - 1] != ' ')

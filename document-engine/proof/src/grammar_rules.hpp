@@ -3,6 +3,7 @@
 // language's message and tables, and the small text tests they are made of.
 // Every rule appends its findings to one list; the checker sorts at the end.
 #include <algorithm>
+#include <bit>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -77,6 +78,30 @@ template <size_t N, class F> void scan_bytes(std::string_view text, const char (
             i = hit ? f(i) : i + 1;
         }
     }
+}
+
+// The first "  " at or after `from`, or npos; seven pairs are looked at a time.
+inline size_t find_double_space(std::string_view text, size_t from) {
+    constexpr uint64_t lows = 0x7F7F7F7F7F7F7F7Full, spaces = 0x2020202020202020ull;
+    const size_t n = text.size();
+    size_t i = from;
+    for (; i + 8 <= n; i += 7) {
+        uint64_t block;
+        std::memcpy(&block, text.data() + i, 8);
+        const uint64_t v = block ^ spaces;
+        // The high bit of every byte that is a space (exact, no borrows).
+        const uint64_t space = ~(((v & lows) + lows) | v | lows);
+        const uint64_t pair = space & (space >> 8);
+        if (pair != 0) {
+            static_assert(std::endian::native == std::endian::little);
+            return i + static_cast<size_t>(std::countr_zero(pair)) / 8;
+        }
+    }
+    for (; i + 1 < n; ++i) {
+        if (text[i] == ' ' && text[i + 1] == ' ')
+            return i;
+    }
+    return std::string_view::npos;
 }
 
 // The character at byte i (i < size), or 0 at the end of the text.

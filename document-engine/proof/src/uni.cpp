@@ -1,5 +1,9 @@
 #include "uni.hpp"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "core_base/text.hpp"
 
 #include <unicode/locid.h>
@@ -263,7 +267,45 @@ bool same_lower_walk(std::string_view a, std::string_view b) {
     // mapping in the table (as to_lower would map it); anything else is
     // settled by the full mapping.
     const auto& lower = case_table().lower;
-    size_t i = 0, j = 0;
+    // The bytes both begin with ("casa", "casas"; neighbours in a word list
+    // share long beginnings) are passed over checking only that each of
+    // their characters maps by the table, as the walk would.
+    const size_t shorter = std::min(a.size(), b.size());
+    size_t same = 0;
+    while (same + 8 <= shorter) {
+        uint64_t x, y;
+        std::memcpy(&x, a.data() + same, 8);
+        std::memcpy(&y, b.data() + same, 8);
+        if (x != y) {
+            static_assert(std::endian::native == std::endian::little);
+            same += static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
+            break;
+        }
+        same += 8;
+    }
+    if (same + 8 > shorter) {
+        while (same < shorter && a[same] == b[same])
+            ++same;
+    }
+    size_t i = 0;
+    while (i < same) {
+        const unsigned char x = static_cast<unsigned char>(a[i]);
+        if (x < 0x80) {
+            if (lower[x] == 0)
+                return to_lower(a) == to_lower(b);
+            ++i;
+            continue;
+        }
+        if (x < 0xC2 || x > 0xDF || i + 1 >= a.size() ||
+            (static_cast<unsigned char>(a[i + 1]) & 0xC0) != 0x80)
+            return to_lower(a) == to_lower(b);
+        if (i + 1 >= same)
+            break; // the character's second byte differs: the walk settles it
+        if (lower[(char32_t{x & 0x1Fu} << 6) | (static_cast<unsigned char>(a[i + 1]) & 0x3Fu)] == 0)
+            return to_lower(a) == to_lower(b);
+        i += 2;
+    }
+    size_t j = i;
     while (i < a.size() && j < b.size()) {
         const unsigned char x = static_cast<unsigned char>(a[i]);
         const unsigned char y = static_cast<unsigned char>(b[j]);
@@ -292,8 +334,18 @@ bool same_lower_walk(std::string_view a, std::string_view b) {
     }
     if (i == a.size() && j == b.size())
         return true;
-    // The rest of the longer one may still map to nothing only through the
-    // full mapping.
+    // One is a beginning of the other ("casa", "casas"). Each character
+    // walked maps to one character, so the shorter's lower-case form has as
+    // many as it has; when the longer's next character maps to one too, its
+    // form has more. Anything else is left to the full mapping.
+    std::string_view rest = i < a.size() ? a.substr(i) : b.substr(j);
+    const unsigned char r = static_cast<unsigned char>(rest[0]);
+    if (r < 0x80 && lower[r] != 0)
+        return false;
+    if (r >= 0xC2 && r <= 0xDF && rest.size() >= 2 &&
+        (static_cast<unsigned char>(rest[1]) & 0xC0) == 0x80 &&
+        lower[(char32_t{r & 0x1Fu} << 6) | (static_cast<unsigned char>(rest[1]) & 0x3Fu)] != 0)
+        return false;
     return to_lower(a) == to_lower(b);
 }
 

@@ -44,6 +44,10 @@ bool has_mark(std::string_view w) {
 
 void repeated_word(std::string_view text, const std::vector<Word>& ws, ProofLang lang,
                    std::vector<Issue>& out) {
+    // Without a byte from 0xCC on, the text holds no combining mark.
+    bool any_high = false;
+    for (char b : text)
+        any_high |= static_cast<unsigned char>(b) >= 0xCC;
     for (size_t k = 1; k < ws.size(); ++k) {
         const Word& a = ws[k - 1];
         const Word& b = ws[k];
@@ -59,7 +63,8 @@ void repeated_word(std::string_view text, const std::vector<Word>& ws, ProofLang
             continue;
         // Composition matters only where a combining mark is written.
         if (!rules::same_lower(w1, w2) &&
-            (!(has_mark(w1) || has_mark(w2)) || !rules::same_lower(uni::nfc(w1), uni::nfc(w2))))
+            (!any_high || !(has_mark(w1) || has_mark(w2)) ||
+             !rules::same_lower(uni::nfc(w1), uni::nfc(w2))))
             continue;
         if (!letters_or_marks(w1))
             continue;

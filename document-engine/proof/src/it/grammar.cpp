@@ -49,17 +49,29 @@ std::string_view piece(std::string_view text, const Word& w) {
     return text.substr(w.start, w.end - w.start);
 }
 
+// ",,", "..", ";;", "::", "??" and "!!", each pair once (",,,," is two), an
+// ellipsis left alone. A position begins at most one kind of pair, so one
+// scan finds what a search per kind would, in the order the sort gives.
 void doubled_punctuation(std::string_view text, std::vector<Issue>& out) {
-    for (std::string_view pair : {",,", "..", ";;", "::", "??", "!!"}) {
-        size_t p = 0;
-        while ((p = text.find(pair, p)) != std::string_view::npos) {
-            bool ellipsis = pair == ".." && p + 2 < text.size() && text[p + 2] == '.';
-            if (!ellipsis)
-                out.push_back(rules::finding(p, p + 2, "Punteggiatura doppia",
-                                             {std::string(1, pair[0])}, ProofLang::It));
-            p += 2;
-        }
+    rules::scan_bytes(text, ",.;:?!", [&](size_t p) {
+        if (p + 1 >= text.size() || text[p + 1] != text[p])
+            return p + 1;
+        bool ellipsis = text[p] == '.' && p + 2 < text.size() && text[p + 2] == '.';
+        if (!ellipsis)
+            out.push_back(rules::finding(p, p + 2, "Punteggiatura doppia",
+                                         {std::string(1, text[p])}, ProofLang::It));
+        return p + 2;
+    });
+}
+
+// The first apostrophe (' or U+2019) of a word, or npos.
+size_t first_apostrophe(std::string_view word) {
+    for (size_t q = 0; q < word.size(); ++q) {
+        if (word[q] == '\'' ||
+            (word[q] == '\xE2' && q + 2 < word.size() && word[q + 1] == '\x80' && word[q + 2] == '\x99'))
+            return q;
     }
+    return std::string_view::npos;
 }
 
 void word_rules(std::string_view text, const std::vector<Word>& ws, std::vector<Issue>& out) {
@@ -108,7 +120,7 @@ void word_rules(std::string_view text, const std::vector<Word>& ws, std::vector<
     // "un'amico"
     for (const Word& w : ws) {
         std::string_view word = piece(text, w);
-        size_t a = std::min(word.find('\''), word.find("\u2019"));
+        size_t a = first_apostrophe(word);
         if (a == std::string_view::npos)
             continue;
         std::string_view head = word.substr(0, a);

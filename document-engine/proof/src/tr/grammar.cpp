@@ -39,7 +39,7 @@ std::string_view piece(std::string_view text, const Word& w) {
 void repeated_word(std::string_view text, const std::vector<Word>& ws, std::vector<Issue>& out) {
     for (size_t k = 1; k < ws.size(); ++k) {
         std::string_view gap = text.substr(ws[k - 1].end, ws[k].start - ws[k - 1].end);
-        if (gap.find_first_not_of(" \t") != std::string_view::npos)
+        if (!std::all_of(gap.begin(), gap.end(), [](char c) { return c == ' ' || c == '\t'; }))
             continue;
         std::string_view a = piece(text, ws[k - 1]), b = piece(text, ws[k]);
         if (!rules::same_lower(a, b) || rules::in_list(kRepeatable, uni::to_lower(a)))
@@ -52,7 +52,8 @@ void repeated_word(std::string_view text, const std::vector<Word>& ws, std::vect
 // kind shares its range with one of the other, so the two are looked for
 // apart and meet in the sort.
 void spaces(std::string_view text, std::vector<Issue>& out) {
-    for (size_t i = text.find("  "); i != std::string_view::npos; i = text.find("  ", i)) {
+    for (size_t i = rules::find_double_space(text, 0); i != std::string_view::npos;
+         i = rules::find_double_space(text, i)) {
         size_t e = i + 2;
         while (e < text.size() && text[e] == ' ')
             ++e;
