@@ -161,8 +161,6 @@ void space_before_punctuation(std::string_view text, const SpaceBefore& rule, Pr
                               std::vector<Issue>& out) {
     // The marks are rare beside spaces: look for them, then at what stands before.
     scan_bytes(text, ",.;:!?", [&](size_t m) {
-        if (m == 0 || text[m - 1] != ' ')
-            return m + 1;
         const size_t s = m - 1;
         const char c = text[m];
         bool has_n = s + 2 < text.size();
@@ -198,7 +196,7 @@ void space_before_punctuation(std::string_view text, const SpaceBefore& rule, Pr
         if (hit)
             out.push_back(finding(s, s + 2, std::string(rule.message), {std::string(1, c)}, lang));
         return m + 1;
-    });
+    }, true);
 }
 
 namespace {
@@ -240,7 +238,7 @@ bool ends_sentence(std::string_view text, std::string_view prev, size_t i, size_
         if (i + 1 < end && text[i + 1] == '.')
             return false;
         if (uni::length(prev) < 2 || has_ascii_digit(prev) || all_of_set(prev, U"CDILMVX") ||
-            in_list(rule.abbreviations, uni::to_lower(prev))) {
+            rule.abbreviations.has_lower(prev)) {
             return false;
         }
     }
@@ -434,15 +432,13 @@ std::vector<Issue> grammar_en(std::string_view text, const std::vector<Word>& ws
     // " ,", " ." and " ;" (a space starts at most one of them, so one pass
     // gives what three searches would once sorted by start).
     rules::scan_bytes(text, ",.;", [&](size_t m) {
-        if (m == 0 || text[m - 1] != ' ')
-            return m + 1;
         const size_t p = m - 1;
         bool skip = p + 2 < text.size() && (text[p + 2] == ',' || text[p + 2] == '.');
         if (!skip)
             out.push_back(finding(p, p + 2, "Remove the space before the punctuation",
                                   {std::string(1, text[m])}, ProofLang::EnUs));
         return m + 1;
-    });
+    }, true);
     rules::double_space(text, "Extra space", ProofLang::EnUs, out);
     bool flag = at_sentence_start;
     for (const Word& w : ws) {

@@ -48,36 +48,75 @@ private:
     bool wide_first_ = false;           // some entry begins with a letter beyond it
 };
 
-// Calls `f(i)` for each i, in order, where text[i] is one of the ASCII bytes
-// of `set`; f returns where the scan goes on (past i). Eight bytes at a time
-// are passed over while none of them is in the set.
-template <size_t N, class F> void scan_bytes(std::string_view text, const char (&set)[N], F f) {
-    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+namespace detail {
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+// Whether some lane of a comparison's result is set.
+template <class Mask> inline bool any_lane(Mask m) {
+    uint64_t lo, hi;
+    static_assert(sizeof m == 16);
+    std::memcpy(&lo, &m, 8);
+    std::memcpy(&hi, reinterpret_cast<const char*>(&m) + 8, 8);
+    return (lo | hi) != 0;
+}
+template <size_t N> inline auto in_set(Bytes16 block, const char (&set)[N]) {
+    auto hit = block == static_cast<unsigned char>(set[0]);
+    for (size_t k = 1; k + 1 < N; ++k)
+        hit |= block == static_cast<unsigned char>(set[k]);
+    return hit;
+}
+} // namespace detail
+
+// Calls `f(i)` for each i, in order, where text[i] is one of the bytes of
+// `set` (and, when `after_space`, text[i - 1] is a space); f returns where
+// the scan goes on (past i). Sixteen bytes at a time are passed over while
+// none of them is such a byte.
+template <size_t N, class F>
+void scan_bytes(std::string_view text, const char (&set)[N], F f, bool after_space = false) {
     const size_t n = text.size();
-    size_t i = 0;
+    size_t i = after_space ? 1 : 0;
     while (i < n) {
-        if (i + 8 <= n) {
-            uint64_t block;
-            std::memcpy(&block, text.data() + i, 8);
-            uint64_t any = 0;
-            for (size_t k = 0; k + 1 < N; ++k) {
-                const uint64_t v = block ^ (ones * static_cast<unsigned char>(set[k]));
-                any |= (v - ones) & ~v & highs;
+        if (i + 16 <= n) {
+            detail::Bytes16 block;
+            std::memcpy(&block, text.data() + i, 16);
+            auto hit = detail::in_set(block, set);
+            if (after_space) {
+                detail::Bytes16 before;
+                std::memcpy(&before, text.data() + i - 1, 16);
+                hit &= before == static_cast<unsigned char>(' ');
             }
-            if (any == 0) {
-                i += 8;
+            if (!detail::any_lane(hit)) {
+                i += 16;
                 continue;
             }
         }
-        const size_t stop = std::min(n, i + 8);
+        const size_t stop = std::min(n, i + 16);
         while (i < stop) {
             const char b = text[i];
-            bool hit = false;
-            for (size_t k = 0; k + 1 < N; ++k)
-                hit |= b == set[k];
+            bool hit = !after_space || text[i - 1] == ' ';
+            if (hit) {
+                hit = false;
+                for (size_t k = 0; k + 1 < N; ++k)
+                    hit |= b == set[k];
+            }
             i = hit ? f(i) : i + 1;
         }
     }
+}
+
+// Whether some byte of the text is `from` or above.
+inline bool any_byte_from(std::string_view text, unsigned char from) {
+    size_t i = 0;
+    for (; i + 16 <= text.size(); i += 16) {
+        detail::Bytes16 block;
+        std::memcpy(&block, text.data() + i, 16);
+        if (detail::any_lane(block >= from))
+            return true;
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= from)
+            return true;
+    }
+    return false;
 }
 
 // The first "  " at or after `from`, or npos; seven pairs are looked at a time.
@@ -175,7 +214,7 @@ void space_before_punctuation(std::string_view text, const SpaceBefore& rule, Pr
 struct SentenceCapital {
     std::string_view message;
     std::u32string_view openers;
-    List abbreviations;
+    const WordSet& abbreviations; // by lower-case form
     // The first word is checked only when the text doesn't end in ',' or ';'
     // and nothing but white space and openers comes before it.
     bool first_word_context = true;

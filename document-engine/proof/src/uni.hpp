@@ -163,26 +163,41 @@ inline bool is_upper_ch(char32_t c) { // A-Z, or Uppercase from U+00C0
 
 std::string to_lower(std::string_view s); // full mapping, root locale
 bool same_lower_walk(std::string_view a, std::string_view b);
-// to_lower(a) == to_lower(b); most pairs of words differ in their first
-// letter, which settles them here.
+// The lower-case form of the first or last character of s where the table
+// gives it (one letter, whatever its neighbours), else 0.
+[[gnu::always_inline]] inline char32_t first_lower(std::string_view s) {
+    const unsigned char x = static_cast<unsigned char>(s[0]);
+    if (x < 0x80)
+        return lower_in_table(x);
+    if (x >= 0xC2 && x <= 0xDF && s.size() >= 2 &&
+        (static_cast<unsigned char>(s[1]) & 0xC0) == 0x80)
+        return lower_in_table((char32_t{x & 0x1Fu} << 6) | (static_cast<unsigned char>(s[1]) & 0x3Fu));
+    return 0;
+}
+[[gnu::always_inline]] inline char32_t last_lower(std::string_view s) {
+    // A byte below 0x80 is a character of its own, and so are a lead byte
+    // C2-DF and the continuation byte after it.
+    const unsigned char x = static_cast<unsigned char>(s.back());
+    if (x < 0x80)
+        return lower_in_table(x);
+    if (s.size() >= 2 && (x & 0xC0) == 0x80) {
+        const unsigned char lead = static_cast<unsigned char>(s[s.size() - 2]);
+        if (lead >= 0xC2 && lead <= 0xDF)
+            return lower_in_table((char32_t{lead & 0x1Fu} << 6) | (x & 0x3Fu));
+    }
+    return 0;
+}
+// to_lower(a) == to_lower(b). The lower-case form of a text is its
+// characters' forms in a row, so two words whose first or last letters
+// differ so (most pairs, neighbours in a word list too) are settled here.
 inline bool same_lower(std::string_view a, std::string_view b) {
     if (!a.empty() && !b.empty()) {
-        const unsigned char x = static_cast<unsigned char>(a[0]);
-        const unsigned char y = static_cast<unsigned char>(b[0]);
-        if (x < 0x80 && y < 0x80) {
-            if (lower_in_table(x) != lower_in_table(y))
-                return false;
-        } else if (x >= 0xC2 && x <= 0xDF && y >= 0xC2 && y <= 0xDF && a.size() >= 2 &&
-                   b.size() >= 2 && (static_cast<unsigned char>(a[1]) & 0xC0) == 0x80 &&
-                   (static_cast<unsigned char>(b[1]) & 0xC0) == 0x80) {
-            // Two letters below U+0800 that each map to one letter.
-            const char32_t lx = lower_in_table((char32_t{x & 0x1Fu} << 6) |
-                                               (static_cast<unsigned char>(a[1]) & 0x3Fu));
-            const char32_t ly = lower_in_table((char32_t{y & 0x1Fu} << 6) |
-                                               (static_cast<unsigned char>(b[1]) & 0x3Fu));
-            if (lx != 0 && ly != 0 && lx != ly)
-                return false;
-        }
+        const char32_t fa = first_lower(a), fb = first_lower(b);
+        if (fa != 0 && fb != 0 && fa != fb)
+            return false;
+        const char32_t la = last_lower(a), lb = last_lower(b);
+        if (la != 0 && lb != 0 && la != lb)
+            return false;
     }
     return same_lower_walk(a, b);
 }

@@ -371,7 +371,7 @@ TEST(QualApostropheTest, KeepsTheWordsLetters) {
 }
 
 // The rules' building blocks against their plain forms: word lists looked
-// up by lower case, bytes found eight at a time, double spaces seven pairs
+// up by lower case, bytes found sixteen at a time, double spaces seven pairs
 // at a time (texts of every length around a block, marks at every place).
 TEST(GrammarRulesTest, ShortcutsFindWhatThePlainFormsFind) {
     const rules::List list = {"ve", "veya", "что", "которые", "ǆ", "k", "i\u0307"};
@@ -402,6 +402,18 @@ TEST(GrammarRulesTest, ShortcutsFindWhatThePlainFormsFind) {
             return i + 1;
         });
         EXPECT_EQ(got, want) << text;
+        want.clear();
+        got.clear();
+        for (size_t i = 1; i < text.size(); ++i) {
+            if (text[i - 1] == ' ' && (text[i] == ',' || text[i] == '!'))
+                want.push_back(i);
+        }
+        rules::scan_bytes(text, ",!", [&](size_t i) {
+            got.push_back(i);
+            return i + 1;
+        }, true);
+        EXPECT_EQ(got, want) << text;
+        EXPECT_EQ(rules::any_byte_from(text, 0xC2), text.find('\xC2') != std::string::npos);
         for (size_t from = 0; from <= text.size() + 1; ++from) {
             size_t plain = from < text.size() ? text.find("  ", from) : std::string::npos;
             EXPECT_EQ(rules::find_double_space(text, from), plain) << text << " from " << from;

@@ -45,9 +45,7 @@ bool has_mark(std::string_view w) {
 void repeated_word(std::string_view text, const std::vector<Word>& ws, ProofLang lang,
                    std::vector<Issue>& out) {
     // Without a byte from 0xCC on, the text holds no combining mark.
-    bool any_high = false;
-    for (char b : text)
-        any_high |= static_cast<unsigned char>(b) >= 0xCC;
+    const bool any_high = rules::any_byte_from(text, 0xCC);
     for (size_t k = 1; k < ws.size(); ++k) {
         const Word& a = ws[k - 1];
         const Word& b = ws[k];

@@ -34,9 +34,10 @@ std::vector<Issue> check_with(std::string_view text, const std::vector<Word>& ws
     rules::space_before_punctuation(text, {"Razmak ispred interpunkcijskog znaka", false, false},
                                     ProofLang::Hr, out);
     rules::double_space(text, "Dvostruki razmak", ProofLang::Hr, out);
+    static const rules::WordSet abbreviations(kAbbreviations);
     rules::sentence_capital(text, ws,
                             {"Rečenica treba započeti velikim slovom",
-                             U"\"'([\u2014\u201A\u201C\u00AB", kAbbreviations},
+                             U"\"'([\u2014\u201A\u201C\u00AB", abbreviations},
                             at_sentence_start, ProofLang::Hr, out);
     rules::repeated_punctuation(text, "Ponovljen interpunkcijski znak", "", ProofLang::Hr, out);
     rules::sort_by_range(out);

@@ -64,14 +64,20 @@ void doubled_punctuation(std::string_view text, std::vector<Issue>& out) {
     });
 }
 
-// The first apostrophe (' or U+2019) of a word, or npos.
-size_t first_apostrophe(std::string_view word) {
-    for (size_t q = 0; q < word.size(); ++q) {
-        if (word[q] == '\'' ||
-            (word[q] == '\xE2' && q + 2 < word.size() && word[q + 1] == '\x80' && word[q + 2] == '\x99'))
-            return q;
+
+
+void elided_masculine(std::string_view text, const Word& w, size_t a, std::vector<Issue>& out) {
+    std::string_view word = piece(text, w);
+    std::string_view head = word.substr(0, a);
+    std::string_view tail = word.substr(a + (word[a] == '\'' ? 1 : 3));
+    if (!rules::in_list(kElisionHeads, uni::to_lower(head)) || tail.empty() ||
+        !all_lower_letters(tail) || !starts_with_vowel(tail) || !tail.ends_with('o') ||
+        rules::in_list(kApostropheNouns, tail)) {
+        return;
     }
-    return std::string_view::npos;
+    out.push_back(rules::finding(
+        w.start, w.end, rules::fill("Davanti a un nome maschile «{}» non vuole l'apostrofo", head),
+        {std::string(head) + " " + std::string(tail)}, ProofLang::It));
 }
 
 void word_rules(std::string_view text, const std::vector<Word>& ws, std::vector<Issue>& out) {
@@ -117,23 +123,24 @@ void word_rules(std::string_view text, const std::vector<Word>& ws, std::vector<
                                      "«È» si scrive con l'accento, non con l'apostrofo", {"È"},
                                      ProofLang::It));
     }
-    // "un'amico"
-    for (const Word& w : ws) {
-        std::string_view word = piece(text, w);
-        size_t a = first_apostrophe(word);
-        if (a == std::string_view::npos)
-            continue;
-        std::string_view head = word.substr(0, a);
-        std::string_view tail = word.substr(a + (word[a] == '\'' ? 1 : 3));
-        if (!rules::in_list(kElisionHeads, uni::to_lower(head)) || tail.empty() ||
-            !all_lower_letters(tail) || !starts_with_vowel(tail) || !tail.ends_with('o') ||
-            rules::in_list(kApostropheNouns, tail)) {
-            continue;
-        }
-        out.push_back(rules::finding(
-            w.start, w.end, rules::fill("Davanti a un nome maschile «{}» non vuole l'apostrofo", head),
-            {std::string(head) + " " + std::string(tail)}, ProofLang::It));
-    }
+    // "un'amico": the words are reached from the text's apostrophes, each
+    // word from its first one, in the order of the words.
+    size_t k = 0;
+    rules::scan_bytes(text, "'\xE2", [&](size_t p) {
+        if (text[p] == '\xE2' &&
+            !(p + 2 < text.size() && text[p + 1] == '\x80' && text[p + 2] == '\x99'))
+            return p + 1;
+        while (k < ws.size() && ws[k].end <= p)
+            ++k;
+        if (k == ws.size())
+            return text.size();
+        const Word& w = ws[k];
+        if (w.start > p)
+            return p + 1;
+        ++k;
+        elided_masculine(text, w, p - w.start, out);
+        return w.end;
+    });
     // "un amica"
     for (size_t k = 1; k < ws.size(); ++k) {
         if (text.substr(ws[k - 1].end, ws[k].start - ws[k - 1].end) != " ")
@@ -184,9 +191,10 @@ std::vector<Issue> check_with(std::string_view text, const std::vector<Word>& ws
     rules::space_before_punctuation(text, {"Spazio prima della punteggiatura", false, false},
                                     ProofLang::It, out);
     rules::double_space(text, "Spazio doppio", ProofLang::It, out);
+    static const rules::WordSet abbreviations(kAbbreviations);
     rules::sentence_capital(text, ws,
                             {"Maiuscola a inizio frase", U"\"'([\u00AB\u201C\u2014",
-                             kAbbreviations, false},
+                             abbreviations, false},
                             at_sentence_start, ProofLang::It, out);
     doubled_punctuation(text, out);
     word_rules(text, ws, out);

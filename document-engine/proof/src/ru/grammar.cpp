@@ -121,9 +121,10 @@ std::vector<Issue> check_with(std::string_view text, const std::vector<Word>& ws
     rules::space_before_punctuation(text, {"Лишний пробел перед знаком препинания", false, true},
                                     ProofLang::Ru, out);
     rules::double_space(text, "Двойной пробел", ProofLang::Ru, out);
+    static const rules::WordSet abbreviations(kAbbreviations);
     rules::sentence_capital(text, ws,
                             {"Предложение начинается со строчной буквы",
-                             U"\"'([\u201A\u201C\u201E\u00AB", kAbbreviations},
+                             U"\"'([\u201A\u201C\u201E\u00AB", abbreviations},
                             at_sentence_start, ProofLang::Ru, out);
     missing_comma(text, ws, out);
     rules::repeated_punctuation(text, "Повтор знака препинания", "\u00AB", ProofLang::Ru, out);

@@ -63,12 +63,12 @@ void spaces(std::string_view text, std::vector<Issue>& out) {
     }
     rules::scan_bytes(text, "!,.:;?", [&](size_t i) {
         const char c = text[i];
-        if (i == 0 || text[i - 1] != ' ' || (c == '.' && i + 1 < text.size() && text[i + 1] == '.'))
+        if (c == '.' && i + 1 < text.size() && text[i + 1] == '.')
             return i + 1;
         out.push_back(rules::finding(i - 1, i + 1, "Noktalama işaretinden önce boşluk bırakılmaz",
                                      {std::string(1, c)}, ProofLang::Tr));
         return i + 1;
-    });
+    }, true);
 }
 
 void conjunction_commas(std::string_view text, const std::vector<Word>& ws,
