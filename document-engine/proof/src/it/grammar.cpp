@@ -81,8 +81,13 @@ void elided_masculine(std::string_view text, const Word& w, size_t a, std::vecto
 }
 
 void word_rules(std::string_view text, const std::vector<Word>& ws, std::vector<Issue>& out) {
-    // "po'"
+    // "po'", "qual'è" and "E'" for "È", in one pass: a word is at most one
+    // of them, and only short words and those beginning with "q" can be.
     for (const Word& w : ws) {
+        const size_t size = w.end - w.start;
+        const bool q_word = size >= 6 && (text[w.start] | 0x20) == 'q';
+        if (size > 3 && !q_word)
+            continue;
         std::string_view word = piece(text, w);
         std::string_view sugg;
         if (word == "po" && !is_apostrophe(rules::char_at(text, w.end)))
@@ -95,18 +100,12 @@ void word_rules(std::string_view text, const std::vector<Word>& ws, std::vector<
             out.push_back(rules::finding(w.start, w.end,
                                          "Si scrive «po'», con l'apostrofo e senza accento",
                                          {std::string(sugg)}, ProofLang::It));
-    }
-    // "qual'è"
-    for (const Word& w : ws) {
-        if (w.end - w.start < 6 || (text[w.start] | 0x20) != 'q')
-            continue;
-        if (auto fixed = qual_apostrophe(piece(text, w)))
-            out.push_back(rules::finding(w.start, w.end, "«Qual è» si scrive senza apostrofo",
-                                         {*fixed}, ProofLang::It));
-    }
-    // "E'" for "È"
-    for (const Word& w : ws) {
-        if (piece(text, w) != "E")
+        if (q_word) {
+            if (auto fixed = qual_apostrophe(word))
+                out.push_back(rules::finding(w.start, w.end, "«Qual è» si scrive senza apostrofo",
+                                             {*fixed}, ProofLang::It));
+        }
+        if (word != "E")
             continue;
         size_t after = w.end;
         if (after >= text.size())
@@ -143,9 +142,10 @@ void word_rules(std::string_view text, const std::vector<Word>& ws, std::vector<
     });
     // "un amica"
     for (size_t k = 1; k < ws.size(); ++k) {
-        if (text.substr(ws[k - 1].end, ws[k].start - ws[k - 1].end) != " ")
-            continue;
         std::string_view w1 = piece(text, ws[k - 1]), w2 = piece(text, ws[k]);
+        if (w1.size() > 7 || !w2.ends_with('a') ||
+            text.substr(ws[k - 1].end, ws[k].start - ws[k - 1].end) != " ")
+            continue;
         if (w1.size() > 7 || !w2.ends_with('a') || !rules::in_list(kElisionHeads, uni::to_lower(w1)) || !all_lower_letters(w2) ||
             !starts_with_vowel(w2) || uni::length(w2) < 2 || !w2.ends_with('a')) {
             continue;
