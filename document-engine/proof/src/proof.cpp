@@ -423,7 +423,8 @@ constexpr auto kAsciiWord = [] {
 }();
 
 // Whether the character at `i` is a word character; `i` moves past it.
-inline bool word_char_at(std::string_view text, size_t& i) {
+// `props` is uni::property_table().
+inline bool word_char_at(std::string_view text, size_t& i, const uint8_t* props) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
         ++i;
@@ -434,7 +435,7 @@ inline bool word_char_at(std::string_view text, size_t& i) {
         // Below U+0800: a letter, a number or a mark by the table.
         const char32_t c = (char32_t{b & 0x1Fu} << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
         i += 2;
-        return (uni::properties(c) & (uni::kAlphabetic | uni::kNumeric | uni::kMark)) != 0;
+        return (props[c] & (uni::kAlphabetic | uni::kNumeric | uni::kMark)) != 0;
     }
     return is_word_char(uni::next(text, i));
 }
@@ -450,10 +451,11 @@ std::vector<Word> words(std::string_view text) {
     std::vector<Word> out;
     out.reserve(text.size() / 8);
     const size_t n = text.size();
+    const uint8_t* const props = uni::property_table();
     size_t i = 0;
     while (i < n) {
         size_t start = i;
-        if (!word_char_at(text, i))
+        if (!word_char_at(text, i, props))
             continue;
         size_t end = i;
         while (end < n) {
@@ -465,7 +467,7 @@ std::vector<Word> words(std::string_view text) {
                 continue;
             }
             size_t j = end;
-            if (!word_char_at(text, j))
+            if (!word_char_at(text, j, props))
                 break;
             end = j;
         }
