@@ -338,7 +338,7 @@ uint64_t issue_hash(uint64_t h, const Issue& i) {
 // mode 0: the grammar checker alone, splitting the words itself; 1:
 // spelling alone; 2: both, as the layout asks for them; 3: the grammar
 // checker on the words split before (what it adds to the spelling, which
-// hands it the words it split).
+// hands it the words it split); 4: the word splitting alone.
 void check_10mb(benchmark::State& state, size_t k, int mode) {
     const GrammarLanguage& l = kGrammarLanguages[k];
     const auto& paras = paragraphs_of(k);
@@ -357,6 +357,10 @@ void check_10mb(benchmark::State& state, size_t k, int mode) {
         for (size_t n = 0; n < paras.size(); ++n) {
             const std::string& p = paras[n];
             bytes += p.size();
+            if (mode == 4) {
+                found += words(p).size();
+                continue;
+            }
             std::vector<Issue> issues =
                 mode == 0   ? grammar_of(l.lang, p, words(p))
                 : mode == 3 ? grammar_of(l.lang, p, split[n])
@@ -410,6 +414,7 @@ void hunspell_l_10mb(benchmark::State& state, size_t k) {
     BENCHMARK_CAPTURE(check_10mb, name##_grammar_on_words, k, 3)                                     \
         ->Unit(benchmark::kMillisecond)                                                            \
         ->Iterations(1);                                                                           \
+    BENCHMARK_CAPTURE(check_10mb, name##_words, k, 4)->Unit(benchmark::kMillisecond)->Iterations(1); \
     BENCHMARK_CAPTURE(check_10mb, name##_spelling, k, 1)->Unit(benchmark::kMillisecond)->Iterations(1); \
     BENCHMARK_CAPTURE(check_10mb, name##_both, k, 2)->Unit(benchmark::kMillisecond)->Iterations(1); \
     BENCHMARK_CAPTURE(hunspell_l_10mb, name, k)                                                    \
