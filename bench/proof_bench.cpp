@@ -239,8 +239,8 @@ std::string file_text(const std::filesystem::path& p) {
 }
 
 // Paragraphs of real prose for English (Debian's licence texts), of the
-// dictionary's words made into sentences for the others; about 10 MB, no
-// paragraph above 100,000 bytes.
+// dictionary's words made into sentences for the others; about 10 MB of
+// UTF-8, no paragraph above 100,000 bytes.
 std::vector<std::string> grammar_paragraphs(const GrammarLanguage& l) {
     std::vector<std::string> out;
     std::string source;
@@ -250,7 +250,12 @@ std::vector<std::string> grammar_paragraphs(const GrammarLanguage& l) {
                 source += file_text(e.path()) + "\n\n";
         }
     } else if (auto pair = hunspell::find({l.dictionary})) {
-        std::istringstream dic(file_text(pair->second));
+        // The word list in UTF-8 whatever its own encoding (Polish and
+        // Indonesian come in ISO 8859).
+        auto texts = hunspell::decode(file_text(pair->first), file_text(pair->second));
+        if (!texts)
+            return out;
+        std::istringstream dic(texts->second);
         std::string line, sentence;
         std::getline(dic, line); // the word count
         size_t n = 0;
