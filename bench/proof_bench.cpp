@@ -239,8 +239,8 @@ std::string file_text(const std::filesystem::path& p) {
 }
 
 // Paragraphs of real prose for English (Debian's licence texts), of the
-// dictionary's words made into sentences for the others; about 10 MB, no
-// paragraph above 100,000 bytes.
+// dictionary's words made into sentences for the others; about 10 MB of
+// UTF-8, no paragraph above 100,000 bytes.
 std::vector<std::string> grammar_paragraphs(const GrammarLanguage& l) {
     std::vector<std::string> out;
     std::string source;
@@ -250,7 +250,12 @@ std::vector<std::string> grammar_paragraphs(const GrammarLanguage& l) {
                 source += file_text(e.path()) + "\n\n";
         }
     } else if (auto pair = hunspell::find({l.dictionary})) {
-        std::istringstream dic(file_text(pair->second));
+        // The word list in UTF-8 whatever its own encoding (Polish and
+        // Indonesian come in ISO 8859).
+        auto texts = hunspell::decode(file_text(pair->first), file_text(pair->second));
+        if (!texts)
+            return out;
+        std::istringstream dic(texts->second);
         std::string line, sentence;
         std::getline(dic, line); // the word count
         size_t n = 0;
@@ -295,33 +300,50 @@ const std::vector<std::string>& paragraphs_of(size_t k) {
     return cache[k];
 }
 
-std::vector<Issue> grammar_of(ProofLang lang, std::string_view text) {
+std::vector<Issue> grammar_of(ProofLang lang, std::string_view text, const std::vector<Word>& ws) {
     switch (lang) {
     case ProofLang::Cs:
-        return cs::grammar::check(text);
+        return cs::grammar::check(text, ws);
     case ProofLang::Id:
-        return id::grammar::check(text);
+        return id::grammar::check(text, ws);
     case ProofLang::Es:
-        return es::grammar::check(text, lang);
+        return es::grammar::check(text, ws, lang);
     case ProofLang::Hr:
-        return hr::grammar::check_with(text, true);
+        return hr::grammar::check_with(text, ws, true);
     case ProofLang::It:
-        return it::grammar::check_with(text, true);
+        return it::grammar::check_with(text, ws, true);
     case ProofLang::Pl:
-        return pl::grammar::check_with(text, true);
+        return pl::grammar::check_with(text, ws, true);
     case ProofLang::Pt:
-        return pt::grammar::check_with(text, true);
+        return pt::grammar::check_with(text, ws, true);
     case ProofLang::Ru:
-        return ru::grammar::check_with(text, true);
+        return ru::grammar::check_with(text, ws, true);
     case ProofLang::Tr:
-        return tr::grammar::check_with(text, true);
+        return tr::grammar::check_with(text, ws, true);
     default:
-        return grammar_en(text, true);
+        return grammar_en(text, ws, true);
     }
 }
 
-// mode 0: the grammar checker alone; 1: spelling alone; 2: both, as the
-// layout asks for them.
+uint64_t fnv(uint64_t h, std::string_view bytes) {
+    for (unsigned char b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+uint64_t issue_hash(uint64_t h, const Issue& i) {
+    const uint64_t fields[] = {i.start, i.end, uint64_t(i.kind), uint64_t(i.lang)};
+    h = fnv(h, std::string_view(reinterpret_cast<const char*>(fields), sizeof fields));
+    h = fnv(h, i.message);
+    for (const std::string& s : i.suggestions)
+        h = fnv(fnv(h, s), std::string_view("\0", 1));
+    return fnv(h, std::string_view("\1", 1));
+}
+
+// mode 0: the grammar checker alone, splitting the words itself; 1:
+// spelling alone; 2: both, as the layout asks for them; 3: the grammar
+// checker on the words split before (what it adds to the spelling, which
+// hands it the words it split); 4: the word splitting alone.
 void check_10mb(benchmark::State& state, size_t k, int mode) {
     const GrammarLanguage& l = kGrammarLanguages[k];
     const auto& paras = paragraphs_of(k);
@@ -329,20 +351,36 @@ void check_10mb(benchmark::State& state, size_t k, int mode) {
         state.SkipWithError("no text for the language");
         return;
     }
-    const std::vector<LangRange> runs = {{0, 100000, l.lang}};
+    std::vector<std::vector<Word>> split;
+    if (mode == 3) {
+        for (const std::string& p : paras)
+            split.push_back(words(p));
+    }
     size_t bytes = 0, found = 0;
+    uint64_t hash = 14695981039346656037ull;
     for (auto _ : state) {
-        for (const std::string& p : paras) {
+        for (size_t n = 0; n < paras.size(); ++n) {
+            const std::string& p = paras[n];
             bytes += p.size();
-            if (mode == 0)
-                found += grammar_of(l.lang, p).size();
-            else
-                found += check_text_with(p, {{0, p.size(), l.lang}}, {}, mode == 2, false).size();
+            if (mode == 4) {
+                found += words(p).size();
+                continue;
+            }
+            std::vector<Issue> issues =
+                mode == 0   ? grammar_of(l.lang, p, words(p))
+                : mode == 3 ? grammar_of(l.lang, p, split[n])
+                            : check_text_with(p, {{0, p.size(), l.lang}}, {}, mode == 2, false);
+            found += issues.size();
+            for (const Issue& i : issues)
+                hash = issue_hash(hash, i);
         }
     }
-    (void)runs;
     state.SetBytesProcessed(int64_t(bytes));
     state.counters["findings"] = double(found) / double(state.iterations());
+    // A fingerprint of every finding (range, kind, language, message and
+    // suggestions), so that a faster checker can be shown to find the same:
+    // 52 bits, exact in the counter's double.
+    state.counters["hash"] = double(hash & ((uint64_t{1} << 52) - 1));
 }
 
 // hunspell -l over the same text, its start included.
@@ -378,6 +416,10 @@ void hunspell_l_10mb(benchmark::State& state, size_t k) {
 
 #define GRAMMAR_BENCH(name, k)                                                                     \
     BENCHMARK_CAPTURE(check_10mb, name##_grammar, k, 0)->Unit(benchmark::kMillisecond)->Iterations(1); \
+    BENCHMARK_CAPTURE(check_10mb, name##_grammar_on_words, k, 3)                                     \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->Iterations(1);                                                                           \
+    BENCHMARK_CAPTURE(check_10mb, name##_words, k, 4)->Unit(benchmark::kMillisecond)->Iterations(1); \
     BENCHMARK_CAPTURE(check_10mb, name##_spelling, k, 1)->Unit(benchmark::kMillisecond)->Iterations(1); \
     BENCHMARK_CAPTURE(check_10mb, name##_both, k, 2)->Unit(benchmark::kMillisecond)->Iterations(1); \
     BENCHMARK_CAPTURE(hunspell_l_10mb, name, k)                                                    \

@@ -6,6 +6,48 @@
 
 namespace scribola_proof::rules {
 
+void WordSet::add(List list) {
+    words_.insert(list.begin(), list.end());
+    for (std::string_view w : list) {
+        longest_ = std::max(longest_, w.size());
+        if (w.empty())
+            continue;
+        size_t i = 0;
+        const char32_t c = uni::next(w, i);
+        if (c < uni::kTableEnd)
+            first_.set(c);
+        else
+            wide_first_ = true;
+    }
+}
+
+bool WordSet::has(std::string_view word) const {
+    return word.size() <= longest_ && words_.contains(word);
+}
+
+bool WordSet::has_lower(std::string_view word) const {
+    // A character's lower-case form takes at least one byte of its four.
+    if (word.empty())
+        return words_.contains(word);
+    if (word.size() > 4 * longest_)
+        return false;
+    const unsigned char b = static_cast<unsigned char>(word[0]);
+    char32_t first = 0;
+    if (b < 0x80) {
+        first = uni::lower_in_table(b);
+    } else if (b >= 0xC2 && b <= 0xDF && word.size() >= 2 &&
+               (static_cast<unsigned char>(word[1]) & 0xC0) == 0x80) {
+        // The table's mapping is the lower-case form's first letter (0: it
+        // depends on more than the letter, or is several).
+        first = uni::lower_in_table((char32_t{b & 0x1Fu} << 6) |
+                                    (static_cast<unsigned char>(word[1]) & 0x3Fu));
+    }
+    if (first != 0 && !wide_first_ && (first >= uni::kTableEnd || !first_.test(first)))
+        return false;
+    uni::LowerBuffer buffer;
+    return words_.contains(uni::lower_view(word, buffer));
+}
+
 bool all_letters(std::string_view w) {
     for (size_t i = 0; i < w.size();) {
         unsigned char b = static_cast<unsigned char>(w[i]);
@@ -28,7 +70,7 @@ bool all_of_set(std::string_view w, std::u32string_view set) {
     return true;
 }
 
-bool only_white(std::string_view s) {
+bool only_white_walk(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         unsigned char b = static_cast<unsigned char>(s[i]);
         if (b < 0x80) {
@@ -83,7 +125,8 @@ void sort_by_range(std::vector<Issue>& issues) {
 
 void double_space(std::string_view text, std::string_view message, ProofLang lang,
                   std::vector<Issue>& out) {
-    for (size_t p = text.find("  "); p != std::string_view::npos; p = text.find("  ", p + 2)) {
+    for (size_t p = find_double_space(text, 0); p != std::string_view::npos;
+         p = find_double_space(text, p + 2)) {
         // The search resumes behind the pair; a pair inside a longer run of
         // spaces is the run's, reported once.
         if (p == 0 || text[p - 1] != ' ')
@@ -117,12 +160,9 @@ void repeated_word(std::string_view text, const std::vector<Word>& words, List e
 void space_before_punctuation(std::string_view text, const SpaceBefore& rule, ProofLang lang,
                               std::vector<Issue>& out) {
     // The marks are rare beside spaces: look for them, then at what stands before.
-    for (size_t s = 0; s + 1 < text.size(); ++s) {
-        const char c = text[s + 1];
-        if (c != ',' && c != '.' && c != ';' && c != ':' && c != '!' && c != '?')
-            continue;
-        if (text[s] != ' ')
-            continue;
+    scan_bytes(text, ",.;:!?", [&](size_t m) {
+        const size_t s = m - 1;
+        const char c = text[m];
         bool has_n = s + 2 < text.size();
         char32_t n = has_n ? char_at(text, s + 2) : 0;
         bool hit = false;
@@ -155,7 +195,8 @@ void space_before_punctuation(std::string_view text, const SpaceBefore& rule, Pr
         }
         if (hit)
             out.push_back(finding(s, s + 2, std::string(rule.message), {std::string(1, c)}, lang));
-    }
+        return m + 1;
+    }, true);
 }
 
 namespace {
@@ -173,6 +214,12 @@ bool is_terminator(char32_t c) {
 // terminators, closers, white space, then only openers.
 bool ends_sentence(std::string_view text, std::string_view prev, size_t i, size_t end,
                    const SentenceCapital& rule) {
+    // Most gaps begin with a space or a comma: neither closer nor terminator.
+    if (i < end) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80 && b != '"' && b != '\'' && b != ')' && b != ']' && !is_terminator(b))
+            return false;
+    }
     auto skip = [&](auto in) {
         while (i < end) {
             size_t j = i;
@@ -191,7 +238,7 @@ bool ends_sentence(std::string_view text, std::string_view prev, size_t i, size_
         if (i + 1 < end && text[i + 1] == '.')
             return false;
         if (uni::length(prev) < 2 || has_ascii_digit(prev) || all_of_set(prev, U"CDILMVX") ||
-            in_list(rule.abbreviations, uni::to_lower(prev))) {
+            rule.abbreviations.has_lower(prev)) {
             return false;
         }
     }
@@ -252,13 +299,8 @@ void sentence_capital(std::string_view text, const std::vector<Word>& words,
 
 void repeated_punctuation(std::string_view text, std::string_view message,
                           std::string_view comma_quote, ProofLang lang, std::vector<Issue>& out) {
-    size_t i = 0;
-    while (i < text.size()) {
-        char b = text[i];
-        if (b != ',' && b != ';' && b != '.') {
-            ++i;
-            continue;
-        }
+    scan_bytes(text, ",;.", [&](size_t i) {
+        const char b = text[i];
         size_t j = i;
         while (j < text.size() && text[j] == b)
             ++j;
@@ -276,8 +318,8 @@ void repeated_punctuation(std::string_view text, std::string_view message,
             }
             out.push_back(finding(i, j, std::string(message), std::move(sugg), lang));
         }
-        i = j;
-    }
+        return j;
+    });
 }
 
 } // namespace scribola_proof::rules
@@ -345,6 +387,11 @@ void english_pair(std::string_view text, const Word& a, const Word& b, std::vect
 // marks, then a space.
 bool english_sentence_ends(std::string_view text, size_t i) {
     auto at = [&](size_t k) { return char_at(text, k); };
+    if (i < text.size()) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80 && b != '"' && b != '\'' && b != ')' && b != '.' && b != '!' && b != '?')
+            return false;
+    }
     while (i < text.size()) {
         size_t j = i;
         char32_t c = uni::next(text, j);
@@ -372,23 +419,26 @@ bool english_sentence_ends(std::string_view text, size_t i) {
 } // namespace
 
 std::vector<Issue> grammar_en(std::string_view text, bool at_sentence_start) {
+    return grammar_en(text, words(text), at_sentence_start);
+}
+
+std::vector<Issue> grammar_en(std::string_view text, const std::vector<Word>& ws,
+                              bool at_sentence_start) {
     std::vector<Issue> out;
     if (text.empty())
         return out;
-    std::vector<Word> ws = words(text);
     for (size_t k = 1; k < ws.size(); ++k)
         english_pair(text, ws[k - 1], ws[k], out);
     // " ,", " ." and " ;" (a space starts at most one of them, so one pass
     // gives what three searches would once sorted by start).
-    for (size_t p = 0; p + 1 < text.size(); ++p) {
-        char mark = text[p + 1];
-        if (text[p] != ' ' || (mark != ',' && mark != '.' && mark != ';'))
-            continue;
+    rules::scan_bytes(text, ",.;", [&](size_t m) {
+        const size_t p = m - 1;
         bool skip = p + 2 < text.size() && (text[p + 2] == ',' || text[p + 2] == '.');
         if (!skip)
             out.push_back(finding(p, p + 2, "Remove the space before the punctuation",
-                                  {std::string(1, mark)}, ProofLang::EnUs));
-    }
+                                  {std::string(1, text[m])}, ProofLang::EnUs));
+        return m + 1;
+    }, true);
     rules::double_space(text, "Extra space", ProofLang::EnUs, out);
     bool flag = at_sentence_start;
     for (const Word& w : ws) {

@@ -2,10 +2,16 @@
 // The rules several grammar checkers share, each parameterised by the
 // language's message and tables, and the small text tests they are made of.
 // Every rule appends its findings to one list; the checker sorts at the end.
+#include <algorithm>
+#include <bit>
+#include <bitset>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "scribola_proof/proof.hpp"
@@ -21,6 +27,120 @@ inline bool in_list(List list, std::string_view s) {
             return true;
     }
     return false;
+}
+
+// A word list looked up by lower-case form, built once: most words are
+// settled by their length or their first letter, without a lower-case copy.
+class WordSet {
+public:
+    // The words of every list given.
+    template <class... Lists> explicit WordSet(const Lists&... lists) { (add(lists), ...); }
+    // Whether uni::to_lower(word) is in the list.
+    bool has_lower(std::string_view word) const;
+    // Whether the word is in the list as written.
+    bool has(std::string_view word) const;
+
+private:
+    void add(List list);
+    std::unordered_set<std::string_view> words_;
+    size_t longest_ = 0;
+    std::bitset<uni::kTableEnd> first_; // the first letters below the table's end
+    bool wide_first_ = false;           // some entry begins with a letter beyond it
+};
+
+namespace detail {
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+// Whether some lane of a comparison's result is set.
+template <class Mask> inline bool any_lane(Mask m) {
+    uint64_t lo, hi;
+    static_assert(sizeof m == 16);
+    std::memcpy(&lo, &m, 8);
+    std::memcpy(&hi, reinterpret_cast<const char*>(&m) + 8, 8);
+    return (lo | hi) != 0;
+}
+template <size_t N> inline auto in_set(Bytes16 block, const char (&set)[N]) {
+    auto hit = block == static_cast<unsigned char>(set[0]);
+    for (size_t k = 1; k + 1 < N; ++k)
+        hit |= block == static_cast<unsigned char>(set[k]);
+    return hit;
+}
+} // namespace detail
+
+// Calls `f(i)` for each i, in order, where text[i] is one of the bytes of
+// `set` (and, when `after_space`, text[i - 1] is a space); f returns where
+// the scan goes on (past i). Sixteen bytes at a time are passed over while
+// none of them is such a byte.
+template <size_t N, class F>
+void scan_bytes(std::string_view text, const char (&set)[N], F f, bool after_space = false) {
+    const size_t n = text.size();
+    size_t i = after_space ? 1 : 0;
+    while (i < n) {
+        if (i + 16 <= n) {
+            detail::Bytes16 block;
+            std::memcpy(&block, text.data() + i, 16);
+            auto hit = detail::in_set(block, set);
+            if (after_space) {
+                detail::Bytes16 before;
+                std::memcpy(&before, text.data() + i - 1, 16);
+                hit &= before == static_cast<unsigned char>(' ');
+            }
+            if (!detail::any_lane(hit)) {
+                i += 16;
+                continue;
+            }
+        }
+        const size_t stop = std::min(n, i + 16);
+        while (i < stop) {
+            const char b = text[i];
+            bool hit = !after_space || text[i - 1] == ' ';
+            if (hit) {
+                hit = false;
+                for (size_t k = 0; k + 1 < N; ++k)
+                    hit |= b == set[k];
+            }
+            i = hit ? f(i) : i + 1;
+        }
+    }
+}
+
+// Whether some byte of the text is `from` or above.
+inline bool any_byte_from(std::string_view text, unsigned char from) {
+    size_t i = 0;
+    for (; i + 16 <= text.size(); i += 16) {
+        detail::Bytes16 block;
+        std::memcpy(&block, text.data() + i, 16);
+        if (detail::any_lane(block >= from))
+            return true;
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= from)
+            return true;
+    }
+    return false;
+}
+
+// The first "  " at or after `from`, or npos; seven pairs are looked at a time.
+inline size_t find_double_space(std::string_view text, size_t from) {
+    constexpr uint64_t lows = 0x7F7F7F7F7F7F7F7Full, spaces = 0x2020202020202020ull;
+    const size_t n = text.size();
+    size_t i = from;
+    for (; i + 8 <= n; i += 7) {
+        uint64_t block;
+        std::memcpy(&block, text.data() + i, 8);
+        const uint64_t v = block ^ spaces;
+        // The high bit of every byte that is a space (exact, no borrows).
+        const uint64_t space = ~(((v & lows) + lows) | v | lows);
+        const uint64_t pair = space & (space >> 8);
+        if (pair != 0) {
+            static_assert(std::endian::native == std::endian::little);
+            return i + static_cast<size_t>(std::countr_zero(pair)) / 8;
+        }
+    }
+    for (; i + 1 < n; ++i) {
+        if (text[i] == ' ' && text[i + 1] == ' ')
+            return i;
+    }
+    return std::string_view::npos;
 }
 
 // The character at byte i (i < size), or 0 at the end of the text.
@@ -46,7 +166,13 @@ inline bool is_word_character(char32_t c) {
 }
 bool all_letters(std::string_view w);
 bool all_of_set(std::string_view w, std::u32string_view set);
-bool only_white(std::string_view s);
+bool only_white_walk(std::string_view s);
+inline bool only_white(std::string_view s) {
+    // Most gaps between words are one space.
+    if (s.size() == 1 && static_cast<unsigned char>(s[0]) < 0x80)
+        return s[0] == ' ' || (s[0] >= 0x09 && s[0] <= 0x0D);
+    return only_white_walk(s);
+}
 // Only U+0020 and U+00A0 (possibly empty).
 bool only_spaces_nbsp(std::string_view s);
 bool is_ascii_only(std::string_view s);
@@ -88,7 +214,7 @@ void space_before_punctuation(std::string_view text, const SpaceBefore& rule, Pr
 struct SentenceCapital {
     std::string_view message;
     std::u32string_view openers;
-    List abbreviations;
+    const WordSet& abbreviations; // by lower-case form
     // The first word is checked only when the text doesn't end in ',' or ';'
     // and nothing but white space and openers comes before it.
     bool first_word_context = true;

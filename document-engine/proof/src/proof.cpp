@@ -24,9 +24,6 @@ bool is_word_char(char32_t c) {
     return uni::is_alnum(c) || c == '\'' || c == 0x2019 || c == '-' || uni::is_mark(c);
 }
 
-bool is_trimmed_mark(char32_t c) {
-    return c == '\'' || c == 0x2019 || c == '-';
-}
 
 const char* spelling_message(ProofLang lang) {
     switch (lang) {
@@ -337,7 +334,7 @@ class SpellingPass {
 public:
     SpellingPass(std::string_view text, const std::vector<LangRange>& runs, ProofLang fallback,
                  const ProofOptions& options)
-        : text_(text), words_(words(text)), runs_(runs), fallback_(fallback), options_(options) {}
+        : text_(text), words_(scribola_proof::words(text)), runs_(runs), fallback_(fallback), options_(options) {}
 
     std::optional<Issue> next() {
         while (pos_ < words_.size()) {
@@ -350,6 +347,7 @@ public:
         }
         return std::nullopt;
     }
+    const std::vector<Word>& words() const { return words_; }
 
 private:
     std::string_view text_;
@@ -361,38 +359,40 @@ private:
     const ProofOptions& options_;
 };
 
-std::vector<Issue> grammar_of(ProofLang lang, std::string_view text, bool flag) {
+// The grammar findings of one language over the whole text, its words split.
+std::vector<Issue> grammar_of(ProofLang lang, std::string_view text, const std::vector<Word>& ws,
+                              bool flag) {
     switch (lang) {
     case ProofLang::EnUs:
-        return grammar_en(text, flag);
+        return grammar_en(text, ws, flag);
     case ProofLang::EnGb:
     case ProofLang::EnCa: {
-        auto issues = grammar_en(text, flag);
+        auto issues = grammar_en(text, ws, flag);
         for (Issue& i : issues)
             i.lang = lang;
         return issues;
     }
     case ProofLang::Pl:
-        return pl::grammar::check_with(text, flag);
+        return pl::grammar::check_with(text, ws, flag);
     case ProofLang::Pt:
-        return pt::grammar::check_with(text, flag);
+        return pt::grammar::check_with(text, ws, flag);
     case ProofLang::It:
-        return it::grammar::check_with(text, flag);
+        return it::grammar::check_with(text, ws, flag);
     case ProofLang::Hr:
-        return hr::grammar::check_with(text, flag);
+        return hr::grammar::check_with(text, ws, flag);
     case ProofLang::Tr:
-        return tr::grammar::check_with(text, flag);
+        return tr::grammar::check_with(text, ws, flag);
     case ProofLang::Ru:
-        return ru::grammar::check_with(text, flag);
+        return ru::grammar::check_with(text, ws, flag);
     case ProofLang::Cs:
-        return cs::grammar::check(text);
+        return cs::grammar::check(text, ws);
     case ProofLang::Id:
-        return id::grammar::check(text);
+        return id::grammar::check(text, ws);
     case ProofLang::Es:
     case ProofLang::EsMx:
     case ProofLang::Es419:
     case ProofLang::EsUy:
-        return es::grammar::check(text, lang);
+        return es::grammar::check(text, ws, lang);
     default:
         return {};
     }
@@ -423,13 +423,26 @@ constexpr auto kAsciiWord = [] {
 }();
 
 // Whether the character at `i` is a word character; `i` moves past it.
-inline bool word_char_at(std::string_view text, size_t& i) {
+// `props` is uni::property_table().
+inline bool word_char_at(std::string_view text, size_t& i, const uint8_t* props) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
         ++i;
         return kAsciiWord[b];
     }
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < text.size() &&
+        (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+        // Below U+0800: a letter, a number or a mark by the table.
+        const char32_t c = (char32_t{b & 0x1Fu} << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
+        i += 2;
+        return (props[c] & (uni::kAlphabetic | uni::kNumeric | uni::kMark)) != 0;
+    }
     return is_word_char(uni::next(text, i));
+}
+
+// U+2019, the one trimmed mark beyond ASCII.
+inline bool right_quote_at(std::string_view text, size_t i) {
+    return text[i] == '\xE2' && text[i + 1] == '\x80' && text[i + 2] == '\x99';
 }
 
 } // namespace
@@ -437,22 +450,48 @@ inline bool word_char_at(std::string_view text, size_t& i) {
 std::vector<Word> words(std::string_view text) {
     std::vector<Word> out;
     out.reserve(text.size() / 8);
+    const size_t n = text.size();
+    const uint8_t* const props = uni::property_table();
     size_t i = 0;
-    while (i < text.size()) {
-        const size_t start = i;
-        if (!word_char_at(text, i))
+    while (i < n) {
+        size_t start = i;
+        if (!word_char_at(text, i, props))
             continue;
         size_t end = i;
-        while (end < text.size()) {
+        while (end < n) {
+            const unsigned char b = static_cast<unsigned char>(text[end]);
+            if (b < 0x80) {
+                if (!kAsciiWord[b])
+                    break;
+                ++end;
+                continue;
+            }
             size_t j = end;
-            if (!word_char_at(text, j))
+            if (!word_char_at(text, j, props))
                 break;
             end = j;
         }
         i = end;
-        auto [b, e] = uni::trim_range(text, start, end, is_trimmed_mark);
-        if (b < e)
-            out.push_back(Word{b, e});
+        // The apostrophes and hyphens at either end are not the word's; the
+        // range holds whole characters, so a U+2019 is its three bytes.
+        while (start < end) {
+            if (text[start] == '\'' || text[start] == '-')
+                ++start;
+            else if (end - start >= 3 && right_quote_at(text, start))
+                start += 3;
+            else
+                break;
+        }
+        while (end > start) {
+            if (text[end - 1] == '\'' || text[end - 1] == '-')
+                --end;
+            else if (end - start >= 3 && right_quote_at(text, end - 3))
+                end -= 3;
+            else
+                break;
+        }
+        if (start < end)
+            out.push_back(Word{start, end});
     }
     return out;
 }
@@ -531,7 +570,7 @@ std::vector<Issue> check_text_with(std::string_view text, const std::vector<Lang
     std::sort(langs.begin(), langs.end());
     langs.erase(std::unique(langs.begin(), langs.end()), langs.end());
     for (ProofLang lang : langs) {
-        for (Issue& g : grammar_of(lang, text, !list_item)) {
+        for (Issue& g : grammar_of(lang, text, pass.words(), !list_item)) {
             if (language_at(runs, fallback, g.start) == lang)
                 issues.push_back(std::move(g));
         }

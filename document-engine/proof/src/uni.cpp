@@ -1,5 +1,9 @@
 #include "uni.hpp"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "core_base/text.hpp"
 
 #include <unicode/locid.h>
@@ -69,21 +73,6 @@ bool valid(std::string_view s) {
     return core_base::text::utf8_valid(s);
 }
 
-namespace {
-
-// The character properties and case mappings of the alphabets met most
-// (Latin, Greek, Cyrillic and their neighbours), read from ICU once.
-constexpr char32_t kTableEnd = 0x800;
-
-enum Property : uint8_t {
-    kAlphabetic = 1,
-    kNumeric = 2,
-    kWhiteSpace = 4,
-    kLowercase = 8,
-    kUppercase = 16,
-    kMark = 32,
-};
-
 bool icu_alphabetic(char32_t c) {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
 }
@@ -103,68 +92,20 @@ bool icu_mark(char32_t c) {
     return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) != 0;
 }
 
-struct PropertyTable {
-    uint8_t bits[kTableEnd];
-    PropertyTable() {
-        for (char32_t c = 0; c < kTableEnd; ++c) {
-            bits[c] = static_cast<uint8_t>(
-                (icu_alphabetic(c) ? kAlphabetic : 0) | (icu_numeric(c) ? kNumeric : 0) |
-                (icu_white_space(c) ? kWhiteSpace : 0) | (icu_lowercase(c) ? kLowercase : 0) |
-                (icu_uppercase(c) ? kUppercase : 0) | (icu_mark(c) ? kMark : 0));
+const uint8_t* property_table() {
+    struct Table {
+        uint8_t bits[kTableEnd];
+        Table() {
+            for (char32_t c = 0; c < kTableEnd; ++c) {
+                bits[c] = static_cast<uint8_t>(
+                    (icu_alphabetic(c) ? kAlphabetic : 0) | (icu_numeric(c) ? kNumeric : 0) |
+                    (icu_white_space(c) ? kWhiteSpace : 0) | (icu_lowercase(c) ? kLowercase : 0) |
+                    (icu_uppercase(c) ? kUppercase : 0) | (icu_mark(c) ? kMark : 0));
+            }
         }
-    }
-};
-
-bool has(char32_t c, Property p) {
-    static const PropertyTable table;
-    return (table.bits[c] & p) != 0;
-}
-
-} // namespace
-
-bool wide_alphabetic(char32_t c) {
-    return c < kTableEnd ? has(c, kAlphabetic) : icu_alphabetic(c);
-}
-bool wide_numeric(char32_t c) {
-    return c < kTableEnd ? has(c, kNumeric) : icu_numeric(c);
-}
-bool wide_alnum(char32_t c) {
-    if (c < kTableEnd)
-        return has(c, static_cast<Property>(kAlphabetic | kNumeric));
-    return icu_alphabetic(c) || icu_numeric(c);
-}
-bool wide_white_space(char32_t c) {
-    return c < kTableEnd ? has(c, kWhiteSpace) : icu_white_space(c);
-}
-bool wide_lowercase(char32_t c) {
-    return c < kTableEnd ? has(c, kLowercase) : icu_lowercase(c);
-}
-bool wide_uppercase(char32_t c) {
-    return c < kTableEnd ? has(c, kUppercase) : icu_uppercase(c);
-}
-bool wide_mark(char32_t c) {
-    return c < kTableEnd ? has(c, kMark) : icu_mark(c);
-}
-
-bool is_letter(char32_t c) {
-    if (c < 0x80)
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    return c >= 0xAA && is_alphabetic(c);
-}
-bool is_digit(char32_t c) {
-    if (c < 0x80)
-        return c >= '0' && c <= '9';
-    return c >= 0xB2 && is_numeric(c);
-}
-bool is_lower_ch(char32_t c) {
-    if (c < 0x80)
-        return c >= 'a' && c <= 'z';
-    return c >= 0xAA && is_lowercase(c);
-}
-bool is_upper_ch(char32_t c) {
-    if (c < 0x80)
-        return c >= 'A' && c <= 'Z';
-    return c >= 0xC0 && is_uppercase(c);
+    };
+    static const Table table;
+    return table.bits;
 }
 
 namespace {
@@ -225,12 +166,13 @@ const CaseTable& case_table() {
 // Maps every character through the table; false (and out unspecified) when
 // some character is outside it, maps to several characters or is invalid.
 bool map_by_table(std::string_view s, const char32_t (&table)[kTableEnd], std::string& out) {
-    out.clear();
-    out.reserve(s.size());
+    // A two-byte character maps to at most three bytes.
+    out.resize(s.size() + s.size() / 2);
+    char* o = out.data();
     for (size_t i = 0; i < s.size();) {
         unsigned char b = static_cast<unsigned char>(s[i]);
         if (b < 0x80) {
-            out.push_back(static_cast<char>(table[b]));
+            *o++ = static_cast<char>(table[b]);
             ++i;
             continue;
         }
@@ -242,13 +184,29 @@ bool map_by_table(std::string_view s, const char32_t (&table)[kTableEnd], std::s
         char32_t m = table[c];
         if (m == 0)
             return false;
-        append(out, m);
+        if (m < 0x80) {
+            *o++ = static_cast<char>(m);
+        } else if (m < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (m >> 6));
+            *o++ = static_cast<char>(0x80 | (m & 0x3F));
+        } else if (m < 0x10000) {
+            *o++ = static_cast<char>(0xE0 | (m >> 12));
+            *o++ = static_cast<char>(0x80 | ((m >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (m & 0x3F));
+        } else {
+            return false;
+        }
         i += 2;
     }
+    out.resize(static_cast<size_t>(o - out.data()));
     return true;
 }
 
 } // namespace
+
+const char32_t* lower_table() {
+    return case_table().lower;
+}
 
 std::string to_lower(std::string_view s) {
     if (all_ascii(s)) {
@@ -265,12 +223,89 @@ std::string to_lower(std::string_view s) {
     return icu_lower(s);
 }
 
-bool same_lower(std::string_view a, std::string_view b) {
+std::string_view lower_view(std::string_view s, LowerBuffer& buffer) {
+    if (s.size() + s.size() / 2 <= sizeof buffer.small) {
+        const auto& lower = case_table().lower;
+        char* o = buffer.small;
+        bool mapped = true;
+        for (size_t i = 0; i < s.size() && mapped;) {
+            const unsigned char b = static_cast<unsigned char>(s[i]);
+            if (b < 0x80) {
+                *o++ = static_cast<char>(lower[b]);
+                ++i;
+                continue;
+            }
+            mapped = b >= 0xC2 && b <= 0xDF && i + 1 < s.size() &&
+                     (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80;
+            if (!mapped)
+                break;
+            const char32_t m =
+                lower[(char32_t{b & 0x1Fu} << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu)];
+            if (m >= 0x80 && m < 0x800) {
+                *o++ = static_cast<char>(0xC0 | (m >> 6));
+                *o++ = static_cast<char>(0x80 | (m & 0x3F));
+            } else if (m != 0 && m < 0x80) {
+                *o++ = static_cast<char>(m);
+            } else if (m >= 0x800 && m < 0x10000) {
+                *o++ = static_cast<char>(0xE0 | (m >> 12));
+                *o++ = static_cast<char>(0x80 | ((m >> 6) & 0x3F));
+                *o++ = static_cast<char>(0x80 | (m & 0x3F));
+            } else {
+                mapped = false;
+            }
+            i += 2;
+        }
+        if (mapped)
+            return std::string_view(buffer.small, static_cast<size_t>(o - buffer.small));
+    }
+    buffer.large = to_lower(s);
+    return buffer.large;
+}
+
+bool same_lower_walk(std::string_view a, std::string_view b) {
     // Walks both texts side by side while every character has a one-to-one
     // mapping in the table (as to_lower would map it); anything else is
     // settled by the full mapping.
     const auto& lower = case_table().lower;
-    size_t i = 0, j = 0;
+    // The bytes both begin with ("casa", "casas"; neighbours in a word list
+    // share long beginnings) are passed over checking only that each of
+    // their characters maps by the table, as the walk would.
+    const size_t shorter = std::min(a.size(), b.size());
+    size_t same = 0;
+    while (same + 8 <= shorter) {
+        uint64_t x, y;
+        std::memcpy(&x, a.data() + same, 8);
+        std::memcpy(&y, b.data() + same, 8);
+        if (x != y) {
+            static_assert(std::endian::native == std::endian::little);
+            same += static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
+            break;
+        }
+        same += 8;
+    }
+    if (same + 8 > shorter) {
+        while (same < shorter && a[same] == b[same])
+            ++same;
+    }
+    size_t i = 0;
+    while (i < same) {
+        const unsigned char x = static_cast<unsigned char>(a[i]);
+        if (x < 0x80) {
+            if (lower[x] == 0)
+                return to_lower(a) == to_lower(b);
+            ++i;
+            continue;
+        }
+        if (x < 0xC2 || x > 0xDF || i + 1 >= a.size() ||
+            (static_cast<unsigned char>(a[i + 1]) & 0xC0) != 0x80)
+            return to_lower(a) == to_lower(b);
+        if (i + 1 >= same)
+            break; // the character's second byte differs: the walk settles it
+        if (lower[(char32_t{x & 0x1Fu} << 6) | (static_cast<unsigned char>(a[i + 1]) & 0x3Fu)] == 0)
+            return to_lower(a) == to_lower(b);
+        i += 2;
+    }
+    size_t j = i;
     while (i < a.size() && j < b.size()) {
         const unsigned char x = static_cast<unsigned char>(a[i]);
         const unsigned char y = static_cast<unsigned char>(b[j]);
@@ -299,8 +334,18 @@ bool same_lower(std::string_view a, std::string_view b) {
     }
     if (i == a.size() && j == b.size())
         return true;
-    // The rest of the longer one may still map to nothing only through the
-    // full mapping.
+    // One is a beginning of the other ("casa", "casas"). Each character
+    // walked maps to one character, so the shorter's lower-case form has as
+    // many as it has; when the longer's next character maps to one too, its
+    // form has more. Anything else is left to the full mapping.
+    std::string_view rest = i < a.size() ? a.substr(i) : b.substr(j);
+    const unsigned char r = static_cast<unsigned char>(rest[0]);
+    if (r < 0x80 && lower[r] != 0)
+        return false;
+    if (r >= 0xC2 && r <= 0xDF && rest.size() >= 2 &&
+        (static_cast<unsigned char>(rest[1]) & 0xC0) == 0x80 &&
+        lower[(char32_t{r & 0x1Fu} << 6) | (static_cast<unsigned char>(rest[1]) & 0x3Fu)] != 0)
+        return false;
     return to_lower(a) == to_lower(b);
 }
 

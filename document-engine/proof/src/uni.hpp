@@ -2,6 +2,7 @@
 // Unicode helpers of the proofing library (ICU underneath, kept out of the
 // public headers).
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,7 +17,7 @@ char32_t prev_multibyte(std::string_view s, size_t& i);
 // ASCII and two-byte sequences are decoded inline, as the word loops need;
 // the rest, and every ill-formed sequence (one U+FFFD per maximal subpart),
 // by core_base::text::utf8_decode, with which the inline part agrees.
-inline char32_t next(std::string_view s, size_t& i) {
+[[gnu::always_inline]] inline char32_t next(std::string_view s, size_t& i) {
     unsigned char b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
         ++i;
@@ -32,7 +33,7 @@ inline char32_t next(std::string_view s, size_t& i) {
     return next_multibyte(s, i);
 }
 // Decodes the code point that ends at byte offset i and moves i back to its start.
-inline char32_t prev(std::string_view s, size_t& i) {
+[[gnu::always_inline]] inline char32_t prev(std::string_view s, size_t& i) {
     unsigned char b = static_cast<unsigned char>(s[i - 1]);
     if (b < 0x80) {
         --i;
@@ -55,14 +56,60 @@ size_t length(std::string_view s); // number of code points
 bool is_boundary(std::string_view s, size_t i);
 bool valid(std::string_view s);
 
+// The character properties and single-character lower-case mappings below
+// kTableEnd (Latin, Greek, Cyrillic and their neighbours), read from ICU once
+// and looked up inline, as the word loops need; the rest asks ICU.
+inline constexpr char32_t kTableEnd = 0x800;
+enum PropertyBit : uint8_t {
+    kAlphabetic = 1,
+    kNumeric = 2,
+    kWhiteSpace = 4,
+    kLowercase = 8,
+    kUppercase = 16,
+    kMark = 32,
+};
+const uint8_t* property_table(); // kTableEnd entries of PropertyBit
+// kTableEnd entries: the full lower-case mapping where it is one character
+// whatever its neighbours, else 0.
+const char32_t* lower_table();
+[[gnu::always_inline]] inline uint8_t properties(char32_t c) { // c < kTableEnd
+    static const uint8_t* const table = property_table();
+    return table[c];
+}
+[[gnu::always_inline]] inline char32_t lower_in_table(char32_t c) { // c < kTableEnd
+    static const char32_t* const table = lower_table();
+    return table[c];
+}
+bool icu_alphabetic(char32_t c);
+bool icu_numeric(char32_t c);
+bool icu_white_space(char32_t c);
+bool icu_lowercase(char32_t c);
+bool icu_uppercase(char32_t c);
+bool icu_mark(char32_t c);
+
 // The character properties beyond ASCII (inline below for ASCII).
-bool wide_alphabetic(char32_t c);
-bool wide_numeric(char32_t c);
-bool wide_alnum(char32_t c);
-bool wide_white_space(char32_t c);
-bool wide_lowercase(char32_t c);
-bool wide_uppercase(char32_t c);
-bool wide_mark(char32_t c);
+inline bool wide_alphabetic(char32_t c) {
+    return c < kTableEnd ? (properties(c) & kAlphabetic) != 0 : icu_alphabetic(c);
+}
+inline bool wide_numeric(char32_t c) {
+    return c < kTableEnd ? (properties(c) & kNumeric) != 0 : icu_numeric(c);
+}
+inline bool wide_alnum(char32_t c) {
+    return c < kTableEnd ? (properties(c) & (kAlphabetic | kNumeric)) != 0
+                         : icu_alphabetic(c) || icu_numeric(c);
+}
+inline bool wide_white_space(char32_t c) {
+    return c < kTableEnd ? (properties(c) & kWhiteSpace) != 0 : icu_white_space(c);
+}
+inline bool wide_lowercase(char32_t c) {
+    return c < kTableEnd ? (properties(c) & kLowercase) != 0 : icu_lowercase(c);
+}
+inline bool wide_uppercase(char32_t c) {
+    return c < kTableEnd ? (properties(c) & kUppercase) != 0 : icu_uppercase(c);
+}
+inline bool wide_mark(char32_t c) {
+    return c < kTableEnd ? (properties(c) & kMark) != 0 : icu_mark(c);
+}
 
 inline bool ascii_letter(char32_t c) {
     return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
@@ -93,13 +140,74 @@ inline bool is_mark(char32_t c) {
 
 // The letter classes shared by the language word tests: ASCII, or the Unicode
 // property from the given code point on.
-bool is_letter(char32_t c);   // A-Z, a-z, or Alphabetic from U+00AA
-bool is_digit(char32_t c);    // 0-9, or numeric from U+00B2
-bool is_lower_ch(char32_t c); // a-z, or Lowercase from U+00AA
-bool is_upper_ch(char32_t c); // A-Z, or Uppercase from U+00C0
+inline bool is_letter(char32_t c) { // A-Z, a-z, or Alphabetic from U+00AA
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return c >= 0xAA && is_alphabetic(c);
+}
+inline bool is_digit(char32_t c) { // 0-9, or numeric from U+00B2
+    if (c < 0x80)
+        return c >= '0' && c <= '9';
+    return c >= 0xB2 && is_numeric(c);
+}
+inline bool is_lower_ch(char32_t c) { // a-z, or Lowercase from U+00AA
+    if (c < 0x80)
+        return c >= 'a' && c <= 'z';
+    return c >= 0xAA && is_lowercase(c);
+}
+inline bool is_upper_ch(char32_t c) { // A-Z, or Uppercase from U+00C0
+    if (c < 0x80)
+        return c >= 'A' && c <= 'Z';
+    return c >= 0xC0 && is_uppercase(c);
+}
 
 std::string to_lower(std::string_view s); // full mapping, root locale
-bool same_lower(std::string_view a, std::string_view b); // to_lower(a) == to_lower(b)
+bool same_lower_walk(std::string_view a, std::string_view b);
+// The lower-case form of the first or last character of s where the table
+// gives it (one letter, whatever its neighbours), else 0.
+[[gnu::always_inline]] inline char32_t first_lower(std::string_view s) {
+    const unsigned char x = static_cast<unsigned char>(s[0]);
+    if (x < 0x80)
+        return lower_in_table(x);
+    if (x >= 0xC2 && x <= 0xDF && s.size() >= 2 &&
+        (static_cast<unsigned char>(s[1]) & 0xC0) == 0x80)
+        return lower_in_table((char32_t{x & 0x1Fu} << 6) | (static_cast<unsigned char>(s[1]) & 0x3Fu));
+    return 0;
+}
+[[gnu::always_inline]] inline char32_t last_lower(std::string_view s) {
+    // A byte below 0x80 is a character of its own, and so are a lead byte
+    // C2-DF and the continuation byte after it.
+    const unsigned char x = static_cast<unsigned char>(s.back());
+    if (x < 0x80)
+        return lower_in_table(x);
+    if (s.size() >= 2 && (x & 0xC0) == 0x80) {
+        const unsigned char lead = static_cast<unsigned char>(s[s.size() - 2]);
+        if (lead >= 0xC2 && lead <= 0xDF)
+            return lower_in_table((char32_t{lead & 0x1Fu} << 6) | (x & 0x3Fu));
+    }
+    return 0;
+}
+// to_lower(a) == to_lower(b). The lower-case form of a text is its
+// characters' forms in a row, so two words whose first or last letters
+// differ so (most pairs, neighbours in a word list too) are settled here.
+inline bool same_lower(std::string_view a, std::string_view b) {
+    if (!a.empty() && !b.empty()) {
+        const char32_t fa = first_lower(a), fb = first_lower(b);
+        if (fa != 0 && fb != 0 && fa != fb)
+            return false;
+        const char32_t la = last_lower(a), lb = last_lower(b);
+        if (la != 0 && lb != 0 && la != lb)
+            return false;
+    }
+    return same_lower_walk(a, b);
+}
+// The lower-case form of a short text without allocating: the view stays
+// valid while the buffer lives and is not reused.
+struct LowerBuffer {
+    char small[64];
+    std::string large;
+};
+std::string_view lower_view(std::string_view s, LowerBuffer& buffer);
 std::string to_upper(std::string_view s);
 std::u32string lower_of(char32_t c); // full lower-case mapping of one character
 std::u32string upper_of(char32_t c);

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "grammar_rules.hpp"
 #include "scribola_proof/grammar.hpp"
 #include "scribola_proof/proof.hpp"
+#include "uni.hpp"
 
 namespace scribola_proof {
 namespace {
@@ -366,6 +368,57 @@ TEST(QualApostropheTest, KeepsTheWordsLetters) {
     EXPECT_EQ(qual_apostrophe("qual’era"), "qual era");
     EXPECT_EQ(qual_apostrophe("QUAL'ERA"), "QUAL ERA");
     EXPECT_EQ(qual_apostrophe("qual-è"), std::nullopt);
+}
+
+// The rules' building blocks against their plain forms: word lists looked
+// up by lower case, bytes found sixteen at a time, double spaces seven pairs
+// at a time (texts of every length around a block, marks at every place).
+TEST(GrammarRulesTest, ShortcutsFindWhatThePlainFormsFind) {
+    const rules::List list = {"ve", "veya", "что", "которые", "ǆ", "k", "i\u0307"};
+    const rules::WordSet set(list);
+    for (const char* w : {"ve", "VE", "Ve", "veyA", "vex", "v", "", "ЧТО", "Что", "чтобы", "КОТОРЫЕ",
+                          "ǅ", "Ǆ", "\u212A", "K", "İ", "I", "ΣΟ", "\xC3", "vevevevevevevevevevevevevevevevevev"})
+        EXPECT_EQ(set.has_lower(w), rules::in_list(list, uni::to_lower(w))) << w;
+    EXPECT_TRUE(set.has("ve"));
+    EXPECT_FALSE(set.has("VE"));
+
+    uint32_t seed = 1;
+    auto random = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const size_t n = static_cast<size_t>(round % 40);
+        for (size_t i = 0; i < n; ++i)
+            text += " ,.a\xC2!?"[random() % 8];
+        std::vector<size_t> want, got;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (std::string_view(",.?\xC2").find(text[i]) != std::string_view::npos)
+                want.push_back(i);
+        }
+        rules::scan_bytes(text, ",.?\xC2", [&](size_t i) {
+            got.push_back(i);
+            return i + 1;
+        });
+        EXPECT_EQ(got, want) << text;
+        want.clear();
+        got.clear();
+        for (size_t i = 1; i < text.size(); ++i) {
+            if (text[i - 1] == ' ' && (text[i] == ',' || text[i] == '!'))
+                want.push_back(i);
+        }
+        rules::scan_bytes(text, ",!", [&](size_t i) {
+            got.push_back(i);
+            return i + 1;
+        }, true);
+        EXPECT_EQ(got, want) << text;
+        EXPECT_EQ(rules::any_byte_from(text, 0xC2), text.find('\xC2') != std::string::npos);
+        for (size_t from = 0; from <= text.size() + 1; ++from) {
+            size_t plain = from < text.size() ? text.find("  ", from) : std::string::npos;
+            EXPECT_EQ(rules::find_double_space(text, from), plain) << text << " from " << from;
+        }
+    }
 }
 
 // Every finding of every checker lies inside the text on character

@@ -38,6 +38,8 @@ TEST(WordsTest, CutsText) {
         {"", {}},
         {"\u0301abc def", {"\u0301abc", "def"}},
         {"naïve Straße", {"naïve", "Straße"}},
+        {"’a’’b’ -x- '-’", {"a’’b", "x"}},
+        {"Привет-мир, ёж2 а\u0301", {"Привет-мир", "ёж2", "а\u0301"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(word_texts(c.text), c.want) << c.text;

@@ -51,6 +51,29 @@ TEST(UniTest, CaseMappingAndNormalization) {
         EXPECT_EQ(nfc(n.in), n.want) << n.in;
 }
 
+// Comparing in lower case and lower-casing into a buffer take shortcuts
+// (first letters, equal beginnings, one word the beginning of the other):
+// every pair of these texts must compare as their full lower-case forms do.
+TEST(UniTest, ShortcutsAgreeWithTheFullLowerCase) {
+    const std::string texts[] = {
+        "", "a", "A", "casa", "casas", "CASAS", "Casa", "casb",
+        "žluťoučký", "ŽLUŤOUČKÝ", "žluťoučká", "žluťoučkýkůň", // past eight bytes
+        "ΟΣ", "ος", "οσ", "ΣΟ", "σο", "ΟΣΑ", "οσα", // sigma by its place
+        "İ", "i\xCC\x87", "i", "Ⱥ", "ⱥ", "\xE2\x84\xAA", "k", // several letters, three bytes
+        std::string("a\0b", 3), std::string("A\0B", 3), "a\xC3", "A\xC3", "a\xC3\xA9",
+        "Ёлка", "ёлка", "ёлки", "straße", "STRASSE", "ǅ", "ǆ",
+    };
+    for (const std::string& a : texts) {
+        LowerBuffer buffer;
+        EXPECT_EQ(lower_view(a, buffer), to_lower(a)) << a;
+        for (const std::string& b : texts)
+            EXPECT_EQ(same_lower(a, b), to_lower(a) == to_lower(b)) << a << " / " << b;
+    }
+    const std::string long_text(200, 'A');
+    LowerBuffer buffer;
+    EXPECT_EQ(lower_view(long_text, buffer), std::string(200, 'a'));
+}
+
 TEST(UniTest, CharacterProperties) {
     struct Case {
         char32_t c;

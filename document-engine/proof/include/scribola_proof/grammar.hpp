@@ -6,6 +6,7 @@
 // findings (kind 1, its own language) sorted by start and end, never fails,
 // and keeps no state. `sentence_start` is true when the text begins a
 // sentence (false for list items), so its first word must be capitalised.
+// Each takes the text's `words` too, when the caller has split them already.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@
 
 namespace scribola_proof {
 std::vector<Issue> grammar_en(std::string_view text, bool sentence_start);
+std::vector<Issue> grammar_en(std::string_view text, const std::vector<Word>& words,
+                              bool sentence_start);
 // The Italian "qual'è" / "qual'era": the correction "qual è" / "qual era"
 // (the word's own letters kept), or nothing.
 std::optional<std::string> qual_apostrophe(std::string_view word);
@@ -24,6 +27,8 @@ std::optional<std::string> qual_apostrophe(std::string_view word);
 #define SCRIBOLA_PROOF_GRAMMAR_WITH(ns)                                                            \
     namespace scribola_proof::ns::grammar {                                                        \
     std::vector<Issue> check_with(std::string_view text, bool sentence_start);                     \
+    std::vector<Issue> check_with(std::string_view text, const std::vector<Word>& words,           \
+                                  bool sentence_start);                                            \
     }
 SCRIBOLA_PROOF_GRAMMAR_WITH(pl)
 SCRIBOLA_PROOF_GRAMMAR_WITH(pt)
@@ -40,12 +45,15 @@ bool is_consonant(char32_t c);
 
 namespace scribola_proof::cs::grammar {
 std::vector<Issue> check(std::string_view text);
+std::vector<Issue> check(std::string_view text, const std::vector<Word>& words);
 }
 namespace scribola_proof::id::grammar {
 std::vector<Issue> check(std::string_view text);
+std::vector<Issue> check(std::string_view text, const std::vector<Word>& words);
 }
 namespace scribola_proof::es::grammar {
 std::vector<Issue> check(std::string_view text, ProofLang lang);
+std::vector<Issue> check(std::string_view text, const std::vector<Word>& words, ProofLang lang);
 }
 
 namespace scribola_proof::es::voseo {

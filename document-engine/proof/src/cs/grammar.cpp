@@ -5,10 +5,13 @@
 namespace scribola_proof::cs::grammar {
 
 std::vector<Issue> check(std::string_view text) {
+    return check(text, words(text));
+}
+
+std::vector<Issue> check(std::string_view text, const std::vector<Word>& ws) {
     std::vector<Issue> out;
     if (text.empty())
         return out;
-    std::vector<Word> ws = words(text);
     rules::repeated_word(text, ws, {}, "Opakované slovo: „{}“", ProofLang::Cs, out);
     rules::space_before_punctuation(text, {"Mezera před interpunkcí", true, false}, ProofLang::Cs,
                                     out);

@@ -22,6 +22,12 @@ bool letters_or_marks(std::string_view w) {
 }
 
 bool has_mark(std::string_view w) {
+    // A mark's first byte is at least 0xCC (U+0300 on).
+    bool high = false;
+    for (char b : w)
+        high |= static_cast<unsigned char>(b) >= 0xCC;
+    if (!high)
+        return false;
     for (size_t i = 0; i < w.size();) {
         const unsigned char b = static_cast<unsigned char>(w[i]);
         if (b < 0x80) {
@@ -38,6 +44,8 @@ bool has_mark(std::string_view w) {
 
 void repeated_word(std::string_view text, const std::vector<Word>& ws, ProofLang lang,
                    std::vector<Issue>& out) {
+    // Without a byte from 0xCC on, the text holds no combining mark.
+    const bool any_high = rules::any_byte_from(text, 0xCC);
     for (size_t k = 1; k < ws.size(); ++k) {
         const Word& a = ws[k - 1];
         const Word& b = ws[k];
@@ -46,9 +54,15 @@ void repeated_word(std::string_view text, const std::vector<Word>& ws, ProofLang
             continue;
         std::string_view w1 = text.substr(a.start, a.end - a.start);
         std::string_view w2 = text.substr(b.start, b.end - b.start);
+        // Words whose first letters differ in case-folded ASCII differ in
+        // every composition too.
+        if (uni::ascii_letter(static_cast<unsigned char>(w1[0])) &&
+            uni::ascii_letter(static_cast<unsigned char>(w2[0])) && (w1[0] | 0x20) != (w2[0] | 0x20))
+            continue;
         // Composition matters only where a combining mark is written.
         if (!rules::same_lower(w1, w2) &&
-            (!(has_mark(w1) || has_mark(w2)) || !rules::same_lower(uni::nfc(w1), uni::nfc(w2))))
+            (!any_high || !(has_mark(w1) || has_mark(w2)) ||
+             !rules::same_lower(uni::nfc(w1), uni::nfc(w2))))
             continue;
         if (!letters_or_marks(w1))
             continue;
@@ -97,7 +111,9 @@ std::vector<Range> protected_tokens(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         const size_t at = i;
         const unsigned char b = static_cast<unsigned char>(text[i]);
-        if (uni::is_white_space(uni::next(text, i))) {
+        const bool white = b < 0x80 ? (++i, b == ' ' || (b >= 0x09 && b <= 0x0D))
+                                    : uni::is_white_space(uni::next(text, i));
+        if (white) {
             if (start != none && hit)
                 out.push_back({start, at});
             start = none;
@@ -160,23 +176,24 @@ char32_t char_before(std::string_view text, size_t p) {
 }
 
 void missing_opening(std::string_view text, ProofLang lang, std::vector<Issue>& out) {
+    // Without a closing mark there is nothing to find.
+    if (text.find('!') == std::string_view::npos && text.find('?') == std::string_view::npos)
+        return;
     std::vector<Range> tokens = protected_tokens(text);
     size_t t = 0; // the first token that doesn't end before the position
     int open = 0;
     // Only the marks matter: "!", "?" and the opening marks (C2 A1, C2 BF),
     // each of which always starts a character of its own.
-    for (size_t p = 0; p < text.size(); ++p) {
+    rules::scan_bytes(text, "!?\xC2", [&](size_t p) {
         const unsigned char b = static_cast<unsigned char>(text[p]);
-        if (b != '!' && b != '?' && b != 0xC2)
-            continue;
         char32_t c = b;
         size_t next = p + 1;
         if (b == 0xC2) {
             if (next >= text.size())
-                break;
+                return text.size();
             const unsigned char second = static_cast<unsigned char>(text[next]);
             if (second != 0xA1 && second != 0xBF)
-                continue;
+                return p + 1;
             c = second;
             ++next;
         }
@@ -217,17 +234,20 @@ void missing_opening(std::string_view text, ProofLang lang, std::vector<Issue>& 
                 }
             }
         }
-        p = next - 1;
-    }
+        return next;
+    });
 }
 
 } // namespace
 
 std::vector<Issue> check(std::string_view text, ProofLang lang) {
+    return check(text, words(text), lang);
+}
+
+std::vector<Issue> check(std::string_view text, const std::vector<Word>& ws, ProofLang lang) {
     std::vector<Issue> out;
     if (text.empty())
         return out;
-    std::vector<Word> ws = words(text);
     repeated_word(text, ws, lang, out);
     rules::space_before_punctuation(text, {"Espacio antes de un signo de puntuación", true, true},
                                     lang, out);

@@ -22,17 +22,22 @@ const rules::List kAbbreviations = {
 } // namespace
 
 std::vector<Issue> check_with(std::string_view text, bool at_sentence_start) {
+    return check_with(text, words(text), at_sentence_start);
+}
+
+std::vector<Issue> check_with(std::string_view text, const std::vector<Word>& ws,
+                              bool at_sentence_start) {
     std::vector<Issue> out;
     if (text.empty())
         return out;
-    std::vector<Word> ws = words(text);
     rules::repeated_word(text, ws, kRepeatable, "Ponovljena riječ: \"{}\"", ProofLang::Hr, out);
     rules::space_before_punctuation(text, {"Razmak ispred interpunkcijskog znaka", false, false},
                                     ProofLang::Hr, out);
     rules::double_space(text, "Dvostruki razmak", ProofLang::Hr, out);
+    static const rules::WordSet abbreviations(kAbbreviations);
     rules::sentence_capital(text, ws,
                             {"Rečenica treba započeti velikim slovom",
-                             U"\"'([\u2014\u201A\u201C\u00AB", kAbbreviations},
+                             U"\"'([\u2014\u201A\u201C\u00AB", abbreviations},
                             at_sentence_start, ProofLang::Hr, out);
     rules::repeated_punctuation(text, "Ponovljen interpunkcijski znak", "", ProofLang::Hr, out);
     rules::sort_by_range(out);

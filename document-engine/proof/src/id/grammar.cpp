@@ -6,10 +6,13 @@
 namespace scribola_proof::id::grammar {
 
 std::vector<Issue> check(std::string_view text) {
+    return check(text, words(text));
+}
+
+std::vector<Issue> check(std::string_view text, const std::vector<Word>& ws) {
     std::vector<Issue> out;
     if (text.empty())
         return out;
-    std::vector<Word> ws = words(text);
     rules::repeated_word(text, ws, {}, "Kata berulang: “{}”", ProofLang::Id, out,
                          true);
     rules::space_before_punctuation(text, {"Spasi sebelum tanda baca", true, false}, ProofLang::Id,

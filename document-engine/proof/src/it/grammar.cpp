@@ -49,22 +49,45 @@ std::string_view piece(std::string_view text, const Word& w) {
     return text.substr(w.start, w.end - w.start);
 }
 
+// ",,", "..", ";;", "::", "??" and "!!", each pair once (",,,," is two), an
+// ellipsis left alone. A position begins at most one kind of pair, so one
+// scan finds what a search per kind would, in the order the sort gives.
 void doubled_punctuation(std::string_view text, std::vector<Issue>& out) {
-    for (std::string_view pair : {",,", "..", ";;", "::", "??", "!!"}) {
-        size_t p = 0;
-        while ((p = text.find(pair, p)) != std::string_view::npos) {
-            bool ellipsis = pair == ".." && p + 2 < text.size() && text[p + 2] == '.';
-            if (!ellipsis)
-                out.push_back(rules::finding(p, p + 2, "Punteggiatura doppia",
-                                             {std::string(1, pair[0])}, ProofLang::It));
-            p += 2;
-        }
+    rules::scan_bytes(text, ",.;:?!", [&](size_t p) {
+        if (p + 1 >= text.size() || text[p + 1] != text[p])
+            return p + 1;
+        bool ellipsis = text[p] == '.' && p + 2 < text.size() && text[p + 2] == '.';
+        if (!ellipsis)
+            out.push_back(rules::finding(p, p + 2, "Punteggiatura doppia",
+                                         {std::string(1, text[p])}, ProofLang::It));
+        return p + 2;
+    });
+}
+
+
+
+void elided_masculine(std::string_view text, const Word& w, size_t a, std::vector<Issue>& out) {
+    std::string_view word = piece(text, w);
+    std::string_view head = word.substr(0, a);
+    std::string_view tail = word.substr(a + (word[a] == '\'' ? 1 : 3));
+    if (!rules::in_list(kElisionHeads, uni::to_lower(head)) || tail.empty() ||
+        !all_lower_letters(tail) || !starts_with_vowel(tail) || !tail.ends_with('o') ||
+        rules::in_list(kApostropheNouns, tail)) {
+        return;
     }
+    out.push_back(rules::finding(
+        w.start, w.end, rules::fill("Davanti a un nome maschile «{}» non vuole l'apostrofo", head),
+        {std::string(head) + " " + std::string(tail)}, ProofLang::It));
 }
 
 void word_rules(std::string_view text, const std::vector<Word>& ws, std::vector<Issue>& out) {
-    // "po'"
+    // "po'", "qual'è" and "E'" for "È", in one pass: a word is at most one
+    // of them, and only short words and those beginning with "q" can be.
     for (const Word& w : ws) {
+        const size_t size = w.end - w.start;
+        const bool q_word = size >= 6 && (text[w.start] | 0x20) == 'q';
+        if (size > 3 && !q_word)
+            continue;
         std::string_view word = piece(text, w);
         std::string_view sugg;
         if (word == "po" && !is_apostrophe(rules::char_at(text, w.end)))
@@ -77,18 +100,12 @@ void word_rules(std::string_view text, const std::vector<Word>& ws, std::vector<
             out.push_back(rules::finding(w.start, w.end,
                                          "Si scrive «po'», con l'apostrofo e senza accento",
                                          {std::string(sugg)}, ProofLang::It));
-    }
-    // "qual'è"
-    for (const Word& w : ws) {
-        if (w.end - w.start < 6 || (text[w.start] | 0x20) != 'q')
-            continue;
-        if (auto fixed = qual_apostrophe(piece(text, w)))
-            out.push_back(rules::finding(w.start, w.end, "«Qual è» si scrive senza apostrofo",
-                                         {*fixed}, ProofLang::It));
-    }
-    // "E'" for "È"
-    for (const Word& w : ws) {
-        if (piece(text, w) != "E")
+        if (q_word) {
+            if (auto fixed = qual_apostrophe(word))
+                out.push_back(rules::finding(w.start, w.end, "«Qual è» si scrive senza apostrofo",
+                                             {*fixed}, ProofLang::It));
+        }
+        if (word != "E")
             continue;
         size_t after = w.end;
         if (after >= text.size())
@@ -105,28 +122,30 @@ void word_rules(std::string_view text, const std::vector<Word>& ws, std::vector<
                                      "«È» si scrive con l'accento, non con l'apostrofo", {"È"},
                                      ProofLang::It));
     }
-    // "un'amico"
-    for (const Word& w : ws) {
-        std::string_view word = piece(text, w);
-        size_t a = std::min(word.find('\''), word.find("\u2019"));
-        if (a == std::string_view::npos)
-            continue;
-        std::string_view head = word.substr(0, a);
-        std::string_view tail = word.substr(a + (word[a] == '\'' ? 1 : 3));
-        if (!rules::in_list(kElisionHeads, uni::to_lower(head)) || tail.empty() ||
-            !all_lower_letters(tail) || !starts_with_vowel(tail) || !tail.ends_with('o') ||
-            rules::in_list(kApostropheNouns, tail)) {
-            continue;
-        }
-        out.push_back(rules::finding(
-            w.start, w.end, rules::fill("Davanti a un nome maschile «{}» non vuole l'apostrofo", head),
-            {std::string(head) + " " + std::string(tail)}, ProofLang::It));
-    }
+    // "un'amico": the words are reached from the text's apostrophes, each
+    // word from its first one, in the order of the words.
+    size_t k = 0;
+    rules::scan_bytes(text, "'\xE2", [&](size_t p) {
+        if (text[p] == '\xE2' &&
+            !(p + 2 < text.size() && text[p + 1] == '\x80' && text[p + 2] == '\x99'))
+            return p + 1;
+        while (k < ws.size() && ws[k].end <= p)
+            ++k;
+        if (k == ws.size())
+            return text.size();
+        const Word& w = ws[k];
+        if (w.start > p)
+            return p + 1;
+        ++k;
+        elided_masculine(text, w, p - w.start, out);
+        return w.end;
+    });
     // "un amica"
     for (size_t k = 1; k < ws.size(); ++k) {
-        if (text.substr(ws[k - 1].end, ws[k].start - ws[k - 1].end) != " ")
-            continue;
         std::string_view w1 = piece(text, ws[k - 1]), w2 = piece(text, ws[k]);
+        if (w1.size() > 7 || !w2.ends_with('a') ||
+            text.substr(ws[k - 1].end, ws[k].start - ws[k - 1].end) != " ")
+            continue;
         if (w1.size() > 7 || !w2.ends_with('a') || !rules::in_list(kElisionHeads, uni::to_lower(w1)) || !all_lower_letters(w2) ||
             !starts_with_vowel(w2) || uni::length(w2) < 2 || !w2.ends_with('a')) {
             continue;
@@ -160,17 +179,22 @@ void word_rules(std::string_view text, const std::vector<Word>& ws, std::vector<
 } // namespace
 
 std::vector<Issue> check_with(std::string_view text, bool at_sentence_start) {
+    return check_with(text, words(text), at_sentence_start);
+}
+
+std::vector<Issue> check_with(std::string_view text, const std::vector<Word>& ws,
+                              bool at_sentence_start) {
     std::vector<Issue> out;
     if (text.empty())
         return out;
-    std::vector<Word> ws = words(text);
     rules::repeated_word(text, ws, kRepeatable, "Parola ripetuta: \"{}\"", ProofLang::It, out);
     rules::space_before_punctuation(text, {"Spazio prima della punteggiatura", false, false},
                                     ProofLang::It, out);
     rules::double_space(text, "Spazio doppio", ProofLang::It, out);
+    static const rules::WordSet abbreviations(kAbbreviations);
     rules::sentence_capital(text, ws,
                             {"Maiuscola a inizio frase", U"\"'([\u00AB\u201C\u2014",
-                             kAbbreviations, false},
+                             abbreviations, false},
                             at_sentence_start, ProofLang::It, out);
     doubled_punctuation(text, out);
     word_rules(text, ws, out);

@@ -126,17 +126,22 @@ bool is_consonant(char32_t c) {
 }
 
 std::vector<Issue> check_with(std::string_view text, bool at_sentence_start) {
+    return check_with(text, words(text), at_sentence_start);
+}
+
+std::vector<Issue> check_with(std::string_view text, const std::vector<Word>& ws,
+                              bool at_sentence_start) {
     std::vector<Issue> out;
     if (text.empty())
         return out;
-    std::vector<Word> ws = words(text);
     rules::repeated_word(text, ws, kRepeatable, "Powtórzone słowo: „{}”", ProofLang::Pl, out);
     rules::space_before_punctuation(
         text, {"Zbędna spacja przed znakiem interpunkcyjnym", false, true}, ProofLang::Pl, out);
     rules::double_space(text, "Podwójna spacja", ProofLang::Pl, out);
+    static const rules::WordSet abbreviations(kAbbreviations);
     rules::sentence_capital(text, ws,
                             {"Wielka litera na początku zdania",
-                             U"\"'([\u201A\u201C\u201E\u00AB", kAbbreviations},
+                             U"\"'([\u201A\u201C\u201E\u00AB", abbreviations},
                             at_sentence_start, ProofLang::Pl, out);
     missing_comma(text, ws, out);
     we_ze(text, ws, out);

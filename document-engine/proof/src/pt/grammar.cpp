@@ -22,17 +22,22 @@ const rules::List kAbbreviations = {
 } // namespace
 
 std::vector<Issue> check_with(std::string_view text, bool at_sentence_start) {
+    return check_with(text, words(text), at_sentence_start);
+}
+
+std::vector<Issue> check_with(std::string_view text, const std::vector<Word>& ws,
+                              bool at_sentence_start) {
     std::vector<Issue> out;
     if (text.empty())
         return out;
-    std::vector<Word> ws = words(text);
     rules::repeated_word(text, ws, kRepeatable, "Palavra repetida: \"{}\"", ProofLang::Pt, out);
     rules::space_before_punctuation(text, {"Espaço antes da pontuação", false, false},
                                     ProofLang::Pt, out);
     rules::double_space(text, "Espaço duplo", ProofLang::Pt, out);
+    static const rules::WordSet abbreviations(kAbbreviations);
     rules::sentence_capital(text, ws,
                             {"Letra maiúscula no início da frase",
-                             U"\"'([\u2014\u201A\u201C\u00AB", kAbbreviations},
+                             U"\"'([\u2014\u201A\u201C\u00AB", abbreviations},
                             at_sentence_start, ProofLang::Pt, out);
     rules::repeated_punctuation(text, "Sinal repetido", "", ProofLang::Pt, out);
     rules::sort_by_range(out);

@@ -64,9 +64,13 @@ const rules::List kPrepositions = {
     "вследствие", "посредством", "путём", "путем",    "относительно", "касательно", "вслед",
     "ко",       "подле",    "близ",     "внутрь",     "поверх"};
 
-// Whether the word at k (lower-cased as `lower`) asks for a comma before it.
+// Whether the word at k asks for a comma before it.
 bool comma_word(std::string_view text, const std::vector<Word>& ws, size_t k,
-                const std::string& lower) {
+                std::string_view word) {
+    static const rules::WordSet candidates(kAlwaysComma, rules::List{"хотя", "потому", "оттого"});
+    if (!candidates.has_lower(word))
+        return false;
+    const std::string lower = uni::to_lower(word);
     if (rules::in_list(kAlwaysComma, lower))
         return true;
     bool has_next = k + 1 < ws.size();
@@ -86,12 +90,12 @@ void missing_comma(std::string_view text, const std::vector<Word>& ws, std::vect
     for (size_t k = 1; k < ws.size(); ++k) {
         const Word& p = ws[k - 1];
         const Word& w = ws[k];
+        std::string_view word = text.substr(w.start, w.end - w.start);
+        if (word.size() < 6 || word.size() > 18 || !comma_word(text, ws, k, word))
+            continue;
         std::string_view gap = text.substr(p.end, w.start - p.end);
         std::string_view prev = text.substr(p.start, p.end - p.start);
         if (gap.empty() || !rules::only_spaces_nbsp(gap) || !rules::all_letters(prev))
-            continue;
-        std::string_view word = text.substr(w.start, w.end - w.start);
-        if (word.size() < 6 || word.size() > 18 || !comma_word(text, ws, k, uni::to_lower(word)))
             continue;
         std::string lower = uni::to_lower(prev);
         if (rules::in_list(kNoComma, lower) || rules::in_list(kPrepositions, lower))
@@ -105,17 +109,22 @@ void missing_comma(std::string_view text, const std::vector<Word>& ws, std::vect
 } // namespace
 
 std::vector<Issue> check_with(std::string_view text, bool at_sentence_start) {
+    return check_with(text, words(text), at_sentence_start);
+}
+
+std::vector<Issue> check_with(std::string_view text, const std::vector<Word>& ws,
+                              bool at_sentence_start) {
     std::vector<Issue> out;
     if (text.empty())
         return out;
-    std::vector<Word> ws = words(text);
     rules::repeated_word(text, ws, kRepeatable, "Повтор слова: «{}»", ProofLang::Ru, out);
     rules::space_before_punctuation(text, {"Лишний пробел перед знаком препинания", false, true},
                                     ProofLang::Ru, out);
     rules::double_space(text, "Двойной пробел", ProofLang::Ru, out);
+    static const rules::WordSet abbreviations(kAbbreviations);
     rules::sentence_capital(text, ws,
                             {"Предложение начинается со строчной буквы",
-                             U"\"'([\u201A\u201C\u201E\u00AB", kAbbreviations},
+                             U"\"'([\u201A\u201C\u201E\u00AB", abbreviations},
                             at_sentence_start, ProofLang::Ru, out);
     missing_comma(text, ws, out);
     rules::repeated_punctuation(text, "Повтор знака препинания", "\u00AB", ProofLang::Ru, out);

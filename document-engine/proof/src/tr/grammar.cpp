@@ -39,7 +39,7 @@ std::string_view piece(std::string_view text, const Word& w) {
 void repeated_word(std::string_view text, const std::vector<Word>& ws, std::vector<Issue>& out) {
     for (size_t k = 1; k < ws.size(); ++k) {
         std::string_view gap = text.substr(ws[k - 1].end, ws[k].start - ws[k - 1].end);
-        if (gap.find_first_not_of(" \t") != std::string_view::npos)
+        if (!std::all_of(gap.begin(), gap.end(), [](char c) { return c == ' ' || c == '\t'; }))
             continue;
         std::string_view a = piece(text, ws[k - 1]), b = piece(text, ws[k]);
         if (!rules::same_lower(a, b) || rules::in_list(kRepeatable, uni::to_lower(a)))
@@ -48,31 +48,35 @@ void repeated_word(std::string_view text, const std::vector<Word>& ws, std::vect
     }
 }
 
+// A run of two or more spaces, and a space before a mark. No finding of one
+// kind shares its range with one of the other, so the two are looked for
+// apart and meet in the sort.
 void spaces(std::string_view text, std::vector<Issue>& out) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == ' ') {
-            if (i + 1 < text.size() && text[i + 1] == ' ' && (i == 0 || text[i - 1] != ' ')) {
-                size_t e = i + 1;
-                while (e < text.size() && text[e] == ' ')
-                    ++e;
-                out.push_back(rules::finding(i, e, "Fazladan boşluk", {" "}, ProofLang::Tr));
-            }
-            continue;
-        }
-        if (i == 0 || text[i - 1] != ' ' ||
-            std::string_view("!,.:;?").find(c) == std::string_view::npos)
-            continue;
+    for (size_t i = rules::find_double_space(text, 0); i != std::string_view::npos;
+         i = rules::find_double_space(text, i)) {
+        size_t e = i + 2;
+        while (e < text.size() && text[e] == ' ')
+            ++e;
+        if (i == 0 || text[i - 1] != ' ')
+            out.push_back(rules::finding(i, e, "Fazladan boşluk", {" "}, ProofLang::Tr));
+        i = e;
+    }
+    rules::scan_bytes(text, "!,.:;?", [&](size_t i) {
+        const char c = text[i];
         if (c == '.' && i + 1 < text.size() && text[i + 1] == '.')
-            continue;
+            return i + 1;
         out.push_back(rules::finding(i - 1, i + 1, "Noktalama işaretinden önce boşluk bırakılmaz",
                                      {std::string(1, c)}, ProofLang::Tr));
-    }
+        return i + 1;
+    }, true);
 }
 
 void conjunction_commas(std::string_view text, const std::vector<Word>& ws,
                         std::vector<Issue>& out) {
+    static const rules::WordSet either(kNoCommaBefore, kNoCommaAfter);
     for (size_t k = 0; k < ws.size(); ++k) {
+        if (!either.has_lower(piece(text, ws[k])))
+            continue;
         std::string lower = uni::to_lower(piece(text, ws[k]));
         if (k > 0 && rules::in_list(kNoCommaBefore, lower)) {
             size_t q = text.substr(0, ws[k].start).find(',', ws[k - 1].end);
@@ -120,10 +124,14 @@ void sentence_capital(std::string_view text, const std::vector<Word>& ws, bool a
 } // namespace
 
 std::vector<Issue> check_with(std::string_view text, bool at_sentence_start) {
+    return check_with(text, words(text), at_sentence_start);
+}
+
+std::vector<Issue> check_with(std::string_view text, const std::vector<Word>& ws,
+                              bool at_sentence_start) {
     std::vector<Issue> out;
     if (text.empty())
         return out;
-    std::vector<Word> ws = words(text);
     repeated_word(text, ws, out);
     spaces(text, out);
     conjunction_commas(text, ws, out);
