@@ -96,15 +96,41 @@ std::vector<LocatedIssue> paragraph_issues_at(const Session& s, StoryRef story, 
     return out;
 }
 
-jsonkit::Value issue_json(const Session& s, const LocatedIssue& li) {
+namespace {
+
+// The spelling suggestions for one word in one language; `memo`, when given,
+// keeps them for the rest of one listing, where a misspelt name or term
+// comes back page after page and each search costs milliseconds.
+jsonkit::Array spelling_suggestions(const std::string& text, scribola_proof::ProofLang lang,
+                                    SuggestionMemo* memo) {
+    std::string key;
+    if (memo) {
+        key.reserve(text.size() + 1);
+        key.push_back(static_cast<char>(lang));
+        key += text;
+        if (auto it = memo->find(key); it != memo->end())
+            return it->second;
+    }
+    jsonkit::Array sugg;
+    for (std::string& g : scribola_proof::suggest_in(text, kMaxSpellingSuggestions, lang))
+        sugg.push_back(jsonkit::Value(std::move(g)));
+    if (memo)
+        memo->emplace(std::move(key), sugg);
+    return sugg;
+}
+
+} // namespace
+
+jsonkit::Value issue_json(const Session& s, const LocatedIssue& li) { return issue_json(s, li, nullptr); }
+
+jsonkit::Value issue_json(const Session& s, const LocatedIssue& li, SuggestionMemo* memo) {
     std::string text = flagged_text(s, li);
     jsonkit::Array sugg;
     if (li.issue.kind == 1) {
         for (const std::string& g : li.issue.suggestions)
             sugg.push_back(jsonkit::Value(g));
     } else if (!text.empty()) {
-        for (std::string& g : scribola_proof::suggest_in(text, kMaxSpellingSuggestions, li.issue.lang))
-            sugg.push_back(jsonkit::Value(std::move(g)));
+        sugg = spelling_suggestions(text, li.issue.lang, memo);
     }
     jsonkit::Object o;
     o.reserve(7);
@@ -164,11 +190,12 @@ CmdResult next_issue(Session& s, const jsonkit::Value&) {
 
 CmdResult review_issues(Session& s, const jsonkit::Value&) {
     jsonkit::Array out;
+    SuggestionMemo memo;
     for (const Path& path : s.document.para_paths(StoryRef::body())) {
         for (const LocatedIssue& li : paragraph_issues_at(s, StoryRef::body(), path)) {
             if (out.size() >= kMaxListed)
                 return jsonkit::Value(std::move(out));
-            out.push_back(issue_json(s, li));
+            out.push_back(issue_json(s, li, &memo));
         }
     }
     return jsonkit::Value(std::move(out));

@@ -3,6 +3,8 @@
 // finding, all findings of the main text, the fix for the finding at a
 // position and applying it.
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "scribola_engine/cmd.hpp"
@@ -22,6 +24,9 @@ std::vector<LocatedIssue> paragraph_issues_at(const Session& s, scribola_doc::St
                                               const scribola_doc::Path& path);
 // {"start", "end", "text", "kind", "message", "suggestions", "lang"}.
 jsonkit::Value issue_json(const Session& s, const LocatedIssue& issue);
+// Spelling suggestions already found in one listing, by language and word.
+using SuggestionMemo = std::unordered_map<std::string, jsonkit::Array>;
+jsonkit::Value issue_json(const Session& s, const LocatedIssue& issue, SuggestionMemo* memo);
 // The first finding of p's paragraph with start <= p.off <= end.
 std::optional<LocatedIssue> issue_at(const Session& s, const scribola_doc::Pos& p);
 
