@@ -207,6 +207,46 @@ TEST(TableSort, OrderAndHeaders) {
     script::run(r, {{.id = "table.sort", .args = R"({"column": 1})", .doc = "Before | T[y ; 3 / x / z ; a] | After"}});
 }
 
+namespace table_tools_test {
+
+// The character formatting each row's first cell is laid out with on the first page.
+std::vector<scribola_doc::resolve::ResolvedChar> first_cell_looks(Session& s) {
+    auto laid = s.layout();
+    std::vector<scribola_doc::resolve::ResolvedChar> out;
+    for (const auto& item : session::pages_of(*laid)->pages[0].items)
+        if (const auto* l = std::get_if<scribola_layout::Placed::Lines>(&item.v))
+            if (l->path.size() == 4 && l->path[2] == 0 && l->path[3] == 0 && l->layout &&
+                !l->layout->style_runs.empty() && l->layout->style_runs.front().props) {
+                out.resize(std::max<std::size_t>(out.size(), l->path[1] + 1));
+                out[l->path[1]] = *l->layout->style_runs.front().props;
+            }
+    return out;
+}
+
+} // namespace table_tools_test
+
+// Sorting moves paragraphs without giving them new stamps: the layout must
+// still lay each out for the row it lands in (the table style formats a
+// header row's text apart from a body row's).
+TEST(TableSort, RowsAreLaidOutWhereTheyLand) {
+    support::use_test_fonts("table-sort-fonts");
+    Session s(Document::from_text("Before\nAfter"));
+    s.selection = Selection::caret(Pos::body(0, 6));
+    ASSERT_TRUE(s.run("table.quick", support::NONE).ok());
+    const auto before = first_cell_looks(s);
+    s.selection = Selection::caret(Pos{StoryRef::body(), Path{1, 1, 0, 0}, 0});
+    script::run(s, {{.id = "table.sort", .args = R"({"header": false})"}});
+    ASSERT_EQ(script::render_blocks(table_of(s).rows[1].cells[0].blocks), "Item");
+    const auto after = first_cell_looks(s);
+    // The same document with every paragraph stamped anew is laid out afresh.
+    Session fresh(s.document);
+    ASSERT_TRUE(cmd::table::mark_table_changed(fresh, Path{1}).ok());
+    const auto cold = first_cell_looks(fresh);
+    ASSERT_EQ(after.size(), 7u);
+    EXPECT_EQ(after, cold);
+    EXPECT_NE(before[0], after[1]) << "the header row's formatting should differ from a body row's";
+}
+
 TEST(TableText, FromText) {
     Session s(Document::from_text("a\tb\nc\nd\te\tf\nend"));
     s.selection = Selection{Pos::body(0, 0), Pos::body(2, 1)};
