@@ -513,6 +513,25 @@ std::string spans(const Table& t) {
 
 } // namespace
 
+TEST(TablePen, CellTestsKeepOffBorders) {
+    // A cell 100 pt wide and 40 pt high at (50, 100).
+    cmd::table_draw::PlacedCell c;
+    c.x = 50, c.y = 100, c.w = 100, c.h = 40;
+    struct Case {
+        float at, from, to;
+        bool crosses;
+    };
+    // Horizontal lines: 2 pt below the top is on the border; 4 pt below and
+    // across 60 % of the width crosses; across 40 % does not.
+    for (auto [y, x0, x1, want] : {Case{102, 40, 160, false}, Case{104, 50, 110, true}, Case{104, 50, 90, false},
+                                   Case{137, 0, 200, false}, Case{136, 100, 200, true}})
+        EXPECT_EQ(cmd::table_draw::crosses_horizontally(c, y, x0, x1), want) << y << " " << x0 << "-" << x1;
+    // Vertical lines likewise against the sides and the height.
+    for (auto [x, y0, y1, want] : {Case{52, 90, 150, false}, Case{54, 100, 124, true}, Case{54, 100, 116, false},
+                                   Case{148, 90, 150, false}, Case{146, 120, 150, true}})
+        EXPECT_EQ(cmd::table_draw::crosses_vertically(c, x, y0, y1), want) << x << " " << y0 << "-" << y1;
+}
+
 TEST(TablePen, DrawSplitAndErase) {
     support::use_test_fonts("table-pen-fonts");
     Session s(with_table(text_table({{"a", "b"}, {"c", "d"}})));
