@@ -56,11 +56,16 @@ void Blocks::reindex(std::size_t from) {
 }
 
 const BlockRef &Blocks::operator[](std::size_t i) const {
+    // A list of one chunk (every table cell's, say) needs no look-up.
+    if (chunks_.size() == 1)
+        return (*chunks_[0])[i];
     auto [c, p] = locate(i);
     return (*chunks_[c])[p];
 }
 
 BlockRef &Blocks::operator[](std::size_t i) {
+    if (chunks_.size() == 1)
+        return own(0)[i];
     auto [c, p] = locate(i);
     return own(c)[p];
 }

@@ -6,9 +6,11 @@
 
 #include <cmath>
 
+#include "scribola_doc/object_helpers.hpp"
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/references.hpp"
 #include "scribola_engine/session.hpp"
+#include "scribola_engine/table_cmds.hpp"
 #include "script_support.hpp"
 #include "support.hpp"
 #include "tables/table_draw.hpp"
@@ -205,6 +207,46 @@ TEST(TableSort, OrderAndHeaders) {
     script::run(r, {{.id = "table.sort", .args = R"({"column": 1})", .doc = "Before | T[y ; 3 / x / z ; a] | After"}});
 }
 
+namespace table_tools_test {
+
+// The character formatting each row's first cell is laid out with on the first page.
+std::vector<scribola_doc::resolve::ResolvedChar> first_cell_looks(Session& s) {
+    auto laid = s.layout();
+    std::vector<scribola_doc::resolve::ResolvedChar> out;
+    for (const auto& item : session::pages_of(*laid)->pages[0].items)
+        if (const auto* l = std::get_if<scribola_layout::Placed::Lines>(&item.v))
+            if (l->path.size() == 4 && l->path[2] == 0 && l->path[3] == 0 && l->layout &&
+                !l->layout->style_runs.empty() && l->layout->style_runs.front().props) {
+                out.resize(std::max<std::size_t>(out.size(), l->path[1] + 1));
+                out[l->path[1]] = *l->layout->style_runs.front().props;
+            }
+    return out;
+}
+
+} // namespace table_tools_test
+
+// Sorting moves paragraphs without giving them new stamps: the layout must
+// still lay each out for the row it lands in (the table style formats a
+// header row's text apart from a body row's).
+TEST(TableSort, RowsAreLaidOutWhereTheyLand) {
+    support::use_test_fonts("table-sort-fonts");
+    Session s(Document::from_text("Before\nAfter"));
+    s.selection = Selection::caret(Pos::body(0, 6));
+    ASSERT_TRUE(s.run("table.quick", support::NONE).ok());
+    const auto before = first_cell_looks(s);
+    s.selection = Selection::caret(Pos{StoryRef::body(), Path{1, 1, 0, 0}, 0});
+    script::run(s, {{.id = "table.sort", .args = R"({"header": false})"}});
+    ASSERT_EQ(script::render_blocks(table_of(s).rows[1].cells[0].blocks), "Item");
+    const auto after = first_cell_looks(s);
+    // The same document with every paragraph stamped anew is laid out afresh.
+    Session fresh(s.document);
+    ASSERT_TRUE(cmd::table::mark_table_changed(fresh, Path{1}).ok());
+    const auto cold = first_cell_looks(fresh);
+    ASSERT_EQ(after.size(), 7u);
+    EXPECT_EQ(after, cold);
+    EXPECT_NE(before[0], after[1]) << "the header row's formatting should differ from a body row's";
+}
+
 TEST(TableText, FromText) {
     Session s(Document::from_text("a\tb\nc\nd\te\tf\nend"));
     s.selection = Selection{Pos::body(0, 0), Pos::body(2, 1)};
@@ -268,6 +310,101 @@ TEST(TableText, ToText) {
     at(p, 0, 0);
     script::run(p, {{.id = "table.toText", .args = R"({"separator": "paragraph"})", .doc = "Before | a | b | After"},
                     {.id = "table.toText", .error = "not available: table.toText: the cursor isn't in a table"}});
+}
+
+namespace table_tools_test {
+
+scribola_doc::ContentControl tagged(std::string tag) {
+    auto c = scribola_doc::control::new_control(scribola_doc::ControlKind{});
+    c.tag = std::move(tag);
+    return c;
+}
+
+// A paragraph's text with its control starts as "<tag" and ends as ">".
+std::string with_controls(const scribola_doc::Paragraph& p) {
+    std::string out;
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < p.text.size();) {
+        if (p.text.compare(i, 3, scribola_doc::para::OBJ) == 0) {
+            const auto& o = p.objects[k++];
+            if (const auto* st = o.as<scribola_doc::InlineObject::ControlStart>())
+                out += "<" + st->control->tag;
+            else if (o.is<scribola_doc::InlineObject::ControlEnd>())
+                out += ">";
+            i += 3;
+        } else {
+            out += p.text[i++];
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> body_with_controls(const Session& s) {
+    std::vector<std::string> out;
+    for (const auto& b : s.document.body)
+        out.push_back(b->para() ? with_controls(*b->para()) : "T");
+    return out;
+}
+
+} // namespace table_tools_test
+
+TEST(TableText, ToTextKeepsContentControls) {
+    using V = std::vector<std::string>;
+    // Controls around the table, its second row and one cell.
+    auto t = text_table({{"a", "b"}, {"c", "d"}});
+    t.controls.open = {tagged("all")};
+    t.controls.close = 1;
+    t.rows[1].controls.open = {tagged("row")};
+    t.rows[1].controls.close = 1;
+    t.rows[0].cells[1].controls.open = {tagged("cell")};
+    t.rows[0].cells[1].controls.close = 1;
+    Session s(with_table(t));
+    at(s, 0, 0);
+    script::run(s, {{.id = "table.toText"}});
+    EXPECT_EQ(body_with_controls(s), (V{"Before", "<alla\t<cellb>", "<rowc\td>>", "After"}));
+    // Each cell a paragraph: the cell's control wraps its own paragraph.
+    Session p(with_table(t));
+    at(p, 0, 0);
+    script::run(p, {{.id = "table.toText", .args = R"({"separator": "paragraph"})"}});
+    EXPECT_EQ(body_with_controls(p), (V{"Before", "<alla", "<cellb>", "<rowc", "d>>", "After"}));
+    // Converting only the middle row leaves the table's own controls on the
+    // parts that stay tables and carries the row's over.
+    auto three = text_table({{"a"}, {"b"}, {"c"}});
+    three.controls.open = {tagged("all")};
+    three.controls.close = 1;
+    three.rows[1].controls.open = {tagged("row")};
+    three.rows[1].controls.close = 1;
+    Session m(with_table(three));
+    at(m, 1, 0);
+    ASSERT_TRUE(m.run("table.selectRow", support::NONE).ok());
+    script::run(m, {{.id = "table.toText"}});
+    EXPECT_EQ(body_with_controls(m), (V{"Before", "T", "<rowb>", "T", "After"}));
+    EXPECT_EQ(m.document.body[1]->table()->controls.open.size(), 1u);
+    EXPECT_EQ(m.document.body[3]->table()->controls.close, 1u);
+    // A paragraph takes at most 1024 end markers.
+    auto many = text_table({{"x"}});
+    many.controls.close = 5000;
+    Session e(with_table(many));
+    at(e, 0, 0);
+    script::run(e, {{.id = "table.toText"}});
+    EXPECT_EQ(s.document.body.size(), 4u);
+    EXPECT_EQ(e.document.body[1]->para()->objects.size(), 1024u);
+}
+
+TEST(TableColumnSelection, CellStartAndSameRow) {
+    const Pos inside{StoryRef::body(), Path{4, 1, 2, 0}, 7};
+    EXPECT_EQ(cmd::table::cell_start_pos(3, inside), (Pos{StoryRef::body(), Path{4, 1, 2, 0}, 0}));
+    EXPECT_EQ(cmd::table::cell_start_pos(6, inside), (Pos{StoryRef::body(), Path{0}, 0}));
+    session::CellRange r;
+    r.table = Path{1};
+    r.top = r.bottom = 2;
+    r.left = 0;
+    r.right = 1;
+    EXPECT_TRUE(cmd::table::is_same_row_range(StoryRef::body(), Path{1}, 2, 0, 1, r));
+    EXPECT_FALSE(cmd::table::is_same_row_range(StoryRef::body(), Path{1}, 2, 0, 2, r));
+    EXPECT_FALSE(cmd::table::is_same_row_range(StoryRef::part(3), Path{1}, 2, 0, 1, r));
+    r.bottom = 3;
+    EXPECT_FALSE(cmd::table::is_same_row_range(StoryRef::body(), Path{1}, 2, 0, 1, r));
 }
 
 TEST(TableSizing, AutofitDistributeAndMargins) {
@@ -375,6 +512,25 @@ std::string spans(const Table& t) {
 }
 
 } // namespace
+
+TEST(TablePen, CellTestsKeepOffBorders) {
+    // A cell 100 pt wide and 40 pt high at (50, 100).
+    cmd::table_draw::PlacedCell c;
+    c.x = 50, c.y = 100, c.w = 100, c.h = 40;
+    struct Case {
+        float at, from, to;
+        bool crosses;
+    };
+    // Horizontal lines: 2 pt below the top is on the border; 4 pt below and
+    // across 60 % of the width crosses; across 40 % does not.
+    for (auto [y, x0, x1, want] : {Case{102, 40, 160, false}, Case{104, 50, 110, true}, Case{104, 50, 90, false},
+                                   Case{137, 0, 200, false}, Case{136, 100, 200, true}})
+        EXPECT_EQ(cmd::table_draw::crosses_horizontally(c, y, x0, x1), want) << y << " " << x0 << "-" << x1;
+    // Vertical lines likewise against the sides and the height.
+    for (auto [x, y0, y1, want] : {Case{52, 90, 150, false}, Case{54, 100, 124, true}, Case{54, 100, 116, false},
+                                   Case{148, 90, 150, false}, Case{146, 120, 150, true}})
+        EXPECT_EQ(cmd::table_draw::crosses_vertically(c, x, y0, y1), want) << x << " " << y0 << "-" << y1;
+}
 
 TEST(TablePen, DrawSplitAndErase) {
     support::use_test_fonts("table-pen-fonts");

@@ -13,6 +13,10 @@
 #include "scribola_doc/table.hpp"
 #include "scribola_engine/cmd.hpp"
 
+namespace scribola_engine::session {
+struct CellRange;
+}
+
 namespace scribola_engine::cmd::table {
 
 inline constexpr std::string_view NOT_IN_TABLE = "the cursor isn't in a table";
@@ -35,6 +39,20 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> selected_cells(const Sessio
 CmdResult select_cell_range(Session& s, scribola_doc::StoryRef story,
                             const scribola_doc::Path& table, std::uint32_t top,
                             std::uint32_t bottom, std::uint32_t left, std::uint32_t right);
+
+// Column selection in tables. The start of the cell holding `pos`: its path
+// cut to `depth` indices (the table's path length plus two: table, row,
+// cell) and a 0 for the cell's first block, at offset 0; [0] for a path
+// shorter than `depth`. The caller clamps it.
+scribola_doc::Pos cell_start_pos(std::size_t depth, const scribola_doc::Pos& pos);
+// Whether the cell range is exactly row `row` over grid columns first..last
+// of the table at `table` in `story`, so that selecting that again changes nothing.
+bool is_same_row_range(scribola_doc::StoryRef story, const scribola_doc::Path& table, std::uint32_t row,
+                       std::uint32_t first, std::uint32_t last, const session::CellRange& range);
+// The failures of a column selection whose end ("anchor", "focus") has no
+// caret place in the layout, or whose page point ("from", "to") hits no text.
+CmdError not_laid_out(std::string_view end);
+CmdError no_text_at(std::string_view corner);
 
 // What `select_in_table` selects: the whole table, a row, or one cell.
 struct InTable {

@@ -161,10 +161,10 @@ CmdResult select_column(Session& s, const jsonkit::Value& args) {
             return core_base::err(CmdError::bad_params("`anchor` and `focus` must be in the same story"));
         auto ax = caret_x(s, anchor);
         if (!ax)
-            return core_base::err(CmdError::failed("`anchor` isn't laid out"));
+            return core_base::err(table::not_laid_out("anchor"));
         auto fx = caret_x(s, focus);
         if (!fx)
-            return core_base::err(CmdError::failed("`focus` isn't laid out"));
+            return core_base::err(table::not_laid_out("focus"));
         set_block(s, anchor, focus, *ax, *fx);
         return block_result(s);
     }
@@ -194,10 +194,10 @@ CmdResult select_column(Session& s, const jsonkit::Value& args) {
         const auto* doc = pages(s, keep);
         std::optional<Pos> p1 = doc ? doc->hit(c1.page, story, c1.x, c1.y) : std::nullopt;
         if (!p1)
-            return core_base::err(CmdError::bad_params("no text at `from`"));
+            return core_base::err(table::no_text_at("from"));
         std::optional<Pos> p2 = doc ? doc->hit(c2.page, story, c2.x, c2.y) : std::nullopt;
         if (!p2)
-            return core_base::err(CmdError::bad_params("no text at `to`"));
+            return core_base::err(table::no_text_at("to"));
         s.set_page_hint(c2.page);
         set_block(s, *p1, *p2, c1.x, c2.x);
         return block_result(s);
@@ -279,10 +279,9 @@ std::optional<CmdResult> delete_on_cells(Session& s, std::string_view id) {
         const auto& blocks = t->rows[row].cells[cell].blocks;
         if (blocks.empty())
             return std::nullopt;
-        Path first = base, last = base;
-        first.ix.push_back(0);
+        Path last = base;
         last.ix.push_back(static_cast<std::uint32_t>(blocks.size() - 1));
-        const Pos a{range->story, first, 0};
+        const Pos a = table::cell_start_pos(base.size(), Pos{range->story, base, 0});
         return std::make_pair(s.document.clamp(a), s.document.clamp(Pos{range->story, last, SIZE_MAX}));
     };
     std::vector<std::pair<Pos, Pos>> ranges;
@@ -381,9 +380,8 @@ CmdResult extended_move(Session& s, const CommandSpec& spec, const jsonkit::Valu
                 const std::uint32_t g = t->grid_col(rc.first, rc.second);
                 const std::uint32_t span = table::effective_span(t->rows[rc.first].cells[rc.second]);
                 const session::CellRange* current = s.cell_range();
-                const bool already = current && current->table == table_path && current->top == rc.first &&
-                                     current->bottom == rc.first && current->left == g &&
-                                     current->right == g + span - 1;
+                const bool already =
+                    current && table::is_same_row_range(F.story, table_path, rc.first, g, g + span - 1, *current);
                 if (!already) {
                     auto sel = table::select_cell_range(s, F.story, table_path, rc.first, rc.first, g,
                                                         g + span - 1);

@@ -192,6 +192,28 @@ CmdResult select_in_table(Session& s, const Path& table, InTable which) {
     return select_cell_range(s, story, table, top, bottom, left, right);
 }
 
+Pos cell_start_pos(std::size_t depth, const Pos& pos) {
+    if (pos.path.size() < depth)
+        return Pos{pos.story, Path{0}, 0};
+    std::vector<std::uint32_t> ix(pos.path.ix.begin(), pos.path.ix.begin() + std::ptrdiff_t(depth));
+    ix.push_back(0);
+    return Pos{pos.story, Path(std::move(ix)), 0};
+}
+
+bool is_same_row_range(StoryRef story, const Path& table, std::uint32_t row, std::uint32_t first,
+                       std::uint32_t last, const session::CellRange& range) {
+    return range.story == story && range.table == table && range.top == row && range.bottom == row &&
+           range.left == first && range.right == last;
+}
+
+CmdError not_laid_out(std::string_view end) {
+    return CmdError::failed("`" + std::string(end) + "` isn't laid out");
+}
+
+CmdError no_text_at(std::string_view corner) {
+    return CmdError::bad_params("no text at `" + std::string(corner) + "`");
+}
+
 CmdResult caret_to_cell(Session& s, const Path& table, std::size_t row, std::size_t cell) {
     const StoryRef story = s.selection.focus.story;
     Pos at;

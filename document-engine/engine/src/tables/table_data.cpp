@@ -2,6 +2,8 @@
 // quick tables.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <variant>
 
 #include "core_base/text.hpp"
@@ -116,6 +118,82 @@ core_base::Result<Paragraph, CmdError> cut_piece(const Paragraph& p, std::size_t
     SEVO_TRY(auto piece, copy.split_off(a));
     return piece;
 }
+
+// A place in the blocks a table-to-text conversion builds: the block's index
+// and, in a paragraph, a byte offset.
+struct OutPos {
+    std::size_t block = 0, off = 0;
+};
+
+// The content controls a conversion carries over, with the places where they
+// start and end; put into the built blocks once they are all there.
+class ControlMarks {
+public:
+    void start(OutPos at, std::vector<scribola_doc::ContentControl> open) {
+        if (!open.empty())
+            marks_.push_back(Mark{at, std::move(open), 0, marks_.size()});
+    }
+    void end(OutPos at, std::uint32_t close) {
+        if (close > 0)
+            marks_.push_back(Mark{at, {}, close, marks_.size()});
+    }
+
+    // Starts go in as start objects at their offset, one after another in
+    // the order given, or onto a table's own list of starts; ends as end
+    // objects (at most 1024 in one paragraph) or onto a table's count.
+    core_base::Result<void, CmdError> apply(std::vector<Block>& out) {
+        if (marks_.empty() || out.empty())
+            return {};
+        for (auto& m : marks_)
+            m.at.block = std::min(m.at.block, out.size() - 1);
+        // From the back, so that an object put in moves nothing still to come;
+        // at one offset the later mark first, so the earlier one stands before it.
+        std::sort(marks_.begin(), marks_.end(), [](const Mark& a, const Mark& b) {
+            if (a.at.block != b.at.block)
+                return a.at.block > b.at.block;
+            if (a.at.off != b.at.off)
+                return a.at.off > b.at.off;
+            return a.seq > b.seq;
+        });
+        std::size_t ends_block = SIZE_MAX, ends = 0;
+        for (auto& m : marks_) {
+            Block& b = out[m.at.block];
+            if (auto* t = b.table()) {
+                for (auto& c : m.open)
+                    t->controls.open.push_back(std::move(c));
+                t->controls.close = std::uint32_t(std::min<std::uint64_t>(
+                    std::uint64_t{t->controls.close} + m.close, std::numeric_limits<std::uint32_t>::max()));
+                continue;
+            }
+            Paragraph& p = *b.para();
+            const std::size_t off = std::min(m.at.off, p.text.size());
+            for (std::size_t i = m.open.size(); i-- > 0;) {
+                const scribola_doc::CharProps props = p.text.empty() ? p.mark : p.props_at(std::min(off, p.text.size() - 1));
+                SEVO_CHECK(p.insert_object(off, scribola_doc::InlineObject(scribola_doc::InlineObject::ControlStart{
+                                                     std::move(m.open[i])}),
+                                           props));
+            }
+            if (ends_block != m.at.block)
+                ends_block = m.at.block, ends = 0;
+            for (std::uint32_t k = 0; k < m.close && ends < MAX_END_MARKERS; ++k, ++ends) {
+                const scribola_doc::CharProps props = p.text.empty() || off == 0 ? p.mark : p.props_at(off - 1);
+                SEVO_CHECK(p.insert_object(off, scribola_doc::InlineObject(scribola_doc::InlineObject::ControlEnd{}),
+                                           props));
+            }
+        }
+        return {};
+    }
+
+private:
+    static constexpr std::size_t MAX_END_MARKERS = 1024;
+    struct Mark {
+        OutPos at;
+        std::vector<scribola_doc::ContentControl> open;
+        std::uint32_t close = 0;
+        std::size_t seq = 0;
+    };
+    std::vector<Mark> marks_;
+};
 
 } // namespace
 
@@ -239,16 +317,54 @@ CmdResult table_to_text(Session& s, const jsonkit::Value& args) {
     Table lead = *current;
     Table middle = lead.split_off(first);
     Table tail = middle.split_off(last - first + 1);
+    // Content controls of the converted rows survive: the table's own when
+    // the converted rows begin or end it, and those of each row and cell.
+    ControlMarks marks;
+    std::vector<scribola_doc::ContentControl> table_open;
+    if (lead.rows.empty())
+        table_open = std::move(lead.controls.open);
+    const std::uint32_t table_close = tail.rows.empty() ? tail.controls.close : 0;
     std::vector<Block> out;
-    for (auto& row : middle.rows) {
+    for (std::size_t r = 0; r < middle.rows.size(); ++r) {
+        auto& row = middle.rows[r];
+        // Where the row's first cell begins: the table's and the row's starts go there.
+        bool row_started = false;
+        auto row_start = [&](OutPos where) {
+            if (row_started)
+                return;
+            row_started = true;
+            if (r == 0)
+                marks.start(where, std::move(table_open));
+            marks.start(where, std::move(row.controls.open));
+        };
+        OutPos row_end{out.size(), 0};
         if (!sep) {
-            for (auto& cell : row.cells)
+            for (auto& cell : row.cells) {
+                bool cell_started = false;
                 for (const auto& b : cell.blocks) {
+                    const OutPos here{out.size(), 0};
+                    if (!cell_started) {
+                        row_start(here);
+                        marks.start(here, std::move(cell.controls.open));
+                        cell_started = true;
+                    }
                     Block copy = *b;
                     if (auto* para = copy.para())
                         para->touch();
+                    const std::size_t len = copy.para() ? copy.para()->text.size() : 0;
                     out.push_back(std::move(copy));
+                    row_end = OutPos{out.size() - 1, len};
                 }
+                if (!cell_started) {
+                    row_start(row_end);
+                    marks.start(row_end, std::move(cell.controls.open));
+                }
+                marks.end(row_end, cell.controls.close);
+            }
+            row_start(row_end);
+            marks.end(row_end, row.controls.close);
+            if (r + 1 == middle.rows.size())
+                marks.end(row_end, table_close);
             continue;
         }
         std::optional<Paragraph> line;
@@ -259,16 +375,29 @@ CmdResult table_to_text(Session& s, const jsonkit::Value& args) {
                 line.reset();
             }
         };
+        // The current paragraph takes the index it will have once closed.
+        auto line_end = [&] { return OutPos{out.size(), line ? line->text.size() : 0}; };
+        row_end = line_end();
         for (std::size_t c = 0; c < row.cells.size(); ++c) {
+            auto& cell = row.cells[c];
             if (c > 0) {
                 if (!line)
                     line.emplace();
                 line->append(Paragraph::with_text(*sep, {}));
             }
-            bool first_para = true;
-            for (const auto& b : row.cells[c].blocks) {
+            bool first_para = true, cell_started = false;
+            OutPos cell_end{};
+            auto cell_start = [&](OutPos where) {
+                if (cell_started)
+                    return;
+                cell_started = true;
+                row_start(where);
+                marks.start(where, std::move(cell.controls.open));
+            };
+            for (const auto& b : cell.blocks) {
                 if (const auto* para = b->para()) {
                     if (first_para) {
+                        cell_start(line_end());
                         if (!line)
                             line = *para;
                         else
@@ -278,16 +407,30 @@ CmdResult table_to_text(Session& s, const jsonkit::Value& args) {
                         close();
                         line = *para;
                     }
+                    cell_end = line_end();
                 } else {
                     close();
+                    cell_start(OutPos{out.size(), 0});
+                    cell_end = OutPos{out.size(), 0};
                     out.push_back(*b);
                 }
             }
+            if (!cell_started) {
+                cell_start(line_end());
+                cell_end = line_end();
+            }
+            marks.end(cell_end, cell.controls.close);
+            row_end = cell_end;
         }
+        row_start(line_end());
+        marks.end(row_end, row.controls.close);
+        if (r + 1 == middle.rows.size())
+            marks.end(row_end, table_close);
         close();
     }
     if (out.empty())
         out.emplace_back(Paragraph());
+    SEVO_CHECK(marks.apply(out));
     const StoryRef story = at->story;
     const Path table_path = at->table;
     SEVO_CHECK(s.document.remove_block(story, table_path));
@@ -309,50 +452,112 @@ CmdResult table_to_text(Session& s, const jsonkit::Value& args) {
 
 namespace {
 
-struct SortRow {
-    bool is_number = false;
-    double number = 0;
-    scribola_doc::collate::SortKey key;
-    scribola_doc::Row row;
+// The plain text of a paragraph; the paragraph's own text, uncopied, when it
+// holds no object (the text of a long table's cells mostly).
+std::string_view plain_text_of(const Paragraph& p, std::string& scratch) {
+    if (p.objects.empty() && p.text.find(scribola_doc::para::OBJ) == std::string::npos)
+        return p.text;
+    scratch = p.plain_text();
+    return scratch;
+}
+
+// `cell_text` of the blocks, uncopied for a cell of one paragraph.
+std::string_view cell_text_of(const scribola_doc::Blocks& blocks, std::string& scratch) {
+    if (blocks.size() == 1)
+        if (const auto* p = blocks.front()->para())
+            return plain_text_of(*p, scratch);
+    scratch = table_formula::cell_text(blocks);
+    return scratch;
+}
+
+// The language of a paragraph, resolved once for each distinct pair of
+// paragraph style and leading character formatting: the rows of a long table
+// mostly share both.
+class LangMemo {
+public:
+    explicit LangMemo(const scribola_doc::Document& d) : d_(d) {}
+
+    std::optional<std::string> of(const Paragraph& p) {
+        const scribola_doc::props::CharProps* src = &p.mark;
+        for (const auto& run : p.runs)
+            if (run.len != 0) {
+                src = &run.props;
+                break;
+            }
+        for (const auto& e : seen_)
+            if (e.style == p.props.style && e.props == *src)
+                return e.lang;
+        std::string l = para_lang(d_, p);
+        if (seen_.size() == 8)
+            seen_.erase(seen_.begin());
+        seen_.push_back(Entry{p.props.style, *src, l.empty() ? std::nullopt : std::optional(std::move(l))});
+        return seen_.back().lang;
+    }
+
+    // The language of the first paragraph with text among the blocks.
+    std::optional<std::string> first(const scribola_doc::Blocks& blocks) {
+        for (const auto& b : blocks)
+            if (const auto* para = b->para()) {
+                if (txt::trim_white_space(plain_text_of(*para, scratch_)).empty())
+                    continue;
+                return of(*para);
+            }
+        return std::nullopt;
+    }
+
+private:
+    struct Entry {
+        scribola_doc::OptText style;
+        scribola_doc::props::CharProps props;
+        std::optional<std::string> lang;
+    };
+    const scribola_doc::Document& d_;
+    std::vector<Entry> seen_;
+    std::string scratch_;
 };
 
-std::optional<std::string> first_lang(const scribola_doc::Document& d, const scribola_doc::Blocks& blocks) {
-    for (const auto& b : blocks)
-        if (const auto* para = b->para()) {
-            if (txt::trim_white_space(para->plain_text()).empty())
-                continue;
-            std::string l = para_lang(d, *para);
-            return l.empty() ? std::nullopt : std::optional(l);
-        }
-    return std::nullopt;
+// A row to sort: its index among the sorted rows, whether its key is a text,
+// and the key's first eight bytes as a number (a text's collation bytes, a
+// number's bits turned so that unsigned order is the total order of floats),
+// which settle most comparisons without reaching the key itself.
+struct SortItem {
+    std::uint64_t prefix;
+    std::uint32_t index;
+    bool text;
+};
+
+std::uint64_t number_prefix(double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits >> 63) ? ~bits : bits | (std::uint64_t{1} << 63);
 }
 
-// Gives every paragraph of the table (nested tables included) a fresh stamp,
-// walking the table already borrowed for change rather than looking each
-// paragraph up by its path.
-void touch_cells(Table& t, std::size_t depth = 0) {
-    if (depth > scribola_doc::MAX_WALK_DEPTH)
-        return;
-    for (auto& row : t.rows)
-        for (auto& cell : row.cells)
-            for (std::size_t i = 0; i < cell.blocks.size(); ++i) {
-                scribola_doc::Block& b = cell.blocks[i].make_mut();
-                if (auto* p = b.para())
-                    p->touch();
-                else if (auto* nested = b.table())
-                    touch_cells(*nested, depth + 1);
-            }
+std::uint64_t text_prefix(std::string_view key) {
+    std::uint64_t out = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        out = (out << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return out;
 }
 
-bool key_less(const SortRow& a, const SortRow& b) {
-    if (a.is_number != b.is_number)
-        return a.is_number;
-    if (a.is_number) {
-        // The total order of floats: finite keys compare by value.
-        return a.number < b.number;
+// Numbers before texts; numbers by value in the total order of floats; texts
+// by their collation bytes (a shorter prefix first).
+struct SortOrder {
+    const std::string& bytes;
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>>& spans; // (start, length) in `bytes`
+
+    bool operator()(const SortItem& a, const SortItem& b) const {
+        if (a.text != b.text)
+            return b.text;
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        if (!a.text)
+            return false;
+        return key(a.index) < key(b.index);
     }
-    return a.key < b.key;
-}
+    std::string_view key(std::uint32_t i) const {
+        return std::string_view(bytes).substr(spans[i].first, spans[i].second);
+    }
+};
 
 } // namespace
 
@@ -372,52 +577,104 @@ CmdResult table_sort(Session& s, const jsonkit::Value& args) {
     std::size_t header = header_arg ? (*header_arg ? 1 : 0)
                                     : (!current->rows.empty() && current->rows[0].props.header ? 1 : 0);
     header = std::min(header, current->rows.size());
-    // Each row's own language, looked up once; the first of them is the table's.
-    std::vector<std::optional<std::string>> row_langs(current->rows.size());
-    std::optional<std::string> lang;
-    for (std::size_t r = header; r < current->rows.size(); ++r)
-        if (column < current->rows[r].cells.size()) {
-            row_langs[r] = first_lang(s.document, current->rows[r].cells[column].blocks);
-            if (!lang)
-                lang = row_langs[r];
-        }
-    if (!lang) {
-        if (std::string d = doc_lang(s.document); !d.empty())
-            lang = d;
-        else if (s.default_language)
-            lang = *s.default_language;
+    const std::size_t n = current->rows.size() - header;
+    // The language of rows whose cell has none: the first row language, else
+    // the document's, else the session's.
+    std::optional<std::string> fallback;
+    if (std::string d = doc_lang(s.document); !d.empty())
+        fallback = d;
+    else if (s.default_language)
+        fallback = *s.default_language;
+    // The rows are read once, in their order: a table the undo step shares is
+    // copied row by row while each row's key is worked out from the copy just
+    // made, so the cells are fetched from memory once. The copy is then put in
+    // place of the shared table; an unshared table is sorted where it is.
+    SEVO_TRY(scribola_doc::Blocks * list, s.document.container_mut(at->story, at->table));
+    scribola_doc::BlockRef& ref = (*list)[at->table.last()];
+    const bool in_place = ref.unique();
+    Table copy;
+    Table* t = nullptr;
+    if (in_place) {
+        t = ref.make_mut().table();
+    } else {
+        copy.props = current->props;
+        copy.grid = current->grid;
+        copy.controls = current->controls;
+        copy.rows.reserve(current->rows.size());
+        copy.rows.insert(copy.rows.end(), current->rows.begin(), current->rows.begin() + std::ptrdiff_t(header));
+        t = &copy;
     }
-    SEVO_TRY(Table * t, table::borrow_table(s, *at));
-    std::vector<SortRow> keyed;
-    keyed.reserve(t->rows.size() - header);
-    for (std::size_t r = header; r < t->rows.size(); ++r) {
-        SortRow k;
-        std::string text;
-        std::optional<std::string> row_lang = lang;
-        if (column < t->rows[r].cells.size()) {
-            const auto& cell = t->rows[r].cells[column];
-            text = std::string(txt::trim_white_space(table_formula::cell_text(cell.blocks)));
-            if (row_langs[r])
-                row_lang = row_langs[r];
-        }
+    LangMemo langs(s.document);
+    std::vector<SortItem> items(n);
+    std::string bytes, scratch;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans(n);
+    std::optional<std::string> lang;         // the table language, once a row gives one
+    std::vector<std::uint32_t> provisional; // rows keyed with the fallback before that
+    auto key_of = [&](std::uint32_t i, const scribola_doc::Row& row, const std::optional<std::string>& row_lang) {
+        std::string_view text;
+        if (column < row.cells.size())
+            text = txt::trim_white_space(cell_text_of(row.cells[column].blocks, scratch));
         const std::optional<std::string_view> lv =
             row_lang ? std::optional<std::string_view>(*row_lang) : std::nullopt;
-        if (auto n = table_formula::parse_number(text, lv); n && std::isfinite(*n)) {
-            k.is_number = true;
-            k.number = *n;
+        SortItem& item = items[i];
+        item.index = i;
+        if (auto v = table_formula::parse_number(text, lv); v && std::isfinite(*v)) {
+            item.text = false;
+            item.prefix = number_prefix(*v);
+            spans[i] = {0, 0};
         } else {
-            k.key = scribola_doc::collate::sort_key(text, row_lang.value_or(""));
+            item.text = true;
+            const std::size_t start = bytes.size();
+            scribola_doc::collate::append_sort_bytes(bytes, text, lv.value_or(""));
+            spans[i] = {std::uint32_t(start), std::uint32_t(bytes.size() - start)};
+            item.prefix = text_prefix(std::string_view(bytes).substr(start));
         }
-        k.row = std::move(t->rows[r]);
-        keyed.push_back(std::move(k));
+    };
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (!in_place) {
+            if (i + 8 < n)
+                __builtin_prefetch(current->rows[header + i + 8].cells.data());
+            copy.rows.push_back(current->rows[header + i]);
+        }
+        const scribola_doc::Row& row = t->rows[header + i];
+        std::optional<std::string> row_lang;
+        if (column < row.cells.size())
+            row_lang = langs.first(row.cells[column].blocks);
+        if (row_lang) {
+            if (!lang)
+                lang = row_lang;
+            key_of(i, row, row_lang);
+        } else {
+            if (!lang)
+                provisional.push_back(i);
+            key_of(i, row, lang ? lang : fallback);
+        }
     }
+    // Rows keyed before the table language was known take it now.
+    if (lang && lang != fallback)
+        for (std::uint32_t i : provisional)
+            key_of(i, t->rows[header + i], lang);
+    const SortOrder order{bytes, spans};
     if (descending)
-        std::stable_sort(keyed.begin(), keyed.end(), [](const SortRow& a, const SortRow& b) { return key_less(b, a); });
+        std::stable_sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) { return order(b, a); });
     else
-        std::stable_sort(keyed.begin(), keyed.end(), key_less);
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        t->rows[header + i] = std::move(keyed[i].row);
-    touch_cells(*t);
+        std::stable_sort(items.begin(), items.end(), order);
+    bool moved = false;
+    for (std::uint32_t i = 0; i < n && !moved; ++i)
+        moved = items[i].index != i;
+    // Rows already in order leave the table as it is.
+    if (!moved)
+        return sel_result(s);
+    // The rows move with their properties and cells; their paragraphs are not
+    // changed, so they keep their stamps and the layout reuses what it laid
+    // out of them.
+    std::vector<scribola_doc::Row> sorted;
+    sorted.reserve(n);
+    for (const auto& item : items)
+        sorted.push_back(std::move(t->rows[header + item.index]));
+    std::move(sorted.begin(), sorted.end(), t->rows.begin() + std::ptrdiff_t(header));
+    if (!in_place)
+        ref = scribola_doc::table_block(std::move(copy));
     return sel_result(s);
 }
 

@@ -173,6 +173,14 @@ void hide_edge(Table& t, bool vertical, std::uint32_t line, std::uint32_t from, 
     }
 }
 
+bool crosses_horizontally(const PlacedCell& c, float y, float x0, float x1) {
+    return y > c.y + 3 && y < c.y + c.h - 3 && std::min(x1, c.x + c.w) - std::max(x0, c.x) >= c.w / 2;
+}
+
+bool crosses_vertically(const PlacedCell& c, float x, float y0, float y1) {
+    return x > c.x + 3 && x < c.x + c.w - 3 && std::min(y1, c.y + c.h) - std::max(y0, c.y) >= c.h / 2;
+}
+
 std::vector<PlacedCell> placed_cells(const scribola_layout::DocLayout& layout, std::size_t page) {
     std::vector<PlacedCell> out;
     if (page >= layout.pages.size())
@@ -347,9 +355,7 @@ CmdResult new_table(Session& s, const jsonkit::Value& args, const td::RectStroke
 CmdResult split_rows(Session& s, const scribola_layout::DocLayout& layout, std::size_t page, float y, float x0,
                      float x1) {
     const auto cells = td::placed_cells(layout, page);
-    auto test = [&](const td::PlacedCell& c) {
-        return y > c.y + 3 && y < c.y + c.h - 3 && std::min(x1, c.x + c.w) - std::max(x0, c.x) >= c.w / 2;
-    };
+    auto test = [&](const td::PlacedCell& c) { return td::crosses_horizontally(c, y, x0, x1); };
     auto which = td::cell_at_point(cells, (x0 + x1) / 2, y);
     if (!which) {
         const td::PlacedCell* best = nullptr;
@@ -431,9 +437,7 @@ CmdResult split_rows(Session& s, const scribola_layout::DocLayout& layout, std::
 CmdResult split_columns(Session& s, const scribola_layout::DocLayout& layout, std::size_t page, float x, float y0,
                         float y1) {
     const auto cells = td::placed_cells(layout, page);
-    auto test = [&](const td::PlacedCell& c) {
-        return x > c.x + 3 && x < c.x + c.w - 3 && std::min(y1, c.y + c.h) - std::max(y0, c.y) >= c.h / 2;
-    };
+    auto test = [&](const td::PlacedCell& c) { return td::crosses_vertically(c, x, y0, y1); };
     auto which = td::cell_at_point(cells, x, (y0 + y1) / 2);
     if (!which) {
         const td::PlacedCell* best = nullptr;

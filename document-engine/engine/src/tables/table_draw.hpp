@@ -40,6 +40,14 @@ struct EraseTarget {
     bool vertical = false;
 };
 
+// The pen's cell tests. A horizontal line at `y` from `x0` to `x1` crosses a
+// placed cell when it runs more than 3 pt inside the cell's top and bottom
+// and covers at least half its width; a vertical line likewise with the
+// cell's sides and height. The margins keep a line drawn on a border from
+// crossing the cells on either side.
+bool crosses_horizontally(const PlacedCell& c, float y, float x0, float x1);
+bool crosses_vertically(const PlacedCell& c, float x, float y0, float y1);
+
 std::vector<PlacedCell> placed_cells(const scribola_layout::DocLayout& layout, std::size_t page);
 std::optional<std::pair<scribola_doc::StoryRef, std::vector<std::uint32_t>>>
 cell_at_point(const std::vector<PlacedCell>& cells, float x, float y);
