@@ -188,7 +188,8 @@ TEST(TableSort, OrderAndHeaders) {
     script::run(s, {{.id = "table.sort", .doc = "Before | T[9 / 10 / 100 / apple] | After"},
                     {.id = "table.sort", .args = R"({"descending": true})",
                      .doc = "Before | T[apple / 100 / 10 / 9] | After"}});
-    // Equal keys keep their order both ways; a header row marked as such stays.
+    // Equal numbers go by their texts ("2" before "2.0"), reversed when
+    // descending; a header row marked as such stays.
     auto t = text_table({{"Name", "n"}, {"b", "2"}, {"a", "2.0"}, {"c", "1"}});
     t.rows[0].props.header = true;
     Session h(with_table(t));
@@ -196,7 +197,7 @@ TEST(TableSort, OrderAndHeaders) {
     script::run(h, {{.id = "table.sort", .args = R"({"column": 1})",
                      .doc = "Before | T[Name ; n / c ; 1 / b ; 2 / a ; 2.0] | After"},
                     {.id = "table.sort", .args = R"({"column": 1, "descending": true})",
-                     .doc = "Before | T[Name ; n / b ; 2 / a ; 2.0 / c ; 1] | After"},
+                     .doc = "Before | T[Name ; n / a ; 2.0 / b ; 2 / c ; 1] | After"},
                     {.id = "table.sort", .args = R"({"header": false})",
                      .doc = "Before | T[a ; 2.0 / b ; 2 / c ; 1 / Name ; n] | After"}});
     // A row without the sort column's cell sorts as empty text, after the numbers.
@@ -530,6 +531,20 @@ TEST(TablePen, CellTestsKeepOffBorders) {
     for (auto [x, y0, y1, want] : {Case{52, 90, 150, false}, Case{54, 100, 124, true}, Case{54, 100, 116, false},
                                    Case{148, 90, 150, false}, Case{146, 120, 150, true}})
         EXPECT_EQ(cmd::table_draw::crosses_vertically(c, x, y0, y1), want) << x << " " << y0 << "-" << y1;
+}
+
+TEST(TablePen, MergingKeepsTablesAndParagraphsWithText) {
+    scribola_doc::Blocks taken = {scribola_doc::para_block(scribola_doc::Paragraph::with_text("", {})),
+                                  scribola_doc::table_block(Table::new_(1, 1, 100)),
+                                  scribola_doc::para_block(scribola_doc::Paragraph::with_text("kept", {})),
+                                  scribola_doc::para_block(scribola_doc::Paragraph::with_text("", {}))};
+    scribola_doc::Blocks target = {scribola_doc::para_block(scribola_doc::Paragraph::with_text("first", {}))};
+    cmd::table_draw::keep_content_blocks(target, taken);
+    ASSERT_EQ(target.size(), 3u);
+    EXPECT_EQ(target[0]->para()->text, "first");
+    EXPECT_NE(target[1]->table(), nullptr);
+    ASSERT_NE(target[2]->para(), nullptr);
+    EXPECT_EQ(target[2]->para()->text, "kept");
 }
 
 TEST(TablePen, DrawSplitAndErase) {
