@@ -10,22 +10,18 @@ matches and OUT.docx exists nothing is made again.  Exit status 0 means OUT.docx
 is ready.
 """
 import base64
-import hashlib
-import os
-import shutil
 import struct
-import subprocess
 import sys
-import tempfile
 import zlib
+
+import office_fixture
 
 PICTURES = 300
 SHAPES = 100
 
 
 def script_hash():
-    with open(os.path.abspath(__file__), "rb") as f:
-        return hashlib.sha256(f.read()).hexdigest()
+    return office_fixture.script_hash(__file__)
 
 
 def png(w, h, colour):
@@ -86,26 +82,9 @@ def document():
 
 
 def main():
-    out = os.path.abspath(sys.argv[1])
-    stamp = out + ".stamp"
-    h = script_hash()
-    if os.path.exists(out) and os.path.exists(stamp) and open(stamp).read() == h:
-        return 0
-    os.makedirs(os.path.dirname(out), exist_ok=True)
-    work = tempfile.mkdtemp(prefix="sevo-drawings-fixture-")
-    try:
-        src = os.path.join(work, "drawings.fodt")
-        with open(src, "w") as f:
-            f.write(document())
-        subprocess.run(["soffice", "-env:UserInstallation=file://" + os.path.join(work, "profile"), "--headless",
-                        "--convert-to", "docx", "--outdir", work, src],
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
-        shutil.copyfile(os.path.join(work, "drawings.docx"), out)
-        with open(stamp, "w") as f:
-            f.write(h)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    office_fixture.docx_from_flat_odf(sys.argv[1], "drawings", document, script_hash(), timeout=600)
     return 0
+
 
 
 if __name__ == "__main__":

@@ -11,12 +11,9 @@ The result is cached: OUT.docx.stamp holds a hash of this script and the page
 count, and while it matches and OUT.docx exists nothing is made again. Exit
 status 0 means OUT.docx is ready.
 """
-import hashlib
-import os
-import shutil
-import subprocess
 import sys
-import tempfile
+
+import office_fixture
 
 WORDS = ("the can fills runs footers pages hold over around carries and body several it every each so "
          "part sentence that with road a here headers of page only text").split()
@@ -87,8 +84,7 @@ TAIL = """  </office:text>
 
 
 def script_hash(pages):
-    with open(os.path.abspath(__file__), "rb") as f:
-        return hashlib.sha256(f.read() + str(pages).encode()).hexdigest()
+    return office_fixture.script_hash(__file__, str(pages))
 
 
 def words(n, seed):
@@ -150,29 +146,10 @@ def document(pages):
 
 
 def main():
-    out = os.path.abspath(sys.argv[1])
     pages = int(sys.argv[2]) if len(sys.argv) > 2 else 300
-    stamp = out + ".stamp"
-    want = script_hash(pages)
-    if os.path.exists(out) and os.path.exists(stamp):
-        with open(stamp) as f:
-            if f.read().strip() == want:
-                return 0
-    os.makedirs(os.path.dirname(out), exist_ok=True)
-    with tempfile.TemporaryDirectory() as tmp:
-        src = os.path.join(tmp, "page-road-long.fodt")
-        with open(src, "w") as f:
-            f.write(document(pages))
-        profile = "file://" + os.path.join(tmp, "profile")
-        r = subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to", "docx",
-                            "--outdir", tmp, src], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=900)
-        made = os.path.join(tmp, "page-road-long.docx")
-        if r.returncode != 0 or not os.path.exists(made):
-            return 1
-        shutil.move(made, out)
-    with open(stamp, "w") as f:
-        f.write(want)
+    office_fixture.docx_from_flat_odf(sys.argv[1], "page-road-long", lambda: document(pages), script_hash(pages))
     return 0
+
 
 
 if __name__ == "__main__":

@@ -10,12 +10,9 @@ The result is cached: OUT.docx.stamp holds a hash of this script, and while it
 matches and OUT.docx exists nothing is made again.  Exit status 0 means OUT.docx
 is ready.
 """
-import hashlib
-import os
-import shutil
-import subprocess
 import sys
-import tempfile
+
+import office_fixture
 
 TABLES = 40
 ROWS = 200
@@ -32,8 +29,7 @@ MATH = ('<draw:frame draw:name="F%d" text:anchor-type="as-char" svg:width="2cm" 
 
 
 def script_hash():
-    with open(os.path.abspath(__file__), "rb") as f:
-        return hashlib.sha256(f.read()).hexdigest()
+    return office_fixture.script_hash(__file__)
 
 
 def cell(text, extra=""):
@@ -71,7 +67,7 @@ def table(t, formulas):
                 "".join(rows))
 
 
-def write_source(path):
+def source():
     per_table = FORMULAS // TABLES
     body = []
     n = 0
@@ -102,34 +98,14 @@ def write_source(path):
            '<style:style style:name="P" style:family="paragraph"/>'
            '</office:automatic-styles><office:body><office:text>%s</office:text></office:body>'
            '</office:document>') % "".join(body)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(doc)
+    return doc
 
 
 def main():
     if len(sys.argv) != 2:
         raise SystemExit(__doc__)
-    out = os.path.abspath(sys.argv[1])
-    stamp = out + ".stamp"
-    want = script_hash()
-    if os.path.exists(out) and os.path.exists(stamp):
-        with open(stamp) as f:
-            if f.read().strip() == want:
-                return
-    os.makedirs(os.path.dirname(out), exist_ok=True)
-    with tempfile.TemporaryDirectory(prefix="sevo-table-fixture-") as work:
-        source = os.path.join(work, "tables.fodt")
-        write_source(source)
-        cmd = ["soffice", "-env:UserInstallation=file://" + os.path.join(work, "profile"), "--headless",
-               "--convert-to", "docx", "--outdir", work, source]
-        subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=900)
-        saved = os.path.join(work, "tables.docx")
-        if not os.path.exists(saved):
-            raise SystemExit("the office suite wrote no document")
-        shutil.move(saved, out + ".tmp")
-        os.replace(out + ".tmp", out)
-    with open(stamp, "w") as f:
-        f.write(want + "\n")
+    office_fixture.docx_from_flat_odf(sys.argv[1], "tables", source, script_hash())
+
 
 
 if __name__ == "__main__":

@@ -9,12 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "child_process.hpp"
 #include "peak_memory.hpp"
@@ -49,6 +52,42 @@ inline Office office_to_pdf(const std::filesystem::path& scratch, const std::fil
 inline bench_child::Ran our_road(const std::filesystem::path& in, const std::filesystem::path& out) {
     return bench_child::run(
         {std::filesystem::read_symlink("/proc/self/exe").string(), "--pdf-road", in.string(), out.string()});
+}
+
+// One benchmark of the road: our fresh process `Iterations` times on
+// `fixture`, then the office suite once on the same file, with the ratios of
+// the goals (at least 10 times faster in wall time, at most a quarter of the
+// office suite's peak memory) as counters.
+inline void race(benchmark::State& state, const std::filesystem::path& fixture,
+                 const std::filesystem::path& scratch) {
+    if (fixture.empty()) {
+        state.SkipWithError("the office suite could not make the document");
+        return;
+    }
+    const std::filesystem::path out = scratch / "ours.pdf";
+    double seconds = 0, cpu = 0;
+    long peak = 0;
+    for (auto _ : state) {
+        const bench_child::Ran r = our_road(fixture, out);
+        if (!r.ok) {
+            state.SkipWithError("the child export failed");
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+        seconds += r.seconds, cpu += r.cpu_seconds;
+        peak = std::max(peak, r.maxrss_kib);
+    }
+    const double mean = seconds / double(state.iterations()), mean_cpu = cpu / double(state.iterations());
+    state.counters["peak_KiB"] = double(peak);
+    state.counters["cpu_s"] = mean_cpu;
+    // Once per program, however many repetitions ask.
+    static const Office o = office_to_pdf(scratch, fixture);
+    if (o.seconds > 0) {
+        state.counters["soffice_over_ours"] = o.seconds / mean;
+        state.counters["soffice_over_ours_cpu"] = o.cpu_seconds / mean_cpu;
+        state.counters["soffice_peak_KiB"] = double(o.peak_kib);
+        state.counters["peak_over_soffice"] = o.peak_kib > 0 ? double(peak) / double(o.peak_kib) : 0.0;
+    }
 }
 
 // The child's side of `our_road`.

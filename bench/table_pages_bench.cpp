@@ -19,7 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using bench_child::Ran;
 using bench_child::run;
 
 const fs::path& scratch() {
@@ -37,37 +36,7 @@ const fs::path& fixture() {
     return p;
 }
 
-void BM_TablePagesToPdfFreshProcess(benchmark::State& state) {
-    if (fixture().empty()) {
-        state.SkipWithError("the office suite could not make the document");
-        return;
-    }
-    const fs::path out = scratch() / "ours.pdf";
-    double seconds = 0, cpu = 0;
-    long peak = 0;
-    for (auto _ : state) {
-        Ran r = office_road::our_road(fixture(), out);
-        if (!r.ok) {
-            state.SkipWithError("the child export failed");
-            return;
-        }
-        state.SetIterationTime(r.seconds);
-        seconds += r.seconds, cpu += r.cpu_seconds;
-        peak = std::max(peak, r.maxrss_kib);
-    }
-    const double mean = seconds / double(state.iterations()), mean_cpu = cpu / double(state.iterations());
-    state.counters["peak_KiB"] = double(peak);
-    state.counters["cpu_s"] = mean_cpu;
-    static const office_road::Office o = office_road::office_to_pdf(scratch(), fixture());
-    if (o.seconds > 0) {
-        // Goals: at least 10 times faster (wall time), at most a quarter of
-        // the office suite's peak memory.
-        state.counters["soffice_over_ours"] = o.seconds / mean;
-        state.counters["soffice_over_ours_cpu"] = o.cpu_seconds / mean_cpu;
-        state.counters["soffice_peak_KiB"] = double(o.peak_kib);
-        state.counters["peak_over_soffice"] = o.peak_kib > 0 ? double(peak) / double(o.peak_kib) : 0.0;
-    }
-}
+void BM_TablePagesToPdfFreshProcess(benchmark::State& state) { office_road::race(state, fixture(), scratch()); }
 BENCHMARK(BM_TablePagesToPdfFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace

@@ -592,20 +592,31 @@ std::optional<std::size_t> closing_run(const BacktickRuns &runs, std::size_t p, 
 
 namespace {
 
-void push_run_owned(std::vector<model::Inline> &items, std::string &&text, const model::Fmt &base, bool italic,
-                    bool bold, bool strike) {
-    if (text.empty())
-        return;
+model::Fmt run_fmt(const model::Fmt &base, bool italic, bool bold, bool strike) {
     model::Fmt f = base;
     f.italic = f.italic || italic;
     f.bold = f.bold || bold;
     f.strike = f.strike || strike;
-    if (!items.empty())
-        if (auto *t = std::get_if<model::Text>(&items.back()); t && t->fmt == f) {
-            t->text += text;
-            return;
-        }
-    items.emplace_back(model::Text{std::move(text), std::move(f)});
+    return f;
+}
+
+// The last item when it is text in format `f`, which a new run joins.
+model::Text *joinable_tail(std::vector<model::Inline> &items, const model::Fmt &f) {
+    if (items.empty())
+        return nullptr;
+    auto *t = std::get_if<model::Text>(&items.back());
+    return t && t->fmt == f ? t : nullptr;
+}
+
+void push_run_owned(std::vector<model::Inline> &items, std::string &&text, const model::Fmt &base, bool italic,
+                    bool bold, bool strike) {
+    if (text.empty())
+        return;
+    model::Fmt f = run_fmt(base, italic, bold, strike);
+    if (model::Text *t = joinable_tail(items, f))
+        t->text += text;
+    else
+        items.emplace_back(model::Text{std::move(text), std::move(f)});
 }
 
 } // namespace
@@ -614,16 +625,11 @@ void push_run(std::vector<model::Inline> &items, std::string_view text, const mo
               bool italic, bool bold, bool strike) {
     if (text.empty())
         return;
-    model::Fmt f = base;
-    f.italic = f.italic || italic;
-    f.bold = f.bold || bold;
-    f.strike = f.strike || strike;
-    if (!items.empty())
-        if (auto *t = std::get_if<model::Text>(&items.back()); t && t->fmt == f) {
-            t->text += text;
-            return;
-        }
-    items.emplace_back(model::Text{std::string(text), std::move(f)});
+    model::Fmt f = run_fmt(base, italic, bold, strike);
+    if (model::Text *t = joinable_tail(items, f))
+        t->text += text;
+    else
+        items.emplace_back(model::Text{std::string(text), std::move(f)});
 }
 
 std::vector<model::Inline> parse_inlines(std::string_view text, const model::Fmt &base,
