@@ -449,7 +449,12 @@ core_base::Result<void, DocxError> Parser::start_tag() {
     std::string_view raw_name = s_.substr(name_start, i - name_start);
     if (i >= s_.size() && more_)
         return core_base::err(cut(malformed("unexpected end of input inside a start tag")));
-    if (!qualified(raw_name))
+    // A local name that begins as markup does ("w:?", "x:!y") would be
+    // written back as a processing instruction or a declaration once its
+    // prefix is dropped, so it is no name.
+    const std::size_t local_at = raw_name.find(':') + 1;
+    if (!qualified(raw_name) ||
+        (local_at < raw_name.size() && (raw_name[local_at] == '?' || raw_name[local_at] == '!')))
         return core_base::err(malformed("a start tag has no valid name at offset " + at(pos_)));
     // The attributes as written; the list is the parser's, reused tag after tag.
     auto& raw = raw_attrs_;

@@ -126,7 +126,7 @@ TEST(XmlParse, LenientAndStrictModes) {
     // such an element is a fault; what is written back always parses again.
     El odd = parse_ok("<a mc:=\"1\" :x=\"2\" p::q=\"4\" y=\"3\"/>");
     EXPECT_EQ(odd.to_xml(), "<a y=\"3\"/>");
-    for (const char* bad : {"<a:/>", "<:a/>", "<a::w/>", "<a:b:c/>"})
+    for (const char* bad : {"<a:/>", "<:a/>", "<a::w/>", "<a:b:c/>", "<w:?>", "<w:!x/>"})
         EXPECT_FALSE(xml::parse(bad)) << bad;
 }
 
