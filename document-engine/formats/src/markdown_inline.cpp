@@ -608,28 +608,30 @@ model::Text *joinable_tail(std::vector<model::Inline> &items, const model::Fmt &
     return t && t->fmt == f ? t : nullptr;
 }
 
-void push_run_owned(std::vector<model::Inline> &items, std::string &&text, const model::Fmt &base, bool italic,
-                    bool bold, bool strike) {
+// A run joins the last one when their formats agree; `text` is a string
+// moved in or a view copied.
+template <class Text>
+void push_text_run(std::vector<model::Inline> &items, Text &&text, const model::Fmt &base, bool italic, bool bold,
+                   bool strike) {
     if (text.empty())
         return;
     model::Fmt f = run_fmt(base, italic, bold, strike);
     if (model::Text *t = joinable_tail(items, f))
         t->text += text;
     else
-        items.emplace_back(model::Text{std::move(text), std::move(f)});
+        items.emplace_back(model::Text{std::string(std::forward<Text>(text)), std::move(f)});
+}
+
+void push_run_owned(std::vector<model::Inline> &items, std::string &&text, const model::Fmt &base, bool italic,
+                    bool bold, bool strike) {
+    push_text_run(items, std::move(text), base, italic, bold, strike);
 }
 
 } // namespace
 
 void push_run(std::vector<model::Inline> &items, std::string_view text, const model::Fmt &base,
               bool italic, bool bold, bool strike) {
-    if (text.empty())
-        return;
-    model::Fmt f = run_fmt(base, italic, bold, strike);
-    if (model::Text *t = joinable_tail(items, f))
-        t->text += text;
-    else
-        items.emplace_back(model::Text{std::string(text), std::move(f)});
+    push_text_run(items, text, base, italic, bold, strike);
 }
 
 std::vector<model::Inline> parse_inlines(std::string_view text, const model::Fmt &base,
