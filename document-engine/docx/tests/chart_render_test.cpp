@@ -434,7 +434,8 @@ TEST(ChartFrames, ChartsAndDiagramsFromFilesAreDrawnOnceEach) {
         "</dsp:spPr><dsp:txBody><a:p><a:r><a:t>Step one</a:t></a:r></a:p></dsp:txBody></dsp:sp></dsp:spTree>"
         "</dsp:drawing>";
     auto d = read_doc(frame(chart, CHART, 2540000) + frame(chart, CHART, 2540000) + frame(chart, CHART, 1270000) +
-                          frame(diagram, DIAGRAM, 2540000) + frame("<c:chart r:id=\"rId30\"/>", CHART, 2540000),
+                          frame(diagram, DIAGRAM, 2540000) + frame("<c:chart r:id=\"rId30\"/>", CHART, 2540000) +
+                          frame(diagram, DIAGRAM, 1270000),
                       {{"rId9", "chart", "charts/chart1.xml"},
                        {"rId20", "diagramData", "diagrams/data3.xml"},
                        {"rId24", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
@@ -454,13 +455,23 @@ TEST(ChartFrames, ChartsAndDiagramsFromFilesAreDrawnOnceEach) {
     EXPECT_TRUE(a->source);
     for (const char* w : {"Units", "North", "South", "10"})
         EXPECT_TRUE(has_text(a->items, w)) << w;
-    // A diagram whose data part names no drawing: found by its number,
-    // drawn, and kept as markup.
-    const auto* dg = graphic_at(d, 3);
-    ASSERT_TRUE(dg);
-    EXPECT_EQ(dg->kind, scribola_doc::graphic::GraphicKind::Diagram);
-    EXPECT_TRUE(has_text(dg->items, "Step one"));
-    EXPECT_FALSE(dg->smart_art);
+    // The part was parsed for the first frame; the other extent is drawn
+    // from what was kept of it, not from a tree that is gone.
+    std::vector<GraphicItem> narrow;
+    scribola_docx::chart_render::render_chart(narrow, *xml::parse(chart_xml), {}, 100, 100);
+    EXPECT_TRUE(has_text(c->items, "Units"));
+    EXPECT_EQ(c->items, narrow);
+    EXPECT_TRUE(c->source);
+    // A diagram whose data part names no drawing: found by its number and
+    // drawn; at a second extent, drawn again.
+    for (std::size_t i : {3, 5}) {
+        const auto* dg = graphic_at(d, i);
+        ASSERT_TRUE(dg);
+        EXPECT_EQ(dg->kind, scribola_doc::graphic::GraphicKind::Diagram);
+        EXPECT_TRUE(has_text(dg->items, "Step one")) << i;
+        EXPECT_FALSE(dg->smart_art);
+    }
+    EXPECT_NE(graphic_at(d, 3), graphic_at(d, 5));
     // An external chart relationship: no picture, the markup kept.
     const auto* ext = graphic_at(d, 4);
     ASSERT_TRUE(ext);
@@ -471,15 +482,19 @@ TEST(ChartFrames, ChartsAndDiagramsFromFilesAreDrawnOnceEach) {
 TEST(ChartFrames, OurChartReadsBackAsItsDataAndPicture) {
     auto spec = scribola_doc::chart::sample(scribola_doc::chart::ChartType::Pie);
     scribola_doc::chart::sanitize(spec);
-    auto d = read_doc(frame("<c:chart r:id=\"rId9\"/>", "http://schemas.openxmlformats.org/drawingml/2006/chart", 2540000),
-                      {{"rId9", "chart", "charts/chart1.xml"}},
+    const std::string chart = "<c:chart r:id=\"rId9\"/>";
+    const char* uri = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+    auto d = read_doc(frame(chart, uri, 2540000) + frame(chart, uri, 1270000), {{"rId9", "chart", "charts/chart1.xml"}},
                       {{"word/charts/chart1.xml", scribola_docx::chart_spec::chart_xml(spec)}});
-    const auto* g = graphic_at(d, 0);
-    ASSERT_TRUE(g);
-    ASSERT_TRUE(g->chart);
-    EXPECT_EQ(*g->chart, spec);
-    EXPECT_FALSE(g->source);
-    EXPECT_EQ(g->items, scribola_docx::chart_spec::chart_items(spec, {}, 200, 100));
+    // Both extents keep the data and draw the picture at their own size.
+    for (auto [i, w] : {std::pair<std::size_t, float>{0, 200}, {1, 100}}) {
+        const auto* g = graphic_at(d, i);
+        ASSERT_TRUE(g);
+        ASSERT_TRUE(g->chart);
+        EXPECT_EQ(*g->chart, spec);
+        EXPECT_FALSE(g->source);
+        EXPECT_EQ(g->items, scribola_docx::chart_spec::chart_items(spec, {}, w, 100));
+    }
 }
 
 TEST(ChartFrames, TheItemBudgetEndsThePicturesButNotTheMarkup) {
