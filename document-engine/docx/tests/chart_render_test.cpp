@@ -411,6 +411,56 @@ const scribola_doc::drawing::Graphic* graphic_at(const scribola_doc::Document& d
     return nullptr;
 }
 
+TEST(ChartFrames, LiteralPointsUntypedPointsAndShapeFrames) {
+    const std::string dgm = " xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"";
+    struct Case {
+        const char* lit;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        // Slots from the count; idx 5 is past them; a later point of one index wins.
+        {"<c:numLit><c:ptCount val=\"+3\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"2\"><c:v>3</c:v></c:pt>"
+         "<c:pt idx=\"5\"><c:v>6</c:v></c:pt></c:numLit>",
+         {"1", "", "3"}},
+        {"<c:strLit><c:ptCount val=\"2\"/><c:pt idx=\"1\"><c:v>a</c:v></c:pt><c:pt idx=\"1\"/></c:strLit>", {"", ""}},
+        // Without a count there are no slots, whatever the points.
+        {"<c:numLit><c:pt idx=\"0\"><c:v>1</c:v></c:pt></c:numLit>", {}},
+        {"<c:numRef><c:ptCount val=\"1\"/></c:numRef>", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sr::literal_points(parse(std::string("<c:cat") + NS + ">" + c.lit + "</c:cat>")), c.want) << c.lit;
+    const auto huge = sr::literal_points(
+        parse(std::string("<c:cat") + NS + "><c:numLit><c:ptCount val=\"100000\"/></c:numLit></c:cat>"));
+    EXPECT_EQ(huge.size(), 4001u);
+
+    const auto pts = parse("<dgm:ptLst" + dgm +
+                           "><dgm:pt modelId=\"1\" type=\"doc\"/><dgm:pt modelId=\"2\"/>text<dgm:cxn modelId=\"3\"/>"
+                           "<dgm:pt modelId=\"4\" type=\"node\"/><dgm:pt modelId=\"5\"/><dgm:pt modelId=\"6\"/></dgm:ptLst>");
+    auto ids = [](const std::vector<const xml::El*>& els) {
+        std::string out;
+        for (const auto* e : els)
+            out += std::string(e->attr("modelId").value_or("?"));
+        return out;
+    };
+    EXPECT_EQ(ids(sr::untyped_children(pts.children, "dgm:pt", 101)), "256");
+    EXPECT_EQ(ids(sr::untyped_children(pts.children, "dgm:pt", 2)), "25");
+    EXPECT_EQ(ids(sr::untyped_children(pts.children, "dgm:cxn", 0)), "");
+
+    // Shapes without a frame, or whose frame lacks its extent, are skipped.
+    const auto tree = parse(drawing(shape("", 10, 20, 30, 40, "rect") + "<dsp:sp><dsp:txBody/></dsp:sp>" +
+                                    "<dsp:sp><dsp:spPr><a:xfrm><a:off x=\"1\" y=\"1\"/></a:xfrm></dsp:spPr></dsp:sp>" +
+                                    shape("", 50, 60, 70, 80, "ellipse")));
+    std::vector<sr::DrawingShape> shapes;
+    for (const auto* sp : tree.find("dsp:spTree")->elements())
+        shapes.push_back({sp, {}});
+    const auto frames = sr::diagram_shape_frames(shapes);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].shape, &shapes[0]);
+    EXPECT_EQ(frames[1].shape, &shapes[3]);
+    EXPECT_EQ(frames[1].box.x, 50);
+    EXPECT_EQ(frames[1].box.cy, 80);
+}
+
 TEST(ChartFrames, ChartsAndDiagramsFromFilesAreDrawnOnceEach) {
     constexpr const char* CHART = "http://schemas.openxmlformats.org/drawingml/2006/chart";
     constexpr const char* DIAGRAM = "http://schemas.openxmlformats.org/drawingml/2006/diagram";

@@ -345,7 +345,7 @@ ValueScale value_scale(const ChartScene& sc) {
         const double xpad = (xtop - xlo) * 0.05;
         AxisScale x = rounded_scale(xlo < 0 ? xlo - xpad : xlo, xtop > 0 ? xtop + xpad : xtop, sc.category_axis.min,
                                     sc.category_axis.max);
-        std::string code = "General";
+        std::string code(read::general_format());
         if (sc.category_axis.number_format)
             code = *sc.category_axis.number_format;
         else

@@ -12,6 +12,7 @@
 
 #include "scribola_doc/graphic.hpp"
 #include "scribola_doc/rgb.hpp"
+#include "read/drawing.hpp"
 #include "scribola_docx/chart_render.hpp"
 #include "scribola_docx/xml.hpp"
 
@@ -64,7 +65,7 @@ struct ChartScene {
     std::vector<std::string> categories;
     std::vector<SeriesData> series;
     std::vector<Rgb> palette;
-    std::string value_format = "General";
+    std::string value_format{read::general_format()};
     std::optional<std::string> title;
     double first_slice_angle = 0;
     std::size_t points = 0;
