@@ -4,8 +4,12 @@
 // charts and 5 SmartArt diagrams of our own added to it. Our open plus save is timed beside the
 // office suite's conversion of the same file to .docx, and the peak memory of
 // our open, measured in a fresh child process, is set beside the package's
-// XML and media bytes.
+// XML and media bytes: once for an open in a process that has opened the
+// document before (the reader's code already paged in, the heap of that open
+// given back), and once for the first open of the process, where some 2.7 MB
+// of the program's code and tables paged in during the open count as well.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -163,27 +167,40 @@ void BM_DrawingsOpenSave(benchmark::State& state) {
 BENCHMARK(BM_DrawingsOpenSave)->Unit(benchmark::kMillisecond);
 
 // Peak memory of one open in a fresh process of this program, beside the
-// package's XML and its media counted once.
+// package's XML and its media counted once: after an earlier open of the same
+// document in that process, and as the process's first open.
 void BM_DrawingsOpenPeakMemory(benchmark::State& state) {
     if (!ready(state))
         return;
-    long used_kib = 0;
+    long warm_kib = 0, first_kib = 0;
     for (auto _ : state) {
-        const auto peak = child_peak_kib("--open-peak", fixture().path.string());
-        if (!peak) {
+        const auto warm = child_peak_kib("--open-peak", fixture().path.string());
+        const auto first = child_peak_kib("--first-open-peak", fixture().path.string());
+        if (!warm || !first) {
             state.SkipWithError("the child open failed");
             return;
         }
-        used_kib = *peak;
+        warm_kib = *warm;
+        first_kib = *first;
     }
     const double budget = double(fixture().xml_bytes + fixture().media_bytes);
-    state.counters["open_peak_KiB"] = double(used_kib);
-    state.counters["peak_over_xml_and_media"] = double(used_kib) * 1024 / budget;
+    state.counters["open_peak_KiB"] = double(warm_kib);
+    state.counters["peak_over_xml_and_media"] = double(warm_kib) * 1024 / budget;
+    state.counters["first_open_peak_KiB"] = double(first_kib);
+    state.counters["first_open_peak_over_xml_and_media"] = double(first_kib) * 1024 / budget;
 }
 BENCHMARK(BM_DrawingsOpenPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-int open_peak_child(const char* path) {
+// The rise of the peak over one open. With `warm`, the document is opened
+// and dropped first and the freed heap handed back to the system, so that
+// what rises is the memory of the open itself, not the code it pages in.
+int open_peak_child(const char* path, bool warm) {
     const std::string bytes = whole_file(path);
+    if (warm) {
+        if (!scribola_docx::read::read(bytes).ok())
+            return 1;
+        malloc_trim(0);
+    }
     return print_peak_rise([&] { return scribola_docx::read::read(bytes).ok(); });
 }
 
@@ -191,6 +208,8 @@ int open_peak_child(const char* path) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--open-peak")
-        return open_peak_child(argv[2]);
+        return open_peak_child(argv[2], true);
+    if (argc == 3 && std::string_view(argv[1]) == "--first-open-peak")
+        return open_peak_child(argv[2], false);
     return run_benchmarks(argc, argv);
 }

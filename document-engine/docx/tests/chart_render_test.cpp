@@ -411,6 +411,56 @@ const scribola_doc::drawing::Graphic* graphic_at(const scribola_doc::Document& d
     return nullptr;
 }
 
+TEST(ChartFrames, LiteralPointsUntypedPointsAndShapeFrames) {
+    const std::string dgm = " xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"";
+    struct Case {
+        const char* lit;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        // Slots from the count; idx 5 is past them; a later point of one index wins.
+        {"<c:numLit><c:ptCount val=\"+3\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"2\"><c:v>3</c:v></c:pt>"
+         "<c:pt idx=\"5\"><c:v>6</c:v></c:pt></c:numLit>",
+         {"1", "", "3"}},
+        {"<c:strLit><c:ptCount val=\"2\"/><c:pt idx=\"1\"><c:v>a</c:v></c:pt><c:pt idx=\"1\"/></c:strLit>", {"", ""}},
+        // Without a count there are no slots, whatever the points.
+        {"<c:numLit><c:pt idx=\"0\"><c:v>1</c:v></c:pt></c:numLit>", {}},
+        {"<c:numRef><c:ptCount val=\"1\"/></c:numRef>", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sr::literal_points(parse(std::string("<c:cat") + NS + ">" + c.lit + "</c:cat>")), c.want) << c.lit;
+    const auto huge = sr::literal_points(
+        parse(std::string("<c:cat") + NS + "><c:numLit><c:ptCount val=\"100000\"/></c:numLit></c:cat>"));
+    EXPECT_EQ(huge.size(), 4001u);
+
+    const auto pts = parse("<dgm:ptLst" + dgm +
+                           "><dgm:pt modelId=\"1\" type=\"doc\"/><dgm:pt modelId=\"2\"/>text<dgm:cxn modelId=\"3\"/>"
+                           "<dgm:pt modelId=\"4\" type=\"node\"/><dgm:pt modelId=\"5\"/><dgm:pt modelId=\"6\"/></dgm:ptLst>");
+    auto ids = [](const std::vector<const xml::El*>& els) {
+        std::string out;
+        for (const auto* e : els)
+            out += std::string(e->attr("modelId").value_or("?"));
+        return out;
+    };
+    EXPECT_EQ(ids(sr::untyped_children(pts.children, "dgm:pt", 101)), "256");
+    EXPECT_EQ(ids(sr::untyped_children(pts.children, "dgm:pt", 2)), "25");
+    EXPECT_EQ(ids(sr::untyped_children(pts.children, "dgm:cxn", 0)), "");
+
+    // Shapes without a frame, or whose frame lacks its extent, are skipped.
+    const auto tree = parse(drawing(shape("", 10, 20, 30, 40, "rect") + "<dsp:sp><dsp:txBody/></dsp:sp>" +
+                                    "<dsp:sp><dsp:spPr><a:xfrm><a:off x=\"1\" y=\"1\"/></a:xfrm></dsp:spPr></dsp:sp>" +
+                                    shape("", 50, 60, 70, 80, "ellipse")));
+    std::vector<sr::DrawingShape> shapes;
+    for (const auto* sp : tree.find("dsp:spTree")->elements())
+        shapes.push_back({sp, {}});
+    const auto frames = sr::diagram_shape_frames(shapes);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].shape, &shapes[0]);
+    EXPECT_EQ(frames[1].shape, &shapes[3]);
+    EXPECT_EQ(frames[1].box.x, 50);
+    EXPECT_EQ(frames[1].box.cy, 80);
+}
+
 TEST(ChartFrames, ChartsAndDiagramsFromFilesAreDrawnOnceEach) {
     constexpr const char* CHART = "http://schemas.openxmlformats.org/drawingml/2006/chart";
     constexpr const char* DIAGRAM = "http://schemas.openxmlformats.org/drawingml/2006/diagram";
@@ -434,7 +484,8 @@ TEST(ChartFrames, ChartsAndDiagramsFromFilesAreDrawnOnceEach) {
         "</dsp:spPr><dsp:txBody><a:p><a:r><a:t>Step one</a:t></a:r></a:p></dsp:txBody></dsp:sp></dsp:spTree>"
         "</dsp:drawing>";
     auto d = read_doc(frame(chart, CHART, 2540000) + frame(chart, CHART, 2540000) + frame(chart, CHART, 1270000) +
-                          frame(diagram, DIAGRAM, 2540000) + frame("<c:chart r:id=\"rId30\"/>", CHART, 2540000),
+                          frame(diagram, DIAGRAM, 2540000) + frame("<c:chart r:id=\"rId30\"/>", CHART, 2540000) +
+                          frame(diagram, DIAGRAM, 1270000),
                       {{"rId9", "chart", "charts/chart1.xml"},
                        {"rId20", "diagramData", "diagrams/data3.xml"},
                        {"rId24", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
@@ -454,13 +505,23 @@ TEST(ChartFrames, ChartsAndDiagramsFromFilesAreDrawnOnceEach) {
     EXPECT_TRUE(a->source);
     for (const char* w : {"Units", "North", "South", "10"})
         EXPECT_TRUE(has_text(a->items, w)) << w;
-    // A diagram whose data part names no drawing: found by its number,
-    // drawn, and kept as markup.
-    const auto* dg = graphic_at(d, 3);
-    ASSERT_TRUE(dg);
-    EXPECT_EQ(dg->kind, scribola_doc::graphic::GraphicKind::Diagram);
-    EXPECT_TRUE(has_text(dg->items, "Step one"));
-    EXPECT_FALSE(dg->smart_art);
+    // The part was parsed for the first frame; the other extent is drawn
+    // from what was kept of it, not from a tree that is gone.
+    std::vector<GraphicItem> narrow;
+    scribola_docx::chart_render::render_chart(narrow, *xml::parse(chart_xml), {}, 100, 100);
+    EXPECT_TRUE(has_text(c->items, "Units"));
+    EXPECT_EQ(c->items, narrow);
+    EXPECT_TRUE(c->source);
+    // A diagram whose data part names no drawing: found by its number and
+    // drawn; at a second extent, drawn again.
+    for (std::size_t i : {3, 5}) {
+        const auto* dg = graphic_at(d, i);
+        ASSERT_TRUE(dg);
+        EXPECT_EQ(dg->kind, scribola_doc::graphic::GraphicKind::Diagram);
+        EXPECT_TRUE(has_text(dg->items, "Step one")) << i;
+        EXPECT_FALSE(dg->smart_art);
+    }
+    EXPECT_NE(graphic_at(d, 3), graphic_at(d, 5));
     // An external chart relationship: no picture, the markup kept.
     const auto* ext = graphic_at(d, 4);
     ASSERT_TRUE(ext);
@@ -471,15 +532,19 @@ TEST(ChartFrames, ChartsAndDiagramsFromFilesAreDrawnOnceEach) {
 TEST(ChartFrames, OurChartReadsBackAsItsDataAndPicture) {
     auto spec = scribola_doc::chart::sample(scribola_doc::chart::ChartType::Pie);
     scribola_doc::chart::sanitize(spec);
-    auto d = read_doc(frame("<c:chart r:id=\"rId9\"/>", "http://schemas.openxmlformats.org/drawingml/2006/chart", 2540000),
-                      {{"rId9", "chart", "charts/chart1.xml"}},
+    const std::string chart = "<c:chart r:id=\"rId9\"/>";
+    const char* uri = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+    auto d = read_doc(frame(chart, uri, 2540000) + frame(chart, uri, 1270000), {{"rId9", "chart", "charts/chart1.xml"}},
                       {{"word/charts/chart1.xml", scribola_docx::chart_spec::chart_xml(spec)}});
-    const auto* g = graphic_at(d, 0);
-    ASSERT_TRUE(g);
-    ASSERT_TRUE(g->chart);
-    EXPECT_EQ(*g->chart, spec);
-    EXPECT_FALSE(g->source);
-    EXPECT_EQ(g->items, scribola_docx::chart_spec::chart_items(spec, {}, 200, 100));
+    // Both extents keep the data and draw the picture at their own size.
+    for (auto [i, w] : {std::pair<std::size_t, float>{0, 200}, {1, 100}}) {
+        const auto* g = graphic_at(d, i);
+        ASSERT_TRUE(g);
+        ASSERT_TRUE(g->chart);
+        EXPECT_EQ(*g->chart, spec);
+        EXPECT_FALSE(g->source);
+        EXPECT_EQ(g->items, scribola_docx::chart_spec::chart_items(spec, {}, w, 100));
+    }
 }
 
 TEST(ChartFrames, TheItemBudgetEndsThePicturesButNotTheMarkup) {

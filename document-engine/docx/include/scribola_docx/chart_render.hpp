@@ -2,6 +2,7 @@
 // The chart renderer: a chart part ("c:chartSpace") drawn into simple
 // graphic items at a given size, and the number and date formats of its
 // labels. It only draws: the part is never changed.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,15 @@ namespace scribola_docx::chart_render {
 // not above 0 draws nothing.
 void render_chart(std::vector<scribola_doc::graphic::GraphicItem>& items, const xml::El& chart_space,
                   const std::vector<scribola_doc::props::Rgb>& theme, float width, float height);
+
+// The same in two steps, for a chart drawn at several sizes: what drawing
+// needs of the part, read once (its tree may go afterwards), then drawn at a
+// size. `render_chart` is `draw_chart` of `read_chart`.
+struct ChartDrawing;
+std::shared_ptr<const ChartDrawing> read_chart(const xml::El& chart_space,
+                                               const std::vector<scribola_doc::props::Rgb>& theme);
+void draw_chart(std::vector<scribola_doc::graphic::GraphicItem>& items, const ChartDrawing& chart, float width,
+                float height);
 
 // A number written with a spreadsheet number format code; `step` is the axis
 // step for tick labels (1 for value labels).

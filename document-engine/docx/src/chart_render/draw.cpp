@@ -103,23 +103,27 @@ std::string fit_text(std::string_view text, float max_width, float size) {
     return first_chars(text, n - 1) + "\u2026";
 }
 
-void draw_chart_background(Items& items, const El& chart_space, const Theme& theme, float w, float h) {
+ChartBackground read_background(const El& chart_space, const Theme& theme) {
     const El* sp = chart_space.child("c:spPr");
-    std::optional<Rgb> fill = WHITE, stroke;
-    float width = 0.75f;
+    ChartBackground bg;
+    bg.fill = WHITE;
     if (sp && !sp->elements().empty()) {
         if (sp->child("a:noFill"))
-            fill.reset();
+            bg.fill.reset();
         else
-            fill = first_fill_colour(sp, theme).value_or(WHITE);
+            bg.fill = first_fill_colour(sp, theme).value_or(WHITE);
         if (const El* ln = sp->child("a:ln")) {
-            stroke = first_fill_colour(ln, theme);
-            width = std::clamp(read::measure_attr(*ln, "w", 12700).value_or(0.75f), 0.0f, 20.0f);
+            bg.stroke = first_fill_colour(ln, theme);
+            bg.width = std::clamp(read::measure_attr(*ln, "w", 12700).value_or(0.75f), 0.0f, 20.0f);
         }
     }
-    if (!fill && !stroke)
+    return bg;
+}
+
+void draw_background(Items& items, const ChartBackground& bg, float w, float h) {
+    if (!bg.fill && !bg.stroke)
         return;
-    push_rect(items, 0, 0, w, h, fill, stroke, width);
+    push_rect(items, 0, 0, w, h, bg.fill, bg.stroke, bg.width);
 }
 
 std::vector<LegendEntry> legend_entries(const ChartScene& sc) {
@@ -341,7 +345,7 @@ ValueScale value_scale(const ChartScene& sc) {
         const double xpad = (xtop - xlo) * 0.05;
         AxisScale x = rounded_scale(xlo < 0 ? xlo - xpad : xlo, xtop > 0 ? xtop + xpad : xtop, sc.category_axis.min,
                                     sc.category_axis.max);
-        std::string code = "General";
+        std::string code(read::general_format());
         if (sc.category_axis.number_format)
             code = *sc.category_axis.number_format;
         else
@@ -881,57 +885,82 @@ bool drawable(std::string_view n) {
            n == "c:doughnutChart" || n == "c:scatterChart" || n == "c:radarChart";
 }
 
-void draw_placeholder(Items& items, const El& chart_space, const Theme& theme, float w, float h) {
+// A chart of a kind we do not draw: its background, frame and title, and
+// the kind's name with "(not supported yet)"; none when it has no plot at all
+// or one that is drawn.
+std::optional<ChartPlaceholder> read_placeholder(const El& chart_space, const Theme& theme) {
     const El* chart = chart_space.child("c:chart");
     const El* area = chart ? chart->child("c:plotArea") : nullptr;
     if (!area)
-        return;
+        return std::nullopt;
     const El* plot = nullptr;
     for (const El* c : area->elements()) {
         if (drawable(c->name))
-            return;
+            return std::nullopt;
         if (!plot && c->name.size() >= 5 && c->name.ends_with("Chart"))
             plot = c;
     }
     if (!plot)
-        return;
-    draw_chart_background(items, chart_space, theme, w, h);
-    push_rect(items, 0, 0, w, h, std::nullopt, AXIS, 0.75f);
-    const float text_size = chart_text_size(chart_space);
+        return std::nullopt;
+    ChartPlaceholder out;
+    out.text_size = chart_text_size(chart_space);
     auto series = read_series_list(*plot, false, theme);
-    const auto title = chart_title(*chart, series.empty() ? std::string_view{} : series.front().name, series.size());
+    out.title = chart_title(*chart, series.empty() ? std::string_view{} : series.front().name, series.size());
+    out.message = std::string(placeholder_name(plot->name)) + " (not supported yet)";
+    return out;
+}
+
+void draw_placeholder(Items& items, const ChartPlaceholder& ph, const ChartBackground& bg, float w, float h) {
+    draw_background(items, bg, w, h);
+    push_rect(items, 0, 0, w, h, std::nullopt, AXIS, 0.75f);
     const float inner_w = std::max(w - 12, 1.0f);
     float top = 6, space = std::max(h - 12, 1.0f);
-    if (title) {
-        push_text_item(items, {6, 6, inner_w, 18.2f}, *title, 1, true, 14);
+    if (ph.title) {
+        push_text_item(items, {6, 6, inner_w, 18.2f}, *ph.title, 1, true, 14);
         top = 30.2f;
         space = std::max(space - 18.2f - 6, 1.0f);
     }
-    const std::string message = fit_text(std::string(placeholder_name(plot->name)) + " (not supported yet)",
-                                         std::max(w - 12, 1.0f), text_size);
-    const float line_h = LINE_H * text_size;
+    const std::string message = fit_text(ph.message, std::max(w - 12, 1.0f), ph.text_size);
+    const float line_h = LINE_H * ph.text_size;
     push_text_item(items, {6, top + std::max((space - line_h) / 2, 0.0f), std::max(w - 12, 1.0f), line_h}, message, 1,
-                   false, text_size);
+                   false, ph.text_size);
 }
 
 } // namespace
 
+std::shared_ptr<const ChartDrawing> read_chart(const El& chart_space, const Theme& theme) {
+    auto out = std::make_shared<ChartDrawing>();
+    out->scene = read_scene(chart_space, theme);
+    if (!out->scene)
+        out->placeholder = read_placeholder(chart_space, theme);
+    if (out->scene || out->placeholder)
+        out->background = read_background(chart_space, theme);
+    return out;
+}
+
+void draw_chart(Items& items, const ChartDrawing& chart, float width, float height) {
+    if (!std::isfinite(width) || !std::isfinite(height) || !(width > 0) || !(height > 0))
+        return;
+    if (!chart.scene) {
+        if (chart.placeholder)
+            draw_placeholder(items, *chart.placeholder, chart.background, width, height);
+        return;
+    }
+    const ChartScene& scene = *chart.scene;
+    draw_background(items, chart.background, width, height);
+    const PlotRect rect = layout_frame(items, scene, width, height);
+    switch (scene.kind) {
+    case PlotKind::Pie:
+    case PlotKind::Doughnut: draw_pie(items, scene, rect); break;
+    case PlotKind::Radar: draw_radar(items, scene, rect); break;
+    default: draw_cartesian_plot(items, scene, rect); break;
+    }
+}
+
 void render_chart(Items& items, const El& chart_space, const Theme& theme, float width, float height) {
     if (!std::isfinite(width) || !std::isfinite(height) || !(width > 0) || !(height > 0))
         return;
-    auto scene = read_scene(chart_space, theme);
-    if (!scene) {
-        draw_placeholder(items, chart_space, theme, width, height);
-        return;
-    }
-    draw_chart_background(items, chart_space, theme, width, height);
-    const PlotRect rect = layout_frame(items, *scene, width, height);
-    switch (scene->kind) {
-    case PlotKind::Pie:
-    case PlotKind::Doughnut: draw_pie(items, *scene, rect); break;
-    case PlotKind::Radar: draw_radar(items, *scene, rect); break;
-    default: draw_cartesian_plot(items, *scene, rect); break;
-    }
+    draw_chart(items, *read_chart(chart_space, theme), width, height);
 }
 
 } // namespace scribola_docx::chart_render

@@ -214,7 +214,7 @@ std::optional<std::string> point_label_text(const SeriesData& series, std::size_
         !series.label_values[index])
         return std::nullopt;
     const double v = *series.label_values[index];
-    if (series.format && !core_base::text::ascii_iequal(*series.format, "General"))
+    if (series.format && !core_base::text::ascii_iequal(*series.format, read::general_format()))
         return format_number(*series.format, v, 1);
     std::string out;
     if (std::fabs(v) < 1e15 && v == std::floor(v)) {

@@ -340,7 +340,7 @@ std::optional<ChartScene> read_scene(const El& chart_space, const Theme& theme) 
                 break;
         if (cache) {
             auto format = cache_format(*cache);
-            if (format && core_base::text::ascii_iequal(*format, "General"))
+            if (format && core_base::text::ascii_iequal(*format, read::general_format()))
                 format.reset();
             for (const auto& t : read_cache_points(*cache, 10'000)) {
                 std::string label;

@@ -12,6 +12,7 @@
 
 #include "scribola_doc/graphic.hpp"
 #include "scribola_doc/rgb.hpp"
+#include "read/drawing.hpp"
 #include "scribola_docx/chart_render.hpp"
 #include "scribola_docx/xml.hpp"
 
@@ -64,7 +65,7 @@ struct ChartScene {
     std::vector<std::string> categories;
     std::vector<SeriesData> series;
     std::vector<Rgb> palette;
-    std::string value_format = "General";
+    std::string value_format{read::general_format()};
     std::optional<std::string> title;
     double first_slice_angle = 0;
     std::size_t points = 0;
@@ -81,6 +82,19 @@ struct ChartScene {
     Stacking stacking = Stacking::None;
     Legend legend = Legend::None;
     PlotKind kind = PlotKind::Bar;
+};
+
+// The chart space's own fill and outline (white, no outline by default).
+struct ChartBackground {
+    std::optional<Rgb> fill, stroke;
+    float width = 0.75f;
+};
+
+// A chart of a kind not drawn: its title and the message in its frame.
+struct ChartPlaceholder {
+    std::optional<std::string> title;
+    std::string message;
+    float text_size = 9;
 };
 
 struct PlotRect {
@@ -105,6 +119,18 @@ struct LegendEntry {
     Rgb color;
     float width = 0;
 };
+
+} // namespace scribola_docx::chart_render
+
+// What the renderer keeps of a chart part: a drawable scene, else the
+// placeholder of a kind not drawn, else nothing to draw.
+struct scribola_docx::chart_render::ChartDrawing {
+    ChartBackground background;
+    std::optional<ChartScene> scene;
+    std::optional<ChartPlaceholder> placeholder;
+};
+
+namespace scribola_docx::chart_render {
 
 // ---- element readers ----
 bool true_value(std::string_view v);
@@ -134,7 +160,8 @@ std::string first_chars(std::string_view text, std::size_t n);
 void push_text_item(Items& items, std::array<float, 4> rect, std::string text, int align, bool bold, float size,
                     Rgb color = Rgb{0x59, 0x59, 0x59});
 std::string fit_text(std::string_view text, float max_width, float size);
-void draw_chart_background(Items& items, const El& chart_space, const Theme& theme, float w, float h);
+ChartBackground read_background(const El& chart_space, const Theme& theme);
+void draw_background(Items& items, const ChartBackground& background, float w, float h);
 std::vector<LegendEntry> legend_entries(const ChartScene& scene);
 // Title and legend: the rectangle left for the plot.
 PlotRect layout_frame(Items& items, const ChartScene& scene, float w, float h);

@@ -77,15 +77,29 @@ std::vector<std::string> literal_points(const El& data) {
         return out;
     std::uint32_t count = 0;
     if (const El* pc = lit->child("c:ptCount"))
-        count = std::min<std::uint32_t>(parse_decimal_u32(pc->attr("val").value_or("")).value_or(0), 4000);
+        count = std::min<std::uint32_t>(parse_decimal_u32(pc->attr("val").value_or("")).value_or(0), 4001);
     out.resize(count);
     for (const El* pt : lit->elements()) {
         if (pt->name != "c:pt")
             continue;
         auto idx = parse_decimal_u32(pt->attr("idx").value_or(""));
+        if (!idx || *idx >= count)
+            continue;
+        // A later point of the same index wins, one without a value too.
         const El* v = pt->child("c:v");
-        if (idx && *idx < count && v)
-            out[*idx] = joined_text(*v);
+        out[*idx] = v ? joined_text(*v) : std::string();
+    }
+    return out;
+}
+
+std::vector<const El*> untyped_children(const std::vector<xml::Node>& children, std::string_view name,
+                                        std::size_t limit) {
+    std::vector<const El*> out;
+    for (const auto& n : children) {
+        if (out.size() >= limit)
+            break;
+        if (const El* e = n.element(); e && e->name == name && !e->attr("type"))
+            out.push_back(e);
     }
     return out;
 }

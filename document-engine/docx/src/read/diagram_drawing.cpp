@@ -32,12 +32,8 @@ double clamp_num(const El* el, std::string_view name) {
 
 float page_coord(double v) { return std::isnan(v) ? 0.0f : float(std::clamp(v, -14400.0, 14400.0)); }
 
-struct Collected {
-    const El* sp;
-    DrawingMap map;
-};
-
-void collect_drawing_shapes(const El& group, const DrawingMap& map, std::uint32_t depth, std::vector<Collected>& out) {
+void collect_drawing_shapes(const El& group, const DrawingMap& map, std::uint32_t depth,
+                            std::vector<DrawingShape>& out) {
     for (const El* c : group.elements()) {
         if (c->name == "dsp:sp") {
             if (out.size() < MAX_SHAPES)
@@ -446,6 +442,17 @@ std::optional<XfrmBox> read_xfrm_box(const El& xfrm) {
     return XfrmBox{c(*v[0]), c(*v[1]), std::max(c(*v[2]), 0.0), std::max(c(*v[3]), 0.0)};
 }
 
+std::vector<ShapeFrame> diagram_shape_frames(const std::vector<DrawingShape>& shapes) {
+    std::vector<ShapeFrame> out;
+    for (const auto& c : shapes) {
+        const El* props = c.sp->child("dsp:spPr");
+        const El* xf = props ? props->child("a:xfrm") : nullptr;
+        if (auto box = xf ? read_xfrm_box(*xf) : std::nullopt)
+            out.push_back({&c, *box});
+    }
+    return out;
+}
+
 std::optional<ShapeKind> diagram_preset_kind(std::string_view prst) {
     if (prst == "roundRect")
         return ShapeKind::RoundedRectangle;
@@ -495,21 +502,15 @@ std::vector<GraphicItem> drawing_shape_items(const El& root, const std::vector<R
     const El* tree = root.name == "dsp:spTree" ? &root : root.find("dsp:spTree");
     if (!tree)
         return out;
-    std::vector<Collected> shapes;
+    std::vector<DrawingShape> shapes;
     collect_drawing_shapes(*tree, DrawingMap{}, 0, shapes);
-    std::vector<std::pair<const Collected*, XfrmBox>> kept;
+    const std::vector<ShapeFrame> kept = diagram_shape_frames(shapes);
     double max_x = 0, max_y = 0;
-    for (const auto& c : shapes) {
-        const El* props = c.sp->child("dsp:spPr");
-        const El* xf = props ? props->child("a:xfrm") : nullptr;
-        auto box = xf ? read_xfrm_box(*xf) : std::nullopt;
-        if (!box)
-            continue;
-        kept.emplace_back(&c, *box);
-        for (double x : {box->x, box->x + box->cx})
-            max_x = std::max(max_x, c.map.x_scale * x + c.map.x_offset);
-        for (double y : {box->y, box->y + box->cy})
-            max_y = std::max(max_y, c.map.y_scale * y + c.map.y_offset);
+    for (const auto& [c, box] : kept) {
+        for (double x : {box.x, box.x + box.cx})
+            max_x = std::max(max_x, c->map.x_scale * x + c->map.x_offset);
+        for (double y : {box.y, box.y + box.cy})
+            max_y = std::max(max_y, c->map.y_scale * y + c->map.y_offset);
     }
     const double W = std::isfinite(width) && width > 0 ? double(width) * EMU : 0;
     const double H = std::isfinite(height) && height > 0 ? double(height) * EMU : 0;

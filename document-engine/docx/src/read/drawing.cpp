@@ -329,6 +329,42 @@ std::uint64_t item_cost(const std::vector<scribola_doc::graphic::GraphicItem>& i
     return n;
 }
 
+// A chart part, parsed once: what its frames draw at any size and, when our
+// own writer made it, its data; its tree goes at once. None when the part is
+// missing or does not parse.
+const ReadCtx::ChartPartRead* chart_part(ReadCtx& ctx, const std::string& name) {
+    auto [it, fresh] = ctx.chart_parts.try_emplace(name);
+    if (fresh)
+        if (const El* tree = load_part_tree(ctx, name)) {
+            ReadCtx::ChartPartRead read;
+            read.drawing = chart_render::read_chart(*tree, ctx.theme_colors);
+            if (auto spec = chart_spec_of(*tree))
+                read.spec = std::move(*spec);
+            it->second = std::move(read);
+            release_part_tree(ctx, name);
+        }
+    return it->second ? &*it->second : nullptr;
+}
+
+// A diagram data part, parsed once: the relationship id of its drawing part
+// and, when our own writer made it, the diagram's outline; its tree goes at
+// once. None when the part is missing or does not parse.
+const ReadCtx::DiagramDataRead* diagram_data_part(ReadCtx& ctx, const std::string& name) {
+    auto [it, fresh] = ctx.diagram_data_parts.try_emplace(name);
+    if (fresh)
+        if (const El* tree = load_part_tree(ctx, name)) {
+            ReadCtx::DiagramDataRead read;
+            const El* ext = tree->find("dsp:dataModelExt");
+            if (auto rid = ext ? ext->attr("relId") : std::nullopt)
+                read.drawing_rel = std::string(*rid);
+            if (auto spec = smart_art_spec_of(*tree))
+                read.spec = std::move(*spec);
+            it->second = std::move(read);
+            release_part_tree(ctx, name);
+        }
+    return it->second ? &*it->second : nullptr;
+}
+
 } // namespace
 
 // A chart or diagram: its picture drawn from the chart part or the diagram's
@@ -341,7 +377,7 @@ InlineObject read_chart_or_diagram(ReadCtx& ctx, const El& graphic, const El& da
     // The part the picture comes from: the chart part, or the diagram's
     // drawing part (named by the data part, else matched by its number).
     std::optional<std::string> target;
-    const El* data_tree = nullptr;
+    const ReadCtx::DiagramDataRead* data_read = nullptr;
     std::vector<std::string> extra;
     if (!diagram) {
         if (const El* c = data.child("c:chart"))
@@ -351,9 +387,8 @@ InlineObject read_chart_or_diagram(ReadCtx& ctx, const El& graphic, const El& da
     } else if (const El* ids = data.child("dgm:relIds")) {
         if (auto dm = ids->attr("r:dm"))
             if (const Rel* rel = internal_rel(rels, *dm, DIAGRAM_DATA_REL))
-                if ((data_tree = load_part_tree(ctx, rel->target))) {
-                    const El* ext = data_tree->find("dsp:dataModelExt");
-                    auto rid = ext ? ext->attr("relId") : std::nullopt;
+                if ((data_read = diagram_data_part(ctx, rel->target))) {
+                    const auto& rid = data_read->drawing_rel;
                     if (const Rel* dr = rid ? internal_rel(rels, *rid, DIAGRAM_DRAWING_REL) : nullptr) {
                         target = dr->target;
                         extra.emplace_back(*rid);
@@ -384,27 +419,26 @@ InlineObject read_chart_or_diagram(ReadCtx& ctx, const El& graphic, const El& da
             g.kind = kind;
             g.w = w;
             g.h = h;
-            const El* tree = load_part_tree(ctx, *target);
-            if (tree && ctx.item_budget > 0) {
-                if (!diagram) {
-                    chart_render::render_chart(g.items, *tree, ctx.theme_colors, w, h);
-                } else {
+            if (!diagram) {
+                if (const ReadCtx::ChartPartRead* chart = chart_part(ctx, *target)) {
+                    if (ctx.item_budget > 0)
+                        chart_render::draw_chart(g.items, *chart->drawing, w, h);
+                    g.chart = chart->spec;
+                }
+            } else {
+                const El* tree = load_part_tree(ctx, *target);
+                if (tree && ctx.item_budget > 0) {
                     const Rels drawing_rels = package::read_rels(*ctx.parts, *target);
                     g.items = drawing_shape_items(*tree, ctx.theme_colors,
                                                   [&](std::string_view id) { return import_media(ctx, drawing_rels, id); },
                                                   w, h);
                 }
-                g.items.shrink_to_fit(); // kept for the document's life
-                const std::uint64_t cost = item_cost(g.items);
-                ctx.item_budget = cost >= ctx.item_budget ? 0 : ctx.item_budget - cost;
+                if (data_read)
+                    g.smart_art = data_read->spec;
             }
-            if (!diagram && tree) {
-                if (auto spec = chart_spec_of(*tree))
-                    g.chart = std::move(*spec);
-            } else if (diagram && data_tree) {
-                if (auto spec = smart_art_spec_of(*data_tree))
-                    g.smart_art = std::move(*spec);
-            }
+            g.items.shrink_to_fit(); // kept for the document's life
+            const std::uint64_t cost = item_cost(g.items);
+            ctx.item_budget = cost >= ctx.item_budget ? 0 : ctx.item_budget - cost;
             if (!g.chart && !g.smart_art)
                 g.source = capture_embedded(ctx, graphic, rels, extra);
             shared = std::move(g);

@@ -109,8 +109,16 @@ std::optional<InlineObject> read_chartex_alternate(ReadCtx& ctx, std::uint32_t d
 // ---- charts ----
 // Element trees alike in names, attribute sets, significant text and children.
 bool tree_eq(const El& a, const El& b, std::size_t depth = 0);
-// The point texts of the first literal cache among a data element's children.
+// The point texts of the first literal cache among a data element's children:
+// as many slots as its "c:ptCount" gives (at most 4,001), each point's text
+// in the slot of its index.
 std::vector<std::string> literal_points(const El& data);
+// The children of exactly that name with no "type" attribute, in order, at
+// most `limit` of them.
+std::vector<const El*> untyped_children(const std::vector<xml::Node>& children, std::string_view name,
+                                        std::size_t limit);
+// The number format of chart values that sets none.
+constexpr std::string_view general_format() { return "General"; }
 // The chart's data when our chart writer gives back this very part.
 std::optional<scribola_doc::chart::ChartSpec> chart_spec_of(const El& chart_space);
 
@@ -129,6 +137,19 @@ struct XfrmBox {
     double x = 0, y = 0, cx = 0, cy = 0;
 };
 std::optional<XfrmBox> read_xfrm_box(const El& xfrm);
+// A shape of a diagram drawing as the drawing reader lists them, with the
+// map of the groups around it.
+struct DrawingShape {
+    const El* sp;
+    DrawingMap map;
+};
+struct ShapeFrame {
+    const DrawingShape* shape;
+    XfrmBox box;
+};
+// The shapes that have a readable frame (the transform of their first
+// "dsp:spPr"), in order, each with its box; the others are skipped.
+std::vector<ShapeFrame> diagram_shape_frames(const std::vector<DrawingShape>& shapes);
 // A diagram drawing part ("dsp:drawing") drawn into graphic items fitted
 // (only ever shrunk) into a box of that size in points.
 std::vector<scribola_doc::graphic::GraphicItem> drawing_shape_items(const El& root, const std::vector<Rgb>& theme,

@@ -85,13 +85,10 @@ std::optional<SmartArtSpec> smart_art_spec_of(const El& root) {
     auto doc_id = doc->attr("modelId");
     if (!doc_id)
         return std::nullopt;
-    std::vector<const El*> nodes;
-    for (const El* p : pts->elements())
-        if (p->name == "dgm:pt" && !p->attr("type")) {
-            nodes.push_back(p);
-            if (nodes.size() > 100)
-                return std::nullopt;
-        }
+    // Points of the default kind; a diagram of more than 100 is none of ours.
+    const std::vector<const El*> nodes = untyped_children(pts->children, "dgm:pt", 101);
+    if (nodes.size() > 100)
+        return std::nullopt;
     std::vector<std::optional<std::uint8_t>> levels(nodes.size());
     auto index_of = [&](std::string_view id) -> std::optional<std::size_t> {
         for (std::size_t i = 0; i < nodes.size(); ++i)

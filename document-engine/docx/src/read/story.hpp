@@ -15,6 +15,10 @@
 #include "scribola_docx/package.hpp"
 #include "scribola_docx/xml.hpp"
 
+namespace scribola_docx::chart_render {
+struct ChartDrawing;
+}
+
 namespace scribola_docx::read {
 
 using package::Rel;
@@ -109,8 +113,24 @@ struct ReadCtx {
     std::set<std::string> known_rel_ids, used_rel_ids;
 
     // Parsed parts by name, a part that is missing or does not parse kept as
-    // none, so that each is parsed once per document.
+    // none, so that each is parsed once per document. A part whose readers
+    // keep all they need of it (below) gives its tree back at once and stays
+    // as none, so it is not parsed again.
     std::unordered_map<std::string, std::shared_ptr<const El>> part_trees;
+    // What frames need of a chart part and of a diagram data part, taken once
+    // from its tree: the chart's drawing for any size and its data when our
+    // writer made the part; the data part's drawing relationship and outline.
+    // None when the part is missing or does not parse.
+    struct ChartPartRead {
+        std::shared_ptr<const chart_render::ChartDrawing> drawing;
+        scribola_doc::Shared<scribola_doc::chart::ChartSpec> spec;
+    };
+    struct DiagramDataRead {
+        std::optional<std::string> drawing_rel;
+        scribola_doc::Shared<scribola_doc::smart_art::SmartArtSpec> spec;
+    };
+    std::unordered_map<std::string, std::optional<ChartPartRead>> chart_parts;
+    std::unordered_map<std::string, std::optional<DiagramDataRead>> diagram_data_parts;
     // The pictures of chart and diagram frames by (kind, part, width bits,
     // height bits), drawn once and shared; and how many graphic items may
     // still be drawn for the whole document.
