@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <cmath>
+#include <functional>
 
 #include "round_page.hpp"
 #include "scribola_doc/wordart_styles.hpp"
