@@ -55,6 +55,7 @@ struct Writer::State {
     // Resources shared by every page.
     std::map<const FontSource*, FontUse> fonts;
     std::map<std::tuple<long, long, Blend>, std::string> gstates; // opacities in 1/10000 and blend → name
+    bool blended = false; // a state blends: the others then set the normal mode back
     std::vector<std::string> shadings;                  // dictionaries, named /Sh<n>
     std::vector<std::string> images;                    // whole objects, named /Im<n>, each with its mask
     std::vector<std::string> image_masks;
@@ -236,6 +237,7 @@ std::string Surface::gs_opacity(double fill, double stroke) {
     const bool plain = std::get<0>(key) == 10000 && std::get<1>(key) == 10000 && blend == Blend::Normal;
     if (plain && !opacity_set_) return {};
     auto& names = writer_->s_->gstates;
+    if (blend != Blend::Normal) writer_->s_->blended = true;
     auto it = names.find(key);
     if (it == names.end()) it = names.emplace(key, "GS" + std::to_string(names.size())).first;
     opacity_set_ = !plain;
@@ -760,7 +762,7 @@ void Writer::State::write_resources(PdfFile& f, const std::string& font_dict) co
         for (const auto& [k, name] : gstates) {
             res += " /" + name + " << /Type /ExtGState /ca " + num(std::get<0>(k) / 10000.0) + " /CA " +
                    num(std::get<1>(k) / 10000.0);
-            if (std::get<2>(k) != Blend::Normal) res += std::string(" /BM /") + blends[size_t(std::get<2>(k))];
+            if (blended) res += std::string(" /BM /") + blends[size_t(std::get<2>(k))];
             res += " >>";
         }
         res += " >>";
