@@ -266,6 +266,7 @@ TEST(WordArtWarp, ShapeTextOnAPageIsBentAndStaysText) {
         const char* vert = "";
     };
     for (const Case c : {Case{"textArchUp", true}, Case{"textWave1", true}, Case{"textPlain", false},
+                         Case{"textArchUp", true, WrapMode::Inline}, Case{"textPlain", false, WrapMode::Inline},
                          Case{"textArchUp", true, WrapMode::InFrontOfText, "vert"},
                          Case{"textWave1", true, WrapMode::InFrontOfText, "vert270"}}) {
         SCOPED_TRACE(std::string(c.preset) + (c.wrap == WrapMode::Inline ? " inline " : " floating ") + c.vert);

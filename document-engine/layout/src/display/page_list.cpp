@@ -161,7 +161,7 @@ void draw_placed(const scribola_doc::Document& doc, const Placed& placed,
     // A floating object: the page keeps where it stands; the document keeps
     // what it is.
     const auto* o = std::get_if<Placed::Object>(&placed.v);
-    if (!o)
+    if (!o || o->in_line)
         return;
     const auto* block = doc.block(o->story, scribola_doc::Path(o->path));
     const auto* p = block ? block->para() : nullptr;
