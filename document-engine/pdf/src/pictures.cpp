@@ -400,14 +400,31 @@ std::optional<pdf::Blend> blend_of(std::uint8_t mode) {
 
 // A sweep gradient as a fan of thin sectors of one colour each (PDF shadings
 // have no sweep), reaching past the cover square around the centre.
+// `budget` is what is left of the glyph's sectors: a sweep past it is filled
+// with its middle stop's colour.
 void fill_sweep(pdf::Surface& s, const fdb::color_op::SweepGradient& sw, const scribola_doc::props::Rgb& fg,
-                double alpha, double reach) {
+                double alpha, double reach, std::size_t& budget) {
+    constexpr double kRad = 0.017453292519943295, kSector = 1.0;
+    auto plain = [&] {
+        if (sw.stops.empty()) return;
+        const auto& mid = sw.stops[sw.stops.size() / 2].color;
+        pdf::Path all;
+        all.rect(-1e5, -1e5, 2e5, 2e5);
+        s.fill(all, color_rgb(mid, fg), alpha * color_alpha(mid));
+    };
+    if (budget < 16) return plain();
     const auto steps = scribola_render::sweep_steps(sw, fg);
     if (steps.empty() || !std::isfinite(sw.cx) || !std::isfinite(sw.cy) || std::abs(sw.cx) > 1e7 ||
         std::abs(sw.cy) > 1e7)
         return;
+    std::size_t sectors = 0;
+    for (const auto& st : steps) sectors += std::size_t(std::max(1.0, std::ceil((st.a1 - st.a0) / kSector)));
+    if (sectors > budget) {
+        budget = 0;
+        return plain();
+    }
+    budget -= sectors;
     const double r = (reach + std::hypot(sw.cx, sw.cy)) * 1.01;
-    constexpr double kRad = 0.017453292519943295, kSector = 1.0;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const auto& st = steps[i];
         const int n = std::max(1, int(std::ceil((st.a1 - st.a0) / kSector)));
@@ -440,6 +457,8 @@ void replay_ops(pdf::Surface& s, const std::vector<fdb::ColorOp>& ops, const scr
     pdf::Path all;
     all.rect(-1e5, -1e5, 2e5, 2e5);
     std::vector<int> open; // 0 transform, 1 clip, 2 layer, 3 blended layer
+    // Sweep sectors the glyph may draw: each sweep can be thousands of them.
+    std::size_t budget = 4096;
     // How far from the origin a sweep must reach under the open transforms:
     // the cover square of three ems seen through their inverse.
     std::vector<double> reach{3 * std::sqrt(2.0) * upem};
@@ -470,7 +489,7 @@ void replay_ops(pdf::Surface& s, const std::vector<fdb::ColorOp>& ops, const scr
             auto st = stops_of(r->stops, a);
             if (!st.empty()) s.fill(all, pdf::Radial{r->x0, r->y0, r->r0, r->x1, r->y1, r->r1, st}, alpha * a);
         } else if (const auto* sw = std::get_if<SweepGradient>(&op)) {
-            fill_sweep(s, *sw, fg, alpha, reach.back());
+            fill_sweep(s, *sw, fg, alpha, reach.back(), budget);
         } else if (const auto* t = std::get_if<PushTransform>(&op)) {
             s.push_transform(t->xx, t->yx, t->xy, t->yy, t->dx, t->dy);
             open.push_back(0);

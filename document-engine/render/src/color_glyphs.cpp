@@ -145,9 +145,24 @@ bool usable_matrix(double xx, double yx, double xy, double yy, double dx, double
 
 // A sweep gradient as a mesh of patches from the centre out past every
 // corner of the clip, one patch a stretch.
-void fill_sweep(cairo_t* cr, const fdb::color_op::SweepGradient& sw, Rgb fg, double alpha) {
+// `budget` is what is left of the glyph's patches: a sweep past it is filled
+// with its middle stop's colour.
+void fill_sweep(cairo_t* cr, const fdb::color_op::SweepGradient& sw, Rgb fg, double alpha, std::size_t& budget) {
+    if (budget < 16) {
+        if (!sw.stops.empty()) {
+            set_color(cr, sw.stops[sw.stops.size() / 2].color, fg, alpha);
+            cairo_paint(cr);
+        }
+        return;
+    }
     const auto steps = sweep_steps(sw, fg);
     if (steps.empty() || !std::isfinite(sw.cx) || !std::isfinite(sw.cy)) return;
+    if (steps.size() > budget) {
+        budget = 0;
+        fill_sweep(cr, sw, fg, alpha, budget);
+        return;
+    }
+    budget -= steps.size();
     double x0, y0, x1, y1;
     cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
     double r = 1;
@@ -182,8 +197,13 @@ void fill_sweep(cairo_t* cr, const fdb::color_op::SweepGradient& sw, Rgb fg, dou
 // it names.
 enum class Open : std::uint8_t { Saved, Layer };
 
+// Sweep patches a glyph may draw: the operations are capped, but each sweep
+// can be thousands of patches.
+constexpr std::size_t kSweepBudget = 4096;
+
 void replay(cairo_t* cr, const std::vector<fdb::ColorOp>& ops, Rgb fg, double alpha) {
     std::vector<std::pair<Open, cairo_operator_t>> open;
+    std::size_t budget = kSweepBudget;
     auto close_one = [&] {
         const auto [kind, op] = open.back();
         open.pop_back();
@@ -214,7 +234,7 @@ void replay(cairo_t* cr, const std::vector<fdb::ColorOp>& ops, Rgb fg, double al
             cairo_paint(cr);
             cairo_pattern_destroy(pat);
         } else if (const auto* sw = std::get_if<SweepGradient>(&op)) {
-            fill_sweep(cr, *sw, fg, alpha);
+            fill_sweep(cr, *sw, fg, alpha, budget);
         } else if (const auto* t = std::get_if<PushTransform>(&op)) {
             cairo_save(cr);
             open.push_back({Open::Saved, CAIRO_OPERATOR_OVER});
