@@ -252,9 +252,10 @@ TEST(SegPath, OneElementASegmentInOrder) {
     EXPECT_TRUE(scribola_layout::display::seg_path({}).empty());
 }
 
-// A text box shape on a page whose warp bends its text: its glyph runs
-// become bent outline paths inside the text rectangle, and stay, unseen, as
-// text; a preset that bends nothing leaves the runs as they are.
+// A text box shape on a page whose warp bends its text (floating or in its
+// line, upright or vertical): its glyph runs become bent outline paths inside
+// the text rectangle, and stay, unseen, as text; a preset that bends nothing
+// leaves the runs as they are.
 TEST(WordArtWarp, ShapeTextOnAPageIsBentAndStaysText) {
     using scribola_layout::Placed;
     using scribola_layout::display::Draw;
