@@ -184,6 +184,20 @@ TEST(ColorLayers, SweepStretchesByExtend) {
     const auto fine = sweep_steps(red_to_blue(0, 0.001, 1), {});
     EXPECT_FALSE(fine.empty());
     EXPECT_LE(fine.size(), 4096u);
+    // One glyph draws at most 4,096 stretches of sweeps: once a fine sweep
+    // has used them up, the next is its middle stop's colour (blue here), not
+    // the red it would show at 45 degrees.
+    using namespace fdb::color_op;
+    auto at45 = [&](bool spent) {
+        std::vector<fdb::ColorOp> ops{PushClip{square(-100, -100, 100, 100)}};
+        if (spent) ops.push_back(SweepGradient{red_to_blue(0, 0.001, 1)});
+        ops.push_back(SweepGradient{red_to_blue(90, 270, 0)});
+        ops.push_back(PopClip{});
+        const auto r = raster_color_glyph(entry_of(std::move(ops)), 1000, 1, {});
+        return r ? at(*r, 50, 50, 1) : kNone;
+    };
+    EXPECT_TRUE(near(at45(false), kRed, 4)) << text_of(at45(false));
+    EXPECT_TRUE(near(at45(true), kBlue, 4)) << text_of(at45(true));
 }
 
 // The fixture font's sweep, source-in and multiply glyphs drawn by both
