@@ -357,4 +357,139 @@ print('%.3f' % (sum(i * n for i, n in enumerate(hist)) / (a.size[0] * a.size[1])
     EXPECT_NE(with_markup.find("Ann Reviewer"), std::string::npos) << with_markup;
 }
 
+// A Word file from an independent writer (python-docx, its parts then edited
+// as a word processor writes them) with a tiled page background picture, a
+// text watermark in its header and a comment with two replies: the
+// background shows in our PNG and goes into our PDF as one image; the
+// watermark's text is extractable and its ink stands where the office suite
+// draws it; our PNG matches poppler's raster of our PDF; with markup the
+// thread and both replies stand beside the page, 216 pt wider.
+TEST(DisplayPeer, BackgroundWatermarkAndRepliesFromAnIndependentWriter) {
+    if (!file_support::has("soffice") || !file_support::has("pdfimages") || !file_support::has("pdftotext") ||
+        !file_support::has("pdftoppm") || !test_peer::python("import docx, PIL", {}).ok)
+        GTEST_SKIP() << "the office suite, python-docx with PIL and poppler's tools are the peers";
+    support::use_test_fonts("display-peer-fonts");
+    test_peer::TempDir dir("display-peer-extras");
+    auto made = test_peer::python("import runpy, sys\nsys.argv = sys.argv[1:]\nrunpy.run_path(sys.argv[0], run_name='__main__')\n",
+                                  {(fs::path(SCRIBOLA_ENGINE_TEST_DATA) / "display_extras.py").string(), dir.path().string()});
+    ASSERT_TRUE(made.ok) << made.out;
+    const fs::path docx = dir.path() / "display-extras.docx", theirs_dir = dir.path() / "peer";
+    fs::create_directories(theirs_dir);
+    ASSERT_TRUE(file_support::soffice_convert(dir.path(), {docx}, "pdf", theirs_dir));
+
+    scribola_engine::session::Session s(scribola_doc::Document::from_text(""));
+    ASSERT_TRUE(s.run("file.open", file_support::path_args(docx)).ok());
+    const fs::path ours = dir.path() / "ours.pdf", png = dir.path() / "ours.png";
+    const fs::path marked = dir.path() / "marked.pdf", marked_png = dir.path() / "marked.png";
+    ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(ours)).ok());
+    ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(png)).ok());
+    ASSERT_TRUE(s.run("file.saveAs", support::J(R"({"path":")" + marked.string() + R"(","markup":true})")).ok());
+    ASSERT_TRUE(s.run("file.saveAs", support::J(R"({"path":")" + marked_png.string() + R"(","markup":true})")).ok());
+
+    // The tile is one image object, however often it is drawn.
+    const auto images = images_of(ours);
+    ASSERT_FALSE(images.empty());
+    std::set<int> objects;
+    for (const auto& im : images) {
+        EXPECT_EQ(im.size, "32x32");
+        objects.insert(im.object);
+    }
+    EXPECT_EQ(objects.size(), 1u);
+    // The watermark runs corner to corner, where the tool puts each letter
+    // on a line of its own: read in the order it is drawn, lines joined.
+    auto text = file_support::shell("pdftotext -raw " + file_support::quoted(ours) + " - 2>&1");
+    std::string joined = text;
+    std::erase(joined, '\n');
+    EXPECT_NE(joined.find("CONFIDENTIAL"), std::string::npos) << text;
+    EXPECT_NE(text.find("carries a comment thread"), std::string::npos) << text;
+
+    // The office suite's raster of its own PDF at our PNG's scale.
+    ASSERT_EQ(std::system(("pdftoppm -r 144 -f 1 -l 1 -png -singlefile " +
+                           file_support::quoted(theirs_dir / "display-extras.pdf") + " " +
+                           file_support::quoted(dir.path() / "theirs")).c_str()),
+              0);
+    // The share of the tile's green, and the box of the watermark's grey (on
+    // the tile in ours, on white in theirs), in pixels.
+    auto measured = test_peer::python(R"(import sys
+from PIL import Image
+def grey_box(im, on_green):
+    xs, ys = [], []
+    w, h = im.size
+    px = im.load()
+    for y in range(0, h, 2):
+        for x in range(0, w, 2):
+            r, g, b = px[x, y]
+            if on_green:
+                hit = 185 <= r <= 207 and 205 <= g <= 228 and abs(r - b) < 10
+            else:
+                hit = 180 <= r <= 235 and abs(r - g) < 10 and abs(g - b) < 10
+            if hit:
+                xs.append(x); ys.append(y)
+    if not xs:
+        return [0, 0, 0, 0, 0]
+    return [len(xs), min(xs), min(ys), max(xs), max(ys)]
+ours = Image.open(sys.argv[1]).convert('RGB')
+theirs = Image.open(sys.argv[2]).convert('RGB')
+green = sum(1 for r, g, b in ours.getdata() if abs(r - 200) < 6 and abs(g - 240) < 6 and abs(b - 200) < 6)
+print(green / (ours.size[0] * ours.size[1]), *grey_box(ours, True), *grey_box(theirs, False))
+)",
+                                      {png.string(), (dir.path() / "theirs.png").string()});
+    ASSERT_TRUE(measured.ok) << measured.out;
+    double green = 0;
+    long n1, ax0, ay0, ax1, ay1, n2, bx0, by0, bx1, by1;
+    ASSERT_EQ(std::sscanf(measured.out.c_str(), "%lf %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld", &green, &n1, &ax0, &ay0,
+                          &ax1, &ay1, &n2, &bx0, &by0, &bx1, &by1),
+              11)
+        << measured.out;
+    EXPECT_GT(green, 0.5) << measured.out;
+    EXPECT_GT(n1, 1000) << measured.out;
+    EXPECT_GT(n2, 1000) << measured.out;
+    // Centred alike within 20 pt, and as large within a fifth.
+    EXPECT_NEAR((ax0 + ax1) / 2.0, (bx0 + bx1) / 2.0, 40) << measured.out;
+    EXPECT_NEAR((ay0 + ay1) / 2.0, (by0 + by1) / 2.0, 40) << measured.out;
+    EXPECT_NEAR(double(ax1 - ax0), double(bx1 - bx0), 0.2 * double(bx1 - bx0)) << measured.out;
+    EXPECT_NEAR(double(ay1 - ay0), double(by1 - by0), 0.2 * double(by1 - by0)) << measured.out;
+
+    // Our PNG beside poppler's raster of our PDF.
+    ASSERT_EQ(std::system(("pdftoppm -r 144 -f 1 -l 1 -png -singlefile " + file_support::quoted(ours) + " " +
+                           file_support::quoted(dir.path() / "poppler")).c_str()),
+              0);
+    auto compared = test_peer::python(R"(import sys
+from PIL import Image, ImageChops
+a = Image.open(sys.argv[1]).convert('RGB')
+b = Image.open(sys.argv[2]).convert('RGB')
+if a.size != b.size:
+    print('sizes', a.size, b.size)
+    sys.exit(0)
+hist = ImageChops.difference(a, b).convert('L').histogram()
+print('%.3f' % (sum(i * n for i, n in enumerate(hist)) / (a.size[0] * a.size[1])))
+)",
+                                      {png.string(), (dir.path() / "poppler.png").string()});
+    ASSERT_TRUE(compared.ok) << compared.out;
+    double mean = 99;
+    ASSERT_EQ(std::sscanf(compared.out.c_str(), "%lf", &mean), 1) << compared.out;
+    EXPECT_LT(mean, 2.0) << "mean difference " << compared.out;
+
+    // The thread beside its page, the replies under the comment.
+    const auto with_markup = file_support::shell("pdftotext " + file_support::quoted(marked) + " - 2>&1");
+    std::size_t last = 0;
+    for (const char* want : {"Please check this sentence.", "Checked and kept.", "Thanks, resolved."}) {
+        const auto at = with_markup.find(want);
+        EXPECT_NE(at, std::string::npos) << want << "\n" << with_markup;
+        if (at != std::string::npos) {
+            EXPECT_GT(at, last) << want;
+            last = at;
+        }
+    }
+    for (const char* who : {"Ann Reviewer", "Ben Author"})
+        EXPECT_NE(with_markup.find(who), std::string::npos) << who << "\n" << with_markup;
+    auto width_of = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        unsigned char head[24] = {};
+        in.read(reinterpret_cast<char*>(head), sizeof head);
+        return std::uint32_t(head[16]) << 24 | std::uint32_t(head[17]) << 16 | std::uint32_t(head[18]) << 8 | head[19];
+    };
+    EXPECT_EQ(width_of(marked_png), width_of(png) + 2 * 216);
+}
+
 } // namespace display_peer_test

@@ -227,12 +227,13 @@ private:
             return true;
         }
         case 8:
-        case 9: { // sweep gradient, angles in half turns
+        case 9: { // sweep gradient, angles in half turns less one (so that 360 degrees fits)
             if (!need(var ? 16 : 12)) return false;
             const auto line = color_line(child(1), var);
             if (!line) return false;
             rec_.push(color_op::SweepGradient{line->first, double(s16(at + 4)), double(s16(at + 6)),
-                                              f2dot14(at + 8) * 180, f2dot14(at + 10) * 180, line->second});
+                                              (f2dot14(at + 8) + 1) * 180, (f2dot14(at + 10) + 1) * 180,
+                                              line->second});
             return true;
         }
         case 10: { // glyph outline as the clip of its paint

@@ -126,6 +126,21 @@ TEST(ColorGlyphs, PaintGraphsOfColrVersionOne) {
     EXPECT_EQ(std::get<PushLayer>(b[5]).mode, 23); // multiply
     EXPECT_EQ(std::get<RadialGradient>(b[3]).r1, 200);
 
+    // Sweep angles are stored a half turn low, so that a full turn fits.
+    const auto i = ops_of('I');
+    ASSERT_EQ(i.size(), 3u);
+    const auto& sw = std::get<SweepGradient>(i[1]);
+    EXPECT_NEAR(sw.start, 90, 0.05);
+    EXPECT_NEAR(sw.end, 270, 0.05);
+    EXPECT_EQ(sw.cx, 250);
+    EXPECT_EQ(sw.cy, 350);
+    // Porter-Duff and mixing composite modes keep their numbers.
+    const auto j = ops_of('J'), k = ops_of('K');
+    ASSERT_EQ(j.size(), 10u);
+    ASSERT_EQ(k.size(), 10u);
+    EXPECT_EQ(std::get<PushLayer>(j[4]).mode, 5); // source in
+    EXPECT_EQ(std::get<PushLayer>(k[4]).mode, 23);
+
     // A graph that reaches itself, one nested beyond 64 and one resolving
     // more than 16,383 paints have no colour glyph; 40 deep and a tenth of
     // the paints are drawn.

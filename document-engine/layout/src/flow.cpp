@@ -1,4 +1,5 @@
 #include "scribola_layout/flow.hpp"
+#include "floats/floats_para.hpp"
 #include "scribola_doc/object_helpers.hpp"
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/fields.hpp"
@@ -323,6 +324,7 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
         const float join = joined ? std::max(text_top - prev->bottom, 0.0f) : 0.0f;
         const float bottom = place_lines(out.placed, story, path, laid, 0, laid->lines.size(), 0, text_top, width,
                                          top_band, bottom_band, join);
+        floats::place_inline_boxes(ctx, out.placed, story, path, *para, *laid, 0, laid->lines.size(), 0, text_top);
         const bool last = k + 1 == blocks.size();
         const float after = props.space_after_auto && last ? 0.0f : props.space_after;
         y = top + top_band + flow_finite(laid->height) + bottom_band + after;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "round_page.hpp"
 #include "scribola_doc/wordart_styles.hpp"
@@ -251,29 +252,37 @@ TEST(SegPath, OneElementASegmentInOrder) {
     EXPECT_TRUE(scribola_layout::display::seg_path({}).empty());
 }
 
-// A text box shape on a page whose warp bends its text: its glyph runs
-// become bent outline paths inside the text rectangle, and stay, unseen, as
-// text; a preset that bends nothing leaves the runs as they are.
+// A text box shape on a page whose warp bends its text (floating or in its
+// line, upright or vertical): its glyph runs become bent outline paths inside
+// the text rectangle, and stay, unseen, as text; a preset that bends nothing
+// leaves the runs as they are.
 TEST(WordArtWarp, ShapeTextOnAPageIsBentAndStaysText) {
     using scribola_layout::Placed;
     using scribola_layout::display::Draw;
+    using scribola_doc::para::WrapMode;
     struct Case {
         const char* preset;
         bool bent;
+        WrapMode wrap = WrapMode::InFrontOfText;
+        const char* vert = "";
     };
-    for (const Case c : {Case{"textArchUp", true}, Case{"textWave1", true}, Case{"textPlain", false}}) {
-        SCOPED_TRACE(c.preset);
+    for (const Case c : {Case{"textArchUp", true}, Case{"textWave1", true}, Case{"textPlain", false},
+                         Case{"textArchUp", true, WrapMode::Inline}, Case{"textPlain", false, WrapMode::Inline},
+                         Case{"textArchUp", true, WrapMode::InFrontOfText, "vert"},
+                         Case{"textWave1", true, WrapMode::InFrontOfText, "vert270"}}) {
+        SCOPED_TRACE(std::string(c.preset) + (c.wrap == WrapMode::Inline ? " inline " : " floating ") + c.vert);
         round_page::Env e;
         scribola_doc::Blocks story;
         story.push_back(scribola_doc::para_block(round_page::para(0, "efgh efgh")));
         const auto box = e.doc.add_part(scribola_doc::PartKind::TextBox, story);
         e.doc.parts[box].inset = std::array<std::uint32_t, 4>{0, 0, 0, 0};
+        e.doc.parts[box].vert = c.vert;
         auto p = round_page::para(1);
         scribola_doc::InlineObject::Shape shape;
         shape.kind = scribola_doc::drawing::ShapeKind::TextBox;
         shape.w = 80, shape.h = 40, shape.story = box;
         shape.extra.warp = warp_of(c.preset);
-        shape.float_.wrap = scribola_doc::para::WrapMode::InFrontOfText;
+        shape.float_.wrap = c.wrap;
         ASSERT_TRUE(p.insert_object(0, scribola_doc::InlineObject(shape), round_page::chars()));
         e.add(std::move(p));
         const auto d = e.run();
@@ -287,29 +296,44 @@ TEST(WordArtWarp, ShapeTextOnAPageIsBentAndStaysText) {
         ASSERT_TRUE(rect);
         const auto items = scribola_layout::display::page_display(e.doc, page, {});
         std::size_t paths = 0;
-        double top = INFINITY, bottom = -INFINITY;
+        double top = INFINITY, bottom = -INFINITY, left = INFINITY, right = -INFINITY;
         std::string shown, hidden;
-        for (const auto& item : items) {
-            if (const auto* g = item.as<Draw::Glyphs>(); g && g->text.find("efgh") != std::string::npos)
-                (g->alpha == 0 ? hidden : shown) += g->text;
-            const auto* a = item.as<Draw::ArtPath>();
-            if (!a) continue;
-            ++paths;
-            for (const auto& seg : a->path) {
-                if (seg.kind == ArtSeg::Close) continue;
-                EXPECT_GE(seg.pts[0], rect->x - 0.01);
-                EXPECT_LE(seg.pts[0], rect->x + rect->width + 0.01);
-                EXPECT_GE(seg.pts[1], rect->y - 0.01);
-                EXPECT_LE(seg.pts[1], rect->y + rect->height + 0.01);
-                top = std::min(top, seg.pts[1]), bottom = std::max(bottom, seg.pts[1]);
+        // The items on the page, turned groups' children through their turn.
+        std::function<void(const std::vector<Draw>&, std::array<double, 6>)> visit = [&](const auto& list, auto m) {
+            for (const auto& item : list) {
+                if (const auto* t = item.template as<Draw::Turned>()) {
+                    const double A = t->turn == 0 ? 1 : 0, B = t->turn == 1 ? 1 : t->turn == 2 ? -1 : 0;
+                    visit(t->children, std::array<double, 6>{A, B, -B, A, t->dx, t->dy});
+                    continue;
+                }
+                if (const auto* g = item.template as<Draw::Glyphs>(); g && g->text.find("efgh") != std::string::npos)
+                    (g->alpha == 0 ? hidden : shown) += g->text;
+                const auto* a = item.template as<Draw::ArtPath>();
+                if (!a) continue;
+                ++paths;
+                for (const auto& seg : a->path) {
+                    if (seg.kind == ArtSeg::Close) continue;
+                    const double x = m[0] * seg.pts[0] + m[2] * seg.pts[1] + m[4];
+                    const double y = m[1] * seg.pts[0] + m[3] * seg.pts[1] + m[5];
+                    EXPECT_GE(x, rect->x - 0.01);
+                    EXPECT_LE(x, rect->x + rect->width + 0.01);
+                    EXPECT_GE(y, rect->y - 0.01);
+                    EXPECT_LE(y, rect->y + rect->height + 0.01);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                    left = std::min(left, x), right = std::max(right, x);
+                }
             }
-        }
+        };
+        visit(items, {1, 0, 0, 1, 0, 0});
         if (c.bent) {
             EXPECT_GT(paths, 0u);
             EXPECT_EQ(hidden, "efgh efgh");
             EXPECT_EQ(shown, "");
-            // Bent over the rectangle, well beyond the glyphs' own 7 pt.
-            EXPECT_GT(bottom - top, 15);
+            // Bent over the rectangle, well beyond the glyphs' own 7 pt: an
+            // upright box's text across its height, a vertical box's across
+            // its width (its lines run down the box).
+            if (*c.vert) EXPECT_GT(right - left, 15);
+            else EXPECT_GT(bottom - top, 15);
         } else {
             EXPECT_EQ(paths, 0u);
             EXPECT_EQ(shown, "efgh efgh");

@@ -3,6 +3,7 @@
 // the text drawer and the structure steps share.
 #include "scribola_pdf/export.hpp"
 
+#include <array>
 #include <drevik_pdf/write.hpp>
 
 #include <algorithm>
@@ -88,7 +89,13 @@ struct Exporter {
     // A run of a face with colour glyphs: its text unseen, its colour glyphs
     // from their layers or bitmaps, the others filled from their outlines.
     void draw_color_run(pdf::Surface& s, const Draw::Glyphs& run);
-    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, std::optional<pdf::Image>> color_images;
+    // By face, glyph, strike size and, for glyphs drawn through the raster,
+    // the text colour (0xRRGGBB + 1; 0 for strike bitmaps).
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, std::optional<pdf::Image>>
+        color_images;
+    // The font-unit box (y down) of each glyph image drawn through the raster.
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, std::array<double, 4>>
+        color_boxes;
 
     // Structure.
     std::vector<pdf::OutlineItem> build_outline(const std::vector<std::uint32_t>& pages);

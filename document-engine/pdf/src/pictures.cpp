@@ -373,12 +373,95 @@ double color_alpha(const fdb::Color& c) {
     return std::get<fdb::Rgba>(c).a / 255.0;
 }
 
-void replay_ops(pdf::Surface& s, const std::vector<fdb::ColorOp>& ops, const scribola_doc::props::Rgb& fg, double alpha) {
+// A premultiplied pixmap's pixels with straight alpha, as PDF images take them.
+std::string straight_rgba(const scribola_render::Pixmap& px) {
+    std::string rgba(px.pixels.size(), '\0');
+    for (std::size_t i = 0; i + 3 < px.pixels.size(); i += 4) {
+        const unsigned a = px.pixels[i + 3];
+        for (int c = 0; c < 3; ++c) {
+            const unsigned v = px.pixels[i + std::size_t(c)];
+            rgba[i + std::size_t(c)] = char(a == 0 ? 0 : a == 255 ? v : std::min(255u, (v * 255u + a / 2) / a));
+        }
+        rgba[i + 3] = char(a);
+    }
+    return rgba;
+}
+
+// The PDF blend mode of a COLR composite mode that mixes colours (13 to 27);
+// none for the Porter-Duff operators, which PDF has no form for.
+std::optional<pdf::Blend> blend_of(std::uint8_t mode) {
+    using B = pdf::Blend;
+    static constexpr B mixes[] = {B::Screen,    B::Overlay,    B::Darken,     B::Lighten,    B::ColorDodge,
+                                  B::ColorBurn, B::HardLight,  B::SoftLight,  B::Difference, B::Exclusion,
+                                  B::Multiply,  B::Hue,        B::Saturation, B::Color,      B::Luminosity};
+    if (mode >= 13 && mode <= 27) return mixes[mode - 13];
+    return std::nullopt;
+}
+
+// A sweep gradient as a fan of thin sectors of one colour each (PDF shadings
+// have no sweep), reaching past the cover square around the centre.
+// `budget` is what is left of the glyph's sectors: a sweep past it is filled
+// with its middle stop's colour.
+void fill_sweep(pdf::Surface& s, const fdb::color_op::SweepGradient& sw, const scribola_doc::props::Rgb& fg,
+                double alpha, double reach, std::size_t& budget) {
+    constexpr double kRad = 0.017453292519943295, kSector = 1.0;
+    auto plain = [&] {
+        if (sw.stops.empty()) return;
+        const auto& mid = sw.stops[sw.stops.size() / 2].color;
+        pdf::Path all;
+        all.rect(-1e5, -1e5, 2e5, 2e5);
+        s.fill(all, color_rgb(mid, fg), alpha * color_alpha(mid));
+    };
+    if (budget < 16) return plain();
+    const auto steps = scribola_render::sweep_steps(sw, fg);
+    if (steps.empty() || !std::isfinite(sw.cx) || !std::isfinite(sw.cy) || std::abs(sw.cx) > 1e7 ||
+        std::abs(sw.cy) > 1e7)
+        return;
+    std::size_t sectors = 0;
+    for (const auto& st : steps) sectors += std::size_t(std::max(1.0, std::ceil((st.a1 - st.a0) / kSector)));
+    if (sectors > budget) {
+        budget = 0;
+        return plain();
+    }
+    budget -= sectors;
+    const double r = (reach + std::hypot(sw.cx, sw.cy)) * 1.01;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const auto& st = steps[i];
+        const int n = std::max(1, int(std::ceil((st.a1 - st.a0) / kSector)));
+        for (int j = 0; j < n; ++j) {
+            const double f = (j + 0.5) / n;
+            std::array<double, 4> c;
+            for (int k = 0; k < 4; ++k) c[k] = st.c0[k] + (st.c1[k] - st.c0[k]) * f;
+            const double a0 = st.a0 + (st.a1 - st.a0) * j / n;
+            double a1 = st.a0 + (st.a1 - st.a0) * (j + 1) / n;
+            // An opaque sector reaches over the whole next one, which is
+            // drawn on top: the page never shows through the smoothed edges.
+            const bool last = i + 1 == steps.size() && j + 1 == n;
+            if (!last && c[3] >= 1 && alpha >= 1) a1 += a1 - a0;
+            pdf::Path p;
+            p.move_to(sw.cx, sw.cy);
+            p.line_to(sw.cx + r * std::cos(a0 * kRad), sw.cy + r * std::sin(a0 * kRad));
+            p.line_to(sw.cx + r * std::cos(a1 * kRad), sw.cy + r * std::sin(a1 * kRad));
+            p.close();
+            s.fill(p, pdf::Rgb{std::uint8_t(std::lround(c[0] * 255)), std::uint8_t(std::lround(c[1] * 255)),
+                               std::uint8_t(std::lround(c[2] * 255))},
+                   alpha * c[3]);
+        }
+    }
+}
+
+void replay_ops(pdf::Surface& s, const std::vector<fdb::ColorOp>& ops, const scribola_doc::props::Rgb& fg, double alpha,
+                double upem) {
     using namespace fdb::color_op;
     // Everything the clip lets through, in font units.
     pdf::Path all;
     all.rect(-1e5, -1e5, 2e5, 2e5);
-    std::vector<int> open; // 0 transform, 1 clip, 2 layer
+    std::vector<int> open; // 0 transform, 1 clip, 2 layer, 3 blended layer
+    // Sweep sectors the glyph may draw: each sweep can be thousands of them.
+    std::size_t budget = 4096;
+    // How far from the origin a sweep must reach under the open transforms:
+    // the cover square of three ems seen through their inverse.
+    std::vector<double> reach{3 * std::sqrt(2.0) * upem};
     auto stops_of = [&](const std::vector<fdb::ColorStop>& in, double& a) {
         std::vector<pdf::Stop> out;
         a = 0;
@@ -387,6 +470,12 @@ void replay_ops(pdf::Surface& s, const std::vector<fdb::ColorOp>& ops, const scr
             a = std::max(a, color_alpha(st.color));
         }
         return out;
+    };
+    auto close_one = [&] {
+        if (open.back() == 0) s.pop_transform(), reach.pop_back();
+        else if (open.back() == 1) s.pop_clip();
+        else if (open.back() == 3) s.pop_blend();
+        open.pop_back();
     };
     for (const auto& op : ops) {
         if (const auto* so = std::get_if<Solid>(&op)) {
@@ -400,13 +489,18 @@ void replay_ops(pdf::Surface& s, const std::vector<fdb::ColorOp>& ops, const scr
             auto st = stops_of(r->stops, a);
             if (!st.empty()) s.fill(all, pdf::Radial{r->x0, r->y0, r->r0, r->x1, r->y1, r->r1, st}, alpha * a);
         } else if (const auto* sw = std::get_if<SweepGradient>(&op)) {
-            if (!sw->stops.empty()) {
-                const auto& mid = sw->stops[sw->stops.size() / 2].color;
-                s.fill(all, color_rgb(mid, fg), alpha * color_alpha(mid));
-            }
+            fill_sweep(s, *sw, fg, alpha, reach.back(), budget);
         } else if (const auto* t = std::get_if<PushTransform>(&op)) {
             s.push_transform(t->xx, t->yx, t->xy, t->yy, t->dx, t->dy);
             open.push_back(0);
+            // The inverse stretches by at most one over the smallest singular
+            // value, which the determinant over the largest bounds from below.
+            const double det = std::abs(t->xx * t->yy - t->yx * t->xy);
+            const double big = std::hypot(t->xx, t->yx) + std::hypot(t->xy, t->yy);
+            const double shift = std::hypot(t->dx, t->dy);
+            double next = det > 1e-12 && std::isfinite(det) ? (reach.back() + shift) * big / det : reach.back();
+            if (!std::isfinite(next)) next = reach.back();
+            reach.push_back(std::min(next, 1e7));
         } else if (const auto* c = std::get_if<PushClip>(&op)) {
             PathBuilder b;
             for (const auto& el : c->path) {
@@ -422,19 +516,21 @@ void replay_ops(pdf::Surface& s, const std::vector<fdb::ColorOp>& ops, const scr
             if (b.path.empty()) b.path.rect(0, 0, 0, 0);
             s.push_clip(b.path);
             open.push_back(1);
-        } else if (std::get_if<PushLayer>(&op)) {
-            open.push_back(2);
+        } else if (const auto* layer = std::get_if<PushLayer>(&op)) {
+            // The source is blended straight onto what is below it: PDF has
+            // no layer of its own here, so overlapping paints of one source
+            // blend with each other too.
+            if (auto mode = blend_of(layer->mode)) {
+                s.push_blend(*mode);
+                open.push_back(3);
+            } else {
+                open.push_back(2);
+            }
         } else if (!open.empty()) {
-            if (open.back() == 0) s.pop_transform();
-            else if (open.back() == 1) s.pop_clip();
-            open.pop_back();
+            close_one();
         }
     }
-    while (!open.empty()) {
-        if (open.back() == 0) s.pop_transform();
-        else if (open.back() == 1) s.pop_clip();
-        open.pop_back();
-    }
+    while (!open.empty()) close_one();
 }
 
 } // namespace
@@ -460,29 +556,42 @@ void Exporter::draw_color_run(pdf::Surface& s, const Draw::Glyphs& run) {
         }
         if (cg->pixmap) {
             const auto* bm = std::get_if<fdb::BitmapGlyph>(&cg->glyph.v);
-            const auto key = std::make_tuple(face.id, g.id, scribola_render::strike_size(ppem));
+            const auto key = std::make_tuple(face.id, g.id, scribola_render::strike_size(ppem), 0u);
             auto it = color_images.find(key);
-            if (it == color_images.end()) {
-                const auto& px = *cg->pixmap;
-                std::string rgba(px.pixels.size(), '\0');
-                for (std::size_t i = 0; i + 3 < px.pixels.size(); i += 4) {
-                    const unsigned a = px.pixels[i + 3];
-                    for (int c = 0; c < 3; ++c) {
-                        const unsigned v = px.pixels[i + std::size_t(c)];
-                        rgba[i + std::size_t(c)] = char(a == 0 ? 0 : a == 255 ? v : std::min(255u, (v * 255u + a / 2) / a));
-                    }
-                    rgba[i + 3] = char(a);
-                }
-                it = color_images.emplace(key, s.add_rgba(px.width, px.height, rgba)).first;
-            }
+            if (it == color_images.end())
+                it = color_images.emplace(key, s.add_rgba(cg->pixmap->width, cg->pixmap->height, straight_rgba(*cg->pixmap)))
+                         .first;
             if (bm && it->second)
                 s.image(*it->second, g.x + bm->x0 * k, g.y + bm->y0 * k, (bm->x1 - bm->x0) * k, (bm->y1 - bm->y0) * k,
                         alpha);
             continue;
         }
         if (const auto* ops = std::get_if<std::vector<fdb::ColorOp>>(&cg->glyph.v)) {
+            if (scribola_render::uses_porter_duff(*ops)) {
+                // Clearing, masking and the like have no PDF form: the glyph
+                // goes in as its raster at the strike size.
+                const std::uint32_t strike = scribola_render::strike_size(ppem);
+                const std::uint32_t tint =
+                    ((std::uint32_t(run.color.r) << 16) | (std::uint32_t(run.color.g) << 8) | run.color.b) + 1;
+                const auto key = std::make_tuple(face.id, g.id, strike, tint);
+                auto it = color_images.find(key);
+                if (it == color_images.end()) {
+                    auto raster = scribola_render::raster_color_glyph(*cg, upem, strike / upem, run.color);
+                    std::optional<pdf::Image> image;
+                    if (raster) {
+                        image = s.add_rgba(raster->pixmap.width, raster->pixmap.height, straight_rgba(raster->pixmap));
+                        color_boxes[key] = {raster->x0, raster->y0, raster->x1, raster->y1};
+                    }
+                    it = color_images.emplace(key, image).first;
+                }
+                if (it->second) {
+                    const auto& b = color_boxes[key];
+                    s.image(*it->second, g.x + b[0] * k, g.y + b[1] * k, (b[2] - b[0]) * k, (b[3] - b[1]) * k, alpha);
+                }
+                continue;
+            }
             s.push_transform(k, 0, 0, -k, g.x, g.y);
-            replay_ops(s, *ops, run.color, alpha);
+            replay_ops(s, *ops, run.color, alpha, upem);
             s.pop_transform();
         }
     }

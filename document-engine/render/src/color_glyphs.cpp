@@ -4,6 +4,7 @@
 #include "painter.hpp"
 #include "scribola_render/picture.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -98,30 +99,361 @@ SharedColorGlyph cached_color_glyph(const scribola_fonts::fontdb::FontFace& face
 namespace {
 
 namespace fdb = scribola_fonts::fontdb;
+using Rgba4 = std::array<double, 4>;
+
+Rgba4 resolve(const fdb::Color& c, Rgb fg) {
+    if (const auto* f = std::get_if<fdb::Foreground>(&c))
+        return {fg.r / 255.0, fg.g / 255.0, fg.b / 255.0, std::isfinite(f->alpha) ? std::clamp(f->alpha, 0.0f, 1.0f) : 1.0};
+    const auto& r = std::get<fdb::Rgba>(c);
+    return {r.r / 255.0, r.g / 255.0, r.b / 255.0, r.a / 255.0};
+}
 
 void set_color(cairo_t* cr, const fdb::Color& c, Rgb fg, double alpha) {
-    if (const auto* f = std::get_if<fdb::Foreground>(&c))
-        cairo_set_source_rgba(cr, fg.r / 255.0, fg.g / 255.0, fg.b / 255.0, alpha * f->alpha);
-    else {
-        const auto& r = std::get<fdb::Rgba>(c);
-        cairo_set_source_rgba(cr, r.r / 255.0, r.g / 255.0, r.b / 255.0, alpha * r.a / 255.0);
-    }
+    const Rgba4 v = resolve(c, fg);
+    cairo_set_source_rgba(cr, v[0], v[1], v[2], alpha * v[3]);
 }
 
 void add_stops(cairo_pattern_t* pat, const std::vector<fdb::ColorStop>& stops, Rgb fg, double alpha) {
     for (const auto& s : stops) {
-        double r, g, b, a;
-        if (const auto* f = std::get_if<fdb::Foreground>(&s.color)) r = fg.r / 255.0, g = fg.g / 255.0, b = fg.b / 255.0, a = f->alpha;
-        else {
-            const auto& c = std::get<fdb::Rgba>(s.color);
-            r = c.r / 255.0, g = c.g / 255.0, b = c.b / 255.0, a = c.a / 255.0;
-        }
-        cairo_pattern_add_color_stop_rgba(pat, std::clamp<double>(s.offset, 0, 1), r, g, b, a * alpha);
+        const Rgba4 v = resolve(s.color, fg);
+        cairo_pattern_add_color_stop_rgba(pat, std::clamp<double>(s.offset, 0, 1), v[0], v[1], v[2], v[3] * alpha);
     }
     cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
 }
 
+// The COLR composite modes in their order, as the raster's operators.
+cairo_operator_t operator_of(std::uint8_t mode) {
+    static constexpr cairo_operator_t ops[] = {
+        CAIRO_OPERATOR_CLEAR,         CAIRO_OPERATOR_SOURCE,         CAIRO_OPERATOR_DEST,
+        CAIRO_OPERATOR_OVER,          CAIRO_OPERATOR_DEST_OVER,      CAIRO_OPERATOR_IN,
+        CAIRO_OPERATOR_DEST_IN,       CAIRO_OPERATOR_OUT,            CAIRO_OPERATOR_DEST_OUT,
+        CAIRO_OPERATOR_ATOP,          CAIRO_OPERATOR_DEST_ATOP,      CAIRO_OPERATOR_XOR,
+        CAIRO_OPERATOR_ADD,           CAIRO_OPERATOR_SCREEN,         CAIRO_OPERATOR_OVERLAY,
+        CAIRO_OPERATOR_DARKEN,        CAIRO_OPERATOR_LIGHTEN,        CAIRO_OPERATOR_COLOR_DODGE,
+        CAIRO_OPERATOR_COLOR_BURN,    CAIRO_OPERATOR_HARD_LIGHT,     CAIRO_OPERATOR_SOFT_LIGHT,
+        CAIRO_OPERATOR_DIFFERENCE,    CAIRO_OPERATOR_EXCLUSION,      CAIRO_OPERATOR_MULTIPLY,
+        CAIRO_OPERATOR_HSL_HUE,       CAIRO_OPERATOR_HSL_SATURATION, CAIRO_OPERATOR_HSL_COLOR,
+        CAIRO_OPERATOR_HSL_LUMINOSITY};
+    return mode < std::size(ops) ? ops[mode] : CAIRO_OPERATOR_OVER;
+}
+
+bool usable_matrix(double xx, double yx, double xy, double yy, double dx, double dy) {
+    for (double v : {xx, yx, xy, yy, dx, dy})
+        if (!std::isfinite(v)) return false;
+    return std::abs(xx * yy - yx * xy) >= 1e-12;
+}
+
+// A sweep gradient as a mesh of patches from the centre out past every
+// corner of the clip, one patch a stretch.
+// `budget` is what is left of the glyph's patches: a sweep past it is filled
+// with its middle stop's colour.
+void fill_sweep(cairo_t* cr, const fdb::color_op::SweepGradient& sw, Rgb fg, double alpha, std::size_t& budget) {
+    if (budget < 16) {
+        if (!sw.stops.empty()) {
+            set_color(cr, sw.stops[sw.stops.size() / 2].color, fg, alpha);
+            cairo_paint(cr);
+        }
+        return;
+    }
+    const auto steps = sweep_steps(sw, fg);
+    if (steps.empty() || !std::isfinite(sw.cx) || !std::isfinite(sw.cy)) return;
+    if (steps.size() > budget) {
+        budget = 0;
+        fill_sweep(cr, sw, fg, alpha, budget);
+        return;
+    }
+    budget -= steps.size();
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    double r = 1;
+    for (double x : {x0, x1})
+        for (double y : {y0, y1}) r = std::max(r, std::hypot(x - sw.cx, y - sw.cy));
+    if (!std::isfinite(r)) return;
+    r *= 1.01;
+    cairo_pattern_t* mesh = cairo_pattern_create_mesh();
+    constexpr double kRad = 0.017453292519943295;
+    for (const auto& st : steps) {
+        const double a = st.a0 * kRad, b = st.a1 * kRad, h = 4.0 / 3.0 * std::tan((b - a) / 4) * r;
+        const double ax = sw.cx + r * std::cos(a), ay = sw.cy + r * std::sin(a);
+        const double bx = sw.cx + r * std::cos(b), by = sw.cy + r * std::sin(b);
+        cairo_mesh_pattern_begin_patch(mesh);
+        cairo_mesh_pattern_move_to(mesh, sw.cx, sw.cy);
+        cairo_mesh_pattern_line_to(mesh, ax, ay);
+        cairo_mesh_pattern_curve_to(mesh, ax - h * std::sin(a), ay + h * std::cos(a), bx + h * std::sin(b),
+                                    by - h * std::cos(b), bx, by);
+        cairo_mesh_pattern_line_to(mesh, sw.cx, sw.cy);
+        for (unsigned corner = 0; corner < 4; ++corner) {
+            const auto& c = corner < 2 ? st.c0 : st.c1;
+            cairo_mesh_pattern_set_corner_color_rgba(mesh, corner, c[0], c[1], c[2], c[3] * alpha);
+        }
+        cairo_mesh_pattern_end_patch(mesh);
+    }
+    cairo_set_source(cr, mesh);
+    cairo_paint(cr);
+    cairo_pattern_destroy(mesh);
+}
+
+// What a replay opened, so that every pop closes the last of them whatever
+// it names.
+enum class Open : std::uint8_t { Saved, Layer };
+
+// Sweep patches a glyph may draw: the operations are capped, but each sweep
+// can be thousands of patches.
+constexpr std::size_t kSweepBudget = 4096;
+
+void replay(cairo_t* cr, const std::vector<fdb::ColorOp>& ops, Rgb fg, double alpha) {
+    std::vector<std::pair<Open, cairo_operator_t>> open;
+    std::size_t budget = kSweepBudget;
+    auto close_one = [&] {
+        const auto [kind, op] = open.back();
+        open.pop_back();
+        if (kind == Open::Saved) {
+            cairo_restore(cr);
+            return;
+        }
+        cairo_pop_group_to_source(cr);
+        cairo_set_operator(cr, op);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    };
+    for (const auto& op : ops) {
+        using namespace fdb::color_op;
+        if (const auto* s = std::get_if<Solid>(&op)) {
+            set_color(cr, s->color, fg, alpha);
+            cairo_paint(cr);
+        } else if (const auto* l = std::get_if<LinearGradient>(&op)) {
+            cairo_pattern_t* pat = cairo_pattern_create_linear(l->x0, l->y0, l->x1, l->y1);
+            add_stops(pat, l->stops, fg, alpha);
+            cairo_set_source(cr, pat);
+            cairo_paint(cr);
+            cairo_pattern_destroy(pat);
+        } else if (const auto* r = std::get_if<RadialGradient>(&op)) {
+            cairo_pattern_t* pat = cairo_pattern_create_radial(r->x0, r->y0, r->r0, r->x1, r->y1, r->r1);
+            add_stops(pat, r->stops, fg, alpha);
+            cairo_set_source(cr, pat);
+            cairo_paint(cr);
+            cairo_pattern_destroy(pat);
+        } else if (const auto* sw = std::get_if<SweepGradient>(&op)) {
+            fill_sweep(cr, *sw, fg, alpha, budget);
+        } else if (const auto* t = std::get_if<PushTransform>(&op)) {
+            cairo_save(cr);
+            open.push_back({Open::Saved, CAIRO_OPERATOR_OVER});
+            if (usable_matrix(t->xx, t->yx, t->xy, t->yy, t->dx, t->dy)) {
+                cairo_matrix_t m;
+                cairo_matrix_init(&m, t->xx, t->yx, t->xy, t->yy, t->dx, t->dy);
+                cairo_transform(cr, &m);
+            } else {
+                // A flat matrix would stop the context for good: clip
+                // everything away until the pop instead.
+                cairo_new_path(cr);
+                cairo_clip(cr);
+            }
+        } else if (const auto* c = std::get_if<PushClip>(&op)) {
+            cairo_save(cr);
+            open.push_back({Open::Saved, CAIRO_OPERATOR_OVER});
+            cairo_new_path(cr);
+            append_elements(cr, c->path);
+            cairo_clip(cr);
+        } else if (const auto* layer = std::get_if<PushLayer>(&op)) {
+            cairo_push_group(cr);
+            open.push_back({Open::Layer, operator_of(layer->mode)});
+        } else if (!open.empty()) {
+            close_one();
+        }
+    }
+    while (!open.empty()) close_one();
+}
+
+// Where a stop list's colour lies at t, the stops sorted and t already
+// brought into their span (pad beyond it).
+Rgba4 along(const std::vector<fdb::ColorStop>& stops, double t, Rgb fg) {
+    if (t <= stops.front().offset) return resolve(stops.front().color, fg);
+    for (std::size_t i = 1; i < stops.size(); ++i)
+        if (t <= stops[i].offset) {
+            const double span = stops[i].offset - stops[i - 1].offset;
+            const double k = span > 0 ? (t - stops[i - 1].offset) / span : 1;
+            const Rgba4 a = resolve(stops[i - 1].color, fg), b = resolve(stops[i].color, fg);
+            return {a[0] + (b[0] - a[0]) * k, a[1] + (b[1] - a[1]) * k, a[2] + (b[2] - a[2]) * k,
+                    a[3] + (b[3] - a[3]) * k};
+        }
+    return resolve(stops.back().color, fg);
+}
+
 } // namespace
+
+std::vector<SweepStep> sweep_steps(const fdb::color_op::SweepGradient& sweep, Rgb fg) {
+    const auto stops = fdb::Recorder::sorted(sweep.stops);
+    double start = sweep.start, end = sweep.end;
+    if (stops.empty() || !std::isfinite(start) || !std::isfinite(end) || std::abs(start) >= 1e7 ||
+        std::abs(end) >= 1e7)
+        return {};
+    const std::uint8_t extend = sweep.extend <= 2 ? sweep.extend : 0;
+    if (start == end) {
+        if (extend != 0) return {};
+        end += 0.01;
+    }
+    const double lo = stops.front().offset, hi = stops.back().offset, span = hi - lo;
+    const bool wraps = extend != 0 && span > 0;
+    // The stop list's position at an angle: repeat and reflect run over the
+    // span of the stops.
+    auto position = [&](double angle) {
+        double t = (angle - start) / (end - start);
+        if (!wraps) return t;
+        double u = (t - lo) / span;
+        if (extend == 1) u -= std::floor(u);
+        else {
+            u = std::fmod(std::abs(u), 2.0);
+            if (u > 1) u = 2 - u;
+        }
+        return lo + u * span;
+    };
+    // Stretch ends: every 15 degrees and wherever the colour line has a stop
+    // or turns, so that the colour is linear in the angle within each.
+    std::vector<double> cuts;
+    for (int a = 0; a <= 360; a += 15) cuts.push_back(a);
+    constexpr std::size_t kMaxCuts = 4096;
+    auto cut_at = [&](double t) {
+        const double a = start + (end - start) * t;
+        if (a > 0 && a < 360 && cuts.size() < kMaxCuts) cuts.push_back(a);
+    };
+    if (!wraps) {
+        for (const auto& s : stops) cut_at(s.offset);
+    } else {
+        // Positions met between 0 and 360 degrees, in periods of the span.
+        const double t0 = (0 - start) / (end - start), t1 = (360 - start) / (end - start);
+        const double first = std::floor((std::min(t0, t1) - lo) / span), last = std::ceil((std::max(t0, t1) - lo) / span);
+        if (last - first > double(kMaxCuts)) {
+            for (std::size_t i = 1; cuts.size() < kMaxCuts; ++i) cuts.push_back(360.0 * double(i) / kMaxCuts);
+        } else {
+            for (double k = first; k <= last && cuts.size() < kMaxCuts; ++k)
+                for (const auto& s : stops) {
+                    const double off = s.offset - lo;
+                    cut_at((lo + k * span + (extend == 2 && std::fmod(std::abs(k), 2.0) == 1 ? span - off : off)));
+                }
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end(), [](double a, double b) { return b - a < 1e-9; }), cuts.end());
+    std::vector<SweepStep> out;
+    out.reserve(cuts.size());
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const double a0 = cuts[i], a1 = cuts[i + 1];
+        // The colour is linear inside the stretch: read it a quarter in from
+        // each end and carry it out, which needs no value at a jump.
+        const Rgba4 q1 = along(stops, position(a0 + (a1 - a0) / 4), fg);
+        const Rgba4 q3 = along(stops, position(a1 - (a1 - a0) / 4), fg);
+        SweepStep st{a0, a1, {}, {}};
+        for (int c = 0; c < 4; ++c) {
+            st.c0[c] = std::clamp(1.5 * q1[c] - 0.5 * q3[c], 0.0, 1.0);
+            st.c1[c] = std::clamp(1.5 * q3[c] - 0.5 * q1[c], 0.0, 1.0);
+        }
+        out.push_back(st);
+    }
+    return out;
+}
+
+bool uses_porter_duff(const std::vector<fdb::ColorOp>& ops) {
+    for (const auto& op : ops)
+        if (const auto* l = std::get_if<fdb::color_op::PushLayer>(&op); l && l->mode <= 12 && l->mode != 3) return true;
+    return false;
+}
+
+namespace {
+
+struct Box {
+    double x0 = 1, y0 = 1, x1 = 0, y1 = 0; // empty while x0 > x1
+    bool empty() const { return !(x0 <= x1 && y0 <= y1); }
+    void add(double x, double y) {
+        if (empty()) *this = {x, y, x, y};
+        else x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    void add(const Box& b) {
+        if (!b.empty()) add(b.x0, b.y0), add(b.x1, b.y1);
+    }
+    Box meet(const Box& b) const {
+        Box m{std::max(x0, b.x0), std::max(y0, b.y0), std::min(x1, b.x1), std::min(y1, b.y1)};
+        return m.empty() ? Box{} : m;
+    }
+};
+
+// Where the operations can paint, in font units (y up): each fill covers the
+// clips open around it, and at most the cover square of three ems.
+Box painted_box(const std::vector<fdb::ColorOp>& ops, double upem) {
+    const Box cover{-upem, -upem, 2 * upem, 2 * upem};
+    std::vector<Transform> turns{Transform{1, 0, 0, 1, 0, 0}};
+    std::vector<Box> clips{cover};
+    std::vector<int> open; // 0 transform, 1 clip, 2 layer
+    Box out;
+    for (const auto& op : ops) {
+        using namespace fdb::color_op;
+        if (const auto* t = std::get_if<PushTransform>(&op)) {
+            turns.push_back(multiply(turns.back(), {t->xx, t->yx, t->xy, t->yy, t->dx, t->dy}));
+            open.push_back(0);
+        } else if (const auto* c = std::get_if<PushClip>(&op)) {
+            Box b;
+            const auto& m = turns.back();
+            for (const auto& el : c->path)
+                for (std::size_t i = 0; i + 1 < el.pts.size(); i += 2) {
+                    if (el.kind == fdb::PathEl::Close) break;
+                    const std::size_t n = el.kind == fdb::PathEl::Cubic ? 6 : el.kind == fdb::PathEl::Quad ? 4 : 2;
+                    if (i >= n) break;
+                    const double x = el.pts[i], y = el.pts[i + 1];
+                    b.add(m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]);
+                }
+            clips.push_back(clips.back().meet(b));
+            open.push_back(1);
+        } else if (std::holds_alternative<PushLayer>(op)) {
+            open.push_back(2);
+        } else if (std::holds_alternative<PopTransform>(op) || std::holds_alternative<PopClip>(op) ||
+                   std::holds_alternative<PopLayer>(op)) {
+            if (open.empty()) continue;
+            if (open.back() == 0 && turns.size() > 1) turns.pop_back();
+            if (open.back() == 1 && clips.size() > 1) clips.pop_back();
+            open.pop_back();
+        } else {
+            out.add(clips.back());
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<ColorRaster> raster_color_glyph(const ColorGlyphEntry& e, double upem, double scale, Rgb fg) {
+    const auto* ops = std::get_if<std::vector<fdb::ColorOp>>(&e.glyph.v);
+    if (!ops || !std::isfinite(scale) || !(scale > 0)) return std::nullopt;
+    if (!std::isnormal(upem) || upem < 0) upem = 1000;
+    const Box box = painted_box(*ops, upem);
+    if (box.empty() || !(box.x1 > box.x0) || !(box.y1 > box.y0)) return std::nullopt;
+    constexpr double kSide = 2048;
+    scale = std::min({scale, kSide / (box.x1 - box.x0), kSide / (box.y1 - box.y0)});
+    const int w = std::clamp(int(std::ceil((box.x1 - box.x0) * scale)), 1, int(kSide));
+    const int h = std::clamp(int(std::ceil((box.y1 - box.y0) * scale)), 1, int(kSide));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    // Font units, y down, with the box's top left corner at the origin.
+    draw_color_glyph(cr, e, {scale, 0, 0, scale, -box.x0 * scale, box.y1 * scale}, upem, fg, 1);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    ColorRaster out;
+    out.pixmap.width = std::uint32_t(w);
+    out.pixmap.height = std::uint32_t(h);
+    out.pixmap.pixels.resize(std::size_t(w) * std::size_t(h) * 4);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t word;
+            std::memcpy(&word, data + std::size_t(y) * std::size_t(stride) + std::size_t(x) * 4, 4);
+            auto* p = out.pixmap.pixels.data() + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4;
+            p[0] = std::uint8_t(word >> 16), p[1] = std::uint8_t(word >> 8), p[2] = std::uint8_t(word),
+            p[3] = std::uint8_t(word >> 24);
+        }
+    cairo_surface_destroy(surface);
+    out.x0 = box.x0, out.x1 = box.x0 + w / scale;
+    out.y0 = -box.y1, out.y1 = -box.y1 + h / scale;
+    return out;
+}
 
 bool draw_color_glyph(cairo_t* cr, const ColorGlyphEntry& e, const Transform& glyph_t, double upem, Rgb fg,
                       double alpha) {
@@ -161,53 +493,27 @@ bool draw_color_glyph(cairo_t* cr, const ColorGlyphEntry& e, const Transform& gl
     }
     const auto* ops = std::get_if<std::vector<fdb::ColorOp>>(&e.glyph.v);
     if (!ops) return false;
-    (void)upem;
     cairo_save(cr);
     // Font units, y up.
-    const Transform up = multiply(glyph_t, {1, 0, 0, -1, 0, 0});
-    set_transform(cr, up);
-    for (const auto& op : *ops) {
-        using namespace fdb::color_op;
-        if (const auto* s = std::get_if<Solid>(&op)) {
-            set_color(cr, s->color, fg, alpha);
-            cairo_paint(cr);
-        } else if (const auto* l = std::get_if<LinearGradient>(&op)) {
-            cairo_pattern_t* pat = cairo_pattern_create_linear(l->x0, l->y0, l->x1, l->y1);
-            add_stops(pat, l->stops, fg, alpha);
-            cairo_set_source(cr, pat);
-            cairo_paint(cr);
-            cairo_pattern_destroy(pat);
-        } else if (const auto* r = std::get_if<RadialGradient>(&op)) {
-            cairo_pattern_t* pat = cairo_pattern_create_radial(r->x0, r->y0, r->r0, r->x1, r->y1, r->r1);
-            add_stops(pat, r->stops, fg, alpha);
-            cairo_set_source(cr, pat);
-            cairo_paint(cr);
-            cairo_pattern_destroy(pat);
-        } else if (const auto* sw = std::get_if<SweepGradient>(&op)) {
-            // No sweep paint here: the middle stop's colour.
-            if (!sw->stops.empty()) {
-                set_color(cr, sw->stops[sw->stops.size() / 2].color, fg, alpha);
-                cairo_paint(cr);
-            }
-        } else if (const auto* t = std::get_if<PushTransform>(&op)) {
-            cairo_save(cr);
-            cairo_matrix_t m;
-            cairo_matrix_init(&m, t->xx, t->yx, t->xy, t->yy, t->dx, t->dy);
-            cairo_transform(cr, &m);
-            if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) break;
-        } else if (const auto* c = std::get_if<PushClip>(&op)) {
-            cairo_save(cr);
-            cairo_new_path(cr);
-            append_elements(cr, c->path);
-            cairo_clip(cr);
-        } else if (std::get_if<PushLayer>(&op)) {
-            cairo_push_group(cr);
-        } else if (std::get_if<PopLayer>(&op)) {
-            cairo_pop_group_to_source(cr);
-            cairo_paint(cr);
-        } else {
-            cairo_restore(cr); // a transform or clip popped
-        }
+    set_transform(cr, multiply(glyph_t, {1, 0, 0, -1, 0, 0}));
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    // Layers are as large as the clip: keep them to where the glyph paints.
+    const Box box = painted_box(*ops, std::isnormal(upem) && upem > 0 ? upem : 1000);
+    if (box.empty()) {
+        cairo_restore(cr);
+        return true;
+    }
+    cairo_new_path(cr);
+    cairo_rectangle(cr, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    cairo_clip(cr);
+    // A see-through glyph is composited whole, so that its layers meet as
+    // they would at full strength.
+    const bool faded = alpha < 1;
+    if (faded) cairo_push_group(cr);
+    replay(cr, *ops, fg, 1);
+    if (faded) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, std::max(alpha, 0.0));
     }
     cairo_restore(cr);
     return true;

@@ -54,7 +54,8 @@ struct Writer::State {
     std::vector<Tag> tags;
     // Resources shared by every page.
     std::map<const FontSource*, FontUse> fonts;
-    std::map<std::pair<long, long>, std::string> gstates; // opacities in 1/10000 → name
+    std::map<std::tuple<long, long, Blend>, std::string> gstates; // opacities in 1/10000 and blend → name
+    bool blended = false; // a state blends: the others then set the normal mode back
     std::vector<std::string> shadings;                  // dictionaries, named /Sh<n>
     std::vector<std::string> images;                    // whole objects, named /Im<n>, each with its mask
     std::vector<std::string> image_masks;
@@ -219,6 +220,11 @@ void Surface::pop_opacity() {
     if (!opacity_.empty()) opacity_.pop_back();
 }
 
+void Surface::push_blend(Blend mode) { blend_.push_back(mode); }
+void Surface::pop_blend() {
+    if (!blend_.empty()) blend_.pop_back();
+}
+
 double Surface::group_opacity() const {
     double k = 1;
     for (double o : opacity_) k *= o;
@@ -226,12 +232,15 @@ double Surface::group_opacity() const {
 }
 
 std::string Surface::gs_opacity(double fill, double stroke) {
-    auto key = std::make_pair(std::lround(unit(fill) * 10000), std::lround(unit(stroke) * 10000));
-    if (key.first == 10000 && key.second == 10000 && !opacity_set_) return {};
+    const Blend blend = blend_.empty() ? Blend::Normal : blend_.back();
+    auto key = std::make_tuple(std::lround(unit(fill) * 10000), std::lround(unit(stroke) * 10000), blend);
+    const bool plain = std::get<0>(key) == 10000 && std::get<1>(key) == 10000 && blend == Blend::Normal;
+    if (plain && !opacity_set_) return {};
     auto& names = writer_->s_->gstates;
+    if (blend != Blend::Normal) writer_->s_->blended = true;
     auto it = names.find(key);
     if (it == names.end()) it = names.emplace(key, "GS" + std::to_string(names.size())).first;
-    opacity_set_ = key.first != 10000 || key.second != 10000;
+    opacity_set_ = !plain;
     return '/' + it->second + " gs\n";
 }
 
@@ -747,9 +756,15 @@ void Writer::State::write_resources(PdfFile& f, const std::string& font_dict) co
     if (!font_dict.empty()) res += " /Font << " + font_dict + ">>";
     if (!gstates.empty()) {
         res += " /ExtGState <<";
-        for (const auto& [k, name] : gstates)
-            res += " /" + name + " << /Type /ExtGState /ca " + num(k.first / 10000.0) + " /CA " +
-                   num(k.second / 10000.0) + " >>";
+        static constexpr const char* blends[] = {
+            "Normal", "Multiply", "Screen", "Overlay", "Darken", "Lighten", "ColorDodge", "ColorBurn",
+            "HardLight", "SoftLight", "Difference", "Exclusion", "Hue", "Saturation", "Color", "Luminosity"};
+        for (const auto& [k, name] : gstates) {
+            res += " /" + name + " << /Type /ExtGState /ca " + num(std::get<0>(k) / 10000.0) + " /CA " +
+                   num(std::get<1>(k) / 10000.0);
+            if (blended) res += std::string(" /BM /") + blends[size_t(std::get<2>(k))];
+            res += " >>";
+        }
         res += " >>";
     }
     if (!shadings.empty()) {

@@ -385,3 +385,42 @@ TEST(Writer, FontsFollowTheOrderOfFirstUse) {
     EXPECT_NE(out->find("/BaseFont /AAAAAA+" + first_name), std::string::npos);
     EXPECT_NE(out->find("/BaseFont /AAAAAB+" + second_name), std::string::npos);
 }
+
+// A blend mode holds only until its pop: poppler draws the blue square
+// multiplied onto the red one, then the green square plainly over it.
+TEST(Writer, BlendModesHoldUntilTheirPop) {
+    pdf_peers::TempDir dir("drevik-pdf-blend");
+    auto w = Writer::new_with_language({Version::V1_7, false, false}, {}, "");
+    auto& s = w.start_page(30, 10);
+    auto square = [](double x, double w) {
+        Path p;
+        p.rect(x, 0, w, 10);
+        return p;
+    };
+    s.fill(square(0, 20), Rgb{255, 0, 0});
+    s.push_blend(Blend::Multiply);
+    s.fill(square(0, 10), Rgb{0, 0, 255});
+    s.pop_blend();
+    s.fill(square(10, 10), Rgb{0, 255, 0});
+    s.push_blend(Blend::Screen);
+    s.fill(square(20, 10), Rgb{0, 0, 255}, 0.5);
+    s.pop_blend();
+    auto out = std::move(w).finish();
+    ASSERT_TRUE(out);
+    EXPECT_NE(out->find("/BM /Multiply"), std::string::npos);
+    EXPECT_NE(out->find("/BM /Normal"), std::string::npos);
+    auto path = checked(dir, *out);
+    ASSERT_EQ(run("pdftoppm -r 72 -singlefile " + shell_quoted(path) + ' ' + shell_quoted(dir.path / "page")).status, 0);
+    const auto ppm = pdf_peers::read_file(dir.path / "page.ppm");
+    const auto body = ppm.substr(ppm.size() - 30 * 10 * 3);
+    auto at = [&](int x) {
+        const auto* p = reinterpret_cast<const unsigned char*>(body.data()) + (5 * 30 + x) * 3;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(5), (std::array<int, 3>{0, 0, 0}));       // blue times red
+    EXPECT_EQ(at(15), (std::array<int, 3>{0, 255, 0}));    // plainly over
+    // Nothing lies below the third square but the paper, which does not
+    // blend: the half-strength blue shows as it is.
+    EXPECT_NEAR(at(25)[0], 127, 2);
+    EXPECT_NEAR(at(25)[2], 255, 2);
+}

@@ -6,7 +6,9 @@ strike at 16 pixels per em, half transparent red) and colr1.ttf (paint
 graphs: A two layers in a clip box, one solid and one linear gradient; B a
 composite of a radial gradient and a solid turned about a centre; C a graph
 that reaches itself; D nested 70 deep, E 40 deep; F more paints than a glyph
-may resolve, G a tenth of them)."""
+may resolve, G a tenth of them; I a sweep from red to blue between 90 and
+270 degrees about (250, 350); J a blue band kept only where a red one lies
+below it; K a magenta band multiplied onto a yellow one)."""
 import os
 import struct
 import sys
@@ -72,9 +74,10 @@ def sbix(path):
 
 def colr1(path):
     from fontTools.ttLib.tables.otTables import PaintFormat as F
-    names = [".notdef", "A", "B", "C", "D", "E", "F", "G", "H", "low", "high"]
+    names = [".notdef", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "low", "high", "mid"]
     glyphs = {n: rect(0, 0, 500, 700) for n in names}
-    glyphs.update({".notdef": rect(0, 0, 0, 0), "low": rect(0, 0, 500, 300), "high": rect(0, 400, 500, 700)})
+    glyphs.update({".notdef": rect(0, 0, 0, 0), "low": rect(0, 0, 500, 300), "high": rect(0, 400, 500, 700),
+                   "mid": rect(0, 200, 500, 500)})
     fb = base(names, glyphs)
     fb.setupCharacterMap({ord(n): n for n in names if len(n) == 1})
 
@@ -100,6 +103,12 @@ def colr1(path):
     composite = {"Format": F.PaintComposite, "CompositeMode": "multiply",
                  "SourcePaint": glyph("high", solid(1)), "BackdropPaint": glyph("low", radial)}
     layers = lambda paints: {"Format": F.PaintColrLayers, "Layers": paints}
+    sweep = {"Format": F.PaintSweepGradient, "ColorLine": line((0.0, 0), (1.0, 2)),
+             "centerX": 250, "centerY": 350, "startAngle": 90, "endAngle": 270}
+    kept = {"Format": F.PaintComposite, "CompositeMode": "src_in",
+            "SourcePaint": glyph("high", solid(2)), "BackdropPaint": glyph("mid", solid(0))}
+    mixed = {"Format": F.PaintComposite, "CompositeMode": "multiply",
+             "SourcePaint": glyph("high", solid(4)), "BackdropPaint": glyph("mid", solid(3))}
     colr = {
         "A": layers([glyph("low", solid(0)), glyph("high", linear)]),
         "B": {"Format": F.PaintRotateAroundCenter, "angle": 90, "centerX": 250, "centerY": 350,
@@ -110,9 +119,13 @@ def colr1(path):
         "F": layers([{"Format": F.PaintColrGlyph, "Glyph": "G"} for _ in range(100)]),
         "G": layers([{"Format": F.PaintColrGlyph, "Glyph": "H"} for _ in range(100)]),
         "H": solid(0),
+        "I": glyph("I", sweep),
+        "J": kept,
+        "K": mixed,
     }
     fb.setupCOLR(colr, version=1, clipBoxes={"A": (0, 0, 500, 700)}, allowLayerReuse=False)
-    fb.setupCPAL([[(1.0, 0.0, 0.0, 1.0), (0.0, 0.0, 1.0, 0.5)]])
+    fb.setupCPAL([[(1.0, 0.0, 0.0, 1.0), (0.0, 0.0, 1.0, 0.5), (0.0, 0.0, 1.0, 1.0), (1.0, 1.0, 0.0, 1.0),
+                   (1.0, 0.0, 1.0, 1.0)]])
     fb.save(path)
 
 

@@ -422,6 +422,17 @@ void para_lines(const scribola_doc::Document& doc, scribola_doc::StoryRef story,
                 float x, float y, float alpha, bool upright_east_asian, std::vector<Draw>& out,
                 const scribola_doc::para::Paragraph* own = nullptr);
 
+// Where the inline objects of lines [first_line, end_line) stand when the
+// lines are placed as para_lines places them: each object's index in the
+// paragraph, its text offset and its frame.
+struct InlineFrame {
+    std::uint32_t object = 0;
+    std::uint64_t offset = 0;
+    Box box;
+};
+std::vector<InlineFrame> inline_frames(const scribola_doc::para::Paragraph& p, const para::ParaLayout& layout,
+                                       std::size_t first_line, std::size_t end_line, float x, float y);
+
 // Four rules around [left, right] x [top, bottom], pushed out by the
 // border's space.
 void border_box(const scribola_doc::props::Border& border, std::vector<Draw>& out, float left,

@@ -60,6 +60,9 @@ struct Placed {
         std::uint64_t offset = 0; // the object's text offset
         float anchor_x = 0, anchor_y = 0;
         std::uint8_t wrap_text = 0;
+        // An object in a line of text: its line draws it, the record carries
+        // where its text box stands.
+        bool in_line = false;
     };
     // A rule: a border or a separator line.
     struct Rule {

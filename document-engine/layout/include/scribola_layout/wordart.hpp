@@ -72,6 +72,15 @@ Path warp_path(const Path& path, std::array<double, 4> bounds, const Warp& warp)
 // each other), and glyph runs stay, unseen, for the text they carry. False,
 // the items untouched, when the warp bends nothing.
 bool warp_items(std::vector<display::Draw>& items, const scribola_doc::wordart::TextWarp& warp, display::Box rect);
+// The same for text in several lists, each drawn in a frame of its own that
+// stands (dx, dy) from the common frame the rectangle is in: the runs of all
+// of them are bent as one text.
+struct WarpFrame {
+    std::vector<display::Draw>* items = nullptr;
+    double dx = 0, dy = 0;
+};
+bool warp_item_frames(const std::vector<WarpFrame>& frames, const scribola_doc::wordart::TextWarp& warp,
+                      display::Box rect);
 
 // The effects a run is drawn with: its own, over those its legacy outline,
 // shadow, emboss and engrave flags stand for; nothing for plain text.

@@ -1012,4 +1012,32 @@ void para_lines(const scribola_doc::Document& doc, scribola_doc::StoryRef story,
     }
 }
 
+std::vector<InlineFrame> inline_frames(const scribola_doc::para::Paragraph& p, const para::ParaLayout& layout,
+                                       std::size_t first_line, std::size_t end_line, float x, float y) {
+    std::vector<InlineFrame> out;
+    if (first_line >= layout.lines.size())
+        return out;
+    const float top0 = layout.lines[first_line].top;
+    const std::uint64_t nclusters = layout.clusters.size();
+    for (std::size_t li = first_line; li < std::min(end_line, layout.lines.size()); ++li) {
+        const auto& l = layout.lines[li];
+        LineGeom g{l, li};
+        g.first = std::min(l.first, nclusters);
+        g.end = std::clamp(l.end, g.first, nclusters);
+        const float baseline = y + (l.top - top0) + (l.baseline - l.top);
+        for (std::uint64_t k = g.first; k < g.end; ++k) {
+            const auto& cl = layout.clusters[k];
+            if (cl.kind != ClusterKind::Object || !(cl.ascent > 0) || cl.object >= p.objects.size())
+                continue;
+            const auto e = g.extent(k);
+            if (!e)
+                continue;
+            const auto& obj = p.objects[cl.object];
+            out.push_back({std::uint32_t(cl.object), cl.start, object_frame(&obj, x + e->first, baseline, cl.width,
+                                                                             cl.ascent)});
+        }
+    }
+    return out;
+}
+
 } // namespace scribola_layout::display

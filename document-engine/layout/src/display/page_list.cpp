@@ -79,6 +79,38 @@ text_warp(const scribola_doc::Document& doc, const Placed::Object& o) {
     return std::pair(&*shape->extra.warp, rect);
 }
 
+// A box's text bent by its warp. The lines of a turned or vertical box are
+// turned groups: their runs are bent in the turned frame of the first group
+// (where the lines run along x), against the text rectangle seen in it.
+void bend_box_text(std::vector<Draw>& text, const scribola_doc::wordart::TextWarp& warp, Box rect) {
+    const Draw::Turned* first = nullptr;
+    for (const auto& d : text)
+        if (const auto* t = d.as<Draw::Turned>(); t && (t->turn == 1 || t->turn == 2)) {
+            first = t;
+            break;
+        }
+    if (!first) {
+        wordart::warp_items(text, warp, rect);
+        return;
+    }
+    // The turn maps (x, y) to (A x - B y + dx, B x + A y + dy); its inverse
+    // is its transpose.
+    const double B = first->turn == 1 ? 1 : -1, x1 = first->dx, y1 = first->dy;
+    const std::uint8_t turn = first->turn;
+    auto back = [&](double X, double Y) { return std::pair{B * (Y - y1), -B * (X - x1)}; };
+    const auto [ax, ay] = back(rect.x, rect.y);
+    const auto [bx, by] = back(double(rect.x) + rect.width, double(rect.y) + rect.height);
+    const Box local{float(std::min(ax, bx)), float(std::min(ay, by)), float(std::abs(bx - ax)),
+                    float(std::abs(by - ay))};
+    std::vector<wordart::WarpFrame> frames;
+    for (auto& d : text)
+        if (auto* t = d.as<Draw::Turned>(); t && t->turn == turn) {
+            const double ox = double(t->dx) - x1, oy = double(t->dy) - y1;
+            frames.push_back({&t->children, B * oy, -B * ox});
+        }
+    wordart::warp_item_frames(frames, warp, local);
+}
+
 void drop_links(std::vector<Draw>& items) {
     for (auto& d : items)
         if (auto* g = d.as<Draw::Glyphs>())
@@ -129,7 +161,7 @@ void draw_placed(const scribola_doc::Document& doc, const Placed& placed,
     // A floating object: the page keeps where it stands; the document keeps
     // what it is.
     const auto* o = std::get_if<Placed::Object>(&placed.v);
-    if (!o)
+    if (!o || o->in_line)
         return;
     const auto* block = doc.block(o->story, scribola_doc::Path(o->path));
     const auto* p = block ? block->para() : nullptr;
@@ -188,7 +220,7 @@ void draw_placed_list(const scribola_doc::Document& doc,
                 if (!is_hidden((*list)[k], options, hidden))
                     draw_placed(doc, (*list)[k], options, Spin{}, text, alpha);
             const auto [warp, rect] = *text_warp(doc, std::get<Placed::Object>(pl.v));
-            wordart::warp_items(text, *warp, rect);
+            bend_box_text(text, *warp, rect);
             for (auto& d : text)
                 out.push_back(std::move(d));
             i += n;

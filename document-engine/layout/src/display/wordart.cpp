@@ -212,46 +212,78 @@ Path warp_path(const Path& path, std::array<double, 4> bounds, const Warp& warp)
     return out;
 }
 
-bool warp_items(std::vector<display::Draw>& items, const scribola_doc::wordart::TextWarp& tw, display::Box rect) {
+namespace {
+
+// A path moved by (dx, dy).
+Path shifted(Path path, double dx, double dy) {
+    if (dx == 0 && dy == 0) return path;
+    for (auto& seg : path) {
+        if (seg.kind == ArtSeg::Close) continue;
+        const std::size_t n = seg.kind == ArtSeg::Cubic ? 6 : seg.kind == ArtSeg::Quad ? 4 : 2;
+        for (std::size_t k = 0; k < n; k += 2) seg.pts[k] += dx, seg.pts[k + 1] += dy;
+    }
+    return path;
+}
+
+} // namespace
+
+bool warp_item_frames(const std::vector<WarpFrame>& frames, const scribola_doc::wordart::TextWarp& tw,
+                      display::Box rect) {
     using display::Draw;
-    // The outline of every run, unwarped, and the union of their boxes.
-    std::vector<std::optional<Path>> paths(items.size());
+    // The outline of every run, unwarped and in the common frame, and the
+    // union of their boxes.
+    std::vector<std::vector<std::optional<Path>>> paths(frames.size());
     std::array<double, 4> all{INFINITY, INFINITY, -INFINITY, -INFINITY};
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (const auto* g = items[i].as<Draw::Glyphs>(); g && g->face && g->alpha > 0)
-            paths[i] = glyph_path(*g->face, g->glyphs, g->fake_italic, g->size);
-        else if (const auto* a = items[i].as<Draw::ArtPath>())
-            paths[i] = a->path;
-        if (!paths[i]) continue;
-        const auto b = path_bounds(*paths[i]);
-        if (!finite_box(b)) continue;
-        all = {std::min(all[0], b[0]), std::min(all[1], b[1]), std::max(all[2], b[2]), std::max(all[3], b[3])};
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        auto& items = *frames[f].items;
+        paths[f].resize(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            auto& path = paths[f][i];
+            if (const auto* g = items[i].as<Draw::Glyphs>(); g && g->face && g->alpha > 0)
+                path = glyph_path(*g->face, g->glyphs, g->fake_italic, g->size);
+            else if (const auto* a = items[i].as<Draw::ArtPath>())
+                path = a->path;
+            if (!path) continue;
+            path = shifted(std::move(*path), frames[f].dx, frames[f].dy);
+            const auto b = path_bounds(*path);
+            if (!finite_box(b)) continue;
+            all = {std::min(all[0], b[0]), std::min(all[1], b[1]), std::max(all[2], b[2]), std::max(all[3], b[3])};
+        }
     }
     if (!finite_box(all)) return false;
     const double width = std::max(all[2] - all[0], 0.001);
     const auto warp = Warp::new_(tw, rect, float((all[3] - all[1]) / width));
     if (!warp) return false;
-    std::vector<Draw> out;
-    out.reserve(items.size() * 2);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (!paths[i]) {
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        auto& items = *frames[f].items;
+        std::vector<Draw> out;
+        out.reserve(items.size() * 2);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (!paths[f][i]) {
+                out.push_back(std::move(items[i]));
+                continue;
+            }
+            // Bent in the common frame, drawn in the items' own.
+            auto bent = shifted(warp_path(*paths[f][i], all, *warp), -frames[f].dx, -frames[f].dy);
+            if (auto* a = items[i].as<Draw::ArtPath>()) {
+                a->path = std::move(bent);
+                out.push_back(std::move(items[i]));
+                continue;
+            }
+            auto& g = *items[i].as<Draw::Glyphs>();
+            if (!bent.empty())
+                out.push_back(Draw{Draw::ArtPath{std::move(bent), TextEffects{}, std::nullopt, g.alpha, g.color}});
+            g.alpha = 0;
+            g.background.reset();
             out.push_back(std::move(items[i]));
-            continue;
         }
-        auto bent = warp_path(*paths[i], all, *warp);
-        if (auto* a = items[i].as<Draw::ArtPath>()) {
-            a->path = std::move(bent);
-            out.push_back(std::move(items[i]));
-            continue;
-        }
-        auto& g = *items[i].as<Draw::Glyphs>();
-        if (!bent.empty()) out.push_back(Draw{Draw::ArtPath{std::move(bent), TextEffects{}, std::nullopt, g.alpha, g.color}});
-        g.alpha = 0;
-        g.background.reset();
-        out.push_back(std::move(items[i]));
+        items = std::move(out);
     }
-    items = std::move(out);
     return true;
+}
+
+bool warp_items(std::vector<display::Draw>& items, const scribola_doc::wordart::TextWarp& tw, display::Box rect) {
+    return warp_item_frames({WarpFrame{&items, 0, 0}}, tw, rect);
 }
 
 std::optional<TextEffects> run_effects(const scribola_doc::resolve::ResolvedChar& rc, display::Rgb color) {

@@ -16,6 +16,7 @@
 #include "scribola_doc/section.hpp"
 #include "scribola_geom/spin.hpp"
 #include "scribola_layout/cache.hpp"
+#include "scribola_layout/display.hpp"
 #include "scribola_layout/outline.hpp"
 
 namespace scribola_layout::floats {
@@ -221,6 +222,30 @@ text_box_rects(const scribola_doc::Document &doc, const InlineObject &object, co
         out.emplace_back(*s->story, std::array{fp_fin(mx - r[2] / 2), fp_fin(my - r[3] / 2), r[2], r[3]});
     }
     return out;
+}
+
+void place_inline_boxes(fields::FieldCtx &ctx, std::vector<Placed> &out, scribola_doc::StoryRef story,
+                        const Path &path, const scribola_doc::para::Paragraph &p, const para::ParaLayout &layout,
+                        std::size_t first, std::size_t end, float x, float y, std::uint8_t view) {
+    if (!ctx.document) return;
+    bool any = false;
+    for (const auto &o : p.objects)
+        if (const auto *s = o.as<InlineObject::Shape>(); s && s->story && s->float_.wrap == WrapMode::Inline) any = true;
+    if (!any) return;
+    const auto &doc = *ctx.document;
+    for (const auto &f : display::inline_frames(p, layout, first, end, x, y)) {
+        const auto *s = p.objects[f.object].as<InlineObject::Shape>();
+        if (!s || !s->story || s->float_.wrap != WrapMode::Inline || !text_box_part(doc, *s->story)) continue;
+        const float rot = std::isfinite(s->float_.rot) ? std::fmod(s->float_.rot, 360.0f) : 0.0f;
+        if (rot != 0 || s->float_.hidden) continue;
+        auto items = text_box_items(ctx, *s->story, f.box.x, f.box.y, f.box.width, f.box.height, view);
+        if (items.empty()) continue;
+        Placed::Object rec{path, story, true, chain_of(doc, *s->story).front(), 0, false, false,
+                           f.box.x, f.box.y, f.box.width, f.box.height, f.offset, 0, 0, 0};
+        rec.in_line = true;
+        out.push_back({rec});
+        for (auto &it : items) out.push_back(std::move(it));
+    }
 }
 
 void place_anchored(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Paragraph &p, std::size_t block,

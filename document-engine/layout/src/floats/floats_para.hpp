@@ -60,6 +60,14 @@ void place_anchored(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Par
 std::vector<Placed> text_box_items(fields::FieldCtx &ctx, std::uint32_t story, float x, float y, float w, float h,
                                    std::uint8_t view = ViewPrint);
 
+// The text boxes of the inline shapes on lines [first, end) of a paragraph
+// placed at (x, y): a record of each (marked as standing in its line, which
+// draws the shape) followed by the items of its text. Shapes turned in their
+// line are left out.
+void place_inline_boxes(fields::FieldCtx &ctx, std::vector<Placed> &out, scribola_doc::StoryRef story,
+                        const Path &path, const scribola_doc::para::Paragraph &p, const para::ParaLayout &layout,
+                        std::size_t first, std::size_t end, float x, float y, std::uint8_t view = ViewPrint);
+
 // The shown members of a group drawn in the box (x, y, w, h): each member's
 // box and the member, hidden members left out; non-finite places become 0,
 // negative or non-finite sizes 0.

@@ -529,6 +529,8 @@ void place_part(ParaPlacement &s, const LinePart &part) {
     const float last_bottom =
         place_lines(items, scribola_doc::StoryRef::body(), Path{std::uint32_t(block)}, s.L, f, end,
                     x0, part.y0, s.W, f == 0 ? s.T : 0.0f, end == part.n ? s.U : 0.0f, join);
+    floats::place_inline_boxes(s.ctx, items, scribola_doc::StoryRef::body(), Path{std::uint32_t(block)}, s.p, *s.L, f,
+                               end, x0, part.y0, s.pass.view);
     flow.last_para_end = std::tuple{flow.pages.size(), flow.column, last_bottom};
     place_line_numbers(s.ctx, flow, *s.L, f, end, part.y0, items);
     ++s.pass.placements;

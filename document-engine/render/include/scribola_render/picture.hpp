@@ -2,6 +2,7 @@
 // Pictures as both painters draw them: the metafile test, parsed metafiles
 // with their bitmaps in a process-wide cache, text shaped for pictures and
 // watermarks, and the outlines of preset shapes.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -70,6 +71,30 @@ std::uint32_t strike_size(double ppem);
 // and strike size; null for a plain glyph. The cache holds at most 64 MiB and
 // 4,096 glyphs and is emptied whole when full.
 SharedColorGlyph cached_color_glyph(const scribola_fonts::fontdb::FontFace& face, std::uint32_t glyph, double ppem);
+
+// One stretch of a sweep gradient: from angle a0 to a1 (degrees, counter-
+// clockwise, y up) the straight RGBA colour (0..1) goes linearly from c0 to c1.
+struct SweepStep {
+    double a0 = 0, a1 = 0;
+    std::array<double, 4> c0{}, c1{};
+};
+// The stretches of a sweep gradient covering 0 to 360 degrees, the text's
+// colour given for the foreground; none when the sweep draws nothing.
+std::vector<SweepStep> sweep_steps(const scribola_fonts::fontdb::color_op::SweepGradient& sweep,
+                                   scribola_doc::props::Rgb fg);
+// Whether the paint operations composite a layer by a Porter-Duff operator
+// other than painting over (modes 0 to 12 but 3).
+bool uses_porter_duff(const std::vector<scribola_fonts::fontdb::ColorOp>& ops);
+// A colour glyph's paint operations drawn into a premultiplied RGBA pixmap at
+// `scale` pixels a font unit, with the box it covers in font units (y down,
+// as a strike bitmap's); at most 2,048 pixels a side (the scale is lowered to
+// fit); nothing when no paint shows.
+struct ColorRaster {
+    Pixmap pixmap;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+std::optional<ColorRaster> raster_color_glyph(const ColorGlyphEntry& glyph, double upem, double scale,
+                                              scribola_doc::props::Rgb fg);
 
 // One band of a shape's shadow or glow: its colour and opacity, how far it
 // grows the shape and how far it moves it. Shadow bands come first.

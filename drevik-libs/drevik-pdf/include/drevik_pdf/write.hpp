@@ -189,6 +189,12 @@ struct Image {
     bool operator==(const Image&) const = default;
 };
 
+// The blend modes of the PDF imaging model, in its order.
+enum class Blend : uint8_t {
+    Normal, Multiply, Screen, Overlay, Darken, Lighten, ColorDodge, ColorBurn,
+    HardLight, SoftLight, Difference, Exclusion, Hue, Saturation, Color, Luminosity
+};
+
 // The drawing surface of one page; coordinates in points, y down.
 class Surface {
 public:
@@ -199,6 +205,10 @@ public:
     // Everything drawn until the pop is drawn with this opacity as well.
     void push_opacity(double opacity);
     void pop_opacity();
+    // Everything drawn until the pop is blended with what lies below it by
+    // the mode (the innermost mode holds).
+    void push_blend(Blend mode);
+    void pop_blend();
 
     void fill(const Path& path, const Paint& paint, double opacity = 1,
               FillRule rule = FillRule::NonZero);
@@ -251,7 +261,8 @@ private:
     int marked_depth_ = 0;
     int saved_ = 0;
     std::vector<double> opacity_;  // opacities of the open groups
-    bool opacity_set_ = false;     // whether the state's opacity is not 1
+    std::vector<Blend> blend_;     // blend modes of the open groups
+    bool opacity_set_ = false;     // whether the state's opacity is not 1 or its blend not normal
     std::vector<bool> saved_opacity_set_;
 };
 
