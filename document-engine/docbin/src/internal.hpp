@@ -30,7 +30,9 @@ namespace scribola_docbin {
 
 using scribola_doc::CharProps;
 using scribola_doc::ParaProps;
-using Fonts = std::vector<std::string>;
+// Font names by index: each name is one shared text, so the run and mark
+// records that name a font hold a reference to it, not a copy of their own.
+using Fonts = std::vector<scribola_doc::OptText>;
 
 // ---- bytes ----
 namespace bin {
