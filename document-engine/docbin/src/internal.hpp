@@ -472,7 +472,11 @@ bool same_bytes(std::string_view a, std::string_view b);
 class Rc4 {
 public:
     explicit Rc4(std::string_view key);
+    Rc4(const Rc4&) = delete;
+    Rc4& operator=(const Rc4&) = delete;
     ~Rc4();
+    // Starts over with a new key, in place.
+    void rekey(std::string_view key);
     void apply(unsigned char* data, std::size_t n);
 
 private:
