@@ -12,11 +12,18 @@
 // BM_DocReadCryptoApi: the same read of the encrypted copy with its password,
 //   and how far it lies over the plain read timed beside it.
 // BM_DocReadPeakMemory: the peak of one read in a fresh process, beside the
-//   file's size.
+//   file's size; and the heap the finished document holds (the read's heap
+//   peaks as it returns), which leaves out the program's code and libraries
+//   that the first read pages in, a cost that does not grow with the file.
+//
+// `docbin_bench --read-once FILE [PASSWORD]` reads a file once and exits.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -173,32 +180,65 @@ BENCHMARK(BM_DocReadCryptoApi)->Unit(benchmark::kMillisecond);
 void BM_DocReadPeakMemory(benchmark::State& state) {
     if (!ready(state))
         return;
-    long used_kib = 0;
+    long used_kib = 0, heap_kib = 0;
     for (auto _ : state) {
-        const auto peak = child_peak_kib("--read-peak", fixture().doc.string());
-        if (!peak) {
+        const bench_child::Ran r = run({fs::read_symlink("/proc/self/exe").string(), "--read-peak",
+                                        fixture().doc.string()},
+                                       {}, true);
+        if (!r.ok) {
             state.SkipWithError("the child read failed");
             return;
         }
-        used_kib = *peak;
+        // The peak rise, then the heap held, a line each.
+        used_kib = std::atol(r.out.c_str());
+        const auto line = r.out.find('\n');
+        heap_kib = line == std::string::npos ? 0 : std::atol(r.out.c_str() + line + 1);
     }
+    const double file = double(fixture().bytes.size());
     state.counters["read_peak_KiB"] = double(used_kib);
-    state.counters["file_KiB"] = double(fixture().bytes.size()) / 1024;
-    state.counters["peak_over_file"] = double(used_kib) * 1024 / double(fixture().bytes.size());
+    state.counters["file_KiB"] = file / 1024;
+    state.counters["peak_over_file"] = double(used_kib) * 1024 / file;
+    state.counters["heap_held_KiB"] = double(heap_kib);
+    state.counters["heap_over_file"] = double(heap_kib) * 1024 / file;
 }
 BENCHMARK(BM_DocReadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The child of BM_DocReadPeakMemory: loads the file, starts a new peak (the
 // kernel sets the high-water mark to the present size), reads the document
-// and prints how far the peak rose, in KiB.
+// and prints how far the peak rose, in KiB, and on the next line how much
+// more heap is in use while the document is alive.
 int read_peak_child(const char* path) {
     const std::string bytes = whole_file(path);
-    return print_peak_rise([&] { return scribola_docbin::read_with_password(bytes, std::nullopt).ok(); });
+    auto in_use = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    std::size_t held = 0;
+    const int status = print_peak_rise([&] {
+        const std::size_t before = in_use();
+        auto doc = scribola_docbin::read_with_password(bytes, std::nullopt);
+        held = in_use() - before;
+        return doc.ok();
+    });
+    if (status == 0)
+        std::printf("%zu\n", held / 1024);
+    return status;
+}
+
+// One read of a file, with its password when given, for counting the
+// instructions of the plain and the encrypted read under callgrind, where
+// a busy machine's timings cannot settle a few per cent.
+int read_once(const char* path, const char* password) {
+    const std::string bytes = whole_file(path);
+    const auto pw = password ? std::optional<std::string_view>(password) : std::nullopt;
+    return scribola_docbin::read_with_password(bytes, pw).ok() ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if ((argc == 3 || argc == 4) && std::string_view(argv[1]) == "--read-once")
+        return read_once(argv[2], argc == 4 ? argv[3] : nullptr);
     if (argc == 3 && std::string_view(argv[1]) == "--read-peak")
         return read_peak_child(argv[2]);
     return run_benchmarks(argc, argv);

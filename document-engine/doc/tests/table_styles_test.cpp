@@ -128,6 +128,13 @@ TEST(TableStyles, WholeTableFormatLivesPartlyInTheStyle) {
     EXPECT_EQ(s.table_part(TablePart::WholeTable), f);
     EXPECT_EQ(s.chr.bold, true);
     EXPECT_EQ(s.para.align, props::Align::Center);
+    // A copy's parts stay as they were when the style's change, in place or whole.
+    const styles::Style copy = s;
+    s.table->band_size = 3;
+    s.set_table_part(TablePart::FirstRow, f);
+    EXPECT_FALSE(copy.table->band_size);
+    EXPECT_TRUE(copy.table_part(TablePart::FirstRow).is_empty());
+    EXPECT_EQ(s.table->band_size, 3u);
 
     // A style without table formatting gives its own text formatting and alignment.
     styles::Style plain = table_style("P");

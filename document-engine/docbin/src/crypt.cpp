@@ -34,32 +34,13 @@ Secret& Secret::operator=(Secret&& o) noexcept {
     return *this;
 }
 
-Rc4::Rc4(std::string_view key) {
-    unsigned char st[256];
-    for (int k = 0; k < 256; ++k)
-        st[k] = static_cast<unsigned char>(k);
-    // A key is set anew for every 512-byte block, so the schedule walks the
-    // key with a wrapping index rather than dividing for each byte.
-    unsigned char j = 0;
-    const auto* kb = reinterpret_cast<const unsigned char*>(key.data());
-    for (std::size_t k = 0, at = 0; k < 256 && !key.empty(); ++k) {
-        j = static_cast<unsigned char>(j + st[k] + kb[at]);
-        std::swap(st[k], st[j]);
-        if (++at == key.size())
-            at = 0;
-    }
-    std::memcpy(s_, st, sizeof st);
-    OPENSSL_cleanse(st, sizeof st);
-}
+namespace {
 
-Rc4::~Rc4() { OPENSSL_cleanse(s_, sizeof s_); }
-
-void Rc4::apply(unsigned char* data, std::size_t n) {
-    // The state is worked on in a local copy: the data's bytes could alias
-    // the member array, and every store to them would reload the state.
-    unsigned char st[256];
-    std::memcpy(st, s_, sizeof st);
-    unsigned char i = i_, j = j_;
+// The state and the data are never one array: saying so lets the state stay
+// where it is rather than be reloaded after every store to the data.
+void keystream(unsigned char* __restrict st, unsigned char& i_at, unsigned char& j_at,
+               unsigned char* __restrict data, std::size_t n) {
+    unsigned char i = i_at, j = j_at;
     for (std::size_t k = 0; k < n; ++k) {
         i = static_cast<unsigned char>(i + 1);
         const unsigned char si = st[i];
@@ -69,11 +50,76 @@ void Rc4::apply(unsigned char* data, std::size_t n) {
         st[j] = si;
         data[k] ^= st[static_cast<unsigned char>(si + sj)];
     }
-    std::memcpy(s_, st, sizeof st);
-    OPENSSL_cleanse(st, sizeof st);
-    i_ = i;
-    j_ = j;
+    i_at = i;
+    j_at = j;
 }
+
+// Blocks worked on together by `lanes_*`. RC4 is one chain of dependent
+// loads and stores per key; the chains of a few blocks, each with its own
+// key, interleaved, keep the processor busy where one alone leaves it waiting.
+constexpr int LANES = 4;
+constexpr std::size_t BLOCK = 512;
+
+// The key schedule of each lane's key; all keys are `len` bytes (len > 0).
+void lanes_schedule(unsigned char (*__restrict st)[256], const unsigned char (*__restrict keys)[EVP_MAX_MD_SIZE],
+                    std::size_t len) {
+    for (int w = 0; w < LANES; ++w)
+        for (int k = 0; k < 256; ++k)
+            st[w][k] = static_cast<unsigned char>(k);
+    unsigned char j[LANES] = {};
+    for (std::size_t k = 0, at = 0; k < 256; ++k) {
+        for (int w = 0; w < LANES; ++w) {
+            const unsigned char t = st[w][k];
+            j[w] = static_cast<unsigned char>(j[w] + t + keys[w][at]);
+            st[w][k] = st[w][j[w]];
+            st[w][j[w]] = t;
+        }
+        if (++at == len)
+            at = 0;
+    }
+}
+
+// Each lane's keystream over its own whole block of the LANES blocks at data.
+void lanes_apply(unsigned char (*__restrict st)[256], unsigned char* __restrict data) {
+    unsigned char i[LANES] = {}, j[LANES] = {};
+    for (std::size_t k = 0; k < BLOCK; ++k)
+        for (int w = 0; w < LANES; ++w) {
+            i[w] = static_cast<unsigned char>(i[w] + 1);
+            const unsigned char si = st[w][i[w]];
+            j[w] = static_cast<unsigned char>(j[w] + si);
+            const unsigned char sj = st[w][j[w]];
+            st[w][i[w]] = sj;
+            st[w][j[w]] = si;
+            data[std::size_t(w) * BLOCK + k] ^= st[w][static_cast<unsigned char>(si + sj)];
+        }
+}
+
+} // namespace
+
+Rc4::Rc4(std::string_view key) { rekey(key); }
+
+void Rc4::rekey(std::string_view key) {
+    for (int k = 0; k < 256; ++k)
+        s_[k] = static_cast<unsigned char>(k);
+    // A key is set anew for every 512-byte block, so the schedule walks the
+    // key with a wrapping index rather than dividing for each byte.
+    unsigned char j = 0;
+    const auto* kb = reinterpret_cast<const unsigned char*>(key.data());
+    for (std::size_t k = 0, at = 0; k < 256 && !key.empty(); ++k) {
+        const unsigned char t = s_[k];
+        j = static_cast<unsigned char>(j + t + kb[at]);
+        s_[k] = s_[j];
+        s_[j] = t;
+        if (++at == key.size())
+            at = 0;
+    }
+    i_ = 0;
+    j_ = 0;
+}
+
+Rc4::~Rc4() { OPENSSL_cleanse(s_, sizeof s_); }
+
+void Rc4::apply(unsigned char* data, std::size_t n) { keystream(s_, i_, j_, data, n); }
 
 namespace {
 
@@ -398,35 +444,58 @@ void decrypt_stream(const Key& key, std::string& s, std::size_t start) {
         Secret in(key.material.bytes());
         in.bytes().append(4, '\0');
         const std::size_t tail = in.bytes().size() - 4;
-        unsigned char digest_out[EVP_MAX_MD_SIZE];
-        for (std::uint64_t block = first; block < lim; ++block) {
-            const std::size_t at = static_cast<std::size_t>(block * 512);
-            const std::size_t n = std::min<std::size_t>(512, s.size() - at);
-            auto* data = reinterpret_cast<unsigned char*>(s.data() + at);
-            unsigned int len = 0;
+        // Keys and states of the blocks at hand, wiped once when done.
+        unsigned char keys[LANES][EVP_MAX_MD_SIZE];
+        unsigned char states[LANES][256];
+        // The key of a block into `out`, its length returned: the same key
+        // as `block_key`, MD5 whole, or SHA-1 cut to the key length, a 40-bit
+        // key widened to 128 bits with zeros.
+        auto key_of = [&](std::uint64_t block, unsigned char* out) -> std::size_t {
             if (!ctx) {
                 const Secret bk = block_key(key, static_cast<std::uint32_t>(block));
-                Rc4(bk.bytes()).apply(data, n);
-                continue;
+                std::copy(bk.bytes().begin(), bk.bytes().end(), out);
+                return bk.bytes().size();
             }
             for (int k = 0; k < 4; ++k)
                 in.bytes()[tail + k] = static_cast<char>((block >> (8 * k)) & 0xFF);
+            unsigned int len = 0;
             EVP_DigestInit_ex2(ctx, md, nullptr);
             EVP_DigestUpdate(ctx, in.bytes().data(), in.bytes().size());
-            EVP_DigestFinal_ex(ctx, digest_out, &len);
-            // The same key as `block_key`: MD5 whole, or SHA-1 cut to the key
-            // length, a 40-bit key widened to 128 bits with zeros.
+            EVP_DigestFinal_ex(ctx, out, &len);
             std::size_t key_len = len;
             if (key.kind != Key::Kind::Rc4) {
                 key_len = std::min<std::size_t>(key.key_len, len);
                 if (key.key_len == 5) {
-                    std::fill(digest_out + 5, digest_out + 16, 0);
+                    std::fill(out + 5, out + 16, 0);
                     key_len = 16;
                 }
             }
-            Rc4(std::string_view(reinterpret_cast<const char*>(digest_out), key_len)).apply(data, n);
+            return key_len;
+        };
+        // One cipher keyed anew per block for the blocks left over.
+        Rc4 rc4{std::string_view()};
+        for (std::uint64_t block = first; block < lim;) {
+            const std::size_t at = static_cast<std::size_t>(block * BLOCK);
+            auto* data = reinterpret_cast<unsigned char*>(s.data() + at);
+            if (lim - block >= LANES && s.size() - at >= LANES * BLOCK) {
+                std::size_t len = 0;
+                for (int w = 0; w < LANES; ++w)
+                    len = key_of(block + std::uint64_t(w), keys[w]);
+                if (len > 0) {
+                    lanes_schedule(states, keys, len);
+                    lanes_apply(states, data);
+                    block += LANES;
+                    continue;
+                }
+            }
+            const std::size_t n = std::min<std::size_t>(BLOCK, s.size() - at);
+            const std::size_t len = key_of(block, keys[0]);
+            rc4.rekey(std::string_view(reinterpret_cast<const char*>(keys[0]), len));
+            rc4.apply(data, n);
+            ++block;
         }
-        OPENSSL_cleanse(digest_out, sizeof digest_out);
+        OPENSSL_cleanse(keys, sizeof keys);
+        OPENSSL_cleanse(states, sizeof states);
         EVP_MD_CTX_free(ctx);
     };
     constexpr std::uint64_t BLOCKS_PER_THREAD = 256; // 128 KiB

@@ -30,7 +30,9 @@ namespace scribola_docbin {
 
 using scribola_doc::CharProps;
 using scribola_doc::ParaProps;
-using Fonts = std::vector<std::string>;
+// Font names by index: each name is one shared text, so the run and mark
+// records that name a font hold a reference to it, not a copy of their own.
+using Fonts = std::vector<scribola_doc::OptText>;
 
 // ---- bytes ----
 namespace bin {
@@ -470,7 +472,11 @@ bool same_bytes(std::string_view a, std::string_view b);
 class Rc4 {
 public:
     explicit Rc4(std::string_view key);
+    Rc4(const Rc4&) = delete;
+    Rc4& operator=(const Rc4&) = delete;
     ~Rc4();
+    // Starts over with a new key, in place.
+    void rekey(std::string_view key);
     void apply(unsigned char* data, std::size_t n);
 
 private:

@@ -49,7 +49,8 @@ private:
     std::optional<FieldState> field_;
     table::ParaOuts out_;
     std::size_t next_bookmark_ = 0;
-    std::unordered_map<std::uint16_t, std::string> style_ids_; // istd to style id
+    // istd to style id, one shared text per style for all its paragraphs
+    std::unordered_map<std::uint16_t, scribola_doc::OptText> style_ids_;
     // The last character properties worked out, by what they came from.
     struct PropsKey {
         const char* data = nullptr;
@@ -101,7 +102,7 @@ void Builder::end_paragraph(std::uint32_t mark, bool cell_end) {
         if (istd < ctx_.styles->size() && !(*ctx_.styles)[istd].name.empty()) {
             auto it = style_ids_.find(istd);
             if (it == style_ids_.end())
-                it = style_ids_.emplace(istd, stsh::canonical_name((*ctx_.styles)[istd].name)).first;
+                it = style_ids_.emplace(istd, scribola_doc::OptText(stsh::canonical_name((*ctx_.styles)[istd].name))).first;
             para_.props.style = it->second;
         }
         table::read_row_sprms(grpprl, out);

@@ -233,15 +233,16 @@ TEST(Crypt, KeysAndStreamDecryption) {
     EXPECT_NE(crypt::block_key(key, 0).bytes(), crypt::block_key(key, 1).bytes());
 
     // Decrypting keeps the bytes before the start and continues no keystream
-    // across blocks: for every kind of key, and for a short stream and one
-    // long enough to be shared among threads (its last block a partial one).
+    // across blocks: for every kind of key, and for a short stream, one of a
+    // few whole blocks and a part, and one long enough to be shared among
+    // threads (its last block a partial one).
     crypt::Key rc4_key;
     rc4_key.kind = crypt::Key::Kind::Rc4;
     rc4_key.material = crypt::md5("truncated hash");
     crypt::Key wide = key;
     wide.key_len = 16;
     for (const crypt::Key* k : {&key, &wide, &rc4_key})
-        for (const std::size_t size : {std::size_t(1100), std::size_t(3 << 20) + 77}) {
+        for (const std::size_t size : {std::size_t(1100), std::size_t(4 * 512 * 2 + 100), std::size_t(3 << 20) + 77}) {
             std::string plain(size, '\0');
             for (std::size_t i = 0; i < size; ++i)
                 plain[i] = static_cast<char>(i * 7 + i / 512);

@@ -151,7 +151,9 @@ struct Style {
     bool builtin = false;
     bool locked = false;
     bool default_ = false;
-    std::optional<TableStyleParts> table;
+    // Most styles are no table styles, and the parts are nearly 2 KiB: they
+    // are held behind one shared pointer (copies share them until written).
+    SharedOpt<TableStyleParts> table;
 
     // A part's format; the whole-table one takes the style's own `chr` and paragraph alignment.
     PartFormat table_part(TablePart p) const;
