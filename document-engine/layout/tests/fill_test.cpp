@@ -265,7 +265,7 @@ TEST(FillLines, HyphenPointsAndTheHyphenationZone) {
     };
     for (const auto &c : cases) {
         auto p = make("aaaa bbbbbbbb");
-        p.clusters[c.point].break_after = 1;
+        p.clusters.edit()[c.point].break_after = 1;
         p.hyphen_points = {c.point};
         p = fill(std::move(p), c.width);
         SCOPED_TRACE(c.name);
@@ -308,7 +308,7 @@ TEST(FillLines, DocumentSettingsGovernShrinkingZoneAndHyphenRuns) {
     // outside a 10 pt one.
     for (float zone : {18.0f, 10.0f}) {
         auto p = make("aaaa bbbbbbbb");
-        p.clusters[6].break_after = 1;
+        p.clusters.edit()[6].break_after = 1;
         p.hyphen_points = {6};
         p = fill_in(std::move(p), 45, with([&](auto &s) { s.hyphenation_zone = zone; }));
         SCOPED_TRACE(zone);
@@ -322,7 +322,7 @@ TEST(FillLines, DocumentSettingsGovernShrinkingZoneAndHyphenRuns) {
     };
     for (const Limit &c : {Limit{0, {1, 1, 1, 0}}, Limit{1, {1, 0, 1, 0}}, Limit{2, {1, 1, 0, 0}}}) {
         auto p = make("aaaabbbbccccdddd");
-        for (std::uint32_t k : {3u, 7u, 11u}) p.clusters[k].break_after = 1, p.hyphen_points.push_back(k);
+        for (std::uint32_t k : {3u, 7u, 11u}) p.clusters.edit()[k].break_after = 1, p.hyphen_points.push_back(k);
         p = fill_in(std::move(p), 27, with([&](auto &s) { s.consecutive_hyphen_limit = c.limit; }));
         SCOPED_TRACE(c.limit);
         expect_sound(p);
