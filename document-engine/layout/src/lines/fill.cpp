@@ -789,6 +789,11 @@ struct Filler {
             if (rtl) lx = W - lx - fin(L.label->width);
             L.label->x = fin(lx);
         }
+        // The layout keeps its lines as long as it is cached; the room they
+        // grew into while being filled is given back.
+        for (auto &ln : lines)
+            if (ln.positions.capacity() > ln.positions.size() + ln.positions.size() / 8) ln.positions.shrink_to_fit();
+        if (lines.capacity() > lines.size() + lines.size() / 8) lines.shrink_to_fit();
         L.lines = std::move(lines);
         L.height = fin(y);
     }
