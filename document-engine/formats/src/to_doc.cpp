@@ -139,7 +139,7 @@ void append_text_to_para(sd::Paragraph &p, std::string_view raw, sp::CharProps p
     if (!p.runs.empty() && p.runs.back().props == props)
         p.runs.back().len += added;
     else
-        p.runs.emplace_back(added, std::move(props));
+        p.runs.push_back({added, std::move(props)});
 }
 
 sp::CharProps char_props_in(ConvertCtx &ctx, const Fmt &f) {

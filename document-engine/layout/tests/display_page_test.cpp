@@ -654,8 +654,9 @@ TEST(DisplayPage, OverrideTextAndItsGlyphRanges) {
     auto lay = *f.lines(0).layout;
     ASSERT_GE(lay.clusters.size(), 2u);
     // Cluster 0 draws two glyphs, cluster 1 none.
-    lay.clusters[0].first_glyph = 0, lay.clusters[0].glyph_end = 2;
-    lay.clusters[1].first_glyph = lay.clusters[1].glyph_end = 2;
+    auto &cl = lay.clusters.edit();
+    cl[0].first_glyph = 0, cl[0].glyph_end = 2;
+    cl[1].first_glyph = cl[1].glyph_end = 2;
     struct Case {
         const char* name;
         std::string text;
@@ -696,15 +697,14 @@ TEST(DisplayPage, HostileLayoutsDrawWithoutFailing) {
     lay.style_runs.push_back({face, props, 10, 8, 2, 0, 0, 0, 0});
     const float nan = std::nanf("");
     // A tab a million points wide under a dot leader.
-    lay.clusters.push_back(
-        {scribola_layout::para::ClusterKind::Tab, 0, 0, 1, 1e6f, 0, 0, 0, 0, 0, 0, 0});
+    using scribola_layout::para::ClusterKind;
+    auto &cl = lay.clusters.edit();
+    cl.push_back({.kind = ClusterKind::Tab, .start = 0, .end = 1, .width = 1e6f});
     // Clusters pointing past the glyphs, runs and objects.
-    lay.clusters.push_back(
-        {scribola_layout::para::ClusterKind::Text, 0, 1, 9, nan, 7, 5, 900, 0, 0, 0, 0});
-    lay.clusters.push_back(
-        {scribola_layout::para::ClusterKind::Object, 99, 1, 2, nan, 0, 0, 0, nan, 0, 0, 0});
-    lay.clusters.push_back(
-        {scribola_layout::para::ClusterKind::Object, 0, 1, 2, 1e30f, 0, 0, 0, 1e30f, nan, 0, 0});
+    cl.push_back({.kind = ClusterKind::Text, .start = 1, .end = 9, .width = nan, .style_run = 7, .first_glyph = 5,
+                  .glyph_end = 900});
+    cl.push_back({.kind = ClusterKind::Object, .object = 99, .start = 1, .end = 2, .width = nan, .ascent = nan});
+    cl.push_back({.kind = ClusterKind::Object, .start = 1, .end = 2, .width = 1e30f, .ascent = 1e30f, .descent = nan});
     scribola_layout::para::Line line;
     line.first = 0, line.end = 9; // past the clusters
     line.positions = {0, 1e6f, nan, nan, 1e30f, 5};
@@ -734,8 +734,7 @@ TEST(DisplayPage, HostileLayoutsDrawWithoutFailing) {
     tabs.style_runs = lay.style_runs;
     scribola_layout::para::Line wide;
     const std::size_t n = 1000000;
-    tabs.clusters.assign(
-        n, {scribola_layout::para::ClusterKind::Tab, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+    tabs.clusters.edit().assign(n, {.kind = ClusterKind::Tab, .start = 0, .end = 1});
     wide.first = 0, wide.end = n;
     wide.positions.assign(n + 1, 0);
     wide.leaders.reserve(n);

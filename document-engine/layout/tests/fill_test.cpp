@@ -130,6 +130,34 @@ TEST(FillLines, TabStopsAndTheirAlignments) {
     expect_sound(many);
 }
 
+// A layout filled again (around wraps, at another width) shares the shaping
+// of the one it was copied from; filling that gives tabs their widths, or
+// any edit, works on a copy of its own and leaves the first layout as it was.
+TEST(FillLines, RefilledLayoutsShareTheirShapingUntilOneChangesIt) {
+    const auto plain = fill(make("aaaa bbbb cccc dddd"), 400);
+    auto narrow = plain;
+    EXPECT_TRUE(narrow.clusters.same_as(plain.clusters));
+    narrow = fill(std::move(narrow), 50);
+    EXPECT_TRUE(narrow.clusters.same_as(plain.clusters)) << "filling lines alone copies no clusters";
+    EXPECT_GT(narrow.lines.size(), plain.lines.size());
+    EXPECT_EQ(plain.lines.size(), 1u);
+
+    auto tabbed = make("a\tb");
+    tabbed.props.tabs = {{50, TabAlign::Left}};
+    const auto before = tabbed;
+    tabbed = fill(std::move(tabbed), 400);
+    EXPECT_FALSE(tabbed.clusters.same_as(before.clusters));
+    EXPECT_FLOAT_EQ(tabbed.clusters[1].width, 44); // the tab reaches the stop at 50 after "a"
+    EXPECT_EQ(before.clusters[1].width, 0) << "the shared clusters were written through";
+
+    auto edited = plain;
+    edited.glyphs.edit().push_back({7, 1, 2});
+    edited.clusters.edit()[0].width = 99;
+    EXPECT_EQ(edited.glyphs.size(), plain.glyphs.size() + 1);
+    EXPECT_EQ(plain.clusters[0].width, 6);
+    EXPECT_EQ(edited.clusters[0].width, 99);
+}
+
 TEST(FillLines, AlignmentAndJustification) {
     struct Case {
         Align align;
@@ -265,7 +293,7 @@ TEST(FillLines, HyphenPointsAndTheHyphenationZone) {
     };
     for (const auto &c : cases) {
         auto p = make("aaaa bbbbbbbb");
-        p.clusters[c.point].break_after = 1;
+        p.clusters.edit()[c.point].break_after = 1;
         p.hyphen_points = {c.point};
         p = fill(std::move(p), c.width);
         SCOPED_TRACE(c.name);
@@ -308,7 +336,7 @@ TEST(FillLines, DocumentSettingsGovernShrinkingZoneAndHyphenRuns) {
     // outside a 10 pt one.
     for (float zone : {18.0f, 10.0f}) {
         auto p = make("aaaa bbbbbbbb");
-        p.clusters[6].break_after = 1;
+        p.clusters.edit()[6].break_after = 1;
         p.hyphen_points = {6};
         p = fill_in(std::move(p), 45, with([&](auto &s) { s.hyphenation_zone = zone; }));
         SCOPED_TRACE(zone);
@@ -322,7 +350,7 @@ TEST(FillLines, DocumentSettingsGovernShrinkingZoneAndHyphenRuns) {
     };
     for (const Limit &c : {Limit{0, {1, 1, 1, 0}}, Limit{1, {1, 0, 1, 0}}, Limit{2, {1, 1, 0, 0}}}) {
         auto p = make("aaaabbbbccccdddd");
-        for (std::uint32_t k : {3u, 7u, 11u}) p.clusters[k].break_after = 1, p.hyphen_points.push_back(k);
+        for (std::uint32_t k : {3u, 7u, 11u}) p.clusters.edit()[k].break_after = 1, p.hyphen_points.push_back(k);
         p = fill_in(std::move(p), 27, with([&](auto &s) { s.consecutive_hyphen_limit = c.limit; }));
         SCOPED_TRACE(c.limit);
         expect_sound(p);

@@ -32,7 +32,7 @@ inline ParaLayout make(std::string_view text, std::vector<std::uint8_t> levels =
         case '.': c.width = 4, c.comma_or_period = 1; break;
         default: break;
         }
-        p.clusters.push_back(c);
+        p.clusters.edit().push_back(c);
     }
     p.text_len = text.size();
     p.levels = std::move(levels);

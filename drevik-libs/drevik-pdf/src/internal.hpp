@@ -41,6 +41,9 @@ std::string literal(std::string_view bytes);
 std::string utf16be(std::string_view utf8);
 // Deflate-compressed bytes.
 std::string deflate(std::string_view bytes);
+// The `size` bytes that `deflate` made `zlib` of (a failure to decompress
+// them to exactly that size is a fault of this program, so it throws).
+std::string inflate(std::string_view zlib, size_t size);
 // Deflates every buffer in place, the same bytes as `deflate` of each, spread
 // over a few worker threads when there are many.
 void deflate_each(std::vector<std::string>& buffers);

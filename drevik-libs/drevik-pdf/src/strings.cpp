@@ -17,6 +17,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace drevik_pdf::write {
@@ -146,6 +147,23 @@ std::string deflate(std::string_view bytes) {
     std::string out(libdeflate_zlib_compress_bound(z.c, bytes.size()), '\0');
     const size_t n = libdeflate_zlib_compress(z.c, bytes.data(), bytes.size(), out.data(), out.size());
     out.resize(n);
+    // The bound is about the input's size and the result a fraction of it;
+    // every page's stream is held until the file is written.
+    out.shrink_to_fit();
+    return out;
+}
+
+std::string inflate(std::string_view zlib, size_t size) {
+    struct Decompressor {
+        libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+        ~Decompressor() { libdeflate_free_decompressor(d); }
+    };
+    thread_local Decompressor z;
+    if (!z.d) throw std::bad_alloc();
+    std::string out(size, '\0');
+    if (libdeflate_zlib_decompress(z.d, zlib.data(), zlib.size(), out.data(), out.size(), nullptr) !=
+        LIBDEFLATE_SUCCESS)
+        throw std::logic_error("a page stream handed over does not decompress to its size");
     return out;
 }
 

@@ -60,7 +60,9 @@ struct Writer::State {
     std::vector<std::string> images;                    // whole objects, named /Im<n>, each with its mask
     std::vector<std::string> image_masks;
     // Pages handed to the deflater while later pages are drawn, with the
-    // length of their content then (none: not handed over).
+    // length of their stream then (none: not handed over). A handed page's
+    // surface gives its content up, so a long document does not hold every
+    // page twice; what is drawn on it later follows the handed stream.
     std::unique_ptr<detail::PageDeflater> deflater;
     bool no_deflater = false;
     std::vector<size_t> handed_at;
@@ -128,10 +130,16 @@ void Writer::hand_over_drawn_pages() {
     // Every page before the one about to start is drawn; one left with open
     // groups or marked content is finished and compressed at the end instead.
     for (size_t p = st.handed_at.size(); p < st.pages.size(); ++p) {
-        const Surface& surf = *st.pages[p].surface;
+        Surface& surf = *st.pages[p].surface;
         const bool closed = surf.marked_depth_ == 0 && surf.saved_ == 0;
-        st.handed_at.push_back(closed ? surf.content_.size() : not_handed);
-        if (closed) st.deflater->give(p, page_stream(surf.height_, surf.content_));
+        if (!closed) {
+            st.handed_at.push_back(not_handed);
+            continue;
+        }
+        std::string stream = page_stream(surf.height_, surf.content_);
+        std::string().swap(surf.content_);
+        st.handed_at.push_back(stream.size());
+        st.deflater->give(p, std::move(stream));
     }
 }
 
@@ -840,14 +848,20 @@ std::vector<std::string> Writer::State::page_contents() {
     std::vector<size_t> left; // pages compressed here
     for (size_t p = 0; p < pages.size(); ++p) {
         auto& surf = *pages[p].surface;
-        if (deflater && p < handed_at.size() && handed_at[p] != not_handed &&
-            handed_at[p] == surf.content_.size() && surf.marked_depth_ == 0 && surf.saved_ == 0) {
+        const bool handed = deflater && p < handed_at.size() && handed_at[p] != not_handed;
+        if (handed && surf.content_.empty() && surf.marked_depth_ == 0 && surf.saved_ == 0) {
             contents[p] = deflater->take(p);
             continue;
         }
         while (surf.marked_depth_ > 0) surf.end_marked();
         while (surf.saved_ > 0) surf.pop_transform();
-        contents[p] = page_stream(surf.height_, surf.content_);
+        if (handed) {
+            // Drawn on after it was handed over: its stream back, then the rest.
+            contents[p] = detail::inflate(deflater->take(p), handed_at[p]);
+            contents[p] += surf.content_;
+        } else {
+            contents[p] = page_stream(surf.height_, surf.content_);
+        }
         left.push_back(p);
     }
     if (settings.compress) {

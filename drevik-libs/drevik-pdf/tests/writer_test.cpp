@@ -292,6 +292,36 @@ TEST(Writer, ManyCompressedPagesKeepTheirOwnText) {
     }
 }
 
+// Pages drawn are handed over to be compressed and their surfaces let their
+// content go; a caller that still draws on such a page (here the first, once
+// forty more have started) gets everything it drew, in order.
+TEST(Writer, APageDrawnOnAfterItWasHandedOverKeepsAllItsContent) {
+    pdf_peers::TempDir dir("drevik-pdf");
+    auto bytes = font_bytes();
+    auto f = font(bytes, 0, std::nullopt);
+    ASSERT_TRUE(f);
+    auto w = Writer::new_with_language({Version::V1_7, false, true}, DocInfo{}, "");
+    Surface* first = nullptr;
+    for (int p = 1; p <= 41; ++p) {
+        auto& s = w.start_page(300, 200);
+        if (!first) first = &s;
+        std::u32string text = U"Page ";
+        for (char c : std::to_string(p)) text += char32_t(c);
+        s.glyphs(run_of(*f, bytes, text, 20, 50));
+    }
+    first->push_transform(1, 0, 0, 1, 0, 100); // left open: closed by finish
+    first->glyphs(run_of(*f, bytes, U"Later", 20, 50));
+    auto out = std::move(w).finish();
+    ASSERT_TRUE(out);
+    auto text = run("pdftotext -layout " + shell_quoted(checked(dir, *out)) + " -").out;
+    const std::string one = text.substr(0, text.find('\f'));
+    EXPECT_NE(one.find("Page 1"), std::string::npos) << one;
+    EXPECT_LT(one.find("Page 1"), one.find("Later")) << one;
+    EXPECT_NE(one.find("Later"), std::string::npos) << one;
+    const std::size_t second = text.find('\f') + 1;
+    EXPECT_EQ(text.substr(second, text.find('\f', second) - second).find("Later"), std::string::npos);
+}
+
 TEST(Writer, HostileMetadataStaysInsideItsStrings) {
     pdf_peers::TempDir dir("drevik-pdf");
     const std::string titles[] = {

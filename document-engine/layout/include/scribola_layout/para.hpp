@@ -8,6 +8,7 @@
 // one another by index, never by pointer, so a layout can be shared read-only.
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -66,7 +67,7 @@ struct Glyph {
     bool operator==(const Glyph&) const = default;
 };
 
-enum class ClusterKind : std::uint64_t {
+enum class ClusterKind : std::uint8_t {
     Text = 0,
     Space = 1,
     Tab = 2,
@@ -78,18 +79,20 @@ enum class ClusterKind : std::uint64_t {
 };
 
 // One grapheme cluster of shaped text, one special character or one inline
-// object, in logical text order.
+// object, in logical text order. A layout holds one per character of its
+// text, so the record is kept small: text offsets and object indexes are
+// 32-bit (a paragraph's text is far shorter than 4 GiB).
 struct Cluster {
     ClusterKind kind = ClusterKind::Text;
-    std::uint64_t object = 0; // inline object index, for Object clusters made from one
-    std::uint64_t start = 0, end = 0;
+    std::uint8_t break_after = 0;
+    std::uint8_t comma_or_period = 0;
+    std::uint32_t object = 0; // inline object index, for Object clusters made from one
+    std::uint32_t start = 0, end = 0;
     float width = 0;
     std::uint32_t style_run = 0;
     std::uint32_t first_glyph = 0, glyph_end = 0;
     float ascent = 0;  // objects, equations, check boxes: height above the baseline
     float descent = 0; // equations, check boxes: depth below the baseline
-    std::uint8_t break_after = 0;
-    std::uint8_t comma_or_period = 0;
     bool operator==(const Cluster&) const = default;
 };
 
@@ -247,13 +250,65 @@ struct Line {
     std::vector<std::pair<float, float>> spans(std::uint64_t first, std::uint64_t end) const;
 };
 
+// Records of a layout that the layouts filled again from it share (the same
+// shaping, broken into other lines around wraps), so that each refilled
+// layout holds only its own lines. Read through the const members; `edit`
+// gives the records to change, first copying them when another layout still
+// shares them. A layout is shared read-only once made, so a count of one
+// means no other thread can reach the records.
+template <class T> class SharedRecords {
+public:
+    using value_type = T;
+    using const_iterator = typename std::vector<T>::const_iterator;
+    using iterator = const_iterator;
+
+    SharedRecords() = default;
+    SharedRecords(std::vector<T> v) { *this = std::move(v); }
+    SharedRecords(std::initializer_list<T> v) { *this = std::vector<T>(v); }
+    SharedRecords &operator=(std::vector<T> v) {
+        // Spare room would stay with the layout for its whole life.
+        if (v.capacity() > v.size() + v.size() / 8) v.shrink_to_fit();
+        v_ = v.empty() ? nullptr : std::make_shared<std::vector<T>>(std::move(v));
+        return *this;
+    }
+
+    const std::vector<T> &get() const { return v_ ? *v_ : none(); }
+    operator const std::vector<T> &() const { return get(); }
+    std::size_t size() const { return v_ ? v_->size() : 0; }
+    bool empty() const { return !v_ || v_->empty(); }
+    const T &operator[](std::size_t i) const { return (*v_)[i]; }
+    const T &front() const { return v_->front(); }
+    const T &back() const { return v_->back(); }
+    const T *data() const { return v_ ? v_->data() : nullptr; }
+    const_iterator begin() const { return get().begin(); }
+    const_iterator end() const { return get().end(); }
+
+    std::vector<T> &edit() {
+        if (!v_) v_ = std::make_shared<std::vector<T>>();
+        else if (v_.use_count() > 1) v_ = std::make_shared<std::vector<T>>(*v_);
+        return *v_;
+    }
+    // Whether both hold the very same records (not merely equal ones).
+    bool same_as(const SharedRecords &o) const { return v_ == o.v_; }
+    bool operator==(const SharedRecords &o) const { return get() == o.get(); }
+
+private:
+    static const std::vector<T> &none() {
+        static const std::vector<T> empty;
+        return empty;
+    }
+    std::shared_ptr<std::vector<T>> v_;
+};
+extern template class SharedRecords<Glyph>;
+extern template class SharedRecords<Cluster>;
+
 // The laid-out paragraph, shared read-only once made.
 struct ParaLayout {
     std::optional<DropCap> drop_cap;
     ResolvedPara props;
     std::vector<StyleRun> style_runs;
-    std::vector<Glyph> glyphs;
-    std::vector<Cluster> clusters;
+    SharedRecords<Glyph> glyphs;
+    SharedRecords<Cluster> clusters;
     std::vector<Line> lines;
     std::vector<std::uint64_t> split_offsets;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> note_refs; // (cluster, note id)

@@ -52,7 +52,7 @@ struct Filler {
     const ParaInput &in;
     const std::optional<LabelSpec> &spec;
     std::uint32_t mark_run;
-    std::vector<Cluster> &cl;
+    const SharedRecords<Cluster> &cl;
     std::size_t n;
 
     float W = 1, left = 0, right = 0, first = 0;
@@ -81,6 +81,8 @@ struct Filler {
         : L(l), in(i), spec(s), mark_run(mark), cl(l.clusters), n(l.clusters.size()) {}
 
     float width(std::size_t j) const { return fin(cl[j].width); }
+    // Tabs take their widths while lines are filled.
+    void set_width(std::size_t j, float w) { L.clusters.edit()[j].width = w; }
     bool is_split(std::uint64_t off) const {
         return std::binary_search(L.split_offsets.begin(), L.split_offsets.end(), off);
     }
@@ -373,7 +375,7 @@ struct Filler {
                                                            : std::max(pend.stop - pend.tab_x - text_w, 0.0f);
             if (std::fabs(nw - cur) > 0.001f) {
                 const float d = nw - cur;
-                cl[t].width = nw;
+                set_width(t, nw);
                 for (std::size_t k = t + 1 - i0; k < pos.size(); ++k) pos[k] += d;
                 x += d;
             }
@@ -425,10 +427,10 @@ struct Filler {
                 only_ignorable = false;
                 pos.push_back(x);
                 if (s.align == TabKind::Left) {
-                    cl[j].width = std::max(s.pos - x, 0.0f);
+                    set_width(j, std::max(s.pos - x, 0.0f));
                     x = std::max(x, s.pos);
                 } else {
-                    cl[j].width = 0;
+                    set_width(j, 0);
                     pend = {true, s.pos, x, s.align, j};
                 }
                 if (s.leader != 0) leaders.emplace_back(j, s.leader);
@@ -481,7 +483,7 @@ struct Filler {
                 }
                 if (abandoned < 50 && narrowed && chunk[i0] <= right_edge() - line_start(lines.size()) + eps) {
                     for (std::size_t k = i0; k < j && k < n; ++k)
-                        if (cl[k].kind == ClusterKind::Tab) cl[k].width = 0;
+                        if (cl[k].kind == ClusterKind::Tab) set_width(k, 0);
                     return Outcome::Abandoned;
                 }
                 std::size_t cut = j;
@@ -777,15 +779,21 @@ struct Filler {
                                               : std::min(fin(L.drop_cap->indent), p);
             if (rtl) c = dw - c;
             const std::size_t k_end = std::min<std::size_t>(L.drop_cap->clusters, n);
+            auto &glyphs = L.glyphs.edit();
             for (std::size_t k = 0; k < k_end; ++k)
-                for (std::uint32_t g = cl[k].first_glyph; g < cl[k].glyph_end && g < L.glyphs.size(); ++g)
-                    L.glyphs[g].x -= c, L.glyphs[g].y -= d;
+                for (std::uint32_t g = cl[k].first_glyph; g < cl[k].glyph_end && g < glyphs.size(); ++g)
+                    glyphs[g].x -= c, glyphs[g].y -= d;
         }
         if (L.label) {
             float lx = label_x;
             if (rtl) lx = W - lx - fin(L.label->width);
             L.label->x = fin(lx);
         }
+        // The layout keeps its lines as long as it is cached; the room they
+        // grew into while being filled is given back.
+        for (auto &ln : lines)
+            if (ln.positions.capacity() > ln.positions.size() + ln.positions.size() / 8) ln.positions.shrink_to_fit();
+        if (lines.capacity() > lines.size() + lines.size() / 8) lines.shrink_to_fit();
         L.lines = std::move(lines);
         L.height = fin(y);
     }

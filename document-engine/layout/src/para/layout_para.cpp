@@ -559,6 +559,9 @@ void collapse_hidden_paragraph(ParaBuild& s) {
 
 } // namespace
 
+template class SharedRecords<Glyph>;
+template class SharedRecords<Cluster>;
+
 ParaLayout layout_para(const Paragraph& p, const ParaInput& in) {
     static const scribola_doc::Document empty_doc;
     const scribola_doc::Document& doc = in.document ? *in.document : empty_doc;
