@@ -548,6 +548,7 @@ void BM_ReviewIssues(benchmark::State& state) {
         return;
     scribola_engine::session::Session s(std::move(*doc));
     size_t listed = 0;
+    std::optional<jsonkit::Value> last;
     for (auto _ : state) {
         auto r = s.run("review.issues", jsonkit::Value(jsonkit::Object{}));
         if (!r) {
@@ -555,8 +556,44 @@ void BM_ReviewIssues(benchmark::State& state) {
             return;
         }
         listed = r->as_array() ? r->as_array()->size() : 0;
+        last = std::move(*r);
     }
     state.counters["issues"] = double(listed);
+    // A hash of every finding's text and suggestions, and the number of
+    // distinct misspelt texts, so that a faster suggester can be shown to
+    // list the same.
+    std::uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](std::string_view t) {
+        for (unsigned char c : t)
+            hash = (hash ^ c) * 1099511628211ull;
+        hash = (hash ^ 0xFF) * 1099511628211ull;
+    };
+    std::vector<std::string> misspelt;
+    if (const jsonkit::Array* all = last ? last->as_array() : nullptr) {
+        for (size_t i = 0; i < all->size(); ++i) {
+            const jsonkit::Value& f = (*all)[i];
+            const jsonkit::Value* text = f.get("text");
+            const jsonkit::Value* kind = f.get("kind");
+            const jsonkit::Value* sugg = f.get("suggestions");
+            if (text && text->as_string())
+                mix(*text->as_string());
+            if (kind && kind->as_string() && *kind->as_string() == "spelling" && text &&
+                text->as_string())
+                misspelt.push_back(*text->as_string());
+            if (const jsonkit::Array* list = sugg ? sugg->as_array() : nullptr) {
+                for (size_t k = 0; k < list->size(); ++k)
+                    if (const std::string* g = (*list)[k].as_string())
+                        mix(*g);
+            }
+            mix("|");
+        }
+    }
+    std::sort(misspelt.begin(), misspelt.end());
+    misspelt.erase(std::unique(misspelt.begin(), misspelt.end()), misspelt.end());
+    state.counters["distinct_misspelt"] = double(misspelt.size());
+    char label[40];
+    std::snprintf(label, sizeof label, "hash %016llx", static_cast<unsigned long long>(hash));
+    state.SetLabel(label);
 }
 BENCHMARK(BM_ReviewIssues)->Unit(benchmark::kMillisecond)->Iterations(3);
 

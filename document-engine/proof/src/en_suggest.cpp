@@ -1,5 +1,8 @@
 // English suggestions: the nearest words of the built-in vocabulary.
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <limits>
 
 #include "scribola_proof/dict.hpp"
@@ -14,28 +17,99 @@ namespace {
 
 constexpr size_t kMaxChars = 40;
 constexpr size_t kMaxDistance = 2;
+// A word within the distance has at most this many characters.
+constexpr size_t kMaxCandidate = kMaxChars + kMaxDistance;
 
-// Optimal string alignment distance, or nothing once it must exceed 2.
-std::optional<size_t> osa_within(const std::u32string& a, const std::u32string& b) {
+// One bit per character class: letters of either case share a bit, the rest
+// fold onto the upper bits. Each edit brings at most one character the other
+// word lacks, so a word within the distance sets at most kMaxDistance bits
+// the target lacks and lacks at most kMaxDistance of the target's; a shared
+// bit can only hide a difference, never invent one, so the test never turns
+// away a word the distance would keep.
+inline uint64_t char_bit(char32_t c) {
+    if (c >= 'a' && c <= 'z')
+        return uint64_t{1} << (c - 'a');
+    if (c >= 'A' && c <= 'Z')
+        return uint64_t{1} << (c - 'A');
+    return uint64_t{1} << (26 + c % 38);
+}
+
+// The vocabulary (the built-in list, then the supplement) ordered by length
+// in characters, each entry with its character bits, built once: a search
+// reads only the lengths within the distance and measures only the words
+// whose characters could match.
+struct LengthIndex {
+    struct Entry {
+        uint64_t bits;
+        std::string_view word;
+    };
+    std::vector<Entry> entries;
+    // entries[first[k], first[k + 1]) have k characters; longer words are
+    // past first[kMaxCandidate + 1] and never read.
+    std::array<uint32_t, kMaxCandidate + 3> first{};
+};
+
+const LengthIndex& length_index() {
+    static const LengthIndex index = [] {
+        const dict::Dictionary& d = dict::english();
+        const std::vector<std::string>& extra = dict::supplement_words();
+        const size_t total = d.size() + extra.size();
+        std::vector<uint8_t> lengths(total);
+        std::vector<uint64_t> bits(total);
+        auto word_at = [&](size_t i) -> std::string_view {
+            return i < d.size() ? d.word(i) : std::string_view(extra[i - d.size()]);
+        };
+        std::array<uint32_t, kMaxCandidate + 3> count{};
+        for (size_t i = 0; i < total; ++i) {
+            std::string_view w = word_at(i);
+            size_t len = uni::length(w);
+            uint64_t b = 0;
+            for (size_t k = 0; k < w.size();)
+                b |= char_bit(uni::next(w, k));
+            lengths[i] = static_cast<uint8_t>(std::min(len, kMaxCandidate + 1));
+            bits[i] = b;
+            ++count[lengths[i] + 1];
+        }
+        LengthIndex out;
+        for (size_t k = 1; k < out.first.size(); ++k)
+            out.first[k] = out.first[k - 1] + count[k];
+        out.entries.resize(total);
+        std::array<uint32_t, kMaxCandidate + 3> next = out.first;
+        for (size_t i = 0; i < total; ++i)
+            out.entries[next[lengths[i]]++] = LengthIndex::Entry{bits[i], word_at(i)};
+        return out;
+    }();
+    return index;
+}
+
+// Optimal string alignment distance, or nothing once it must exceed 2. Both
+// words hold at most kMaxCandidate characters.
+std::optional<size_t> osa_within(std::u32string_view a, std::u32string_view b) {
     size_t n = a.size(), m = b.size();
-    std::vector<size_t> prev2(m + 1), prev(m + 1), cur(m + 1);
+    std::array<uint8_t, kMaxCandidate + 1> rows[3];
+    uint8_t* prev2 = rows[0].data();
+    uint8_t* prev = rows[1].data();
+    uint8_t* cur = rows[2].data();
     for (size_t j = 0; j <= m; ++j)
-        prev[j] = j;
+        prev[j] = static_cast<uint8_t>(j);
     for (size_t i = 1; i <= n; ++i) {
-        cur[0] = i;
-        size_t row_min = cur[0];
+        cur[0] = static_cast<uint8_t>(i);
+        uint8_t row_min = cur[0];
         for (size_t j = 1; j <= m; ++j) {
-            size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            size_t v = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + cost});
+            uint8_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            uint8_t v = std::min({uint8_t(prev[j] + 1), uint8_t(cur[j - 1] + 1),
+                                  uint8_t(prev[j - 1] + cost)});
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                v = std::min(v, prev2[j - 2] + 1);
+                v = std::min(v, uint8_t(prev2[j - 2] + 1));
             cur[j] = v;
             row_min = std::min(row_min, v);
         }
         if (row_min > kMaxDistance)
             return std::nullopt;
-        std::swap(prev2, prev);
-        std::swap(prev, cur);
+        uint8_t* spent = prev2;
+        prev2 = prev;
+        prev = cur;
+        cur = spent;
     }
     if (prev[m] > kMaxDistance)
         return std::nullopt;
@@ -74,24 +148,31 @@ std::vector<std::string> suggest(std::string_view word, size_t limit) {
     size_t n = target.size();
     if (n == 0 || n > kMaxChars || limit == 0)
         return {};
+    uint64_t target_bits = 0;
+    for (char32_t c : target)
+        target_bits |= char_bit(c);
+    const LengthIndex& index = length_index();
     std::vector<Candidate> kept;
-    std::u32string buffer;
-    auto consider = [&](std::string_view candidate) {
-        size_t len = uni::length(candidate);
-        if ((len > n ? len - n : n - len) > kMaxDistance)
-            return;
-        buffer = uni::chars(candidate);
-        auto d = osa_within(target, buffer);
+    std::array<char32_t, kMaxCandidate> buffer;
+    const size_t shortest = n > kMaxDistance ? n - kMaxDistance : 0;
+    const auto begin = index.entries.begin() + index.first[shortest];
+    const auto end = index.entries.begin() + index.first[n + kMaxDistance + 1];
+    for (auto e = begin; e != end; ++e) {
+        if (std::popcount(e->bits & ~target_bits) > int(kMaxDistance) ||
+            std::popcount(target_bits & ~e->bits) > int(kMaxDistance))
+            continue;
+        // The list holds valid UTF-8, so the characters decoded are the
+        // ones counted; the bound only keeps a bad entry inside the buffer.
+        size_t len = 0;
+        for (size_t k = 0; k < e->word.size() && len < buffer.size();)
+            buffer[len++] = uni::next(e->word, k);
+        auto d = osa_within(target, std::u32string_view(buffer.data(), len));
         if (!d)
-            return;
+            continue;
+        const char32_t first = len > 0 ? buffer[0] : U'\0';
         kept.push_back(
-            Candidate{*d, buffer[0] == target[0] ? 0 : 1, len > n ? len - n : n - len, candidate});
-    };
-    const dict::Dictionary& d = dict::english();
-    for (size_t i = 0; i < d.size(); ++i)
-        consider(d.word(i));
-    for (const std::string& w : dict::supplement_words())
-        consider(w);
+            Candidate{*d, first == target[0] ? 0 : 1, len > n ? len - n : n - len, e->word});
+    }
     std::sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) {
         if (a.distance != b.distance)
             return a.distance < b.distance;
