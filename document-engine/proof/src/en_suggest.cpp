@@ -1,7 +1,6 @@
 // English suggestions: the nearest words of the built-in vocabulary.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -32,6 +31,16 @@ inline uint64_t char_bit(char32_t c) {
     if (c >= 'A' && c <= 'Z')
         return uint64_t{1} << (c - 'A');
     return uint64_t{1} << (26 + c % 38);
+}
+
+// Whether x has more than kMaxDistance (2) bits set: the build targets no
+// particular processor, so this clears the two lowest bits in place of a
+// population count the compiler would make a library call.
+inline bool more_than_two_bits(uint64_t x) {
+    static_assert(kMaxDistance == 2);
+    x &= x - 1;
+    x &= x - 1;
+    return x != 0;
 }
 
 // The vocabulary (the built-in list, then the supplement) ordered by length
@@ -158,8 +167,8 @@ std::vector<std::string> suggest(std::string_view word, size_t limit) {
     const auto begin = index.entries.begin() + index.first[shortest];
     const auto end = index.entries.begin() + index.first[n + kMaxDistance + 1];
     for (auto e = begin; e != end; ++e) {
-        if (std::popcount(e->bits & ~target_bits) > int(kMaxDistance) ||
-            std::popcount(target_bits & ~e->bits) > int(kMaxDistance))
+        if (more_than_two_bits(e->bits & ~target_bits) ||
+            more_than_two_bits(target_bits & ~e->bits))
             continue;
         // The list holds valid UTF-8, so the characters decoded are the
         // ones counted; the bound only keeps a bad entry inside the buffer.
