@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "scribola_proof/dict.hpp"
 #include "scribola_proof/en_variants.hpp"
@@ -46,14 +47,12 @@ inline bool more_than_two_bits(uint64_t x) {
 // The vocabulary (the built-in list, then the supplement) ordered by length
 // in characters, each entry with its character bits, built once: a search
 // reads only the lengths within the distance and measures only the words
-// whose characters could match.
+// whose characters could match. The bits lie apart from the words, so the
+// scan reads eight bytes a word.
 struct LengthIndex {
-    struct Entry {
-        uint64_t bits;
-        std::string_view word;
-    };
-    std::vector<Entry> entries;
-    // entries[first[k], first[k + 1]) have k characters; longer words are
+    std::vector<uint64_t> bits;
+    std::vector<std::string_view> words;
+    // Entries [first[k], first[k + 1]) have k characters; longer words are
     // past first[kMaxCandidate + 1] and never read.
     std::array<uint32_t, kMaxCandidate + 3> first{};
 };
@@ -82,48 +81,91 @@ const LengthIndex& length_index() {
         LengthIndex out;
         for (size_t k = 1; k < out.first.size(); ++k)
             out.first[k] = out.first[k - 1] + count[k];
-        out.entries.resize(total);
+        out.bits.resize(total);
+        out.words.resize(total);
         std::array<uint32_t, kMaxCandidate + 3> next = out.first;
-        for (size_t i = 0; i < total; ++i)
-            out.entries[next[lengths[i]]++] = LengthIndex::Entry{bits[i], word_at(i)};
+        for (size_t i = 0; i < total; ++i) {
+            const uint32_t at = next[lengths[i]]++;
+            out.bits[at] = bits[i];
+            out.words[at] = word_at(i);
+        }
         return out;
     }();
     return index;
 }
 
-// Optimal string alignment distance, or nothing once it must exceed 2. Both
-// words hold at most kMaxCandidate characters.
-std::optional<size_t> osa_within(std::u32string_view a, std::u32string_view b) {
-    size_t n = a.size(), m = b.size();
-    std::array<uint8_t, kMaxCandidate + 1> rows[3];
-    uint8_t* prev2 = rows[0].data();
-    uint8_t* prev = rows[1].data();
-    uint8_t* cur = rows[2].data();
-    for (size_t j = 0; j <= m; ++j)
-        prev[j] = static_cast<uint8_t>(j);
-    for (size_t i = 1; i <= n; ++i) {
-        cur[0] = static_cast<uint8_t>(i);
-        uint8_t row_min = cur[0];
-        for (size_t j = 1; j <= m; ++j) {
-            uint8_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            uint8_t v = std::min({uint8_t(prev[j] + 1), uint8_t(cur[j - 1] + 1),
-                                  uint8_t(prev[j - 1] + cost)});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                v = std::min(v, uint8_t(prev2[j - 2] + 1));
-            cur[j] = v;
-            row_min = std::min(row_min, v);
+// The optimal string alignment distance (edits and swaps of neighbours) from
+// one target of at most 64 characters to any word, a column of the
+// alignment table at a time as bit vectors (the target's positions are the
+// bits): each character of the word costs a few word operations however long
+// the target is.
+class Alignment {
+public:
+    explicit Alignment(std::u32string_view target) : size_(target.size()) {
+        for (size_t i = 0; i < target.size(); ++i) {
+            const uint64_t bit = uint64_t{1} << i;
+            const char32_t c = target[i];
+            if (c < 128) {
+                ascii_[c] |= bit;
+                continue;
+            }
+            auto it = std::find_if(other_.begin(), other_.end(),
+                                   [c](const auto& o) { return o.first == c; });
+            if (it == other_.end())
+                other_.emplace_back(c, bit);
+            else
+                it->second |= bit;
         }
-        if (row_min > kMaxDistance)
-            return std::nullopt;
-        uint8_t* spent = prev2;
-        prev2 = prev;
-        prev = cur;
-        cur = spent;
     }
-    if (prev[m] > kMaxDistance)
-        return std::nullopt;
-    return prev[m];
-}
+
+    // The distance to `word`, its length in characters and its first character
+    // (U+0000 for the empty word).
+    struct Measured {
+        size_t distance, length;
+        char32_t first;
+    };
+    Measured measure(std::string_view word) const {
+        const uint64_t top = uint64_t{1} << (size_ - 1);
+        uint64_t vp = ~uint64_t{0}, vn = 0, d0 = 0, pm_before = 0;
+        size_t distance = size_, length = 0;
+        char32_t first = U'\0';
+        for (size_t k = 0; k < word.size();) {
+            const char32_t c = uni::next(word, k);
+            if (length++ == 0)
+                first = c;
+            const uint64_t pm = positions(c);
+            // A swap of neighbours: the previous column matched the target's
+            // next character where this one matches the target's character.
+            const uint64_t swapped = ((~d0 & pm) << 1) & pm_before;
+            d0 = (((pm & vp) + vp) ^ vp) | pm | vn | swapped;
+            uint64_t hp = vn | ~(d0 | vp);
+            uint64_t hn = d0 & vp;
+            distance += (hp & top) ? 1 : 0;
+            distance -= (hn & top) ? 1 : 0;
+            hp = (hp << 1) | 1;
+            hn <<= 1;
+            vp = hn | ~(d0 | hp);
+            vn = hp & d0;
+            pm_before = pm;
+        }
+        return {distance, length, first};
+    }
+
+private:
+    uint64_t positions(char32_t c) const {
+        if (c < 128)
+            return ascii_[c];
+        for (const auto& [oc, bits] : other_)
+            if (oc == c)
+                return bits;
+        return 0;
+    }
+
+    size_t size_;
+    std::array<uint64_t, 128> ascii_{};
+    std::vector<std::pair<char32_t, uint64_t>> other_;
+};
+static_assert(kMaxChars <= 64, "the alignment keeps a target's positions in 64 bits");
 
 struct Candidate {
     size_t distance;
@@ -161,26 +203,19 @@ std::vector<std::string> suggest(std::string_view word, size_t limit) {
     for (char32_t c : target)
         target_bits |= char_bit(c);
     const LengthIndex& index = length_index();
+    const Alignment alignment(target);
     std::vector<Candidate> kept;
-    std::array<char32_t, kMaxCandidate> buffer;
     const size_t shortest = n > kMaxDistance ? n - kMaxDistance : 0;
-    const auto begin = index.entries.begin() + index.first[shortest];
-    const auto end = index.entries.begin() + index.first[n + kMaxDistance + 1];
-    for (auto e = begin; e != end; ++e) {
-        if (more_than_two_bits(e->bits & ~target_bits) ||
-            more_than_two_bits(target_bits & ~e->bits))
+    const size_t end = index.first[n + kMaxDistance + 1];
+    for (size_t e = index.first[shortest]; e < end; ++e) {
+        const uint64_t bits = index.bits[e];
+        if (more_than_two_bits(bits & ~target_bits) || more_than_two_bits(target_bits & ~bits))
             continue;
-        // The list holds valid UTF-8, so the characters decoded are the
-        // ones counted; the bound only keeps a bad entry inside the buffer.
-        size_t len = 0;
-        for (size_t k = 0; k < e->word.size() && len < buffer.size();)
-            buffer[len++] = uni::next(e->word, k);
-        auto d = osa_within(target, std::u32string_view(buffer.data(), len));
-        if (!d)
+        const Alignment::Measured m = alignment.measure(index.words[e]);
+        if (m.distance > kMaxDistance)
             continue;
-        const char32_t first = len > 0 ? buffer[0] : U'\0';
-        kept.push_back(
-            Candidate{*d, first == target[0] ? 0 : 1, len > n ? len - n : n - len, e->word});
+        kept.push_back(Candidate{m.distance, m.first == target[0] ? 0 : 1,
+                                 m.length > n ? m.length - n : n - m.length, index.words[e]});
     }
     std::sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) {
         if (a.distance != b.distance)
