@@ -515,6 +515,28 @@ bool AffixDict::check(std::string_view word, FlagMask excluded) const {
     }
 }
 
+namespace {
+
+// The numbers of the rules whose flag is among `flags`, ascending (the order
+// of the rules in the affix file); every rule when the per-flag lists were
+// not built.
+void rules_with_flags(const std::vector<std::vector<uint32_t>>& of_flag, size_t rule_count,
+                      FlagMask flags, std::vector<uint32_t>& out) {
+    out.clear();
+    if (of_flag.size() != 128) {
+        for (uint32_t r = 0; r < rule_count; ++r)
+            out.push_back(r);
+        return;
+    }
+    for (size_t i = 0; i < 128; ++i) {
+        if ((flags >> i) & 1)
+            out.insert(out.end(), of_flag[i].begin(), of_flag[i].end());
+    }
+    std::sort(out.begin(), out.end());
+}
+
+} // namespace
+
 std::vector<std::string> AffixDict::forms(std::string_view stem_text) const {
     std::vector<std::string> out;
     auto set = lookup(stem_text, forbidden);
@@ -523,7 +545,10 @@ std::vector<std::string> AffixDict::forms(std::string_view stem_text) const {
     out.emplace_back(stem_text);
     std::vector<std::string> cross_forms;
     std::vector<std::pair<std::string, FlagMask>> continued;
-    for (const Affix& r : suffixes) {
+    std::vector<uint32_t> numbers;
+    rules_with_flags(suffixes_of_flag, suffixes.size(), *set, numbers);
+    for (uint32_t n : numbers) {
+        const Affix& r = suffixes[n];
         if (!(*set & r.flag_mask) || !r.matches_end(stem_text) || !ends_with(stem_text, r.strip))
             continue;
         std::string form(stem_text.substr(0, stem_text.size() - r.strip.size()));
@@ -535,13 +560,17 @@ std::vector<std::string> AffixDict::forms(std::string_view stem_text) const {
             continued.emplace_back(form, r.continuation_mask);
     }
     for (const auto& [form, cont] : continued) {
-        for (const Affix& s : suffixes) {
+        rules_with_flags(suffixes_of_flag, suffixes.size(), cont, numbers);
+        for (uint32_t n : numbers) {
+            const Affix& s = suffixes[n];
             if (!(cont & s.flag_mask) || !s.matches_end(form) || !ends_with(form, s.strip))
                 continue;
             out.push_back(form.substr(0, form.size() - s.strip.size()) + s.add);
         }
     }
-    for (const Affix& p : prefixes) {
+    rules_with_flags(prefixes_of_flag, prefixes.size(), *set, numbers);
+    for (uint32_t n : numbers) {
+        const Affix& p = prefixes[n];
         if (!(*set & p.flag_mask) || !p.matches_start(stem_text) || !starts_with(stem_text, p.strip))
             continue;
         out.push_back(p.add + std::string(stem_text.substr(p.strip.size())));

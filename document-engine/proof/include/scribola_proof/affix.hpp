@@ -242,6 +242,9 @@ public:
     // Per flag, every flag that some stem carries together with it: a suffix
     // whose flag never meets the prefix's flag on a stem needs no lookup.
     std::vector<FlagMask> flag_partners;
+    // Per flag bit, the numbers of the prefix and of the suffix rules of that
+    // flag, ascending: the forms of a stem read only the rules of its flags.
+    std::vector<std::vector<uint32_t>> prefixes_of_flag, suffixes_of_flag;
 
 private:
     bool has_stem_starting(std::string_view prefix) const;
