@@ -431,6 +431,27 @@ std::string_view prefix_base(std::string_view word, const Affix& p, std::string&
 // Every way check_exact accepts a word ends at a stem that begins with part
 // of the word, or under a prefix with part of the base: see stem_part (a
 // prefix's base takes one suffix only).
+namespace {
+
+// Calls f with each prefix rule that may begin the (non-empty) word, in rule
+// order, until f returns true; whether one did.
+template <class F> bool any_prefix_of(const AffixDict& d, std::string_view word, F f) {
+    if (d.prefixes_by_lead.size() != 256) {
+        for (const Affix& p : d.prefixes) {
+            if (f(p))
+                return true;
+        }
+        return false;
+    }
+    for (uint32_t n : d.prefixes_by_lead[static_cast<unsigned char>(word[0])]) {
+        if (f(d.prefixes[n]))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool AffixDict::may_accept(std::string_view word) const {
     if (word.empty() || word.size() > kMaxWordBytes)
         return false;
@@ -453,12 +474,12 @@ bool AffixDict::may_accept(std::string_view word) const {
     if (has_stem_starting(word.substr(0, std::max<size_t>(cut, 1))))
         return true;
     std::string built;
-    for (const Affix& p : prefixes) {
+    return any_prefix_of(*this, word, [&](const Affix& p) {
         if (word.size() <= p.add.size() || !starts_with(word, p.add))
-            continue;
+            return false;
         std::string_view base = prefix_base(word, p, built);
         if (!p.matches_start(base))
-            continue;
+            return false;
         size_t base_cut;
         if (p.strip.empty() && (static_cast<unsigned char>(word[p.add.size()]) & 0xC0) != 0x80) {
             base_cut = base.size();
@@ -469,10 +490,8 @@ bool AffixDict::may_accept(std::string_view word) const {
         } else {
             base_cut = stem_part(base, false);
         }
-        if (has_stem_starting(base.substr(0, std::max<size_t>(base_cut, 1))))
-            return true;
-    }
-    return false;
+        return has_stem_starting(base.substr(0, std::max<size_t>(base_cut, 1)));
+    });
 }
 
 bool AffixDict::check_exact(std::string_view word, FlagMask excluded) const {
@@ -483,21 +502,19 @@ bool AffixDict::check_exact(std::string_view word, FlagMask excluded) const {
     if (check_suffixed(word, 0, excluded))
         return true;
     std::string built;
-    for (const Affix& p : prefixes) {
+    return any_prefix_of(*this, word, [&](const Affix& p) {
         if (word.size() <= p.add.size() || !starts_with(word, p.add))
-            continue;
+            return false;
         std::string_view base = prefix_base(word, p, built);
         if (!p.matches_start(base))
-            continue;
+            return false;
         if (auto set = lookup(base, excluded); set && (*set & p.flag_mask))
             return true;
         // The stem itself was looked up just above.
         if (has_suffixed_flag_form(base, p.flag_mask, excluded))
             return true;
-        if (p.cross_product && check_suffixed(base, p.flag_mask, excluded))
-            return true;
-    }
-    return false;
+        return p.cross_product && check_suffixed(base, p.flag_mask, excluded);
+    });
 }
 
 bool AffixDict::check(std::string_view word, FlagMask excluded) const {
