@@ -619,6 +619,40 @@ void BM_ParagraphProofing(benchmark::State& state) {
 }
 BENCHMARK(BM_ParagraphProofing)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same proofing of only the paragraphs "review.issues" reads: it stops at
+// its 500th finding, so this is the like-for-like yardstick of its own share.
+void BM_ParagraphProofingListed(benchmark::State& state) {
+    auto doc = read_fixture(state);
+    if (!doc)
+        return;
+    auto issues_of = [&doc](const scribola_doc::Path& path) -> size_t {
+        const auto* block = doc->block(scribola_doc::StoryRef::body(), path);
+        const auto* p = block ? block->para() : nullptr;
+        if (!p)
+            return 0;
+        const auto runs = scribola_layout::para::proof_runs(*doc, *p, nullptr);
+        return scribola_layout::para::paragraph_issues(
+                   *p, runs, {1, 1, 1}, true, scribola_layout::para::is_list_item(*doc, *p))
+            .size();
+    };
+    std::vector<scribola_doc::Path> paths;
+    size_t seen = 0;
+    for (const auto& path : doc->para_paths(scribola_doc::StoryRef::body())) {
+        if (seen >= 500)
+            break;
+        paths.push_back(path);
+        seen += issues_of(path);
+    }
+    size_t found = 0;
+    for (auto _ : state) {
+        for (const auto& path : paths)
+            found += issues_of(path);
+    }
+    benchmark::DoNotOptimize(found);
+    state.counters["paragraphs"] = double(paths.size());
+}
+BENCHMARK(BM_ParagraphProofingListed)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The safe save of 100 MB beside `dd conv=fsync` writing the same amount into
 // the same folder: the write, the flush and the rename against the bare
 // write and flush.
