@@ -14,7 +14,10 @@
 // Goals: the read at least 10 times as fast as the office suite's whole
 // conversion to .docx (`soffice_over_ours`) and faster than python-docx's load
 // (`python_load_over_ours` above 1); the open's peak at most 4 times the XML
-// read (`peak_over_xml`); the same for the Word 2003 XML rows.
+// read (`peak_over_xml`); the same for the Word 2003 XML rows; "review.issues"
+// within 10 % of the paragraph proofing it rests on (`BM_ParagraphProofing`
+// for the whole document, `BM_ParagraphProofingListed` for the paragraphs
+// the list reads before it stops).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
