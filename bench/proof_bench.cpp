@@ -8,9 +8,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <random>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "embedded.hpp"
@@ -23,6 +23,7 @@
 #include "scribola_proof/hunspell.hpp"
 #include "scribola_proof/languages.hpp"
 #include "scribola_proof/proof.hpp"
+#include "uni.hpp"
 
 namespace {
 
@@ -396,6 +397,75 @@ const std::vector<std::string>& paragraphs_of(size_t k) {
         cache[k] = grammar_paragraphs(kGrammarLanguages[k]);
     return cache[k];
 }
+
+// Suggestions for up to 300 misspellings per language made from the words
+// of its 10 MB text (fixed seed: a letter dropped, doubled, changed or
+// swapped), for the languages the generated lists above leave out; the
+// label carries a hash of every suggestion, to show a faster suggester
+// answers the same.
+void suggest_edited_words(benchmark::State& state, size_t k) {
+    const GrammarLanguage& l = kGrammarLanguages[k];
+    std::vector<std::string> typed;
+    std::mt19937 rng(82);
+    const std::string letters = "aeioulnrstcdmpbgvzkjhfy";
+    size_t seen = 0;
+    for (const std::string& para : paragraphs_of(k)) {
+        for (size_t start = 0; start < para.size() && typed.size() < 300;) {
+            size_t end = para.find_first_of(" .", start);
+            if (end == std::string::npos)
+                end = para.size();
+            std::string w = para.substr(start, end - start);
+            start = end + 1;
+            if (w.size() < 3 || ++seen % 97 != 0)
+                continue;
+            size_t at = rng() % w.size();
+            switch (rng() % 4) {
+            case 0:
+                w.erase(at, 1);
+                break;
+            case 1:
+                w = w.substr(0, at + 1) + w.substr(at);
+                break;
+            case 2:
+                w[at] = letters[rng() % letters.size()];
+                break;
+            default:
+                if (at + 1 < w.size())
+                    std::swap(w[at], w[at + 1]);
+                break;
+            }
+            if (uni::valid(w) && !check_spelling_in(w, l.lang).empty())
+                typed.push_back(std::move(w));
+        }
+        if (typed.size() >= 300)
+            break;
+    }
+    if (typed.empty()) {
+        state.SkipWithError("dictionary not installed");
+        return;
+    }
+    uint64_t hash = 14695981039346656037ull;
+    for (auto _ : state) {
+        hash = 14695981039346656037ull;
+        for (const std::string& w : typed) {
+            for (const std::string& g : suggest_in(w, 6, l.lang)) {
+                for (unsigned char c : g)
+                    hash = (hash ^ c) * 1099511628211ull;
+                hash = (hash ^ 0xFF) * 1099511628211ull;
+            }
+            hash = (hash ^ 0xFE) * 1099511628211ull;
+        }
+    }
+    state.counters["words"] = double(typed.size());
+    char label[40];
+    std::snprintf(label, sizeof label, "hash %016llx", static_cast<unsigned long long>(hash));
+    state.SetLabel(label);
+}
+BENCHMARK_CAPTURE(suggest_edited_words, czech, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(suggest_edited_words, spanish, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(suggest_edited_words, croatian, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(suggest_edited_words, indonesian, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(suggest_edited_words, italian, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 std::vector<Issue> grammar_of(ProofLang lang, std::string_view text, const std::vector<Word>& ws) {
     switch (lang) {
