@@ -48,7 +48,9 @@ inline bool more_than_two_bits(uint64_t x) {
 // in characters, each entry with its character bits, built once: a search
 // reads only the lengths within the distance and measures only the words
 // whose characters could match. The bits lie apart from the words, so the
-// scan reads eight bytes a word.
+// scan reads eight bytes a word. Both lists are valid UTF-8 (the built-in
+// one is checked as it loads), so a word's counted and decoded characters
+// agree.
 struct LengthIndex {
     std::vector<uint64_t> bits;
     std::vector<std::string_view> words;
