@@ -14,7 +14,10 @@
 // Goals: the read at least 10 times as fast as the office suite's whole
 // conversion to .docx (`soffice_over_ours`) and faster than python-docx's load
 // (`python_load_over_ours` above 1); the open's peak at most 4 times the XML
-// read (`peak_over_xml`); the same for the Word 2003 XML rows.
+// read (`peak_over_xml`); the same for the Word 2003 XML rows; "review.issues"
+// within 10 % of the paragraph proofing it rests on (`BM_ParagraphProofing`
+// for the whole document, `BM_ParagraphProofingListed` for the paragraphs
+// the list reads before it stops).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -548,6 +551,7 @@ void BM_ReviewIssues(benchmark::State& state) {
         return;
     scribola_engine::session::Session s(std::move(*doc));
     size_t listed = 0;
+    std::optional<jsonkit::Value> last;
     for (auto _ : state) {
         auto r = s.run("review.issues", jsonkit::Value(jsonkit::Object{}));
         if (!r) {
@@ -555,8 +559,44 @@ void BM_ReviewIssues(benchmark::State& state) {
             return;
         }
         listed = r->as_array() ? r->as_array()->size() : 0;
+        last = std::move(*r);
     }
     state.counters["issues"] = double(listed);
+    // A hash of every finding's text and suggestions, and the number of
+    // distinct misspelt texts, so that a faster suggester can be shown to
+    // list the same.
+    std::uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](std::string_view t) {
+        for (unsigned char c : t)
+            hash = (hash ^ c) * 1099511628211ull;
+        hash = (hash ^ 0xFF) * 1099511628211ull;
+    };
+    std::vector<std::string> misspelt;
+    if (const jsonkit::Array* all = last ? last->as_array() : nullptr) {
+        for (size_t i = 0; i < all->size(); ++i) {
+            const jsonkit::Value& f = (*all)[i];
+            const jsonkit::Value* text = f.get("text");
+            const jsonkit::Value* kind = f.get("kind");
+            const jsonkit::Value* sugg = f.get("suggestions");
+            if (text && text->as_string())
+                mix(*text->as_string());
+            if (kind && kind->as_string() && *kind->as_string() == "spelling" && text &&
+                text->as_string())
+                misspelt.push_back(*text->as_string());
+            if (const jsonkit::Array* list = sugg ? sugg->as_array() : nullptr) {
+                for (size_t k = 0; k < list->size(); ++k)
+                    if (const std::string* g = (*list)[k].as_string())
+                        mix(*g);
+            }
+            mix("|");
+        }
+    }
+    std::sort(misspelt.begin(), misspelt.end());
+    misspelt.erase(std::unique(misspelt.begin(), misspelt.end()), misspelt.end());
+    state.counters["distinct_misspelt"] = double(misspelt.size());
+    char label[40];
+    std::snprintf(label, sizeof label, "hash %016llx", static_cast<unsigned long long>(hash));
+    state.SetLabel(label);
 }
 BENCHMARK(BM_ReviewIssues)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -581,6 +621,40 @@ void BM_ParagraphProofing(benchmark::State& state) {
     benchmark::DoNotOptimize(found);
 }
 BENCHMARK(BM_ParagraphProofing)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same proofing of only the paragraphs "review.issues" reads: it stops at
+// its 500th finding, so this is the like-for-like yardstick of its own share.
+void BM_ParagraphProofingListed(benchmark::State& state) {
+    auto doc = read_fixture(state);
+    if (!doc)
+        return;
+    auto issues_of = [&doc](const scribola_doc::Path& path) -> size_t {
+        const auto* block = doc->block(scribola_doc::StoryRef::body(), path);
+        const auto* p = block ? block->para() : nullptr;
+        if (!p)
+            return 0;
+        const auto runs = scribola_layout::para::proof_runs(*doc, *p, nullptr);
+        return scribola_layout::para::paragraph_issues(
+                   *p, runs, {1, 1, 1}, true, scribola_layout::para::is_list_item(*doc, *p))
+            .size();
+    };
+    std::vector<scribola_doc::Path> paths;
+    size_t seen = 0;
+    for (const auto& path : doc->para_paths(scribola_doc::StoryRef::body())) {
+        if (seen >= 500)
+            break;
+        paths.push_back(path);
+        seen += issues_of(path);
+    }
+    size_t found = 0;
+    for (auto _ : state) {
+        for (const auto& path : paths)
+            found += issues_of(path);
+    }
+    benchmark::DoNotOptimize(found);
+    state.counters["paragraphs"] = double(paths.size());
+}
+BENCHMARK(BM_ParagraphProofingListed)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The safe save of 100 MB beside `dd conv=fsync` writing the same amount into
 // the same folder: the write, the flush and the rename against the bare

@@ -7,19 +7,23 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "embedded.hpp"
 #include "peer_words.hpp"
 #include "scratch_dir.hpp"
 #include "scribola_proof/hyphen.hpp"
+#include "scribola_proof/dict.hpp"
 #include "scribola_proof/dict_cache.hpp"
 #include "scribola_proof/grammar.hpp"
 #include "scribola_proof/hunspell.hpp"
 #include "scribola_proof/languages.hpp"
 #include "scribola_proof/proof.hpp"
+#include "uni.hpp"
 
 namespace {
 
@@ -129,6 +133,89 @@ void suggest_english(benchmark::State& state) {
 }
 BENCHMARK(suggest_english)->Unit(benchmark::kMillisecond);
 
+// English suggestions for 2,000 misspellings of words drawn from the
+// built-in list (fixed seed: a letter dropped, doubled, changed or swapped
+// with the next, in lower, capitalised and upper case, with a few non-ASCII
+// words and hyphenated pairs), in the three English variants and the plain
+// nearest-word form. The label carries a hash of every suggestion, so that
+// a faster suggester can be shown to answer the same.
+std::vector<std::string> english_misspellings() {
+    const dict::Dictionary& d = dict::english();
+    std::mt19937 rng(82);
+    std::vector<std::string> out = {"naïve", "naiive", "cafe", "Zürich", "résumé", "déjà",
+                                    "colur", "recieve", "Teh", "HOUS", "it\u2019s", "dont",
+                                    "re-enterr", "mother-in-lw", "x", "qwzrtx"};
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz'";
+    while (out.size() < 2000 && d.size() > 0) {
+        std::string w(d.word(rng() % d.size()));
+        if (w.size() < 2)
+            continue;
+        size_t at = rng() % w.size();
+        switch (rng() % 4) {
+        case 0:
+            w.erase(at, 1);
+            break;
+        case 1:
+            w = w.substr(0, at + 1) + w.substr(at);
+            break;
+        case 2:
+            w[at] = letters[rng() % letters.size()];
+            break;
+        default:
+            if (at + 1 < w.size())
+                std::swap(w[at], w[at + 1]);
+            break;
+        }
+        if (rng() % 8 == 0 && !w.empty() && w[0] >= 'a' && w[0] <= 'z')
+            w[0] = char(w[0] - 'a' + 'A');
+        else if (rng() % 16 == 0)
+            for (char& c : w)
+                c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        if (rng() % 32 == 0) {
+            w.push_back('-');
+            w.append(d.word(rng() % d.size()));
+        }
+        out.push_back(std::move(w));
+    }
+    return out;
+}
+
+void suggest_english_list(benchmark::State& state) {
+    const std::vector<std::string> list = english_misspellings();
+    suggest_in("recieve", 5, ProofLang::EnUs); // loads the word list
+    uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](std::string_view t) {
+        for (unsigned char c : t)
+            hash = (hash ^ c) * 1099511628211ull;
+        hash = (hash ^ 0xFF) * 1099511628211ull;
+    };
+    size_t given = 0;
+    for (auto _ : state) {
+        hash = 14695981039346656037ull;
+        given = 0;
+        for (const std::string& w : list) {
+            for (ProofLang l : {ProofLang::EnUs, ProofLang::EnGb, ProofLang::EnCa}) {
+                for (const std::string& g : suggest_in(w, 6, l)) {
+                    mix(g);
+                    ++given;
+                }
+                mix("|");
+            }
+            for (const std::string& g : suggest(w, 40)) {
+                mix(g);
+                ++given;
+            }
+            mix("||");
+        }
+    }
+    state.counters["words"] = double(list.size());
+    state.counters["suggestions"] = double(given);
+    char label[40];
+    std::snprintf(label, sizeof label, "hash %016llx", static_cast<unsigned long long>(hash));
+    state.SetLabel(label);
+}
+BENCHMARK(suggest_english_list)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Suggestions for each generated list, the dictionary loaded before.
 void suggest_list(benchmark::State& state, size_t language) {
     const peer_words::SuggestLanguage l = peer_words::suggest_languages()[language];
@@ -137,11 +224,22 @@ void suggest_list(benchmark::State& state, size_t language) {
         state.SkipWithError("dictionary not installed");
         return;
     }
+    uint64_t hash = 14695981039346656037ull;
     for (auto _ : state) {
-        for (const std::string& w : list.typed)
-            benchmark::DoNotOptimize(suggest_in(w, 5, l.lang));
+        hash = 14695981039346656037ull;
+        for (const std::string& w : list.typed) {
+            for (const std::string& g : suggest_in(w, 5, l.lang)) {
+                for (unsigned char c : g)
+                    hash = (hash ^ c) * 1099511628211ull;
+                hash = (hash ^ 0xFF) * 1099511628211ull;
+            }
+            hash = (hash ^ 0xFE) * 1099511628211ull;
+        }
     }
     state.counters["words"] = double(list.typed.size());
+    char label[40];
+    std::snprintf(label, sizeof label, "hash %016llx", static_cast<unsigned long long>(hash));
+    state.SetLabel(label);
 }
 BENCHMARK_CAPTURE(suggest_list, polish, 0)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(suggest_list, portuguese, 1)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -299,6 +397,75 @@ const std::vector<std::string>& paragraphs_of(size_t k) {
         cache[k] = grammar_paragraphs(kGrammarLanguages[k]);
     return cache[k];
 }
+
+// Suggestions for up to 300 misspellings per language made from the words
+// of its 10 MB text (fixed seed: a letter dropped, doubled, changed or
+// swapped), for the languages the generated lists above leave out; the
+// label carries a hash of every suggestion, to show a faster suggester
+// answers the same.
+void suggest_edited_words(benchmark::State& state, size_t k) {
+    const GrammarLanguage& l = kGrammarLanguages[k];
+    std::vector<std::string> typed;
+    std::mt19937 rng(82);
+    const std::string letters = "aeioulnrstcdmpbgvzkjhfy";
+    size_t seen = 0;
+    for (const std::string& para : paragraphs_of(k)) {
+        for (size_t start = 0; start < para.size() && typed.size() < 300;) {
+            size_t end = para.find_first_of(" .", start);
+            if (end == std::string::npos)
+                end = para.size();
+            std::string w = para.substr(start, end - start);
+            start = end + 1;
+            if (w.size() < 3 || ++seen % 97 != 0)
+                continue;
+            size_t at = rng() % w.size();
+            switch (rng() % 4) {
+            case 0:
+                w.erase(at, 1);
+                break;
+            case 1:
+                w = w.substr(0, at + 1) + w.substr(at);
+                break;
+            case 2:
+                w[at] = letters[rng() % letters.size()];
+                break;
+            default:
+                if (at + 1 < w.size())
+                    std::swap(w[at], w[at + 1]);
+                break;
+            }
+            if (uni::valid(w) && !check_spelling_in(w, l.lang).empty())
+                typed.push_back(std::move(w));
+        }
+        if (typed.size() >= 300)
+            break;
+    }
+    if (typed.empty()) {
+        state.SkipWithError("dictionary not installed");
+        return;
+    }
+    uint64_t hash = 14695981039346656037ull;
+    for (auto _ : state) {
+        hash = 14695981039346656037ull;
+        for (const std::string& w : typed) {
+            for (const std::string& g : suggest_in(w, 6, l.lang)) {
+                for (unsigned char c : g)
+                    hash = (hash ^ c) * 1099511628211ull;
+                hash = (hash ^ 0xFF) * 1099511628211ull;
+            }
+            hash = (hash ^ 0xFE) * 1099511628211ull;
+        }
+    }
+    state.counters["words"] = double(typed.size());
+    char label[40];
+    std::snprintf(label, sizeof label, "hash %016llx", static_cast<unsigned long long>(hash));
+    state.SetLabel(label);
+}
+BENCHMARK_CAPTURE(suggest_edited_words, czech, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(suggest_edited_words, spanish, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(suggest_edited_words, croatian, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(suggest_edited_words, indonesian, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(suggest_edited_words, italian, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 std::vector<Issue> grammar_of(ProofLang lang, std::string_view text, const std::vector<Word>& ws) {
     switch (lang) {

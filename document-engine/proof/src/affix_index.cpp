@@ -230,7 +230,36 @@ core_base::Result<void, std::string> compile_rules(AffixDict& d, RuleEntries rul
     return core_base::ok;
 }
 
+namespace {
+
+// The rules of each flag bit, in rule order (a rule has one flag, or none
+// when its flag is outside the alphabet).
+std::vector<std::vector<uint32_t>> rules_of_flag(const std::vector<Affix>& rules) {
+    std::vector<std::vector<uint32_t>> out(128);
+    for (uint32_t r = 0; r < rules.size(); ++r) {
+        for (size_t i = 0; i < 128; ++i) {
+            if ((rules[r].flag_mask >> i) & 1)
+                out[i].push_back(r);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 void index_suffix_endings(AffixDict& d) {
+    d.prefixes_of_flag = rules_of_flag(d.prefixes);
+    d.suffixes_of_flag = rules_of_flag(d.suffixes);
+    d.prefixes_by_lead.assign(256, {});
+    for (uint32_t r = 0; r < d.prefixes.size(); ++r) {
+        const std::string& add = d.prefixes[r].add;
+        if (add.empty()) {
+            for (auto& rules : d.prefixes_by_lead)
+                rules.push_back(r);
+        } else {
+            d.prefixes_by_lead[static_cast<unsigned char>(add[0])].push_back(r);
+        }
+    }
     std::map<std::string, size_t> ending_index;
     std::map<uint64_t, uint32_t> edge_index;
     for (uint32_t r = 0; r < d.suffixes.size(); ++r) {

@@ -431,6 +431,27 @@ std::string_view prefix_base(std::string_view word, const Affix& p, std::string&
 // Every way check_exact accepts a word ends at a stem that begins with part
 // of the word, or under a prefix with part of the base: see stem_part (a
 // prefix's base takes one suffix only).
+namespace {
+
+// Calls f with each prefix rule that may begin the (non-empty) word, in rule
+// order, until f returns true; whether one did.
+template <class F> bool any_prefix_of(const AffixDict& d, std::string_view word, F f) {
+    if (d.prefixes_by_lead.size() != 256) {
+        for (const Affix& p : d.prefixes) {
+            if (f(p))
+                return true;
+        }
+        return false;
+    }
+    for (uint32_t n : d.prefixes_by_lead[static_cast<unsigned char>(word[0])]) {
+        if (f(d.prefixes[n]))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool AffixDict::may_accept(std::string_view word) const {
     if (word.empty() || word.size() > kMaxWordBytes)
         return false;
@@ -453,12 +474,12 @@ bool AffixDict::may_accept(std::string_view word) const {
     if (has_stem_starting(word.substr(0, std::max<size_t>(cut, 1))))
         return true;
     std::string built;
-    for (const Affix& p : prefixes) {
+    return any_prefix_of(*this, word, [&](const Affix& p) {
         if (word.size() <= p.add.size() || !starts_with(word, p.add))
-            continue;
+            return false;
         std::string_view base = prefix_base(word, p, built);
         if (!p.matches_start(base))
-            continue;
+            return false;
         size_t base_cut;
         if (p.strip.empty() && (static_cast<unsigned char>(word[p.add.size()]) & 0xC0) != 0x80) {
             base_cut = base.size();
@@ -469,10 +490,8 @@ bool AffixDict::may_accept(std::string_view word) const {
         } else {
             base_cut = stem_part(base, false);
         }
-        if (has_stem_starting(base.substr(0, std::max<size_t>(base_cut, 1))))
-            return true;
-    }
-    return false;
+        return has_stem_starting(base.substr(0, std::max<size_t>(base_cut, 1)));
+    });
 }
 
 bool AffixDict::check_exact(std::string_view word, FlagMask excluded) const {
@@ -483,21 +502,19 @@ bool AffixDict::check_exact(std::string_view word, FlagMask excluded) const {
     if (check_suffixed(word, 0, excluded))
         return true;
     std::string built;
-    for (const Affix& p : prefixes) {
+    return any_prefix_of(*this, word, [&](const Affix& p) {
         if (word.size() <= p.add.size() || !starts_with(word, p.add))
-            continue;
+            return false;
         std::string_view base = prefix_base(word, p, built);
         if (!p.matches_start(base))
-            continue;
+            return false;
         if (auto set = lookup(base, excluded); set && (*set & p.flag_mask))
             return true;
         // The stem itself was looked up just above.
         if (has_suffixed_flag_form(base, p.flag_mask, excluded))
             return true;
-        if (p.cross_product && check_suffixed(base, p.flag_mask, excluded))
-            return true;
-    }
-    return false;
+        return p.cross_product && check_suffixed(base, p.flag_mask, excluded);
+    });
 }
 
 bool AffixDict::check(std::string_view word, FlagMask excluded) const {
@@ -515,6 +532,28 @@ bool AffixDict::check(std::string_view word, FlagMask excluded) const {
     }
 }
 
+namespace {
+
+// The numbers of the rules whose flag is among `flags`, ascending (the order
+// of the rules in the affix file); every rule when the per-flag lists were
+// not built.
+void rules_with_flags(const std::vector<std::vector<uint32_t>>& of_flag, size_t rule_count,
+                      FlagMask flags, std::vector<uint32_t>& out) {
+    out.clear();
+    if (of_flag.size() != 128) {
+        for (uint32_t r = 0; r < rule_count; ++r)
+            out.push_back(r);
+        return;
+    }
+    for (size_t i = 0; i < 128; ++i) {
+        if ((flags >> i) & 1)
+            out.insert(out.end(), of_flag[i].begin(), of_flag[i].end());
+    }
+    std::sort(out.begin(), out.end());
+}
+
+} // namespace
+
 std::vector<std::string> AffixDict::forms(std::string_view stem_text) const {
     std::vector<std::string> out;
     auto set = lookup(stem_text, forbidden);
@@ -523,7 +562,10 @@ std::vector<std::string> AffixDict::forms(std::string_view stem_text) const {
     out.emplace_back(stem_text);
     std::vector<std::string> cross_forms;
     std::vector<std::pair<std::string, FlagMask>> continued;
-    for (const Affix& r : suffixes) {
+    std::vector<uint32_t> numbers;
+    rules_with_flags(suffixes_of_flag, suffixes.size(), *set, numbers);
+    for (uint32_t n : numbers) {
+        const Affix& r = suffixes[n];
         if (!(*set & r.flag_mask) || !r.matches_end(stem_text) || !ends_with(stem_text, r.strip))
             continue;
         std::string form(stem_text.substr(0, stem_text.size() - r.strip.size()));
@@ -535,13 +577,17 @@ std::vector<std::string> AffixDict::forms(std::string_view stem_text) const {
             continued.emplace_back(form, r.continuation_mask);
     }
     for (const auto& [form, cont] : continued) {
-        for (const Affix& s : suffixes) {
+        rules_with_flags(suffixes_of_flag, suffixes.size(), cont, numbers);
+        for (uint32_t n : numbers) {
+            const Affix& s = suffixes[n];
             if (!(cont & s.flag_mask) || !s.matches_end(form) || !ends_with(form, s.strip))
                 continue;
             out.push_back(form.substr(0, form.size() - s.strip.size()) + s.add);
         }
     }
-    for (const Affix& p : prefixes) {
+    rules_with_flags(prefixes_of_flag, prefixes.size(), *set, numbers);
+    for (uint32_t n : numbers) {
+        const Affix& p = prefixes[n];
         if (!(*set & p.flag_mask) || !p.matches_start(stem_text) || !starts_with(stem_text, p.strip))
             continue;
         out.push_back(p.add + std::string(stem_text.substr(p.strip.size())));

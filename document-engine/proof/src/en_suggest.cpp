@@ -1,6 +1,9 @@
 // English suggestions: the nearest words of the built-in vocabulary.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "scribola_proof/dict.hpp"
 #include "scribola_proof/en_variants.hpp"
@@ -14,33 +17,157 @@ namespace {
 
 constexpr size_t kMaxChars = 40;
 constexpr size_t kMaxDistance = 2;
+// A word within the distance has at most this many characters.
+constexpr size_t kMaxCandidate = kMaxChars + kMaxDistance;
 
-// Optimal string alignment distance, or nothing once it must exceed 2.
-std::optional<size_t> osa_within(const std::u32string& a, const std::u32string& b) {
-    size_t n = a.size(), m = b.size();
-    std::vector<size_t> prev2(m + 1), prev(m + 1), cur(m + 1);
-    for (size_t j = 0; j <= m; ++j)
-        prev[j] = j;
-    for (size_t i = 1; i <= n; ++i) {
-        cur[0] = i;
-        size_t row_min = cur[0];
-        for (size_t j = 1; j <= m; ++j) {
-            size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            size_t v = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + cost});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                v = std::min(v, prev2[j - 2] + 1);
-            cur[j] = v;
-            row_min = std::min(row_min, v);
-        }
-        if (row_min > kMaxDistance)
-            return std::nullopt;
-        std::swap(prev2, prev);
-        std::swap(prev, cur);
-    }
-    if (prev[m] > kMaxDistance)
-        return std::nullopt;
-    return prev[m];
+// One bit per character class: letters of either case share a bit, the rest
+// fold onto the upper bits. Each edit brings at most one character the other
+// word lacks, so a word within the distance sets at most kMaxDistance bits
+// the target lacks and lacks at most kMaxDistance of the target's; a shared
+// bit can only hide a difference, never invent one, so the test never turns
+// away a word the distance would keep.
+inline uint64_t char_bit(char32_t c) {
+    if (c >= 'a' && c <= 'z')
+        return uint64_t{1} << (c - 'a');
+    if (c >= 'A' && c <= 'Z')
+        return uint64_t{1} << (c - 'A');
+    return uint64_t{1} << (26 + c % 38);
 }
+
+// Whether x has more than kMaxDistance (2) bits set: the build targets no
+// particular processor, so this clears the two lowest bits in place of a
+// population count the compiler would make a library call.
+inline bool more_than_two_bits(uint64_t x) {
+    static_assert(kMaxDistance == 2);
+    x &= x - 1;
+    x &= x - 1;
+    return x != 0;
+}
+
+// The vocabulary (the built-in list, then the supplement) ordered by length
+// in characters, each entry with its character bits, built once: a search
+// reads only the lengths within the distance and measures only the words
+// whose characters could match. The bits lie apart from the words, so the
+// scan reads eight bytes a word. Both lists are valid UTF-8 (the built-in
+// one is checked as it loads), so a word's counted and decoded characters
+// agree.
+struct LengthIndex {
+    std::vector<uint64_t> bits;
+    std::vector<std::string_view> words;
+    // Entries [first[k], first[k + 1]) have k characters; longer words are
+    // past first[kMaxCandidate + 1] and never read.
+    std::array<uint32_t, kMaxCandidate + 3> first{};
+};
+
+const LengthIndex& length_index() {
+    static const LengthIndex index = [] {
+        const dict::Dictionary& d = dict::english();
+        const std::vector<std::string>& extra = dict::supplement_words();
+        const size_t total = d.size() + extra.size();
+        std::vector<uint8_t> lengths(total);
+        std::vector<uint64_t> bits(total);
+        auto word_at = [&](size_t i) -> std::string_view {
+            return i < d.size() ? d.word(i) : std::string_view(extra[i - d.size()]);
+        };
+        std::array<uint32_t, kMaxCandidate + 3> count{};
+        for (size_t i = 0; i < total; ++i) {
+            std::string_view w = word_at(i);
+            size_t len = uni::length(w);
+            uint64_t b = 0;
+            for (size_t k = 0; k < w.size();)
+                b |= char_bit(uni::next(w, k));
+            lengths[i] = static_cast<uint8_t>(std::min(len, kMaxCandidate + 1));
+            bits[i] = b;
+            ++count[lengths[i] + 1];
+        }
+        LengthIndex out;
+        for (size_t k = 1; k < out.first.size(); ++k)
+            out.first[k] = out.first[k - 1] + count[k];
+        out.bits.resize(total);
+        out.words.resize(total);
+        std::array<uint32_t, kMaxCandidate + 3> next = out.first;
+        for (size_t i = 0; i < total; ++i) {
+            const uint32_t at = next[lengths[i]]++;
+            out.bits[at] = bits[i];
+            out.words[at] = word_at(i);
+        }
+        return out;
+    }();
+    return index;
+}
+
+// The optimal string alignment distance (edits and swaps of neighbours) from
+// one target of at most 64 characters to any word, a column of the
+// alignment table at a time as bit vectors (the target's positions are the
+// bits): each character of the word costs a few word operations however long
+// the target is.
+class Alignment {
+public:
+    explicit Alignment(std::u32string_view target) : size_(target.size()) {
+        for (size_t i = 0; i < target.size(); ++i) {
+            const uint64_t bit = uint64_t{1} << i;
+            const char32_t c = target[i];
+            if (c < 128) {
+                ascii_[c] |= bit;
+                continue;
+            }
+            auto it = std::find_if(other_.begin(), other_.end(),
+                                   [c](const auto& o) { return o.first == c; });
+            if (it == other_.end())
+                other_.emplace_back(c, bit);
+            else
+                it->second |= bit;
+        }
+    }
+
+    // The distance to `word`, its length in characters and its first character
+    // (U+0000 for the empty word).
+    struct Measured {
+        size_t distance, length;
+        char32_t first;
+    };
+    Measured measure(std::string_view word) const {
+        const uint64_t top = uint64_t{1} << (size_ - 1);
+        uint64_t vp = ~uint64_t{0}, vn = 0, d0 = 0, pm_before = 0;
+        size_t distance = size_, length = 0;
+        char32_t first = U'\0';
+        for (size_t k = 0; k < word.size();) {
+            const char32_t c = uni::next(word, k);
+            if (length++ == 0)
+                first = c;
+            const uint64_t pm = positions(c);
+            // A swap of neighbours: the previous column matched the target's
+            // next character where this one matches the target's character.
+            const uint64_t swapped = ((~d0 & pm) << 1) & pm_before;
+            d0 = (((pm & vp) + vp) ^ vp) | pm | vn | swapped;
+            uint64_t hp = vn | ~(d0 | vp);
+            uint64_t hn = d0 & vp;
+            distance += (hp & top) ? 1 : 0;
+            distance -= (hn & top) ? 1 : 0;
+            hp = (hp << 1) | 1;
+            hn <<= 1;
+            vp = hn | ~(d0 | hp);
+            vn = hp & d0;
+            pm_before = pm;
+        }
+        return {distance, length, first};
+    }
+
+private:
+    uint64_t positions(char32_t c) const {
+        if (c < 128)
+            return ascii_[c];
+        for (const auto& [oc, bits] : other_)
+            if (oc == c)
+                return bits;
+        return 0;
+    }
+
+    size_t size_;
+    std::array<uint64_t, 128> ascii_{};
+    std::vector<std::pair<char32_t, uint64_t>> other_;
+};
+static_assert(kMaxChars <= 64, "the alignment keeps a target's positions in 64 bits");
 
 struct Candidate {
     size_t distance;
@@ -74,24 +201,24 @@ std::vector<std::string> suggest(std::string_view word, size_t limit) {
     size_t n = target.size();
     if (n == 0 || n > kMaxChars || limit == 0)
         return {};
+    uint64_t target_bits = 0;
+    for (char32_t c : target)
+        target_bits |= char_bit(c);
+    const LengthIndex& index = length_index();
+    const Alignment alignment(target);
     std::vector<Candidate> kept;
-    std::u32string buffer;
-    auto consider = [&](std::string_view candidate) {
-        size_t len = uni::length(candidate);
-        if ((len > n ? len - n : n - len) > kMaxDistance)
-            return;
-        buffer = uni::chars(candidate);
-        auto d = osa_within(target, buffer);
-        if (!d)
-            return;
-        kept.push_back(
-            Candidate{*d, buffer[0] == target[0] ? 0 : 1, len > n ? len - n : n - len, candidate});
-    };
-    const dict::Dictionary& d = dict::english();
-    for (size_t i = 0; i < d.size(); ++i)
-        consider(d.word(i));
-    for (const std::string& w : dict::supplement_words())
-        consider(w);
+    const size_t shortest = n > kMaxDistance ? n - kMaxDistance : 0;
+    const size_t end = index.first[n + kMaxDistance + 1];
+    for (size_t e = index.first[shortest]; e < end; ++e) {
+        const uint64_t bits = index.bits[e];
+        if (more_than_two_bits(bits & ~target_bits) || more_than_two_bits(target_bits & ~bits))
+            continue;
+        const Alignment::Measured m = alignment.measure(index.words[e]);
+        if (m.distance > kMaxDistance)
+            continue;
+        kept.push_back(Candidate{m.distance, m.first == target[0] ? 0 : 1,
+                                 m.length > n ? m.length - n : n - m.length, index.words[e]});
+    }
     std::sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) {
         if (a.distance != b.distance)
             return a.distance < b.distance;

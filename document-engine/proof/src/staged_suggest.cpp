@@ -2,6 +2,7 @@
 // replacement and edit stages, the scan of similar stems and the ranking.
 #include "staged_suggest.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "uni.hpp"
@@ -454,6 +455,12 @@ void keep_similar_forms(Candidates& pool, const std::u32string& chars, const Sca
     std::u32string fc, ffc;
     for (const auto& [score, stem] : similar_stems(dict, chars, key)) {
         for (const std::string& form : dict.forms(stem)) {
+            // An ASCII form keeps its length in lower case: one too long or
+            // too short is passed over before it is copied and decoded.
+            if (std::all_of(form.begin(), form.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+                (form.size() > w ? form.size() - w : w - form.size()) > 2)
+                continue;
             std::string f = uni::to_lower(form);
             fc = uni::chars(f);
             size_t diff = fc.size() > w ? fc.size() - w : w - fc.size();

@@ -100,6 +100,17 @@ TEST(AffixReaderTest, ConditionsAndCrossProducts) {
     EXPECT_FALSE(make("PFX W Y 1\nPFX W 0 abc .\n", "x/W\n").check_exact("abc", 0));
 }
 
+// The forms come in the order of the rules in the file, whatever the order of
+// their flags: the suggesters rank equal candidates by when they came.
+TEST(AffixReaderTest, FormsFollowTheRuleOrderAcrossFlags) {
+    AffixDict d = make("SFX Z Y 2\nSFX Z 0 z .\nSFX Z 0 zz/B .\nSFX A Y 1\nSFX A 0 a .\n"
+                       "SFX B Y 1\nSFX B 0 b .\nPFX Q Y 1\nPFX Q 0 q .\nPFX P Y 1\nPFX P 0 p .\n",
+                       "x/AZPQ\ny/A\n");
+    EXPECT_EQ(d.forms("x"), (std::vector<std::string>{"x", "xz", "xzz", "xa", "xzzb", "qx", "qxz",
+                                                      "qxzz", "qxa", "px", "pxz", "pxzz", "pxa"}));
+    EXPECT_EQ(d.forms("y"), (std::vector<std::string>{"y", "ya"}));
+}
+
 TEST(AffixReaderTest, TwofoldSuffixes) {
     AffixDict d = make("SFX X Y 1\nSFX X 0 b/Y .\nSFX Y Y 1\nSFX Y 0 c .\n", "a/X\n");
     EXPECT_EQ(d.forms("a"), (std::vector<std::string>{"a", "ab", "abc"}));

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "scribola_proof/dict.hpp"
 #include "scribola_proof/proof.hpp"
 #include "support.hpp"
+#include "uni.hpp"
+#include "word_tests.hpp"
 
 namespace scribola_proof {
 namespace {
@@ -26,6 +29,67 @@ TEST(EnglishSuggestTest, RankingAndCase) {
     for (const std::string& s : suggest("HOUS", 5)) {
         for (char c : s)
             EXPECT_FALSE(c >= 'a' && c <= 'z') << s;
+    }
+}
+
+// The nearest words by a plain scan of the whole vocabulary with the full
+// alignment table, ranked as the suggester ranks them.
+V nearest_by_full_scan(std::string_view typed) {
+    std::u32string target = uni::chars(uni::to_lower(typed));
+    struct Kept {
+        size_t distance, first_differs, gap;
+        std::string word;
+    };
+    std::vector<Kept> kept;
+    std::vector<std::vector<size_t>> d;
+    auto consider = [&](std::string_view word) {
+        std::u32string w = uni::chars(word);
+        const size_t n = target.size(), m = w.size();
+        if ((n > m ? n - m : m - n) > 2)
+            return; // at least that many insertions or deletions
+        d.assign(n + 1, std::vector<size_t>(m + 1));
+        for (size_t i = 0; i <= n; ++i)
+            d[i][0] = i;
+        for (size_t j = 0; j <= m; ++j)
+            d[0][j] = j;
+        for (size_t i = 1; i <= n; ++i) {
+            for (size_t j = 1; j <= m; ++j) {
+                d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                    d[i - 1][j - 1] + (target[i - 1] == w[j - 1] ? 0 : 1)});
+                if (i > 1 && j > 1 && target[i - 1] == w[j - 2] && target[i - 2] == w[j - 1])
+                    d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
+        if (d[n][m] <= 2)
+            kept.push_back({d[n][m], size_t(!w.empty() && w[0] == target[0] ? 0 : 1),
+                            n > m ? n - m : m - n, std::string(word)});
+    };
+    const dict::Dictionary& list = dict::english();
+    for (size_t i = 0; i < list.size(); ++i)
+        consider(list.word(i));
+    for (const std::string& w : dict::supplement_words())
+        consider(w);
+    std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
+        return std::tie(a.distance, a.first_differs, a.gap, a.word) <
+               std::tie(b.distance, b.first_differs, b.gap, b.word);
+    });
+    V out;
+    for (const Kept& k : kept)
+        out.push_back(match_case(typed, k.word));
+    return out;
+}
+
+// The search reads only words of a near length whose characters could
+// match; every word the full table keeps must still come, in the same order:
+// short words (down to the empty distance), capitals, apostrophes, hyphens,
+// letters outside ASCII and characters that share a filter bit.
+TEST(EnglishSuggestTest, IndexedSearchKeepsWhatTheFullScanKeeps) {
+    for (const char* typed :
+         {"a", "qz", "teh", "Teh", "HOUS", "recieve", "naïve", "naiive", "cafe", "Zürich",
+          "résumé", "dont", "it's", "re-enterr", "mother-in-lw", "acommodate", "Xyzzyq",
+          "licensors", "Gnomovision", "ordinar", "hereaf", "uu", "sa", "aaaaaaaaaaaaaaaaaaaaaa",
+          "abcdefghijklmnopqrstuvwxyzabcdefghijklmn", "ǅungla", "9ine", "o'clok"}) {
+        EXPECT_EQ(suggest(typed, 100000), nearest_by_full_scan(typed)) << typed;
     }
 }
 

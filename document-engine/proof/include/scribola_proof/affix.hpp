@@ -242,6 +242,12 @@ public:
     // Per flag, every flag that some stem carries together with it: a suffix
     // whose flag never meets the prefix's flag on a stem needs no lookup.
     std::vector<FlagMask> flag_partners;
+    // Per flag bit, the numbers of the prefix and of the suffix rules of that
+    // flag, ascending: the forms of a stem read only the rules of its flags.
+    std::vector<std::vector<uint32_t>> prefixes_of_flag, suffixes_of_flag;
+    // Per first byte of a word, the numbers of the prefix rules that can
+    // begin it (those adding that byte first, or adding nothing), ascending.
+    std::vector<std::vector<uint32_t>> prefixes_by_lead;
 
 private:
     bool has_stem_starting(std::string_view prefix) const;
