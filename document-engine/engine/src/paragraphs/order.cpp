@@ -162,10 +162,13 @@ CmdResult sort(Session& s, const jsonkit::Value& args) {
             runs.emplace_back(a, b);
         a = b;
     }
-    constexpr std::size_t AHEAD = 8;
+    constexpr std::size_t AHEAD = 32;
     auto fetch = [&](std::size_t r) {
-        for (std::size_t k = runs[r].first; k < runs[r].second; ++k)
-            __builtin_prefetch(all_keys.data() + items[k].key_at + common);
+        for (std::size_t k = runs[r].first; k < runs[r].second; ++k) {
+            const char* key = all_keys.data() + items[k].key_at;
+            __builtin_prefetch(key + common);
+            __builtin_prefetch(key + items[k].key_len - 1);
+        }
     };
     for (std::size_t r = 0; r < std::min(AHEAD, runs.size()); ++r)
         fetch(r);

@@ -630,24 +630,12 @@ CmdResult table_sort(Session& s, const jsonkit::Value& args) {
             item.prefix = text_prefix(std::string_view(bytes).substr(start));
         }
     };
-    // What copying and keying a row reads lies behind a chain of pointers
-    // (the cells, their lists of blocks, the first block). Walking one chain
-    // waits for memory at every link; the chains of a batch of rows are
-    // walked side by side first, so their fetches overlap, and the batch is
-    // then copied and keyed from the cache.
-    constexpr std::uint32_t BATCH = 32;
-    auto warm = [&](std::uint32_t from, std::uint32_t to) {
-        for (std::uint32_t r = from; r < to; ++r)
-            for (const auto& cell : current->rows[header + r].cells)
-                if (!cell.blocks.empty())
-                    if (const auto handles = cell.blocks.chunk(0); !handles.empty())
-                        __builtin_prefetch(handles.front().get());
-    };
     for (std::uint32_t i = 0; i < n; ++i) {
-        if (i % BATCH == 0)
-            warm(i, std::min<std::uint32_t>(i + BATCH, std::uint32_t(n)));
-        if (!in_place)
+        if (!in_place) {
+            if (i + 8 < n)
+                __builtin_prefetch(current->rows[header + i + 8].cells.data());
             copy.rows.push_back(current->rows[header + i]);
+        }
         const scribola_doc::Row& row = t->rows[header + i];
         std::optional<std::string> row_lang;
         if (column < row.cells.size())
