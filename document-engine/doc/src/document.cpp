@@ -103,20 +103,21 @@ bool needs_para(const Blocks& list) {
 
 namespace {
 // Gives the table at body[i] a paragraph in each cell that ends without one;
-// nothing is made writable unless a cell needs it.
-void fill_table_cells(Blocks& body, std::size_t i, const Block& b) {
+// nothing is made writable unless a cell needs it. True when it wrote.
+bool fill_table_cells(Blocks& body, std::size_t i, const Block& b) {
     if (!b.is_table())
-        return;
+        return false;
     bool any = false;
     for (auto& r : b.table()->rows)
         for (auto& c : r.cells)
             any = any || needs_para(c.blocks);
     if (!any)
-        return;
+        return false;
     for (auto& r : body[i].make_mut().table()->rows)
         for (auto& c : r.cells)
             if (needs_para(c.blocks))
                 c.blocks.push_back(para_block(Paragraph()));
+    return true;
 }
 
 void fill_parts(std::map<std::uint32_t, Part>& parts) {
@@ -140,14 +141,30 @@ void Document::ensure_nonempty(const Blocks& filled) {
     if (needs_para(body))
         body.push_back(para_block(Paragraph()));
     const Blocks& read = body;
+    // A list rearranged (sorted, say) reaches its blocks out of memory
+    // order: the kind of a block some places on, kept at the end of the
+    // block, is fetched while this one is looked at. The walk goes chunk by
+    // chunk, so no handle is looked up by its index.
+    constexpr std::size_t AHEAD = 16;
     for (const auto& [first, last] : body.unshared_ranges(filled))
-        for (std::size_t i = first; i < last; ++i) {
-            // A list rearranged (sorted, say) reaches its blocks out of
-            // memory order: the kind of a block some places on, kept at the
-            // end of the block, is fetched while this one is looked at.
-            if (i + 32 < last)
-                __builtin_prefetch(reinterpret_cast<const char*>(read[i + 32].get()) + sizeof(Block) - 1);
-            fill_table_cells(body, i, *read[i]);
+        for (std::size_t c = read.chunk_of(first); c < read.chunk_count(); ++c) {
+            const std::size_t lo = read.chunk_range(c).first;
+            if (lo >= last)
+                break;
+            std::span<const BlockRef> handles = read.chunk(c);
+            const std::span<const BlockRef> next =
+                c + 1 < read.chunk_count() ? read.chunk(c + 1) : std::span<const BlockRef>();
+            for (std::size_t k = 0; k < handles.size(); ++k) {
+                const BlockRef* ahead = k + AHEAD < handles.size()                 ? &handles[k + AHEAD]
+                                        : k + AHEAD - handles.size() < next.size() ? &next[k + AHEAD - handles.size()]
+                                                                                   : nullptr;
+                if (ahead)
+                    __builtin_prefetch(reinterpret_cast<const char*>(ahead->get()) + sizeof(Block) - 1);
+                // Filling a cell makes the chunk this list's own, which
+                // may put a copy in its place.
+                if (fill_table_cells(body, lo + k, *handles[k]))
+                    handles = read.chunk(c);
+            }
         }
     fill_parts(parts);
 }

@@ -2,9 +2,14 @@
 // replacement pieces, and the find and replace commands on documents: marks
 // between paragraphs, tracked deletions, wildcard swaps, paragraph marks in
 // replacements, the match cap and the one-step undo of Replace All.
+#include <re2/re2.h>
+
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "edit/find_pattern.hpp"
+#include "edit/whole_matches.hpp"
 #include "edit/handlers.hpp"
 #include "jsonkit/read.hpp"
 #include "jsonkit/write.hpp"
@@ -98,6 +103,157 @@ TEST(FindPattern, TranslatesTheFourKindsOfFindWhat) {
     EXPECT_TRUE(fp::compile(std::string(1024, 'a'), plain));
     EXPECT_EQ(compiled(std::string(1025, 'a'), plain),
               "error: the Find what text is longer than 1024 characters");
+}
+
+// Every match, empty ones too, searching on one character past an empty one,
+// as the find engine steps: by RE2 alone, or through the whole-match finder.
+using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
+
+template <class Next> Spans all_matches(std::string_view t, Next&& next) {
+    Spans out;
+    std::size_t at = 0;
+    while (at <= t.size()) {
+        const auto m = next(at);
+        if (!m)
+            break;
+        out.push_back(*m);
+        at = m->second;
+        if (m->first == m->second) {
+            at = m->first + 1;
+            while (at < t.size() && (static_cast<unsigned char>(t[at]) & 0xC0) == 0x80)
+                ++at;
+        }
+    }
+    return out;
+}
+
+TEST(FindPattern, FastEngineListsWhatRe2Lists) {
+    FindOptions literal;
+    literal.special = false;
+    const FindOptions special;
+    FindOptions cased = wild();
+    cased.matchCase = true;
+    FindOptions whole_word;
+    whole_word.special = true;
+    whole_word.wholeWord = true;
+    FindOptions regex;
+    regex.regex = true;
+    struct Case {
+        std::string_view find;
+        FindOptions options;
+        bool fast; // the faster engine takes the pattern
+    };
+    const Case cases[] = {
+        {"<ips[a-z]@>", wild(), true},
+        {"?", wild(), true},
+        {"*", wild(), true},
+        {"a*b", wild(), true},
+        {"<*>", wild(), true},
+        {"[a-z]@", wild(), true},
+        {"[A-Z]@", cased, true},
+        {"[!a-z]", wild(), true},
+        {"[!a-z ]@", cased, true},
+        {"lo{1,2}", wild(), true},
+        {"[0-9]{2,}", wild(), true},
+        {"[0-9]{,3}", wild(), true},
+        {"^#@", wild(), true},
+        {"^?^?", wild(), true},
+        {"^t", wild(), true},
+        {"m^pl", wild(), true},
+        {"^b", wild(), true},
+        {"[\\!-\\/]", wild(), true},
+        {"k", wild(), true},
+        {"s@", wild(), true},
+        {"K", cased, true},
+        {"?@m>", wild(), true},
+        {"x@y", wild(), true},
+        {"ř", cased, true},
+        {"\\*\\?", wild(), true},
+        {"lorem", literal, true},
+        {"a.b(", literal, true},
+        {"^w^p", special, true},
+        {"^^", special, true},
+        {"sum", whole_word, true},
+        {"k", special, true},
+        {"S", special, true},
+        {"lor", literal, true},
+        {"Σ", wild(), true},
+        // Left to RE2.
+        {"ř", special, false},
+        {"Σ", special, false},
+        {"<(lor)em", wild(), false},
+        {"(a)@", wild(), false},
+        {"^$@", wild(), false},
+        {"<@lorem", wild(), false},
+        {"<{2}ip", wild(), false},
+        {"ips[a-z]+", regex, false},
+    };
+    const std::string_view texts[] = {
+        "",
+        "lorem ipsum lorem ipsum dolor, ipsa ipsissima",
+        "Lorem IPSUM loorem looorem l\tlorem\u00A0ipsum\r\x1Dnext paragraph",
+        "a.b( a*b ab aab axxb axb\rb a^b *? 12 345 6789 !#$%&/ x1y xy",
+        "\u212A kelvin K k \u017F long s S s \u00DF \u1E9E Stra\u00DFe",
+        "P\u0159\u00EDli\u0161 \u017Elu\u0165ou\u010Dk\u00FD k\u016F\u0148 \u0158\u00ED\u010Dany \u03A3\u03C3\u03C2",
+        "aaaaaaaaaaaaaaaaaaaab aaaaaaaaaaaaaaaa sum summary sums",
+        "\xFF invalid lorem \xC3",
+    };
+    for (const Case& c : cases) {
+        auto compiled = fp::compile(c.find, c.options);
+        ASSERT_TRUE(compiled) << c.find;
+        RE2::Options ro;
+        ro.set_encoding(RE2::Options::EncodingUTF8);
+        ro.set_case_sensitive(!compiled.value().case_insensitive);
+        ro.set_log_errors(false);
+        const RE2 re(compiled.value().pattern, ro);
+        ASSERT_TRUE(re.ok()) << c.find;
+        fp::WholeMatches whole(re, compiled.value().pattern, compiled.value().case_insensitive, !c.options.regex);
+        EXPECT_EQ(whole.fast(), c.fast) << c.find << " as " << compiled.value().pattern;
+        for (std::string_view t : texts) {
+            const Spans expected = all_matches(t, [&](std::size_t at) -> std::optional<std::pair<std::size_t, std::size_t>> {
+                re2::StringPiece m;
+                if (!re.Match(t, at, t.size(), RE2::UNANCHORED, &m, 1))
+                    return std::nullopt;
+                const auto start = static_cast<std::size_t>(m.data() - t.data());
+                return std::pair(start, start + m.size());
+            });
+            whole.begin(t);
+            EXPECT_EQ(all_matches(t, [&](std::size_t at) { return whole.next(at, t.size()); }), expected)
+                << c.find << " as " << compiled.value().pattern << " in \"" << t << "\"";
+            // Searches that stop short of the text's end go to RE2, which
+            // reads past the end for a word boundary.
+            if (t.size() > 4) {
+                whole.begin(t);
+                re2::StringPiece m;
+                const bool found = re.Match(t, 1, t.size() - 3, RE2::UNANCHORED, &m, 1);
+                const auto got = whole.next(1, t.size() - 3);
+                ASSERT_EQ(got.has_value(), found) << c.find << " in \"" << t << "\"";
+                if (found) {
+                    EXPECT_EQ(got->first, static_cast<std::size_t>(m.data() - t.data())) << c.find;
+                }
+            }
+        }
+    }
+}
+
+TEST(FindPattern, EndlessBacktrackingFallsBackToRe2) {
+    // Five one-or-more runs before one of two letters: where no match
+    // starts, a backtracking engine tries every way of splitting the rest of
+    // the paragraph five ways before it moves on.
+    auto compiled = fp::compile("?@?@?@?@?@[xy]", wild());
+    ASSERT_TRUE(compiled);
+    RE2::Options ro;
+    ro.set_case_sensitive(false);
+    const RE2 re(compiled.value().pattern, ro);
+    fp::WholeMatches whole(re, compiled.value().pattern, true, true);
+    ASSERT_TRUE(whole.fast());
+    const std::string text = std::string(3000, 'a') + "\rabcdefx";
+    whole.begin(text);
+    const auto m = whole.next(0, text.size());
+    EXPECT_FALSE(whole.fast());
+    ASSERT_TRUE(m);
+    const std::pair<std::size_t, std::size_t> expected(3001, text.size());
+    EXPECT_EQ(*m, expected);
 }
 
 TEST(FindPattern, ReplacementPiecesExpand) {

@@ -4,6 +4,8 @@
 // style matching and the inspector, design presets, zoom, character codes,
 // the Unicode toggle, Paste Special and column blocks.
 #include "jsonkit/write.hpp"
+#include "scribola_doc/collate.hpp"
+#include "scribola_engine/cmd.hpp"
 #include "scribola_engine/session.hpp"
 #include "script_support.hpp"
 #include "support.hpp"
@@ -60,6 +62,60 @@ TEST(ChangeCase, EnclosedCharactersComeAndGo) {
     fv_select(s, 0, 0, 0, 4);
     EXPECT_EQ(fv_run(s, "format.enclose", R"({"shape": "square"})"),
               "error: select one full-width character or up to two half-width characters");
+}
+
+// Long lists sorted by the whole collation keys, as a plain stable sort
+// orders them: keys alike far past their first bytes, equal keys, leading
+// numbers, a selection that starts and ends inside the list's chunks.
+TEST(ParaCmds, SortOrdersAsTheWholeKeysDo) {
+    const char* shapes[] = {"entry of the shared long prefix alpha", "entry of the shared long prefix alphA",
+                            "entry of the shared long prefix alp",   "entry of the shared long prefix beta",
+                            "entry of the shared long prefix",       "ab", "Ab", "a", "b", "", " 7 items",
+                            "12 items", "7 items", "7 item"};
+    std::string text;
+    std::uint32_t seed = 11;
+    const std::uint32_t count = 300;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        if (i)
+            text += '\n';
+        text += shapes[(seed >> 16) % std::size(shapes)];
+    }
+    const std::uint32_t first = 5, last = 290;
+    for (const bool descending : {false, true}) {
+        Session s(Document::from_text(text));
+        const std::string lang = scribola_engine::cmd::para_lang(s.document, *s.document.body[first]->para());
+        struct Item {
+            bool numbered;
+            double number;
+            std::string key, text;
+        };
+        std::vector<Item> items;
+        for (std::uint32_t i = first; i <= last; ++i) {
+            const std::string& t = s.document.body[i]->para()->text;
+            const std::size_t a = t.find_first_not_of(' ');
+            const bool numbered = a != std::string::npos && t[a] >= '0' && t[a] <= '9';
+            items.push_back(Item{numbered, numbered ? std::stod(t.substr(a)) : 0.0,
+                                 scribola_doc::collate::sort_bytes(t, lang), t});
+        }
+        std::stable_sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
+            const Item& a = descending ? y : x;
+            const Item& b = descending ? x : y;
+            if (a.numbered != b.numbered)
+                return a.numbered;
+            if (a.number != b.number)
+                return a.number < b.number;
+            return a.key < b.key;
+        });
+        fv_select(s, first, 0, last, 1);
+        ASSERT_TRUE(s.run("para.sort", jsonkit::Value(jsonkit::Object{{"descending", descending}})));
+        for (std::uint32_t i = first; i <= last; ++i)
+            ASSERT_EQ(s.document.body[i]->para()->text, items[i - first].text) << i << (descending ? " descending" : "");
+        // The paragraphs around the selection stay.
+        const Session fresh(Document::from_text(text));
+        for (const std::uint32_t i : {first - 1, last + 1})
+            EXPECT_EQ(s.document.body[i]->para()->text, fresh.document.body[i]->para()->text);
+    }
 }
 
 TEST(ParaCmds, TabsBordersShadingSortAndMoves) {

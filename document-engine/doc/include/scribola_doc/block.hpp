@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -136,6 +137,12 @@ public:
     std::pair<std::size_t, std::size_t> chunk_range(std::size_t c) const {
         return {(*starts_)[c], (*starts_)[c] + chunks_[c]->size()};
     }
+    // The chunk holding handle i, and the handles of chunk c: a walk over a
+    // stretch of the list looks each chunk up once instead of each handle.
+    std::size_t chunk_of(std::size_t i) const { return locate(i).first; }
+    std::span<const BlockRef> chunk(std::size_t c) const { return *chunks_[c]; }
+    // Writable; the chunk becomes this list's own, as with operator[].
+    std::span<BlockRef> chunk_mut(std::size_t c) { return own(c); }
 
 private:
     // A copy of a chunk is made to be written: it knows nothing of markers.

@@ -4,10 +4,12 @@
 // replace commands on top of it.
 #include <algorithm>
 #include <span>
+#include <tuple>
 
 #include <re2/re2.h>
 
 #include "edit/find_pattern.hpp"
+#include "edit/whole_matches.hpp"
 #include "edit/handlers.hpp"
 #include "scribola_engine/controls.hpp"
 #include "scribola_engine/edit.hpp"
@@ -89,24 +91,47 @@ find_pattern::FindOptions& find_opts(Session& s) { return s.find_options; }
 
 } // namespace
 
-std::optional<Pos> joined_offset_pos(std::span<const Seg> segs, const std::vector<Path>& paths, StoryRef story,
-                                     std::size_t off, bool end_bias) {
+namespace {
+
+// joined_offset_pos written into `out`, whose path keeps its room: a list of
+// matches refilled by the next search allocates nothing for the paths it
+// already holds. False, with `out` in no particular state, where the offset
+// has no position.
+bool place_offset(std::span<const Seg> segs, const std::vector<Path>& paths, StoryRef story, std::size_t off,
+                  bool end_bias, Pos& out) {
     // The first segment ending at the offset (end bias) or past it.
     const auto it = std::partition_point(segs.begin(), segs.end(), [&](const Seg& sg) {
         const std::size_t end = sg.start + sg.len;
         return end_bias ? end < off : end <= off;
     });
     if (it == segs.end())
-        return std::nullopt;
+        return false;
     const Seg& sg = *it;
     if (end_bias ? !(sg.start < off) : !(sg.start <= off))
-        return std::nullopt;
+        return false;
     if (sg.para >= paths.size())
-        return std::nullopt;
+        return false;
     const Path& path = paths[sg.para];
-    if (off > sg.start && sg.mark)
-        return Pos{story, path.with_last(path.last() + 1), 0};
-    return Pos{story, path, sg.off + (off - sg.start)};
+    out.story = story;
+    out.path.ix.assign(path.ix.begin(), path.ix.end());
+    if (off > sg.start && sg.mark) {
+        if (!out.path.ix.empty())
+            ++out.path.ix.back();
+        out.off = 0;
+    } else {
+        out.off = sg.off + (off - sg.start);
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<Pos> joined_offset_pos(std::span<const Seg> segs, const std::vector<Path>& paths, StoryRef story,
+                                     std::size_t off, bool end_bias) {
+    Pos out;
+    if (!place_offset(segs, paths, story, off, end_bias, out))
+        return std::nullopt;
+    return out;
 }
 
 void read_find_options(Session& s, const jsonkit::Value& args) {
@@ -183,6 +208,11 @@ core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacem
     const int groups = replacements ? re.NumberOfCapturingGroups() : 0;
     started();
     std::vector<re2::StringPiece> caps(static_cast<std::size_t>(groups) + 1);
+    // A bare search lists whole matches only, which a faster engine finds
+    // for most translated patterns.
+    std::optional<find_pattern::WholeMatches> whole;
+    if (!replacements)
+        whole.emplace(re, compiled.value().pattern, compiled.value().case_insensitive, !s.find_options.regex);
 
     const std::vector<Path> paths = s.document.para_paths(story);
     const bool spans = compiled.value().spans_paragraphs;
@@ -196,6 +226,8 @@ core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacem
                 ++j;
         build_span(s.document, story, paths, i, j, st);
         const re2::StringPiece text(st.text);
+        if (whole)
+            whole->begin(st.text);
         std::size_t from = 0;
         for (std::size_t cut : st.cuts) {
             if (cut <= from) {
@@ -204,10 +236,18 @@ core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacem
             }
             std::size_t at = from;
             while (at <= cut && count < MAX_MATCHES) {
-                if (!re.Match(text, at, cut, RE2::UNANCHORED, caps.data(), groups + 1))
-                    break;
-                const std::size_t ms = static_cast<std::size_t>(caps[0].data() - st.text.data());
-                const std::size_t me = ms + caps[0].size();
+                std::size_t ms = 0, me = 0;
+                if (whole) {
+                    const auto m = whole->next(at, cut);
+                    if (!m)
+                        break;
+                    std::tie(ms, me) = *m;
+                } else {
+                    if (!re.Match(text, at, cut, RE2::UNANCHORED, caps.data(), groups + 1))
+                        break;
+                    ms = static_cast<std::size_t>(caps[0].data() - st.text.data());
+                    me = ms + caps[0].size();
+                }
                 if (me == ms) {
                     // An empty match is not reported; the next search starts one character on.
                     at = ms + 1;
@@ -215,22 +255,27 @@ core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacem
                         ++at;
                     continue;
                 }
-                auto a = joined_offset_pos(st.segments, paths, story, ms, false);
-                auto b = joined_offset_pos(st.segments, paths, story, me, true);
-                if (a && b) {
-                    std::optional<std::string> replacement;
-                    if (replacements)
-                        replacement = find_pattern::expand(
-                            pieces, caps[0],
-                            [&](std::uint32_t g) -> std::optional<std::string_view> {
-                                if (g >= caps.size() || caps[g].data() == nullptr)
-                                    return std::nullopt;
-                                return std::string_view(caps[g].data(), caps[g].size());
-                            },
-                            s.clipboard_text);
-                    found(std::move(*a), std::move(*b), std::move(replacement));
+                // `found` places the match into positions of its own and
+                // tells whether both ends have one; the replacement is
+                // expanded only then.
+                const auto place = [&](Pos& a, Pos& b) {
+                    return place_offset(st.segments, paths, story, ms, false, a) &&
+                           place_offset(st.segments, paths, story, me, true, b);
+                };
+                const auto replacement = [&]() -> std::optional<std::string> {
+                    if (!replacements)
+                        return std::nullopt;
+                    return find_pattern::expand(
+                        pieces, caps[0],
+                        [&](std::uint32_t g) -> std::optional<std::string_view> {
+                            if (g >= caps.size() || caps[g].data() == nullptr)
+                                return std::nullopt;
+                            return std::string_view(caps[g].data(), caps[g].size());
+                        },
+                        s.clipboard_text);
+                };
+                if (found(place, replacement))
                     ++count;
-                }
                 at = me;
             }
             from = cut;
@@ -244,17 +289,33 @@ core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacem
 
 core_base::Result<std::vector<Found>, CmdError> find_all(Session& s, StoryRef story, bool replacements) {
     std::vector<Found> out;
-    SEVO_CHECK(scan(s, story, replacements, [] {}, [&](Pos a, Pos b, std::optional<std::string> r) {
-        out.push_back(Found{std::move(a), std::move(b), std::move(r)});
+    SEVO_CHECK(scan(s, story, replacements, [] {}, [&](const auto& place, const auto& replacement) {
+        Found f;
+        if (!place(f.start, f.end))
+            return false;
+        f.replacement = replacement();
+        out.push_back(std::move(f));
+        return true;
     }));
     return out;
 }
 
 core_base::Result<void, CmdError> match_ranges_into(Session& s, StoryRef story,
                                                     std::vector<std::pair<Pos, Pos>>& out) {
-    return scan(s, story, false, [&] { out.clear(); }, [&](Pos a, Pos b, std::optional<std::string>) {
-        out.emplace_back(std::move(a), std::move(b));
+    // The list's entries are written over, so their paths keep their room;
+    // what the last search found beyond this one's matches goes at the end.
+    std::size_t n = 0;
+    auto done = scan(s, story, false, [&] { n = 0; }, [&](const auto& place, const auto&) {
+        if (n == out.size())
+            out.emplace_back();
+        if (!place(out[n].first, out[n].second))
+            return false;
+        ++n;
+        return true;
     });
+    if (done)
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(n), out.end());
+    return done;
 }
 
 core_base::Result<std::vector<std::pair<Pos, Pos>>, CmdError> match_ranges(Session& s, StoryRef story) {

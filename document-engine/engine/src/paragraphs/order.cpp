@@ -78,22 +78,27 @@ CmdResult sort(Session& s, const jsonkit::Value& args) {
     std::string keys;
     keys.reserve((last - first + 1) * 64);
     std::string spelled;
-    for (std::size_t i = first; i <= last; ++i) {
-        const Paragraph* p = std::as_const(*list)[i]->para();
-        if (!p)
-            return core_base::err(
-                CmdError::failed("sorting tables isn't supported here; use Table › Sort"));
-        // Only objects make the plain text differ from the paragraph's own.
-        std::string_view text = p->text;
-        if (!p->objects.empty()) {
-            spelled = p->plain_text();
-            text = spelled;
+    // The blocks are read chunk by chunk of the list, each looked up once.
+    const scribola_doc::Blocks& read = *list;
+    for (std::size_t c = read.chunk_of(first), i = first; i <= last; ++c) {
+        const auto handles = read.chunk(c);
+        for (std::size_t k = i - read.chunk_range(c).first; k < handles.size() && i <= last; ++k, ++i) {
+            const Paragraph* p = handles[k]->para();
+            if (!p)
+                return core_base::err(
+                    CmdError::failed("sorting tables isn't supported here; use Table › Sort"));
+            // Only objects make the plain text differ from the paragraph's own.
+            std::string_view text = p->text;
+            if (!p->objects.empty()) {
+                spelled = p->plain_text();
+                text = spelled;
+            }
+            const auto number = leading_number(text);
+            const std::size_t at = keys.size();
+            scribola_doc::collate::append_sort_bytes(keys, text, lang);
+            items.push_back(SortItem{number.value_or(0), number.has_value(),
+                                     static_cast<std::uint32_t>(i - first), at, keys.size() - at});
         }
-        const auto number = leading_number(text);
-        const std::size_t at = keys.size();
-        scribola_doc::collate::append_sort_bytes(keys, text, lang);
-        items.push_back(SortItem{number.value_or(0), number.has_value(),
-                                 static_cast<std::uint32_t>(i - first), at, keys.size() - at});
     }
     const std::string_view all_keys = keys;
     auto key_of = [&](const SortItem& it) { return all_keys.substr(it.key_at, it.key_len); };
@@ -113,8 +118,14 @@ CmdResult sort(Session& s, const jsonkit::Value& args) {
         it.head[1] = big_endian(rest.substr(std::min<std::size_t>(8, rest.size())));
     }
     // Numbered paragraphs first, by number; then by key; equal ones keep
-    // their order either way.
-    auto order = [&](const SortItem& a, const SortItem& b) {
+    // their order either way. The sort goes in two passes: first by what
+    // each item holds (number and the key's first sixteen bytes past the
+    // common prefix), then each run that those leave equal by the whole key.
+    // The keys lie in paragraph order, so a comparison reaching them after
+    // the first pass has shuffled the items waits for memory; the runs are
+    // known before the second pass, which fetches the keys of the runs ahead
+    // while it sorts one.
+    auto by_head = [](const SortItem& a, const SortItem& b) {
         if (a.numbered != b.numbered)
             return a.numbered ? -1 : 1;
         if (a.numbered && a.number != b.number)
@@ -122,27 +133,68 @@ CmdResult sort(Session& s, const jsonkit::Value& args) {
         for (int h = 0; h < 2; ++h)
             if (a.head[h] != b.head[h])
                 return a.head[h] < b.head[h] ? -1 : 1;
+        return 0;
+    };
+    auto by_key = [&](const SortItem& a, const SortItem& b) {
         const int c = key_of(a).compare(key_of(b));
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     };
-    if (descending)
-        std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
-            const int c = order(b, a);
-            return c != 0 ? c < 0 : a.index < b.index;
-        });
-    else
-        std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
-            const int c = order(a, b);
-            return c != 0 ? c < 0 : a.index < b.index;
-        });
+    const int sign = descending ? -1 : 1;
+    std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
+        const int c = sign * by_head(a, b);
+        return c != 0 ? c < 0 : a.index < b.index;
+    });
+    // Keys of at most sixteen bytes past the common prefix lie whole in the
+    // heads: a run of such keys of one length is a run of equal keys, left
+    // in the order of the first pass.
+    const auto settled = [&](std::size_t a, std::size_t b) {
+        for (std::size_t k = a; k < b; ++k)
+            if (items[k].key_len > common + 16 || items[k].key_len != items[a].key_len)
+                return false;
+        return true;
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t a = 0; a < items.size();) {
+        std::size_t b = a + 1;
+        while (b < items.size() && by_head(items[a], items[b]) == 0)
+            ++b;
+        if (b - a > 1 && !settled(a, b))
+            runs.emplace_back(a, b);
+        a = b;
+    }
+    constexpr std::size_t AHEAD = 32;
+    auto fetch = [&](std::size_t r) {
+        for (std::size_t k = runs[r].first; k < runs[r].second; ++k) {
+            const char* key = all_keys.data() + items[k].key_at;
+            __builtin_prefetch(key + common);
+            __builtin_prefetch(key + items[k].key_len - 1);
+        }
+    };
+    for (std::size_t r = 0; r < std::min(AHEAD, runs.size()); ++r)
+        fetch(r);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        if (r + AHEAD < runs.size())
+            fetch(r + AHEAD);
+        std::sort(items.begin() + std::ptrdiff_t(runs[r].first), items.begin() + std::ptrdiff_t(runs[r].second),
+                  [&](const SortItem& a, const SortItem& b) {
+                      const int c = sign * by_key(a, b);
+                      return c != 0 ? c < 0 : a.index < b.index;
+                  });
+    }
     // The handles move out in their old order and back in the new one: no
-    // block's count of owners is touched in an order that jumps about.
+    // block's count of owners is touched in an order that jumps about. Each
+    // chunk of the list is looked up, and made the list's own, once.
     std::vector<std::optional<scribola_doc::BlockRef>> held;
     held.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        held.emplace_back(std::move((*list)[first + i]));
-    for (std::size_t i = 0; i < items.size(); ++i)
-        (*list)[first + i] = std::move(*held[items[i].index]);
+    auto each_handle = [&](auto&& f) {
+        for (std::size_t c = list->chunk_of(first), i = first; i <= last; ++c) {
+            const auto handles = list->chunk_mut(c);
+            for (std::size_t k = i - list->chunk_range(c).first; k < handles.size() && i <= last; ++k, ++i)
+                f(handles[k], i - first);
+        }
+    };
+    each_handle([&](scribola_doc::BlockRef& h, std::size_t) { held.emplace_back(std::move(h)); });
+    each_handle([&](scribola_doc::BlockRef& h, std::size_t i) { h = std::move(*held[items[i].index]); });
     Pos anchor = start;
     anchor.path = start.path.with_last(static_cast<std::uint32_t>(first));
     anchor.off = 0;

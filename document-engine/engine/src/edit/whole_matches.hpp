@@ -1,0 +1,47 @@
+#pragma once
+// Whole matches of a translated Find what (no groups asked for), for the
+// searches that only list where the matches are. RE2 finds each match in two
+// passes (forward to its end, backward to its start); a JIT-compiled
+// backtracking engine finds it in one, several times faster on a long list
+// of short matches. It takes only the patterns the translation of a Find
+// what text makes that both engines read alike, is stopped by a step limit
+// (a pattern that would backtrack without end falls back to RE2 for the rest
+// of the search) and is never used for a regular expression a user typed
+// (internal).
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace re2 {
+class RE2;
+}
+
+namespace scribola_engine::cmd::find_pattern {
+
+class WholeMatches {
+public:
+    // `re` is the compiled `pattern`; `translated` when the pattern was made
+    // from a Find what text rather than typed as an expression.
+    WholeMatches(const re2::RE2& re, std::string_view pattern, bool case_insensitive, bool translated);
+    ~WholeMatches();
+    WholeMatches(const WholeMatches&) = delete;
+    WholeMatches& operator=(const WholeMatches&) = delete;
+
+    // A new text to search (its UTF-8 is checked once, by the first search).
+    void begin(std::string_view text);
+    // The leftmost-first match in text[at, end) of the text given to begin,
+    // as offsets into it; the whole text is the context of word boundaries.
+    std::optional<std::pair<std::size_t, std::size_t>> next(std::size_t at, std::size_t end);
+    // Whether the faster engine still serves this search.
+    bool fast() const;
+
+private:
+    struct Jit;
+    const re2::RE2& re_;
+    std::unique_ptr<Jit> jit_;
+    std::string_view text_;
+};
+
+} // namespace scribola_engine::cmd::find_pattern
