@@ -170,7 +170,16 @@ std::vector<Anchored> register_floats(PassCtx &pass, PageFlow &flow, const scrib
         a.behind = f->wrap == WrapMode::BehindText;
         out.push_back(a);
         if (wrap.no_beside == 2) continue;
-        pass.placed_floats.emplace_back(block, k, page, wrap);
+        // The paragraph may have been tried in another column or page before
+        // (a rolled-back placement): only where it stays counts.
+        std::erase_if(pass.placed_floats, [&](const auto &e) { return std::get<0>(e) == block && std::get<1>(e) == k; });
+        // The next pass needs a float's place only where text laid out before
+        // its anchor can meet it: above the anchor's top or outside its
+        // column. Remembered there, a float wholly below its anchor only kept
+        // text away from where it was, when its anchor had moved on.
+        const bool before_anchor = wrap.y < anchor_y - 0.5f || rect[0] < col_x - 0.5f ||
+                                   rect[0] + rect[2] > col_x + col_w + 0.5f;
+        if (before_anchor) pass.placed_floats.emplace_back(block, k, page, wrap);
         std::optional<std::size_t> at;
         if (prev)
             for (std::size_t i = 0; i < prev->size(); ++i)
