@@ -583,3 +583,40 @@ TEST(Floats, AFloatBelowItsAnchorLeavesNoHoleWhereItsAnchorWas) {
     EXPECT_FLOAT_EQ(pic->y, second.y);
     EXPECT_FLOAT_EQ(second.y, 98);
 }
+
+TEST(Floats, AChainGoingOnOnALaterPageShowsThatPagesFields) {
+    // A chain of two boxes of three lines each, the first on page 1, the
+    // second on page 2; the chain's last line ends with a PAGE field.
+    round_page::Env e;
+    Paragraph text = round_page::para(5);
+    scribola_doc::InlineObject::Field page;
+    page.instr = "PAGE", page.result = "?";
+    text.text += "\xEF\xBF\xBC";
+    text.runs.back().len += 3;
+    text.objects.push_back(InlineObject(page));
+    Blocks story;
+    story.push_back(BlockRef(Block(std::move(text))));
+    const auto a = e.doc.add_part(PartKind::TextBox, story);
+    const auto b = e.doc.add_part(PartKind::TextBox, Blocks{});
+    for (auto id : {a, b}) e.doc.parts[id].inset = std::array<std::uint32_t, 4>{0, 0, 0, 0};
+    e.doc.parts[a].next = b;
+    for (auto id : {a, b}) {
+        Paragraph p = round_page::para(id == a ? 8 : 1);
+        InlineObject::Shape s;
+        s.w = 100, s.h = 36;
+        s.story = id;
+        s.float_.wrap = WrapMode::InFrontOfText;
+        s.float_.h_rel = RF::Page, s.float_.v_rel = RF::Page;
+        (void)p.insert_object(0, InlineObject(s), round_page::chars());
+        e.add(std::move(p));
+    }
+    const auto d = e.run();
+    ASSERT_GE(d.pages.size(), 2u);
+    std::vector<std::string> shown;
+    for (const auto &pg : d.pages)
+        for (const auto &it : pg.items)
+            if (const auto *l = std::get_if<Placed::Lines>(&it.v); l && l->story == StoryRef::part(a) && l->layout)
+                for (const auto &t : l->layout->inline_texts)
+                    if (l->end == l->layout->lines.size()) shown.push_back(t.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"2"}));
+}

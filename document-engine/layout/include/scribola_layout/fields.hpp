@@ -20,6 +20,9 @@
 namespace scribola_doc::section {
 struct SectionProps;
 }
+namespace scribola_layout::floats {
+struct ChainFlows;
+}
 
 namespace scribola_layout {
 class LayoutCache;
@@ -90,6 +93,9 @@ struct FieldCtx {
     std::uint8_t record_page_count = 0; // this pass records that at all
     std::uint64_t notes = 0;            // note numbering state
     scribola_doc::BoxBudget boxes;
+    // The text of text-box chains laid out at their boxes' widths, for the
+    // other boxes of a chain (or the same box placed again) on the page.
+    std::shared_ptr<floats::ChainFlows> chain_flows;
     // (text-box id, width bits) to (measured, height).
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<std::uint32_t, float>> box_heights;
     // Recent table-cell formattings with their hashes, at most 64.
