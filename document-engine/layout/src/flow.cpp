@@ -19,6 +19,18 @@ using scribola_doc::para::Float;
 using scribola_doc::para::InlineObject;
 using scribola_doc::para::placement_of;
 
+// Whether a floating object in a cell stands against the page rather than
+// the cell: set so in the file, with a page reference both ways.
+bool against_the_page(const Float &f) {
+    using RF = scribola_doc::wrap::RelativeFrom;
+    const auto h = f.h_rel, v = f.v_rel;
+    const bool page_h = h == RF::Margin || h == RF::Page || h == RF::LeftMargin || h == RF::RightMargin ||
+                        h == RF::InsideMargin || h == RF::OutsideMargin;
+    const bool page_v = v == RF::Margin || v == RF::Page || v == RF::TopMargin || v == RF::BottomMargin ||
+                        v == RF::InsideMargin || v == RF::OutsideMargin;
+    return f.outside_cell && page_h && page_v;
+}
+
 float flow_finite(float v, float d = 0) { return std::isfinite(v) ? v : d; }
 float wrap_distance(float d) { return std::isfinite(d) && d > 0 ? std::min(d, 1584.0f) : 0.0f; }
 
@@ -157,7 +169,6 @@ bool same_border_group(const scribola_doc::Document &doc, const scribola_doc::Bl
 BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const scribola_doc::Blocks &blocks,
                       const Path &path_prefix, bool in_cell, float width, const para::TableFormatting *cell_text,
                       std::uint32_t depth, const AnchorArea &area) {
-    (void)in_cell;
     BlockFlow out;
     width = std::clamp(flow_finite(width, 1.0f), 1.0f, 1000000.0f);
     LayoutCache own_cache;
@@ -247,7 +258,8 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
             prev.reset();
             const auto *t = k < blocks.size() ? std::get_if<scribola_doc::Table>(&blocks[k]->v) : nullptr;
             if (!t || depth >= 8) continue;
-            const auto tl = table::layout_table(ctx, story, *t, path, depth + 1, width);
+            auto tl = table::layout_table(ctx, story, *t, path, depth + 1, width);
+            for (auto &o : tl.page_placed) out.page_placed.push_back(std::move(o));
             for (const auto &row : tl.rows) {
                 for (const auto &item : row.placed) {
                     out.placed.push_back(item);
@@ -282,6 +294,17 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
             const Float *f = placement_of(obj, w, h);
             if (!f || f->wrap == scribola_doc::para::WrapMode::Inline || f->hidden) continue;
             w = std::clamp(flow_finite(w, 1.0f), 1.0f, 4000.0f), h = std::clamp(flow_finite(h, 1.0f), 1.0f, 4000.0f);
+            // In a cell of the body on the page being built, such an object
+            // goes on the page where the file puts it and keeps no text of
+            // the cell away.
+            if (in_cell && story.is_body && ctx.page_geometry && against_the_page(*f)) {
+                const AnchorArea page{ctx.page_geometry, 0, 0, ctx.page_flags, ctx.page_kind};
+                const auto r = anchor_position(page, *f, 0, width, top, w, h);
+                out.page_placed.push_back({Placed::Object{path, story, false, 0, f->rot, f->flip_h, f->flip_v, r[0],
+                                                          r[1], r[2], r[3], oi < offsets.size() ? offsets[oi] : 0, 0,
+                                                          0, std::uint8_t(f->wrap)}});
+                continue;
+            }
             float ox = std::clamp(flow_finite(f->x), -31680.0f, 31680.0f);
             using scribola_doc::para::FloatAlign;
             if (f->h_align == FloatAlign::Center) ox = (width - w) / 2;

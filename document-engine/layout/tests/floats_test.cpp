@@ -521,3 +521,102 @@ TEST(Floats, BalancingColumnsKeepsEachObjectBehindTheTextOnce) {
     for (const auto *o : objects_on(d.pages[0])) order.push_back(o->w);
     EXPECT_EQ(order, (std::vector<float>{20, 21}));
 }
+
+TEST(Floats, AParagraphTriedInAnotherColumnLeavesNoFloatBehind) {
+    // Two columns of 90 pt (three words a line, eight lines). The second
+    // paragraph's first line alone would fit in the first column, so after a
+    // try there it goes to the second; its picture stands at the top of the
+    // page in the paragraph's column.
+    round_page::Env e;
+    SectionProps s = round_page::small_page();
+    s.page_w = 300;
+    s.columns.count = 2, s.columns.space = 20;
+    e.doc.last_section = s;
+    e.add(round_page::para(5, " abcd")); // seven lines
+    Paragraph p = round_page::para(2);
+    p.props.widow_control = true;
+    auto pic = float_picture(40, 24, WrapMode::Square);
+    auto *f = scribola_doc::para::placement_of(pic);
+    f->h_rel = RF::Column, f->h_align = FloatAlign::Start, f->v_rel = RF::Page, f->y = 50;
+    (void)p.insert_object(0, std::move(pic), round_page::chars());
+    e.add(std::move(p));
+    const auto d = e.run();
+    ASSERT_EQ(d.pages.size(), 1u);
+    const auto objs = objects_on(d.pages[0]);
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_FLOAT_EQ(objs[0]->x, 160);
+    EXPECT_FLOAT_EQ(objs[0]->y, 50);
+    // Where the paragraph was only tried, nothing keeps the first column's
+    // text away from the top.
+    const auto &first = round_page::stretch(d, 0);
+    EXPECT_FLOAT_EQ(first.y, 50);
+    for (auto i = first.first; i < first.end; ++i) EXPECT_FLOAT_EQ(first.layout->lines[i].x_start, 0) << i;
+    EXPECT_EQ(round_page::stretches(d, 1).size(), 1u);
+}
+
+TEST(Floats, AFloatBelowItsAnchorLeavesNoHoleWhereItsAnchorWas) {
+    // The third paragraph's picture stands at the top of the page, above its
+    // anchor; the next pass flows the page's text below it, so the second
+    // paragraph, whose own picture hangs from its first line, moves down.
+    round_page::Env e;
+    e.add(round_page::para(2));
+    Paragraph p = round_page::para(1);
+    (void)p.insert_object(0, float_picture(40, 24, WrapMode::Square), round_page::chars());
+    e.add(std::move(p));
+    Paragraph q = round_page::para(1);
+    auto top = float_picture(100, 24, WrapMode::TopAndBottom);
+    auto *f = scribola_doc::para::placement_of(top);
+    f->h_rel = RF::Margin, f->h_align = FloatAlign::Start, f->v_rel = RF::Page, f->y = 50;
+    (void)q.insert_object(0, std::move(top), round_page::chars());
+    e.add(std::move(q));
+    const auto d = e.run();
+    ASSERT_EQ(d.pages.size(), 1u);
+    const auto &first = round_page::stretch(d, 0), &second = round_page::stretch(d, 1);
+    EXPECT_FLOAT_EQ(first.y, 74);
+    // The first paragraph's lines run full: nothing stands beside them.
+    for (auto i = first.first; i < first.end; ++i) EXPECT_FLOAT_EQ(first.layout->lines[i].x_start, 0) << i;
+    // The picture hangs from where its paragraph is now.
+    const Placed::Object *pic = nullptr;
+    for (const auto *o : objects_on(d.pages[0]))
+        if (o->w == 40) pic = o;
+    ASSERT_NE(pic, nullptr);
+    EXPECT_FLOAT_EQ(pic->y, second.y);
+    EXPECT_FLOAT_EQ(second.y, 98);
+}
+
+TEST(Floats, AChainGoingOnOnALaterPageShowsThatPagesFields) {
+    // A chain of two boxes of three lines each, the first on page 1, the
+    // second on page 2; the chain's last line ends with a PAGE field.
+    round_page::Env e;
+    Paragraph text = round_page::para(5);
+    scribola_doc::InlineObject::Field page;
+    page.instr = "PAGE", page.result = "?";
+    text.text += "\xEF\xBF\xBC";
+    text.runs.back().len += 3;
+    text.objects.push_back(InlineObject(page));
+    Blocks story;
+    story.push_back(BlockRef(Block(std::move(text))));
+    const auto a = e.doc.add_part(PartKind::TextBox, story);
+    const auto b = e.doc.add_part(PartKind::TextBox, Blocks{});
+    for (auto id : {a, b}) e.doc.parts[id].inset = std::array<std::uint32_t, 4>{0, 0, 0, 0};
+    e.doc.parts[a].next = b;
+    for (auto id : {a, b}) {
+        Paragraph p = round_page::para(id == a ? 8 : 1);
+        InlineObject::Shape s;
+        s.w = 100, s.h = 36;
+        s.story = id;
+        s.float_.wrap = WrapMode::InFrontOfText;
+        s.float_.h_rel = RF::Page, s.float_.v_rel = RF::Page;
+        (void)p.insert_object(0, InlineObject(s), round_page::chars());
+        e.add(std::move(p));
+    }
+    const auto d = e.run();
+    ASSERT_GE(d.pages.size(), 2u);
+    std::vector<std::string> shown;
+    for (const auto &pg : d.pages)
+        for (const auto &it : pg.items)
+            if (const auto *l = std::get_if<Placed::Lines>(&it.v); l && l->story == StoryRef::part(a) && l->layout)
+                for (const auto &t : l->layout->inline_texts)
+                    if (l->end == l->layout->lines.size()) shown.push_back(t.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"2"}));
+}

@@ -730,3 +730,60 @@ TEST(TableFlow, HostileTablesStillLayOut) {
     const auto d = p.run();
     EXPECT_GE(d.pages.size(), 2u);
 }
+
+TEST(TableFlow, CellObjectsStandingAgainstThePageGoOnThePage) {
+    // A table of ten 12 pt rows below one line of text, its first row
+    // repeated as the header on the next page; the first cell holds a
+    // square-wrapped picture 20 x 10 at (5, 7) from its references.
+    using RF = scribola_doc::wrap::RelativeFrom;
+    struct Case {
+        const char *name;
+        bool outside_cell;
+        RF h_rel;
+        std::array<float, 4> rect; // where the picture is drawn on the first page
+        float first_row;           // the first row's height
+    };
+    const Case cases[] = {
+        {"against the page", true, RF::Page, {5, 7, 20, 10}, 12},
+        // In the cell the word goes below the picture: 7 + 10, then 12.
+        {"kept in its cell", false, RF::Page, {55, 62 + 7, 20, 10}, 29},
+        {"column reference", true, RF::Column, {55, 62 + 7, 20, 10}, 29},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TablePage e;
+        e.add(round_page::para(0, "abcd"));
+        Table t = grid_table(10, 1);
+        t.rows[0].props.header = true;
+        scribola_doc::InlineObject::Image im;
+        im.media = "media/none.png";
+        im.w = 20, im.h = 10;
+        im.float_.wrap = scribola_doc::para::WrapMode::Square;
+        im.float_.outside_cell = c.outside_cell;
+        im.float_.h_rel = c.h_rel, im.float_.v_rel = RF::Page;
+        im.float_.x = 5, im.float_.y = 7;
+        Paragraph p = words(1);
+        (void)p.insert_object(0, scribola_doc::InlineObject(im), round_page::chars());
+        t.rows[0].cells[0].blocks = Blocks{BlockRef(Block(std::move(p)))};
+        e.add_table(t);
+        const auto d = e.run();
+        ASSERT_GE(d.pages.size(), 2u);
+        std::vector<std::array<float, 4>> drawn;
+        for (const auto &it : d.pages[0].items)
+            if (const auto *o = std::get_if<Placed::Object>(&it.v)) drawn.push_back({o->x, o->y, o->w, o->h});
+        ASSERT_EQ(drawn.size(), 1u);
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(drawn[0][k], c.rect[k]) << k;
+        for (const auto &it : d.pages[0].items) {
+            if (const auto *b = std::get_if<Placed::TableBox>(&it.v); b && b->row == 0) {
+                EXPECT_FLOAT_EQ(b->h, c.first_row);
+            }
+        }
+        // In front of the text, it is drawn after the table's cells; the
+        // repeated header row brings no second picture against the page.
+        if (c.outside_cell && c.h_rel == RF::Page) {
+            const auto &items = d.pages[0].items;
+            EXPECT_TRUE(std::holds_alternative<Placed::Object>(items.back().v));
+            for (const auto &it : d.pages[1].items) EXPECT_FALSE(std::holds_alternative<Placed::Object>(it.v));
+        }
+    }
+}

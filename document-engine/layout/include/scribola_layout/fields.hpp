@@ -17,6 +17,13 @@
 #include "scribola_doc/numbering.hpp"
 #include "scribola_layout/para.hpp"
 
+namespace scribola_doc::section {
+struct SectionProps;
+}
+namespace scribola_layout::floats {
+struct ChainFlows;
+}
+
 namespace scribola_layout {
 class LayoutCache;
 }
@@ -75,12 +82,20 @@ struct FieldCtx {
     std::uint8_t hide_deletions = 0, hide_moves = 0;
     para::Grid grid;
     PageContext page;
+    // The page the page loop is building while it lays out a body table:
+    // objects of its cells that stand against the page are placed on it.
+    const scribola_doc::section::SectionProps *page_geometry = nullptr;
+    std::uint32_t page_flags = 0; // bit 0: odd page
+    std::uint8_t page_kind = 0;   // 0 plain, 1 mirrored margins
     std::vector<std::pair<std::uint64_t, std::uint32_t>> line_pages; // (text offset, page)
     std::uint32_t equation_number = 0;
     std::uint8_t uses_page_count = 0;   // a paragraph of this pass uses NUMPAGES or SECTIONPAGES
     std::uint8_t record_page_count = 0; // this pass records that at all
     std::uint64_t notes = 0;            // note numbering state
     scribola_doc::BoxBudget boxes;
+    // The text of text-box chains laid out at their boxes' widths, for the
+    // other boxes of a chain (or the same box placed again) on the page.
+    std::shared_ptr<floats::ChainFlows> chain_flows;
     // (text-box id, width bits) to (measured, height).
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<std::uint32_t, float>> box_heights;
     // Recent table-cell formattings with their hashes, at most 64.

@@ -147,6 +147,9 @@ struct BlockFlow {
     std::vector<Placed> placed;
     std::vector<std::array<float, 4>> float_tables;
     std::vector<FlowObstacle> page_obstacles;
+    // Records of objects in cells placed against the page being built, in
+    // page coordinates: the caller carries them to the page, unmoved.
+    std::vector<Placed> page_placed;
     float height = 0;
     float floats_bottom = 0;
     float last_top = 0;

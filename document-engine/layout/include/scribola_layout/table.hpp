@@ -55,6 +55,8 @@ struct TableLayout {
     std::vector<RowLayout> rows;
     float x = 0; // offset of the table's left edge in the space it was given
     float width = 0;
+    // Objects of its cells placed against the page (page coordinates).
+    std::vector<Placed> page_placed;
 };
 
 // The regions a cell belongs to. `col` is the cell's first grid column, `span`

@@ -21,7 +21,43 @@
 
 namespace scribola_layout::floats {
 
+// A chain's text laid out at one width, kept while its story's blocks and the
+// page the fields show stay the same.
+struct ChainFlows {
+    struct Entry {
+        std::uint32_t head = 0;
+        std::uint8_t view = 0;
+        float width = 0;
+        fields::PageContext page;
+        scribola_doc::Blocks blocks; // held, so that a changed story never matches
+        std::vector<Placed> items;
+    };
+    std::vector<Entry> entries;
+};
+
 namespace {
+
+bool same_blocks(const scribola_doc::Blocks &a, const scribola_doc::Blocks &b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto &x, const auto &y) {
+               return x.get() == y.get();
+           });
+}
+
+// The chain's text at width `cw`, laid out once for the page being built.
+const std::vector<Placed> &chain_text(fields::FieldCtx &ctx, std::uint32_t head, const scribola_doc::Part &part,
+                                      float cw, std::uint8_t view) {
+    if (!ctx.chain_flows) ctx.chain_flows = std::make_shared<ChainFlows>();
+    auto &entries = ctx.chain_flows->entries;
+    for (const auto &e : entries)
+        if (e.head == head && e.view == view && e.width == cw && e.page == ctx.page && same_blocks(e.blocks, part.blocks))
+            return e.items;
+    // A few chains at a time: the oldest go first.
+    if (entries.size() >= 64) entries.erase(entries.begin());
+    ChainFlows::Entry e{head, view, cw, ctx.page, part.blocks, {}};
+    e.items = layout_float_body(ctx, scribola_doc::StoryRef::part(head), cw, part.blocks, view, 0);
+    entries.push_back(std::move(e));
+    return entries.back().items;
+}
 
 using scribola_doc::para::Float;
 using scribola_doc::para::InlineObject;
@@ -171,7 +207,16 @@ std::vector<Anchored> register_floats(PassCtx &pass, PageFlow &flow, const scrib
         a.behind = f->wrap == WrapMode::BehindText;
         out.push_back(a);
         if (wrap.no_beside == 2) continue;
-        pass.placed_floats.emplace_back(block, k, page, wrap);
+        // The paragraph may have been tried in another column or page before
+        // (a rolled-back placement): only where it stays counts.
+        std::erase_if(pass.placed_floats, [&](const auto &e) { return std::get<0>(e) == block && std::get<1>(e) == k; });
+        // The next pass needs a float's place only where text laid out before
+        // its anchor can meet it: above the anchor's top or outside its
+        // column. Remembered there, a float wholly below its anchor only kept
+        // text away from where it was, when its anchor had moved on.
+        const bool before_anchor = wrap.y < anchor_y - 0.5f || rect[0] < col_x - 0.5f ||
+                                   rect[0] + rect[2] > col_x + col_w + 0.5f;
+        if (before_anchor) pass.placed_floats.emplace_back(block, k, page, wrap);
         std::optional<std::size_t> at;
         if (prev)
             for (std::size_t i = 0; i < prev->size(); ++i)
@@ -316,8 +361,7 @@ std::vector<Placed> text_box_items(fields::FieldCtx &ctx, std::uint32_t story, f
                                         : std::map<std::uint32_t, std::pair<float, float>>{};
     // The boxes of the chain up to this one, each with its own size; this
     // box's size is the one it is drawn at. The chain's text is laid out
-    // once per width.
-    std::vector<std::pair<float, std::vector<Placed>>> laid_at;
+    // once per width on a page.
     std::vector<Placed> mine;
     std::optional<Cut> from;
     float content_h = 0;
@@ -336,13 +380,8 @@ std::vector<Placed> text_box_items(fields::FieldCtx &ctx, std::uint32_t story, f
         const float across = size->first - in[0] - in[2], along = size->second - in[1] - in[3];
         const float cw = std::max(turned ? along : across, 12.0f);
         const float ch = std::max(turned ? across : along, 0.0f);
-        auto known = std::find_if(laid_at.begin(), laid_at.end(), [&](const auto &e) { return e.first == cw; });
-        if (known == laid_at.end()) {
-            laid_at.emplace_back(cw, layout_float_body(ctx, scribola_doc::StoryRef::part(chain.front()), cw,
-                                                       head->blocks, view, 0));
-            known = laid_at.end() - 1;
-        }
-        auto [items, next] = share(known->second, from, bp->auto_fit && chain.size() == 1 ? 3.4e38f : ch);
+        auto [items, next] = share(chain_text(ctx, chain.front(), *head, cw, view), from,
+                                   bp->auto_fit && chain.size() == 1 ? 3.4e38f : ch);
         if (here) {
             mine = std::move(items);
             content_h = ch;

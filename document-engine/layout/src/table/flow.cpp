@@ -290,17 +290,67 @@ void row_notes(PassCtx &pass, PageFlow &flow, std::span<const Placed> items) {
     flow.bottom -= pageflow::notes_height(flow) - old_h;
 }
 
+namespace {
+
+// Objects of a table's cells that stand against the page go on the page the
+// table starts on, each once however often its cell was laid out there: those
+// behind the text now, before the page's text; those in front of it are
+// returned, to come after the table's rows there.
+bool on_page(const std::vector<Placed> &items, const Placed::Object &o) {
+    return std::any_of(items.begin(), items.end(), [&](const Placed &p) {
+        const auto *q = std::get_if<Placed::Object>(&p.v);
+        return q && q->offset == o.offset && q->story == o.story && q->path == o.path;
+    });
+}
+
+std::vector<Placed> place_page_objects(PageFlow &flow, std::vector<Placed> objects) {
+    std::vector<Placed> front;
+    if (flow.pages.empty()) return front;
+    auto &items = flow.pages.back().items;
+    const std::size_t base = flow.page_item_base.empty() ? 0 : flow.page_item_base.back();
+    std::size_t at = std::min(flow.first_item + base, items.size());
+    for (auto &p : objects) {
+        const auto *o = std::get_if<Placed::Object>(&p.v);
+        if (!o || on_page(items, *o)) continue;
+        if (o->wrap_text != std::uint8_t(scribola_doc::para::WrapMode::BehindText)) {
+            front.push_back(std::move(p));
+            continue;
+        }
+        items.insert(items.begin() + std::ptrdiff_t(at++), std::move(p));
+        if (!flow.page_item_base.empty()) ++flow.page_item_base.back();
+    }
+    return front;
+}
+
+void place_front_objects(PageFlow &flow, std::size_t page, std::vector<Placed> front) {
+    if (page >= flow.pages.size()) return;
+    auto &items = flow.pages[page].items;
+    for (auto &p : front)
+        if (const auto *o = std::get_if<Placed::Object>(&p.v); o && !on_page(items, *o)) items.push_back(std::move(p));
+}
+
+} // namespace
+
 void flow_table(PassCtx &pass, PageFlow &flow, const scribola_doc::Table &t, std::size_t block, float body_top) {
     flow.prev_style.reset();
     flow.prev_space_after = 0;
     const auto [col_x, col_w] = column(flow);
     const Path path{std::uint32_t(std::min<std::size_t>(block, UINT32_MAX))};
-    const TableLayout tl = layout_table(pass.fields, scribola_doc::StoryRef::body(), t, path, 1, col_w);
+    auto &ctx = pass.fields;
+    ctx.page_geometry = flow.continuous ? nullptr : flow.section_props;
+    ctx.page_flags = flow.page_number % 2 == 1 ? 1u : 0u;
+    ctx.page_kind = pass.mirror ? 1 : 0;
+    TableLayout tl = layout_table(ctx, scribola_doc::StoryRef::body(), t, path, 1, col_w);
+    ctx.page_geometry = nullptr;
     const std::size_t n = tl.rows.size();
     float offset = tl.x;
     if (t.props.float_ && !flow.continuous && pass.doc) {
         auto off = position_table(pass, flow, t, tl, block, body_top);
-        if (!off) return;
+        if (!off) {
+            auto front = place_page_objects(flow, std::move(tl.page_placed));
+            place_front_objects(flow, flow.pages.size() - 1, std::move(front));
+            return;
+        }
         offset = *off;
     }
     const Margins m0 = margins(flow);
@@ -320,7 +370,11 @@ void flow_table(PassCtx &pass, PageFlow &flow, const scribola_doc::Table &t, std
             flow.y = low;
         }
     }
-    if (n == 0) return;
+    if (n == 0) {
+        auto front = place_page_objects(flow, std::move(tl.page_placed));
+        place_front_objects(flow, flow.pages.size() - 1, std::move(front));
+        return;
+    }
     auto x_now = [&] {
         const Margins m = margins(flow);
         return m.ml + m.g + column(flow).first + offset;
@@ -374,6 +428,8 @@ void flow_table(PassCtx &pass, PageFlow &flow, const scribola_doc::Table &t, std
         }
         if (!start) pageflow::next_column(flow, block, body_top);
     }
+    const std::size_t start_page = flow.pages.empty() ? 0 : flow.pages.size() - 1;
+    auto front = place_page_objects(flow, std::move(tl.page_placed));
     const bool started_at_top = column_empty(flow);
     std::uint32_t repeats = 0;
     for (std::size_t r = 0; r < n; ++r) {
@@ -446,6 +502,7 @@ void flow_table(PassCtx &pass, PageFlow &flow, const scribola_doc::Table &t, std
             }
         }
     }
+    place_front_objects(flow, start_page, std::move(front));
 }
 
 } // namespace scribola_layout::table

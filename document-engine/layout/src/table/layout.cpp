@@ -387,6 +387,7 @@ TableLayout layout_table(fields::FieldCtx &ctx, scribola_doc::StoryRef story, co
                 all_hidden = all_hidden && hidden;
                 b.needed = std::max(h1, f.floats_bottom) + b.insets;
                 b.items = std::move(f.placed);
+                for (auto &o : f.page_placed) out.page_placed.push_back(std::move(o));
                 for (auto &it : b.items) it.offset(ox, oy);
             } else {
                 any_vertical = true;
@@ -416,6 +417,7 @@ TableLayout layout_table(fields::FieldCtx &ctx, scribola_doc::StoryRef story, co
                 b.thickness = f.height;
                 b.needed = len + b.insets;
                 b.items = std::move(f.placed);
+                for (auto &o : f.page_placed) out.page_placed.push_back(std::move(o));
             }
             boxes[r].push_back(std::move(b));
         }
