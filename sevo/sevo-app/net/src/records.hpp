@@ -62,16 +62,18 @@ template <class X, std::size_t N> struct jsonkit::Codec<sevo_app::net::Few<X, N>
         std::size_t total = 0;
         for (std::size_t i = 0; i < n; ++i)
             total += chunks[i].count;
-        L v;
-        v.reserve(total);
+        // Straight into the list: moving a list whose elements are kept
+        // inside it would move each element once more.
+        L& out = *static_cast<L*>(list);
+        out.clear();
+        out.reserve(total);
         for (std::size_t i = 0; i < n; ++i) {
             X* from = static_cast<X*>(chunks[i].data);
             for (std::size_t k = 0; k < chunks[i].count; ++k) {
-                v.push_back(std::move(from[k]));
+                out.push_back(std::move(from[k]));
                 std::destroy_at(from + k);
             }
         }
-        *static_cast<L*>(list) = std::move(v);
         return true; // the elements' moves cannot throw (Few asks it)
     }
     static constexpr jsonkit::ListTable table{
