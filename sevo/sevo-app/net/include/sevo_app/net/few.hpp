@@ -26,6 +26,7 @@ template <class T, std::size_t N> class Few {
     // Growing moves the elements; a move that could throw would leave them
     // half moved.
     static_assert(std::is_nothrow_move_constructible_v<T>);
+    static_assert(alignof(T) <= alignof(std::max_align_t));
 
 public:
     using value_type = T;
@@ -168,12 +169,8 @@ private:
     bool on_heap() const noexcept { return cap_ > N; }
     T* local() noexcept { return std::launder(reinterpret_cast<T*>(local_)); }
     const T* local() const noexcept { return std::launder(reinterpret_cast<const T*>(local_)); }
-    static T* allocate(size_type n) {
-        return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{alignof(T)}));
-    }
-    static void deallocate(T* p, size_type n) {
-        ::operator delete(p, n * sizeof(T), std::align_val_t{alignof(T)});
-    }
+    static T* allocate(size_type n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
+    static void deallocate(T* p, size_type) { ::operator delete(p); }
 
     template <class It> void append(It first, It last) {
         if constexpr (std::is_base_of_v<std::forward_iterator_tag,
