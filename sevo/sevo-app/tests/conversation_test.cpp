@@ -869,7 +869,8 @@ TEST(ReactionChips, NamesPicturesAndResend) {
     reactions[0].emoji = "👍";
     reactions[0].count = 2;
     reactions[0].mine = true;
-    reactions[0].who = first(2);
+    const std::vector<net::Who> two = first(2);
+    reactions[0].who.assign(two.begin(), two.end());
     reactions[1].emoji = ":kapr:";
     reactions[1].count = 1;
     h.show([&](Sevo& s, gui::Context<Sevo>& cx) {

@@ -84,7 +84,7 @@ TEST(MainWindowLive, EventsChangeEveryLoadedCopy) {
         ASSERT_EQ(m.reactions.size(), 1u);
         EXPECT_EQ(m.reactions[0].count, 1u);
         EXPECT_TRUE(m.reactions[0].mine);
-        EXPECT_EQ(m.reactions[0].who, (std::vector<net::Who>{{4, "Jana"}}));
+        EXPECT_EQ(m.reactions[0].who, (net::Few<net::Who, 2>{{4, "Jana"}}));
         EXPECT_EQ(m.pinned_by(), (net::Who{5, "Petr"}));
     }
     live(o, net::live::Reacted{120, "👍", {4, "Jana"}, false});

@@ -19,7 +19,7 @@ net::Msg message(std::int64_t id, std::vector<net::File> files) {
     net::Msg m;
     m.id = id;
     m.author.id = 5;
-    m.files = std::move(files);
+    m.files.assign(files.begin(), files.end());
     return m;
 }
 

@@ -11,6 +11,7 @@
 #include "core_views/value.hpp"
 #include "records_tables.hpp"
 #include "sevo_app/net/cards.hpp"
+#include "sevo_app/net/few.hpp"
 #include "sevo_app/net/live.hpp"
 #include "sevo_app/net/msg.hpp"
 #include "sevo_app/net/pages.hpp"
@@ -50,6 +51,45 @@ template <class X> struct jsonkit::Codec<sevo_app::net::Box<X>> {
             return true;
         }
         return jsonkit::Codec<X>::read(t, v, out.emplace());
+    }
+};
+
+// A short list kept inside its record reads as any list does: into the
+// walker's chunks, then moved into the list at its exact length.
+template <class X, std::size_t N> struct jsonkit::Codec<sevo_app::net::Few<X, N>> {
+    using L = sevo_app::net::Few<X, N>;
+    static bool adopt(void* list, const jsonkit::ListChunk* chunks, std::size_t n) {
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            total += chunks[i].count;
+        // Straight into the list: moving a list whose elements are kept
+        // inside it would move each element once more.
+        L& out = *static_cast<L*>(list);
+        out.clear();
+        out.reserve(total);
+        for (std::size_t i = 0; i < n; ++i) {
+            X* from = static_cast<X*>(chunks[i].data);
+            for (std::size_t k = 0; k < chunks[i].count; ++k) {
+                out.push_back(std::move(from[k]));
+                std::destroy_at(from + k);
+            }
+        }
+        return true; // the elements' moves cannot throw (Few asks it)
+    }
+    static constexpr jsonkit::ListTable table{
+        sizeof(X),
+        &jsonkit::detail::list_construct<X>,
+        &jsonkit::detail::list_destroy<X>,
+        &adopt,
+        &jsonkit::detail::list_text<X, jsonkit::Codec<X>>,
+        &jsonkit::detail::list_tree<X, jsonkit::Codec<X>>};
+    static bool read(jsonkit::Reader& r, L& out) { return jsonkit::detail::read_list(table, r, &out); }
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, L& out) {
+        return jsonkit::detail::read_list(table, t, v, &out);
+    }
+    static void absent(L& out) {
+        if (!out.empty())
+            out.clear();
     }
 };
 

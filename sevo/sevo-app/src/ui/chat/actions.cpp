@@ -46,7 +46,7 @@ std::string first_line(std::string_view body, std::size_t chars, bool skip_blank
     return {};
 }
 
-std::string reaction_names(const std::vector<net::Who>& who) {
+std::string reaction_names(std::span<const net::Who> who) {
     auto join = [&](std::size_t n) {
         std::string out;
         for (std::size_t i = 0; i < n; ++i) {
@@ -365,7 +365,7 @@ gui::AnyElement render_message_actions(const Sevo& sv, std::int64_t id, const ne
 // ---- reaction chips ----
 
 gui::AnyElement render_reactions(const Sevo& sv, std::int64_t id,
-                                  const std::vector<net::Reaction>& reactions,
+                                  std::span<const net::Reaction> reactions,
                                   const EmojiMap& emoji, gui::Context<Sevo>& cx) {
     const Weak weak = cx.weak_entity();
     auto row = gui::div().flex_row().flex_wrap().gap(s(4)).pt(s(4));

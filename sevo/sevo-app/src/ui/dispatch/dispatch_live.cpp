@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <span>
 
 namespace sevo_app::ui {
 
@@ -77,7 +78,7 @@ void live_pane(Sevo& s) {
     s.reload_pane_space();
 }
 
-bool live_has(const std::vector<net::Who>& people, std::int64_t id) {
+bool live_has(std::span<const net::Who> people, std::int64_t id) {
     return std::any_of(people.begin(), people.end(), [&](const net::Who& w) { return w.id == id; });
 }
 
@@ -153,7 +154,7 @@ void Sevo::react(net::Msg& m, std::string_view emoji, bool on, const net::Who& w
             it->who.push_back(who);
     } else {
         it->count = it->count > 0 ? it->count - 1 : 0;
-        std::erase_if(it->who, [&](const net::Who& w) { return w.id == who.id; });
+        erase_if(it->who, [&](const net::Who& w) { return w.id == who.id; });
     }
     if (mine)
         it->mine = on;
@@ -200,7 +201,7 @@ void LiveArms::operator()(const net::live::Message& e) {
         m.thread = e.thread;
         m.mentions_me = std::find(e.mentions.begin(), e.mentions.end(), my_id) != e.mentions.end();
         // What the event carries shows at once: its files and its card.
-        m.files = e.files;
+        m.files.assign(e.files.begin(), e.files.end());
         m.more().links = e.links;
         m.more().screen = e.screen;
         s.request_attachment_pictures({m});

@@ -68,7 +68,7 @@ gui::Div message_column(const Sevo& sv, const net::Msg& m, gui::AnyElement bylin
     return column;
 }
 
-gui::AnyElement avatar_stack(const Sevo& sv, const std::vector<net::Who>& repliers) {
+gui::AnyElement avatar_stack(const Sevo& sv, std::span<const net::Who> repliers) {
     const float width = repliers.empty() ? 20.0f : 20.0f + 16.0f * float(repliers.size() - 1);
     auto stack = gui::div().flex_row().flex_none().w(s(width)).h(s(20));
     for (std::size_t i = 0; i < repliers.size(); ++i) {

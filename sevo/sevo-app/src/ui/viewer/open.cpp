@@ -8,6 +8,7 @@
 #include "gui/window.hpp"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 namespace sevo_app::ui {
@@ -48,7 +49,7 @@ Source conversation_source(const Sevo& s) {
 
 void Sevo::conversation_files(std::int64_t file) {
     std::vector<ViewerEntry> entries;
-    auto take = [&entries](const std::vector<net::File>& files) {
+    auto take = [&entries](std::span<const net::File> files) {
         for (const auto& f : files)
             if (net::previewable_file(f.name) &&
                 std::none_of(entries.begin(), entries.end(),

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +33,10 @@ gui::AnyElement render_message_actions(const Sevo& s, std::int64_t id, const net
 // One chip per reaction: the emoji or the team's picture for it, the count,
 // and who reacted as the tooltip. A click sends the same reaction again.
 gui::AnyElement render_reactions(const Sevo& s, std::int64_t id,
-                                  const std::vector<net::Reaction>& reactions,
+                                  std::span<const net::Reaction> reactions,
                                   const EmojiMap& emoji, gui::Context<Sevo>& cx);
 // Who reacted: up to six names joined by ", ", else five and "{} a {} další".
-std::string reaction_names(const std::vector<net::Who>& who);
+std::string reaction_names(std::span<const net::Who> who);
 // The picture address of a ":name:" reaction, when the team has one.
 std::optional<std::string> custom_picture(std::string_view emoji, const EmojiMap& map);
 

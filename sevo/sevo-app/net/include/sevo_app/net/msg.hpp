@@ -8,6 +8,7 @@
 
 #include "sevo_app/net/box.hpp"
 #include "sevo_app/net/cards.hpp"
+#include "sevo_app/net/few.hpp"
 #include "sevo_app/net/parts.hpp"
 
 namespace sevo_app::net {
@@ -69,11 +70,12 @@ struct Msg {
     bool mentions_me = false;
     bool announced = false;
     bool titled = false;
-    std::vector<Reaction> reactions;
-    std::vector<File> files;
+    // The short lists are kept inside the message up to their usual length.
+    Few<Reaction, 1> reactions;
+    Few<File, 1> files;
     std::optional<std::int64_t> thread;
     std::int64_t replies = 0;
-    std::vector<Who> repliers;
+    Few<Who, 1> repliers;
     std::int64_t unread = 0;
     std::vector<Msg> tail;
     std::string priority; // "important", "urgent" or empty

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sevo_app/net/few.hpp"
 #include "sevo_core/who.hpp"
 
 namespace sevo_app::net {
@@ -19,7 +20,7 @@ struct Reaction {
     std::string emoji;
     std::uint64_t count = 0;
     bool mine = false;
-    std::vector<Who> who;
+    Few<Who, 2> who;
     friend bool operator==(const Reaction&, const Reaction&) = default;
 };
 
