@@ -480,14 +480,16 @@ void replay_ops(pdf::Surface& s, const std::vector<fdb::ColorOp>& ops, const scr
     for (const auto& op : ops) {
         if (const auto* so = std::get_if<Solid>(&op)) {
             s.fill(all, color_rgb(so->color, fg), alpha * color_alpha(so->color));
-        } else if (const auto* l = std::get_if<LinearGradient>(&op)) {
+        } else if (const auto* lin = std::get_if<LinearGradient>(&op)) {
+            const auto l = scribola_render::spread_stops(*lin);
             double a;
-            auto st = stops_of(l->stops, a);
-            if (!st.empty()) s.fill(all, pdf::Axial{l->x0, l->y0, l->x1, l->y1, st}, alpha * a);
-        } else if (const auto* r = std::get_if<RadialGradient>(&op)) {
+            auto st = stops_of(l.stops, a);
+            if (!st.empty()) s.fill(all, pdf::Axial{l.x0, l.y0, l.x1, l.y1, st}, alpha * a);
+        } else if (const auto* rad = std::get_if<RadialGradient>(&op)) {
+            const auto r = scribola_render::spread_stops(*rad);
             double a;
-            auto st = stops_of(r->stops, a);
-            if (!st.empty()) s.fill(all, pdf::Radial{r->x0, r->y0, r->r0, r->x1, r->y1, r->r1, st}, alpha * a);
+            auto st = stops_of(r.stops, a);
+            if (!st.empty()) s.fill(all, pdf::Radial{r.x0, r.y0, r.r0, r.x1, r.y1, r.r1, st}, alpha * a);
         } else if (const auto* sw = std::get_if<SweepGradient>(&op)) {
             fill_sweep(s, *sw, fg, alpha, reach.back(), budget);
         } else if (const auto* t = std::get_if<PushTransform>(&op)) {
@@ -567,9 +569,9 @@ void Exporter::draw_color_run(pdf::Surface& s, const Draw::Glyphs& run) {
             continue;
         }
         if (const auto* ops = std::get_if<std::vector<fdb::ColorOp>>(&cg->glyph.v)) {
-            if (scribola_render::uses_porter_duff(*ops)) {
-                // Clearing, masking and the like have no PDF form: the glyph
-                // goes in as its raster at the strike size.
+            if (scribola_render::needs_color_raster(*ops)) {
+                // Clearing, masking, repeated gradients and the like have no
+                // PDF form: the glyph goes in as its raster at the strike size.
                 const std::uint32_t strike = scribola_render::strike_size(ppem);
                 const std::uint32_t tint =
                     ((std::uint32_t(run.color.r) << 16) | (std::uint32_t(run.color.g) << 8) | run.color.b) + 1;

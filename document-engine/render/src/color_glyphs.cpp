@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "scribola_fonts/fontdb.hpp"
@@ -113,12 +114,13 @@ void set_color(cairo_t* cr, const fdb::Color& c, Rgb fg, double alpha) {
     cairo_set_source_rgba(cr, v[0], v[1], v[2], alpha * v[3]);
 }
 
-void add_stops(cairo_pattern_t* pat, const std::vector<fdb::ColorStop>& stops, Rgb fg, double alpha) {
+void add_stops(cairo_pattern_t* pat, const std::vector<fdb::ColorStop>& stops, std::uint8_t extend, Rgb fg,
+               double alpha) {
     for (const auto& s : stops) {
         const Rgba4 v = resolve(s.color, fg);
         cairo_pattern_add_color_stop_rgba(pat, std::clamp<double>(s.offset, 0, 1), v[0], v[1], v[2], v[3] * alpha);
     }
-    cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_extend(pat, extend == 1 ? CAIRO_EXTEND_REPEAT : extend == 2 ? CAIRO_EXTEND_REFLECT : CAIRO_EXTEND_PAD);
 }
 
 // The COLR composite modes in their order, as the raster's operators.
@@ -221,15 +223,17 @@ void replay(cairo_t* cr, const std::vector<fdb::ColorOp>& ops, Rgb fg, double al
         if (const auto* s = std::get_if<Solid>(&op)) {
             set_color(cr, s->color, fg, alpha);
             cairo_paint(cr);
-        } else if (const auto* l = std::get_if<LinearGradient>(&op)) {
-            cairo_pattern_t* pat = cairo_pattern_create_linear(l->x0, l->y0, l->x1, l->y1);
-            add_stops(pat, l->stops, fg, alpha);
+        } else if (const auto* lin = std::get_if<LinearGradient>(&op)) {
+            const auto l = spread_stops(*lin);
+            cairo_pattern_t* pat = cairo_pattern_create_linear(l.x0, l.y0, l.x1, l.y1);
+            add_stops(pat, l.stops, l.extend, fg, alpha);
             cairo_set_source(cr, pat);
             cairo_paint(cr);
             cairo_pattern_destroy(pat);
-        } else if (const auto* r = std::get_if<RadialGradient>(&op)) {
-            cairo_pattern_t* pat = cairo_pattern_create_radial(r->x0, r->y0, r->r0, r->x1, r->y1, r->r1);
-            add_stops(pat, r->stops, fg, alpha);
+        } else if (const auto* rad = std::get_if<RadialGradient>(&op)) {
+            const auto r = spread_stops(*rad);
+            cairo_pattern_t* pat = cairo_pattern_create_radial(r.x0, r.y0, r.r0, r.x1, r.y1, r.r1);
+            add_stops(pat, r.stops, r.extend, fg, alpha);
             cairo_set_source(cr, pat);
             cairo_paint(cr);
             cairo_pattern_destroy(pat);
@@ -356,6 +360,71 @@ bool uses_porter_duff(const std::vector<fdb::ColorOp>& ops) {
     for (const auto& op : ops)
         if (const auto* l = std::get_if<fdb::color_op::PushLayer>(&op); l && l->mode <= 12 && l->mode != 3) return true;
     return false;
+}
+
+bool needs_color_raster(const std::vector<fdb::ColorOp>& ops) {
+    if (uses_porter_duff(ops)) return true;
+    for (const auto& op : ops) {
+        if (const auto* l = std::get_if<fdb::color_op::LinearGradient>(&op); l && (l->extend == 1 || l->extend == 2))
+            return true;
+        if (const auto* r = std::get_if<fdb::color_op::RadialGradient>(&op); r && (r->extend == 1 || r->extend == 2))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+double stop_offset(float offset) {
+    return std::isfinite(offset) ? std::clamp<double>(offset, -1e6, 1e6) : 0;
+}
+
+// The span of the gradient's parameter from its first stop to its last,
+// when that is not 0..1: padding, repeating and reflecting go by the stops'
+// own span, as sweeps do. None for fewer than two distinct offsets.
+std::optional<std::pair<double, double>> outside_span(const std::vector<fdb::ColorStop>& stops) {
+    if (stops.empty()) return std::nullopt;
+    double lo = stop_offset(stops.front().offset), hi = lo;
+    for (const auto& s : stops) {
+        const double o = stop_offset(s.offset);
+        lo = std::min(lo, o), hi = std::max(hi, o);
+    }
+    if ((lo == 0 && hi == 1) || !(hi - lo > 1e-9)) return std::nullopt;
+    return std::pair(lo, hi);
+}
+
+void respread(std::vector<fdb::ColorStop>& stops, double t0, double t1) {
+    for (auto& s : stops) s.offset = float((stop_offset(s.offset) - t0) / (t1 - t0));
+}
+
+} // namespace
+
+fdb::color_op::LinearGradient spread_stops(fdb::color_op::LinearGradient g) {
+    const auto span = outside_span(g.stops);
+    if (!span) return g;
+    const auto [t0, t1] = *span;
+    const double dx = g.x1 - g.x0, dy = g.y1 - g.y0, x0 = g.x0, y0 = g.y0;
+    g.x0 = x0 + t0 * dx, g.y0 = y0 + t0 * dy;
+    g.x1 = x0 + t1 * dx, g.y1 = y0 + t1 * dy;
+    respread(g.stops, t0, t1);
+    return g;
+}
+
+fdb::color_op::RadialGradient spread_stops(fdb::color_op::RadialGradient g) {
+    const auto span = outside_span(g.stops);
+    if (!span) return g;
+    const auto [t0, t1] = *span;
+    const double r0 = std::max(g.r0, 0.0), dr = g.r1 - r0;
+    const double ra = r0 + t0 * dr, rb = r0 + t1 * dr;
+    if (!(ra >= 0 && rb >= 0)) {
+        for (auto& s : g.stops) s.offset = float(std::clamp(stop_offset(s.offset), 0.0, 1.0));
+        return g;
+    }
+    const double dx = g.x1 - g.x0, dy = g.y1 - g.y0, x0 = g.x0, y0 = g.y0;
+    g.x0 = x0 + t0 * dx, g.y0 = y0 + t0 * dy, g.r0 = ra;
+    g.x1 = x0 + t1 * dx, g.y1 = y0 + t1 * dy, g.r1 = rb;
+    respread(g.stops, t0, t1);
+    return g;
 }
 
 namespace {

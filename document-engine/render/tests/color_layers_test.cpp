@@ -200,6 +200,57 @@ TEST(ColorLayers, SweepStretchesByExtend) {
     EXPECT_TRUE(near(at45(true), kBlue, 4)) << text_of(at45(true));
 }
 
+// Linear and radial lines: stops outside 0..1 land where they lie, and the
+// extend byte pads, repeats or reflects the span of the stops.
+TEST(ColorLayers, GradientLinesSpreadAndExtend) {
+    using namespace color_layer_fixtures;
+    using namespace fdb::color_op;
+    const fdb::Color red = fdb::Rgba{255, 0, 0, 255}, blue = fdb::Rgba{0, 0, 255, 255};
+    struct Case {
+        const char* what;
+        float last;         // the blue stop's offset; red stands at 0
+        std::uint8_t extend;
+        double x;           // where the line is read (it runs from 0 to 100)
+        Rgb3 want;
+    };
+    const Case cases[] = {
+        {"pad past the last stop", 0.5f, 0, 60, kBlue},
+        {"repeat starts again", 0.5f, 1, 60, {204, 0, 51}},
+        {"reflect comes back", 0.5f, 2, 60, {51, 0, 204}},
+        {"a stop past 1 lies beyond the end point", 2.0f, 0, 100, {128, 0, 128}},
+        {"within 0..1 unchanged", 1.0f, 0, 50, {128, 0, 128}},
+    };
+    for (const auto& c : cases) {
+        const auto draw = [&](bool radial) {
+            std::vector<fdb::ColorOp> ops{PushClip{square(0, 0, 100, 10)}};
+            if (radial) ops.push_back(RadialGradient{{{0, red}, {c.last, blue}}, 0, 5, 0, 0, 5, 100, c.extend});
+            else ops.push_back(LinearGradient{{{0, red}, {c.last, blue}}, 0, 0, 100, 0, c.extend});
+            ops.push_back(PopClip{});
+            const auto r = raster_color_glyph(entry_of(std::move(ops)), 1000, 1, {});
+            // Read at the middle of a pixel, half a unit before the point.
+            return r ? at(*r, std::min(c.x, 99.5), 5, 1) : kNone;
+        };
+        for (const bool radial : {false, true}) {
+            const Rgb3 got = draw(radial);
+            EXPECT_TRUE(near(got, c.want, 6)) << c.what << (radial ? " (radial)" : " (linear)") << ": " << text_of(got);
+        }
+    }
+    // Which glyphs the PDF painter must take through the raster.
+    EXPECT_TRUE(needs_color_raster({LinearGradient{{}, 0, 0, 1, 0, 1}}));
+    EXPECT_TRUE(needs_color_raster({RadialGradient{{}, 0, 0, 0, 0, 0, 1, 2}}));
+    EXPECT_TRUE(needs_color_raster({PushLayer{5}, PopLayer{}}));
+    EXPECT_FALSE(needs_color_raster({LinearGradient{{}, 0, 0, 1, 0, 0}, RadialGradient{{}, 0, 0, 0, 0, 0, 1, 7}}));
+    // A radial line whose stretched circles would shrink below nothing keeps
+    // its circles and clamps its stops.
+    const auto kept = spread_stops(RadialGradient{{{-1, red}, {1, blue}}, 0, 0, 10, 0, 0, 30, 0});
+    EXPECT_EQ(kept.r0, 10);
+    EXPECT_EQ(kept.stops[0].offset, 0);
+    const auto moved = spread_stops(LinearGradient{{{-1, red}, {3, blue}}, 10, 0, 20, 0, 0});
+    EXPECT_DOUBLE_EQ(moved.x0, 0);
+    EXPECT_DOUBLE_EQ(moved.x1, 40);
+    EXPECT_FLOAT_EQ(moved.stops[1].offset, 1);
+}
+
 // The fixture font's sweep, source-in and multiply glyphs drawn by both
 // painters: the same colours where they stand, the multiply as a blend mode
 // in the PDF and the source-in glyph as one image.

@@ -85,6 +85,19 @@ std::vector<SweepStep> sweep_steps(const scribola_fonts::fontdb::color_op::Sweep
 // Whether the paint operations composite a layer by a Porter-Duff operator
 // other than painting over (modes 0 to 12 but 3).
 bool uses_porter_duff(const std::vector<scribola_fonts::fontdb::ColorOp>& ops);
+// Whether the paint operations need something a PDF cannot say: a Porter-Duff
+// composite as above, or a linear or radial gradient that repeats or reflects
+// (PDF shadings only pad).
+bool needs_color_raster(const std::vector<scribola_fonts::fontdb::ColorOp>& ops);
+// A linear or radial colour-glyph gradient as both painters draw it: stop
+// offsets (clamped to +-1,000,000) are spread over 0..1 and the geometry
+// moved to the span from the first stop to the last, so that each stop lands
+// where it lies (painters take offsets in 0..1 only) and repeating and
+// reflecting go by the stops' span. A radial gradient whose
+// stretched circles would need a negative radius keeps its circles with its
+// offsets clamped to 0..1.
+scribola_fonts::fontdb::color_op::LinearGradient spread_stops(scribola_fonts::fontdb::color_op::LinearGradient g);
+scribola_fonts::fontdb::color_op::RadialGradient spread_stops(scribola_fonts::fontdb::color_op::RadialGradient g);
 // A colour glyph's paint operations drawn into a premultiplied RGBA pixmap at
 // `scale` pixels a font unit, with the box it covers in font units (y down,
 // as a strike bitmap's); at most 2,048 pixels a side (the scale is lowered to
