@@ -133,6 +133,28 @@ void suggest_english(benchmark::State& state) {
 }
 BENCHMARK(suggest_english)->Unit(benchmark::kMillisecond);
 
+// One typing slip in a word of at least one byte (the seeded generator
+// picks which): a letter dropped, doubled, changed to one of `letters` or
+// swapped with the next.
+void misspell(std::string& w, std::mt19937& rng, const std::string& letters) {
+    size_t at = rng() % w.size();
+    switch (rng() % 4) {
+    case 0:
+        w.erase(at, 1);
+        break;
+    case 1:
+        w = w.substr(0, at + 1) + w.substr(at);
+        break;
+    case 2:
+        w[at] = letters[rng() % letters.size()];
+        break;
+    default:
+        if (at + 1 < w.size())
+            std::swap(w[at], w[at + 1]);
+        break;
+    }
+}
+
 // English suggestions for 2,000 misspellings of words drawn from the
 // built-in list (fixed seed: a letter dropped, doubled, changed or swapped
 // with the next, in lower, capitalised and upper case, with a few non-ASCII
@@ -150,22 +172,7 @@ std::vector<std::string> english_misspellings() {
         std::string w(d.word(rng() % d.size()));
         if (w.size() < 2)
             continue;
-        size_t at = rng() % w.size();
-        switch (rng() % 4) {
-        case 0:
-            w.erase(at, 1);
-            break;
-        case 1:
-            w = w.substr(0, at + 1) + w.substr(at);
-            break;
-        case 2:
-            w[at] = letters[rng() % letters.size()];
-            break;
-        default:
-            if (at + 1 < w.size())
-                std::swap(w[at], w[at + 1]);
-            break;
-        }
+        misspell(w, rng, letters);
         if (rng() % 8 == 0 && !w.empty() && w[0] >= 'a' && w[0] <= 'z')
             w[0] = char(w[0] - 'a' + 'A');
         else if (rng() % 16 == 0)
@@ -418,22 +425,7 @@ void suggest_edited_words(benchmark::State& state, size_t k) {
             start = end + 1;
             if (w.size() < 3 || ++seen % 97 != 0)
                 continue;
-            size_t at = rng() % w.size();
-            switch (rng() % 4) {
-            case 0:
-                w.erase(at, 1);
-                break;
-            case 1:
-                w = w.substr(0, at + 1) + w.substr(at);
-                break;
-            case 2:
-                w[at] = letters[rng() % letters.size()];
-                break;
-            default:
-                if (at + 1 < w.size())
-                    std::swap(w[at], w[at + 1]);
-                break;
-            }
+            misspell(w, rng, letters);
             if (uni::valid(w) && !check_spelling_in(w, l.lang).empty())
                 typed.push_back(std::move(w));
         }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -60,6 +61,30 @@ std::vector<Placed> boxes_of(const fs::path& pdf, const fs::path& dir, bool file
     for (std::sregex_iterator it(xml.begin(), xml.end(), image), end; it != end; ++it)
         out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
     return out;
+}
+
+// How far our PNG of page 1 lies from poppler's raster of our PDF at the same
+// scale: the mean difference per pixel (0..255; 99 when either could not be
+// read) and what the comparison printed.
+std::pair<double, std::string> poppler_difference(const fs::path& ours, const fs::path& png, const fs::path& dir) {
+    if (std::system(("pdftoppm -r 144 -f 1 -l 1 -png -singlefile " + file_support::quoted(ours) + " " +
+                     file_support::quoted(dir / "poppler")).c_str()) != 0)
+        return {99, "pdftoppm failed"};
+    const auto compared = test_peer::python(R"(import sys
+from PIL import Image, ImageChops
+a = Image.open(sys.argv[1]).convert('RGB')
+b = Image.open(sys.argv[2]).convert('RGB')
+if a.size != b.size:
+    print('sizes', a.size, b.size)
+    sys.exit(0)
+hist = ImageChops.difference(a, b).convert('L').histogram()
+print('%.3f' % (sum(i * n for i, n in enumerate(hist)) / (a.size[0] * a.size[1])))
+)",
+                                            {png.string(), (dir / "poppler.png").string()});
+    double mean = 99;
+    if (!compared.ok || std::sscanf(compared.out.c_str(), "%lf", &mean) != 1)
+        return {99, compared.out};
+    return {mean, compared.out};
 }
 
 } // namespace
@@ -333,24 +358,8 @@ print(orange, blue, yellow)
 
     // Our PNG beside poppler's raster of our PDF at the same scale: alike
     // pixel for pixel but for antialiasing.
-    ASSERT_EQ(std::system(("pdftoppm -r 144 -f 1 -l 1 -png -singlefile " + file_support::quoted(ours) + " " +
-                           file_support::quoted(dir.path() / "poppler")).c_str()),
-              0);
-    auto compared = test_peer::python(R"(import sys
-from PIL import Image, ImageChops
-a = Image.open(sys.argv[1]).convert('RGB')
-b = Image.open(sys.argv[2]).convert('RGB')
-if a.size != b.size:
-    print('sizes', a.size, b.size)
-    sys.exit(0)
-hist = ImageChops.difference(a, b).convert('L').histogram()
-print('%.3f' % (sum(i * n for i, n in enumerate(hist)) / (a.size[0] * a.size[1])))
-)",
-                                      {png.string(), (dir.path() / "poppler.png").string()});
-    ASSERT_TRUE(compared.ok) << compared.out;
-    double mean = 99;
-    ASSERT_EQ(std::sscanf(compared.out.c_str(), "%lf", &mean), 1) << compared.out;
-    EXPECT_LT(mean, 2.0) << "mean difference " << compared.out;
+    const auto [mean, compared] = poppler_difference(ours, png, dir.path());
+    EXPECT_LT(mean, 2.0) << "mean difference " << compared;
 
     const auto with_markup = file_support::shell("pdftotext " + file_support::quoted(marked) + " - 2>&1");
     EXPECT_NE(with_markup.find("Check this sentence"), std::string::npos) << with_markup;
@@ -451,24 +460,8 @@ print(green / (ours.size[0] * ours.size[1]), *grey_box(ours, True), *grey_box(th
     EXPECT_NEAR(double(ay1 - ay0), double(by1 - by0), 0.2 * double(by1 - by0)) << measured.out;
 
     // Our PNG beside poppler's raster of our PDF.
-    ASSERT_EQ(std::system(("pdftoppm -r 144 -f 1 -l 1 -png -singlefile " + file_support::quoted(ours) + " " +
-                           file_support::quoted(dir.path() / "poppler")).c_str()),
-              0);
-    auto compared = test_peer::python(R"(import sys
-from PIL import Image, ImageChops
-a = Image.open(sys.argv[1]).convert('RGB')
-b = Image.open(sys.argv[2]).convert('RGB')
-if a.size != b.size:
-    print('sizes', a.size, b.size)
-    sys.exit(0)
-hist = ImageChops.difference(a, b).convert('L').histogram()
-print('%.3f' % (sum(i * n for i, n in enumerate(hist)) / (a.size[0] * a.size[1])))
-)",
-                                      {png.string(), (dir.path() / "poppler.png").string()});
-    ASSERT_TRUE(compared.ok) << compared.out;
-    double mean = 99;
-    ASSERT_EQ(std::sscanf(compared.out.c_str(), "%lf", &mean), 1) << compared.out;
-    EXPECT_LT(mean, 2.0) << "mean difference " << compared.out;
+    const auto [mean, compared] = poppler_difference(ours, png, dir.path());
+    EXPECT_LT(mean, 2.0) << "mean difference " << compared;
 
     // The thread beside its page, the replies under the comment.
     const auto with_markup = file_support::shell("pdftotext " + file_support::quoted(marked) + " - 2>&1");

@@ -4,6 +4,7 @@
 #include "exporter.hpp"
 #include "painter.hpp"
 #include "pdf_peers.hpp"
+#include "poppler_raster.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -312,15 +313,9 @@ TEST(RenderVsPdf, ColourLayersAndSweepsInBothPainters) {
     const auto list = pdf_peers::run("pdfimages -list " + pdf_peers::shell_quoted(path)).out;
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 4) << list; // one image and its soft mask
     EXPECT_NE(pdf_peers::run("pdftotext " + pdf_peers::shell_quoted(path) + " -").out.find("IJK"), std::string::npos);
-    ASSERT_EQ(pdf_peers::run("pdftoppm -r 144 -png -singlefile " + pdf_peers::shell_quoted(path) + ' ' +
-                             pdf_peers::shell_quoted(dir.path / "peer")).status, 0);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    const auto peer_png = pdf_peers::read_file(dir.path / "peer.png");
-    ASSERT_TRUE(png_image_begin_read_from_memory(&image, peer_png.data(), peer_png.size()));
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> peer(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, peer.data(), 0, nullptr));
+    const auto image = poppler_raster::at_144_dpi(path, dir.path, PNG_FORMAT_RGB);
+    ASSERT_FALSE(image.pixels.empty());
+    const auto& peer = image.pixels;
     ASSERT_EQ(image.width, w);
     auto theirs = [&](std::uint32_t x, std::uint32_t y) -> Rgb3 {
         const auto* p = &peer[(std::size_t(y) * w + x) * 3];

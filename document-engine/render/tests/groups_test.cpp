@@ -3,6 +3,7 @@
 #include "exporter.hpp"
 #include "painter.hpp"
 #include "pdf_peers.hpp"
+#include "poppler_raster.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -10,22 +11,8 @@
 #include <cmath>
 
 using scribola_layout::display::Draw;
-using pdf_peers::run;
-using pdf_peers::shell_quoted;
 
 namespace {
-
-std::vector<std::uint8_t> decode_rgba(const std::string& bytes, std::uint32_t& w, std::uint32_t& h) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> out(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.data(), 0, nullptr)) return {};
-    w = image.width;
-    h = image.height;
-    return out;
-}
 
 Draw text_run(const scribola_fonts::fontdb::FontFace* face, const std::string& text, float x, float y) {
     Draw::Glyphs g;
@@ -76,9 +63,9 @@ TEST(RenderVsPdf, RotatedClippedAndTurnedGroups) {
     pdf_peers::TempDir dir("scribola-groups");
     auto path = dir.write("groups.pdf", *pdf);
     EXPECT_EQ(pdf_peers::qpdf_problems(path), "");
-    ASSERT_EQ(run("pdftoppm -r 144 -png -singlefile " + shell_quoted(path) + ' ' + shell_quoted(dir.path / "peer")).status, 0);
-    std::uint32_t pw = 0, ph = 0;
-    auto peer = decode_rgba(pdf_peers::read_file(dir.path / "peer.png"), pw, ph);
+    const auto image = poppler_raster::at_144_dpi(path, dir.path, PNG_FORMAT_RGBA);
+    const std::uint32_t pw = image.width, ph = image.height;
+    const auto& peer = image.pixels;
 
     // The raster painter at scale 2 on white.
     scribola_render::Rendered ours;

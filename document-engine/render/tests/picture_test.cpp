@@ -5,6 +5,7 @@
 #include "metafile_builders.hpp"
 #include "painter.hpp"
 #include "pdf_peers.hpp"
+#include "poppler_raster.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -277,15 +278,9 @@ TEST(RenderVsPdf, PicturesShapesAndEffects) {
     // The photo is one image; the metafile without bitmaps adds none.
     auto list = pdf_peers::run("pdfimages -list " + pdf_peers::shell_quoted(path)).out;
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 3) << list;
-    ASSERT_EQ(pdf_peers::run("pdftoppm -r 144 -png -singlefile " + pdf_peers::shell_quoted(path) + ' ' +
-                             pdf_peers::shell_quoted(dir.path / "peer")).status, 0);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    const auto peer_png = pdf_peers::read_file(dir.path / "peer.png");
-    ASSERT_TRUE(png_image_begin_read_from_memory(&image, peer_png.data(), peer_png.size()));
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> peer(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, peer.data(), 0, nullptr));
+    const auto image = poppler_raster::at_144_dpi(path, dir.path, PNG_FORMAT_RGBA);
+    ASSERT_FALSE(image.pixels.empty());
+    const auto& peer = image.pixels;
     ASSERT_EQ(image.width, 600u);
     ASSERT_EQ(image.height, 600u);
 
@@ -362,15 +357,9 @@ TEST(RenderVsPdf, ColourEmojiInBothPainters) {
     // Two uses of one image object (each listed with its soft mask).
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 6) << list;
     EXPECT_EQ(occurrences(*pdf, "/Subtype /Image /ColorSpace /DeviceRGB"), 1u);
-    ASSERT_EQ(pdf_peers::run("pdftoppm -r 144 -png -singlefile " + pdf_peers::shell_quoted(path) + ' ' +
-                             pdf_peers::shell_quoted(dir.path / "peer")).status, 0);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    const auto peer_png = pdf_peers::read_file(dir.path / "peer.png");
-    ASSERT_TRUE(png_image_begin_read_from_memory(&image, peer_png.data(), peer_png.size()));
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> peer(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, peer.data(), 0, nullptr));
+    const auto image = poppler_raster::at_144_dpi(path, dir.path, PNG_FORMAT_RGBA);
+    ASSERT_FALSE(image.pixels.empty());
+    const auto& peer = image.pixels;
     std::size_t peer_yellow = 0, same = 0;
     for (std::uint32_t y = 0; y < 200; ++y)
         for (std::uint32_t x = 0; x < 200; ++x) {

@@ -151,6 +151,17 @@ struct LineGeom {
     }
 };
 
+// Line `li` of the layout with the clusters of it that exist (a line's range
+// may reach past a layout whose clusters were cut).
+LineGeom line_geom(const para::ParaLayout& layout, std::size_t li) {
+    const auto& l = layout.lines[li];
+    const std::uint64_t n = layout.clusters.size();
+    LineGeom g{l, li};
+    g.first = std::min(l.first, n);
+    g.end = std::clamp(l.end, g.first, n);
+    return g;
+}
+
 // ---- comment shading ---------------------------------------------------------
 
 std::vector<std::pair<std::uint64_t, std::uint64_t>>
@@ -987,12 +998,9 @@ void para_lines(const scribola_doc::Document& doc, scribola_doc::StoryRef story,
         comments = comment_ranges(*c.para);
     const std::size_t label_at = layout.label ? label_line(layout) : layout.lines.size();
     const float top0 = layout.lines[first_line].top;
-    const std::uint64_t nclusters = layout.clusters.size();
     for (std::size_t li = first_line; li < std::min(end_line, layout.lines.size()); ++li) {
         const auto& l = layout.lines[li];
-        LineGeom g{l, li};
-        g.first = std::min(l.first, nclusters);
-        g.end = std::clamp(l.end, g.first, nclusters);
+        LineGeom g = line_geom(layout, li);
         g.top = y + (l.top - top0);
         g.height = l.height;
         g.baseline = g.top + (l.baseline - l.top);
@@ -1018,12 +1026,9 @@ std::vector<InlineFrame> inline_frames(const scribola_doc::para::Paragraph& p, c
     if (first_line >= layout.lines.size())
         return out;
     const float top0 = layout.lines[first_line].top;
-    const std::uint64_t nclusters = layout.clusters.size();
     for (std::size_t li = first_line; li < std::min(end_line, layout.lines.size()); ++li) {
         const auto& l = layout.lines[li];
-        LineGeom g{l, li};
-        g.first = std::min(l.first, nclusters);
-        g.end = std::clamp(l.end, g.first, nclusters);
+        const LineGeom g = line_geom(layout, li);
         const float baseline = y + (l.top - top0) + (l.baseline - l.top);
         for (std::uint64_t k = g.first; k < g.end; ++k) {
             const auto& cl = layout.clusters[k];
