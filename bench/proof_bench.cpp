@@ -29,6 +29,34 @@ namespace {
 
 using namespace scribola_proof;
 
+// FNV-1a: the fingerprints by which a faster checker or suggester is shown
+// to answer what the slower one did.
+constexpr uint64_t kFnvStart = 14695981039346656037ull;
+uint64_t fnv(uint64_t h, std::string_view bytes) {
+    for (unsigned char b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+// One suggestion: its bytes and an end mark.
+uint64_t fnv_suggestion(uint64_t h, std::string_view s) {
+    return fnv(fnv(h, s), "\xFF");
+}
+// The first `n` suggestions of each word in the language, word by word.
+uint64_t suggestions_hash(const std::vector<std::string>& words, size_t n, ProofLang lang) {
+    uint64_t h = kFnvStart;
+    for (const std::string& w : words) {
+        for (const std::string& g : suggest_in(w, n, lang))
+            h = fnv_suggestion(h, g);
+        h = fnv(h, "\xFE");
+    }
+    return h;
+}
+void set_hash_label(benchmark::State& state, uint64_t hash) {
+    char label[40];
+    std::snprintf(label, sizeof label, "hash %016llx", static_cast<unsigned long long>(hash));
+    state.SetLabel(label);
+}
+
 // Every dictionary this program loads keeps its binary form in a cache
 // folder of the program's own, gone at exit.
 struct CacheFolder : ScratchDir {
@@ -190,15 +218,11 @@ std::vector<std::string> english_misspellings() {
 void suggest_english_list(benchmark::State& state) {
     const std::vector<std::string> list = english_misspellings();
     suggest_in("recieve", 5, ProofLang::EnUs); // loads the word list
-    uint64_t hash = 14695981039346656037ull;
-    auto mix = [&hash](std::string_view t) {
-        for (unsigned char c : t)
-            hash = (hash ^ c) * 1099511628211ull;
-        hash = (hash ^ 0xFF) * 1099511628211ull;
-    };
+    uint64_t hash = kFnvStart;
+    auto mix = [&hash](std::string_view t) { hash = fnv_suggestion(hash, t); };
     size_t given = 0;
     for (auto _ : state) {
-        hash = 14695981039346656037ull;
+        hash = kFnvStart;
         given = 0;
         for (const std::string& w : list) {
             for (ProofLang l : {ProofLang::EnUs, ProofLang::EnGb, ProofLang::EnCa}) {
@@ -217,9 +241,7 @@ void suggest_english_list(benchmark::State& state) {
     }
     state.counters["words"] = double(list.size());
     state.counters["suggestions"] = double(given);
-    char label[40];
-    std::snprintf(label, sizeof label, "hash %016llx", static_cast<unsigned long long>(hash));
-    state.SetLabel(label);
+    set_hash_label(state, hash);
 }
 BENCHMARK(suggest_english_list)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -231,22 +253,11 @@ void suggest_list(benchmark::State& state, size_t language) {
         state.SkipWithError("dictionary not installed");
         return;
     }
-    uint64_t hash = 14695981039346656037ull;
-    for (auto _ : state) {
-        hash = 14695981039346656037ull;
-        for (const std::string& w : list.typed) {
-            for (const std::string& g : suggest_in(w, 5, l.lang)) {
-                for (unsigned char c : g)
-                    hash = (hash ^ c) * 1099511628211ull;
-                hash = (hash ^ 0xFF) * 1099511628211ull;
-            }
-            hash = (hash ^ 0xFE) * 1099511628211ull;
-        }
-    }
+    uint64_t hash = kFnvStart;
+    for (auto _ : state)
+        hash = suggestions_hash(list.typed, 5, l.lang);
     state.counters["words"] = double(list.typed.size());
-    char label[40];
-    std::snprintf(label, sizeof label, "hash %016llx", static_cast<unsigned long long>(hash));
-    state.SetLabel(label);
+    set_hash_label(state, hash);
 }
 BENCHMARK_CAPTURE(suggest_list, polish, 0)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(suggest_list, portuguese, 1)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -436,22 +447,11 @@ void suggest_edited_words(benchmark::State& state, size_t k) {
         state.SkipWithError("dictionary not installed");
         return;
     }
-    uint64_t hash = 14695981039346656037ull;
-    for (auto _ : state) {
-        hash = 14695981039346656037ull;
-        for (const std::string& w : typed) {
-            for (const std::string& g : suggest_in(w, 6, l.lang)) {
-                for (unsigned char c : g)
-                    hash = (hash ^ c) * 1099511628211ull;
-                hash = (hash ^ 0xFF) * 1099511628211ull;
-            }
-            hash = (hash ^ 0xFE) * 1099511628211ull;
-        }
-    }
+    uint64_t hash = kFnvStart;
+    for (auto _ : state)
+        hash = suggestions_hash(typed, 6, l.lang);
     state.counters["words"] = double(typed.size());
-    char label[40];
-    std::snprintf(label, sizeof label, "hash %016llx", static_cast<unsigned long long>(hash));
-    state.SetLabel(label);
+    set_hash_label(state, hash);
 }
 BENCHMARK_CAPTURE(suggest_edited_words, czech, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(suggest_edited_words, spanish, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -484,12 +484,6 @@ std::vector<Issue> grammar_of(ProofLang lang, std::string_view text, const std::
     }
 }
 
-uint64_t fnv(uint64_t h, std::string_view bytes) {
-    for (unsigned char b : bytes)
-        h = (h ^ b) * 1099511628211ull;
-    return h;
-}
-
 uint64_t issue_hash(uint64_t h, const Issue& i) {
     const uint64_t fields[] = {i.start, i.end, uint64_t(i.kind), uint64_t(i.lang)};
     h = fnv(h, std::string_view(reinterpret_cast<const char*>(fields), sizeof fields));
@@ -516,7 +510,7 @@ void check_10mb(benchmark::State& state, size_t k, int mode) {
             split.push_back(words(p));
     }
     size_t bytes = 0, found = 0;
-    uint64_t hash = 14695981039346656037ull;
+    uint64_t hash = kFnvStart;
     for (auto _ : state) {
         for (size_t n = 0; n < paras.size(); ++n) {
             const std::string& p = paras[n];
