@@ -4,8 +4,12 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <chrono>
 #include <thread>
 
+#include "core_base/build.hpp"
+#include "http/client.hpp"
+#include "http/tls_config.hpp"
 #include "sevo_app/net/worker.hpp"
 #include "test_peer/server.hpp"
 
@@ -87,4 +91,29 @@ void BM_TransportOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TransportOnly)->UseRealTime();
+} // namespace
+
+namespace {
+// The HTTP client under the transport, alone: the headers, body and limits
+// the transport gives it for this request, without building them. Beside
+// the plain libcurl loop it tells the client's share from the transport's.
+void BM_HttpClientOnly(benchmark::State& state) {
+    http::Client client(http::tls::shared_config());
+    const std::string body = "{\"title\":\"Název\",\"body\":\"Text\"}";
+    http::Request req;
+    req.method = "POST";
+    req.url = peer().base_url() + "/api/spaces/1/threads";
+    req.headers = {{"x-core-client", core_base::build::client_header_value()},
+                   {"authorization", "Bearer t"},
+                   {"content-type", "application/json; charset=utf-8"}};
+    req.body = body;
+    req.time_limit = std::chrono::seconds(60);
+    for (auto _ : state) {
+        auto reply = client.perform(req);
+        if (!reply || reply->status != 200)
+            state.SkipWithError("request failed");
+        benchmark::DoNotOptimize(reply);
+    }
+}
+BENCHMARK(BM_HttpClientOnly)->UseRealTime();
 } // namespace

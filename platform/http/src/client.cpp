@@ -181,6 +181,59 @@ struct Client::Impl {
     char error[CURL_ERROR_SIZE] = {};
     // What the transfer under way collects; the callbacks are given it once.
     Transfer transfer;
+    // The header lines of the last request, kept for the next one: most
+    // requests of a client go out with the same headers, and building the
+    // list anew costs two allocations per line.
+    curl_slist* header_lines = nullptr;
+    Headers lines_of;
+    bool lines_typed = false; // whether the list ends with an empty content-type
+
+    ~Impl() { curl_slist_free_all(header_lines); }
+
+    // The list for these headers and method: libcurl's own guesses of a
+    // type and its waiting for "100 Continue" are turned off.
+    curl_slist* lines_for(const Headers& headers, const std::string& method) {
+        bool typed = false;
+        for (const auto& hdr : headers)
+            typed = typed || is_header(hdr.first, "content-type");
+        const bool blank_type = !typed && method != "GET" && method != "DELETE";
+        if (header_lines && blank_type == lines_typed && headers == lines_of)
+            return header_lines;
+        curl_slist_free_all(header_lines);
+        header_lines = nullptr;
+        lines_of.clear();
+        curl_slist* list = nullptr;
+        std::string line;
+        for (const auto& [name, value] : headers) {
+            // "name;" is how an empty value is sent at all.
+            line.assign(name);
+            if (value.empty()) {
+                line += ';';
+            } else {
+                line += ": ";
+                line += value;
+            }
+            list = append(list, line.c_str());
+        }
+        if (blank_type)
+            list = append(list, "content-type:");
+        list = append(list, "Expect:");
+        if (list) {
+            header_lines = list;
+            lines_of = headers;
+            lines_typed = blank_type;
+        }
+        return list;
+    }
+
+    // Appends a line; on a failed allocation the whole list goes, so that a
+    // request never leaves with some of its headers missing.
+    static curl_slist* append(curl_slist* list, const char* line) {
+        if (curl_slist* longer = curl_slist_append(list, line))
+            return longer;
+        curl_slist_free_all(list);
+        return nullptr;
+    }
 
     // What every request of this handle goes out with: set once, and no
     // request changes it (the options a request sets are set again by each).
@@ -370,25 +423,11 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
         }
     }
 
-    curl_slist* headers = nullptr;
-    bool typed = false;
-    std::string line;
-    for (const auto& [name, value] : req.headers) {
-        typed = typed || is_header(name, "content-type");
-        // "name;" is how an empty value is sent at all.
-        line.assign(name);
-        if (value.empty()) {
-            line += ';';
-        } else {
-            line += ": ";
-            line += value;
-        }
-        headers = curl_slist_append(headers, line.c_str());
+    curl_slist* headers = a.lines_for(req.headers, req.method);
+    if (!headers) {
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+        return core_base::err(Failure{Error::Other, "no memory for the request's headers"});
     }
-    // No type of libcurl's own guessing, and no waiting for "100 Continue".
-    if (!typed && req.method != "GET" && req.method != "DELETE")
-        headers = curl_slist_append(headers, "content-type:");
-    headers = curl_slist_append(headers, "Expect:");
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
 
     Transfer& t = a.transfer;
@@ -409,8 +448,6 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
         rc = a.run(t, stall, req.head_limit, req.abandon, stalled, head_late);
         SEVO_STAMP("http: read");
     }
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
-    curl_slist_free_all(headers);
 
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
