@@ -395,6 +395,9 @@ void close_row(TableState& t, const RowRecord& rec) {
         if (target.blocks.size() > 1 && empty_para(target.blocks[0]))
             target.blocks.erase(0, 1);
     }
+    // The cells and rows grew one at a time; a long document keeps hundreds
+    // of them, so their slack is given back here.
+    cells.shrink_to_fit();
     scribola_doc::Row row;
     row.cells = std::move(cells);
     if (rec.height) {
@@ -468,6 +471,8 @@ void close_table(TableState& t, scribola_doc::Blocks& out) {
             table.props.borders = t.borders;
             table.props.align = t.align;
             table.props.indent = t.indent;
+            t.grid.shrink_to_fit();
+            t.rows.shrink_to_fit();
             table.grid = std::move(t.grid);
             table.rows = std::move(t.rows);
             out.push_back(scribola_doc::table_block(std::move(table)));
