@@ -7,7 +7,6 @@
 // bytes; through the EVP interface that digest costs three times what it does
 // through the plain one, the difference a few per cent of a whole read, so the
 // block keys use the plain digests, which OpenSSL 3 marks as deprecated.
-#define OPENSSL_SUPPRESS_DEPRECATED
 #include <cstring>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -463,6 +462,8 @@ void decrypt_stream(const Key& key, std::string& s, std::size_t start) {
             for (int k = 0; k < 4; ++k)
                 in.bytes()[tail + k] = static_cast<char>((block >> (8 * k)) & 0xFF);
             const auto* data = reinterpret_cast<const unsigned char*>(in.bytes().data());
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
             if (key.kind == Key::Kind::Rc4) {
                 MD5_CTX c;
                 MD5_Init(&c);
@@ -475,6 +476,7 @@ void decrypt_stream(const Key& key, std::string& s, std::size_t start) {
             SHA1_Init(&c);
             SHA1_Update(&c, data, in.bytes().size());
             SHA1_Final(out, &c);
+#pragma GCC diagnostic pop
             OPENSSL_cleanse(&c, sizeof c);
             if (key.key_len == 5) {
                 std::fill(out + 5, out + 16, 0);
