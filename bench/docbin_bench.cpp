@@ -12,9 +12,13 @@
 // BM_DocReadCryptoApi: the same read of the encrypted copy with its password,
 //   and how far it lies over the plain read timed beside it.
 // BM_DocReadPeakMemory: the peak of one read in a fresh process, beside the
-//   file's size; and the heap the finished document holds (the read's heap
-//   peaks as it returns), which leaves out the program's code and libraries
-//   that the first read pages in, a cost that does not grow with the file.
+//   file plus its pictures (the bytes of every picture the document holds);
+//   the same after an earlier read of the file in that process, whose
+//   document is kept, so that what rises is the read's own memory and not the
+//   program code the first read pages in, a cost that does not grow with the
+//   file (the earlier document keeps its heap pages in use, so the second
+//   read cannot rise less by reusing them); and the heap the finished
+//   document holds (the read's heap peaks as it returns).
 //
 // `docbin_bench --read-once FILE [PASSWORD]` reads a file once and exits.
 #include <benchmark/benchmark.h>
@@ -177,51 +181,86 @@ void BM_DocReadCryptoApi(benchmark::State& state) {
 }
 BENCHMARK(BM_DocReadCryptoApi)->Unit(benchmark::kMillisecond);
 
+// The three lines a child of BM_DocReadPeakMemory prints, in KiB but the
+// last: how far the peak rose, the heap the document holds, its pictures'
+// bytes.
+struct PeakLines {
+    long rise_kib = 0, heap_kib = 0;
+    double picture_bytes = 0;
+};
+
+std::optional<PeakLines> peak_child(const char* flag) {
+    const bench_child::Ran r = run({fs::read_symlink("/proc/self/exe").string(), flag, fixture().doc.string()}, {}, true);
+    if (!r.ok)
+        return std::nullopt;
+    PeakLines out;
+    const char* at = r.out.c_str();
+    char* end = nullptr;
+    out.rise_kib = std::strtol(at, &end, 10);
+    out.heap_kib = std::strtol(end, &end, 10);
+    out.picture_bytes = std::strtod(end, &end);
+    return out;
+}
+
 void BM_DocReadPeakMemory(benchmark::State& state) {
     if (!ready(state))
         return;
-    long used_kib = 0, heap_kib = 0;
+    PeakLines first, warm;
     for (auto _ : state) {
-        const bench_child::Ran r = run({fs::read_symlink("/proc/self/exe").string(), "--read-peak",
-                                        fixture().doc.string()},
-                                       {}, true);
-        if (!r.ok) {
+        const auto a = peak_child("--read-peak");
+        const auto b = peak_child("--read-peak-warm");
+        if (!a || !b) {
             state.SkipWithError("the child read failed");
             return;
         }
-        // The peak rise, then the heap held, a line each.
-        used_kib = std::atol(r.out.c_str());
-        const auto line = r.out.find('\n');
-        heap_kib = line == std::string::npos ? 0 : std::atol(r.out.c_str() + line + 1);
+        first = *a;
+        warm = *b;
     }
     const double file = double(fixture().bytes.size());
-    state.counters["read_peak_KiB"] = double(used_kib);
+    const double budget = file + first.picture_bytes;
     state.counters["file_KiB"] = file / 1024;
-    state.counters["peak_over_file"] = double(used_kib) * 1024 / file;
-    state.counters["heap_held_KiB"] = double(heap_kib);
-    state.counters["heap_over_file"] = double(heap_kib) * 1024 / file;
+    state.counters["pictures_KiB"] = first.picture_bytes / 1024;
+    state.counters["read_peak_KiB"] = double(first.rise_kib);
+    state.counters["peak_over_file_and_pictures"] = double(first.rise_kib) * 1024 / budget;
+    state.counters["warm_read_peak_KiB"] = double(warm.rise_kib);
+    state.counters["warm_peak_over_file_and_pictures"] = double(warm.rise_kib) * 1024 / budget;
+    state.counters["heap_held_KiB"] = double(first.heap_kib);
+    state.counters["heap_over_file_and_pictures"] = double(first.heap_kib) * 1024 / budget;
 }
 BENCHMARK(BM_DocReadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The child of BM_DocReadPeakMemory: loads the file, starts a new peak (the
 // kernel sets the high-water mark to the present size), reads the document
-// and prints how far the peak rose, in KiB, and on the next line how much
-// more heap is in use while the document is alive.
-int read_peak_child(const char* path) {
+// and prints how far the peak rose, in KiB, on the next line how much more
+// heap is in use while the document is alive, in KiB, and then the bytes of
+// its pictures. With `warm`, the document is read first and kept.
+int read_peak_child(const char* path, bool warm) {
     const std::string bytes = whole_file(path);
+    std::optional<scribola_doc::Document> earlier;
+    if (warm) {
+        auto doc = scribola_docbin::read_with_password(bytes, std::nullopt);
+        if (!doc)
+            return 1;
+        earlier = std::move(doc).value();
+    }
     auto in_use = [] {
         const struct mallinfo2 m = mallinfo2();
         return m.uordblks + m.hblkhd;
     };
     std::size_t held = 0;
+    double pictures = 0;
     const int status = print_peak_rise([&] {
         const std::size_t before = in_use();
         auto doc = scribola_docbin::read_with_password(bytes, std::nullopt);
         held = in_use() - before;
+        if (doc)
+            for (const auto& [name, media] : doc->media)
+                if (media)
+                    pictures += double(media->size());
         return doc.ok();
     });
     if (status == 0)
-        std::printf("%zu\n", held / 1024);
+        std::printf("%zu\n%.0f\n", held / 1024, pictures);
     return status;
 }
 
@@ -240,6 +279,8 @@ int main(int argc, char** argv) {
     if ((argc == 3 || argc == 4) && std::string_view(argv[1]) == "--read-once")
         return read_once(argv[2], argc == 4 ? argv[3] : nullptr);
     if (argc == 3 && std::string_view(argv[1]) == "--read-peak")
-        return read_peak_child(argv[2]);
+        return read_peak_child(argv[2], false);
+    if (argc == 3 && std::string_view(argv[1]) == "--read-peak-warm")
+        return read_peak_child(argv[2], true);
     return run_benchmarks(argc, argv);
 }

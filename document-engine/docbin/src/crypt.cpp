@@ -2,14 +2,22 @@
 // The digests are OpenSSL's; RC4 is our own small routine (OpenSSL keeps it
 // only in a provider the build does not load). Everything derived from the
 // password is wiped when it goes, and verifiers are compared in constant time.
+//
+// A stream's key is set anew for every 512-byte block, from a digest of a few
+// bytes; through the EVP interface that digest costs three times what it does
+// through the plain one, the difference a few per cent of a whole read, so the
+// block keys use the plain digests, which OpenSSL 3 marks as deprecated.
 #include <cstring>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/md5.h>
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <thread>
 #include <vector>
 
+#include "core_base/thread.hpp"
 #include "internal.hpp"
 
 namespace scribola_docbin::crypt {
@@ -57,20 +65,23 @@ void keystream(unsigned char* __restrict st, unsigned char& i_at, unsigned char&
 // Blocks worked on together by `lanes_*`. RC4 is one chain of dependent
 // loads and stores per key; the chains of a few blocks, each with its own
 // key, interleaved, keep the processor busy where one alone leaves it waiting.
+// Their states hold each byte in a word of its own, which the processor loads
+// and stores back to back faster than single bytes.
 constexpr int LANES = 4;
 constexpr std::size_t BLOCK = 512;
+using LaneState = std::uint32_t[256];
 
 // The key schedule of each lane's key; all keys are `len` bytes (len > 0).
-void lanes_schedule(unsigned char (*__restrict st)[256], const unsigned char (*__restrict keys)[EVP_MAX_MD_SIZE],
+void lanes_schedule(LaneState* __restrict st, const unsigned char (*__restrict keys)[EVP_MAX_MD_SIZE],
                     std::size_t len) {
     for (int w = 0; w < LANES; ++w)
-        for (int k = 0; k < 256; ++k)
-            st[w][k] = static_cast<unsigned char>(k);
-    unsigned char j[LANES] = {};
+        for (std::uint32_t k = 0; k < 256; ++k)
+            st[w][k] = k;
+    std::uint32_t j[LANES] = {};
     for (std::size_t k = 0, at = 0; k < 256; ++k) {
         for (int w = 0; w < LANES; ++w) {
-            const unsigned char t = st[w][k];
-            j[w] = static_cast<unsigned char>(j[w] + t + keys[w][at]);
+            const std::uint32_t t = st[w][k];
+            j[w] = (j[w] + t + keys[w][at]) & 0xFF;
             st[w][k] = st[w][j[w]];
             st[w][j[w]] = t;
         }
@@ -80,18 +91,19 @@ void lanes_schedule(unsigned char (*__restrict st)[256], const unsigned char (*_
 }
 
 // Each lane's keystream over its own whole block of the LANES blocks at data.
-void lanes_apply(unsigned char (*__restrict st)[256], unsigned char* __restrict data) {
-    unsigned char i[LANES] = {}, j[LANES] = {};
-    for (std::size_t k = 0; k < BLOCK; ++k)
+void lanes_apply(LaneState* __restrict st, unsigned char* __restrict data) {
+    std::uint32_t j[LANES] = {};
+    for (std::size_t k = 0; k < BLOCK; ++k) {
+        const std::size_t i = (k + 1) & 0xFF;
         for (int w = 0; w < LANES; ++w) {
-            i[w] = static_cast<unsigned char>(i[w] + 1);
-            const unsigned char si = st[w][i[w]];
-            j[w] = static_cast<unsigned char>(j[w] + si);
-            const unsigned char sj = st[w][j[w]];
-            st[w][i[w]] = sj;
+            const std::uint32_t si = st[w][i];
+            j[w] = (j[w] + si) & 0xFF;
+            const std::uint32_t sj = st[w][j[w]];
+            st[w][i] = sj;
             st[w][j[w]] = si;
-            data[std::size_t(w) * BLOCK + k] ^= st[w][static_cast<unsigned char>(si + sj)];
+            data[std::size_t(w) * BLOCK + k] ^= static_cast<unsigned char>(st[w][(si + sj) & 0xFF]);
         }
+    }
 }
 
 } // namespace
@@ -436,41 +448,41 @@ void decrypt_stream(const Key& key, std::string& s, std::size_t start) {
     // independent; RC4 itself is serial, so a long stream is shared out
     // among a few threads in runs of whole blocks.
     const std::uint64_t blocks = std::min<std::uint64_t>((std::uint64_t(s.size()) + 511) / 512, std::uint64_t(UINT32_MAX) + 1);
-    // The digest is fetched once and its context kept: a key per block makes
-    // the lookup otherwise cost as much as the block's own decryption.
-    EVP_MD* md = EVP_MD_fetch(nullptr, key.kind == Key::Kind::Rc4 ? "MD5" : "SHA1", nullptr);
     auto decrypt_blocks = [&](std::uint64_t first, std::uint64_t lim) {
-        EVP_MD_CTX* ctx = md ? EVP_MD_CTX_new() : nullptr;
         Secret in(key.material.bytes());
         in.bytes().append(4, '\0');
         const std::size_t tail = in.bytes().size() - 4;
         // Keys and states of the blocks at hand, wiped once when done.
         unsigned char keys[LANES][EVP_MAX_MD_SIZE];
-        unsigned char states[LANES][256];
+        LaneState states[LANES];
         // The key of a block into `out`, its length returned: the same key
         // as `block_key`, MD5 whole, or SHA-1 cut to the key length, a 40-bit
         // key widened to 128 bits with zeros.
         auto key_of = [&](std::uint64_t block, unsigned char* out) -> std::size_t {
-            if (!ctx) {
-                const Secret bk = block_key(key, static_cast<std::uint32_t>(block));
-                std::copy(bk.bytes().begin(), bk.bytes().end(), out);
-                return bk.bytes().size();
-            }
             for (int k = 0; k < 4; ++k)
                 in.bytes()[tail + k] = static_cast<char>((block >> (8 * k)) & 0xFF);
-            unsigned int len = 0;
-            EVP_DigestInit_ex2(ctx, md, nullptr);
-            EVP_DigestUpdate(ctx, in.bytes().data(), in.bytes().size());
-            EVP_DigestFinal_ex(ctx, out, &len);
-            std::size_t key_len = len;
-            if (key.kind != Key::Kind::Rc4) {
-                key_len = std::min<std::size_t>(key.key_len, len);
-                if (key.key_len == 5) {
-                    std::fill(out + 5, out + 16, 0);
-                    key_len = 16;
-                }
+            const auto* data = reinterpret_cast<const unsigned char*>(in.bytes().data());
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+            if (key.kind == Key::Kind::Rc4) {
+                MD5_CTX c;
+                MD5_Init(&c);
+                MD5_Update(&c, data, in.bytes().size());
+                MD5_Final(out, &c);
+                OPENSSL_cleanse(&c, sizeof c);
+                return MD5_DIGEST_LENGTH;
             }
-            return key_len;
+            SHA_CTX c;
+            SHA1_Init(&c);
+            SHA1_Update(&c, data, in.bytes().size());
+            SHA1_Final(out, &c);
+#pragma GCC diagnostic pop
+            OPENSSL_cleanse(&c, sizeof c);
+            if (key.key_len == 5) {
+                std::fill(out + 5, out + 16, 0);
+                return 16;
+            }
+            return std::min<std::size_t>(key.key_len, SHA_DIGEST_LENGTH);
         };
         // One cipher keyed anew per block for the blocks left over.
         Rc4 rc4{std::string_view()};
@@ -496,23 +508,34 @@ void decrypt_stream(const Key& key, std::string& s, std::size_t start) {
         }
         OPENSSL_cleanse(keys, sizeof keys);
         OPENSSL_cleanse(states, sizeof states);
-        EVP_MD_CTX_free(ctx);
     };
+    // Only the processors this process may run on count: threads beyond
+    // them would take turns on the same ones and add their hand-overs.
     constexpr std::uint64_t BLOCKS_PER_THREAD = 256; // 128 KiB
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = core_base::thread::usable_cores();
     const auto threads = static_cast<unsigned>(std::min<std::uint64_t>({cores, 8, blocks / BLOCKS_PER_THREAD}));
     if (threads <= 1) {
         decrypt_blocks(0, blocks);
     } else {
+        // A share whose thread cannot be started is decrypted here instead.
         std::vector<std::thread> helpers;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> own;
         const std::uint64_t share = (blocks + threads - 1) / threads;
-        for (unsigned t = 1; t < threads; ++t)
-            helpers.emplace_back(decrypt_blocks, std::min(blocks, t * share), std::min(blocks, (t + 1) * share));
+        for (unsigned t = 1; t < threads; ++t) {
+            const std::uint64_t from = std::min(blocks, t * share), to = std::min(blocks, (t + 1) * share);
+            auto started = core_base::thread::try_spawn("scribola-decrypt",
+                                                        [&decrypt_blocks, from, to] { decrypt_blocks(from, to); });
+            if (started.ok())
+                helpers.push_back(std::move(started).value());
+            else
+                own.emplace_back(from, to);
+        }
         decrypt_blocks(0, std::min(blocks, share));
+        for (const auto& [from, to] : own)
+            decrypt_blocks(from, to);
         for (auto& h : helpers)
             h.join();
     }
-    EVP_MD_free(md);
     std::copy(prefix.bytes().begin(), prefix.bytes().end(), s.begin());
 }
 

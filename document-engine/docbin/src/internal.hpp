@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <utility>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -277,6 +278,22 @@ void read_row_sprms(std::string_view grpprl, ParaOut& out);
 // front and each record freed as it is used, so a long story is never held
 // twice, once as records and once as blocks.
 using ParaOuts = std::deque<ParaOut>;
+// Blocks made from a story's paragraphs as they come, front to back: tables
+// from the runs of paragraphs in them, every other paragraph a block.
+class BlockMaker {
+public:
+    BlockMaker();
+    BlockMaker(const BlockMaker&) = delete;
+    BlockMaker& operator=(const BlockMaker&) = delete;
+    ~BlockMaker();
+    void add(ParaOut item);
+    // The blocks, a table still open closed first.
+    scribola_doc::Blocks finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 scribola_doc::Blocks blocks_from_paras(ParaOuts paras);
 } // namespace table
 
@@ -506,5 +523,9 @@ struct StoryContext {
 };
 table::ParaOuts read_story(const StoryContext& ctx, std::uint32_t first,
                                        std::uint32_t end, media::Pictures& pictures);
+// The same paragraphs, each handed to `take` as soon as it ends, so that a
+// long story is never held whole as records.
+void read_story_into(const StoryContext& ctx, std::uint32_t first, std::uint32_t end,
+                     media::Pictures& pictures, const std::function<void(table::ParaOut&&)>& take);
 
 } // namespace scribola_docbin

@@ -1,6 +1,7 @@
 // The reader's entry: the compound file's streams, the encrypted case, the
 // tables in their fixed order, every story, and the document they make.
 #include <algorithm>
+#include <map>
 
 #include "core_base/text.hpp"
 #include "core_cfb/cfb.hpp"
@@ -316,14 +317,10 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
         r.section_ends.push_back(s.end);
     std::sort(r.section_ends.begin(), r.section_ends.end());
 
-    auto paras = read_story(r.context(true, true), 0, fib.ccp_text, r.pictures);
-    // Every story is read: the streams and the raw records are given back
-    // before the blocks are built, which is when the read needs the most.
-    r.wd = bin::Stream();
+    // The Table stream and the records that point into it have served every
+    // step that reads them; the main story needs neither.
     std::string().swap(r.table);
-    std::string().swap(r.data);
-    std::vector<stsh::RawStyle>().swap(r.styles);
-    decltype(r.shapes)().swap(r.shapes);
+    group = officeart::DrawingGroup();
 
     auto with_parts = [&r](std::size_t k, scribola_doc::SectionProps p) {
         for (const auto& [sec, slot, id] : r.slots) {
@@ -340,23 +337,32 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
         }
         return p;
     };
-    if (!sections.empty()) {
-        const scribola_doc::SectionProps last = with_parts(sections.size() - 1, sections.back().props);
-        for (std::size_t k = 0; k + 1 < sections.size(); ++k) {
-            if (sections[k].end >= fib.ccp_text)
-                continue;
-            const auto it = std::lower_bound(
-                paras.begin(), paras.end(), sections[k].end,
-                [](const table::ParaOut& p, std::uint32_t cp) { return p.end_cp < cp; });
-            if (it != paras.end() && it->end_cp == sections[k].end)
-                it->paragraph.section = with_parts(k, sections[k].props);
+    // Every section but the last ends with the first paragraph that ends
+    // where it does; of sections that end alike, the later one counts.
+    std::map<std::uint32_t, std::size_t> section_at;
+    for (std::size_t k = 0; k + 1 < sections.size(); ++k)
+        if (sections[k].end < fib.ccp_text)
+            section_at[sections[k].end] = k;
+    // The main story's blocks are made as its paragraphs end, so the story
+    // is never held whole as paragraph records beside its blocks.
+    table::BlockMaker body;
+    read_story_into(r.context(true, true), 0, fib.ccp_text, r.pictures, [&](table::ParaOut&& p) {
+        if (const auto it = section_at.find(p.end_cp); it != section_at.end()) {
+            p.paragraph.section = with_parts(it->second, sections[it->second].props);
+            section_at.erase(it);
         }
-        doc.last_section.mut() = last;
-    }
+        body.add(std::move(p));
+    });
+    r.wd = bin::Stream();
+    std::string().swap(r.data);
+    std::vector<stsh::RawStyle>().swap(r.styles);
+    decltype(r.shapes)().swap(r.shapes);
+    if (!sections.empty())
+        doc.last_section.mut() = with_parts(sections.size() - 1, sections.back().props);
 
     for (auto& [name, bytes] : r.pictures.media)
         doc.media[name] = std::move(bytes);
-    doc.body = table::blocks_from_paras(std::move(paras));
+    doc.body = body.finish();
     doc.ensure_nonempty();
     return doc;
 }

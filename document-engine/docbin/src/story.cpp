@@ -28,7 +28,9 @@ struct FieldState {
 
 class Builder {
 public:
-    Builder(const StoryContext& ctx, media::Pictures& pictures) : ctx_(ctx), pictures_(pictures) {}
+    Builder(const StoryContext& ctx, media::Pictures& pictures,
+            const std::function<void(table::ParaOut&&)>* take = nullptr)
+        : ctx_(ctx), pictures_(pictures), take_(take) {}
 
     void run(std::uint32_t first, std::uint32_t end);
     table::ParaOuts take() { return std::move(out_); }
@@ -41,6 +43,13 @@ private:
     void place_char(char32_t c, std::uint32_t cp, std::size_t piece);
     void field_end();
     void inline_picture(std::uint32_t cp, std::size_t piece);
+    // An ended paragraph to the taker, or kept.
+    void emit(table::ParaOut&& out) {
+        if (take_)
+            (*take_)(std::move(out));
+        else
+            out_.push_back(std::move(out));
+    }
 
     const StoryContext& ctx_;
     media::Pictures& pictures_;
@@ -48,6 +57,7 @@ private:
     std::optional<CharProps> last_;
     std::optional<FieldState> field_;
     table::ParaOuts out_;
+    const std::function<void(table::ParaOut&&)>* take_ = nullptr;
     std::size_t next_bookmark_ = 0;
     // istd to style id, one shared text per style for all its paragraphs
     std::unordered_map<std::uint16_t, scribola_doc::OptText> style_ids_;
@@ -128,7 +138,7 @@ void Builder::end_paragraph(std::uint32_t mark, bool cell_end) {
     out.paragraph = std::move(para_);
     out.cell_end = cell_end;
     out.end_cp = bin::sat_add(mark, 1);
-    out_.push_back(std::move(out));
+    emit(std::move(out));
     para_ = Paragraph();
     last_.reset();
 }
@@ -531,7 +541,7 @@ void Builder::run(std::uint32_t first, std::uint32_t end) {
         table::ParaOut out;
         out.paragraph = std::move(para_);
         out.end_cp = end;
-        out_.push_back(std::move(out));
+        emit(std::move(out));
         para_ = Paragraph();
     }
 }
@@ -543,6 +553,12 @@ table::ParaOuts read_story(const StoryContext& ctx, std::uint32_t first, std::ui
     Builder b(ctx, pictures);
     b.run(first, end);
     return b.take();
+}
+
+void read_story_into(const StoryContext& ctx, std::uint32_t first, std::uint32_t end,
+                     media::Pictures& pictures, const std::function<void(table::ParaOut&&)>& take) {
+    Builder b(ctx, pictures, &take);
+    b.run(first, end);
 }
 
 } // namespace scribola_docbin

@@ -99,7 +99,11 @@ std::string canonical_name(std::string_view name) {
         n = std::min(n, t.size() - i);
         i += n;
         const std::string_view ch = t.substr(start, n);
-        if (upper) {
+        if (upper && n == 1) {
+            // An ASCII letter maps alone; the case tables are not needed
+            // (nor paged in) for the names most files hold.
+            out += static_cast<char>(c0 >= 'a' && c0 <= 'z' ? c0 - 'a' + 'A' : c0);
+        } else if (upper) {
             char32_t cp = c0;
             if (n > 1) {
                 cp = c0 & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);

@@ -395,6 +395,9 @@ void close_row(TableState& t, const RowRecord& rec) {
         if (target.blocks.size() > 1 && empty_para(target.blocks[0]))
             target.blocks.erase(0, 1);
     }
+    // The cells and rows grew one at a time; a long document keeps hundreds
+    // of them, so their slack is given back here.
+    cells.shrink_to_fit();
     scribola_doc::Row row;
     row.cells = std::move(cells);
     if (rec.height) {
@@ -468,6 +471,8 @@ void close_table(TableState& t, scribola_doc::Blocks& out) {
             table.props.borders = t.borders;
             table.props.align = t.align;
             table.props.indent = t.indent;
+            t.grid.shrink_to_fit();
+            t.rows.shrink_to_fit();
             table.grid = std::move(t.grid);
             table.rows = std::move(t.rows);
             out.push_back(scribola_doc::table_block(std::move(table)));
@@ -478,49 +483,63 @@ void close_table(TableState& t, scribola_doc::Blocks& out) {
 
 } // namespace
 
-scribola_doc::Blocks blocks_from_paras(ParaOuts paras) {
+struct BlockMaker::State {
     scribola_doc::Blocks out;
     TableState t;
-    for (; !paras.empty(); paras.pop_front()) {
-        ParaOut& item = paras.front();
-        if (!item.in_table && !item.cell_end && !item.row_end) {
-            if (t.open)
-                close_table(t, out);
-            out.push_back(scribola_doc::para_block(std::move(item.paragraph)));
-            continue;
-        }
-        t.open = true;
-        t.depth = std::max(t.depth, item.depth);
-        if (t.grid.empty() && item.row().edges.size() >= 2)
-            for (std::size_t i = 0; i + 1 < item.row().edges.size() && i < 63; ++i)
-                t.grid.push_back(std::max(item.row().edges[i + 1] - item.row().edges[i], 0.0f));
-        if (!t.borders && item.row().borders)
-            t.borders = item.row().borders;
-        if (!t.align && item.row().align)
-            t.align = item.row().align;
-        if (!t.indent && item.row().indent)
-            t.indent = item.row().indent;
-        const bool has_text = !item.paragraph.text.empty();
-        if (item.row_end) {
-            if (has_text) {
-                t.pending.push_back(scribola_doc::para_block(std::move(item.paragraph)));
-                close_cell(t);
-            } else if (!t.pending.empty() || item.row().edges.empty() || t.cells.empty() ||
-                       t.cells.size() + 1 < item.row().edges.size()) {
-                close_cell(t);
-            }
-            close_row(t, item.row());
-        } else if (item.cell_end) {
-            if (has_text)
-                t.pending.push_back(scribola_doc::para_block(std::move(item.paragraph)));
-            close_cell(t);
-        } else {
-            t.pending.push_back(scribola_doc::para_block(std::move(item.paragraph)));
-        }
+};
+
+BlockMaker::BlockMaker() : s_(std::make_unique<State>()) {}
+BlockMaker::~BlockMaker() = default;
+
+void BlockMaker::add(ParaOut item) {
+    TableState& t = s_->t;
+    if (!item.in_table && !item.cell_end && !item.row_end) {
+        if (t.open)
+            close_table(t, s_->out);
+        s_->out.push_back(scribola_doc::para_block(std::move(item.paragraph)));
+        return;
     }
-    if (t.open)
-        close_table(t, out);
-    return out;
+    t.open = true;
+    t.depth = std::max(t.depth, item.depth);
+    if (t.grid.empty() && item.row().edges.size() >= 2)
+        for (std::size_t i = 0; i + 1 < item.row().edges.size() && i < 63; ++i)
+            t.grid.push_back(std::max(item.row().edges[i + 1] - item.row().edges[i], 0.0f));
+    if (!t.borders && item.row().borders)
+        t.borders = item.row().borders;
+    if (!t.align && item.row().align)
+        t.align = item.row().align;
+    if (!t.indent && item.row().indent)
+        t.indent = item.row().indent;
+    const bool has_text = !item.paragraph.text.empty();
+    if (item.row_end) {
+        if (has_text) {
+            t.pending.push_back(scribola_doc::para_block(std::move(item.paragraph)));
+            close_cell(t);
+        } else if (!t.pending.empty() || item.row().edges.empty() || t.cells.empty() ||
+                   t.cells.size() + 1 < item.row().edges.size()) {
+            close_cell(t);
+        }
+        close_row(t, item.row());
+    } else if (item.cell_end) {
+        if (has_text)
+            t.pending.push_back(scribola_doc::para_block(std::move(item.paragraph)));
+        close_cell(t);
+    } else {
+        t.pending.push_back(scribola_doc::para_block(std::move(item.paragraph)));
+    }
+}
+
+scribola_doc::Blocks BlockMaker::finish() {
+    if (s_->t.open)
+        close_table(s_->t, s_->out);
+    return std::move(s_->out);
+}
+
+scribola_doc::Blocks blocks_from_paras(ParaOuts paras) {
+    BlockMaker maker;
+    for (; !paras.empty(); paras.pop_front())
+        maker.add(std::move(paras.front()));
+    return maker.finish();
 }
 
 } // namespace scribola_docbin::table

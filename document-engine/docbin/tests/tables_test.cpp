@@ -332,7 +332,7 @@ TEST(StyleSheet, CanonicalNamesAndHeadingLevels) {
     const std::pair<std::string_view, std::string_view> names[] = {
         {"normal", "Normal"},      {" TITLE ", "Title"},    {"body text 2", "Body text 2"},
         {"BODY TEXT", "Body text"}, {"my style", "My Style"}, {"žlutý kůň", "Žlutý Kůň"},
-        {"straße x", "Straße X"},
+        {"straße x", "Straße X"},  {"x-ray  2nd chart", "X-ray  2nd Chart"},
     };
     for (const auto& [in, want] : names)
         EXPECT_EQ(stsh::canonical_name(in), want) << in;
