@@ -261,12 +261,23 @@ private:
     core_base::Result<void, DocxError> reference(std::size_t amp, std::size_t semi);
     void attach(El&& el);
     bool for_sink(const El& el);
+    // Whether the innermost open element is the one whose children stream.
+    bool at_sink_path() {
+        if (sink_done_)
+            return false;
+        for (std::size_t i = 0; i < open_.size(); ++i)
+            if (open_el(open_[i]).name != sink_path_[i])
+                return false;
+        return true;
+    }
     El& open_el(const Open& o) { return *kids_[o.at].element(); }
     // The open elements, and the text and elements inside them, stand on one
     // stack in document order; an element that ends takes its children off
     // it in one list of the right size and stays in its place: no list grows
     // child by child, and no element is moved before its parent ends.
     void push_text(std::string_view t) {
+        if (sink_ && open_.size() == sink_path_.size() && at_sink_path() && sink_->take_text(t))
+            return;
         if (kids_.size() > open_.back().at + 1)
             if (std::string* last = kids_.back().text()) {
                 last->append(t);
@@ -874,6 +885,11 @@ DocxResult<El> parse(std::string_view bytes, std::span<const Namespace> extra, b
 DocxResult<El> parse_streaming(std::string_view bytes, std::span<const std::string_view> path,
                                ChildSink& sink, bool strict) {
     return parse_part(bytes, {}, strict, path, &sink);
+}
+
+DocxResult<El> parse_streaming(std::string_view bytes, std::span<const Namespace> extra,
+                               std::span<const std::string_view> path, ChildSink& sink, bool strict) {
+    return parse_part(bytes, extra, strict, path, &sink);
 }
 
 DocxResult<El> parse_streaming(ByteSource& source, std::span<const std::string_view> path, ChildSink& sink,
