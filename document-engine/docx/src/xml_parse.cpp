@@ -35,11 +35,22 @@ bool name_char(unsigned char c) { return NAME_CHARS[c]; }
 bool space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // A qualified name has at most one colon, with text on both sides of it.
+// Names are a few bytes long: one loop beats two searches.
+// `local_at` is where the local name starts.
+bool qualified(std::string_view name, std::size_t& local_at) {
+    const std::size_t n = name.size();
+    std::size_t colons = 0, colon = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (name[i] == ':') {
+            ++colons;
+            colon = i;
+        }
+    local_at = colons == 0 ? 0 : colon + 1;
+    return n > 0 && (colons == 0 || (colons == 1 && colon > 0 && colon + 1 < n));
+}
 bool qualified(std::string_view name) {
-    auto colon = name.find(':');
-    return !name.empty() &&
-           (colon == std::string_view::npos ||
-            (colon > 0 && colon + 1 < name.size() && name.find(':', colon + 1) == std::string_view::npos));
+    std::size_t local_at = 0;
+    return qualified(name, local_at);
 }
 
 std::string utf8_fault(std::string_view s, std::size_t base) {
@@ -88,10 +99,17 @@ std::optional<char> predefined(std::string_view name) {
 
 // Attribute-value normalisation; nothing when a reference can't be resolved.
 std::optional<std::string> normalise_value(std::string_view raw) {
-    if (!core_base::text::utf8_valid(raw))
+    // Most values are short and plain ASCII with nothing to replace: one
+    // look at each byte tells, and they are copied as they are.
+    bool ascii = true, plain = true;
+    for (char ch : raw) {
+        const auto c = static_cast<unsigned char>(ch);
+        ascii &= c < 0x80;
+        plain &= c != '&' && c != '\r' && c != '\t' && c != '\n';
+    }
+    if (!ascii && !core_base::text::utf8_valid(raw))
         return std::nullopt;
-    // Most values hold nothing to replace: one copy.
-    if (raw.find_first_of("&\r\t\n") == std::string_view::npos)
+    if (plain)
         return std::string(raw);
     std::string out;
     out.reserve(raw.size());
@@ -463,8 +481,8 @@ core_base::Result<void, DocxError> Parser::start_tag() {
     // A local name that begins as markup does ("w:?", "x:!y") would be
     // written back as a processing instruction or a declaration once its
     // prefix is dropped, so it is no name.
-    const std::size_t local_at = raw_name.find(':') + 1;
-    if (!qualified(raw_name) ||
+    std::size_t local_at = 0;
+    if (!qualified(raw_name, local_at) ||
         (local_at < raw_name.size() && (raw_name[local_at] == '?' || raw_name[local_at] == '!')))
         return core_base::err(malformed("a start tag has no valid name at offset " + at(pos_)));
     // The attributes as written; the list is the parser's, reused tag after tag.
