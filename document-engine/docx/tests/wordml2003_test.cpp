@@ -3,6 +3,8 @@
 // document the main reader makes of the result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core_base/text.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_docx/flat.hpp"
@@ -33,6 +35,13 @@ Package convert(const std::string& xml) {
 }
 
 std::string part(const Package& p, const std::string& name) {
+    // The main part is held in pieces, for the reader to take one by one.
+    if (auto d = p.deferred.find(name); d != p.deferred.end() && d->second.pieces) {
+        std::string joined;
+        for (const auto& piece : *d->second.pieces)
+            joined += piece;
+        return joined;
+    }
     auto it = p.parts.find(name);
     if (it == p.parts.end())
         return "(none)";
@@ -66,6 +75,9 @@ std::vector<std::string> names(const Package& p) {
     std::vector<std::string> out;
     for (const auto& [k, v] : p.parts)
         out.push_back(k);
+    for (const auto& [k, v] : p.deferred)
+        out.push_back(k);
+    std::sort(out.begin(), out.end());
     return out;
 }
 

@@ -210,8 +210,8 @@ constexpr std::string_view BODY_PATH[] = {"w:wordDocument", "w:body"};
 // to the end, every other top-level one dropped. The parser hands over each
 // child of the body as it ends and each converted child is written at once,
 // so neither the file's tree nor the converted one stands whole; the part's
-// text is gathered in pieces of about 64 KiB and joined once, at its final
-// size. Text between the children is written where it stood.
+// text is kept in pieces of about 64 KiB, which the main reader takes and
+// lets go one by one. Text between the children is written where it stood.
 class BodyWriter final : public xml::ChildSink {
 public:
     explicit BodyWriter(Conversion& c) : c_(c), pieces_(1) {
@@ -259,7 +259,8 @@ public:
         return true;
     }
 
-    std::vector<std::uint8_t> finish() {
+    // The part's text in its pieces, in order.
+    std::vector<std::string> finish() {
         flush_text();
         if (last_section_) {
             any_ = true;
@@ -273,16 +274,8 @@ public:
             tail.resize(tail.size() - std::string_view("<w:body>").size());
             tail += "<w:body/></w:document>";
         }
-        std::size_t total = 0;
-        for (const auto& p : pieces_)
-            total += p.size();
-        std::vector<std::uint8_t> out;
-        out.reserve(total);
-        for (auto& p : pieces_) {
-            out.insert(out.end(), p.begin(), p.end());
-            std::string().swap(p);
-        }
-        return out;
+        pieces_.back().shrink_to_fit();
+        return std::move(pieces_);
     }
 
 private:
@@ -439,7 +432,7 @@ DocxResult<package::Package> read(std::string_view bytes) {
     SEVO_TRY(El root, xml::parse_streaming(bytes, WORD_2003, BODY_PATH, body, true));
     if (root.name != "w:wordDocument")
         return core_base::err(not_word_document(root));
-    std::vector<std::uint8_t> document = body.finish();
+    std::vector<std::string> document = body.finish();
 
     std::vector<std::pair<std::string, std::string>> overrides;
     write_part(c, "word/styles.xml", convert_styles(c, root));
@@ -477,7 +470,6 @@ DocxResult<package::Package> read(std::string_view bytes) {
         overrides.emplace_back("/word/" + hf.file, hf.root == "w:ftr" ? "footer" : "header");
     }
 
-    c.parts["word/document.xml"] = std::move(document);
     write_part_rels(c, "document.xml", DOCUMENT_TABLE);
 
     write::PartRels package_rels;
@@ -490,7 +482,11 @@ DocxResult<package::Package> read(std::string_view bytes) {
     }
     store(c, "_rels/.rels", package::write_rels(package_rels.rels));
     store(c, "[Content_Types].xml", content_types(c, overrides));
-    return package::Package::from_parts(std::move(c.parts));
+    package::Package pkg = package::Package::from_parts(std::move(c.parts));
+    package::DeferredPart main;
+    main.pieces = std::make_shared<std::vector<std::string>>(std::move(document));
+    pkg.deferred.emplace("word/document.xml", std::move(main));
+    return pkg;
 }
 
 } // namespace scribola_docx::wordml2003
