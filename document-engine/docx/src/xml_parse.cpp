@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 
 #include "core_base/bytes.hpp"
 #include "core_base/text.hpp"
@@ -214,9 +215,18 @@ private:
             names_pushes_ = pushes_;
             names_held_ = 0;
         }
-        std::size_t h = element ? 0x9e3779b97f4a7c15u : 0;
-        for (char c : raw)
-            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+        // Hashed from the length and the first and last eight bytes, a few
+        // instructions whatever the length; names alike there only probe on.
+        const std::size_t n = raw.size();
+        std::uint64_t head = 0, tail = 0;
+        std::memcpy(&head, raw.data(), std::min<std::size_t>(n, 8));
+        if (n > 8)
+            std::memcpy(&tail, raw.data() + n - std::min<std::size_t>(n - 8, 8), std::min<std::size_t>(n - 8, 8));
+        std::uint64_t h64 = (head * 0x9e3779b97f4a7c15u) ^ (tail * 0xc2b2ae3d27d4eb4fu) ^ (n << 1) ^ (element ? 1u : 0u);
+        h64 ^= h64 >> 31;
+        h64 *= 0x94d049bb133111ebu;
+        h64 ^= h64 >> 29;
+        const std::size_t h = static_cast<std::size_t>(h64);
         for (std::size_t probe = 0; probe < NAME_SLOTS; ++probe) {
             NameSlot& slot = names_[(h + probe) & (NAME_SLOTS - 1)];
             if (!slot.used) {
