@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a Word 2003 XML document. A conversion that
-// succeeds gives a package with a main part and its content types, within
-// the package limits, which the main reader then reads without failing on
-// the main part's root.
+// succeeds gives a package with a main part (held in pieces) and its content
+// types, within the package limits, which the main reader then reads without
+// failing on the main part's root.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,12 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto pkg = scribola_docx::wordml2003::read(bytes);
     if (!pkg)
         return 0;
-    if (!pkg->parts.count("word/document.xml") || !pkg->parts.count("[Content_Types].xml") ||
+    const auto main = pkg->deferred.find("word/document.xml");
+    if (main == pkg->deferred.end() || !main->second.pieces || !pkg->parts.count("[Content_Types].xml") ||
         !pkg->parts.count("_rels/.rels") || !pkg->parts.count("word/styles.xml"))
         std::abort();
     std::uint64_t total = 0;
     for (const auto& [name, block] : pkg->parts)
         total += block->size();
+    for (const auto& piece : *main->second.pieces)
+        total += piece.size();
     if (total > 4 * static_cast<std::uint64_t>(size) + (1u << 20) && total > scribola_docx::package::MAX_TOTAL)
         std::abort();
     auto doc = scribola_docx::read::read_main_part(*pkg);

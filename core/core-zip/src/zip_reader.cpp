@@ -1,3 +1,4 @@
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -19,6 +20,8 @@ constexpr std::uint32_t SIG_LOCATOR = 0x07064b50;
 constexpr std::size_t EOCD_SIZE = 22;
 constexpr std::size_t CENTRAL_SIZE = 46;
 constexpr std::size_t LOCAL_SIZE = 30;
+// Entries up to this size may be inflated in one call.
+constexpr std::uint64_t WHOLE_INFLATE_MAX = std::uint64_t{4} << 20;
 
 Error invalid(std::string_view detail) {
     return {{}, "invalid Zip archive: " + std::string(detail)};
@@ -212,7 +215,26 @@ core_base::Result<ReadOut, Error> Reader::read(std::size_t i, std::uint64_t cap,
     std::size_t reserve = static_cast<std::size_t>(std::min<std::uint64_t>(e.size, first_capacity));
     if (reserve > 0)
         out.data.reserve(reserve);
-    if (e.method == 0) {
+    // An entry of a few MiB at most is inflated in one call of the faster
+    // whole-buffer inflater, into room of its declared size; whatever that
+    // does not settle exactly (a size that lies, a broken stream) is
+    // inflated again by the streaming inflater below, which gives the
+    // results and errors it always gave.
+    bool whole = false;
+    if (e.method == 8 && e.size > 0 && e.size <= std::min<std::uint64_t>(cap, WHOLE_INFLATE_MAX)) {
+        if (libdeflate_decompressor* d = libdeflate_alloc_decompressor()) {
+            out.data.resize(static_cast<std::size_t>(e.size));
+            std::size_t got = 0;
+            const auto rc = libdeflate_deflate_decompress_ex(d, body.data(), body.size(), out.data.data(),
+                                                             out.data.size(), nullptr, &got);
+            libdeflate_free_decompressor(d);
+            whole = rc == LIBDEFLATE_SUCCESS && got == out.data.size();
+            if (!whole)
+                out.data.clear();
+        }
+    }
+    if (whole) {
+    } else if (e.method == 0) {
         std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(body.size(), want));
         out.data.assign(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(n));
     } else {
@@ -260,12 +282,8 @@ core_base::Result<ReadOut, Error> Reader::read(std::size_t i, std::uint64_t cap,
         out.over = true;
         return out;
     }
-    uLong crc = crc32(0L, Z_NULL, 0);
-    for (std::size_t at = 0; at < out.data.size(); at += 1u << 30) {
-        std::size_t n = std::min<std::size_t>(out.data.size() - at, 1u << 30);
-        crc = crc32(crc, out.data.data() + at, static_cast<uInt>(n));
-    }
-    if (static_cast<std::uint32_t>(crc) != e.crc)
+    const std::uint32_t crc = libdeflate_crc32(0, out.data.data(), out.data.size());
+    if (crc != e.crc)
         return core_base::err(invalid("Invalid checksum"));
     if (out.data.capacity() != out.data.size())
         out.data.shrink_to_fit();
@@ -279,7 +297,7 @@ struct EntryStream::State {
     std::size_t in_at = 0;
     std::uint64_t produced = 0;
     std::uint32_t want_crc = 0;
-    uLong crc = crc32(0L, Z_NULL, 0);
+    std::uint32_t crc = 0;
     ~State() {
         if (zinit)
             inflateEnd(&zs);
@@ -341,11 +359,11 @@ core_base::Result<std::size_t, Error> EntryStream::read(std::string& out, std::s
         got = room - st.zs.avail_out;
         out.resize(had + got);
     }
-    st.crc = crc32(st.crc, reinterpret_cast<const Bytef*>(out.data() + had), static_cast<uInt>(got));
+    st.crc = libdeflate_crc32(st.crc, out.data() + had, got);
     st.produced += got;
     if (at_end) {
         st.ended = true;
-        if (static_cast<std::uint32_t>(st.crc) != st.want_crc)
+        if (st.crc != st.want_crc)
             return core_base::err(invalid("Invalid checksum"));
     }
     return got;

@@ -217,6 +217,31 @@ TEST(ZipReader, EntryFaultsAndTheCap) {
     EXPECT_EQ(over->data.size(), 1000u);
 }
 
+// A declared size that lies either way does not change what a whole read
+// gives: the bytes the stream holds, their checksum judged, the cap counted
+// on what really comes.
+TEST(ZipReader, DeclaredSizesThatLieReadAsTheStreamGives) {
+    std::string data;
+    for (int i = 0; i < 20000; ++i)
+        data += std::to_string(i * 31 % 977) + ' ';
+    const std::string zip = archive_of({{"a", data}});
+    const std::size_t central = zip.find("PK\x01\x02");
+    for (std::uint32_t declared : {1u, std::uint32_t(data.size() - 1), std::uint32_t(data.size() + 1), 1u << 21}) {
+        std::string lying = zip;
+        for (int k = 0; k < 4; ++k)
+            lying[central + 24 + k] = static_cast<char>((declared >> (8 * k)) & 0xFF);
+        auto r = core_zip::Reader::open(lying);
+        ASSERT_TRUE(r) << declared;
+        auto read = r->read(0, 1 << 22, 0);
+        ASSERT_TRUE(read) << declared << ": " << read.error().message;
+        EXPECT_FALSE(read->over);
+        EXPECT_EQ(to_text(read->data), data) << declared;
+        auto capped = r->read(0, data.size() - 1, 0);
+        ASSERT_TRUE(capped) << declared;
+        EXPECT_TRUE(capped->over) << declared;
+    }
+}
+
 TEST(ZipReader, NamesWithoutTheUtf8FlagAreCodePage437) {
     std::string zip = archive_of({{"\x41.txt", "x"}});
     // Rewrite the name in both headers as the single byte 0x81 + ".txt" (ü).

@@ -115,6 +115,20 @@ DocxResult<void> load_deferred(Package& pkg, const DeferredPart* keep) {
             continue;
         }
         const DeferredPart& part = it->second;
+        if (part.pieces) {
+            std::size_t total = 0;
+            for (const auto& piece : *part.pieces)
+                total += piece.size();
+            std::vector<std::uint8_t> joined;
+            joined.reserve(total);
+            for (auto& piece : *part.pieces) {
+                joined.insert(joined.end(), piece.begin(), piece.end());
+                std::string().swap(piece);
+            }
+            pkg.parts.insert_or_assign(it->first, Bytes(std::move(joined)));
+            it = pkg.deferred.erase(it);
+            continue;
+        }
         auto zip = core_zip::Reader::open(part.archive);
         auto read = zip ? zip->read(part.entry, part.cap, FIRST_CAPACITY)
                         : core_base::Result<core_zip::ReadOut, core_zip::Error>(core_base::err(zip.error()));
@@ -198,7 +212,32 @@ private:
 
 } // namespace
 
+namespace {
+
+// A part held in pieces: each piece is handed over and let go.
+class PieceStream final : public xml::ByteSource {
+public:
+    explicit PieceStream(std::shared_ptr<std::vector<std::string>> pieces) : pieces_(std::move(pieces)) {}
+
+    DocxResult<bool> next(std::string& out) override {
+        if (at_ < pieces_->size()) {
+            std::string& piece = (*pieces_)[at_++];
+            out.append(piece);
+            std::string().swap(piece);
+        }
+        return at_ < pieces_->size();
+    }
+
+private:
+    std::shared_ptr<std::vector<std::string>> pieces_;
+    std::size_t at_ = 0;
+};
+
+} // namespace
+
 std::unique_ptr<xml::ByteSource> stream_part(const DeferredPart& part, std::string_view name) {
+    if (part.pieces)
+        return std::make_unique<PieceStream>(part.pieces);
     return std::make_unique<PartStream>(part, name);
 }
 

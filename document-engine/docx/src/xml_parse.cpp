@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 
 #include "core_base/bytes.hpp"
 #include "core_base/text.hpp"
@@ -35,11 +36,22 @@ bool name_char(unsigned char c) { return NAME_CHARS[c]; }
 bool space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // A qualified name has at most one colon, with text on both sides of it.
+// Names are a few bytes long: one loop beats two searches.
+// `local_at` is where the local name starts.
+bool qualified(std::string_view name, std::size_t& local_at) {
+    const std::size_t n = name.size();
+    std::size_t colons = 0, colon = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (name[i] == ':') {
+            ++colons;
+            colon = i;
+        }
+    local_at = colons == 0 ? 0 : colon + 1;
+    return n > 0 && (colons == 0 || (colons == 1 && colon > 0 && colon + 1 < n));
+}
 bool qualified(std::string_view name) {
-    auto colon = name.find(':');
-    return !name.empty() &&
-           (colon == std::string_view::npos ||
-            (colon > 0 && colon + 1 < name.size() && name.find(':', colon + 1) == std::string_view::npos));
+    std::size_t local_at = 0;
+    return qualified(name, local_at);
 }
 
 std::string utf8_fault(std::string_view s, std::size_t base) {
@@ -88,10 +100,17 @@ std::optional<char> predefined(std::string_view name) {
 
 // Attribute-value normalisation; nothing when a reference can't be resolved.
 std::optional<std::string> normalise_value(std::string_view raw) {
-    if (!core_base::text::utf8_valid(raw))
+    // Most values are short and plain ASCII with nothing to replace: one
+    // look at each byte tells, and they are copied as they are.
+    bool ascii = true, plain = true;
+    for (char ch : raw) {
+        const auto c = static_cast<unsigned char>(ch);
+        ascii &= c < 0x80;
+        plain &= c != '&' && c != '\r' && c != '\t' && c != '\n';
+    }
+    if (!ascii && !core_base::text::utf8_valid(raw))
         return std::nullopt;
-    // Most values hold nothing to replace: one copy.
-    if (raw.find_first_of("&\r\t\n") == std::string_view::npos)
+    if (plain)
         return std::string(raw);
     std::string out;
     out.reserve(raw.size());
@@ -196,9 +215,18 @@ private:
             names_pushes_ = pushes_;
             names_held_ = 0;
         }
-        std::size_t h = element ? 0x9e3779b97f4a7c15u : 0;
-        for (char c : raw)
-            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+        // Hashed from the length and the first and last eight bytes, a few
+        // instructions whatever the length; names alike there only probe on.
+        const std::size_t n = raw.size();
+        std::uint64_t head = 0, tail = 0;
+        std::memcpy(&head, raw.data(), std::min<std::size_t>(n, 8));
+        if (n > 8)
+            std::memcpy(&tail, raw.data() + n - std::min<std::size_t>(n - 8, 8), std::min<std::size_t>(n - 8, 8));
+        std::uint64_t h64 = (head * 0x9e3779b97f4a7c15u) ^ (tail * 0xc2b2ae3d27d4eb4fu) ^ (n << 1) ^ (element ? 1u : 0u);
+        h64 ^= h64 >> 31;
+        h64 *= 0x94d049bb133111ebu;
+        h64 ^= h64 >> 29;
+        const std::size_t h = static_cast<std::size_t>(h64);
         for (std::size_t probe = 0; probe < NAME_SLOTS; ++probe) {
             NameSlot& slot = names_[(h + probe) & (NAME_SLOTS - 1)];
             if (!slot.used) {
@@ -261,12 +289,23 @@ private:
     core_base::Result<void, DocxError> reference(std::size_t amp, std::size_t semi);
     void attach(El&& el);
     bool for_sink(const El& el);
+    // Whether the innermost open element is the one whose children stream.
+    bool at_sink_path() {
+        if (sink_done_)
+            return false;
+        for (std::size_t i = 0; i < open_.size(); ++i)
+            if (open_el(open_[i]).name != sink_path_[i])
+                return false;
+        return true;
+    }
     El& open_el(const Open& o) { return *kids_[o.at].element(); }
     // The open elements, and the text and elements inside them, stand on one
     // stack in document order; an element that ends takes its children off
     // it in one list of the right size and stays in its place: no list grows
     // child by child, and no element is moved before its parent ends.
     void push_text(std::string_view t) {
+        if (sink_ && open_.size() == sink_path_.size() && at_sink_path() && sink_->take_text(t))
+            return;
         if (kids_.size() > open_.back().at + 1)
             if (std::string* last = kids_.back().text()) {
                 last->append(t);
@@ -452,8 +491,8 @@ core_base::Result<void, DocxError> Parser::start_tag() {
     // A local name that begins as markup does ("w:?", "x:!y") would be
     // written back as a processing instruction or a declaration once its
     // prefix is dropped, so it is no name.
-    const std::size_t local_at = raw_name.find(':') + 1;
-    if (!qualified(raw_name) ||
+    std::size_t local_at = 0;
+    if (!qualified(raw_name, local_at) ||
         (local_at < raw_name.size() && (raw_name[local_at] == '?' || raw_name[local_at] == '!')))
         return core_base::err(malformed("a start tag has no valid name at offset " + at(pos_)));
     // The attributes as written; the list is the parser's, reused tag after tag.
@@ -874,6 +913,11 @@ DocxResult<El> parse(std::string_view bytes, std::span<const Namespace> extra, b
 DocxResult<El> parse_streaming(std::string_view bytes, std::span<const std::string_view> path,
                                ChildSink& sink, bool strict) {
     return parse_part(bytes, {}, strict, path, &sink);
+}
+
+DocxResult<El> parse_streaming(std::string_view bytes, std::span<const Namespace> extra,
+                               std::span<const std::string_view> path, ChildSink& sink, bool strict) {
+    return parse_part(bytes, extra, strict, path, &sink);
 }
 
 DocxResult<El> parse_streaming(ByteSource& source, std::span<const std::string_view> path, ChildSink& sink,

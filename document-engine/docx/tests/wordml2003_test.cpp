@@ -3,6 +3,8 @@
 // document the main reader makes of the result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core_base/text.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_docx/flat.hpp"
@@ -33,6 +35,13 @@ Package convert(const std::string& xml) {
 }
 
 std::string part(const Package& p, const std::string& name) {
+    // The main part is held in pieces, for the reader to take one by one.
+    if (auto d = p.deferred.find(name); d != p.deferred.end() && d->second.pieces) {
+        std::string joined;
+        for (const auto& piece : *d->second.pieces)
+            joined += piece;
+        return joined;
+    }
     auto it = p.parts.find(name);
     if (it == p.parts.end())
         return "(none)";
@@ -66,6 +75,9 @@ std::vector<std::string> names(const Package& p) {
     std::vector<std::string> out;
     for (const auto& [k, v] : p.parts)
         out.push_back(k);
+    for (const auto& [k, v] : p.deferred)
+        out.push_back(k);
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -207,6 +219,82 @@ TEST(WordXml2003, PicturesAreNumberedAndTyped) {
     const std::string types = part(q, "[Content_Types].xml");
     EXPECT_NE(types.find("Extension=\"tiff\" ContentType=\"application/octet-stream\""), std::string::npos);
     EXPECT_NE(types.find("Extension=\"bin\" ContentType=\"application/octet-stream\""), std::string::npos);
+}
+
+// Pictures count in the file's order wherever they stand (beside the body,
+// in a style, after the place that shows them, in a second body, after the
+// body), the first of a name holding; the file as UTF-16 reads the same.
+TEST(WordXml2003, PicturesAnywhereAreTakenInTheFilesOrder) {
+    const std::string png = "iVBORw0KGgo=";
+    auto shown = [](const std::string& src) {
+        return "<w:p><w:r><w:pict><v:imagedata src=\"" + src + "\"/></w:pict></w:r></w:p>";
+    };
+    auto bin = [](const std::string& name, const std::string& text) {
+        return "<w:binData w:name=\"" + name + "\">" + text + "</w:binData>";
+    };
+    const std::string xml = doc(
+        "<w:bgPict><w:background>" + bin("bg.png", png) + "</w:background></w:bgPict>"
+        "<w:styles><w:style w:styleId=\"A\">" + bin("st.gif", "R0lGODlh") + "</w:style></w:styles>"
+        "<w:body>" + shown("late.png") + shown("early.png") + "<w:p><w:r><w:pict>" + bin("early.png", png) +
+        "</w:pict></w:r></w:p>" + bin("direct.png", png) + shown("direct.png") + shown("bg.png") + shown("st.gif") +
+        "<w:p><w:r><w:pict>" + bin("late.png", "/9j/4AAQ") + bin("early.png", "AAAA") + "</w:pict></w:r></w:p></w:body>"
+        "<w:body><w:p>" + bin("second.png", png) + "</w:p></w:body>" + bin("after.png", png));
+    std::string utf16 = "\xFF\xFE";
+    for (char ch : xml) {
+        utf16.push_back(ch);
+        utf16.push_back('\0');
+    }
+    for (const std::string* text : {&xml, static_cast<const std::string*>(&utf16)}) {
+        auto p = convert(*text);
+        EXPECT_EQ(names(p), (std::vector<std::string>{
+                                "[Content_Types].xml", "_rels/.rels", "word/_rels/document.xml.rels",
+                                "word/document.xml", "word/media/image1.png", "word/media/image2.gif",
+                                "word/media/image3.png", "word/media/image4.png", "word/media/image5.jpeg",
+                                "word/media/image6.png", "word/media/image7.png", "word/styles.xml"}));
+        std::vector<std::string> targets;
+        auto rels = scribola_docx::xml::parse(part(p, "word/_rels/document.xml.rels"));
+        ASSERT_TRUE(rels);
+        for (const auto* r : rels->elements())
+            targets.push_back(std::string(r->attr("Target").value_or("")));
+        EXPECT_EQ(targets, (std::vector<std::string>{"media/image5.jpeg", "media/image3.png", "media/image4.png",
+                                                     "media/image1.png", "media/image2.gif", "styles.xml"}));
+    }
+}
+
+// The body's text is written where it stood between the converted children,
+// the last section's properties at the end; an empty body stays empty.
+TEST(WordXml2003, TextBetweenBodyChildrenStaysInPlace) {
+    auto body_text = [](const Package& p) {
+        const std::string all = part(p, "word/document.xml");
+        const auto at = all.find("<w:body");
+        return at == std::string::npos ? all : all.substr(at);
+    };
+    EXPECT_EQ(body_text(convert(doc("\n <w:body>\n  <w:p/> a &amp; b<![CDATA[<x>]]>\n <w:sectPr><w:pgSz w:w=\"1\"/>"
+                                    "</w:sectPr>\n</w:body>\n"))),
+              "<w:body>&#10;  <w:p/> a &amp; b&lt;x&gt;&#10; &#10;<w:sectPr><w:pgSz w:w=\"1\"/></w:sectPr>"
+              "</w:body></w:document>");
+    EXPECT_EQ(body_text(convert(doc("<w:body></w:body>"))), "<w:body/></w:document>");
+    EXPECT_EQ(body_text(convert(doc("<w:docPr/>"))), "<w:body/></w:document>");
+    EXPECT_EQ(body_text(convert(doc("<w:body><![CDATA[]]></w:body>"))), "<w:body></w:body></w:document>");
+}
+
+// A malformed file fails with the parser's fault wherever it stands, before
+// its root's name is looked at and whether or not it holds pictures.
+TEST(WordXml2003, FaultsComeInTheirOrder) {
+    const std::string pic = "<w:binData w:name=\"a\">iVBORw0KGgo=</w:binData>";
+    const std::string other = "<?xml version=\"1.0\"?><w:other xmlns:w=\"http://schemas.microsoft.com/office/word/2003/wordml\">";
+    const std::pair<std::string, std::string> cases[] = {
+        {doc("<w:body><w:p/></w:body><w:x>"), "mismatched end tag: expected </w:x>, found </w:wordDocument>"},
+        {doc("<w:body>" + pic + "<w:p/></w:body><w:x>"), "mismatched end tag: expected </w:x>, found </w:wordDocument>"},
+        {other + "<w:body><w:p/></w:body></w:other>", "root element is w:other"},
+        {other + "<w:body>" + pic + "</w:body></w:other>", "root element is w:other"},
+        {other + "<w:body><w:p/></w:body><a></w:other>", "mismatched end tag: expected </a>, found </w:other>"},
+    };
+    for (const auto& [xml, want] : cases) {
+        auto p = w3::read(xml);
+        ASSERT_FALSE(p) << xml;
+        EXPECT_NE(p.error().text().find(want), std::string::npos) << p.error().text();
+    }
 }
 
 TEST(WordXml2003, ListsStylesAndPropertiesBecomeParts) {

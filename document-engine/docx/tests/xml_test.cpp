@@ -245,6 +245,35 @@ TEST(XmlParse, StreamingHandsOverTheChildrenAtThePath) {
         std::string("<w:doc xmlns:w=\"") + W + "\"><w:body><w:p></w:body>", path, broken, true));
 }
 
+// A sink that takes text gets the text standing directly in the element at
+// the path, in order between its children, and only there: text deeper in
+// the children, and in a later element of the same path, stays in the tree.
+TEST(XmlParse, StreamingSinkTakesTheTextBetweenTheChildren) {
+    struct Sink final : xml::ChildSink {
+        std::string seen;
+        std::optional<El> take(El child) override {
+            seen += "[" + child.to_xml() + "]";
+            return std::nullopt;
+        }
+        bool take_text(std::string_view text) override {
+            seen += "(" + std::string(text) + ")";
+            return true;
+        }
+    } sink;
+    const std::string text = std::string("<w:doc xmlns:w=\"") + W +
+                             "\">top<w:body> a &amp;<![CDATA[<b>]]><w:p>in</w:p>&#x41;</w:body>"
+                             "<w:body>late<w:p/></w:body></w:doc>";
+    static constexpr std::string_view path[] = {"w:doc", "w:body"};
+    auto r = xml::parse_streaming(text, path, sink, true);
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_EQ(sink.seen, "( a )(&)(<b>)[" + parse_ok(std::string("<w:p xmlns:w=\"") + W + "\">in</w:p>").to_xml() +
+                             "](A)");
+    ASSERT_EQ(r->children.size(), 3u);
+    EXPECT_EQ(*r->children[0].text(), "top");
+    EXPECT_TRUE(r->children[1].element()->children.empty());
+    EXPECT_EQ(r->children[2].element()->text(), "late");
+}
+
 // Text pulled piece by piece parses as the whole text does, wherever the
 // first piece ends: inside a name, a tag, a value, a reference, a comment, a
 // section, a declaration or text; with a byte order mark; and a fault reads

@@ -30,6 +30,10 @@ struct DeferredPart {
     std::string_view archive;
     std::size_t entry = 0;
     std::uint64_t cap = MAX_PART;
+    // Or a part made in memory in pieces (a converted main part): its text is
+    // those pieces in order, handed over and let go one by one as it is read,
+    // so it never stands whole beside the document made from it.
+    std::shared_ptr<std::vector<std::string>> pieces;
 };
 
 struct Package {
@@ -38,7 +42,8 @@ struct Package {
     // by part name, with the reason: the package opens without them, and a
     // reader that needs one of them says why it is missing.
     std::map<std::string, std::string> damaged;
-    // Parts left compressed (`open_zip` with a size to defer from).
+    // Parts left compressed (`open_zip` with a size to defer from), or held
+    // in pieces.
     std::map<std::string, DeferredPart> deferred;
 
     static Package from_parts(std::map<std::string, std::vector<std::uint8_t>> parts);
@@ -50,8 +55,8 @@ DocxResult<Package> open_zip(std::string_view bytes);
 DocxResult<Package> open_zip(std::string_view bytes, std::uint64_t defer_from);
 // A deferred part, found as `find_block_ci` finds parts.
 const DeferredPart* find_deferred_ci(const Package& pkg, std::string_view name);
-// Inflates every deferred part but `keep` into the parts (or the damaged
-// list), failing as `open_zip` does on one past the size limit.
+// Inflates (or joins) every deferred part but `keep` into the parts (or the
+// damaged list), failing as `open_zip` does on one past the size limit.
 DocxResult<void> load_deferred(Package& pkg, const DeferredPart* keep);
 } // namespace scribola_docx::package
 

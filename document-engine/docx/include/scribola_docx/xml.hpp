@@ -92,6 +92,11 @@ DocxResult<El> parse(std::string_view bytes, std::span<const Namespace> extra = 
 class ChildSink {
 public:
     virtual std::optional<El> take(El child) = 0;
+    // Text standing directly in the element at the path, in document order
+    // between the children `take` is given: a sink that returns true has
+    // taken it, else it stays in the tree. Text is handed over in pieces as
+    // the parser meets them (a reference or a CDATA section is a piece).
+    virtual bool take_text(std::string_view /*text*/) { return false; }
 
 protected:
     ~ChildSink() = default;
@@ -99,6 +104,9 @@ protected:
 // Parses as `parse` does, handing the children of the element at `path` to `sink`.
 DocxResult<El> parse_streaming(std::string_view bytes, std::span<const std::string_view> path,
                                ChildSink& sink, bool strict = false);
+// The same with `extra` namespace pairs, as `parse` takes them.
+DocxResult<El> parse_streaming(std::string_view bytes, std::span<const Namespace> extra,
+                               std::span<const std::string_view> path, ChildSink& sink, bool strict = false);
 
 // A part's text handed over piece by piece: `next` appends the next bytes to
 // `out` and tells whether more may follow.

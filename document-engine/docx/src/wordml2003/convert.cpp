@@ -19,15 +19,9 @@ El with_attrs(std::string_view name, Attrs attrs) {
     return e;
 }
 
-std::vector<El> one(El e) {
-    std::vector<El> out;
-    out.push_back(std::move(e));
-    return out;
-}
-
-void append_children(El& e, std::vector<Node> children) {
-    e.children = std::move(children);
-}
+// Every conversion step appends what it makes to the list of the element
+// being built: no list of its own per element converted.
+using Out = std::vector<Node>;
 
 // Elements of namespaces nobody here knows (smart tags, mostly) are unwrapped
 // where text lives, so their runs and paragraphs keep their text; anywhere
@@ -43,31 +37,41 @@ bool holds_text(std::string_view name) {
     return foreign(name) || std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
-std::vector<El> convert_in(Conversion& c, const El& el, std::size_t table, std::size_t depth, bool in_text);
+void convert_in(Conversion& c, const El& el, std::size_t table, std::size_t depth, bool in_text, Out& out);
 
-std::vector<El> as_elements(std::vector<Node> nodes) {
-    std::vector<El> out;
-    for (auto& n : nodes)
-        if (El* e = n.element())
-            out.push_back(std::move(*e));
-    return out;
+// The converted children of `el` appended to `out`; with `elements_only`,
+// text between them is dropped (an unwrapped element keeps only elements).
+// A step appends elements only, never text.
+void convert_children_to(Conversion& c, const El& el, std::size_t table, std::size_t depth, Out& out,
+                         bool elements_only = false) {
+    const bool in_text = holds_text(el.name);
+    for (const auto& child : el.children) {
+        if (const std::string* t = child.text()) {
+            if (!elements_only)
+                out.emplace_back(*t);
+            continue;
+        }
+        convert_in(c, *child.element(), table, depth + 1, in_text, out);
+    }
 }
 
-std::vector<El> convert_note(Conversion& c, const El& el, std::size_t depth) {
+El& append(Out& out, El e) { return *out.emplace_back(std::move(e)).element(); }
+
+void convert_note(Conversion& c, const El& el, std::size_t depth, Out& out) {
     if (el.attr("w:type") || c.stories >= MAX_STORIES)
-        return {};
+        return;
     ++c.stories;
     std::string id = std::to_string(c.next_note);
     if (c.next_note < INT64_MAX)
         ++c.next_note;
     bool foot = el.name == "w:footnote";
     El note = with_attrs(el.name, {{"w:id", id}});
-    append_children(note, convert_children(c, el, foot ? FOOTNOTE_TABLE : ENDNOTE_TABLE, depth));
+    note.children = convert_children(c, el, foot ? FOOTNOTE_TABLE : ENDNOTE_TABLE, depth);
     (foot ? c.footnotes : c.endnotes).push_back(std::move(note));
-    return one(with_attrs(foot ? "w:footnoteReference" : "w:endnoteReference", {{"w:id", id}}));
+    append(out, with_attrs(foot ? "w:footnoteReference" : "w:endnoteReference", {{"w:id", id}}));
 }
 
-std::vector<El> convert_sect_pr(Conversion& c, const El& el, std::size_t table, std::size_t depth) {
+void convert_sect_pr(Conversion& c, const El& el, std::size_t table, std::size_t depth, Out& out) {
     std::vector<Node> refs, others;
     for (const auto& child : el.children) {
         const El* e = child.element();
@@ -92,18 +96,16 @@ std::vector<El> convert_sect_pr(Conversion& c, const El& el, std::size_t table, 
             refs.emplace_back(with_attrs(header ? "w:headerReference" : "w:footerReference",
                                          {{"w:type", type}, {"r:id", id}}));
         } else {
-            for (auto& converted : convert_element(c, *e, table, depth + 1))
-                others.emplace_back(std::move(converted));
+            convert_in(c, *e, table, depth + 1, false, others);
         }
     }
-    El out = with_attrs("w:sectPr", convert_attrs(el.attrs));
+    El& sect = append(out, with_attrs("w:sectPr", convert_attrs(el.attrs)));
     for (auto& r : others)
         refs.push_back(std::move(r));
-    out.children = std::move(refs);
-    return one(std::move(out));
+    sect.children = std::move(refs);
 }
 
-std::vector<El> convert_hlink(Conversion& c, const El& el, std::size_t table, std::size_t depth) {
+void convert_hlink(Conversion& c, const El& el, std::size_t table, std::size_t depth, Out& out) {
     Attrs attrs;
     if (auto dest = el.attr("w:dest"); dest && !dest->empty())
         attrs.emplace_back("r:id", package::add_relationship(c.tables[table], rel_type("hyperlink"), *dest, true));
@@ -112,12 +114,12 @@ std::vector<El> convert_hlink(Conversion& c, const El& el, std::size_t table, st
     for (auto [from, to] : renamed)
         if (auto v = el.attr(from))
             attrs.emplace_back(std::string(to), std::string(*v));
-    El out = with_attrs("w:hyperlink", std::move(attrs));
-    append_children(out, convert_children(c, el, table, depth));
-    return one(std::move(out));
+    El link = with_attrs("w:hyperlink", std::move(attrs));
+    link.children = convert_children(c, el, table, depth);
+    append(out, std::move(link));
 }
 
-std::vector<El> convert_annotation(Conversion& c, const El& el, std::size_t table, std::size_t depth) {
+void convert_annotation(Conversion& c, const El& el, std::size_t table, std::size_t depth, Out& out) {
     std::string id = "0";
     if (auto given = el.attr("aml:id"); given && core_base::text::signed_digits(*given))
         id = std::string(*given);
@@ -126,74 +128,78 @@ std::vector<El> convert_annotation(Conversion& c, const El& el, std::size_t tabl
     auto content_of = [&](std::size_t t) {
         return content ? convert_children(c, *content, t, depth + 1) : std::vector<Node>{};
     };
+    auto marker = [&](std::string_view name, Attrs attrs) {
+        for (auto& e : element_list(name, std::move(attrs)))
+            append(out, std::move(e));
+    };
     if (type == "Word.Bookmark.Start")
-        return one(with_attrs("w:bookmarkStart", {{"w:id", id}, {"w:name", std::string(el.attr("w:name").value_or(""))}}));
+        return marker("w:bookmarkStart", {{"w:id", id}, {"w:name", std::string(el.attr("w:name").value_or(""))}});
     if (type == "Word.Bookmark.End")
-        return element_list("w:bookmarkEnd", {{"w:id", id}});
+        return marker("w:bookmarkEnd", {{"w:id", id}});
     if (type == "Word.Comment.Start")
-        return element_list("w:commentRangeStart", {{"w:id", id}});
+        return marker("w:commentRangeStart", {{"w:id", id}});
     if (type == "Word.Comment.End")
-        return element_list("w:commentRangeEnd", {{"w:id", id}});
+        return marker("w:commentRangeEnd", {{"w:id", id}});
     if (type == "Word.Insertion" || type == "Word.Deletion") {
-        El out = with_attrs(type == "Word.Insertion" ? "w:ins" : "w:del", annotation_attrs(id, el));
-        append_children(out, content_of(table));
-        return one(std::move(out));
+        El change = with_attrs(type == "Word.Insertion" ? "w:ins" : "w:del", annotation_attrs(id, el));
+        change.children = content_of(table);
+        append(out, std::move(change));
+        return;
     }
     if (type == "Word.Comment") {
         if (c.stories >= MAX_STORIES)
-            return {};
+            return;
         ++c.stories;
         Attrs attrs = annotation_attrs(id, el);
         if (auto initials = el.attr("w:initials"))
             attrs.emplace_back("w:initials", std::string(*initials));
         El comment = with_attrs("w:comment", std::move(attrs));
-        append_children(comment, content_of(COMMENT_TABLE));
+        comment.children = content_of(COMMENT_TABLE);
         c.comments.push_back(std::move(comment));
-        return element_list("w:commentReference", {{"w:id", id}});
+        return marker("w:commentReference", {{"w:id", id}});
     }
-    return {};
 }
 
-std::vector<El> convert_generic(Conversion& c, const El& el, std::size_t table, std::size_t depth, bool in_text) {
+void convert_generic(Conversion& c, const El& el, std::size_t table, std::size_t depth, bool in_text, Out& out) {
     if (el.name.find(':') != std::string::npos && !known_prefix(el.name)) {
         if (in_text && foreign(el.name))
-            return as_elements(convert_children(c, el, table, depth));
-        return {};
+            convert_children_to(c, el, table, depth, out, true);
+        return;
     }
-    El out = with_attrs(ooxml_name(el.name), convert_attrs(el.attrs));
-    append_children(out, convert_children(c, el, table, depth));
-    if (std::string_view(out.name) == "v:imagedata")
-        link_picture(c, out, table);
-    if (std::string_view(out.name) == "w:style")
-        for (auto& [k, v] : out.attrs)
+    // The children are built in a list of their own, so `made` stays put.
+    El& made = append(out, with_attrs(ooxml_name(el.name), convert_attrs(el.attrs)));
+    made.children = convert_children(c, el, table, depth);
+    if (std::string_view(made.name) == "v:imagedata")
+        link_picture(c, made, table);
+    if (std::string_view(made.name) == "w:style")
+        for (auto& [k, v] : made.attrs)
             if (k == "w:default" && v == "on")
                 v = "1";
-    return one(std::move(out));
 }
 
-std::vector<El> convert_in(Conversion& c, const El& el, std::size_t table, std::size_t depth, bool in_text) {
+void convert_in(Conversion& c, const El& el, std::size_t table, std::size_t depth, bool in_text, Out& out) {
     if (depth > MAX_DEPTH)
-        return {};
+        return;
     // Compared as a view: lengths first, so most names go at once.
     const std::string_view n = el.name;
     if (n == "wx:sect" || n == "wx:sub-section" || n == "wx:pBdrGroup")
-        return as_elements(convert_children(c, el, table, depth));
+        return convert_children_to(c, el, table, depth, out, true);
     if (n == "w:fonts" || n == "w:docPr" || n == "w:lists" || n == "w:styles" || n == "w:binData" ||
         n == "w:latentStyles" || n == "w:versionOfBuiltInStyleNames")
-        return {};
+        return;
     if (n == "w:footnote" || n == "w:endnote")
-        return convert_note(c, el, depth);
+        return convert_note(c, el, depth, out);
     if (n == "w:sectPr")
-        return convert_sect_pr(c, el, table, depth);
+        return convert_sect_pr(c, el, table, depth, out);
     if (n == "w:hlink")
-        return convert_hlink(c, el, table, depth);
+        return convert_hlink(c, el, table, depth, out);
     if (n == "aml:annotation")
-        return convert_annotation(c, el, table, depth);
+        return convert_annotation(c, el, table, depth, out);
     if (n == "w:listPr")
-        return one(convert_list_pr(el));
+        return (void)append(out, convert_list_pr(el));
     if (n == "w:nfc")
-        return one(convert_nfc(el));
-    return convert_generic(c, el, table, depth, in_text);
+        return (void)append(out, convert_nfc(el));
+    convert_generic(c, el, table, depth, in_text, out);
 }
 
 } // namespace
@@ -213,20 +219,20 @@ bool known_prefix(std::string_view name) {
 
 std::vector<Node> convert_children(Conversion& c, const El& el, std::size_t table, std::size_t depth) {
     std::vector<Node> out;
-    bool in_text = holds_text(el.name);
-    for (const auto& child : el.children) {
-        if (const std::string* t = child.text()) {
-            out.emplace_back(*t);
-            continue;
-        }
-        for (auto& e : convert_in(c, *child.element(), table, depth + 1, in_text))
-            out.emplace_back(std::move(e));
-    }
+    out.reserve(el.children.size());
+    convert_children_to(c, el, table, depth, out);
     return out;
 }
 
 std::vector<El> convert_element(Conversion& c, const El& el, std::size_t table, std::size_t depth) {
-    return convert_in(c, el, table, depth, false);
+    std::vector<Node> made;
+    convert_in(c, el, table, depth, false, made);
+    std::vector<El> out;
+    out.reserve(made.size());
+    for (auto& n : made)
+        if (El* e = n.element())
+            out.push_back(std::move(*e));
+    return out;
 }
 
 std::string ooxml_name(std::string_view name) {

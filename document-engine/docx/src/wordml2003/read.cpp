@@ -1,7 +1,10 @@
-// Word 2003 XML into an in-memory package: the file is parsed whole, its
-// pictures become media parts, its body, styles, lists, notes, comments,
-// headers and footers become the parts of a package with their
-// relationships and content types, and the main reader reads that package.
+// Word 2003 XML into an in-memory package: its pictures become media parts,
+// its body, styles, lists, notes, comments, headers and footers become the
+// parts of a package with their relationships and content types, and the
+// main reader reads that package. The body is converted child by child as
+// the parser meets it, so the file's tree never stands whole; only the
+// small parts beside the body (styles, lists, fonts, properties) are kept
+// as trees until the body is done.
 #include <algorithm>
 #include <set>
 
@@ -43,84 +46,6 @@ std::vector<Node> as_nodes(std::vector<El> elements) {
     out.reserve(elements.size());
     for (auto& e : elements)
         out.emplace_back(std::move(e));
-    return out;
-}
-
-// The body: the converted children with the last section's properties moved
-// to the end, every other top-level one dropped. Each child of the body is let
-// go once converted and each converted child is written at once, so neither
-// the file's tree nor the converted one stands whole; the part's text is
-// gathered in pieces of about 64 KiB and joined once, at its final size.
-std::vector<std::uint8_t> convert_body(Conversion& c, El* body) {
-    std::vector<std::string> pieces(1);
-    auto piece = [&]() -> std::string& {
-        if (pieces.back().size() >= (64u << 10)) {
-            pieces.back().shrink_to_fit();
-            pieces.emplace_back();
-        }
-        return pieces.back();
-    };
-    // The root's start tag as the element writer writes it.
-    El root = root_with(c, "w:document", {});
-    std::string& head = pieces.back();
-    head += xml::XML_DECLARATION;
-    head += '<';
-    head += root.name;
-    for (const auto& [k, v] : root.attrs) {
-        if (k.starts_with("?:"))
-            continue;
-        head += ' ';
-        head += k;
-        head += "=\"";
-        xml::escape_to(head, v);
-        head += '"';
-    }
-    head += "><w:body>";
-    bool any = false;
-    std::optional<Node> last_section;
-    if (body) {
-        El one{body->name};
-        one.attrs = body->attrs;
-        for (auto& child : body->children) {
-            one.children.clear();
-            one.children.push_back(std::move(child));
-            for (auto& n : convert_children(c, one, DOCUMENT_TABLE, 1)) {
-                if (n.element() && n.element()->name == "w:sectPr") {
-                    last_section = std::move(n);
-                    continue;
-                }
-                any = true;
-                if (const std::string* t = n.text())
-                    xml::escape_to(piece(), *t);
-                else
-                    n.element()->write_to(piece(), 2);
-            }
-        }
-        one.children.clear();
-        body->children.clear();
-        body->children.shrink_to_fit();
-    }
-    if (last_section) {
-        any = true;
-        last_section->element()->write_to(piece(), 2);
-    }
-    std::string& tail = piece();
-    if (any) {
-        tail += "</w:body></w:document>";
-    } else {
-        // An empty body is written as an empty element.
-        tail.resize(tail.size() - std::string_view("<w:body>").size());
-        tail += "<w:body/></w:document>";
-    }
-    std::size_t total = 0;
-    for (const auto& p : pieces)
-        total += p.size();
-    std::vector<std::uint8_t> out;
-    out.reserve(total);
-    for (auto& p : pieces) {
-        out.insert(out.end(), p.begin(), p.end());
-        std::string().swap(p);
-    }
     return out;
 }
 
@@ -225,11 +150,10 @@ std::string_view extension_of(std::string_view data, std::string_view name, std:
     return "bin";
 }
 
-} // namespace
-
-// ---- pictures ----
-
-DocxResult<void> collect_pictures(Conversion& c, const El& el, std::size_t depth) {
+// Each "w:binData" below `el`, depth first, as the tree's walk of the file
+// met them; one nested deeper than the tree is read is not.
+template <class F>
+DocxResult<void> walk_pictures(const El& el, std::size_t depth, F&& f) {
     if (depth > MAX_DEPTH)
         return {};
     for (const auto& child : el.children) {
@@ -237,37 +161,183 @@ DocxResult<void> collect_pictures(Conversion& c, const El& el, std::size_t depth
         if (!e)
             continue;
         if (e->name != "w:binData") {
-            SEVO_CHECK(collect_pictures(c, *e, depth + 1));
+            SEVO_CHECK(walk_pictures(*e, depth + 1, f));
             continue;
         }
-        auto name = e->attr("w:name");
-        if (!name || c.pictures.count(std::string(*name)) || c.pictures.size() >= MAX_PICTURES)
-            continue;
-        std::string text;
-        for (const auto& t : e->children)
-            if (const std::string* s = t.text())
-                for (char ch : *s)
-                    if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r')
-                        text.push_back(ch);
-        if (text.size() > MAX_PICTURE_TEXT)
-            return core_base::err(DocxError::limit_exceeded(
-                "picture " + core_base::text::shown_in_error(*name) + " is larger than the size limit"));
-        auto decoded = xml::base64_decode_unpadded(text);
-        if (!decoded) {
-            SEVO_WARN("scribola_docx::wordml2003",
-                      "wordml2003: skipping picture " + core_base::text::shown_in_error(*name) + ": invalid base64");
-            continue;
-        }
-        c.picture_bytes = std::min<std::uint64_t>(c.picture_bytes + decoded->size(), UINT64_MAX - 1);
-        if (c.picture_bytes > MAX_PICTURE_BYTES)
-            return core_base::err(DocxError::limit_exceeded("pictures larger than the size limit"));
-        std::string lowered;
-        std::string target = "media/image" + std::to_string(c.pictures.size() + 1) + "." +
-                             std::string(extension_of(*decoded, *name, lowered));
-        c.parts["word/" + target] = std::vector<std::uint8_t>(decoded->begin(), decoded->end());
-        c.pictures.emplace(std::string(*name), std::move(target));
+        SEVO_CHECK(f(*e));
     }
     return {};
+}
+
+// A picture's base64 text: its direct text without white space.
+std::string picture_text(const El& bin) {
+    std::string text;
+    for (const auto& t : bin.children)
+        if (const std::string* s = t.text())
+            for (char ch : *s)
+                if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r')
+                    text.push_back(ch);
+    return text;
+}
+
+// Takes one named picture into the package: the first of a name counts.
+DocxResult<void> add_picture(Conversion& c, std::string_view name, std::string_view text) {
+    if (c.pictures.count(std::string(name)) || c.pictures.size() >= MAX_PICTURES)
+        return {};
+    if (text.size() > MAX_PICTURE_TEXT)
+        return core_base::err(DocxError::limit_exceeded(
+            "picture " + core_base::text::shown_in_error(name) + " is larger than the size limit"));
+    auto decoded = xml::base64_decode_unpadded(text);
+    if (!decoded) {
+        SEVO_WARN("scribola_docx::wordml2003",
+                  "wordml2003: skipping picture " + core_base::text::shown_in_error(name) + ": invalid base64");
+        return {};
+    }
+    c.picture_bytes = std::min<std::uint64_t>(c.picture_bytes + decoded->size(), UINT64_MAX - 1);
+    if (c.picture_bytes > MAX_PICTURE_BYTES)
+        return core_base::err(DocxError::limit_exceeded("pictures larger than the size limit"));
+    std::string lowered;
+    std::string target = "media/image" + std::to_string(c.pictures.size() + 1) + "." +
+                         std::string(extension_of(*decoded, name, lowered));
+    c.parts["word/" + target] = std::vector<std::uint8_t>(decoded->begin(), decoded->end());
+    c.pictures.emplace(std::string(name), std::move(target));
+    return {};
+}
+
+constexpr std::string_view BODY_PATH[] = {"w:wordDocument", "w:body"};
+
+// The body: the converted children with the last section's properties moved
+// to the end, every other top-level one dropped. The parser hands over each
+// child of the body as it ends and each converted child is written at once,
+// so neither the file's tree nor the converted one stands whole; the part's
+// text is kept in pieces of about 64 KiB, which the main reader takes and
+// lets go one by one. Text between the children is written where it stood.
+class BodyWriter final : public xml::ChildSink {
+public:
+    explicit BodyWriter(Conversion& c) : c_(c), pieces_(1) {
+        // The root's start tag as the element writer writes it.
+        El root = root_with(c, "w:document", {});
+        std::string& head = pieces_.back();
+        head += xml::XML_DECLARATION;
+        head += '<';
+        head += root.name;
+        for (const auto& [k, v] : root.attrs) {
+            if (k.starts_with("?:"))
+                continue;
+            head += ' ';
+            head += k;
+            head += "=\"";
+            xml::escape_to(head, v);
+            head += '"';
+        }
+        head += "><w:body>";
+    }
+
+    std::optional<El> take(El child) override {
+        flush_text();
+        El one{"w:body"};
+        one.children.push_back(std::move(child));
+        for (auto& n : convert_children(c_, one, DOCUMENT_TABLE, 1)) {
+            if (n.element() && n.element()->name == "w:sectPr") {
+                last_section_ = std::move(n);
+                continue;
+            }
+            any_ = true;
+            if (const std::string* t = n.text())
+                xml::escape_to(piece(), *t);
+            else
+                n.element()->write_to(piece(), 2);
+        }
+        return std::nullopt;
+    }
+
+    bool take_text(std::string_view text) override {
+        // Pieces of one text are joined first: the text is one node of the
+        // body, written as the tree's writer writes it.
+        text_ += text;
+        has_text_ = true;
+        return true;
+    }
+
+    // The part's text in its pieces, in order.
+    std::vector<std::string> finish() {
+        flush_text();
+        if (last_section_) {
+            any_ = true;
+            last_section_->element()->write_to(piece(), 2);
+        }
+        std::string& tail = piece();
+        if (any_) {
+            tail += "</w:body></w:document>";
+        } else {
+            // An empty body is written as an empty element.
+            tail.resize(tail.size() - std::string_view("<w:body>").size());
+            tail += "<w:body/></w:document>";
+        }
+        pieces_.back().shrink_to_fit();
+        return std::move(pieces_);
+    }
+
+private:
+    std::string& piece() {
+        if (pieces_.back().size() >= (64u << 10)) {
+            pieces_.back().shrink_to_fit();
+            pieces_.emplace_back();
+        }
+        return pieces_.back();
+    }
+    void flush_text() {
+        if (!has_text_)
+            return;
+        any_ = true;
+        xml::escape_to(piece(), text_);
+        text_.clear();
+        has_text_ = false;
+    }
+
+    Conversion& c_;
+    std::vector<std::string> pieces_;
+    std::string text_;
+    bool has_text_ = false;
+    bool any_ = false;
+    std::optional<Node> last_section_;
+};
+
+// The pictures of the body, met as its children end: each named picture's
+// name and its text without white space, in document order, taken into the
+// package once the whole file has been read (a picture may stand after the
+// place that shows it).
+struct BodyPicture {
+    std::string name, text;
+};
+
+class PictureScan final : public xml::ChildSink {
+public:
+    std::optional<El> take(El child) override {
+        El one{"w:body"};
+        one.children.push_back(std::move(child));
+        // The body stands one level below the root.
+        (void)walk_pictures(one, 1, [&](const El& bin) -> DocxResult<void> {
+            if (auto name = bin.attr("w:name"))
+                found.push_back({std::string(*name), picture_text(bin)});
+            return {};
+        });
+        return std::nullopt;
+    }
+    std::vector<BodyPicture> found;
+};
+
+} // namespace
+
+// ---- pictures ----
+
+DocxResult<void> collect_pictures(Conversion& c, const El& el, std::size_t depth) {
+    return walk_pictures(el, depth, [&](const El& bin) -> DocxResult<void> {
+        auto name = bin.attr("w:name");
+        if (!name || c.pictures.count(std::string(*name)) || c.pictures.size() >= MAX_PICTURES)
+            return {};
+        return add_picture(c, *name, picture_text(bin));
+    });
 }
 
 void link_picture(Conversion& c, El& imagedata, std::size_t table) {
@@ -313,14 +383,56 @@ void write_part_rels(Conversion& c, std::string_view file, std::size_t table) {
     store(c, "word/_rels/" + std::string(file) + ".rels", package::write_rels(c.tables[table].rels));
 }
 
-DocxResult<package::Package> read(std::string_view bytes) {
-    SEVO_TRY(El root, xml::parse(bytes, WORD_2003, true));
+namespace {
+
+DocxError not_word_document(const El& root) {
+    return DocxError::not_word_document("root element is " + core_base::text::shown_in_error(root.name));
+}
+
+// The pictures of the whole file in document order, before the body is
+// converted: a picture may stand after the place that shows it. A file whose
+// text never names a picture element needs no pass of its own (UTF-16 text
+// is not searched, so it always takes the pass).
+DocxResult<void> find_pictures(Conversion& c, std::string_view bytes) {
+    const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+    if (!utf16 && bytes.find("binData") == std::string_view::npos)
+        return {};
+    PictureScan scan;
+    SEVO_TRY(El root, xml::parse_streaming(bytes, WORD_2003, BODY_PATH, scan, true));
     if (root.name != "w:wordDocument")
-        return core_base::err(
-            DocxError::not_word_document("root element is " + core_base::text::shown_in_error(root.name)));
+        return core_base::err(not_word_document(root));
+    bool body_seen = false;
+    for (const auto& child : root.children) {
+        const El* e = child.element();
+        if (!e)
+            continue;
+        if (e->name == "w:binData") {
+            auto name = e->attr("w:name");
+            if (name)
+                SEVO_CHECK(add_picture(c, *name, picture_text(*e)));
+        } else if (e->name == "w:body" && !body_seen) {
+            // The streamed body: its pictures as the scan met them.
+            body_seen = true;
+            for (const auto& found : scan.found)
+                SEVO_CHECK(add_picture(c, found.name, found.text));
+            SEVO_CHECK(collect_pictures(c, *e, 1));
+        } else {
+            SEVO_CHECK(collect_pictures(c, *e, 1));
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+DocxResult<package::Package> read(std::string_view bytes) {
     Conversion c;
-    SEVO_CHECK(collect_pictures(c, root, 0));
-    std::vector<std::uint8_t> document = convert_body(c, root.child_mut("w:body"));
+    SEVO_CHECK(find_pictures(c, bytes));
+    BodyWriter body(c);
+    SEVO_TRY(El root, xml::parse_streaming(bytes, WORD_2003, BODY_PATH, body, true));
+    if (root.name != "w:wordDocument")
+        return core_base::err(not_word_document(root));
+    std::vector<std::string> document = body.finish();
 
     std::vector<std::pair<std::string, std::string>> overrides;
     write_part(c, "word/styles.xml", convert_styles(c, root));
@@ -358,7 +470,6 @@ DocxResult<package::Package> read(std::string_view bytes) {
         overrides.emplace_back("/word/" + hf.file, hf.root == "w:ftr" ? "footer" : "header");
     }
 
-    c.parts["word/document.xml"] = std::move(document);
     write_part_rels(c, "document.xml", DOCUMENT_TABLE);
 
     write::PartRels package_rels;
@@ -371,7 +482,11 @@ DocxResult<package::Package> read(std::string_view bytes) {
     }
     store(c, "_rels/.rels", package::write_rels(package_rels.rels));
     store(c, "[Content_Types].xml", content_types(c, overrides));
-    return package::Package::from_parts(std::move(c.parts));
+    package::Package pkg = package::Package::from_parts(std::move(c.parts));
+    package::DeferredPart main;
+    main.pieces = std::make_shared<std::vector<std::string>>(std::move(document));
+    pkg.deferred.emplace("word/document.xml", std::move(main));
+    return pkg;
 }
 
 } // namespace scribola_docx::wordml2003
