@@ -235,14 +235,15 @@ struct ReadBlockCodec {
 };
 
 void adopt_blocks(std::vector<BlockCases>& read, Blocks& out) {
-    Blocks blocks;
+    std::vector<doc::BlockRef> blocks;
+    blocks.reserve(read.size());
     for (BlockCases& b : read) {
         if (Paragraph* p = std::get_if<Paragraph>(&b.v))
             blocks.push_back(doc::para_block(std::move(*p)));
         else
             blocks.push_back(doc::table_block(std::move(std::get<Table>(b.v))));
     }
-    out = std::move(blocks);
+    out = Blocks(std::move(blocks));
 }
 } // namespace
 
