@@ -24,9 +24,45 @@ bool operator==(const BlockRef &a, const BlockRef &b) {
     return *a.p_ == *b.p_;
 }
 
+namespace {
+// The chunk index of every list of one chunk, {0}, held once: most lists (a
+// table cell's, a short story's) have one chunk, and a list that gains a
+// second copies the index before writing it, as for any shared index.
+const Cow<std::vector<std::size_t>> &first_start() {
+    static const Cow<std::vector<std::size_t>> starts{std::vector<std::size_t>{0}};
+    return starts;
+}
+} // namespace
+
 Blocks::Blocks(std::initializer_list<BlockRef> l) {
     for (auto &b : l)
         push_back(b);
+}
+
+Blocks::Blocks(std::vector<BlockRef> list) : size_(list.size()) {
+    const std::size_t n = list.size();
+    if (n == 0)
+        return;
+    if (n <= CHUNK) {
+        chunks_.reserve(1);
+        chunks_.push_back(std::make_shared<Chunk>(std::move(list)));
+        starts_ = first_start();
+        return;
+    }
+    const std::size_t count = (n + CHUNK - 1) / CHUNK;
+    chunks_.reserve(count);
+    std::vector<std::size_t> starts;
+    starts.reserve(count);
+    for (std::size_t first = 0; first < n; first += CHUNK) {
+        const auto from = list.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto to = list.begin() + static_cast<std::ptrdiff_t>(std::min(n, first + CHUNK));
+        auto chunk = std::make_shared<Chunk>();
+        chunk->reserve(CHUNK);
+        chunk->insert(chunk->end(), std::make_move_iterator(from), std::make_move_iterator(to));
+        chunks_.push_back(std::move(chunk));
+        starts.push_back(first);
+    }
+    starts_ = std::move(starts);
 }
 
 std::pair<std::size_t, std::size_t> Blocks::locate(std::size_t i) const {
@@ -70,15 +106,19 @@ BlockRef &Blocks::operator[](std::size_t i) {
     return own(c)[p];
 }
 
+
 void Blocks::push_back(BlockRef b) {
     if (chunks_.empty() || chunks_.back()->size() >= CHUNK) {
         chunks_.push_back(std::make_shared<Chunk>());
         // Most lists (a table cell's, a short story's) hold a block or two:
         // the first chunk grows as it fills, the later ones of a long story
         // are made whole.
-        if (chunks_.size() > 1)
+        if (chunks_.size() > 1) {
             chunks_.back()->reserve(CHUNK);
-        starts_.mut().push_back(size_);
+            starts_.mut().push_back(size_);
+        } else {
+            starts_ = first_start();
+        }
     }
     own(chunks_.size() - 1).push_back(std::move(b));
     ++size_;

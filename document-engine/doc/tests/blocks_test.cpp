@@ -108,3 +108,45 @@ TEST(BlockList, SameOrEqual) {
     EXPECT_FALSE(same_or_equal(a, shifted));
     EXPECT_FALSE(same_or_equal(shifted, a));
 }
+
+// A list made whole from a vector holds the same handles as one grown by
+// appending, in whole chunks; lists of one chunk share their chunk index,
+// and one that grows, shrinks or gains an insertion leaves the others' alone.
+TEST(BlockList, MadeWholeAndSharingTheirIndex) {
+    for (std::size_t n : {0u, 1u, 2u, 64u, 65u, 130u}) {
+        std::vector<BlockRef> refs;
+        Blocks grown;
+        for (std::size_t i = 0; i < n; ++i) {
+            refs.push_back(p(std::to_string(i)));
+            grown.push_back(refs.back());
+        }
+        const Blocks whole(refs);
+        ASSERT_EQ(whole.size(), n);
+        EXPECT_EQ(texts(whole), texts(grown)) << n;
+        EXPECT_EQ(whole.chunk_count(), (n + Blocks::CHUNK - 1) / Blocks::CHUNK) << n;
+        std::size_t next = 0;
+        for (std::size_t c = 0; c < whole.chunk_count(); ++c) {
+            EXPECT_EQ(whole.chunk_range(c).first, next) << n << " " << c;
+            next = whole.chunk_range(c).second;
+        }
+        EXPECT_EQ(next, n);
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_TRUE(whole[i].same(refs[i])) << n << " " << i;
+    }
+    Blocks a{p("a")}, b(std::vector<BlockRef>{p("b")}), c;
+    c.push_back(p("c"));
+    EXPECT_TRUE(a.shares_starts(b));
+    EXPECT_TRUE(b.shares_starts(c));
+    for (int i = 0; i < 70; ++i)
+        a.push_back(p("a" + std::to_string(i)));
+    b.insert(0, p("b0"));
+    c.erase(0, 1);
+    c.push_back(p("c1"));
+    EXPECT_EQ(a.chunk_count(), 2u);
+    EXPECT_EQ(a.chunk_range(1), (std::pair<std::size_t, std::size_t>{64, 71}));
+    EXPECT_EQ(texts(b), (std::vector<std::string>{"b0", "b"}));
+    EXPECT_EQ(texts(c), (std::vector<std::string>{"c1"}));
+    Blocks d{p("d")};
+    EXPECT_EQ(d.chunk_range(0), (std::pair<std::size_t, std::size_t>{0, 1}));
+    EXPECT_EQ(a[70]->para()->text, "a69");
+}

@@ -235,25 +235,49 @@ struct ReadBlockCodec {
 };
 
 void adopt_blocks(std::vector<BlockCases>& read, Blocks& out) {
-    Blocks blocks;
+    std::vector<doc::BlockRef> blocks;
+    blocks.reserve(read.size());
     for (BlockCases& b : read) {
         if (Paragraph* p = std::get_if<Paragraph>(&b.v))
             blocks.push_back(doc::para_block(std::move(*p)));
         else
             blocks.push_back(doc::table_block(std::move(std::get<Table>(b.v))));
     }
-    out = std::move(blocks);
+    out = Blocks(std::move(blocks));
 }
 } // namespace
 
-bool jsonkit::Codec<Blocks>::read(Reader& r, Blocks& out) {
-    std::vector<ReadBlock> read;
-    if (!ListCodec<ReadBlock, ReadBlockCodec>::read(r, read))
+namespace {
+// A list of blocks read from text as the handles the list keeps: the
+// vector the walker makes at its final size becomes the list's chunk.
+bool read_block_ref(jsonkit::Reader& r, void* at) {
+    ReadBlock b;
+    if (!ReadBlockCodec::read(r, b))
         return false;
-    Blocks blocks;
-    for (ReadBlock& b : read)
-        blocks.push_back(doc::BlockRef(std::move(b.b)));
-    out = std::move(blocks);
+    *static_cast<doc::BlockRef*>(at) = doc::BlockRef(std::move(b.b));
+    return true;
+}
+bool tree_block_ref(jsonkit::Tree& t, const jsonkit::Value& v, void* at) {
+    ReadBlock b;
+    if (!ReadBlockCodec::read(t, v, b))
+        return false;
+    *static_cast<doc::BlockRef*>(at) = doc::BlockRef(std::move(b.b));
+    return true;
+}
+constexpr jsonkit::ListTable kBlockRefs{
+    sizeof(doc::BlockRef),
+    [](void* at) { ::new (at) doc::BlockRef(std::shared_ptr<doc::Block>()); },
+    &jsonkit::detail::list_destroy<doc::BlockRef>,
+    &jsonkit::detail::list_adopt<doc::BlockRef>,
+    &read_block_ref,
+    &tree_block_ref};
+} // namespace
+
+bool jsonkit::Codec<Blocks>::read(Reader& r, Blocks& out) {
+    std::vector<doc::BlockRef> read;
+    if (!jsonkit::detail::read_list(kBlockRefs, r, &read))
+        return false;
+    out = Blocks(std::move(read));
     return true;
 }
 
@@ -270,11 +294,16 @@ namespace scribola_engine::json {
 bool Out<Blocks, void>::text(PrettyWriter& w, const Blocks& blocks, bool) {
     if (!w.begin_array())
         return false;
-    for (const doc::BlockRef& b : blocks) {
+    for (auto it = blocks.begin(), end = blocks.end(); it != end;) {
+        const doc::BlockRef& b = *it;
+        // Each block is a heap record of its own: the next one is fetched
+        // while this one is written.
+        if (++it != end)
+            __builtin_prefetch(it->get());
         w.begin_array_element();
         if (!w.begin_object())
             return false;
-        w.write_key("kind");
+        w.write_plain_key("kind");
         bool ok = false;
         if (const Paragraph* p = b->para()) {
             w.string("para");

@@ -82,9 +82,14 @@ template <class X>
 struct jsonkit::Codec<scribola_doc::Shared<X>>
     : scribola_engine::json::HeldCodec<scribola_doc::Shared<X>, X> {};
 // An optional text reads and writes as `std::optional<std::string>` does.
+// From text, the same few texts (fonts, languages, style ids) recur run
+// after run: each is kept once, shared as copies of it are.
 template <>
 struct jsonkit::Codec<scribola_doc::OptText>
-    : scribola_engine::json::HeldCodec<scribola_doc::OptText, std::string> {};
+    : scribola_engine::json::HeldCodec<scribola_doc::OptText, std::string> {
+    using HeldCodec::read;
+    static bool read(jsonkit::Reader& r, scribola_doc::OptText& out);
+};
 template <class X>
 struct jsonkit::Codec<scribola_doc::SharedOpt<X>>
     : scribola_engine::json::HeldCodec<scribola_doc::SharedOpt<X>, X> {};
@@ -377,13 +382,24 @@ template <class O, class F> jsonkit::Value member_value(const F& v) {
     return O::value(v);
 }
 
+// A key that goes out between its quotes as it is.
+constexpr bool plain_key(std::string_view key) {
+    for (char c : key)
+        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\')
+            return false;
+    return true;
+}
+
 template <class T, std::size_t I> bool field_text(PrettyWriter& w, const void* record) {
     using Fd = std::tuple_element_t<I, fields_t<T>>;
     const Fd& f = std::get<I>(jsonkit::Record<T>::fields);
     const auto& v = static_cast<const T*>(record)->*(f.member);
     if (left_out(f, v))
         return true;
-    w.write_key(f.key);
+    if constexpr (plain_key(std::get<I>(jsonkit::Record<T>::fields).key))
+        w.write_plain_key(f.key);
+    else
+        w.write_key(f.key);
     // A member read as optional (null is "no value") may be null.
     return member_text<out_for<Fd>>(w, v, f.presence == jsonkit::Presence::Optional);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "core_base/panic.hpp"
 #include "jsonkit/escape.hpp"
@@ -46,9 +47,10 @@ template <class F> Digits shortest(F f) {
     return out;
 }
 
-// A float's text is made in a small buffer on the stack, then copied.
+// A float's text is made in place, in room the caller holds for it.
+constexpr std::size_t kNumberRoom = 64;
 struct Chars {
-    char d[64];
+    char* d;
     std::size_t n = 0;
     void operator+=(char c) { d[n++] = c; }
     void operator+=(const char* s) {
@@ -64,6 +66,65 @@ struct Chars {
         n += k;
     }
 };
+
+// The common floats of a document (whole numbers, and sizes with up to three
+// decimals such as 10.5 or 0.125) without the general shortest-digits
+// search, which costs several hundred instructions a number. Gives the
+// same text as the general path or false, for a positive finite float:
+// the first of one to three decimals whose nearest decimal lies strictly
+// within half a unit in the last place reads back as the float, and no
+// text with fewer digits does (one with fewer decimals was not within
+// reach, one with more has more digits). Where two decimals of one length
+// could both read back (a unit in the last place of 10^-k or more), at a
+// power of two (where the units below and above differ) and at an exact
+// tie, the general path decides.
+template <class Out> bool append_short_float(Out& out, float a) {
+    if (!(a < 16777216.0f))
+        return false;
+    if (a >= 1.0f && a == std::trunc(a)) {
+        char buf[16];
+        auto res = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint32_t>(a));
+        out.append(buf, static_cast<std::size_t>(res.ptr - buf));
+        out.append(".0", 2);
+        return true;
+    }
+    int exp = 0;
+    const float frac = std::frexp(a, &exp);
+    if (frac == 0.5f)
+        return false;
+    // The unit in the last place of the float: 24 bits of significand.
+    const double ulp = std::ldexp(1.0, exp - 24);
+    const double d = static_cast<double>(a);
+    static constexpr std::uint32_t kTens[] = {1, 10, 100, 1000};
+    for (int k = 1; k <= 3; ++k) {
+        const double ten = kTens[k];
+        const double reach = ulp * ten; // exact: a power of two times 10^k
+        if (reach >= 1.0)
+            return false;
+        const double s = d * ten; // exact: 24 bits times at most 10 bits
+        const double m = std::nearbyint(s);
+        const double off = std::fabs(s - m);
+        if (off == 0.5)
+            return false;
+        if (2 * off >= reach)
+            continue;
+        const auto n = static_cast<std::uint32_t>(m);
+        if (n == 0 || n % 10 == 0)
+            return false;
+        char buf[16];
+        auto res = std::to_chars(buf, buf + sizeof buf, n / kTens[k]);
+        out.append(buf, static_cast<std::size_t>(res.ptr - buf));
+        char tail[4] = {'.', '0', '0', '0'};
+        std::uint32_t rest = n % kTens[k];
+        for (int i = k; i >= 1; --i) {
+            tail[i] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        }
+        out.append(tail, static_cast<std::size_t>(k + 1));
+        return true;
+    }
+    return false;
+}
 
 template <class Out> void append_int(Out& out, int v) {
     char buf[16];
@@ -81,6 +142,10 @@ template <class Out, class F> void append_float(Out& out, F f, int low, int high
     if (f == 0) {
         out += "0.0";
         return;
+    }
+    if constexpr (std::is_same_v<F, float>) {
+        if (append_short_float(out, std::fabs(f)))
+            return;
     }
     const Digits s = shortest(std::fabs(f));
     const int n = s.n;
@@ -192,6 +257,29 @@ constexpr std::array<char, 1 + kIndentChars + kChunk> kCommaNewlineIndent = [] {
     return a;
 }();
 constexpr const char* kNewlineIndent = kCommaNewlineIndent.data() + 1;
+
+// A short copy (keys, most values) without a library call: two loads that
+// may overlap, of the widest size that fits. Longer ones go to memcpy.
+inline void copy_short(char* to, const char* from, std::size_t n) {
+    if (n >= 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    }
+}
 
 // `n` bytes of the lead at `p`, which has room for a chunk more.
 inline void copy_lead(char* p, const char* from, std::size_t n) {
@@ -315,6 +403,27 @@ void PrettyWriter::write_key(std::string_view key) {
     put(": ", 2);
 }
 
+void PrettyWriter::write_plain_key(std::string_view key) {
+    if (depth_ == 0 || !is_object_[depth_]) {
+        // A member outside an object is a fault of the writer's caller.
+        core_base::panic("internal error: entered unreachable code");
+    }
+    key_ = key;
+    const std::size_t comma = has_entries_[depth_] ? 1 : 0;
+    has_entries_[depth_] = true;
+    const std::size_t lead = comma + std::min(kIndentChars, 1 + 2 * depth_);
+    char* p = room(lead + kChunk + key.size() + 4);
+    copy_lead(p, kCommaNewlineIndent.data() + 1 - comma, lead);
+    p += lead;
+    p[0] = '"';
+    copy_short(p + 1, key.data(), key.size());
+    p += 1 + key.size();
+    p[0] = '"';
+    p[1] = ':';
+    p[2] = ' ';
+    wrote(lead + key.size() + 4);
+}
+
 void PrettyWriter::write_u32(std::uint32_t key) {
     // The digits live in the writer, as the member's key must while its
     // value is written.
@@ -327,13 +436,13 @@ void PrettyWriter::begin_array_element() {
 }
 
 void PrettyWriter::null() {
-    put("null", 4);
+    std::memcpy(room(4), "null", 4);
+    wrote(4);
 }
 void PrettyWriter::boolean(bool b) {
-    if (b)
-        put("true", 4);
-    else
-        put("false", 5);
+    // Both words stored as eight bytes; only the word's own are counted.
+    std::memcpy(room(8), b ? "true\0\0\0\0" : "false\0\0\0", 8);
+    wrote(b ? 4 : 5);
 }
 void PrettyWriter::u64(std::uint64_t n) {
     char* p = room(24);
@@ -348,10 +457,30 @@ void PrettyWriter::i64(std::int64_t n) {
 void PrettyWriter::string(std::string_view s) {
     const char* const data = s.data();
     const std::size_t n = s.size();
-    // Plain runs are copied whole; each byte that needs an escape is
-    // written on its own.
-    put("\"", 1);
-    std::size_t start = 0, i = 0;
+    // Most strings need no escape: found so by words of eight bytes, they
+    // go out with their quotes in one copy.
+    std::size_t i = 0;
+    while (i + 8 <= n) {
+        std::uint64_t x;
+        std::memcpy(&x, data + i, 8);
+        if (needs_escape(x))
+            break;
+        i += 8;
+    }
+    while (i < n && plain_byte(static_cast<unsigned char>(data[i])))
+        ++i;
+    char* p = room(n + 2);
+    p[0] = '"';
+    copy_short(p + 1, data, i);
+    if (i == n) {
+        p[n + 1] = '"';
+        wrote(n + 2);
+        return;
+    }
+    wrote(i + 1);
+    // The rest: plain runs are copied whole; each byte that needs an escape
+    // is written on its own.
+    std::size_t start = i;
     for (;;) {
         while (i + 8 <= n) {
             std::uint64_t x;
@@ -373,14 +502,14 @@ void PrettyWriter::string(std::string_view s) {
     put("\"", 1);
 }
 void PrettyWriter::f32(float f) {
-    Chars c;
+    Chars c{room(kNumberRoom)};
     append_float(c, f, -6, 12);
-    put(c.d, c.n);
+    wrote(c.n);
 }
 void PrettyWriter::f64(double d) {
-    Chars c;
+    Chars c{room(kNumberRoom)};
     append_float(c, d, -5, 15);
-    put(c.d, c.n);
+    wrote(c.n);
 }
 
 bool PrettyWriter::value(const jsonkit::Value& v) {

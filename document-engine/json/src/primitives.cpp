@@ -6,6 +6,34 @@
 
 #include "describe.hpp"
 
+bool jsonkit::Codec<scribola_doc::OptText>::read(Reader& r, scribola_doc::OptText& out) {
+    bool is_null = false;
+    if (!jsonkit::read_null_if_present(r, is_null))
+        return false;
+    if (is_null) {
+        out.reset();
+        return true;
+    }
+    std::string_view s;
+    if (!jsonkit::read_str(r, s))
+        return false;
+    // The texts read last on this thread, by a hash of length and ends:
+    // an equal one is shared instead of stored again. They are immutable,
+    // so sharing one with another document changes nothing it holds.
+    constexpr std::size_t kSlots = 16;
+    thread_local scribola_doc::OptText recent[kSlots];
+    const std::size_t h =
+        s.empty() ? 0
+                  : (s.size() * 7 + static_cast<unsigned char>(s.front()) * 3 +
+                     static_cast<unsigned char>(s.back())) %
+                        kSlots;
+    scribola_doc::OptText& slot = recent[h];
+    if (!(slot == s))
+        slot = scribola_doc::OptText(s);
+    out = slot;
+    return true;
+}
+
 JSON_READERS(std::optional<std::uint8_t>);
 JSON_READERS(scribola_engine::json::Quad);
 JSON_READERS(std::optional<scribola_engine::json::Quad>);

@@ -2,6 +2,7 @@
 #include "tag_first.hpp"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -42,13 +43,22 @@ int case_name(Reader& r, const std::string_view* names, std::size_t count) {
 }
 
 namespace {
-// The field with this key, or -1; the one after the previous is tried first.
+// The field with this key, or -1. Keys come in declared order with the
+// absent ones left out: the search starts after the previous key and goes
+// round, testing lengths before bytes.
 int field_index(const jsonkit::RecordTable& t, std::string_view key, int& next) {
     const int n = static_cast<int>(t.count);
-    if (next < n && t.keys[next] == key)
-        return next++;
-    for (int i = 0; i < n; ++i)
-        if (t.keys[i] == key) {
+    const auto same = [&](int i) {
+        const std::string_view k = t.keys[i];
+        return k.size() == key.size() && std::memcmp(k.data(), key.data(), k.size()) == 0;
+    };
+    for (int i = next; i < n; ++i)
+        if (same(i)) {
+            next = i + 1;
+            return i;
+        }
+    for (int i = 0; i < next && i < n; ++i)
+        if (same(i)) {
             next = i + 1;
             return i;
         }

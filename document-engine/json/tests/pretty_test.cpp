@@ -86,6 +86,19 @@ TEST(PrettyWriter, FloatTexts) {
 TEST(PrettyWriter, Float32DigitsAgreeWithNumpy) {
     std::mt19937 gen(11);
     std::vector<float> floats = {1e-45f, 3e-45f, 1.17549435e-38f, 16777216.0f, 0.3f, 2.0f / 3};
+    // Whole numbers and sizes of one to three decimals, and their neighbours,
+    // about powers of two and where a unit in the last place nears 0.001.
+    for (float base : {0.001f, 0.5f, 1.0f, 7.0f, 100.0f, 1024.0f, 8191.0f, 16384.0f, 65536.0f,
+                       1048576.0f, 16777215.0f}) {
+        for (int i = 0; i < 40; ++i) {
+            const float f = base + static_cast<float>(gen() % 100000) / 1000.0f;
+            floats.push_back(f);
+            floats.push_back(std::nextafter(f, 0.0f));
+            floats.push_back(std::nextafter(f, INFINITY));
+            floats.push_back(std::round(f * 10) / 10);
+            floats.push_back(-std::round(f));
+        }
+    }
     while (floats.size() < 3000) {
         std::uint32_t bits = gen();
         float f;

@@ -254,11 +254,50 @@ bool short_decimal(const char* p, const char* end, float& out) {
 }
 } // namespace
 
+namespace {
+// The end of a plain decimal with a point at `p` ("-12.5", "0.25": JSON's
+// grammar, without exponent), or null when the literal is anything else
+// (an integer, an exponent, a malformed number), which the full path reads.
+const char* plain_decimal_end(const char* p, const char* end) {
+    if (p < end && *p == '-')
+        ++p;
+    if (p >= end || !is_digit(static_cast<unsigned char>(*p)))
+        return nullptr;
+    if (*p == '0') {
+        ++p;
+    } else {
+        while (p < end && is_digit(static_cast<unsigned char>(*p)))
+            ++p;
+    }
+    if (p >= end || *p != '.')
+        return nullptr;
+    ++p;
+    const char* digits = p;
+    while (p < end && is_digit(static_cast<unsigned char>(*p)))
+        ++p;
+    if (p == digits || (p < end && (*p == 'e' || *p == 'E' || *p == '.')))
+        return nullptr;
+    return p;
+}
+} // namespace
+
 bool read_f32(Reader& r, float& out) {
     if (r.failed())
         return false;
     r.skip_ws();
     const std::size_t start = r.offset();
+    {
+        // Most floats of a text are short decimals: read once, straight to
+        // the float, as the full path below would after parsing them.
+        const char* text = r.text().data();
+        const char* end = plain_decimal_end(text + start, text + r.text().size());
+        float value = 0;
+        if (end && short_decimal(text + start, end, value)) {
+            r.advance_to(static_cast<std::size_t>(end - text));
+            out = value;
+            return true;
+        }
+    }
     Number n;
     if (!read_number(r, n, "f32"))
         return false;

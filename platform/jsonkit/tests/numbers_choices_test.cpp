@@ -97,6 +97,23 @@ TEST(Float32, TextReadsInOneRoundingLikeStrtof) {
     }
 }
 
+// Decimals that look short but break the grammar fail as any number does,
+// at the same place; decimals inside a list end where the literal ends.
+TEST(Float32, MalformedDecimalsFailAsOtherNumbersDo) {
+    for (const char* c : {"01.5", "00.1", "-01.5", "1.", "-.5", ".5", "1.5.3", "1.5e", "1.5E+",
+                          "-", "1.5x", "0.1,", "--1.5", "1.25]"}) {
+        auto f = jsonkit::from_text<float>(c);
+        auto d = jsonkit::from_text<double>(c);
+        ASSERT_FALSE(f) << c;
+        ASSERT_FALSE(d) << c;
+        EXPECT_EQ(f.error().text(), d.error().text()) << c;
+    }
+    auto list = jsonkit::from_text<std::vector<float>>("[1.5,-0.25 , 10.125,0.0]");
+    ASSERT_TRUE(list) << list.error().text();
+    EXPECT_EQ(*list, (std::vector<float>{1.5f, -0.25f, 10.125f, 0.0f}));
+    EXPECT_TRUE(std::signbit(*jsonkit::from_text<float>("-0.0")));
+}
+
 TEST(Float32, BeyondTheRangeIsRefusedInEveryReader) {
     EXPECT_EQ(f32_text_error<float>("1e39"), "number out of range at line 1 column 4");
     EXPECT_EQ(f32_text_error<float>("-3.5e38"), "number out of range at line 1 column 7");

@@ -53,6 +53,10 @@ public:
 
     Blocks() = default;
     Blocks(std::initializer_list<BlockRef> l);
+    // A list of these handles in order, made in one go: a list of one
+    // chunk's length keeps the vector as its chunk, a longer one is cut
+    // into whole chunks.
+    explicit Blocks(std::vector<BlockRef> list);
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -149,6 +153,7 @@ private:
     struct Chunk : std::vector<BlockRef> {
         using std::vector<BlockRef>::vector;
         Chunk() = default;
+        explicit Chunk(std::vector<BlockRef>&& v) : std::vector<BlockRef>(std::move(v)) {}
         Chunk(const Chunk& o) : std::vector<BlockRef>(o) {}
         Chunk& operator=(const Chunk&) = delete;
         std::atomic<bool> clean{false};

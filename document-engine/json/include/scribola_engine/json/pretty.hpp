@@ -46,6 +46,9 @@ public:
     // ": ". Not inside an object it is a broken invariant. The key's text
     // stays the writer's current key: it must outlive the member's value.
     void write_key(std::string_view key);
+    // The same for a key known to need no escape (printable ASCII without
+    // quote or backslash), as the form's own keys are: copied unchecked.
+    void write_plain_key(std::string_view key);
     // A member of a map keyed by a 32-bit number: the digits as the key.
     void write_u32(std::uint32_t key);
     // An element's start: separator, newline, indentation.
