@@ -842,10 +842,23 @@ std::string Writer::State::dest_of(const PdfFile& f, const Destination& d) const
 
 // Every page's content stream, compressed when the settings ask: pages left
 // open are closed first, pages handed over and not drawn on since come
-// compressed from the deflater.
+// compressed from the deflater. A page's drawing is let go as soon as its
+// stream is made, and the pages left are compressed a batch at a time, so
+// that no more than one batch of them is held twice (drawn and streamed).
 std::vector<std::string> Writer::State::page_contents() {
     std::vector<std::string> contents(pages.size());
-    std::vector<size_t> left; // pages compressed here
+    // Enough pages for every helper of `deflate_each` to take its share.
+    constexpr size_t batch = 64;
+    std::vector<size_t> left; // pages of the running batch, compressed here
+    std::vector<std::string> rest;
+    auto compress_left = [&] {
+        if (!settings.compress || left.empty()) return;
+        rest.resize(left.size());
+        for (size_t i = 0; i < left.size(); ++i) rest[i] = std::move(contents[left[i]]);
+        detail::deflate_each(rest);
+        for (size_t i = 0; i < left.size(); ++i) contents[left[i]] = std::move(rest[i]);
+        left.clear();
+    };
     for (size_t p = 0; p < pages.size(); ++p) {
         auto& surf = *pages[p].surface;
         const bool handed = deflater && p < handed_at.size() && handed_at[p] != not_handed;
@@ -862,14 +875,11 @@ std::vector<std::string> Writer::State::page_contents() {
         } else {
             contents[p] = page_stream(surf.height_, surf.content_);
         }
+        std::string().swap(surf.content_);
         left.push_back(p);
+        if (left.size() == batch) compress_left();
     }
-    if (settings.compress) {
-        std::vector<std::string> rest(left.size());
-        for (size_t i = 0; i < left.size(); ++i) rest[i] = std::move(contents[left[i]]);
-        detail::deflate_each(rest);
-        for (size_t i = 0; i < left.size(); ++i) contents[left[i]] = std::move(rest[i]);
-    }
+    compress_left();
     return contents;
 }
 

@@ -121,7 +121,7 @@ void object_cluster(Builder& b, const InlineObject& obj, uint64_t index, uint64_
     else if (auto* o = obj.as<InlineObject::Group>()) fl = &o->float_, w = o->w, h = o->h;
     Cluster c;
     c.kind = ClusterKind::Object;
-    c.object = index;
+    set_box_object(b.boxes, b.clusters.size(), index);
     c.start = at;
     c.end = at + 3;
     c.style_run = run;
@@ -145,7 +145,7 @@ void object_cluster(Builder& b, const InlineObject& obj, uint64_t index, uint64_
         float px = std::max((cw * w + sw * h - w) * 0.5f, 0.0f);
         float py = std::max((sw * w + cw * h - h) * 0.5f, 0.0f);
         c.width = w + e[0] + e[2] + 2 * px;
-        c.ascent = h + e[1] + e[3] + 2 * py;
+        set_box(b.boxes, b.clusters.size(), h + e[1] + e[3] + 2 * py, 0);
     }
     b.clusters.push_back(c);
 }
@@ -491,6 +491,7 @@ ListLabel make_list_label(ParaBuild& s) {
                  &llevels);
     std::vector<Cluster> made(b.clusters.begin() + long(first), b.clusters.end());
     b.clusters.resize(first);
+    drop_boxes_from(b.boxes, first);
     ListLabel label;
     float pen = 0;
     for (uint64_t k : label_order(made, llevels)) {
@@ -538,6 +539,7 @@ void take_builder_records(ParaLayout& out, Builder& b) {
     out.style_runs = std::move(b.style_runs);
     out.glyphs = std::move(b.glyphs);
     out.clusters = std::move(b.clusters);
+    out.cluster_boxes = std::move(b.boxes);
     out.levels = std::move(b.levels);
     out.inline_texts = std::move(b.inline_texts);
 }
@@ -561,6 +563,35 @@ void collapse_hidden_paragraph(ParaBuild& s) {
 
 template class SharedRecords<Glyph>;
 template class SharedRecords<Cluster>;
+
+ClusterBox box_of(std::span<const ClusterBox> boxes, std::uint64_t cluster) {
+    auto it = std::lower_bound(boxes.begin(), boxes.end(), cluster,
+                               [](const ClusterBox& b, std::uint64_t c) { return b.cluster < c; });
+    if (it != boxes.end() && it->cluster == cluster) return *it;
+    return ClusterBox{std::uint32_t(cluster), 0, 0, 0};
+}
+
+namespace {
+ClusterBox& box_at(std::vector<ClusterBox>& boxes, std::uint64_t cluster) {
+    auto it = std::lower_bound(boxes.begin(), boxes.end(), cluster,
+                               [](const ClusterBox& b, std::uint64_t c) { return b.cluster < c; });
+    if (it == boxes.end() || it->cluster != cluster) it = boxes.insert(it, ClusterBox{std::uint32_t(cluster), 0, 0, 0});
+    return *it;
+}
+} // namespace
+
+void set_box(std::vector<ClusterBox>& boxes, std::uint64_t cluster, float ascent, float descent) {
+    ClusterBox& b = box_at(boxes, cluster);
+    b.ascent = ascent, b.descent = descent;
+}
+
+void set_box_object(std::vector<ClusterBox>& boxes, std::uint64_t cluster, std::uint64_t object) {
+    box_at(boxes, cluster).object = std::uint32_t(object);
+}
+
+void drop_boxes_from(std::vector<ClusterBox>& boxes, std::uint64_t first) {
+    while (!boxes.empty() && boxes.back().cluster >= first) boxes.pop_back();
+}
 
 ParaLayout layout_para(const Paragraph& p, const ParaInput& in) {
     static const scribola_doc::Document empty_doc;
