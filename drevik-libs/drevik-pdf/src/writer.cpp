@@ -64,7 +64,6 @@ struct Writer::State {
     // surface gives its content up, so a long document does not hold every
     // page twice; what is drawn on it later follows the handed stream.
     std::unique_ptr<detail::PageDeflater> deflater;
-    bool no_deflater = false;
     std::vector<size_t> handed_at;
 
     // The steps of `finish`, each writing its part of the file; members so
@@ -118,15 +117,11 @@ Writer Writer::new_with_language(Settings settings, DocInfo info,
 
 void Writer::hand_over_drawn_pages() {
     auto& st = *s_;
-    if (!st.settings.compress || st.no_deflater || st.pages.size() < early_deflate_from) return;
-    if (!st.deflater) {
-        st.deflater = std::make_unique<detail::PageDeflater>();
-        if (!st.deflater->running()) {
-            st.deflater.reset();
-            st.no_deflater = true;
-            return;
-        }
-    }
+    if (!st.settings.compress || st.pages.size() < early_deflate_from) return;
+    // Without workers (one usable core) the deflater compresses each page as
+    // it is handed over: the same work as at the end, with only the
+    // compressed bytes kept.
+    if (!st.deflater) st.deflater = std::make_unique<detail::PageDeflater>();
     // Every page before the one about to start is drawn; one left with open
     // groups or marked content is finished and compressed at the end instead.
     for (size_t p = st.handed_at.size(); p < st.pages.size(); ++p) {
