@@ -3,7 +3,10 @@
 // wholly hidden paragraph.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <mutex>
 #include <numbers>
+#include <unordered_map>
 
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
@@ -213,10 +216,61 @@ struct ParaBuild {
     passes::Ranges markers;
 };
 
+// Resolved character formatting shared between paragraphs. A document uses
+// few formattings, but every laid-out paragraph keeps those of its mark and
+// runs, so a table of thousands of cells would hold thousands of equal copies.
+// Entries are weak: a formatting no layout holds any more goes, and entries
+// gone are swept whenever the pool has doubled since the last sweep. Each
+// value has its own allocation, so an expired entry holds only its count.
+class CharPool {
+public:
+    std::shared_ptr<const ResolvedChar> get(ResolvedChar rc) {
+        const std::size_t h = hash(rc);
+        std::lock_guard<std::mutex> hold(lock_);
+        auto& bucket = entries_[h];
+        for (const auto& w : bucket)
+            if (auto p = w.lock(); p && *p == rc) return p;
+        std::shared_ptr<const ResolvedChar> p(new ResolvedChar(std::move(rc)));
+        bucket.push_back(p);
+        if (++count_ > 2 * kept_ + 1024) sweep();
+        return p;
+    }
+
+private:
+    static std::size_t hash(const ResolvedChar& c) {
+        std::size_t h = std::hash<std::string>{}(c.font);
+        auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+        mix(std::hash<float>{}(c.size));
+        mix(std::size_t(c.bold) | std::size_t(c.italic) << 1 | std::size_t(c.hidden) << 2 |
+            std::size_t(c.caps) << 3 | std::size_t(c.small_caps) << 4 | std::size_t(c.underline) << 8 |
+            std::size_t(c.vert_align) << 16);
+        mix(c.color.is_auto ? 0 : 1 + (std::size_t(c.color.rgb.r) << 8 | std::size_t(c.color.rgb.g) << 16 |
+                                       std::size_t(c.color.rgb.b) << 24));
+        if (c.lang) mix(std::hash<std::string>{}(*c.lang));
+        return h;
+    }
+    void sweep() {
+        count_ = 0;
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            std::erase_if(it->second, [](const auto& w) { return w.expired(); });
+            count_ += it->second.size();
+            it = it->second.empty() ? entries_.erase(it) : std::next(it);
+        }
+        kept_ = count_;
+    }
+    std::mutex lock_;
+    std::unordered_map<std::size_t, std::vector<std::weak_ptr<const ResolvedChar>>> entries_;
+    std::size_t count_ = 0, kept_ = 0;
+};
+
+std::shared_ptr<const ResolvedChar> shared_char(ResolvedChar rc) {
+    static CharPool pool;
+    return pool.get(std::move(rc));
+}
+
 // The paragraph mark's formatting and its style run, the first one.
 void add_mark_style_run(ParaBuild& s) {
-    s.mark = std::make_shared<const ResolvedChar>(
-        s.doc.styles->resolve_char_in(s.p.props.style, s.table_chr, s.p.mark));
+    s.mark = shared_char(s.doc.styles->resolve_char_in(s.p.props.style, s.table_chr, s.p.mark));
     s.mark_run = s.b.style_run(s.mark, nullptr, false);
 }
 
@@ -243,8 +297,7 @@ struct RunFormats {
     const Format& of(const CharProps& c, const ParaBuild& s) {
         for (const auto& f : formats)
             if (*f.props == c) return f;
-        auto rc = std::make_shared<const ResolvedChar>(
-            s.doc.styles->resolve_char_in(s.p.props.style, s.table_chr, c));
+        auto rc = shared_char(s.doc.styles->resolve_char_in(s.p.props.style, s.table_chr, c));
         auto lang = uint8_t(scribola_proof::lang::from_tag(
             rc->lang ? std::optional<std::string_view>(*rc->lang) : std::nullopt));
         if (formats.size() == 16) formats.pop_back();
