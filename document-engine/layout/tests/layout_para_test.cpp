@@ -125,6 +125,20 @@ TEST(LayoutPara, LigatureWidthIsShared) {
     EXPECT_FLOAT_EQ(f.width, i.width);
 }
 
+// Layouts of paragraphs formatted alike hold one resolved formatting, not a
+// copy each; other formatting stays apart.
+TEST(LayoutPara, ParagraphsFormattedAlikeShareTheirResolvedFormatting) {
+    Env e;
+    const auto a = layout_para(styled_para({{"one", font("DejaVu Sans", 12)}}), e.in);
+    const auto b = layout_para(styled_para({{"two", font("DejaVu Sans", 12)}}), e.in);
+    const auto c = layout_para(styled_para({{"three", font("DejaVu Sans", 13)}}), e.in);
+    const auto run_of = [](const ParaLayout& l) { return l.style_runs.at(l.clusters.get().at(0).style_run).props; };
+    EXPECT_EQ(run_of(a).get(), run_of(b).get());
+    EXPECT_EQ(a.style_runs.at(a.mark_run).props.get(), b.style_runs.at(b.mark_run).props.get());
+    EXPECT_NE(run_of(a).get(), run_of(c).get());
+    EXPECT_FLOAT_EQ(run_of(c)->size, 13);
+}
+
 TEST(LayoutPara, CapitalsSmallCapitalsAndScripts) {
     Env e;
     CharProps caps = font("Liberation Sans", 10);
