@@ -448,8 +448,11 @@ void add_run_clusters(ParaBuild& s) {
 // The document grid or East Asian auto spacing, then break opportunities
 // over the text without hidden and marker ranges.
 passes::BreakText run_cluster_passes(ParaBuild& s) {
-    if (!passes::snap_to_grid(s.b, s.out.props, s.in.grid, s.text))
-        passes::auto_space(s.b, s.out.props, s.text, s.out.auto_spaces);
+    if (!passes::snap_to_grid(s.b, s.out.props, s.in.grid, s.text)) {
+        std::vector<std::pair<uint64_t, float>> spaces;
+        passes::auto_space(s.b, s.out.props, s.text, spaces);
+        s.out.auto_spaces = std::move(spaces);
+    }
     passes::Ranges cut = s.out.hidden;
     cut.insert(cut.end(), s.markers.begin(), s.markers.end());
     passes::BreakText bt = passes::break_text(s.text, cut);
