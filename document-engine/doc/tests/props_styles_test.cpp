@@ -342,7 +342,9 @@ TEST(Resolve, TabsIndentsAndClamps) {
     EXPECT_FALSE(s.resolve_para_in(borders).borders);
     none.right = Border{BorderStyle::Single, 1};
     borders.borders = none;
-    EXPECT_EQ(s.resolve_para_in(borders).borders, none);
+    const auto resolved = s.resolve_para_in(borders);
+    ASSERT_TRUE(resolved.borders);
+    EXPECT_EQ(*resolved.borders, none);
 }
 
 TEST(Resolve, RunFormatting) {

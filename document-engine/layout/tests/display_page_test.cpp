@@ -703,8 +703,9 @@ TEST(DisplayPage, HostileLayoutsDrawWithoutFailing) {
     // Clusters pointing past the glyphs, runs and objects.
     cl.push_back({.kind = ClusterKind::Text, .start = 1, .end = 9, .width = nan, .style_run = 7, .first_glyph = 5,
                   .glyph_end = 900});
-    cl.push_back({.kind = ClusterKind::Object, .object = 99, .start = 1, .end = 2, .width = nan, .ascent = nan});
-    cl.push_back({.kind = ClusterKind::Object, .start = 1, .end = 2, .width = 1e30f, .ascent = 1e30f, .descent = nan});
+    cl.push_back({.kind = ClusterKind::Object, .start = 1, .end = 2, .width = nan});
+    cl.push_back({.kind = ClusterKind::Object, .start = 1, .end = 2, .width = 1e30f});
+    lay.cluster_boxes = {{2, 99, nan, 0}, {3, 0, 1e30f, nan}};
     scribola_layout::para::Line line;
     line.first = 0, line.end = 9; // past the clusters
     line.positions = {0, 1e6f, nan, nan, 1e30f, 5};

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "scribola_doc/document.hpp"
 
@@ -156,6 +157,19 @@ TEST(FillLines, RefilledLayoutsShareTheirShapingUntilOneChangesIt) {
     EXPECT_EQ(edited.glyphs.size(), plain.glyphs.size() + 1);
     EXPECT_EQ(plain.clusters[0].width, 6);
     EXPECT_EQ(edited.clusters[0].width, 99);
+
+    // A list item filled again places its own label, not the one it came from.
+    auto listed = make("ab");
+    listed.props.indent_left = 36, listed.props.indent_first = -36;
+    listed.label = ListLabel{"1.", {}, {}, 8, 0, 0, 10};
+    auto moved = listed;
+    LabelSpec right;
+    right.suffix = 2, right.align = 2;
+    ParaInput in;
+    in.width = 200;
+    fill_lines(moved, in, 0, right);
+    EXPECT_FLOAT_EQ(std::as_const(moved).label->x, -10);
+    EXPECT_FLOAT_EQ(std::as_const(listed).label->x, 0) << "the shared label was written through";
 }
 
 TEST(FillLines, AlignmentAndJustification) {

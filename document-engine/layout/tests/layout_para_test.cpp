@@ -91,7 +91,7 @@ TEST(LayoutPara, MixedScriptsTileTheText) {
     ASSERT_NE(obj, nullptr);
     EXPECT_EQ(obj->kind, ClusterKind::Object);
     EXPECT_FLOAT_EQ(obj->width, 50);
-    EXPECT_FLOAT_EQ(obj->ascent, 40);
+    EXPECT_FLOAT_EQ(l.cluster_ascent(std::uint64_t(obj - l.clusters.data())), 40);
     EXPECT_TRUE(obj->break_after);
     // Every visible letter has a glyph other than the missing one, through fallback.
     for (const auto& c : l.clusters) {
@@ -123,6 +123,20 @@ TEST(LayoutPara, LigatureWidthIsShared) {
     const Cluster& i = l.clusters[3];
     EXPECT_EQ(i.first_glyph, i.glyph_end);
     EXPECT_FLOAT_EQ(f.width, i.width);
+}
+
+// Layouts of paragraphs formatted alike hold one resolved formatting, not a
+// copy each; other formatting stays apart.
+TEST(LayoutPara, ParagraphsFormattedAlikeShareTheirResolvedFormatting) {
+    Env e;
+    const auto a = layout_para(styled_para({{"one", font("DejaVu Sans", 12)}}), e.in);
+    const auto b = layout_para(styled_para({{"two", font("DejaVu Sans", 12)}}), e.in);
+    const auto c = layout_para(styled_para({{"three", font("DejaVu Sans", 13)}}), e.in);
+    const auto run_of = [](const ParaLayout& l) { return l.style_runs.at(l.clusters.get().at(0).style_run).props; };
+    EXPECT_EQ(run_of(a).get(), run_of(b).get());
+    EXPECT_EQ(a.style_runs.at(a.mark_run).props.get(), b.style_runs.at(b.mark_run).props.get());
+    EXPECT_NE(run_of(a).get(), run_of(c).get());
+    EXPECT_FLOAT_EQ(run_of(c)->size, 13);
 }
 
 TEST(LayoutPara, CapitalsSmallCapitalsAndScripts) {
@@ -359,7 +373,7 @@ TEST(LayoutPara, InlineBoxes) {
     auto l = layout_para(p, e.in);
     ASSERT_EQ(l.clusters.size(), 4u);
     EXPECT_FLOAT_EQ(l.clusters[0].width, 400); // 4000 fitted to the column
-    EXPECT_FLOAT_EQ(l.clusters[0].ascent, 10);
+    EXPECT_FLOAT_EQ(l.cluster_ascent(0), 10);
     EXPECT_EQ(l.clusters[1].kind, ClusterKind::Object);
     EXPECT_EQ(l.clusters[1].width, 0);
     EXPECT_EQ(l.clusters[2].kind, ClusterKind::Ignorable);
@@ -396,7 +410,8 @@ TEST(LayoutPara, HostileValuesAreClamped) {
     e.in.line_spacing = nan;
     auto l = layout_para(p, e.in);
     expect_well_formed(l, p.text);
-    for (const auto& c : l.clusters) ASSERT_TRUE(std::isfinite(c.width) && std::isfinite(c.ascent));
+    for (const auto& c : l.clusters) ASSERT_TRUE(std::isfinite(c.width));
+    for (const auto& b : l.cluster_boxes) ASSERT_TRUE(std::isfinite(b.ascent) && std::isfinite(b.descent));
     for (const auto& r : l.style_runs) {
         EXPECT_TRUE(std::isfinite(r.size) && std::isfinite(r.ascent) && std::isfinite(r.shift));
     }

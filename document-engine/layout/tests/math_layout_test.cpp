@@ -434,10 +434,11 @@ TEST(MathLine, EquationsStandInTheLineAndAreDrawn) {
     // The cluster takes the equation's metrics (the math face here is the
     // database's stand-in, the test fonts holding no math face).
     const auto &laid = *L->equations[0].second;
-    EXPECT_EQ(L->equations[0].first, eqc->object);
+    const std::uint64_t eqi = std::uint64_t(eqc - L->clusters.data());
+    EXPECT_EQ(L->equations[0].first, L->cluster_object(eqi));
     EXPECT_EQ(eqc->width, laid.width);
-    EXPECT_GE(eqc->ascent, laid.ascent);
-    EXPECT_GE(eqc->descent, laid.descent);
+    EXPECT_GE(L->cluster_ascent(eqi), laid.ascent);
+    EXPECT_GE(L->cluster_descent(eqi), laid.descent);
     EXPECT_GT(laid.descent, 2); // the denominator hangs below the line
     // The line's display list carries the fraction's digits and its bar.
     std::vector<scribola_layout::display::Draw> out;

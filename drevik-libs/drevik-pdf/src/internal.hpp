@@ -59,7 +59,8 @@ public:
     ~PageDeflater();
     PageDeflater(const PageDeflater&) = delete;
     PageDeflater& operator=(const PageDeflater&) = delete;
-    // False when no worker could be started: the caller compresses itself.
+    // False when no worker could be started: each buffer is then compressed
+    // as it is given.
     bool running() const;
     void give(size_t key, std::string bytes);
     std::string take(size_t key);

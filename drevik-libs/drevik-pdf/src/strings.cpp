@@ -266,6 +266,13 @@ void PageDeflater::give(size_t key, std::string bytes) {
         s_->done[key];
         s_->waiting.emplace_back(key, std::move(bytes));
     }
+    if (s_->helpers.empty()) {
+        // No worker: compressed here and now, so that the page's bytes are
+        // not held uncompressed until the end.
+        std::unique_lock<std::mutex> hold(s_->lock);
+        s_->deflate_next(hold);
+        return;
+    }
     s_->changed.notify_one();
 }
 

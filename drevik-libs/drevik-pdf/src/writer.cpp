@@ -64,7 +64,6 @@ struct Writer::State {
     // surface gives its content up, so a long document does not hold every
     // page twice; what is drawn on it later follows the handed stream.
     std::unique_ptr<detail::PageDeflater> deflater;
-    bool no_deflater = false;
     std::vector<size_t> handed_at;
 
     // The steps of `finish`, each writing its part of the file; members so
@@ -118,15 +117,11 @@ Writer Writer::new_with_language(Settings settings, DocInfo info,
 
 void Writer::hand_over_drawn_pages() {
     auto& st = *s_;
-    if (!st.settings.compress || st.no_deflater || st.pages.size() < early_deflate_from) return;
-    if (!st.deflater) {
-        st.deflater = std::make_unique<detail::PageDeflater>();
-        if (!st.deflater->running()) {
-            st.deflater.reset();
-            st.no_deflater = true;
-            return;
-        }
-    }
+    if (!st.settings.compress || st.pages.size() < early_deflate_from) return;
+    // Without workers (one usable core) the deflater compresses each page as
+    // it is handed over: the same work as at the end, with only the
+    // compressed bytes kept.
+    if (!st.deflater) st.deflater = std::make_unique<detail::PageDeflater>();
     // Every page before the one about to start is drawn; one left with open
     // groups or marked content is finished and compressed at the end instead.
     for (size_t p = st.handed_at.size(); p < st.pages.size(); ++p) {
@@ -842,10 +837,23 @@ std::string Writer::State::dest_of(const PdfFile& f, const Destination& d) const
 
 // Every page's content stream, compressed when the settings ask: pages left
 // open are closed first, pages handed over and not drawn on since come
-// compressed from the deflater.
+// compressed from the deflater. A page's drawing is let go as soon as its
+// stream is made, and the pages left are compressed a batch at a time, so
+// that no more than one batch of them is held twice (drawn and streamed).
 std::vector<std::string> Writer::State::page_contents() {
     std::vector<std::string> contents(pages.size());
-    std::vector<size_t> left; // pages compressed here
+    // Enough pages for every helper of `deflate_each` to take its share.
+    constexpr size_t batch = 64;
+    std::vector<size_t> left; // pages of the running batch, compressed here
+    std::vector<std::string> rest;
+    auto compress_left = [&] {
+        if (!settings.compress || left.empty()) return;
+        rest.resize(left.size());
+        for (size_t i = 0; i < left.size(); ++i) rest[i] = std::move(contents[left[i]]);
+        detail::deflate_each(rest);
+        for (size_t i = 0; i < left.size(); ++i) contents[left[i]] = std::move(rest[i]);
+        left.clear();
+    };
     for (size_t p = 0; p < pages.size(); ++p) {
         auto& surf = *pages[p].surface;
         const bool handed = deflater && p < handed_at.size() && handed_at[p] != not_handed;
@@ -862,14 +870,11 @@ std::vector<std::string> Writer::State::page_contents() {
         } else {
             contents[p] = page_stream(surf.height_, surf.content_);
         }
+        std::string().swap(surf.content_);
         left.push_back(p);
+        if (left.size() == batch) compress_left();
     }
-    if (settings.compress) {
-        std::vector<std::string> rest(left.size());
-        for (size_t i = 0; i < left.size(); ++i) rest[i] = std::move(contents[left[i]]);
-        detail::deflate_each(rest);
-        for (size_t i = 0; i < left.size(); ++i) contents[left[i]] = std::move(rest[i]);
-    }
+    compress_left();
     return contents;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <hb.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -300,26 +301,45 @@ TEST(Writer, APageDrawnOnAfterItWasHandedOverKeepsAllItsContent) {
     auto bytes = font_bytes();
     auto f = font(bytes, 0, std::nullopt);
     ASSERT_TRUE(f);
-    auto w = Writer::new_with_language({Version::V1_7, false, true}, DocInfo{}, "");
-    Surface* first = nullptr;
-    for (int p = 1; p <= 41; ++p) {
-        auto& s = w.start_page(300, 200);
-        if (!first) first = &s;
-        std::u32string text = U"Page ";
-        for (char c : std::to_string(p)) text += char32_t(c);
-        s.glyphs(run_of(*f, bytes, text, 20, 50));
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    // With helper threads, and on one core, where the writer has none and
+    // compresses each page as it hands it over.
+    for (const bool one_core : {false, true}) {
+        SCOPED_TRACE(one_core ? "one core" : "helpers");
+        if (one_core) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            for (int c = 0; c < CPU_SETSIZE; ++c)
+                if (CPU_ISSET(c, &all)) {
+                    CPU_SET(c, &one);
+                    break;
+                }
+            ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        }
+        auto w = Writer::new_with_language({Version::V1_7, false, true}, DocInfo{}, "");
+        Surface* first = nullptr;
+        for (int p = 1; p <= 41; ++p) {
+            auto& s = w.start_page(300, 200);
+            if (!first) first = &s;
+            std::u32string text = U"Page ";
+            for (char c : std::to_string(p)) text += char32_t(c);
+            s.glyphs(run_of(*f, bytes, text, 20, 50));
+        }
+        first->push_transform(1, 0, 0, 1, 0, 100); // left open: closed by finish
+        first->glyphs(run_of(*f, bytes, U"Later", 20, 50));
+        auto out = std::move(w).finish();
+        sched_setaffinity(0, sizeof all, &all);
+        ASSERT_TRUE(out);
+        auto text = run("pdftotext -layout " + shell_quoted(checked(dir, *out)) + " -").out;
+        const std::string one = text.substr(0, text.find('\f'));
+        EXPECT_NE(one.find("Page 1"), std::string::npos) << one;
+        EXPECT_LT(one.find("Page 1"), one.find("Later")) << one;
+        EXPECT_NE(one.find("Later"), std::string::npos) << one;
+        const std::size_t second = text.find('\f') + 1;
+        EXPECT_EQ(text.substr(second, text.find('\f', second) - second).find("Later"), std::string::npos);
+        EXPECT_NE(text.find("Page 41"), std::string::npos) << text;
     }
-    first->push_transform(1, 0, 0, 1, 0, 100); // left open: closed by finish
-    first->glyphs(run_of(*f, bytes, U"Later", 20, 50));
-    auto out = std::move(w).finish();
-    ASSERT_TRUE(out);
-    auto text = run("pdftotext -layout " + shell_quoted(checked(dir, *out)) + " -").out;
-    const std::string one = text.substr(0, text.find('\f'));
-    EXPECT_NE(one.find("Page 1"), std::string::npos) << one;
-    EXPECT_LT(one.find("Page 1"), one.find("Later")) << one;
-    EXPECT_NE(one.find("Later"), std::string::npos) << one;
-    const std::size_t second = text.find('\f') + 1;
-    EXPECT_EQ(text.substr(second, text.find('\f', second) - second).find("Later"), std::string::npos);
 }
 
 TEST(Writer, HostileMetadataStaysInsideItsStrings) {

@@ -43,9 +43,11 @@ struct ResolvedPara {
     std::string style = "Normal";
     std::vector<props::TabStop> tabs;
     std::optional<std::string> drop_cap_font;
-    std::optional<props::TextFrame> frame;
+    // Wide and seldom set: every laid-out paragraph holds its resolved
+    // formatting, so these cost a pointer when unset and share when copied.
+    SharedOpt<props::TextFrame> frame;
     props::LineSpacing line_spacing = props::LineSpacing::multiple(1);
-    std::optional<props::Borders> borders;
+    SharedOpt<props::Borders> borders;
     std::optional<props::NumRef> numbering;
     std::optional<props::Rgb> shading;
     float indent_left = 0, indent_right = 0, indent_first = 0;

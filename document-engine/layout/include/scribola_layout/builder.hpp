@@ -27,6 +27,7 @@ public:
     std::vector<StyleRun> style_runs;
     std::vector<Glyph> glyphs;
     std::vector<Cluster> clusters;
+    std::vector<ClusterBox> boxes; // sorted by cluster
     std::vector<std::uint8_t> levels;
     std::vector<InlineText> inline_texts;
     const ParaInput* input = nullptr;

@@ -7,6 +7,7 @@
 // paragraph's UTF-8 text and fall on character boundaries. Records refer to
 // one another by index, never by pointer, so a layout can be shared read-only.
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -20,6 +21,7 @@
 
 #include "scribola_doc/props.hpp"
 #include "scribola_doc/resolve.hpp"
+#include "scribola_doc/shared_opt.hpp"
 
 namespace scribola_doc {
 class Document;
@@ -81,20 +83,39 @@ enum class ClusterKind : std::uint8_t {
 // One grapheme cluster of shaped text, one special character or one inline
 // object, in logical text order. A layout holds one per character of its
 // text, so the record is kept small: text offsets and object indexes are
-// 32-bit (a paragraph's text is far shorter than 4 GiB).
+// 32-bit (a paragraph's text is far shorter than 4 GiB), and the object
+// index and heights that only objects have stand in the layout's
+// `ClusterBox` list.
 struct Cluster {
     ClusterKind kind = ClusterKind::Text;
     std::uint8_t break_after = 0;
     std::uint8_t comma_or_period = 0;
-    std::uint32_t object = 0; // inline object index, for Object clusters made from one
     std::uint32_t start = 0, end = 0;
     float width = 0;
     std::uint32_t style_run = 0;
     std::uint32_t first_glyph = 0, glyph_end = 0;
-    float ascent = 0;  // objects, equations, check boxes: height above the baseline
-    float descent = 0; // equations, check boxes: depth below the baseline
     bool operator==(const Cluster&) const = default;
 };
+
+// What a cluster made from an inline object (or a positional tab) has beside
+// the common fields: the object's index in its paragraph, and the cluster's
+// own height (objects, equations, check boxes, ruby bases). Every other
+// cluster has object 0 and no height above or below.
+struct ClusterBox {
+    std::uint32_t cluster = 0;
+    std::uint32_t object = 0;
+    float ascent = 0;  // height above the baseline
+    float descent = 0; // depth below the baseline
+    bool operator==(const ClusterBox&) const = default;
+};
+// The box of a cluster in a list sorted by cluster (zeros when it has none).
+ClusterBox box_of(std::span<const ClusterBox> boxes, std::uint64_t cluster);
+// Sets the heights of a cluster, keeping the list sorted.
+void set_box(std::vector<ClusterBox>& boxes, std::uint64_t cluster, float ascent, float descent);
+// Sets the object index of a cluster, keeping the list sorted.
+void set_box_object(std::vector<ClusterBox>& boxes, std::uint64_t cluster, std::uint64_t object);
+// Drops the boxes of clusters from `first` on (clusters cut off).
+void drop_boxes_from(std::vector<ClusterBox>& boxes, std::uint64_t first);
 
 // One distinct face, character formatting and small-capitals flag of a
 // paragraph; clusters refer to it by index.
@@ -302,6 +323,60 @@ private:
 extern template class SharedRecords<Glyph>;
 extern template class SharedRecords<Cluster>;
 
+// A list of a layout that most paragraphs leave empty (notes, equations,
+// rubies, tabs of their own, enclosed text and the like): an empty one costs
+// a pointer, where a vector costs three. Reads as a const vector; `list`
+// gives the vector to change. Copies are deep.
+template <class T> class SparseList {
+public:
+    using value_type = T;
+    using const_iterator = typename std::vector<T>::const_iterator;
+    using iterator = const_iterator;
+
+    SparseList() = default;
+    SparseList(std::vector<T> v) { *this = std::move(v); }
+    SparseList(const SparseList &o) : v_(o.v_ ? std::make_unique<std::vector<T>>(*o.v_) : nullptr) {}
+    SparseList(SparseList &&) noexcept = default;
+    SparseList &operator=(const SparseList &o) {
+        if (this != &o) v_ = o.v_ ? std::make_unique<std::vector<T>>(*o.v_) : nullptr;
+        return *this;
+    }
+    SparseList &operator=(SparseList &&) noexcept = default;
+    SparseList &operator=(std::vector<T> v) {
+        v_ = v.empty() ? nullptr : std::make_unique<std::vector<T>>(std::move(v));
+        return *this;
+    }
+
+    const std::vector<T> &get() const { return v_ ? *v_ : none(); }
+    operator const std::vector<T> &() const { return get(); }
+    std::size_t size() const { return v_ ? v_->size() : 0; }
+    bool empty() const { return !v_ || v_->empty(); }
+    const T &operator[](std::size_t i) const { return (*v_)[i]; }
+    const T &front() const { return v_->front(); }
+    const T &back() const { return v_->back(); }
+    const_iterator begin() const { return get().begin(); }
+    const_iterator end() const { return get().end(); }
+
+    std::vector<T> &list() {
+        if (!v_) v_ = std::make_unique<std::vector<T>>();
+        return *v_;
+    }
+    void push_back(T v) { list().push_back(std::move(v)); }
+    template <class... A> T &emplace_back(A &&...a) { return list().emplace_back(std::forward<A>(a)...); }
+    bool operator==(const SparseList &o) const
+        requires std::equality_comparable<T>
+    {
+        return get() == o.get();
+    }
+
+private:
+    static const std::vector<T> &none() {
+        static const std::vector<T> empty;
+        return empty;
+    }
+    std::unique_ptr<std::vector<T>> v_;
+};
+
 // The laid-out paragraph, shared read-only once made.
 struct ParaLayout {
     std::optional<DropCap> drop_cap;
@@ -309,26 +384,32 @@ struct ParaLayout {
     std::vector<StyleRun> style_runs;
     SharedRecords<Glyph> glyphs;
     SharedRecords<Cluster> clusters;
+    std::vector<ClusterBox> cluster_boxes; // sorted by cluster
     std::vector<Line> lines;
     std::vector<std::uint64_t> split_offsets;
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> note_refs; // (cluster, note id)
+    SparseList<std::pair<std::uint64_t, std::uint32_t>> note_refs; // (cluster, note id)
     std::vector<ProofMark> marks;
     std::vector<std::uint32_t> hyphen_points;
     std::vector<std::uint8_t> levels; // one per text byte, or empty
-    std::vector<std::pair<std::uint64_t, std::shared_ptr<const math::MathLayout>>> equations;
-    std::vector<RubyLayout> rubies;
-    std::vector<std::pair<std::uint64_t, std::uint8_t>> display_equations; // (cluster, MathJc)
-    std::vector<PositionalTab> positional_tabs;
+    SparseList<std::pair<std::uint64_t, std::shared_ptr<const math::MathLayout>>> equations;
+    SparseList<RubyLayout> rubies;
+    SparseList<std::pair<std::uint64_t, std::uint8_t>> display_equations; // (cluster, MathJc)
+    SparseList<PositionalTab> positional_tabs;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> hidden;
-    std::vector<InlineText> inline_texts;
-    std::vector<std::pair<std::uint64_t, Enclosed>> enclosures;
-    std::vector<std::pair<std::uint64_t, float>> auto_spaces; // (cluster, extra width)
-    std::optional<ListLabel> label;
+    SparseList<InlineText> inline_texts;
+    SparseList<std::pair<std::uint64_t, Enclosed>> enclosures;
+    SparseList<std::pair<std::uint64_t, float>> auto_spaces; // (cluster, extra width)
+    // Few paragraphs are list items: an unset label costs a pointer.
+    scribola_doc::SharedOpt<ListLabel> label;
     std::uint64_t text_len = 0;
     float height = 0;
     float drop_cap_width = 0;
     std::uint8_t page_fields = 0;
     std::uint32_t mark_run = 0; // the style run of the paragraph mark
+
+    float cluster_ascent(std::uint64_t cluster) const { return box_of(cluster_boxes, cluster).ascent; }
+    float cluster_descent(std::uint64_t cluster) const { return box_of(cluster_boxes, cluster).descent; }
+    std::uint32_t cluster_object(std::uint64_t cluster) const { return box_of(cluster_boxes, cluster).object; }
 
     // Queries on one line (an index past the last line gives nothing, or the
     // text length for off_at_x).

@@ -27,6 +27,8 @@ namespace scribola_layout::display {
 namespace {
 
 using para::ClusterKind;
+using para::ClusterBox;
+using para::box_of;
 using para::ResolvedChar;
 using para::StyleRun;
 using Span = std::pair<float, float>;
@@ -694,19 +696,22 @@ void inline_objects(PieceCtx& c, const LineGeom& g) {
     using IO = scribola_doc::InlineObject;
     for (std::uint64_t k = g.first; k < g.end; ++k) {
         const auto& cl = c.lay.clusters[k];
-        if (cl.kind != ClusterKind::Object || !(cl.ascent > 0))
+        if (cl.kind != ClusterKind::Object)
+            continue;
+        const ClusterBox cbox = box_of(c.lay.cluster_boxes, k);
+        if (!(cbox.ascent > 0))
             continue;
         const auto& hid = c.opt.hidden_object;
         if (hid && hid->story == c.story && hid->path == c.path && hid->offset == cl.start)
             continue;
-        if (!c.para || cl.object >= c.para->objects.size())
+        if (!c.para || cbox.object >= c.para->objects.size())
             continue;
         const auto e = g.extent(k);
         if (!e)
             continue;
-        const IO& obj = c.para->objects[cl.object];
+        const IO& obj = c.para->objects[cbox.object];
         const float x = c.px + e->first, b = g.baseline;
-        const Box box = object_frame(&obj, x, b, cl.width, cl.ascent);
+        const Box box = object_frame(&obj, x, b, cl.width, cbox.ascent);
         if (obj.is<IO::Image>() || obj.is<IO::Shape>() || obj.is<IO::Group>()) {
             draw_object(obj, box, Spin{}, c.opt.hide_ink, c.out, c.alpha);
         } else if (const auto* gr = obj.as<IO::Graphic>()) {
@@ -721,15 +726,15 @@ void inline_objects(PieceCtx& c, const LineGeom& g) {
             if (const auto checked = legacy_check_state(*f)) {
                 const StyleRun* r = c.run(cl.style_run);
                 const Rgb col = r && !r->props->color.is_auto ? r->props->color.rgb : kBlack;
-                const Box cb{line_finite(x), line_finite(b - cl.ascent),
+                const Box cb{line_finite(x), line_finite(b - cbox.ascent),
                              std::max(line_finite(cl.width), 0.0f),
-                             std::max(line_finite(cl.ascent + cl.descent), 0.0f)};
+                             std::max(line_finite(cbox.ascent + cbox.descent), 0.0f)};
                 check_box(cb, *checked, col, c.out, c.alpha);
             }
         }
         if (obj.is<IO::Equation>())
             for (const auto& [idx, m] : c.lay.equations)
-                if (idx == cl.object && m) {
+                if (idx == cbox.object && m) {
                     equation_items(m->items, c.opt.equation_boxes, c.out, x, b, c.alpha);
                     break;
                 }
@@ -1032,14 +1037,16 @@ std::vector<InlineFrame> inline_frames(const scribola_doc::para::Paragraph& p, c
         const float baseline = y + (l.top - top0) + (l.baseline - l.top);
         for (std::uint64_t k = g.first; k < g.end; ++k) {
             const auto& cl = layout.clusters[k];
-            if (cl.kind != ClusterKind::Object || !(cl.ascent > 0) || cl.object >= p.objects.size())
+            if (cl.kind != ClusterKind::Object)
+                continue;
+            const ClusterBox cbox = box_of(layout.cluster_boxes, k);
+            if (!(cbox.ascent > 0) || cbox.object >= p.objects.size())
                 continue;
             const auto e = g.extent(k);
             if (!e)
                 continue;
-            const auto& obj = p.objects[cl.object];
-            out.push_back({std::uint32_t(cl.object), cl.start, object_frame(&obj, x + e->first, baseline, cl.width,
-                                                                             cl.ascent)});
+            const auto& obj = p.objects[cbox.object];
+            out.push_back({cbox.object, cl.start, object_frame(&obj, x + e->first, baseline, cl.width, cbox.ascent)});
         }
     }
     return out;

@@ -241,17 +241,18 @@ struct Filler {
                 continue;
             if (j < drop || !run(c.style_run)) continue;
             if (c.kind == ClusterKind::Object) {
-                const float a = fin(c.ascent);
+                const float a = fin(L.cluster_ascent(j));
                 if (width(j) == 0 && a == 0) continue;
                 if (a <= 0) {
                     text(c.style_run);
                     continue;
                 }
                 bool eq = false;
-                for (const auto &[idx, m] : L.equations) eq = eq || idx == c.object;
+                const std::uint32_t object = L.cluster_object(j);
+                for (const auto &[idx, m] : L.equations) eq = eq || idx == object;
                 if (eq && !exactly) {
                     asc = std::max(asc, std::min(a, 1e6f));
-                    desc = std::max(desc, std::clamp(fin(c.descent), 0.0f, 1e6f));
+                    desc = std::max(desc, std::clamp(fin(L.cluster_descent(j)), 0.0f, 1e6f));
                     any = true;
                 } else {
                     if (!eq) obj = std::max(obj, std::min(a, 1e6f));
@@ -496,7 +497,7 @@ struct Filler {
             pos.push_back(x);
             x += width(j);
             if (c.kind == ClusterKind::Space) space_total += width(j);
-            if (!(c.kind == ClusterKind::Ignorable || (c.kind == ClusterKind::Object && width(j) == 0 && c.ascent == 0)))
+            if (!(c.kind == ClusterKind::Ignorable || (c.kind == ClusterKind::Object && width(j) == 0 && L.cluster_ascent(j) == 0)))
                 only_ignorable = false;
             resolve();
             ++j;

@@ -76,8 +76,8 @@ PartNotes part_notes(const scribola_doc::Document &doc, const scribola_doc::para
     using scribola_doc::para::InlineObject;
     for (std::size_t c = 0; c < layout.clusters.size(); ++c) {
         const auto &cl = layout.clusters[c];
-        if (cl.kind != para::ClusterKind::Object || cl.object >= p.objects.size()) continue;
-        const auto &o = p.objects[cl.object];
+        if (cl.kind != para::ClusterKind::Object || layout.cluster_object(c) >= p.objects.size()) continue;
+        const auto &o = p.objects[layout.cluster_object(c)];
         bool hidden = false;
         if (const auto *i = o.as<InlineObject::Image>()) hidden = i->float_.hidden;
         else if (const auto *g = o.as<InlineObject::Graphic>()) hidden = g->float_.hidden;
@@ -212,8 +212,8 @@ std::pair<std::vector<Placed>, float> layout_note_separator(fields::FieldCtx &ct
             const auto &line = L.lines[i];
             for (auto c = line.first; c < line.end && c < L.clusters.size(); ++c) {
                 const auto &cl = L.clusters[c];
-                if (cl.kind != para::ClusterKind::Object || cl.object >= p->objects.size()) continue;
-                const auto *o = p->objects[cl.object].as<InlineObject::Opaque>();
+                if (cl.kind != para::ClusterKind::Object || L.cluster_object(c) >= p->objects.size()) continue;
+                const auto *o = p->objects[L.cluster_object(c)].as<InlineObject::Opaque>();
                 if (!o || o->format != "docx" ||
                     (o->xml != "<w:r><w:continuationSeparator/></w:r>" && o->xml != "<w:r><w:separator/></w:r>"))
                     continue;

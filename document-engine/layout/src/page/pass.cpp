@@ -637,6 +637,10 @@ DocLayout layout(const scribola_doc::Document &doc, LayoutCache &cache, const La
     });
     // The pass must not have left an empty result behind.
     if (result.pages.empty()) result.pages.emplace_back();
+    // The pages live as long as the view shows them: no spare room kept.
+    for (auto &page : result.pages)
+        for (auto *items : {&page.items, &page.header, &page.footer})
+            if (items->capacity() > items->size() + items->size() / 8) items->shrink_to_fit();
     const auto end = std::chrono::steady_clock::now();
     result.elapsed_ms = std::chrono::duration<double, std::milli>(end - start).count();
     return result;

@@ -657,6 +657,7 @@ void Builder::shape_unit(std::string_view text, uint64_t start, uint64_t end,
     shape_with(text, 0, props, own.empty() ? LevelSource::None : LevelSource::Own, &own);
     std::vector<Cluster> made(clusters.begin() + long(first), clusters.end());
     clusters.resize(first);
+    drop_boxes_from(boxes, first);
     std::vector<uint8_t> cl_levels;
     for (const auto& c : made) cl_levels.push_back(c.start < own.size() ? own[c.start] : (own.empty() ? 0 : 1));
     std::vector<uint64_t> order = own.empty() ? visual_order(std::vector<uint8_t>(made.size(), 0))
@@ -719,6 +720,7 @@ uint64_t Builder::overlay_units(const std::vector<std::string>& pieces, uint64_t
         shift_by += inline_texts[t].text.size();
     }
     clusters.resize(first_cluster);
+    drop_boxes_from(boxes, first_cluster);
     inline_texts.resize(first_text);
     if (lo > hi) lo = hi;
     Cluster u;

@@ -20,12 +20,13 @@ namespace scribola_layout::para {
 namespace {
 
 // An object cluster of the inline object at `index` over [start, end),
-// without glyphs of its own, in the given style run.
-Cluster object_cluster(const Builder &b, std::uint64_t index, std::uint64_t start, std::uint64_t end,
+// without glyphs of its own, in the given style run; its object index is
+// recorded for the next cluster the builder takes.
+Cluster object_cluster(Builder &b, std::uint64_t index, std::uint64_t start, std::uint64_t end,
                        std::uint32_t style_run) {
     Cluster c;
     c.kind = ClusterKind::Object;
-    c.object = index;
+    set_box_object(b.boxes, b.clusters.size(), index);
     c.start = start, c.end = end;
     c.style_run = style_run;
     c.first_glyph = c.glyph_end = std::uint32_t(b.glyphs.size());
@@ -94,6 +95,7 @@ void enclosure(Builder &b, ParaLayout &out, std::string_view instr, scribola_doc
         for (const auto &t : texts) b.shape_unit(t, start, end, rc);
         for (std::size_t i = c0; i < b.clusters.size(); ++i) W = std::max(W, b.clusters[i].width);
         b.clusters.resize(c0), b.glyphs.resize(g0), b.inline_texts.resize(t0);
+        drop_boxes_from(b.boxes, c0);
     }
     const auto enc = scribola_doc::eq::Enclosure::parse(instr);
     const bool enlarge = enc && enc->enlarge;
@@ -145,8 +147,8 @@ void field_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const Inlin
             const float k = box->size ? *box->size / std::max(size, 0.5f) : 1.0f;
             Cluster c = object_cluster(b, index, start, end, run);
             c.width = std::isfinite(k * (asc + desc)) ? std::max(k * (asc + desc), 0.0f) : 0.0f;
-            c.ascent = std::max(std::isfinite(k * asc) ? k * asc : 0.0f, 0.01f);
-            c.descent = std::isfinite(k * desc) ? std::max(k * desc, 0.0f) : 0.0f;
+            set_box(b.boxes, b.clusters.size(), std::max(std::isfinite(k * asc) ? k * asc : 0.0f, 0.01f),
+                    std::isfinite(k * desc) ? std::max(k * desc, 0.0f) : 0.0f);
             b.clusters.push_back(c);
             return;
         }
@@ -229,8 +231,8 @@ void equation_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const In
     Cluster c = object_cluster(b, index, start, end, b.style_run(rc, nullptr, false));
     const StyleRun *sr = c.style_run < b.style_runs.size() ? &b.style_runs[c.style_run] : nullptr;
     c.width = laid->width;
-    c.ascent = std::max({laid->ascent, sr ? sr->ascent : 0.0f, 0.01f});
-    c.descent = std::max(laid->descent, sr ? sr->descent : 0.0f);
+    set_box(b.boxes, b.clusters.size(), std::max({laid->ascent, sr ? sr->ascent : 0.0f, 0.01f}),
+            std::max(laid->descent, sr ? sr->descent : 0.0f));
     b.clusters.push_back(c);
     out.equations.emplace_back(index, std::move(laid));
     if (e.display)
@@ -263,6 +265,7 @@ void ruby_cluster(Builder &b, ParaLayout &out, const InlineObject::Ruby &ruby,
     std::vector<Cluster> rcl(b.clusters.begin() + std::ptrdiff_t(c0), b.clusters.end());
     std::vector<Glyph> rgl(b.glyphs.begin() + std::ptrdiff_t(g0), b.glyphs.end());
     b.clusters.resize(c0);
+    drop_boxes_from(b.boxes, c0);
     b.glyphs.resize(g0);
     float T = 0;
     for (const auto &c : rcl) T += std::isfinite(c.width) ? c.width : 0.0f;
@@ -304,7 +307,7 @@ void ruby_cluster(Builder &b, ParaLayout &out, const InlineObject::Ruby &ruby,
                                                                                                     : (M - B) * 0.5f;
     for (std::uint32_t g = bc.first_glyph; g < bc.glyph_end && g < b.glyphs.size(); ++g) b.glyphs[g].x += shift;
     bc.width = M;
-    bc.ascent = ascent + raise;
+    set_box(b.boxes, base, ascent + raise, box_of(b.boxes, base).descent);
     out.rubies.push_back(std::move(r));
 }
 
@@ -333,7 +336,7 @@ bool inline_object_clusters(Builder &b, ParaLayout &out, const ParaInput &in, co
             if (sep) w = std::min(w, 144.0f);
             Cluster c = object_cluster(b, index, start, end, b.style_run(rc, nullptr, false));
             c.width = w;
-            c.ascent = 0.01f;
+            set_box(b.boxes, b.clusters.size(), 0.01f, 0);
             b.clusters.push_back(c);
             return true;
         }
@@ -351,7 +354,7 @@ bool inline_object_clusters(Builder &b, ParaLayout &out, const ParaInput &in, co
         // or end; line filling finds its stop.
         Cluster c;
         c.kind = ClusterKind::Tab;
-        c.object = index;
+        set_box_object(b.boxes, b.clusters.size(), index);
         c.start = start, c.end = end;
         c.style_run = b.style_run(rc, nullptr, false);
         c.first_glyph = c.glyph_end = std::uint32_t(b.glyphs.size());

@@ -3,7 +3,10 @@
 // wholly hidden paragraph.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <mutex>
 #include <numbers>
+#include <unordered_map>
 
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
@@ -121,7 +124,7 @@ void object_cluster(Builder& b, const InlineObject& obj, uint64_t index, uint64_
     else if (auto* o = obj.as<InlineObject::Group>()) fl = &o->float_, w = o->w, h = o->h;
     Cluster c;
     c.kind = ClusterKind::Object;
-    c.object = index;
+    set_box_object(b.boxes, b.clusters.size(), index);
     c.start = at;
     c.end = at + 3;
     c.style_run = run;
@@ -145,7 +148,7 @@ void object_cluster(Builder& b, const InlineObject& obj, uint64_t index, uint64_
         float px = std::max((cw * w + sw * h - w) * 0.5f, 0.0f);
         float py = std::max((sw * w + cw * h - h) * 0.5f, 0.0f);
         c.width = w + e[0] + e[2] + 2 * px;
-        c.ascent = h + e[1] + e[3] + 2 * py;
+        set_box(b.boxes, b.clusters.size(), h + e[1] + e[3] + 2 * py, 0);
     }
     b.clusters.push_back(c);
 }
@@ -213,10 +216,61 @@ struct ParaBuild {
     passes::Ranges markers;
 };
 
+// Resolved character formatting shared between paragraphs. A document uses
+// few formattings, but every laid-out paragraph keeps those of its mark and
+// runs, so a table of thousands of cells would hold thousands of equal copies.
+// Entries are weak: a formatting no layout holds any more goes, and entries
+// gone are swept whenever the pool has doubled since the last sweep. Each
+// value has its own allocation, so an expired entry holds only its count.
+class CharPool {
+public:
+    std::shared_ptr<const ResolvedChar> get(ResolvedChar rc) {
+        const std::size_t h = hash(rc);
+        std::lock_guard<std::mutex> hold(lock_);
+        auto& bucket = entries_[h];
+        for (const auto& w : bucket)
+            if (auto p = w.lock(); p && *p == rc) return p;
+        std::shared_ptr<const ResolvedChar> p(new ResolvedChar(std::move(rc)));
+        bucket.push_back(p);
+        if (++count_ > 2 * kept_ + 1024) sweep();
+        return p;
+    }
+
+private:
+    static std::size_t hash(const ResolvedChar& c) {
+        std::size_t h = std::hash<std::string>{}(c.font);
+        auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+        mix(std::hash<float>{}(c.size));
+        mix(std::size_t(c.bold) | std::size_t(c.italic) << 1 | std::size_t(c.hidden) << 2 |
+            std::size_t(c.caps) << 3 | std::size_t(c.small_caps) << 4 | std::size_t(c.underline) << 8 |
+            std::size_t(c.vert_align) << 16);
+        mix(c.color.is_auto ? 0 : 1 + (std::size_t(c.color.rgb.r) << 8 | std::size_t(c.color.rgb.g) << 16 |
+                                       std::size_t(c.color.rgb.b) << 24));
+        if (c.lang) mix(std::hash<std::string>{}(*c.lang));
+        return h;
+    }
+    void sweep() {
+        count_ = 0;
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            std::erase_if(it->second, [](const auto& w) { return w.expired(); });
+            count_ += it->second.size();
+            it = it->second.empty() ? entries_.erase(it) : std::next(it);
+        }
+        kept_ = count_;
+    }
+    std::mutex lock_;
+    std::unordered_map<std::size_t, std::vector<std::weak_ptr<const ResolvedChar>>> entries_;
+    std::size_t count_ = 0, kept_ = 0;
+};
+
+std::shared_ptr<const ResolvedChar> shared_char(ResolvedChar rc) {
+    static CharPool pool;
+    return pool.get(std::move(rc));
+}
+
 // The paragraph mark's formatting and its style run, the first one.
 void add_mark_style_run(ParaBuild& s) {
-    s.mark = std::make_shared<const ResolvedChar>(
-        s.doc.styles->resolve_char_in(s.p.props.style, s.table_chr, s.p.mark));
+    s.mark = shared_char(s.doc.styles->resolve_char_in(s.p.props.style, s.table_chr, s.p.mark));
     s.mark_run = s.b.style_run(s.mark, nullptr, false);
 }
 
@@ -243,8 +297,7 @@ struct RunFormats {
     const Format& of(const CharProps& c, const ParaBuild& s) {
         for (const auto& f : formats)
             if (*f.props == c) return f;
-        auto rc = std::make_shared<const ResolvedChar>(
-            s.doc.styles->resolve_char_in(s.p.props.style, s.table_chr, c));
+        auto rc = shared_char(s.doc.styles->resolve_char_in(s.p.props.style, s.table_chr, c));
         auto lang = uint8_t(scribola_proof::lang::from_tag(
             rc->lang ? std::optional<std::string_view>(*rc->lang) : std::nullopt));
         if (formats.size() == 16) formats.pop_back();
@@ -395,8 +448,11 @@ void add_run_clusters(ParaBuild& s) {
 // The document grid or East Asian auto spacing, then break opportunities
 // over the text without hidden and marker ranges.
 passes::BreakText run_cluster_passes(ParaBuild& s) {
-    if (!passes::snap_to_grid(s.b, s.out.props, s.in.grid, s.text))
-        passes::auto_space(s.b, s.out.props, s.text, s.out.auto_spaces);
+    if (!passes::snap_to_grid(s.b, s.out.props, s.in.grid, s.text)) {
+        std::vector<std::pair<uint64_t, float>> spaces;
+        passes::auto_space(s.b, s.out.props, s.text, spaces);
+        s.out.auto_spaces = std::move(spaces);
+    }
     passes::Ranges cut = s.out.hidden;
     cut.insert(cut.end(), s.markers.begin(), s.markers.end());
     passes::BreakText bt = passes::break_text(s.text, cut);
@@ -491,6 +547,7 @@ ListLabel make_list_label(ParaBuild& s) {
                  &llevels);
     std::vector<Cluster> made(b.clusters.begin() + long(first), b.clusters.end());
     b.clusters.resize(first);
+    drop_boxes_from(b.boxes, first);
     ListLabel label;
     float pen = 0;
     for (uint64_t k : label_order(made, llevels)) {
@@ -538,6 +595,7 @@ void take_builder_records(ParaLayout& out, Builder& b) {
     out.style_runs = std::move(b.style_runs);
     out.glyphs = std::move(b.glyphs);
     out.clusters = std::move(b.clusters);
+    out.cluster_boxes = std::move(b.boxes);
     out.levels = std::move(b.levels);
     out.inline_texts = std::move(b.inline_texts);
 }
@@ -561,6 +619,35 @@ void collapse_hidden_paragraph(ParaBuild& s) {
 
 template class SharedRecords<Glyph>;
 template class SharedRecords<Cluster>;
+
+ClusterBox box_of(std::span<const ClusterBox> boxes, std::uint64_t cluster) {
+    auto it = std::lower_bound(boxes.begin(), boxes.end(), cluster,
+                               [](const ClusterBox& b, std::uint64_t c) { return b.cluster < c; });
+    if (it != boxes.end() && it->cluster == cluster) return *it;
+    return ClusterBox{std::uint32_t(cluster), 0, 0, 0};
+}
+
+namespace {
+ClusterBox& box_at(std::vector<ClusterBox>& boxes, std::uint64_t cluster) {
+    auto it = std::lower_bound(boxes.begin(), boxes.end(), cluster,
+                               [](const ClusterBox& b, std::uint64_t c) { return b.cluster < c; });
+    if (it == boxes.end() || it->cluster != cluster) it = boxes.insert(it, ClusterBox{std::uint32_t(cluster), 0, 0, 0});
+    return *it;
+}
+} // namespace
+
+void set_box(std::vector<ClusterBox>& boxes, std::uint64_t cluster, float ascent, float descent) {
+    ClusterBox& b = box_at(boxes, cluster);
+    b.ascent = ascent, b.descent = descent;
+}
+
+void set_box_object(std::vector<ClusterBox>& boxes, std::uint64_t cluster, std::uint64_t object) {
+    box_at(boxes, cluster).object = std::uint32_t(object);
+}
+
+void drop_boxes_from(std::vector<ClusterBox>& boxes, std::uint64_t first) {
+    while (!boxes.empty() && boxes.back().cluster >= first) boxes.pop_back();
+}
 
 ParaLayout layout_para(const Paragraph& p, const ParaInput& in) {
     static const scribola_doc::Document empty_doc;
