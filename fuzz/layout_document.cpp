@@ -72,6 +72,7 @@ scribola_doc::InlineObject floating(Reader &r) {
     else fl.y = r.num();
     fl.dist = r.num(), fl.dist_top = r.num(), fl.dist_bottom = r.num();
     fl.rot = r.num();
+    fl.z = r.byte() % 5; // 0: none, so that it stands with the highest before it
     if (r.byte() & 1) {
         scribola_doc::InlineObject::Shape s;
         s.w = r.num(), s.h = r.num();

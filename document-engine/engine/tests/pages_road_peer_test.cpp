@@ -207,3 +207,179 @@ TEST(PagesRoadPeer, HeadersNotesFloatsAndColumnsPageAlike) {
     EXPECT_EQ(shown, (std::vector<std::string>{"Road of the pages", "Details of the flow", "Two columns",
                                                "After the columns", "Closing"}));
 }
+
+namespace pages_road_peer {
+
+// python-docx writes three sections of two pages each, every section with a
+// first page of its own: its first and its other pages name their header and
+// footer.
+constexpr std::string_view FIRST_PAGES_WRITE = R"(import sys
+from docx import Document
+from docx.enum.section import WD_SECTION
+from docx.shared import Pt
+d = Document()
+d.styles["Normal"].font.name = "Liberation Serif"
+d.styles["Normal"].font.size = Pt(11)
+for n in (1, 2, 3):
+    if n > 1:
+        d.add_section(WD_SECTION.NEW_PAGE)
+    d.add_paragraph("Section %d begins on this page." % n)
+    d.add_paragraph("Section %d goes on here." % n).paragraph_format.page_break_before = True
+for n, s in enumerate(d.sections, 1):
+    s.different_first_page_header_footer = True
+    for hf, kind in ((s.first_page_header, "First header"), (s.header, "Header"),
+                     (s.first_page_footer, "First footer"), (s.footer, "Footer")):
+        hf.is_linked_to_previous = False
+        hf.paragraphs[0].text = "%s of section %d" % (kind, n)
+d.save(sys.argv[1])
+)";
+
+// What python-docx reads of each section: whether it has a first page of its
+// own, then its first header, header, first footer and footer texts.
+constexpr std::string_view FIRST_PAGES_READ = R"(import sys
+from docx import Document
+for s in Document(sys.argv[1]).sections:
+    texts = ["/".join(p.text for p in hf.paragraphs if p.text)
+             for hf in (s.first_page_header, s.header, s.first_page_footer, s.footer)]
+    print("|".join([str(int(s.different_first_page_header_footer))] + texts))
+)";
+
+} // namespace pages_road_peer
+
+TEST(PagesRoadPeer, FirstPagesOfEverySectionAsPythonDocxWroteThem) {
+    using namespace pages_road_peer;
+    if (!on_path("soffice") || !on_path("pdftotext") || !on_path("pdfinfo") ||
+        !test_peer::python("import docx", {}).ok)
+        GTEST_SKIP() << "python-docx writes the fixture and reads our save, LibreOffice makes its PDF";
+    support::use_test_fonts("pages-road-peer-fonts");
+    test_peer::TempDir dir("pages-first-peer");
+    font_config(dir.path());
+    const fs::path docx = dir.path() / "first-pages.docx", saved = dir.path() / "saved.docx";
+    const auto wrote = test_peer::python(FIRST_PAGES_WRITE, {docx.string()});
+    ASSERT_TRUE(wrote.ok) << wrote.out;
+    fs::copy_file(docx, saved);
+
+    Session s(Document::from_text(""));
+    auto opened = s.run("file.open", file_support::path_args(saved));
+    ASSERT_TRUE(opened.ok()) << opened.error().text();
+    const fs::path ours = dir.path() / "ours.pdf";
+    ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(ours)).ok());
+    ASSERT_TRUE(soffice(dir.path(), {docx}, "pdf"));
+    const fs::path theirs = dir.path() / "first-pages.pdf";
+    ASSERT_EQ(page_count(theirs), 6);
+    ASSERT_EQ(page_count(ours), 6);
+    for (int p = 1; p <= 6; ++p) {
+        SCOPED_TRACE(p);
+        const auto mine = lines_of(ours, p), office = lines_of(theirs, p);
+        ASSERT_GE(mine.size(), 3u);
+        ASSERT_GE(office.size(), 3u);
+        const std::string section = " of section " + std::to_string((p + 1) / 2);
+        const bool first = p % 2 == 1;
+        EXPECT_EQ(office.front(), (first ? "First header" : "Header") + section);
+        EXPECT_EQ(office.back(), (first ? "First footer" : "Footer") + section);
+        EXPECT_EQ(mine.front(), office.front());
+        EXPECT_EQ(mine.back(), office.back());
+    }
+
+    // Our save keeps every section's four stories as python-docx wrote them.
+    ASSERT_TRUE(s.run("file.save", support::NONE).ok());
+    const auto read = test_peer::python(FIRST_PAGES_READ, {saved.string()});
+    ASSERT_TRUE(read.ok) << read.out;
+    std::string want;
+    for (int n = 1; n <= 3; ++n) {
+        const std::string of = " of section " + std::to_string(n);
+        want += "1|First header" + of + "|Header" + of + "|First footer" + of + "|Footer" + of + "\n";
+    }
+    EXPECT_EQ(read.out, want);
+}
+
+namespace pages_road_peer {
+
+// python-docx writes two paragraphs, each anchoring a picture 144 pt square
+// in front of the text at a place on the page: the first paragraph's red one
+// at (100, 200) with z-order 20, the second's blue one at (172, 272) with
+// z-order 10. Where they overlap, the red one must show.
+constexpr std::string_view OVERLAP_WRITE = R"(import struct, sys, zlib
+from docx import Document
+from docx.oxml import parse_xml
+from docx.oxml.ns import nsdecls
+from docx.shared import Pt
+
+def png(path, rgb):
+    raw = b"".join(b"\x00" + bytes(rgb) * 8 for _ in range(8))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 8, 8, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+d = Document()
+d.styles["Normal"].font.name = "Liberation Serif"
+folder = sys.argv[1].rsplit("/", 1)[0] if "/" in sys.argv[1] else "."
+for n, (name, rgb, z, x, y) in enumerate((("red", (255, 0, 0), 20, 100, 200), ("blue", (0, 0, 255), 10, 172, 272))):
+    png(folder + "/" + name + ".png", rgb)
+    p = d.add_paragraph("Paragraph %d holds the %s picture." % (n + 1, name))
+    p.add_run().add_picture(folder + "/" + name + ".png", width=Pt(144), height=Pt(144))
+    inline = p._p.xpath(".//wp:inline")[0]
+    anchor = parse_xml(
+        '<wp:anchor %s distT="0" distB="0" distL="0" distR="0" simplePos="0" relativeHeight="%d" behindDoc="0" '
+        'locked="0" layoutInCell="1" allowOverlap="1"><wp:simplePos x="0" y="0"/>'
+        '<wp:positionH relativeFrom="page"><wp:posOffset>%d</wp:posOffset></wp:positionH>'
+        '<wp:positionV relativeFrom="page"><wp:posOffset>%d</wp:posOffset></wp:positionV></wp:anchor>'
+        % (nsdecls("wp"), z, x * 12700, y * 12700))
+    kids = list(inline)
+    anchor.append(kids[0])  # extent
+    anchor.append(parse_xml('<wp:effectExtent %s l="0" t="0" r="0" b="0"/>' % nsdecls("wp")))
+    anchor.append(parse_xml('<wp:wrapNone %s/>' % nsdecls("wp")))
+    for k in kids[1:]:
+        if k.tag.endswith("}effectExtent"):
+            continue
+        anchor.append(k)
+    inline.getparent().replace(inline, anchor)
+d.save(sys.argv[1])
+)";
+
+// The colour of the pixel at (x, y) points of a PDF's first page, drawn at
+// 72 dpi.
+std::array<int, 3> pixel(const fs::path& pdf, int x, int y) {
+    const fs::path out = pdf.parent_path() / (pdf.stem().string() + "-px");
+    file_support::shell("pdftoppm -r 72 -f 1 -l 1 -singlefile -x " + std::to_string(x) + " -y " + std::to_string(y) +
+                        " -W 1 -H 1 " + in_quotes(pdf) + " " + in_quotes(out) + " 2>/dev/null");
+    const std::string ppm = test_peer::read_file(out.string() + ".ppm");
+    if (ppm.size() < 3) return {-1, -1, -1};
+    const auto* b = reinterpret_cast<const unsigned char*>(ppm.data() + ppm.size() - 3);
+    return {b[0], b[1], b[2]};
+}
+
+} // namespace pages_road_peer
+
+TEST(PagesRoadPeer, OverlappingPicturesOfTwoParagraphsStackByTheirZOrder) {
+    using namespace pages_road_peer;
+    if (!on_path("soffice") || !on_path("pdftoppm") || !test_peer::python("import docx", {}).ok)
+        GTEST_SKIP() << "python-docx writes the fixture, LibreOffice makes its PDF, poppler draws both";
+    support::use_test_fonts("pages-road-peer-fonts");
+    test_peer::TempDir dir("pages-overlap-peer");
+    font_config(dir.path());
+    const fs::path docx = dir.path() / "overlap.docx";
+    const auto wrote = test_peer::python(OVERLAP_WRITE, {docx.string()});
+    ASSERT_TRUE(wrote.ok) << wrote.out;
+    Session s(Document::from_text(""));
+    auto opened = s.run("file.open", file_support::path_args(docx));
+    ASSERT_TRUE(opened.ok()) << opened.error().text();
+    const fs::path ours = dir.path() / "ours.pdf";
+    ASSERT_TRUE(s.run("file.saveAs", file_support::path_args(ours)).ok());
+    ASSERT_TRUE(soffice(dir.path(), {docx}, "pdf"));
+    const fs::path theirs = dir.path() / "overlap.pdf";
+    const std::array<int, 3> red{255, 0, 0}, blue{0, 0, 255};
+    struct Spot {
+        const char* name;
+        int x, y;
+        std::array<int, 3> shows;
+    };
+    for (const Spot& p : {Spot{"red alone", 130, 230, red}, Spot{"blue alone", 290, 390, blue},
+                          Spot{"both", 208, 308, red}}) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(pixel(theirs, p.x, p.y), p.shows);
+        EXPECT_EQ(pixel(ours, p.x, p.y), p.shows);
+    }
+}

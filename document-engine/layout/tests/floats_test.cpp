@@ -331,6 +331,95 @@ TEST(Floats, ObjectsStackByTheirZOrder) {
     EXPECT_EQ(order, (std::vector<float>{20, 21, 11, 10, 12}));
 }
 
+TEST(Floats, ObjectsStackAcrossTheWholePage) {
+    // Pictures told apart by their widths, each anchored in a paragraph of
+    // its own: in the body, in a one-cell table of the body or in the header.
+    enum Where { Body, Cell, Header };
+    struct Pic {
+        float w;
+        WrapMode wrap;
+        std::uint32_t z;
+        Where where = Body;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Pic> pics;
+        // The widths in drawing order: the body's objects behind and in
+        // front of its text, then the header's.
+        std::vector<float> behind, front, header_behind = {}, header_front = {};
+    };
+    constexpr auto Front = WrapMode::InFrontOfText, Behind = WrapMode::BehindText;
+    const Case cases[] = {
+        {"in front, in two paragraphs", {{10, Front, 5}, {11, Front, 2}}, {}, {11, 10}},
+        {"behind, in two paragraphs", {{20, Behind, 7}, {21, Behind, 3}}, {21, 20}, {}},
+        {"behind the text whatever its z-order", {{10, Front, 1}, {20, Behind, 9}}, {20}, {10}},
+        {"square-wrapped among those in front", {{30, WrapMode::Square, 4}, {10, Front, 2}}, {}, {10, 30}},
+        {"no z-order: with the highest before it",
+         {{10, Front, 6}, {11, Front, 0}, {12, Front, 3}},
+         {},
+         {12, 10, 11}},
+        {"in a table cell", {{10, Front, 8, Cell}, {11, Front, 2}, {20, Behind, 5, Cell}, {21, Behind, 1}}, {21, 20},
+         {11, 10}},
+        // The header is drawn before the body as a whole: its objects stack
+        // among themselves, whatever the body's z-orders.
+        {"header against body",
+         {{30, Front, 4, Header}, {31, Front, 2, Header}, {32, Behind, 9, Header}, {10, Front, 1}},
+         {},
+         {10},
+         {32},
+         {31, 30}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        round_page::Env e;
+        Blocks header;
+        for (const auto &pic : c.pics) {
+            Paragraph p = round_page::para(1);
+            auto o = float_picture(pic.w, 10, pic.wrap);
+            scribola_doc::para::placement_of(o)->z = pic.z;
+            (void)p.insert_object(0, std::move(o), round_page::chars());
+            if (pic.where == Header) {
+                header.push_back(BlockRef(Block(std::move(p))));
+            } else if (pic.where == Cell) {
+                auto t = scribola_doc::Table::new_(1, 1, 100);
+                t.grid.assign(1, 100);
+                t.props.cell_margins = std::array<float, 4>{0, 0, 0, 0};
+                t.props.fixed = true;
+                t.rows[0].cells[0].blocks = Blocks{BlockRef(Block(std::move(p)))};
+                e.doc.body.push_back(BlockRef(Block(std::move(t))));
+            } else {
+                e.add(std::move(p));
+            }
+        }
+        if (!header.empty()) {
+            SectionProps s = round_page::small_page();
+            s.headers.default_ = e.doc.add_part(PartKind::Header, header);
+            e.doc.last_section = s;
+        }
+        const auto d = e.run();
+        ASSERT_EQ(d.pages.size(), 1u);
+        // Behind the text: before every line and cell of the list; in front:
+        // after all of them.
+        auto check = [](const std::vector<Placed> &items, const std::vector<float> &behind,
+                        const std::vector<float> &front) {
+            std::vector<float> under, over;
+            bool text_seen = false;
+            for (const auto &it : items) {
+                if (std::holds_alternative<Placed::Lines>(it.v) || std::holds_alternative<Placed::TableBox>(it.v)) {
+                    EXPECT_TRUE(over.empty()) << "text drawn over an object in front of it";
+                    text_seen = true;
+                } else if (const auto *o = std::get_if<Placed::Object>(&it.v)) {
+                    (text_seen ? over : under).push_back(o->w);
+                }
+            }
+            EXPECT_EQ(under, behind);
+            EXPECT_EQ(over, front);
+        };
+        check(d.pages[0].items, c.behind, c.front);
+        check(d.pages[0].header, c.header_behind, c.header_front);
+    }
+}
+
 TEST(Floats, ATurnedGroupCarriesItsMembersTextBoxes) {
     round_page::Env e;
     SectionProps wide = round_page::small_page();

@@ -63,6 +63,9 @@ struct Placed {
         // An object in a line of text: its line draws it, the record carries
         // where its text box stands.
         bool in_line = false;
+        // How many items after the record are the object's own (its text
+        // box's text): they move with it when the page stacks its objects.
+        std::uint32_t span = 0;
     };
     // A rule: a border or a separator line.
     struct Rule {

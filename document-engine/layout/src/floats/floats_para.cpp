@@ -288,6 +288,7 @@ void place_inline_boxes(fields::FieldCtx &ctx, std::vector<Placed> &out, scribol
         Placed::Object rec{path, story, true, chain_of(doc, *s->story).front(), 0, false, false,
                            f.box.x, f.box.y, f.box.width, f.box.height, f.offset, 0, 0, 0};
         rec.in_line = true;
+        rec.span = std::uint32_t(std::min<std::size_t>(items.size(), UINT32_MAX));
         out.push_back({rec});
         for (auto &it : items) out.push_back(std::move(it));
     }
@@ -327,6 +328,7 @@ void place_anchored(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Par
         Share share;
         share.z = f->z != 0 ? f->z : top_z;
         auto &to = a.behind ? share.behind : share.front;
+        rec.span = std::uint32_t(std::min<std::size_t>(content.size(), UINT32_MAX));
         to.push_back({rec});
         for (auto &c : content) to.push_back(std::move(c));
         shares.push_back(std::move(share));
@@ -345,6 +347,70 @@ void place_anchored(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Par
     }
     for (auto &sh : shares)
         for (auto &f : sh.front) items.push_back(std::move(f));
+}
+
+void stack_objects(const scribola_doc::Document &doc, std::vector<Placed> &items) {
+    struct Group {
+        std::size_t from = 0, to = 0;
+        std::uint32_t z = 0;
+        bool behind = false;
+    };
+    std::vector<Group> groups;
+    std::uint32_t top_z = 0;
+    for (std::size_t i = 0; i < items.size();) {
+        const auto *o = std::get_if<Placed::Object>(&items[i].v);
+        if (!o) {
+            ++i;
+            continue;
+        }
+        const std::size_t to = i + 1 + std::min<std::size_t>(o->span, items.size() - i - 1);
+        if (o->in_line) {
+            i = to;
+            continue;
+        }
+        const Float *f = nullptr;
+        if (const auto *b = doc.block(o->story, scribola_doc::Path(o->path)))
+            if (const auto *p = b->para())
+                if (const auto *obj = p->object_at(o->offset)) f = scribola_doc::para::placement_of(*obj);
+        if (f) {
+            if (f->z != 0) top_z = std::max(top_z, f->z);
+            groups.push_back({i, to, f->z != 0 ? f->z : top_z, f->wrap == WrapMode::BehindText});
+        }
+        i = to;
+    }
+    if (groups.empty()) return;
+    std::vector<Group> behind, front;
+    for (const auto &g : groups) (g.behind ? behind : front).push_back(g);
+    const auto by_z = [](const Group &a, const Group &b) { return a.z < b.z; };
+    std::stable_sort(behind.begin(), behind.end(), by_z);
+    std::stable_sort(front.begin(), front.end(), by_z);
+    // The page's decorations (its border and column rules) come first; the
+    // objects behind the text go right after them.
+    std::size_t head = 0;
+    while (head < items.size() && head < groups.front().from && std::holds_alternative<Placed::Rule>(items[head].v))
+        ++head;
+    std::vector<Placed> out;
+    out.reserve(items.size());
+    std::size_t next = 0; // the next group of the list's own order
+    auto stay = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+            while (next < groups.size() && groups[next].to <= k) ++next;
+            if (next < groups.size() && groups[next].from <= k) {
+                k = groups[next].to - 1;
+                continue;
+            }
+            out.push_back(std::move(items[k]));
+        }
+    };
+    auto take = [&](const std::vector<Group> &list) {
+        for (const auto &g : list)
+            for (std::size_t k = g.from; k < g.to; ++k) out.push_back(std::move(items[k]));
+    };
+    stay(0, head);
+    take(behind);
+    stay(head, items.size());
+    take(front);
+    items = std::move(out);
 }
 
 std::vector<Placed> text_box_items(fields::FieldCtx &ctx, std::uint32_t story, float x, float y, float w, float h,

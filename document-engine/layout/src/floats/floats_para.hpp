@@ -81,6 +81,16 @@ std::vector<std::pair<std::uint32_t, std::array<float, 4>>>
 text_box_rects(const scribola_doc::Document &doc, const scribola_doc::para::InlineObject &object,
                const std::array<float, 4> &rect);
 
+// Puts a finished list of items (a page's body, its header or its footer)
+// into the order its floating objects stack in: each object with the items
+// it owns, those behind the text after the leading decorations and before
+// everything else, the others after everything else, each layer in z-order
+// across the whole list (an object without one stands with the highest
+// before it; equal ones keep list order). Objects standing in a line stay
+// with it, and records whose object the document no longer holds stay
+// where they are.
+void stack_objects(const scribola_doc::Document &doc, std::vector<Placed> &items);
+
 } // namespace scribola_layout::floats
 
 namespace scribola_layout {

@@ -1,6 +1,7 @@
 // The layout driver and one layout pass: set-up, the section loop, the end of
 // the flow and the post-passes.
 #include "page_ops.hpp"
+#include "../floats/floats_para.hpp"
 #include "notes_lines.hpp"
 #include "notes_numbers.hpp"
 #include "../ahead.hpp"
@@ -501,6 +502,13 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
         }
         lay_out_headers(pass, out.pages, own);
         if (pass.mirror) mirror_pages(pass, out.pages);
+    }
+    // Floating objects stack across the whole page (and across its header
+    // and its footer), not in the order the paragraphs placed them.
+    for (auto &page : out.pages) {
+        floats::stack_objects(doc, page.items);
+        floats::stack_objects(doc, page.header);
+        floats::stack_objects(doc, page.footer);
     }
     cache.pass_end();
     std::size_t parts = 0;
