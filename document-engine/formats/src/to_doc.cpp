@@ -358,6 +358,7 @@ std::uint32_t new_list(ConvertCtx &ctx, const std::vector<const Para *> &items) 
     }
     sd::Numbering::AbstractNum abs;
     abs.id = abstract_id;
+    abs.levels.reserve(9);
     for (std::size_t lvl = 0; lvl < 9; ++lvl) {
         const Para *first = first_at[lvl];
         bool ordered = first ? first->list->ordered : first_ordered;
@@ -407,13 +408,17 @@ void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Bloc
         table.props.borders = b;
     }
     table.rows.clear();
+    table.rows.reserve(rows);
     for (std::size_t r = 0; r < rows; ++r) {
         sd::Row row;
+        row.cells.reserve(std::min<std::size_t>(t.rows[r].size(), 63));
         std::uint32_t g = 0;
         for (const Cell &c : t.rows[r]) {
             if (g >= 63)
                 break;
-            sd::Cell cell = sd::Cell::empty();
+            // Its blocks come below: either the converted ones or, as an
+            // empty cell has, one empty paragraph.
+            sd::Cell cell;
             std::uint32_t span = std::min<std::uint32_t>(std::clamp<std::uint32_t>(c.colspan, 1, 63), 63 - g);
             cell.props.span = span;
             float w = 0;
@@ -433,6 +438,8 @@ void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Bloc
             sd::Blocks inner = convert_blocks(ctx, c.blocks, depth + 1);
             if (!inner.empty() && !c.covered)
                 cell.blocks = std::move(inner);
+            else
+                cell.blocks.push_back(sd::para_block(sd::Paragraph()));
             row.cells.push_back(std::move(cell));
         }
         if (row.cells.empty())
