@@ -89,8 +89,11 @@ std::string_view trimmed(std::string_view s) {
 }
 
 std::string_view local(std::string_view n) {
-    auto c = n.find(':');
-    return c == std::string_view::npos ? n : n.substr(c + 1);
+    // Prefixes are short: looked for byte by byte rather than by a call.
+    for (std::size_t c = 0; c < n.size(); ++c)
+        if (n[c] == ':')
+            return n.substr(c + 1);
+    return n;
 }
 
 std::optional<std::string> lattr(const xml::Reader &r, std::string_view name) {
@@ -698,6 +701,11 @@ std::optional<std::string> ods_time(std::string_view v) {
 enum class OType : std::uint8_t { Other, Date, Time, Float, Currency, Percentage, String, Boolean };
 
 OType otype_of(std::string_view t) {
+    // The names as written mostly: matched exactly before any other case.
+    if (t == "string")
+        return OType::String;
+    if (t == "float")
+        return OType::Float;
     t = trimmed(t);
     static constexpr std::pair<std::string_view, OType> names[] = {
         {"date", OType::Date},         {"time", OType::Time},     {"float", OType::Float},
@@ -716,13 +724,22 @@ struct OCell {
     bool has_value = false;
     std::string value;
     std::string text;
-    std::size_t chars = 0;
+    // The characters of text's first `counted` bytes.
+    std::size_t chars = 0, counted = 0;
     void append(std::string_view t) {
+        // Bytes are never fewer than characters: what fits by bytes fits.
+        if (text.size() + t.size() <= MAX_CELL_CHARS) {
+            text += t;
+            return;
+        }
+        chars += tx::utf8_count(std::string_view(text).substr(counted));
+        counted = text.size();
         if (chars >= MAX_CELL_CHARS)
             return;
         std::string_view part = tx::utf8_first(t, MAX_CELL_CHARS - chars);
         text += part;
         chars += tx::utf8_count(part);
+        counted = text.size();
     }
     std::uint64_t repeat = 1;
     std::size_t paras = 0;
@@ -732,7 +749,7 @@ struct OCell {
         has_value = false;
         value.clear();
         text.clear();
-        chars = 0;
+        chars = counted = 0;
         repeat = 1;
         paras = 0;
     }
@@ -782,6 +799,31 @@ std::string_view ods_cell_text(const OCell &c, std::string &made) {
             return *v;
     }
     return c.text;
+}
+
+// The content elements the ods reader acts on, told apart by length
+// first so that an element costs one comparison of its name.
+enum class OTag : std::uint8_t { Other, Table, Row, Cell, Covered, Para, Space, Tab, LineBreak, Annotation };
+
+OTag otag_of(std::string_view n) {
+    switch (n.size()) {
+    case 1:
+        return n[0] == 'p' || n[0] == 'h' ? OTag::Para : n[0] == 's' ? OTag::Space : OTag::Other;
+    case 3:
+        return n == "tab" ? OTag::Tab : OTag::Other;
+    case 5:
+        return n == "table" ? OTag::Table : OTag::Other;
+    case 9:
+        return n == "table-row" ? OTag::Row : OTag::Other;
+    case 10:
+        return n == "table-cell" ? OTag::Cell : n == "line-break" ? OTag::LineBreak
+                                 : n == "annotation"              ? OTag::Annotation
+                                                                  : OTag::Other;
+    case 18:
+        return n == "covered-table-cell" ? OTag::Covered : OTag::Other;
+    default:
+        return OTag::Other;
+    }
 }
 
 core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t> table) {
@@ -842,9 +884,9 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
                 cell->append(text);
             return;
         }
-        auto n = local(r.name());
+        const OTag n = otag_of(local(r.name()));
         bool start = e == xml::Event::Start;
-        if (n == "table") {
+        if (n == OTag::Table) {
             if (start) {
                 if (depth == 0 && out.names.size() < MAX_SHEETS) {
                     chosen = table && *table == out.names.size();
@@ -867,7 +909,7 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
         }
         if (!chosen || depth != 1)
             return;
-        if (n == "table-row") {
+        if (n == OTag::Row) {
             if (start) {
                 row = &row_store;
                 row->used = 0;
@@ -878,7 +920,7 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
                 rows.push_row(row->cells, row->repeat);
                 row = nullptr;
             }
-        } else if (n == "table-cell" && row) {
+        } else if (n == OTag::Cell && row) {
             if (start) {
                 OCell &c = *start_cell();
                 // The attributes a cell's value may need, each the first of
@@ -894,7 +936,7 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
                         break;
                     const std::string_view ln = local(a.name);
                     for (int w = 0; w < Wanted; ++w)
-                        if (!found[w] && ln == names[w]) {
+                        if (ln.size() == names[w].size() && !found[w] && ln == names[w]) {
                             found[w] = &a;
                             break;
                         }
@@ -918,7 +960,7 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
             } else {
                 end_cell();
             }
-        } else if (n == "covered-table-cell" && row) {
+        } else if (n == OTag::Covered && row) {
             if (start) {
                 start_cell()->repeat = rep(r, "number-columns-repeated");
                 ++skip;
@@ -926,7 +968,7 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
                 skip = skip ? skip - 1 : 0;
                 end_cell();
             }
-        } else if ((n == "p" || n == "h") && cell) {
+        } else if (n == OTag::Para && cell) {
             if (start) {
                 if (skip == 0) {
                     if (cell->paras > 0)
@@ -937,15 +979,15 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
             } else {
                 para_depth = para_depth ? para_depth - 1 : 0;
             }
-        } else if (n == "s" && start && cell && para_depth > 0 && skip == 0) {
+        } else if (n == OTag::Space && start && cell && para_depth > 0 && skip == 0) {
             auto c = u32_of(lattr(r, "c").value_or(""));
             std::size_t count = !c || *c == 0 ? 1 : std::min<std::uint32_t>(*c, 1000);
             cell->append(std::string(count, ' '));
-        } else if (n == "tab" && start && cell && para_depth > 0 && skip == 0) {
+        } else if (n == OTag::Tab && start && cell && para_depth > 0 && skip == 0) {
             cell->append("\t");
-        } else if (n == "line-break" && start && cell && para_depth > 0 && skip == 0) {
+        } else if (n == OTag::LineBreak && start && cell && para_depth > 0 && skip == 0) {
             cell->append("\n");
-        } else if (n == "annotation" && cell) {
+        } else if (n == OTag::Annotation && cell) {
             skip = start ? skip + 1 : (skip ? skip - 1 : 0);
         }
     }, &declared);

@@ -187,8 +187,10 @@ struct FTable {
 
 struct FBlock {
     std::variant<Para, FTable> v;
-    FBlock(Para p) : v(std::move(p)) {}
-    FBlock(FTable t) : v(std::move(t)) {}
+    FBlock(Para &&p) : v(std::move(p)) {}
+    FBlock(const Para &p) : v(p) {}
+    FBlock(FTable &&t) : v(std::move(t)) {}
+    FBlock(const FTable &t) : v(t) {}
     Para *para() { return std::get_if<Para>(&v); }
     const Para *para() const { return std::get_if<Para>(&v); }
     FTable *table() { return std::get_if<FTable>(&v); }
