@@ -20,6 +20,20 @@ void append_clean_text(std::string &out, std::string_view text);
 
 namespace {
 
+// Eight bytes at a time: whether any is below 0x20 or is 0x7F, 0xC2 or
+// 0xEF (the bytes that may start something clean_text drops), by the
+// carry-free byte tests.
+bool any_special(std::uint64_t v) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    auto has_zero = [](std::uint64_t x) { return ((x - ones) & ~x & highs) != 0; };
+    return ((v - ones * 0x20) & ~v & highs) != 0 || has_zero(v ^ (ones * 0x7F)) ||
+           has_zero(v ^ (ones * 0xC2)) || has_zero(v ^ (ones * 0xEF));
+}
+
+} // namespace
+
+namespace {
+
 struct ConvertCtx {
     sd::Document *doc = nullptr;
     float text_width = 468;
@@ -209,13 +223,10 @@ struct ParaFill {
 // Whether clean_text would keep every byte of the text: no byte below 0x20,
 // 0x7F, 0xC2 or 0xEF in it at all.
 bool plainly_clean(std::string_view text) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    auto has_zero = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
     std::size_t j = 0;
     for (std::uint64_t v; j + 8 <= text.size(); j += 8) {
         std::memcpy(&v, text.data() + j, 8);
-        if (((v - ones * 0x20) & ~v & highs) != 0 || has_zero(v ^ (ones * 0x7F)) ||
-            has_zero(v ^ (ones * 0xC2)) || has_zero(v ^ (ones * 0xEF)))
+        if (any_special(v))
             return false;
     }
     for (; j < text.size(); ++j) {
@@ -534,14 +545,6 @@ void append_clean_text(std::string &out, std::string_view text) {
     // Runs of plain bytes are copied whole; only the rare byte that may
     // start something dropped is looked at alone.
     auto plain = [](unsigned char u) { return u >= 0x20 && u != 0x7F && u != 0xC2 && u != 0xEF; };
-    // Eight bytes at a time: whether any is below 0x20 or is 0x7F, 0xC2 or
-    // 0xEF, by the carry-free byte tests.
-    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    auto has_zero = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
-    auto any_special = [&](std::uint64_t v) {
-        return ((v - ones * 0x20) & ~v & highs) != 0 || has_zero(v ^ (ones * 0x7F)) ||
-               has_zero(v ^ (ones * 0xC2)) || has_zero(v ^ (ones * 0xEF));
-    };
     out.reserve(out.size() + text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         std::size_t j = i;
