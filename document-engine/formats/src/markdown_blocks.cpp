@@ -1,6 +1,7 @@
 // The Markdown reader's line work: the definition pass, the block parser
 // (headings, breaks, code, quotes, lists, pipe tables) and the entry points.
 #include <algorithm>
+#include <cstring>
 
 #include "core_base/text.hpp"
 #include "scribola_doc/document.hpp"
@@ -35,6 +36,10 @@ std::string_view rstrip(std::string_view s) {
 }
 
 bool is_blank(std::string_view s) {
+    // Most lines start with a printable ASCII character, which is no white
+    // space: only the others need the Unicode test.
+    if (!s.empty() && s[0] > ' ' && s[0] < 0x7F)
+        return false;
     return core_base::text::trim_white_space(s).empty();
 }
 
@@ -348,7 +353,11 @@ bool has_non_dash(std::string_view text) {
 // is kept in `expanded` with the tab made spaces.
 std::vector<std::string_view> source_lines(std::string_view text, std::deque<std::string> &expanded) {
     std::vector<std::string_view> out;
-    out.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    std::size_t lines = 1;
+    for (const char *p = text.data(), *end = p + text.size();
+         (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p)
+        ++lines;
+    out.reserve(lines);
     std::size_t pos = 0;
     while (true) {
         auto nl = text.find('\n', pos);
@@ -671,6 +680,9 @@ model::FDoc parse(std::string_view text) {
         if (take_definition(st, l))
             kept.push_back(l);
     model::FDoc doc;
+    // Blocks are mostly a paragraph and a blank line: room for that many at
+    // once instead of growing (and moving every block) step by step.
+    doc.blocks.reserve(kept.size() / 2 + 1);
     parse_blocks(doc.blocks, kept, 0, 0, st.refs);
     if (doc.blocks.empty())
         doc.blocks.emplace_back(model::Para{});

@@ -344,8 +344,10 @@ struct Parser {
         return table[c];
     }
 
-    void first_pass() {
-        std::size_t i = 0, lit = 0;
+    // From `from`, the first character that can start markup: the text
+    // before it is plain.
+    void first_pass(std::size_t from) {
+        std::size_t i = from, lit = 0;
         auto flush = [&](std::size_t upto) {
             push_literal(toks, text.substr(lit, upto - lit), base);
         };
@@ -638,14 +640,16 @@ std::vector<model::Inline> parse_inlines(std::string_view text, const model::Fmt
                                          std::size_t depth, const RefMap &refs) {
     // Text where nothing can start markup is one run as it stands: what the
     // passes below would make of it, without their tokens.
-    if (std::none_of(text.begin(), text.end(), [](char c) { return Parser::starts_markup(static_cast<unsigned char>(c)); })) {
+    const auto first = std::find_if(text.begin(), text.end(),
+                                    [](char c) { return Parser::starts_markup(static_cast<unsigned char>(c)); });
+    if (first == text.end()) {
         std::vector<model::Inline> out;
         if (!text.empty())
             out.emplace_back(model::Text{std::string(text), base});
         return out;
     }
     Parser p(text, base, depth, refs);
-    p.first_pass();
+    p.first_pass(static_cast<std::size_t>(first - text.begin()));
     p.pair_emphasis();
     return p.convert();
 }

@@ -79,9 +79,21 @@ core_base::Result<EntryBytes, Err> read_entry(Package &p, std::string_view name)
     return EntryBytes{std::move(out.data)};
 }
 
+// trim_white_space, at once for a text whose ends are printable ASCII
+// (which is never white space).
+std::string_view trimmed(std::string_view s) {
+    auto plain = [](char c) { return c > ' ' && c < 0x7F; };
+    if (s.empty() || (plain(s.front()) && plain(s.back())))
+        return s;
+    return tx::trim_white_space(s);
+}
+
 std::string_view local(std::string_view n) {
-    auto c = n.find(':');
-    return c == std::string_view::npos ? n : n.substr(c + 1);
+    // Prefixes are short: looked for byte by byte rather than by a call.
+    for (std::size_t c = 0; c < n.size(); ++c)
+        if (n[c] == ':')
+            return n.substr(c + 1);
+    return n;
 }
 
 std::optional<std::string> lattr(const xml::Reader &r, std::string_view name) {
@@ -351,7 +363,7 @@ std::optional<DateKind> builtin_kind(std::uint32_t id) {
 }
 
 std::optional<std::uint32_t> u32_of(std::string_view s) {
-    s = tx::trim_white_space(s);
+    s = trimmed(s);
     if (!s.empty() && s[0] == '+')
         s.remove_prefix(1);
     if (s.empty() || s.size() > 10)
@@ -394,7 +406,7 @@ std::optional<double> float_of(std::string_view s) {
 enum class XType : std::uint8_t { Number, Inline, Text, Bool, Date, Shared };
 
 XType xtype_of(std::string_view t) {
-    t = tx::trim_white_space(t);
+    t = trimmed(t);
     if (tx::ascii_iequal(t, "inlineStr"))
         return XType::Inline;
     if (tx::ascii_iequal(t, "str") || tx::ascii_iequal(t, "e"))
@@ -419,7 +431,7 @@ struct XCell {
 std::string cell_text(XCell &&c, const std::vector<std::string> &shared,
                       const std::vector<std::optional<DateKind>> &styles, bool date1904) {
     const XType type = c.type;
-    std::string_view v = tx::trim_white_space(c.value);
+    std::string_view v = trimmed(c.value);
     if (type == XType::Inline)
         return c.inline_text.empty() ? std::move(c.value) : std::move(c.inline_text);
     if (type == XType::Text)
@@ -689,7 +701,12 @@ std::optional<std::string> ods_time(std::string_view v) {
 enum class OType : std::uint8_t { Other, Date, Time, Float, Currency, Percentage, String, Boolean };
 
 OType otype_of(std::string_view t) {
-    t = tx::trim_white_space(t);
+    // The names as written mostly: matched exactly before any other case.
+    if (t == "string")
+        return OType::String;
+    if (t == "float")
+        return OType::Float;
+    t = trimmed(t);
     static constexpr std::pair<std::string_view, OType> names[] = {
         {"date", OType::Date},         {"time", OType::Time},     {"float", OType::Float},
         {"currency", OType::Currency}, {"percentage", OType::Percentage},
@@ -700,51 +717,113 @@ OType otype_of(std::string_view t) {
     return OType::Other;
 }
 
+// One cell being read. A sheet's cells are read one after another into a
+// single record, so its texts keep their room from cell to cell.
 struct OCell {
     OType type = OType::Other;
-    std::optional<std::string> value;
+    bool has_value = false;
+    std::string value;
     std::string text;
-    std::size_t chars = 0;
+    // The characters of text's first `counted` bytes.
+    std::size_t chars = 0, counted = 0;
     void append(std::string_view t) {
+        // Bytes are never fewer than characters: what fits by bytes fits.
+        if (text.size() + t.size() <= MAX_CELL_CHARS) {
+            text += t;
+            return;
+        }
+        chars += tx::utf8_count(std::string_view(text).substr(counted));
+        counted = text.size();
         if (chars >= MAX_CELL_CHARS)
             return;
         std::string_view part = tx::utf8_first(t, MAX_CELL_CHARS - chars);
         text += part;
         chars += tx::utf8_count(part);
+        counted = text.size();
     }
     std::uint64_t repeat = 1;
     std::size_t paras = 0;
+    // Ready for the next cell, its texts' room kept.
+    void clear() {
+        type = OType::Other;
+        has_value = false;
+        value.clear();
+        text.clear();
+        chars = counted = 0;
+        repeat = 1;
+        paras = 0;
+    }
 };
 
-std::string ods_cell_text(const OCell &c) {
+// A whole number written as the number text writes it (an optional minus,
+// up to 15 digits, no leading zero): its text is the value as it stands.
+bool plain_whole_number(std::string_view v) {
+    std::size_t i = !v.empty() && v[0] == '-' ? 1 : 0;
+    const std::size_t digits = v.size() - i;
+    if (digits == 0 || digits > 15 || (v[i] == '0' && (digits > 1 || i > 0)))
+        return false;
+    for (; i < v.size(); ++i)
+        if (v[i] < '0' || v[i] > '9')
+            return false;
+    return true;
+}
+
+// The cell's text as the rows give it: a view of the cell's own texts, or
+// of `made` when it had to be written.
+std::string_view ods_cell_text(const OCell &c, std::string &made) {
     const OType type = c.type;
     std::optional<std::string_view> v;
-    if (c.value)
-        v = tx::trim_white_space(*c.value);
-    bool shown_empty = tx::trim_white_space(c.text).empty();
+    if (c.has_value)
+        v = trimmed(c.value);
+    auto made_or_text = [&](std::optional<std::string> t) -> std::string_view {
+        if (!t)
+            return c.text;
+        made = std::move(*t);
+        return made;
+    };
     if (v) {
-        if (type == OType::Date) {
-            auto d = iso_date_text(*v);
-            return d ? *d : c.text;
-        }
-        if (type == OType::Time) {
-            auto t = ods_time(*v);
-            return t ? *t : c.text;
-        }
+        if (type == OType::Date)
+            return made_or_text(iso_date_text(*v));
+        if (type == OType::Time)
+            return made_or_text(ods_time(*v));
         if (type == OType::Boolean)
             return *v == "1" || tx::ascii_iequal(*v, "true") ? "TRUE" : "FALSE";
-        if (type == OType::Float) {
+        const bool shown_empty = trimmed(c.text).empty();
+        if (type == OType::Float || ((type == OType::Currency || type == OType::Percentage) && shown_empty)) {
+            if (plain_whole_number(*v))
+                return *v;
             auto f = float_of(*v);
-            return f ? number_text(*f) : c.text;
-        }
-        if ((type == OType::Currency || type == OType::Percentage) && shown_empty) {
-            auto f = float_of(*v);
-            return f ? number_text(*f) : c.text;
+            return f ? made_or_text(number_text(*f)) : std::string_view(c.text);
         }
         if (type == OType::String && shown_empty)
-            return std::string(*v);
+            return *v;
     }
     return c.text;
+}
+
+// The content elements the ods reader acts on, told apart by length
+// first so that an element costs one comparison of its name.
+enum class OTag : std::uint8_t { Other, Table, Row, Cell, Covered, Para, Space, Tab, LineBreak, Annotation };
+
+OTag otag_of(std::string_view n) {
+    switch (n.size()) {
+    case 1:
+        return n[0] == 'p' || n[0] == 'h' ? OTag::Para : n[0] == 's' ? OTag::Space : OTag::Other;
+    case 3:
+        return n == "tab" ? OTag::Tab : OTag::Other;
+    case 5:
+        return n == "table" ? OTag::Table : OTag::Other;
+    case 9:
+        return n == "table-row" ? OTag::Row : OTag::Other;
+    case 10:
+        return n == "table-cell" ? OTag::Cell : n == "line-break" ? OTag::LineBreak
+                                 : n == "annotation"              ? OTag::Annotation
+                                                                  : OTag::Other;
+    case 18:
+        return n == "covered-table-cell" ? OTag::Covered : OTag::Other;
+    default:
+        return OTag::Other;
+    }
 }
 
 core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t> table) {
@@ -752,35 +831,50 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
     Rows rows;
     std::size_t depth = 0, para_depth = 0, skip = 0;
     bool chosen = false;
+    // The row being read: its first `used` cells are the row's, the rest
+    // keep their room for the next row.
     struct ORow {
         Row cells;
+        std::size_t used = 0;
         std::uint64_t pending = 0, repeat = 1;
+        void add(std::string_view t) {
+            if (used < cells.size())
+                cells[used].assign(t);
+            else
+                cells.emplace_back(t);
+            ++used;
+        }
     };
-    std::optional<ORow> row;
-    std::optional<OCell> cell;
+    ORow row_store;
+    ORow *row = nullptr;
+    OCell cell_store;
+    OCell *cell = nullptr;
+    std::string made;
     auto rep = [](const xml::Reader &r, std::string_view name) -> std::uint64_t {
-        auto v = u32_of(lattr(r, name).value_or(""));
+        auto v = u32_of(lattr_view(r, name).value_or(""));
         return v && *v > 1 ? *v : 1;
     };
     auto end_cell = [&] {
         if (!cell || !row)
             return;
-        std::string t = ods_cell_text(*cell);
+        std::string_view t = ods_cell_text(*cell, made);
         if (!t.empty()) {
-            while (row->pending > 0 && row->cells.size() < MAX_COLUMNS) {
-                row->cells.emplace_back();
+            while (row->pending > 0 && row->used < MAX_COLUMNS) {
+                row->add({});
                 --row->pending;
             }
             row->pending = 0;
-            for (std::uint64_t k = 0; k < cell->repeat && row->cells.size() < MAX_COLUMNS; ++k)
-                if (k + 1 == cell->repeat)
-                    row->cells.push_back(std::move(t));
-                else
-                    row->cells.push_back(t);
+            for (std::uint64_t k = 0; k < cell->repeat && row->used < MAX_COLUMNS; ++k)
+                row->add(t);
         } else {
             row->pending += cell->repeat;
         }
-        cell.reset();
+        cell = nullptr;
+    };
+    auto start_cell = [&] {
+        cell_store.clear();
+        cell = &cell_store;
+        return cell;
     };
     bool reserved = false;
     std::uint64_t declared = 0;
@@ -790,9 +884,9 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
                 cell->append(text);
             return;
         }
-        auto n = local(r.name());
+        const OTag n = otag_of(local(r.name()));
         bool start = e == xml::Event::Start;
-        if (n == "table") {
+        if (n == OTag::Table) {
             if (start) {
                 if (depth == 0 && out.names.size() < MAX_SHEETS) {
                     chosen = table && *table == out.names.size();
@@ -815,40 +909,66 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
         }
         if (!chosen || depth != 1)
             return;
-        if (n == "table-row") {
+        if (n == OTag::Row) {
             if (start) {
-                row = ORow{};
+                row = &row_store;
+                row->used = 0;
+                row->pending = 0;
                 row->repeat = rep(r, "number-rows-repeated");
             } else if (row) {
+                row->cells.resize(row->used);
                 rows.push_row(row->cells, row->repeat);
-                row.reset();
+                row = nullptr;
             }
-        } else if (n == "table-cell" && row) {
+        } else if (n == OTag::Cell && row) {
             if (start) {
-                OCell &c = cell.emplace();
-                c.repeat = rep(r, "number-columns-repeated");
+                OCell &c = *start_cell();
+                // The attributes a cell's value may need, each the first of
+                // its name (of the first 64), in one pass over the tag.
+                enum { Repeat, Type, DateV, TimeV, Value, StringV, BoolV, Wanted };
+                static constexpr std::string_view names[Wanted] = {
+                    "number-columns-repeated", "value-type", "date-value", "time-value",
+                    "value", "string-value", "boolean-value"};
+                const xml::Attr *found[Wanted] = {};
+                std::size_t k = 0;
+                for (const auto &a : r.attrs()) {
+                    if (k++ == 64)
+                        break;
+                    const std::string_view ln = local(a.name);
+                    for (int w = 0; w < Wanted; ++w)
+                        if (ln.size() == names[w].size() && !found[w] && ln == names[w]) {
+                            found[w] = &a;
+                            break;
+                        }
+                }
+                auto v = found[Repeat] ? u32_of(found[Repeat]->value) : std::nullopt;
+                c.repeat = v && *v > 1 ? *v : 1;
                 // Only ASCII names match: the raw value serves.
-                c.type = otype_of(lattr_view(r, "value-type").value_or(""));
+                c.type = otype_of(found[Type] ? found[Type]->value : std::string_view());
                 const OType t = c.type;
-                const char *attr_name = t == OType::Date ? "date-value" : t == OType::Time ? "time-value"
-                                        : (t == OType::Float || t == OType::Currency || t == OType::Percentage) ? "value"
-                                        : t == OType::String ? "string-value" : t == OType::Boolean ? "boolean-value" : nullptr;
-                if (attr_name)
-                    c.value = lattr(r, attr_name);
+                const int which = t == OType::Date ? DateV : t == OType::Time ? TimeV
+                                  : (t == OType::Float || t == OType::Currency || t == OType::Percentage) ? Value
+                                  : t == OType::String ? StringV : t == OType::Boolean ? BoolV : Wanted;
+                if (which != Wanted && found[which]) {
+                    const std::string_view value = found[which]->value;
+                    if (tx::utf8_valid(value))
+                        c.value.assign(value);
+                    else
+                        c.value = tx::utf8_lossy(value);
+                    c.has_value = true;
+                }
             } else {
                 end_cell();
             }
-        } else if (n == "covered-table-cell" && row) {
+        } else if (n == OTag::Covered && row) {
             if (start) {
-                OCell c;
-                c.repeat = rep(r, "number-columns-repeated");
-                cell = std::move(c);
+                start_cell()->repeat = rep(r, "number-columns-repeated");
                 ++skip;
             } else {
                 skip = skip ? skip - 1 : 0;
                 end_cell();
             }
-        } else if ((n == "p" || n == "h") && cell) {
+        } else if (n == OTag::Para && cell) {
             if (start) {
                 if (skip == 0) {
                     if (cell->paras > 0)
@@ -859,15 +979,15 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
             } else {
                 para_depth = para_depth ? para_depth - 1 : 0;
             }
-        } else if (n == "s" && start && cell && para_depth > 0 && skip == 0) {
+        } else if (n == OTag::Space && start && cell && para_depth > 0 && skip == 0) {
             auto c = u32_of(lattr(r, "c").value_or(""));
             std::size_t count = !c || *c == 0 ? 1 : std::min<std::uint32_t>(*c, 1000);
             cell->append(std::string(count, ' '));
-        } else if (n == "tab" && start && cell && para_depth > 0 && skip == 0) {
+        } else if (n == OTag::Tab && start && cell && para_depth > 0 && skip == 0) {
             cell->append("\t");
-        } else if (n == "line-break" && start && cell && para_depth > 0 && skip == 0) {
+        } else if (n == OTag::LineBreak && start && cell && para_depth > 0 && skip == 0) {
             cell->append("\n");
-        } else if (n == "annotation" && cell) {
+        } else if (n == OTag::Annotation && cell) {
             skip = start ? skip + 1 : (skip ? skip - 1 : 0);
         }
     }, &declared);

@@ -1,5 +1,6 @@
 // Side-format blocks into an engine document: the last step of every reader.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -19,6 +20,20 @@ void append_clean_text(std::string &out, std::string_view text);
 
 namespace {
 
+// Eight bytes at a time: whether any is below 0x20 or is 0x7F, 0xC2 or
+// 0xEF (the bytes that may start something clean_text drops), by the
+// carry-free byte tests.
+bool any_special(std::uint64_t v) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    auto has_zero = [](std::uint64_t x) { return ((x - ones) & ~x & highs) != 0; };
+    return ((v - ones * 0x20) & ~v & highs) != 0 || has_zero(v ^ (ones * 0x7F)) ||
+           has_zero(v ^ (ones * 0xC2)) || has_zero(v ^ (ones * 0xEF));
+}
+
+} // namespace
+
+namespace {
+
 struct ConvertCtx {
     sd::Document *doc = nullptr;
     float text_width = 468;
@@ -30,7 +45,34 @@ struct ConvertCtx {
     // free list ids once the numbering has been looked at.
     std::optional<std::vector<sd::Numbering::Level>> numbered, bullets;
     std::optional<std::uint32_t> next_abstract, next_num;
+    // The model's texts may be moved into the document (the caller gave the
+    // model up).
+    bool take_texts = false;
+    // Style names shared by every paragraph that has them, instead of one
+    // copy each.
+    std::array<sd::OptText, 6> heading_styles;
+    sd::OptText title_style, quote_style, code_style, list_style;
 };
+
+const sd::OptText &shared_style(sd::OptText &slot, std::string_view name) {
+    if (!slot)
+        slot = name;
+    return slot;
+}
+
+// The character properties of a run with no formatting, compared against
+// without making one each time.
+const sp::CharProps &plain_props() {
+    static const sp::CharProps p;
+    return p;
+}
+
+// A format that gives a run no properties of its own: char_props_in of it
+// is plain_props().
+bool is_plain(const Fmt &f) {
+    return !f.link && !f.font && !f.ins && !f.del && !f.size && !f.change && !f.color && !f.background &&
+           !f.bold && !f.italic && !f.underline && !f.strike && !f.code && !f.sup && !f.sub;
+}
 
 std::uint32_t revision_of(ConvertCtx &ctx, sd::Revision::Kind kind, const RevMark &m) {
     auto key = std::make_tuple(static_cast<int>(kind), m.author, m.date, m.id);
@@ -61,20 +103,31 @@ bool any_code_para(const std::vector<FBlock> &blocks, std::size_t depth = 0) {
     return false;
 }
 
-sp::ParaProps para_props_of(const Para &p, bool list_allowed, std::uint32_t list_id) {
-    sp::ParaProps out;
+// The paragraph's properties, written into a record that holds none yet.
+void para_props_into(ConvertCtx *ctx, sp::ParaProps &out, const Para &p, bool list_allowed,
+                     std::uint32_t list_id) {
+    auto style = [&](sd::OptText *slot, std::string_view name) {
+        if (ctx)
+            out.style = shared_style(*slot, name);
+        else
+            out.style = name;
+    };
     switch (p.kind) {
-    case ParaKind::Heading:
-        out.style = "Heading" + std::to_string(std::clamp<int>(p.level, 1, 6));
+    case ParaKind::Heading: {
+        static constexpr std::string_view names[] = {"Heading1", "Heading2", "Heading3",
+                                                     "Heading4", "Heading5", "Heading6"};
+        const auto level = static_cast<std::size_t>(std::clamp<int>(p.level, 1, 6) - 1);
+        style(ctx ? &ctx->heading_styles[level] : nullptr, names[level]);
         break;
+    }
     case ParaKind::Title:
-        out.style = "Title";
+        style(ctx ? &ctx->title_style : nullptr, "Title");
         break;
     case ParaKind::Quote:
-        out.style = "Quote";
+        style(ctx ? &ctx->quote_style : nullptr, "Quote");
         break;
     case ParaKind::Code:
-        out.style = "Code";
+        style(ctx ? &ctx->code_style : nullptr, "Code");
         break;
     default:
         break;
@@ -91,7 +144,7 @@ sp::ParaProps para_props_of(const Para &p, bool list_allowed, std::uint32_t list
     if (p.list && list_allowed) {
         out.numbering = sp::NumRef{list_id, static_cast<std::uint8_t>(std::min<int>(p.list->level, 8))};
         if (!out.style)
-            out.style = "ListParagraph";
+            style(ctx ? &ctx->list_style : nullptr, "ListParagraph");
     }
     out.align = p.align;
     out.space_before = p.space_before;
@@ -102,44 +155,86 @@ sp::ParaProps para_props_of(const Para &p, bool list_allowed, std::uint32_t list
     out.line_spacing = p.line_spacing;
     if (p.page_break_before)
         out.page_break_before = true;
+}
+
+sp::ParaProps para_props_of(const Para &p, bool list_allowed, std::uint32_t list_id) {
+    sp::ParaProps out;
+    para_props_into(nullptr, out, p, list_allowed, list_id);
     return out;
 }
 
-// Appends text or one object at the end of a paragraph, lengthening the last
-// run when its properties are equal.
-void append_to_para(sd::Paragraph &p, std::string_view text, const sp::CharProps &props,
-                    std::optional<sd::InlineObject> obj) {
-    std::string piece;
-    if (obj) {
-        p.objects.push_back(std::move(*obj));
-        piece = std::string(sd::para::OBJ);
-    } else {
-        piece = std::string(text);
-        for (auto at = piece.find(sd::para::OBJ); at != std::string::npos;
-             at = piece.find(sd::para::OBJ, at))
-            piece.erase(at, sd::para::OBJ.size());
-        if (piece.empty())
-            return;
-    }
-    p.text += piece;
-    if (!p.runs.empty() && p.runs.back().props == props)
-        p.runs.back().len += piece.size();
-    else
-        p.runs.push_back(sd::Run{piece.size(), props});
-}
+// A paragraph being filled, and whether its last run is known to have
+// plain_props().
+struct ParaFill {
+    sd::Paragraph &p;
+    bool last_plain = false;
 
-// Appends a text, cleaned of what the model does not hold, at the end of
-// a paragraph, lengthening the last run when its properties are equal.
-void append_text_to_para(sd::Paragraph &p, std::string_view raw, sp::CharProps props) {
-    const std::size_t before = p.text.size();
-    append_clean_text(p.text, raw);
-    const std::size_t added = p.text.size() - before;
-    if (added == 0)
-        return;
-    if (!p.runs.empty() && p.runs.back().props == props)
-        p.runs.back().len += added;
-    else
-        p.runs.push_back({added, std::move(props)});
+    void extend(std::size_t added, const sp::CharProps &props) {
+        if (!p.runs.empty() && p.runs.back().props == props) {
+            p.runs.back().len += added;
+        } else {
+            p.runs.push_back(sd::Run{added, props});
+        }
+        last_plain = false;
+    }
+    void extend(std::size_t added, sp::CharProps &&props) {
+        if (!p.runs.empty() && p.runs.back().props == props) {
+            p.runs.back().len += added;
+        } else {
+            p.runs.push_back(sd::Run{added, std::move(props)});
+        }
+        last_plain = false;
+    }
+    // As extend with plain_props(), without copying or comparing a record
+    // when the last run is known plain.
+    void extend_plain(std::size_t added) {
+        if (!p.runs.empty() && (last_plain || p.runs.back().props == plain_props())) {
+            p.runs.back().len += added;
+        } else {
+            p.runs.emplace_back().len = added;
+        }
+        last_plain = true;
+    }
+    // One object at the end, lengthening the last run when its properties
+    // are equal.
+    void object(sd::InlineObject obj, const sp::CharProps *props) {
+        p.objects.push_back(std::move(obj));
+        p.text += sd::para::OBJ;
+        if (props)
+            extend(sd::para::OBJ.size(), *props);
+        else
+            extend_plain(sd::para::OBJ.size());
+    }
+    // A text cleaned of what the model does not hold.
+    template <class Props> void text(std::string_view raw, Props &&props) {
+        const std::size_t before = p.text.size();
+        append_clean_text(p.text, raw);
+        if (const std::size_t added = p.text.size() - before)
+            extend(added, std::forward<Props>(props));
+    }
+    void plain_text(std::string_view raw) {
+        const std::size_t before = p.text.size();
+        append_clean_text(p.text, raw);
+        if (const std::size_t added = p.text.size() - before)
+            extend_plain(added);
+    }
+};
+
+// Whether clean_text would keep every byte of the text: no byte below 0x20,
+// 0x7F, 0xC2 or 0xEF in it at all.
+bool plainly_clean(std::string_view text) {
+    std::size_t j = 0;
+    for (std::uint64_t v; j + 8 <= text.size(); j += 8) {
+        std::memcpy(&v, text.data() + j, 8);
+        if (any_special(v))
+            return false;
+    }
+    for (; j < text.size(); ++j) {
+        auto u = static_cast<unsigned char>(text[j]);
+        if (u < 0x20 || u == 0x7F || u == 0xC2 || u == 0xEF)
+            return false;
+    }
+    return true;
 }
 
 sp::CharProps char_props_in(ConvertCtx &ctx, const Fmt &f) {
@@ -164,10 +259,9 @@ std::string picture_name(ConvertCtx &ctx, const std::string &format) {
     }
 }
 
-sd::Paragraph convert_para(ConvertCtx &ctx, const Para &p, bool list_allowed,
-                           std::uint32_t list_id) {
-    sd::Paragraph out;
-    out.props = para_props_of(p, list_allowed, list_id);
+void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_allowed,
+                  std::uint32_t list_id) {
+    para_props_into(&ctx, out.props, p, list_allowed, list_id);
     if (p.ins)
         out.mark.ins = revision_of(ctx, sd::Revision::Kind::Insert, *p.ins);
     if (p.del)
@@ -178,9 +272,34 @@ sd::Paragraph convert_para(ConvertCtx &ctx, const Para &p, bool list_allowed,
             para_props_of(p.change->old, false, 0)};
     if (p.section)
         out.section = *p.section;
+    // Room for every run and the text, taken once.
+    std::size_t text_bytes = 0;
+    for (const Inline &item : p.inlines)
+        if (auto *t = std::get_if<Text>(&item))
+            text_bytes += t->text.size();
+    out.runs.reserve(p.inlines.size());
+    ParaFill fill{out};
     for (const Inline &item : p.inlines) {
         if (auto *t = std::get_if<Text>(&item)) {
-            append_text_to_para(out, t->text, char_props_in(ctx, t->fmt));
+            const bool plain = is_plain(t->fmt);
+            if (ctx.take_texts && out.text.empty() && !t->text.empty() && plainly_clean(t->text)) {
+                // The first text of a paragraph, needing no cleaning, becomes
+                // the paragraph's text as it stands.
+                out.text = std::move(const_cast<std::string &>(t->text));
+                if (out.text.capacity() < text_bytes)
+                    out.text.reserve(text_bytes);
+                if (plain)
+                    fill.extend_plain(out.text.size());
+                else
+                    fill.extend(out.text.size(), char_props_in(ctx, t->fmt));
+                continue;
+            }
+            if (out.text.empty())
+                out.text.reserve(text_bytes);
+            if (plain)
+                fill.plain_text(t->text);
+            else
+                fill.text(t->text, char_props_in(ctx, t->fmt));
         } else if (auto *pic = std::get_if<Picture>(&item)) {
             if (!pic->data)
                 continue;
@@ -192,25 +311,30 @@ sd::Paragraph convert_para(ConvertCtx &ctx, const Para &p, bool list_allowed,
             img.h = pic->height;
             img.alt = pic->alt;
             img.float_.alt.text = pic->alt;
-            append_to_para(out, {}, {}, sd::InlineObject(std::move(img)));
+            fill.object(sd::InlineObject(std::move(img)), nullptr);
         } else if (auto *a = std::get_if<Anchor>(&item)) {
-            append_to_para(out, {}, {}, sd::InlineObject(sd::InlineObject::BookmarkStart{a->name}));
-            append_to_para(out, {}, {}, sd::InlineObject(sd::InlineObject::BookmarkEnd{a->name}));
+            fill.object(sd::InlineObject(sd::InlineObject::BookmarkStart{a->name}), nullptr);
+            fill.object(sd::InlineObject(sd::InlineObject::BookmarkEnd{a->name}), nullptr);
         } else if (auto *ph = std::get_if<Placeholder>(&item)) {
-            append_to_para(out, clean_text(ph->alt), {}, std::nullopt);
+            fill.plain_text(ph->alt);
         } else if (auto *e = std::get_if<Equation>(&item)) {
             sd::InlineObject::Equation eq;
             eq.linear = e->linear;
             eq.display = e->display;
-            append_to_para(out, {}, {}, sd::InlineObject(std::move(eq)));
+            fill.object(sd::InlineObject(std::move(eq)), nullptr);
         } else if (auto *r = std::get_if<Ruby>(&item)) {
             sp::CharProps base = char_props_in(ctx, r->fmt);
             float size = r->fmt.size.value_or(10.5f);
-            sd::InlineObject obj = ruby_object(r->base, r->text, size);
-            append_to_para(out, {}, base, std::move(obj));
+            fill.object(ruby_object(r->base, r->text, size), &base);
         }
     }
-    return out;
+}
+
+// A paragraph block converted where it will stay, in its shared holder.
+sd::BlockRef para_block_of(ConvertCtx &ctx, const Para &p, bool list_allowed, std::uint32_t list_id) {
+    auto block = std::make_shared<sd::Block>(sd::Paragraph());
+    convert_para(ctx, *block->para(), p, list_allowed, list_id);
+    return sd::BlockRef(std::move(block));
 }
 
 struct ListRun {
@@ -245,6 +369,7 @@ std::uint32_t new_list(ConvertCtx &ctx, const std::vector<const Para *> &items) 
     }
     sd::Numbering::AbstractNum abs;
     abs.id = abstract_id;
+    abs.levels.reserve(9);
     for (std::size_t lvl = 0; lvl < 9; ++lvl) {
         const Para *first = first_at[lvl];
         bool ordered = first ? first->list->ordered : first_ordered;
@@ -294,13 +419,17 @@ void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Bloc
         table.props.borders = b;
     }
     table.rows.clear();
+    table.rows.reserve(rows);
     for (std::size_t r = 0; r < rows; ++r) {
         sd::Row row;
+        row.cells.reserve(std::min<std::size_t>(t.rows[r].size(), 63));
         std::uint32_t g = 0;
         for (const Cell &c : t.rows[r]) {
             if (g >= 63)
                 break;
-            sd::Cell cell = sd::Cell::empty();
+            // Its blocks come below: either the converted ones or, as an
+            // empty cell has, one empty paragraph.
+            sd::Cell cell;
             std::uint32_t span = std::min<std::uint32_t>(std::clamp<std::uint32_t>(c.colspan, 1, 63), 63 - g);
             cell.props.span = span;
             float w = 0;
@@ -320,6 +449,8 @@ void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Bloc
             sd::Blocks inner = convert_blocks(ctx, c.blocks, depth + 1);
             if (!inner.empty() && !c.covered)
                 cell.blocks = std::move(inner);
+            else
+                cell.blocks.push_back(sd::para_block(sd::Paragraph()));
             row.cells.push_back(std::move(cell));
         }
         if (row.cells.empty())
@@ -343,7 +474,7 @@ sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, st
         }
         const Para &p = *b.para();
         if (!p.list) {
-            out.push_back(sd::para_block(convert_para(ctx, p, false, 0)));
+            out.push_back(para_block_of(ctx, p, false, 0));
             ++i;
             continue;
         }
@@ -367,7 +498,7 @@ sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, st
         }
         std::uint32_t id = new_list(ctx, run);
         for (const Para *q : run)
-            out.push_back(sd::para_block(convert_para(ctx, *q, true, id)));
+            out.push_back(para_block_of(ctx, *q, true, id));
         i = j;
     }
     return out;
@@ -414,14 +545,6 @@ void append_clean_text(std::string &out, std::string_view text) {
     // Runs of plain bytes are copied whole; only the rare byte that may
     // start something dropped is looked at alone.
     auto plain = [](unsigned char u) { return u >= 0x20 && u != 0x7F && u != 0xC2 && u != 0xEF; };
-    // Eight bytes at a time: whether any is below 0x20 or is 0x7F, 0xC2 or
-    // 0xEF, by the carry-free byte tests.
-    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    auto has_zero = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
-    auto any_special = [&](std::uint64_t v) {
-        return ((v - ones * 0x20) & ~v & highs) != 0 || has_zero(v ^ (ones * 0x7F)) ||
-               has_zero(v ^ (ones * 0xC2)) || has_zero(v ^ (ones * 0xEF));
-    };
     out.reserve(out.size() + text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         std::size_t j = i;
@@ -460,7 +583,9 @@ void append_clean_text(std::string &out, std::string_view text) {
     }
 }
 
-sd::Document to_doc_in(const FDoc &fdoc, SectionProps section) {
+namespace {
+
+sd::Document to_doc(const FDoc &fdoc, SectionProps section, bool take_texts) {
     sd::Document doc = sd::Document::new_();
     doc.last_section = std::move(section);
     doc.numbering = sd::Numbering{};
@@ -479,6 +604,7 @@ sd::Document to_doc_in(const FDoc &fdoc, SectionProps section) {
     }
     ConvertCtx ctx;
     ctx.doc = &doc;
+    ctx.take_texts = take_texts;
     const SectionProps &s = doc.last_section;
     float w = s.page_w - s.margin_left - s.margin_right;
     ctx.text_width = std::isfinite(w) && w > 36 ? w : 468;
@@ -491,6 +617,16 @@ sd::Document to_doc_in(const FDoc &fdoc, SectionProps section) {
     doc.core.mut().created = fdoc.meta.created;
     doc.ensure_nonempty();
     return doc;
+}
+
+} // namespace
+
+sd::Document to_doc_in(const FDoc &fdoc, SectionProps section) {
+    return to_doc(fdoc, std::move(section), false);
+}
+
+sd::Document to_doc_in(FDoc &&fdoc, SectionProps section) {
+    return to_doc(fdoc, std::move(section), true);
 }
 
 sd::Blocks part_blocks(sd::Document &doc, const std::vector<FBlock> &blocks) {

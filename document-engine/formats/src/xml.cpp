@@ -3,6 +3,7 @@
 // resolved into buffers of the reader, valid until the next call.
 #include "scribola_formats/xml.hpp"
 
+#include <array>
 #include <utility>
 
 #include "core_base/text.hpp"
@@ -13,13 +14,31 @@ namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool name_start(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
-}
+// Bytes by what they may be in a name: 1 its start (and any later
+// character), 2 a later character only.
+constexpr std::array<std::uint8_t, 256> NAME_BYTES = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80)
+            t[static_cast<std::size_t>(c)] = 1;
+        else if ((c >= '0' && c <= '9') || c == '-' || c == '.')
+            t[static_cast<std::size_t>(c)] = 2;
+    }
+    return t;
+}();
 
-bool name_char(unsigned char c) {
-    return name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
+bool name_start(unsigned char c) { return NAME_BYTES[c] == 1; }
+
+bool name_char(unsigned char c) { return NAME_BYTES[c] != 0; }
+
+// Bytes an attribute value is scanned for: the markup it may not hold and
+// what makes it need resolving.
+constexpr std::array<bool, 256> VALUE_BYTES = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : std::string_view("<&\r\n\t"))
+        t[c] = true;
+    return t;
+}();
 
 bool xml_char(std::uint32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
@@ -360,11 +379,18 @@ Event Reader::start_tag() {
         if (i >= in_.size() || (in_[i] != '"' && in_[i] != '\''))
             return fail("unquoted attribute value", i);
         char q = in_[i++];
-        auto close = in_.find(q, i);
-        if (close == std::string_view::npos)
+        // One pass to the closing quote, noting what the value holds.
+        std::size_t close = i;
+        bool lt = false, special = false;
+        for (; close < in_.size() && in_[close] != q; ++close)
+            if (VALUE_BYTES[static_cast<unsigned char>(in_[close])]) {
+                special = true;
+                lt = lt || in_[close] == '<';
+            }
+        if (close >= in_.size())
             return fail("unterminated attribute value", i);
         std::string_view raw = in_.substr(i, close - i);
-        if (raw.find('<') != std::string_view::npos)
+        if (lt)
             return fail("\"<\" in an attribute value", i);
         if (attrs_.size() >= opt_.max_attributes) {
             // Not kept; its references must still be well-formed.
@@ -374,7 +400,7 @@ Event Reader::start_tag() {
                 if (reference(raw, k, scratch, i) == Ref::Error)
                     return Event::Error;
             }
-        } else if (!has_any(raw, true)) {
+        } else if (!special) {
             attrs_.push_back({an, raw});
         } else {
             std::size_t off = values_.size();

@@ -264,6 +264,57 @@ TEST(ModelToDoc, CleanTextFindsEachSpecialByteAtEveryOffset) {
                 << at;
 }
 
+// A model given up may lend its texts to the document; what comes out must
+// be what a kept model gives: texts that need cleaning, formatted and empty
+// first texts (whose revision marks still count), objects before text,
+// headings, lists and table cells.
+TEST(ModelToDoc, GivenUpModelConvertsAsAKeptOne) {
+    auto text = [](std::string t, Fmt f = {}) { return Inline(Text{std::move(t), std::move(f)}); };
+    auto para = [](std::vector<Inline> in, ParaKind kind = ParaKind::Normal) {
+        Para p;
+        p.inlines = std::move(in);
+        p.kind = kind;
+        p.level = kind == ParaKind::Heading ? 2 : 0;
+        return p;
+    };
+    Fmt bold;
+    bold.bold = true;
+    Fmt inserted;
+    inserted.ins = RevMark{"Eva", "2024-01-02T03:04:05Z", 7};
+    Fmt odd_font; // a format whose properties come out empty
+    odd_font.font = "";
+    const std::string long_plain(40, 'x');
+    FDoc f;
+    f.blocks.emplace_back(para({text(long_plain), text(" tail")}));
+    f.blocks.emplace_back(para({text("ctl\x01 and \xC2\x85 and \xEF\xBF\xBC out " + long_plain)}));
+    f.blocks.emplace_back(para({text(long_plain, bold), text(" plain"), text(" bold", bold)}));
+    f.blocks.emplace_back(para({text("", inserted), text(long_plain)}));
+    f.blocks.emplace_back(para({text(long_plain, odd_font), text(" joins")}));
+    f.blocks.emplace_back(para({Inline(Anchor{"here"}), text(long_plain)}));
+    f.blocks.emplace_back(para({Inline(Placeholder{"alt"}), text(long_plain)}));
+    f.blocks.emplace_back(para({text("Heading " + long_plain)}, ParaKind::Heading));
+    for (int k = 0; k < 3; ++k) {
+        Para item = para({text("item " + std::to_string(k) + long_plain)});
+        item.list = ListInfo{1, static_cast<std::uint8_t>(k % 2), true};
+        f.blocks.emplace_back(std::move(item));
+    }
+    FTable t;
+    Cell c;
+    c.blocks.emplace_back(para({text("cell " + long_plain)}));
+    t.rows.push_back({c, c});
+    f.blocks.emplace_back(std::move(t));
+
+    const FDoc kept = f;
+    const auto a = to_doc_in(kept, {});
+    const auto b = to_doc_in(std::move(f), {});
+    EXPECT_TRUE(a.body == b.body);
+    EXPECT_TRUE(a.revisions.get() == b.revisions.get());
+    ASSERT_EQ(b.revisions->size(), 1u);
+    EXPECT_EQ(b.body[1]->para()->text, "ctl and  and  out " + long_plain);
+    EXPECT_EQ(b.body[4]->para()->runs.size(), 1u);
+    EXPECT_EQ(*b.body[7]->para()->props.style, "Heading2");
+}
+
 TEST(ModelToDoc, HtmlImportBuildsListsHeadingsAndTables) {
     auto d = html::import("<h9>x</h9><h1>t</h1><ol start=3><li>a<li>b<ul><li>c</ul></ol>"
                           "<ul><li>d</ul><blockquote><ul><li>q</ul></blockquote>"

@@ -198,6 +198,43 @@ TEST(SheetReaders, OdsCellsRepeatsAndKinds) {
     EXPECT_EQ(rows_text(sheet::read_rows(o, sheet::SheetRef::name("sheet2")).value().rows), "druhý\n");
 }
 
+// Cells are read into records kept from cell to cell and row to row: a
+// narrow row after a wide one holds only its own cells; numbers written
+// plainly pass as they are, the others as the number text writes them.
+TEST(SheetReaders, OdsNumbersAndRowsOfChangingWidth) {
+    auto cell = [](std::string_view text) {
+        return "<table:table-cell office:value-type=\"string\"><text:p>" + std::string(text) + "</text:p></table:table-cell>";
+    };
+    const std::string values[] = {"007", "-0", "-42", " 12 ", "+5", "1e3", "0", "999999999999999",
+                                  "1234567890123456", "-1234567890123456", "0.5", "12a"};
+    std::string numbers = "<table:table-row>";
+    std::string expected_numbers;
+    for (const auto &v : values) {
+        numbers += "<table:table-cell office:value-type=\"float\" office:value=\"" + v + "\"><text:p>shown</text:p></table:table-cell>";
+        std::string e = "shown";
+        try {
+            std::size_t used = 0;
+            const double d = std::stod(v, &used);
+            if (used == v.size() - (v.back() == ' ' ? 1 : 0))
+                e = sheet::number_text(d);
+        } catch (const std::exception &) {
+        }
+        (expected_numbers += expected_numbers.empty() ? "" : "|") += e;
+    }
+    numbers += "</table:table-row>";
+    const std::string content =
+        "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" xmlns:text=\"x\"><office:body>"
+        "<office:spreadsheet><table:table table:name=\"A\"><table:table-row>" + cell("Příjemce první") +
+        cell("b") + cell("c") + cell("d") + "</table:table-row>" + numbers + "<table:table-row>" + cell("x") +
+        "</table:table-row><table:table-row>" + cell("p") + "<table:table-cell/>" + cell("q") +
+        "</table:table-row></table:table></office:spreadsheet></office:body></office:document-content>";
+    const std::string o = zip_of({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
+    auto r = sheet::read_rows(o, sheet::SheetRef::index(0));
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(expected_numbers.substr(0, 21), "7|0|-42|12|5|1000|0|9");
+    EXPECT_EQ(rows_text(r.value().rows), "Příjemce první|b|c|d\n" + expected_numbers + "\nx\np||q\n");
+}
+
 TEST(SheetReaders, LongCellsAreCutToTheirCap) {
     // A cell of many space runs and Czech letters keeps its first 32,767
     // characters however many pieces it arrives in.

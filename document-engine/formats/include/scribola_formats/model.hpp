@@ -187,8 +187,10 @@ struct FTable {
 
 struct FBlock {
     std::variant<Para, FTable> v;
-    FBlock(Para p) : v(std::move(p)) {}
-    FBlock(FTable t) : v(std::move(t)) {}
+    FBlock(Para &&p) : v(std::move(p)) {}
+    FBlock(const Para &p) : v(p) {}
+    FBlock(FTable &&t) : v(std::move(t)) {}
+    FBlock(const FTable &t) : v(t) {}
     Para *para() { return std::get_if<Para>(&v); }
     const Para *para() const { return std::get_if<Para>(&v); }
     FTable *table() { return std::get_if<FTable>(&v); }
@@ -269,6 +271,9 @@ std::vector<FBlock> story_blocks(const scribola_doc::Document &doc, const scribo
 // A new document whose first section has `section`, holding the blocks and
 // meta texts of `doc`.
 scribola_doc::Document to_doc_in(const FDoc &doc, SectionProps section);
+// As above, for a model the caller gives up: its texts may move into the
+// document instead of being copied.
+scribola_doc::Document to_doc_in(FDoc &&doc, SectionProps section);
 // The blocks of one story part (a header, footer or note) converted for
 // `doc` as to_doc_in converts a body (lists and pictures are recorded in
 // `doc`); never empty, since a story holds at least one paragraph.
