@@ -584,11 +584,25 @@ CmdResult table_sort(Session& s, const jsonkit::Value& args) {
         fallback = d;
     else if (s.default_language)
         fallback = *s.default_language;
-    // The keys are read from the table as it is. A table the undo step shares
-    // is then copied straight into the sorted order (each row copied once,
-    // the copy laid out in memory in the order it is read in next) and put in
-    // its place; an unshared table is sorted where it is.
-    const Table* t = current;
+    // The rows are read once, in their order: a table the undo step shares is
+    // copied row by row while each row's key is worked out from the copy just
+    // made, so the cells are fetched from memory once. The copy is then put in
+    // place of the shared table; an unshared table is sorted where it is.
+    SEVO_TRY(scribola_doc::Blocks * list, s.document.container_mut(at->story, at->table));
+    scribola_doc::BlockRef& ref = (*list)[at->table.last()];
+    const bool in_place = ref.unique();
+    Table copy;
+    Table* t = nullptr;
+    if (in_place) {
+        t = ref.make_mut().table();
+    } else {
+        copy.props = current->props;
+        copy.grid = current->grid;
+        copy.controls = current->controls;
+        copy.rows.reserve(current->rows.size());
+        copy.rows.insert(copy.rows.end(), current->rows.begin(), current->rows.begin() + std::ptrdiff_t(header));
+        t = &copy;
+    }
     LangMemo langs(s.document);
     std::vector<SortItem> items(n);
     std::string bytes, scratch;
@@ -617,6 +631,11 @@ CmdResult table_sort(Session& s, const jsonkit::Value& args) {
         }
     };
     for (std::uint32_t i = 0; i < n; ++i) {
+        if (!in_place) {
+            if (i + 8 < n)
+                __builtin_prefetch(current->rows[header + i + 8].cells.data());
+            copy.rows.push_back(current->rows[header + i]);
+        }
         const scribola_doc::Row& row = t->rows[header + i];
         std::optional<std::string> row_lang;
         if (column < row.cells.size())
@@ -649,32 +668,13 @@ CmdResult table_sort(Session& s, const jsonkit::Value& args) {
     // The rows move with their properties and cells; their paragraphs are not
     // changed, so they keep their stamps and the layout reuses what it laid
     // out of them.
-    SEVO_TRY(scribola_doc::Blocks * list, s.document.container_mut(at->story, at->table));
-    scribola_doc::BlockRef& ref = (*list)[at->table.last()];
-    if (ref.unique()) {
-        Table* own = ref.make_mut().table();
-        std::vector<scribola_doc::Row> sorted;
-        sorted.reserve(n);
-        for (const auto& item : items)
-            sorted.push_back(std::move(own->rows[header + item.index]));
-        std::move(sorted.begin(), sorted.end(), own->rows.begin() + std::ptrdiff_t(header));
-        return sel_result(s);
-    }
-    Table copy;
-    copy.props = t->props;
-    copy.grid = t->grid;
-    copy.controls = t->controls;
-    copy.rows.reserve(t->rows.size());
-    copy.rows.insert(copy.rows.end(), t->rows.begin(), t->rows.begin() + std::ptrdiff_t(header));
-    // The rows are read out of their order: the one a few places on is
-    // fetched while this one is copied.
-    constexpr std::size_t AHEAD = 8;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (k + AHEAD < n)
-            __builtin_prefetch(t->rows[header + items[k + AHEAD].index].cells.data());
-        copy.rows.push_back(t->rows[header + items[k].index]);
-    }
-    ref = scribola_doc::table_block(std::move(copy));
+    std::vector<scribola_doc::Row> sorted;
+    sorted.reserve(n);
+    for (const auto& item : items)
+        sorted.push_back(std::move(t->rows[header + item.index]));
+    std::move(sorted.begin(), sorted.end(), t->rows.begin() + std::ptrdiff_t(header));
+    if (!in_place)
+        ref = scribola_doc::table_block(std::move(copy));
     return sel_result(s);
 }
 
