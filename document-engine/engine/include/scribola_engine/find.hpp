@@ -4,7 +4,6 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "scribola_doc/pos.hpp"
@@ -40,14 +39,9 @@ struct FindHits {
 
     std::size_t size() const { return hits.size(); }
     bool empty() const { return hits.empty(); }
-    void clear() {
-        paths.clear();
-        hits.clear();
-    }
     scribola_doc::Pos pos(const End& e) const { return scribola_doc::Pos{story, paths[e.para], e.off}; }
     scribola_doc::Pos start(std::size_t i) const { return pos(hits[i].start); }
     scribola_doc::Pos end(std::size_t i) const { return pos(hits[i].end); }
-    std::pair<scribola_doc::Pos, scribola_doc::Pos> range(std::size_t i) const { return {start(i), end(i)}; }
     // The document order of an end against a position, with no position built.
     std::strong_ordering cmp(const End& e, const scribola_doc::Pos& p) const {
         if (auto c = story <=> p.story; c != 0)
