@@ -543,3 +543,70 @@ TEST(FormatPainter, PasteRulesKeepLinksAndTrackedMarks) {
     EXPECT_EQ(runs.back().props.ins, std::optional<std::uint32_t>(1));
     EXPECT_EQ(runs.back().props.bold, std::optional<bool>(true));
 }
+
+// The session keeps a search's matches as paragraph indexes and offsets. Over
+// runs of several formats, a table, a tracked deletion and matches across
+// marks, every match it lists is the one the position-placing search of
+// Replace All finds; stepping from inside a cell selects the next and the
+// previous of those; a search inside the selection keeps the matches lying
+// wholly in it.
+TEST(FindReplace, KeptMatchesAreThePositionsReplaceAllFinds) {
+    namespace ed = scribola_engine::cmd::edit;
+    using scribola_doc::Pos;
+    using scribola_engine::session::Selection;
+    Session s(Document::from_text("lorem ipsum lorem\nipsum dolor ipsum\ntail lorem\nend ipsum"));
+    s.selection = {Pos::body(0, 6), Pos::body(0, 9)};
+    ASSERT_TRUE(s.run("format.bold", args("{}")));
+    s.selection = Selection::caret(Pos::body(2, 10));
+    ASSERT_TRUE(s.run("insert.table", args(R"({"rows": 2, "cols": 2})")));
+    ASSERT_TRUE(s.run("text.insert", args(R"({"text": "ipsum in a cell ipsum"})")));
+    const Pos in_cell = s.selection.focus;
+    ASSERT_GT(in_cell.path.size(), 1u);
+    s.document.settings.mut().track_revisions = true;
+    s.selection = {Pos::body(1, 6), Pos::body(1, 12)};
+    ASSERT_TRUE(s.run("text.delete", args("{}")));
+    s.document.settings.mut().track_revisions = false;
+    const char* finds[] = {
+        R"({"text": "ipsum", "wildcards": false, "regex": false})",
+        R"({"text": "m^pi", "wildcards": false, "regex": false})",
+        R"({"text": "m^p", "wildcards": false, "regex": false})",
+        R"({"text": "u"})",
+        R"({"text": "[a-z]@m", "wildcards": true})",
+        R"({"text": "<i?s", "wildcards": true})",
+        R"({"text": "m\\r", "wildcards": false, "regex": true})",
+    };
+    std::size_t total = 0;
+    for (const char* find : finds) {
+        ed::read_find_options(s, args(find));
+        auto kept = ed::match_ranges(s, scribola_doc::StoryRef::body());
+        auto placed = ed::find_all(s, scribola_doc::StoryRef::body(), false);
+        ASSERT_TRUE(kept && placed) << find;
+        ASSERT_EQ(kept.value().size(), placed.value().size()) << find;
+        for (std::size_t i = 0; i < placed.value().size(); ++i) {
+            EXPECT_EQ(kept.value().start(i), placed.value()[i].start) << find << " #" << i;
+            EXPECT_EQ(kept.value().end(i), placed.value()[i].end) << find << " #" << i;
+        }
+        total += placed.value().size();
+    }
+    EXPECT_GE(total, 20u);
+
+    ed::read_find_options(s, args(finds[0]));
+    const auto placed = ed::find_all(s, scribola_doc::StoryRef::body(), false).value();
+    std::size_t next = 0;
+    while (next < placed.size() && placed[next].start < in_cell)
+        ++next;
+    ASSERT_TRUE(next > 0 && next < placed.size());
+    s.selection = Selection::caret(in_cell);
+    ASSERT_TRUE(s.run("edit.findNext", args("{}")));
+    EXPECT_EQ(s.selection.anchor, placed[next].start);
+    EXPECT_EQ(s.selection.focus, placed[next].end);
+    s.selection = Selection::caret(in_cell);
+    ASSERT_TRUE(s.run("edit.findPrevious", args("{}")));
+    EXPECT_EQ(s.selection.anchor, placed[next - 1].start);
+    EXPECT_EQ(s.selection.focus, placed[next - 1].end);
+
+    // The first paragraph holds three matches of lorem or ipsum, the selection two.
+    s.selection = {Pos::body(0, 0), Pos::body(0, 11)};
+    EXPECT_EQ(run_json(s, "edit.advancedFind", R"~({"text": "(lorem|ipsum)", "regex": true, "in": "selection"})~"),
+              R"({"count":2,"matches":[{"start":{"story":"body","path":[0],"off":0},"end":{"story":"body","path":[0],"off":5}},{"start":{"story":"body","path":[0],"off":6},"end":{"story":"body","path":[0],"off":11}}],"highlight":false})");
+}

@@ -403,7 +403,7 @@ public:
     cmd::find_pattern::FindOptions find_options;
     bool find_highlight = false;
     // The matches of the last search in document order, and the current one.
-    std::vector<std::pair<Pos, Pos>> find_results;
+    cmd::edit::FindHits find_results;
     std::size_t find_current = 0;
     // Match ranges kept for highlighting with the generation they belong to.
     std::optional<std::pair<std::uint64_t, std::vector<std::pair<Pos, Pos>>>> highlight_cache;

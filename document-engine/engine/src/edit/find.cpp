@@ -24,8 +24,11 @@ using scribola_doc::StoryRef;
 
 namespace {
 
+// The text searched: `view` is `text`, or the paragraph's own text where a
+// span of one paragraph is searched whole (no copy made).
 struct FindSpanText {
     std::string text;
+    std::string_view view;
     std::vector<Seg> segments;
     std::vector<std::size_t> cuts;
 };
@@ -44,6 +47,25 @@ void build_span(const scribola_doc::Document& d, StoryRef story, const std::vect
     out.text.clear();
     out.segments.clear();
     out.cuts.clear();
+    if (first == last) {
+        // A paragraph without tracked deletions whose runs cover its text is
+        // searched in place: its text is what the joined text would hold.
+        if (const Paragraph* p = d.para_at(Pos{story, paths[first], 0})) {
+            std::size_t covered = 0;
+            bool deleted = false;
+            for (const auto& run : p->runs) {
+                covered += run.len;
+                deleted = deleted || (run.len != 0 && run.props.del);
+            }
+            if (!deleted && covered == p->text.size()) {
+                if (!p->text.empty())
+                    out.segments.push_back(Seg{0, first, 0, p->text.size(), false});
+                out.cuts.push_back(p->text.size());
+                out.view = p->text;
+                return;
+            }
+        }
+    }
     for (std::size_t i = first; i <= last; ++i) {
         const Paragraph* p = d.para_at(Pos{story, paths[i], 0});
         if (!p) {
@@ -85,6 +107,7 @@ void build_span(const scribola_doc::Document& d, StoryRef story, const std::vect
         }
     }
     out.cuts.push_back(out.text.size());
+    out.view = out.text;
 }
 
 find_pattern::FindOptions& find_opts(Session& s) { return s.find_options; }
@@ -93,33 +116,53 @@ find_pattern::FindOptions& find_opts(Session& s) { return s.find_options; }
 
 namespace {
 
-// joined_offset_pos written into `out`, whose path keeps its room: a list of
-// matches refilled by the next search allocates nothing for the paths it
-// already holds. False, with `out` in no particular state, where the offset
-// has no position.
-bool place_offset(std::span<const Seg> segs, const std::vector<Path>& paths, StoryRef story, std::size_t off,
-                  bool end_bias, Pos& out) {
-    // The first segment ending at the offset (end bias) or past it.
+// The segment holding a joined offset: the first ending at it (end bias) or
+// past it, provided it starts before it (end bias) or at it.
+const Seg* segment_at(std::span<const Seg> segs, std::size_t off, bool end_bias) {
     const auto it = std::partition_point(segs.begin(), segs.end(), [&](const Seg& sg) {
         const std::size_t end = sg.start + sg.len;
         return end_bias ? end < off : end <= off;
     });
     if (it == segs.end())
+        return nullptr;
+    if (end_bias ? !(it->start < off) : !(it->start <= off))
+        return nullptr;
+    return &*it;
+}
+
+// A match's end as a paragraph index and offset. Past a mark it is the start
+// of the next paragraph, which in a joined text of several paragraphs is the
+// next path of the list (the text joins only consecutive siblings).
+bool place_end(std::span<const Seg> segs, const std::vector<Path>& paths, std::size_t off, bool end_bias,
+               FindHits::End& out) {
+    const Seg* sg = segment_at(segs, off, end_bias);
+    if (!sg || sg->para >= paths.size())
         return false;
-    const Seg& sg = *it;
-    if (end_bias ? !(sg.start < off) : !(sg.start <= off))
+    if (off > sg->start && sg->mark) {
+        if (sg->para + 1 >= paths.size() || !consecutive_siblings(paths[sg->para], paths[sg->para + 1]))
+            return false;
+        out.para = static_cast<std::uint32_t>(sg->para + 1);
+        out.off = 0;
+    } else {
+        out.para = static_cast<std::uint32_t>(sg->para);
+        out.off = sg->off + (off - sg->start);
+    }
+    return true;
+}
+
+bool place_offset(std::span<const Seg> segs, const std::vector<Path>& paths, StoryRef story, std::size_t off,
+                  bool end_bias, Pos& out) {
+    const Seg* sg = segment_at(segs, off, end_bias);
+    if (!sg || sg->para >= paths.size())
         return false;
-    if (sg.para >= paths.size())
-        return false;
-    const Path& path = paths[sg.para];
     out.story = story;
-    out.path.ix.assign(path.ix.begin(), path.ix.end());
-    if (off > sg.start && sg.mark) {
+    out.path = paths[sg->para];
+    if (off > sg->start && sg->mark) {
         if (!out.path.ix.empty())
             ++out.path.ix.back();
         out.off = 0;
     } else {
-        out.off = sg.off + (off - sg.start);
+        out.off = sg->off + (off - sg->start);
     }
     return true;
 }
@@ -169,10 +212,11 @@ namespace {
 // `found` with its replacement when `replacements` asks for them; at most
 // MAX_MATCHES. Each joined text is built once and searched from match to
 // match; a search asks the expression library for the groups only when a
-// replacement reads them.
+// replacement reads them. `paths` receives the story's paragraph paths, which
+// the segments `found` is given index.
 template <class Started, class Found_>
-core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacements, Started&& started,
-                                       Found_&& found) {
+core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacements, std::vector<Path>& paths,
+                                       Started&& started, Found_&& found) {
     if (s.find_text.empty()) {
         started();
         return {};
@@ -214,7 +258,7 @@ core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacem
     if (!replacements)
         whole.emplace(re, compiled.value().pattern, compiled.value().case_insensitive, !s.find_options.regex);
 
-    const std::vector<Path> paths = s.document.para_paths(story);
+    paths = s.document.para_paths(story);
     const bool spans = compiled.value().spans_paragraphs;
     FindSpanText st;
     std::size_t count = 0;
@@ -225,9 +269,12 @@ core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacem
             while (j + 1 < paths.size() && consecutive_siblings(paths[j], paths[j + 1]))
                 ++j;
         build_span(s.document, story, paths, i, j, st);
-        const re2::StringPiece text(st.text);
+        const re2::StringPiece text(st.view.data(), st.view.size());
         if (whole)
-            whole->begin(st.text);
+            whole->begin(st.view);
+        // Matches come in text order: the segments ending before one are
+        // passed over for good.
+        std::size_t seg_from = 0;
         std::size_t from = 0;
         for (std::size_t cut : st.cuts) {
             if (cut <= from) {
@@ -245,23 +292,19 @@ core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacem
                 } else {
                     if (!re.Match(text, at, cut, RE2::UNANCHORED, caps.data(), groups + 1))
                         break;
-                    ms = static_cast<std::size_t>(caps[0].data() - st.text.data());
+                    ms = static_cast<std::size_t>(caps[0].data() - st.view.data());
                     me = ms + caps[0].size();
                 }
                 if (me == ms) {
                     // An empty match is not reported; the next search starts one character on.
                     at = ms + 1;
-                    while (at < cut && core_base::text::utf8_continuation(st.text[at]))
+                    while (at < cut && core_base::text::utf8_continuation(st.view[at]))
                         ++at;
                     continue;
                 }
-                // `found` places the match into positions of its own and
-                // tells whether both ends have one; the replacement is
+                // `found` places the match's ends from the segments and
+                // tells whether both have a place; the replacement is
                 // expanded only then.
-                const auto place = [&](Pos& a, Pos& b) {
-                    return place_offset(st.segments, paths, story, ms, false, a) &&
-                           place_offset(st.segments, paths, story, me, true, b);
-                };
                 const auto replacement = [&]() -> std::optional<std::string> {
                     if (!replacements)
                         return std::nullopt;
@@ -274,7 +317,10 @@ core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacem
                         },
                         s.clipboard_text);
                 };
-                if (found(place, replacement))
+                while (seg_from < st.segments.size() &&
+                       st.segments[seg_from].start + st.segments[seg_from].len <= ms)
+                    ++seg_from;
+                if (found(std::span<const Seg>(st.segments).subspan(seg_from), ms, me, replacement))
                     ++count;
                 at = me;
             }
@@ -289,37 +335,49 @@ core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacem
 
 core_base::Result<std::vector<Found>, CmdError> find_all(Session& s, StoryRef story, bool replacements) {
     std::vector<Found> out;
-    SEVO_CHECK(scan(s, story, replacements, [] {}, [&](const auto& place, const auto& replacement) {
-        Found f;
-        if (!place(f.start, f.end))
-            return false;
-        f.replacement = replacement();
-        out.push_back(std::move(f));
-        return true;
-    }));
+    std::vector<Path> paths;
+    SEVO_CHECK(scan(s, story, replacements, paths, [] {},
+                    [&](std::span<const Seg> segs, std::size_t ms, std::size_t me, const auto& replacement) {
+                        Found f;
+                        if (!place_offset(segs, paths, story, ms, false, f.start) ||
+                            !place_offset(segs, paths, story, me, true, f.end))
+                            return false;
+                        f.replacement = replacement();
+                        out.push_back(std::move(f));
+                        return true;
+                    }));
     return out;
 }
 
-core_base::Result<void, CmdError> match_ranges_into(Session& s, StoryRef story,
-                                                    std::vector<std::pair<Pos, Pos>>& out) {
-    // The list's entries are written over, so their paths keep their room;
-    // what the last search found beyond this one's matches goes at the end.
-    std::size_t n = 0;
-    auto done = scan(s, story, false, [&] { n = 0; }, [&](const auto& place, const auto&) {
-        if (n == out.size())
-            out.emplace_back();
-        if (!place(out[n].first, out[n].second))
-            return false;
-        ++n;
-        return true;
-    });
-    if (done)
-        out.erase(out.begin() + static_cast<std::ptrdiff_t>(n), out.end());
+core_base::Result<void, CmdError> match_ranges_into(Session& s, StoryRef story, FindHits& out) {
+    // The paths go into a list of their own until the pattern is known good,
+    // so a bad pattern leaves `out` as it was; the hits' room is reused.
+    std::vector<Path> paths;
+    auto done = scan(s, story, false, paths, [&] { out.hits.clear(); },
+                     [&](std::span<const Seg> segs, std::size_t ms, std::size_t me, const auto&) {
+                         FindHits::Hit h;
+                         if (!segs.empty() && !segs[0].mark && segs[0].start <= ms &&
+                             me <= segs[0].start + segs[0].len && segs[0].para < paths.size()) {
+                             // Both ends in one stretch of text: most matches.
+                             const Seg& sg = segs[0];
+                             h.start = {static_cast<std::uint32_t>(sg.para), sg.off + (ms - sg.start)};
+                             h.end = {static_cast<std::uint32_t>(sg.para), sg.off + (me - sg.start)};
+                         } else if (!place_end(segs, paths, ms, false, h.start) ||
+                                    !place_end(segs, paths, me, true, h.end)) {
+                             return false;
+                         }
+                         out.hits.push_back(h);
+                         return true;
+                     });
+    if (done) {
+        out.story = story;
+        out.paths = std::move(paths);
+    }
     return done;
 }
 
-core_base::Result<std::vector<std::pair<Pos, Pos>>, CmdError> match_ranges(Session& s, StoryRef story) {
-    std::vector<std::pair<Pos, Pos>> out;
+core_base::Result<FindHits, CmdError> match_ranges(Session& s, StoryRef story) {
+    FindHits out;
     SEVO_CHECK(match_ranges_into(s, story, out));
     return out;
 }
@@ -330,43 +388,48 @@ namespace handlers {
 
 namespace {
 
-jsonkit::Value find_match_list(const std::vector<std::pair<Pos, Pos>>& results) {
+jsonkit::Value find_match_list(const FindHits& results) {
     jsonkit::Array arr;
     for (std::size_t i = 0; i < results.size() && i < 200; ++i)
-        arr.push_back(jsonkit::Value(jsonkit::Object{{"start", pos_json(results[i].first)},
-                                                     {"end", pos_json(results[i].second)}}));
+        arr.push_back(jsonkit::Value(jsonkit::Object{{"start", pos_json(results.start(i))},
+                                                     {"end", pos_json(results.end(i))}}));
     return arr;
 }
 
-void select_match(Session& s, const std::pair<Pos, Pos>& m) {
-    s.selection = session::Selection{m.first, m.second};
+void select_match(Session& s, const FindHits& results, std::size_t i) {
+    s.selection = session::Selection{results.start(i), results.end(i)};
 }
 
 CmdResult step_match(Session& s, int dir) {
-    SEVO_TRY(auto results, match_ranges(s, s.selection.focus.story));
-    s.find_results = results;
-    if (results.empty())
+    auto results = std::move(s.find_results);
+    if (auto found = match_ranges_into(s, s.selection.focus.story, results); !found) {
+        s.find_results = std::move(results);
+        return core_base::err(std::move(found.error()));
+    }
+    s.find_results = std::move(results);
+    const FindHits& found = s.find_results;
+    if (found.empty())
         return core_base::err(CmdError::failed("no matches"));
     const auto [start, end] = s.selection.ordered();
     std::size_t idx = 0;
     if (dir > 0) {
         idx = 0;
-        for (std::size_t i = 0; i < results.size(); ++i)
-            if (results[i].first >= end) {
+        for (std::size_t i = 0; i < found.size(); ++i)
+            if (found.cmp(found.hits[i].start, end) >= 0) {
                 idx = i;
                 break;
             }
     } else {
-        idx = results.size() - 1;
-        for (std::size_t i = results.size(); i-- > 0;)
-            if (results[i].second <= start) {
+        idx = found.size() - 1;
+        for (std::size_t i = found.size(); i-- > 0;)
+            if (found.cmp(found.hits[i].end, start) <= 0) {
                 idx = i;
                 break;
             }
     }
     s.find_current = idx;
-    select_match(s, results[idx]);
-    return jsonkit::Value(jsonkit::Object{{"index", idx}, {"count", results.size()}});
+    select_match(s, found, idx);
+    return jsonkit::Value(jsonkit::Object{{"index", idx}, {"count", found.size()}});
 }
 
 core_base::Result<void, CmdError> find_text_required(const Session& s, const jsonkit::Value& args) {
@@ -387,12 +450,12 @@ CmdResult find(Session& s, const jsonkit::Value& args) {
         }
         s.find_current = 0;
         for (std::size_t i = 0; i < results.size(); ++i)
-            if (results[i].first >= s.selection.focus) {
+            if (results.cmp(results.hits[i].start, s.selection.focus) >= 0) {
                 s.find_current = i;
                 break;
             }
         if (!results.empty())
-            select_match(s, results[s.find_current]);
+            select_match(s, results, s.find_current);
         jsonkit::Value answer(jsonkit::Object{{"count", results.size()}, {"matches", find_match_list(results)}});
         s.find_results = std::move(results);
         return answer;
@@ -427,8 +490,8 @@ CmdResult advanced_find(Session& s, const jsonkit::Value& args) {
         return core_base::err(std::move(found.error()));
     }
     if (in == "selection")
-        std::erase_if(results, [&, from = start, to = end](const auto& m) {
-            return m.first < from || m.second > to;
+        std::erase_if(results.hits, [&, from = start, to = end](const FindHits::Hit& m) {
+            return results.cmp(m.start, from) < 0 || results.cmp(m.end, to) > 0;
         });
     if (auto h = p::boolean(args, "highlight")) {
         s.find_highlight = *h;

@@ -67,11 +67,13 @@ struct WholeMatches::Jit {
     pcre2_code* code = nullptr;
     pcre2_match_data* data = nullptr;
     pcre2_match_context* context = nullptr;
+    pcre2_jit_stack* stack = nullptr;
     bool on = true;      // for this search
     bool text_ok = false; // the text given to begin is valid UTF-8
 
     ~Jit() {
         pcre2_match_context_free(context);
+        pcre2_jit_stack_free(stack);
         pcre2_match_data_free(data);
         pcre2_code_free(code);
     }
@@ -91,9 +93,13 @@ WholeMatches::WholeMatches(const re2::RE2& re, std::string_view pattern, bool ca
         return;
     jit->data = pcre2_match_data_create(1, nullptr);
     jit->context = pcre2_match_context_create(nullptr);
-    if (!jit->data || !jit->context)
+    // A stack of its own, made once: without one every match call sets up
+    // a fresh stack area of its own, which costs more than a short match.
+    jit->stack = pcre2_jit_stack_create(32 * 1024, 1024 * 1024, nullptr);
+    if (!jit->data || !jit->context || !jit->stack)
         return;
     pcre2_set_match_limit(jit->context, STEP_LIMIT);
+    pcre2_jit_stack_assign(jit->context, nullptr, jit->stack);
     jit_ = std::move(jit);
 }
 
