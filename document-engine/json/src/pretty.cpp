@@ -181,6 +181,21 @@ inline bool plain_byte(unsigned char c) {
     return c >= 0x20 && c != '"' && c != '\\';
 }
 
+// Where the run of bytes from `i` that need no escape ends: eight bytes at a
+// time while they can, then byte by byte.
+inline std::size_t plain_run_end(const char* data, std::size_t i, std::size_t n) {
+    while (i + 8 <= n) {
+        std::uint64_t x;
+        std::memcpy(&x, data + i, 8);
+        if (needs_escape(x))
+            break;
+        i += 8;
+    }
+    while (i < n && plain_byte(static_cast<unsigned char>(data[i])))
+        ++i;
+    return i;
+}
+
 // The escape of a byte that needs one, as the form writes it; its length.
 std::size_t escape(unsigned char c, char* p) {
     p[0] = '\\';
@@ -459,16 +474,7 @@ void PrettyWriter::string(std::string_view s) {
     const std::size_t n = s.size();
     // Most strings need no escape: found so by words of eight bytes, they
     // go out with their quotes in one copy.
-    std::size_t i = 0;
-    while (i + 8 <= n) {
-        std::uint64_t x;
-        std::memcpy(&x, data + i, 8);
-        if (needs_escape(x))
-            break;
-        i += 8;
-    }
-    while (i < n && plain_byte(static_cast<unsigned char>(data[i])))
-        ++i;
+    std::size_t i = plain_run_end(data, 0, n);
     char* p = room(n + 2);
     p[0] = '"';
     copy_short(p + 1, data, i);
@@ -482,15 +488,7 @@ void PrettyWriter::string(std::string_view s) {
     // is written on its own.
     std::size_t start = i;
     for (;;) {
-        while (i + 8 <= n) {
-            std::uint64_t x;
-            std::memcpy(&x, data + i, 8);
-            if (needs_escape(x))
-                break;
-            i += 8;
-        }
-        while (i < n && plain_byte(static_cast<unsigned char>(data[i])))
-            ++i;
+        i = plain_run_end(data, i, n);
         if (i > start)
             put(data + start, i - start);
         if (i >= n)

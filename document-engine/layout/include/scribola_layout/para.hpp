@@ -271,18 +271,44 @@ struct Line {
     std::vector<std::pair<float, float>> spans(std::uint64_t first, std::uint64_t end) const;
 };
 
+// The const reads of a list held behind a pointer that may be empty (no
+// list reads as an empty one); `D` gives the pointer as `held()`.
+template <class D, class T> class HeldListReads {
+public:
+    using value_type = T;
+    using const_iterator = typename std::vector<T>::const_iterator;
+    using iterator = const_iterator;
+
+    const std::vector<T> &get() const {
+        const std::vector<T> *v = self().held();
+        return v ? *v : none();
+    }
+    operator const std::vector<T> &() const { return get(); }
+    std::size_t size() const { return get().size(); }
+    bool empty() const { return get().empty(); }
+    const T &operator[](std::size_t i) const { return get()[i]; }
+    const T &front() const { return get().front(); }
+    const T &back() const { return get().back(); }
+    const T *data() const { return get().data(); }
+    const_iterator begin() const { return get().begin(); }
+    const_iterator end() const { return get().end(); }
+
+private:
+    const D &self() const { return static_cast<const D &>(*this); }
+    static const std::vector<T> &none() {
+        static const std::vector<T> empty;
+        return empty;
+    }
+};
+
 // Records of a layout that the layouts filled again from it share (the same
 // shaping, broken into other lines around wraps), so that each refilled
 // layout holds only its own lines. Read through the const members; `edit`
 // gives the records to change, first copying them when another layout still
 // shares them. A layout is shared read-only once made, so a count of one
 // means no other thread can reach the records.
-template <class T> class SharedRecords {
+template <class T> class SharedRecords : public HeldListReads<SharedRecords<T>, T> {
 public:
-    using value_type = T;
-    using const_iterator = typename std::vector<T>::const_iterator;
-    using iterator = const_iterator;
-
     SharedRecords() = default;
     SharedRecords(std::vector<T> v) { *this = std::move(v); }
     SharedRecords(std::initializer_list<T> v) { *this = std::vector<T>(v); }
@@ -293,17 +319,6 @@ public:
         return *this;
     }
 
-    const std::vector<T> &get() const { return v_ ? *v_ : none(); }
-    operator const std::vector<T> &() const { return get(); }
-    std::size_t size() const { return v_ ? v_->size() : 0; }
-    bool empty() const { return !v_ || v_->empty(); }
-    const T &operator[](std::size_t i) const { return (*v_)[i]; }
-    const T &front() const { return v_->front(); }
-    const T &back() const { return v_->back(); }
-    const T *data() const { return v_ ? v_->data() : nullptr; }
-    const_iterator begin() const { return get().begin(); }
-    const_iterator end() const { return get().end(); }
-
     std::vector<T> &edit() {
         if (!v_) v_ = std::make_shared<std::vector<T>>();
         else if (v_.use_count() > 1) v_ = std::make_shared<std::vector<T>>(*v_);
@@ -311,13 +326,10 @@ public:
     }
     // Whether both hold the very same records (not merely equal ones).
     bool same_as(const SharedRecords &o) const { return v_ == o.v_; }
-    bool operator==(const SharedRecords &o) const { return get() == o.get(); }
+    bool operator==(const SharedRecords &o) const { return this->get() == o.get(); }
+    const std::vector<T> *held() const { return v_.get(); }
 
 private:
-    static const std::vector<T> &none() {
-        static const std::vector<T> empty;
-        return empty;
-    }
     std::shared_ptr<std::vector<T>> v_;
 };
 extern template class SharedRecords<Glyph>;
@@ -327,12 +339,8 @@ extern template class SharedRecords<Cluster>;
 // rubies, tabs of their own, enclosed text and the like): an empty one costs
 // a pointer, where a vector costs three. Reads as a const vector; `list`
 // gives the vector to change. Copies are deep.
-template <class T> class SparseList {
+template <class T> class SparseList : public HeldListReads<SparseList<T>, T> {
 public:
-    using value_type = T;
-    using const_iterator = typename std::vector<T>::const_iterator;
-    using iterator = const_iterator;
-
     SparseList() = default;
     SparseList(std::vector<T> v) { *this = std::move(v); }
     SparseList(const SparseList &o) : v_(o.v_ ? std::make_unique<std::vector<T>>(*o.v_) : nullptr) {}
@@ -347,16 +355,6 @@ public:
         return *this;
     }
 
-    const std::vector<T> &get() const { return v_ ? *v_ : none(); }
-    operator const std::vector<T> &() const { return get(); }
-    std::size_t size() const { return v_ ? v_->size() : 0; }
-    bool empty() const { return !v_ || v_->empty(); }
-    const T &operator[](std::size_t i) const { return (*v_)[i]; }
-    const T &front() const { return v_->front(); }
-    const T &back() const { return v_->back(); }
-    const_iterator begin() const { return get().begin(); }
-    const_iterator end() const { return get().end(); }
-
     std::vector<T> &list() {
         if (!v_) v_ = std::make_unique<std::vector<T>>();
         return *v_;
@@ -366,14 +364,11 @@ public:
     bool operator==(const SparseList &o) const
         requires std::equality_comparable<T>
     {
-        return get() == o.get();
+        return this->get() == o.get();
     }
+    const std::vector<T> *held() const { return v_.get(); }
 
 private:
-    static const std::vector<T> &none() {
-        static const std::vector<T> empty;
-        return empty;
-    }
     std::unique_ptr<std::vector<T>> v_;
 };
 
