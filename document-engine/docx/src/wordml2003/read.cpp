@@ -224,11 +224,8 @@ public:
         for (const auto& [k, v] : root.attrs) {
             if (k.starts_with("?:"))
                 continue;
-            head += ' ';
-            head += k;
-            head += "=\"";
-            xml::escape_to(head, v);
-            head += '"';
+            const xml::Attr one{k, v};
+            xml::write_attrs(head, {&one, 1});
         }
         head += "><w:body>";
     }

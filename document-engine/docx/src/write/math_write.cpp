@@ -299,11 +299,8 @@ std::string wrap_fragment(std::string_view fragment) {
     std::string out = "<w:x";
     for (const auto& [k, v] : write::root_namespaces())
         if (k.starts_with("xmlns:")) {
-            out += ' ';
-            out += k;
-            out += "=\"";
-            xml::escape_to(out, v);
-            out += '"';
+            const xml::Attr one{k, v};
+            xml::write_attrs(out, {&one, 1});
         }
     out += '>';
     out += fragment;
