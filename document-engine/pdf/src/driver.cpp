@@ -222,6 +222,13 @@ public:
     // The displays of output page `n`, taken in order; made here when no
     // helper has started on them.
     PageDisplays take(std::size_t n) {
+        bool helper_on_it = false;
+        return take(n, helper_on_it);
+    }
+    // As above; `helper_on_it` tells that a helper may still be reading the
+    // page (it was made here as well), so the page must stay until the end.
+    PageDisplays take(std::size_t n, bool& helper_on_it) {
+        helper_on_it = false;
         std::unique_lock<std::mutex> hold(lock_);
         taken_ = n + 1;
         changed_.notify_all();
@@ -239,6 +246,7 @@ public:
                 make_next(hold);
             } else {
                 slots_[n].dropped = true;
+                helper_on_it = true;
                 hold.unlock();
                 return make(n);
             }
@@ -323,9 +331,20 @@ private:
     std::vector<std::thread> helpers_;
 };
 
+// What a page's drawing leaves of it when nothing reads it again: its size.
+void let_go(scribola_layout::Page& page) {
+    std::vector<scribola_layout::Placed>().swap(page.items);
+    std::vector<scribola_layout::Placed>().swap(page.header);
+    std::vector<scribola_layout::Placed>().swap(page.footer);
+    std::vector<scribola_layout::Path>().swap(page.floating_tables);
+}
+
+// One pass over the pages. With `owned` (the same layout, the caller's to
+// spend), each page's layout goes once its last output page is drawn, so the
+// layout shrinks while the PDF grows instead of both being whole at the end.
 Attempt pass(const scribola_doc::Document& doc, const scribola_layout::DocLayout& layout,
              const PdfOptions& options, const std::vector<std::uint32_t>& pages,
-             const std::set<std::uint32_t>& outline_fonts) {
+             const std::set<std::uint32_t>& outline_fonts, scribola_layout::DocLayout* owned = nullptr) {
     auto writer = pdf::Writer::new_with_language({pdf::Version::V1_7, options.tagged, options.compress},
                                                  metadata(doc, options), language(doc));
     Exporter ex(doc, layout, options, outline_fonts);
@@ -338,6 +357,17 @@ Attempt pass(const scribola_doc::Document& doc, const scribola_layout::DocLayout
     auto outline = ex.build_outline(pages);
     if (!outline.empty()) writer.set_outline(std::move(outline));
 
+    // How many output pages each laid-out page has still to give.
+    std::vector<std::uint32_t> uses;
+    if (owned) {
+        ex.settle_destinations();
+        // Only the bookmarks' places read the line index.
+        decltype(owned->lines)().swap(owned->lines);
+        uses.assign(layout.pages.size(), 0);
+        for (auto index : pages)
+            if (index < uses.size()) ++uses[index];
+    }
+
     scribola_layout::display::DisplayOptions view;
     view.show_markup = options.markup;
     view.show_insertions_deletions = options.markup;
@@ -347,7 +377,8 @@ Attempt pass(const scribola_doc::Document& doc, const scribola_layout::DocLayout
     for (std::size_t n = 0; n < pages.size(); ++n) {
         if (pages[n] >= layout.pages.size()) return PdfError{PdfError::NoSuchPage, pages[n] + 1, {}};
         const auto& page = layout.pages[pages[n]];
-        PageDisplays shown = displays.take(n);
+        bool helper_on_it = false;
+        PageDisplays shown = displays.take(n, helper_on_it);
         const auto& pl = ex.placements[n];
         auto& s = writer.start_page(page_side(pl.width), page_side(pl.height));
         ex.links.clear();
@@ -386,6 +417,8 @@ Attempt pass(const scribola_doc::Document& doc, const scribola_layout::DocLayout
         }
         if (moved) s.pop_transform();
         ex.write_links(writer, static_cast<std::uint32_t>(n), pl);
+        // A page a helper may still be reading goes with the layout.
+        if (owned && --uses[pages[n]] == 0 && !helper_on_it) let_go(owned->pages[pages[n]]);
     }
     writer.set_tag_tree(std::move(ex.tags));
     if (ex.error) return *ex.error;
@@ -406,9 +439,12 @@ Attempt pass(const scribola_doc::Document& doc, const scribola_layout::DocLayout
 
 } // namespace
 
-core_base::Result<std::string, PdfError> export_layout(const scribola_doc::Document& doc,
-                                                       const scribola_layout::DocLayout& layout,
-                                                       const PdfOptions& options) {
+namespace {
+
+// The output order of the pages; an error when it names none or a page the
+// layout does not have.
+core_base::Result<std::vector<std::uint32_t>, PdfError> output_pages(const scribola_layout::DocLayout& layout,
+                                                                     const PdfOptions& options) {
     std::vector<std::uint32_t> pages;
     if (!options.pages) {
         if (layout.pages.empty()) return core_base::err(PdfError{PdfError::NoPages, 0, {}});
@@ -420,33 +456,67 @@ core_base::Result<std::string, PdfError> export_layout(const scribola_doc::Docum
                 return core_base::err(PdfError{PdfError::NoSuchPage, i == UINT32_MAX ? i : i + 1, {}});
         pages = *options.pages;
     }
+    return pages;
+}
+
+// Whether another pass may follow: a font that could not be embedded is
+// drawn as outlines from then on, unless it already was or too many were.
+std::optional<PdfError> another_pass(FontFailed& failed, std::set<std::uint32_t>& outline_fonts) {
+    if (outline_fonts.size() >= 32 || outline_fonts.count(failed.face))
+        return PdfError{PdfError::Write, 0, failed.message};
+    outline_fonts.insert(failed.face);
+    SEVO_WARN("scribola_pdf", "PDF: " + failed.message + "; its text is drawn as outlines");
+    return std::nullopt;
+}
+
+} // namespace
+
+core_base::Result<std::string, PdfError> export_layout(const scribola_doc::Document& doc,
+                                                       const scribola_layout::DocLayout& layout,
+                                                       const PdfOptions& options) {
+    auto listed = output_pages(layout, options);
+    if (!listed.ok()) return core_base::err(std::move(listed).error());
+    const auto pages = std::move(listed).value();
     std::set<std::uint32_t> outline_fonts;
     while (true) {
         auto attempt = pass(doc, layout, options, pages, outline_fonts);
         if (auto* bytes = std::get_if<std::string>(&attempt)) return std::move(*bytes);
         if (auto* e = std::get_if<PdfError>(&attempt)) return core_base::err(std::move(*e));
-        auto& failed = std::get<FontFailed>(attempt);
-        if (outline_fonts.size() >= 32 || outline_fonts.count(failed.face))
-            return core_base::err(PdfError{PdfError::Write, 0, failed.message});
-        outline_fonts.insert(failed.face);
-        SEVO_WARN("scribola_pdf", "PDF: " + failed.message + "; its text is drawn as outlines");
+        if (auto e = another_pass(std::get<FontFailed>(attempt), outline_fonts)) return core_base::err(std::move(*e));
+    }
+}
+
+core_base::Result<std::string, PdfError> export_made_layout(const scribola_doc::Document& doc,
+                                                            const std::function<scribola_layout::DocLayout()>& make,
+                                                            const PdfOptions& options) {
+    std::set<std::uint32_t> outline_fonts;
+    while (true) {
+        // A pass spends the layout, so another pass lays the document out again.
+        scribola_layout::DocLayout layout = make();
+        auto listed = output_pages(layout, options);
+        if (!listed.ok()) return core_base::err(std::move(listed).error());
+        auto attempt = pass(doc, layout, options, listed.value(), outline_fonts, &layout);
+        if (auto* bytes = std::get_if<std::string>(&attempt)) return std::move(*bytes);
+        if (auto* e = std::get_if<PdfError>(&attempt)) return core_base::err(std::move(*e));
+        if (auto e = another_pass(std::get<FontFailed>(attempt), outline_fonts)) return core_base::err(std::move(*e));
     }
 }
 
 core_base::Result<std::string, PdfError> export_document(const scribola_doc::Document& doc,
                                                          const PdfOptions& options) {
-    scribola_layout::DocLayout layout;
-    {
-        scribola_layout::LayoutCache cache;
-        scribola_layout::LayoutOptions lo;
-        lo.view_mode = scribola_layout::ViewPrint;
-        lo.no_markup = !options.markup;
-        lo.hide_deleted = !options.markup;
-        lo.balloons = options.balloons;
-        lo.numeral_mode = options.numerals;
-        layout = scribola_layout::layout(doc, cache, lo);
-    }
-    return export_layout(doc, layout, options);
+    return export_made_layout(
+        doc,
+        [&] {
+            scribola_layout::LayoutCache cache;
+            scribola_layout::LayoutOptions lo;
+            lo.view_mode = scribola_layout::ViewPrint;
+            lo.no_markup = !options.markup;
+            lo.hide_deleted = !options.markup;
+            lo.balloons = options.balloons;
+            lo.numeral_mode = options.numerals;
+            return scribola_layout::layout(doc, cache, lo);
+        },
+        options);
 }
 
 } // namespace scribola_pdf

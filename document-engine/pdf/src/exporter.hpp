@@ -61,6 +61,8 @@ struct Exporter {
     std::map<std::pair<scribola_doc::StoryRef, std::vector<std::uint32_t>>, std::size_t> para_tags;
     std::vector<LinkRect> links;
     std::optional<std::map<std::string, scribola_doc::Pos>> bookmarks;
+    // Where each bookmark a link asked for lands, by the bookmark's name.
+    std::map<std::string, std::optional<pdf::Destination>> destinations;
     std::vector<PagePlacement> placements; // by output position
     // Pictures by media name, made once per export; none: could not be made.
     std::map<std::string, std::optional<pdf::Image>> images;
@@ -101,6 +103,11 @@ struct Exporter {
     std::vector<pdf::OutlineItem> build_outline(const std::vector<std::uint32_t>& pages);
     void tag_body_item(pdf::Surface& s, const scribola_layout::Placed& placed, std::vector<Draw> items);
     void write_links(pdf::Writer& w, std::uint32_t output_page, const PagePlacement& placement);
+    void find_bookmarks();
+    std::optional<pdf::Destination> destination_of(const std::string& bookmark, const scribola_doc::Pos& pos);
+    // Finds where every bookmark lands while all pages are laid out, for an
+    // export that lets go of each page once drawn: a link may point back.
+    void settle_destinations();
     std::string outline_title(const scribola_doc::Paragraph& p, const scribola_layout::para::ParaLayout* lay) const;
 };
 

@@ -225,6 +225,52 @@ void Exporter::tag_body_item(pdf::Surface& s, const Placed& placed, std::vector<
     as_artifact();
 }
 
+void Exporter::find_bookmarks() {
+    if (bookmarks) return;
+    bookmarks.emplace();
+    for (auto& [name, pos] : doc.bookmarks()) bookmarks->emplace(name, pos);
+}
+
+std::optional<pdf::Destination> Exporter::destination_of(const std::string& bookmark,
+                                                         const scribola_doc::Pos& pos) {
+    if (const auto known = destinations.find(bookmark); known != destinations.end()) return known->second;
+    std::optional<pdf::Destination> dest;
+    const scribola_layout::LineKey key{pos.story, pos.path.ix};
+    const auto placed_at = layout.lines.find(key);
+    auto caret = layout.caret_on(pos, 0);
+    if (caret && page_map.count(caret->page)) {
+        double x = caret->x;
+        if (placed_at != layout.lines.end())
+            for (auto [pg, idx] : placed_at->second)
+                if (pg == caret->page) {
+                    if (const auto* li = std::get_if<Placed::Lines>(&layout.pages[pg].items[idx].v)) x = li->x;
+                    break;
+                }
+        auto out = page_map[caret->page];
+        const auto& p2 = placements[out];
+        dest = pdf::Destination{static_cast<std::uint32_t>(out), x * p2.scale + p2.offset_x,
+                                caret->y * p2.scale + p2.offset_y};
+    } else if (placed_at != layout.lines.end()) {
+        for (auto [pg, idx] : placed_at->second) {
+            auto m = page_map.find(pg);
+            if (m == page_map.end()) continue;
+            const auto& p2 = placements[m->second];
+            double x = 0, y = 0;
+            if (const auto* li = std::get_if<Placed::Lines>(&layout.pages[pg].items[idx].v)) x = li->x, y = li->y;
+            dest = pdf::Destination{static_cast<std::uint32_t>(m->second), x * p2.scale + p2.offset_x,
+                                    y * p2.scale + p2.offset_y};
+            break;
+        }
+    }
+    destinations.emplace(bookmark, dest);
+    return dest;
+}
+
+void Exporter::settle_destinations() {
+    find_bookmarks();
+    for (const auto& [name, pos] : *bookmarks) destination_of(name, pos);
+}
+
 void Exporter::write_links(pdf::Writer& w, std::uint32_t output_page, const PagePlacement& pl) {
     for (const auto& link : links) {
         const double l = link.x0 * pl.scale + pl.offset_x, t = link.y0 * pl.scale + pl.offset_y;
@@ -234,10 +280,7 @@ void Exporter::write_links(pdf::Writer& w, std::uint32_t output_page, const Page
             continue;
         pdf::Link annot{l, t, r, b, std::string(), link.target};
         if (!link.target.empty() && link.target[0] == '#') {
-            if (!bookmarks) {
-                bookmarks.emplace();
-                for (auto& [name, pos] : doc.bookmarks()) bookmarks->emplace(name, pos);
-            }
+            find_bookmarks();
             std::string name = link.target.substr(1);
             auto it = bookmarks->find(name);
             if (it == bookmarks->end())
@@ -247,36 +290,7 @@ void Exporter::write_links(pdf::Writer& w, std::uint32_t output_page, const Page
                         break;
                     }
             if (it == bookmarks->end()) continue;
-            const auto& pos = it->second;
-            std::optional<pdf::Destination> dest;
-            const scribola_layout::LineKey key{pos.story, pos.path.ix};
-            const auto placed_at = layout.lines.find(key);
-            auto caret = layout.caret_on(pos, 0);
-            if (caret && page_map.count(caret->page)) {
-                double x = caret->x;
-                if (placed_at != layout.lines.end())
-                    for (auto [pg, idx] : placed_at->second)
-                        if (pg == caret->page) {
-                            if (const auto* li = std::get_if<Placed::Lines>(&layout.pages[pg].items[idx].v)) x = li->x;
-                            break;
-                        }
-                auto out = page_map[caret->page];
-                const auto& p2 = placements[out];
-                dest = pdf::Destination{static_cast<std::uint32_t>(out), x * p2.scale + p2.offset_x,
-                                        caret->y * p2.scale + p2.offset_y};
-            } else if (placed_at != layout.lines.end()) {
-                for (auto [pg, idx] : placed_at->second) {
-                    auto m = page_map.find(pg);
-                    if (m == page_map.end()) continue;
-                    const auto& p2 = placements[m->second];
-                    double x = 0, y = 0;
-                    if (const auto* li = std::get_if<Placed::Lines>(&layout.pages[pg].items[idx].v))
-                        x = li->x, y = li->y;
-                    dest = pdf::Destination{static_cast<std::uint32_t>(m->second), x * p2.scale + p2.offset_x,
-                                            y * p2.scale + p2.offset_y};
-                    break;
-                }
-            }
+            const auto dest = destination_of(it->first, it->second);
             if (!dest) continue;
             annot.target = *dest;
         } else {

@@ -14,39 +14,35 @@ namespace scribola_engine::io {
 
 namespace {
 
-// The document laid out as printed pages, balloons beside them when comments show.
-std::shared_ptr<const session::DocLayout> export_pages(const scribola_doc::Document& doc,
-                                                       const ExportOptions& options) {
+// The document laid out as printed pages, balloons beside them when comments
+// show; the paragraph cache goes with the call, as nothing lays out again.
+scribola_layout::DocLayout export_pages(const scribola_doc::Document& doc, const ExportOptions& options) {
     session::LayoutOptions lo;
     lo.for_export = true;
     lo.show_comments = options.with_comments();
     lo.key.numeral = options.numerals;
-    session::PageLayoutCache cache;
-    return session::lay_out_pages(doc, cache, lo);
+    scribola_layout::LayoutCache cache;
+    return scribola_layout::layout(doc, cache, session::page_layout_options(lo));
 }
 
 FileResult<std::string> png_of_first_page(const scribola_doc::Document& doc,
                                           const ExportOptions& options) {
-    auto laid = export_pages(doc, options);
-    const auto* pages = session::pages_of(*laid);
-    if (!pages || pages->pages.empty())
+    const auto pages = export_pages(doc, options);
+    if (pages.pages.empty())
         return core_base::err(std::string("no page 1"));
-    auto png = scribola_render::render_page(doc, pages->pages.front(), {}, 2.0f).to_png();
+    auto png = scribola_render::render_page(doc, pages.pages.front(), {}, 2.0f).to_png();
     if (png.empty())
         return core_base::err(std::string("no page 1"));
     return std::string(png.begin(), png.end());
 }
 
 FileResult<std::string> pdf_of(const scribola_doc::Document& doc, const ExportOptions& options) {
-    auto laid = export_pages(doc, options);
-    const auto* pages = session::pages_of(*laid);
-    if (!pages)
-        return core_base::err(std::string("the document has no pages to export"));
     scribola_pdf::PdfOptions po;
     po.markup = options.markup;
     po.balloons = options.with_comments();
     po.numerals = static_cast<scribola_layout::NumeralMode>(options.numerals <= 3 ? options.numerals : 0);
-    auto r = scribola_pdf::export_layout(doc, *pages, po);
+    // The pages are this export's alone: each goes once it is in the PDF.
+    auto r = scribola_pdf::export_made_layout(doc, [&] { return export_pages(doc, options); }, po);
     if (!r.ok())
         return core_base::err(r.error().display());
     return std::move(r).value();

@@ -169,10 +169,18 @@ std::size_t section_of(const PassCtx &pass, std::size_t block) {
     return pass.sections.empty() ? 0 : pass.sections.size() - 1;
 }
 
+// A finished page's items keep no spare room: the doubling of a growing list
+// would otherwise leave up to half of every page's room unused until the end
+// of the pass.
+void trim_items(Page &page) {
+    if (page.items.capacity() > page.items.size() + page.items.size() / 8) page.items.shrink_to_fit();
+}
+
 void run_sections(PassCtx &pass, PageFlow &flow) {
     const auto &doc = *pass.doc;
     const std::size_t nblocks = doc.body.size();
     std::size_t first_block = 0;
+    std::size_t trimmed = 0; // pages before this one are trimmed
     for (std::size_t s = 0; s < pass.sections.size(); ++s) {
         const auto &E = pass.sections[s].second;
         const std::size_t last = std::min(pass.sections[s].first, nblocks ? nblocks - 1 : 0);
@@ -276,6 +284,10 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
             }
             // Balancing only ever flows again the part on the last page.
             if (block_cp && flow.pages.size() != pages_before) section_cp = std::move(block_cp);
+            // Between blocks nothing holds on to items of the pages before
+            // the last one.
+            for (trimmed = std::min(trimmed, flow.pages.size()); trimmed + 1 < flow.pages.size(); ++trimmed)
+                trim_items(flow.pages[trimmed]);
         }
         if (section_cp) balance_columns(pass, flow, *section_cp, std::min(last + 1, nblocks), top_other);
         first_block = last + 1;

@@ -5,6 +5,7 @@
 #include <core_base/result.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,5 +74,11 @@ core_base::Result<std::string, PdfError> export_document(const scribola_doc::Doc
 core_base::Result<std::string, PdfError> export_layout(const scribola_doc::Document& doc,
                                                        const scribola_layout::DocLayout& layout,
                                                        const PdfOptions& options);
+// Exports the layout `make` returns, which nothing else reads: each page's
+// layout is let go once drawn. A font that cannot be embedded asks `make`
+// for the layout again, for the pass that draws it as outlines.
+core_base::Result<std::string, PdfError> export_made_layout(const scribola_doc::Document& doc,
+                                                            const std::function<scribola_layout::DocLayout()>& make,
+                                                            const PdfOptions& options);
 
 } // namespace scribola_pdf
