@@ -129,6 +129,109 @@ std::shared_ptr<const para::ParaLayout> LayoutCache::refill_around(const Key &ke
     return laid;
 }
 
+namespace {
+
+// Floats compare by their bits: a shared layout must draw byte for byte as
+// its own would, so -0 and 0 stay apart and NaN equals itself.
+bool same_f(float a, float b) { return f32_bits(a) == f32_bits(b); }
+
+bool same_floats(const std::vector<float> &a, const std::vector<float> &b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!same_f(a[i], b[i])) return false;
+    return true;
+}
+
+bool same_run(const para::StyleRun &a, const para::StyleRun &b) {
+    return a.face == b.face && (a.props == b.props || (a.props && b.props && *a.props == *b.props)) &&
+           same_f(a.size, b.size) && same_f(a.ascent, b.ascent) && same_f(a.descent, b.descent) &&
+           same_f(a.shift, b.shift) && a.fake_bold == b.fake_bold && a.fake_italic == b.fake_italic &&
+           a.small_caps == b.small_caps;
+}
+
+bool same_line(const para::Line &a, const para::Line &b) {
+    if (!same_floats(a.positions, b.positions) || a.leaders != b.leaders || a.pieces.size() != b.pieces.size())
+        return false;
+    for (std::size_t i = 0; i < a.pieces.size(); ++i)
+        if (!same_f(a.pieces[i].x, b.pieces[i].x) || !same_f(a.pieces[i].width, b.pieces[i].width) ||
+            a.pieces[i].level != b.pieces[i].level)
+            return false;
+    return a.hyphenated == b.hyphenated && a.hyphen_run == b.hyphen_run && a.hyphen_id == b.hyphen_id &&
+           same_f(a.hyphen_width, b.hyphen_width) && a.first == b.first && a.end == b.end &&
+           a.start_offset == b.start_offset && a.end_offset == b.end_offset && same_f(a.top, b.top) &&
+           same_f(a.height, b.height) && same_f(a.baseline, b.baseline) && same_f(a.ascent, b.ascent) &&
+           same_f(a.descent, b.descent) && same_f(a.x_start, b.x_start) && same_f(a.x_end, b.x_end) &&
+           a.band_continued == b.band_continued && a.rtl == b.rtl && a.ending == b.ending;
+}
+
+// Whether the layout is one of the plain kind the pool takes: nothing but
+// text runs (no dropped capital, label, objects, notes, equations, rubies,
+// own tabs, units, enclosures or extra spaces), which covers table cells.
+bool poolable(const para::ParaLayout &l) {
+    return !l.drop_cap && !l.label && l.cluster_boxes.empty() && l.note_refs.empty() && l.equations.empty() &&
+           l.rubies.empty() && l.display_equations.empty() && l.positional_tabs.empty() && l.inline_texts.empty() &&
+           l.enclosures.empty() && l.auto_spaces.empty();
+}
+
+// A field added to these records must be compared below.
+static_assert(sizeof(para::ParaLayout) == 568 && sizeof(para::Line) == 152 && sizeof(para::Cluster) == 28 &&
+              sizeof(para::Glyph) == 12 && sizeof(para::StyleRun) == 48);
+
+bool same_layout(const para::ParaLayout &a, const para::ParaLayout &b) {
+    if (a.text_len != b.text_len || !same_f(a.height, b.height) || !same_f(a.drop_cap_width, b.drop_cap_width) ||
+        a.page_fields != b.page_fields || a.mark_run != b.mark_run || a.style_runs.size() != b.style_runs.size() ||
+        a.lines.size() != b.lines.size() || a.glyphs.size() != b.glyphs.size() ||
+        a.clusters.size() != b.clusters.size())
+        return false;
+    for (std::size_t i = 0; i < a.glyphs.size(); ++i)
+        if (a.glyphs[i].id != b.glyphs[i].id || !same_f(a.glyphs[i].x, b.glyphs[i].x) ||
+            !same_f(a.glyphs[i].y, b.glyphs[i].y))
+            return false;
+    for (std::size_t i = 0; i < a.clusters.size(); ++i) {
+        const auto &x = a.clusters[i], &y = b.clusters[i];
+        if (x.kind != y.kind || x.break_after != y.break_after || x.comma_or_period != y.comma_or_period ||
+            x.start != y.start || x.end != y.end || !same_f(x.width, y.width) || x.style_run != y.style_run ||
+            x.first_glyph != y.first_glyph || x.glyph_end != y.glyph_end)
+            return false;
+    }
+    for (std::size_t i = 0; i < a.style_runs.size(); ++i)
+        if (!same_run(a.style_runs[i], b.style_runs[i])) return false;
+    for (std::size_t i = 0; i < a.lines.size(); ++i)
+        if (!same_line(a.lines[i], b.lines[i])) return false;
+    return a.split_offsets == b.split_offsets && a.marks == b.marks && a.hyphen_points == b.hyphen_points &&
+           a.levels == b.levels && a.hidden == b.hidden && a.props == b.props;
+}
+
+std::uint64_t layout_hash(const para::ParaLayout &l) {
+    std::uint64_t h = 0x9e3779b97f4a7c15ull;
+    auto mix = [&](std::uint64_t v) {
+        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+    };
+    mix(l.text_len), mix(f32_bits(l.height)), mix(l.lines.size()), mix(l.style_runs.size());
+    for (const auto &g : l.glyphs) mix(std::uint64_t(g.id) << 32 | f32_bits(g.x));
+    for (const auto &c : l.clusters) mix(std::uint64_t(c.end) << 32 | f32_bits(c.width));
+    for (const auto &line : l.lines) mix(line.end << 32 | f32_bits(line.top));
+    return h;
+}
+
+} // namespace
+
+std::shared_ptr<const para::ParaLayout> LayoutCache::share_alike(std::shared_ptr<const para::ParaLayout> laid) {
+    if (!laid || !poolable(*laid)) return laid;
+    const auto h = layout_hash(*laid);
+    for (auto [it, end] = alike.equal_range(h); it != end; ++it)
+        if (auto held = it->second.lock(); held && same_layout(*held, *laid)) return held;
+    // Entries of layouts the cache let go are swept once the pool has doubled.
+    if (alike.size() >= 2 * alike_swept + 1024) {
+        std::erase_if(alike, [](const auto &e) { return e.second.expired(); });
+        alike_swept = alike.size();
+    }
+    alike.emplace(h, laid);
+    return laid;
+}
+
 std::shared_ptr<const para::ParaLayout> LayoutCache::para(fields::FieldCtx &ctx,
                                                           const scribola_doc::para::Paragraph &p,
                                                           const para::TableFormatting *cell,
@@ -148,6 +251,7 @@ std::shared_ptr<const para::ParaLayout> LayoutCache::para(fields::FieldCtx &ctx,
     if (ahead)
         if (auto laid = take_ahead(*ahead, p, key, hash)) {
             ++ahead_hits;
+            laid = share_alike(std::move(laid));
             paras.emplace(std::move(key), laid);
             return laid;
         }
@@ -157,7 +261,7 @@ std::shared_ptr<const para::ParaLayout> LayoutCache::para(fields::FieldCtx &ctx,
             paras.emplace(std::move(key), refilled);
             return refilled;
         }
-    auto laid = std::make_shared<const para::ParaLayout>(para::layout_para(p, in));
+    auto laid = share_alike(std::make_shared<const para::ParaLayout>(para::layout_para(p, in)));
     paras.emplace(std::move(key), laid);
     return laid;
 }

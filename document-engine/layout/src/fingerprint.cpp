@@ -88,6 +88,8 @@ std::uint64_t layout_fingerprint(LayoutCache &cache, const scribola_doc::Documen
 
 void LayoutCache::clear() {
     paras.clear();
+    alike.clear();
+    alike_swept = 0;
     widths.clear();
     para_traits.clear();
     outlines.clear();

@@ -121,6 +121,56 @@ TEST(ExportErrors, PageListsAreChecked) {
     EXPECT_EQ((PdfError{PdfError::Write, 0, "x"}.display()), "PDF writing failed: x");
 }
 
+// An export that lets go of each page once drawn writes the bytes the export
+// of a kept layout writes: links that point back to a page already let go,
+// and a page given twice, land as before.
+TEST(Export, ALayoutSpentPageByPageExportsAsAKeptOne) {
+    use_test_fonts();
+    using scribola_doc::Pos;
+    using IO = scribola_doc::InlineObject;
+    std::string text = "Start";
+    for (int i = 0; i < 120; ++i) text += "\nfiller line " + std::to_string(i);
+    text += "\nEnd";
+    auto doc = scribola_doc::Document::from_text(text);
+    doc.core.mut().created = "2024-05-06T07:08:09Z";
+    const std::size_t end_block = 121;
+    scribola_doc::props::CharProps forward, back;
+    forward.link = "#end";
+    back.link = "#START"; // names match without regard to case
+    ASSERT_TRUE(doc.insert_text(Pos::body(0, 0), "to the end ", forward));
+    ASSERT_TRUE(doc.insert_text(Pos::body(end_block, 0), "back to the start ", back));
+    ASSERT_TRUE(doc.insert_object(Pos::body(0, 0), IO(IO::BookmarkStart{"start"}), {}));
+    ASSERT_TRUE(doc.insert_object(Pos::body(end_block, 0), IO(IO::BookmarkStart{"end"}), {}));
+    auto make = [&] {
+        scribola_layout::LayoutCache cache;
+        return scribola_layout::layout(doc, cache, {});
+    };
+    const auto kept = make();
+    ASSERT_GE(kept.pages.size(), 3u);
+    const auto last = static_cast<std::uint32_t>(kept.pages.size() - 1);
+    struct Case {
+        std::optional<std::vector<std::uint32_t>> pages;
+        std::size_t links;
+    } cases[] = {{std::nullopt, 2}, {std::vector<std::uint32_t>{last, 0, last}, 3}};
+    for (const auto& c : cases) {
+        PdfOptions o;
+        o.pages = c.pages;
+        o.compress = false;
+        int made = 0;
+        auto spent = export_made_layout(doc, [&] { return ++made, make(); }, o);
+        auto whole = export_layout(doc, kept, o);
+        ASSERT_TRUE(spent && whole);
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(*spent, *whole);
+        std::size_t links = 0;
+        for (auto at = spent->find("/Dest "); at != std::string::npos; at = spent->find("/Dest ", at + 1)) ++links;
+        EXPECT_EQ(links, c.links);
+    }
+    PdfOptions missing;
+    missing.pages = std::vector<std::uint32_t>{last + 1};
+    EXPECT_EQ(export_made_layout(doc, make, missing).error().display(), "page " + std::to_string(last + 2) + " does not exist");
+}
+
 TEST(Export, TaggedDocumentWithHeadingsLinksAndMetadata) {
     use_test_fonts();
     auto doc = scribola_doc::Document::from_text(

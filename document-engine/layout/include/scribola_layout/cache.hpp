@@ -143,6 +143,13 @@ public:
     // is the same); none when it is not, or its filling changed more than
     // its lines.
     std::shared_ptr<const para::ParaLayout> refill_around(const Key &key, const para::ParaInput &in);
+    // Laid-out paragraphs equal in every field share one record (cells of
+    // long tables repeat their texts): by a hash of the layout, weak so the
+    // cache's own entries decide how long a layout lives.
+    std::unordered_multimap<std::uint64_t, std::weak_ptr<const para::ParaLayout>> alike;
+    std::size_t alike_swept = 0; // the pool's size after its last sweep of expired entries
+    // The pooled layout equal to `laid`, else `laid`, then pooled.
+    std::shared_ptr<const para::ParaLayout> share_alike(std::shared_ptr<const para::ParaLayout> laid);
     // Narrowest and widest content widths of measured paragraphs.
     std::unordered_map<Key, std::pair<float, float>, KeyHash> widths;
     // What every pass asks of a paragraph's resolved formatting, by its
