@@ -198,7 +198,9 @@ TEST(ParagraphCache, SharesALayoutUntilAnInputChanges) {
     // Typing in the paragraph lays it out again; its neighbour still hits.
     auto n1 = e.cache.para(e.ctx, other, nullptr, {}, std::nullopt, 120);
     e.ctx.view.typing_word = {{p.rev, {0, 5}}};
-    EXPECT_NE(e.cache.para(e.ctx, p, nullptr, {}, std::nullopt, 120).get(), a.get());
+    const auto misses_before = e.cache.misses;
+    e.cache.para(e.ctx, p, nullptr, {}, std::nullopt, 120);
+    EXPECT_EQ(e.cache.misses, misses_before + 1);
     EXPECT_EQ(e.cache.para(e.ctx, other, nullptr, {}, std::nullopt, 120).get(), n1.get());
     // Another width misses; clearing empties the map but keeps the counts.
     EXPECT_NE(e.cache.para(e.ctx, p, nullptr, {}, std::nullopt, 200)->lines.size(), 0u);

@@ -81,6 +81,25 @@ std::vector<std::uint32_t> page_numbers(const DocLayout &d) {
 
 } // namespace
 
+TEST(PageLayout, ParagraphsLaidOutAlikeShareOneRecord) {
+    PageEnv e;
+    e.add(page_words(3));
+    e.add(page_words(3)); // another paragraph of the same text
+    e.add(page_words(3, "x"));
+    Paragraph kept = page_words(3);
+    kept.props.keep_next = true; // same lines, another formatting
+    e.add(kept);
+    e.add(page_words(3));
+    auto d = e.run();
+    const auto layout_of = [&](std::uint32_t b) { return page_stretch_at(d, b, 0).layout.get(); };
+    EXPECT_EQ(layout_of(0), layout_of(1));
+    EXPECT_EQ(layout_of(0), layout_of(4));
+    EXPECT_NE(layout_of(0), layout_of(2));
+    EXPECT_NE(layout_of(0), layout_of(3));
+    EXPECT_TRUE(layout_of(3)->props.keep_next);
+    EXPECT_FALSE(layout_of(0)->props.keep_next);
+}
+
 TEST(PageLayout, SectionStartsBlankPagesAndNumberRestarts) {
     struct Case {
         const char *name;

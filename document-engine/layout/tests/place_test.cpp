@@ -249,9 +249,9 @@ TEST(ParagraphPlacement, PageFieldsOfContinuedPartsAreBounded) {
     auto d = e.run();
     const auto ps = pieces(d, 0);
     ASSERT_GE(ps.size(), 70u);
-    std::set<const para::ParaLayout *> layouts;
-    for (std::size_t k = 0; k < ps.size(); ++k) layouts.insert(piece(d, 0, k).layout.get());
-    EXPECT_EQ(layouts.size(), 1u + 64u);
+    // The re-layouts come out alike here and share one record, so they are
+    // counted as the cache's misses.
+    EXPECT_EQ(e.cache.misses, 1u + 64u);
     // Every line is placed once, in order.
     std::uint64_t next = 0;
     for (const auto &[pg, first, end] : ps) {
