@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -121,6 +122,13 @@ bool ready(benchmark::State& state) {
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+// The processor time of the whole process so far.
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // The office suite's conversion of the .doc to .docx as one whole process,
 // after one untimed run that makes its profile and warms the page cache.
 double soffice_seconds() {
@@ -168,10 +176,15 @@ void BM_DocReadCryptoApi(benchmark::State& state) {
     // The plain read is timed in the same iterations, each right after the
     // encrypted one, so that a busy machine shakes both alike.
     // Beside the means, the fastest of each: on a shared machine the other
-    // work lands on a few reads, and the fastest are the ones it spared.
+    // work lands on a few reads, and the fastest are the ones it spared. And
+    // the processor time of each, which leaves out the time the core gave to
+    // other programs; it counts every thread, so it is the work done, which
+    // equals the wait only on one core.
     double encrypted = 0, plain = 0, fastest_encrypted = 1e9, fastest_plain = 1e9;
+    double cpu_encrypted = 0, cpu_plain = 0;
     for (auto _ : state) {
         auto t = Clock::now();
+        double c = cpu_seconds();
         auto doc = scribola_docbin::read_with_password(bytes, std::string_view(PASSWORD));
         if (!doc) {
             state.SkipWithError(doc.error().text().c_str());
@@ -179,11 +192,14 @@ void BM_DocReadCryptoApi(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(doc);
         const double e = seconds_since(t);
+        cpu_encrypted += cpu_seconds() - c;
         state.PauseTiming();
         t = Clock::now();
+        c = cpu_seconds();
         auto same = scribola_docbin::read_with_password(fixture().bytes, std::nullopt);
         benchmark::DoNotOptimize(same);
         const double p = seconds_since(t);
+        cpu_plain += cpu_seconds() - c;
         state.ResumeTiming();
         encrypted += e;
         plain += p;
@@ -194,6 +210,7 @@ void BM_DocReadCryptoApi(benchmark::State& state) {
     state.counters["plain_ms"] = plain / double(state.iterations()) * 1e3;
     state.counters["over_plain_pct"] = (encrypted / plain - 1) * 100;
     state.counters["fastest_over_fastest_plain_pct"] = (fastest_encrypted / fastest_plain - 1) * 100;
+    state.counters["cpu_over_plain_pct"] = (cpu_encrypted / cpu_plain - 1) * 100;
 }
 BENCHMARK(BM_DocReadCryptoApi)->Unit(benchmark::kMillisecond);
 
