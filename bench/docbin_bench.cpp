@@ -10,7 +10,8 @@
 // BM_DocRead: the read from bytes to a document, MB/s, and the office suite's
 //   whole-process conversion of the .doc to .docx over our mean.
 // BM_DocReadCryptoApi: the same read of the encrypted copy with its password,
-//   and how far it lies over the plain read timed beside it.
+//   and how far it lies over the plain read timed beside it, in time and in
+//   processor time.
 // BM_Rc4Blocks: the RC4 CryptoAPI decryption alone (block keys, key
 //   schedules and keystreams) over a 2 MiB stream in place, in reference
 //   cycles (the time-stamp counter) per byte; run pinned to one core, where
@@ -175,13 +176,10 @@ void BM_DocReadCryptoApi(benchmark::State& state) {
     const std::string& bytes = fixture().encrypted_bytes;
     // The plain read is timed in the same iterations, each right after the
     // encrypted one, so that a busy machine shakes both alike.
-    // Beside the means, the fastest of each: on a shared machine the other
-    // work lands on a few reads, and the fastest are the ones it spared. And
-    // the processor time of each, which leaves out the time the core gave to
-    // other programs; it counts every thread, so it is the work done, which
-    // equals the wait only on one core.
-    double encrypted = 0, plain = 0, fastest_encrypted = 1e9, fastest_plain = 1e9;
-    double cpu_encrypted = 0, cpu_plain = 0;
+    // Beside the times, the processor time of each, which leaves out the
+    // time the core gave to other programs; it counts every thread, so it is
+    // the work done, which equals the wait only on one core.
+    double encrypted = 0, plain = 0, cpu_encrypted = 0, cpu_plain = 0;
     for (auto _ : state) {
         auto t = Clock::now();
         double c = cpu_seconds();
@@ -203,13 +201,10 @@ void BM_DocReadCryptoApi(benchmark::State& state) {
         state.ResumeTiming();
         encrypted += e;
         plain += p;
-        fastest_encrypted = std::min(fastest_encrypted, e);
-        fastest_plain = std::min(fastest_plain, p);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
     state.counters["plain_ms"] = plain / double(state.iterations()) * 1e3;
     state.counters["over_plain_pct"] = (encrypted / plain - 1) * 100;
-    state.counters["fastest_over_fastest_plain_pct"] = (fastest_encrypted / fastest_plain - 1) * 100;
     state.counters["cpu_over_plain_pct"] = (cpu_encrypted / cpu_plain - 1) * 100;
 }
 BENCHMARK(BM_DocReadCryptoApi)->Unit(benchmark::kMillisecond);
