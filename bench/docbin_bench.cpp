@@ -10,7 +10,12 @@
 // BM_DocRead: the read from bytes to a document, MB/s, and the office suite's
 //   whole-process conversion of the .doc to .docx over our mean.
 // BM_DocReadCryptoApi: the same read of the encrypted copy with its password,
-//   and how far it lies over the plain read timed beside it.
+//   and how far it lies over the plain read timed beside it, in time and in
+//   processor time.
+// BM_Rc4Blocks: the RC4 CryptoAPI decryption alone (block keys, key
+//   schedules and keystreams) over a 2 MiB stream in place, in reference
+//   cycles (the time-stamp counter) per byte; run pinned to one core, where
+//   the stream is not shared out among threads.
 // BM_DocReadPeakMemory: the peak of one read in a fresh process, beside the
 //   file plus its pictures (the bytes of every picture the document holds);
 //   the same after an earlier read of the file in that process, whose
@@ -24,10 +29,14 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <x86intrin.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -38,6 +47,8 @@
 #include "peak_memory.hpp"
 #include "scratch_dir.hpp"
 #include "scribola_docbin/docbin.hpp"
+// The decryption routine is the reader's own, not part of its interface.
+#include "../document-engine/docbin/src/internal.hpp"
 
 namespace {
 
@@ -112,6 +123,13 @@ bool ready(benchmark::State& state) {
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+// The processor time of the whole process so far.
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // The office suite's conversion of the .doc to .docx as one whole process,
 // after one untimed run that makes its profile and warms the page cache.
 double soffice_seconds() {
@@ -158,28 +176,66 @@ void BM_DocReadCryptoApi(benchmark::State& state) {
     const std::string& bytes = fixture().encrypted_bytes;
     // The plain read is timed in the same iterations, each right after the
     // encrypted one, so that a busy machine shakes both alike.
-    double encrypted = 0, plain = 0;
+    // Beside the times, the processor time of each, which leaves out the
+    // time the core gave to other programs; it counts every thread, so it is
+    // the work done, which equals the wait only on one core.
+    double encrypted = 0, plain = 0, cpu_encrypted = 0, cpu_plain = 0;
     for (auto _ : state) {
         auto t = Clock::now();
+        double c = cpu_seconds();
         auto doc = scribola_docbin::read_with_password(bytes, std::string_view(PASSWORD));
         if (!doc) {
             state.SkipWithError(doc.error().text().c_str());
             return;
         }
         benchmark::DoNotOptimize(doc);
-        encrypted += seconds_since(t);
+        const double e = seconds_since(t);
+        cpu_encrypted += cpu_seconds() - c;
         state.PauseTiming();
         t = Clock::now();
+        c = cpu_seconds();
         auto same = scribola_docbin::read_with_password(fixture().bytes, std::nullopt);
         benchmark::DoNotOptimize(same);
-        plain += seconds_since(t);
+        const double p = seconds_since(t);
+        cpu_plain += cpu_seconds() - c;
         state.ResumeTiming();
+        encrypted += e;
+        plain += p;
     }
     state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
     state.counters["plain_ms"] = plain / double(state.iterations()) * 1e3;
     state.counters["over_plain_pct"] = (encrypted / plain - 1) * 100;
+    state.counters["cpu_over_plain_pct"] = (cpu_encrypted / cpu_plain - 1) * 100;
 }
 BENCHMARK(BM_DocReadCryptoApi)->Unit(benchmark::kMillisecond);
+
+void BM_Rc4Blocks(benchmark::State& state) {
+    namespace crypt = scribola_docbin::crypt;
+    crypt::Key key;
+    key.kind = crypt::Key::Kind::CryptoApi;
+    key.material = crypt::sha1("salt and password");
+    key.key_len = 16;
+    std::string stream(std::size_t(2) << 20, '\0');
+    for (std::size_t i = 0; i < stream.size(); ++i)
+        stream[i] = static_cast<char>(i * 131 + (i >> 9));
+    std::uint64_t ticks = 0, fastest = UINT64_MAX;
+    for (auto _ : state) {
+        const std::uint64_t t0 = __rdtsc();
+        // The bytes do not change the work: each round decrypts what the
+        // round before left.
+        crypt::decrypt_stream(key, stream, 0);
+        const std::uint64_t t = __rdtsc() - t0;
+        ticks += t;
+        fastest = std::min(fastest, t);
+        benchmark::DoNotOptimize(stream.data());
+        benchmark::ClobberMemory();
+    }
+    const auto size = double(stream.size());
+    state.SetBytesProcessed(std::int64_t(state.iterations() * stream.size()));
+    state.counters["ref_cycles_per_byte"] = double(ticks) / double(state.iterations()) / size;
+    state.counters["fastest_ref_cycles_per_byte"] = double(fastest) / size;
+}
+BENCHMARK(BM_Rc4Blocks)->Unit(benchmark::kMicrosecond);
 
 // The three lines a child of BM_DocReadPeakMemory prints, in KiB but the
 // last: how far the peak rose, the heap the document holds, its pictures'

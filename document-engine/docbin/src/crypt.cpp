@@ -14,6 +14,7 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -46,8 +47,8 @@ namespace {
 
 // The state and the data are never one array: saying so lets the state stay
 // where it is rather than be reloaded after every store to the data.
-void keystream(unsigned char* __restrict st, unsigned char& i_at, unsigned char& j_at,
-               unsigned char* __restrict data, std::size_t n) {
+void keystream(unsigned char* __restrict st, unsigned char& i_at, unsigned char& j_at, const unsigned char* in,
+               unsigned char* out, std::size_t n) {
     unsigned char i = i_at, j = j_at;
     for (std::size_t k = 0; k < n; ++k) {
         i = static_cast<unsigned char>(i + 1);
@@ -56,7 +57,7 @@ void keystream(unsigned char* __restrict st, unsigned char& i_at, unsigned char&
         const unsigned char sj = st[j];
         st[i] = sj;
         st[j] = si;
-        data[k] ^= st[static_cast<unsigned char>(si + sj)];
+        out[k] = static_cast<unsigned char>(in[k] ^ st[static_cast<unsigned char>(si + sj)]);
     }
     i_at = i;
     j_at = j;
@@ -71,39 +72,65 @@ constexpr int LANES = 4;
 constexpr std::size_t BLOCK = 512;
 using LaneState = std::uint32_t[256];
 
+struct Identity {
+    std::uint32_t v[256];
+    constexpr Identity() : v() {
+        for (std::uint32_t k = 0; k < 256; ++k)
+            v[k] = k;
+    }
+};
+alignas(64) constexpr Identity IDENTITY{};
+
 // The key schedule of each lane's key; all keys are `len` bytes (len > 0).
+// Every block key of RC4 and nearly every one of CryptoAPI is 16 bytes long;
+// for those the walk over the key is unrolled, each key byte at a fixed place.
 void lanes_schedule(LaneState* __restrict st, const unsigned char (*__restrict keys)[EVP_MAX_MD_SIZE],
                     std::size_t len) {
     for (int w = 0; w < LANES; ++w)
-        for (std::uint32_t k = 0; k < 256; ++k)
-            st[w][k] = k;
-    std::uint32_t j[LANES] = {};
-    for (std::size_t k = 0, at = 0; k < 256; ++k) {
+        std::memcpy(st[w], IDENTITY.v, sizeof(LaneState));
+    // Indices as wide as an address, so that the compiler keeps each in the
+    // register it indexes with instead of copying it there every step.
+    std::size_t j[LANES] = {};
+    auto step = [&](std::size_t k, std::size_t at) {
         for (int w = 0; w < LANES; ++w) {
             const std::uint32_t t = st[w][k];
             j[w] = (j[w] + t + keys[w][at]) & 0xFF;
             st[w][k] = st[w][j[w]];
             st[w][j[w]] = t;
         }
+    };
+    if (len == 16) {
+        for (std::size_t k = 0; k < 256; k += 16)
+#pragma GCC unroll 16
+            for (std::size_t at = 0; at < 16; ++at)
+                step(k + at, at);
+        return;
+    }
+    for (std::size_t k = 0, at = 0; k < 256; ++k) {
+        step(k, at);
         if (++at == len)
             at = 0;
     }
 }
 
-// Each lane's keystream over its own whole block of the LANES blocks at data.
-void lanes_apply(LaneState* __restrict st, unsigned char* __restrict data) {
-    std::uint32_t j[LANES] = {};
-    for (std::size_t k = 0; k < BLOCK; ++k) {
-        const std::size_t i = (k + 1) & 0xFF;
-        for (int w = 0; w < LANES; ++w) {
-            const std::uint32_t si = st[w][i];
-            j[w] = (j[w] + si) & 0xFF;
-            const std::uint32_t sj = st[w][j[w]];
-            st[w][i] = sj;
-            st[w][j[w]] = si;
-            data[std::size_t(w) * BLOCK + k] ^= static_cast<unsigned char>(st[w][(si + sj) & 0xFF]);
+// Each lane's keystream over its own whole block of the LANES blocks at in,
+// written to the same place at out; in and out are the same bytes or apart.
+void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned char* out) {
+    std::size_t j[LANES] = {};
+    for (std::size_t k = 0; k < BLOCK; k += 2)
+#pragma GCC unroll 2
+        for (std::size_t b = 0; b < 2; ++b) {
+            const std::size_t i = (k + b + 1) & 0xFF;
+            for (int w = 0; w < LANES; ++w) {
+                const std::uint32_t si = st[w][i];
+                j[w] = (j[w] + si) & 0xFF;
+                const std::uint32_t sj = st[w][j[w]];
+                st[w][i] = sj;
+                st[w][j[w]] = si;
+                const std::size_t at = std::size_t(w) * BLOCK + k + b;
+                out[at] = static_cast<unsigned char>(in[at] ^ st[w][(si + sj) & 0xFF]);
+            }
         }
-    }
 }
 
 } // namespace
@@ -131,7 +158,9 @@ void Rc4::rekey(std::string_view key) {
 
 Rc4::~Rc4() { OPENSSL_cleanse(s_, sizeof s_); }
 
-void Rc4::apply(unsigned char* data, std::size_t n) { keystream(s_, i_, j_, data, n); }
+void Rc4::apply(unsigned char* data, std::size_t n) { keystream(s_, i_, j_, data, data, n); }
+
+void Rc4::apply(const unsigned char* in, unsigned char* out, std::size_t n) { keystream(s_, i_, j_, in, out, n); }
 
 namespace {
 
@@ -432,78 +461,99 @@ Result<Key> open_encryption(std::uint16_t fib_flags, std::uint32_t lkey, std::st
                                                  "." + std::to_string(minor)));
 }
 
-void decrypt_stream(const Key& key, std::string& s, std::size_t start) {
-    if (key.kind == Key::Kind::Xor) {
-        const std::string& a = key.material.bytes();
-        for (std::size_t i = start; i < s.size(); ++i) {
-            const char k = a[i % 16];
-            if (s[i] != 0 && s[i] != k)
-                s[i] = static_cast<char>(s[i] ^ k);
-        }
-        return;
+namespace {
+
+// Where a stream's blocks are read from: one stretch of bytes (which may be
+// the bytes decrypted into), or a stream's runs.
+struct Source {
+    const unsigned char* flat = nullptr;
+    const bin::Stream* stream = nullptr;
+
+    // The n bytes at off when they lie together, else null.
+    const unsigned char* at(std::size_t off, std::size_t n) const {
+        if (flat)
+            return flat + off;
+        const std::string_view v = stream->from(off);
+        return v.size() >= n ? reinterpret_cast<const unsigned char*>(v.data()) : nullptr;
     }
-    const std::size_t keep = std::min(start, s.size());
-    Secret prefix(std::string_view(s).substr(0, keep));
+};
+
+// The RC4 blocks of a stream of `size` bytes, from `in` to `out`; each byte
+// is read once and written once.
+void rc4_blocks(const Key& key, const Source& in, unsigned char* out, std::size_t size) {
     // Every 512-byte block has a key of its own, so the blocks are
     // independent; RC4 itself is serial, so a long stream is shared out
     // among a few threads in runs of whole blocks.
-    const std::uint64_t blocks = std::min<std::uint64_t>((std::uint64_t(s.size()) + 511) / 512, std::uint64_t(UINT32_MAX) + 1);
+    const std::uint64_t blocks =
+        std::min<std::uint64_t>((std::uint64_t(size) + 511) / 512, std::uint64_t(UINT32_MAX) + 1);
     auto decrypt_blocks = [&](std::uint64_t first, std::uint64_t lim) {
-        Secret in(key.material.bytes());
-        in.bytes().append(4, '\0');
-        const std::size_t tail = in.bytes().size() - 4;
+        Secret material(key.material.bytes());
+        material.bytes().append(4, '\0');
+        const std::size_t tail = material.bytes().size() - 4;
         // Keys and states of the blocks at hand, wiped once when done.
         unsigned char keys[LANES][EVP_MAX_MD_SIZE];
         LaneState states[LANES];
-        // The key of a block into `out`, its length returned: the same key
+        // The key of a block into `to`, its length returned: the same key
         // as `block_key`, MD5 whole, or SHA-1 cut to the key length, a 40-bit
         // key widened to 128 bits with zeros.
-        auto key_of = [&](std::uint64_t block, unsigned char* out) -> std::size_t {
+        auto key_of = [&](std::uint64_t block, unsigned char* to) -> std::size_t {
             for (int k = 0; k < 4; ++k)
-                in.bytes()[tail + k] = static_cast<char>((block >> (8 * k)) & 0xFF);
-            const auto* data = reinterpret_cast<const unsigned char*>(in.bytes().data());
+                material.bytes()[tail + k] = static_cast<char>((block >> (8 * k)) & 0xFF);
+            const auto* data = reinterpret_cast<const unsigned char*>(material.bytes().data());
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
             if (key.kind == Key::Kind::Rc4) {
                 MD5_CTX c;
                 MD5_Init(&c);
-                MD5_Update(&c, data, in.bytes().size());
-                MD5_Final(out, &c);
+                MD5_Update(&c, data, material.bytes().size());
+                MD5_Final(to, &c);
                 OPENSSL_cleanse(&c, sizeof c);
                 return MD5_DIGEST_LENGTH;
             }
             SHA_CTX c;
             SHA1_Init(&c);
-            SHA1_Update(&c, data, in.bytes().size());
-            SHA1_Final(out, &c);
+            SHA1_Update(&c, data, material.bytes().size());
+            SHA1_Final(to, &c);
 #pragma GCC diagnostic pop
             OPENSSL_cleanse(&c, sizeof c);
             if (key.key_len == 5) {
-                std::fill(out + 5, out + 16, 0);
+                std::fill(to + 5, to + 16, 0);
                 return 16;
             }
             return std::min<std::size_t>(key.key_len, SHA_DIGEST_LENGTH);
         };
-        // One cipher keyed anew per block for the blocks left over.
+        // One cipher keyed anew per block for the blocks left over, and for
+        // blocks that do not lie together in the stream's runs.
         Rc4 rc4{std::string_view()};
         for (std::uint64_t block = first; block < lim;) {
-            const std::size_t at = static_cast<std::size_t>(block * BLOCK);
-            auto* data = reinterpret_cast<unsigned char*>(s.data() + at);
-            if (lim - block >= LANES && s.size() - at >= LANES * BLOCK) {
-                std::size_t len = 0;
-                for (int w = 0; w < LANES; ++w)
-                    len = key_of(block + std::uint64_t(w), keys[w]);
-                if (len > 0) {
-                    lanes_schedule(states, keys, len);
-                    lanes_apply(states, data);
-                    block += LANES;
-                    continue;
+            const auto at = static_cast<std::size_t>(block * BLOCK);
+            if (lim - block >= LANES && size - at >= LANES * BLOCK)
+                if (const unsigned char* src = in.at(at, LANES * BLOCK)) {
+                    std::size_t len = 0;
+                    for (int w = 0; w < LANES; ++w)
+                        len = key_of(block + std::uint64_t(w), keys[w]);
+                    if (len > 0) {
+                        lanes_schedule(states, keys, len);
+                        lanes_apply(states, src, out + at);
+                        block += LANES;
+                        continue;
+                    }
                 }
-            }
-            const std::size_t n = std::min<std::size_t>(BLOCK, s.size() - at);
+            const std::size_t n = std::min<std::size_t>(BLOCK, size - at);
             const std::size_t len = key_of(block, keys[0]);
             rc4.rekey(std::string_view(reinterpret_cast<const char*>(keys[0]), len));
-            rc4.apply(data, n);
+            if (const unsigned char* src = in.at(at, n)) {
+                rc4.apply(src, out + at, n);
+            } else {
+                // A block across two runs: its pieces are put together first.
+                for (std::size_t got = 0; got < n;) {
+                    const std::string_view piece = in.stream->from(at + got);
+                    const std::size_t m = std::min(piece.size(), n - got);
+                    std::memcpy(out + at + got, piece.data(), m);
+                    got += m;
+                }
+                rc4.apply(out + at, n);
+            }
             ++block;
         }
         OPENSSL_cleanse(keys, sizeof keys);
@@ -516,27 +566,63 @@ void decrypt_stream(const Key& key, std::string& s, std::size_t start) {
     const auto threads = static_cast<unsigned>(std::min<std::uint64_t>({cores, 8, blocks / BLOCKS_PER_THREAD}));
     if (threads <= 1) {
         decrypt_blocks(0, blocks);
-    } else {
-        // A share whose thread cannot be started is decrypted here instead.
-        std::vector<std::thread> helpers;
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> own;
-        const std::uint64_t share = (blocks + threads - 1) / threads;
-        for (unsigned t = 1; t < threads; ++t) {
-            const std::uint64_t from = std::min(blocks, t * share), to = std::min(blocks, (t + 1) * share);
-            auto started = core_base::thread::try_spawn("scribola-decrypt",
-                                                        [&decrypt_blocks, from, to] { decrypt_blocks(from, to); });
-            if (started.ok())
-                helpers.push_back(std::move(started).value());
-            else
-                own.emplace_back(from, to);
-        }
-        decrypt_blocks(0, std::min(blocks, share));
-        for (const auto& [from, to] : own)
-            decrypt_blocks(from, to);
-        for (auto& h : helpers)
-            h.join();
+        return;
     }
+    // A share whose thread cannot be started is decrypted here instead.
+    std::vector<std::thread> helpers;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> own;
+    const std::uint64_t share = (blocks + threads - 1) / threads;
+    for (unsigned t = 1; t < threads; ++t) {
+        const std::uint64_t from = std::min(blocks, t * share), to = std::min(blocks, (t + 1) * share);
+        auto started = core_base::thread::try_spawn("scribola-decrypt",
+                                                    [&decrypt_blocks, from, to] { decrypt_blocks(from, to); });
+        if (started.ok())
+            helpers.push_back(std::move(started).value());
+        else
+            own.emplace_back(from, to);
+    }
+    decrypt_blocks(0, std::min(blocks, share));
+    for (const auto& [from, to] : own)
+        decrypt_blocks(from, to);
+    for (auto& h : helpers)
+        h.join();
+}
+
+} // namespace
+
+void decrypt_stream(const Key& key, std::string& s, std::size_t start) {
+    if (key.kind == Key::Kind::Xor) {
+        const std::string& a = key.material.bytes();
+        for (std::size_t i = start; i < s.size(); ++i) {
+            const char k = a[i % 16];
+            if (s[i] != 0 && s[i] != k)
+                s[i] = static_cast<char>(s[i] ^ k);
+        }
+        return;
+    }
+    const std::size_t keep = std::min(start, s.size());
+    Secret prefix(std::string_view(s).substr(0, keep));
+    auto* bytes = reinterpret_cast<unsigned char*>(s.data());
+    rc4_blocks(key, Source{bytes, nullptr}, bytes, s.size());
     std::copy(prefix.bytes().begin(), prefix.bytes().end(), s.begin());
+}
+
+bin::Stream decrypted(const Key& key, const bin::Stream& stream, std::size_t start) {
+    if (key.kind == Key::Kind::Xor) {
+        std::string s = stream.copy(0, stream.size());
+        decrypt_stream(key, s, start);
+        return bin::Stream(std::move(s));
+    }
+    // The caller caps a stream's size far below what a size_t holds.
+    const auto size = static_cast<std::size_t>(stream.size());
+    auto out = std::make_unique_for_overwrite<char[]>(size);
+    auto* bytes = reinterpret_cast<unsigned char*>(out.get());
+    rc4_blocks(key, Source{nullptr, &stream}, bytes, size);
+    std::string scratch;
+    const std::string_view head = stream.slice(0, start, scratch);
+    if (!head.empty())
+        std::memcpy(bytes, head.data(), head.size());
+    return bin::Stream(std::move(out), size);
 }
 
 } // namespace scribola_docbin::crypt

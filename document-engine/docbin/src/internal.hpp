@@ -88,6 +88,8 @@ public:
     Stream() = default;
     // A buffer of the stream's own.
     explicit Stream(std::string owned);
+    // Bytes made for the stream (n of them), which it keeps.
+    Stream(std::unique_ptr<char[]> made, std::size_t n);
     // Views of bytes that outlive the stream: one run, or the file's runs.
     explicit Stream(std::string_view whole);
     explicit Stream(std::vector<std::string_view> runs);
@@ -113,6 +115,9 @@ public:
     std::string copy(std::uint64_t off, std::uint64_t n) const;
     // The whole stream in a buffer of its own, for decrypting in place.
     std::string& own();
+    // The bytes from off to the end of the run holding them (empty past the
+    // end). It leaves the read cursor alone, so threads may share a stream.
+    std::string_view from(std::uint64_t off) const;
 
 private:
     void index();
@@ -120,6 +125,7 @@ private:
     std::size_t run_of(std::uint64_t off) const;
 
     std::string own_;
+    std::unique_ptr<char[]> made_;
     std::vector<std::string_view> runs_;
     std::vector<std::uint64_t> starts_; // of each run, and the end
     std::uint64_t size_ = 0;
@@ -476,7 +482,10 @@ struct Key {
 
 Result<Key> open_encryption(std::uint16_t fib_flags, std::uint32_t lkey, std::string_view table,
                             std::string_view password);
+// Decrypts a stream in place; its first `start` bytes are stored as they are.
 void decrypt_stream(const Key& key, std::string& stream, std::size_t start);
+// The stream decrypted into bytes of its own, read once from where it lies.
+bin::Stream decrypted(const Key& key, const bin::Stream& stream, std::size_t start);
 Secret block_key(const Key& key, std::uint32_t block);
 std::uint16_t xor_key(std::string_view password);
 std::uint16_t xor_verifier(std::string_view password);
@@ -495,6 +504,8 @@ public:
     // Starts over with a new key, in place.
     void rekey(std::string_view key);
     void apply(unsigned char* data, std::size_t n);
+    // The n bytes at in, decrypted to out (the same bytes or none of them).
+    void apply(const unsigned char* in, unsigned char* out, std::size_t n);
 
 private:
     unsigned char s_[256];

@@ -167,7 +167,7 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
         if (!password)
             return core_base::err(DocbinError::password_required());
         SEVO_TRY(crypt::Key key, crypt::open_encryption(flags, lkey, r.table, *password));
-        crypt::decrypt_stream(key, r.wd.own(), 68);
+        r.wd = crypt::decrypted(key, r.wd, 68);
         crypt::decrypt_stream(key, r.table, key.kind == crypt::Key::Kind::Xor ? 0 : key.clear_prefix);
         crypt::decrypt_stream(key, r.data, 0);
         SEVO_TRY(r.fib, read_fib(fib_head(r.wd)));

@@ -7,6 +7,12 @@ namespace scribola_docbin::bin {
 
 Stream::Stream(std::string owned) : own_(std::move(owned)) { index(); }
 
+Stream::Stream(std::unique_ptr<char[]> made, std::size_t n) : made_(std::move(made)) {
+    if (n > 0)
+        runs_.emplace_back(made_.get(), n);
+    index();
+}
+
 Stream::Stream(std::string_view whole) {
     if (!whole.empty())
         runs_.push_back(whole);
@@ -28,6 +34,7 @@ Stream& Stream::operator=(Stream&& o) noexcept {
         return *this;
     const bool owned = !o.runs_.empty() && o.runs_.front().data() == o.own_.data();
     own_ = std::move(o.own_);
+    made_ = std::move(o.made_);
     runs_ = std::move(o.runs_);
     if (owned)
         runs_ = {std::string_view(own_)};
@@ -123,6 +130,14 @@ std::string Stream::copy(std::uint64_t off, std::uint64_t n) const {
         n -= in_run;
     }
     return out;
+}
+
+std::string_view Stream::from(std::uint64_t off) const {
+    if (off >= size_)
+        return {};
+    const auto it = std::upper_bound(starts_.begin(), starts_.end(), off);
+    const auto r = static_cast<std::size_t>(it - starts_.begin()) - 1;
+    return runs_[r].substr(static_cast<std::size_t>(off - starts_[r]));
 }
 
 std::string& Stream::own() {

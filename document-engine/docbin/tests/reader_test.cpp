@@ -279,6 +279,61 @@ TEST(Crypt, KeysAndStreamDecryption) {
     EXPECT_EQ(stream[1], static_cast<char>(before[1] ^ a[1]));
 }
 
+TEST(Crypt, InterleavedBlocksMatchOneCipherPerBlock) {
+    // Blocks are decrypted a few at a time with their keys interleaved, and
+    // the rest one by one: every count of whole blocks up to one past a full
+    // group, with and without a short last block, must equal one cipher keyed
+    // anew per block. So must the stream decrypted from where it lies, in
+    // runs that cut groups apart and end inside blocks. A 56-bit key takes
+    // the key schedule that walks a key of any length.
+    crypt::Key rc4_key;
+    rc4_key.kind = crypt::Key::Kind::Rc4;
+    rc4_key.material = crypt::md5("truncated hash");
+    crypt::Key capi;
+    capi.kind = crypt::Key::Kind::CryptoApi;
+    capi.material = crypt::sha1("base");
+    crypt::Key capi40 = capi, capi56 = capi;
+    capi40.key_len = 5;
+    capi56.key_len = 7;
+    constexpr std::size_t HEAD = 68;
+    for (const crypt::Key* k : {&rc4_key, &capi, &capi40, &capi56})
+        for (std::size_t blocks = 0; blocks <= 5; ++blocks)
+            for (const std::size_t tail : {std::size_t(0), std::size_t(100)}) {
+                const std::size_t size = blocks * 512 + tail;
+                if (size == 0)
+                    continue;
+                std::string plain(size, '\0');
+                for (std::size_t i = 0; i < size; ++i)
+                    plain[i] = static_cast<char>(i * 13 + i / 512);
+                std::string stored = plain;
+                for (std::size_t at = 0; at < size; at += 512) {
+                    crypt::Rc4 rc4(crypt::block_key(*k, static_cast<std::uint32_t>(at / 512)).bytes());
+                    rc4.apply(reinterpret_cast<unsigned char*>(stored.data() + at), std::min<std::size_t>(512, size - at));
+                }
+                // What the reader sees: the first bytes as they are stored.
+                std::string want = plain;
+                want.replace(0, std::min(HEAD, size), stored, 0, std::min(HEAD, size));
+                const std::string what = std::to_string(size) + " bytes, key length " + std::to_string(k->key_len);
+
+                std::string in_place = stored;
+                crypt::decrypt_stream(*k, in_place, HEAD);
+                EXPECT_TRUE(in_place == want) << "in place, " << what;
+
+                const bin::Stream whole{std::string_view(stored)};
+                EXPECT_TRUE(crypt::decrypted(*k, whole, HEAD).copy(0, size) == want) << "one run, " << what;
+                std::vector<std::string_view> runs;
+                for (std::size_t at = 0, cut = 0; at < size; ++cut) {
+                    const std::size_t n = std::min<std::size_t>(cut % 2 ? 700 : 1024, size - at);
+                    runs.push_back(std::string_view(stored).substr(at, n));
+                    at += n;
+                }
+                const bin::Stream pieces{std::move(runs)};
+                const bin::Stream out = crypt::decrypted(*k, pieces, HEAD);
+                ASSERT_EQ(out.size(), size);
+                EXPECT_TRUE(out.copy(0, size) == want) << "in runs, " << what;
+            }
+}
+
 TEST(Media, NamesBudgetAndSignatures) {
     media::Pictures store;
     EXPECT_EQ(media::register_picture(store, "png!", "png", false), "image1.png");
