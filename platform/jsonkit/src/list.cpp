@@ -135,6 +135,10 @@ bool read_list(const ListTable& l, Reader& r, void* out) {
     // 0: into the chunks; 1: straight into the list; 2: its room used up,
     // into the chunks again, which go behind it at the end.
     int direct = 0;
+    if (l.clear) {
+        l.clear(out);
+        direct = 1;
+    }
     std::size_t count = 0;
     bool first = true;
     bool ok = false;
@@ -146,7 +150,7 @@ bool read_list(const ListTable& l, Reader& r, void* out) {
             ok = true;
             break;
         }
-        if (direct == 0 && count == kLongList && l.append) {
+        if (direct == 0 && count == kLongList && l.reserve) {
             const std::string_view text = r.text();
             chunks.hand_over(out, long_list_room(count, r.offset() - from,
                                                  text.size() - r.offset(), l.size));

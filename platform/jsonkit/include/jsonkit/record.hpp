@@ -318,6 +318,10 @@ struct ListTable {
     bool (*reserve)(void* list, std::size_t room, const ListChunk* chunks, std::size_t n) = nullptr;
     void* (*append)(void* list) = nullptr;
     bool (*adopt_after)(void* list, const ListChunk* chunks, std::size_t n) = nullptr;
+    // A list with room inside itself is emptied before its first element
+    // and read straight into that room; what does not fit goes through the
+    // chunks and behind it (append and adopt_after are needed with it).
+    void (*clear)(void* list) = nullptr;
 };
 
 namespace detail {
