@@ -533,6 +533,82 @@ TEST(JsonRecord, LongListsKeepEveryElementInOrder) {
 
 } // namespace
 
+namespace {
+struct Shelf {
+    std::vector<Who> list;
+    std::vector<std::vector<std::int64_t>> rows;
+    std::string after;
+};
+} // namespace
+
+template <> struct jsonkit::Record<Shelf> {
+    static constexpr std::string_view name = "Shelf";
+    static constexpr auto fields = std::make_tuple(jsonkit::defaulted("list", &Shelf::list),
+                                                   jsonkit::defaulted("rows", &Shelf::rows),
+                                                   jsonkit::defaulted("after", &Shelf::after));
+};
+
+namespace {
+
+// A long list is given room from the length of its first elements' text
+// and the text left after them: whether its later elements are much
+// shorter (the room runs out), much longer or followed by a long text (far
+// too much room), it reads whole and in order, keeps no room far beyond
+// its length, and a fault among its later elements is placed as before.
+TEST(JsonRecord, LongListsReadWholeWhateverTheirRoom) {
+    struct Case {
+        const char* what;
+        std::size_t n;
+        std::size_t short_pad, long_pad; // name padding before and after element 300
+        std::size_t after;               // bytes of the text member behind the list
+    };
+    const Case cases[] = {
+        {"just short", 255, 0, 0, 0},
+        {"at the bound", 256, 0, 0, 0},
+        {"just long", 257, 0, 0, 0},
+        {"even", 5000, 8, 8, 0},
+        {"later elements longer", 5000, 0, 200, 0},
+        {"later elements shorter", 5000, 200, 0, 0},
+        {"long text behind", 2000, 4, 4, 1 << 20},
+    };
+    for (const Case& c : cases) {
+        std::string text = "{\"list\":[";
+        std::vector<Who> want;
+        for (std::size_t i = 0; i < c.n; ++i) {
+            std::string name =
+                "n" + std::to_string(i) + std::string(i < 300 ? c.short_pad : c.long_pad, 'x');
+            text += (i ? "," : "") + std::string("{\"id\":") + std::to_string(i) +
+                    ",\"name\":\"" + name + "\"}";
+            want.push_back({static_cast<std::int64_t>(i), name});
+        }
+        // Inner lists, long ones among them, beside the outer one.
+        text += "],\"rows\":[[1,2],[";
+        for (int i = 0; i < 1000; ++i)
+            text += (i ? "," : "") + std::to_string(i);
+        text += "]],\"after\":\"" + std::string(c.after, 'a') + "\"}";
+
+        auto got = jsonkit::from_text<Shelf>(text);
+        ASSERT_TRUE(got) << c.what << ": " << got.error().text();
+        EXPECT_TRUE(got->list == want) << c.what;
+        EXPECT_LE(got->list.capacity(), 2 * got->list.size() + 256) << c.what;
+        ASSERT_EQ(got->rows.size(), 2u) << c.what;
+        EXPECT_EQ(got->rows[1].size(), 1000u) << c.what;
+        EXPECT_EQ(got->rows[1].back(), 999) << c.what;
+        EXPECT_EQ(got->after.size(), c.after) << c.what;
+
+        // A fault in the last element: after the room was given, and after
+        // it ran out.
+        const std::size_t cut = text.find("],\"rows\"");
+        const std::string bad = text.substr(0, cut) + ",{\"id\":\"x\"}" + text.substr(cut);
+        EXPECT_EQ(text_error<Shelf>(bad),
+                  "invalid type: string \"x\", expected i64 at line 1 column " +
+                      std::to_string(cut + 10))
+            << c.what;
+    }
+}
+
+} // namespace
+
 // A text member is decoded from text as the tree reader decodes it, on
 // every path of the string reader: plain, escaped (long enough to leave the
 // short-string buffer), surrogate pairs, dropped NULs; and a fault in an

@@ -2,6 +2,7 @@
 // accept and reject exactly the same byte strings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -109,6 +110,54 @@ TEST(Utf8Check, AgreesWithSharedValidatorOnRandomBytes) {
     // Both verdicts came up often.
     EXPECT_GT(accepted, 10000);
     EXPECT_LT(accepted, 190000);
+}
+
+// An escape between two runs of a string: the reader's verdict is that of
+// the decoded string, whether the escape stands for a one-byte character, a
+// two-byte one or, read with NUL escapes dropped, for nothing, so that a
+// character cut by it is whole again.
+TEST(Utf8Check, RunsAroundAnEscapeAgreeWithTheDecodedString) {
+    struct Escape {
+        const char* text;
+        const char* decoded;
+        bool drop_nul;
+    };
+    const Escape escapes[] = {
+        {"\\n", "\n", false},
+        {"\\u010d", "\xC4\x8D", false},
+        {"\\u0000", "", true},
+        {"\\ud83d\\ude00", "\xF0\x9F\x98\x80", false},
+    };
+    std::mt19937 rng(20261221);
+    const std::string pieces[] = {"ab", "\xC4\x8D", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                  "\xED\xA0\x80", "\xC0\xAF", "abcdefghijklmnopq"};
+    for (int round = 0; round < 20000; ++round) {
+        std::string s;
+        for (int k = static_cast<int>(rng() % 5); k > 0; --k)
+            s += pieces[rng() % std::size(pieces)];
+        // Cut anywhere, inside a character too; now and then a stray byte.
+        const std::size_t cut = s.empty() ? 0 : rng() % (s.size() + 1);
+        if (rng() % 4 == 0)
+            s.insert(rng() % (s.size() + 1), 1, static_cast<char>(0x80 + rng() % 0x80));
+        const std::size_t at = std::min(cut, s.size());
+        for (const Escape& e : escapes) {
+            const std::string doc = "\"" + s.substr(0, at) + e.text + s.substr(at) + "\"";
+            const std::string decoded = s.substr(0, at) + e.decoded + s.substr(at);
+            jsonkit::ParseOptions options;
+            options.drop_nul = e.drop_nul;
+            jsonkit::Reader r(doc, options);
+            std::string_view out;
+            const bool ok = jsonkit::read_str(r, out);
+            ASSERT_EQ(ok, core_base::text::utf8_valid(decoded)) << testing::PrintToString(doc);
+            if (ok) {
+                ASSERT_EQ(out, decoded);
+            } else {
+                ASSERT_EQ(r.error().message, jsonkit::msg::invalid_code_point);
+                // Given at the closing quote, as for a string without escapes.
+                ASSERT_EQ(r.error().column, doc.size());
+            }
+        }
+    }
 }
 
 } // namespace

@@ -307,6 +307,21 @@ struct ListTable {
     bool (*adopt)(void* list, const ListChunk* chunks, std::size_t n);
     bool (*text)(Reader& r, void* element);
     bool (*tree)(Tree& t, const Value& v, void* element);
+    // A long list read from text goes straight into a list with room for
+    // the length its first part points to, so that its elements are not
+    // moved once more from the chunks; lists without these go through the
+    // chunks only. `reserve` replaces the list's contents by the chunks'
+    // elements in a list with room for `room`, as adopt does; `append` gives
+    // a new element holding the empty value at its end, or nullptr when the
+    // room is used up; `adopt_after` adds the chunks' elements behind those
+    // already in the list and gives back room far beyond its length.
+    bool (*reserve)(void* list, std::size_t room, const ListChunk* chunks, std::size_t n) = nullptr;
+    void* (*append)(void* list) = nullptr;
+    bool (*adopt_after)(void* list, const ListChunk* chunks, std::size_t n) = nullptr;
+    // A list with room inside itself is emptied before its first element
+    // and read straight into that room; what does not fit goes through the
+    // chunks and behind it (append and adopt_after are needed with it).
+    void (*clear)(void* list) = nullptr;
 };
 
 namespace detail {
@@ -338,6 +353,50 @@ template <class X> bool list_adopt(void* list, const ListChunk* chunks, std::siz
     *static_cast<std::vector<X>*>(list) = std::move(v);
     return relocate;
 }
+template <class X>
+bool list_reserve(void* list, std::size_t room, const ListChunk* chunks, std::size_t n) {
+    constexpr bool relocate = std::is_nothrow_move_constructible_v<X>;
+    std::vector<X> v;
+    v.reserve(room);
+    for (std::size_t i = 0; i < n; ++i) {
+        X* from = static_cast<X*>(chunks[i].data);
+        for (std::size_t k = 0; k < chunks[i].count; ++k) {
+            v.emplace_back(std::move(from[k]));
+            if constexpr (relocate)
+                std::destroy_at(from + k);
+        }
+    }
+    *static_cast<std::vector<X>*>(list) = std::move(v);
+    return relocate;
+}
+template <class X> void* list_append(void* list) {
+    auto& v = *static_cast<std::vector<X>*>(list);
+    if (v.size() == v.capacity())
+        return nullptr;
+    return &v.emplace_back();
+}
+template <class X> bool list_adopt_after(void* list, const ListChunk* chunks, std::size_t n) {
+    constexpr bool relocate = std::is_nothrow_move_constructible_v<X>;
+    auto& v = *static_cast<std::vector<X>*>(list);
+    std::size_t total = v.size();
+    for (std::size_t i = 0; i < n; ++i)
+        total += chunks[i].count;
+    if (total > v.capacity())
+        v.reserve(total);
+    for (std::size_t i = 0; i < n; ++i) {
+        X* from = static_cast<X*>(chunks[i].data);
+        for (std::size_t k = 0; k < chunks[i].count; ++k) {
+            v.emplace_back(std::move(from[k]));
+            if constexpr (relocate)
+                std::destroy_at(from + k);
+        }
+    }
+    // The list ended well before the text did: the room it was given for
+    // the rest of the text goes back.
+    if (v.size() < v.capacity() / 2)
+        v.shrink_to_fit();
+    return relocate;
+}
 template <class X, class C> bool list_text(Reader& r, void* at) {
     return C::read(r, *static_cast<X*>(at));
 }
@@ -347,7 +406,9 @@ template <class X, class C> bool list_tree(Tree& t, const Value& v, void* at) {
 template <class X, class C>
 inline constexpr ListTable list_table{sizeof(X),           &list_construct<X>,
                                       &list_destroy<X>,    &list_adopt<X>,
-                                      &list_text<X, C>,    &list_tree<X, C>};
+                                      &list_text<X, C>,    &list_tree<X, C>,
+                                      &list_reserve<X>,    &list_append<X>,
+                                      &list_adopt_after<X>};
 } // namespace detail
 
 // A JSON array of X ("a sequence").

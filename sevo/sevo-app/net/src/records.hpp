@@ -54,19 +54,18 @@ template <class X> struct jsonkit::Codec<sevo_app::net::Box<X>> {
     }
 };
 
-// A short list kept inside its record reads as any list does: into the
-// walker's chunks, then moved into the list at its exact length.
+// A short list kept inside its record is read from text straight into its
+// own room, the elements beyond it through the walker's chunks; from a tree
+// it reads as any list does, into the chunks and then moved into the list.
 template <class X, std::size_t N> struct jsonkit::Codec<sevo_app::net::Few<X, N>> {
     using L = sevo_app::net::Few<X, N>;
-    static bool adopt(void* list, const jsonkit::ListChunk* chunks, std::size_t n) {
-        std::size_t total = 0;
+    // The chunks' elements behind those already in the list.
+    static bool adopt_after(void* list, const jsonkit::ListChunk* chunks, std::size_t n) {
+        L& out = *static_cast<L*>(list);
+        std::size_t total = out.size();
         for (std::size_t i = 0; i < n; ++i)
             total += chunks[i].count;
-        // Straight into the list: moving a list whose elements are kept
-        // inside it would move each element once more.
-        L& out = *static_cast<L*>(list);
-        out.clear();
-        out.reserve(total);
+        out.reserve(static_cast<typename L::size_type>(total));
         for (std::size_t i = 0; i < n; ++i) {
             X* from = static_cast<X*>(chunks[i].data);
             for (std::size_t k = 0; k < chunks[i].count; ++k) {
@@ -76,13 +75,28 @@ template <class X, std::size_t N> struct jsonkit::Codec<sevo_app::net::Few<X, N>
         }
         return true; // the elements' moves cannot throw (Few asks it)
     }
+    static bool adopt(void* list, const jsonkit::ListChunk* chunks, std::size_t n) {
+        // Straight into the list: moving a list whose elements are kept
+        // inside it would move each element once more.
+        static_cast<L*>(list)->clear();
+        return adopt_after(list, chunks, n);
+    }
+    static void* append(void* list) {
+        L& out = *static_cast<L*>(list);
+        return out.size() == out.capacity() ? nullptr : &out.emplace_back();
+    }
+    static void clear(void* list) { static_cast<L*>(list)->clear(); }
     static constexpr jsonkit::ListTable table{
         sizeof(X),
         &jsonkit::detail::list_construct<X>,
         &jsonkit::detail::list_destroy<X>,
         &adopt,
         &jsonkit::detail::list_text<X, jsonkit::Codec<X>>,
-        &jsonkit::detail::list_tree<X, jsonkit::Codec<X>>};
+        &jsonkit::detail::list_tree<X, jsonkit::Codec<X>>,
+        nullptr,
+        &append,
+        &adopt_after,
+        &clear};
     static bool read(jsonkit::Reader& r, L& out) { return jsonkit::detail::read_list(table, r, &out); }
     static bool read(jsonkit::Tree& t, const jsonkit::Value& v, L& out) {
         return jsonkit::detail::read_list(table, t, v, &out);
