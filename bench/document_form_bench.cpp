@@ -59,7 +59,9 @@ void BM_FormReadBlocks(benchmark::State& state) {
 BENCHMARK(BM_FormReadBlocks)->Unit(benchmark::kMillisecond);
 
 // The yardsticks: RapidJSON's DOM parse of a text, and its pretty writer
-// writing the same text's DOM back out.
+// writing the same text's DOM back out. Like the form's readers, each
+// parse's loop pass also frees what it made (the DOM its pool, at once; the
+// form the model, record by record).
 void rapidjson_dom(benchmark::State& state, const std::string& t) {
     for (auto _ : state) {
         rapidjson::Document d;
@@ -113,8 +115,23 @@ const std::string& document_text() {
     return t;
 }
 
+// What is timed must read the model whole: the model read once writes the
+// same text again, byte for byte.
+bool reads_back_whole(const std::string& t) {
+    jsonkit::Reader r(t);
+    auto d = scribola_engine::json::read_document(r);
+    if (!d)
+        return false;
+    auto again = scribola_engine::json::document_to_text(*d);
+    return again && *again == t;
+}
+
 void BM_FormReadDocument(benchmark::State& state) {
     const std::string& t = document_text();
+    if (!reads_back_whole(t)) {
+        state.SkipWithError("the document read does not write back its text");
+        return;
+    }
     for (auto _ : state) {
         jsonkit::Reader r(t);
         auto d = scribola_engine::json::read_document(r);

@@ -58,11 +58,29 @@ struct RunListCodec {
         r.leave();
         return jsonkit::end_map(r);
     }
+    // The runs are gathered in a list kept by the thread from paragraph to
+    // paragraph, then moved into one of their exact length: growing each
+    // paragraph's own list cost an allocation per doubling. A list already
+    // taken (a read within a read) leaves the inner one a fresh list.
+    static std::vector<Run>& spare_runs() {
+        thread_local std::vector<Run> spare;
+        return spare;
+    }
     static bool plain_runs(jsonkit::Reader& r, std::vector<Run>& out) {
         if (r.skip_ws() != '[' || !r.enter())
             return false;
         r.bump();
-        std::vector<Run> runs;
+        std::vector<Run> runs = std::move(spare_runs());
+        runs.clear();
+        struct GiveBack {
+            std::vector<Run>& runs;
+            ~GiveBack() {
+                runs.clear();
+                // A list grown by one very long paragraph is not kept.
+                if (runs.capacity() <= 1024 && runs.capacity() > spare_runs().capacity())
+                    spare_runs() = std::move(runs);
+            }
+        } give_back{runs};
         bool first = true;
         for (;;) {
             const jsonkit::Next n = jsonkit::seq_has_next(r, first);
@@ -76,7 +94,11 @@ struct RunListCodec {
         r.leave();
         if (!jsonkit::end_seq(r))
             return false;
-        out = std::move(runs);
+        std::vector<Run> made;
+        made.reserve(runs.size());
+        for (Run& run : runs)
+            made.emplace_back(std::move(run));
+        out = std::move(made);
         return true;
     }
     static bool read(jsonkit::Reader& r, std::vector<Run>& out) {

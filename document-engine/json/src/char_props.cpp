@@ -57,19 +57,26 @@ CharPropsForm to_form(const CharProps& c) {
     return f;
 }
 
-CharProps from_form(CharPropsForm&& f) {
-    CharProps c;
+// Into the record being read, every field replaced. The shared group is
+// made only when one of its fields is set: each of them is empty by
+// default, so a group with none set is the default one.
+void from_form(CharPropsForm&& f, CharProps& c) {
 #define SCRIBOLA_FORM_FIELD(x) c.x = std::move(f.x);
     SCRIBOLA_CHAR_FIELDS(SCRIBOLA_FORM_FIELD)
 #undef SCRIBOLA_FORM_FIELD
-    static const props::CharRare no_rare{};
+    bool rare = false;
+#define SCRIBOLA_FORM_FIELD(x) rare = rare || f.x.has_value();
+    SCRIBOLA_CHAR_RARE_FIELDS(SCRIBOLA_FORM_FIELD)
+#undef SCRIBOLA_FORM_FIELD
+    if (!rare) {
+        c.rare = scribola_doc::Cow<props::CharRare>();
+        return;
+    }
     props::CharRare r;
 #define SCRIBOLA_FORM_FIELD(x) r.x = std::move(f.x);
     SCRIBOLA_CHAR_RARE_FIELDS(SCRIBOLA_FORM_FIELD)
 #undef SCRIBOLA_FORM_FIELD
-    if (!(r == no_rare))
-        c.rare = std::move(r);
-    return c;
+    c.rare = scribola_doc::Cow<props::CharRare>(std::move(r));
 }
 
 } // namespace
@@ -125,7 +132,7 @@ bool read_char_props_text(const jsonkit::TypeReader&, jsonkit::Reader& r, void* 
             r.bump();
             if (tf::members(jsonkit::Readers<CharPropsForm>::table, {}, r, &f,
                             tf::fresh_fields<CharPropsForm>(), true)) {
-                *static_cast<CharProps*>(out) = scribola_engine::json::from_form(std::move(f));
+                scribola_engine::json::from_form(std::move(f), *static_cast<CharProps*>(out));
                 return true;
             }
         }
@@ -134,7 +141,7 @@ bool read_char_props_text(const jsonkit::TypeReader&, jsonkit::Reader& r, void* 
     }
     if (!jsonkit::Codec<CharPropsForm>::read(r, f))
         return false;
-    *static_cast<CharProps*>(out) = scribola_engine::json::from_form(std::move(f));
+    scribola_engine::json::from_form(std::move(f), *static_cast<CharProps*>(out));
     return true;
 }
 bool read_char_props_tree(const jsonkit::TypeReader&, jsonkit::Tree& t, const jsonkit::Value& v,
@@ -142,7 +149,7 @@ bool read_char_props_tree(const jsonkit::TypeReader&, jsonkit::Tree& t, const js
     CharPropsForm f;
     if (!jsonkit::Codec<CharPropsForm>::read(t, v, f))
         return false;
-    *static_cast<CharProps*>(out) = scribola_engine::json::from_form(std::move(f));
+    scribola_engine::json::from_form(std::move(f), *static_cast<CharProps*>(out));
     return true;
 }
 } // namespace

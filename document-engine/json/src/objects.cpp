@@ -308,7 +308,8 @@ template <> struct jsonkit::Union<ObjectCases> {
 template <> struct jsonkit::Record<ChildForm> {
     static constexpr std::string_view name = "GroupChild";
     static constexpr auto fields = std::make_tuple(
-        required("x", &ChildForm::x), required("y", &ChildForm::y), required("obj", &ChildForm::obj));
+        required("x", &ChildForm::x), required("y", &ChildForm::y),
+        required<scribola_engine::json::tag_first::Codec<ObjectCases>>("obj", &ChildForm::obj));
 };
 
 template <> struct jsonkit::Record<para::GroupChild> {
@@ -397,6 +398,19 @@ template <> struct OwnWriters<InlineObject> {
 
 } // namespace scribola_engine::json
 
+// The drawing bodies and the equation: their hooks read the record from the
+// node (object_bodies.cpp), the equation then dropping a "math" that states
+// nothing; from the text they are read the same way without the node.
+template <> struct scribola_engine::json::tag_first::Streamed<IO::Shape> : std::true_type {};
+template <> struct scribola_engine::json::tag_first::Streamed<IO::Group> : std::true_type {};
+template <> struct scribola_engine::json::tag_first::Streamed<IO::Graphic> : std::true_type {};
+template <> struct scribola_engine::json::tag_first::Streamed<IO::Equation> : std::true_type {
+    static void settle(IO::Equation& e) {
+        if (e.math && e.math->is_empty())
+            e.math.reset();
+    }
+};
+
 JSON_READERS(IO::Field);
 JSON_READERS(IO::FieldStart);
 JSON_READERS(IO::FieldEnd);
@@ -441,19 +455,6 @@ std::vector<para::GroupChild> adopt_children(std::vector<ChildForm>& read) {
     return out;
 }
 } // namespace
-
-// The drawing bodies and the equation: their hooks read the record from the
-// node (object_bodies.cpp), the equation then dropping a "math" that states
-// nothing; from the text they are read the same way without the node.
-template <> struct scribola_engine::json::tag_first::Streamed<IO::Shape> : std::true_type {};
-template <> struct scribola_engine::json::tag_first::Streamed<IO::Group> : std::true_type {};
-template <> struct scribola_engine::json::tag_first::Streamed<IO::Graphic> : std::true_type {};
-template <> struct scribola_engine::json::tag_first::Streamed<IO::Equation> : std::true_type {
-    static void settle(IO::Equation& e) {
-        if (e.math && e.math->is_empty())
-            e.math.reset();
-    }
-};
 
 namespace scribola_engine::json {
 bool ObjectListCodec::read(jsonkit::Reader& r, std::vector<InlineObject>& out) {

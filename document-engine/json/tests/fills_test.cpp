@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "jsonkit/record.hpp"
 #include "jsonkit/write.hpp"
 #include "scribola_engine/json/pretty.hpp"
 #include "three_readers.hpp"
@@ -92,6 +93,55 @@ TEST(Fills, TextFillInEveryReader) {
          three::TextAndBuffer},
     };
     three::check_all(cases);
+}
+
+// A letter fill read from the text with its tag first takes what the node
+// would give it, and a failure keeps the node's text and position, inside a
+// list as alone.
+TEST(Fills, TextFillFromTheTextAsFromItsNode) {
+    struct Row {
+        const char* json;
+        const char* error; // "" when it reads
+        std::size_t line, column;
+    };
+    const Row rows[] = {
+        {R"([{"type": "solid", "color": [1, 2, 3], "transparency": 0.5}, null])", "", 0, 0},
+        {R"([{"type": "gradient", "stops": [{"pos": 0.5, "color": [9, 9, 9]}], "angle": 45}])", "",
+         0, 0},
+        {R"([{"type": "solid", "extra": {"a": [1]}, "color": [1, 2, 3]}])", "", 0, 0},
+        {R"([{"type": "solid", "color": "red"}])", "invalid value: string \"red\", expected `[r, g, b]`, `RRGGBB` or `#RRGGBB`", 1, 35},
+        {R"([{"type": "solid",
+  "color": [1, 2, 3], "color": [1, 2, 3]}])",
+         "duplicate field `color`", 2, 42},
+        {R"([{"type": "none", "type": "solid"}])", "duplicate field `type`", 1, 24},
+        {R"([{"type": "gradient", "angle": 1e999}])", "", 0, 0},
+        {R"([{"type": "solid", "color": [1, 2, 3]})", "", 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.json);
+        auto text = jsonkit::from_text<std::vector<std::optional<wordart::TextFill>>>(row.json);
+        jsonkit::Reader nr(row.json);
+        jsonkit::Value node;
+        const bool parsed = jsonkit::read_value(nr, node, true);
+        if (*row.error) {
+            ASSERT_FALSE(text);
+            EXPECT_EQ(text.error().message, row.error);
+            EXPECT_EQ(text.error().line, row.line);
+            EXPECT_EQ(text.error().column, row.column);
+            continue;
+        }
+        if (!parsed) {
+            // Malformed text fails the same way on both roads.
+            ASSERT_FALSE(text);
+            EXPECT_EQ(text.error().text(), nr.error().text());
+            continue;
+        }
+        ASSERT_TRUE(text) << text.error().text();
+        auto from_node =
+            jsonkit::from_content<std::vector<std::optional<wordart::TextFill>>>(node);
+        ASSERT_TRUE(from_node) << from_node.error().text();
+        EXPECT_TRUE(*text == *from_node);
+    }
 }
 
 TEST(Fills, WrittenTextIsCanonicalAndReadsBack) {

@@ -190,6 +190,47 @@ TEST(Objects, GroupChildren) {
     EXPECT_EQ(r.error().message, "missing field `y`");
 }
 
+// A child's object read from the text with its tag first is what its node
+// gives; a failure inside it keeps the node's text and position.
+TEST(Objects, GroupChildFromTheTextAsFromItsNode) {
+    struct Row {
+        const char* json;
+        const char* error; // "" when it reads
+        std::size_t line, column;
+    };
+    const Row rows[] = {
+        {R"([{"x": 1, "y": 2, "obj": {"type": "bookmarkEnd", "name": "b"}},
+  {"x": 0, "y": 0, "obj": {"type": "shape", "kind": "rectangle", "w": 4, "h": 5}}])", "", 0, 0},
+        {R"([{"x": 1, "y": 2, "obj": {"name": "b", "type": "bookmarkEnd"}}])", "", 0, 0},
+        {R"([{"x": 1, "y": 2, "obj": {"type": "bookmarkEnd"}}])", "missing field `name`", 1, 49},
+        {R"([{"x": 1, "y": 2, "obj": {"type": "shape", "kind": "rectangle", "w": "4", "h": 5}}])",
+         "invalid type: string \"4\", expected f32", 1, 82},
+        {R"([{"x": 1, "y": 2, "obj": {"type": "bookmarkEnd", "name": "b", "name": "c"}}])",
+         "duplicate field `name`", 1, 75},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.json);
+        jsonkit::Reader r(row.json);
+        std::vector<para::GroupChild> children;
+        const bool ok = sj::read_group_children(r, children);
+        if (*row.error) {
+            ASSERT_FALSE(ok);
+            EXPECT_EQ(r.error().message, row.error);
+            EXPECT_EQ(r.error().line, row.line);
+            EXPECT_EQ(r.error().column, row.column);
+            continue;
+        }
+        ASSERT_TRUE(ok) << r.error().text();
+        jsonkit::Reader nr(row.json);
+        jsonkit::Value node;
+        ASSERT_TRUE(jsonkit::read_value(nr, node, true));
+        jsonkit::Tree t{jsonkit::Tree::Mode::Content, {}};
+        std::vector<para::GroupChild> from_node;
+        ASSERT_TRUE(sj::read_group_children(t, node, from_node)) << t.error.message;
+        EXPECT_TRUE(children == from_node);
+    }
+}
+
 TEST(Objects, EnumerationMembers) {
     sj::PrettyWriter w;
     ASSERT_TRUE(w.begin_object());

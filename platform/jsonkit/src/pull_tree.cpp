@@ -3,6 +3,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "arena.hpp"
@@ -20,11 +21,26 @@ namespace {
 // the values without copying their containers out of the arena.
 class ValueStack {
 public:
-    ValueStack() = default;
+    // A tree is read per buffered value, many per document: the stack's room
+    // is handed from one to the next on the same thread instead of being
+    // allocated and grown again each time. A stack made while another is
+    // in use (none is today) starts empty.
+    ValueStack() {
+        Spare& s = spare();
+        data_ = std::exchange(s.data, nullptr);
+        cap_ = std::exchange(s.cap, 0);
+    }
     ValueStack(const ValueStack&) = delete;
     ValueStack& operator=(const ValueStack&) = delete;
     ~ValueStack() {
         pop_to(0);
+        Spare& s = spare();
+        // A stack grown by one very deep or wide value is not kept.
+        if (cap_ <= kKeep && cap_ > s.cap) {
+            ::operator delete(s.data);
+            s.data = std::exchange(data_, nullptr);
+            s.cap = cap_;
+        }
         ::operator delete(data_);
     }
     std::size_t size() const { return size_; }
@@ -51,6 +67,16 @@ private:
         data_ = fresh;
         cap_ = n;
     }
+    struct Spare {
+        Value* data = nullptr;
+        std::size_t cap = 0;
+        ~Spare() { ::operator delete(data); }
+    };
+    static Spare& spare() {
+        thread_local Spare s;
+        return s;
+    }
+    static constexpr std::size_t kKeep = 4096;
     Value* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t cap_ = 0;
@@ -61,13 +87,20 @@ private:
 // arena (see detail::Buffer).
 class TreeParser {
 public:
-    TreeParser(Reader& r, bool keep_duplicates) : r_(r), keep_duplicates_(keep_duplicates) {}
+    // The keys' list, like the value stack, is handed on from tree to tree.
+    TreeParser(Reader& r, bool keep_duplicates)
+        : r_(r), keep_duplicates_(keep_duplicates), keys_(std::move(spare_keys())) {
+        keys_.clear();
+    }
     TreeParser(const TreeParser&) = delete;
     TreeParser& operator=(const TreeParser&) = delete;
     ~TreeParser() {
         values_.pop_to(0);
         if (arena_)
             detail::release_arena(arena_);
+        keys_.clear();
+        if (keys_.capacity() <= 1024 && keys_.capacity() > spare_keys().capacity())
+            spare_keys() = std::move(keys_);
     }
 
     bool parse(Value& out) {
@@ -252,6 +285,11 @@ private:
             return it->second;
         index.emplace(std::string(key), count);
         return kNone;
+    }
+
+    static std::vector<std::string>& spare_keys() {
+        thread_local std::vector<std::string> keys;
+        return keys;
     }
 
     static constexpr std::size_t kNone = ~std::size_t{0};

@@ -623,9 +623,31 @@ bool read_record_tree(const TypeReader& self, Tree& tr, const Value& v, void* ou
 // --- tagged unions ------------------------------------------------------------------------------
 
 namespace {
-std::string union_name(const UnionTable& u) {
-    return "internally tagged enum " + std::string(u.name);
-}
+// "internally tagged enum {name}", the expectation every read of a union
+// passes on and only a failing one shows: made on the stack, not the heap.
+class UnionName {
+public:
+    explicit UnionName(const UnionTable& u) {
+        constexpr std::string_view prefix = "internally tagged enum ";
+        const std::size_t n = prefix.size() + u.name.size();
+        if (n <= sizeof(local_)) {
+            std::memcpy(local_, prefix.data(), prefix.size());
+            std::memcpy(local_ + prefix.size(), u.name.data(), u.name.size());
+            text_ = std::string_view(local_, n);
+        } else {
+            long_ = std::string(prefix) + std::string(u.name);
+            text_ = long_;
+        }
+    }
+    UnionName(const UnionName&) = delete;
+    UnionName& operator=(const UnionName&) = delete;
+    operator std::string_view() const { return text_; }
+
+private:
+    char local_[96];
+    std::string long_;
+    std::string_view text_;
+};
 } // namespace
 
 // From text: the object is buffered, then its case is read from the buffer,
@@ -634,7 +656,7 @@ bool read_union_text(const TypeReader& self, Reader& r, void* out) {
     const UnionTable& u = *static_cast<const UnionTable*>(self.table);
     std::size_t index = 0;
     Value payload;
-    if (!read_tagged(r, u.tag, u.names, u.count, union_name(u), index, payload, u.other))
+    if (!read_tagged(r, u.tag, u.names, u.count, UnionName(u), index, payload, u.other))
         return false;
     Tree t{Tree::Mode::Content, {}};
     if (!u.cases[index](t, payload, out))
@@ -646,7 +668,7 @@ bool read_union_tree(const TypeReader& self, Tree& t, const Value& v, void* out)
     const UnionTable& u = *static_cast<const UnionTable*>(self.table);
     std::size_t index = 0;
     Value payload;
-    if (!read_tagged(t, v, u.tag, u.names, u.count, union_name(u), index, payload, u.other))
+    if (!read_tagged(t, v, u.tag, u.names, u.count, UnionName(u), index, payload, u.other))
         return false;
     Tree inner{Tree::Mode::Content, {}};
     if (!u.cases[index](inner, payload, out))

@@ -528,10 +528,35 @@ template <class X, class C = Codec<X>> struct SharedCodec {
 template <class X> struct Codec<std::shared_ptr<const X>> : SharedCodec<X> {};
 
 // A JSON array of exactly N elements ("an array of length N").
+namespace detail {
+// "an array of length N", made once at compile time: the text is passed on
+// every read, and building it then cost an allocation per fixed array.
+template <std::size_t N> struct LengthText {
+    static constexpr std::string_view prefix = "an array of length ";
+    static constexpr std::size_t digits() {
+        std::size_t d = 1;
+        for (std::size_t n = N; n >= 10; n /= 10)
+            ++d;
+        return d;
+    }
+    static constexpr std::array<char, prefix.size() + digits()> make() {
+        std::array<char, prefix.size() + digits()> a{};
+        for (std::size_t i = 0; i < prefix.size(); ++i)
+            a[i] = prefix[i];
+        std::size_t n = N;
+        for (std::size_t i = a.size(); i-- > prefix.size(); n /= 10)
+            a[i] = static_cast<char>('0' + n % 10);
+        return a;
+    }
+    static constexpr std::array<char, prefix.size() + digits()> text = make();
+    static constexpr std::string_view view() { return {text.data(), text.size()}; }
+};
+} // namespace detail
+
 template <class X, std::size_t N, class C = Codec<X>> struct FixedArrayCodec {
-    static std::string expected() { return "an array of length " + std::to_string(N); }
+    static std::string expected() { return std::string(detail::LengthText<N>::view()); }
     static bool read(Reader& r, std::array<X, N>& out) {
-        if (!begin_seq(r, expected()))
+        if (!begin_seq(r, detail::LengthText<N>::view()))
             return false;
         bool first = true;
         bool ok = true;
@@ -540,7 +565,7 @@ template <class X, std::size_t N, class C = Codec<X>> struct FixedArrayCodec {
             if (n == Next::Failed)
                 return false;
             if (n == Next::End)
-                ok = r.fail_unplaced(invalid_length(i, expected()));
+                ok = r.fail_unplaced(invalid_length(i, detail::LengthText<N>::view()));
             else if (!C::read(r, out[i]))
                 return false;
         }
@@ -553,10 +578,10 @@ template <class X, std::size_t N, class C = Codec<X>> struct FixedArrayCodec {
     static bool read(Tree& t, const Value& v, std::array<X, N>& out) {
         const Array* a = v.as_array();
         if (!a)
-            return t.fail(invalid_type(describe(v), expected()));
+            return t.fail(invalid_type(describe(v), detail::LengthText<N>::view()));
         for (std::size_t i = 0; i < N; ++i) {
             if (i >= a->size())
-                return t.fail(invalid_length(a->size(), expected()));
+                return t.fail(invalid_length(a->size(), detail::LengthText<N>::view()));
             if (!C::read(t, (*a)[i], out[i]))
                 return false;
         }
