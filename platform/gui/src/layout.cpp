@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <span>
+#include <type_traits>
 
 namespace gui {
 
@@ -164,15 +165,18 @@ LayoutEngine::Node::Node(const Style* s) : style(s) {
 }
 
 LayoutId LayoutEngine::add(const Style* style, const LayoutId* children, std::size_t count) {
-    Node& n = nodes_.emplace_back(style);
+    const LayoutId id = LayoutId(nodes_.size());
     add_record(*style);
-    n.first_child = uint32_t(child_ids_.size());
-    n.child_count = uint32_t(count);
+    const uint32_t first = uint32_t(child_ids_.size());
     child_ids_.insert(child_ids_.end(), children, children + count);
+    if (carry_over(id, style, Measurer{}, first, uint32_t(count)))
+        return id;
+    Node& n = nodes_.emplace_back(style);
+    n.first_child = first;
+    n.child_count = uint32_t(count);
     for (std::size_t i = 0; i < count; ++i)
         n.has_absolute_children |= nodes_[children[i]].style->position == Position::Absolute;
-    carry_over(LayoutId(nodes_.size() - 1));
-    return LayoutId(nodes_.size() - 1);
+    return id;
 }
 
 LayoutId LayoutEngine::add_measured(const Style* style, MeasureFn measure) {
@@ -187,55 +191,59 @@ LayoutId LayoutEngine::add_measured(const Style* style, MeasureFn measure) {
 }
 
 LayoutId LayoutEngine::add_measured(const Style* style, Measurer measure) {
-    Node& n = nodes_.emplace_back(style);
+    const LayoutId id = LayoutId(nodes_.size());
     add_record(*style);
-    n.measure = measure;
     if (measure)
-        measured_ids_.push_back(LayoutId(nodes_.size() - 1));
-    n.first_child = uint32_t(child_ids_.size());
-    carry_over(LayoutId(nodes_.size() - 1));
-    return LayoutId(nodes_.size() - 1);
+        measured_ids_.push_back(id);
+    const uint32_t first = uint32_t(child_ids_.size());
+    if (carry_over(id, style, measure, first, 0))
+        return id;
+    Node& n = nodes_.emplace_back(style);
+    n.measure = measure;
+    n.first_child = first;
+    return id;
 }
 
 // Nodes are added bottom-up, so a node's children have been judged before it. A measured
 // node is asked the frame before's questions again at once, in the same order: it must
 // answer alike, and it is left in the state the layout would leave it in.
-void LayoutEngine::carry_over(LayoutId id) {
+bool LayoutEngine::carry_over(LayoutId id, const Style* style, Measurer measure, uint32_t first,
+                              uint32_t count) {
     if (id >= previous_nodes_.size())
-        return;
-    Node& n = nodes_[id];
+        return false;
     const Node& p = previous_nodes_[id];
     const Record& pr = previous_records_[id];
-    if (p.child_count != n.child_count || p.measured != bool(n.measure) ||
+    if (p.child_count != count || p.measured != bool(measure) ||
         (p.measured && pr.calls_overflow) || !same_layout_style(id))
-        return;
-    if (n.child_count &&
-        std::memcmp(&child_ids_[n.first_child], &previous_child_ids_[p.first_child],
-                    n.child_count * sizeof(LayoutId)) != 0)
-        return;
-    for (uint32_t i = 0; i < n.child_count; ++i)
-        if (!nodes_[child_ids_[n.first_child + i]].unchanged)
-            return;
+        return false;
+    if (count && std::memcmp(&child_ids_[first], &previous_child_ids_[p.first_child],
+                             count * sizeof(LayoutId)) != 0)
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+        if (!nodes_[child_ids_[first + i]].unchanged)
+            return false;
     const MeasureCall* calls = pr.call_count ? &previous_calls_[pr.calls_at] : nullptr;
     for (int i = 0; i < pr.call_count; ++i) {
         const MeasureCall& c = calls[i];
-        if (!(n.measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah) == c.out()))
-            return;
+        if (!(measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah) == c.out()))
+            return false;
     }
+    static_assert(std::is_trivially_copyable_v<Node>);
+    // The frame before's node as it was left: its cached sizes, intrinsic widths, final
+    // pass and placing, and what its style tells (the same style bytes, so the same). It is
+    // copied whole, which costs less than building it and copying those parts one by one;
+    // what belongs to this frame is set again.
+    Node& n = nodes_.emplace_back(p);
+    n.style = style;
+    n.measure = measure;
+    n.first_child = first;
+    n.abs = {};
     n.unchanged = true;
-    std::copy(p.cache, p.cache + p.cached, n.cache);
-    n.cached = p.cached;
-    n.next_slot = p.next_slot;
-    n.min_content = p.min_content;
-    n.max_content = p.max_content;
-    // With the final pass's key go its results, in case this frame asks for it again.
-    n.has_performed = p.has_performed;
-    n.performed = p.performed;
-    n.pos = p.pos;
-    n.size = p.size;
-    n.content = p.content;
+    n.measured = false;
+    n.computed_by = 0;
     // The questions stay recorded for the next frame, which may take the answers over too.
     take_over_calls(id);
+    return true;
 }
 
 // The questions stay recorded for the next frame, which may take the answers over too.

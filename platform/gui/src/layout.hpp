@@ -149,9 +149,10 @@ private:
         friend bool operator==(const ComputeArgs&, const ComputeArgs&) = default;
     };
     bool take_over_previous(const ComputeArgs& args);
-    // Whether a node just added is the frame before's (see Node::unchanged); takes its
-    // answers over if so.
-    void carry_over(LayoutId id);
+    // Whether node `id`, about to be added with these style, measure function and children,
+    // is the frame before's (see Node::unchanged); adds it with the answers taken over if so.
+    bool carry_over(LayoutId id, const Style* style, Measurer measure, uint32_t first_child,
+                    uint32_t child_count);
     void take_over_subtree(LayoutId id);
 
     std::vector<Node> nodes_;

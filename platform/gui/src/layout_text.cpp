@@ -68,53 +68,58 @@ float longest_unbreakable(const TextLayout& line) {
 
 } // namespace
 
+Size answer_paragraph(TextSystem& system, std::string_view text, std::span<const TextRun> runs,
+                      const TextLayoutParams& params, bool wraps, std::optional<float> known_w,
+                      float available_w, std::shared_ptr<const TextLayout>& one_line,
+                      std::shared_ptr<const TextLayout>& wrapped, ParagraphAnswer& by) {
+    // exact_size reads only the line height of the parameters, which wrapping leaves as it is.
+    auto line_of = [&]() -> const TextLayout& {
+        if (!one_line) {
+            TextLayoutParams q = params;
+            q.wrap_width.reset();
+            one_line = layout_text(system, text, runs, q);
+        }
+        return *one_line;
+    };
+    if (!wraps || (!known_w && available_w == kInf)) {
+        // One line: the max-content size, and all a text that does not wrap can be.
+        by = ParagraphAnswer::OneLine;
+        return exact_size(line_of(), params);
+    }
+    if (!known_w && available_w <= 0) {
+        by = ParagraphAnswer::None;
+        const TextLayout& line = line_of();
+        // Truncated text can shrink away: its ellipsis takes what is left.
+        float w = params.truncate && !params.line_clamp ? 0 : longest_unbreakable(line);
+        return {w, exact_size(line, params).height};
+    }
+    TextLayoutParams p = params;
+    p.wrap_width = (known_w ? *known_w : available_w) + kWrapSlack;
+    // A left-aligned paragraph whose one line fits is that line: no second layout.
+    if (one_line && params.align == TextAlign::Left && !params.truncate && !params.line_clamp) {
+        Size one = exact_size(*one_line, params);
+        if (one.width <= *p.wrap_width) {
+            by = ParagraphAnswer::OneLine;
+            return one;
+        }
+    }
+    by = ParagraphAnswer::Wrapped;
+    wrapped = layout_text(system, text, runs, p);
+    return exact_size(*wrapped, p);
+}
+
 Size measure_paragraph(TextSystem& system, std::string_view text, std::span<const TextRun> runs,
                        const TextLayoutParams& params, bool wraps, std::optional<float> known_w,
                        float available_w, std::shared_ptr<const TextLayout>* out,
                        std::shared_ptr<const TextLayout>* one_line_memo) {
-    TextLayoutParams p = params;
-    auto line_of = [&] {
-        TextLayoutParams q = params;
-        q.wrap_width.reset();
-        if (one_line_memo && *one_line_memo)
-            return *one_line_memo;
-        auto l = layout_text(system, text, runs, q);
-        if (one_line_memo)
-            *one_line_memo = l;
-        return l;
-    };
-    if (!wraps || (!known_w && available_w == kInf)) {
-        // One line: the max-content size, and all a text that does not wrap can be.
-        p.wrap_width.reset();
-        auto one_line = line_of();
-        if (out)
-            *out = one_line;
-        return exact_size(*one_line, p);
-    }
-    if (!known_w && available_w <= 0) {
-        p.wrap_width.reset();
-        auto one_line = line_of();
-        // Truncated text can shrink away: its ellipsis takes what is left.
-        float w = params.truncate && !params.line_clamp ? 0 : longest_unbreakable(*one_line);
-        return {w, exact_size(*one_line, p).height};
-    }
-    p.wrap_width = (known_w ? *known_w : available_w) + kWrapSlack;
-    // A left-aligned paragraph whose one line fits is that line: no second layout.
-    if (one_line_memo && *one_line_memo && params.align == TextAlign::Left && !params.truncate &&
-        !params.line_clamp) {
-        TextLayoutParams q = params;
-        q.wrap_width.reset();
-        Size one = exact_size(**one_line_memo, q);
-        if (one.width <= *p.wrap_width) {
-            if (out)
-                *out = *one_line_memo;
-            return one;
-        }
-    }
-    auto layout = layout_text(system, text, runs, p);
-    if (out)
-        *out = layout;
-    return exact_size(*layout, p);
+    std::shared_ptr<const TextLayout> own_line, wrapped;
+    std::shared_ptr<const TextLayout>& line = one_line_memo ? *one_line_memo : own_line;
+    ParagraphAnswer by;
+    Size size = answer_paragraph(system, text, runs, params, wraps, known_w, available_w, line,
+                                 wrapped, by);
+    if (out && by != ParagraphAnswer::None)
+        *out = by == ParagraphAnswer::OneLine ? line : std::move(wrapped);
+    return size;
 }
 
 } // namespace gui

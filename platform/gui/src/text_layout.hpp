@@ -1,6 +1,7 @@
 #pragma once
 // Laying out text for elements, without the shaping library's headers.
 #include "gui/text.hpp"
+#include "gui/text_element.hpp"
 
 #include <memory>
 #include <optional>
@@ -23,5 +24,13 @@ Size measure_paragraph(TextSystem &system, std::string_view text, std::span<cons
                        const TextLayoutParams &params, bool wraps, std::optional<float> known_w,
                        float available_w, std::shared_ptr<const TextLayout> *out,
                        std::shared_ptr<const TextLayout> *one_line = nullptr);
+
+// measure_paragraph for a caller that keeps the layouts itself: `one_line` is the one-line
+// layout, looked up on first need and kept; a wrapped layout goes to `wrapped`; `by` tells
+// which of them answers. Nothing is copied that the caller does not keep.
+Size answer_paragraph(TextSystem &system, std::string_view text, std::span<const TextRun> runs,
+                      const TextLayoutParams &params, bool wraps, std::optional<float> known_w,
+                      float available_w, std::shared_ptr<const TextLayout> &one_line,
+                      std::shared_ptr<const TextLayout> &wrapped, ParagraphAnswer &by);
 
 } // namespace gui
