@@ -4,6 +4,7 @@
 #include "gui/window.hpp"
 
 #include "frame.hpp"
+#include "layout_internal.hpp"
 #include "text_layout.hpp"
 
 #include <algorithm>
@@ -24,8 +25,7 @@ uint64_t fnv(const void *data, std::size_t n, uint64_t h = 0xcbf29ce484222325ull
 }
 
 const Style &leaf_style() {
-    static const Style s;
-    return s;
+    return layout_detail::plain_style();
 }
 
 const Style &zero_style() {

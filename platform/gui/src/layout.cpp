@@ -77,8 +77,11 @@ bool fraction(const Length& l) {
 // from their defaults, the enums, then those lengths (kind and value) and floats. The form
 // is the same for equal styles, so comparing bytes compares the styles (values bit for
 // bit).
-void LayoutEngine::add_record(const Style& s) {
-    uint8_t buf[4 + 1 + 9 + kLengths * 5 + 6 * 4];
+namespace {
+constexpr std::size_t kRecordBytes = 4 + 1 + 9 + 21 * 5 + 6 * 4;
+
+// Writes the layout style of `s` into `buf`; returns its size.
+std::size_t write_layout_style(const Style& s, uint8_t* buf) {
     uint8_t* out = buf + 14;
     uint32_t length_mask = 0;
     uint8_t float_mask = 0;
@@ -134,10 +137,39 @@ void LayoutEngine::add_record(const Style& s) {
     buf[11] = uint8_t(s.overflow_y);
     buf[12] = align(s.align_items);
     buf[13] = align(s.align_self);
+    return at;
+}
+
+// The record of the plain style, written once.
+struct PlainRecord {
+    uint8_t bytes[kRecordBytes];
+    std::size_t size;
+    PlainRecord() : size(write_layout_style(plain_style(), bytes)) {}
+};
+} // namespace
+
+const Style& layout_detail::plain_style() {
+    static const Style s;
+    return s;
+}
+
+void LayoutEngine::add_record(const Style& s) {
+    static_assert(kLengths == 21);
+    uint8_t buf[kRecordBytes];
+    const uint8_t* bytes = buf;
+    std::size_t at;
+    if (&s == &plain_style()) {
+        // The style of every text (and of other plain leaves), which never changes.
+        static const PlainRecord plain;
+        bytes = plain.bytes;
+        at = plain.size;
+    } else {
+        at = write_layout_style(s, buf);
+    }
     Record& r = records_.emplace_back();
     r.style_at = uint32_t(style_bytes_.size());
     r.style_size = uint16_t(at);
-    style_bytes_.insert(style_bytes_.end(), buf, buf + at);
+    style_bytes_.insert(style_bytes_.end(), bytes, bytes + at);
 }
 
 bool LayoutEngine::same_layout_style(LayoutId id) const {
