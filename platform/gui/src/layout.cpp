@@ -52,6 +52,8 @@ void LayoutEngine::clear() {
     std::swap(calls_, previous_calls_);
     std::swap(child_ids_, previous_child_ids_);
     std::swap(computes_, previous_computes_);
+    previous_placed_twice_ = placed_twice_;
+    placed_twice_ = false;
     nodes_.clear();
     records_.clear();
     style_bytes_.clear();
@@ -312,6 +314,13 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
         }
     if (before == 0 || !(previous_computes_[before - 1] == args))
         return false;
+    // A root that is the frame before's has a subtree that is all the frame before's. When
+    // that frame placed each node once and this frame has placed none yet, the frame
+    // before's compute placed all of that subtree and nothing of this frame is placed: the
+    // walk below would find nothing to do.
+    if (computes_.empty() && !previous_placed_twice_ && nodes_[args.root].unchanged &&
+        previous_nodes_[args.root].computed_by == before)
+        return true;
     walk_.clear();
     walk_.push_back(args.root);
     // The nodes the passes below have work for, in walk order: the tree's nodes are many and
@@ -403,6 +412,7 @@ void LayoutEngine::compute(LayoutId root, Size available, float rem, Point origi
 
 void LayoutEngine::finish(LayoutId id, Point parent_abs) {
     Node& n = nodes_[id];
+    placed_twice_ |= n.computed_by != 0;
     n.abs = parent_abs + n.pos;
     n.computed_by = uint32_t(computes_.size());
     for (uint32_t i = 0; i < n.child_count; ++i)

@@ -172,6 +172,9 @@ private:
     std::vector<Record> previous_records_;
     std::vector<LayoutId> previous_child_ids_;
     std::vector<ComputeArgs> computes_, previous_computes_;
+    // Whether a compute() of the frame placed a node that an earlier one had placed (of this
+    // frame, and of the frame before).
+    bool placed_twice_ = false, previous_placed_twice_ = false;
     std::vector<LayoutId> walk_;
     std::vector<LayoutId> pending_; // the nodes of a take-over's walk that it has work for
     // By container: its item and line lists, kept between calls and frames, and what its
