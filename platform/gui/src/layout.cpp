@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -88,13 +89,20 @@ std::size_t write_layout_style(const Style& s, uint8_t* buf) {
     uint32_t length_mask = 0;
     uint8_t float_mask = 0;
     constexpr auto kAuto = Length::Kind::Auto, kPx = Length::Kind::Px; // the defaults, at 0
+    // A length read whole, the bytes between its kind and its value masked off: one
+    // comparison tells a default one (nearly all of them) from the rest.
+    static_assert(sizeof(Length) == 8 && offsetof(Length, kind) == 0 &&
+                  offsetof(Length, value) == 4);
+    constexpr uint64_t kKindAndValue = 0xFFFFFFFF000000FFull;
     auto put = [&](int i, const Length& l, Length::Kind kind) {
-        uint32_t bits;
-        std::memcpy(&bits, &l.value, sizeof bits);
-        if (l.kind == kind && bits == 0)
+        uint64_t whole;
+        std::memcpy(&whole, &l, sizeof whole);
+        whole &= kKindAndValue;
+        if (whole == uint64_t(kind))
             return;
         length_mask |= 1u << i;
-        *out = uint8_t(l.kind);
+        *out = uint8_t(whole);
+        const uint32_t bits = uint32_t(whole >> 32);
         std::memcpy(out + 1, &bits, sizeof bits);
         out += 5;
     };
