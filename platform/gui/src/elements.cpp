@@ -833,7 +833,10 @@ Size Text::measure(void *self, std::optional<float> known_w, std::optional<float
     m.known = bool(known_w);
     m.by = paints ? by : ParagraphAnswer::None;
     m.size = size;
-    m.wrapped = paints && by == ParagraphAnswer::Wrapped ? std::move(wrapped) : nullptr;
+    if (paints && by == ParagraphAnswer::Wrapped)
+        m.wrapped = std::move(wrapped);
+    else if (m.wrapped)
+        m.wrapped.reset();
     t.memo_next_ = uint8_t((t.memo_next_ + 1) % t.memo_.size());
     t.memo_count_ = uint8_t(std::min<std::size_t>(t.memo_count_ + 1, t.memo_.size()));
     return size;

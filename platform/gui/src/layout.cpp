@@ -296,7 +296,13 @@ void LayoutEngine::take_over_calls(LayoutId id) {
     Record& r = records_[id];
     r.call_count = pr.call_count;
     const MeasureCall* from = &previous_calls_[pr.calls_at];
-    std::copy(from, from + pr.call_count, calls_of(r));
+    if (r.calls_at == kNoCalls) {
+        // The frame before's room whole, in one copy: cheaper than clearing new room first.
+        r.calls_at = uint32_t(calls_.size());
+        calls_.insert(calls_.end(), from, from + kMeasureCalls);
+        return;
+    }
+    std::copy(from, from + pr.call_count, &calls_[r.calls_at]);
 }
 
 // The frame before's final pass over an unchanged subtree, taken over as it was.
