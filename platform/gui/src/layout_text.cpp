@@ -10,18 +10,9 @@ namespace gui {
 
 using namespace layout_detail;
 
-namespace {
+namespace paragraph_detail {
 
-// Widths at a hair above a measured one still hold its text on as many lines.
-constexpr float kWrapSlack = 0.05f;
-
-// The exact extent of a layout: its lines' widest logical extent and as many lines as it
-// has at the line height given (the rounded-up size is for painting).
-Size exact_size(const TextLayout& layout, const TextLayoutParams& p) {
-    if (layout.exact_width >= 0) {
-        float h = p.line_height > 0 ? p.line_height * float(layout.line_count) : layout.exact_height;
-        return {layout.exact_width, h};
-    }
+Size measured_exact_size(const TextLayout& layout, const TextLayoutParams& p) {
     if (!layout.impl)
         return layout.size;
     TextImpl& impl = *layout.impl;
@@ -66,47 +57,7 @@ float longest_unbreakable(const TextLayout& line) {
     return line.impl->min_content_width;
 }
 
-} // namespace
-
-Size answer_paragraph(TextSystem& system, std::string_view text, std::span<const TextRun> runs,
-                      const TextLayoutParams& params, bool wraps, std::optional<float> known_w,
-                      float available_w, std::shared_ptr<const TextLayout>& one_line,
-                      std::shared_ptr<const TextLayout>& wrapped, ParagraphAnswer& by) {
-    // exact_size reads only the line height of the parameters, which wrapping leaves as it is.
-    auto line_of = [&]() -> const TextLayout& {
-        if (!one_line) {
-            TextLayoutParams q = params;
-            q.wrap_width.reset();
-            one_line = layout_text(system, text, runs, q);
-        }
-        return *one_line;
-    };
-    if (!wraps || (!known_w && available_w == kInf)) {
-        // One line: the max-content size, and all a text that does not wrap can be.
-        by = ParagraphAnswer::OneLine;
-        return exact_size(line_of(), params);
-    }
-    if (!known_w && available_w <= 0) {
-        by = ParagraphAnswer::None;
-        const TextLayout& line = line_of();
-        // Truncated text can shrink away: its ellipsis takes what is left.
-        float w = params.truncate && !params.line_clamp ? 0 : longest_unbreakable(line);
-        return {w, exact_size(line, params).height};
-    }
-    TextLayoutParams p = params;
-    p.wrap_width = (known_w ? *known_w : available_w) + kWrapSlack;
-    // A left-aligned paragraph whose one line fits is that line: no second layout.
-    if (one_line && params.align == TextAlign::Left && !params.truncate && !params.line_clamp) {
-        Size one = exact_size(*one_line, params);
-        if (one.width <= *p.wrap_width) {
-            by = ParagraphAnswer::OneLine;
-            return one;
-        }
-    }
-    by = ParagraphAnswer::Wrapped;
-    wrapped = layout_text(system, text, runs, p);
-    return exact_size(*wrapped, p);
-}
+} // namespace paragraph_detail
 
 Size measure_paragraph(TextSystem& system, std::string_view text, std::span<const TextRun> runs,
                        const TextLayoutParams& params, bool wraps, std::optional<float> known_w,
