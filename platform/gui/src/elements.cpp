@@ -92,15 +92,6 @@ TextStyleRefinement::Rare &TextStyleRefinement::rare_mut() {
     return *rare_;
 }
 
-bool TextStyleRefinement::empty() const {
-    if (family || size || weight || style || color || line_height || no_wrap || truncate ||
-        line_clamp || align)
-        return false;
-    const Rare *r = rare();
-    return !r || (!r->fallbacks && !r->features && !r->background && !r->underline &&
-                  !r->strikethrough);
-}
-
 void TextStyle::refine(const TextStyleRefinement &r, float rem) {
     if (r.family)
         font.family = *r.family;
