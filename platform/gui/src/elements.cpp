@@ -797,16 +797,19 @@ Size Text::measure(void *self, std::optional<float> known_w, std::optional<float
         if (t.layout_ != answer)
             t.layout_ = answer;
     };
-    // The layout asks several times with the same question: remember the answers.
-    float key = known_w ? *known_w : aw;
-    for (int i = 0; i < t.memo_count_; ++i) {
-        const Memo &m = t.memo_[i];
-        if (m.width == key && m.known == bool(known_w)) {
-            if (paints && m.by != ParagraphAnswer::None)
+    // The layout asks several times with the same question: the answers at a width to wrap
+    // at are remembered, as they may need a layout of their own. The others come from the
+    // one line, which the text keeps, and cost less to give again than to look up.
+    const bool at_width = t.wraps_ && paints;
+    const float key = known_w ? *known_w : aw;
+    if (at_width)
+        for (int i = 0; i < t.memo_count_; ++i) {
+            const Memo &m = t.memo_[i];
+            if (m.width == key && m.known == bool(known_w)) {
                 take(m.by == ParagraphAnswer::OneLine ? t.one_line_ : m.wrapped);
-            return m.size;
+                return m.size;
+            }
         }
-    }
     std::shared_ptr<const TextLayout> wrapped;
     ParagraphAnswer by;
     Size size = answer_paragraph(*t.system_, t.text_, t.runs(), t.params_, t.wraps_, known_w, aw,
@@ -819,12 +822,14 @@ Size Text::measure(void *self, std::optional<float> known_w, std::optional<float
         else
             t.layout_.reset();
     }
+    if (!at_width)
+        return size;
     Memo &m = t.memo_[t.memo_next_];
     m.width = key;
     m.known = bool(known_w);
-    m.by = paints ? by : ParagraphAnswer::None;
+    m.by = by;
     m.size = size;
-    if (paints && by == ParagraphAnswer::Wrapped)
+    if (by == ParagraphAnswer::Wrapped)
         m.wrapped = std::move(wrapped);
     else if (m.wrapped)
         m.wrapped.reset();
