@@ -81,11 +81,12 @@ bool fraction(const Length& l) {
 // is the same for equal styles, so comparing bytes compares the styles (values bit for
 // bit).
 namespace {
-constexpr std::size_t kRecordBytes = 4 + 1 + 9 + 21 * 5 + 6 * 4;
+constexpr std::size_t kRecordHead = 4 + 1 + 9; // the masks and the enums
+constexpr std::size_t kRecordBytes = kRecordHead + 21 * 5 + 6 * 4;
 
 // Writes the layout style of `s` into `buf`; returns its size.
 std::size_t write_layout_style(const Style& s, uint8_t* buf) {
-    uint8_t* out = buf + 14;
+    uint8_t* out = buf + kRecordHead;
     uint32_t length_mask = 0;
     uint8_t float_mask = 0;
     constexpr auto kAuto = Length::Kind::Auto, kPx = Length::Kind::Px; // the defaults, at 0
@@ -185,9 +186,24 @@ void LayoutEngine::add_record(const Style& s) {
 bool LayoutEngine::same_layout_style(LayoutId id) const {
     const Record& r = records_[id];
     const Record& pr = previous_records_[id];
-    return r.style_size == pr.style_size &&
-           std::memcmp(&style_bytes_[r.style_at], &previous_style_bytes_[pr.style_at],
-                       r.style_size) == 0;
+    if (r.style_size != pr.style_size)
+        return false;
+    // Every record is at least its 14 bytes of masks and enums: compared eight bytes at a
+    // time, the last eight overlapping the ones before, which costs less than a call to the
+    // library's comparison for the few dozen bytes of a record.
+    static_assert(kRecordHead >= 8);
+    const uint8_t* a = &style_bytes_[r.style_at];
+    const uint8_t* b = &previous_style_bytes_[pr.style_at];
+    auto word = [](const uint8_t* p) {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    const std::size_t n = r.style_size;
+    for (std::size_t at = 0; at + 8 < n; at += 8)
+        if (word(a + at) != word(b + at))
+            return false;
+    return word(a + n - 8) == word(b + n - 8);
 }
 
 LayoutEngine::MeasureCall* LayoutEngine::calls_of(Record& r) {
@@ -258,11 +274,11 @@ bool LayoutEngine::carry_over(LayoutId id, const Style* style, Measurer measure,
     if (p.child_count != count || p.measured != bool(measure) ||
         (p.measured && pr.calls_overflow) || !same_layout_style(id))
         return false;
-    if (count && std::memcmp(&child_ids_[first], &previous_child_ids_[p.first_child],
-                             count * sizeof(LayoutId)) != 0)
-        return false;
+    // The same children, each the frame before's itself.
+    const LayoutId* kids = child_ids_.data() + first;
+    const LayoutId* previous_kids = previous_child_ids_.data() + p.first_child;
     for (uint32_t i = 0; i < count; ++i)
-        if (!nodes_[child_ids_[first + i]].unchanged)
+        if (kids[i] != previous_kids[i] || !nodes_[kids[i]].unchanged)
             return false;
     const MeasureCall* calls = pr.call_count ? &previous_calls_[pr.calls_at] : nullptr;
     for (int i = 0; i < pr.call_count; ++i) {
@@ -284,7 +300,8 @@ bool LayoutEngine::carry_over(LayoutId id, const Style* style, Measurer measure,
     n.measured = false;
     n.computed_by = 0;
     // The questions stay recorded for the next frame, which may take the answers over too.
-    take_over_calls(id);
+    if (pr.call_count)
+        take_over_calls(id);
     return true;
 }
 
