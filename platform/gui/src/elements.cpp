@@ -4,6 +4,7 @@
 #include "gui/window.hpp"
 
 #include "frame.hpp"
+#include "layout_internal.hpp"
 #include "text_layout.hpp"
 
 #include <algorithm>
@@ -24,8 +25,7 @@ uint64_t fnv(const void *data, std::size_t n, uint64_t h = 0xcbf29ce484222325ull
 }
 
 const Style &leaf_style() {
-    static const Style s;
-    return s;
+    return layout_detail::plain_style();
 }
 
 const Style &zero_style() {
@@ -90,15 +90,6 @@ TextStyleRefinement::Rare &TextStyleRefinement::rare_mut() {
     else if (rare_.use_count() > 1)
         rare_ = std::make_shared<Rare>(*rare_);
     return *rare_;
-}
-
-bool TextStyleRefinement::empty() const {
-    if (family || size || weight || style || color || line_height || no_wrap || truncate ||
-        line_clamp || align)
-        return false;
-    const Rare *r = rare();
-    return !r || (!r->fallbacks && !r->features && !r->background && !r->underline &&
-                  !r->strikethrough);
 }
 
 void TextStyle::refine(const TextStyleRefinement &r, float rem) {
@@ -800,20 +791,48 @@ Size Text::measure(void *self, std::optional<float> known_w, std::optional<float
     Text &t = *static_cast<Text *>(self);
     // Min-content and max-content widths need no layout kept for painting.
     bool paints = known_w || (aw > 0 && aw < kUnbounded);
-    // The layout asks several times with the same question: remember the answers.
-    float key = known_w ? *known_w : aw;
-    for (int i = 0; i < t.memo_count_; ++i)
-        if (t.memo_[i].width == key && t.memo_[i].known == bool(known_w)) {
-            if (paints && t.memo_[i].layout)
-                t.layout_ = t.memo_[i].layout;
-            return t.memo_[i].size;
+    // The layout that answers now becomes the one painted; most answers are the one line,
+    // which the text keeps already, so that nothing is copied for them.
+    auto take = [&t](const std::shared_ptr<const TextLayout> &answer) {
+        if (t.layout_ != answer)
+            t.layout_ = answer;
+    };
+    // The layout asks several times with the same question: the answers at a width to wrap
+    // at are remembered, as they may need a layout of their own. The others come from the
+    // one line, which the text keeps, and cost less to give again than to look up.
+    const bool at_width = t.wraps_ && paints;
+    const float key = known_w ? *known_w : aw;
+    if (at_width)
+        for (int i = 0; i < t.memo_count_; ++i) {
+            const Memo &m = t.memo_[i];
+            if (m.width == key && m.known == bool(known_w)) {
+                take(m.by == ParagraphAnswer::OneLine ? t.one_line_ : m.wrapped);
+                return m.size;
+            }
         }
-    std::shared_ptr<const TextLayout> layout;
-    Size size = measure_paragraph(*t.system_, t.text_, t.runs(), t.params_, t.wraps_, known_w, aw,
-                                  &layout, &t.one_line_);
-    if (paints || !t.layout_)
-        t.layout_ = layout;
-    t.memo_[t.memo_next_] = {key, bool(known_w), size, paints ? layout : nullptr};
+    std::shared_ptr<const TextLayout> wrapped;
+    ParagraphAnswer by;
+    Size size = answer_paragraph(*t.system_, t.text_, t.runs(), t.params_, t.wraps_, known_w, aw,
+                                 t.one_line_, wrapped, by);
+    if (paints || !t.layout_) {
+        if (by == ParagraphAnswer::OneLine)
+            take(t.one_line_);
+        else if (by == ParagraphAnswer::Wrapped)
+            take(wrapped);
+        else
+            t.layout_.reset();
+    }
+    if (!at_width)
+        return size;
+    Memo &m = t.memo_[t.memo_next_];
+    m.width = key;
+    m.known = bool(known_w);
+    m.by = by;
+    m.size = size;
+    if (by == ParagraphAnswer::Wrapped)
+        m.wrapped = std::move(wrapped);
+    else if (m.wrapped)
+        m.wrapped.reset();
     t.memo_next_ = uint8_t((t.memo_next_ + 1) % t.memo_.size());
     t.memo_count_ = uint8_t(std::min<std::size_t>(t.memo_count_ + 1, t.memo_.size()));
     return size;

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <span>
+#include <type_traits>
 
 namespace gui {
 
@@ -51,6 +53,8 @@ void LayoutEngine::clear() {
     std::swap(calls_, previous_calls_);
     std::swap(child_ids_, previous_child_ids_);
     std::swap(computes_, previous_computes_);
+    previous_placed_twice_ = placed_twice_;
+    placed_twice_ = false;
     nodes_.clear();
     records_.clear();
     style_bytes_.clear();
@@ -76,19 +80,30 @@ bool fraction(const Length& l) {
 // from their defaults, the enums, then those lengths (kind and value) and floats. The form
 // is the same for equal styles, so comparing bytes compares the styles (values bit for
 // bit).
-void LayoutEngine::add_record(const Style& s) {
-    uint8_t buf[4 + 1 + 9 + kLengths * 5 + 6 * 4];
-    uint8_t* out = buf + 14;
+namespace {
+constexpr std::size_t kRecordHead = 4 + 1 + 9; // the masks and the enums
+constexpr std::size_t kRecordBytes = kRecordHead + 21 * 5 + 6 * 4;
+
+// Writes the layout style of `s` into `buf`; returns its size.
+std::size_t write_layout_style(const Style& s, uint8_t* buf) {
+    uint8_t* out = buf + kRecordHead;
     uint32_t length_mask = 0;
     uint8_t float_mask = 0;
     constexpr auto kAuto = Length::Kind::Auto, kPx = Length::Kind::Px; // the defaults, at 0
+    // A length read whole, the bytes between its kind and its value masked off: one
+    // comparison tells a default one (nearly all of them) from the rest.
+    static_assert(sizeof(Length) == 8 && offsetof(Length, kind) == 0 &&
+                  offsetof(Length, value) == 4);
+    constexpr uint64_t kKindAndValue = 0xFFFFFFFF000000FFull;
     auto put = [&](int i, const Length& l, Length::Kind kind) {
-        uint32_t bits;
-        std::memcpy(&bits, &l.value, sizeof bits);
-        if (l.kind == kind && bits == 0)
+        uint64_t whole;
+        std::memcpy(&whole, &l, sizeof whole);
+        whole &= kKindAndValue;
+        if (whole == uint64_t(kind))
             return;
         length_mask |= 1u << i;
-        *out = uint8_t(l.kind);
+        *out = uint8_t(whole);
+        const uint32_t bits = uint32_t(whole >> 32);
         std::memcpy(out + 1, &bits, sizeof bits);
         out += 5;
     };
@@ -133,18 +148,62 @@ void LayoutEngine::add_record(const Style& s) {
     buf[11] = uint8_t(s.overflow_y);
     buf[12] = align(s.align_items);
     buf[13] = align(s.align_self);
+    return at;
+}
+
+// The record of the plain style, written once.
+struct PlainRecord {
+    uint8_t bytes[kRecordBytes];
+    std::size_t size;
+    PlainRecord() : size(write_layout_style(plain_style(), bytes)) {}
+};
+} // namespace
+
+const Style& layout_detail::plain_style() {
+    static const Style s;
+    return s;
+}
+
+void LayoutEngine::add_record(const Style& s) {
+    static_assert(kLengths == 21);
+    uint8_t buf[kRecordBytes];
+    const uint8_t* bytes = buf;
+    std::size_t at;
+    if (&s == &plain_style()) {
+        // The style of every text (and of other plain leaves), which never changes.
+        static const PlainRecord plain;
+        bytes = plain.bytes;
+        at = plain.size;
+    } else {
+        at = write_layout_style(s, buf);
+    }
     Record& r = records_.emplace_back();
     r.style_at = uint32_t(style_bytes_.size());
     r.style_size = uint16_t(at);
-    style_bytes_.insert(style_bytes_.end(), buf, buf + at);
+    style_bytes_.insert(style_bytes_.end(), bytes, bytes + at);
 }
 
 bool LayoutEngine::same_layout_style(LayoutId id) const {
     const Record& r = records_[id];
     const Record& pr = previous_records_[id];
-    return r.style_size == pr.style_size &&
-           std::memcmp(&style_bytes_[r.style_at], &previous_style_bytes_[pr.style_at],
-                       r.style_size) == 0;
+    if (r.style_size != pr.style_size)
+        return false;
+    // Every record is at least its 14 bytes of masks and enums: compared eight bytes at a
+    // time, the last eight overlapping the ones before, which costs less than a call to the
+    // library's comparison for the few dozen bytes of a record.
+    static_assert(kRecordHead >= 8);
+    const uint8_t* a = &style_bytes_[r.style_at];
+    const uint8_t* b = &previous_style_bytes_[pr.style_at];
+    auto word = [](const uint8_t* p) {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    const std::size_t n = r.style_size;
+    for (std::size_t at = 0; at + 8 < n; at += 8)
+        if (word(a + at) != word(b + at))
+            return false;
+    return word(a + n - 8) == word(b + n - 8);
 }
 
 LayoutEngine::MeasureCall* LayoutEngine::calls_of(Record& r) {
@@ -164,15 +223,18 @@ LayoutEngine::Node::Node(const Style* s) : style(s) {
 }
 
 LayoutId LayoutEngine::add(const Style* style, const LayoutId* children, std::size_t count) {
-    Node& n = nodes_.emplace_back(style);
+    const LayoutId id = LayoutId(nodes_.size());
     add_record(*style);
-    n.first_child = uint32_t(child_ids_.size());
-    n.child_count = uint32_t(count);
+    const uint32_t first = uint32_t(child_ids_.size());
     child_ids_.insert(child_ids_.end(), children, children + count);
+    if (carry_over(id, style, Measurer{}, first, uint32_t(count)))
+        return id;
+    Node& n = nodes_.emplace_back(style);
+    n.first_child = first;
+    n.child_count = uint32_t(count);
     for (std::size_t i = 0; i < count; ++i)
         n.has_absolute_children |= nodes_[children[i]].style->position == Position::Absolute;
-    carry_over(LayoutId(nodes_.size() - 1));
-    return LayoutId(nodes_.size() - 1);
+    return id;
 }
 
 LayoutId LayoutEngine::add_measured(const Style* style, MeasureFn measure) {
@@ -187,55 +249,60 @@ LayoutId LayoutEngine::add_measured(const Style* style, MeasureFn measure) {
 }
 
 LayoutId LayoutEngine::add_measured(const Style* style, Measurer measure) {
-    Node& n = nodes_.emplace_back(style);
+    const LayoutId id = LayoutId(nodes_.size());
     add_record(*style);
-    n.measure = measure;
     if (measure)
-        measured_ids_.push_back(LayoutId(nodes_.size() - 1));
-    n.first_child = uint32_t(child_ids_.size());
-    carry_over(LayoutId(nodes_.size() - 1));
-    return LayoutId(nodes_.size() - 1);
+        measured_ids_.push_back(id);
+    const uint32_t first = uint32_t(child_ids_.size());
+    if (carry_over(id, style, measure, first, 0))
+        return id;
+    Node& n = nodes_.emplace_back(style);
+    n.measure = measure;
+    n.first_child = first;
+    return id;
 }
 
 // Nodes are added bottom-up, so a node's children have been judged before it. A measured
 // node is asked the frame before's questions again at once, in the same order: it must
 // answer alike, and it is left in the state the layout would leave it in.
-void LayoutEngine::carry_over(LayoutId id) {
+bool LayoutEngine::carry_over(LayoutId id, const Style* style, Measurer measure, uint32_t first,
+                              uint32_t count) {
     if (id >= previous_nodes_.size())
-        return;
-    Node& n = nodes_[id];
+        return false;
     const Node& p = previous_nodes_[id];
     const Record& pr = previous_records_[id];
-    if (p.child_count != n.child_count || p.measured != bool(n.measure) ||
+    if (p.child_count != count || p.measured != bool(measure) ||
         (p.measured && pr.calls_overflow) || !same_layout_style(id))
-        return;
-    if (n.child_count &&
-        std::memcmp(&child_ids_[n.first_child], &previous_child_ids_[p.first_child],
-                    n.child_count * sizeof(LayoutId)) != 0)
-        return;
-    for (uint32_t i = 0; i < n.child_count; ++i)
-        if (!nodes_[child_ids_[n.first_child + i]].unchanged)
-            return;
+        return false;
+    // The same children, each the frame before's itself.
+    const LayoutId* kids = child_ids_.data() + first;
+    const LayoutId* previous_kids = previous_child_ids_.data() + p.first_child;
+    for (uint32_t i = 0; i < count; ++i)
+        if (kids[i] != previous_kids[i] || !nodes_[kids[i]].unchanged)
+            return false;
     const MeasureCall* calls = pr.call_count ? &previous_calls_[pr.calls_at] : nullptr;
     for (int i = 0; i < pr.call_count; ++i) {
         const MeasureCall& c = calls[i];
-        if (!(n.measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah) == c.out()))
-            return;
+        if (!(measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah) == c.out()))
+            return false;
     }
+    static_assert(std::is_trivially_copyable_v<Node>);
+    // The frame before's node as it was left: its cached sizes, intrinsic widths, final
+    // pass and placing, and what its style tells (the same style bytes, so the same). It is
+    // copied whole, which costs less than building it and copying those parts one by one;
+    // what belongs to this frame is set again.
+    Node& n = nodes_.emplace_back(p);
+    n.style = style;
+    n.measure = measure;
+    n.first_child = first;
+    n.abs = {};
     n.unchanged = true;
-    std::copy(p.cache, p.cache + p.cached, n.cache);
-    n.cached = p.cached;
-    n.next_slot = p.next_slot;
-    n.min_content = p.min_content;
-    n.max_content = p.max_content;
-    // With the final pass's key go its results, in case this frame asks for it again.
-    n.has_performed = p.has_performed;
-    n.performed = p.performed;
-    n.pos = p.pos;
-    n.size = p.size;
-    n.content = p.content;
+    n.measured = false;
+    n.computed_by = 0;
     // The questions stay recorded for the next frame, which may take the answers over too.
-    take_over_calls(id);
+    if (pr.call_count)
+        take_over_calls(id);
+    return true;
 }
 
 // The questions stay recorded for the next frame, which may take the answers over too.
@@ -246,7 +313,13 @@ void LayoutEngine::take_over_calls(LayoutId id) {
     Record& r = records_[id];
     r.call_count = pr.call_count;
     const MeasureCall* from = &previous_calls_[pr.calls_at];
-    std::copy(from, from + pr.call_count, calls_of(r));
+    if (r.calls_at == kNoCalls) {
+        // The frame before's room whole, in one copy: cheaper than clearing new room first.
+        r.calls_at = uint32_t(calls_.size());
+        calls_.insert(calls_.end(), from, from + kMeasureCalls);
+        return;
+    }
+    std::copy(from, from + pr.call_count, &calls_[r.calls_at]);
 }
 
 // The frame before's final pass over an unchanged subtree, taken over as it was.
@@ -272,6 +345,13 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
         }
     if (before == 0 || !(previous_computes_[before - 1] == args))
         return false;
+    // A root that is the frame before's has a subtree that is all the frame before's. When
+    // that frame placed each node once and this frame has placed none yet, the frame
+    // before's compute placed all of that subtree and nothing of this frame is placed: the
+    // walk below would find nothing to do.
+    if (computes_.empty() && !previous_placed_twice_ && nodes_[args.root].unchanged &&
+        previous_nodes_[args.root].computed_by == before)
+        return true;
     walk_.clear();
     walk_.push_back(args.root);
     // The nodes the passes below have work for, in walk order: the tree's nodes are many and
@@ -363,6 +443,7 @@ void LayoutEngine::compute(LayoutId root, Size available, float rem, Point origi
 
 void LayoutEngine::finish(LayoutId id, Point parent_abs) {
     Node& n = nodes_[id];
+    placed_twice_ |= n.computed_by != 0;
     n.abs = parent_abs + n.pos;
     n.computed_by = uint32_t(computes_.size());
     for (uint32_t i = 0; i < n.child_count; ++i)

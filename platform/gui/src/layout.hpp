@@ -149,9 +149,10 @@ private:
         friend bool operator==(const ComputeArgs&, const ComputeArgs&) = default;
     };
     bool take_over_previous(const ComputeArgs& args);
-    // Whether a node just added is the frame before's (see Node::unchanged); takes its
-    // answers over if so.
-    void carry_over(LayoutId id);
+    // Whether node `id`, about to be added with these style, measure function and children,
+    // is the frame before's (see Node::unchanged); adds it with the answers taken over if so.
+    bool carry_over(LayoutId id, const Style* style, Measurer measure, uint32_t first_child,
+                    uint32_t child_count);
     void take_over_subtree(LayoutId id);
 
     std::vector<Node> nodes_;
@@ -171,6 +172,9 @@ private:
     std::vector<Record> previous_records_;
     std::vector<LayoutId> previous_child_ids_;
     std::vector<ComputeArgs> computes_, previous_computes_;
+    // Whether a compute() of the frame placed a node that an earlier one had placed (of this
+    // frame, and of the frame before).
+    bool placed_twice_ = false, previous_placed_twice_ = false;
     std::vector<LayoutId> walk_;
     std::vector<LayoutId> pending_; // the nodes of a take-over's walk that it has work for
     // By container: its item and line lists, kept between calls and frames, and what its

@@ -10,6 +10,10 @@ namespace gui::layout_detail {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
+// A default style that never changes, for leaves with no style of their own (texts): the
+// layout writes its record once instead of for every node.
+const Style& plain_style();
+
 // Clamps between a minimum and a maximum; the minimum wins where they cross, as in CSS.
 inline float clamp_min_max(float v, float lo, float hi) {
     return std::max(lo, std::min(v, hi));

@@ -10,18 +10,9 @@ namespace gui {
 
 using namespace layout_detail;
 
-namespace {
+namespace paragraph_detail {
 
-// Widths at a hair above a measured one still hold its text on as many lines.
-constexpr float kWrapSlack = 0.05f;
-
-// The exact extent of a layout: its lines' widest logical extent and as many lines as it
-// has at the line height given (the rounded-up size is for painting).
-Size exact_size(const TextLayout& layout, const TextLayoutParams& p) {
-    if (layout.exact_width >= 0) {
-        float h = p.line_height > 0 ? p.line_height * float(layout.line_count) : layout.exact_height;
-        return {layout.exact_width, h};
-    }
+Size measured_exact_size(const TextLayout& layout, const TextLayoutParams& p) {
     if (!layout.impl)
         return layout.size;
     TextImpl& impl = *layout.impl;
@@ -66,55 +57,20 @@ float longest_unbreakable(const TextLayout& line) {
     return line.impl->min_content_width;
 }
 
-} // namespace
+} // namespace paragraph_detail
 
 Size measure_paragraph(TextSystem& system, std::string_view text, std::span<const TextRun> runs,
                        const TextLayoutParams& params, bool wraps, std::optional<float> known_w,
                        float available_w, std::shared_ptr<const TextLayout>* out,
                        std::shared_ptr<const TextLayout>* one_line_memo) {
-    TextLayoutParams p = params;
-    auto line_of = [&] {
-        TextLayoutParams q = params;
-        q.wrap_width.reset();
-        if (one_line_memo && *one_line_memo)
-            return *one_line_memo;
-        auto l = layout_text(system, text, runs, q);
-        if (one_line_memo)
-            *one_line_memo = l;
-        return l;
-    };
-    if (!wraps || (!known_w && available_w == kInf)) {
-        // One line: the max-content size, and all a text that does not wrap can be.
-        p.wrap_width.reset();
-        auto one_line = line_of();
-        if (out)
-            *out = one_line;
-        return exact_size(*one_line, p);
-    }
-    if (!known_w && available_w <= 0) {
-        p.wrap_width.reset();
-        auto one_line = line_of();
-        // Truncated text can shrink away: its ellipsis takes what is left.
-        float w = params.truncate && !params.line_clamp ? 0 : longest_unbreakable(*one_line);
-        return {w, exact_size(*one_line, p).height};
-    }
-    p.wrap_width = (known_w ? *known_w : available_w) + kWrapSlack;
-    // A left-aligned paragraph whose one line fits is that line: no second layout.
-    if (one_line_memo && *one_line_memo && params.align == TextAlign::Left && !params.truncate &&
-        !params.line_clamp) {
-        TextLayoutParams q = params;
-        q.wrap_width.reset();
-        Size one = exact_size(**one_line_memo, q);
-        if (one.width <= *p.wrap_width) {
-            if (out)
-                *out = *one_line_memo;
-            return one;
-        }
-    }
-    auto layout = layout_text(system, text, runs, p);
-    if (out)
-        *out = layout;
-    return exact_size(*layout, p);
+    std::shared_ptr<const TextLayout> own_line, wrapped;
+    std::shared_ptr<const TextLayout>& line = one_line_memo ? *one_line_memo : own_line;
+    ParagraphAnswer by;
+    Size size = answer_paragraph(system, text, runs, params, wraps, known_w, available_w, line,
+                                 wrapped, by);
+    if (out && by != ParagraphAnswer::None)
+        *out = by == ParagraphAnswer::OneLine ? line : std::move(wrapped);
+    return size;
 }
 
 } // namespace gui

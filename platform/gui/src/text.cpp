@@ -214,6 +214,18 @@ struct TextSystem::Impl {
             ++count_;
             return {slots_[i].entry, true};
         }
+        // The entry of `key`, if there is one.
+        LayoutEntry *find(uint64_t key) {
+            if (slots_.empty())
+                return nullptr;
+            std::size_t i = home(key);
+            while (slots_[i].full) {
+                if (slots_[i].key == key)
+                    return &slots_[i].entry;
+                i = (i + 1) & (slots_.size() - 1);
+            }
+            return nullptr;
+        }
         template <class F> void for_each(F f) const {
             for (const Slot &s : slots_)
                 if (s.full)
@@ -271,6 +283,10 @@ struct TextSystem::Impl {
     };
     std::unordered_map<uint64_t, LineEntry, Identity> lines;
     LayoutTable layouts;
+    // The keys of the layouts a frame asked for, in order, and those of the frame before (see
+    // layout_text). Not kept past a bound, for a system asked outside of frames.
+    std::vector<uint64_t> layout_order, previous_layout_order;
+    static constexpr std::size_t kOrderKept = std::size_t(1) << 16;
     // Entries used in this frame, so that dropping idle ones can tell when there is nothing
     // to drop without walking the maps.
     std::size_t lines_used = 0, layouts_used = 0;
@@ -763,11 +779,33 @@ std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_vi
                                               std::span<const TextRun> runs,
                                               const TextLayoutParams &p) {
     auto &im = system.impl();
+    auto same = [&](const TextSystem::Impl::LayoutEntry &e) {
+        return e.layout->text == text && e.layout->params == p &&
+               std::equal(e.runs.begin(), e.runs.end(), runs.begin(), runs.end());
+    };
+    auto remember = [&im](uint64_t key) {
+        if (im.layout_order.size() < TextSystem::Impl::kOrderKept)
+            im.layout_order.push_back(key);
+    };
+    // A frame most often asks for the frame before's texts in the same order: the layout
+    // asked for at this place then is compared first, which spares working out the key. An
+    // entry is kept under its inputs' key, so one that matches in full is this text's.
+    const std::size_t at = im.layout_order.size();
+    if (at < im.previous_layout_order.size()) {
+        const uint64_t expected = im.previous_layout_order[at];
+        TextSystem::Impl::LayoutEntry *e = im.layouts.find(expected);
+        if (e && same(*e)) {
+            remember(expected);
+            ++im.stats.reused;
+            mark_used(e->frame, im.frame, im.layouts_used);
+            return e->layout;
+        }
+    }
     uint64_t key = TextSystem::Impl::hash_params(
         TextSystem::Impl::hash_runs(TextSystem::Impl::hash_bytes(text, 2), runs), p);
+    remember(key);
     auto [entry, fresh] = im.layouts.try_emplace(key);
-    if (!fresh && entry.layout->text == text && entry.layout->params == p &&
-        std::equal(entry.runs.begin(), entry.runs.end(), runs.begin(), runs.end())) {
+    if (!fresh && same(entry)) {
         ++im.stats.reused;
         mark_used(entry.frame, im.frame, im.layouts_used);
         return entry.layout;
@@ -868,6 +906,8 @@ void TextSystem::finish_frame() {
     drop_idle(im.layouts, im.frame, im.idle_capacity, im.layouts_used);
     drop_idle(im.items.map, im.frame, im.idle_capacity, im.items.used);
     ++im.frame;
+    std::swap(im.layout_order, im.previous_layout_order);
+    im.layout_order.clear();
     im.items.frame = im.frame;
     im.lines_used = im.layouts_used = im.items.used = 0;
 }

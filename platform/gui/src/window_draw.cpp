@@ -324,9 +324,36 @@ void Window::push_text_style(const TextStyleRefinement &r) {
     text_styles_[text_depth_].refine(r, rem_size_);
 }
 
+namespace {
+// A pushed style goes into the slot of the depth it is pushed at, which most often held the
+// same style the frame before: the font's names are copied only where they differ, which
+// costs less than copying them each time.
+void copy_text_style(TextStyle &to, const TextStyle &from) {
+    static_assert(sizeof(TextStyle) == 216, "a member was added: copy it here too");
+    if (to.font.family != from.font.family)
+        to.font.family = from.font.family;
+    if (to.font.fallbacks != from.font.fallbacks)
+        to.font.fallbacks = from.font.fallbacks;
+    if (to.font.features != from.font.features)
+        to.font.features = from.font.features;
+    to.font.weight = from.font.weight;
+    to.font.style = from.font.style;
+    to.size = from.size;
+    to.color = from.color;
+    to.line_height = from.line_height;
+    to.no_wrap = from.no_wrap;
+    to.truncate = from.truncate;
+    to.line_clamp = from.line_clamp;
+    to.align = from.align;
+    to.background = from.background;
+    to.underline = from.underline;
+    to.strikethrough = from.strikethrough;
+}
+} // namespace
+
 void Window::push_whole_text_style(const TextStyle &s) {
     if (text_depth_ + 1 < text_styles_.size()) {
-        text_styles_[text_depth_ + 1] = s;
+        copy_text_style(text_styles_[text_depth_ + 1], s);
     } else {
         // A copy first: `s` may be an element of the list, which grows.
         TextStyle copy = s;

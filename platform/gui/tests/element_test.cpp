@@ -155,6 +155,43 @@ TEST(Elements, ScrollContainerTextStyleStaysInside) {
     EXPECT_EQ(reddish, 0) << "the sibling took the scroll container's text colour";
 }
 
+// The text style pushed at a depth lands where the frame before pushed another: each frame
+// must see its own family and features, also where the frame before set one that this
+// frame leaves to the parent (nothing set: the default font, no features).
+TEST(Elements, TextStylesPushedAtOneDepthFollowEachFrame) {
+    struct Step {
+        const char *family, *features; // nothing: not set
+        std::string seen_family, seen_features;
+    };
+    const std::string plain = TextStyle{}.font.family;
+    const Step steps[] = {{"DejaVu Serif", "tnum", "DejaVu Serif", "tnum"},
+                          {nullptr, nullptr, plain, ""},
+                          {"DejaVu Sans Mono", nullptr, "DejaVu Sans Mono", ""},
+                          {nullptr, "liga=0", plain, "liga=0"},
+                          {"DejaVu Serif", nullptr, "DejaVu Serif", ""}};
+    TestApp t;
+    auto at = std::make_shared<std::size_t>(0);
+    auto w = open(t, {200, 100}, [at, &steps](Window &, App &) {
+        const Step &s = steps[*at];
+        // A weight keeps the style pushed when neither is set.
+        Div font = div().font_weight(700);
+        if (s.family)
+            font = std::move(font).font_family(s.family);
+        if (s.features)
+            font = std::move(font).font_features(s.features);
+        return AnyElement(
+            div().child(std::move(font).child(div().id("inner").child("Písmo"))));
+    });
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        *at = i;
+        w.draw();
+        auto inner = w.find("inner");
+        ASSERT_TRUE(inner) << "step " << i;
+        EXPECT_EQ(inner->text_style.font.family, steps[i].seen_family) << "step " << i;
+        EXPECT_EQ(inner->text_style.font.features, steps[i].seen_features) << "step " << i;
+    }
+}
+
 TEST(Elements, UniformListBuildsOnlyVisibleRowsAndFollowsTheEnd) {
     TestApp t;
     ScrollHandle handle;

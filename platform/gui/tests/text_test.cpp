@@ -141,17 +141,22 @@ TEST(Text, IdleTextsStayUpToTheCapacityOldestLeavingFirst) {
     EXPECT_EQ(ts.stats().shaped, shaped + 1);
 }
 
-TEST(Text, LayoutsAreKeptApartByEveryInput) {
-    TextSystem ts;
-    std::string text = "Ahoj světe, jak se máš";
+namespace {
+const std::string kVaried = "Ahoj světe, jak se máš";
+TextLayoutParams varied_base() {
     TextLayoutParams base;
     base.wrap_width = 200;
-    struct Variant {
-        const char *name;
-        std::string text;
-        std::function<void(std::vector<TextRun> &, TextLayoutParams &)> change;
-    };
-    std::vector<Variant> variants = {
+    return base;
+}
+// Each differs from kVaried at varied_base() in one input.
+struct Variant {
+    const char *name;
+    std::string text;
+    std::function<void(std::vector<TextRun> &, TextLayoutParams &)> change;
+};
+std::vector<Variant> variants() {
+    const std::string &text = kVaried;
+    return {
         {"text", "Ahoj světe, jak se mas", [](auto &, auto &) {}},
         {"font size", text, [](auto &, auto &p) { p.font_size = 20; }},
         {"line height", text, [](auto &, auto &p) { p.line_height = 30; }},
@@ -166,13 +171,20 @@ TEST(Text, LayoutsAreKeptApartByEveryInput) {
         {"colour", text, [](auto &r, auto &) { r[0].color = rgb(0x3A6EA5); }},
         {"underline", text, [](auto &r, auto &) { r[0].underline = UnderlineStyle{}; }},
         {"two runs", text,
-         [&](auto &r, auto &) {
+         [text](auto &r, auto &) {
              r[0].len = 4;
              r.push_back(plain(text.substr(4), 700)[0]);
          }},
     };
+}
+} // namespace
+
+TEST(Text, LayoutsAreKeptApartByEveryInput) {
+    TextSystem ts;
+    const std::string &text = kVaried;
+    const TextLayoutParams base = varied_base();
     auto first = ts.layout(text, plain(text), base);
-    for (auto &v : variants) {
+    for (auto &v : variants()) {
         auto runs = plain(v.text);
         TextLayoutParams p = base;
         v.change(runs, p);
@@ -185,6 +197,34 @@ TEST(Text, LayoutsAreKeptApartByEveryInput) {
         EXPECT_EQ(again, a) << v.name << " was shaped again";
     }
     EXPECT_EQ(ts.layout(text, plain(text), base), first);
+}
+
+// A frame asks first for what the frame before asked for at the same place: a text that
+// differs there in any input still gets a layout of its own, and the frame after that,
+// asking in the first frame's order again, gets the first frame's layouts back.
+TEST(Text, LayoutsAskedWhereTheFrameBeforeAskedOthersAreTheirOwn) {
+    const std::string &text = kVaried;
+    const TextLayoutParams base = varied_base();
+    for (auto &v : variants()) {
+        TextSystem ts;
+        ts.set_idle_capacity(4);
+        auto runs = plain(v.text);
+        TextLayoutParams p = base;
+        v.change(runs, p);
+        auto first = ts.layout(text, plain(text), base);
+        auto second = ts.layout(v.text, runs, p);
+        ts.finish_frame();
+        // The other order: each place asks for what the other one asked for before.
+        EXPECT_EQ(ts.layout(v.text, runs, p), second) << v.name;
+        EXPECT_EQ(ts.layout(text, plain(text), base), first) << v.name;
+        ts.finish_frame();
+        uint64_t shaped = ts.stats().shaped;
+        auto varied = ts.layout(v.text, runs, p);
+        EXPECT_EQ(varied, second) << v.name;
+        EXPECT_EQ(varied->params, p) << v.name;
+        EXPECT_EQ(ts.layout(text, plain(text), base), first) << v.name;
+        EXPECT_EQ(ts.stats().shaped, shaped) << v.name << " was shaped again";
+    }
 }
 
 TEST(Text, FontsRegisteredFromBytes) {

@@ -31,7 +31,7 @@ public:
     Div &operator=(Div &&o) noexcept;
     // Adds a child in place (for loops).
     Div &add_child(AnyElement e) {
-        parts().children.push_back(std::move(e));
+        push_child(std::move(e));
         return *this;
     }
     Style &style() { return parts().style; }
@@ -49,11 +49,12 @@ public:
         return std::move(*this);
     }
     Div &&child(AnyElement e) {
-        parts().children.push_back(std::move(e));
+        push_child(std::move(e));
         return std::move(*this);
     }
     Div &&children(std::vector<AnyElement> es) {
         auto &cs = parts().children;
+        cs.reserve(cs.size() + es.size());
         for (auto &e : es)
             cs.push_back(std::move(e));
         return std::move(*this);
@@ -61,7 +62,7 @@ public:
     // Adds the child only when present.
     template <class E> Div &&child_if(bool cond, E &&e) {
         if (cond)
-            parts().children.push_back(AnyElement(std::forward<E>(e)));
+            push_child(AnyElement(std::forward<E>(e)));
         return std::move(*this);
     }
     // Key contexts: one or several identifiers separated by spaces.
@@ -196,6 +197,14 @@ private:
             {typeid(E), [f = std::move(f)](const void *e, DispatchPhase p, Window &w, App &a,
                                            HitboxId hb) { f(*static_cast<const E *>(e), p, w, a, hb); }});
         return std::move(*this);
+    }
+    // Most containers hold a few children: room for two at the first, where growing one by
+    // one would move the first child twice.
+    void push_child(AnyElement &&e) {
+        auto &cs = parts().children;
+        if (cs.capacity() == 0)
+            cs.reserve(2);
+        cs.push_back(std::move(e));
     }
     Style resolved_style(Bounds bounds, Window &window, App &app) const;
     // The steps of prepaint.

@@ -36,11 +36,14 @@ using MouseHandlerFn =
 
 struct Interactivity {
     // What the hover looks of a row and its listeners need: most elements with any
-    // interactivity have only these, made and dropped by the thousand in every frame.
+    // interactivity have only these, made and dropped by the thousand in every frame (their
+    // lists too, so these take their room from the frame's blocks).
     std::string group;
     StyleFn hover_style;
-    std::vector<std::pair<std::string, StyleFn>> group_hover_styles;
-    std::vector<std::string> visible_on_group_hover;
+    std::vector<std::pair<std::string, StyleFn>,
+                detail::FrameAllocator<std::pair<std::string, StyleFn>>>
+        group_hover_styles;
+    std::vector<std::string, detail::FrameAllocator<std::string>> visible_on_group_hover;
     struct MouseHandler {
         std::type_index type;
         MouseHandlerFn fn;

@@ -115,7 +115,15 @@ public:
     const Rare *rare() const { return rare_.get(); }
     // For setting them: this refinement's own copy.
     Rare &rare_mut();
-    bool empty() const;
+    // Asked of every container in every pass: inline.
+    bool empty() const {
+        if (family || size || weight || style || color || line_height || no_wrap || truncate ||
+            line_clamp || align)
+            return false;
+        const Rare *r = rare();
+        return !r || (!r->fallbacks && !r->features && !r->background && !r->underline &&
+                      !r->strikethrough);
+    }
 };
 
 struct TextStyle {

@@ -12,6 +12,10 @@
 
 namespace gui {
 
+// What answered one of a paragraph's layout questions: its one-line layout, a layout wrapped
+// at the width asked, or neither (its min-content width).
+enum class ParagraphAnswer : uint8_t { None, OneLine, Wrapped };
+
 // Text in the cascading text style; wraps unless the style says otherwise.
 class Text : public Element {
 public:
@@ -58,10 +62,12 @@ private:
     struct Memo {
         float width = 0; // known or available
         bool known = false;
+        // What answered: the one line, or `wrapped`.
+        ParagraphAnswer by = ParagraphAnswer::None;
         Size size;
-        std::shared_ptr<const TextLayout> layout;
+        std::shared_ptr<const TextLayout> wrapped;
     };
-    // The last few answers, oldest replaced first.
+    // The last few answers at a width to wrap at, oldest replaced first.
     std::array<Memo, 4> memo_;
     std::shared_ptr<const TextLayout> one_line_; // this frame's, for its intrinsic widths
     uint8_t memo_count_ = 0, memo_next_ = 0;
