@@ -234,6 +234,11 @@ TEST(TableSort, CellsEmptiedOutsideCommandsStillGetAParagraph) {
         EXPECT_EQ(script::render_blocks(table_of(s).rows[0].cells[0].blocks), "a");
         EXPECT_EQ(script::render_blocks(table_of(s).rows[1].cells[1].blocks), table == 1u ? "" : "2");
     }
+    // Rows already in order change nothing and leave no undo step.
+    Session same(with_table(text_table({{"a"}, {"b"}})));
+    at(same, 0, 0);
+    script::run(same, {{.id = "table.sort", .doc = "Before | T[a / b] | After"}});
+    EXPECT_TRUE(same.undo_stack.empty());
 }
 
 namespace table_tools_test {
