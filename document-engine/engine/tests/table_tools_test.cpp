@@ -208,6 +208,39 @@ TEST(TableSort, OrderAndHeaders) {
     script::run(r, {{.id = "table.sort", .args = R"({"column": 1})", .doc = "Before | T[y ; 3 / x / z ; a] | After"}});
 }
 
+// After a sort the runtime passes over the sorted table when it fills empty
+// cells, since the rows keep their cells; a cell emptied outside the commands,
+// in the sorted table or in another one, still gets its paragraph.
+TEST(TableSort, CellsEmptiedOutsideCommandsStillGetAParagraph) {
+    const auto all_filled = [](const Document& d) {
+        for (const auto& b : d.body)
+            if (const Table* t = b->table())
+                for (const auto& row : t->rows)
+                    for (const auto& cell : row.cells)
+                        if (cell.blocks.empty() || !cell.blocks.back()->is_para())
+                            return false;
+        return true;
+    };
+    const std::optional<std::uint32_t> emptied[] = {std::nullopt, 1, 3};
+    for (const auto table : emptied) {
+        Document d = with_table(text_table({{"b", "2"}, {"a", "1"}, {"c", "3"}}));
+        ASSERT_TRUE(d.insert_block(StoryRef::body(), Path{3}, scribola_doc::Block(text_table({{"x", "y"}}))).ok());
+        Session s(std::move(d));
+        if (table)
+            s.document.table_mut(StoryRef::body(), Path{*table}).value()->rows[0].cells[1].blocks.clear();
+        at(s, 0, 0);
+        ASSERT_TRUE(s.run("table.sort", support::NONE).ok());
+        EXPECT_TRUE(all_filled(s.document)) << (table ? *table : 0);
+        EXPECT_EQ(script::render_blocks(table_of(s).rows[0].cells[0].blocks), "a");
+        EXPECT_EQ(script::render_blocks(table_of(s).rows[1].cells[1].blocks), table == 1u ? "" : "2");
+    }
+    // Rows already in order change nothing and leave no undo step.
+    Session same(with_table(text_table({{"a"}, {"b"}})));
+    at(same, 0, 0);
+    script::run(same, {{.id = "table.sort", .doc = "Before | T[a / b] | After"}});
+    EXPECT_TRUE(same.undo_stack.empty());
+}
+
 namespace table_tools_test {
 
 // The character formatting each row's first cell is laid out with on the first page.

@@ -369,6 +369,17 @@ public:
     bool hint_quiet = false, hint_reveal = false, hint_reveal_soft = false, hint_extra = false;
     bool selection_moved = false, host_notice = false, host_notice_suppressed = false;
     bool merge_next = false, merge_equation_typing = false;
+    // Left by a handler that only moved whole rows of one top-level body
+    // table: the body index, the block it replaced there and the block it put
+    // in its place, made of the same rows. The rows keep their cells, so the
+    // after-command filling of empty cells need not walk that table again when
+    // nothing else in the body changed. Only identities; cleared by every run.
+    struct MovedRows {
+        std::size_t index = 0;
+        const scribola_doc::Block* before = nullptr;
+        const scribola_doc::Block* after = nullptr;
+    };
+    std::optional<MovedRows> moved_rows;
     std::deque<UiRequest> ui_requests;
     std::optional<Reveal> reveal;
     // The id of the command whose handler is running (empty outside a run).
@@ -618,6 +629,9 @@ private:
     void keep_caret_visible_in_outline(Run& r);
     void drop_extra_objects(Run& r);
     void track_typing_word(Run& r);
+    // Whether the body is known to have a paragraph in every table cell
+    // without walking it again (see `moved_rows`).
+    bool body_filled_but_for_moved_rows(const Run& r) const;
 
     void advance_history_epoch();
     // Moves the top step of `from` onto `to`, swapping its state in; false when `from` is empty.

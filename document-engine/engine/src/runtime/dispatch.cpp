@@ -252,6 +252,7 @@ void Session::reset_run_flags(Run& r) {
     typing_merge_selection.reset();
     typing_report = {};
     equation_report = {};
+    moved_rows.reset();
 }
 
 bool Session::look_up_command(Run& r) {
@@ -419,12 +420,19 @@ void Session::settle_document_change(Run& r) {
         return;
     const std::string_view id = r.id;
     Snapshot& snap = *r.snap;
+    bool tracked = false;
     if (document.settings->track_revisions && track_options.track_formatting &&
         !starts_with(id, "review.accept") && !starts_with(id, "review.reject") &&
         !starts_with(id, "file.") &&
-        !is_one_of(id, {"edit.undo", "edit.redo", "review.compare", "review.combine"}))
+        !is_one_of(id, {"edit.undo", "edit.redo", "review.compare", "review.combine"})) {
         services.track_formatting(*this, snap.document);
-    document.ensure_nonempty(filled_body_);
+        tracked = true;
+    }
+    // Passing the body itself as the filled one leaves only the story's own
+    // end and the parts to look at.
+    const bool known_filled = !tracked && body_filled_but_for_moved_rows(r);
+    moved_rows.reset();
+    document.ensure_nonempty(known_filled ? document.body : filled_body_);
     filled_body_ = document.body;
     const bool same = !snap.creating && doc_epoch == snap.doc_epoch &&
                       selection == snap.selection && block_selection == snap.block_selection &&
@@ -452,6 +460,28 @@ void Session::settle_document_change(Run& r) {
         if (r.pushed)
             step_open = false;
     }
+}
+
+// The body the handler started from was filled as a whole (every block of it
+// is one the last filling saw), and the handler changed no block of it but
+// the one table whose rows it reports moved: that table holds the cells of
+// the one it replaced, so it is filled too.
+bool Session::body_filled_but_for_moved_rows(const Run& r) const {
+    if (!moved_rows || !r.snap)
+        return false;
+    const MovedRows& m = *moved_rows;
+    const scribola_doc::Blocks& before = r.snap->document.body;
+    const scribola_doc::Blocks& now = document.body;
+    if (now.size() != before.size() || m.index >= now.size() || before[m.index].get() != m.before ||
+        now[m.index].get() != m.after || !now[m.index]->is_table())
+        return false;
+    if (!before.unshared_ranges(filled_body_).empty())
+        return false;
+    for (const auto& [first, last] : now.unshared_ranges(before))
+        for (std::size_t k = first; k < last; ++k)
+            if (k != m.index && !now[k].same(before[k]))
+                return false;
+    return true;
 }
 
 // The hints of the run and what to scroll into view.

@@ -662,9 +662,14 @@ CmdResult table_sort(Session& s, const jsonkit::Value& args) {
     bool moved = false;
     for (std::uint32_t i = 0; i < n && !moved; ++i)
         moved = items[i].index != i;
+    // The rows keep their cells: the runtime need not look for empty ones.
+    const bool top_level = at->story.is_body && at->table.size() == 1;
     // Rows already in order leave the table as it is.
-    if (!moved)
+    if (!moved) {
+        if (top_level)
+            s.moved_rows = Session::MovedRows{at->table.last(), block, block};
         return sel_result(s);
+    }
     // The rows move with their properties and cells; their paragraphs are not
     // changed, so they keep their stamps and the layout reuses what it laid
     // out of them.
@@ -675,6 +680,8 @@ CmdResult table_sort(Session& s, const jsonkit::Value& args) {
     std::move(sorted.begin(), sorted.end(), t->rows.begin() + std::ptrdiff_t(header));
     if (!in_place)
         ref = scribola_doc::table_block(std::move(copy));
+    if (top_level)
+        s.moved_rows = Session::MovedRows{at->table.last(), block, ref.get()};
     return sel_result(s);
 }
 
