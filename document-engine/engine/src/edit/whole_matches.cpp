@@ -1,6 +1,16 @@
-// Whole matches through PCRE2's JIT where it reads the pattern as RE2 does,
-// RE2 everywhere else.
+// Whole matches through a small matcher of our own for the patterns a Find
+// what text with case kept becomes (runs of one-character sets and word
+// boundaries), through PCRE2's JIT for the others it reads as RE2 does, RE2
+// everywhere else.
 #include "edit/whole_matches.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -16,6 +26,13 @@ namespace {
 // that backtracks without end (a lazy star that fails at every start, say):
 // some milliseconds, after which RE2, in linear time, takes over.
 constexpr std::uint32_t STEP_LIMIT = 1'000'000;
+// Steps of the own matcher per byte searched, beyond STEP_LIMIT: far above
+// what a pattern that does not backtrack without end takes.
+constexpr std::uint64_t BUDGET_PER_BYTE = 64;
+// The largest count RE2 accepts.
+constexpr std::uint32_t MAX_REPEAT = 1000;
+// Counted atoms the own matcher takes (it recurses once per count).
+constexpr std::ptrdiff_t MAX_COUNTED = 256;
 
 // Whether both engines give the same matches for the pattern. The
 // translation of a Find what text writes literals (escaped by RE2's
@@ -61,7 +78,425 @@ bool read_alike(std::string_view p, bool case_insensitive) {
     return true;
 }
 
+// ---- the matcher for runs of one-character sets ----
+
+// A set of characters: ASCII by bitmap, the rest by ranges (complemented
+// when `negated`).
+struct CharSet {
+    std::uint64_t ascii[2] = {0, 0};
+    std::vector<std::pair<char32_t, char32_t>> wide;
+    bool negated = false;
+
+    bool has_ascii(unsigned char c) const { return (ascii[c >> 6] >> (c & 63)) & 1u; }
+    bool has(char32_t c) const {
+        if (c < 0x80)
+            return has_ascii(static_cast<unsigned char>(c));
+        bool in = false;
+        for (const auto& [lo, hi] : wide)
+            if (c >= lo && c <= hi) {
+                in = true;
+                break;
+            }
+        return in != negated;
+    }
+    void add(char32_t lo, char32_t hi) {
+        for (char32_t c = lo; c <= hi && c < 0x80; ++c)
+            ascii[c >> 6] |= std::uint64_t{1} << (c & 63);
+        if (hi >= 0x80)
+            wide.emplace_back(std::max<char32_t>(lo, 0x80), hi);
+    }
+    void negate() {
+        ascii[0] = ~ascii[0];
+        ascii[1] = ~ascii[1];
+        negated = !negated;
+    }
+    bool ascii_only() const { return !negated && wide.empty(); }
+};
+
+constexpr std::uint32_t UNBOUNDED = std::numeric_limits<std::uint32_t>::max();
+
+// One step of the pattern: a word boundary, or `min` to `max` characters of
+// a set, as many as can be (or, lazy, as few).
+struct Atom {
+    bool boundary = false;
+    bool counted = false;
+    bool lazy = false;
+    std::uint32_t min = 1, max = 1;
+    CharSet set;
+};
+
+// The value of a hex digit, or -1.
+int hex_value(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// One character of the pattern at `i` (a literal, an escaped ASCII
+// punctuation, \r \t \n, \x{..} or \xHH), `i` moved past it; nothing for
+// anything else, which leaves the pattern to the other engines.
+std::optional<char32_t> pattern_char(std::string_view p, std::size_t& i) {
+    if (i >= p.size())
+        return std::nullopt;
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    if (c >= 0x80) {
+        const auto d = core_base::text::utf8_decode(p, i);
+        if (!d.valid)
+            return std::nullopt;
+        i += d.length;
+        return d.c;
+    }
+    if (c != '\\') {
+        ++i;
+        return static_cast<char32_t>(c);
+    }
+    if (i + 1 >= p.size())
+        return std::nullopt;
+    const unsigned char n = static_cast<unsigned char>(p[i + 1]);
+    if (n >= 0x80)
+        return std::nullopt;
+    const bool alnum = (n >= 'a' && n <= 'z') || (n >= 'A' && n <= 'Z') || (n >= '0' && n <= '9');
+    if (!alnum) {
+        i += 2;
+        return static_cast<char32_t>(n);
+    }
+    switch (n) {
+    case 'r': i += 2; return U'\r';
+    case 't': i += 2; return U'\t';
+    case 'n': i += 2; return U'\n';
+    case 'x': break;
+    default: return std::nullopt;
+    }
+    std::size_t k = i + 2;
+    std::uint32_t v = 0;
+    if (k < p.size() && p[k] == '{') {
+        std::size_t digits = 0;
+        for (++k; k < p.size() && hex_value(p[k]) >= 0 && digits < 7; ++k, ++digits)
+            v = v * 16 + static_cast<std::uint32_t>(hex_value(p[k]));
+        if (digits == 0 || digits > 6 || k >= p.size() || p[k] != '}')
+            return std::nullopt;
+        ++k;
+    } else {
+        if (k + 1 >= p.size() || hex_value(p[k]) < 0 || hex_value(p[k + 1]) < 0)
+            return std::nullopt;
+        v = static_cast<std::uint32_t>(hex_value(p[k]) * 16 + hex_value(p[k + 1]));
+        k += 2;
+    }
+    if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
+        return std::nullopt;
+    i = k;
+    return static_cast<char32_t>(v);
+}
+
+bool is_quantifier(char c) { return c == '*' || c == '+' || c == '?' || c == '{'; }
+
+std::optional<std::uint32_t> count_number(std::string_view p, std::size_t& i) {
+    std::size_t digits = 0;
+    std::uint32_t v = 0;
+    for (; i < p.size() && p[i] >= '0' && p[i] <= '9' && digits < 5; ++i, ++digits)
+        v = v * 10 + static_cast<std::uint32_t>(p[i] - '0');
+    if (digits == 0 || digits >= 5)
+        return std::nullopt;
+    return v;
+}
+
+// The pattern as atoms, if it is made only of one-character sets with
+// counts, word boundaries and unrepeated (?:...) groups, as the translation
+// of a Find what text with case kept writes it.
+std::optional<std::vector<Atom>> simple_atoms(std::string_view p) {
+    std::vector<Atom> atoms;
+    int depth = 0;
+    bool after_char = false; // the last thing read is a character set a count may follow
+    for (std::size_t i = 0; i < p.size();) {
+        const char c = p[i];
+        if (c == '(') {
+            if (p.compare(i, 3, "(?:") != 0)
+                return std::nullopt;
+            ++depth;
+            i += 3;
+            after_char = false;
+            continue;
+        }
+        if (c == ')') {
+            if (depth == 0 || (i + 1 < p.size() && is_quantifier(p[i + 1])))
+                return std::nullopt;
+            --depth;
+            ++i;
+            after_char = false;
+            continue;
+        }
+        if (c == '|' || c == '.' || c == '^' || c == '$' || c == ']' || c == '}')
+            return std::nullopt;
+        if (is_quantifier(c)) {
+            if (!after_char)
+                return std::nullopt;
+            Atom& a = atoms.back();
+            ++i;
+            if (c == '*') {
+                a.min = 0;
+                a.max = UNBOUNDED;
+            } else if (c == '+') {
+                a.min = 1;
+                a.max = UNBOUNDED;
+            } else if (c == '?') {
+                a.min = 0;
+                a.max = 1;
+            } else {
+                const auto lo = count_number(p, i);
+                if (!lo || i >= p.size())
+                    return std::nullopt;
+                std::uint32_t hi = *lo;
+                if (p[i] == ',') {
+                    ++i;
+                    if (i < p.size() && p[i] == '}') {
+                        hi = UNBOUNDED;
+                    } else {
+                        const auto h = count_number(p, i);
+                        if (!h || *h < *lo)
+                            return std::nullopt;
+                        hi = *h;
+                    }
+                }
+                if (i >= p.size() || p[i] != '}' || *lo > MAX_REPEAT || (hi != UNBOUNDED && hi > MAX_REPEAT))
+                    return std::nullopt;
+                ++i;
+                a.min = *lo;
+                a.max = hi;
+            }
+            a.counted = true;
+            if (i < p.size() && p[i] == '?') {
+                a.lazy = true;
+                ++i;
+            }
+            if (i < p.size() && is_quantifier(p[i]))
+                return std::nullopt;
+            after_char = false;
+            continue;
+        }
+        if (c == '\\' && i + 1 < p.size() && p[i + 1] == 'b') {
+            if (i + 2 < p.size() && is_quantifier(p[i + 2]))
+                return std::nullopt;
+            Atom a;
+            a.boundary = true;
+            atoms.push_back(std::move(a));
+            i += 2;
+            after_char = false;
+            continue;
+        }
+        Atom a;
+        if (c == '[') {
+            ++i;
+            const bool negated = i < p.size() && p[i] == '^';
+            if (negated)
+                ++i;
+            if (i >= p.size() || p[i] == ']')
+                return std::nullopt;
+            while (i < p.size() && p[i] != ']') {
+                if (p[i] == '[' || p[i] == '-')
+                    return std::nullopt;
+                const auto lo = pattern_char(p, i);
+                if (!lo)
+                    return std::nullopt;
+                char32_t hi = *lo;
+                if (i < p.size() && p[i] == '-') {
+                    ++i;
+                    if (i >= p.size() || p[i] == ']' || p[i] == '[')
+                        return std::nullopt;
+                    const auto h = pattern_char(p, i);
+                    if (!h || *h < *lo)
+                        return std::nullopt;
+                    hi = *h;
+                }
+                a.set.add(*lo, hi);
+            }
+            if (i >= p.size())
+                return std::nullopt;
+            ++i;
+            if (negated)
+                a.set.negate();
+        } else {
+            const auto ch = pattern_char(p, i);
+            if (!ch)
+                return std::nullopt;
+            a.set.add(*ch, *ch);
+        }
+        atoms.push_back(std::move(a));
+        after_char = true;
+    }
+    // Each count is a level of the matcher's recursion.
+    if (depth != 0 || std::count_if(atoms.begin(), atoms.end(), [](const Atom& a) { return a.counted; }) > MAX_COUNTED)
+        return std::nullopt;
+    return atoms;
+}
+
 } // namespace
+
+// A backtracking matcher over the atoms, leftmost-first as both other
+// engines report. A match of one-character sets needs no stack of its own
+// and no call into a library, which on a long list of short matches costs
+// more than the match itself. Its steps are budgeted for the whole search
+// (a fixed allowance and a share per byte searched), so a pattern that
+// backtracks without end hands the rest of the search to RE2 in time
+// proportional to the text.
+struct WholeMatches::Simple {
+    std::vector<Atom> atoms;
+    int first_byte = -1;          // the byte every match starts with, if one does
+    const CharSet* first = nullptr; // the ASCII set every match starts in, if one does
+    std::uint64_t budget = STEP_LIMIT;
+    bool aborted = false;
+    bool on = true;
+    bool text_ok = false;
+    const unsigned char* t = nullptr;
+    std::size_t n = 0;
+
+    explicit Simple(std::vector<Atom> a) : atoms(std::move(a)) {
+        std::size_t k = 0;
+        while (k < atoms.size() && atoms[k].boundary)
+            ++k;
+        if (k == atoms.size() || atoms[k].min == 0)
+            return;
+        const CharSet& s = atoms[k].set;
+        if (s.ascii_only()) {
+            first = &s;
+            if (std::popcount(s.ascii[0]) + std::popcount(s.ascii[1]) == 1)
+                first_byte = s.ascii[0] ? std::countr_zero(s.ascii[0]) : 64 + std::countr_zero(s.ascii[1]);
+        } else if (!s.negated && s.ascii[0] == 0 && s.ascii[1] == 0 && s.wide.size() == 1 &&
+                   s.wide[0].first == s.wide[0].second) {
+            std::string lead;
+            core_base::text::utf8_append(lead, s.wide[0].first);
+            first_byte = static_cast<unsigned char>(lead[0]);
+        }
+    }
+
+    static bool word(unsigned char b) {
+        return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_';
+    }
+    bool boundary_at(std::size_t pos) const {
+        const bool before = pos > 0 && word(t[pos - 1]);
+        const bool after = pos < n && word(t[pos]);
+        return before != after;
+    }
+    // The character at `pos` if it is in `s`: its length, else 0.
+    std::size_t take(const CharSet& s, std::size_t pos) const {
+        if (pos >= n)
+            return 0;
+        const unsigned char b = t[pos];
+        if (b < 0x80)
+            return s.has_ascii(b) ? 1 : 0;
+        const auto d = core_base::text::utf8_decode(
+            std::string_view(reinterpret_cast<const char*>(t), n), pos);
+        return s.has(d.c) ? d.length : 0;
+    }
+    std::size_t back_one(std::size_t pos) const {
+        do
+            --pos;
+        while (pos > 0 && core_base::text::utf8_continuation(t[pos]));
+        return pos;
+    }
+    bool spend() {
+        if (budget == 0) {
+            aborted = true;
+            return false;
+        }
+        --budget;
+        return true;
+    }
+
+    // Whether atoms[ai..] match at `pos`; `end` receives the match's end.
+    bool match(std::size_t ai, std::size_t pos, std::size_t& end) {
+        for (; ai < atoms.size(); ++ai) {
+            const Atom& a = atoms[ai];
+            if (!spend())
+                return false;
+            if (a.boundary) {
+                if (!boundary_at(pos))
+                    return false;
+                continue;
+            }
+            if (!a.counted) {
+                const std::size_t len = take(a.set, pos);
+                if (len == 0)
+                    return false;
+                pos += len;
+                continue;
+            }
+            std::uint32_t k = 0;
+            std::size_t p = pos;
+            if (!a.lazy) {
+                while (k < a.max) {
+                    const std::size_t len = take(a.set, p);
+                    if (len == 0 || !spend())
+                        break;
+                    p += len;
+                    ++k;
+                }
+                if (aborted || k < a.min)
+                    return false;
+                for (;;) {
+                    if (match(ai + 1, p, end))
+                        return true;
+                    if (aborted || k == a.min)
+                        return false;
+                    p = back_one(p);
+                    --k;
+                }
+            }
+            for (; k < a.min; ++k) {
+                const std::size_t len = take(a.set, p);
+                if (len == 0)
+                    return false;
+                p += len;
+            }
+            for (;;) {
+                if (match(ai + 1, p, end))
+                    return true;
+                if (aborted || k == a.max || !spend())
+                    return false;
+                const std::size_t len = take(a.set, p);
+                if (len == 0)
+                    return false;
+                p += len;
+                ++k;
+            }
+        }
+        end = pos;
+        return true;
+    }
+
+    // The leftmost match starting in [at, n]; nothing when there is none or
+    // the budget ran out (`aborted`).
+    std::optional<std::pair<std::size_t, std::size_t>> next(std::size_t at) {
+        std::size_t pos = at;
+        while (pos <= n) {
+            if (first_byte >= 0) {
+                const void* q = pos < n ? std::memchr(t + pos, first_byte, n - pos) : nullptr;
+                if (!q)
+                    return std::nullopt;
+                pos = static_cast<std::size_t>(static_cast<const unsigned char*>(q) - t);
+            } else if (first) {
+                while (pos < n && (t[pos] >= 0x80 || !first->has_ascii(t[pos])))
+                    ++pos;
+                if (pos >= n)
+                    return std::nullopt;
+            }
+            std::size_t end = 0;
+            if (match(0, pos, end))
+                return std::pair<std::size_t, std::size_t>(pos, end);
+            if (aborted)
+                return std::nullopt;
+            if (pos >= n)
+                break;
+            ++pos;
+            while (pos < n && core_base::text::utf8_continuation(t[pos]))
+                ++pos;
+        }
+        return std::nullopt;
+    }
+};
 
 struct WholeMatches::Jit {
     pcre2_code* code = nullptr;
@@ -83,6 +518,11 @@ WholeMatches::WholeMatches(const re2::RE2& re, std::string_view pattern, bool ca
     : re_(re) {
     if (!translated || !read_alike(pattern, case_insensitive))
         return;
+    if (!case_insensitive)
+        if (auto atoms = simple_atoms(pattern)) {
+            simple_ = std::make_unique<Simple>(std::move(*atoms));
+            return;
+        }
     auto jit = std::make_unique<Jit>();
     int error = 0;
     PCRE2_SIZE offset = 0;
@@ -107,16 +547,31 @@ WholeMatches::~WholeMatches() = default;
 
 void WholeMatches::begin(std::string_view text) {
     text_ = text;
-    // The fast path reads the text unchecked: it must be UTF-8.
+    // The fast paths read the text unchecked: it must be UTF-8. The model
+    // keeps a paragraph's text as a plain string that any reader or edit
+    // may fill, so it is checked here rather than trusted.
+    if (simple_ && simple_->on) {
+        simple_->text_ok = core_base::text::utf8_valid(text);
+        simple_->t = reinterpret_cast<const unsigned char*>(text.data());
+        simple_->n = text.size();
+        simple_->budget += BUDGET_PER_BYTE * text.size();
+    }
     if (jit_ && jit_->on)
         jit_->text_ok = core_base::text::utf8_valid(text);
 }
 
-bool WholeMatches::fast() const { return jit_ && jit_->on; }
+bool WholeMatches::fast() const { return (simple_ && simple_->on) || (jit_ && jit_->on); }
 
 std::optional<std::pair<std::size_t, std::size_t>> WholeMatches::next(std::size_t at, std::size_t end) {
     // RE2 reads the text past `end` for a word boundary there; the other
     // engine sees only what it is given, so it takes searches to the end.
+    if (simple_ && simple_->on && simple_->text_ok && end == text_.size()) {
+        auto m = simple_->next(at);
+        if (!simple_->aborted)
+            return m;
+        // Out of steps: RE2 from here on.
+        simple_->on = false;
+    }
     if (jit_ && jit_->on && jit_->text_ok && end == text_.size()) {
         const int rc = pcre2_jit_match(jit_->code, reinterpret_cast<PCRE2_SPTR>(text_.data()), text_.size(), at,
                                        PCRE2_NO_UTF_CHECK, jit_->data, jit_->context);

@@ -1,13 +1,16 @@
 #pragma once
 // Whole matches of a translated Find what (no groups asked for), for the
 // searches that only list where the matches are. RE2 finds each match in two
-// passes (forward to its end, backward to its start); a JIT-compiled
-// backtracking engine finds it in one, several times faster on a long list
-// of short matches. It takes only the patterns the translation of a Find
-// what text makes that both engines read alike, is stopped by a step limit
-// (a pattern that would backtrack without end falls back to RE2 for the rest
-// of the search) and is never used for a regular expression a user typed
-// (internal).
+// passes (forward to its end, backward to its start); a backtracking engine
+// finds it in one, several times faster on a long list of short matches. A
+// pattern with case kept that is only one-character sets, counts and word
+// boundaries (most wildcard patterns) goes to a small matcher of our own,
+// which skips to the byte every match starts with and makes no library call
+// per match; other patterns the translation makes that both libraries read
+// alike go to a JIT-compiled backtracking engine. Both are stopped by a step
+// limit (a pattern that would backtrack without end falls back to RE2 for
+// the rest of the search); neither is used for a regular expression a user
+// typed (internal).
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -38,8 +41,10 @@ public:
     bool fast() const;
 
 private:
+    struct Simple;
     struct Jit;
     const re2::RE2& re_;
+    std::unique_ptr<Simple> simple_;
     std::unique_ptr<Jit> jit_;
     std::string_view text_;
 };
