@@ -4,7 +4,6 @@
 // replace commands on top of it.
 #include <algorithm>
 #include <span>
-#include <tuple>
 
 #include <re2/re2.h>
 
@@ -285,10 +284,8 @@ core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacem
             while (at <= cut && count < MAX_MATCHES) {
                 std::size_t ms = 0, me = 0;
                 if (whole) {
-                    const auto m = whole->next(at, cut);
-                    if (!m)
+                    if (!whole->find(at, cut, ms, me))
                         break;
-                    std::tie(ms, me) = *m;
                 } else {
                     if (!re.Match(text, at, cut, RE2::UNANCHORED, caps.data(), groups + 1))
                         break;

@@ -5,6 +5,7 @@
 #include "edit/whole_matches.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -343,9 +344,33 @@ std::optional<std::vector<Atom>> simple_atoms(std::string_view p) {
 // backtracks without end hands the rest of the search to RE2 in time
 // proportional to the text.
 struct WholeMatches::Simple {
-    std::vector<Atom> atoms;
+    // An atom as the matcher reads it: a word boundary, one byte, a set of
+    // ASCII bytes (by a table of all 256, those from 0x80 up never in it),
+    // or a set that holds characters beyond ASCII.
+    enum class Kind : std::uint8_t { Boundary, Byte, Ascii, Wide };
+    struct Step {
+        Kind kind = Kind::Byte;
+        bool counted = false;
+        bool lazy = false;
+        bool last_counted = false; // counted, and no counted step after it
+        unsigned char byte = 0;
+        std::uint32_t min = 1, max = 1;
+        std::uint32_t wide = 0; // Wide: its set in `wide_sets`
+        // Ascii and Wide: the ASCII bytes in the set, by byte value (one
+        // load a character, no shift).
+        std::array<bool, 256> table{};
+        bool in_table(unsigned char b) const { return table[b]; }
+    };
+    std::vector<Step> steps;
+    std::vector<CharSet> wide_sets;
+    // The bytes every match starts with (after its leading word boundaries),
+    // from the steps that are one byte each; `lead` is where the steps after
+    // them begin.
+    std::string literal;
+    std::size_t lead = 0;
+    std::size_t boundaries = 0;
     int first_byte = -1;          // the byte every match starts with, if one does
-    const CharSet* first = nullptr; // the ASCII set every match starts in, if one does
+    const Step* first = nullptr;  // the ASCII set every match starts in, if one does
     std::uint64_t budget = STEP_LIMIT;
     bool aborted = false;
     bool on = true;
@@ -353,22 +378,57 @@ struct WholeMatches::Simple {
     const unsigned char* t = nullptr;
     std::size_t n = 0;
 
-    explicit Simple(std::vector<Atom> a) : atoms(std::move(a)) {
+    explicit Simple(const std::vector<Atom>& atoms) {
+        steps.reserve(atoms.size());
+        for (const Atom& a : atoms) {
+            Step st;
+            st.counted = a.counted;
+            st.lazy = a.lazy;
+            st.min = a.min;
+            st.max = a.max;
+            for (unsigned c = 0; c < 0x80; ++c)
+                st.table[c] = a.set.has_ascii(static_cast<unsigned char>(c));
+            const int bits = std::popcount(a.set.ascii[0]) + std::popcount(a.set.ascii[1]);
+            if (a.boundary) {
+                st.kind = Kind::Boundary;
+            } else if (!a.set.ascii_only()) {
+                st.kind = Kind::Wide;
+                st.wide = static_cast<std::uint32_t>(wide_sets.size());
+                wide_sets.push_back(a.set);
+            } else if (bits == 1) {
+                st.kind = Kind::Byte;
+                st.byte = static_cast<unsigned char>(a.set.ascii[0] ? std::countr_zero(a.set.ascii[0])
+                                                                    : 64 + std::countr_zero(a.set.ascii[1]));
+            } else {
+                st.kind = Kind::Ascii;
+            }
+            steps.push_back(std::move(st));
+        }
+        for (std::size_t i = steps.size(); i-- > 0;)
+            if (steps[i].counted) {
+                steps[i].last_counted = true;
+                break;
+            }
         std::size_t k = 0;
-        while (k < atoms.size() && atoms[k].boundary)
+        while (k < steps.size() && steps[k].kind == Kind::Boundary)
             ++k;
-        if (k == atoms.size() || atoms[k].min == 0)
+        boundaries = k;
+        lead = k;
+        while (lead < steps.size() && steps[lead].kind == Kind::Byte && !steps[lead].counted)
+            literal += static_cast<char>(steps[lead++].byte);
+        if (!literal.empty() || k == steps.size() || steps[k].min == 0)
             return;
-        const CharSet& s = atoms[k].set;
-        if (s.ascii_only()) {
+        const Step& s = steps[k];
+        if (s.kind == Kind::Byte) {
+            first_byte = s.byte;
+        } else if (s.kind == Kind::Ascii) {
             first = &s;
-            if (std::popcount(s.ascii[0]) + std::popcount(s.ascii[1]) == 1)
-                first_byte = s.ascii[0] ? std::countr_zero(s.ascii[0]) : 64 + std::countr_zero(s.ascii[1]);
-        } else if (!s.negated && s.ascii[0] == 0 && s.ascii[1] == 0 && s.wide.size() == 1 &&
-                   s.wide[0].first == s.wide[0].second) {
-            std::string lead;
-            core_base::text::utf8_append(lead, s.wide[0].first);
-            first_byte = static_cast<unsigned char>(lead[0]);
+        } else if (const CharSet& w = wide_sets[s.wide];
+                   !w.negated && w.ascii[0] == 0 && w.ascii[1] == 0 && w.wide.size() == 1 &&
+                   w.wide[0].first == w.wide[0].second) {
+            std::string bytes;
+            core_base::text::utf8_append(bytes, w.wide[0].first);
+            first_byte = static_cast<unsigned char>(bytes[0]);
         }
     }
 
@@ -380,16 +440,21 @@ struct WholeMatches::Simple {
         const bool after = pos < n && word(t[pos]);
         return before != after;
     }
-    // The character at `pos` if it is in `s`: its length, else 0.
-    std::size_t take(const CharSet& s, std::size_t pos) const {
+    // The length of the character at `pos` if `s` takes it, else 0.
+    std::size_t take(const Step& s, std::size_t pos) const {
         if (pos >= n)
             return 0;
         const unsigned char b = t[pos];
+        switch (s.kind) {
+        case Kind::Byte: return b == s.byte ? 1 : 0;
+        case Kind::Ascii: return s.in_table(b) ? 1 : 0;
+        case Kind::Wide: break;
+        case Kind::Boundary: return 0;
+        }
         if (b < 0x80)
-            return s.has_ascii(b) ? 1 : 0;
-        const auto d = core_base::text::utf8_decode(
-            std::string_view(reinterpret_cast<const char*>(t), n), pos);
-        return s.has(d.c) ? d.length : 0;
+            return s.in_table(b) ? 1 : 0;
+        const auto d = core_base::text::utf8_decode(std::string_view(reinterpret_cast<const char*>(t), n), pos);
+        return wide_sets[s.wide].has(d.c) ? d.length : 0;
     }
     std::size_t back_one(std::size_t pos) const {
         do
@@ -397,28 +462,52 @@ struct WholeMatches::Simple {
         while (pos > 0 && core_base::text::utf8_continuation(t[pos]));
         return pos;
     }
-    bool spend() {
-        if (budget == 0) {
+    bool spend(std::uint64_t k) {
+        if (budget < k) {
             aborted = true;
             return false;
         }
-        --budget;
+        budget -= k;
         return true;
     }
 
-    // Whether atoms[ai..] match at `pos`; `end` receives the match's end.
-    bool match(std::size_t ai, std::size_t pos, std::size_t& end) {
-        for (; ai < atoms.size(); ++ai) {
-            const Atom& a = atoms[ai];
-            if (!spend())
+    // Whether steps[si..], none of them counted, match at `pos`.
+    bool plain(std::size_t si, std::size_t pos, std::size_t& end) const {
+        for (; si < steps.size(); ++si) {
+            const Step& a = steps[si];
+            if (a.kind == Kind::Boundary) {
+                if (!boundary_at(pos))
+                    return false;
+                continue;
+            }
+            const std::size_t len = take(a, pos);
+            if (len == 0)
                 return false;
-            if (a.boundary) {
+            pos += len;
+        }
+        end = pos;
+        return true;
+    }
+    // The rest after a counted step at `si`: without a further count it
+    // has no choice to make, so it is checked in a loop, not by recursion.
+    bool rest(std::size_t si, std::size_t pos, std::size_t& end) {
+        return steps[si].last_counted ? plain(si + 1, pos, end) : match(si + 1, pos, end);
+    }
+
+    // Whether steps[si..] match at `pos`; `end` receives the match's end.
+    // Uncounted steps are bounded by the pattern's length per call, so only
+    // the counted ones spend the budget.
+    bool match(std::size_t si, std::size_t pos, std::size_t& end) {
+        const std::size_t count = steps.size();
+        for (; si < count; ++si) {
+            const Step& a = steps[si];
+            if (a.kind == Kind::Boundary) {
                 if (!boundary_at(pos))
                     return false;
                 continue;
             }
             if (!a.counted) {
-                const std::size_t len = take(a.set, pos);
+                const std::size_t len = take(a, pos);
                 if (len == 0)
                     return false;
                 pos += len;
@@ -427,36 +516,55 @@ struct WholeMatches::Simple {
             std::uint32_t k = 0;
             std::size_t p = pos;
             if (!a.lazy) {
+                if (a.kind != Kind::Wide) {
+                    // One byte a character: step back by bytes.
+                    while (k < a.max && take(a, p) != 0) {
+                        ++p;
+                        ++k;
+                    }
+                    if (k < a.min || !spend(k + 1))
+                        return false;
+                    for (;;) {
+                        if (rest(si, p, end))
+                            return true;
+                        if (aborted || k == a.min || !spend(1))
+                            return false;
+                        --p;
+                        --k;
+                    }
+                }
                 while (k < a.max) {
-                    const std::size_t len = take(a.set, p);
-                    if (len == 0 || !spend())
+                    const std::size_t len = take(a, p);
+                    if (len == 0)
                         break;
                     p += len;
                     ++k;
                 }
-                if (aborted || k < a.min)
+                if (k < a.min || !spend(k + 1))
                     return false;
                 for (;;) {
-                    if (match(ai + 1, p, end))
+                    if (rest(si, p, end))
                         return true;
-                    if (aborted || k == a.min)
+                    if (aborted || k == a.min || !spend(1))
                         return false;
                     p = back_one(p);
                     --k;
                 }
             }
             for (; k < a.min; ++k) {
-                const std::size_t len = take(a.set, p);
+                const std::size_t len = take(a, p);
                 if (len == 0)
                     return false;
                 p += len;
             }
+            if (!spend(k + 1))
+                return false;
             for (;;) {
-                if (match(ai + 1, p, end))
+                if (rest(si, p, end))
                     return true;
-                if (aborted || k == a.max || !spend())
+                if (aborted || k == a.max || !spend(1))
                     return false;
-                const std::size_t len = take(a.set, p);
+                const std::size_t len = take(a, p);
                 if (len == 0)
                     return false;
                 p += len;
@@ -467,34 +575,71 @@ struct WholeMatches::Simple {
         return true;
     }
 
+    // next() for a pattern that starts with literal bytes: each place they
+    // stand is tried, from the step after them.
+    bool next_literal(std::size_t at, std::size_t& start, std::size_t& stop) {
+        const unsigned char b0 = static_cast<unsigned char>(literal[0]);
+        const std::size_t len = literal.size();
+        std::size_t pos = at;
+        while (pos + len <= n) {
+            const void* q = std::memchr(t + pos, b0, n - len + 1 - pos);
+            if (!q)
+                return false;
+            pos = static_cast<std::size_t>(static_cast<const unsigned char*>(q) - t);
+            std::size_t same = 1;
+            while (same < len && t[pos + same] == static_cast<unsigned char>(literal[same]))
+                ++same;
+            if (same == len) {
+                bool ok = true;
+                for (std::size_t k = 0; k < boundaries && ok; ++k)
+                    ok = boundary_at(pos);
+                std::size_t end = 0;
+                if (ok && match(lead, pos + len, end)) {
+                    start = pos;
+                    stop = end;
+                    return true;
+                }
+                if (aborted || !spend(1))
+                    return false;
+            }
+            ++pos;
+        }
+        return false;
+    }
+
     // The leftmost match starting in [at, n]; nothing when there is none or
     // the budget ran out (`aborted`).
-    std::optional<std::pair<std::size_t, std::size_t>> next(std::size_t at) {
+    bool next(std::size_t at, std::size_t& start, std::size_t& stop) {
         std::size_t pos = at;
+        if (!literal.empty())
+            return next_literal(at, start, stop);
         while (pos <= n) {
             if (first_byte >= 0) {
                 const void* q = pos < n ? std::memchr(t + pos, first_byte, n - pos) : nullptr;
                 if (!q)
-                    return std::nullopt;
+                    return false;
                 pos = static_cast<std::size_t>(static_cast<const unsigned char*>(q) - t);
             } else if (first) {
-                while (pos < n && (t[pos] >= 0x80 || !first->has_ascii(t[pos])))
+                while (pos < n && !first->in_table(t[pos]))
                     ++pos;
                 if (pos >= n)
-                    return std::nullopt;
+                    return false;
             }
             std::size_t end = 0;
-            if (match(0, pos, end))
-                return std::pair<std::size_t, std::size_t>(pos, end);
-            if (aborted)
-                return std::nullopt;
+            if (match(0, pos, end)) {
+                start = pos;
+                stop = end;
+                return true;
+            }
+            if (aborted || !spend(1))
+                return false;
             if (pos >= n)
                 break;
             ++pos;
             while (pos < n && core_base::text::utf8_continuation(t[pos]))
                 ++pos;
         }
-        return std::nullopt;
+        return false;
     }
 };
 
@@ -520,7 +665,7 @@ WholeMatches::WholeMatches(const re2::RE2& re, std::string_view pattern, bool ca
         return;
     if (!case_insensitive)
         if (auto atoms = simple_atoms(pattern)) {
-            simple_ = std::make_unique<Simple>(std::move(*atoms));
+            simple_ = std::make_unique<Simple>(*atoms);
             return;
         }
     auto jit = std::make_unique<Jit>();
@@ -560,15 +705,21 @@ void WholeMatches::begin(std::string_view text) {
         jit_->text_ok = core_base::text::utf8_valid(text);
 }
 
-bool WholeMatches::fast() const { return (simple_ && simple_->on) || (jit_ && jit_->on); }
+WholeMatches::Engine WholeMatches::engine() const {
+    if (simple_ && simple_->on)
+        return Engine::Sets;
+    if (jit_ && jit_->on)
+        return Engine::Jit;
+    return Engine::Re2;
+}
 
-std::optional<std::pair<std::size_t, std::size_t>> WholeMatches::next(std::size_t at, std::size_t end) {
+bool WholeMatches::find(std::size_t at, std::size_t end, std::size_t& start, std::size_t& stop) {
     // RE2 reads the text past `end` for a word boundary there; the other
-    // engine sees only what it is given, so it takes searches to the end.
+    // engines see only what they are given, so they take searches to the end.
     if (simple_ && simple_->on && simple_->text_ok && end == text_.size()) {
-        auto m = simple_->next(at);
+        const bool found = simple_->next(at, start, stop);
         if (!simple_->aborted)
-            return m;
+            return found;
         // Out of steps: RE2 from here on.
         simple_->on = false;
     }
@@ -576,19 +727,22 @@ std::optional<std::pair<std::size_t, std::size_t>> WholeMatches::next(std::size_
         const int rc = pcre2_jit_match(jit_->code, reinterpret_cast<PCRE2_SPTR>(text_.data()), text_.size(), at,
                                        PCRE2_NO_UTF_CHECK, jit_->data, jit_->context);
         if (rc == PCRE2_ERROR_NOMATCH)
-            return std::nullopt;
+            return false;
         if (rc >= 0) {
             const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(jit_->data);
-            return std::pair<std::size_t, std::size_t>(ov[0], ov[1]);
+            start = ov[0];
+            stop = ov[1];
+            return true;
         }
         // The step limit, or the engine's own stack: RE2 from here on.
         jit_->on = false;
     }
     re2::StringPiece m;
     if (!re_.Match(text_, at, end, re2::RE2::UNANCHORED, &m, 1))
-        return std::nullopt;
-    const auto start = static_cast<std::size_t>(m.data() - text_.data());
-    return std::pair<std::size_t, std::size_t>(start, start + m.size());
+        return false;
+    start = static_cast<std::size_t>(m.data() - text_.data());
+    stop = start + m.size();
+    return true;
 }
 
 } // namespace scribola_engine::cmd::find_pattern

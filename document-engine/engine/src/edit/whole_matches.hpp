@@ -36,9 +36,20 @@ public:
     void begin(std::string_view text);
     // The leftmost-first match in text[at, end) of the text given to begin,
     // as offsets into it; the whole text is the context of word boundaries.
-    std::optional<std::pair<std::size_t, std::size_t>> next(std::size_t at, std::size_t end);
-    // Whether the faster engine still serves this search.
-    bool fast() const;
+    // The offsets come back through references: a pair returned by value
+    // through the layers costs a stalled load per match.
+    bool find(std::size_t at, std::size_t end, std::size_t& start, std::size_t& stop);
+    std::optional<std::pair<std::size_t, std::size_t>> next(std::size_t at, std::size_t end) {
+        std::size_t start = 0, stop = 0;
+        if (!find(at, end, start, stop))
+            return std::nullopt;
+        return std::pair<std::size_t, std::size_t>(start, stop);
+    }
+    // Which engine serves this search now: the own matcher of one-character
+    // sets, the JIT engine, or RE2 (from the start, or after a step limit).
+    enum class Engine { Sets, Jit, Re2 };
+    Engine engine() const;
+    bool fast() const { return engine() != Engine::Re2; }
 
 private:
     struct Simple;
