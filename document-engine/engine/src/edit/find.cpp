@@ -352,17 +352,23 @@ core_base::Result<void, CmdError> match_ranges_into(Session& s, StoryRef story, 
     std::vector<Path> paths;
     auto done = scan(s, story, false, paths, [&] { out.hits.clear(); },
                      [&](std::span<const Seg> segs, std::size_t ms, std::size_t me, const auto&) {
-                         FindHits::Hit h;
                          if (!segs.empty() && !segs[0].mark && segs[0].start <= ms &&
                              me <= segs[0].start + segs[0].len && segs[0].para < paths.size()) {
                              // Both ends in one stretch of text: most matches.
+                             // The hit is written in place, field by field: a
+                             // hit built aside and copied in is read back
+                             // whole before its parts are stored, a stall
+                             // on every match.
                              const Seg& sg = segs[0];
-                             h.start = {static_cast<std::uint32_t>(sg.para), sg.off + (ms - sg.start)};
-                             h.end = {static_cast<std::uint32_t>(sg.para), sg.off + (me - sg.start)};
-                         } else if (!place_end(segs, paths, ms, false, h.start) ||
-                                    !place_end(segs, paths, me, true, h.end)) {
-                             return false;
+                             FindHits::Hit& h = out.hits.emplace_back();
+                             h.start.para = h.end.para = static_cast<std::uint32_t>(sg.para);
+                             h.start.off = sg.off + (ms - sg.start);
+                             h.end.off = sg.off + (me - sg.start);
+                             return true;
                          }
+                         FindHits::Hit h;
+                         if (!place_end(segs, paths, ms, false, h.start) || !place_end(segs, paths, me, true, h.end))
+                             return false;
                          out.hits.push_back(h);
                          return true;
                      });

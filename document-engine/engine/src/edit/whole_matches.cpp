@@ -362,6 +362,7 @@ struct WholeMatches::Simple {
         bool in_table(unsigned char b) const { return table[b]; }
     };
     std::vector<Step> steps;
+    std::size_t count = 0; // steps.size()
     std::vector<CharSet> wide_sets;
     // The bytes every match starts with (after its leading word boundaries),
     // from the steps that are one byte each; `lead` is where the steps after
@@ -404,6 +405,7 @@ struct WholeMatches::Simple {
             }
             steps.push_back(std::move(st));
         }
+        count = steps.size();
         for (std::size_t i = steps.size(); i-- > 0;)
             if (steps[i].counted) {
                 steps[i].last_counted = true;
@@ -432,27 +434,32 @@ struct WholeMatches::Simple {
         }
     }
 
-    static bool word(unsigned char b) {
-        return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_';
-    }
-    bool boundary_at(std::size_t pos) const {
+    // The word characters of \b: ASCII letters, digits and the underscore.
+    static constexpr std::array<bool, 256> WORD = [] {
+        std::array<bool, 256> w{};
+        for (int c = 0; c < 256; ++c)
+            w[static_cast<std::size_t>(c)] =
+                (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        return w;
+    }();
+    static bool word(unsigned char b) { return WORD[b]; }
+    [[gnu::always_inline]] bool boundary_at(std::size_t pos) const {
         const bool before = pos > 0 && word(t[pos - 1]);
         const bool after = pos < n && word(t[pos]);
         return before != after;
     }
     // The length of the character at `pos` if `s` takes it, else 0.
-    std::size_t take(const Step& s, std::size_t pos) const {
+    // Every kind keeps its ASCII members in the table, so one load decides
+    // all but the characters beyond ASCII.
+    [[gnu::always_inline]] std::size_t take(const Step& s, std::size_t pos) const {
         if (pos >= n)
             return 0;
         const unsigned char b = t[pos];
-        switch (s.kind) {
-        case Kind::Byte: return b == s.byte ? 1 : 0;
-        case Kind::Ascii: return s.in_table(b) ? 1 : 0;
-        case Kind::Wide: break;
-        case Kind::Boundary: return 0;
-        }
-        if (b < 0x80)
-            return s.in_table(b) ? 1 : 0;
+        if (s.table[b])
+            return 1;
+        return b >= 0x80 && s.kind == Kind::Wide ? take_wide(s, pos) : 0;
+    }
+    [[gnu::noinline]] std::size_t take_wide(const Step& s, std::size_t pos) const {
         const auto d = core_base::text::utf8_decode(std::string_view(reinterpret_cast<const char*>(t), n), pos);
         return wide_sets[s.wide].has(d.c) ? d.length : 0;
     }
@@ -472,8 +479,8 @@ struct WholeMatches::Simple {
     }
 
     // Whether steps[si..], none of them counted, match at `pos`.
-    bool plain(std::size_t si, std::size_t pos, std::size_t& end) const {
-        for (; si < steps.size(); ++si) {
+    [[gnu::always_inline]] bool plain(std::size_t si, std::size_t pos, std::size_t& end) const {
+        for (; si < count; ++si) {
             const Step& a = steps[si];
             if (a.kind == Kind::Boundary) {
                 if (!boundary_at(pos))
@@ -490,7 +497,7 @@ struct WholeMatches::Simple {
     }
     // The rest after a counted step at `si`: without a further count it
     // has no choice to make, so it is checked in a loop, not by recursion.
-    bool rest(std::size_t si, std::size_t pos, std::size_t& end) {
+    [[gnu::always_inline]] bool rest(std::size_t si, std::size_t pos, std::size_t& end) {
         return steps[si].last_counted ? plain(si + 1, pos, end) : match(si + 1, pos, end);
     }
 
@@ -498,7 +505,6 @@ struct WholeMatches::Simple {
     // Uncounted steps are bounded by the pattern's length per call, so only
     // the counted ones spend the budget.
     bool match(std::size_t si, std::size_t pos, std::size_t& end) {
-        const std::size_t count = steps.size();
         for (; si < count; ++si) {
             const Step& a = steps[si];
             if (a.kind == Kind::Boundary) {
@@ -590,9 +596,8 @@ struct WholeMatches::Simple {
             while (same < len && t[pos + same] == static_cast<unsigned char>(literal[same]))
                 ++same;
             if (same == len) {
-                bool ok = true;
-                for (std::size_t k = 0; k < boundaries && ok; ++k)
-                    ok = boundary_at(pos);
+                // Word boundaries in a row all hold or fail at one place.
+                const bool ok = boundaries == 0 || boundary_at(pos);
                 std::size_t end = 0;
                 if (ok && match(lead, pos + len, end)) {
                     start = pos;
