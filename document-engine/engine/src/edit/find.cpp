@@ -41,6 +41,12 @@ bool consecutive_siblings(const Path& a, const Path& b) {
     return b.last() == a.last() + 1;
 }
 
+// The paragraph at a path, without the copy of the path a position would take.
+const Paragraph* para_of(const scribola_doc::Document& d, StoryRef story, const Path& path) {
+    const scribola_doc::Block* b = d.block(story, path);
+    return b ? b->para() : nullptr;
+}
+
 void build_span(const scribola_doc::Document& d, StoryRef story, const std::vector<Path>& paths,
                 std::size_t first, std::size_t last, FindSpanText& out) {
     out.text.clear();
@@ -49,7 +55,7 @@ void build_span(const scribola_doc::Document& d, StoryRef story, const std::vect
     if (first == last) {
         // A paragraph without tracked deletions whose runs cover its text is
         // searched in place: its text is what the joined text would hold.
-        if (const Paragraph* p = d.para_at(Pos{story, paths[first], 0})) {
+        if (const Paragraph* p = para_of(d, story, paths[first])) {
             std::size_t covered = 0;
             bool deleted = false;
             for (const auto& run : p->runs) {
@@ -66,7 +72,7 @@ void build_span(const scribola_doc::Document& d, StoryRef story, const std::vect
         }
     }
     for (std::size_t i = first; i <= last; ++i) {
-        const Paragraph* p = d.para_at(Pos{story, paths[i], 0});
+        const Paragraph* p = para_of(d, story, paths[i]);
         if (!p) {
             out.cuts.push_back(out.text.size());
             continue;
