@@ -583,7 +583,7 @@ struct WholeMatches::Simple {
 
     // next() for a pattern that starts with literal bytes: each place they
     // stand is tried, from the step after them.
-    bool next_literal(std::size_t at, std::size_t& start, std::size_t& stop) {
+    [[gnu::always_inline]] bool next_literal(std::size_t at, std::size_t& start, std::size_t& stop) {
         const unsigned char b0 = static_cast<unsigned char>(literal[0]);
         const std::size_t len = literal.size();
         std::size_t pos = at;
@@ -614,7 +614,7 @@ struct WholeMatches::Simple {
 
     // The leftmost match starting in [at, n]; nothing when there is none or
     // the budget ran out (`aborted`).
-    bool next(std::size_t at, std::size_t& start, std::size_t& stop) {
+    [[gnu::always_inline]] bool next(std::size_t at, std::size_t& start, std::size_t& stop) {
         std::size_t pos = at;
         if (!literal.empty())
             return next_literal(at, start, stop);
