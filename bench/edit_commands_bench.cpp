@@ -179,21 +179,33 @@ void BM_ReplaceAllWildcardSwap(benchmark::State& state) {
 BENCHMARK(BM_ReplaceAllWildcardSwap)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Counting every match of a wildcard pattern with Advanced Find, beside
-// `grep -E -c` on the same text ("grep_ms").
+// `grep -E -c` on the same text ("grep_ms"). grep's output goes to a file:
+// with its output on /dev/null GNU grep stops at the first match, so it
+// counts nothing; that figure is kept as "grep_null_ms", what this benchmark
+// reported before. grep -c counts the lines that hold a match and stops at
+// each line's first, so it finds 3,000 where the find lists its cap of
+// 100,000; `grep -E -o`, which lists every match (all 240,000), is timed in
+// the same runs as the peer doing the same work ("grep_o_ms").
 void BM_FindCountAll(benchmark::State& state) {
     const Document doc = long_document();
     const fs::path file = long_text_file(doc);
     Session s(doc);
     const jsonkit::Value args = obj({{"text", jsonkit::Value("<ips[a-z]@>")}, {"wildcards", jsonkit::Value(true)}});
-    double grep = 0;
+    const std::string pattern = "\\bips[a-z]+\\b";
+    double grep = 0, grep_null = 0, grep_o = 0;
     for (auto _ : state) {
         auto r = s.run("edit.advancedFind", args);
         benchmark::DoNotOptimize(r);
         state.PauseTiming();
-        grep += run({"grep", "-E", "-c", "\\bips[a-z]+\\b", file.string()}).seconds;
+        grep += run({"grep", "-E", "-c", pattern, file.string()}, {}, true).seconds;
+        grep_null += run({"grep", "-E", "-c", pattern, file.string()}).seconds;
+        grep_o += run({"grep", "-E", "-o", pattern, file.string()}, {}, true).seconds;
         state.ResumeTiming();
     }
-    state.counters["grep_ms"] = 1000.0 * grep / static_cast<double>(state.iterations());
+    const auto per_run = [&](double seconds) { return 1000.0 * seconds / static_cast<double>(state.iterations()); };
+    state.counters["grep_ms"] = per_run(grep);
+    state.counters["grep_null_ms"] = per_run(grep_null);
+    state.counters["grep_o_ms"] = per_run(grep_o);
     fs::remove(file);
 }
 BENCHMARK(BM_FindCountAll)->Unit(benchmark::kMillisecond)->Iterations(5);

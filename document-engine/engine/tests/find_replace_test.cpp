@@ -138,55 +138,77 @@ TEST(FindPattern, FastEngineListsWhatRe2Lists) {
     whole_word.wholeWord = true;
     FindOptions regex;
     regex.regex = true;
+    FindOptions literal_cased = literal;
+    literal_cased.matchCase = true;
+    FindOptions special_cased;
+    special_cased.matchCase = true;
+    FindOptions word_cased = whole_word;
+    word_cased.matchCase = true;
+    FindOptions spaces_cased = special_cased;
+    spaces_cased.ignoreSpace = true;
+    using Engine = fp::WholeMatches::Engine;
+    constexpr Engine sets = Engine::Sets, jit = Engine::Jit, re2 = Engine::Re2;
     struct Case {
         std::string_view find;
         FindOptions options;
-        bool fast; // the faster engine takes the pattern
+        Engine engine; // which engine takes the pattern
     };
     const Case cases[] = {
-        {"<ips[a-z]@>", wild(), true},
-        {"?", wild(), true},
-        {"*", wild(), true},
-        {"a*b", wild(), true},
-        {"<*>", wild(), true},
-        {"[a-z]@", wild(), true},
-        {"[A-Z]@", cased, true},
-        {"[!a-z]", wild(), true},
-        {"[!a-z ]@", cased, true},
-        {"lo{1,2}", wild(), true},
-        {"[0-9]{2,}", wild(), true},
-        {"[0-9]{,3}", wild(), true},
-        {"^#@", wild(), true},
-        {"^?^?", wild(), true},
-        {"^t", wild(), true},
-        {"m^pl", wild(), true},
-        {"^b", wild(), true},
-        {"[\\!-\\/]", wild(), true},
-        {"k", wild(), true},
-        {"s@", wild(), true},
-        {"K", cased, true},
-        {"?@m>", wild(), true},
-        {"x@y", wild(), true},
-        {"ř", cased, true},
-        {"\\*\\?", wild(), true},
-        {"lorem", literal, true},
-        {"a.b(", literal, true},
-        {"^w^p", special, true},
-        {"^^", special, true},
-        {"sum", whole_word, true},
-        {"k", special, true},
-        {"S", special, true},
-        {"lor", literal, true},
-        {"Σ", wild(), true},
+        {"<ips[a-z]@>", wild(), sets},
+        {"?", wild(), sets},
+        {"*", wild(), sets},
+        {"a*b", wild(), sets},
+        {"<*>", wild(), sets},
+        {"[a-z]@", wild(), sets},
+        {"[A-Z]@", cased, sets},
+        {"[!a-z]", wild(), sets},
+        {"[!a-z ]@", cased, sets},
+        {"lo{1,2}", wild(), sets},
+        {"[0-9]{2,}", wild(), sets},
+        {"[0-9]{,3}", wild(), sets},
+        {"^#@", wild(), sets},
+        {"^?^?", wild(), sets},
+        {"^t", wild(), sets},
+        {"m^pl", wild(), sets},
+        {"^b", wild(), sets},
+        {"[\\!-\\/]", wild(), sets},
+        {"k", wild(), sets},
+        {"s@", wild(), sets},
+        {"K", cased, sets},
+        {"?@m>", wild(), sets},
+        {"x@y", wild(), sets},
+        {"ř", cased, sets},
+        {"\\*\\?", wild(), sets},
+        {"lorem", literal, jit},
+        {"a.b(", literal, jit},
+        {"^w^p", special, jit},
+        {"^^", special, jit},
+        {"sum", whole_word, jit},
+        {"k", special, jit},
+        {"S", special, jit},
+        {"lor", literal, jit},
+        {"Σ", wild(), sets},
+        {"[á-ž]@", wild(), sets},
+        {"[!a-zř]@", cased, sets},
+        {"?{2,3}l", wild(), sets},
+        {"[a-z]{1,}m", wild(), sets},
+        {"*o*", wild(), sets},
+        {"^1^29", wild(), sets},
+        {"Lorem", literal_cased, sets},
+        {"a.b(", literal_cased, sets},
+        {"^w^p", special_cased, sets},
+        {"sum", word_cased, sets},
+        {"lo, rem", spaces_cased, sets},
+        {"ŘÍ", special_cased, sets},
         // Left to RE2.
-        {"ř", special, false},
-        {"Σ", special, false},
-        {"<(lor)em", wild(), false},
-        {"(a)@", wild(), false},
-        {"^$@", wild(), false},
-        {"<@lorem", wild(), false},
-        {"<{2}ip", wild(), false},
-        {"ips[a-z]+", regex, false},
+        {"ř", special, re2},
+        {"Σ", special, re2},
+        {"<(lor)em", wild(), re2},
+        {"(a)@", wild(), re2},
+        {"^$@", wild(), re2},
+        {"<@lorem", wild(), re2},
+        {"<{2}ip", wild(), re2},
+        {"ips[a-z]+", regex, re2},
     };
     const std::string_view texts[] = {
         "",
@@ -197,6 +219,7 @@ TEST(FindPattern, FastEngineListsWhatRe2Lists) {
         "P\u0159\u00EDli\u0161 \u017Elu\u0165ou\u010Dk\u00FD k\u016F\u0148 \u0158\u00ED\u010Dany \u03A3\u03C3\u03C2",
         "aaaaaaaaaaaaaaaaaaaab aaaaaaaaaaaaaaaa sum summary sums",
         "\xFF invalid lorem \xC3",
+        "lo, rem lo,rem l o ,\t r\u00A0e m \u0158\u00CDDIT \u0159\u00EDdit 1\r29 \u00E1\u017E\u00E9",
     };
     for (const Case& c : cases) {
         auto compiled = fp::compile(c.find, c.options);
@@ -208,7 +231,7 @@ TEST(FindPattern, FastEngineListsWhatRe2Lists) {
         const RE2 re(compiled.value().pattern, ro);
         ASSERT_TRUE(re.ok()) << c.find;
         fp::WholeMatches whole(re, compiled.value().pattern, compiled.value().case_insensitive, !c.options.regex);
-        EXPECT_EQ(whole.fast(), c.fast) << c.find << " as " << compiled.value().pattern;
+        EXPECT_EQ(whole.engine(), c.engine) << c.find << " as " << compiled.value().pattern;
         for (std::string_view t : texts) {
             const Spans expected = all_matches(t, [&](std::size_t at) -> std::optional<std::pair<std::size_t, std::size_t>> {
                 re2::StringPiece m;
@@ -239,21 +262,24 @@ TEST(FindPattern, FastEngineListsWhatRe2Lists) {
 TEST(FindPattern, EndlessBacktrackingFallsBackToRe2) {
     // Five one-or-more runs before one of two letters: where no match
     // starts, a backtracking engine tries every way of splitting the rest of
-    // the paragraph five ways before it moves on.
+    // the paragraph five ways before it moves on. Both fast engines give up
+    // on it, without case (the JIT engine) and with case kept (the own one).
     auto compiled = fp::compile("?@?@?@?@?@[xy]", wild());
     ASSERT_TRUE(compiled);
-    RE2::Options ro;
-    ro.set_case_sensitive(false);
-    const RE2 re(compiled.value().pattern, ro);
-    fp::WholeMatches whole(re, compiled.value().pattern, true, true);
-    ASSERT_TRUE(whole.fast());
-    const std::string text = std::string(3000, 'a') + "\rabcdefx";
-    whole.begin(text);
-    const auto m = whole.next(0, text.size());
-    EXPECT_FALSE(whole.fast());
-    ASSERT_TRUE(m);
-    const std::pair<std::size_t, std::size_t> expected(3001, text.size());
-    EXPECT_EQ(*m, expected);
+    for (const bool caseless : {true, false}) {
+        RE2::Options ro;
+        ro.set_case_sensitive(!caseless);
+        const RE2 re(compiled.value().pattern, ro);
+        fp::WholeMatches whole(re, compiled.value().pattern, caseless, true);
+        ASSERT_TRUE(whole.fast());
+        const std::string text = std::string(3000, 'a') + "\rabcdefx";
+        whole.begin(text);
+        const auto m = whole.next(0, text.size());
+        EXPECT_FALSE(whole.fast()) << caseless;
+        ASSERT_TRUE(m);
+        const std::pair<std::size_t, std::size_t> expected(3001, text.size());
+        EXPECT_EQ(*m, expected) << caseless;
+    }
 }
 
 TEST(FindPattern, ReplacementPiecesExpand) {

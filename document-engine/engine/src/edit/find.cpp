@@ -4,7 +4,6 @@
 // replace commands on top of it.
 #include <algorithm>
 #include <span>
-#include <tuple>
 
 #include <re2/re2.h>
 
@@ -42,6 +41,12 @@ bool consecutive_siblings(const Path& a, const Path& b) {
     return b.last() == a.last() + 1;
 }
 
+// The paragraph at a path, without the copy of the path a position would take.
+const Paragraph* para_of(const scribola_doc::Document& d, StoryRef story, const Path& path) {
+    const scribola_doc::Block* b = d.block(story, path);
+    return b ? b->para() : nullptr;
+}
+
 void build_span(const scribola_doc::Document& d, StoryRef story, const std::vector<Path>& paths,
                 std::size_t first, std::size_t last, FindSpanText& out) {
     out.text.clear();
@@ -50,7 +55,7 @@ void build_span(const scribola_doc::Document& d, StoryRef story, const std::vect
     if (first == last) {
         // A paragraph without tracked deletions whose runs cover its text is
         // searched in place: its text is what the joined text would hold.
-        if (const Paragraph* p = d.para_at(Pos{story, paths[first], 0})) {
+        if (const Paragraph* p = para_of(d, story, paths[first])) {
             std::size_t covered = 0;
             bool deleted = false;
             for (const auto& run : p->runs) {
@@ -67,7 +72,7 @@ void build_span(const scribola_doc::Document& d, StoryRef story, const std::vect
         }
     }
     for (std::size_t i = first; i <= last; ++i) {
-        const Paragraph* p = d.para_at(Pos{story, paths[i], 0});
+        const Paragraph* p = para_of(d, story, paths[i]);
         if (!p) {
             out.cuts.push_back(out.text.size());
             continue;
@@ -285,10 +290,8 @@ core_base::Result<void, CmdError> scan(Session& s, StoryRef story, bool replacem
             while (at <= cut && count < MAX_MATCHES) {
                 std::size_t ms = 0, me = 0;
                 if (whole) {
-                    const auto m = whole->next(at, cut);
-                    if (!m)
+                    if (!whole->find(at, cut, ms, me))
                         break;
-                    std::tie(ms, me) = *m;
                 } else {
                     if (!re.Match(text, at, cut, RE2::UNANCHORED, caps.data(), groups + 1))
                         break;
@@ -355,17 +358,23 @@ core_base::Result<void, CmdError> match_ranges_into(Session& s, StoryRef story, 
     std::vector<Path> paths;
     auto done = scan(s, story, false, paths, [&] { out.hits.clear(); },
                      [&](std::span<const Seg> segs, std::size_t ms, std::size_t me, const auto&) {
-                         FindHits::Hit h;
                          if (!segs.empty() && !segs[0].mark && segs[0].start <= ms &&
                              me <= segs[0].start + segs[0].len && segs[0].para < paths.size()) {
                              // Both ends in one stretch of text: most matches.
+                             // The hit is written in place, field by field: a
+                             // hit built aside and copied in is read back
+                             // whole before its parts are stored, a stall
+                             // on every match.
                              const Seg& sg = segs[0];
-                             h.start = {static_cast<std::uint32_t>(sg.para), sg.off + (ms - sg.start)};
-                             h.end = {static_cast<std::uint32_t>(sg.para), sg.off + (me - sg.start)};
-                         } else if (!place_end(segs, paths, ms, false, h.start) ||
-                                    !place_end(segs, paths, me, true, h.end)) {
-                             return false;
+                             FindHits::Hit& h = out.hits.emplace_back();
+                             h.start.para = h.end.para = static_cast<std::uint32_t>(sg.para);
+                             h.start.off = sg.off + (ms - sg.start);
+                             h.end.off = sg.off + (me - sg.start);
+                             return true;
                          }
+                         FindHits::Hit h;
+                         if (!place_end(segs, paths, ms, false, h.start) || !place_end(segs, paths, me, true, h.end))
+                             return false;
                          out.hits.push_back(h);
                          return true;
                      });
