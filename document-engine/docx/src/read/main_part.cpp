@@ -4,6 +4,7 @@
 
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
+#include "read/body_pipe.hpp"
 #include "read/parts.hpp"
 #include "read/drawing.hpp"
 #include "read/story.hpp"
@@ -65,6 +66,14 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
         streamed = package::find_deferred_ci(pkg, main);
         SEVO_CHECK(package::load_deferred(pkg, streamed));
     }
+    // With a second processor the long main part is parsed there from now
+    // on, while this thread reads the parts the body needs first and then
+    // the body's trees as they come; the body-level section properties stay
+    // in the tree, as the reader below keeps them.
+    static constexpr std::string_view body_path[] = {"w:document", "w:body"};
+    std::unique_ptr<BodyPipe> pipe;
+    if (streamed)
+        pipe = BodyPipe::start(package::stream_part(*streamed, main), body_path, "w:sectPr");
     const auto* bytes = package::find_part_ci(pkg, main);
     if (!bytes && !streamed) {
         if (const std::string* why = package::damage_ci(pkg, main))
@@ -140,7 +149,9 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
         Blocks blocks;
         El one{"w:body"};
         BodyReader(ReadCtx& c, const Rels& r) : ctx(c), rels(r) {}
-        std::optional<El> take(El child) override {
+        std::optional<El> take(El child) override { return read_child(std::move(child)); }
+        // Reads one of the body's elements; gives it back when it stays in the tree.
+        std::optional<El> read_child(El child) {
             if (!ctx.known_rel_ids.empty())
                 mark_used_rel_ids(child, ctx.known_rel_ids, ctx.used_rel_ids, 2);
             one.children.clear();
@@ -154,8 +165,14 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
             return kept;
         }
     } body_reader(ctx, rels);
-    static constexpr std::string_view body_path[] = {"w:document", "w:body"};
     auto parsed = [&] {
+        if (pipe) {
+            std::vector<El> children;
+            while (pipe->next(children))
+                for (auto& child : children)
+                    body_reader.read_child(std::move(child));
+            return pipe->finish();
+        }
         if (streamed) {
             auto source = package::stream_part(*streamed, main);
             return xml::parse_streaming(*source, body_path, body_reader, true);
