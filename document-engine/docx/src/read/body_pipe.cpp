@@ -15,13 +15,24 @@ namespace scribola_docx::read {
 
 namespace {
 
-// How far, in bytes of text, the parser may run ahead of the reader: a few
-// of the source's pieces, whose trees are small beside the document.
-constexpr std::size_t PARSE_AHEAD_BYTES = 256u << 10;
-// Children are handed over in batches, so the two threads meet once per
-// batch rather than once per paragraph; a reader that waits is handed what
-// there is at once.
-constexpr std::size_t PARSE_BATCH = 32;
+// How far the parser may run ahead of the reader, in elements: the trees
+// handed over and not yet read stay a small share of what the document holds.
+constexpr std::size_t PARSE_AHEAD_ELEMENTS = 2048;
+// Children are handed over in batches of about this many elements, so the
+// two threads meet once per batch rather than once per paragraph (the reader
+// is mostly the faster and would otherwise be woken for every child).
+constexpr std::size_t PARSE_BATCH_ELEMENTS = 256;
+
+// The elements of a tree, itself included; deeper levels than the reader
+// visits are not counted.
+std::size_t element_count(const xml::El& el, std::size_t depth = 0) {
+    std::size_t n = 1;
+    if (depth < xml::MAX_DEPTH)
+        for (const auto& c : el.children)
+            if (const xml::El* e = c.element())
+                n += element_count(*e, depth + 1);
+    return n;
+}
 
 } // namespace
 
@@ -34,8 +45,8 @@ struct BodyPipe::State final : xml::ChildSink {
     std::condition_variable ready;   // the reader waits for children
     std::condition_variable drained; // the parser waits for room
     std::vector<xml::El> queue;
-    std::size_t queue_mark = 0; // text pulled when the queue's last child ended
-    std::size_t read_mark = 0;  // text pulled when the reader's last child ended
+    std::size_t queued = 0;  // elements in the queue
+    std::size_t reading = 0; // elements in the batch the reader took last
     bool reader_waiting = false;
     bool done = false;
     bool cancelled = false;
@@ -44,23 +55,20 @@ struct BodyPipe::State final : xml::ChildSink {
 
     // The parser thread's own.
     std::vector<xml::El> batch;
-    std::size_t pulled = 0;
+    std::size_t batched = 0;
     std::thread thread;
 
-    // The text as the parser pulls it, counted; a stopped pipe ends the parse.
-    struct Counted final : xml::ByteSource {
+    // The text as the parser pulls it; a stopped pipe ends the parse.
+    struct Stoppable final : xml::ByteSource {
         State& s;
-        explicit Counted(State& st) : s(st) {}
+        explicit Stoppable(State& st) : s(st) {}
         DocxResult<bool> next(std::string& out) override {
             {
                 std::lock_guard lock(s.mu);
                 if (s.cancelled)
                     return core_base::err(DocxError::malformed_xml("the read was stopped"));
             }
-            const std::size_t before = out.size();
-            auto more = s.source->next(out);
-            s.pulled += out.size() - before;
-            return more;
+            return s.source->next(out);
         }
     };
 
@@ -68,36 +76,33 @@ struct BodyPipe::State final : xml::ChildSink {
         std::optional<xml::El> stays;
         if (child.name == kept)
             stays = child.clone();
+        batched += element_count(child);
         batch.push_back(std::move(child));
-        bool waiting;
-        {
-            std::lock_guard lock(mu);
-            waiting = reader_waiting;
-        }
-        if (batch.size() >= PARSE_BATCH || waiting)
+        if (batched >= PARSE_BATCH_ELEMENTS)
             hand_over();
         return stays;
     }
 
     void hand_over() {
         std::unique_lock lock(mu);
-        drained.wait(lock, [&] { return cancelled || pulled - read_mark <= PARSE_AHEAD_BYTES || queue.empty(); });
-        if (cancelled) {
-            batch.clear();
-            return;
-        }
-        for (auto& c : batch)
-            queue.push_back(std::move(c));
+        // A batch larger than the bound alone still goes, once the queue is empty.
+        drained.wait(lock, [&] {
+            return cancelled || queue.empty() || queued + reading + batched <= PARSE_AHEAD_ELEMENTS;
+        });
+        if (!cancelled)
+            for (auto& c : batch)
+                queue.push_back(std::move(c));
+        queued += batched;
         batch.clear();
-        queue_mark = pulled;
+        batched = 0;
         if (reader_waiting)
             ready.notify_one();
     }
 
     void run() {
         try {
-            Counted counted(*this);
-            auto parsed = xml::parse_streaming(counted, path, *this, true);
+            Stoppable text(*this);
+            auto parsed = xml::parse_streaming(text, path, *this, true);
             hand_over();
             std::lock_guard lock(mu);
             result.emplace(std::move(parsed));
@@ -150,7 +155,8 @@ bool BodyPipe::next(std::vector<xml::El>& out) {
     if (s.queue.empty())
         return false;
     out.swap(s.queue);
-    s.read_mark = s.queue_mark;
+    s.reading = s.queued;
+    s.queued = 0;
     s.drained.notify_one();
     return true;
 }

@@ -66,13 +66,16 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
         streamed = package::find_deferred_ci(pkg, main);
         SEVO_CHECK(package::load_deferred(pkg, streamed));
     }
-    // With a second processor the long main part is parsed there from now
-    // on, while this thread reads the parts the body needs first and then
-    // the body's trees as they come; the body-level section properties stay
-    // in the tree, as the reader below keeps them.
+    // With a second processor a long compressed main part is inflated and
+    // parsed there from now on, while this thread reads the parts the body
+    // needs first and then the body's trees as they come; the body-level
+    // section properties stay in the tree, as the reader below keeps them. A
+    // main part held in pieces (converted from a single XML file) is read
+    // here: its road already holds the converted text beside the model, and
+    // the parser's buffers and trees on another thread would add to that.
     static constexpr std::string_view body_path[] = {"w:document", "w:body"};
     std::unique_ptr<BodyPipe> pipe;
-    if (streamed)
+    if (streamed && !streamed->pieces)
         pipe = BodyPipe::start(package::stream_part(*streamed, main), body_path, "w:sectPr");
     const auto* bytes = package::find_part_ci(pkg, main);
     if (!bytes && !streamed) {
