@@ -174,7 +174,10 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
             while (pipe->next(children))
                 for (auto& child : children)
                     body_reader.read_child(std::move(child));
-            return pipe->finish();
+            auto done = pipe->finish();
+            // The inflater's state goes with the thread's.
+            pipe.reset();
+            return done;
         }
         if (streamed) {
             auto source = package::stream_part(*streamed, main);
