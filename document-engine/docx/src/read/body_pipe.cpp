@@ -46,7 +46,13 @@ struct BodyPipe::State final : xml::ChildSink {
     std::condition_variable drained; // the parser waits for room
     std::vector<xml::El> queue;
     std::size_t queued = 0;  // elements in the queue
-    std::size_t reading = 0; // elements in the batch the reader took last
+    std::size_t reading = 0; // elements in the batch the reader holds
+    // Trees the reader is done with, given back to be freed by the parser
+    // thread that made them: freed there, their memory goes back to that
+    // thread's allocator without the two threads contending for it.
+    std::vector<xml::El> spent;
+    std::size_t spent_elements = 0;
+    std::size_t in_use = 0; // elements handed over and not yet freed
     bool reader_waiting = false;
     bool done = false;
     bool cancelled = false;
@@ -83,20 +89,42 @@ struct BodyPipe::State final : xml::ChildSink {
         return stays;
     }
 
+    // Frees what the reader gave back, outside the lock.
+    void free_spent() {
+        std::vector<xml::El> freed;
+        std::size_t elements = 0;
+        {
+            std::lock_guard lock(mu);
+            freed.swap(spent);
+            std::swap(elements, spent_elements);
+        }
+        freed.clear();
+        std::lock_guard lock(mu);
+        in_use -= elements;
+    }
+
     void hand_over() {
-        std::unique_lock lock(mu);
-        // A batch larger than the bound alone still goes, once the queue is empty.
-        drained.wait(lock, [&] {
-            return cancelled || queue.empty() || queued + reading + batched <= PARSE_AHEAD_ELEMENTS;
-        });
-        if (!cancelled)
-            for (auto& c : batch)
-                queue.push_back(std::move(c));
-        queued += batched;
-        batch.clear();
-        batched = 0;
-        if (reader_waiting)
-            ready.notify_one();
+        while (true) {
+            free_spent();
+            std::unique_lock lock(mu);
+            // A batch larger than the bound alone still goes, once the queue
+            // is empty; trees given back wake the parser to free them.
+            drained.wait(lock, [&] {
+                return cancelled || queue.empty() || !spent.empty() || in_use + batched <= PARSE_AHEAD_ELEMENTS;
+            });
+            if (!cancelled && !queue.empty() && in_use + batched > PARSE_AHEAD_ELEMENTS)
+                continue;
+            if (!cancelled)
+                for (auto& c : batch)
+                    queue.push_back(std::move(c));
+            queued += batched;
+            in_use += batched;
+            batch.clear();
+            batched = 0;
+            if (reader_waiting)
+                ready.notify_one();
+            return;
+        }
     }
 
     void run() {
@@ -146,10 +174,15 @@ BodyPipe::~BodyPipe() {
 }
 
 bool BodyPipe::next(std::vector<xml::El>& out) {
-    out.clear();
     State& s = *state_;
     std::unique_lock lock(s.mu);
+    for (auto& e : out)
+        s.spent.push_back(std::move(e));
+    s.spent_elements += s.reading;
+    s.reading = 0;
+    out.clear();
     s.reader_waiting = true;
+    s.drained.notify_one();
     s.ready.wait(lock, [&] { return !s.queue.empty() || s.done; });
     s.reader_waiting = false;
     if (s.queue.empty())

@@ -24,8 +24,9 @@ public:
     // Stops the parser (it ends at its next piece of text) and waits for it.
     ~BodyPipe();
 
-    // The next children parsed, in document order, appended to `out`
-    // (cleared first); false once every child has been handed over.
+    // The next children parsed, in document order, in `out`; false once
+    // every child has been handed over. The trees `out` holds when it is
+    // called are given back to be freed on the parser's thread.
     bool next(std::vector<xml::El>& out);
     // The parse's outcome once `next` said false: the tree without the
     // children handed over, or the parser's error. A failure of the parser

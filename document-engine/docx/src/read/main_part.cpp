@@ -155,17 +155,20 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
         std::optional<El> take(El child) override { return read_child(std::move(child)); }
         // Reads one of the body's elements; gives it back when it stays in the tree.
         std::optional<El> read_child(El child) {
+            read_in_place(child);
+            if (child.name == "w:sectPr")
+                return child;
+            return std::nullopt;
+        }
+        // Reads one of the body's elements, leaving it as it was.
+        void read_in_place(El& child) {
             if (!ctx.known_rel_ids.empty())
                 mark_used_rel_ids(child, ctx.known_rel_ids, ctx.used_rel_ids, 2);
             one.children.clear();
             one.children.push_back(std::move(child));
             read_blocks(ctx, st, one, rels, blocks, 0);
-            El* e = one.children.front().element();
-            std::optional<El> kept;
-            if (e->name == "w:sectPr")
-                kept = std::move(*e);
+            child = std::move(*one.children.front().element());
             one.children.clear();
-            return kept;
         }
     } body_reader(ctx, rels);
     auto parsed = [&] {
@@ -173,7 +176,7 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
             std::vector<El> children;
             while (pipe->next(children))
                 for (auto& child : children)
-                    body_reader.read_child(std::move(child));
+                    body_reader.read_in_place(child);
             auto done = pipe->finish();
             // The inflater's state goes with the thread's.
             pipe.reset();
