@@ -4,7 +4,6 @@
 
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
-#include "read/body_pipe.hpp"
 #include "read/parts.hpp"
 #include "read/drawing.hpp"
 #include "read/story.hpp"
@@ -66,17 +65,6 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
         streamed = package::find_deferred_ci(pkg, main);
         SEVO_CHECK(package::load_deferred(pkg, streamed));
     }
-    // With a second processor a long compressed main part is inflated and
-    // parsed there from now on, while this thread reads the parts the body
-    // needs first and then the body's trees as they come; the body-level
-    // section properties stay in the tree, as the reader below keeps them. A
-    // main part held in pieces (converted from a single XML file) is read
-    // here: its road already holds the converted text beside the model, and
-    // the parser's buffers and trees on another thread would add to that.
-    static constexpr std::string_view body_path[] = {"w:document", "w:body"};
-    std::unique_ptr<BodyPipe> pipe;
-    if (streamed && !streamed->pieces)
-        pipe = BodyPipe::start(package::stream_part(*streamed, main), body_path, "w:sectPr");
     const auto* bytes = package::find_part_ci(pkg, main);
     if (!bytes && !streamed) {
         if (const std::string* why = package::damage_ci(pkg, main))
@@ -152,36 +140,22 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
         Blocks blocks;
         El one{"w:body"};
         BodyReader(ReadCtx& c, const Rels& r) : ctx(c), rels(r) {}
-        std::optional<El> take(El child) override { return read_child(std::move(child)); }
-        // Reads one of the body's elements; gives it back when it stays in the tree.
-        std::optional<El> read_child(El child) {
-            read_in_place(child);
-            if (child.name == "w:sectPr")
-                return child;
-            return std::nullopt;
-        }
-        // Reads one of the body's elements, leaving it as it was.
-        void read_in_place(El& child) {
+        std::optional<El> take(El child) override {
             if (!ctx.known_rel_ids.empty())
                 mark_used_rel_ids(child, ctx.known_rel_ids, ctx.used_rel_ids, 2);
             one.children.clear();
             one.children.push_back(std::move(child));
             read_blocks(ctx, st, one, rels, blocks, 0);
-            child = std::move(*one.children.front().element());
+            El* e = one.children.front().element();
+            std::optional<El> kept;
+            if (e->name == "w:sectPr")
+                kept = std::move(*e);
             one.children.clear();
+            return kept;
         }
     } body_reader(ctx, rels);
+    static constexpr std::string_view body_path[] = {"w:document", "w:body"};
     auto parsed = [&] {
-        if (pipe) {
-            std::vector<El> children;
-            while (pipe->next(children))
-                for (auto& child : children)
-                    body_reader.read_in_place(child);
-            auto done = pipe->finish();
-            // The inflater's state goes with the thread's.
-            pipe.reset();
-            return done;
-        }
         if (streamed) {
             auto source = package::stream_part(*streamed, main);
             return xml::parse_streaming(*source, body_path, body_reader, true);
