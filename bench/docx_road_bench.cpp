@@ -13,15 +13,13 @@
 //
 // Goals: the read at least 10 times as fast as the office suite's whole
 // conversion to .docx (`soffice_over_ours`) and faster than python-docx's load
-// (`python_load_over_ours` above 1; `BM_DocxReadOneCoreAgainstTwo` sets the
-// read on one processor and on two side by side); the open's peak at most 4
-// times the XML read (`peak_over_xml`); the same for the Word 2003 XML rows;
-// "review.issues" within 10 % of the paragraph proofing it rests on
-// (`BM_ParagraphProofing` for the whole document, `BM_ParagraphProofingListed`
-// for the paragraphs the list reads before it stops).
+// (`python_load_over_ours` above 1); the open's peak at most 4 times the XML
+// read (`peak_over_xml`); the same for the Word 2003 XML rows; "review.issues"
+// within 10 % of the paragraph proofing it rests on (`BM_ParagraphProofing`
+// for the whole document, `BM_ParagraphProofingListed` for the paragraphs
+// the list reads before it stops).
 #include <benchmark/benchmark.h>
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -228,52 +226,6 @@ void BM_DocxRead(benchmark::State& state) {
         state.counters["soffice_over_ours"] = soffice_docx().seconds / mean;
 }
 BENCHMARK(BM_DocxRead)->Unit(benchmark::kMillisecond);
-
-// The read on one processor against the read on two, alternated in one loop
-// so that both see the same machine: the reader inflates a long main part
-// on a second processor when it may run on two. The calling thread is narrowed
-// to the first processor it may use for the one-processor reads.
-void BM_DocxReadOneCoreAgainstTwo(benchmark::State& state) {
-    if (!ready(state))
-        return;
-    cpu_set_t all;
-    CPU_ZERO(&all);
-    if (sched_getaffinity(0, sizeof all, &all) != 0 || CPU_COUNT(&all) < 2) {
-        state.SkipWithError("needs two processors");
-        return;
-    }
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-        if (CPU_ISSET(c, &all)) {
-            CPU_SET(c, &one);
-            break;
-        }
-    const Fixture& f = fixture();
-    double best_one = 1e9, best_two = 1e9;
-    for (auto _ : state) {
-        for (bool narrowed : {true, false}) {
-            sched_setaffinity(0, sizeof(cpu_set_t), narrowed ? &one : &all);
-            const auto t = Clock::now();
-            auto doc = scribola_docx::read::read(f.bytes);
-            const double took = seconds_since(t);
-            if (!doc)
-                state.SkipWithError(doc.error().text().c_str());
-            benchmark::DoNotOptimize(doc);
-            (narrowed ? best_one : best_two) = std::min(narrowed ? best_one : best_two, took);
-        }
-    }
-    sched_setaffinity(0, sizeof all, &all);
-    state.counters["one_core_best_ms"] = best_one * 1e3;
-    state.counters["two_core_best_ms"] = best_two * 1e3;
-    state.counters["two_over_one"] = best_two / best_one;
-    const PythonLoad& py = python_load();
-    if (py.load_s > 0) {
-        state.counters["python_load_over_one_core"] = py.load_s / best_one;
-        state.counters["python_load_over_two_core"] = py.load_s / best_two;
-    }
-}
-BENCHMARK(BM_DocxReadOneCoreAgainstTwo)->Unit(benchmark::kMillisecond);
 
 // The same document as one Word 2003 XML file, against the office suite's
 // whole conversion of the document to .docx and python-docx's load of the

@@ -1,17 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
-#include <functional>
-#include <thread>
-
 #include "core_base/text.hpp"
-#include "core_base/thread.hpp"
 #include "core_zip/zip.hpp"
 #include "read_support.hpp"
 #include "scribola_docx/package.hpp"
 #include "scribola_docx/read.hpp"
-#include "scribola_docx/write.hpp"
 
 namespace {
 
@@ -103,105 +96,6 @@ TEST(Read, LongMainPartReadAsItInflates) {
         ASSERT_FALSE(pulled);
         ASSERT_FALSE(inflated);
         EXPECT_EQ(pulled.error().text(), inflated.error().text());
-    }
-    EXPECT_EQ(scribola_docx::read::read(bad_crc).error().text(),
-              "not a valid zip package: word/document.xml: invalid Zip archive: Invalid checksum");
-}
-
-// With two processors a long main part is inflated on one while the other
-// parses and reads it: what it reads is what a reader on one processor reads,
-// the parts beside the body (styles, notes, comments), the body-level section
-// and its header, links whose relationships are kept or not, and a table
-// longer than a piece of the text; a fault early, late, or at the end of the
-// part reads the same on both, as do a root of the wrong name and a checksum
-// that fails once the whole part is inflated.
-TEST(Read, LongMainPartReadsTheSameOnOneProcessorAsOnTwo) {
-    if (core_base::thread::usable_cores() < 2)
-        GTEST_SKIP() << "needs two processors";
-    std::string body;
-    for (int i = 0; i < 3000; ++i) {
-        body += "<w:p><w:pPr><w:pStyle w:val=\"S" + std::to_string(i % 3) + "\"/></w:pPr>" +
-                run("line " + std::to_string(i), i % 5 ? "" : "<w:rPr><w:i/></w:rPr>");
-        if (i % 400 == 7)
-            body += "<w:r><w:footnoteReference w:id=\"1\"/></w:r><w:commentReference w:id=\"0\"/>"
-                    "<w:hyperlink r:id=\"rId9\">" + run("link") + "</w:hyperlink>";
-        body += "</w:p>";
-        if (i == 1500) {
-            body += "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid>";
-            for (int r = 0; r < 1500; ++r)
-                body += "<w:tr><w:tc><w:p>" + run("a" + std::to_string(r)) + "</w:p></w:tc><w:tc><w:tcPr>"
-                        "<w:gridSpan w:val=\"1\"/></w:tcPr><w:p>" + run("b") + "</w:p></w:tc></w:tr>";
-            body += "</w:tbl>";
-        }
-    }
-    body += "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId5\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
-            "</w:sectPr>";
-    const std::string ns = std::string(" xmlns:w=\"") + W_NS + "\" xmlns:r=\"" + R_NS + "\"";
-    auto zip_of = [&](const std::string& document) {
-        return package_zip(
-            {{"_rels/.rels", package_rels()},
-             {"word/_rels/document.xml.rels",
-              rels_xml({{"rId1", "styles", "styles.xml"},
-                        {"rId2", "footnotes", "footnotes.xml"},
-                        {"rId3", "comments", "comments.xml"},
-                        {"rId5", "header", "header1.xml"},
-                        {"rId9", "hyperlink", "https://example.invalid/", "External"},
-                        {"rId10", "hyperlink", "https://unused.invalid/", "External"}})},
-             {"word/styles.xml", "<w:styles" + ns + "><w:style w:type=\"paragraph\" w:styleId=\"S1\">"
-                                 "<w:name w:val=\"One\"/><w:rPr><w:b/></w:rPr></w:style></w:styles>"},
-             {"word/footnotes.xml", "<w:footnotes" + ns + "><w:footnote w:id=\"1\"><w:p>" + run("note") +
-                                        "</w:p></w:footnote></w:footnotes>"},
-             {"word/comments.xml", "<w:comments" + ns + "><w:comment w:id=\"0\" w:author=\"A\"><w:p>" +
-                                       run("said") + "</w:p></w:comment></w:comments>"},
-             {"word/header1.xml", "<w:hdr" + ns + "><w:p>" + run("head") + "</w:p></w:hdr>"},
-             {"word/document.xml", document}});
-    };
-    // The same read on a thread that may run on one processor only.
-    auto on_one = [](const std::string& zip) {
-        std::optional<scribola_docx::DocxResult<Document>> out;
-        std::thread t([&] {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            CPU_SET(sched_getcpu(), &set);
-            ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
-            out.emplace(scribola_docx::read::read(zip));
-        });
-        t.join();
-        return std::move(*out);
-    };
-    const std::string main = document_xml(body);
-    ASSERT_GT(main.size(), 512u << 10);
-    const std::string zip = zip_of(main);
-    auto one = on_one(zip);
-    auto two = scribola_docx::read::read(zip);
-    ASSERT_TRUE(one) << one.error().text();
-    ASSERT_TRUE(two) << two.error().text();
-    EXPECT_EQ(one->body.size(), 3001u);
-    EXPECT_NEAR(two->last_section->page_w, 595.3f, 0.1f);
-    EXPECT_TRUE(two->body == one->body);
-    // Every part as the writer makes it (compared whole, not printed).
-    EXPECT_TRUE(scribola_docx::write::assemble_parts(*two, scribola_docx::Flavor::Document) ==
-                scribola_docx::write::assemble_parts(*one, scribola_docx::Flavor::Document));
-
-    const std::size_t late = main.rfind("</w:p>", main.size() * 9 / 10);
-    std::string root = main;
-    root.replace(root.find("<w:document "), 12, "<w:documents ");
-    root.replace(root.rfind("</w:document>"), 13, "</w:documents>");
-    std::string bad_crc = zip;
-    std::size_t central = 0; // the main part's directory entry
-    while ((central = bad_crc.find("PK\x01\x02", central + 1)) != std::string::npos &&
-           bad_crc.compare(central + 46, 17, "word/document.xml") != 0) {
-    }
-    ASSERT_NE(central, std::string::npos);
-    bad_crc[central + 16] ^= 1;
-    for (const std::string& z : {zip_of(main.substr(0, 300) + "</w:x>" + main.substr(300)),
-                                 zip_of(main.substr(0, late) + "</w:r>" + main.substr(late)),
-                                 zip_of(main.substr(0, main.size() - 20)), zip_of(root), bad_crc}) {
-        auto a = on_one(z);
-        auto b = scribola_docx::read::read(z);
-        ASSERT_FALSE(a);
-        ASSERT_FALSE(b);
-        EXPECT_EQ(b.error().text(), a.error().text());
     }
     EXPECT_EQ(scribola_docx::read::read(bad_crc).error().text(),
               "not a valid zip package: word/document.xml: invalid Zip archive: Invalid checksum");

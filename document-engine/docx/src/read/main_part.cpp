@@ -4,7 +4,6 @@
 
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
-#include "read/ahead_source.hpp"
 #include "read/parts.hpp"
 #include "read/drawing.hpp"
 #include "read/story.hpp"
@@ -66,12 +65,6 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
         streamed = package::find_deferred_ci(pkg, main);
         SEVO_CHECK(package::load_deferred(pkg, streamed));
     }
-    // With a second processor a long compressed main part is inflated there
-    // from now on, a few pieces ahead of the parser here. (Parsing there too
-    // gains nothing: the trees would cross between the processors' caches.)
-    std::unique_ptr<xml::ByteSource> inflated;
-    if (streamed && !streamed->pieces)
-        inflated = pulled_ahead(package::stream_part(*streamed, main));
     const auto* bytes = package::find_part_ci(pkg, main);
     if (!bytes && !streamed) {
         if (const std::string* why = package::damage_ci(pkg, main))
@@ -164,9 +157,7 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
     static constexpr std::string_view body_path[] = {"w:document", "w:body"};
     auto parsed = [&] {
         if (streamed) {
-            auto source = std::move(inflated);
-            if (!source)
-                source = package::stream_part(*streamed, main);
+            auto source = package::stream_part(*streamed, main);
             return xml::parse_streaming(*source, body_path, body_reader, true);
         }
         return xml::parse_streaming(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
