@@ -126,16 +126,7 @@ struct Atom {
     CharSet set;
 };
 
-// The value of a hex digit, or -1.
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using core_base::text::hex_value;
 
 // One character of the pattern at `i` (a literal, an escaped ASCII
 // punctuation, \r \t \n, \x{..} or \xHH), `i` moved past it; nothing for

@@ -334,40 +334,36 @@ template <class X> void list_construct(void* at) {
 template <class X> void list_destroy(void* first, std::size_t count) {
     std::destroy_n(static_cast<X*>(first), count);
 }
+// Moves the chunks' elements onto the end of `v`. When moving cannot throw
+// the chunks' elements are destroyed here too (the answer says so), and the
+// caller only gives their storage back.
+template <class X> bool list_move_chunks(std::vector<X>& v, const ListChunk* chunks, std::size_t n) {
+    constexpr bool relocate = std::is_nothrow_move_constructible_v<X>;
+    for (std::size_t i = 0; i < n; ++i) {
+        X* from = static_cast<X*>(chunks[i].data);
+        for (std::size_t k = 0; k < chunks[i].count; ++k) {
+            v.emplace_back(std::move(from[k]));
+            if constexpr (relocate)
+                std::destroy_at(from + k);
+        }
+    }
+    return relocate;
+}
+// The list is built with room for `room` elements, the chunks' ones first.
+template <class X>
+bool list_reserve(void* list, std::size_t room, const ListChunk* chunks, std::size_t n) {
+    std::vector<X> v;
+    v.reserve(room);
+    const bool relocated = list_move_chunks(v, chunks, n);
+    *static_cast<std::vector<X>*>(list) = std::move(v);
+    return relocated;
+}
 // The list is built at its exact size in one go.
 template <class X> bool list_adopt(void* list, const ListChunk* chunks, std::size_t n) {
-    constexpr bool relocate = std::is_nothrow_move_constructible_v<X>;
     std::size_t total = 0;
     for (std::size_t i = 0; i < n; ++i)
         total += chunks[i].count;
-    std::vector<X> v;
-    v.reserve(total);
-    for (std::size_t i = 0; i < n; ++i) {
-        X* from = static_cast<X*>(chunks[i].data);
-        for (std::size_t k = 0; k < chunks[i].count; ++k) {
-            v.emplace_back(std::move(from[k]));
-            if constexpr (relocate)
-                std::destroy_at(from + k);
-        }
-    }
-    *static_cast<std::vector<X>*>(list) = std::move(v);
-    return relocate;
-}
-template <class X>
-bool list_reserve(void* list, std::size_t room, const ListChunk* chunks, std::size_t n) {
-    constexpr bool relocate = std::is_nothrow_move_constructible_v<X>;
-    std::vector<X> v;
-    v.reserve(room);
-    for (std::size_t i = 0; i < n; ++i) {
-        X* from = static_cast<X*>(chunks[i].data);
-        for (std::size_t k = 0; k < chunks[i].count; ++k) {
-            v.emplace_back(std::move(from[k]));
-            if constexpr (relocate)
-                std::destroy_at(from + k);
-        }
-    }
-    *static_cast<std::vector<X>*>(list) = std::move(v);
-    return relocate;
+    return list_reserve<X>(list, total, chunks, n);
 }
 template <class X> void* list_append(void* list) {
     auto& v = *static_cast<std::vector<X>*>(list);
@@ -376,26 +372,18 @@ template <class X> void* list_append(void* list) {
     return &v.emplace_back();
 }
 template <class X> bool list_adopt_after(void* list, const ListChunk* chunks, std::size_t n) {
-    constexpr bool relocate = std::is_nothrow_move_constructible_v<X>;
     auto& v = *static_cast<std::vector<X>*>(list);
     std::size_t total = v.size();
     for (std::size_t i = 0; i < n; ++i)
         total += chunks[i].count;
     if (total > v.capacity())
         v.reserve(total);
-    for (std::size_t i = 0; i < n; ++i) {
-        X* from = static_cast<X*>(chunks[i].data);
-        for (std::size_t k = 0; k < chunks[i].count; ++k) {
-            v.emplace_back(std::move(from[k]));
-            if constexpr (relocate)
-                std::destroy_at(from + k);
-        }
-    }
+    const bool relocated = list_move_chunks(v, chunks, n);
     // The list ended well before the text did: the room it was given for
     // the rest of the text goes back.
     if (v.size() < v.capacity() / 2)
         v.shrink_to_fit();
-    return relocate;
+    return relocated;
 }
 template <class X, class C> bool list_text(Reader& r, void* at) {
     return C::read(r, *static_cast<X*>(at));
