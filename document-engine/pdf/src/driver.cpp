@@ -220,13 +220,9 @@ public:
     DisplaysAhead& operator=(const DisplaysAhead&) = delete;
 
     // The displays of output page `n`, taken in order; made here when no
-    // helper has started on them.
-    PageDisplays take(std::size_t n) {
-        bool helper_on_it = false;
-        return take(n, helper_on_it);
-    }
-    // As above; `helper_on_it` tells that a helper may still be reading the
-    // page (it was made here as well), so the page must stay until the end.
+    // helper has started on them. `helper_on_it` tells that a helper may
+    // still be reading the page (it was made here as well), so the page must
+    // stay until the end.
     PageDisplays take(std::size_t n, bool& helper_on_it) {
         helper_on_it = false;
         std::unique_lock<std::mutex> hold(lock_);
