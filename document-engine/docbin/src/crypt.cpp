@@ -115,22 +115,32 @@ void lanes_schedule(LaneState* __restrict st, const unsigned char (*__restrict k
 
 // Each lane's keystream over its own whole block of the LANES blocks at in,
 // written to the same place at out; in and out are the same bytes or apart.
+// Byte k of a block takes i = (k + 1) mod 256: in each half of the block i
+// runs from 1 to 255 and then is 0, and spelt out that way it needs no mask
+// and addresses the states from a pointer that moves, a few per cent faster
+// than the loop over k alone.
 void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned char* out) {
+    static_assert(BLOCK % 256 == 0);
     std::size_t j[LANES] = {};
-    for (std::size_t k = 0; k < BLOCK; k += 2)
-#pragma GCC unroll 2
-        for (std::size_t b = 0; b < 2; ++b) {
-            const std::size_t i = (k + b + 1) & 0xFF;
-            for (int w = 0; w < LANES; ++w) {
-                const std::uint32_t si = st[w][i];
-                j[w] = (j[w] + si) & 0xFF;
-                const std::uint32_t sj = st[w][j[w]];
-                st[w][i] = sj;
-                st[w][j[w]] = si;
-                const std::size_t at = std::size_t(w) * BLOCK + k + b;
-                out[at] = static_cast<unsigned char>(in[at] ^ st[w][(si + sj) & 0xFF]);
-            }
+    auto step = [&](std::size_t i, std::size_t k) {
+        for (int w = 0; w < LANES; ++w) {
+            const std::uint32_t si = st[w][i];
+            j[w] = (j[w] + si) & 0xFF;
+            const std::uint32_t sj = st[w][j[w]];
+            st[w][i] = sj;
+            st[w][j[w]] = si;
+            const std::size_t at = std::size_t(w) * BLOCK + k;
+            out[at] = static_cast<unsigned char>(in[at] ^ st[w][(si + sj) & 0xFF]);
         }
+    };
+    for (std::size_t half = 0; half < BLOCK; half += 256) {
+        for (std::size_t i = 1; i < 255; i += 2) {
+            step(i, half + i - 1);
+            step(i + 1, half + i);
+        }
+        step(255, half + 254);
+        step(0, half + 255);
+    }
 }
 
 } // namespace
@@ -493,27 +503,66 @@ void rc4_blocks(const Key& key, const Source& in, unsigned char* out, std::size_
         // Keys and states of the blocks at hand, wiped once when done.
         unsigned char keys[LANES][EVP_MAX_MD_SIZE];
         LaneState states[LANES];
+        // The material and a block's number nearly always fit one digest
+        // block with its padding (5 or 20 bytes and 4), which is then made
+        // once: a block's key is one transform of it with the number written
+        // in, without the digest's buffering and padding per block.
+        const std::size_t data_len = material.bytes().size();
+        const bool one_block = data_len <= 55;
+        unsigned char padded[64] = {};
+        if (one_block) {
+            std::memcpy(padded, material.bytes().data(), tail);
+            padded[data_len] = 0x80;
+            const std::uint64_t bits = std::uint64_t(data_len) * 8;
+            for (int k = 0; k < 8; ++k) {
+                const auto b = static_cast<unsigned char>((bits >> (8 * k)) & 0xFF);
+                // MD5 counts its length little-endian, SHA-1 big-endian.
+                (key.kind == Key::Kind::Rc4 ? padded[56 + k] : padded[63 - k]) = b;
+            }
+        }
+        auto put_word = [](std::uint32_t word, bool big_endian, unsigned char* to) {
+            for (int k = 0; k < 4; ++k)
+                to[k] = static_cast<unsigned char>((word >> (big_endian ? 24 - 8 * k : 8 * k)) & 0xFF);
+        };
         // The key of a block into `to`, its length returned: the same key
         // as `block_key`, MD5 whole, or SHA-1 cut to the key length, a 40-bit
         // key widened to 128 bits with zeros.
         auto key_of = [&](std::uint64_t block, unsigned char* to) -> std::size_t {
+            unsigned char* number = one_block ? padded + tail : reinterpret_cast<unsigned char*>(material.bytes().data()) + tail;
             for (int k = 0; k < 4; ++k)
-                material.bytes()[tail + k] = static_cast<char>((block >> (8 * k)) & 0xFF);
+                number[k] = static_cast<unsigned char>((block >> (8 * k)) & 0xFF);
             const auto* data = reinterpret_cast<const unsigned char*>(material.bytes().data());
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
             if (key.kind == Key::Kind::Rc4) {
                 MD5_CTX c;
                 MD5_Init(&c);
-                MD5_Update(&c, data, material.bytes().size());
-                MD5_Final(to, &c);
+                if (one_block) {
+                    MD5_Transform(&c, padded);
+                    put_word(c.A, false, to);
+                    put_word(c.B, false, to + 4);
+                    put_word(c.C, false, to + 8);
+                    put_word(c.D, false, to + 12);
+                } else {
+                    MD5_Update(&c, data, data_len);
+                    MD5_Final(to, &c);
+                }
                 OPENSSL_cleanse(&c, sizeof c);
                 return MD5_DIGEST_LENGTH;
             }
             SHA_CTX c;
             SHA1_Init(&c);
-            SHA1_Update(&c, data, material.bytes().size());
-            SHA1_Final(to, &c);
+            if (one_block) {
+                SHA1_Transform(&c, padded);
+                put_word(c.h0, true, to);
+                put_word(c.h1, true, to + 4);
+                put_word(c.h2, true, to + 8);
+                put_word(c.h3, true, to + 12);
+                put_word(c.h4, true, to + 16);
+            } else {
+                SHA1_Update(&c, data, data_len);
+                SHA1_Final(to, &c);
+            }
 #pragma GCC diagnostic pop
             OPENSSL_cleanse(&c, sizeof c);
             if (key.key_len == 5) {
@@ -558,6 +607,7 @@ void rc4_blocks(const Key& key, const Source& in, unsigned char* out, std::size_
         }
         OPENSSL_cleanse(keys, sizeof keys);
         OPENSSL_cleanse(states, sizeof states);
+        OPENSSL_cleanse(padded, sizeof padded);
     };
     // Only the processors this process may run on count: threads beyond
     // them would take turns on the same ones and add their hand-overs.

@@ -295,8 +295,16 @@ TEST(Crypt, InterleavedBlocksMatchOneCipherPerBlock) {
     crypt::Key capi40 = capi, capi56 = capi;
     capi40.key_len = 5;
     capi56.key_len = 7;
+    // Block keys come from one digest block padded once when the material
+    // and the block number leave room for the padding (51 bytes of material
+    // at most), and from the digest's own padding past that.
+    crypt::Key rc4_51 = rc4_key, rc4_52 = rc4_key, capi_51 = capi, capi_52 = capi;
+    rc4_51.material = crypt::Secret(std::string(51, 'm'));
+    rc4_52.material = crypt::Secret(std::string(52, 'm'));
+    capi_51.material = crypt::Secret(std::string(51, 'c'));
+    capi_52.material = crypt::Secret(std::string(52, 'c'));
     constexpr std::size_t HEAD = 68;
-    for (const crypt::Key* k : {&rc4_key, &capi, &capi40, &capi56})
+    for (const crypt::Key* k : {&rc4_key, &capi, &capi40, &capi56, &rc4_51, &rc4_52, &capi_51, &capi_52})
         for (std::size_t blocks = 0; blocks <= 5; ++blocks)
             for (const std::size_t tail : {std::size_t(0), std::size_t(100)}) {
                 const std::size_t size = blocks * 512 + tail;
@@ -313,7 +321,8 @@ TEST(Crypt, InterleavedBlocksMatchOneCipherPerBlock) {
                 // What the reader sees: the first bytes as they are stored.
                 std::string want = plain;
                 want.replace(0, std::min(HEAD, size), stored, 0, std::min(HEAD, size));
-                const std::string what = std::to_string(size) + " bytes, key length " + std::to_string(k->key_len);
+                const std::string what = std::to_string(size) + " bytes, key length " + std::to_string(k->key_len) +
+                                         ", material " + std::to_string(k->material.bytes().size());
 
                 std::string in_place = stored;
                 crypt::decrypt_stream(*k, in_place, HEAD);
