@@ -522,13 +522,16 @@ void rc4_blocks(const Key& key, const Source& in, unsigned char* out, std::size_
         }
         auto put_word = [](std::uint32_t word, bool big_endian, unsigned char* to) {
             for (int k = 0; k < 4; ++k)
-                to[k] = static_cast<unsigned char>((word >> (big_endian ? 24 - 8 * k : 8 * k)) & 0xFF);
+                to[k] =
+                    static_cast<unsigned char>((word >> (big_endian ? 24 - 8 * k : 8 * k)) & 0xFF);
         };
         // The key of a block into `to`, its length returned: the same key
         // as `block_key`, MD5 whole, or SHA-1 cut to the key length, a 40-bit
         // key widened to 128 bits with zeros.
         auto key_of = [&](std::uint64_t block, unsigned char* to) -> std::size_t {
-            unsigned char* number = one_block ? padded + tail : reinterpret_cast<unsigned char*>(material.bytes().data()) + tail;
+            unsigned char* number =
+                one_block ? padded + tail
+                          : reinterpret_cast<unsigned char*>(material.bytes().data()) + tail;
             for (int k = 0; k < 4; ++k)
                 number[k] = static_cast<unsigned char>((block >> (8 * k)) & 0xFF);
             const auto* data = reinterpret_cast<const unsigned char*>(material.bytes().data());

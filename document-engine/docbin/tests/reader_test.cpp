@@ -304,7 +304,8 @@ TEST(Crypt, InterleavedBlocksMatchOneCipherPerBlock) {
     capi_51.material = crypt::Secret(std::string(51, 'c'));
     capi_52.material = crypt::Secret(std::string(52, 'c'));
     constexpr std::size_t HEAD = 68;
-    for (const crypt::Key* k : {&rc4_key, &capi, &capi40, &capi56, &rc4_51, &rc4_52, &capi_51, &capi_52})
+    for (const crypt::Key* k :
+         {&rc4_key, &capi, &capi40, &capi56, &rc4_51, &rc4_52, &capi_51, &capi_52})
         for (std::size_t blocks = 0; blocks <= 5; ++blocks)
             for (const std::size_t tail : {std::size_t(0), std::size_t(100)}) {
                 const std::size_t size = blocks * 512 + tail;
@@ -321,8 +322,9 @@ TEST(Crypt, InterleavedBlocksMatchOneCipherPerBlock) {
                 // What the reader sees: the first bytes as they are stored.
                 std::string want = plain;
                 want.replace(0, std::min(HEAD, size), stored, 0, std::min(HEAD, size));
-                const std::string what = std::to_string(size) + " bytes, key length " + std::to_string(k->key_len) +
-                                         ", material " + std::to_string(k->material.bytes().size());
+                const std::string what = std::to_string(size) + " bytes, key length " +
+                                         std::to_string(k->key_len) + ", material " +
+                                         std::to_string(k->material.bytes().size());
 
                 std::string in_place = stored;
                 crypt::decrypt_stream(*k, in_place, HEAD);
