@@ -49,12 +49,37 @@ void BM_QueueWorkerDecoder(benchmark::State& state) {
 }
 BENCHMARK(BM_QueueWorkerDecoder)->UseRealTime();
 
+// A request after a quiet moment, longer than the worker looks for the next
+// request before it sleeps: the road an isolated request of the app takes.
+// The caller waits on the reply channel as the UI framework's receiving
+// thread does.
+constexpr auto kQuiet = std::chrono::milliseconds(1);
+
+void BM_QueueWorkerAfterQuiet(benchmark::State& state) {
+    auto queue = net::RequestQueue::unbounded();
+    auto replies = net::ReplyChannel::unbounded();
+    std::thread worker(
+        [&] { net::http_thread(peer().base_url(), "jan", std::string("t"), queue, replies); });
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(kQuiet);
+        state.ResumeTiming();
+        net::send_request(*queue, net::Request::CreateThread{1, "Název", "Text"});
+        auto reply = replies->recv();
+        if (!reply || !reply->as<net::Reply::ThreadCreated>())
+            state.SkipWithError("no reply");
+    }
+    queue->close();
+    worker.join();
+}
+BENCHMARK(BM_QueueWorkerAfterQuiet)->UseRealTime();
+
 size_t keep(char* data, size_t size, size_t n, void* out) {
     static_cast<std::string*>(out)->append(data, size * n);
     return size * n;
 }
 
-void BM_PlainCurlLoop(benchmark::State& state) {
+void plain_curl_loop(benchmark::State& state, bool quiet) {
     CURL* h = curl_easy_init();
     std::string url = peer().base_url() + "/api/spaces/1/threads";
     const std::string body = "{\"title\":\"Název\",\"body\":\"Text\"}";
@@ -68,6 +93,11 @@ void BM_PlainCurlLoop(benchmark::State& state) {
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &keep);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
     for (auto _ : state) {
+        if (quiet) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(kQuiet);
+            state.ResumeTiming();
+        }
         answer.clear();
         if (curl_easy_perform(h) != CURLE_OK)
             state.SkipWithError("request failed");
@@ -76,7 +106,12 @@ void BM_PlainCurlLoop(benchmark::State& state) {
     curl_slist_free_all(headers);
     curl_easy_cleanup(h);
 }
+void BM_PlainCurlLoop(benchmark::State& state) { plain_curl_loop(state, false); }
 BENCHMARK(BM_PlainCurlLoop)->UseRealTime();
+
+// The same quiet moment before each request as the worker's above.
+void BM_PlainCurlAfterQuiet(benchmark::State& state) { plain_curl_loop(state, true); }
+BENCHMARK(BM_PlainCurlAfterQuiet)->UseRealTime();
 
 } // namespace
 

@@ -23,21 +23,30 @@ public:
 
     // Waits while a bounded channel is full. False when the channel is closed
     // (the item is dropped).
+    // The receiver is woken after the lock is let go: woken under it, it
+    // would run only to wait for the lock again, two more thread switches
+    // where both share a core.
     bool send(T item) {
         std::unique_lock lock(mu_);
-        not_full_.wait(lock, [&] { return closed_ || capacity_ == 0 || items_.size() < capacity_; });
-        if (closed_) return false;
+        not_full_.wait(lock,
+                       [&] { return closed_ || capacity_ == 0 || items_.size() < capacity_; });
+        if (closed_)
+            return false;
         items_.push_back(std::move(item));
+        lock.unlock();
         not_empty_.notify_one();
         return true;
     }
 
     enum class TrySend { Sent, Full, Closed };
     TrySend try_send(T item) {
-        std::lock_guard lock(mu_);
-        if (closed_) return TrySend::Closed;
-        if (capacity_ != 0 && items_.size() >= capacity_) return TrySend::Full;
+        std::unique_lock lock(mu_);
+        if (closed_)
+            return TrySend::Closed;
+        if (capacity_ != 0 && items_.size() >= capacity_)
+            return TrySend::Full;
         items_.push_back(std::move(item));
+        lock.unlock();
         not_empty_.notify_one();
         return TrySend::Sent;
     }
@@ -81,7 +90,8 @@ public:
 
 private:
     std::optional<T> pop_locked() {
-        if (items_.empty()) return std::nullopt;
+        if (items_.empty())
+            return std::nullopt;
         std::optional<T> out(std::move(items_.front()));
         items_.pop_front();
         not_full_.notify_one();

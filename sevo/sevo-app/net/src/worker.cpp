@@ -56,14 +56,19 @@ bool post_outcome(ReplyChannel& replies, Outcome outcome) {
 // the next ones go to another, up to kLanes at once.
 //
 // One lane at a time leads: after its request it takes the next one from the
-// queue itself, so a request in a busy stretch passes from the caller to the
-// thread that runs it and back with no hand-off in between. The worker's own
-// thread watches the leader's request against the hold time (waking once per
-// hold time, not per request), and when the queue has stayed empty for a
-// moment it waits on the queue itself and hands the next request to a lane.
+// queue itself, and when the queue stays empty it waits on the queue itself,
+// so a request passes from the caller to the thread that runs it and back
+// with no hand-off in between, in a busy stretch and after a quiet one alike.
+// The worker's own thread watches the leader's request against the hold time
+// (waking once per hold time, not per request); it waits on the queue and
+// hands out only while nobody leads: at the start, and while every lane is
+// held by a long request.
 class Lanes {
 public:
     static constexpr std::size_t kLanes = 4;
+    // An idle leader is looked at no more often than this, whatever the
+    // hold time.
+    static constexpr std::chrono::milliseconds kLeastLook{10};
 
     Lanes(const std::string& server, const std::string& who,
           const std::optional<std::string>& token, RequestQueue& queue, ReplyChannel& replies,
@@ -101,7 +106,6 @@ public:
                 break;
             hand_out(std::move(*request), lock);
         }
-        watching_ = false;
         worker_.wait(lock, [&] {
             return std::none_of(lanes_.begin(), lanes_.end(),
                                 [](const auto& lane) { return lane->job != 0; });
@@ -124,13 +128,15 @@ private:
         while (leader_ && !ended_) {
             Lane& lane = *leader_;
             if (lane.job == 0) {
-                watching_ = false;
-                worker_.wait(lock);
+                // The leader is idle, most often waiting on the queue. It is
+                // looked at again within a hold time, which watches a request
+                // it takes from its start without a wake of this thread on
+                // the request's way.
+                worker_.wait_for(lock, std::max(limits_.hold, kLeastLook));
                 continue;
             }
             const auto due = lane.since + limits_.hold;
             if (Clock::now() < due) {
-                watching_ = true;
                 worker_.wait_until(lock, due);
                 continue;
             }
@@ -203,11 +209,14 @@ private:
             if (!request) {
                 lock.unlock();
                 request = look_briefly(queue_);
+                if (!request)
+                    request = queue_.recv();
                 lock.lock();
                 if (!request || ended_) {
-                    // The queue stayed empty (or the worker is ending): the
-                    // worker waits for it now. A request taken after the end
-                    // is dropped, as the worker would drop it.
+                    // The queue is closed and drained, or the worker is
+                    // ending: a request taken after the end is dropped, as
+                    // the worker would drop it.
+                    ended_ = true;
                     if (leader_ == &lane)
                         leader_ = nullptr;
                     worker_.notify_one();
@@ -215,8 +224,6 @@ private:
                 }
                 lane.job = ++last_id_;
                 lane.since = Clock::now();
-                if (!watching_)
-                    worker_.notify_one();
             }
             lock.unlock();
             const bool delivered =
@@ -224,7 +231,7 @@ private:
             lock.lock();
             lane.job = 0;
             if (!delivered) {
-                ended_ = true;
+                end_undelivered();
                 if (leader_ == &lane)
                     leader_ = nullptr;
             }
@@ -242,7 +249,16 @@ private:
         const bool delivered =
             post_outcome(replies_, run_request(*here_, server_, who_, std::move(request)));
         lock.lock();
-        ended_ = ended_ || !delivered;
+        if (!delivered)
+            end_undelivered();
+    }
+
+    // A reply found no receiver: the worker ends with the queue still open.
+    // Nobody will take its requests any more, so it is closed, which also
+    // wakes a leader waiting on it.
+    void end_undelivered() {
+        ended_ = true;
+        queue_.close();
     }
 
     const std::string& server_;
@@ -255,7 +271,6 @@ private:
     std::condition_variable worker_; // the worker's thread waits on it
     std::vector<std::unique_ptr<Lane>> lanes_;
     Lane* leader_ = nullptr;    // the lane that takes from the queue, if any
-    bool watching_ = false;     // the worker sleeps until the leader's hold time
     bool ended_ = false;        // the queue is closed and drained, or a reply found no receiver
     bool stopping_ = false;
     std::uint64_t last_id_ = 0;

@@ -1,6 +1,7 @@
 // The request queue, the HTTP worker and the posting kinds against the
 // loopback server.
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "core_base/thread.hpp"
@@ -122,6 +123,70 @@ TEST_F(Worker, ADrippingReplyEndsAtItsDeadlineAndHoldsNoOneBehindIt) {
     EXPECT_EQ(second->as<Reply::Failed>()->text, net::kNoAnswer);
     EXPECT_GE(took, 3s);
     EXPECT_LT(took, 8s);
+}
+
+// After a quiet moment, longer than the worker looks for the next request,
+// the requests that follow are still answered in their order, also while the
+// lane that ran the first one is held by a slow request; closing the queue
+// then ends the worker.
+TEST_F(Worker, RequestsAfterAQuietMomentKeepTheirOrderAndTheCloseEndsTheWorker) {
+    server.on("POST", "/api/spaces/1/threads", [](const test_peer::Request&) {
+        std::this_thread::sleep_for(400ms);
+        return Response::json(200, "{}");
+    });
+    for (int space = 2; space <= 5; ++space)
+        server.on("POST", "/api/spaces/" + std::to_string(space) + "/threads",
+                  [](const test_peer::Request&) { return Response::json(200, "{}"); });
+    net::Limits limits;
+    limits.hold = 100ms;
+    start(limits);
+    net::send_request(*queue, net::Request::StartThread{2, "a", "", false, {}});
+    EXPECT_EQ(next().as<Reply::ThreadStarted>()->space, 2);
+    std::this_thread::sleep_for(20ms);
+    net::send_request(*queue, net::Request::StartThread{1, "slow", "", false, {}});
+    std::this_thread::sleep_for(200ms); // the slow one is past its hold time
+    for (int space = 3; space <= 5; ++space)
+        net::send_request(*queue, net::Request::StartThread{space, "b", "", false, {}});
+    for (int space = 3; space <= 5; ++space)
+        EXPECT_EQ(next().as<Reply::ThreadStarted>()->space, space);
+    EXPECT_EQ(next().as<Reply::ThreadStarted>()->space, 1);
+    std::this_thread::sleep_for(20ms);
+    net::send_request(*queue, net::Request::StartThread{4, "c", "", false, {}});
+    EXPECT_EQ(next().as<Reply::ThreadStarted>()->space, 4);
+    std::this_thread::sleep_for(20ms);
+    queue->close();
+    worker.join();
+    EXPECT_EQ(server.requests().size(), 6u);
+}
+
+// A held request whose reply finds no receiver ends the worker while the
+// next lane waits on the open queue for more.
+TEST_F(Worker, AnUndeliverableHeldReplyEndsTheWorkerWhileTheQueueIsQuiet) {
+    server.on("POST", "/api/spaces/1/threads", [](const test_peer::Request&) {
+        std::this_thread::sleep_for(400ms);
+        return Response::json(200, "{}");
+    });
+    server.on("POST", "/api/spaces/2/threads",
+              [](const test_peer::Request&) { return Response::json(200, "{}"); });
+    net::Limits limits;
+    limits.hold = 100ms;
+    std::promise<void> ended;
+    auto done = ended.get_future();
+    worker = core_base::thread::spawn("sevo-http", [&, limits] {
+        net::http_thread(server.base_url(), "jan", std::string("t"), queue, replies, limits);
+        ended.set_value();
+    });
+    net::send_request(*queue, net::Request::StartThread{1, "slow", "", false, {}});
+    std::this_thread::sleep_for(200ms);
+    net::send_request(*queue, net::Request::StartThread{2, "quick", "", false, {}});
+    EXPECT_EQ(next().as<Reply::ThreadStarted>()->space, 2);
+    replies->close();
+    const bool ends = done.wait_for(5s) == std::future_status::ready;
+    EXPECT_TRUE(ends) << "the worker still waits on the queue";
+    if (!ends)
+        queue->close();
+    worker.join();
+    EXPECT_EQ(server.requests().size(), 2u);
 }
 
 // One posting kind: what reached the server and what came back.
