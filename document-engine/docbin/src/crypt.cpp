@@ -82,10 +82,11 @@ struct Identity {
 alignas(64) constexpr Identity IDENTITY{};
 
 // The key schedule of each lane's key; all keys are `len` bytes (len > 0).
-// Every block key of RC4 and nearly every one of CryptoAPI is 16 bytes long;
-// for those the walk over the key is unrolled, each key byte at a fixed place.
-void lanes_schedule(LaneState* __restrict st, const unsigned char (*__restrict keys)[EVP_MAX_MD_SIZE],
-                    std::size_t len) {
+// The walk over the key stays one short loop even for the common 16-byte
+// keys: unrolled, with each key byte at a fixed place, the 64 key bytes of
+// the lanes spill to the stack and the schedule took five times as long.
+void lanes_schedule(LaneState* __restrict st,
+                    const unsigned char (*__restrict keys)[EVP_MAX_MD_SIZE], std::size_t len) {
     for (int w = 0; w < LANES; ++w)
         std::memcpy(st[w], IDENTITY.v, sizeof(LaneState));
     // Indices as wide as an address, so that the compiler keeps each in the
@@ -99,13 +100,6 @@ void lanes_schedule(LaneState* __restrict st, const unsigned char (*__restrict k
             st[w][j[w]] = t;
         }
     };
-    if (len == 16) {
-        for (std::size_t k = 0; k < 256; k += 16)
-#pragma GCC unroll 16
-            for (std::size_t at = 0; at < 16; ++at)
-                step(k + at, at);
-        return;
-    }
     for (std::size_t k = 0, at = 0; k < 256; ++k) {
         step(k, at);
         if (++at == len)
