@@ -98,7 +98,7 @@ void lanes_schedule(LaneState* __restrict st,
             const std::uint32_t t = st[w][k];
             j[w] = (j[w] + t + keys[w][at]) & 0xFF;
             st[w][k] = st[w][j[w]];
-            st[w][j[w]] = t;
+            st[w][j[w]] = static_cast<std::uint8_t>(t);
         }
     };
     for (std::size_t k = 0, at = 0; k < 256; ++k) {
@@ -122,8 +122,8 @@ void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned cha
             const std::uint32_t si = st[w][i];
             j[w] = (j[w] + si) & 0xFF;
             const std::uint32_t sj = st[w][j[w]];
-            st[w][i] = sj;
-            st[w][j[w]] = si;
+            st[w][i] = static_cast<std::uint8_t>(sj);
+            st[w][j[w]] = static_cast<std::uint8_t>(si);
             const std::size_t at = std::size_t(w) * BLOCK + k;
             out[at] = static_cast<unsigned char>(in[at] ^ st[w][(si + sj) & 0xFF]);
         }
