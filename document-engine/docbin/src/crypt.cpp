@@ -66,26 +66,28 @@ void keystream(unsigned char* __restrict st, unsigned char& i_at, unsigned char&
 // Blocks worked on together by `lanes_*`. RC4 is one chain of dependent
 // loads and stores per key; the chains of a few blocks, each with its own
 // key, interleaved, keep the processor busy where one alone leaves it waiting.
-// Their states hold each byte in a word of its own, which the processor loads
-// and stores back to back faster than single bytes.
+// Their states are plain bytes: with the schedule no longer spilling, a byte
+// per entry decrypts a stream a sixth faster than a word per entry, and a
+// state is a quarter of the bytes to set up and wipe.
 constexpr int LANES = 4;
 constexpr std::size_t BLOCK = 512;
-using LaneState = std::uint32_t[256];
+using LaneState = std::uint8_t[256];
 
 struct Identity {
-    std::uint32_t v[256];
+    std::uint8_t v[256];
     constexpr Identity() : v() {
         for (std::uint32_t k = 0; k < 256; ++k)
-            v[k] = k;
+            v[k] = static_cast<std::uint8_t>(k);
     }
 };
 alignas(64) constexpr Identity IDENTITY{};
 
 // The key schedule of each lane's key; all keys are `len` bytes (len > 0).
-// Every block key of RC4 and nearly every one of CryptoAPI is 16 bytes long;
-// for those the walk over the key is unrolled, each key byte at a fixed place.
-void lanes_schedule(LaneState* __restrict st, const unsigned char (*__restrict keys)[EVP_MAX_MD_SIZE],
-                    std::size_t len) {
+// The walk over the key stays one short loop even for the common 16-byte
+// keys: unrolled, with each key byte at a fixed place, the 64 key bytes of
+// the lanes spill to the stack and the schedule took five times as long.
+void lanes_schedule(LaneState* __restrict st,
+                    const unsigned char (*__restrict keys)[EVP_MAX_MD_SIZE], std::size_t len) {
     for (int w = 0; w < LANES; ++w)
         std::memcpy(st[w], IDENTITY.v, sizeof(LaneState));
     // Indices as wide as an address, so that the compiler keeps each in the
@@ -96,16 +98,9 @@ void lanes_schedule(LaneState* __restrict st, const unsigned char (*__restrict k
             const std::uint32_t t = st[w][k];
             j[w] = (j[w] + t + keys[w][at]) & 0xFF;
             st[w][k] = st[w][j[w]];
-            st[w][j[w]] = t;
+            st[w][j[w]] = static_cast<std::uint8_t>(t);
         }
     };
-    if (len == 16) {
-        for (std::size_t k = 0; k < 256; k += 16)
-#pragma GCC unroll 16
-            for (std::size_t at = 0; at < 16; ++at)
-                step(k + at, at);
-        return;
-    }
     for (std::size_t k = 0, at = 0; k < 256; ++k) {
         step(k, at);
         if (++at == len)
@@ -127,8 +122,8 @@ void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned cha
             const std::uint32_t si = st[w][i];
             j[w] = (j[w] + si) & 0xFF;
             const std::uint32_t sj = st[w][j[w]];
-            st[w][i] = sj;
-            st[w][j[w]] = si;
+            st[w][i] = static_cast<std::uint8_t>(sj);
+            st[w][j[w]] = static_cast<std::uint8_t>(si);
             const std::size_t at = std::size_t(w) * BLOCK + k;
             out[at] = static_cast<unsigned char>(in[at] ^ st[w][(si + sj) & 0xFF]);
         }
