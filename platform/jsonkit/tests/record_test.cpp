@@ -795,3 +795,39 @@ TEST(JsonRecord, KeyOrdersOfManyTypesAtOnce) {
     EXPECT_EQ(text_error<Link<0>>(bad),
               "duplicate field `a` at line 1 column " + std::to_string(at + 6 + 3));
 }
+
+// Integer members of every length up to past the limit of the short path,
+// with what may follow a number and with the text ending soon after it or
+// long after it: each reads as the tree reader reads the same text, value
+// or error.
+TEST(JsonRecord, IntegerMembersOfEveryLengthReadAsTheTreeReadsThem) {
+    const std::string patterns[] = {"98765432109876543210", "10000000000000000000",
+                                    "99999999999999999999", "01234567890123456789"};
+    const char* after[] = {"}", ",\"n\":7}", " }", ".5}", "e2}", "x}", "-1}", "/}", ":}"};
+    for (const std::string& digits : patterns)
+        for (std::size_t len = 1; len <= digits.size(); ++len)
+            for (const char* tail : after)
+                for (const std::string& pad : {std::string(), std::string(20, ' ')}) {
+                    const std::string text =
+                        "{\"created_at_utc\":" + digits.substr(0, len) + tail + pad;
+                    auto got = jsonkit::from_text<Stamp>(text);
+                    auto tree = jsonkit::parse(text);
+                    if (!tree) {
+                        ASSERT_FALSE(got) << text;
+                        continue;
+                    }
+                    auto want = jsonkit::from_value<Stamp>(*tree);
+                    ASSERT_EQ(bool(got), bool(want)) << text;
+                    if (got) {
+                        EXPECT_EQ(*got, *want) << text;
+                    } else {
+                        const std::string message = got.error().text();
+                        EXPECT_EQ(message.substr(0, message.find(" at line")),
+                                  want.error().text())
+                            << text;
+                    }
+                }
+    // Digits running to the very end of the text.
+    EXPECT_EQ(text_error<Stamp>("{\"created_at_utc\":1234567890123456"),
+              "EOF while parsing an object at line 1 column 34");
+}
