@@ -229,37 +229,18 @@ inline bool eight_digits(const char* p) {
     return ((x & 0xF0F0F0F0F0F0F0F0) == 0x3030303030303030) &&
            (((x + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) == 0x3030303030303030);
 }
-// The value of eight decimal digits, each byte already less '0', the first
-// the most significant.
-inline std::uint64_t digit_lanes_value(std::uint64_t x) {
-    x = (x * 10) + (x >> 8);
-    return (((x & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-            (((x >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
-           32;
-}
-inline std::uint64_t load_digits(const char* p) {
+// The value of eight decimal digits, the first the most significant.
+inline std::uint64_t eight_digits_value(const char* p) {
     std::uint64_t x;
     std::memcpy(&x, p, 8);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     x = __builtin_bswap64(x);
 #endif
-    return x;
-}
-inline std::uint64_t eight_digits_value(const char* p) {
-    return digit_lanes_value(load_digits(p) - 0x3030303030303030);
-}
-// How many of the eight bytes at p, from the first, are decimal digits, and
-// their value. A byte after the first non-digit may be anything: a carry or
-// borrow from it only reaches the bytes after it, which are dropped.
-inline unsigned leading_digits(const char* p, std::uint64_t& value) {
-    const std::uint64_t x = load_digits(p);
-    const std::uint64_t other = ((x & 0xF0F0F0F0F0F0F0F0) ^ 0x3030303030303030) |
-                                (((x + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) ^
-                                 0x3030303030303030);
-    const unsigned n = other ? static_cast<unsigned>(std::countr_zero(other)) >> 3 : 8;
-    // The n digits moved to the top lanes, zeros before them.
-    value = n ? digit_lanes_value((x - 0x3030303030303030) << (8 * (8 - n))) : 0;
-    return n;
+    x -= 0x3030303030303030;
+    x = (x * 10) + (x >> 8);
+    return (((x & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+            (((x >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+           32;
 }
 
 inline bool plain_digits(Reader& r, std::uint64_t& out) {
@@ -268,20 +249,7 @@ inline bool plain_digits(Reader& r, std::uint64_t& out) {
     const char* end = text.data() + text.size();
     const char* p = begin;
     std::uint64_t v = 0;
-    // Most numbers end within sixteen bytes: their length is found from the
-    // words, without a loop that ends at a different byte every time.
-    if (end - p >= 16) {
-        const unsigned n = leading_digits(p, v);
-        p += n;
-        if (n == 8) {
-            static constexpr std::uint64_t scale[9] = {
-                1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-            std::uint64_t w = 0;
-            const unsigned m = leading_digits(p, w);
-            v = v * scale[m] + w;
-            p += m;
-        }
-    } else if (end - p >= 8 && eight_digits(p)) {
+    if (end - p >= 8 && eight_digits(p)) {
         v = eight_digits_value(p);
         p += 8;
     }
