@@ -65,12 +65,12 @@ template <> struct jsonkit::Enum<Level> {
 };
 template <> struct jsonkit::Record<Item> {
     static constexpr std::string_view name = "Item";
-    static constexpr auto fields =
-        std::make_tuple(jsonkit::required("flag", &Item::flag), jsonkit::defaulted("tags", &Item::tags),
-                        jsonkit::optional("who", &Item::who),
-                        jsonkit::defaulted(
-                            "count", &Item::count, +[]() -> std::int64_t { return 5; }),
-                        jsonkit::defaulted("level", &Item::level));
+    static constexpr auto fields = std::make_tuple(
+        jsonkit::required("flag", &Item::flag), jsonkit::defaulted("tags", &Item::tags),
+        jsonkit::optional("who", &Item::who),
+        jsonkit::defaulted(
+            "count", &Item::count, +[]() -> std::int64_t { return 5; }),
+        jsonkit::defaulted("level", &Item::level));
 };
 template <> struct jsonkit::Record<Message> {
     static constexpr std::string_view name = "Message";
@@ -87,8 +87,9 @@ template <> struct jsonkit::Record<Ping> {
 template <> struct jsonkit::Record<Stamp> {
     static constexpr std::string_view name = "Stamp";
     static constexpr bool deny_unknown = true;
-    static constexpr auto fields = std::make_tuple(
-        jsonkit::required("created_at_utc", &Stamp::created_at_utc), jsonkit::defaulted("n", &Stamp::n));
+    static constexpr auto fields =
+        std::make_tuple(jsonkit::required("created_at_utc", &Stamp::created_at_utc),
+                        jsonkit::defaulted("n", &Stamp::n));
 };
 template <> struct jsonkit::Record<Strict> {
     static constexpr std::string_view name = "Strict";
@@ -441,8 +442,8 @@ struct Whole {
 template <> struct jsonkit::Record<Whole> {
     static constexpr std::string_view name = "Whole";
     static constexpr bool whole_array = true;
-    static constexpr auto fields =
-        std::make_tuple(jsonkit::defaulted("ids", &Whole::ids), jsonkit::defaulted("on", &Whole::on));
+    static constexpr auto fields = std::make_tuple(jsonkit::defaulted("ids", &Whole::ids),
+                                                   jsonkit::defaulted("on", &Whole::on));
 };
 
 namespace {
@@ -577,8 +578,8 @@ TEST(JsonRecord, LongListsReadWholeWhateverTheirRoom) {
         for (std::size_t i = 0; i < c.n; ++i) {
             std::string name =
                 "n" + std::to_string(i) + std::string(i < 300 ? c.short_pad : c.long_pad, 'x');
-            text += (i ? "," : "") + std::string("{\"id\":") + std::to_string(i) +
-                    ",\"name\":\"" + name + "\"}";
+            text += (i ? "," : "") + std::string("{\"id\":") + std::to_string(i) + ",\"name\":\"" +
+                    name + "\"}";
             want.push_back({static_cast<std::int64_t>(i), name});
         }
         // Inner lists, long ones among them, beside the outer one.
@@ -619,7 +620,8 @@ TEST(JsonRecord, TextMembersReadAsTheTreeReadsThem) {
     for (std::string_view name :
          {R"("Eva")", R"("")", R"("Dvo\u0159\u00e1k")",
           R"("a fairly long line\nwith \"quotes\", a tab\t and \\ backslash \/")",
-          R"("\ud83d\ude00 smile")", R"("p\u0000q")", "\"\xc5\xbelu\xc5\xa5ou\xc4\x8dk\xc3\xbd\""}) {
+          R"("\ud83d\ude00 smile")", R"("p\u0000q")",
+          "\"\xc5\xbelu\xc5\xa5ou\xc4\x8dk\xc3\xbd\""}) {
         const std::string text = "{\"id\":1,\"name\":" + std::string(name) + "}";
         for (bool dropping : {false, true}) {
             auto r = jsonkit::from_text<Who>(text, dropping ? drop : jsonkit::ParseOptions{});
@@ -708,7 +710,8 @@ TEST(JsonRecord, KeysInAnyOrderReadAlikeWhateverCameBefore) {
         {R"({"at":1,"id":2,"author":{"name":"A","name":"B"}})",
          "duplicate field `name` at line 1 column 42"},
         // The repeated key is the one guessed from the learned order.
-        {R"({"id":2,"author":{"name":"A","id":3},"at":1,"id":5})", "duplicate field `id` at line 1 column 48"},
+        {R"({"id":2,"author":{"name":"A","id":3},"at":1,"id":5})",
+         "duplicate field `id` at line 1 column 48"},
         {R"({"at":1,"id":2,"author":{"name":"A","id":3,"name":"B"}})",
          "duplicate field `name` at line 1 column 49"},
         {R"({"at":1,"gone":true})", "missing field `id` at line 1 column 20"},
@@ -730,12 +733,8 @@ TEST(JsonRecord, KeysInAnyOrderReadAlikeWhateverCameBefore) {
 // values or errors.
 namespace {
 template <int K> struct Link;
-template <int K> struct LinkNext {
-    using type = std::optional<Link<K + 1>>;
-};
-template <> struct LinkNext<59> {
-    using type = std::optional<std::int64_t>;
-};
+template <int K> struct LinkNext { using type = std::optional<Link<K + 1>>; };
+template <> struct LinkNext<59> { using type = std::optional<std::int64_t>; };
 template <int K> struct Link {
     std::int64_t a = 0;
     std::int64_t b = 0;
@@ -822,12 +821,57 @@ TEST(JsonRecord, IntegerMembersOfEveryLengthReadAsTheTreeReadsThem) {
                         EXPECT_EQ(*got, *want) << text;
                     } else {
                         const std::string message = got.error().text();
-                        EXPECT_EQ(message.substr(0, message.find(" at line")),
-                                  want.error().text())
+                        EXPECT_EQ(message.substr(0, message.find(" at line")), want.error().text())
                             << text;
                     }
                 }
     // Digits running to the very end of the text.
     EXPECT_EQ(text_error<Stamp>("{\"created_at_utc\":1234567890123456"),
               "EOF while parsing an object at line 1 column 34");
+}
+
+// Keys of every short length, each taken whole when it comes where it is
+// expected, and refused when one byte of it differs, whichever byte.
+namespace {
+struct Widths {
+    std::int64_t k1 = 0, k2 = 0, k3 = 0, k4 = 0, k5 = 0, k6 = 0, k7 = 0, k8 = 0, k9 = 0;
+    friend bool operator==(const Widths&, const Widths&) = default;
+};
+} // namespace
+template <> struct jsonkit::Record<Widths> {
+    static constexpr std::string_view name = "Widths";
+    static constexpr bool deny_unknown = true;
+    static constexpr auto fields = std::make_tuple(
+        jsonkit::defaulted("a", &Widths::k1), jsonkit::defaulted("ab", &Widths::k2),
+        jsonkit::defaulted("abc", &Widths::k3), jsonkit::defaulted("abcd", &Widths::k4),
+        jsonkit::defaulted("abcde", &Widths::k5), jsonkit::defaulted("abcdef", &Widths::k6),
+        jsonkit::defaulted("abcdefg", &Widths::k7), jsonkit::defaulted("abcdefgh", &Widths::k8),
+        jsonkit::defaulted("abcdefghi", &Widths::k9));
+};
+
+TEST(JsonRecord, ShortKeysMatchOnlyWhole) {
+    const std::string full = "abcdefghi";
+    auto text_with = [&](std::size_t width, std::size_t changed) {
+        std::string t = "{";
+        for (std::size_t n = 1; n <= full.size(); ++n) {
+            std::string key = full.substr(0, n);
+            if (n == width)
+                key[changed] = 'Z';
+            t += (n > 1 ? "," : "") + ("\"" + key + "\":") + std::to_string(n);
+        }
+        return t + "}";
+    };
+    const Widths all{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    for (std::size_t width = 1; width <= full.size(); ++width)
+        for (std::size_t changed = 0; changed < width; ++changed) {
+            const std::string good = text_with(0, 0);
+            auto r = jsonkit::from_text<Widths>(good);
+            ASSERT_TRUE(r) << r.error().text();
+            EXPECT_EQ(*r, all);
+            std::string key = full.substr(0, width);
+            key[changed] = 'Z';
+            const std::string bad = text_with(width, changed);
+            EXPECT_EQ(text_error<Widths>(bad).rfind("unknown field `" + key + "`", 0), 0u)
+                << "width " << width << ", byte " << changed << ": " << text_error<Widths>(bad);
+        }
 }

@@ -346,10 +346,26 @@ inline bool read_key(Reader& r, std::string_view& key) {
                 return false;
         if (load(p + n - 8) != load(q + n - 8))
             return false;
-    } else {
-        for (std::size_t i = 0; i < n; ++i)
-            if (p[i] != q[i])
-                return false;
+    } else if (n >= 4) {
+        // Shorter keys by two loads that overlap, as the long ones: no
+        // branch per byte.
+        std::uint32_t a, b, c, d;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, q, 4);
+        std::memcpy(&c, p + n - 4, 4);
+        std::memcpy(&d, q + n - 4, 4);
+        if (((a ^ b) | (c ^ d)) != 0)
+            return false;
+    } else if (n >= 2) {
+        std::uint16_t a, b, c, d;
+        std::memcpy(&a, p, 2);
+        std::memcpy(&b, q, 2);
+        std::memcpy(&c, p + n - 2, 2);
+        std::memcpy(&d, q + n - 2, 2);
+        if (((a ^ b) | (c ^ d)) != 0)
+            return false;
+    } else if (n == 1 && p[0] != q[0]) {
+        return false;
     }
     r.advance_to(at + n + 2);
     return true;
