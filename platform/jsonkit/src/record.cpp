@@ -429,24 +429,61 @@ inline bool same_key(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The index of the field with this key, or -1. Servers mostly send the keys
-// in declaration order and leave out the absent ones, so the search starts
-// at the field after the previous one and goes on from there.
-inline int find_key(const RecordTable& t, std::string_view key, int& next) {
+// The index of the field with this key, or -1. The search starts at the
+// field after the previous one (servers that leave out absent fields still
+// send the others in declaration order) and goes on from the first.
+inline int find_key(const RecordTable& t, std::string_view key, int from) {
     const int n = static_cast<int>(t.count);
-    for (int i = next; i < n; ++i) {
-        if (same_key(t.keys[i], key)) {
-            next = i + 1;
+    for (int i = from; i < n; ++i)
+        if (same_key(t.keys[i], key))
             return i;
-        }
-    }
-    for (int i = 0; i < next && i < n; ++i) {
-        if (same_key(t.keys[i], key)) {
-            next = i + 1;
+    for (int i = 0; i < from && i < n; ++i)
+        if (same_key(t.keys[i], key))
             return i;
-        }
-    }
     return -1;
+}
+
+// The order in which this thread last saw a record's keys come: after field
+// i came field follow[i + 1] (follow[0]: the first key). A server sends its
+// keys in its own order, often not the record's; guessing the next key from
+// what came last time recognises it without reading it into a view and
+// searching the keys. The guesses only save work: a wrong or stale one costs
+// one comparison, so a table's entry may be taken over by another table at
+// any time (a read of a nested record may do so while the outer one is
+// still reading) and the entries are this thread's alone.
+struct KeyOrder {
+    const RecordTable* table;
+    std::uint8_t follow[65];
+};
+
+// Two entries for each of 64 hashes of the table's address.
+struct KeyOrders {
+    KeyOrder way[64][2];
+    std::uint8_t older[64]; // which of the two to give to a new table
+};
+thread_local KeyOrders key_orders;
+
+inline KeyOrder& key_order(const RecordTable& t) {
+    const auto h = static_cast<std::size_t>(
+        (reinterpret_cast<std::uintptr_t>(&t) * 0x9E3779B97F4A7C15ULL) >> 58);
+    KeyOrders& all = key_orders;
+    KeyOrder* set = all.way[h];
+    if (set[0].table == &t) {
+        all.older[h] = 1;
+        return set[0];
+    }
+    if (set[1].table == &t) {
+        all.older[h] = 0;
+        return set[1];
+    }
+    const std::uint8_t w = all.older[h];
+    all.older[h] = static_cast<std::uint8_t>(w ^ 1);
+    KeyOrder& o = set[w];
+    o.table = &t;
+    // Until the server shows its order, declaration order.
+    for (std::size_t i = 0; i <= t.count; ++i)
+        o.follow[i] = static_cast<std::uint8_t>(i);
+    return o;
 }
 
 // Gives every field not seen its absence rule, in declaration order; the
@@ -479,9 +516,10 @@ std::uint64_t first_bits(std::size_t present) {
 }
 
 bool read_map_form(const RecordTable& t, Reader& r, void* out) {
-    const std::size_t n = t.count;
+    const int n = static_cast<int>(t.count);
+    KeyOrder& order = key_order(t);
     std::uint64_t seen = 0;
-    int next_key = 0;
+    int last = -1; // the field of the previous key
     bool first = true;
     for (;;) {
         Next next = map_has_next_key(r, first);
@@ -489,17 +527,26 @@ bool read_map_form(const RecordTable& t, Reader& r, void* out) {
             return false;
         if (next == Next::End)
             break;
-        // Servers mostly send the keys in declaration order: the key that
-        // follows the previous one is recognised without reading it.
+        // The key that came after the previous one last time, then the one
+        // that follows it in declaration order, is recognised without
+        // reading it; only a key that is neither is read and looked up, and
+        // then taken as the guess for the next time.
         std::string_view key;
         int index;
-        if (next_key < static_cast<int>(n) && read_key_if(r, t.keys[next_key])) {
-            key = t.keys[next_key];
-            index = next_key++;
+        const int guess = order.follow[last + 1];
+        const int after = last + 1;
+        if (guess < n && read_key_if(r, t.keys[guess])) {
+            key = t.keys[guess];
+            index = guess;
+        } else if (after != guess && after < n && read_key_if(r, t.keys[after])) {
+            key = t.keys[after];
+            index = after;
         } else {
             if (!read_key(r, key))
                 return false;
-            index = find_key(t, key, next_key);
+            index = find_key(t, key, after);
+            if (index >= 0 && order.table == &t)
+                order.follow[last + 1] = static_cast<std::uint8_t>(index);
         }
         if (index < 0) {
             if (t.deny_unknown)
@@ -512,6 +559,7 @@ bool read_map_form(const RecordTable& t, Reader& r, void* out) {
         if (seen & bit)
             return r.fail_unplaced(duplicate_field(key));
         seen |= bit;
+        last = index;
         if (!parse_colon(r))
             return false;
         if (!t.fields[index].text(r, out))
@@ -586,6 +634,8 @@ bool read_record_tree(const TypeReader& self, Tree& tr, const Value& v, void* ou
         int next_key = 0;
         for (const auto& [key, value] : *o) {
             int index = find_key(t, key, next_key);
+            if (index >= 0)
+                next_key = index + 1;
             if (index < 0) {
                 if (t.deny_unknown)
                     return tr.fail(unknown_field(key, t.keys, t.count));

@@ -65,12 +65,12 @@ template <> struct jsonkit::Enum<Level> {
 };
 template <> struct jsonkit::Record<Item> {
     static constexpr std::string_view name = "Item";
-    static constexpr auto fields =
-        std::make_tuple(jsonkit::required("flag", &Item::flag), jsonkit::defaulted("tags", &Item::tags),
-                        jsonkit::optional("who", &Item::who),
-                        jsonkit::defaulted(
-                            "count", &Item::count, +[]() -> std::int64_t { return 5; }),
-                        jsonkit::defaulted("level", &Item::level));
+    static constexpr auto fields = std::make_tuple(
+        jsonkit::required("flag", &Item::flag), jsonkit::defaulted("tags", &Item::tags),
+        jsonkit::optional("who", &Item::who),
+        jsonkit::defaulted(
+            "count", &Item::count, +[]() -> std::int64_t { return 5; }),
+        jsonkit::defaulted("level", &Item::level));
 };
 template <> struct jsonkit::Record<Message> {
     static constexpr std::string_view name = "Message";
@@ -87,8 +87,9 @@ template <> struct jsonkit::Record<Ping> {
 template <> struct jsonkit::Record<Stamp> {
     static constexpr std::string_view name = "Stamp";
     static constexpr bool deny_unknown = true;
-    static constexpr auto fields = std::make_tuple(
-        jsonkit::required("created_at_utc", &Stamp::created_at_utc), jsonkit::defaulted("n", &Stamp::n));
+    static constexpr auto fields =
+        std::make_tuple(jsonkit::required("created_at_utc", &Stamp::created_at_utc),
+                        jsonkit::defaulted("n", &Stamp::n));
 };
 template <> struct jsonkit::Record<Strict> {
     static constexpr std::string_view name = "Strict";
@@ -441,8 +442,8 @@ struct Whole {
 template <> struct jsonkit::Record<Whole> {
     static constexpr std::string_view name = "Whole";
     static constexpr bool whole_array = true;
-    static constexpr auto fields =
-        std::make_tuple(jsonkit::defaulted("ids", &Whole::ids), jsonkit::defaulted("on", &Whole::on));
+    static constexpr auto fields = std::make_tuple(jsonkit::defaulted("ids", &Whole::ids),
+                                                   jsonkit::defaulted("on", &Whole::on));
 };
 
 namespace {
@@ -577,8 +578,8 @@ TEST(JsonRecord, LongListsReadWholeWhateverTheirRoom) {
         for (std::size_t i = 0; i < c.n; ++i) {
             std::string name =
                 "n" + std::to_string(i) + std::string(i < 300 ? c.short_pad : c.long_pad, 'x');
-            text += (i ? "," : "") + std::string("{\"id\":") + std::to_string(i) +
-                    ",\"name\":\"" + name + "\"}";
+            text += (i ? "," : "") + std::string("{\"id\":") + std::to_string(i) + ",\"name\":\"" +
+                    name + "\"}";
             want.push_back({static_cast<std::int64_t>(i), name});
         }
         // Inner lists, long ones among them, beside the outer one.
@@ -619,7 +620,8 @@ TEST(JsonRecord, TextMembersReadAsTheTreeReadsThem) {
     for (std::string_view name :
          {R"("Eva")", R"("")", R"("Dvo\u0159\u00e1k")",
           R"("a fairly long line\nwith \"quotes\", a tab\t and \\ backslash \/")",
-          R"("\ud83d\ude00 smile")", R"("p\u0000q")", "\"\xc5\xbelu\xc5\xa5ou\xc4\x8dk\xc3\xbd\""}) {
+          R"("\ud83d\ude00 smile")", R"("p\u0000q")",
+          "\"\xc5\xbelu\xc5\xa5ou\xc4\x8dk\xc3\xbd\""}) {
         const std::string text = "{\"id\":1,\"name\":" + std::string(name) + "}";
         for (bool dropping : {false, true}) {
             auto r = jsonkit::from_text<Who>(text, dropping ? drop : jsonkit::ParseOptions{});
@@ -634,4 +636,242 @@ TEST(JsonRecord, TextMembersReadAsTheTreeReadsThem) {
               "invalid unicode code point at line 1 column 21");
     EXPECT_EQ(text_error<Who>(R"({"id":1,"name":7})"),
               "invalid type: integer `7`, expected a string at line 1 column 16");
+}
+
+// Records whose keys come in an order of the server's own: the reader
+// guesses each next key from the order it saw last on this thread, so the
+// tests read one record type in changing orders on one thread and check
+// that every read gives the values and the errors of any other order.
+namespace {
+struct Post {
+    std::int64_t id = 0;
+    Who author;
+    std::string body;
+    std::int64_t at = 0;
+    std::optional<std::int64_t> edited;
+    bool gone = false;
+    std::vector<Post> tail;
+    std::string tag;
+    friend bool operator==(const Post&, const Post&) = default;
+};
+} // namespace
+template <> struct jsonkit::Record<Post> {
+    static constexpr std::string_view name = "Post";
+    static constexpr auto fields = std::make_tuple(
+        jsonkit::required("id", &Post::id), jsonkit::required("author", &Post::author),
+        jsonkit::defaulted("body", &Post::body), jsonkit::required("at", &Post::at),
+        jsonkit::optional("edited", &Post::edited), jsonkit::defaulted("gone", &Post::gone),
+        jsonkit::defaulted("tail", &Post::tail), jsonkit::defaulted("tag", &Post::tag));
+};
+
+TEST(JsonRecord, KeysInAnyOrderReadAlikeWhateverCameBefore) {
+    const Post reply{8, {2, "Jan"}, "ne", 11, std::nullopt, true, {}, ""};
+    const Post post{7, {1, "Eva"}, "ahoj", 10, 12, false, {reply, reply}, "urgent"};
+    // The same post in several orders, its replies in an order of their own
+    // (some fields left out, an unknown key between), then two orders taking
+    // turns, so that what was learned from one is wrong for the next.
+    const std::string tail =
+        R"("tail":[{"gone":true,"at":11,"id":8,"body":"ne","author":{"name":"Jan","id":2}},)"
+        R"({"gone":true,"at":11,"id":8,"x":[1],"body":"ne","author":{"id":2,"name":"Jan"}}])";
+    const std::string orders[] = {
+        R"({"id":7,"author":{"id":1,"name":"Eva"},"body":"ahoj","at":10,"edited":12,"gone":false,)" +
+            tail + R"(,"tag":"urgent"})",
+        R"({"tag":"urgent",)" + tail +
+            R"(,"gone":false,"edited":12,"at":10,"body":"ahoj","author":{"name":"Eva","id":1},"id":7})",
+        R"({"id":7,"author":{"id":1,"name":"Eva"},"body":"ahoj","at":10,"edited":12,"gone":false,"tag":"urgent",)" +
+            tail + "}",
+        R"({"at":10,"id":7,"edited":12,"author":{"id":1,"name":"Eva"},)" + tail +
+            R"(,"body":"ahoj","tag":"urgent","gone":false})",
+        R"({"id":7,"author":{"id":1,"name":"Eva"},"body":"ahoj","at":10,"edited":12,"gone":false,"tag":"urgent",)" +
+            tail + "}",
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const std::string& text : orders) {
+            auto r = jsonkit::from_text<Post>(text);
+            ASSERT_TRUE(r) << text << ": " << r.error().text();
+            EXPECT_EQ(*r, post) << text;
+            auto list = jsonkit::from_text<std::vector<Post>>("[" + text + "," + text + "]");
+            ASSERT_TRUE(list) << text << ": " << list.error().text();
+            EXPECT_EQ(list->size(), 2u);
+            EXPECT_TRUE(list->back() == post) << text;
+        }
+
+    // After an order has been learned, a key given twice, a key the record
+    // lacks beside a learned one and a missing field fail where they fail
+    // in declaration order.
+    const std::string learned = R"({"at":1,"id":2,"author":{"name":"A","id":3},"gone":true})";
+    ASSERT_TRUE(jsonkit::from_text<Post>(learned));
+    struct Failure {
+        std::string text;
+        const char* want;
+    } failures[] = {
+        {R"({"at":1,"id":2,"at":3})", "duplicate field `at` at line 1 column 19"},
+        {R"({"at":1,"id":2,"id":3})", "duplicate field `id` at line 1 column 19"},
+        {R"({"at":1,"id":2,"author":{"name":"A","name":"B"}})",
+         "duplicate field `name` at line 1 column 42"},
+        // The repeated key is the one guessed from the learned order.
+        {R"({"id":2,"author":{"name":"A","id":3},"at":1,"id":5})",
+         "duplicate field `id` at line 1 column 48"},
+        {R"({"at":1,"id":2,"author":{"name":"A","id":3,"name":"B"}})",
+         "duplicate field `name` at line 1 column 49"},
+        {R"({"at":1,"gone":true})", "missing field `id` at line 1 column 20"},
+        {R"({"at":1,"id":2,"author":{"name":"A"},"gone":true})",
+         "missing field `id` at line 1 column 36"},
+        {R"({"at":1,"id":2,"author":{"name":"A","id":"3"}})",
+         "invalid type: string \"3\", expected i64 at line 1 column 44"},
+    };
+    for (const auto& c : failures) {
+        EXPECT_EQ(text_error<Post>(c.text), c.want) << c.text;
+        ASSERT_TRUE(jsonkit::from_text<Post>(learned));
+    }
+}
+
+// Sixty record types, each holding the next, most read with the inner
+// record before their own keys: the reader keeps the key orders of all types
+// in one small table, so the entry of an outer record is taken over by inner
+// ones while the outer one is still being read. That may cost guesses, never
+// values or errors.
+namespace {
+template <int K> struct Link;
+template <int K> struct LinkNext { using type = std::optional<Link<K + 1>>; };
+template <> struct LinkNext<59> { using type = std::optional<std::int64_t>; };
+template <int K> struct Link {
+    std::int64_t a = 0;
+    std::int64_t b = 0;
+    typename LinkNext<K>::type next;
+};
+template <int K> bool same_chain(const Link<K>& l, std::int64_t a) {
+    if (l.a != a || l.b != a + 1000)
+        return false;
+    if constexpr (K == 59)
+        return l.next == a + 1;
+    else
+        return l.next && same_chain(*l.next, a + 1);
+}
+} // namespace
+template <int K> struct jsonkit::Record<Link<K>> {
+    static constexpr std::string_view name = "Link";
+    static constexpr auto fields =
+        std::make_tuple(jsonkit::required("a", &Link<K>::a), jsonkit::required("b", &Link<K>::b),
+                        jsonkit::required("next", &Link<K>::next));
+};
+
+TEST(JsonRecord, KeyOrdersOfManyTypesAtOnce) {
+    // Each level in one of three orders, the order of a level changing from
+    // one read to the next.
+    auto chain = [](int shift) {
+        std::string open, close;
+        for (int k = 0; k < 60; ++k) {
+            const std::string a = "\"a\":" + std::to_string(k);
+            const std::string b = "\"b\":" + std::to_string(k + 1000);
+            switch ((k + shift) % 3) {
+            case 0:
+                open += "{" + a + "," + b + ",\"next\":";
+                close = "}" + close;
+                break;
+            case 1:
+                open += "{\"next\":";
+                close = "," + b + "," + a + "}" + close;
+                break;
+            default:
+                open += "{" + b + ",\"next\":";
+                close = "," + a + "}" + close;
+                break;
+            }
+        }
+        return open + "60" + close;
+    };
+    for (int shift = 0; shift < 6; ++shift) {
+        const std::string text = chain(shift);
+        auto r = jsonkit::from_text<Link<0>>(text);
+        ASSERT_TRUE(r) << shift << ": " << r.error().text();
+        EXPECT_TRUE(same_chain(*r, 0)) << shift;
+    }
+    // A key given twice deep inside, after the orders were learned.
+    std::string bad = chain(1);
+    const std::size_t at = bad.rfind("\"a\":59");
+    bad.insert(at, "\"a\":0,");
+    EXPECT_EQ(text_error<Link<0>>(bad),
+              "duplicate field `a` at line 1 column " + std::to_string(at + 6 + 3));
+}
+
+// Integer members of every length up to past the limit of the short path,
+// with what may follow a number and with the text ending soon after it or
+// long after it: each reads as the tree reader reads the same text, value
+// or error.
+TEST(JsonRecord, IntegerMembersOfEveryLengthReadAsTheTreeReadsThem) {
+    const std::string patterns[] = {"98765432109876543210", "10000000000000000000",
+                                    "99999999999999999999", "01234567890123456789"};
+    const char* after[] = {"}", ",\"n\":7}", " }", ".5}", "e2}", "x}", "-1}", "/}", ":}"};
+    for (const std::string& digits : patterns)
+        for (std::size_t len = 1; len <= digits.size(); ++len)
+            for (const char* tail : after)
+                for (const std::string& pad : {std::string(), std::string(20, ' ')}) {
+                    const std::string text =
+                        "{\"created_at_utc\":" + digits.substr(0, len) + tail + pad;
+                    auto got = jsonkit::from_text<Stamp>(text);
+                    auto tree = jsonkit::parse(text);
+                    if (!tree) {
+                        ASSERT_FALSE(got) << text;
+                        continue;
+                    }
+                    auto want = jsonkit::from_value<Stamp>(*tree);
+                    ASSERT_EQ(bool(got), bool(want)) << text;
+                    if (got) {
+                        EXPECT_EQ(*got, *want) << text;
+                    } else {
+                        const std::string message = got.error().text();
+                        EXPECT_EQ(message.substr(0, message.find(" at line")), want.error().text())
+                            << text;
+                    }
+                }
+    // Digits running to the very end of the text.
+    EXPECT_EQ(text_error<Stamp>("{\"created_at_utc\":1234567890123456"),
+              "EOF while parsing an object at line 1 column 34");
+}
+
+// Keys of every short length, each taken whole when it comes where it is
+// expected, and refused when one byte of it differs, whichever byte.
+namespace {
+struct Widths {
+    std::int64_t k1 = 0, k2 = 0, k3 = 0, k4 = 0, k5 = 0, k6 = 0, k7 = 0, k8 = 0, k9 = 0;
+    friend bool operator==(const Widths&, const Widths&) = default;
+};
+} // namespace
+template <> struct jsonkit::Record<Widths> {
+    static constexpr std::string_view name = "Widths";
+    static constexpr bool deny_unknown = true;
+    static constexpr auto fields = std::make_tuple(
+        jsonkit::defaulted("a", &Widths::k1), jsonkit::defaulted("ab", &Widths::k2),
+        jsonkit::defaulted("abc", &Widths::k3), jsonkit::defaulted("abcd", &Widths::k4),
+        jsonkit::defaulted("abcde", &Widths::k5), jsonkit::defaulted("abcdef", &Widths::k6),
+        jsonkit::defaulted("abcdefg", &Widths::k7), jsonkit::defaulted("abcdefgh", &Widths::k8),
+        jsonkit::defaulted("abcdefghi", &Widths::k9));
+};
+
+TEST(JsonRecord, ShortKeysMatchOnlyWhole) {
+    const std::string full = "abcdefghi";
+    auto text_with = [&](std::size_t width, std::size_t changed) {
+        std::string t = "{";
+        for (std::size_t n = 1; n <= full.size(); ++n) {
+            std::string key = full.substr(0, n);
+            if (n == width)
+                key[changed] = 'Z';
+            t += (n > 1 ? "," : "") + ("\"" + key + "\":") + std::to_string(n);
+        }
+        return t + "}";
+    };
+    const Widths all{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    for (std::size_t width = 1; width <= full.size(); ++width)
+        for (std::size_t changed = 0; changed < width; ++changed) {
+            const std::string good = text_with(0, 0);
+            auto r = jsonkit::from_text<Widths>(good);
+            ASSERT_TRUE(r) << r.error().text();
+            EXPECT_EQ(*r, all);
+            std::string key = full.substr(0, width);
+            key[changed] = 'Z';
+            const std::string bad = text_with(width, changed);
+            EXPECT_EQ(text_error<Widths>(bad).rfind("unknown field `" + key + "`", 0), 0u)
+                << "width " << width << ", byte " << changed << ": " << text_error<Widths>(bad);
+        }
 }

@@ -71,7 +71,41 @@ public:
     void bump() { ++pos_; }
     void advance_to(std::size_t offset) { pos_ = offset; }
     // Skips space, tab, line feed and carriage return; gives the next byte or -1.
-    int skip_ws() {
+    // Between the tokens of compact text there is mostly none: that is seen
+    // here, in the caller, and only white space itself goes to the loop.
+    [[gnu::always_inline]] int skip_ws() {
+        if (pos_ < size_) {
+            const auto c = static_cast<unsigned char>(begin_[pos_]);
+            if (c > ' ')
+                return c;
+        }
+        return skip_ws_run();
+    }
+
+    // --- failing (always return false) ---------------------------------------
+    // At the current offset.
+    bool fail(std::string_view message);
+    // One past the byte being looked at (the end of the text at most).
+    bool fail_peek(std::string_view message);
+    // Without a position; place_error gives it one later.
+    bool fail_unplaced(std::string message);
+    // Gives a positionless error the current offset; returns false.
+    bool place_error();
+
+    // --- nesting --------------------------------------------------------------
+    // Counts one level before an array or object is entered; fails with
+    // "recursion limit exceeded" at the bracket when the limit is reached.
+    bool enter();
+    void leave() { ++remaining_depth_; }
+
+    // Scratch space for strings with escapes.
+    std::string& scratch() { return scratch_; }
+    // Whether \u0000 escapes in strings are dropped (ParseOptions::drop_nul).
+    bool drop_nul() const { return drop_nul_; }
+
+private:
+    // The loop of skip_ws, from a byte that may be white space.
+    [[gnu::noinline]] int skip_ws_run() {
         while (pos_ < size_) {
             char c = begin_[pos_];
             if (c != ' ' && c != '\n' && c != '\t' && c != '\r')
@@ -95,27 +129,6 @@ public:
         }
         return -1;
     }
-
-    // --- failing (always return false) ---------------------------------------
-    // At the current offset.
-    bool fail(std::string_view message);
-    // One past the byte being looked at (the end of the text at most).
-    bool fail_peek(std::string_view message);
-    // Without a position; place_error gives it one later.
-    bool fail_unplaced(std::string message);
-    // Gives a positionless error the current offset; returns false.
-    bool place_error();
-
-    // --- nesting --------------------------------------------------------------
-    // Counts one level before an array or object is entered; fails with
-    // "recursion limit exceeded" at the bracket when the limit is reached.
-    bool enter();
-    void leave() { ++remaining_depth_; }
-
-    // Scratch space for strings with escapes.
-    std::string& scratch() { return scratch_; }
-    // Whether \u0000 escapes in strings are dropped (ParseOptions::drop_nul).
-    bool drop_nul() const { return drop_nul_; }
 
 private:
     const char* begin_;
@@ -243,7 +256,7 @@ inline std::uint64_t eight_digits_value(const char* p) {
            32;
 }
 
-inline bool plain_digits(Reader& r, std::uint64_t& out) {
+[[gnu::always_inline]] inline bool plain_digits(Reader& r, std::uint64_t& out) {
     const std::string_view text = r.text();
     const char* begin = text.data() + r.offset();
     const char* end = text.data() + text.size();
@@ -333,16 +346,32 @@ inline bool read_key(Reader& r, std::string_view& key) {
                 return false;
         if (load(p + n - 8) != load(q + n - 8))
             return false;
-    } else {
-        for (std::size_t i = 0; i < n; ++i)
-            if (p[i] != q[i])
-                return false;
+    } else if (n >= 4) {
+        // Shorter keys by two loads that overlap, as the long ones: no
+        // branch per byte.
+        std::uint32_t a, b, c, d;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, q, 4);
+        std::memcpy(&c, p + n - 4, 4);
+        std::memcpy(&d, q + n - 4, 4);
+        if (((a ^ b) | (c ^ d)) != 0)
+            return false;
+    } else if (n >= 2) {
+        std::uint16_t a, b, c, d;
+        std::memcpy(&a, p, 2);
+        std::memcpy(&b, q, 2);
+        std::memcpy(&c, p + n - 2, 2);
+        std::memcpy(&d, q + n - 2, 2);
+        if (((a ^ b) | (c ^ d)) != 0)
+            return false;
+    } else if (n == 1 && p[0] != q[0]) {
+        return false;
     }
     r.advance_to(at + n + 2);
     return true;
 }
 
-inline bool parse_colon(Reader& r) {
+[[gnu::always_inline]] inline bool parse_colon(Reader& r) {
     if (!r.failed() && r.peek() == ':') {
         r.bump();
         return true;
