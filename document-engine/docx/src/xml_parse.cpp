@@ -98,8 +98,10 @@ std::optional<char> predefined(std::string_view name) {
     return std::nullopt;
 }
 
-// Attribute-value normalisation; nothing when a reference can't be resolved.
-std::optional<std::string> normalise_value(std::string_view raw) {
+// Attribute-value normalisation into `out`, which the stored attribute
+// already owns, so that the value is never moved on its way into the tree;
+// false when a reference can't be resolved or the bytes are not UTF-8.
+bool normalise_into(std::string& out, std::string_view raw) {
     // Most values are short and plain ASCII with nothing to replace: one
     // look at each byte tells, and they are copied as they are.
     bool ascii = true, plain = true;
@@ -109,24 +111,26 @@ std::optional<std::string> normalise_value(std::string_view raw) {
         plain &= c != '&' && c != '\r' && c != '\t' && c != '\n';
     }
     if (!ascii && !core_base::text::utf8_valid(raw))
-        return std::nullopt;
-    if (plain)
-        return std::string(raw);
-    std::string out;
+        return false;
+    if (plain) {
+        out.assign(raw);
+        return true;
+    }
+    out.clear();
     out.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
         char c = raw[i];
         if (c == '&') {
             std::size_t semi = raw.find(';', i + 1);
             if (semi == std::string_view::npos)
-                return std::nullopt;
+                return false;
             std::string_view body = raw.substr(i + 1, semi - i - 1);
             if (auto p = predefined(body))
                 out.push_back(*p);
             else if (auto cr = char_ref(body))
                 core_base::text::utf8_append(out, *cr);
             else
-                return std::nullopt;
+                return false;
             i = semi;
         } else if (c == '\r') {
             out.push_back(' ');
@@ -138,6 +142,12 @@ std::optional<std::string> normalise_value(std::string_view raw) {
             out.push_back(c);
         }
     }
+    return true;
+}
+std::optional<std::string> normalise_value(std::string_view raw) {
+    std::string out;
+    if (!normalise_into(out, raw))
+        return std::nullopt;
     return out;
 }
 
@@ -204,10 +214,11 @@ private:
         last_valid_ = true;
         return found;
     }
-    // The stored name of an element (`element`) or attribute written as `raw`.
-    // A part writes a few dozen names thousands of times over: each is
-    // resolved once for the binding stack as it stands and then copied.
-    std::string resolve(std::string_view raw, bool element) const {
+    // The stored name of an element (`element`) or attribute written as `raw`,
+    // into `out`, the name the tree will keep. A part writes a few dozen
+    // names thousands of times over: each is resolved once for the binding
+    // stack as it stands and then copied.
+    void resolve(std::string& out, std::string_view raw, bool element) const {
         if (names_size_ != bindings_.size() || names_pushes_ != pushes_) {
             for (auto& slot : names_)
                 slot.used = false;
@@ -230,18 +241,20 @@ private:
         for (std::size_t probe = 0; probe < NAME_SLOTS; ++probe) {
             NameSlot& slot = names_[(h + probe) & (NAME_SLOTS - 1)];
             if (!slot.used) {
-                std::string out = resolve_uncached(raw, element);
+                out = resolve_uncached(raw, element);
                 // Past three quarters full, new names are resolved each time.
                 if (names_held_ < NAME_SLOTS / 4 * 3) {
                     slot = {raw, element, true, out};
                     ++names_held_;
                 }
-                return out;
+                return;
             }
-            if (slot.element == element && slot.raw == raw)
-                return slot.name;
+            if (slot.element == element && slot.raw == raw) {
+                out.assign(slot.name);
+                return;
+            }
         }
-        return resolve_uncached(raw, element);
+        out = resolve_uncached(raw, element);
     }
     std::string resolve_uncached(std::string_view raw, bool element) const {
         auto colon = raw.find(':');
@@ -439,9 +452,10 @@ void Parser::close_top() {
     el.children.insert(el.children.end(), std::make_move_iterator(first), std::make_move_iterator(kids_.end()));
     kids_.erase(first, kids_.end());
     if (for_sink(el)) {
-        El taken = std::move(el);
+        // The sink's element is made from the one on the stack in one move.
+        std::optional<El> kept = sink_->take(std::move(el));
         kids_.pop_back();
-        if (auto kept = sink_->take(std::move(taken)))
+        if (kept)
             kids_.emplace_back(std::move(*kept));
     } else if (open_.empty()) {
         if (!root_)
@@ -595,8 +609,12 @@ core_base::Result<void, DocxError> Parser::start_tag() {
                 if (raw[x].name == raw[y].name)
                     return core_base::err(malformed("a repeated attribute"));
     }
-    El el(resolve(raw_name, true));
+    // Names and values are written straight into the strings the element
+    // keeps: an attribute's two strings are never moved on their way in.
+    El el;
+    resolve(el.name, raw_name, true);
     el.attrs.reserve(raw.size());
+    const bool choice = el.name == "mc:Choice";
     std::size_t stored = 0;
     for (const auto& a : raw) {
         if (stored >= MAX_ATTRS)
@@ -605,12 +623,12 @@ core_base::Result<void, DocxError> Parser::start_tag() {
             continue;
         if (a.name[0] == 'x' && (a.name == "xmlns" || a.name.starts_with("xmlns:")))
             continue;
-        std::string name = resolve(a.name, false);
-        auto value = normalise_value(a.value);
-        std::string v = value ? std::move(*value) : core_base::text::utf8_lossy(a.value);
-        if (name == "Requires" && el.name == "mc:Choice")
+        auto& [name, v] = el.attrs.emplace_back();
+        resolve(name, a.name, false);
+        if (!normalise_into(v, a.value))
+            v = core_base::text::utf8_lossy(a.value);
+        if (choice && name == "Requires")
             v = requirements(v);
-        el.attrs.emplace_back(std::move(name), std::move(v));
         ++stored;
     }
 
