@@ -35,23 +35,33 @@ constexpr std::array<bool, 256> NAME_CHARS = [] {
 bool name_char(unsigned char c) { return NAME_CHARS[c]; }
 bool space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// A qualified name has at most one colon, with text on both sides of it.
-// Names are a few bytes long: one loop beats two searches.
-// `local_at` is where the local name starts.
-bool qualified(std::string_view name, std::size_t& local_at) {
-    const std::size_t n = name.size();
-    std::size_t colons = 0, colon = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        if (name[i] == ':') {
-            ++colons;
-            colon = i;
+// A name in a tag, scanned from `start` to `end`, with its colons counted
+// on the way: the name's bytes are looked at once.
+struct NameScan {
+    std::size_t start = 0, end = 0, colons = 0, colon = 0;
+};
+NameScan scan_name(std::string_view s, std::size_t i) {
+    NameScan n;
+    n.start = i;
+    while (i < s.size() && name_char(static_cast<unsigned char>(s[i]))) {
+        if (s[i] == ':') {
+            ++n.colons;
+            n.colon = i;
         }
-    local_at = colons == 0 ? 0 : colon + 1;
-    return n > 0 && (colons == 0 || (colons == 1 && colon > 0 && colon + 1 < n));
+        ++i;
+    }
+    n.end = i;
+    return n;
 }
-bool qualified(std::string_view name) {
+// A qualified name has at most one colon, with text on both sides of it.
+// `local_at` is where the local name starts, counted from the name's start.
+bool qualified(const NameScan& n, std::size_t& local_at) {
+    local_at = n.colons == 0 ? 0 : n.colon - n.start + 1;
+    return n.end > n.start && (n.colons == 0 || (n.colons == 1 && n.colon > n.start && n.colon + 1 < n.end));
+}
+bool qualified(const NameScan& n) {
     std::size_t local_at = 0;
-    return qualified(name, local_at);
+    return qualified(n, local_at);
 }
 
 std::string utf8_fault(std::string_view s, std::size_t base) {
@@ -244,12 +254,15 @@ private:
                 out = resolve_uncached(raw, element);
                 // Past three quarters full, new names are resolved each time.
                 if (names_held_ < NAME_SLOTS / 4 * 3) {
-                    slot = {raw, element, true, out};
+                    slot = {raw, element, true, out, head, tail};
                     ++names_held_;
                 }
                 return;
             }
-            if (slot.element == element && slot.raw == raw) {
+            // Up to sixteen bytes the two words and the length are the
+            // whole name; longer ones compare their bytes too.
+            if (slot.element == element && slot.head == head && slot.tail == tail && slot.raw.size() == n &&
+                (n <= 16 || slot.raw == raw)) {
                 out.assign(slot.name);
                 return;
             }
@@ -374,6 +387,7 @@ private:
         std::string_view raw; // in the input
         bool element = false, used = false;
         std::string name;
+        std::uint64_t head = 0, tail = 0; // the bytes hashed, as above
     };
     mutable std::vector<NameSlot> names_ = std::vector<NameSlot>(NAME_SLOTS);
     mutable std::size_t names_size_ = static_cast<std::size_t>(-1), names_pushes_ = 0, names_held_ = 0;
@@ -495,18 +509,16 @@ void Parser::attach(El&& el) {
 
 core_base::Result<void, DocxError> Parser::start_tag() {
     // s_[pos_] == '<' and a name follows.
-    std::size_t i = pos_ + 1;
-    std::size_t name_start = i;
-    while (i < s_.size() && name_char(static_cast<unsigned char>(s_[i])))
-        ++i;
-    std::string_view raw_name = s_.substr(name_start, i - name_start);
+    const NameScan element_name = scan_name(s_, pos_ + 1);
+    std::size_t i = element_name.end;
+    std::string_view raw_name = s_.substr(element_name.start, i - element_name.start);
     if (i >= s_.size() && more_)
         return core_base::err(cut(malformed("unexpected end of input inside a start tag")));
     // A local name that begins as markup does ("w:?", "x:!y") would be
     // written back as a processing instruction or a declaration once its
     // prefix is dropped, so it is no name.
     std::size_t local_at = 0;
-    if (!qualified(raw_name, local_at) ||
+    if (!qualified(element_name, local_at) ||
         (local_at < raw_name.size() && (raw_name[local_at] == '?' || raw_name[local_at] == '!')))
         return core_base::err(malformed("a start tag has no valid name at offset " + at(pos_)));
     // The attributes as written; the list is the parser's, reused tag after tag.
@@ -532,9 +544,9 @@ core_base::Result<void, DocxError> Parser::start_tag() {
                 return core_base::err(cut(malformed("unexpected end of input inside a start tag")));
             return core_base::err(malformed("unexpected \"/\" in a start tag at offset " + at(i)));
         }
+        const NameScan attr_name = scan_name(s_, i);
         std::size_t a = i;
-        while (i < s_.size() && name_char(static_cast<unsigned char>(s_[i])))
-            ++i;
+        i = attr_name.end;
         std::string_view aname = s_.substr(a, i - a);
         if (aname.empty())
             return core_base::err(malformed("unexpected character in a start tag at offset " + at(i)));
@@ -559,7 +571,7 @@ core_base::Result<void, DocxError> Parser::start_tag() {
             raw.push_back({aname, std::string_view(nullptr, 0)});
         }
         // So is one whose prefix or local name is empty.
-        if (!qualified(aname))
+        if (!qualified(attr_name))
             raw.back().value = std::string_view(nullptr, 0);
     }
     pos_ = i;
