@@ -240,9 +240,28 @@ private:
         // instructions whatever the length; names alike there only probe on.
         const std::size_t n = raw.size();
         std::uint64_t head = 0, tail = 0;
-        std::memcpy(&head, raw.data(), std::min<std::size_t>(n, 8));
-        if (n > 8)
-            std::memcpy(&tail, raw.data() + n - std::min<std::size_t>(n - 8, 8), std::min<std::size_t>(n - 8, 8));
+        if (raw.data() + 16 <= s_.data() + s_.size()) {
+            // Whole words where the input goes on past them, the bytes
+            // beyond the name masked off: no copy of a length known only now.
+            auto word = [](const char* p) {
+                std::uint64_t w;
+                std::memcpy(&w, p, 8);
+                return w;
+            };
+            auto low = [](std::size_t bytes) {
+                return bytes >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * bytes)) - 1;
+            };
+            head = word(raw.data()) & low(n);
+            if (n >= 16)
+                tail = word(raw.data() + n - 8);
+            else if (n > 8)
+                tail = word(raw.data() + 8) & low(n - 8);
+        } else {
+            std::memcpy(&head, raw.data(), std::min<std::size_t>(n, 8));
+            if (n > 8)
+                std::memcpy(&tail, raw.data() + n - std::min<std::size_t>(n - 8, 8),
+                            std::min<std::size_t>(n - 8, 8));
+        }
         std::uint64_t h64 = (head * 0x9e3779b97f4a7c15u) ^ (tail * 0xc2b2ae3d27d4eb4fu) ^ (n << 1) ^ (element ? 1u : 0u);
         h64 ^= h64 >> 31;
         h64 *= 0x94d049bb133111ebu;
@@ -313,7 +332,7 @@ private:
     core_base::Result<void, DocxError> end_tag();
     core_base::Result<void, DocxError> text();
     core_base::Result<void, DocxError> reference(std::size_t amp, std::size_t semi);
-    void attach(El&& el);
+    void attach_top();
     bool for_sink(const El& el);
     // Whether the innermost open element is the one whose children stream.
     bool at_sink_path() {
@@ -495,16 +514,22 @@ bool Parser::for_sink(const El& el) {
     return false;
 }
 
-void Parser::attach(El&& el) {
+// An empty element, just made on top of the node stack, goes to the sink,
+// stays there as a child of the innermost open element, or is the root.
+void Parser::attach_top() {
+    El& el = *kids_.back().element();
     if (for_sink(el)) {
-        if (auto kept = sink_->take(std::move(el)))
+        std::optional<El> kept = sink_->take(std::move(el));
+        kids_.pop_back();
+        if (kept)
             kids_.emplace_back(std::move(*kept));
         return;
     }
-    if (!open_.empty())
-        kids_.emplace_back(std::move(el));
-    else if (!root_)
-        root_ = std::move(el);
+    if (open_.empty()) {
+        if (!root_)
+            root_ = std::move(el);
+        kids_.pop_back();
+    }
 }
 
 core_base::Result<void, DocxError> Parser::start_tag() {
@@ -621,16 +646,20 @@ core_base::Result<void, DocxError> Parser::start_tag() {
                 if (raw[x].name == raw[y].name)
                     return core_base::err(malformed("a repeated attribute"));
     }
-    // Names and values are written straight into the strings the element
-    // keeps: an attribute's two strings are never moved on their way in.
-    El el;
+    // The element is made in its place on the node stack (a node made as
+    // text, turned into an element: a node made from an element would move
+    // it twice), and its names and values are written straight into the
+    // strings it keeps: nothing of it is moved on its way in.
+    El& el = kids_.emplace_back(std::string()).v.emplace<El>();
     resolve(el.name, raw_name, true);
     el.attrs.reserve(raw.size());
-    const bool choice = el.name == "mc:Choice";
+    const bool choice = std::string_view(el.name) == "mc:Choice";
     std::size_t stored = 0;
     for (const auto& a : raw) {
-        if (stored >= MAX_ATTRS)
+        if (stored >= MAX_ATTRS) {
+            kids_.pop_back();
             return core_base::err(DocxError::limit_exceeded("too many attributes on one element"));
+        }
         if (a.value.data() == nullptr)
             continue;
         if (a.name[0] == 'x' && (a.name == "xmlns" || a.name.starts_with("xmlns:")))
@@ -646,13 +675,14 @@ core_base::Result<void, DocxError> Parser::start_tag() {
 
     if (empty) {
         bindings_.resize(mark);
-        attach(std::move(el));
+        attach_top();
         return core_base::ok;
     }
-    if (open_.size() >= MAX_OPEN)
+    if (open_.size() >= MAX_OPEN) {
+        kids_.pop_back();
         return core_base::err(DocxError::limit_exceeded("XML nesting too deep"));
-    open_.push_back({std::string(raw_name), mark, kids_.size()});
-    kids_.emplace_back(std::move(el));
+    }
+    open_.push_back({std::string(raw_name), mark, kids_.size() - 1});
     return core_base::ok;
 }
 
