@@ -696,7 +696,7 @@ core_base::Result<void, DocxError> Parser::end_tag() {
     if (open_.empty())
         return core_base::err(malformed("an end tag </" + core_base::text::shown_in_error(name) +
                                         "> closes no element"));
-    if (strict_ && name != open_.back().raw_name)
+    if (strict_ && !same_name(name, open_.back().raw_name))
         return core_base::err(malformed("mismatched end tag: expected </" +
                                         core_base::text::shown_in_error(open_.back().raw_name) +
                                         ">, found </" + core_base::text::shown_in_error(name) + ">"));
