@@ -1,6 +1,7 @@
 #pragma once
 // Text helpers shared by the reader and the writer.
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,12 @@ std::size_t doctype_end(std::string_view s, std::size_t from);
 // Base64 of the standard alphabet whose padding may be left off: trailing "="
 // removed, the rest decoded strictly (no "=" inside, no spare bits set).
 std::optional<std::string> base64_decode_unpadded(std::string_view text);
+// Whether two names are the same bytes: the lengths first, then one
+// comparison of the bytes, with none of an ordering's work. Names are
+// compared by the hundred thousand in a long part.
+inline bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
 } // namespace scribola_docx::xml
 
 namespace scribola_docx {

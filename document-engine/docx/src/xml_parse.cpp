@@ -35,23 +35,33 @@ constexpr std::array<bool, 256> NAME_CHARS = [] {
 bool name_char(unsigned char c) { return NAME_CHARS[c]; }
 bool space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// A qualified name has at most one colon, with text on both sides of it.
-// Names are a few bytes long: one loop beats two searches.
-// `local_at` is where the local name starts.
-bool qualified(std::string_view name, std::size_t& local_at) {
-    const std::size_t n = name.size();
-    std::size_t colons = 0, colon = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        if (name[i] == ':') {
-            ++colons;
-            colon = i;
+// A name in a tag, scanned from `start` to `end`, with its colons counted
+// on the way: the name's bytes are looked at once.
+struct NameScan {
+    std::size_t start = 0, end = 0, colons = 0, colon = 0;
+};
+NameScan scan_name(std::string_view s, std::size_t i) {
+    NameScan n;
+    n.start = i;
+    while (i < s.size() && name_char(static_cast<unsigned char>(s[i]))) {
+        if (s[i] == ':') {
+            ++n.colons;
+            n.colon = i;
         }
-    local_at = colons == 0 ? 0 : colon + 1;
-    return n > 0 && (colons == 0 || (colons == 1 && colon > 0 && colon + 1 < n));
+        ++i;
+    }
+    n.end = i;
+    return n;
 }
-bool qualified(std::string_view name) {
+// A qualified name has at most one colon, with text on both sides of it.
+// `local_at` is where the local name starts, counted from the name's start.
+bool qualified(const NameScan& n, std::size_t& local_at) {
+    local_at = n.colons == 0 ? 0 : n.colon - n.start + 1;
+    return n.end > n.start && (n.colons == 0 || (n.colons == 1 && n.colon > n.start && n.colon + 1 < n.end));
+}
+bool qualified(const NameScan& n) {
     std::size_t local_at = 0;
-    return qualified(name, local_at);
+    return qualified(n, local_at);
 }
 
 std::string utf8_fault(std::string_view s, std::size_t base) {
@@ -98,8 +108,10 @@ std::optional<char> predefined(std::string_view name) {
     return std::nullopt;
 }
 
-// Attribute-value normalisation; nothing when a reference can't be resolved.
-std::optional<std::string> normalise_value(std::string_view raw) {
+// Attribute-value normalisation into `out`, which the stored attribute
+// already owns, so that the value is never moved on its way into the tree;
+// false when a reference can't be resolved or the bytes are not UTF-8.
+bool normalise_into(std::string& out, std::string_view raw) {
     // Most values are short and plain ASCII with nothing to replace: one
     // look at each byte tells, and they are copied as they are.
     bool ascii = true, plain = true;
@@ -109,24 +121,26 @@ std::optional<std::string> normalise_value(std::string_view raw) {
         plain &= c != '&' && c != '\r' && c != '\t' && c != '\n';
     }
     if (!ascii && !core_base::text::utf8_valid(raw))
-        return std::nullopt;
-    if (plain)
-        return std::string(raw);
-    std::string out;
+        return false;
+    if (plain) {
+        out.assign(raw);
+        return true;
+    }
+    out.clear();
     out.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
         char c = raw[i];
         if (c == '&') {
             std::size_t semi = raw.find(';', i + 1);
             if (semi == std::string_view::npos)
-                return std::nullopt;
+                return false;
             std::string_view body = raw.substr(i + 1, semi - i - 1);
             if (auto p = predefined(body))
                 out.push_back(*p);
             else if (auto cr = char_ref(body))
                 core_base::text::utf8_append(out, *cr);
             else
-                return std::nullopt;
+                return false;
             i = semi;
         } else if (c == '\r') {
             out.push_back(' ');
@@ -138,6 +152,12 @@ std::optional<std::string> normalise_value(std::string_view raw) {
             out.push_back(c);
         }
     }
+    return true;
+}
+std::optional<std::string> normalise_value(std::string_view raw) {
+    std::string out;
+    if (!normalise_into(out, raw))
+        return std::nullopt;
     return out;
 }
 
@@ -204,10 +224,11 @@ private:
         last_valid_ = true;
         return found;
     }
-    // The stored name of an element (`element`) or attribute written as `raw`.
-    // A part writes a few dozen names thousands of times over: each is
-    // resolved once for the binding stack as it stands and then copied.
-    std::string resolve(std::string_view raw, bool element) const {
+    // The stored name of an element (`element`) or attribute written as `raw`,
+    // into `out`, the name the tree will keep. A part writes a few dozen
+    // names thousands of times over: each is resolved once for the binding
+    // stack as it stands and then copied.
+    void resolve(std::string& out, std::string_view raw, bool element) const {
         if (names_size_ != bindings_.size() || names_pushes_ != pushes_) {
             for (auto& slot : names_)
                 slot.used = false;
@@ -219,9 +240,28 @@ private:
         // instructions whatever the length; names alike there only probe on.
         const std::size_t n = raw.size();
         std::uint64_t head = 0, tail = 0;
-        std::memcpy(&head, raw.data(), std::min<std::size_t>(n, 8));
-        if (n > 8)
-            std::memcpy(&tail, raw.data() + n - std::min<std::size_t>(n - 8, 8), std::min<std::size_t>(n - 8, 8));
+        if (raw.data() + 16 <= s_.data() + s_.size()) {
+            // Whole words where the input goes on past them, the bytes
+            // beyond the name masked off: no copy of a length known only now.
+            auto word = [](const char* p) {
+                std::uint64_t w;
+                std::memcpy(&w, p, 8);
+                return w;
+            };
+            auto low = [](std::size_t bytes) {
+                return bytes >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * bytes)) - 1;
+            };
+            head = word(raw.data()) & low(n);
+            if (n >= 16)
+                tail = word(raw.data() + n - 8);
+            else if (n > 8)
+                tail = word(raw.data() + 8) & low(n - 8);
+        } else {
+            std::memcpy(&head, raw.data(), std::min<std::size_t>(n, 8));
+            if (n > 8)
+                std::memcpy(&tail, raw.data() + n - std::min<std::size_t>(n - 8, 8),
+                            std::min<std::size_t>(n - 8, 8));
+        }
         std::uint64_t h64 = (head * 0x9e3779b97f4a7c15u) ^ (tail * 0xc2b2ae3d27d4eb4fu) ^ (n << 1) ^ (element ? 1u : 0u);
         h64 ^= h64 >> 31;
         h64 *= 0x94d049bb133111ebu;
@@ -230,18 +270,23 @@ private:
         for (std::size_t probe = 0; probe < NAME_SLOTS; ++probe) {
             NameSlot& slot = names_[(h + probe) & (NAME_SLOTS - 1)];
             if (!slot.used) {
-                std::string out = resolve_uncached(raw, element);
+                out = resolve_uncached(raw, element);
                 // Past three quarters full, new names are resolved each time.
                 if (names_held_ < NAME_SLOTS / 4 * 3) {
-                    slot = {raw, element, true, out};
+                    slot = {raw, element, true, out, head, tail};
                     ++names_held_;
                 }
-                return out;
+                return;
             }
-            if (slot.element == element && slot.raw == raw)
-                return slot.name;
+            // Up to sixteen bytes the two words and the length are the
+            // whole name; longer ones compare their bytes too.
+            if (slot.element == element && slot.head == head && slot.tail == tail && slot.raw.size() == n &&
+                (n <= 16 || slot.raw == raw)) {
+                out.assign(slot.name);
+                return;
+            }
         }
-        return resolve_uncached(raw, element);
+        out = resolve_uncached(raw, element);
     }
     std::string resolve_uncached(std::string_view raw, bool element) const {
         auto colon = raw.find(':');
@@ -287,7 +332,7 @@ private:
     core_base::Result<void, DocxError> end_tag();
     core_base::Result<void, DocxError> text();
     core_base::Result<void, DocxError> reference(std::size_t amp, std::size_t semi);
-    void attach(El&& el);
+    void attach_top();
     bool for_sink(const El& el);
     // Whether the innermost open element is the one whose children stream.
     bool at_sink_path() {
@@ -361,6 +406,7 @@ private:
         std::string_view raw; // in the input
         bool element = false, used = false;
         std::string name;
+        std::uint64_t head = 0, tail = 0; // the bytes hashed, as above
     };
     mutable std::vector<NameSlot> names_ = std::vector<NameSlot>(NAME_SLOTS);
     mutable std::size_t names_size_ = static_cast<std::size_t>(-1), names_pushes_ = 0, names_held_ = 0;
@@ -439,9 +485,10 @@ void Parser::close_top() {
     el.children.insert(el.children.end(), std::make_move_iterator(first), std::make_move_iterator(kids_.end()));
     kids_.erase(first, kids_.end());
     if (for_sink(el)) {
-        El taken = std::move(el);
+        // The sink's element is made from the one on the stack in one move.
+        std::optional<El> kept = sink_->take(std::move(el));
         kids_.pop_back();
-        if (auto kept = sink_->take(std::move(taken)))
+        if (kept)
             kids_.emplace_back(std::move(*kept));
     } else if (open_.empty()) {
         if (!root_)
@@ -467,32 +514,36 @@ bool Parser::for_sink(const El& el) {
     return false;
 }
 
-void Parser::attach(El&& el) {
+// An empty element, just made on top of the node stack, goes to the sink,
+// stays there as a child of the innermost open element, or is the root.
+void Parser::attach_top() {
+    El& el = *kids_.back().element();
     if (for_sink(el)) {
-        if (auto kept = sink_->take(std::move(el)))
+        std::optional<El> kept = sink_->take(std::move(el));
+        kids_.pop_back();
+        if (kept)
             kids_.emplace_back(std::move(*kept));
         return;
     }
-    if (!open_.empty())
-        kids_.emplace_back(std::move(el));
-    else if (!root_)
-        root_ = std::move(el);
+    if (open_.empty()) {
+        if (!root_)
+            root_ = std::move(el);
+        kids_.pop_back();
+    }
 }
 
 core_base::Result<void, DocxError> Parser::start_tag() {
     // s_[pos_] == '<' and a name follows.
-    std::size_t i = pos_ + 1;
-    std::size_t name_start = i;
-    while (i < s_.size() && name_char(static_cast<unsigned char>(s_[i])))
-        ++i;
-    std::string_view raw_name = s_.substr(name_start, i - name_start);
+    const NameScan element_name = scan_name(s_, pos_ + 1);
+    std::size_t i = element_name.end;
+    std::string_view raw_name = s_.substr(element_name.start, i - element_name.start);
     if (i >= s_.size() && more_)
         return core_base::err(cut(malformed("unexpected end of input inside a start tag")));
     // A local name that begins as markup does ("w:?", "x:!y") would be
     // written back as a processing instruction or a declaration once its
     // prefix is dropped, so it is no name.
     std::size_t local_at = 0;
-    if (!qualified(raw_name, local_at) ||
+    if (!qualified(element_name, local_at) ||
         (local_at < raw_name.size() && (raw_name[local_at] == '?' || raw_name[local_at] == '!')))
         return core_base::err(malformed("a start tag has no valid name at offset " + at(pos_)));
     // The attributes as written; the list is the parser's, reused tag after tag.
@@ -518,9 +569,9 @@ core_base::Result<void, DocxError> Parser::start_tag() {
                 return core_base::err(cut(malformed("unexpected end of input inside a start tag")));
             return core_base::err(malformed("unexpected \"/\" in a start tag at offset " + at(i)));
         }
+        const NameScan attr_name = scan_name(s_, i);
         std::size_t a = i;
-        while (i < s_.size() && name_char(static_cast<unsigned char>(s_[i])))
-            ++i;
+        i = attr_name.end;
         std::string_view aname = s_.substr(a, i - a);
         if (aname.empty())
             return core_base::err(malformed("unexpected character in a start tag at offset " + at(i)));
@@ -545,7 +596,7 @@ core_base::Result<void, DocxError> Parser::start_tag() {
             raw.push_back({aname, std::string_view(nullptr, 0)});
         }
         // So is one whose prefix or local name is empty.
-        if (!qualified(aname))
+        if (!qualified(attr_name))
             raw.back().value = std::string_view(nullptr, 0);
     }
     pos_ = i;
@@ -595,34 +646,43 @@ core_base::Result<void, DocxError> Parser::start_tag() {
                 if (raw[x].name == raw[y].name)
                     return core_base::err(malformed("a repeated attribute"));
     }
-    El el(resolve(raw_name, true));
+    // The element is made in its place on the node stack (a node made as
+    // text, turned into an element: a node made from an element would move
+    // it twice), and its names and values are written straight into the
+    // strings it keeps: nothing of it is moved on its way in.
+    El& el = kids_.emplace_back(std::string()).v.emplace<El>();
+    resolve(el.name, raw_name, true);
     el.attrs.reserve(raw.size());
+    const bool choice = std::string_view(el.name) == "mc:Choice";
     std::size_t stored = 0;
     for (const auto& a : raw) {
-        if (stored >= MAX_ATTRS)
+        if (stored >= MAX_ATTRS) {
+            kids_.pop_back();
             return core_base::err(DocxError::limit_exceeded("too many attributes on one element"));
+        }
         if (a.value.data() == nullptr)
             continue;
         if (a.name[0] == 'x' && (a.name == "xmlns" || a.name.starts_with("xmlns:")))
             continue;
-        std::string name = resolve(a.name, false);
-        auto value = normalise_value(a.value);
-        std::string v = value ? std::move(*value) : core_base::text::utf8_lossy(a.value);
-        if (name == "Requires" && el.name == "mc:Choice")
+        auto& [name, v] = el.attrs.emplace_back();
+        resolve(name, a.name, false);
+        if (!normalise_into(v, a.value))
+            v = core_base::text::utf8_lossy(a.value);
+        if (choice && name == "Requires")
             v = requirements(v);
-        el.attrs.emplace_back(std::move(name), std::move(v));
         ++stored;
     }
 
     if (empty) {
         bindings_.resize(mark);
-        attach(std::move(el));
+        attach_top();
         return core_base::ok;
     }
-    if (open_.size() >= MAX_OPEN)
+    if (open_.size() >= MAX_OPEN) {
+        kids_.pop_back();
         return core_base::err(DocxError::limit_exceeded("XML nesting too deep"));
-    open_.push_back({std::string(raw_name), mark, kids_.size()});
-    kids_.emplace_back(std::move(el));
+    }
+    open_.push_back({std::string(raw_name), mark, kids_.size() - 1});
     return core_base::ok;
 }
 
@@ -636,7 +696,7 @@ core_base::Result<void, DocxError> Parser::end_tag() {
     if (open_.empty())
         return core_base::err(malformed("an end tag </" + core_base::text::shown_in_error(name) +
                                         "> closes no element"));
-    if (strict_ && name != open_.back().raw_name)
+    if (strict_ && !same_name(name, open_.back().raw_name))
         return core_base::err(malformed("mismatched end tag: expected </" +
                                         core_base::text::shown_in_error(open_.back().raw_name) +
                                         ">, found </" + core_base::text::shown_in_error(name) + ">"));

@@ -88,14 +88,14 @@ std::span<const Namespace> requires_namespaces() { return REQUIRES_NAMESPACES; }
 
 std::optional<std::string_view> El::attr(std::string_view n) const {
     for (const auto& [k, v] : attrs)
-        if (k == n)
+        if (same_name(k, n))
             return std::string_view(v);
     auto colon = n.rfind(':');
     if (colon == std::string_view::npos)
         return std::nullopt;
     std::string_view local_name = n.substr(colon + 1);
     for (const auto& [k, v] : attrs)
-        if (k == local_name)
+        if (same_name(k, local_name))
             return std::string_view(v);
     return std::nullopt;
 }
@@ -110,14 +110,14 @@ std::string El::text() const {
 
 const El* El::child(std::string_view n) const {
     for (const auto& c : children)
-        if (const El* e = c.element(); e && e->name == n)
+        if (const El* e = c.element(); e && same_name(e->name, n))
             return e;
     return nullptr;
 }
 
 El* El::child_mut(std::string_view n) {
     for (auto& c : children)
-        if (El* e = c.element(); e && e->name == n)
+        if (El* e = c.element(); e && same_name(e->name, n))
             return e;
     return nullptr;
 }
@@ -134,7 +134,7 @@ const El* find_below(const El& e, std::string_view n, std::size_t depth) {
         return nullptr;
     for (const auto& c : e.children)
         if (const El* ch = c.element()) {
-            if (ch->name == n)
+            if (same_name(ch->name, n))
                 return ch;
             if (const El* hit = find_below(*ch, n, depth + 1))
                 return hit;
@@ -329,6 +329,10 @@ std::optional<std::int64_t> parse_number(std::string_view text) {
 bool is_relationship_attr(std::string_view element, std::string_view attr) {
     // Every prefixed one is "r:..." or "o:relid"; nearly every attribute a
     // reader meets has another prefix and goes at once.
+    // The prefixes read have one letter or more: one letter and a colon
+    // tell the answer at once ("w:val" goes, "r:id" stays).
+    if (attr.size() > 2 && attr[1] == ':')
+        return attr[0] == 'r' || same_name(attr, "o:relid");
     if (attr.find(':') != std::string_view::npos)
         return attr.starts_with("r:") || attr == "o:relid";
     static constexpr std::string_view ELEMENTS[] = {

@@ -48,6 +48,9 @@ TEST(PropValues, Measures) {
         {"-3e2", 1, -300.0f},     {"1e9", 1, 14400.0f}, {"+5", 1, 5.0f},         {"3furlong", 1, std::nullopt},
         {"", 1, std::nullopt},    {"pt", 1, std::nullopt}, {"1.2.3", 1, std::nullopt}, {"2e", 1, std::nullopt},
         {"12345678901234567890123456789012345678901", 1, std::nullopt},
+        // Plain whole numbers: signed, zero-led, past the limit, beside one with space after it.
+        {"-360", 20, -18.0f},     {"0012", 20, 0.6f},  {"12 ", 20, 0.6f},       {"9999999999", 1, 14400.0f},
+        {"-9999999999", 1, -14400.0f}, {"-", 1, std::nullopt}, {"--5", 1, std::nullopt},
     };
     for (const auto& c : cases) {
         auto v = parse_measure(c.text, c.divisor);

@@ -2,6 +2,7 @@
 
 #include "core_base/text.hpp"
 #include "core_zip/zip.hpp"
+#include "read/story.hpp"
 #include "read_support.hpp"
 #include "scribola_docx/package.hpp"
 #include "scribola_docx/read.hpp"
@@ -116,6 +117,25 @@ TEST(Read, TextOfRunsTabsBreaksAndSymbols) {
                                                    "\xEF\x82\xB7" "A", "x y z!\t", "\xE6\xBC\xA2"}));
     const auto& sym = para(*d, 2);
     EXPECT_EQ(sym.runs.front().props.rare->sym_font, "Symbol");
+}
+
+// Plain text is passed a word of eight bytes at a time: a control or an
+// object character must be found wherever it falls in such a word, and a
+// character sharing the object character's lead byte must stay.
+TEST(Read, RunTextMarksAtEveryPlaceInAWord) {
+    const std::pair<std::string, std::string> marks[] = {
+        {"\t", "\t"}, {"\n", " "}, {"\r", " "}, {"\x01", ""}, {"\xEF\xBF\xBC", ""}, {"\xEF\xBB\xBF", "\xEF\xBB\xBF"}};
+    for (const auto& [mark, shown] : marks)
+        for (std::size_t len = 0; len < 18; ++len) {
+            const std::string plain(len, 'a');
+            EXPECT_EQ(scribola_docx::read::clean_text(plain + mark + "z\xC3\xA9 bcdefghij" + mark),
+                      plain + shown + "z\xC3\xA9 bcdefghij" + shown)
+                << len;
+        }
+    // The same through a run.
+    auto d = read_body("<w:p><w:r><w:t>abcdefgh\x01ijklmnop\tq</w:t></w:r></w:p>");
+    ASSERT_TRUE(d) << d.error().text();
+    EXPECT_EQ(texts(*d), std::vector<std::string>{"abcdefghijklmnop\tq"});
 }
 
 TEST(Read, HyperlinksCarryTheirTarget) {

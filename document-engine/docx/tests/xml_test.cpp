@@ -55,6 +55,21 @@ TEST(XmlParse, NamesTakeTheCanonicalPrefix) {
     ASSERT_TRUE(e);
     EXPECT_EQ(e->name, "e3:a");
     EXPECT_EQ(e->children[0].element()->name, "?:b");
+
+    // Names alike in length and in their first and last eight bytes are
+    // told apart, as elements and as attributes, whether those bytes are
+    // the whole name or not.
+    for (std::size_t len : {9u, 16u, 17u, 24u}) {
+        std::string a(len, 'n'), b(len, 'n');
+        b[8] = 'm';
+        El r = parse_ok("<r><" + a + " " + a + "=\"1\"/><" + b + " " + b + "=\"2\"/><" + a + "/></r>");
+        ASSERT_EQ(r.children.size(), 3u) << len;
+        EXPECT_EQ(r.children[0].element()->name, a) << len;
+        EXPECT_EQ(r.children[0].element()->attrs.at(0).first, a) << len;
+        EXPECT_EQ(r.children[1].element()->name, b) << len;
+        EXPECT_EQ(r.children[1].element()->attrs.at(0).first, b) << len;
+        EXPECT_EQ(r.children[2].element()->name, a) << len;
+    }
 }
 
 TEST(XmlParse, TextMergesAndKeepsWhitespace) {

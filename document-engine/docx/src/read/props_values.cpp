@@ -97,6 +97,18 @@ std::optional<std::size_t> theme_slot(std::string_view name, bool& direct) {
 } // namespace
 
 std::optional<float> parse_measure(std::string_view text, double divisor) {
+    // Nearly every measure is a plain whole number of the part's unit ("240",
+    // "-360"): it is read at once, to the value the general road gives it.
+    if (!text.empty() && text.size() <= 10) {
+        const std::size_t sign = text[0] == '-' ? 1 : 0;
+        if (sign < text.size() && std::all_of(text.begin() + sign, text.end(), is_digit)) {
+            std::int64_t n = 0;
+            for (char c : text.substr(sign))
+                n = n * 10 + (c - '0');
+            const double v = (sign ? -static_cast<double>(n) : static_cast<double>(n)) / divisor;
+            return std::clamp(static_cast<float>(v), -MEASURE_LIMIT, MEASURE_LIMIT);
+        }
+    }
     std::string_view t = core_base::text::trim_white_space(text);
     if (t.empty() || t.size() > 40)
         return std::nullopt;

@@ -8,6 +8,8 @@
 #include "read/tables.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "core_base/text.hpp"
@@ -90,6 +92,20 @@ std::string clean_text(std::string_view text) {
         // Stretches that need no change are copied whole: only control
         // characters and the object character are looked at one by one.
         std::size_t j = i;
+        // Eight bytes at a time first: a word with no byte below 0x20 and
+        // none equal to the object character's lead byte needs no look.
+        // Both tests may only err on bytes after a true hit, so a word
+        // they pass holds neither, and the byte loop finds the first.
+        constexpr std::uint64_t ONES = 0x0101010101010101u, HIGHS = 0x8080808080808080u;
+        constexpr std::uint64_t LEAD = ONES * static_cast<unsigned char>(OBJ[0]);
+        while (j + 8 <= text.size()) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, text.data() + j, 8);
+            const std::uint64_t lead = w ^ LEAD;
+            if ((((w - ONES * 0x20) & ~w) | ((lead - ONES) & ~lead)) & HIGHS)
+                break;
+            j += 8;
+        }
         while (j < text.size()) {
             unsigned char c = static_cast<unsigned char>(text[j]);
             if (c < 0x20 || c == static_cast<unsigned char>(OBJ[0]))
