@@ -11,7 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -28,6 +30,26 @@
 #include "scribola_engine/json/document.hpp"
 #include "scribola_engine/json/pretty.hpp"
 #include "scribola_engine/json/testing/generate.hpp"
+
+// Heap blocks taken on this thread, to count what one read of the document
+// allocates (a plain per-thread count: the timed loops pay no atomic).
+namespace {
+thread_local std::uint64_t t_news = 0;
+thread_local std::uint64_t t_new_bytes = 0;
+} // namespace
+
+// Counting replacements of the global allocation functions; GCC cannot see
+// that they pair with each other.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    ++t_news;
+    t_new_bytes += n;
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -116,10 +138,14 @@ const std::string& document_text() {
 }
 
 // What is timed must read the model whole: the model read once writes the
-// same text again, byte for byte.
-bool reads_back_whole(const std::string& t) {
+// same text again, byte for byte. That read also counts the heap blocks one
+// read takes (and their bytes).
+bool reads_back_whole(const std::string& t, std::uint64_t& news, std::uint64_t& bytes) {
+    const std::uint64_t news_before = t_news, bytes_before = t_new_bytes;
     jsonkit::Reader r(t);
     auto d = scribola_engine::json::read_document(r);
+    news = t_news - news_before;
+    bytes = t_new_bytes - bytes_before;
     if (!d)
         return false;
     auto again = scribola_engine::json::document_to_text(*d);
@@ -128,10 +154,13 @@ bool reads_back_whole(const std::string& t) {
 
 void BM_FormReadDocument(benchmark::State& state) {
     const std::string& t = document_text();
-    if (!reads_back_whole(t)) {
+    std::uint64_t news = 0, bytes = 0;
+    if (!reads_back_whole(t, news, bytes)) {
         state.SkipWithError("the document read does not write back its text");
         return;
     }
+    state.counters["heap_blocks"] = static_cast<double>(news);
+    state.counters["heap_bytes"] = static_cast<double>(bytes);
     for (auto _ : state) {
         jsonkit::Reader r(t);
         auto d = scribola_engine::json::read_document(r);
