@@ -116,6 +116,26 @@ struct RunListCodec {
 };
 } // namespace
 
+namespace {
+// A paragraph's text is decoded, when it holds escapes, in the reader's
+// scratch space, which keeps its room from string to string, and then
+// copied once at its length: decoded straight into the paragraph's own
+// string, a long text grew by doubling as its pieces came. Values and
+// error texts are the plain string reader's.
+struct ParagraphTextCodec {
+    static bool read(jsonkit::Reader& r, std::string& out) {
+        std::string_view s;
+        if (!jsonkit::read_str(r, s))
+            return false;
+        out.assign(s);
+        return true;
+    }
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, std::string& out) {
+        return jsonkit::Codec<std::string>::read(t, v, out);
+    }
+};
+} // namespace
+
 template <> struct jsonkit::Record<Run> {
     static constexpr std::string_view name = "Run";
     static constexpr auto fields =
@@ -126,7 +146,7 @@ template <> struct jsonkit::Record<Run> {
 template <> struct jsonkit::Record<Paragraph> {
     static constexpr std::string_view name = "Paragraph";
     static constexpr auto fields = std::make_tuple(
-        required("text", &Paragraph::text), required<RunListCodec>("runs", &Paragraph::runs),
+        required<ParagraphTextCodec>("text", &Paragraph::text), required<RunListCodec>("runs", &Paragraph::runs),
         defaulted("props", &Paragraph::props).write(Written::OmitWhenDefault),
         defaulted("mark", &Paragraph::mark).write(Written::OmitWhenDefault),
         defaulted<scribola_engine::json::ObjectListCodec>("objects", &Paragraph::objects).write(Written::OmitWhenEmpty),
@@ -223,13 +243,13 @@ bool adopt_cases(BlockCases& c, ReadBlock& out) {
 // the text into their block; any other block (and any error) is read again
 // the buffered way, which gives its value and error texts.
 struct ReadBlockCodec {
-    template <class X>
-    static bool in_place(jsonkit::Reader& r, X&& empty, ReadBlock& out) {
-        auto b = std::make_shared<doc::Block>(std::forward<X>(empty));
-        void* x = std::get_if<std::decay_t<X>>(&b->v);
+    // The paragraph or table is made empty in the block and filled there.
+    template <class X> static bool in_place(jsonkit::Reader& r, ReadBlock& out) {
+        auto b = std::make_shared<doc::Block>(std::in_place_type<X>);
+        void* x = std::get_if<X>(&b->v);
         namespace tf = scribola_engine::json::tag_first;
-        if (!tf::members(jsonkit::Readers<std::decay_t<X>>::table, jsonkit::Union<BlockCases>::tag, r,
-                         x, tf::fresh_fields<std::decay_t<X>>()))
+        if (!tf::members(jsonkit::Readers<X>::table, jsonkit::Union<BlockCases>::tag, r, x,
+                         tf::fresh_fields<X>()))
             return false;
         out.b = std::move(b);
         return true;
@@ -241,8 +261,8 @@ struct ReadBlockCodec {
             if (tf::open(r, jsonkit::Union<BlockCases>::tag)) {
                 const auto& names = jsonkit::Union<BlockCases>::names;
                 const int index = tf::case_name(r, names.data(), names.size());
-                if ((index == 0 && in_place(r, Paragraph{}, out)) ||
-                    (index == 1 && in_place(r, Table{}, out)))
+                if ((index == 0 && in_place<Paragraph>(r, out)) ||
+                    (index == 1 && in_place<Table>(r, out)))
                     return true;
             }
             start.restore(r);

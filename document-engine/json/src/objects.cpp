@@ -266,9 +266,10 @@ struct ObjectCases {
         v;
 };
 
-InlineObject adopt_object(ObjectCases&& c) {
-    return std::visit(
-        [](auto&& x) -> InlineObject {
+// The object read, made in `out` in place.
+void adopt_object_into(ObjectCases&& c, InlineObject& out) {
+    std::visit(
+        [&out](auto&& x) {
             using X = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<X, ImageForm>) {
                 IO::Image img;
@@ -279,12 +280,21 @@ InlineObject adopt_object(ObjectCases&& c) {
                 img.float_ = std::move(x.float_.f);
                 std::copy(x.crop.begin(), x.crop.end(), img.crop);
                 img.ole = std::move(x.ole.e);
-                return InlineObject(std::move(img));
+                out.v.emplace<IO::Image>(std::move(img));
             } else {
-                return InlineObject(std::move(x));
+                out.v.emplace<X>(std::move(x));
             }
         },
         std::move(c.v));
+}
+
+// The empty value an object is read into (the model's objects have none).
+InlineObject no_object() { return InlineObject(IO::FieldEnd{}); }
+
+InlineObject adopt_object(ObjectCases&& c) {
+    InlineObject out = no_object();
+    adopt_object_into(std::move(c), out);
+    return out;
 }
 
 // A group's child as read.
@@ -456,13 +466,51 @@ std::vector<para::GroupChild> adopt_children(std::vector<ChildForm>& read) {
 }
 } // namespace
 
+namespace {
+// A paragraph's objects read from text go each into its place in the
+// paragraph's list as soon as it is read, so that the list is made once, at
+// its length, and no list of the objects as read is made beside it. Objects
+// as this form writes them, tag first, are read without a node.
+bool read_object_element(jsonkit::Reader& r, void* at) {
+    ObjectCases c;
+    if (!scribola_engine::json::tag_first::Codec<ObjectCases>::read(r, c))
+        return false;
+    adopt_object_into(std::move(c), *static_cast<InlineObject*>(at));
+    return true;
+}
+bool tree_object_element(jsonkit::Tree& t, const jsonkit::Value& v, void* at) {
+    ObjectCases c;
+    if (!jsonkit::Codec<ObjectCases>::read(t, v, c))
+        return false;
+    adopt_object_into(std::move(c), *static_cast<InlineObject*>(at));
+    return true;
+}
+// A new empty object at the end of a list with room left, as for any list.
+void* append_object(void* list) {
+    auto& v = *static_cast<std::vector<InlineObject>*>(list);
+    if (v.size() == v.capacity())
+        return nullptr;
+    return &v.emplace_back(no_object());
+}
+namespace jd = jsonkit::detail;
+constexpr jsonkit::ListTable kObjectList{sizeof(InlineObject),
+                                         [](void* at) { ::new (at) InlineObject(no_object()); },
+                                         &jd::list_destroy<InlineObject>,
+                                         &jd::list_adopt<InlineObject>,
+                                         &read_object_element,
+                                         &tree_object_element,
+                                         &jd::list_reserve<InlineObject>,
+                                         &append_object,
+                                         &jd::list_adopt_after<InlineObject>};
+} // namespace
+
 namespace scribola_engine::json {
 bool ObjectListCodec::read(jsonkit::Reader& r, std::vector<InlineObject>& out) {
-    // Objects as this form writes them, tag first, are read without a node.
-    std::vector<ObjectCases> read;
-    if (!jsonkit::ListCodec<ObjectCases, tag_first::Codec<ObjectCases>>::read(r, read))
+    // What a failed read leaves in the list is not the paragraph's.
+    std::vector<InlineObject> read;
+    if (!jsonkit::detail::read_list(kObjectList, r, &read))
         return false;
-    out = adopt_objects(read);
+    out = std::move(read);
     return true;
 }
 bool ObjectListCodec::read(jsonkit::Tree& t, const jsonkit::Value& v,

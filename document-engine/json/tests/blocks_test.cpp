@@ -461,3 +461,98 @@ TEST(Blocks, TagFirstReadsAsBuffered) {
     ASSERT_TRUE(escaped) << escaped.error().text();
     EXPECT_TRUE(*escaped == one(para("")));
 }
+
+// A paragraph's text is decoded whole however long it is and wherever its
+// escapes fall, each paragraph into its own text, and its errors stand where
+// the string reader puts them.
+TEST(Blocks, ParagraphTextsDecodedWhole) {
+    // Long enough that its decoded bytes come in several pieces.
+    std::string long_json, long_text;
+    for (int i = 0; i < 120; ++i) {
+        long_json += R"(ab\"c\u00e1\n)";
+        long_text += "ab\"c\xC3\xA1\n";
+    }
+    long_json += R"(\ud83d\ude00)";
+    long_text += "\xF0\x9F\x98\x80";
+    const std::string text = R"([{"kind": "para", "text": ")" + long_json + R"(", "runs": []}, )"
+                             R"({"kind": "para", "text": "x\ty", "runs": []}, )"
+                             R"({"kind": "para", "text": "plain", "runs": []}])";
+    auto got = sj::from_text<Blocks>(text);
+    ASSERT_TRUE(got) << got.error().text();
+    ASSERT_EQ(got->size(), 3u);
+    EXPECT_EQ((*got)[0]->para()->text, long_text);
+    EXPECT_EQ((*got)[1]->para()->text, "x\ty");
+    EXPECT_EQ((*got)[2]->para()->text, "plain");
+    jsonkit::Reader r(text);
+    jsonkit::Value node;
+    ASSERT_TRUE(jsonkit::read_value(r, node, true));
+    auto buffered = sj::blocks_from_buffer(node);
+    ASSERT_TRUE(buffered) << buffered.error().text();
+    EXPECT_TRUE(*buffered == *got);
+
+    struct Bad {
+        std::string json;
+        const char* error;
+    };
+    const std::string head = R"([{"kind": "para", "text": )";
+    const Bad bad[] = {
+        {head + R"("a\x", "runs": []}])", "invalid escape at line 1 column 30"},
+        {head + R"("a\ud800b", "runs": []}])", "unexpected end of hex escape at line 1 column 35"},
+        {head + "\"a\x01\", \"runs\": []}]",
+         "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 29"},
+        {head + "\"a\xC3\x28\", \"runs\": []}]", "invalid unicode code point at line 1 column 31"},
+        {head + R"(12, "runs": []}])", "invalid type: integer `12`, expected a string at line 1 column 42"},
+        {head + R"(null, "runs": []}])", "invalid type: null, expected a string at line 1 column 44"},
+        {head + R"("ab)", "EOF while parsing a string at line 1 column 29"},
+        {head + "\"" + long_json + R"(\q", "runs": []}])", "invalid escape at line 1 column 1601"},
+        // A paragraph's objects fail where their list reader stops.
+        {head + R"("", "runs": [], "objects": [{"type": "fieldEnd"}, )"
+                R"({"type": "bookmarkStart", "name": "a"}, {"type": "bookmarkEnd"}]}])",
+         "missing field `name` at line 1 column 142"},
+        {head + R"("", "runs": [], "objects": [{"type": "fieldEnd"}, 7]}])",
+         "invalid type: integer `7`, expected internally tagged enum InlineObject at line 1 column 80"},
+        {head + R"("", "runs": [], "objects": [{"type": "fieldEnd"} {"type": "fieldEnd"}]}])",
+         "expected `,` or `]` at line 1 column 76"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.json);
+        auto failed = sj::from_text<Blocks>(b.json);
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error().text(), b.error);
+    }
+}
+
+// Texts read again are shared with the copy read before them; texts that
+// look alike at their ends and in their lengths, read in turns, each keep
+// their own value.
+TEST(Blocks, AlikeTextsKeepTheirOwnValues) {
+    const std::vector<std::string> names = {
+        "abcdefgh1ijklmnop", "abcdefgh2ijklmnop", "abcdefghijklmnop", "", "a", "b",
+        "Aptos", "Aptos Display", "Aptos", "abcdefgh1ijklmnop", "x\"y", "Arial"};
+    std::string runs = "[";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string escaped;
+        for (char c : names[i]) {
+            if (c == '"')
+                escaped += '\\';
+            escaped += c;
+        }
+        runs += (i ? ", " : "") + std::string(R"({"len": 1, "props": {"font": ")") + escaped +
+                R"(", "style": ")" + escaped + "\"}}";
+    }
+    runs += "]";
+    const std::string text = R"([{"kind": "para", "text": "", "runs": )" + runs + "}]";
+    for (int round = 0; round < 3; ++round) {
+        auto got = sj::from_text<Blocks>(text);
+        ASSERT_TRUE(got) << got.error().text();
+        const auto& read = (*got)[0]->para()->runs;
+        ASSERT_EQ(read.size(), names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i]);
+            ASSERT_TRUE(read[i].props.font.has_value());
+            EXPECT_EQ(*read[i].props.font, names[i]);
+            ASSERT_TRUE(read[i].props.style.has_value());
+            EXPECT_EQ(*read[i].props.style, names[i]);
+        }
+    }
+}
