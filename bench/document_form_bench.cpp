@@ -48,8 +48,12 @@ void* operator new(std::size_t n) {
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -109,7 +113,9 @@ void rapidjson_pretty(benchmark::State& state, const std::string& t) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
 }
 
-void BM_FormRapidJsonDom(benchmark::State& state) { rapidjson_dom(state, text()); }
+void BM_FormRapidJsonDom(benchmark::State& state) {
+    rapidjson_dom(state, text());
+}
 BENCHMARK(BM_FormRapidJsonDom)->Unit(benchmark::kMillisecond);
 
 void BM_FormWritePretty(benchmark::State& state) {
@@ -122,7 +128,9 @@ void BM_FormWritePretty(benchmark::State& state) {
 }
 BENCHMARK(BM_FormWritePretty)->Unit(benchmark::kMillisecond);
 
-void BM_FormRapidJsonPretty(benchmark::State& state) { rapidjson_pretty(state, text()); }
+void BM_FormRapidJsonPretty(benchmark::State& state) {
+    rapidjson_pretty(state, text());
+}
 BENCHMARK(BM_FormRapidJsonPretty)->Unit(benchmark::kMillisecond);
 
 // --- the whole document -------------------------------------------------------
@@ -172,7 +180,9 @@ void BM_FormReadDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_FormReadDocument)->Unit(benchmark::kMillisecond);
 
-void BM_FormRapidJsonDomDocument(benchmark::State& state) { rapidjson_dom(state, document_text()); }
+void BM_FormRapidJsonDomDocument(benchmark::State& state) {
+    rapidjson_dom(state, document_text());
+}
 BENCHMARK(BM_FormRapidJsonDomDocument)->Unit(benchmark::kMillisecond);
 
 void BM_FormWriteDocument(benchmark::State& state) {
@@ -185,7 +195,9 @@ void BM_FormWriteDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_FormWriteDocument)->Unit(benchmark::kMillisecond);
 
-void BM_FormRapidJsonPrettyDocument(benchmark::State& state) { rapidjson_pretty(state, document_text()); }
+void BM_FormRapidJsonPrettyDocument(benchmark::State& state) {
+    rapidjson_pretty(state, document_text());
+}
 BENCHMARK(BM_FormRapidJsonPrettyDocument)->Unit(benchmark::kMillisecond);
 
 // --- a long real document ---------------------------------------------------------
@@ -203,8 +215,8 @@ const LongDocx& long_docx() {
         LongDocx out;
         const std::filesystem::path path =
             std::filesystem::path(SEVO_BINARY_DIR) / "bench-data" / "long.docx";
-        if (!bench_child::run({"/usr/bin/python3", SEVO_SOURCE_DIR "/bench/make_docx_fixture.py",
-                               path.string()})
+        if (!bench_child::run(
+                 {"/usr/bin/python3", SEVO_SOURCE_DIR "/bench/make_docx_fixture.py", path.string()})
                  .ok) {
             out.error = "python3-docx and the office suite could not make the document";
             return out;

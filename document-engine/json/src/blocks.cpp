@@ -5,7 +5,6 @@
 #include "block_codecs.hpp"
 #include "describe.hpp"
 #include "object_hooks.hpp"
-#include "tag_first.hpp"
 #include "scribola_engine/json/char_props.hpp"
 #include "scribola_engine/json/controls.hpp"
 #include "scribola_engine/json/objects.hpp"
@@ -13,6 +12,7 @@
 #include "scribola_engine/json/primitives.hpp"
 #include "scribola_engine/json/section.hpp"
 #include "scribola_engine/json/table_props.hpp"
+#include "tag_first.hpp"
 
 namespace doc = scribola_doc;
 using doc::Blocks;
@@ -44,13 +44,14 @@ struct RunListCodec {
             return false;
         r.bump();
         bool first = true;
-        if (jsonkit::map_has_next_key(r, first) != jsonkit::Next::Item || !jsonkit::read_key_if(r, "len") ||
-            !jsonkit::parse_colon(r) || !jsonkit::read_unsigned(r, UINT64_MAX, jsonkit::kUsize, run.len))
+        if (jsonkit::map_has_next_key(r, first) != jsonkit::Next::Item ||
+            !jsonkit::read_key_if(r, "len") || !jsonkit::parse_colon(r) ||
+            !jsonkit::read_unsigned(r, UINT64_MAX, jsonkit::kUsize, run.len))
             return false;
         const jsonkit::Next n = jsonkit::map_has_next_key(r, first);
         if (n == jsonkit::Next::Item) {
-            if (!jsonkit::read_key_if(r, "props") || !jsonkit::parse_colon(r) || !plain_props(r, run) ||
-                jsonkit::map_has_next_key(r, first) != jsonkit::Next::End)
+            if (!jsonkit::read_key_if(r, "props") || !jsonkit::parse_colon(r) ||
+                !plain_props(r, run) || jsonkit::map_has_next_key(r, first) != jsonkit::Next::End)
                 return false;
         } else if (n != jsonkit::Next::End) {
             return false;
@@ -146,10 +147,12 @@ template <> struct jsonkit::Record<Run> {
 template <> struct jsonkit::Record<Paragraph> {
     static constexpr std::string_view name = "Paragraph";
     static constexpr auto fields = std::make_tuple(
-        required<ParagraphTextCodec>("text", &Paragraph::text), required<RunListCodec>("runs", &Paragraph::runs),
+        required<ParagraphTextCodec>("text", &Paragraph::text),
+        required<RunListCodec>("runs", &Paragraph::runs),
         defaulted("props", &Paragraph::props).write(Written::OmitWhenDefault),
         defaulted("mark", &Paragraph::mark).write(Written::OmitWhenDefault),
-        defaulted<scribola_engine::json::ObjectListCodec>("objects", &Paragraph::objects).write(Written::OmitWhenEmpty),
+        defaulted<scribola_engine::json::ObjectListCodec>("objects", &Paragraph::objects)
+            .write(Written::OmitWhenEmpty),
         defaulted("section", &Paragraph::section));
 };
 
@@ -178,23 +181,25 @@ template <class P> P read_from_empty_object() {
 template <> struct jsonkit::Record<Table> {
     static constexpr std::string_view name = "Table";
     static constexpr auto fields = std::make_tuple(
-        defaulted("props", &Table::props, &read_from_empty_object<doc::table::TableProps>), required("grid", &Table::grid),
-        required("rows", &Table::rows),
+        defaulted("props", &Table::props, &read_from_empty_object<doc::table::TableProps>),
+        required("grid", &Table::grid), required("rows", &Table::rows),
         defaulted("controls", &Table::controls).write(Written::OmitWhenDefault));
 };
 
 template <> struct jsonkit::Record<Row> {
     static constexpr std::string_view name = "Row";
-    static constexpr auto fields =
-        std::make_tuple(defaulted("props", &Row::props, &read_from_empty_object<doc::table::RowProps>), required("cells", &Row::cells),
-                        defaulted("controls", &Row::controls).write(Written::OmitWhenDefault));
+    static constexpr auto fields = std::make_tuple(
+        defaulted("props", &Row::props, &read_from_empty_object<doc::table::RowProps>),
+        required("cells", &Row::cells),
+        defaulted("controls", &Row::controls).write(Written::OmitWhenDefault));
 };
 
 template <> struct jsonkit::Record<Cell> {
     static constexpr std::string_view name = "Cell";
-    static constexpr auto fields =
-        std::make_tuple(defaulted("props", &Cell::props, &read_from_empty_object<doc::table::CellProps>), required("blocks", &Cell::blocks),
-                        defaulted("controls", &Cell::controls).write(Written::OmitWhenDefault));
+    static constexpr auto fields = std::make_tuple(
+        defaulted("props", &Cell::props, &read_from_empty_object<doc::table::CellProps>),
+        required("blocks", &Cell::blocks),
+        defaulted("controls", &Cell::controls).write(Written::OmitWhenDefault));
 };
 
 template <> struct jsonkit::Union<BlockCases> {
@@ -205,8 +210,8 @@ template <> struct jsonkit::Union<BlockCases> {
 };
 
 template <> struct jsonkit::Enum<doc::PartKind> {
-    static constexpr std::array<std::string_view, 6> names = {
-        "header", "footer", "footnote", "endnote", "comment", "textBox"};
+    static constexpr std::array<std::string_view, 6> names = {"header",  "footer",  "footnote",
+                                                              "endnote", "comment", "textBox"};
 };
 
 template <> struct jsonkit::Record<doc::NoteSeparators> {

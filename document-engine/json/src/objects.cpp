@@ -10,10 +10,10 @@
 
 #include "describe.hpp"
 #include "object_hooks.hpp"
-#include "tag_first.hpp"
 #include "scribola_engine/json/char_props.hpp"
 #include "scribola_engine/json/controls.hpp"
 #include "scribola_engine/json/para_values.hpp"
+#include "tag_first.hpp"
 
 namespace para = scribola_doc::para;
 using para::InlineObject;
@@ -162,11 +162,11 @@ template <> struct jsonkit::Enum<para::RubyAlign> {
 
 template <> struct jsonkit::Record<ImageForm> {
     OBJECT_CASE(ImageForm, "Image");
-    static constexpr auto fields = std::make_tuple(
-        required("media", &ImageForm::media), required("w", &ImageForm::w),
-        required("h", &ImageForm::h), defaulted("alt", &ImageForm::alt),
-        defaulted("float", &ImageForm::float_), defaulted("crop", &ImageForm::crop),
-        defaulted("ole", &ImageForm::ole).write(Written::OmitWhenEmpty));
+    static constexpr auto fields =
+        std::make_tuple(required("media", &ImageForm::media), required("w", &ImageForm::w),
+                        required("h", &ImageForm::h), defaulted("alt", &ImageForm::alt),
+                        defaulted("float", &ImageForm::float_), defaulted("crop", &ImageForm::crop),
+                        defaulted("ole", &ImageForm::ole).write(Written::OmitWhenEmpty));
 };
 template <> struct jsonkit::Record<IO::Field> {
     OBJECT_CASE(IO::Field, "Field");
@@ -179,10 +179,9 @@ template <> struct jsonkit::Record<IO::Field> {
 };
 template <> struct jsonkit::Record<IO::FieldStart> {
     OBJECT_CASE(IO::FieldStart, "FieldStart");
-    static constexpr auto fields =
-        std::make_tuple(required("instr", &IO::FieldStart::instr),
-                        defaulted("locked", &IO::FieldStart::locked),
-                        defaulted("dirty", &IO::FieldStart::dirty).write(Written::OmitWhenFalse));
+    static constexpr auto fields = std::make_tuple(
+        required("instr", &IO::FieldStart::instr), defaulted("locked", &IO::FieldStart::locked),
+        defaulted("dirty", &IO::FieldStart::dirty).write(Written::OmitWhenFalse));
 };
 template <> struct jsonkit::Record<IO::FieldEnd> {
     OBJECT_CASE(IO::FieldEnd, "FieldEnd");
@@ -220,10 +219,10 @@ template <> struct jsonkit::Record<IO::CommentEnd> {
 };
 template <> struct jsonkit::Record<IO::PermStart> {
     OBJECT_CASE(IO::PermStart, "PermStart");
-    static constexpr auto fields = std::make_tuple(
-        required("id", &IO::PermStart::id),
-        defaulted("group", &IO::PermStart::group).write(Written::OmitWhenEmpty),
-        defaulted("editor", &IO::PermStart::editor).write(Written::OmitWhenEmpty));
+    static constexpr auto fields =
+        std::make_tuple(required("id", &IO::PermStart::id),
+                        defaulted("group", &IO::PermStart::group).write(Written::OmitWhenEmpty),
+                        defaulted("editor", &IO::PermStart::editor).write(Written::OmitWhenEmpty));
 };
 template <> struct jsonkit::Record<IO::PermEnd> {
     OBJECT_CASE(IO::PermEnd, "PermEnd");
@@ -240,16 +239,16 @@ template <> struct jsonkit::Record<IO::Ruby> {
 };
 template <> struct jsonkit::Record<IO::PositionalTab> {
     OBJECT_CASE(IO::PositionalTab, "PositionalTab");
-    static constexpr auto fields = std::make_tuple(
-        defaulted("align", &IO::PositionalTab::align),
-        defaulted("relative_to", &IO::PositionalTab::relative_to),
-        defaulted("leader", &IO::PositionalTab::leader));
+    static constexpr auto fields =
+        std::make_tuple(defaulted("align", &IO::PositionalTab::align),
+                        defaulted("relative_to", &IO::PositionalTab::relative_to),
+                        defaulted("leader", &IO::PositionalTab::leader));
 };
 template <> struct jsonkit::Record<IO::Opaque> {
     OBJECT_CASE(IO::Opaque, "Opaque");
     static constexpr auto fields =
-        std::make_tuple(required("format", &IO::Opaque::format),
-                        required("xml", &IO::Opaque::xml), defaulted("text", &IO::Opaque::text));
+        std::make_tuple(required("format", &IO::Opaque::format), required("xml", &IO::Opaque::xml),
+                        defaulted("text", &IO::Opaque::text));
 };
 #undef OBJECT_CASE
 
@@ -289,7 +288,9 @@ void adopt_object_into(ObjectCases&& c, InlineObject& out) {
 }
 
 // The empty value an object is read into (the model's objects have none).
-InlineObject no_object() { return InlineObject(IO::FieldEnd{}); }
+InlineObject no_object() {
+    return InlineObject(IO::FieldEnd{});
+}
 
 InlineObject adopt_object(ObjectCases&& c) {
     InlineObject out = no_object();
@@ -308,10 +309,10 @@ template <> struct jsonkit::Union<ObjectCases> {
     static constexpr std::string_view name = "InlineObject";
     static constexpr std::string_view tag = "type";
     static constexpr std::array<std::string_view, 20> names{
-        "image",        "graphic",     "shape",        "group",         "field",
-        "fieldStart",   "fieldEnd",    "controlStart", "controlEnd",    "noteRef",
-        "bookmarkStart", "bookmarkEnd", "commentStart", "commentEnd",   "permStart",
-        "permEnd",      "equation",    "ruby",         "positionalTab", "opaque"};
+        "image",         "graphic",     "shape",        "group",         "field",
+        "fieldStart",    "fieldEnd",    "controlStart", "controlEnd",    "noteRef",
+        "bookmarkStart", "bookmarkEnd", "commentStart", "commentEnd",    "permStart",
+        "permEnd",       "equation",    "ruby",         "positionalTab", "opaque"};
     static auto& get(ObjectCases& o) { return o.v; }
 };
 
@@ -324,9 +325,9 @@ template <> struct jsonkit::Record<ChildForm> {
 
 template <> struct jsonkit::Record<para::GroupChild> {
     static constexpr std::string_view name = "GroupChild";
-    static constexpr auto fields = std::make_tuple(required("x", &para::GroupChild::x),
-                                                   required("y", &para::GroupChild::y),
-                                                   required("obj", &para::GroupChild::obj));
+    static constexpr auto fields =
+        std::make_tuple(required("x", &para::GroupChild::x), required("y", &para::GroupChild::y),
+                        required("obj", &para::GroupChild::obj));
 };
 
 // --- writing ------------------------------------------------------------------------
@@ -394,8 +395,7 @@ template <> struct OwnWriters<InlineObject> {
             return false;
         w.write_key("type");
         w.string(object_type(obj));
-        const bool ok =
-            std::visit([&](const auto& c) { return object_members_text(w, c); }, obj.v);
+        const bool ok = std::visit([&](const auto& c) { return object_members_text(w, c); }, obj.v);
         return ok && w.end_object();
     }
     static jsonkit::Value value(const InlineObject& obj) {

@@ -163,9 +163,9 @@ TEST(Blocks, RunsReadersAgree) {
             want = one(para("", *c.want));
         three::check(three::Case<Blocks>{text.c_str(), want, c.error});
     }
-    three::check(three::Case<Blocks>{R"([{"kind": "para", "text": "", "runs": [{"len": 3, "len": 4}]}])",
-                                     std::nullopt, "duplicate field `len`", nullptr,
-                                     three::TextAndBuffer});
+    three::check(
+        three::Case<Blocks>{R"([{"kind": "para", "text": "", "runs": [{"len": 3, "len": 4}]}])",
+                            std::nullopt, "duplicate field `len`", nullptr, three::TextAndBuffer});
 }
 
 TEST(Blocks, TablesReadersAgree) {
@@ -183,8 +183,7 @@ TEST(Blocks, TablesReadersAgree) {
          one(closing)},
         {R"([{"kind": "table", "rows": []}])", std::nullopt, "missing field `grid`"},
         {R"([{"kind": "table", "grid": []}])", std::nullopt, "missing field `rows`"},
-        {R"([{"kind": "table", "grid": [], "rows": [{}]}])", std::nullopt,
-         "missing field `cells`"},
+        {R"([{"kind": "table", "grid": [], "rows": [{}]}])", std::nullopt, "missing field `cells`"},
         {R"([{"kind": "table", "grid": [], "rows": [{"cells": [{}]}]}])", std::nullopt,
          "missing field `blocks`"},
         {R"([["table", {}, []]])", std::nullopt,
@@ -243,7 +242,9 @@ TEST(Blocks, WrittenLayout) {
 // Canonical text reads and writes back byte for byte; the model reads back
 // from its text and from its value equal.
 TEST(Blocks, RoundTrips) {
-    Paragraph p = para("a\xEF\xBF\xBC" "b", {run(1), run(3), run(1)});
+    Paragraph p = para("a\xEF\xBF\xBC"
+                       "b",
+                       {run(1), run(3), run(1)});
     p.runs[1].props.bold = true;
     p.mark.italic = true;
     p.props.keep_lines = true;
@@ -425,8 +426,9 @@ TEST(Blocks, TagFirstReadsAsBuffered) {
         check("table", rest);
     // The objects of a paragraph likewise: tag first, or last and buffered.
     const std::pair<const char*, const char*> objects[] = {
-        {"shape", R"("kind": "textBox", "w": 120, "h": 40.5, "fill": [255, 0, 0], "story": 7, )"
-                  R"("float": {"wrap": "square", "x": 12}, "effects": {"softEdge": 2.5}, "extra": {"id": 3})"},
+        {"shape",
+         R"("kind": "textBox", "w": 120, "h": 40.5, "fill": [255, 0, 0], "story": 7, )"
+         R"("float": {"wrap": "square", "x": 12}, "effects": {"softEdge": 2.5}, "extra": {"id": 3})"},
         {"shape", R"("kind": "ellipse", "w": 1, "h": 2, "fill": null, "unknown": [1])"},
         {"shape", R"("w": 1, "h": 2)"},
         {"shape", R"("kind": "ellipse", "w": 1, "h": 2, "w": 3)"},
@@ -434,10 +436,12 @@ TEST(Blocks, TagFirstReadsAsBuffered) {
         {"group", R"("w": 100, "h": 50, "ch_w": 200, "ch_h": 100, "children": [{"x": 1, "y": 2, )"
                   R"("obj": {"type": "shape", "kind": "heart", "w": 1, "h": 1}}])"},
         {"group", R"("w": 1, "h": 1, "ch_w": 1, "ch_h": 1, "children": null)"},
-        {"graphic", R"("w": 300, "h": 200, "alt": "sales", "graphic": {"kind": "chart", "items": [], "w": 300, "h": 200})"},
+        {"graphic",
+         R"("w": 300, "h": 200, "alt": "sales", "graphic": {"kind": "chart", "items": [], "w": 300, "h": 200})"},
         {"graphic", R"("w": 300, "h": 200)"},
         {"equation", R"("linear": "x^2", "display": true, "math": {"nodes": [], "x": 1})"},
-        {"equation", R"("linear": "x^2", "display": true, "math": {"nodes": [{"t": "run", "text": "x"}]})"},
+        {"equation",
+         R"("linear": "x^2", "display": true, "math": {"nodes": [{"t": "run", "text": "x"}]})"},
         {"equation", R"("display": true)"},
     };
     for (const auto& [type, rest] : objects) {
@@ -474,7 +478,8 @@ TEST(Blocks, ParagraphTextsDecodedWhole) {
     }
     long_json += R"(\ud83d\ude00)";
     long_text += "\xF0\x9F\x98\x80";
-    const std::string text = R"([{"kind": "para", "text": ")" + long_json + R"(", "runs": []}, )"
+    const std::string text = R"([{"kind": "para", "text": ")" + long_json +
+                             R"(", "runs": []}, )"
                              R"({"kind": "para", "text": "x\ty", "runs": []}, )"
                              R"({"kind": "para", "text": "plain", "runs": []}])";
     auto got = sj::from_text<Blocks>(text);
@@ -501,8 +506,10 @@ TEST(Blocks, ParagraphTextsDecodedWhole) {
         {head + "\"a\x01\", \"runs\": []}]",
          "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 29"},
         {head + "\"a\xC3\x28\", \"runs\": []}]", "invalid unicode code point at line 1 column 31"},
-        {head + R"(12, "runs": []}])", "invalid type: integer `12`, expected a string at line 1 column 42"},
-        {head + R"(null, "runs": []}])", "invalid type: null, expected a string at line 1 column 44"},
+        {head + R"(12, "runs": []}])",
+         "invalid type: integer `12`, expected a string at line 1 column 42"},
+        {head + R"(null, "runs": []}])",
+         "invalid type: null, expected a string at line 1 column 44"},
         {head + R"("ab)", "EOF while parsing a string at line 1 column 29"},
         {head + "\"" + long_json + R"(\q", "runs": []}])", "invalid escape at line 1 column 1601"},
         // A paragraph's objects fail where their list reader stops.
@@ -510,7 +517,8 @@ TEST(Blocks, ParagraphTextsDecodedWhole) {
                 R"({"type": "bookmarkStart", "name": "a"}, {"type": "bookmarkEnd"}]}])",
          "missing field `name` at line 1 column 142"},
         {head + R"("", "runs": [], "objects": [{"type": "fieldEnd"}, 7]}])",
-         "invalid type: integer `7`, expected internally tagged enum InlineObject at line 1 column 80"},
+         "invalid type: integer `7`, expected internally tagged enum InlineObject at line 1 column "
+         "80"},
         {head + R"("", "runs": [], "objects": [{"type": "fieldEnd"} {"type": "fieldEnd"}]}])",
          "expected `,` or `]` at line 1 column 76"},
     };
@@ -526,9 +534,18 @@ TEST(Blocks, ParagraphTextsDecodedWhole) {
 // look alike at their ends and in their lengths, read in turns, each keep
 // their own value.
 TEST(Blocks, AlikeTextsKeepTheirOwnValues) {
-    const std::vector<std::string> names = {
-        "abcdefgh1ijklmnop", "abcdefgh2ijklmnop", "abcdefghijklmnop", "", "a", "b",
-        "Aptos", "Aptos Display", "Aptos", "abcdefgh1ijklmnop", "x\"y", "Arial"};
+    const std::vector<std::string> names = {"abcdefgh1ijklmnop",
+                                            "abcdefgh2ijklmnop",
+                                            "abcdefghijklmnop",
+                                            "",
+                                            "a",
+                                            "b",
+                                            "Aptos",
+                                            "Aptos Display",
+                                            "Aptos",
+                                            "abcdefgh1ijklmnop",
+                                            "x\"y",
+                                            "Arial"};
     std::string runs = "[";
     for (std::size_t i = 0; i < names.size(); ++i) {
         std::string escaped;
