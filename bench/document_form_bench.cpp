@@ -11,7 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -28,6 +30,30 @@
 #include "scribola_engine/json/document.hpp"
 #include "scribola_engine/json/pretty.hpp"
 #include "scribola_engine/json/testing/generate.hpp"
+
+// Heap blocks taken on this thread, to count what one read of the document
+// allocates (a plain per-thread count: the timed loops pay no atomic).
+namespace {
+thread_local std::uint64_t t_news = 0;
+thread_local std::uint64_t t_new_bytes = 0;
+} // namespace
+
+// Counting replacements of the global allocation functions; GCC cannot see
+// that they pair with each other.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    ++t_news;
+    t_new_bytes += n;
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -87,7 +113,9 @@ void rapidjson_pretty(benchmark::State& state, const std::string& t) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
 }
 
-void BM_FormRapidJsonDom(benchmark::State& state) { rapidjson_dom(state, text()); }
+void BM_FormRapidJsonDom(benchmark::State& state) {
+    rapidjson_dom(state, text());
+}
 BENCHMARK(BM_FormRapidJsonDom)->Unit(benchmark::kMillisecond);
 
 void BM_FormWritePretty(benchmark::State& state) {
@@ -100,7 +128,9 @@ void BM_FormWritePretty(benchmark::State& state) {
 }
 BENCHMARK(BM_FormWritePretty)->Unit(benchmark::kMillisecond);
 
-void BM_FormRapidJsonPretty(benchmark::State& state) { rapidjson_pretty(state, text()); }
+void BM_FormRapidJsonPretty(benchmark::State& state) {
+    rapidjson_pretty(state, text());
+}
 BENCHMARK(BM_FormRapidJsonPretty)->Unit(benchmark::kMillisecond);
 
 // --- the whole document -------------------------------------------------------
@@ -116,10 +146,14 @@ const std::string& document_text() {
 }
 
 // What is timed must read the model whole: the model read once writes the
-// same text again, byte for byte.
-bool reads_back_whole(const std::string& t) {
+// same text again, byte for byte. That read also counts the heap blocks one
+// read takes (and their bytes).
+bool reads_back_whole(const std::string& t, std::uint64_t& news, std::uint64_t& bytes) {
+    const std::uint64_t news_before = t_news, bytes_before = t_new_bytes;
     jsonkit::Reader r(t);
     auto d = scribola_engine::json::read_document(r);
+    news = t_news - news_before;
+    bytes = t_new_bytes - bytes_before;
     if (!d)
         return false;
     auto again = scribola_engine::json::document_to_text(*d);
@@ -128,10 +162,13 @@ bool reads_back_whole(const std::string& t) {
 
 void BM_FormReadDocument(benchmark::State& state) {
     const std::string& t = document_text();
-    if (!reads_back_whole(t)) {
+    std::uint64_t news = 0, bytes = 0;
+    if (!reads_back_whole(t, news, bytes)) {
         state.SkipWithError("the document read does not write back its text");
         return;
     }
+    state.counters["heap_blocks"] = static_cast<double>(news);
+    state.counters["heap_bytes"] = static_cast<double>(bytes);
     for (auto _ : state) {
         jsonkit::Reader r(t);
         auto d = scribola_engine::json::read_document(r);
@@ -143,7 +180,9 @@ void BM_FormReadDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_FormReadDocument)->Unit(benchmark::kMillisecond);
 
-void BM_FormRapidJsonDomDocument(benchmark::State& state) { rapidjson_dom(state, document_text()); }
+void BM_FormRapidJsonDomDocument(benchmark::State& state) {
+    rapidjson_dom(state, document_text());
+}
 BENCHMARK(BM_FormRapidJsonDomDocument)->Unit(benchmark::kMillisecond);
 
 void BM_FormWriteDocument(benchmark::State& state) {
@@ -156,7 +195,9 @@ void BM_FormWriteDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_FormWriteDocument)->Unit(benchmark::kMillisecond);
 
-void BM_FormRapidJsonPrettyDocument(benchmark::State& state) { rapidjson_pretty(state, document_text()); }
+void BM_FormRapidJsonPrettyDocument(benchmark::State& state) {
+    rapidjson_pretty(state, document_text());
+}
 BENCHMARK(BM_FormRapidJsonPrettyDocument)->Unit(benchmark::kMillisecond);
 
 // --- a long real document ---------------------------------------------------------
@@ -174,8 +215,8 @@ const LongDocx& long_docx() {
         LongDocx out;
         const std::filesystem::path path =
             std::filesystem::path(SEVO_BINARY_DIR) / "bench-data" / "long.docx";
-        if (!bench_child::run({"/usr/bin/python3", SEVO_SOURCE_DIR "/bench/make_docx_fixture.py",
-                               path.string()})
+        if (!bench_child::run(
+                 {"/usr/bin/python3", SEVO_SOURCE_DIR "/bench/make_docx_fixture.py", path.string()})
                  .ok) {
             out.error = "python3-docx and the office suite could not make the document";
             return out;

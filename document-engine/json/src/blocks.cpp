@@ -5,7 +5,6 @@
 #include "block_codecs.hpp"
 #include "describe.hpp"
 #include "object_hooks.hpp"
-#include "tag_first.hpp"
 #include "scribola_engine/json/char_props.hpp"
 #include "scribola_engine/json/controls.hpp"
 #include "scribola_engine/json/objects.hpp"
@@ -13,6 +12,7 @@
 #include "scribola_engine/json/primitives.hpp"
 #include "scribola_engine/json/section.hpp"
 #include "scribola_engine/json/table_props.hpp"
+#include "tag_first.hpp"
 
 namespace doc = scribola_doc;
 using doc::Blocks;
@@ -44,13 +44,14 @@ struct RunListCodec {
             return false;
         r.bump();
         bool first = true;
-        if (jsonkit::map_has_next_key(r, first) != jsonkit::Next::Item || !jsonkit::read_key_if(r, "len") ||
-            !jsonkit::parse_colon(r) || !jsonkit::read_unsigned(r, UINT64_MAX, jsonkit::kUsize, run.len))
+        if (jsonkit::map_has_next_key(r, first) != jsonkit::Next::Item ||
+            !jsonkit::read_key_if(r, "len") || !jsonkit::parse_colon(r) ||
+            !jsonkit::read_unsigned(r, UINT64_MAX, jsonkit::kUsize, run.len))
             return false;
         const jsonkit::Next n = jsonkit::map_has_next_key(r, first);
         if (n == jsonkit::Next::Item) {
-            if (!jsonkit::read_key_if(r, "props") || !jsonkit::parse_colon(r) || !plain_props(r, run) ||
-                jsonkit::map_has_next_key(r, first) != jsonkit::Next::End)
+            if (!jsonkit::read_key_if(r, "props") || !jsonkit::parse_colon(r) ||
+                !plain_props(r, run) || jsonkit::map_has_next_key(r, first) != jsonkit::Next::End)
                 return false;
         } else if (n != jsonkit::Next::End) {
             return false;
@@ -116,6 +117,26 @@ struct RunListCodec {
 };
 } // namespace
 
+namespace {
+// A paragraph's text is decoded, when it holds escapes, in the reader's
+// scratch space, which keeps its room from string to string, and then
+// copied once at its length: decoded straight into the paragraph's own
+// string, a long text grew by doubling as its pieces came. Values and
+// error texts are the plain string reader's.
+struct ParagraphTextCodec {
+    static bool read(jsonkit::Reader& r, std::string& out) {
+        std::string_view s;
+        if (!jsonkit::read_str(r, s))
+            return false;
+        out.assign(s);
+        return true;
+    }
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, std::string& out) {
+        return jsonkit::Codec<std::string>::read(t, v, out);
+    }
+};
+} // namespace
+
 template <> struct jsonkit::Record<Run> {
     static constexpr std::string_view name = "Run";
     static constexpr auto fields =
@@ -126,10 +147,12 @@ template <> struct jsonkit::Record<Run> {
 template <> struct jsonkit::Record<Paragraph> {
     static constexpr std::string_view name = "Paragraph";
     static constexpr auto fields = std::make_tuple(
-        required("text", &Paragraph::text), required<RunListCodec>("runs", &Paragraph::runs),
+        required<ParagraphTextCodec>("text", &Paragraph::text),
+        required<RunListCodec>("runs", &Paragraph::runs),
         defaulted("props", &Paragraph::props).write(Written::OmitWhenDefault),
         defaulted("mark", &Paragraph::mark).write(Written::OmitWhenDefault),
-        defaulted<scribola_engine::json::ObjectListCodec>("objects", &Paragraph::objects).write(Written::OmitWhenEmpty),
+        defaulted<scribola_engine::json::ObjectListCodec>("objects", &Paragraph::objects)
+            .write(Written::OmitWhenEmpty),
         defaulted("section", &Paragraph::section));
 };
 
@@ -158,23 +181,25 @@ template <class P> P read_from_empty_object() {
 template <> struct jsonkit::Record<Table> {
     static constexpr std::string_view name = "Table";
     static constexpr auto fields = std::make_tuple(
-        defaulted("props", &Table::props, &read_from_empty_object<doc::table::TableProps>), required("grid", &Table::grid),
-        required("rows", &Table::rows),
+        defaulted("props", &Table::props, &read_from_empty_object<doc::table::TableProps>),
+        required("grid", &Table::grid), required("rows", &Table::rows),
         defaulted("controls", &Table::controls).write(Written::OmitWhenDefault));
 };
 
 template <> struct jsonkit::Record<Row> {
     static constexpr std::string_view name = "Row";
-    static constexpr auto fields =
-        std::make_tuple(defaulted("props", &Row::props, &read_from_empty_object<doc::table::RowProps>), required("cells", &Row::cells),
-                        defaulted("controls", &Row::controls).write(Written::OmitWhenDefault));
+    static constexpr auto fields = std::make_tuple(
+        defaulted("props", &Row::props, &read_from_empty_object<doc::table::RowProps>),
+        required("cells", &Row::cells),
+        defaulted("controls", &Row::controls).write(Written::OmitWhenDefault));
 };
 
 template <> struct jsonkit::Record<Cell> {
     static constexpr std::string_view name = "Cell";
-    static constexpr auto fields =
-        std::make_tuple(defaulted("props", &Cell::props, &read_from_empty_object<doc::table::CellProps>), required("blocks", &Cell::blocks),
-                        defaulted("controls", &Cell::controls).write(Written::OmitWhenDefault));
+    static constexpr auto fields = std::make_tuple(
+        defaulted("props", &Cell::props, &read_from_empty_object<doc::table::CellProps>),
+        required("blocks", &Cell::blocks),
+        defaulted("controls", &Cell::controls).write(Written::OmitWhenDefault));
 };
 
 template <> struct jsonkit::Union<BlockCases> {
@@ -185,8 +210,8 @@ template <> struct jsonkit::Union<BlockCases> {
 };
 
 template <> struct jsonkit::Enum<doc::PartKind> {
-    static constexpr std::array<std::string_view, 6> names = {
-        "header", "footer", "footnote", "endnote", "comment", "textBox"};
+    static constexpr std::array<std::string_view, 6> names = {"header",  "footer",  "footnote",
+                                                              "endnote", "comment", "textBox"};
 };
 
 template <> struct jsonkit::Record<doc::NoteSeparators> {
@@ -223,13 +248,13 @@ bool adopt_cases(BlockCases& c, ReadBlock& out) {
 // the text into their block; any other block (and any error) is read again
 // the buffered way, which gives its value and error texts.
 struct ReadBlockCodec {
-    template <class X>
-    static bool in_place(jsonkit::Reader& r, X&& empty, ReadBlock& out) {
-        auto b = std::make_shared<doc::Block>(std::forward<X>(empty));
-        void* x = std::get_if<std::decay_t<X>>(&b->v);
+    // The paragraph or table is made empty in the block and filled there.
+    template <class X> static bool in_place(jsonkit::Reader& r, ReadBlock& out) {
+        auto b = std::make_shared<doc::Block>(std::in_place_type<X>);
+        void* x = std::get_if<X>(&b->v);
         namespace tf = scribola_engine::json::tag_first;
-        if (!tf::members(jsonkit::Readers<std::decay_t<X>>::table, jsonkit::Union<BlockCases>::tag, r,
-                         x, tf::fresh_fields<std::decay_t<X>>()))
+        if (!tf::members(jsonkit::Readers<X>::table, jsonkit::Union<BlockCases>::tag, r, x,
+                         tf::fresh_fields<X>()))
             return false;
         out.b = std::move(b);
         return true;
@@ -241,8 +266,8 @@ struct ReadBlockCodec {
             if (tf::open(r, jsonkit::Union<BlockCases>::tag)) {
                 const auto& names = jsonkit::Union<BlockCases>::names;
                 const int index = tf::case_name(r, names.data(), names.size());
-                if ((index == 0 && in_place(r, Paragraph{}, out)) ||
-                    (index == 1 && in_place(r, Table{}, out)))
+                if ((index == 0 && in_place<Paragraph>(r, out)) ||
+                    (index == 1 && in_place<Table>(r, out)))
                     return true;
             }
             start.restore(r);

@@ -10,10 +10,10 @@
 
 #include "describe.hpp"
 #include "object_hooks.hpp"
-#include "tag_first.hpp"
 #include "scribola_engine/json/char_props.hpp"
 #include "scribola_engine/json/controls.hpp"
 #include "scribola_engine/json/para_values.hpp"
+#include "tag_first.hpp"
 
 namespace para = scribola_doc::para;
 using para::InlineObject;
@@ -162,11 +162,11 @@ template <> struct jsonkit::Enum<para::RubyAlign> {
 
 template <> struct jsonkit::Record<ImageForm> {
     OBJECT_CASE(ImageForm, "Image");
-    static constexpr auto fields = std::make_tuple(
-        required("media", &ImageForm::media), required("w", &ImageForm::w),
-        required("h", &ImageForm::h), defaulted("alt", &ImageForm::alt),
-        defaulted("float", &ImageForm::float_), defaulted("crop", &ImageForm::crop),
-        defaulted("ole", &ImageForm::ole).write(Written::OmitWhenEmpty));
+    static constexpr auto fields =
+        std::make_tuple(required("media", &ImageForm::media), required("w", &ImageForm::w),
+                        required("h", &ImageForm::h), defaulted("alt", &ImageForm::alt),
+                        defaulted("float", &ImageForm::float_), defaulted("crop", &ImageForm::crop),
+                        defaulted("ole", &ImageForm::ole).write(Written::OmitWhenEmpty));
 };
 template <> struct jsonkit::Record<IO::Field> {
     OBJECT_CASE(IO::Field, "Field");
@@ -179,10 +179,9 @@ template <> struct jsonkit::Record<IO::Field> {
 };
 template <> struct jsonkit::Record<IO::FieldStart> {
     OBJECT_CASE(IO::FieldStart, "FieldStart");
-    static constexpr auto fields =
-        std::make_tuple(required("instr", &IO::FieldStart::instr),
-                        defaulted("locked", &IO::FieldStart::locked),
-                        defaulted("dirty", &IO::FieldStart::dirty).write(Written::OmitWhenFalse));
+    static constexpr auto fields = std::make_tuple(
+        required("instr", &IO::FieldStart::instr), defaulted("locked", &IO::FieldStart::locked),
+        defaulted("dirty", &IO::FieldStart::dirty).write(Written::OmitWhenFalse));
 };
 template <> struct jsonkit::Record<IO::FieldEnd> {
     OBJECT_CASE(IO::FieldEnd, "FieldEnd");
@@ -220,10 +219,10 @@ template <> struct jsonkit::Record<IO::CommentEnd> {
 };
 template <> struct jsonkit::Record<IO::PermStart> {
     OBJECT_CASE(IO::PermStart, "PermStart");
-    static constexpr auto fields = std::make_tuple(
-        required("id", &IO::PermStart::id),
-        defaulted("group", &IO::PermStart::group).write(Written::OmitWhenEmpty),
-        defaulted("editor", &IO::PermStart::editor).write(Written::OmitWhenEmpty));
+    static constexpr auto fields =
+        std::make_tuple(required("id", &IO::PermStart::id),
+                        defaulted("group", &IO::PermStart::group).write(Written::OmitWhenEmpty),
+                        defaulted("editor", &IO::PermStart::editor).write(Written::OmitWhenEmpty));
 };
 template <> struct jsonkit::Record<IO::PermEnd> {
     OBJECT_CASE(IO::PermEnd, "PermEnd");
@@ -240,16 +239,16 @@ template <> struct jsonkit::Record<IO::Ruby> {
 };
 template <> struct jsonkit::Record<IO::PositionalTab> {
     OBJECT_CASE(IO::PositionalTab, "PositionalTab");
-    static constexpr auto fields = std::make_tuple(
-        defaulted("align", &IO::PositionalTab::align),
-        defaulted("relative_to", &IO::PositionalTab::relative_to),
-        defaulted("leader", &IO::PositionalTab::leader));
+    static constexpr auto fields =
+        std::make_tuple(defaulted("align", &IO::PositionalTab::align),
+                        defaulted("relative_to", &IO::PositionalTab::relative_to),
+                        defaulted("leader", &IO::PositionalTab::leader));
 };
 template <> struct jsonkit::Record<IO::Opaque> {
     OBJECT_CASE(IO::Opaque, "Opaque");
     static constexpr auto fields =
-        std::make_tuple(required("format", &IO::Opaque::format),
-                        required("xml", &IO::Opaque::xml), defaulted("text", &IO::Opaque::text));
+        std::make_tuple(required("format", &IO::Opaque::format), required("xml", &IO::Opaque::xml),
+                        defaulted("text", &IO::Opaque::text));
 };
 #undef OBJECT_CASE
 
@@ -266,9 +265,10 @@ struct ObjectCases {
         v;
 };
 
-InlineObject adopt_object(ObjectCases&& c) {
-    return std::visit(
-        [](auto&& x) -> InlineObject {
+// The object read, made in `out` in place.
+void adopt_object_into(ObjectCases&& c, InlineObject& out) {
+    std::visit(
+        [&out](auto&& x) {
             using X = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<X, ImageForm>) {
                 IO::Image img;
@@ -279,12 +279,23 @@ InlineObject adopt_object(ObjectCases&& c) {
                 img.float_ = std::move(x.float_.f);
                 std::copy(x.crop.begin(), x.crop.end(), img.crop);
                 img.ole = std::move(x.ole.e);
-                return InlineObject(std::move(img));
+                out.v.emplace<IO::Image>(std::move(img));
             } else {
-                return InlineObject(std::move(x));
+                out.v.emplace<X>(std::move(x));
             }
         },
         std::move(c.v));
+}
+
+// The empty value an object is read into (the model's objects have none).
+InlineObject no_object() {
+    return InlineObject(IO::FieldEnd{});
+}
+
+InlineObject adopt_object(ObjectCases&& c) {
+    InlineObject out = no_object();
+    adopt_object_into(std::move(c), out);
+    return out;
 }
 
 // A group's child as read.
@@ -298,10 +309,10 @@ template <> struct jsonkit::Union<ObjectCases> {
     static constexpr std::string_view name = "InlineObject";
     static constexpr std::string_view tag = "type";
     static constexpr std::array<std::string_view, 20> names{
-        "image",        "graphic",     "shape",        "group",         "field",
-        "fieldStart",   "fieldEnd",    "controlStart", "controlEnd",    "noteRef",
-        "bookmarkStart", "bookmarkEnd", "commentStart", "commentEnd",   "permStart",
-        "permEnd",      "equation",    "ruby",         "positionalTab", "opaque"};
+        "image",         "graphic",     "shape",        "group",         "field",
+        "fieldStart",    "fieldEnd",    "controlStart", "controlEnd",    "noteRef",
+        "bookmarkStart", "bookmarkEnd", "commentStart", "commentEnd",    "permStart",
+        "permEnd",       "equation",    "ruby",         "positionalTab", "opaque"};
     static auto& get(ObjectCases& o) { return o.v; }
 };
 
@@ -314,9 +325,9 @@ template <> struct jsonkit::Record<ChildForm> {
 
 template <> struct jsonkit::Record<para::GroupChild> {
     static constexpr std::string_view name = "GroupChild";
-    static constexpr auto fields = std::make_tuple(required("x", &para::GroupChild::x),
-                                                   required("y", &para::GroupChild::y),
-                                                   required("obj", &para::GroupChild::obj));
+    static constexpr auto fields =
+        std::make_tuple(required("x", &para::GroupChild::x), required("y", &para::GroupChild::y),
+                        required("obj", &para::GroupChild::obj));
 };
 
 // --- writing ------------------------------------------------------------------------
@@ -384,8 +395,7 @@ template <> struct OwnWriters<InlineObject> {
             return false;
         w.write_key("type");
         w.string(object_type(obj));
-        const bool ok =
-            std::visit([&](const auto& c) { return object_members_text(w, c); }, obj.v);
+        const bool ok = std::visit([&](const auto& c) { return object_members_text(w, c); }, obj.v);
         return ok && w.end_object();
     }
     static jsonkit::Value value(const InlineObject& obj) {
@@ -456,13 +466,51 @@ std::vector<para::GroupChild> adopt_children(std::vector<ChildForm>& read) {
 }
 } // namespace
 
+namespace {
+// A paragraph's objects read from text go each into its place in the
+// paragraph's list as soon as it is read, so that the list is made once, at
+// its length, and no list of the objects as read is made beside it. Objects
+// as this form writes them, tag first, are read without a node.
+bool read_object_element(jsonkit::Reader& r, void* at) {
+    ObjectCases c;
+    if (!scribola_engine::json::tag_first::Codec<ObjectCases>::read(r, c))
+        return false;
+    adopt_object_into(std::move(c), *static_cast<InlineObject*>(at));
+    return true;
+}
+bool tree_object_element(jsonkit::Tree& t, const jsonkit::Value& v, void* at) {
+    ObjectCases c;
+    if (!jsonkit::Codec<ObjectCases>::read(t, v, c))
+        return false;
+    adopt_object_into(std::move(c), *static_cast<InlineObject*>(at));
+    return true;
+}
+// A new empty object at the end of a list with room left, as for any list.
+void* append_object(void* list) {
+    auto& v = *static_cast<std::vector<InlineObject>*>(list);
+    if (v.size() == v.capacity())
+        return nullptr;
+    return &v.emplace_back(no_object());
+}
+namespace jd = jsonkit::detail;
+constexpr jsonkit::ListTable kObjectList{sizeof(InlineObject),
+                                         [](void* at) { ::new (at) InlineObject(no_object()); },
+                                         &jd::list_destroy<InlineObject>,
+                                         &jd::list_adopt<InlineObject>,
+                                         &read_object_element,
+                                         &tree_object_element,
+                                         &jd::list_reserve<InlineObject>,
+                                         &append_object,
+                                         &jd::list_adopt_after<InlineObject>};
+} // namespace
+
 namespace scribola_engine::json {
 bool ObjectListCodec::read(jsonkit::Reader& r, std::vector<InlineObject>& out) {
-    // Objects as this form writes them, tag first, are read without a node.
-    std::vector<ObjectCases> read;
-    if (!jsonkit::ListCodec<ObjectCases, tag_first::Codec<ObjectCases>>::read(r, read))
+    // What a failed read leaves in the list is not the paragraph's.
+    std::vector<InlineObject> read;
+    if (!jsonkit::detail::read_list(kObjectList, r, &read))
         return false;
-    out = adopt_objects(read);
+    out = std::move(read);
     return true;
 }
 bool ObjectListCodec::read(jsonkit::Tree& t, const jsonkit::Value& v,

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "describe.hpp"
 
@@ -17,17 +19,23 @@ bool jsonkit::Codec<scribola_doc::OptText>::read(Reader& r, scribola_doc::OptTex
     std::string_view s;
     if (!jsonkit::read_str(r, s))
         return false;
-    // The texts read last on this thread, by a hash of length and ends:
-    // an equal one is shared instead of stored again. They are immutable,
-    // so sharing one with another document changes nothing it holds.
-    constexpr std::size_t kSlots = 16;
+    // The texts read last on this thread, by a hash of length and up to
+    // eight bytes at each end: an equal one is shared instead of stored
+    // again. They are immutable, so sharing one with another document
+    // changes nothing it holds. A run's or paragraph's properties name a
+    // few dozen texts (fonts, styles, languages, anchors) over and over;
+    // with fewer slots or a weaker hash they kept pushing each other out.
+    constexpr std::size_t kSlots = 64;
     thread_local scribola_doc::OptText recent[kSlots];
-    const std::size_t h =
-        s.empty() ? 0
-                  : (s.size() * 7 + static_cast<unsigned char>(s.front()) * 3 +
-                     static_cast<unsigned char>(s.back())) %
-                        kSlots;
-    scribola_doc::OptText& slot = recent[h];
+    std::uint64_t head = 0, tail = 0;
+    const std::size_t n = std::min<std::size_t>(s.size(), 8);
+    if (n != 0) {
+        std::memcpy(&head, s.data(), n);
+        std::memcpy(&tail, s.data() + s.size() - n, n);
+    }
+    const std::uint64_t mixed =
+        (head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ s.size()) * 0xD6E8FEB86659FD93ULL;
+    scribola_doc::OptText& slot = recent[mixed >> 58];
     if (!(slot == s))
         slot = scribola_doc::OptText(s);
     out = slot;

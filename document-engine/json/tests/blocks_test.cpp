@@ -163,9 +163,9 @@ TEST(Blocks, RunsReadersAgree) {
             want = one(para("", *c.want));
         three::check(three::Case<Blocks>{text.c_str(), want, c.error});
     }
-    three::check(three::Case<Blocks>{R"([{"kind": "para", "text": "", "runs": [{"len": 3, "len": 4}]}])",
-                                     std::nullopt, "duplicate field `len`", nullptr,
-                                     three::TextAndBuffer});
+    three::check(
+        three::Case<Blocks>{R"([{"kind": "para", "text": "", "runs": [{"len": 3, "len": 4}]}])",
+                            std::nullopt, "duplicate field `len`", nullptr, three::TextAndBuffer});
 }
 
 TEST(Blocks, TablesReadersAgree) {
@@ -183,8 +183,7 @@ TEST(Blocks, TablesReadersAgree) {
          one(closing)},
         {R"([{"kind": "table", "rows": []}])", std::nullopt, "missing field `grid`"},
         {R"([{"kind": "table", "grid": []}])", std::nullopt, "missing field `rows`"},
-        {R"([{"kind": "table", "grid": [], "rows": [{}]}])", std::nullopt,
-         "missing field `cells`"},
+        {R"([{"kind": "table", "grid": [], "rows": [{}]}])", std::nullopt, "missing field `cells`"},
         {R"([{"kind": "table", "grid": [], "rows": [{"cells": [{}]}]}])", std::nullopt,
          "missing field `blocks`"},
         {R"([["table", {}, []]])", std::nullopt,
@@ -243,7 +242,9 @@ TEST(Blocks, WrittenLayout) {
 // Canonical text reads and writes back byte for byte; the model reads back
 // from its text and from its value equal.
 TEST(Blocks, RoundTrips) {
-    Paragraph p = para("a\xEF\xBF\xBC" "b", {run(1), run(3), run(1)});
+    Paragraph p = para("a\xEF\xBF\xBC"
+                       "b",
+                       {run(1), run(3), run(1)});
     p.runs[1].props.bold = true;
     p.mark.italic = true;
     p.props.keep_lines = true;
@@ -425,8 +426,9 @@ TEST(Blocks, TagFirstReadsAsBuffered) {
         check("table", rest);
     // The objects of a paragraph likewise: tag first, or last and buffered.
     const std::pair<const char*, const char*> objects[] = {
-        {"shape", R"("kind": "textBox", "w": 120, "h": 40.5, "fill": [255, 0, 0], "story": 7, )"
-                  R"("float": {"wrap": "square", "x": 12}, "effects": {"softEdge": 2.5}, "extra": {"id": 3})"},
+        {"shape",
+         R"("kind": "textBox", "w": 120, "h": 40.5, "fill": [255, 0, 0], "story": 7, )"
+         R"("float": {"wrap": "square", "x": 12}, "effects": {"softEdge": 2.5}, "extra": {"id": 3})"},
         {"shape", R"("kind": "ellipse", "w": 1, "h": 2, "fill": null, "unknown": [1])"},
         {"shape", R"("w": 1, "h": 2)"},
         {"shape", R"("kind": "ellipse", "w": 1, "h": 2, "w": 3)"},
@@ -434,10 +436,12 @@ TEST(Blocks, TagFirstReadsAsBuffered) {
         {"group", R"("w": 100, "h": 50, "ch_w": 200, "ch_h": 100, "children": [{"x": 1, "y": 2, )"
                   R"("obj": {"type": "shape", "kind": "heart", "w": 1, "h": 1}}])"},
         {"group", R"("w": 1, "h": 1, "ch_w": 1, "ch_h": 1, "children": null)"},
-        {"graphic", R"("w": 300, "h": 200, "alt": "sales", "graphic": {"kind": "chart", "items": [], "w": 300, "h": 200})"},
+        {"graphic",
+         R"("w": 300, "h": 200, "alt": "sales", "graphic": {"kind": "chart", "items": [], "w": 300, "h": 200})"},
         {"graphic", R"("w": 300, "h": 200)"},
         {"equation", R"("linear": "x^2", "display": true, "math": {"nodes": [], "x": 1})"},
-        {"equation", R"("linear": "x^2", "display": true, "math": {"nodes": [{"t": "run", "text": "x"}]})"},
+        {"equation",
+         R"("linear": "x^2", "display": true, "math": {"nodes": [{"t": "run", "text": "x"}]})"},
         {"equation", R"("display": true)"},
     };
     for (const auto& [type, rest] : objects) {
@@ -460,4 +464,112 @@ TEST(Blocks, TagFirstReadsAsBuffered) {
     auto escaped = sj::from_text<Blocks>(R"([{"\u006bind": "para", "text": "", "runs": []}])");
     ASSERT_TRUE(escaped) << escaped.error().text();
     EXPECT_TRUE(*escaped == one(para("")));
+}
+
+// A paragraph's text is decoded whole however long it is and wherever its
+// escapes fall, each paragraph into its own text, and its errors stand where
+// the string reader puts them.
+TEST(Blocks, ParagraphTextsDecodedWhole) {
+    // Long enough that its decoded bytes come in several pieces.
+    std::string long_json, long_text;
+    for (int i = 0; i < 120; ++i) {
+        long_json += R"(ab\"c\u00e1\n)";
+        long_text += "ab\"c\xC3\xA1\n";
+    }
+    long_json += R"(\ud83d\ude00)";
+    long_text += "\xF0\x9F\x98\x80";
+    const std::string text = R"([{"kind": "para", "text": ")" + long_json +
+                             R"(", "runs": []}, )"
+                             R"({"kind": "para", "text": "x\ty", "runs": []}, )"
+                             R"({"kind": "para", "text": "plain", "runs": []}])";
+    auto got = sj::from_text<Blocks>(text);
+    ASSERT_TRUE(got) << got.error().text();
+    ASSERT_EQ(got->size(), 3u);
+    EXPECT_EQ((*got)[0]->para()->text, long_text);
+    EXPECT_EQ((*got)[1]->para()->text, "x\ty");
+    EXPECT_EQ((*got)[2]->para()->text, "plain");
+    jsonkit::Reader r(text);
+    jsonkit::Value node;
+    ASSERT_TRUE(jsonkit::read_value(r, node, true));
+    auto buffered = sj::blocks_from_buffer(node);
+    ASSERT_TRUE(buffered) << buffered.error().text();
+    EXPECT_TRUE(*buffered == *got);
+
+    struct Bad {
+        std::string json;
+        const char* error;
+    };
+    const std::string head = R"([{"kind": "para", "text": )";
+    const Bad bad[] = {
+        {head + R"("a\x", "runs": []}])", "invalid escape at line 1 column 30"},
+        {head + R"("a\ud800b", "runs": []}])", "unexpected end of hex escape at line 1 column 35"},
+        {head + "\"a\x01\", \"runs\": []}]",
+         "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 29"},
+        {head + "\"a\xC3\x28\", \"runs\": []}]", "invalid unicode code point at line 1 column 31"},
+        {head + R"(12, "runs": []}])",
+         "invalid type: integer `12`, expected a string at line 1 column 42"},
+        {head + R"(null, "runs": []}])",
+         "invalid type: null, expected a string at line 1 column 44"},
+        {head + R"("ab)", "EOF while parsing a string at line 1 column 29"},
+        {head + "\"" + long_json + R"(\q", "runs": []}])", "invalid escape at line 1 column 1601"},
+        // A paragraph's objects fail where their list reader stops.
+        {head + R"("", "runs": [], "objects": [{"type": "fieldEnd"}, )"
+                R"({"type": "bookmarkStart", "name": "a"}, {"type": "bookmarkEnd"}]}])",
+         "missing field `name` at line 1 column 142"},
+        {head + R"("", "runs": [], "objects": [{"type": "fieldEnd"}, 7]}])",
+         "invalid type: integer `7`, expected internally tagged enum InlineObject at line 1 column "
+         "80"},
+        {head + R"("", "runs": [], "objects": [{"type": "fieldEnd"} {"type": "fieldEnd"}]}])",
+         "expected `,` or `]` at line 1 column 76"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.json);
+        auto failed = sj::from_text<Blocks>(b.json);
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error().text(), b.error);
+    }
+}
+
+// Texts read again are shared with the copy read before them; texts that
+// look alike at their ends and in their lengths, read in turns, each keep
+// their own value.
+TEST(Blocks, AlikeTextsKeepTheirOwnValues) {
+    const std::vector<std::string> names = {"abcdefgh1ijklmnop",
+                                            "abcdefgh2ijklmnop",
+                                            "abcdefghijklmnop",
+                                            "",
+                                            "a",
+                                            "b",
+                                            "Aptos",
+                                            "Aptos Display",
+                                            "Aptos",
+                                            "abcdefgh1ijklmnop",
+                                            "x\"y",
+                                            "Arial"};
+    std::string runs = "[";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string escaped;
+        for (char c : names[i]) {
+            if (c == '"')
+                escaped += '\\';
+            escaped += c;
+        }
+        runs += (i ? ", " : "") + std::string(R"({"len": 1, "props": {"font": ")") + escaped +
+                R"(", "style": ")" + escaped + "\"}}";
+    }
+    runs += "]";
+    const std::string text = R"([{"kind": "para", "text": "", "runs": )" + runs + "}]";
+    for (int round = 0; round < 3; ++round) {
+        auto got = sj::from_text<Blocks>(text);
+        ASSERT_TRUE(got) << got.error().text();
+        const auto& read = (*got)[0]->para()->runs;
+        ASSERT_EQ(read.size(), names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i]);
+            ASSERT_TRUE(read[i].props.font.has_value());
+            EXPECT_EQ(*read[i].props.font, names[i]);
+            ASSERT_TRUE(read[i].props.style.has_value());
+            EXPECT_EQ(*read[i].props.style, names[i]);
+        }
+    }
 }

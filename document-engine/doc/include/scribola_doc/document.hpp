@@ -32,6 +32,9 @@ struct Block {
 
     Block(Paragraph p) : v(std::move(p)) {}
     Block(Table t) : v(std::move(t)) {}
+    // A new paragraph or table made in the block, to be filled where it
+    // lies (a reader building the block in its shared home).
+    template <class X> explicit Block(std::in_place_type_t<X> kind) : v(kind) {}
     Block(const Block&);
     Block(Block&&) noexcept;
     Block& operator=(const Block&);
