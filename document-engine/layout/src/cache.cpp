@@ -108,15 +108,16 @@ std::size_t KeyHash::operator()(const Key &k) const {
         }
     } mix;
     mix(k.rev), mix(k.width), mix(k.label ? 1 : 0);
-    if (k.label) {
-        mix(std::hash<std::string_view>{}(*k.label));
-        mix(k.label_indent), mix(k.label_hanging), mix(k.label_tab);
-        mix(k.label_tab_set | std::uint64_t(k.label_suffix) << 8 | std::uint64_t(k.label_align) << 16);
-        mix(k.label_props);
+    if (const auto *l = k.label.get()) {
+        mix(std::hash<std::string_view>{}(l->text));
+        mix(l->indent), mix(l->hanging), mix(l->tab);
+        mix(l->tab_set | std::uint64_t(l->suffix) << 8 | std::uint64_t(l->align) << 16);
+        mix(l->props);
     }
     if (k.page)
-        for (auto v : *k.page) mix(v);
-    mix(k.page_marks), mix(k.page_fields), mix(k.cell_text), mix(k.notes), mix(k.wrap), mix(k.boxes);
+        for (auto v : k.page->counts) mix(v);
+    mix(k.page ? k.page->marks : 0), mix(k.page ? k.page->fields : 0);
+    mix(k.cell_text), mix(k.notes), mix(k.wrap), mix(k.boxes);
     mix(k.styleref), mix(k.line_pitch), mix(k.char_pitch), mix(k.in_text_box);
     if (k.typing) mix(k.typing->first), mix(k.typing->second);
     return std::size_t(mix.h);
@@ -147,22 +148,23 @@ Key Key::of_para(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p,
         cites_note = cites_note || o.is<InlineObject::NoteRef>();
     }
     if (label) {
-        k.label = label->text;
-        k.label_indent = bits(label->indent_left), k.label_hanging = bits(label->hanging);
-        k.label_tab_set = label->tab_set ? 1 : 0;
-        k.label_tab = label->tab_set ? bits(label->tab_pos) : 0;
-        k.label_suffix = label->suffix, k.label_align = label->align;
-        k.label_props = label_props_id(label->props);
+        auto &l = k.label.emplace();
+        l.text = label->text;
+        l.indent = bits(label->indent_left), l.hanging = bits(label->hanging);
+        l.tab_set = label->tab_set ? 1 : 0;
+        l.tab = label->tab_set ? bits(label->tab_pos) : 0;
+        l.suffix = label->suffix, l.align = label->align;
+        l.props = label_props_id(label->props);
     }
     if (page_dep) {
-        k.page = std::array<std::uint32_t, 4>{ctx.page.page, ctx.page.pages, ctx.page.section_pages,
-                                              ctx.page.section};
-        k.page_marks = ctx.page.marks, k.page_format = ctx.page.format;
+        auto &pg = k.page.emplace();
+        pg.counts = {ctx.page.page, ctx.page.pages, ctx.page.section_pages, ctx.page.section};
+        pg.marks = ctx.page.marks, pg.format = ctx.page.format;
         if (!ctx.line_pages.empty()) {
             Hasher h;
             h.u64(ctx.line_pages.size());
-            for (auto [off, pg] : ctx.line_pages) h.u64(off), h.u64(pg);
-            k.page_fields = h.done();
+            for (auto [off, n] : ctx.line_pages) h.u64(off), h.u64(n);
+            pg.fields = h.done();
         }
     }
     if (cell) {
