@@ -52,21 +52,29 @@ struct Key {
         std::uint64_t fields = 0;
         bool operator==(const Page &) const = default;
     };
+    // What only some paragraphs or views bring: a cited note, wrap
+    // obstacles, measured text boxes, STYLEREF fields, numbered equations,
+    // the read view, a line spacing override and the document grid. Absent
+    // when every one of them is 0 or unset.
+    struct Rare {
+        std::uint64_t notes = 0; // note state when the paragraph cites a note
+        std::uint64_t wrap = 0;  // hash of the wrap obstacles
+        std::uint64_t boxes = 0; // hash of the measured inline text-box heights
+        std::uint64_t styleref = 0;
+        std::uint32_t equation_base = 0;
+        std::optional<std::uint32_t> read_param;
+        std::optional<std::uint32_t> line_spacing; // f32 bits of the override
+        std::uint32_t line_pitch = 0, char_pitch = 0, grid_font_size = 0; // f32 bits
+        std::uint8_t grid_snap = 0;
+        bool operator==(const Rare &) const = default;
+    };
     std::uint64_t rev = 0;
     std::uint64_t cell_text = 0; // hash of the cell formatting, 0 outside tables
-    std::uint64_t notes = 0;     // note state when the paragraph cites a note
-    std::uint64_t wrap = 0;      // hash of the wrap obstacles
-    std::uint64_t boxes = 0;     // hash of the measured inline text-box heights
-    std::uint64_t styleref = 0;
     scribola_doc::Boxed<Label> label;
     scribola_doc::Boxed<Page> page; // only for paragraphs with page fields
     scribola_doc::Boxed<std::pair<std::uint64_t, std::uint64_t>> typing;
+    scribola_doc::Boxed<Rare> rare;
     std::uint32_t width = 0; // f32 bits
-    std::uint32_t equation_base = 0;
-    std::optional<std::uint32_t> read_param;
-    std::optional<std::uint32_t> line_spacing; // f32 bits of the override
-    std::uint32_t line_pitch = 0, char_pitch = 0, grid_font_size = 0; // f32 bits
-    std::uint8_t grid_snap = 0;
     std::uint8_t in_text_box = 0;
     std::uint8_t hide_deletions = 0, hide_moves = 0;
     // Inputs of the paragraph layout that the pass context decides.
