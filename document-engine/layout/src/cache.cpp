@@ -121,7 +121,7 @@ std::size_t KeyHash::operator()(const Key &k) const {
     const Key::Rare &r = k.rare ? *k.rare : none;
     mix(k.cell_text), mix(r.notes), mix(r.wrap), mix(r.boxes);
     mix(r.styleref), mix(r.line_pitch), mix(r.char_pitch), mix(k.in_text_box);
-    if (k.typing) mix(k.typing->first), mix(k.typing->second);
+    if (r.typing) mix(r.typing->first), mix(r.typing->second);
     return std::size_t(mix.h);
 }
 
@@ -209,10 +209,10 @@ Key Key::of_para(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p,
         r.grid_snap = ctx.grid.snap_all;
     }
     if (ctx.has_style_index && styleref::has_styleref(p)) r.styleref = ctx.styleref_key(p);
+    if (ctx.view.typing_word && ctx.view.typing_word->first == p.rev) r.typing = ctx.view.typing_word->second;
     if (!(r == Rare{})) k.rare = std::move(r);
     k.in_text_box = ctx.boxes.stack.empty() ? 0 : 1;
     k.hide_deletions = ctx.hide_deletions, k.hide_moves = ctx.hide_moves;
-    if (ctx.view.typing_word && ctx.view.typing_word->first == p.rev) k.typing = ctx.view.typing_word->second;
     k.show_hidden = ctx.view.show_hidden, k.field_codes = ctx.view.field_codes;
     k.numerals = std::uint8_t(ctx.view.numerals);
     k.proofing = ctx.view.proofing ? ctx.view.proofing_mode : 2;

@@ -92,7 +92,7 @@ para::ParaInput para_input(const fields::FieldCtx &ctx, const Key &key, const pa
                            const std::vector<std::pair<std::uint64_t, float>> &heights, float width,
                            std::uint32_t equation_context) {
     para::ParaInput in;
-    if (key.typing) in.typing_word = *key.typing;
+    if (key.rare && key.rare->typing) in.typing_word = *key.rare->typing;
     in.label = label;
     if (ctx.view.line_spacing_mode == 3 && ctx.view.line_spacing) in.line_spacing = ctx.view.line_spacing;
     in.grid = ctx.grid;

@@ -54,8 +54,8 @@ struct Key {
     };
     // What only some paragraphs or views bring: a cited note, wrap
     // obstacles, measured text boxes, STYLEREF fields, numbered equations,
-    // the read view, a line spacing override and the document grid. Absent
-    // when every one of them is 0 or unset.
+    // the read view, a line spacing override, the document grid and the word
+    // being typed. Absent when every one of them is 0 or unset.
     struct Rare {
         std::uint64_t notes = 0; // note state when the paragraph cites a note
         std::uint64_t wrap = 0;  // hash of the wrap obstacles
@@ -66,13 +66,13 @@ struct Key {
         std::optional<std::uint32_t> line_spacing; // f32 bits of the override
         std::uint32_t line_pitch = 0, char_pitch = 0, grid_font_size = 0; // f32 bits
         std::uint8_t grid_snap = 0;
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> typing;
         bool operator==(const Rare &) const = default;
     };
     std::uint64_t rev = 0;
     std::uint64_t cell_text = 0; // hash of the cell formatting, 0 outside tables
     scribola_doc::Boxed<Label> label;
     scribola_doc::Boxed<Page> page; // only for paragraphs with page fields
-    scribola_doc::Boxed<std::pair<std::uint64_t, std::uint64_t>> typing;
     scribola_doc::Boxed<Rare> rare;
     std::uint32_t width = 0; // f32 bits
     std::uint8_t in_text_box = 0;
