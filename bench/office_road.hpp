@@ -1,9 +1,9 @@
 #pragma once
 // What the benchmarks share that race a document's whole road (open, lay
-// out, save as PDF in a fresh process of the benchmark program) against the
-// office suite's conversion of the same file: the office suite's run with its
-// peak (its children included), our child's road, and the main that hands
-// the child flags to them.
+// out, save as PDF in a fresh process of the engine's road program
+// bench/pdf_road) against the office suite's conversion of the same file: the
+// office suite's run with its peak (its children included), our road, and
+// the main that hands the peak flag to them.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,7 +21,6 @@
 
 #include "child_process.hpp"
 #include "peak_memory.hpp"
-#include "scribola_engine/session.hpp"
 
 namespace office_road {
 
@@ -47,11 +46,11 @@ inline Office office_to_pdf(const std::filesystem::path& scratch, const std::fil
     return out;
 }
 
-// Our road in a fresh process of this program: `file.open`, then
-// `file.saveAs` of a PDF, which lays the document out.
+// Our road in a fresh process of the road program, which links only the
+// engine: `file.open`, then `file.saveAs` of a PDF, which lays the document
+// out.
 inline bench_child::Ran our_road(const std::filesystem::path& in, const std::filesystem::path& out) {
-    return bench_child::run(
-        {std::filesystem::read_symlink("/proc/self/exe").string(), "--pdf-road", in.string(), out.string()});
+    return bench_child::run({SEVO_PDF_ROAD, in.string(), out.string()});
 }
 
 // One benchmark of the road: our fresh process `Iterations` times on
@@ -90,14 +89,6 @@ inline void race(benchmark::State& state, const std::filesystem::path& fixture,
     }
 }
 
-// The child's side of `our_road`.
-inline int pdf_road_child(const char* in, const char* out) {
-    scribola_engine::session::Session s(scribola_doc::Document::from_text(""));
-    auto path = [](const char* p) { return jsonkit::Value(jsonkit::Object{{"path", std::string(p)}}); };
-    if (!s.run("file.open", path(in)).ok()) return 1;
-    return s.run("file.saveAs", path(out)).ok() ? 0 : 1;
-}
-
 // Runs a command and prints the largest peak resident size among it and the
 // children it waited for (KiB).
 inline int peak_of(char** argv) {
@@ -119,7 +110,6 @@ inline int peak_of(char** argv) {
 
 // The whole main of such a benchmark program.
 inline int main(int argc, char** argv) {
-    if (argc == 4 && std::string_view(argv[1]) == "--pdf-road") return pdf_road_child(argv[2], argv[3]);
     if (argc >= 3 && std::string_view(argv[1]) == "--peak-of") return peak_of(argv + 2);
     return run_benchmarks(argc, argv);
 }

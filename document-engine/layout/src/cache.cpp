@@ -108,17 +108,20 @@ std::size_t KeyHash::operator()(const Key &k) const {
         }
     } mix;
     mix(k.rev), mix(k.width), mix(k.label ? 1 : 0);
-    if (k.label) {
-        mix(std::hash<std::string_view>{}(*k.label));
-        mix(k.label_indent), mix(k.label_hanging), mix(k.label_tab);
-        mix(k.label_tab_set | std::uint64_t(k.label_suffix) << 8 | std::uint64_t(k.label_align) << 16);
-        mix(k.label_props);
+    if (const auto *l = k.label.get()) {
+        mix(std::hash<std::string_view>{}(l->text));
+        mix(l->indent), mix(l->hanging), mix(l->tab);
+        mix(l->tab_set | std::uint64_t(l->suffix) << 8 | std::uint64_t(l->align) << 16);
+        mix(l->props);
     }
     if (k.page)
-        for (auto v : *k.page) mix(v);
-    mix(k.page_marks), mix(k.page_fields), mix(k.cell_text), mix(k.notes), mix(k.wrap), mix(k.boxes);
-    mix(k.styleref), mix(k.line_pitch), mix(k.char_pitch), mix(k.in_text_box);
-    if (k.typing) mix(k.typing->first), mix(k.typing->second);
+        for (auto v : k.page->counts) mix(v);
+    mix(k.page ? k.page->marks : 0), mix(k.page ? k.page->fields : 0);
+    static const Key::Rare none;
+    const Key::Rare &r = k.rare ? *k.rare : none;
+    mix(k.cell_text), mix(r.notes), mix(r.wrap), mix(r.boxes);
+    mix(r.styleref), mix(r.line_pitch), mix(r.char_pitch), mix(k.in_text_box);
+    if (r.typing) mix(r.typing->first), mix(r.typing->second);
     return std::size_t(mix.h);
 }
 
@@ -147,22 +150,23 @@ Key Key::of_para(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p,
         cites_note = cites_note || o.is<InlineObject::NoteRef>();
     }
     if (label) {
-        k.label = label->text;
-        k.label_indent = bits(label->indent_left), k.label_hanging = bits(label->hanging);
-        k.label_tab_set = label->tab_set ? 1 : 0;
-        k.label_tab = label->tab_set ? bits(label->tab_pos) : 0;
-        k.label_suffix = label->suffix, k.label_align = label->align;
-        k.label_props = label_props_id(label->props);
+        auto &l = k.label.emplace();
+        l.text = label->text;
+        l.indent = bits(label->indent_left), l.hanging = bits(label->hanging);
+        l.tab_set = label->tab_set ? 1 : 0;
+        l.tab = label->tab_set ? bits(label->tab_pos) : 0;
+        l.suffix = label->suffix, l.align = label->align;
+        l.props = label_props_id(label->props);
     }
     if (page_dep) {
-        k.page = std::array<std::uint32_t, 4>{ctx.page.page, ctx.page.pages, ctx.page.section_pages,
-                                              ctx.page.section};
-        k.page_marks = ctx.page.marks, k.page_format = ctx.page.format;
+        auto &pg = k.page.emplace();
+        pg.counts = {ctx.page.page, ctx.page.pages, ctx.page.section_pages, ctx.page.section};
+        pg.marks = ctx.page.marks, pg.format = ctx.page.format;
         if (!ctx.line_pages.empty()) {
             Hasher h;
             h.u64(ctx.line_pages.size());
-            for (auto [off, pg] : ctx.line_pages) h.u64(off), h.u64(pg);
-            k.page_fields = h.done();
+            for (auto [off, n] : ctx.line_pages) h.u64(off), h.u64(n);
+            pg.fields = h.done();
         }
     }
     if (cell) {
@@ -177,12 +181,13 @@ Key Key::of_para(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p,
             ctx.cell_contexts.emplace_back(*cell, k.cell_text);
         }
     }
-    k.notes = cites_note ? ctx.notes : 0;
-    k.wrap = wrap_hash(wrap);
+    Rare r;
+    r.notes = cites_note ? ctx.notes : 0;
+    r.wrap = wrap_hash(wrap);
     if (!heights.empty()) {
         Hasher h;
         for (auto [i, v] : heights) h.u64(i), h.f32(v);
-        k.boxes = h.done();
+        r.boxes = h.done();
     }
     // The paragraph's numbered display equations take their numbers from the
     // running count; a paragraph that takes none keys on 0.
@@ -193,20 +198,21 @@ Key Key::of_para(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p,
             else if (!(e->math && e->math->linear) && e->linear.find('#') != std::string::npos)
                 numbers += math::auto_numbers(scribola_doc::math_linear::parse(e->linear), true);
         }
-    k.equation_base = numbers ? ctx.equation_number : 0;
+    r.equation_base = numbers ? ctx.equation_number : 0;
     ctx.equation_number = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(ctx.equation_number) + numbers, 0xFFFFFFFFu));
-    k.read_param = ctx.view.read_param;
-    if (ctx.view.line_spacing_mode == 3 && ctx.view.line_spacing) k.line_spacing = bits(*ctx.view.line_spacing);
+    r.read_param = ctx.view.read_param;
+    if (ctx.view.line_spacing_mode == 3 && ctx.view.line_spacing) r.line_spacing = bits(*ctx.view.line_spacing);
     if (ctx.grid.present) {
-        k.line_pitch = bits(ctx.grid.line_pitch);
-        k.char_pitch = ctx.grid.char_grid ? bits(ctx.grid.char_pitch) : 0;
-        k.grid_font_size = bits(ctx.grid.base_size);
-        k.grid_snap = ctx.grid.snap_all;
+        r.line_pitch = bits(ctx.grid.line_pitch);
+        r.char_pitch = ctx.grid.char_grid ? bits(ctx.grid.char_pitch) : 0;
+        r.grid_font_size = bits(ctx.grid.base_size);
+        r.grid_snap = ctx.grid.snap_all;
     }
+    if (ctx.has_style_index && styleref::has_styleref(p)) r.styleref = ctx.styleref_key(p);
+    if (ctx.view.typing_word && ctx.view.typing_word->first == p.rev) r.typing = ctx.view.typing_word->second;
+    if (!(r == Rare{})) k.rare = std::move(r);
     k.in_text_box = ctx.boxes.stack.empty() ? 0 : 1;
     k.hide_deletions = ctx.hide_deletions, k.hide_moves = ctx.hide_moves;
-    if (ctx.has_style_index && styleref::has_styleref(p)) k.styleref = ctx.styleref_key(p);
-    if (ctx.view.typing_word && ctx.view.typing_word->first == p.rev) k.typing = ctx.view.typing_word->second;
     k.show_hidden = ctx.view.show_hidden, k.field_codes = ctx.view.field_codes;
     k.numerals = std::uint8_t(ctx.view.numerals);
     k.proofing = ctx.view.proofing ? ctx.view.proofing_mode : 2;

@@ -92,7 +92,7 @@ para::ParaInput para_input(const fields::FieldCtx &ctx, const Key &key, const pa
                            const std::vector<std::pair<std::uint64_t, float>> &heights, float width,
                            std::uint32_t equation_context) {
     para::ParaInput in;
-    in.typing_word = key.typing;
+    if (key.rare && key.rare->typing) in.typing_word = *key.rare->typing;
     in.label = label;
     if (ctx.view.line_spacing_mode == 3 && ctx.view.line_spacing) in.line_spacing = ctx.view.line_spacing;
     in.grid = ctx.grid;
@@ -113,8 +113,12 @@ para::ParaInput para_input(const fields::FieldCtx &ctx, const Key &key, const pa
 }
 
 std::shared_ptr<const para::ParaLayout> LayoutCache::refill_around(const Key &key, const para::ParaInput &in) {
+    // The same key without wraps, as that layout's own key holds it.
     Key plain = key;
-    plain.wrap = 0;
+    if (plain.rare) {
+        plain.rare->wrap = 0;
+        if (*plain.rare == Key::Rare{}) plain.rare.reset();
+    }
     const auto it = paras.find(HashedKey{&plain, KeyHash{}(plain)});
     if (it == paras.end() || !it->second) return nullptr;
     const auto &base = *it->second;

@@ -580,6 +580,12 @@ TEST(Floats, ALayoutAroundWrapsFilledAgainEqualsAFreshOne) {
             EXPECT_EQ(a.positions, b.positions);
         }
         EXPECT_EQ(again->height, fresh->height);
+        // The layout without wraps is found under the wrapped key: plain
+        // text is filled again from it, a tab is laid out anew.
+        para::ParaInput in;
+        in.document = ctx.document, in.fields = &ctx, in.wrap = wraps, in.width = 100;
+        const Key wrapped = Key::of_para(ctx, *p, nullptr, wraps, std::nullopt, {}, 100);
+        EXPECT_EQ(warm.refill_around(wrapped, in) != nullptr, p == &plain_text);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "scribola_doc/boxed.hpp"
 #include "scribola_doc/numbering.hpp"
 #include "scribola_layout/para.hpp"
 
@@ -29,32 +30,53 @@ struct LayoutOptions;
 class Ahead;
 
 struct Key {
+    // Inputs few paragraphs have are held apart, one pointer each when
+    // absent: a cell paragraph's key is looked up and kept for every cell of
+    // a long table.
+    // The list label: its text, indents, tab (f32 bits, the tab 0 when none
+    // is set), suffix and alignment, and its character formatting as a
+    // number drawn once per distinct formatting.
+    struct Label {
+        std::string text;
+        std::uint32_t indent = 0, hanging = 0, tab = 0;
+        std::uint8_t tab_set = 0, suffix = 0, align = 0;
+        std::uint64_t props = 0;
+        bool operator==(const Label &) const = default;
+    };
+    // What page fields show: page, pages, section pages and section, the
+    // marks and number format, and a hash of the line-to-page list.
+    struct Page {
+        std::array<std::uint32_t, 4> counts{};
+        std::uint8_t format = 0;
+        std::uint64_t marks = 0;
+        std::uint64_t fields = 0;
+        bool operator==(const Page &) const = default;
+    };
+    // What only some paragraphs or views bring: a cited note, wrap
+    // obstacles, measured text boxes, STYLEREF fields, numbered equations,
+    // the read view, a line spacing override, the document grid and the word
+    // being typed. Absent when every one of them is 0 or unset.
+    struct Rare {
+        std::uint64_t notes = 0; // note state when the paragraph cites a note
+        std::uint64_t wrap = 0;  // hash of the wrap obstacles
+        std::uint64_t boxes = 0; // hash of the measured inline text-box heights
+        std::uint64_t styleref = 0;
+        std::uint32_t equation_base = 0;
+        std::optional<std::uint32_t> read_param;
+        std::optional<std::uint32_t> line_spacing; // f32 bits of the override
+        std::uint32_t line_pitch = 0, char_pitch = 0, grid_font_size = 0; // f32 bits
+        std::uint8_t grid_snap = 0;
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> typing;
+        bool operator==(const Rare &) const = default;
+    };
     std::uint64_t rev = 0;
+    std::uint64_t cell_text = 0; // hash of the cell formatting, 0 outside tables
+    scribola_doc::Boxed<Label> label;
+    scribola_doc::Boxed<Page> page; // only for paragraphs with page fields
+    scribola_doc::Boxed<Rare> rare;
     std::uint32_t width = 0; // f32 bits
-    // The list label: its text (short, so held inline), indents, tab (f32
-    // bits, the tab 0 when none is set), suffix and alignment, and its
-    // character formatting as a number drawn once per distinct formatting.
-    std::optional<std::string> label;
-    std::uint32_t label_indent = 0, label_hanging = 0, label_tab = 0;
-    std::uint8_t label_tab_set = 0, label_suffix = 0, label_align = 0;
-    std::uint64_t label_props = 0;
-    std::optional<std::array<std::uint32_t, 4>> page; // page, pages, section pages, section
-    std::uint64_t page_marks = 0;
-    std::uint8_t page_format = 0;
-    std::uint64_t page_fields = 0;  // hash of the line-to-page list
-    std::uint64_t cell_text = 0;    // hash of the cell formatting, 0 outside tables
-    std::uint64_t notes = 0;        // note state when the paragraph cites a note
-    std::uint64_t wrap = 0;         // hash of the wrap obstacles
-    std::uint32_t equation_base = 0;
-    std::optional<std::uint32_t> read_param;
-    std::optional<std::uint32_t> line_spacing; // f32 bits of the override
-    std::uint32_t line_pitch = 0, char_pitch = 0, grid_font_size = 0; // f32 bits
-    std::uint8_t grid_snap = 0;
     std::uint8_t in_text_box = 0;
-    std::uint64_t boxes = 0; // hash of the measured inline text-box heights
     std::uint8_t hide_deletions = 0, hide_moves = 0;
-    std::uint64_t styleref = 0;
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> typing;
     // Inputs of the paragraph layout that the pass context decides.
     std::uint8_t show_hidden = 0, field_codes = 0, numerals = 0, proofing = 0;
     std::array<std::uint8_t, 3> proofing_options{};
