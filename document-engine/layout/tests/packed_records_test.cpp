@@ -43,15 +43,21 @@ TEST(PackedRecords, ClustersReadBackAsGiven) {
         {"a gap before the next cluster (hidden text, objects)", [](std::vector<Cluster> &v) { v[10].end = 10; }},
         {"overlapping clusters", [](std::vector<Cluster> &v) { v[11].start = 5; }},
         {"a glyph range that does not meet the next one", [](std::vector<Cluster> &v) { v[300].glyph_end = 9; }},
-        {"a cluster longer than a 16-bit step",
+        {"a long cluster (a field result) and a long step after it",
          [](std::vector<Cluster> &v) {
-             for (std::size_t i = 401; i < v.size(); ++i) v[i].start += 70000, v[i].end += 70000;
-             v[400].end += 70000;
+             for (std::size_t i = 401; i < v.size(); ++i) v[i].start += 300, v[i].end += 300;
+             v[400].end += 300;
          }},
+        {"a step of 2^16 bytes and more",
+         [](std::vector<Cluster> &v) {
+             for (std::size_t i = 501; i < v.size(); ++i) v[i].start += 70000, v[i].end += 70000;
+             v[500].end += 70000;
+         }},
+        {"a style run past the packed bits", [](std::vector<Cluster> &v) { v[50].style_run = 600; }},
         {"a block starting with a cluster kept whole", [](std::vector<Cluster> &v) { v[256].style_run = 1u << 30; }},
         {"flags and kinds at their limits",
          [](std::vector<Cluster> &v) {
-             v[1].break_after = 3, v[2].break_after = 4, v[3].comma_or_period = 200;
+             v[1].break_after = 3, v[2].break_after = 4, v[3].comma_or_period = 200, v[9].comma_or_period = 2;
              v[4].kind = ClusterKind(9), v[5].kind = ClusterKind::Ignorable;
          }},
         {"widths that are not numbers or are signed zeros",
@@ -98,12 +104,13 @@ TEST(PackedRecords, AWidthChangedOnSharedClustersLeavesTheOtherHolder) {
 
 TEST(PackedRecords, GlyphsReadBackAsGiven) {
     std::vector<Glyph> v;
-    for (std::uint32_t i = 0; i < 50; ++i) v.push_back({i + 3, 0.25f * float(i), 0});
+    for (std::uint32_t i = 0; i < 50; ++i) v.push_back({i + 3, i % 3 ? 0.0f : 0.25f * float(i), 0});
     v[4].y = 2;                // raised by the shaper
     v[5].y = -0.0f;            // kept with its sign
     v[6].id = 0x80000001u;     // an id with the top bit
     v[7].y = std::nanf("");    // not a number
     v[8].x = -1e30f;
+    v[10].x = -0.0f;
     const GlyphList l = v;
     ASSERT_EQ(l.size(), v.size());
     for (std::size_t i = 0; i < v.size(); ++i) {

@@ -350,10 +350,10 @@ private:
     std::size_t i_ = 0;
 };
 
-// A layout's glyphs, read as a list of `Glyph` values and kept in 8 bytes a
-// glyph: most glyphs sit on the baseline, so a glyph with a vertical offset
-// (or an id of 2^31 or more) is kept whole in a side list, the top bit of
-// its id marking it. The layouts filled again from a layout (the same
+// A layout's glyphs, read as a list of `Glyph` values and kept in 4 bytes a
+// glyph: nearly every glyph sits at its cluster's left edge on the
+// baseline, so a glyph with an offset (or an id of 2^31 or more) is kept
+// whole in a side list, the top bit of its id marking it. The layouts filled again from a layout (the same
 // shaping broken into other lines around wraps) share its records, so each
 // holds only its own lines; a change copies them first while shared (a
 // layout is shared read-only once made, so a count of one means no other
@@ -372,9 +372,9 @@ public:
     std::size_t size() const { return d_ ? d_->packed.size() : 0; }
     bool empty() const { return size() == 0; }
     Glyph operator[](std::size_t i) const {
-        const Packed &p = d_->packed[i];
-        if (p.id & whole) return kept(i);
-        return {p.id, p.x, 0};
+        const std::uint32_t id = d_->packed[i];
+        if (id & whole) return kept(i);
+        return {id, 0, 0};
     }
     Glyph front() const { return (*this)[0]; }
     Glyph back() const { return (*this)[size() - 1]; }
@@ -394,12 +394,8 @@ public:
 
 private:
     static constexpr std::uint32_t whole = 1u << 31;
-    struct Packed {
-        std::uint32_t id = 0;
-        float x = 0;
-    };
     struct Data {
-        std::vector<Packed> packed;
+        std::vector<std::uint32_t> packed; // the ids
         std::vector<std::pair<std::uint32_t, Glyph>> kept; // sorted by index
     };
     const Glyph &kept(std::size_t i) const;
@@ -407,12 +403,12 @@ private:
 };
 
 // The clusters of a layout, read as a list of `Cluster` values and kept in
-// 12 bytes a cluster, since a layout holds one per character and they are
+// 8 bytes a cluster, since a layout holds one per character and they are
 // the largest part of a laid-out document. A cluster's end and glyph end
 // are the next one's start and first glyph (the last one's stand apart);
-// its start and first glyph are kept as 16-bit steps from those of the
-// first cluster of its block of 256; kind, flags and style run share one
-// word. A cluster that does not fit (one that leaves a gap before the next,
+// its start and first glyph are kept as 8-bit steps from those of the
+// first cluster of its block of 32; kind, flags and style run share 16
+// bits. A cluster that does not fit (one that leaves a gap before the next,
 // a long step, a large value) is kept whole in a side list. Shared with the
 // layouts filled again from this one, as the glyphs are.
 class ClusterList {
@@ -456,13 +452,13 @@ public:
     bool operator==(const ClusterList &o) const;
 
 private:
-    static constexpr unsigned block_bits = 8;
-    static constexpr std::uint32_t whole = 1u << 31; // kept in the side list
-    static constexpr std::uint32_t run_mask = (1u << 22) - 1;
+    static constexpr unsigned block_bits = 5;
+    static constexpr std::uint16_t whole = 1u << 15; // kept in the side list
+    static constexpr std::uint16_t run_mask = (1u << 9) - 1;
     struct Packed {
         float width = 0;
-        std::uint16_t start = 0, glyph = 0; // steps from the block's
-        std::uint32_t bits = 0; // style run 0-21, kind 22-24, break 25-26, comma 27-28, whole 31
+        std::uint8_t start = 0, glyph = 0; // steps from the block's
+        std::uint16_t bits = 0;            // style run 0-8, kind 9-11, break 12-13, comma 14, whole 15
     };
     struct Block {
         std::uint32_t start = 0, glyph = 0;
@@ -496,20 +492,20 @@ inline Cluster ClusterList::operator[](std::size_t i) const {
     if (p.bits & whole) return kept(i);
     const Block &b = d_->blocks[i >> block_bits];
     Cluster c;
-    c.kind = ClusterKind((p.bits >> 22) & 7);
-    c.break_after = std::uint8_t((p.bits >> 25) & 3);
-    c.comma_or_period = std::uint8_t((p.bits >> 27) & 3);
+    c.kind = ClusterKind((p.bits >> 9) & 7);
+    c.break_after = std::uint8_t((p.bits >> 12) & 3);
+    c.comma_or_period = std::uint8_t((p.bits >> 14) & 1);
     c.start = b.start + p.start;
     c.end = start_at(i + 1);
     c.width = p.width;
-    c.style_run = p.bits & run_mask;
+    c.style_run = std::uint32_t(p.bits & run_mask);
     c.first_glyph = b.glyph + p.glyph;
     c.glyph_end = glyph_at(i + 1);
     return c;
 }
 inline ClusterKind ClusterList::kind(std::size_t i) const {
     const Packed &p = d_->packed[i];
-    return p.bits & whole ? kept(i).kind : ClusterKind((p.bits >> 22) & 7);
+    return p.bits & whole ? kept(i).kind : ClusterKind((p.bits >> 9) & 7);
 }
 inline float ClusterList::width(std::size_t i) const {
     const Packed &p = d_->packed[i];
@@ -518,7 +514,7 @@ inline float ClusterList::width(std::size_t i) const {
 inline std::uint32_t ClusterList::start(std::size_t i) const { return start_at(i); }
 inline std::uint32_t ClusterList::style_run(std::size_t i) const {
     const Packed &p = d_->packed[i];
-    return p.bits & whole ? kept(i).style_run : p.bits & run_mask;
+    return p.bits & whole ? kept(i).style_run : std::uint32_t(p.bits & run_mask);
 }
 
 // A list of a layout that most paragraphs leave empty (notes, equations,

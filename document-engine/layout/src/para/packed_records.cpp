@@ -21,7 +21,7 @@ ClusterList &ClusterList::operator=(std::vector<Cluster> v) {
         d->blocks[b] = {v[b << block_bits].start, v[b << block_bits].first_glyph};
     d->end = v.back().end;
     d->glyph_end = v.back().glyph_end;
-    constexpr std::uint32_t step_max = std::numeric_limits<std::uint16_t>::max();
+    constexpr std::uint32_t step_max = std::numeric_limits<std::uint8_t>::max();
     for (std::size_t i = 0; i < n; ++i) {
         const Cluster &c = v[i];
         const Block &b = d->blocks[i >> block_bits];
@@ -31,7 +31,7 @@ ClusterList &ClusterList::operator=(std::vector<Cluster> v) {
             i + 1 == n || (c.end == v[i + 1].start && c.glyph_end == v[i + 1].first_glyph);
         const bool fits = ends_follow && c.start >= b.start && c.start - b.start <= step_max &&
                           c.first_glyph >= b.glyph && c.first_glyph - b.glyph <= step_max &&
-                          std::uint8_t(c.kind) <= 7 && c.break_after <= 3 && c.comma_or_period <= 3 &&
+                          std::uint8_t(c.kind) <= 7 && c.break_after <= 3 && c.comma_or_period <= 1 &&
                           c.style_run <= run_mask;
         Packed &p = d->packed[i];
         if (!fits) {
@@ -40,10 +40,10 @@ ClusterList &ClusterList::operator=(std::vector<Cluster> v) {
             continue;
         }
         p.width = c.width;
-        p.start = std::uint16_t(c.start - b.start);
-        p.glyph = std::uint16_t(c.first_glyph - b.glyph);
-        p.bits = c.style_run | std::uint32_t(c.kind) << 22 | std::uint32_t(c.break_after) << 25 |
-                 std::uint32_t(c.comma_or_period) << 27;
+        p.start = std::uint8_t(c.start - b.start);
+        p.glyph = std::uint8_t(c.first_glyph - b.glyph);
+        p.bits = std::uint16_t(c.style_run | std::uint32_t(c.kind) << 9 | std::uint32_t(c.break_after) << 12 |
+                               std::uint32_t(c.comma_or_period) << 14);
     }
     d->kept.shrink_to_fit();
     d_ = std::move(d);
@@ -92,11 +92,11 @@ GlyphList &GlyphList::operator=(std::vector<Glyph> v) {
     for (std::size_t i = 0; i < v.size(); ++i) {
         const Glyph &g = v[i];
         // Bit for bit: a glyph at -0 keeps its sign.
-        if (std::bit_cast<std::uint32_t>(g.y) != 0 || (g.id & whole)) {
-            d->packed[i].id = whole;
+        if (std::bit_cast<std::uint32_t>(g.x) != 0 || std::bit_cast<std::uint32_t>(g.y) != 0 || (g.id & whole)) {
+            d->packed[i] = whole;
             d->kept.emplace_back(std::uint32_t(i), g);
         } else {
-            d->packed[i] = {g.id, g.x};
+            d->packed[i] = g.id;
         }
     }
     d->kept.shrink_to_fit();
