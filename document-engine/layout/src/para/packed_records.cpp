@@ -16,20 +16,37 @@ ClusterList& ClusterList::operator=(std::vector<Cluster> v) {
     auto d = std::make_shared<Data>();
     const std::size_t n = v.size();
     d->packed.resize(n);
-    // The table of distinct widths, by bit pattern (a signed zero or a
-    // non-number reads back as it was given).
-    std::vector<std::uint32_t> bits(n);
-    for (std::size_t i = 0; i < n; ++i)
-        bits[i] = std::bit_cast<std::uint32_t>(v[i].width);
-    std::sort(bits.begin(), bits.end());
-    bits.erase(std::unique(bits.begin(), bits.end()), bits.end());
-    // Widths past the two-byte index (never in practice) keep their clusters whole.
-    if (bits.size() > wide_max)
-        bits.resize(wide_max);
-    d->widths.reserve(bits.size());
-    for (const std::uint32_t b : bits)
-        d->widths.push_back(std::bit_cast<float>(b));
-    const bool wide = bits.size() > narrow_max;
+    // The table of distinct widths in the order met, by bit pattern (a
+    // signed zero or a non-number reads back as it was given), found through
+    // a small open hash: a layout is made for every paragraph, so this stays
+    // one pass. Widths past the two-byte index (never in practice) keep
+    // their clusters whole.
+    constexpr std::uint16_t no_width = 0xffff; // an index no table reaches while it is met
+    std::vector<std::uint16_t> index(n, no_width);
+    {
+        unsigned shift = 32 - 6;
+        while ((std::size_t(1) << (32 - shift)) < 2 * std::min<std::size_t>(n, wide_max) &&
+               shift > 0)
+            --shift;
+        // A table index + 1 a slot; 0 marks an empty one.
+        std::vector<std::uint32_t> slots(std::size_t(1) << (32 - shift), 0);
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t wb = std::bit_cast<std::uint32_t>(v[i].width);
+            std::size_t h = (wb * 0x9e3779b1u) >> shift;
+            while (slots[h] != 0 && std::bit_cast<std::uint32_t>(d->widths[slots[h] - 1]) != wb)
+                h = (h + 1) & mask;
+            if (slots[h] == 0) {
+                if (d->widths.size() == wide_max - 1)
+                    continue; // full: kept whole
+                d->widths.push_back(v[i].width);
+                slots[h] = std::uint32_t(d->widths.size());
+            }
+            index[i] = std::uint16_t(slots[h] - 1);
+        }
+    }
+    d->widths.shrink_to_fit();
+    const bool wide = d->widths.size() > narrow_max;
     if (wide)
         d->wide_at.resize(n);
     else
@@ -51,15 +68,13 @@ ClusterList& ClusterList::operator=(std::vector<Cluster> v) {
                           c.first_glyph >= b.glyph && c.first_glyph - b.glyph <= step_max &&
                           std::uint8_t(c.kind) <= 7 && c.break_after <= 3 &&
                           c.comma_or_period <= 1 && c.style_run <= run_mask;
-        const std::uint32_t wb = std::bit_cast<std::uint32_t>(c.width);
-        const auto at = std::lower_bound(bits.begin(), bits.end(), wb);
         Packed& p = d->packed[i];
-        if (!fits || at == bits.end() || *at != wb) {
+        if (!fits || index[i] == no_width) {
             p.bits = whole;
             d->kept.emplace_back(std::uint32_t(i), c);
             continue;
         }
-        const std::size_t w = std::size_t(at - bits.begin());
+        const std::size_t w = index[i];
         if (wide)
             d->wide_at[i] = std::uint16_t(w);
         else
