@@ -171,8 +171,8 @@ core_base::Result<std::uint32_t, std::string> count_side(std::string_view side, 
         return 0u;
     if (side.front() == '+')
         side.remove_prefix(1);
-    // Appended piece by piece: the one-expression form trips a false
-    // buffer-size warning of the optimiser in release builds.
+    // Appended in steps: the one-expression form trips a false buffer-size
+    // warning of the optimiser in release builds.
     std::string bad = "{";
     bad.append(whole).append("} is not a valid count");
     if (side.empty())
