@@ -374,7 +374,9 @@ public:
 
     std::size_t size() const { return d_ ? d_->packed.size() : 0; }
     bool empty() const { return size() == 0; }
-    Glyph operator[](std::size_t i) const {
+    // Inlined always: the loops over a layout's records call these for
+    // every glyph and cluster.
+    [[gnu::always_inline]] Glyph operator[](std::size_t i) const {
         const std::uint16_t id = d_->packed[i];
         if (id == whole)
             return kept(i);
@@ -431,7 +433,7 @@ public:
 
     std::size_t size() const { return d_ ? d_->packed.size() : 0; }
     bool empty() const { return size() == 0; }
-    Cluster operator[](std::size_t i) const;
+    [[gnu::always_inline]] Cluster operator[](std::size_t i) const;
     Cluster front() const { return (*this)[0]; }
     Cluster back() const { return (*this)[size() - 1]; }
     const_iterator begin() const { return {this, 0}; }
@@ -503,7 +505,7 @@ inline std::uint32_t ClusterList::glyph_at(std::size_t i) const {
     const Packed& p = d_->packed[i];
     return p.bits & whole ? kept(i).first_glyph : d_->blocks[i >> block_bits].glyph + p.glyph;
 }
-inline Cluster ClusterList::operator[](std::size_t i) const {
+[[gnu::always_inline]] inline Cluster ClusterList::operator[](std::size_t i) const {
     const Packed& p = d_->packed[i];
     if (p.bits & whole)
         return kept(i);
