@@ -60,20 +60,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     p.props.snap_to_grid = grid & 2;
     const bool with_levels = grid & 4;
     std::uint64_t off = 0;
-    while (r.n > 0 && p.clusters.size() < 4096) {
+    std::vector<Cluster> clusters;
+    while (r.n > 0 && clusters.size() < 4096) {
         const std::uint8_t b = r.byte();
         Cluster c;
         c.kind = ClusterKind(b % 8);
-        c.start = off, c.end = off + 1 + (b >> 7);
+        c.start = std::uint32_t(off), c.end = std::uint32_t(off + 1 + (b >> 7));
         off = c.end;
         c.width = (b & 64) ? r.num() : float(b % 13);
         c.break_after = (b >> 3) & 1;
         c.comma_or_period = (b >> 4) & 1;
         c.style_run = (b & 32) ? 7 : 0;
-        if (c.kind == ClusterKind::Object) c.ascent = float(b % 29);
-        p.clusters.push_back(c);
-        if ((b & 0x30) == 0x30) p.hyphen_points.push_back(std::uint32_t(p.clusters.size() - 1));
+        if (c.kind == ClusterKind::Object) set_box(p.cluster_boxes, clusters.size(), float(b % 29), 0);
+        clusters.push_back(c);
+        if ((b & 0x30) == 0x30) p.hyphen_points.push_back(std::uint32_t(clusters.size() - 1));
     }
+    p.clusters = std::move(clusters);
     p.text_len = off;
     if (with_levels)
         for (std::uint64_t i = 0; i < off; ++i) p.levels.push_back(std::uint8_t(i * 7 % 5));

@@ -654,9 +654,10 @@ TEST(DisplayPage, OverrideTextAndItsGlyphRanges) {
     auto lay = *f.lines(0).layout;
     ASSERT_GE(lay.clusters.size(), 2u);
     // Cluster 0 draws two glyphs, cluster 1 none.
-    auto &cl = lay.clusters.edit();
-    cl[0].first_glyph = 0, cl[0].glyph_end = 2;
-    cl[1].first_glyph = cl[1].glyph_end = 2;
+    lay.clusters.rewrite([](auto &cl) {
+        cl[0].first_glyph = 0, cl[0].glyph_end = 2;
+        cl[1].first_glyph = cl[1].glyph_end = 2;
+    });
     struct Case {
         const char* name;
         std::string text;
@@ -698,13 +699,14 @@ TEST(DisplayPage, HostileLayoutsDrawWithoutFailing) {
     const float nan = std::nanf("");
     // A tab a million points wide under a dot leader.
     using scribola_layout::para::ClusterKind;
-    auto &cl = lay.clusters.edit();
+    std::vector<scribola_layout::para::Cluster> cl;
     cl.push_back({.kind = ClusterKind::Tab, .start = 0, .end = 1, .width = 1e6f});
     // Clusters pointing past the glyphs, runs and objects.
     cl.push_back({.kind = ClusterKind::Text, .start = 1, .end = 9, .width = nan, .style_run = 7, .first_glyph = 5,
                   .glyph_end = 900});
     cl.push_back({.kind = ClusterKind::Object, .start = 1, .end = 2, .width = nan});
     cl.push_back({.kind = ClusterKind::Object, .start = 1, .end = 2, .width = 1e30f});
+    lay.clusters = cl;
     lay.cluster_boxes = {{2, 99, nan, 0}, {3, 0, 1e30f, nan}};
     scribola_layout::para::Line line;
     line.first = 0, line.end = 9; // past the clusters
@@ -735,7 +737,7 @@ TEST(DisplayPage, HostileLayoutsDrawWithoutFailing) {
     tabs.style_runs = lay.style_runs;
     scribola_layout::para::Line wide;
     const std::size_t n = 1000000;
-    tabs.clusters.edit().assign(n, {.kind = ClusterKind::Tab, .start = 0, .end = 1});
+    tabs.clusters = std::vector<scribola_layout::para::Cluster>(n, {.kind = ClusterKind::Tab, .start = 0, .end = 1});
     wide.first = 0, wide.end = n;
     wide.positions.assign(n + 1, 0);
     wide.leaders.reserve(n);

@@ -152,8 +152,8 @@ TEST(FillLines, RefilledLayoutsShareTheirShapingUntilOneChangesIt) {
     EXPECT_EQ(before.clusters[1].width, 0) << "the shared clusters were written through";
 
     auto edited = plain;
-    edited.glyphs.edit().push_back({7, 1, 2});
-    edited.clusters.edit()[0].width = 99;
+    edited.glyphs.rewrite([](auto &v) { v.push_back({7, 1, 2}); });
+    edited.clusters.set_width(0, 99);
     EXPECT_EQ(edited.glyphs.size(), plain.glyphs.size() + 1);
     EXPECT_EQ(plain.clusters[0].width, 6);
     EXPECT_EQ(edited.clusters[0].width, 99);
@@ -307,7 +307,7 @@ TEST(FillLines, HyphenPointsAndTheHyphenationZone) {
     };
     for (const auto &c : cases) {
         auto p = make("aaaa bbbbbbbb");
-        p.clusters.edit()[c.point].break_after = 1;
+        p.clusters.rewrite([&](auto &v) { v[c.point].break_after = 1; });
         p.hyphen_points = {c.point};
         p = fill(std::move(p), c.width);
         SCOPED_TRACE(c.name);
@@ -350,7 +350,7 @@ TEST(FillLines, DocumentSettingsGovernShrinkingZoneAndHyphenRuns) {
     // outside a 10 pt one.
     for (float zone : {18.0f, 10.0f}) {
         auto p = make("aaaa bbbbbbbb");
-        p.clusters.edit()[6].break_after = 1;
+        p.clusters.rewrite([](auto &v) { v[6].break_after = 1; });
         p.hyphen_points = {6};
         p = fill_in(std::move(p), 45, with([&](auto &s) { s.hyphenation_zone = zone; }));
         SCOPED_TRACE(zone);
@@ -364,7 +364,10 @@ TEST(FillLines, DocumentSettingsGovernShrinkingZoneAndHyphenRuns) {
     };
     for (const Limit &c : {Limit{0, {1, 1, 1, 0}}, Limit{1, {1, 0, 1, 0}}, Limit{2, {1, 1, 0, 0}}}) {
         auto p = make("aaaabbbbccccdddd");
-        for (std::uint32_t k : {3u, 7u, 11u}) p.clusters.edit()[k].break_after = 1, p.hyphen_points.push_back(k);
+        for (std::uint32_t k : {3u, 7u, 11u}) {
+            p.clusters.rewrite([&](auto &v) { v[k].break_after = 1; });
+            p.hyphen_points.push_back(k);
+        }
         p = fill_in(std::move(p), 27, with([&](auto &s) { s.consecutive_hyphen_limit = c.limit; }));
         SCOPED_TRACE(c.limit);
         expect_sound(p);

@@ -2,6 +2,7 @@
 // cluster passes, drop cap, list label, hidden text and inline boxes.
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -64,10 +65,17 @@ void expect_well_formed(const ParaLayout& l, const std::string& text) {
     for (uint64_t s : l.split_offsets) EXPECT_LT(s, text.size());
 }
 
-const Cluster* cluster_at(const ParaLayout& l, uint64_t start) {
-    for (const auto& c : l.clusters)
-        if (c.start == start) return &c;
-    return nullptr;
+// The index of the cluster that starts at `start` (the count when none does).
+std::size_t index_at(const ParaLayout& l, uint64_t start) {
+    std::size_t i = 0;
+    while (i < l.clusters.size() && l.clusters[i].start != start) ++i;
+    return i;
+}
+
+std::optional<Cluster> cluster_at(const ParaLayout& l, uint64_t start) {
+    const std::size_t i = index_at(l, start);
+    if (i == l.clusters.size()) return std::nullopt;
+    return l.clusters[i];
 }
 
 } // namespace
@@ -84,14 +92,14 @@ TEST(LayoutPara, MixedScriptsTileTheText) {
     expect_well_formed(l, text);
     EXPECT_EQ(l.levels.size(), text.size());
     // The acute accent stays with its letter; the picture is a 50-wide box.
-    const Cluster* eacute = cluster_at(l, text.find("e\u0301"));
-    ASSERT_NE(eacute, nullptr);
+    const auto eacute = cluster_at(l, text.find("e\u0301"));
+    ASSERT_TRUE(eacute);
     EXPECT_EQ(eacute->end - eacute->start, 3u);
-    const Cluster* obj = cluster_at(l, text.find("\uFFFC"));
-    ASSERT_NE(obj, nullptr);
+    const auto obj = cluster_at(l, text.find("\uFFFC"));
+    ASSERT_TRUE(obj);
     EXPECT_EQ(obj->kind, ClusterKind::Object);
     EXPECT_FLOAT_EQ(obj->width, 50);
-    EXPECT_FLOAT_EQ(l.cluster_ascent(std::uint64_t(obj - l.clusters.data())), 40);
+    EXPECT_FLOAT_EQ(l.cluster_ascent(index_at(l, obj->start)), 40);
     EXPECT_TRUE(obj->break_after);
     // Every visible letter has a glyph other than the missing one, through fallback.
     for (const auto& c : l.clusters) {
@@ -99,14 +107,14 @@ TEST(LayoutPara, MixedScriptsTileTheText) {
         for (uint32_t g = c.first_glyph; g < c.glyph_end; ++g)
             EXPECT_NE(l.glyphs[g].id, 0u) << "cluster at " << c.start;
     }
-    const Cluster* tab = cluster_at(l, text.find('\t'));
-    ASSERT_NE(tab, nullptr);
+    const auto tab = cluster_at(l, text.find('\t'));
+    ASSERT_TRUE(tab);
     EXPECT_EQ(tab->kind, ClusterKind::Tab);
     // Shaping leaves a tab without width; line filling takes it to its stop.
     EXPECT_GT(tab->width, 0);
     // Words break at spaces, not inside.
-    const Cluster* z = cluster_at(l, text.find("žluť"));
-    ASSERT_NE(z, nullptr);
+    const auto z = cluster_at(l, text.find("žluť"));
+    ASSERT_TRUE(z);
     EXPECT_FALSE(z->break_after);
     EXPECT_TRUE(cluster_at(l, text.find(" žluť"))->break_after);
 }
@@ -132,7 +140,7 @@ TEST(LayoutPara, ParagraphsFormattedAlikeShareTheirResolvedFormatting) {
     const auto a = layout_para(styled_para({{"one", font("DejaVu Sans", 12)}}), e.in);
     const auto b = layout_para(styled_para({{"two", font("DejaVu Sans", 12)}}), e.in);
     const auto c = layout_para(styled_para({{"three", font("DejaVu Sans", 13)}}), e.in);
-    const auto run_of = [](const ParaLayout& l) { return l.style_runs.at(l.clusters.get().at(0).style_run).props; };
+    const auto run_of = [](const ParaLayout& l) { return l.style_runs.at(l.clusters.style_run(0)).props; };
     EXPECT_EQ(run_of(a).get(), run_of(b).get());
     EXPECT_EQ(a.style_runs.at(a.mark_run).props.get(), b.style_runs.at(b.mark_run).props.get());
     EXPECT_NE(run_of(a).get(), run_of(c).get());
@@ -171,7 +179,7 @@ TEST(LayoutPara, ContextualDigits) {
     std::string text = "\u0645\u0631 12 abc 34";
     auto l = layout_para(styled_para({{text, font("Liberation Sans", 10)}}), e.in);
     auto face_glyph = [&](uint64_t at, char32_t c) {
-        const Cluster* cl = cluster_at(l, at);
+        const auto cl = cluster_at(l, at);
         const auto* face = l.style_runs[cl->style_run].face;
         return std::make_pair(l.glyphs[cl->first_glyph].id, face->glyph_for(c));
     };
@@ -315,12 +323,12 @@ TEST(LayoutPara, SoftHyphensAndHiddenTextInWords) {
     Env e;
     std::string text = "hyphen\u00ADation";
     auto l = layout_para(styled_para({{text, font("Liberation Sans", 10)}}), e.in);
-    const Cluster* shy = cluster_at(l, 6);
-    ASSERT_NE(shy, nullptr);
+    const auto shy = cluster_at(l, 6);
+    ASSERT_TRUE(shy);
     EXPECT_EQ(shy->kind, ClusterKind::Ignorable);
     EXPECT_EQ(shy->width, 0);
     EXPECT_TRUE(shy->break_after);
-    size_t index = size_t(shy - l.clusters.data());
+    size_t index = index_at(l, shy->start);
     EXPECT_EQ(l.hyphen_points, (std::vector<uint32_t>{uint32_t(index)}));
 
     // "ab[cd]ef" with cd hidden: still one word, no break around the hidden part.

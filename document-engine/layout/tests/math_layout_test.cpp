@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -283,7 +284,7 @@ TEST(MathArrays, RowsLineUpAtTheirMarksAndNumbersCount) {
 }
 
 TEST(MathEquation, PromptSizesAndLineBreaking) {
-    const auto p = round({});
+    const auto p = round(Nodes{});
     EXPECT_EQ(text_of(p.items), "Type an equation");
     for (const auto &it : p.items) EXPECT_TRUE(it.placeholder);
     ASSERT_EQ(p.slots.size(), 1u);
@@ -427,14 +428,14 @@ TEST(MathLine, EquationsStandInTheLineAndAreDrawn) {
     doc->body = {scribola_doc::para_block(p)};
     const auto L = cache.para(ctx, p, nullptr, {}, std::nullopt, 400);
     ASSERT_EQ(L->equations.size(), 1u);
-    const scribola_layout::para::Cluster *eqc = nullptr;
-    for (const auto &c : L->clusters)
-        if (c.kind == scribola_layout::para::ClusterKind::Object) eqc = &c;
+    std::optional<scribola_layout::para::Cluster> eqc;
+    std::uint64_t eqi = 0;
+    for (std::uint64_t i = 0; i < L->clusters.size(); ++i)
+        if (L->clusters[i].kind == scribola_layout::para::ClusterKind::Object) eqc = L->clusters[i], eqi = i;
     ASSERT_TRUE(eqc);
     // The cluster takes the equation's metrics (the math face here is the
     // database's stand-in, the test fonts holding no math face).
     const auto &laid = *L->equations[0].second;
-    const std::uint64_t eqi = std::uint64_t(eqc - L->clusters.data());
     EXPECT_EQ(L->equations[0].first, L->cluster_object(eqi));
     EXPECT_EQ(eqc->width, laid.width);
     EXPECT_GE(L->cluster_ascent(eqi), laid.ascent);

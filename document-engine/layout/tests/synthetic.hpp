@@ -21,6 +21,7 @@ inline ParaLayout make(std::string_view text, std::vector<std::uint8_t> levels =
     r.props = props;
     r.size = 10, r.ascent = 8, r.descent = 2;
     p.style_runs.push_back(r);
+    std::vector<Cluster> clusters;
     for (std::size_t i = 0; i < text.size(); ++i) {
         Cluster c;
         c.start = i, c.end = i + 1, c.width = 6;
@@ -32,8 +33,9 @@ inline ParaLayout make(std::string_view text, std::vector<std::uint8_t> levels =
         case '.': c.width = 4, c.comma_or_period = 1; break;
         default: break;
         }
-        p.clusters.edit().push_back(c);
+        clusters.push_back(c);
     }
+    p.clusters = std::move(clusters);
     p.text_len = text.size();
     p.levels = std::move(levels);
     return p;

@@ -171,7 +171,10 @@ core_base::Result<std::uint32_t, std::string> count_side(std::string_view side, 
         return 0u;
     if (side.front() == '+')
         side.remove_prefix(1);
-    const std::string bad = "{" + std::string(whole) + "} is not a valid count";
+    // Appended in steps: the one-expression form trips a false buffer-size
+    // warning of the optimiser in release builds.
+    std::string bad = "{";
+    bad.append(whole).append("} is not a valid count");
     if (side.empty())
         return core_base::err(bad);
     std::uint64_t v = 0;

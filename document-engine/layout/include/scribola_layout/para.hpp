@@ -7,9 +7,12 @@
 // paragraph's UTF-8 text and fall on character boundaries. Records refer to
 // one another by index, never by pointer, so a layout can be shared read-only.
 #include <array>
+#include <compare>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -279,61 +282,261 @@ public:
     using const_iterator = typename std::vector<T>::const_iterator;
     using iterator = const_iterator;
 
-    const std::vector<T> &get() const {
-        const std::vector<T> *v = self().held();
+    const std::vector<T>& get() const {
+        const std::vector<T>* v = self().held();
         return v ? *v : none();
     }
-    operator const std::vector<T> &() const { return get(); }
+    operator const std::vector<T>&() const { return get(); }
     std::size_t size() const { return get().size(); }
     bool empty() const { return get().empty(); }
-    const T &operator[](std::size_t i) const { return get()[i]; }
-    const T &front() const { return get().front(); }
-    const T &back() const { return get().back(); }
-    const T *data() const { return get().data(); }
+    const T& operator[](std::size_t i) const { return get()[i]; }
+    const T& front() const { return get().front(); }
+    const T& back() const { return get().back(); }
+    const T* data() const { return get().data(); }
     const_iterator begin() const { return get().begin(); }
     const_iterator end() const { return get().end(); }
 
 private:
-    const D &self() const { return static_cast<const D &>(*this); }
-    static const std::vector<T> &none() {
+    const D& self() const { return static_cast<const D&>(*this); }
+    static const std::vector<T>& none() {
         static const std::vector<T> empty;
         return empty;
     }
 };
 
-// Records of a layout that the layouts filled again from it share (the same
-// shaping, broken into other lines around wraps), so that each refilled
-// layout holds only its own lines. Read through the const members; `edit`
-// gives the records to change, first copying them when another layout still
-// shares them. A layout is shared read-only once made, so a count of one
-// means no other thread can reach the records.
-template <class T> class SharedRecords : public HeldListReads<SharedRecords<T>, T> {
+// A random-access iterator over a list read by index, giving values (the
+// packed lists below make their records when read).
+template <class L, class T> class IndexIterator {
 public:
-    SharedRecords() = default;
-    SharedRecords(std::vector<T> v) { *this = std::move(v); }
-    SharedRecords(std::initializer_list<T> v) { *this = std::vector<T>(v); }
-    SharedRecords &operator=(std::vector<T> v) {
-        // Spare room would stay with the layout for its whole life.
-        if (v.capacity() > v.size() + v.size() / 8) v.shrink_to_fit();
-        v_ = v.empty() ? nullptr : std::make_shared<std::vector<T>>(std::move(v));
-        return *this;
-    }
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using reference = T;
+    struct pointer {
+        T v;
+        const T* operator->() const { return &v; }
+    };
 
-    std::vector<T> &edit() {
-        if (!v_) v_ = std::make_shared<std::vector<T>>();
-        else if (v_.use_count() > 1) v_ = std::make_shared<std::vector<T>>(*v_);
-        return *v_;
+    IndexIterator() = default;
+    IndexIterator(const L* l, std::size_t i) : l_(l), i_(i) {}
+    T operator*() const { return (*l_)[i_]; }
+    pointer operator->() const { return {**this}; }
+    T operator[](difference_type n) const { return (*l_)[std::size_t(difference_type(i_) + n)]; }
+    IndexIterator& operator++() { return ++i_, *this; }
+    IndexIterator operator++(int) {
+        auto t = *this;
+        ++i_;
+        return t;
     }
-    // Whether both hold the very same records (not merely equal ones).
-    bool same_as(const SharedRecords &o) const { return v_ == o.v_; }
-    bool operator==(const SharedRecords &o) const { return this->get() == o.get(); }
-    const std::vector<T> *held() const { return v_.get(); }
+    IndexIterator& operator--() { return --i_, *this; }
+    IndexIterator operator--(int) {
+        auto t = *this;
+        --i_;
+        return t;
+    }
+    IndexIterator& operator+=(difference_type n) {
+        return i_ = std::size_t(difference_type(i_) + n), *this;
+    }
+    IndexIterator& operator-=(difference_type n) { return *this += -n; }
+    friend IndexIterator operator+(IndexIterator a, difference_type n) { return a += n; }
+    friend IndexIterator operator+(difference_type n, IndexIterator a) { return a += n; }
+    friend IndexIterator operator-(IndexIterator a, difference_type n) { return a -= n; }
+    friend difference_type operator-(const IndexIterator& a, const IndexIterator& b) {
+        return difference_type(a.i_) - difference_type(b.i_);
+    }
+    bool operator==(const IndexIterator& o) const { return i_ == o.i_; }
+    auto operator<=>(const IndexIterator& o) const { return i_ <=> o.i_; }
 
 private:
-    std::shared_ptr<std::vector<T>> v_;
+    const L* l_ = nullptr;
+    std::size_t i_ = 0;
 };
-extern template class SharedRecords<Glyph>;
-extern template class SharedRecords<Cluster>;
+
+// A layout's glyphs, read as a list of `Glyph` values and kept in 2 bytes a
+// glyph (font glyph ids are 16-bit): nearly every glyph sits at its
+// cluster's left edge on the baseline, so a glyph with an offset (or an id
+// of 0xffff or more) is kept whole in a side list, the id 0xffff marking
+// it. The layouts filled again from a layout (the same
+// shaping broken into other lines around wraps) share its records, so each
+// holds only its own lines; a change copies them first while shared (a
+// layout is shared read-only once made, so a count of one means no other
+// thread can reach them).
+class GlyphList {
+public:
+    using value_type = Glyph;
+    using const_iterator = IndexIterator<GlyphList, Glyph>;
+    using iterator = const_iterator;
+
+    GlyphList() = default;
+    GlyphList(std::vector<Glyph> v) { *this = std::move(v); }
+    GlyphList(std::initializer_list<Glyph> v) { *this = std::vector<Glyph>(v); }
+    GlyphList& operator=(std::vector<Glyph> v);
+
+    std::size_t size() const { return d_ ? d_->packed.size() : 0; }
+    bool empty() const { return size() == 0; }
+    // Inlined always: the loops over a layout's records call these for
+    // every glyph and cluster.
+    [[gnu::always_inline]] Glyph operator[](std::size_t i) const {
+        const std::uint16_t id = d_->packed[i];
+        if (id == whole)
+            return kept(i);
+        return {id, 0, 0};
+    }
+    Glyph front() const { return (*this)[0]; }
+    Glyph back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    std::vector<Glyph> to_vector() const;
+    // Changes the glyphs through `f` (given them as a vector).
+    template <class F> void rewrite(F&& f) {
+        std::vector<Glyph> v = to_vector();
+        f(v);
+        *this = std::move(v);
+    }
+    // Whether both hold the very same records (not merely equal ones).
+    bool same_as(const GlyphList& o) const { return d_ == o.d_; }
+    bool operator==(const GlyphList& o) const;
+
+private:
+    static constexpr std::uint16_t whole = 0xffff;
+    struct Data {
+        std::vector<std::uint16_t> packed;                 // the ids
+        std::vector<std::pair<std::uint32_t, Glyph>> kept; // sorted by index
+    };
+    const Glyph& kept(std::size_t i) const;
+    std::shared_ptr<Data> d_;
+};
+
+// The clusters of a layout, read as a list of `Cluster` values and kept in
+// 5 bytes a cluster, since a layout holds one per character and they are
+// the largest part of a laid-out document. A cluster's end and glyph end
+// are the next one's start and first glyph (the last one's stand apart);
+// its start and first glyph are kept as 8-bit steps from those of the
+// first cluster of its block of 32; kind, flags and style run share 16
+// bits; its width is an index into the list's table of distinct widths (a
+// paragraph's letters repeat, so there are few: one byte an index while
+// there are at most 256, two beyond). A cluster that does not fit (one that
+// leaves a gap before the next, a long step, a large value) is kept whole
+// in a side list. Shared with the layouts filled again from this one, as
+// the glyphs are.
+class ClusterList {
+public:
+    using value_type = Cluster;
+    using const_iterator = IndexIterator<ClusterList, Cluster>;
+    using iterator = const_iterator;
+
+    ClusterList() = default;
+    ClusterList(std::vector<Cluster> v) { *this = std::move(v); }
+    ClusterList(std::initializer_list<Cluster> v) { *this = std::vector<Cluster>(v); }
+    ClusterList& operator=(std::vector<Cluster> v);
+
+    std::size_t size() const { return d_ ? d_->packed.size() : 0; }
+    bool empty() const { return size() == 0; }
+    [[gnu::always_inline]] Cluster operator[](std::size_t i) const;
+    Cluster front() const { return (*this)[0]; }
+    Cluster back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    // Single fields, for the loops that read one of them over many clusters.
+    ClusterKind kind(std::size_t i) const;
+    float width(std::size_t i) const;
+    std::uint32_t start(std::size_t i) const;
+    std::uint32_t style_run(std::size_t i) const;
+
+    std::vector<Cluster> to_vector() const;
+    // Changes one cluster's width, first copying the records when another
+    // layout still shares them.
+    void set_width(std::size_t i, float w);
+    // Changes the clusters through `f` (given them as a vector).
+    template <class F> void rewrite(F&& f) {
+        std::vector<Cluster> v = to_vector();
+        f(v);
+        *this = std::move(v);
+    }
+
+    // Whether both hold the very same records (not merely equal ones).
+    bool same_as(const ClusterList& o) const { return d_ == o.d_; }
+    bool operator==(const ClusterList& o) const;
+
+private:
+    static constexpr unsigned block_bits = 5;
+    static constexpr std::uint16_t whole = 1u << 15; // kept in the side list
+    static constexpr std::uint16_t run_mask = (1u << 9) - 1;
+    static constexpr std::size_t narrow_max = 256, wide_max = 1u << 16; // widths a table holds
+    struct Packed {
+        std::uint8_t start = 0, glyph = 0; // steps from the block's
+        std::uint16_t bits = 0; // style run 0-8, kind 9-11, break 12-13, comma 14, whole 15
+    };
+    struct Block {
+        std::uint32_t start = 0, glyph = 0;
+    };
+    struct Data {
+        std::vector<Packed> packed;
+        std::vector<float> widths;          // distinct, by bit pattern
+        std::vector<std::uint8_t> width_at; // one a cluster while widths has at most 256
+        std::vector<std::uint16_t> wide_at; // one a cluster once it has more
+        std::vector<Block> blocks;
+        std::vector<std::pair<std::uint32_t, Cluster>> kept; // sorted by index
+        std::uint32_t end = 0, glyph_end = 0;                // of the last cluster
+    };
+    const Cluster& kept(std::size_t i) const;
+    // Points the cluster at the width's entry, adding it when new; false
+    // when the table is full.
+    bool index_width(std::size_t i, float w);
+    float packed_width(std::size_t i) const {
+        return d_->widths[d_->wide_at.empty() ? d_->width_at[i] : d_->wide_at[i]];
+    }
+    std::uint32_t start_at(std::size_t i) const; // the end for i == size()
+    std::uint32_t glyph_at(std::size_t i) const;
+    std::shared_ptr<Data> d_;
+};
+
+inline std::uint32_t ClusterList::start_at(std::size_t i) const {
+    if (i == d_->packed.size())
+        return d_->end;
+    const Packed& p = d_->packed[i];
+    return p.bits & whole ? kept(i).start : d_->blocks[i >> block_bits].start + p.start;
+}
+inline std::uint32_t ClusterList::glyph_at(std::size_t i) const {
+    if (i == d_->packed.size())
+        return d_->glyph_end;
+    const Packed& p = d_->packed[i];
+    return p.bits & whole ? kept(i).first_glyph : d_->blocks[i >> block_bits].glyph + p.glyph;
+}
+[[gnu::always_inline]] inline Cluster ClusterList::operator[](std::size_t i) const {
+    const Packed& p = d_->packed[i];
+    if (p.bits & whole)
+        return kept(i);
+    const Block& b = d_->blocks[i >> block_bits];
+    Cluster c;
+    c.kind = ClusterKind((p.bits >> 9) & 7);
+    c.break_after = std::uint8_t((p.bits >> 12) & 3);
+    c.comma_or_period = std::uint8_t((p.bits >> 14) & 1);
+    c.start = b.start + p.start;
+    c.end = start_at(i + 1);
+    c.width = packed_width(i);
+    c.style_run = std::uint32_t(p.bits & run_mask);
+    c.first_glyph = b.glyph + p.glyph;
+    c.glyph_end = glyph_at(i + 1);
+    return c;
+}
+inline ClusterKind ClusterList::kind(std::size_t i) const {
+    const Packed& p = d_->packed[i];
+    return p.bits & whole ? kept(i).kind : ClusterKind((p.bits >> 9) & 7);
+}
+inline float ClusterList::width(std::size_t i) const {
+    const Packed& p = d_->packed[i];
+    return p.bits & whole ? kept(i).width : packed_width(i);
+}
+inline std::uint32_t ClusterList::start(std::size_t i) const {
+    return start_at(i);
+}
+inline std::uint32_t ClusterList::style_run(std::size_t i) const {
+    const Packed& p = d_->packed[i];
+    return p.bits & whole ? kept(i).style_run : std::uint32_t(p.bits & run_mask);
+}
 
 // A list of a layout that most paragraphs leave empty (notes, equations,
 // rubies, tabs of their own, enclosed text and the like): an empty one costs
@@ -343,30 +546,33 @@ template <class T> class SparseList : public HeldListReads<SparseList<T>, T> {
 public:
     SparseList() = default;
     SparseList(std::vector<T> v) { *this = std::move(v); }
-    SparseList(const SparseList &o) : v_(o.v_ ? std::make_unique<std::vector<T>>(*o.v_) : nullptr) {}
-    SparseList(SparseList &&) noexcept = default;
-    SparseList &operator=(const SparseList &o) {
-        if (this != &o) v_ = o.v_ ? std::make_unique<std::vector<T>>(*o.v_) : nullptr;
+    SparseList(const SparseList& o)
+        : v_(o.v_ ? std::make_unique<std::vector<T>>(*o.v_) : nullptr) {}
+    SparseList(SparseList&&) noexcept = default;
+    SparseList& operator=(const SparseList& o) {
+        if (this != &o)
+            v_ = o.v_ ? std::make_unique<std::vector<T>>(*o.v_) : nullptr;
         return *this;
     }
-    SparseList &operator=(SparseList &&) noexcept = default;
-    SparseList &operator=(std::vector<T> v) {
+    SparseList& operator=(SparseList&&) noexcept = default;
+    SparseList& operator=(std::vector<T> v) {
         v_ = v.empty() ? nullptr : std::make_unique<std::vector<T>>(std::move(v));
         return *this;
     }
 
-    std::vector<T> &list() {
-        if (!v_) v_ = std::make_unique<std::vector<T>>();
+    std::vector<T>& list() {
+        if (!v_)
+            v_ = std::make_unique<std::vector<T>>();
         return *v_;
     }
     void push_back(T v) { list().push_back(std::move(v)); }
-    template <class... A> T &emplace_back(A &&...a) { return list().emplace_back(std::forward<A>(a)...); }
-    bool operator==(const SparseList &o) const
-        requires std::equality_comparable<T>
-    {
+    template <class... A> T& emplace_back(A&&... a) {
+        return list().emplace_back(std::forward<A>(a)...);
+    }
+    bool operator==(const SparseList& o) const requires std::equality_comparable<T> {
         return this->get() == o.get();
     }
-    const std::vector<T> *held() const { return v_.get(); }
+    const std::vector<T>* held() const { return v_.get(); }
 
 private:
     std::unique_ptr<std::vector<T>> v_;
@@ -377,8 +583,8 @@ struct ParaLayout {
     std::optional<DropCap> drop_cap;
     ResolvedPara props;
     std::vector<StyleRun> style_runs;
-    SharedRecords<Glyph> glyphs;
-    SharedRecords<Cluster> clusters;
+    GlyphList glyphs;
+    ClusterList clusters;
     std::vector<ClusterBox> cluster_boxes; // sorted by cluster
     std::vector<Line> lines;
     std::vector<std::uint64_t> split_offsets;
@@ -402,9 +608,15 @@ struct ParaLayout {
     std::uint8_t page_fields = 0;
     std::uint32_t mark_run = 0; // the style run of the paragraph mark
 
-    float cluster_ascent(std::uint64_t cluster) const { return box_of(cluster_boxes, cluster).ascent; }
-    float cluster_descent(std::uint64_t cluster) const { return box_of(cluster_boxes, cluster).descent; }
-    std::uint32_t cluster_object(std::uint64_t cluster) const { return box_of(cluster_boxes, cluster).object; }
+    float cluster_ascent(std::uint64_t cluster) const {
+        return box_of(cluster_boxes, cluster).ascent;
+    }
+    float cluster_descent(std::uint64_t cluster) const {
+        return box_of(cluster_boxes, cluster).descent;
+    }
+    std::uint32_t cluster_object(std::uint64_t cluster) const {
+        return box_of(cluster_boxes, cluster).object;
+    }
 
     // Queries on one line (an index past the last line gives nothing, or the
     // text length for off_at_x).
@@ -413,7 +625,8 @@ struct ParaLayout {
     // The caret x of an offset on the line.
     std::optional<float> x_of(std::size_t line, std::uint64_t offset) const;
     // The horizontal extents the byte range covers on the line.
-    std::vector<std::pair<float, float>> x_spans(std::size_t line, std::uint64_t start, std::uint64_t end) const;
+    std::vector<std::pair<float, float>> x_spans(std::size_t line, std::uint64_t start,
+                                                 std::uint64_t end) const;
     // The caret stop of the line nearest to x.
     std::uint64_t off_at_x(std::size_t line, float x) const;
 };
@@ -442,8 +655,8 @@ std::string substitute_family(const std::vector<std::string>& names, std::string
 
 // (style run, glyph, width) of a hyphen in a style run, through a cache.
 using HyphenCache = std::vector<std::tuple<std::uint32_t, std::uint32_t, float>>;
-std::tuple<std::uint32_t, std::uint32_t, float>
-hyphen_glyph(const std::vector<StyleRun>& runs, std::uint32_t run, HyphenCache& cache);
+std::tuple<std::uint32_t, std::uint32_t, float> hyphen_glyph(const std::vector<StyleRun>& runs,
+                                                             std::uint32_t run, HyphenCache& cache);
 
 // The language of the proof run holding the offset; 0 when none does.
 std::uint8_t run_lang_at(const std::vector<ProofRun>& runs, std::uint64_t offset);
@@ -466,7 +679,7 @@ std::vector<std::uint64_t> visual_order(const std::vector<std::uint8_t>& levels)
 // Levels of the clusters [first, end) of one line after rule L1: trailing
 // white space and the white space before tabs and line breaks take the
 // paragraph level. `levels` are the paragraph's (possibly empty).
-std::vector<std::uint8_t> line_levels(const std::vector<Cluster>& clusters, std::uint64_t first,
+std::vector<std::uint8_t> line_levels(const ClusterList& clusters, std::uint64_t first,
                                       std::uint64_t end, const std::vector<std::uint8_t>& levels,
                                       bool right_to_left);
 

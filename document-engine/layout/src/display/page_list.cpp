@@ -289,6 +289,9 @@ std::vector<Draw> page_display(const scribola_doc::Document& doc, const Page& pa
     draw_placed_list(doc, {&page.header, &page.footer}, options, out, a);
     draw_placed_list(doc, {&page.items}, options, out, b);
     change_bars(doc, page, options, out, b);
+    // The room reserved ahead is generous (most lines draw far fewer items),
+    // and a page's drawing may wait a while to be written out.
+    if (out.capacity() > out.size() + out.size() / 8) out.shrink_to_fit();
     return out;
 }
 

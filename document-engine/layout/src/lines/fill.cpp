@@ -52,7 +52,7 @@ struct Filler {
     const ParaInput &in;
     const std::optional<LabelSpec> &spec;
     std::uint32_t mark_run;
-    const SharedRecords<Cluster> &cl;
+    const ClusterList &cl;
     std::size_t n;
 
     float W = 1, left = 0, right = 0, first = 0;
@@ -80,9 +80,9 @@ struct Filler {
     Filler(ParaLayout &l, const ParaInput &i, std::uint32_t mark, const std::optional<LabelSpec> &s)
         : L(l), in(i), spec(s), mark_run(mark), cl(l.clusters), n(l.clusters.size()) {}
 
-    float width(std::size_t j) const { return fin(cl[j].width); }
+    float width(std::size_t j) const { return fin(cl.width(j)); }
     // Tabs take their widths while lines are filled.
-    void set_width(std::size_t j, float w) { L.clusters.edit()[j].width = w; }
+    void set_width(std::size_t j, float w) { L.clusters.set_width(j, w); }
     bool is_split(std::uint64_t off) const {
         return std::binary_search(L.split_offsets.begin(), L.split_offsets.end(), off);
     }
@@ -157,7 +157,7 @@ struct Filler {
         std::sort(stops.begin(), stops.end(), [](const Stop &a, const Stop &b) { return a.pos < b.pos; });
         chunk.assign(n + 1, 0.0f);
         for (std::size_t i = n; i-- > 0;) {
-            const float w = cl[i].kind == ClusterKind::Space ? 0.0f : width(i);
+            const float w = cl.kind(i) == ClusterKind::Space ? 0.0f : width(i);
             chunk[i] = cl[i].break_after && !is_hyphen_point(i) ? width(i) : w + chunk[i + 1];
         }
     }
@@ -451,7 +451,7 @@ struct Filler {
                 break;
             }
             float dv = width(j);
-            for (std::size_t k = j + 1; k < n && is_split(cl[k].start); ++k) dv += width(k);
+            for (std::size_t k = j + 1; k < n && is_split(cl.start(k)); ++k) dv += width(k);
             const float as = auto_space(j);
             float shrink = 0;
             if (shrink_ok && !met_tab)
@@ -484,11 +484,11 @@ struct Filler {
                 }
                 if (abandoned < 50 && narrowed && chunk[i0] <= right_edge() - line_start(lines.size()) + eps) {
                     for (std::size_t k = i0; k < j && k < n; ++k)
-                        if (cl[k].kind == ClusterKind::Tab) set_width(k, 0);
+                        if (cl.kind(k) == ClusterKind::Tab) set_width(k, 0);
                     return Outcome::Abandoned;
                 }
                 std::size_t cut = j;
-                while (cut > i0 + 1 && is_split(cl[cut].start)) --cut;
+                while (cut > i0 + 1 && is_split(cl.start(cut))) --cut;
                 resolve();
                 end = std::max(cut, i0 + 1);
                 ending = 0;
@@ -502,7 +502,7 @@ struct Filler {
             resolve();
             ++j;
             if (jc) {
-                while (j < n && cl[j].kind == ClusterKind::Ignorable) pos.push_back(x), ++j;
+                while (j < n && cl.kind(j) == ClusterKind::Ignorable) pos.push_back(x), ++j;
                 end = j;
                 ending = j == n ? 4 : 0;
                 break;
@@ -511,7 +511,7 @@ struct Filler {
                 const bool hp = is_hyphen_point(j - 1);
                 if (hp) {
                     const float hw = hyphen_width(c.style_run);
-                    const bool next_empty = j < n && cl[j].kind == ClusterKind::Text && cl[j].start == cl[j].end;
+                    const bool next_empty = j < n && cl.kind(j) == ClusterKind::Text && cl.start(j) == cl[j].end;
                     if (hyph_allowed && !next_empty && x + hw <= sr + shrink + eps)
                         cand = {true, j - 1, x, x, true, false};
                 } else {
@@ -539,7 +539,7 @@ struct Filler {
         cut_marks(leaders, end);
         ln.leaders = std::move(leaders);
         if (hyphen_end && ending == 0) {
-            auto [r, g, w] = hyphen_glyph(L.style_runs, cl[end - 1].style_run, hyph_cache);
+            auto [r, g, w] = hyphen_glyph(L.style_runs, cl.style_run(end - 1), hyph_cache);
             ln.hyphenated = 1, ln.hyphen_run = r, ln.hyphen_id = g, ln.hyphen_width = fin(w);
         }
         pos.push_back(xe);
@@ -550,7 +550,7 @@ struct Filler {
         ln.band_continued = band_cont ? 1 : 0;
         ln.rtl = rtl ? 1 : 0;
         ln.ending = ending;
-        ln.start_offset = end > i0 ? cl[i0].start : L.text_len;
+        ln.start_offset = end > i0 ? cl.start(i0) : L.text_len;
         ln.end_offset = end > i0 ? cl[end - 1].end : L.text_len;
         ln.positions = std::move(pos);
         if (ln.hyphenated) ln.positions.back() += ln.hyphen_width;
@@ -561,7 +561,7 @@ struct Filler {
 
     bool only_ignorable_before(std::size_t i0, std::size_t j) const {
         for (std::size_t k = i0; k < j; ++k)
-            if (cl[k].kind != ClusterKind::Ignorable) return false;
+            if (cl.kind(k) != ClusterKind::Ignorable) return false;
         return true;
     }
 
@@ -575,7 +575,7 @@ struct Filler {
         const std::size_t cnt = end - i0;
         std::size_t trail = cnt;
         while (trail > 0) {
-            const auto k = cl[i0 + trail - 1].kind;
+            const auto k = cl.kind(i0 + trail - 1);
             if (k == ClusterKind::Space || k == ClusterKind::LineBreak || k == ClusterKind::PageBreak ||
                 k == ClusterKind::ColumnBreak || k == ClusterKind::Ignorable)
                 --trail;
@@ -588,7 +588,7 @@ struct Filler {
         const float free = sr - content_end;
         std::size_t after_tab = 0; // first line index after the last tab
         for (std::size_t k = 0; k < cnt; ++k)
-            if (cl[i0 + k].kind == ClusterKind::Tab) after_tab = k + 1;
+            if (cl.kind(i0 + k) == ClusterKind::Tab) after_tab = k + 1;
         std::optional<std::uint8_t> jc;
         for (std::size_t k = 0; k < cnt && !jc; ++k) jc = display_jc(i0 + k);
         float shift = 0;
@@ -610,7 +610,7 @@ struct Filler {
             if (justify && al == Align::Justify) {
                 std::vector<std::size_t> spaces;
                 for (std::size_t k = after_tab; k < cnt; ++k)
-                    if (cl[i0 + k].kind == ClusterKind::Space && pos[k] < content_end - eps) spaces.push_back(k);
+                    if (cl.kind(i0 + k) == ClusterKind::Space && pos[k] < content_end - eps) spaces.push_back(k);
                 if (!spaces.empty()) {
                     const float share = free / float(spaces.size());
                     for (std::size_t s = 0; s < spaces.size(); ++s) {
@@ -628,13 +628,13 @@ struct Filler {
             if (shrink_ok && !met_tab && free < 0) {
                 float total = 0;
                 for (std::size_t k = 0; k < trail; ++k)
-                    if (cl[i0 + k].kind == ClusterKind::Space) total += width(i0 + k);
+                    if (cl.kind(i0 + k) == ClusterKind::Space) total += width(i0 + k);
                 if (total > 0) {
                     const float ratio = std::min(-free / total, 0.25f);
                     float d = 0;
                     for (std::size_t k = 0; k < pos.size(); ++k) {
                         pos[k] -= d;
-                        if (k < trail && cl[i0 + k].kind == ClusterKind::Space) d += ratio * width(i0 + k);
+                        if (k < trail && cl.kind(i0 + k) == ClusterKind::Space) d += ratio * width(i0 + k);
                     }
                 }
             }
@@ -643,7 +643,7 @@ struct Filler {
         if (L.label) {
             bool lone_break = first_line && ending == 2;
             for (std::size_t k = 0; k < cnt && lone_break; ++k)
-                lone_break = cl[i0 + k].kind == ClusterKind::PageBreak || cl[i0 + k].kind == ClusterKind::Ignorable;
+                lone_break = cl.kind(i0 + k) == ClusterKind::PageBreak || cl.kind(i0 + k) == ClusterKind::Ignorable;
             if (first_line) {
                 label_x = lab_x + (lone_break ? 0 : shift);
                 label_x_set = !lone_break;
@@ -763,8 +763,8 @@ struct Filler {
             }
         }
         close_band();
-        if (n == 0 || (cl[n - 1].kind == ClusterKind::LineBreak || cl[n - 1].kind == ClusterKind::PageBreak ||
-                       cl[n - 1].kind == ClusterKind::ColumnBreak))
+        if (n == 0 || (cl.kind(n - 1) == ClusterKind::LineBreak || cl.kind(n - 1) == ClusterKind::PageBreak ||
+                       cl.kind(n - 1) == ClusterKind::ColumnBreak))
             empty_line(line_start(lines.size()));
     }
 
@@ -780,10 +780,13 @@ struct Filler {
                                               : std::min(fin(L.drop_cap->indent), p);
             if (rtl) c = dw - c;
             const std::size_t k_end = std::min<std::size_t>(L.drop_cap->clusters, n);
-            auto &glyphs = L.glyphs.edit();
-            for (std::size_t k = 0; k < k_end; ++k)
-                for (std::uint32_t g = cl[k].first_glyph; g < cl[k].glyph_end && g < glyphs.size(); ++g)
-                    glyphs[g].x -= c, glyphs[g].y -= d;
+            L.glyphs.rewrite([&](std::vector<Glyph> &glyphs) {
+                for (std::size_t k = 0; k < k_end; ++k) {
+                    const Cluster ck = cl[k];
+                    for (std::uint32_t g = ck.first_glyph; g < ck.glyph_end && g < glyphs.size(); ++g)
+                        glyphs[g].x -= c, glyphs[g].y -= d;
+                }
+            });
         }
         if (L.label) {
             float lx = label_x;

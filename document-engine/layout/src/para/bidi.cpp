@@ -122,7 +122,7 @@ std::vector<uint64_t> visual_order(const std::vector<uint8_t>& levels) {
     return order;
 }
 
-std::vector<uint8_t> line_levels(const std::vector<Cluster>& clusters, uint64_t first, uint64_t end,
+std::vector<uint8_t> line_levels(const ClusterList& clusters, uint64_t first, uint64_t end,
                                  const std::vector<uint8_t>& levels, bool right_to_left) {
     const uint8_t para_level = right_to_left ? 1 : 0;
     end = std::min<uint64_t>(end, clusters.size());

@@ -617,8 +617,6 @@ void collapse_hidden_paragraph(ParaBuild& s) {
 
 } // namespace
 
-template class SharedRecords<Glyph>;
-template class SharedRecords<Cluster>;
 
 ClusterBox box_of(std::span<const ClusterBox> boxes, std::uint64_t cluster) {
     auto it = std::lower_bound(boxes.begin(), boxes.end(), cluster,
