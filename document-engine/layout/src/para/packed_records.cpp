@@ -8,6 +8,34 @@
 
 namespace scribola_layout::para {
 
+namespace {
+
+// The side list of whole records is sorted by index: a record kept apart is
+// found by halving, and the same search gives where a new one goes.
+template <class Kept> auto kept_at(Kept& k, std::size_t i) {
+    return std::lower_bound(k.begin(), k.end(), i,
+                            [](const auto& e, std::size_t v) { return e.first < v; });
+}
+
+template <class Record, class List> std::vector<Record> unpacked(const List& list) {
+    std::vector<Record> v;
+    v.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        v.push_back(list[i]);
+    return v;
+}
+
+template <class List> bool same_records(const List& a, const List& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
 ClusterList& ClusterList::operator=(std::vector<Cluster> v) {
     if (v.empty()) {
         d_.reset();
@@ -112,28 +140,16 @@ bool ClusterList::index_width(std::size_t i, float w) {
     return true;
 }
 
-const Cluster& ClusterList::kept(std::size_t i) const {
-    const auto& k = d_->kept;
-    auto it = std::lower_bound(k.begin(), k.end(), i,
-                               [](const auto& e, std::size_t v) { return e.first < v; });
-    return it->second;
-}
+const Cluster& ClusterList::kept(std::size_t i) const { return kept_at(d_->kept, i)->second; }
 
-std::vector<Cluster> ClusterList::to_vector() const {
-    std::vector<Cluster> v;
-    v.reserve(size());
-    for (std::size_t i = 0; i < size(); ++i)
-        v.push_back((*this)[i]);
-    return v;
-}
+std::vector<Cluster> ClusterList::to_vector() const { return unpacked<Cluster>(*this); }
 
 void ClusterList::set_width(std::size_t i, float w) {
     if (d_.use_count() > 1)
         d_ = std::make_shared<Data>(*d_);
     Packed& p = d_->packed[i];
     auto& k = d_->kept;
-    auto it = std::lower_bound(k.begin(), k.end(), i,
-                               [](const auto& e, std::size_t v) { return e.first < v; });
+    auto it = kept_at(k, i);
     if (p.bits & whole) {
         it->second.width = w;
         return;
@@ -147,14 +163,7 @@ void ClusterList::set_width(std::size_t i, float w) {
     k.insert(it, {std::uint32_t(i), c});
 }
 
-bool ClusterList::operator==(const ClusterList& o) const {
-    if (size() != o.size())
-        return false;
-    for (std::size_t i = 0; i < size(); ++i)
-        if ((*this)[i] != o[i])
-            return false;
-    return true;
-}
+bool ClusterList::operator==(const ClusterList& o) const { return same_records(*this, o); }
 
 GlyphList& GlyphList::operator=(std::vector<Glyph> v) {
     if (v.empty()) {
@@ -179,28 +188,10 @@ GlyphList& GlyphList::operator=(std::vector<Glyph> v) {
     return *this;
 }
 
-const Glyph& GlyphList::kept(std::size_t i) const {
-    const auto& k = d_->kept;
-    auto it = std::lower_bound(k.begin(), k.end(), i,
-                               [](const auto& e, std::size_t v) { return e.first < v; });
-    return it->second;
-}
+const Glyph& GlyphList::kept(std::size_t i) const { return kept_at(d_->kept, i)->second; }
 
-std::vector<Glyph> GlyphList::to_vector() const {
-    std::vector<Glyph> v;
-    v.reserve(size());
-    for (std::size_t i = 0; i < size(); ++i)
-        v.push_back((*this)[i]);
-    return v;
-}
+std::vector<Glyph> GlyphList::to_vector() const { return unpacked<Glyph>(*this); }
 
-bool GlyphList::operator==(const GlyphList& o) const {
-    if (size() != o.size())
-        return false;
-    for (std::size_t i = 0; i < size(); ++i)
-        if ((*this)[i] != o[i])
-            return false;
-    return true;
-}
+bool GlyphList::operator==(const GlyphList& o) const { return same_records(*this, o); }
 
 } // namespace scribola_layout::para
