@@ -140,9 +140,13 @@ bool ClusterList::index_width(std::size_t i, float w) {
     return true;
 }
 
-const Cluster& ClusterList::kept(std::size_t i) const { return kept_at(d_->kept, i)->second; }
+const Cluster& ClusterList::kept(std::size_t i) const {
+    return kept_at(d_->kept, i)->second;
+}
 
-std::vector<Cluster> ClusterList::to_vector() const { return unpacked<Cluster>(*this); }
+std::vector<Cluster> ClusterList::to_vector() const {
+    return unpacked<Cluster>(*this);
+}
 
 void ClusterList::set_width(std::size_t i, float w) {
     if (d_.use_count() > 1)
@@ -163,7 +167,9 @@ void ClusterList::set_width(std::size_t i, float w) {
     k.insert(it, {std::uint32_t(i), c});
 }
 
-bool ClusterList::operator==(const ClusterList& o) const { return same_records(*this, o); }
+bool ClusterList::operator==(const ClusterList& o) const {
+    return same_records(*this, o);
+}
 
 GlyphList& GlyphList::operator=(std::vector<Glyph> v) {
     if (v.empty()) {
@@ -188,10 +194,16 @@ GlyphList& GlyphList::operator=(std::vector<Glyph> v) {
     return *this;
 }
 
-const Glyph& GlyphList::kept(std::size_t i) const { return kept_at(d_->kept, i)->second; }
+const Glyph& GlyphList::kept(std::size_t i) const {
+    return kept_at(d_->kept, i)->second;
+}
 
-std::vector<Glyph> GlyphList::to_vector() const { return unpacked<Glyph>(*this); }
+std::vector<Glyph> GlyphList::to_vector() const {
+    return unpacked<Glyph>(*this);
+}
 
-bool GlyphList::operator==(const GlyphList& o) const { return same_records(*this, o); }
+bool GlyphList::operator==(const GlyphList& o) const {
+    return same_records(*this, o);
+}
 
 } // namespace scribola_layout::para
