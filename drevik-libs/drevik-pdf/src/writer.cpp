@@ -9,6 +9,10 @@
 #include <map>
 #include <tuple>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace drevik_pdf::write {
 
 using detail::append_num;
@@ -987,6 +991,14 @@ uint32_t Writer::State::write_info(PdfFile& f) const {
 
 core_base::Result<std::string, WriteError> Writer::finish() && {
     State& st = *s_;
+#if defined(__GLIBC__)
+    // Every page is drawn by now and what it was drawn from mostly freed, in
+    // blocks the allocator would keep for the process. They go back to the
+    // system before the fonts are cut and the file is put together, so the
+    // file's bytes are not added on top of the freed pages at the export's
+    // peak.
+    malloc_trim(0);
+#endif
     PdfFile file(st.pages.size());
     auto font_dict = st.write_fonts(file);
     if (!font_dict) return std::move(font_dict).take_err();
