@@ -617,7 +617,6 @@ void collapse_hidden_paragraph(ParaBuild& s) {
 
 } // namespace
 
-
 ClusterBox box_of(std::span<const ClusterBox> boxes, std::uint64_t cluster) {
     auto it = std::lower_bound(boxes.begin(), boxes.end(), cluster,
                                [](const ClusterBox& b, std::uint64_t c) { return b.cluster < c; });
