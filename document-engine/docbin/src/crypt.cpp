@@ -14,6 +14,7 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -25,7 +26,9 @@ namespace scribola_docbin::crypt {
 
 namespace {
 // An encryption header shorter than its fields require.
-DocbinError encryption_header_truncated_error() { return DocbinError::malformed("the encryption header is truncated"); }
+DocbinError encryption_header_truncated_error() {
+    return DocbinError::malformed("the encryption header is truncated");
+}
 } // namespace
 
 void Secret::wipe() {
@@ -47,8 +50,8 @@ namespace {
 
 // The state and the data are never one array: saying so lets the state stay
 // where it is rather than be reloaded after every store to the data.
-void keystream(unsigned char* __restrict st, unsigned char& i_at, unsigned char& j_at, const unsigned char* in,
-               unsigned char* out, std::size_t n) {
+void keystream(unsigned char* __restrict st, unsigned char& i_at, unsigned char& j_at,
+               const unsigned char* in, unsigned char* out, std::size_t n) {
     unsigned char i = i_at, j = j_at;
     for (std::size_t k = 0; k < n; ++k) {
         i = static_cast<unsigned char>(i + 1);
@@ -140,7 +143,9 @@ void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned cha
 
 } // namespace
 
-Rc4::Rc4(std::string_view key) { rekey(key); }
+Rc4::Rc4(std::string_view key) {
+    rekey(key);
+}
 
 void Rc4::rekey(std::string_view key) {
     for (int k = 0; k < 256; ++k)
@@ -161,11 +166,17 @@ void Rc4::rekey(std::string_view key) {
     j_ = 0;
 }
 
-Rc4::~Rc4() { OPENSSL_cleanse(s_, sizeof s_); }
+Rc4::~Rc4() {
+    OPENSSL_cleanse(s_, sizeof s_);
+}
 
-void Rc4::apply(unsigned char* data, std::size_t n) { keystream(s_, i_, j_, data, data, n); }
+void Rc4::apply(unsigned char* data, std::size_t n) {
+    keystream(s_, i_, j_, data, data, n);
+}
 
-void Rc4::apply(const unsigned char* in, unsigned char* out, std::size_t n) { keystream(s_, i_, j_, in, out, n); }
+void Rc4::apply(const unsigned char* in, unsigned char* out, std::size_t n) {
+    keystream(s_, i_, j_, in, out, n);
+}
 
 namespace {
 
@@ -173,8 +184,8 @@ Secret digest(const EVP_MD* md, std::string_view data) {
     Secret out;
     out.bytes().resize(static_cast<std::size_t>(EVP_MD_get_size(md)));
     unsigned int len = 0;
-    EVP_Digest(data.data(), data.size(), reinterpret_cast<unsigned char*>(out.bytes().data()), &len, md,
-               nullptr);
+    EVP_Digest(data.data(), data.size(), reinterpret_cast<unsigned char*>(out.bytes().data()), &len,
+               md, nullptr);
     out.bytes().resize(len);
     return out;
 }
@@ -186,8 +197,12 @@ void put_le32(std::string& s, std::uint32_t v) {
 
 } // namespace
 
-Secret md5(std::string_view data) { return digest(EVP_md5(), data); }
-Secret sha1(std::string_view data) { return digest(EVP_sha1(), data); }
+Secret md5(std::string_view data) {
+    return digest(EVP_md5(), data);
+}
+Secret sha1(std::string_view data) {
+    return digest(EVP_sha1(), data);
+}
 
 bool same_bytes(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -203,12 +218,14 @@ Secret utf16le(std::string_view password) {
         char32_t c = c0;
         std::size_t n = 1;
         if (c0 >= 0xF0 && i + 3 < password.size()) {
-            c = ((c0 & 0x07u) << 18) | ((static_cast<unsigned char>(password[i + 1]) & 0x3Fu) << 12) |
+            c = ((c0 & 0x07u) << 18) |
+                ((static_cast<unsigned char>(password[i + 1]) & 0x3Fu) << 12) |
                 ((static_cast<unsigned char>(password[i + 2]) & 0x3Fu) << 6) |
                 (static_cast<unsigned char>(password[i + 3]) & 0x3Fu);
             n = 4;
         } else if (c0 >= 0xE0 && i + 2 < password.size()) {
-            c = ((c0 & 0x0Fu) << 12) | ((static_cast<unsigned char>(password[i + 1]) & 0x3Fu) << 6) |
+            c = ((c0 & 0x0Fu) << 12) |
+                ((static_cast<unsigned char>(password[i + 1]) & 0x3Fu) << 6) |
                 (static_cast<unsigned char>(password[i + 2]) & 0x3Fu);
             n = 3;
         } else if (c0 >= 0xC0 && i + 1 < password.size()) {
@@ -295,7 +312,8 @@ std::vector<Secret> xor_forms(std::string_view password) {
     Secret a, b;
     bool all_latin1 = true;
     for (std::size_t i = 0; i + 1 < u.size(); i += 2) {
-        const auto low = static_cast<std::uint8_t>(u[i]), high = static_cast<std::uint8_t>(u[i + 1]);
+        const auto low = static_cast<std::uint8_t>(u[i]),
+                   high = static_cast<std::uint8_t>(u[i + 1]);
         if (high != 0)
             all_latin1 = false;
         if (a.bytes().size() < 15)
@@ -345,7 +363,8 @@ Result<Key> cryptoapi_key(std::string_view t, std::string_view password) {
         return truncated();
     const std::uint32_t flags = bin::u32(t, 4);
     if (flags & 0x10)
-        return core_base::err(DocbinError::encrypted("the document uses an external encryption provider"));
+        return core_base::err(
+            DocbinError::encrypted("the document uses an external encryption provider"));
     if (flags & 0x20)
         return core_base::err(DocbinError::encrypted(
             "this Word 97-2003 file claims AES encryption, which is only defined for the newer "
@@ -360,9 +379,11 @@ Result<Key> cryptoapi_key(std::string_view t, std::string_view password) {
     const std::uint32_t alg = bin::u32(t, 20), hash_alg = bin::u32(t, 24);
     std::uint32_t bits = bin::u32(t, 28);
     if (alg != 0 && alg != 0x6801)
-        return core_base::err(DocbinError::encrypted("encryption algorithm 0x" + bin::hex_upper(alg, 0)));
+        return core_base::err(
+            DocbinError::encrypted("encryption algorithm 0x" + bin::hex_upper(alg, 0)));
     if (hash_alg != 0 && hash_alg != 0x8004)
-        return core_base::err(DocbinError::encrypted("hash algorithm 0x" + bin::hex_upper(hash_alg, 0)));
+        return core_base::err(
+            DocbinError::encrypted("hash algorithm 0x" + bin::hex_upper(hash_alg, 0)));
     if (bits == 0)
         bits = 40;
     if (bits < 40 || bits > 128 || bits % 8 != 0)
@@ -462,8 +483,8 @@ Result<Key> open_encryption(std::uint16_t fib_flags, std::uint32_t lkey, std::st
         return rc4_key(table, password);
     if ((major == 2 || major == 3 || major == 4) && minor == 2)
         return cryptoapi_key(table, password);
-    return core_base::err(DocbinError::encrypted("unknown encryption version " + std::to_string(major) +
-                                                 "." + std::to_string(minor)));
+    return core_base::err(DocbinError::encrypted(
+        "unknown encryption version " + std::to_string(major) + "." + std::to_string(minor)));
 }
 
 namespace {
@@ -483,137 +504,148 @@ struct Source {
     }
 };
 
-// The RC4 blocks of a stream of `size` bytes, from `in` to `out`; each byte
-// is read once and written once.
+// The number of 512-byte blocks of a stream of `size` bytes.
+std::uint64_t block_count(std::size_t size) {
+    return std::min<std::uint64_t>((std::uint64_t(size) + 511) / 512,
+                                   std::uint64_t(UINT32_MAX) + 1);
+}
+
+// The RC4 blocks [first, lim) of a stream of `size` bytes, from `in` to
+// `out`; each byte is read once and written once.
+void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::size_t size,
+                    std::uint64_t first, std::uint64_t lim) {
+    Secret material(key.material.bytes());
+    material.bytes().append(4, '\0');
+    const std::size_t tail = material.bytes().size() - 4;
+    // Keys and states of the blocks at hand, wiped once when done.
+    unsigned char keys[LANES][EVP_MAX_MD_SIZE];
+    LaneState states[LANES];
+    // The material and a block's number nearly always fit one digest
+    // block with its padding (5 or 20 bytes and 4), which is then made
+    // once: a block's key is one transform of it with the number written
+    // in, without the digest's buffering and padding per block.
+    const std::size_t data_len = material.bytes().size();
+    const bool one_block = data_len <= 55;
+    unsigned char padded[64] = {};
+    if (one_block) {
+        std::memcpy(padded, material.bytes().data(), tail);
+        padded[data_len] = 0x80;
+        const std::uint64_t bits = std::uint64_t(data_len) * 8;
+        for (int k = 0; k < 8; ++k) {
+            const auto b = static_cast<unsigned char>((bits >> (8 * k)) & 0xFF);
+            // MD5 counts its length little-endian, SHA-1 big-endian.
+            (key.kind == Key::Kind::Rc4 ? padded[56 + k] : padded[63 - k]) = b;
+        }
+    }
+    auto put_word = [](std::uint32_t word, bool big_endian, unsigned char* to) {
+        for (int k = 0; k < 4; ++k)
+            to[k] = static_cast<unsigned char>((word >> (big_endian ? 24 - 8 * k : 8 * k)) & 0xFF);
+    };
+    // The key of a block into `to`, its length returned: the same key
+    // as `block_key`, MD5 whole, or SHA-1 cut to the key length, a 40-bit
+    // key widened to 128 bits with zeros.
+    auto key_of = [&](std::uint64_t block, unsigned char* to) -> std::size_t {
+        unsigned char* number =
+            one_block ? padded + tail
+                      : reinterpret_cast<unsigned char*>(material.bytes().data()) + tail;
+        for (int k = 0; k < 4; ++k)
+            number[k] = static_cast<unsigned char>((block >> (8 * k)) & 0xFF);
+        const auto* data = reinterpret_cast<const unsigned char*>(material.bytes().data());
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        if (key.kind == Key::Kind::Rc4) {
+            MD5_CTX c;
+            MD5_Init(&c);
+            if (one_block) {
+                MD5_Transform(&c, padded);
+                put_word(c.A, false, to);
+                put_word(c.B, false, to + 4);
+                put_word(c.C, false, to + 8);
+                put_word(c.D, false, to + 12);
+            } else {
+                MD5_Update(&c, data, data_len);
+                MD5_Final(to, &c);
+            }
+            OPENSSL_cleanse(&c, sizeof c);
+            return MD5_DIGEST_LENGTH;
+        }
+        SHA_CTX c;
+        SHA1_Init(&c);
+        if (one_block) {
+            SHA1_Transform(&c, padded);
+            put_word(c.h0, true, to);
+            put_word(c.h1, true, to + 4);
+            put_word(c.h2, true, to + 8);
+            put_word(c.h3, true, to + 12);
+            put_word(c.h4, true, to + 16);
+        } else {
+            SHA1_Update(&c, data, data_len);
+            SHA1_Final(to, &c);
+        }
+#pragma GCC diagnostic pop
+        OPENSSL_cleanse(&c, sizeof c);
+        if (key.key_len == 5) {
+            std::fill(to + 5, to + 16, 0);
+            return 16;
+        }
+        return std::min<std::size_t>(key.key_len, SHA_DIGEST_LENGTH);
+    };
+    // One cipher keyed anew per block for the blocks left over, and for
+    // blocks that do not lie together in the stream's runs.
+    Rc4 rc4{std::string_view()};
+    for (std::uint64_t block = first; block < lim;) {
+        const auto at = static_cast<std::size_t>(block * BLOCK);
+        if (lim - block >= LANES && size - at >= LANES * BLOCK)
+            if (const unsigned char* src = in.at(at, LANES * BLOCK)) {
+                std::size_t len = 0;
+                for (int w = 0; w < LANES; ++w)
+                    len = key_of(block + std::uint64_t(w), keys[w]);
+                if (len > 0) {
+                    lanes_schedule(states, keys, len);
+                    lanes_apply(states, src, out + at);
+                    block += LANES;
+                    continue;
+                }
+            }
+        const std::size_t n = std::min<std::size_t>(BLOCK, size - at);
+        const std::size_t len = key_of(block, keys[0]);
+        rc4.rekey(std::string_view(reinterpret_cast<const char*>(keys[0]), len));
+        if (const unsigned char* src = in.at(at, n)) {
+            rc4.apply(src, out + at, n);
+        } else {
+            // A block across two runs: its pieces are put together first.
+            for (std::size_t got = 0; got < n;) {
+                const std::string_view piece = in.stream->from(at + got);
+                const std::size_t m = std::min(piece.size(), n - got);
+                std::memcpy(out + at + got, piece.data(), m);
+                got += m;
+            }
+            rc4.apply(out + at, n);
+        }
+        ++block;
+    }
+    OPENSSL_cleanse(keys, sizeof keys);
+    OPENSSL_cleanse(states, sizeof states);
+    OPENSSL_cleanse(padded, sizeof padded);
+}
+
+// The RC4 blocks of a whole stream of `size` bytes, from `in` to `out`.
 void rc4_blocks(const Key& key, const Source& in, unsigned char* out, std::size_t size) {
     // Every 512-byte block has a key of its own, so the blocks are
     // independent; RC4 itself is serial, so a long stream is shared out
     // among a few threads in runs of whole blocks.
-    const std::uint64_t blocks =
-        std::min<std::uint64_t>((std::uint64_t(size) + 511) / 512, std::uint64_t(UINT32_MAX) + 1);
-    auto decrypt_blocks = [&](std::uint64_t first, std::uint64_t lim) {
-        Secret material(key.material.bytes());
-        material.bytes().append(4, '\0');
-        const std::size_t tail = material.bytes().size() - 4;
-        // Keys and states of the blocks at hand, wiped once when done.
-        unsigned char keys[LANES][EVP_MAX_MD_SIZE];
-        LaneState states[LANES];
-        // The material and a block's number nearly always fit one digest
-        // block with its padding (5 or 20 bytes and 4), which is then made
-        // once: a block's key is one transform of it with the number written
-        // in, without the digest's buffering and padding per block.
-        const std::size_t data_len = material.bytes().size();
-        const bool one_block = data_len <= 55;
-        unsigned char padded[64] = {};
-        if (one_block) {
-            std::memcpy(padded, material.bytes().data(), tail);
-            padded[data_len] = 0x80;
-            const std::uint64_t bits = std::uint64_t(data_len) * 8;
-            for (int k = 0; k < 8; ++k) {
-                const auto b = static_cast<unsigned char>((bits >> (8 * k)) & 0xFF);
-                // MD5 counts its length little-endian, SHA-1 big-endian.
-                (key.kind == Key::Kind::Rc4 ? padded[56 + k] : padded[63 - k]) = b;
-            }
-        }
-        auto put_word = [](std::uint32_t word, bool big_endian, unsigned char* to) {
-            for (int k = 0; k < 4; ++k)
-                to[k] =
-                    static_cast<unsigned char>((word >> (big_endian ? 24 - 8 * k : 8 * k)) & 0xFF);
-        };
-        // The key of a block into `to`, its length returned: the same key
-        // as `block_key`, MD5 whole, or SHA-1 cut to the key length, a 40-bit
-        // key widened to 128 bits with zeros.
-        auto key_of = [&](std::uint64_t block, unsigned char* to) -> std::size_t {
-            unsigned char* number =
-                one_block ? padded + tail
-                          : reinterpret_cast<unsigned char*>(material.bytes().data()) + tail;
-            for (int k = 0; k < 4; ++k)
-                number[k] = static_cast<unsigned char>((block >> (8 * k)) & 0xFF);
-            const auto* data = reinterpret_cast<const unsigned char*>(material.bytes().data());
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-            if (key.kind == Key::Kind::Rc4) {
-                MD5_CTX c;
-                MD5_Init(&c);
-                if (one_block) {
-                    MD5_Transform(&c, padded);
-                    put_word(c.A, false, to);
-                    put_word(c.B, false, to + 4);
-                    put_word(c.C, false, to + 8);
-                    put_word(c.D, false, to + 12);
-                } else {
-                    MD5_Update(&c, data, data_len);
-                    MD5_Final(to, &c);
-                }
-                OPENSSL_cleanse(&c, sizeof c);
-                return MD5_DIGEST_LENGTH;
-            }
-            SHA_CTX c;
-            SHA1_Init(&c);
-            if (one_block) {
-                SHA1_Transform(&c, padded);
-                put_word(c.h0, true, to);
-                put_word(c.h1, true, to + 4);
-                put_word(c.h2, true, to + 8);
-                put_word(c.h3, true, to + 12);
-                put_word(c.h4, true, to + 16);
-            } else {
-                SHA1_Update(&c, data, data_len);
-                SHA1_Final(to, &c);
-            }
-#pragma GCC diagnostic pop
-            OPENSSL_cleanse(&c, sizeof c);
-            if (key.key_len == 5) {
-                std::fill(to + 5, to + 16, 0);
-                return 16;
-            }
-            return std::min<std::size_t>(key.key_len, SHA_DIGEST_LENGTH);
-        };
-        // One cipher keyed anew per block for the blocks left over, and for
-        // blocks that do not lie together in the stream's runs.
-        Rc4 rc4{std::string_view()};
-        for (std::uint64_t block = first; block < lim;) {
-            const auto at = static_cast<std::size_t>(block * BLOCK);
-            if (lim - block >= LANES && size - at >= LANES * BLOCK)
-                if (const unsigned char* src = in.at(at, LANES * BLOCK)) {
-                    std::size_t len = 0;
-                    for (int w = 0; w < LANES; ++w)
-                        len = key_of(block + std::uint64_t(w), keys[w]);
-                    if (len > 0) {
-                        lanes_schedule(states, keys, len);
-                        lanes_apply(states, src, out + at);
-                        block += LANES;
-                        continue;
-                    }
-                }
-            const std::size_t n = std::min<std::size_t>(BLOCK, size - at);
-            const std::size_t len = key_of(block, keys[0]);
-            rc4.rekey(std::string_view(reinterpret_cast<const char*>(keys[0]), len));
-            if (const unsigned char* src = in.at(at, n)) {
-                rc4.apply(src, out + at, n);
-            } else {
-                // A block across two runs: its pieces are put together first.
-                for (std::size_t got = 0; got < n;) {
-                    const std::string_view piece = in.stream->from(at + got);
-                    const std::size_t m = std::min(piece.size(), n - got);
-                    std::memcpy(out + at + got, piece.data(), m);
-                    got += m;
-                }
-                rc4.apply(out + at, n);
-            }
-            ++block;
-        }
-        OPENSSL_cleanse(keys, sizeof keys);
-        OPENSSL_cleanse(states, sizeof states);
-        OPENSSL_cleanse(padded, sizeof padded);
+    const std::uint64_t blocks = block_count(size);
+    auto decrypt = [&](std::uint64_t first, std::uint64_t lim) {
+        decrypt_blocks(key, in, out, size, first, lim);
     };
     // Only the processors this process may run on count: threads beyond
     // them would take turns on the same ones and add their hand-overs.
     constexpr std::uint64_t BLOCKS_PER_THREAD = 256; // 128 KiB
     const unsigned cores = core_base::thread::usable_cores();
-    const auto threads = static_cast<unsigned>(std::min<std::uint64_t>({cores, 8, blocks / BLOCKS_PER_THREAD}));
+    const auto threads =
+        static_cast<unsigned>(std::min<std::uint64_t>({cores, 8, blocks / BLOCKS_PER_THREAD}));
     if (threads <= 1) {
-        decrypt_blocks(0, blocks);
+        decrypt(0, blocks);
         return;
     }
     // A share whose thread cannot be started is decrypted here instead.
@@ -621,17 +653,18 @@ void rc4_blocks(const Key& key, const Source& in, unsigned char* out, std::size_
     std::vector<std::pair<std::uint64_t, std::uint64_t>> own;
     const std::uint64_t share = (blocks + threads - 1) / threads;
     for (unsigned t = 1; t < threads; ++t) {
-        const std::uint64_t from = std::min(blocks, t * share), to = std::min(blocks, (t + 1) * share);
+        const std::uint64_t from = std::min(blocks, t * share),
+                            to = std::min(blocks, (t + 1) * share);
         auto started = core_base::thread::try_spawn("scribola-decrypt",
-                                                    [&decrypt_blocks, from, to] { decrypt_blocks(from, to); });
+                                                    [&decrypt, from, to] { decrypt(from, to); });
         if (started.ok())
             helpers.push_back(std::move(started).value());
         else
             own.emplace_back(from, to);
     }
-    decrypt_blocks(0, std::min(blocks, share));
+    decrypt(0, std::min(blocks, share));
     for (const auto& [from, to] : own)
-        decrypt_blocks(from, to);
+        decrypt(from, to);
     for (auto& h : helpers)
         h.join();
 }
@@ -655,7 +688,116 @@ void decrypt_stream(const Key& key, std::string& s, std::size_t start) {
     std::copy(prefix.bytes().begin(), prefix.bytes().end(), s.begin());
 }
 
-bin::Stream decrypted(const Key& key, const bin::Stream& stream, std::size_t start) {
+namespace {
+
+// Blocks decrypted together, ahead of the reader or by it: 32 blocks, about
+// 25 microseconds of work, so that a reader that finds its run taken waits
+// little, and a long stream is still only a few hundred runs.
+constexpr std::size_t AHEAD_RUN = 32 * BLOCK;
+// Shorter streams are decrypted before they are read: a thread costs about
+// as much to start as decrypting this much.
+constexpr std::size_t AHEAD_MIN = 256 * BLOCK;
+
+// A stream decrypted run by run, front to back, by a thread of its own while
+// the reader reads it. A run is claimed once, by the thread or by a reader
+// that needs it before the thread got there; its bytes are read only after
+// its claimer marked it done (release, seen with acquire), so the two never
+// touch the same bytes at once.
+class Ahead final : public bin::Pending {
+public:
+    Ahead(const Key& key, bin::Stream source, unsigned char* out, std::size_t size,
+          std::size_t start)
+        : key_(key), source_(std::move(source)), out_(out), size_(size),
+          runs_((size + AHEAD_RUN - 1) / AHEAD_RUN),
+          state_(std::make_unique<std::atomic<std::uint8_t>[]>(runs_)) {
+        std::string scratch;
+        head_ = std::string(source_.slice(0, start, scratch));
+        for (std::size_t r = 0; r < runs_; ++r)
+            state_[r].store(WAITING, std::memory_order_relaxed);
+    }
+
+    // Starts the thread; false when the system refuses it, and then every
+    // run is left to the reader.
+    bool start() {
+        auto started = core_base::thread::try_spawn("scribola-decrypt", [this] {
+            for (std::size_t r = 0; r < runs_ && !stop_.load(std::memory_order_relaxed); ++r)
+                if (claim(r))
+                    decrypt(r);
+        });
+        if (!started.ok())
+            return false;
+        worker_ = std::move(started).value();
+        return true;
+    }
+
+    ~Ahead() override {
+        stop_.store(true, std::memory_order_relaxed);
+        if (worker_.joinable())
+            worker_.join();
+    }
+
+    void wait_for(std::size_t r) const override {
+        if (r >= runs_ || state_[r].load(std::memory_order_acquire) == DONE)
+            return;
+        if (claim(r)) {
+            decrypt(r);
+            return;
+        }
+        // The thread has it: a run takes microseconds, so the wait spins,
+        // giving the processor up now and then in case the thread shares it.
+        for (unsigned spins = 1; state_[r].load(std::memory_order_acquire) != DONE; ++spins) {
+            if (spins % 64 == 0)
+                std::this_thread::yield();
+#if defined(__x86_64__) || defined(__i386__)
+            else
+                __builtin_ia32_pause();
+#endif
+        }
+    }
+
+private:
+    static constexpr std::uint8_t WAITING = 0, BUSY = 1, DONE = 2;
+
+    bool claim(std::size_t r) const {
+        std::uint8_t expected = WAITING;
+        return state_[r].compare_exchange_strong(expected, BUSY, std::memory_order_acquire,
+                                                 std::memory_order_relaxed);
+    }
+
+    void decrypt(std::size_t r) const {
+        const std::uint64_t first = r * (AHEAD_RUN / BLOCK);
+        const std::uint64_t lim = std::min(block_count(size_), first + AHEAD_RUN / BLOCK);
+        decrypt_blocks(key_, Source{nullptr, &source_}, out_, size_, first, lim);
+        if (r == 0 && !head_.empty())
+            std::memcpy(out_, head_.data(), head_.size());
+        state_[r].store(DONE, std::memory_order_release);
+    }
+
+    const Key key_;
+    const bin::Stream source_;
+    unsigned char* const out_;
+    const std::size_t size_, runs_;
+    std::string head_; // the bytes stored as they are
+    const std::unique_ptr<std::atomic<std::uint8_t>[]> state_;
+    std::atomic<bool> stop_{false};
+    std::thread worker_;
+};
+
+} // namespace
+
+bin::Stream decrypted_ahead(const Key& key, bin::Stream stream, std::size_t start) {
+    if (key.kind == Key::Kind::Xor || stream.size() == 0)
+        return decrypted(key, std::move(stream), start);
+    const auto size = static_cast<std::size_t>(stream.size());
+    auto out = std::make_unique_for_overwrite<char[]>(size);
+    auto ahead = std::make_unique<Ahead>(key, std::move(stream),
+                                         reinterpret_cast<unsigned char*>(out.get()), size, start);
+    // Without the thread, the reader decrypts each run as it first reads it.
+    (void)ahead->start();
+    return bin::Stream(std::move(out), size, AHEAD_RUN, std::move(ahead));
+}
+
+bin::Stream decrypted(const Key& key, bin::Stream stream, std::size_t start) {
     if (key.kind == Key::Kind::Xor) {
         std::string s = stream.copy(0, stream.size());
         decrypt_stream(key, s, start);
@@ -663,6 +805,9 @@ bin::Stream decrypted(const Key& key, const bin::Stream& stream, std::size_t sta
     }
     // The caller caps a stream's size far below what a size_t holds.
     const auto size = static_cast<std::size_t>(stream.size());
+    // On one processor the thread would only take turns with the reader.
+    if (size >= AHEAD_MIN && core_base::thread::usable_cores() >= 2)
+        return decrypted_ahead(key, std::move(stream), start);
     auto out = std::make_unique_for_overwrite<char[]>(size);
     auto* bytes = reinterpret_cast<unsigned char*>(out.get());
     rc4_blocks(key, Source{nullptr, &stream}, bytes, size);

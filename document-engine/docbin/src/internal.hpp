@@ -6,17 +6,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
-#include <deque>
-#include <functional>
-#include <memory>
 #include <vector>
 
 #include "core_base/bytes.hpp"
@@ -80,6 +80,16 @@ void append_utf16(std::string& out, const std::u16string& units);
 std::string utf16le_text(std::string_view bytes, std::size_t max_units, bool stop_at_zero);
 std::string hex_upper(std::uint32_t v, int width);
 
+// The bytes of a stream that another thread is still writing, handed out a
+// run at a time.
+class Pending {
+public:
+    virtual ~Pending() = default;
+    // Returns once run r holds its final bytes (it may write them itself).
+    // Only the thread that reads the stream calls it.
+    virtual void wait_for(std::size_t r) const = 0;
+};
+
 // A stream's bytes where they lie: in the runs of consecutive sectors of the
 // compound file, unread, or in a buffer of its own (a copied or decrypted
 // stream). A slice that crosses from one run into the next is put together.
@@ -90,6 +100,11 @@ public:
     explicit Stream(std::string owned);
     // Bytes made for the stream (n of them), which it keeps.
     Stream(std::unique_ptr<char[]> made, std::size_t n);
+    // The same bytes still being written, in runs of `run` bytes each (a
+    // power of two and a multiple of 512): no byte of a run is read before
+    // `pending` has it ready. The stream ends `pending` before its bytes.
+    Stream(std::unique_ptr<char[]> made, std::size_t n, std::size_t run,
+           std::unique_ptr<Pending> pending);
     // Views of bytes that outlive the stream: one run, or the file's runs.
     explicit Stream(std::string_view whole);
     explicit Stream(std::vector<std::string_view> runs);
@@ -126,9 +141,15 @@ private:
 
     std::string own_;
     std::unique_ptr<char[]> made_;
+    // After the bytes, so that it is gone (its writer stopped) before them.
+    std::unique_ptr<Pending> pending_;
     std::vector<std::string_view> runs_;
     std::vector<std::uint64_t> starts_; // of each run, and the end
     std::uint64_t size_ = 0;
+    // log2 of the run size when every run but the last has that size, else 0.
+    unsigned run_shift_ = 0;
+    // The run read last; as many as there are runs when none is (a pending
+    // stream's runs are only read once they were waited for).
     mutable std::size_t last_ = 0;
 };
 } // namespace bin
@@ -230,7 +251,8 @@ struct RawStyle {
     std::uint16_t istd_base = 4095;
     std::uint8_t stk = 0;
 };
-Result<std::vector<RawStyle>> read_stsh(std::string_view table, std::uint32_t fc, std::uint32_t lcb);
+Result<std::vector<RawStyle>> read_stsh(std::string_view table, std::uint32_t fc,
+                                        std::uint32_t lcb);
 scribola_doc::StyleSheet build_style_sheet(const std::vector<RawStyle>& raw, const Fonts& fonts);
 std::string canonical_name(std::string_view name);
 int heading_level(std::string_view name);
@@ -357,7 +379,7 @@ struct ShapeValues {
     std::optional<bool> filled, lined;
     std::optional<std::uint32_t> line_width;
     bool arrows = false;
-    std::array<float, 4> crop{}; // left, top, right, bottom
+    std::array<float, 4> crop{};                           // left, top, right, bottom
     std::array<std::optional<std::uint32_t>, 4> wrap_dist; // left, top, right, bottom
     std::optional<std::uint32_t> pos_h, rel_h, pos_v, rel_v;
     std::string description;
@@ -384,9 +406,8 @@ ShapeValues read_shape(std::string_view data, std::uint32_t& budget);
 std::optional<Picture> blip_data(std::string_view fbse, const bin::Stream& delay,
                                  std::uint64_t budget);
 std::optional<Picture> decode_blip(const Rec& blip, std::uint64_t budget);
-std::optional<std::pair<Picture, ShapeValues>> inline_picture(std::string_view bytes,
-                                                              std::string_view data_stream,
-                                                              std::uint64_t budget);
+std::optional<std::pair<Picture, ShapeValues>>
+inline_picture(std::string_view bytes, std::string_view data_stream, std::uint64_t budget);
 } // namespace officeart
 
 // ---- sections, header stories, notes, bookmarks ----
@@ -402,9 +423,8 @@ struct Section {
 };
 std::vector<Section> read_sections(const bin::Stream& word_document, std::string_view table,
                                    std::uint32_t fc, std::uint32_t lcb);
-std::vector<std::pair<std::uint32_t, std::uint32_t>> story_ranges(std::string_view table,
-                                                                  std::uint32_t fc,
-                                                                  std::uint32_t lcb);
+std::vector<std::pair<std::uint32_t, std::uint32_t>>
+story_ranges(std::string_view table, std::uint32_t fc, std::uint32_t lcb);
 } // namespace sections
 
 namespace notes {
@@ -444,7 +464,8 @@ struct RawLvl {
 };
 std::optional<std::pair<RawLvl, std::size_t>> read_lvl(std::string_view table, std::uint64_t off);
 scribola_doc::Numbering::Level level_from_raw(const RawLvl& raw, int index, const Fonts& fonts);
-std::pair<std::vector<scribola_doc::Numbering::AbstractNum>, std::vector<scribola_doc::Numbering::Num>>
+std::pair<std::vector<scribola_doc::Numbering::AbstractNum>,
+          std::vector<scribola_doc::Numbering::Num>>
 read_lists(std::string_view table, const Fib& fib, const Fonts& fonts);
 } // namespace list
 
@@ -475,8 +496,8 @@ private:
 struct Key {
     enum class Kind : std::uint8_t { Xor, Rc4, CryptoApi };
     Kind kind = Kind::Rc4;
-    Secret material;           // XorArray, truncated hash or base hash
-    std::size_t key_len = 16;  // bytes of a block key
+    Secret material;              // XorArray, truncated hash or base hash
+    std::size_t key_len = 16;     // bytes of a block key
     std::size_t clear_prefix = 0; // leading table-stream bytes stored as they are
 };
 
@@ -485,7 +506,12 @@ Result<Key> open_encryption(std::uint16_t fib_flags, std::uint32_t lkey, std::st
 // Decrypts a stream in place; its first `start` bytes are stored as they are.
 void decrypt_stream(const Key& key, std::string& stream, std::size_t start);
 // The stream decrypted into bytes of its own, read once from where it lies.
-bin::Stream decrypted(const Key& key, const bin::Stream& stream, std::size_t start);
+// Where a second processor is free, a long stream is decrypted by a thread
+// of its own while the caller reads it: a run the caller needs first is
+// decrypted by the caller.
+bin::Stream decrypted(const Key& key, bin::Stream stream, std::size_t start);
+// The same, always with the thread while it can be started.
+bin::Stream decrypted_ahead(const Key& key, bin::Stream stream, std::size_t start);
 Secret block_key(const Key& key, std::uint32_t block);
 std::uint16_t xor_key(std::string_view password);
 std::uint16_t xor_verifier(std::string_view password);
@@ -522,8 +548,8 @@ struct StoryContext {
     const BinTable* papx = nullptr;
     const Fonts* fonts = nullptr;
     const std::vector<stsh::RawStyle>* styles = nullptr;
-    const std::vector<std::tuple<std::uint32_t, scribola_doc::para::NoteKind, std::uint32_t>>* notes =
-        nullptr;
+    const std::vector<std::tuple<std::uint32_t, scribola_doc::para::NoteKind, std::uint32_t>>*
+        notes = nullptr;
     const std::vector<std::pair<std::uint32_t, notes::Mark>>* bookmarks = nullptr;
     const std::vector<std::pair<std::uint32_t, scribola_doc::InlineObject>>* shapes = nullptr;
     const std::vector<std::uint32_t>* section_ends = nullptr;
@@ -532,8 +558,8 @@ struct StoryContext {
     // there (the note's id is set once the story is a part).
     std::optional<scribola_doc::para::NoteKind> own_note;
 };
-table::ParaOuts read_story(const StoryContext& ctx, std::uint32_t first,
-                                       std::uint32_t end, media::Pictures& pictures);
+table::ParaOuts read_story(const StoryContext& ctx, std::uint32_t first, std::uint32_t end,
+                           media::Pictures& pictures);
 // The same paragraphs, each handed to `take` as soon as it ends, so that a
 // long story is never held whole as records.
 void read_story_into(const StoryContext& ctx, std::uint32_t first, std::uint32_t end,

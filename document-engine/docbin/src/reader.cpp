@@ -37,8 +37,8 @@ Result<Stream> fetch(const core_cfb::File& f, std::string_view name, std::string
     if (!size)
         return s;
     if (*size > STREAM_LIMIT)
-        return core_base::err(
-            DocbinError::limit(std::string(label) + " stream is " + std::to_string(*size) + " bytes"));
+        return core_base::err(DocbinError::limit(std::string(label) + " stream is " +
+                                                 std::to_string(*size) + " bytes"));
     auto r = f.read(name, STREAM_LIMIT);
     if (!r.ok())
         return s;
@@ -91,7 +91,8 @@ struct Reader {
         return c;
     }
 
-    // fc and lcb of a FIB pair when the FIB holds both words and the table lies inside the Table stream.
+    // fc and lcb of a FIB pair when the FIB holds both words and the table lies inside the Table
+    // stream.
     std::optional<std::pair<std::uint32_t, std::uint32_t>> pair(std::size_t fc_word) const {
         if (!fib.has(fc_word + 1))
             return std::nullopt;
@@ -109,9 +110,11 @@ void own_mark_to(scribola_doc::Blocks& blocks, NoteKind kind, std::uint32_t id) 
         if (!blocks[i]->para())
             continue;
         for (const auto& o : blocks[i]->para()->objects)
-            if (const auto* n = o.as<scribola_doc::InlineObject::NoteRef>(); n && n->kind == kind && n->id == 0) {
+            if (const auto* n = o.as<scribola_doc::InlineObject::NoteRef>();
+                n && n->kind == kind && n->id == 0) {
                 for (auto& obj : std::get<scribola_doc::Paragraph>(blocks[i].make_mut().v).objects)
-                    if (auto* m = obj.as<scribola_doc::InlineObject::NoteRef>(); m && m->kind == kind && m->id == 0)
+                    if (auto* m = obj.as<scribola_doc::InlineObject::NoteRef>();
+                        m && m->kind == kind && m->id == 0)
                         m->id = id;
                 return;
             }
@@ -167,8 +170,11 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
         if (!password)
             return core_base::err(DocbinError::password_required());
         SEVO_TRY(crypt::Key key, crypt::open_encryption(flags, lkey, r.table, *password));
-        r.wd = crypt::decrypted(key, r.wd, 68);
-        crypt::decrypt_stream(key, r.table, key.kind == crypt::Key::Kind::Xor ? 0 : key.clear_prefix);
+        // The text stream first: where it is decrypted while it is read, its
+        // thread starts on it while the other streams are decrypted here.
+        r.wd = crypt::decrypted(key, std::move(r.wd), 68);
+        crypt::decrypt_stream(key, r.table,
+                              key.kind == crypt::Key::Kind::Xor ? 0 : key.clear_prefix);
         crypt::decrypt_stream(key, r.data, 0);
         SEVO_TRY(r.fib, read_fib(fib_head(r.wd)));
     }
@@ -198,7 +204,8 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
     officeart::DrawingGroup group;
     if (fib.has(101))
         if (auto p = r.pair(100))
-            group = officeart::read_drawing_group(std::string_view(r.table).substr(p->first, p->second));
+            group = officeart::read_drawing_group(
+                std::string_view(r.table).substr(p->first, p->second));
 
     // Story CP bases.
     const std::uint32_t ftn_base = fib.ccp_text;
@@ -242,10 +249,12 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
                 continue;
             last_end = next;
             const std::uint32_t end = std::min(next, story.second);
-            if (start >= end || story.first > UINT32_MAX - end || !room() || r.text_boxes.count(lid))
+            if (start >= end || story.first > UINT32_MAX - end || !room() ||
+                r.text_boxes.count(lid))
                 continue;
-            auto id = doc.try_add_part(PartKind::TextBox,
-                                       story_blocks(r.context(false, false), story.first + start, story.first + end));
+            auto id = doc.try_add_part(
+                PartKind::TextBox,
+                story_blocks(r.context(false, false), story.first + start, story.first + end));
             if (id.ok())
                 r.text_boxes.emplace(lid, id.value());
         }
@@ -279,7 +288,8 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
             if (blocks.empty())
                 continue;
             const bool header = slot == 0 || slot == 1 || slot == 4;
-            auto id = doc.try_add_part(header ? PartKind::Header : PartKind::Footer, std::move(blocks));
+            auto id =
+                doc.try_add_part(header ? PartKind::Header : PartKind::Footer, std::move(blocks));
             r.slots.emplace_back(k, slot, id.ok() ? id.value() : 0);
         }
     }
@@ -299,7 +309,8 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
                 continue;
             StoryContext ctx = r.context(true, false);
             ctx.own_note = nk.kind;
-            auto blocks = table::blocks_from_paras(read_story(ctx, nk.base + note.start, nk.base + end, r.pictures));
+            auto blocks = table::blocks_from_paras(
+                read_story(ctx, nk.base + note.start, nk.base + end, r.pictures));
             if (blocks.empty() || !room())
                 continue;
             auto id = doc.try_add_part(nk.part, std::move(blocks));
@@ -327,12 +338,24 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
             if (sec != k)
                 continue;
             switch (slot) {
-            case 1: p.headers.default_ = id; break;
-            case 4: p.headers.first = id; break;
-            case 0: p.headers.even = id; break;
-            case 3: p.footers.default_ = id; break;
-            case 5: p.footers.first = id; break;
-            default: p.footers.even = id; break;
+            case 1:
+                p.headers.default_ = id;
+                break;
+            case 4:
+                p.headers.first = id;
+                break;
+            case 0:
+                p.headers.even = id;
+                break;
+            case 3:
+                p.footers.default_ = id;
+                break;
+            case 5:
+                p.footers.first = id;
+                break;
+            default:
+                p.footers.even = id;
+                break;
             }
         }
         return p;
@@ -369,7 +392,8 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
 
 } // namespace
 
-Result<Document> read_with_password(std::string_view bytes, std::optional<std::string_view> password) {
+Result<Document> read_with_password(std::string_view bytes,
+                                    std::optional<std::string_view> password) {
     return read_document(bytes, password);
 }
 

@@ -5,12 +5,24 @@
 
 namespace scribola_docbin::bin {
 
-Stream::Stream(std::string owned) : own_(std::move(owned)) { index(); }
+Stream::Stream(std::string owned) : own_(std::move(owned)) {
+    index();
+}
 
 Stream::Stream(std::unique_ptr<char[]> made, std::size_t n) : made_(std::move(made)) {
     if (n > 0)
         runs_.emplace_back(made_.get(), n);
     index();
+}
+
+Stream::Stream(std::unique_ptr<char[]> made, std::size_t n, std::size_t run,
+               std::unique_ptr<Pending> pending)
+    : made_(std::move(made)), pending_(std::move(pending)) {
+    for (std::size_t at = 0; at < n; at += run)
+        runs_.emplace_back(made_.get() + at, std::min(run, n - at));
+    index();
+    while ((std::size_t(1) << run_shift_) < run)
+        ++run_shift_;
 }
 
 Stream::Stream(std::string_view whole) {
@@ -20,19 +32,24 @@ Stream::Stream(std::string_view whole) {
 }
 
 Stream::Stream(std::vector<std::string_view> runs) : runs_(std::move(runs)) {
-    runs_.erase(std::remove_if(runs_.begin(), runs_.end(), [](std::string_view r) { return r.empty(); }),
-                runs_.end());
+    runs_.erase(
+        std::remove_if(runs_.begin(), runs_.end(), [](std::string_view r) { return r.empty(); }),
+        runs_.end());
     index();
 }
 
 // The owned buffer's view moves with it (a short string's bytes live inside
 // the object), so the runs are made again.
-Stream::Stream(Stream&& o) noexcept { *this = std::move(o); }
+Stream::Stream(Stream&& o) noexcept {
+    *this = std::move(o);
+}
 
 Stream& Stream::operator=(Stream&& o) noexcept {
     if (this == &o)
         return *this;
     const bool owned = !o.runs_.empty() && o.runs_.front().data() == o.own_.data();
+    // The writer of the bytes this stream leaves stops before they go.
+    pending_ = std::move(o.pending_);
     own_ = std::move(o.own_);
     made_ = std::move(o.made_);
     runs_ = std::move(o.runs_);
@@ -40,11 +57,13 @@ Stream& Stream::operator=(Stream&& o) noexcept {
         runs_ = {std::string_view(own_)};
     starts_ = std::move(o.starts_);
     size_ = o.size_;
-    last_ = 0;
+    run_shift_ = o.run_shift_;
+    last_ = runs_.size();
     o.own_.clear();
     o.runs_.clear();
     o.starts_.clear();
     o.size_ = 0;
+    o.run_shift_ = 0;
     o.last_ = 0;
     return *this;
 }
@@ -59,15 +78,24 @@ void Stream::index() {
         size_ += r.size();
     }
     starts_.push_back(size_);
-    last_ = 0;
+    run_shift_ = 0;
+    last_ = runs_.size();
 }
 
 std::size_t Stream::run_of(std::uint64_t off) const {
     // Reads mostly go forward through one run: that run is tried first.
     if (last_ + 1 < starts_.size() && off >= starts_[last_] && off < starts_[last_ + 1])
         return last_;
-    const auto it = std::upper_bound(starts_.begin(), starts_.end(), off);
-    last_ = static_cast<std::size_t>(it - starts_.begin()) - 1;
+    std::size_t r = 0;
+    if (run_shift_ > 0) {
+        r = static_cast<std::size_t>(off >> run_shift_);
+    } else {
+        const auto it = std::upper_bound(starts_.begin(), starts_.end(), off);
+        r = static_cast<std::size_t>(it - starts_.begin()) - 1;
+    }
+    if (pending_)
+        pending_->wait_for(r);
+    last_ = r;
     return last_;
 }
 
@@ -102,7 +130,8 @@ std::string_view Stream::slice(std::uint64_t off, std::uint64_t n, std::string& 
     n = std::min<std::uint64_t>(n, size_ - off);
     const std::size_t r = run_of(off);
     if (off + n <= starts_[r + 1])
-        return runs_[r].substr(static_cast<std::size_t>(off - starts_[r]), static_cast<std::size_t>(n));
+        return runs_[r].substr(static_cast<std::size_t>(off - starts_[r]),
+                               static_cast<std::size_t>(n));
     scratch = copy(off, n);
     return scratch;
 }
@@ -125,7 +154,8 @@ std::string Stream::copy(std::uint64_t off, std::uint64_t n) const {
     while (n > 0) {
         const std::size_t r = run_of(off);
         const std::uint64_t in_run = std::min<std::uint64_t>(n, starts_[r + 1] - off);
-        out.append(runs_[r].substr(static_cast<std::size_t>(off - starts_[r]), static_cast<std::size_t>(in_run)));
+        out.append(runs_[r].substr(static_cast<std::size_t>(off - starts_[r]),
+                                   static_cast<std::size_t>(in_run)));
         off += in_run;
         n -= in_run;
     }
@@ -137,11 +167,14 @@ std::string_view Stream::from(std::uint64_t off) const {
         return {};
     const auto it = std::upper_bound(starts_.begin(), starts_.end(), off);
     const auto r = static_cast<std::size_t>(it - starts_.begin()) - 1;
+    if (pending_)
+        pending_->wait_for(r);
     return runs_[r].substr(static_cast<std::size_t>(off - starts_[r]));
 }
 
 std::string& Stream::own() {
-    const bool owned = runs_.size() == 1 && runs_.front().data() == own_.data() && runs_.front().size() == own_.size();
+    const bool owned = runs_.size() == 1 && runs_.front().data() == own_.data() &&
+                       runs_.front().size() == own_.size();
     if (!owned && size_ > 0) {
         std::string whole = copy(0, size_);
         *this = Stream(std::move(whole));

@@ -32,27 +32,36 @@ scribola_doc::Document read_ok(const std::string& bytes) {
 
 TEST(Reader, FailuresInTheOrderOfTheChecks) {
     EXPECT_EQ(read_with_password("", std::nullopt).error().kind, Kind::NotCompoundFile);
-    EXPECT_EQ(read_with_password("", std::nullopt).error().text().rfind("not a Word document (compound file): ", 0), 0u);
+    EXPECT_EQ(read_with_password("", std::nullopt)
+                  .error()
+                  .text()
+                  .rfind("not a Word document (compound file): ", 0),
+              0u);
     // A package renamed .doc is no compound file either.
-    EXPECT_EQ(read_with_password(std::string("PK\x03\x04", 4) + std::string(100, 'x'), std::nullopt).error().kind,
+    EXPECT_EQ(read_with_password(std::string("PK\x03\x04", 4) + std::string(100, 'x'), std::nullopt)
+                  .error()
+                  .kind,
               Kind::NotCompoundFile);
     auto none = read_with_password(docbin_test::cfb_with({{"Other", "x"}}), std::nullopt);
     EXPECT_EQ(none.error(), DocbinError::not_word("no WordDocument stream"));
 
     std::string word95 = docbin_test::fib();
     docbin_test::put16(word95, 0, 0xA5DC);
-    EXPECT_EQ(read_with_password(docbin_test::cfb_with({{"WordDocument", word95}}), std::nullopt).error(),
-              DocbinError::not_word("Word 6.0/95 format, only Word 97-2003 is supported"));
+    EXPECT_EQ(
+        read_with_password(docbin_test::cfb_with({{"WordDocument", word95}}), std::nullopt).error(),
+        DocbinError::not_word("Word 6.0/95 format, only Word 97-2003 is supported"));
 
     // No table stream reads as empty, and then the Clx lies outside it.
     MiniDoc doc;
     doc.text = "Hello\r";
-    auto no_table = read_with_password(docbin_test::cfb_with({{"WordDocument", doc.word_document()}}), std::nullopt);
+    auto no_table = read_with_password(
+        docbin_test::cfb_with({{"WordDocument", doc.word_document()}}), std::nullopt);
     EXPECT_EQ(no_table.error(), DocbinError::malformed("Clx at 0+21 is outside the Table stream"));
     // The FIB names 1Table; only 0Table is there.
     std::string wd = doc.word_document();
     docbin_test::put16(wd, 10, 0x0200);
-    auto other = read_with_password(docbin_test::cfb_with({{"WordDocument", wd}, {"0Table", doc.table()}}), std::nullopt);
+    auto other = read_with_password(
+        docbin_test::cfb_with({{"WordDocument", wd}, {"0Table", doc.table()}}), std::nullopt);
     EXPECT_TRUE(other.ok());
     doc.words.emplace_back(67, 0);
     EXPECT_EQ(read_with_password(doc.bytes(), std::nullopt).error(),
@@ -64,24 +73,35 @@ TEST(Reader, EncryptionFlagsAndPasswords) {
     doc.text = "Hello\r";
     std::string wd = doc.word_document();
     docbin_test::put16(wd, 10, 0x0100);
-    const std::string bytes = docbin_test::cfb_with({{"WordDocument", wd}, {"0Table", std::string("\x05\x00\x02\x00", 4)}});
+    const std::string bytes = docbin_test::cfb_with(
+        {{"WordDocument", wd}, {"0Table", std::string("\x05\x00\x02\x00", 4)}});
     EXPECT_TRUE(is_encrypted(bytes));
-    EXPECT_EQ(read_with_password(bytes, std::nullopt).error().text(), "this document is protected with a password");
-    EXPECT_EQ(read_with_password(bytes, "pw").error(), DocbinError::encrypted("unknown encryption version 5.2"));
+    EXPECT_EQ(read_with_password(bytes, std::nullopt).error().text(),
+              "this document is protected with a password");
+    EXPECT_EQ(read_with_password(bytes, "pw").error(),
+              DocbinError::encrypted("unknown encryption version 5.2"));
     // A 67-byte stream is never encrypted: it is read, and fails as an ordinary one.
     const std::string short_wd = docbin_test::cfb_with({{"WordDocument", wd.substr(0, 67)}});
     EXPECT_FALSE(is_encrypted(short_wd));
     EXPECT_EQ(read_with_password(short_wd, std::nullopt).error().kind, Kind::NotWordDocument);
     EXPECT_FALSE(is_encrypted("not a compound file"));
     // A password for a plain document is not used.
-    EXPECT_EQ(texts(read_with_password(doc.bytes(), "unused").value()), std::vector<std::string>{"Hello"});
+    EXPECT_EQ(texts(read_with_password(doc.bytes(), "unused").value()),
+              std::vector<std::string>{"Hello"});
 }
 
 TEST(Reader, SpecialCharactersAndFields) {
     MiniDoc doc;
-    doc.text = std::string("tab\tline\x0B" "end\x1E" "x\x1Fy\x80\x01\x03\r") +
-               "\x13 PAGE \x14" "3\x15|\x13 hyperlink \"http://a.example/x\" \\l \"part\" \x14" "go\x15\r" +
-               "\x13HYPERLINK \"http://b.example/#top\" \\l \"part\"\x14" "b\x15 \x13 OUTER \x13 INNER \x14" "i\x15 \x14" "o\x15 tail";
+    doc.text = std::string("tab\tline\x0B"
+                           "end\x1E"
+                           "x\x1Fy\x80\x01\x03\r") +
+               "\x13 PAGE \x14"
+               "3\x15|\x13 hyperlink \"http://a.example/x\" \\l \"part\" \x14"
+               "go\x15\r" +
+               "\x13HYPERLINK \"http://b.example/#top\" \\l \"part\"\x14"
+               "b\x15 \x13 OUTER \x13 INNER \x14"
+               "i\x15 \x14"
+               "o\x15 tail";
     const auto d = read_ok(doc.bytes());
     ASSERT_EQ(d.body.size(), 3u);
     const auto* p0 = d.body[0]->para();
@@ -112,8 +132,9 @@ TEST(Reader, UnreadablePicturesAreDroppedWithTenWarnings) {
     EXPECT_EQ(texts(read_ok(doc.bytes())), std::vector<std::string>{"after"});
     const auto warnings = test_peer::take_warnings();
     ASSERT_EQ(warnings.size(), 10u);
-    EXPECT_EQ(warnings[3].message,
-              "docbin: picture at CP 3 could not be read (or a picture cap was reached) and was dropped");
+    EXPECT_EQ(
+        warnings[3].message,
+        "docbin: picture at CP 3 could not be read (or a picture cap was reached) and was dropped");
 }
 
 TEST(Reader, CharacterBudgetIsTwiceTheStream) {
@@ -126,7 +147,9 @@ TEST(Reader, CharacterBudgetIsTwiceTheStream) {
 }
 
 TEST(Reader, SummaryInformation) {
-    auto prop = [](std::uint32_t type, std::string body) { return le32(type) + le32(static_cast<std::uint32_t>(body.size())) + body; };
+    auto prop = [](std::uint32_t type, std::string body) {
+        return le32(type) + le32(static_cast<std::uint32_t>(body.size())) + body;
+    };
     // Code page 1251, a VT_LPSTR title in Cyrillic, a revision text, a VT_LPWSTR author.
     std::vector<std::pair<std::uint32_t, std::string>> props = {
         {1, le32(2) + le16(1251) + le16(0)},
@@ -176,7 +199,8 @@ TEST(Crypt, Rc4AndDigests) {
     rc4.apply(reinterpret_cast<unsigned char*>(data.data()), 4);
     rc4.apply(reinterpret_cast<unsigned char*>(data.data() + 4), data.size() - 4);
     EXPECT_EQ(data, std::string("\xBB\xF3\x16\xE8\xD9\x40\xAF\x0A\xD3", 9));
-    EXPECT_EQ(crypt::md5("").bytes(), std::string("\xd4\x1d\x8c\xd9\x8f\x00\xb2\x04\xe9\x80\x09\x98\xec\xf8\x42\x7e", 16));
+    EXPECT_EQ(crypt::md5("").bytes(),
+              std::string("\xd4\x1d\x8c\xd9\x8f\x00\xb2\x04\xe9\x80\x09\x98\xec\xf8\x42\x7e", 16));
     EXPECT_EQ(crypt::utf16le("a\xC5\xBE").bytes(), std::string("a\0\x7E\x01", 4));
     EXPECT_TRUE(crypt::same_bytes("abc", "abc"));
     EXPECT_FALSE(crypt::same_bytes("abc", "abd"));
@@ -184,14 +208,16 @@ TEST(Crypt, Rc4AndDigests) {
 
 TEST(Crypt, HeaderChecks) {
     auto capi = [](std::uint32_t flags, std::uint32_t header, std::uint32_t alg, std::uint32_t hash,
-                   std::uint32_t bits, std::uint32_t salt = 16, std::uint32_t vhash = 20, std::size_t total = 0) {
+                   std::uint32_t bits, std::uint32_t salt = 16, std::uint32_t vhash = 20,
+                   std::size_t total = 0) {
         std::string t = le16(4) + le16(2) + le32(flags) + le32(header);
         std::string h(header, '\0');
         docbin_test::put32(h, 8, alg);
         docbin_test::put32(h, 12, hash);
         docbin_test::put32(h, 16, bits);
         t += h;
-        t += le32(salt) + std::string(16, '\0') + std::string(16, '\0') + le32(vhash) + std::string(20, '\0');
+        t += le32(salt) + std::string(16, '\0') + std::string(16, '\0') + le32(vhash) +
+             std::string(20, '\0');
         return total ? t.substr(0, total) : t;
     };
     const struct {
@@ -199,20 +225,26 @@ TEST(Crypt, HeaderChecks) {
         DocbinError want;
     } cases[] = {
         {"\x01\x00", DocbinError::malformed("the encryption header is truncated")},
-        {le16(1) + le16(1) + std::string(40, '\0'), DocbinError::malformed("the encryption header is truncated")},
-        {le16(4) + le16(4) + std::string(100, '\0'), DocbinError::encrypted("unknown encryption version 4.4")},
-        {capi(0x14, 32, 0, 0, 0), DocbinError::encrypted("the document uses an external encryption provider")},
+        {le16(1) + le16(1) + std::string(40, '\0'),
+         DocbinError::malformed("the encryption header is truncated")},
+        {le16(4) + le16(4) + std::string(100, '\0'),
+         DocbinError::encrypted("unknown encryption version 4.4")},
+        {capi(0x14, 32, 0, 0, 0),
+         DocbinError::encrypted("the document uses an external encryption provider")},
         {capi(0x24, 32, 0, 0, 0),
-         DocbinError::encrypted("this Word 97-2003 file claims AES encryption, which is only defined for the newer "
-                                "encrypted-package format; it can't be opened")},
+         DocbinError::encrypted(
+             "this Word 97-2003 file claims AES encryption, which is only defined for the newer "
+             "encrypted-package format; it can't be opened")},
         {capi(0x00, 32, 0, 0, 0), DocbinError::encrypted("unknown encryption header")},
         {capi(0x04, 31, 0, 0, 0), DocbinError::malformed("the encryption header has a bad size")},
         {capi(0x04, 32, 0x660E, 0, 0), DocbinError::encrypted("encryption algorithm 0x660E")},
         {capi(0x04, 32, 0x6801, 0x8003, 0), DocbinError::encrypted("hash algorithm 0x8003")},
         {capi(0x04, 32, 0x6801, 0x8004, 44), DocbinError::encrypted("a 44-bit key")},
         {capi(0x04, 32, 0, 0, 0, 8), DocbinError::malformed("the encryption salt has a bad size")},
-        {capi(0x04, 32, 0, 0, 0, 16, 16), DocbinError::encrypted("a verifier hash that is not SHA-1")},
-        {capi(0x04, 32, 0, 0, 0, 16, 20, 12 + 32 + 50), DocbinError::malformed("the encryption header is truncated")},
+        {capi(0x04, 32, 0, 0, 0, 16, 16),
+         DocbinError::encrypted("a verifier hash that is not SHA-1")},
+        {capi(0x04, 32, 0, 0, 0, 16, 20, 12 + 32 + 50),
+         DocbinError::malformed("the encryption header is truncated")},
         {capi(0x04, 32, 0, 0, 0), DocbinError::wrong_password()},
     };
     for (const auto& c : cases) {
@@ -242,32 +274,37 @@ TEST(Crypt, KeysAndStreamDecryption) {
     crypt::Key wide = key;
     wide.key_len = 16;
     for (const crypt::Key* k : {&key, &wide, &rc4_key})
-        for (const std::size_t size : {std::size_t(1100), std::size_t(4 * 512 * 2 + 100), std::size_t(3 << 20) + 77}) {
+        for (const std::size_t size :
+             {std::size_t(1100), std::size_t(4 * 512 * 2 + 100), std::size_t(3 << 20) + 77}) {
             std::string plain(size, '\0');
             for (std::size_t i = 0; i < size; ++i)
                 plain[i] = static_cast<char>(i * 7 + i / 512);
             std::string s = plain;
             for (std::size_t at = 0; at < s.size(); at += 512) {
                 crypt::Rc4 rc4(crypt::block_key(*k, static_cast<std::uint32_t>(at / 512)).bytes());
-                rc4.apply(reinterpret_cast<unsigned char*>(s.data() + at), std::min<std::size_t>(512, s.size() - at));
+                rc4.apply(reinterpret_cast<unsigned char*>(s.data() + at),
+                          std::min<std::size_t>(512, s.size() - at));
             }
             const std::string head = "FIB-HEAD";
             s.replace(0, head.size(), head);
             crypt::decrypt_stream(*k, s, head.size());
             EXPECT_EQ(s.substr(0, head.size()), head);
-            EXPECT_TRUE(s.substr(head.size()) == plain.substr(head.size())) << size << " bytes, key length " << k->key_len;
+            EXPECT_TRUE(s.substr(head.size()) == plain.substr(head.size()))
+                << size << " bytes, key length " << k->key_len;
         }
 
     // XOR obfuscation: the stored key and verifier select the password; a byte that is 0
     // or equal to the key byte is stored as it is.
-    const std::uint32_t lkey = (std::uint32_t(crypt::xor_key("secret")) << 16) | crypt::xor_verifier("secret");
-    EXPECT_EQ(crypt::open_encryption(0x8000, lkey, "", "wrong").error(), DocbinError::wrong_password());
+    const std::uint32_t lkey =
+        (std::uint32_t(crypt::xor_key("secret")) << 16) | crypt::xor_verifier("secret");
+    EXPECT_EQ(crypt::open_encryption(0x8000, lkey, "", "wrong").error(),
+              DocbinError::wrong_password());
     EXPECT_EQ(crypt::open_encryption(0x8000, lkey, "", "").error(), DocbinError::wrong_password());
     auto x = crypt::open_encryption(0x8000, lkey, "", "secret");
     ASSERT_TRUE(x.ok());
     // Only the first 15 characters count.
-    const std::uint32_t long_key =
-        (std::uint32_t(crypt::xor_key("abcdefghijklmno")) << 16) | crypt::xor_verifier("abcdefghijklmno");
+    const std::uint32_t long_key = (std::uint32_t(crypt::xor_key("abcdefghijklmno")) << 16) |
+                                   crypt::xor_verifier("abcdefghijklmno");
     EXPECT_TRUE(crypt::open_encryption(0x8000, long_key, "", "abcdefghijklmnopqrst").ok());
     std::string stream = std::string("\0", 1) + "abcdefghijklmnopq";
     const std::string& a = x->material.bytes();
@@ -316,8 +353,10 @@ TEST(Crypt, InterleavedBlocksMatchOneCipherPerBlock) {
                     plain[i] = static_cast<char>(i * 13 + i / 512);
                 std::string stored = plain;
                 for (std::size_t at = 0; at < size; at += 512) {
-                    crypt::Rc4 rc4(crypt::block_key(*k, static_cast<std::uint32_t>(at / 512)).bytes());
-                    rc4.apply(reinterpret_cast<unsigned char*>(stored.data() + at), std::min<std::size_t>(512, size - at));
+                    crypt::Rc4 rc4(
+                        crypt::block_key(*k, static_cast<std::uint32_t>(at / 512)).bytes());
+                    rc4.apply(reinterpret_cast<unsigned char*>(stored.data() + at),
+                              std::min<std::size_t>(512, size - at));
                 }
                 // What the reader sees: the first bytes as they are stored.
                 std::string want = plain;
@@ -330,19 +369,80 @@ TEST(Crypt, InterleavedBlocksMatchOneCipherPerBlock) {
                 crypt::decrypt_stream(*k, in_place, HEAD);
                 EXPECT_TRUE(in_place == want) << "in place, " << what;
 
-                const bin::Stream whole{std::string_view(stored)};
-                EXPECT_TRUE(crypt::decrypted(*k, whole, HEAD).copy(0, size) == want) << "one run, " << what;
+                EXPECT_TRUE(crypt::decrypted(*k, bin::Stream{std::string_view(stored)}, HEAD)
+                                .copy(0, size) == want)
+                    << "one run, " << what;
                 std::vector<std::string_view> runs;
                 for (std::size_t at = 0, cut = 0; at < size; ++cut) {
                     const std::size_t n = std::min<std::size_t>(cut % 2 ? 700 : 1024, size - at);
                     runs.push_back(std::string_view(stored).substr(at, n));
                     at += n;
                 }
-                const bin::Stream pieces{std::move(runs)};
-                const bin::Stream out = crypt::decrypted(*k, pieces, HEAD);
+                const bin::Stream out = crypt::decrypted(*k, bin::Stream{runs}, HEAD);
                 ASSERT_EQ(out.size(), size);
                 EXPECT_TRUE(out.copy(0, size) == want) << "in runs, " << what;
+                EXPECT_TRUE(crypt::decrypted_ahead(*k, bin::Stream{runs}, HEAD).copy(0, size) ==
+                            want)
+                    << "while read, " << what;
             }
+}
+
+TEST(Crypt, StreamDecryptedWhileReadMatchesTheWholeDecryption) {
+    // A stream long enough for many runs of the thread that decrypts ahead,
+    // stored in pieces that end inside blocks, read out of order: a page
+    // near the end before the thread can be there, numbers and slices across
+    // run bounds, every few bytes backwards; each must read as the stream
+    // decrypted whole. A stream dropped or replaced while its thread still
+    // works stops the thread before its bytes go.
+    crypt::Key k;
+    k.kind = crypt::Key::Kind::CryptoApi;
+    k.material = crypt::sha1("salted password");
+    constexpr std::size_t HEAD = 68, RUN = 16384, SIZE = 41 * RUN + 300;
+    std::string plain(SIZE, '\0');
+    for (std::size_t i = 0; i < SIZE; ++i)
+        plain[i] = static_cast<char>(i * 29 + i / 512);
+    std::string stored = plain;
+    for (std::size_t at = 0; at < SIZE; at += 512) {
+        crypt::Rc4 rc4(crypt::block_key(k, static_cast<std::uint32_t>(at / 512)).bytes());
+        rc4.apply(reinterpret_cast<unsigned char*>(stored.data() + at),
+                  std::min<std::size_t>(512, SIZE - at));
+    }
+    std::string want = plain;
+    want.replace(0, HEAD, stored, 0, HEAD);
+    std::vector<std::string_view> runs;
+    for (std::size_t at = 0, cut = 0; at < SIZE; ++cut) {
+        const std::size_t n = std::min<std::size_t>(cut % 2 ? 5000 : 16384, SIZE - at);
+        runs.push_back(std::string_view(stored).substr(at, n));
+        at += n;
+    }
+    const std::string_view w(want);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        bin::Stream s = crypt::decrypted_ahead(k, bin::Stream{runs}, HEAD);
+        ASSERT_EQ(s.size(), SIZE);
+        EXPECT_EQ(s.page(40 * RUN), w.substr(40 * RUN, 512));
+        EXPECT_EQ(s.u16(RUN - 1), bin::u16(w, RUN - 1));
+        EXPECT_EQ(s.u32(7 * RUN - 2), bin::u32(w, 7 * RUN - 2));
+        std::string scratch;
+        EXPECT_EQ(s.slice(3 * RUN - 10, 20, scratch), w.substr(3 * RUN - 10, 20));
+        EXPECT_EQ(s.from(SIZE - 100), w.substr(SIZE - 100));
+        EXPECT_EQ(s.u8(SIZE - 1), bin::u8(w, SIZE - 1));
+        for (std::size_t at = SIZE; at > 4099;) {
+            at -= 4099;
+            ASSERT_EQ(s.u8(at), bin::u8(w, at)) << at;
+        }
+        EXPECT_TRUE(s.copy(0, SIZE) == want);
+        // Moved, the stream still reads the same.
+        bin::Stream moved = std::move(s);
+        EXPECT_EQ(moved.slice(HEAD - 4, 8, scratch), w.substr(HEAD - 4, 8));
+    }
+    {
+        bin::Stream early = crypt::decrypted_ahead(k, bin::Stream{runs}, HEAD);
+        EXPECT_EQ(early.u8(HEAD), bin::u8(w, HEAD));
+        early = bin::Stream();
+        EXPECT_EQ(early.size(), 0u);
+    }
+    (void)crypt::decrypted_ahead(k, bin::Stream{runs}, HEAD);
 }
 
 TEST(Media, NamesBudgetAndSignatures) {
@@ -361,8 +461,8 @@ TEST(Media, NamesBudgetAndSignatures) {
     const auto warnings = test_peer::take_warnings();
     ASSERT_EQ(warnings.size(), 10u);
     EXPECT_EQ(warnings[0].target, "scribola_docbin::media");
-    EXPECT_EQ(warnings[0].message,
-              "docbin: picture `image4.pict` is in a format Scribola can't draw (pict); it shows as a placeholder");
+    EXPECT_EQ(warnings[0].message, "docbin: picture `image4.pict` is in a format Scribola can't "
+                                   "draw (pict); it shows as a placeholder");
 
     const std::pair<std::string, std::optional<std::size_t>> starts[] = {
         {"\x89PNGrest", 0},
@@ -391,14 +491,18 @@ TEST(OfficeArt, BlipsAndShapes) {
     EXPECT_EQ(pic->format, "png");
     EXPECT_FALSE(officeart::decode_blip({std::string_view(blip).substr(8), 0x6E0, 0xF01E}, 5));
     // A PICT stays as it is and is marked as not drawable.
-    const std::string pict_head = le32(4) + std::string(24, '\0') + le32(4) + std::string("\x01\x00", 2);
-    auto pict = officeart::decode_blip({std::string(16, 'u') + pict_head + "PICT", 0x542, 0xF01C}, 1000);
+    const std::string pict_head =
+        le32(4) + std::string(24, '\0') + le32(4) + std::string("\x01\x00", 2);
+    auto pict =
+        officeart::decode_blip({std::string(16, 'u') + pict_head + "PICT", 0x542, 0xF01C}, 1000);
     ASSERT_TRUE(pict);
     EXPECT_EQ(pict->format, "pict");
     EXPECT_TRUE(pict->not_drawable);
     // A DIB with a header size of 11 gives nothing; a 24-bit one becomes a PNG.
-    EXPECT_FALSE(officeart::decode_blip({std::string(17, 'u') + le32(11) + std::string(40, '\0'), 0x7A8, 0xF01F}, 1000));
-    std::string dib = le32(40) + le32(2) + le32(1) + le16(1) + le16(24) + le32(0) + le32(8) + std::string(16, '\0');
+    EXPECT_FALSE(officeart::decode_blip(
+        {std::string(17, 'u') + le32(11) + std::string(40, '\0'), 0x7A8, 0xF01F}, 1000));
+    std::string dib = le32(40) + le32(2) + le32(1) + le16(1) + le16(24) + le32(0) + le32(8) +
+                      std::string(16, '\0');
     dib += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);
     auto bmp = officeart::decode_blip({std::string(17, 'u') + dib, 0x7A8, 0xF01F}, 100000);
     ASSERT_TRUE(bmp);
@@ -413,7 +517,8 @@ TEST(OfficeArt, BlipsAndShapes) {
     EXPECT_FALSE(officeart::blip_data(fbse, bin::Stream("xxxx" + blip), 1000));
 
     // Shape values: flips, crop clamped, the description.
-    std::string opt = le16(0x0102) + le32(0x18000) + le16(0x0103) + le32(0xFFFF0000u) + le16(0x8381) + le32(6);
+    std::string opt =
+        le16(0x0102) + le32(0x18000) + le16(0x0103) + le32(0xFFFF0000u) + le16(0x8381) + le32(6);
     opt += std::string("A\0b\0\0\0", 6);
     const std::string sp = rec(0x0C02, 0xF00A, le32(1025) + le32(0xC0)) + rec(0x0033, 0xF00B, opt);
     std::uint32_t budget = 100;
