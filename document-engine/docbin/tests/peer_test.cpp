@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include "scribola_doc/resolve.hpp"
 #include "scribola_docbin/docbin.hpp"
@@ -28,7 +30,9 @@ bool has(const char* command) {
     return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
 
 const char* const FIXTURES[] = {"rich", "shapes"};
 constexpr std::string_view PASSWORD = "tajné heslo";
@@ -41,8 +45,10 @@ struct Made {
 
     fs::path file(std::string_view name) const { return dir.path() / name; }
 
-    bool convert(const std::string& format, const fs::path& out, const std::vector<std::string>& names) {
-        std::string cmd = "cd " + quoted(dir.path()) + " && timeout 180 soffice -env:UserInstallation=file://" +
+    bool convert(const std::string& format, const fs::path& out,
+                 const std::vector<std::string>& names) {
+        std::string cmd = "cd " + quoted(dir.path()) +
+                          " && timeout 180 soffice -env:UserInstallation=file://" +
                           (dir.path() / "profile").string() + " --headless --convert-to " + format +
                           " --outdir " + quoted(out);
         for (const auto& n : names)
@@ -65,10 +71,35 @@ struct Made {
             why = "LibreOffice could not convert the fixtures";
             return;
         }
-        for (const char* kind : {"rc4", "cryptoapi"}) {
-            const std::string cmd = "/usr/bin/python3 " + quoted(fs::path(data) / "encrypt_doc.py") + " " + kind +
-                                    " " + quoted(file("rich.doc")) + " '" + std::string(PASSWORD) + "' " +
-                                    quoted(file(std::string(kind) + ".doc")) + " >/dev/null 2>&1";
+        // A long document: the report's body many times over, each copy's
+        // notes with ids of their own.
+        {
+            const std::string report = test_peer::read_file(fs::path(data) / "report.fodt");
+            const std::size_t open = report.find("<office:text>") + 13,
+                              close = report.find("</office:text>");
+            std::string out = report.substr(0, open);
+            for (int copy = 0; copy < 40; ++copy) {
+                std::string body = report.substr(open, close - open);
+                for (std::size_t at = 0; (at = body.find("text:id=\"n", at)) != std::string::npos;
+                     at += 10)
+                    body.insert(at + 10, std::to_string(copy) + "_");
+                out += body;
+            }
+            out += report.substr(close);
+            std::ofstream(file("long.fodt"), std::ios::binary) << out;
+        }
+        if (!convert("'doc:MS Word 97'", dir.path(), {"long"})) {
+            why = "LibreOffice could not convert the long document";
+            return;
+        }
+        for (const auto& [kind, from, to] :
+             {std::tuple{"rc4", "rich.doc", "rc4.doc"},
+              std::tuple{"cryptoapi", "rich.doc", "cryptoapi.doc"},
+              std::tuple{"cryptoapi", "long.doc", "long-cryptoapi.doc"}}) {
+            const std::string cmd = "/usr/bin/python3 " +
+                                    quoted(fs::path(data) / "encrypt_doc.py") + " " + kind + " " +
+                                    quoted(file(from)) + " '" + std::string(PASSWORD) + "' " +
+                                    quoted(file(to)) + " >/dev/null 2>&1";
             if (std::system(cmd.c_str()) != 0) {
                 why = "the encryption script (msoffcrypto-tool) failed";
                 return;
@@ -83,11 +114,12 @@ const Made& made() {
     return m;
 }
 
-#define NEED_FIXTURES()                                                                                \
-    do {                                                                                               \
-        if (!has("soffice") || std::system("/usr/bin/python3 -c 'import msoffcrypto' 2>/dev/null") != 0) \
-            GTEST_SKIP() << "LibreOffice and msoffcrypto-tool make the fixtures";                      \
-        ASSERT_TRUE(made().ok) << made().why;                                                          \
+#define NEED_FIXTURES()                                                                            \
+    do {                                                                                           \
+        if (!has("soffice") ||                                                                     \
+            std::system("/usr/bin/python3 -c 'import msoffcrypto' 2>/dev/null") != 0)              \
+            GTEST_SKIP() << "LibreOffice and msoffcrypto-tool make the fixtures";                  \
+        ASSERT_TRUE(made().ok) << made().why;                                                      \
     } while (0)
 
 Document read_doc(const fs::path& p, std::optional<std::string_view> password = std::nullopt) {
@@ -103,41 +135,45 @@ std::vector<std::string> text_lines(const Document& d) {
     std::vector<std::string> out;
     std::map<std::uint32_t, std::uint32_t> counters;
     std::uint32_t footnotes = 0, endnotes = 0;
-    std::function<void(const scribola_doc::Blocks&)> walk = [&](const scribola_doc::Blocks& blocks) {
-        for (const auto& b : blocks) {
-            if (const auto* t = b->table()) {
-                for (const auto& row : t->rows)
-                    for (const auto& cell : row.cells)
-                        walk(cell.blocks);
-                continue;
-            }
-            const Paragraph& p = *b->para();
-            std::string line;
-            if (p.props.numbering)
-                if (auto level = d.numbering->level(p.props.numbering->num, p.props.numbering->level);
-                    level && !level->text.empty()) {
-                    std::string label = level->text;
-                    const std::string n = scribola_doc::section::format(level->format, ++counters[p.props.numbering->num]);
-                    if (auto at = label.find("%1"); at != std::string::npos)
-                        label.replace(at, 2, n);
-                    line = "    " + label + " ";
-                }
-            std::size_t object = 0;
-            for (std::size_t i = 0; i < p.text.size(); ++i) {
-                if (p.text.compare(i, 3, "\xEF\xBF\xBC") != 0) {
-                    line += p.text[i];
+    std::function<void(const scribola_doc::Blocks&)> walk =
+        [&](const scribola_doc::Blocks& blocks) {
+            for (const auto& b : blocks) {
+                if (const auto* t = b->table()) {
+                    for (const auto& row : t->rows)
+                        for (const auto& cell : row.cells)
+                            walk(cell.blocks);
                     continue;
                 }
-                i += 2;
-                if (const auto* n = p.objects[object].as<InlineObject::NoteRef>())
-                    line += n->kind == scribola_doc::para::NoteKind::Footnote
-                                ? std::to_string(++footnotes)
-                                : scribola_doc::section::format(scribola_doc::NumFormat::LowerRoman, ++endnotes);
-                ++object;
+                const Paragraph& p = *b->para();
+                std::string line;
+                if (p.props.numbering)
+                    if (auto level =
+                            d.numbering->level(p.props.numbering->num, p.props.numbering->level);
+                        level && !level->text.empty()) {
+                        std::string label = level->text;
+                        const std::string n = scribola_doc::section::format(
+                            level->format, ++counters[p.props.numbering->num]);
+                        if (auto at = label.find("%1"); at != std::string::npos)
+                            label.replace(at, 2, n);
+                        line = "    " + label + " ";
+                    }
+                std::size_t object = 0;
+                for (std::size_t i = 0; i < p.text.size(); ++i) {
+                    if (p.text.compare(i, 3, "\xEF\xBF\xBC") != 0) {
+                        line += p.text[i];
+                        continue;
+                    }
+                    i += 2;
+                    if (const auto* n = p.objects[object].as<InlineObject::NoteRef>())
+                        line += n->kind == scribola_doc::para::NoteKind::Footnote
+                                    ? std::to_string(++footnotes)
+                                    : scribola_doc::section::format(
+                                          scribola_doc::NumFormat::LowerRoman, ++endnotes);
+                    ++object;
+                }
+                out.push_back(line);
             }
-            out.push_back(line);
-        }
-    };
+        };
     walk(d.body);
     return out;
 }
@@ -186,7 +222,8 @@ TEST(PeerLibreOffice, FormattingListsTablesSectionsAndNotes) {
                 break;
             }
         const scribola_doc::CharProps none;
-        return d.styles->resolve_char_in(p.props.style ? std::optional<std::string>(*p.props.style) : std::nullopt,
+        return d.styles->resolve_char_in(p.props.style ? std::optional<std::string>(*p.props.style)
+                                                       : std::nullopt,
                                          nullptr, props ? *props : none);
     };
     const Paragraph& heading = *para(0);
@@ -248,7 +285,8 @@ TEST(PeerLibreOffice, FormattingListsTablesSectionsAndNotes) {
                     EXPECT_EQ(own->kind, n->kind);
                     EXPECT_EQ(own->id, n->id);
                 }
-    EXPECT_EQ(notes, (std::vector<std::string>{"A footnote about the horse.", "An endnote at the very end."}));
+    EXPECT_EQ(notes, (std::vector<std::string>{"A footnote about the horse.",
+                                               "An endnote at the very end."}));
 }
 
 TEST(PeerLibreOffice, FloatingPicturesTextBoxesAndShapes) {
@@ -273,7 +311,8 @@ TEST(PeerLibreOffice, FloatingPicturesTextBoxesAndShapes) {
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(rect->kind, scribola_doc::drawing::ShapeKind::Rectangle);
     ASSERT_TRUE(rect->fill);
-    EXPECT_EQ(std::get<scribola_doc::drawing::Fill::Solid>(rect->fill->kind).color, scribola_doc::Rgb(0x33, 0x66, 0xFF));
+    EXPECT_EQ(std::get<scribola_doc::drawing::Fill::Solid>(rect->fill->kind).color,
+              scribola_doc::Rgb(0x33, 0x66, 0xFF));
     EXPECT_NEAR(rect->w, 108, 0.5);
 }
 
@@ -295,11 +334,40 @@ TEST(PeerLibreOffice, PasswordsOldAndDamagedFiles) {
     const std::string plain_bytes = test_peer::read_file(made().file("rich.doc"));
     EXPECT_FALSE(scribola_docbin::is_encrypted(plain_bytes));
     // Cut short anywhere, the file gives one plain message and no document.
-    for (std::size_t len : {std::size_t(0), std::size_t(511), plain_bytes.size() / 2, plain_bytes.size() - 1}) {
+    for (std::size_t len :
+         {std::size_t(0), std::size_t(511), plain_bytes.size() / 2, plain_bytes.size() - 1}) {
         auto r = scribola_docbin::read_with_password(plain_bytes.substr(0, len), std::nullopt);
         ASSERT_FALSE(r.ok()) << len;
-        EXPECT_EQ(r.error().kind, scribola_docbin::DocbinError::Kind::NotCompoundFile) << r.error().text();
+        EXPECT_EQ(r.error().kind, scribola_docbin::DocbinError::Kind::NotCompoundFile)
+            << r.error().text();
     }
+}
+
+TEST(PeerLibreOffice, LongEncryptedDocumentReadsAsThePlainOne) {
+    // Long enough that its text stream is decrypted while it is read where
+    // a second processor is free: the document must be the plain file's in
+    // every block, part, style, list and picture. A wrong password still
+    // fails before anything is decrypted.
+    NEED_FIXTURES();
+    const Document plain = read_doc(made().file("long.doc"));
+    const std::string bytes = test_peer::read_file(made().file("long-cryptoapi.doc"));
+    EXPECT_EQ(scribola_docbin::read_with_password(bytes, "tajne heslo").error().text(),
+              "the password is incorrect");
+    auto opened = scribola_docbin::read_with_password(bytes, PASSWORD);
+    ASSERT_TRUE(opened.ok()) << opened.error().text();
+    const Document& d = opened.value();
+    ASSERT_GT(plain.body.size(), 1000u);
+    ASSERT_EQ(d.body.size(), plain.body.size());
+    for (std::size_t i = 0; i < plain.body.size(); ++i)
+        ASSERT_TRUE(*d.body[i] == *plain.body[i]) << "block " << i;
+    EXPECT_TRUE(d.parts == plain.parts);
+    EXPECT_TRUE(d.styles == plain.styles);
+    EXPECT_TRUE(d.numbering == plain.numbering);
+    EXPECT_TRUE(d.last_section == plain.last_section);
+    ASSERT_EQ(d.media.size(), plain.media.size());
+    ASSERT_FALSE(plain.media.empty());
+    for (const auto& [name, media] : plain.media)
+        EXPECT_TRUE(d.media.count(name) && *d.media.at(name) == *media) << name;
 }
 
 } // namespace
