@@ -389,7 +389,7 @@ TEST(Crypt, InterleavedBlocksMatchOneCipherPerBlock) {
 
 TEST(Crypt, StreamDecryptedWhileReadMatchesTheWholeDecryption) {
     // A stream long enough for many runs of the thread that decrypts ahead,
-    // stored in pieces that end inside blocks, read out of order: a page
+    // stored in runs that end inside blocks, read out of order: a page
     // near the end before the thread can be there, numbers and slices across
     // run bounds, every few bytes backwards; each must read as the stream
     // decrypted whole. A stream dropped or replaced while its thread still
