@@ -1,6 +1,6 @@
+#include "jsonkit/record.hpp"
 #include <cfloat>
 #include <cmath>
-#include "jsonkit/record.hpp"
 
 namespace jsonkit {
 
@@ -489,8 +489,7 @@ inline KeyOrder& key_order(const RecordTable& t) {
 // Gives every field not seen its absence rule, in declaration order; the
 // index of the first that has none, or -1 when all have one.
 int fill_absent(const RecordTable& t, void* out, std::uint64_t seen, bool array_form) {
-    const std::uint64_t all =
-        t.count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << t.count) - 1;
+    const std::uint64_t all = t.count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << t.count) - 1;
     for (std::uint64_t unseen = all & ~seen; unseen; unseen &= unseen - 1) {
         const auto i = static_cast<std::size_t>(__builtin_ctzll(unseen));
         const FieldReader& f = t.fields[i];
@@ -562,6 +561,11 @@ bool read_map_form(const RecordTable& t, Reader& r, void* out) {
         last = index;
         if (!parse_colon(r))
             return false;
+        // Pretty text puts one space between the colon and the value: passed
+        // here, the value's reader finds its first byte at once. Every value
+        // reader passes white space first, so nothing else changes.
+        if (r.peek() == ' ')
+            r.bump();
         if (!t.fields[index].text(r, out))
             return false;
     }
