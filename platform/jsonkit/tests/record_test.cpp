@@ -230,6 +230,10 @@ TEST(JsonRecord, TextErrorsAndPositions) {
         {R"({"id":  nul})", "expected ident at line 1 column 12"},
         {R"({"id": )", "EOF while parsing a value at line 1 column 7"},
         {R"({"id": 1, "name": })", "expected value at line 1 column 19"},
+        // A literal cut short or misspelt fails where it stops.
+        {R"({"x":tru)", "EOF while parsing a value at line 1 column 8"},
+        {R"({"x":fals,"id":1})", "expected ident at line 1 column 10"},
+        {R"({"x":nulL})", "expected ident at line 1 column 9"},
         {"{\"x\":" + std::string(127, '[') + std::string(127, ']') + R"(,"id":1,"name":"A"})",
          "recursion limit exceeded at line 1 column 132"},
     };
