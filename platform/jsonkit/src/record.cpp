@@ -559,13 +559,16 @@ bool read_map_form(const RecordTable& t, Reader& r, void* out) {
             return r.fail_unplaced(duplicate_field(key));
         seen |= bit;
         last = index;
-        if (!parse_colon(r))
+        // The colon, and the one space pretty text puts after it, without a
+        // branch for the space: the value's reader finds its first byte at
+        // once, and compact text pays nothing. Every value reader passes
+        // white space first, so nothing else changes.
+        const std::string_view text = r.text();
+        const std::size_t at = r.offset();
+        if (!r.failed() && text.size() - at >= 2 && text[at] == ':')
+            r.advance_to(at + 1 + static_cast<std::size_t>(text[at + 1] == ' '));
+        else if (!parse_colon(r))
             return false;
-        // Pretty text puts one space between the colon and the value: passed
-        // here, the value's reader finds its first byte at once. Every value
-        // reader passes white space first, so nothing else changes.
-        if (r.peek() == ' ')
-            r.bump();
         if (!t.fields[index].text(r, out))
             return false;
     }
