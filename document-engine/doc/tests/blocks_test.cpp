@@ -9,13 +9,13 @@
 using namespace scribola_doc;
 
 namespace {
-std::vector<std::string> texts(const Blocks &b) {
+std::vector<std::string> texts(const Blocks& b) {
     std::vector<std::string> out;
-    for (auto &x : b)
+    for (auto& x : b)
         out.push_back(x->para()->text);
     return out;
 }
-BlockRef p(const std::string &t) {
+BlockRef p(const std::string& t) {
     return para_block(support::text_para(t));
 }
 } // namespace
@@ -64,8 +64,8 @@ TEST(BlockList, MatchesAVectorAndKeepsCopiesApart) {
         }
         ASSERT_EQ(list.size(), model.size());
         // Every handle outside the unshared ranges is one the copy holds.
-        std::set<const Block *> held;
-        for (auto &x : before)
+        std::set<const Block*> held;
+        for (auto& x : before)
             held.insert(x.get());
         std::vector<bool> listed(list.size());
         for (auto [a, b] : list.unshared_ranges(before))
@@ -149,4 +149,111 @@ TEST(BlockList, MadeWholeAndSharingTheirIndex) {
     Blocks d{p("d")};
     EXPECT_EQ(d.chunk_range(0), (std::pair<std::size_t, std::size_t>{0, 1}));
     EXPECT_EQ(a[70]->para()->text, "a69");
+}
+
+// A list of one block keeps its handle in itself and goes to chunks and back
+// as it grows and shrinks. Through random edits of short lists it behaves
+// like a vector of handles, copies and moves keep their own handles, the
+// chunk walk meets every handle once, and a write forgets that its chunk was
+// found clean in this list only.
+TEST(BlockList, ShortListsGrowAndShrinkLikeAVector) {
+    std::mt19937 rng(11);
+    Blocks list;
+    std::vector<std::string> model;
+    for (int step = 0; step < 3000; ++step) {
+        const std::string fresh = "s" + std::to_string(step);
+        if (list.chunk_count() > 0)
+            list.mark_chunk_clean(0);
+        Blocks before = list;
+        const std::vector<std::string> before_model = model;
+        const std::size_t n = model.size();
+        bool wrote = false;
+        switch (rng() % 7) {
+        case 0:
+            if (n < 3) {
+                list.push_back(p(fresh));
+                model.push_back(fresh);
+            }
+            break;
+        case 1:
+            if (n < 3) {
+                const std::size_t at = rng() % (n + 1);
+                list.insert(at, p(fresh));
+                model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), fresh);
+            }
+            break;
+        case 2:
+            if (n > 0) {
+                const std::size_t at = rng() % n;
+                EXPECT_EQ(list.take(at)->para()->text, model[at]) << step;
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+            break;
+        case 3: {
+            const std::size_t a = rng() % (n + 1), b = a + rng() % 3;
+            list.erase(a, b);
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(a),
+                        model.begin() + static_cast<std::ptrdiff_t>(std::min(b, n)));
+            break;
+        }
+        case 4:
+            if (n > 0) {
+                const std::size_t at = rng() % n;
+                list[at].make_mut().para()->text += "!";
+                model[at] += "!";
+                wrote = true;
+            }
+            break;
+        case 5: {
+            std::vector<BlockRef> refs;
+            model.clear();
+            for (std::size_t i = rng() % 3; i > 0; --i) {
+                refs.push_back(p(fresh + "." + std::to_string(i)));
+                model.push_back(fresh + "." + std::to_string(i));
+            }
+            list = Blocks(std::move(refs));
+            break;
+        }
+        default: {
+            Blocks moved = std::move(list);
+            EXPECT_TRUE(list.empty()) << step;
+            EXPECT_EQ(list.begin(), list.end()) << step;
+            list = moved;
+            moved.clear();
+            list = std::move(list);
+        }
+        }
+        ASSERT_EQ(list.size(), model.size()) << step;
+        ASSERT_EQ(texts(list), model) << step;
+        ASSERT_EQ(texts(before), before_model) << step;
+        std::size_t next = 0;
+        for (std::size_t c = 0; c < list.chunk_count(); ++c) {
+            ASSERT_EQ(list.chunk_range(c).first, next) << step;
+            const auto handles = list.chunk(c);
+            for (std::size_t k = 0; k < handles.size(); ++k)
+                ASSERT_TRUE(handles[k].same(std::as_const(list)[next + k])) << step;
+            next += handles.size();
+            ASSERT_EQ(list.chunk_range(c).second, next) << step;
+        }
+        ASSERT_EQ(next, list.size()) << step;
+        if (wrote) {
+            EXPECT_FALSE(list.chunk_known_clean(0)) << step;
+            EXPECT_TRUE(before.chunk_known_clean(0)) << step;
+        }
+        std::set<const Block*> held;
+        for (const BlockRef& x : before)
+            held.insert(x.get());
+        std::vector<bool> listed(list.size());
+        for (auto [a, b] : list.unshared_ranges(before))
+            for (std::size_t i = a; i < b; ++i)
+                listed[i] = true;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (!listed[i]) {
+                ASSERT_TRUE(held.count(std::as_const(list)[i].get())) << step << " " << i;
+            }
+        }
+        ASSERT_EQ(same_or_equal(list, before), model == before_model) << step;
+        ASSERT_EQ(same_or_equal(before, list), model == before_model) << step;
+        ASSERT_EQ(list == before, model == before_model) << step;
+    }
 }

@@ -311,20 +311,36 @@ bool tree_block_ref(jsonkit::Tree& t, const jsonkit::Value& v, void* at) {
     *static_cast<doc::BlockRef*>(at) = doc::BlockRef(std::move(b.b));
     return true;
 }
+// The handles read become the list itself: a list of one block (most
+// cells') keeps its handle in itself, a longer one the vector as its chunk.
+bool adopt_block_refs(void* list, const jsonkit::ListChunk* chunks, std::size_t n) {
+    Blocks& out = *static_cast<Blocks*>(list);
+    if (n == 1 && chunks[0].count == 1) {
+        auto* only = static_cast<doc::BlockRef*>(chunks[0].data);
+        out.clear();
+        out.push_back(std::move(*only));
+        std::destroy_at(only);
+        return true;
+    }
+    std::vector<doc::BlockRef> read;
+    const bool relocated = jsonkit::detail::list_adopt<doc::BlockRef>(&read, chunks, n);
+    out = Blocks(std::move(read));
+    return relocated;
+}
 constexpr jsonkit::ListTable kBlockRefs{
     sizeof(doc::BlockRef),
     [](void* at) { ::new (at) doc::BlockRef(std::shared_ptr<doc::Block>()); },
     &jsonkit::detail::list_destroy<doc::BlockRef>,
-    &jsonkit::detail::list_adopt<doc::BlockRef>,
+    &adopt_block_refs,
     &read_block_ref,
     &tree_block_ref};
 } // namespace
 
 bool jsonkit::Codec<Blocks>::read(Reader& r, Blocks& out) {
-    std::vector<doc::BlockRef> read;
+    Blocks read;
     if (!jsonkit::detail::read_list(kBlockRefs, r, &read))
         return false;
-    out = Blocks(std::move(read));
+    out = std::move(read);
     return true;
 }
 

@@ -107,7 +107,13 @@ bool members(const jsonkit::TypeReader& record, std::string_view tag, Reader& r,
         if (seen & bit)
             return false;
         seen |= bit;
-        if (!jsonkit::parse_colon(r) || !t.fields[index].text(r, out))
+        if (!jsonkit::parse_colon(r))
+            return false;
+        // The one space pretty text puts before a value, as the record
+        // walker passes it.
+        if (r.peek() == ' ')
+            r.bump();
+        if (!t.fields[index].text(r, out))
             return false;
     }
     for (std::size_t i = 0; i < t.count; ++i) {

@@ -32,8 +32,8 @@ inline constexpr StringStops kStops;
 // The offset of the first byte at or after `i` that ends the plain run of a
 // string (or `n`), noting in `high` whether the run holds a byte above 0x7F.
 // Sixteen bytes are looked at per step where the processor allows it.
-[[gnu::always_inline]] inline std::size_t scan_plain(const unsigned char* p, std::size_t i, std::size_t n,
-                              unsigned char& high) {
+[[gnu::always_inline]] inline std::size_t scan_plain(const unsigned char* p, std::size_t i,
+                                                     std::size_t n, unsigned char& high) {
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
@@ -113,8 +113,9 @@ inline bool is_digit(int c) {
     return true;
 }
 
-// The rest of true, false or null after its first byte.
-inline bool parse_ident(Reader& r, const char* rest) {
+// The rest of true, false or null after its first byte, byte by byte: a
+// word cut short or misspelt fails where it stops.
+[[gnu::noinline]] inline bool parse_ident_bytes(Reader& r, const char* rest) {
     for (const char* p = rest; *p; ++p) {
         int c = r.peek();
         if (c < 0)
@@ -124,6 +125,20 @@ inline bool parse_ident(Reader& r, const char* rest) {
             return r.fail(msg::expected_ident);
     }
     return true;
+}
+
+// The rest of true, false or null after its first byte. Well-formed text
+// holds the whole word: compared at once.
+template <std::size_t N>
+[[gnu::always_inline]] inline bool parse_ident(Reader& r, const char (&rest)[N]) {
+    constexpr std::size_t n = N - 1;
+    const std::string_view text = r.text();
+    const std::size_t at = r.offset();
+    if (text.size() - at >= n && std::memcmp(text.data() + at, rest, n) == 0) {
+        r.advance_to(at + n);
+        return true;
+    }
+    return parse_ident_bytes(r, rest);
 }
 
 // --- strings (pull_scan.cpp) ----------------------------------------------------------

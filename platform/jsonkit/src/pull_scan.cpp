@@ -1,8 +1,13 @@
 // The pull reader's scanner: the reader's own state and errors, strings and
 // their escapes, and the structural steps (brackets, commas, colons, keys,
 // literals, skipped values).
+#include <bit>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pull_internal.hpp"
 
@@ -13,6 +18,53 @@ using namespace internal;
 Reader::Reader(std::string_view text, ParseOptions options)
     : begin_(text.data()), end_(text.data() + text.size()), size_(text.size()),
       remaining_depth_(options.max_depth), drop_nul_(options.drop_nul) {}
+
+namespace {
+inline bool ws_byte(char c) {
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+}
+} // namespace
+
+int Reader::skip_ws_run() {
+    const char* p = begin_ + pos_;
+    const char* const end = end_;
+    auto found = [&](const char* at) {
+        pos_ = static_cast<std::size_t>(at - begin_);
+        return static_cast<int>(static_cast<unsigned char>(*at));
+    };
+    // Pretty text puts one space between a key's colon and its value.
+    if (end - p >= 2 && p[0] == ' ' && static_cast<unsigned char>(p[1]) > ' ')
+        return found(p + 1);
+#if defined(__SSE2__)
+    // A line break and its indentation, sixteen spaces on average in pretty
+    // text: past the break, the spaces are passed 32 bytes at a time by one
+    // mask of the bytes that are not spaces. Where that mask stops on other
+    // white space (a tab, a second break), the walk goes on after it.
+    if (p < end && *p == '\n')
+        ++p;
+    const __m128i space = _mm_set1_epi8(' ');
+    while (end - p >= 32) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const std::uint32_t spaces =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(lo, space))) |
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, space))) << 16;
+        if (spaces == 0xFFFFFFFFu) {
+            p += 32;
+            continue;
+        }
+        const char* at = p + std::countr_zero(~spaces);
+        if (!ws_byte(*at))
+            return found(at);
+        p = at + 1;
+    }
+#endif
+    for (; p < end; ++p)
+        if (!ws_byte(*p))
+            return found(p);
+    pos_ = size_;
+    return -1;
+}
 
 void Reader::position(std::size_t offset, std::size_t& line, std::size_t& column) const {
     std::size_t line_start = 0;

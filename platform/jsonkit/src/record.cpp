@@ -1,6 +1,6 @@
+#include "jsonkit/record.hpp"
 #include <cfloat>
 #include <cmath>
-#include "jsonkit/record.hpp"
 
 namespace jsonkit {
 
@@ -489,8 +489,7 @@ inline KeyOrder& key_order(const RecordTable& t) {
 // Gives every field not seen its absence rule, in declaration order; the
 // index of the first that has none, or -1 when all have one.
 int fill_absent(const RecordTable& t, void* out, std::uint64_t seen, bool array_form) {
-    const std::uint64_t all =
-        t.count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << t.count) - 1;
+    const std::uint64_t all = t.count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << t.count) - 1;
     for (std::uint64_t unseen = all & ~seen; unseen; unseen &= unseen - 1) {
         const auto i = static_cast<std::size_t>(__builtin_ctzll(unseen));
         const FieldReader& f = t.fields[i];
@@ -560,7 +559,15 @@ bool read_map_form(const RecordTable& t, Reader& r, void* out) {
             return r.fail_unplaced(duplicate_field(key));
         seen |= bit;
         last = index;
-        if (!parse_colon(r))
+        // The colon, and the one space pretty text puts after it, without a
+        // branch for the space: the value's reader finds its first byte at
+        // once, and compact text pays nothing. Every value reader passes
+        // white space first, so nothing else changes.
+        const std::string_view text = r.text();
+        const std::size_t at = r.offset();
+        if (!r.failed() && text.size() - at >= 2 && text[at] == ':')
+            r.advance_to(at + 1 + static_cast<std::size_t>(text[at + 1] == ' '));
+        else if (!parse_colon(r))
             return false;
         if (!t.fields[index].text(r, out))
             return false;

@@ -194,6 +194,35 @@ TEST(JsonRead, StringStopsAtEveryOffset) {
     }
 }
 
+// White space is passed many bytes at a time: where a run ends, and a byte
+// next to white space that is not white space, must be found at every offset.
+TEST(JsonRead, WhiteSpaceEndsAtEveryOffset) {
+    const std::string kinds = " \t\r\n";
+    for (std::size_t k = 0; k < 40; ++k) {
+        std::string run, flat;
+        for (std::size_t i = 0; i < k; ++i) {
+            run += kinds[(i * 7 + k) % 4];
+            flat += i % 3 == 1 ? '\t' : ' ';
+        }
+        const std::string text = run + "{" + run + "\"a\"" + run + ":" + run + "[" + run + "1" +
+                                 run + "," + run + "\"b\"" + run + "]" + run + "}" + run;
+        auto r = jsonkit::parse_bytes(text);
+        ASSERT_TRUE(r) << k << ": " << r.error().text();
+        EXPECT_EQ(jsonkit::to_string(*r), R"({"a":[1,"b"]})") << k;
+        // A byte below the space that is not white space stops the run.
+        for (const char stray : {'\0', '\x0b', '\x0c', '\x1f'})
+            EXPECT_EQ(error_text("[" + flat + stray + "1]"),
+                      "expected value at line 1 column " + std::to_string(k + 2))
+                << k << " " << int(stray);
+        EXPECT_EQ(error_text("[1]" + flat + "\xa0"),
+                  "trailing characters at line 1 column " + std::to_string(k + 4))
+            << k;
+        EXPECT_EQ(error_text("[1," + flat),
+                  "EOF while parsing a value at line 1 column " + std::to_string(k + 3))
+            << k;
+    }
+}
+
 TEST(JsonRead, IntegersAtTheDigitLimits) {
     struct Case {
         const char* input;

@@ -223,6 +223,17 @@ TEST(JsonRecord, TextErrorsAndPositions) {
         {"{\"id\":1,\n \"name\":null}",
          "invalid type: null, expected a string at line 2 column 12"},
         {R"({"x":[1,]})", "expected value at line 1 column 9"},
+        // The space pretty text puts after a colon moves nothing but the column.
+        {R"({"id": "7","name":"A"})",
+         "invalid type: string \"7\", expected i64 at line 1 column 10"},
+        {R"({"id": [1],"name":"A"})", "invalid type: sequence, expected i64 at line 1 column 7"},
+        {R"({"id":  nul})", "expected ident at line 1 column 12"},
+        {R"({"id": )", "EOF while parsing a value at line 1 column 7"},
+        {R"({"id": 1, "name": })", "expected value at line 1 column 19"},
+        // A literal cut short or misspelt fails where it stops.
+        {R"({"x":tru)", "EOF while parsing a value at line 1 column 8"},
+        {R"({"x":fals,"id":1})", "expected ident at line 1 column 10"},
+        {R"({"x":nulL})", "expected ident at line 1 column 9"},
         {"{\"x\":" + std::string(127, '[') + std::string(127, ']') + R"(,"id":1,"name":"A"})",
          "recursion limit exceeded at line 1 column 132"},
     };

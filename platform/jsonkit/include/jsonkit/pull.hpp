@@ -105,30 +105,7 @@ public:
 
 private:
     // The loop of skip_ws, from a byte that may be white space.
-    [[gnu::noinline]] int skip_ws_run() {
-        while (pos_ < size_) {
-            char c = begin_[pos_];
-            if (c != ' ' && c != '\n' && c != '\t' && c != '\r')
-                return static_cast<unsigned char>(c);
-            ++pos_;
-            // Indentation: a run of spaces is passed eight bytes at a time,
-            // its end found in the last word without a byte loop.
-            if constexpr (std::endian::native == std::endian::little) {
-                constexpr std::uint64_t spaces = 0x2020202020202020ULL;
-                while (pos_ + 8 <= size_) {
-                    std::uint64_t x;
-                    std::memcpy(&x, begin_ + pos_, 8);
-                    const std::uint64_t other = x ^ spaces;
-                    if (other != 0) {
-                        pos_ += static_cast<std::size_t>(std::countr_zero(other)) >> 3;
-                        break;
-                    }
-                    pos_ += 8;
-                }
-            }
-        }
-        return -1;
-    }
+    [[gnu::noinline]] int skip_ws_run();
 
 private:
     const char* begin_;
