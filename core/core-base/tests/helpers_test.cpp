@@ -23,10 +23,13 @@ using namespace std::chrono;
 
 namespace {
 enum class Fault { Small, Big };
-std::string to_string(Fault f) { return f == Fault::Small ? "small" : "big"; }
+std::string to_string(Fault f) {
+    return f == Fault::Small ? "small" : "big";
+}
 
 core_base::Result<int, Fault> half(int n) {
-    if (n % 2) return core_base::err(Fault::Small);
+    if (n % 2)
+        return core_base::err(Fault::Small);
     return n / 2;
 }
 core_base::Result<int, Fault> quarter(int n) {
@@ -35,7 +38,8 @@ core_base::Result<int, Fault> quarter(int n) {
     return q;
 }
 core_base::Result<void, std::string> check(bool good) {
-    if (!good) return core_base::err(std::string("bad"));
+    if (!good)
+        return core_base::err(std::string("bad"));
     return core_base::ok;
 }
 } // namespace
@@ -76,16 +80,63 @@ TEST(Channel, BoundedWaitsAndCloseWakes) {
 
 TEST(Channel, ClosedChannelStillDrains) {
     auto ch = core_base::Channel<std::string>::unbounded();
-    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(ch->send(std::to_string(i)));
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_TRUE(ch->send(std::to_string(i)));
     ch->close();
     int n = 0;
-    while (auto s = ch->recv()) EXPECT_EQ(*s, std::to_string(n++));
+    while (auto s = ch->recv())
+        EXPECT_EQ(*s, std::to_string(n++));
     EXPECT_EQ(n, 1000);
+}
+
+// Many threads on both ends of a small bounded channel: every item arrives
+// once, nobody sleeps through the change it waits for (a lost wake-up hangs
+// here), and a timed wait takes an item that comes while it waits.
+TEST(Channel, HandsOverUnderContention) {
+    auto ch = core_base::Channel<int>::bounded(2);
+    constexpr int kSenders = 4, kReceivers = 3, kEach = 5000;
+    std::vector<std::thread> threads;
+    std::vector<std::vector<int>> got(kReceivers);
+    for (int s = 0; s < kSenders; ++s)
+        threads.emplace_back([&, s] {
+            for (int i = 0; i < kEach; ++i)
+                ASSERT_TRUE(ch->send(s * kEach + i));
+        });
+    for (int r = 0; r < kReceivers; ++r)
+        threads.emplace_back([&, r] {
+            while (auto v = r == 0 ? ch->recv_for(seconds(30)) : ch->recv())
+                got[r].push_back(*v);
+        });
+    for (int s = 0; s < kSenders; ++s)
+        threads[s].join();
+    while (ch->size() > 0)
+        std::this_thread::yield();
+    ch->close();
+    for (std::size_t t = kSenders; t < threads.size(); ++t)
+        threads[t].join();
+    std::vector<int> all;
+    for (auto& g : got)
+        all.insert(all.end(), g.begin(), g.end());
+    std::sort(all.begin(), all.end());
+    ASSERT_EQ(all.size(), std::size_t(kSenders * kEach));
+    for (int i = 0; i < kSenders * kEach; ++i)
+        ASSERT_EQ(all[i], i);
+
+    auto later = core_base::Channel<int>::unbounded();
+    auto sender = core_base::thread::spawn("later", [&] {
+        std::this_thread::sleep_for(milliseconds(20));
+        later->send(7);
+    });
+    const auto start = steady_clock::now();
+    EXPECT_EQ(later->recv_for(seconds(10)), 7);
+    EXPECT_LT(steady_clock::now() - start, seconds(5));
+    sender.join();
 }
 
 TEST(Thread, NamesAreKept) {
     std::string seen;
-    auto t = core_base::thread::spawn("core-journal-long-name", [&] { seen = core_base::thread::current_name(); });
+    auto t = core_base::thread::spawn("core-journal-long-name",
+                                      [&] { seen = core_base::thread::current_name(); });
     t.join();
     EXPECT_EQ(seen, "core-journal-long-name");
     EXPECT_EQ(core_base::thread::current_name(), "main");
@@ -168,8 +219,9 @@ TEST(Time, ParsesRfc3339) {
     auto t = core_base::time::parse_rfc3339("2026-10-30T19:38:19.5+02:00");
     ASSERT_TRUE(t);
     EXPECT_EQ(core_base::time::rfc3339_millis(*t), "2026-10-30T17:38:19.500Z");
-    for (const char* bad : {"", "2026-10-30", "2026-13-01T00:00:00Z", "2026-02-29T00:00:00Z",
-                            "2026-10-30T17:38:19", "2026-10-30T17:38:19Zx", "2026-10-30T17:38:19.Z"})
+    for (const char* bad :
+         {"", "2026-10-30", "2026-13-01T00:00:00Z", "2026-02-29T00:00:00Z", "2026-10-30T17:38:19",
+          "2026-10-30T17:38:19Zx", "2026-10-30T17:38:19.Z"})
         EXPECT_FALSE(core_base::time::parse_rfc3339(bad)) << bad;
     EXPECT_TRUE(core_base::time::parse_rfc3339("2024-02-29t00:00:00z"));
 }

@@ -363,7 +363,10 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
         if (!header_safe(name) || !header_safe(value))
             return core_base::err(
                 Failure{Error::BadHeader, "a header value holds a line break; nothing was sent"});
-    auto parts = url::parse(req.url);
+    std::optional<url::Parts> read;
+    const url::Parts* parts = req.address;
+    if (!parts && (read = url::parse(req.url)))
+        parts = &*read;
     if (!parts || (parts->scheme != "http" && parts->scheme != "https"))
         return core_base::err(
             Failure{Error::BadAddress, "not an http or https address: " + req.url});
@@ -464,12 +467,12 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
         else if (head_late)
             f.detail += ": no reply within " + std::to_string(req.head_limit.count()) + " ms";
         else if (t.over_limit)
-            f.detail += ": the body is longer than " +
-                        std::to_string((t.head_status >= 200 && t.head_status < 300) ||
-                                                       t.error_limit == 0
-                                                   ? req.body_limit
-                                                   : t.error_limit) +
-                        " bytes";
+            f.detail +=
+                ": the body is longer than " +
+                std::to_string((t.head_status >= 200 && t.head_status < 300) || t.error_limit == 0
+                                   ? req.body_limit
+                                   : t.error_limit) +
+                " bytes";
         else if (a.error[0])
             f.detail += std::string(": ") + a.error;
         if (!t.head_done)

@@ -1,15 +1,62 @@
 #pragma once
 // Channels carry work between threads. A channel is shared by its senders and
 // its receiver through std::shared_ptr; `close` wakes everyone waiting.
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 namespace core_base {
+
+namespace detail {
+
+// Sleeps while `word` holds `seen`, at most `left` when one is given. It may
+// return early (a change, a signal, a spurious wake): callers look again.
+void wait_word(std::atomic<std::uint32_t>& word, std::uint32_t seen,
+               const std::chrono::nanoseconds* left);
+// Wakes up to `count` threads asleep on `word`.
+void wake_word(std::atomic<std::uint32_t>& word, int count);
+
+// A change that threads wait for under a channel's lock. Unlike a condition
+// variable, a woken waiter takes the lock as any thread does, so letting it
+// go afterwards costs no system call, and a change nobody waits for wakes
+// nobody: one hand-over between two threads is one wake and one sleep.
+class Signal {
+public:
+    // With `lock` held: lets it go while asleep and takes it again. The
+    // caller looks at what it waits for again; nothing is promised.
+    void wait(std::unique_lock<std::mutex>& lock, const std::chrono::nanoseconds* left = nullptr) {
+        const std::uint32_t seen = changes_.load(std::memory_order_relaxed);
+        ++waiting_;
+        lock.unlock();
+        wait_word(changes_, seen, left);
+        lock.lock();
+        --waiting_;
+    }
+
+    // With the lock held: notes a change. True when somebody waits, who is
+    // then woken with `wake_one` or `wake_all` once the lock is let go (a
+    // thread woken under it would run only to wait for the lock).
+    bool raise() {
+        changes_.store(changes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return waiting_ != 0;
+    }
+    void wake_one() { wake_word(changes_, 1); }
+    void wake_all() { wake_word(changes_, INT_MAX); }
+
+private:
+    // Changed only under the lock; the system compares it before a sleep,
+    // so a change made between letting the lock go and sleeping is seen.
+    std::atomic<std::uint32_t> changes_{0};
+    std::uint32_t waiting_ = 0; // under the lock
+};
+
+} // namespace detail
 
 template <class T> class Channel {
 public:
@@ -23,18 +70,13 @@ public:
 
     // Waits while a bounded channel is full. False when the channel is closed
     // (the item is dropped).
-    // The receiver is woken after the lock is let go: woken under it, it
-    // would run only to wait for the lock again, two more thread switches
-    // where both share a core.
     bool send(T item) {
         std::unique_lock lock(mu_);
-        not_full_.wait(lock,
-                       [&] { return closed_ || capacity_ == 0 || items_.size() < capacity_; });
+        while (!closed_ && capacity_ != 0 && items_.size() >= capacity_)
+            room_.wait(lock);
         if (closed_)
             return false;
-        items_.push_back(std::move(item));
-        lock.unlock();
-        not_empty_.notify_one();
+        push(std::move(item), lock);
         return true;
     }
 
@@ -45,37 +87,48 @@ public:
             return TrySend::Closed;
         if (capacity_ != 0 && items_.size() >= capacity_)
             return TrySend::Full;
-        items_.push_back(std::move(item));
-        lock.unlock();
-        not_empty_.notify_one();
+        push(std::move(item), lock);
         return TrySend::Sent;
     }
 
     // Waits for an item; nothing once the channel is closed and drained.
     std::optional<T> recv() {
         std::unique_lock lock(mu_);
-        not_empty_.wait(lock, [&] { return closed_ || !items_.empty(); });
-        return pop_locked();
+        while (!closed_ && items_.empty())
+            filled_.wait(lock);
+        return pop(lock);
     }
 
     // Waits at most `timeout`; nothing on time-out or when closed and drained.
     template <class Rep, class Period>
     std::optional<T> recv_for(std::chrono::duration<Rep, Period> timeout) {
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::ceil<std::chrono::steady_clock::duration>(timeout);
         std::unique_lock lock(mu_);
-        not_empty_.wait_for(lock, timeout, [&] { return closed_ || !items_.empty(); });
-        return pop_locked();
+        while (!closed_ && items_.empty()) {
+            const std::chrono::nanoseconds left = until - std::chrono::steady_clock::now();
+            if (left.count() <= 0)
+                break;
+            filled_.wait(lock, &left);
+        }
+        return pop(lock);
     }
 
     std::optional<T> try_recv() {
-        std::lock_guard lock(mu_);
-        return pop_locked();
+        std::unique_lock lock(mu_);
+        return pop(lock);
     }
 
     void close() {
-        std::lock_guard lock(mu_);
+        std::unique_lock lock(mu_);
         closed_ = true;
-        not_empty_.notify_all();
-        not_full_.notify_all();
+        const bool receivers = filled_.raise();
+        const bool senders = room_.raise();
+        lock.unlock();
+        if (receivers)
+            filled_.wake_all();
+        if (senders)
+            room_.wake_all();
     }
 
     bool closed() const {
@@ -89,18 +142,30 @@ public:
     std::size_t capacity() const { return capacity_; }
 
 private:
-    std::optional<T> pop_locked() {
+    // Both let the lock go before they wake anyone.
+    void push(T&& item, std::unique_lock<std::mutex>& lock) {
+        items_.push_back(std::move(item));
+        const bool waited = filled_.raise();
+        lock.unlock();
+        if (waited)
+            filled_.wake_one();
+    }
+
+    std::optional<T> pop(std::unique_lock<std::mutex>& lock) {
         if (items_.empty())
             return std::nullopt;
         std::optional<T> out(std::move(items_.front()));
         items_.pop_front();
-        not_full_.notify_one();
+        const bool waited = capacity_ != 0 && room_.raise();
+        lock.unlock();
+        if (waited)
+            room_.wake_one();
         return out;
     }
 
     const std::size_t capacity_;
     mutable std::mutex mu_;
-    std::condition_variable not_empty_, not_full_;
+    detail::Signal filled_, room_;
     std::deque<T> items_;
     bool closed_ = false;
 };

@@ -16,6 +16,7 @@
 
 #include "core_base/result.hpp"
 #include "http/tls.hpp"
+#include "http/url.hpp"
 
 namespace http {
 
@@ -66,7 +67,7 @@ private:
 struct Request {
     std::string method = "GET"; // GET and POST as such, others by name
     std::string url;
-    Headers headers; // in the order they go out; an empty value is sent empty
+    Headers headers;       // in the order they go out; an empty value is sent empty
     std::string_view body; // not copied: it outlives the call to perform
     std::size_t body_limit = 10'485'760;
     std::chrono::milliseconds time_limit{0}; // the whole exchange; zero: none
@@ -90,6 +91,10 @@ struct Request {
     std::size_t chunk_limit = 0;
     // When given, another thread may end the request through it.
     std::optional<Abandon> abandon;
+    // The address as url::parse read it, when the caller has read it already
+    // (for checks of its own): the client takes these parts instead of
+    // reading the address a second time. They must be the parts of `url`.
+    const url::Parts* address = nullptr;
 };
 
 struct Reply {

@@ -16,10 +16,10 @@
 #include "core_clients/utf8.hpp"
 #include "core_telemetry/log.hpp"
 #include "http/client.hpp"
-#include "http/url.hpp"
 #include "http/tls_config.hpp"
-#include "transfer.hpp"
+#include "http/url.hpp"
 #include "jsonkit/write.hpp"
+#include "transfer.hpp"
 
 namespace sevo_app::net {
 
@@ -37,8 +37,7 @@ bool is_header(const std::string& name, const char* want) {
 struct Api::Agent {
     explicit Agent(Limits limits)
         : limits(limits),
-          client(::http::tls::shared_config(), ::http::Limits{limits.connect, limits.stall}) {
-    }
+          client(::http::tls::shared_config(), ::http::Limits{limits.connect, limits.stall}) {}
     Limits limits;
     ::http::Client client;
 };
@@ -65,13 +64,13 @@ HttpError from_failure(::http::Failure f) {
     return HttpError{std::move(f.detail), std::nullopt};
 }
 
-core_base::Result<Received, HttpError> perform(Api::Agent& a, Outgoing& req, bool send_auth,
-                                               std::size_t body_limit,
-                                               std::chrono::milliseconds time_limit,
-                                               std::string& location,
-                                               const std::function<bool(std::string_view)>& sink) {
+core_base::Result<Received, HttpError>
+perform(Api::Agent& a, Outgoing& req, const ::http::url::Parts& address, bool send_auth,
+        std::size_t body_limit, std::chrono::milliseconds time_limit, std::string& location,
+        const std::function<bool(std::string_view)>& sink) {
     ::http::Request out{req.method, {}, {}, req.body, body_limit, time_limit};
     out.on_chunk = sink;
+    out.address = &address;
     if (sink)
         out.chunk_limit = body_limit;
     // The address and the headers are lent to the client for the exchange
@@ -145,19 +144,20 @@ core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t 
     const bool file = body_limit > kTextLimit || req.body.size() > kPictureLimit;
     const auto deadline =
         std::chrono::steady_clock::now() + (file ? a.limits.transfer : a.limits.whole);
+    // The parts of the address of this hop, read once: the client takes them.
+    std::optional<::http::url::Parts> redirected;
+    const ::http::url::Parts* here = &*first;
     for (int hop = 0;; ++hop) {
         bool same_origin = true;
-        if (hop > 0) {
-            auto here = ::http::url::parse(req.url);
-            same_origin = here && here->scheme == first->scheme && here->host == first->host &&
+        if (hop > 0)
+            same_origin = here->scheme == first->scheme && here->host == first->host &&
                           here->port == first->port;
-        }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return core_base::err(HttpError{"the request ran out of time", std::nullopt});
         std::string next;
-        SEVO_TRY(Received reply, perform(a, req, same_origin, body_limit, left, next, sink));
+        SEVO_TRY(Received reply, perform(a, req, *here, same_origin, body_limit, left, next, sink));
         bool redirect = redirects == Redirects::Follow && reply.status >= 300 &&
                         reply.status < 400 && !next.empty() && !reply.body_error;
         if (!redirect)
@@ -169,6 +169,8 @@ core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t 
             return core_base::err(
                 HttpError{std::string("a redirect to a refused address: ") + next, std::nullopt});
         req.url = next;
+        redirected = std::move(target);
+        here = &*redirected;
         bool to_get = reply.status == 303 ||
                       ((reply.status == 301 || reply.status == 302) && req.method == "POST");
         if (to_get && req.method != "GET") {
@@ -514,8 +516,8 @@ core_base::Result<std::string, std::string> save_new_file(const std::string& fil
 // Gives the unnamed file `fd` (in `folder`) its name: the next free one,
 // never over a file and never through a link (a link, unlike a rename,
 // fails on a name that is taken). Closes `fd`.
-core_base::Result<std::string, std::string> name_download(int fd, const std::filesystem::path& folder,
-                                                          const std::string& file_name) {
+core_base::Result<std::string, std::string>
+name_download(int fd, const std::filesystem::path& folder, const std::string& file_name) {
     const std::string name = download_name(file_name);
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     int error = EIO;
@@ -542,7 +544,8 @@ core_base::Result<std::string, std::string> name_download(int fd, const std::fil
 core_base::Result<std::string, std::string> download_url(Api& api, const std::string& url,
                                                          const std::string& file_name) {
     const auto folder = downloads_folder();
-    const int fd = folder.empty() ? -1 : ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    const int fd =
+        folder.empty() ? -1 : ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
     if (fd >= 0) {
         std::size_t got = 0;
         bool over = false;
@@ -566,7 +569,8 @@ core_base::Result<std::string, std::string> download_url(Api& api, const std::st
         if (reply->status < 200 || reply->status > 299)
             return dropped(core_base::err(read_body(*reply).error()));
         if (reply->body_error)
-            return dropped(core_base::err(describe_error(HttpError{*reply->body_error, std::nullopt})));
+            return dropped(
+                core_base::err(describe_error(HttpError{*reply->body_error, std::nullopt})));
         if (over)
             return dropped(core_base::err(describe_error(
                 HttpError{"the file is longer than " + std::to_string(kDownloadLimit) + " bytes",
@@ -617,7 +621,8 @@ core_base::Result<std::string, std::string> read_upload(const std::filesystem::p
     // Read straight into room made for the size the file gives (it may
     // still grow or shrink while read): one allocation, no copies.
     std::string bytes;
-    bytes.resize(std::min<std::size_t>(std::size_t(std::max<off_t>(st.st_size, 0)), kUploadLimit) + 1);
+    bytes.resize(std::min<std::size_t>(std::size_t(std::max<off_t>(st.st_size, 0)), kUploadLimit) +
+                 1);
     std::size_t have = 0;
     int error = 0;
     while (have <= kUploadLimit) {

@@ -21,8 +21,16 @@ namespace {
 // Views often queue a request right after the reply to the one before
 // (load after change); looking briefly before sleeping saves a wake-up on
 // that path. Nothing when the look found none, at once when the queue is
-// closed and drained.
-std::optional<Request> look_briefly(RequestQueue& queue) {
+// closed and drained. On one processor the sender runs only while the
+// lane lets the processor go: the lane lets it go once and looks again,
+// and looking on would only burn the processor while nobody sends.
+std::optional<Request> look_briefly(RequestQueue& queue, bool one_processor) {
+    if (one_processor) {
+        if (auto r = queue.try_recv())
+            return r;
+        std::this_thread::yield();
+        return queue.try_recv();
+    }
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
     do {
         if (auto r = queue.try_recv())
@@ -197,18 +205,19 @@ private:
         // The lane runs requests and nothing else: SIGPIPE stays blocked on
         // it, and no request pays the system calls of blocking it anew.
         core_base::sigpipe::keep_blocked();
+        const bool one_processor = core_base::thread::usable_cores() == 1;
         Api api(token_, limits_);
         std::unique_lock lock(mu_);
         for (;;) {
-            lane.wake.wait(lock,
-                           [&] { return stopping_ || lane.given || (leader_ == &lane && !ended_); });
+            lane.wake.wait(
+                lock, [&] { return stopping_ || lane.given || (leader_ == &lane && !ended_); });
             if (stopping_)
                 return;
             std::optional<Request> request = std::move(lane.given);
             lane.given.reset();
             if (!request) {
                 lock.unlock();
-                request = look_briefly(queue_);
+                request = look_briefly(queue_, one_processor);
                 if (!request)
                     request = queue_.recv();
                 lock.lock();
@@ -270,8 +279,8 @@ private:
     std::mutex mu_;
     std::condition_variable worker_; // the worker's thread waits on it
     std::vector<std::unique_ptr<Lane>> lanes_;
-    Lane* leader_ = nullptr;    // the lane that takes from the queue, if any
-    bool ended_ = false;        // the queue is closed and drained, or a reply found no receiver
+    Lane* leader_ = nullptr; // the lane that takes from the queue, if any
+    bool ended_ = false;     // the queue is closed and drained, or a reply found no receiver
     bool stopping_ = false;
     std::uint64_t last_id_ = 0;
     std::unique_ptr<Api> here_;

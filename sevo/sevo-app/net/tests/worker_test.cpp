@@ -1,14 +1,16 @@
 // The request queue, the HTTP worker and the posting kinds against the
 // loopback server.
+#include <sched.h>
+
 #include <fstream>
 #include <future>
 #include <thread>
 
 #include "core_base/thread.hpp"
-#include "support.hpp"
 #include "sevo_app/net/decode.hpp"
 #include "sevo_app/net/realtime.hpp"
 #include "sevo_app/net/worker.hpp"
+#include "support.hpp"
 #include "test_peer/server.hpp"
 
 namespace worker_test {
@@ -159,6 +161,37 @@ TEST_F(Worker, RequestsAfterAQuietMomentKeepTheirOrderAndTheCloseEndsTheWorker) 
     EXPECT_EQ(server.requests().size(), 6u);
 }
 
+// On one processor a lane looks for the next request without spinning:
+// requests sent as each reply comes, and one after a pause, all run in
+// order, and the close still ends the worker.
+TEST_F(Worker, OnOneProcessorRequestsOnEachReplyAndAfterAPauseAllRun) {
+    struct Restore {
+        cpu_set_t set;
+        ~Restore() { sched_setaffinity(0, sizeof set, &set); }
+    } before{};
+    ASSERT_EQ(sched_getaffinity(0, sizeof before.set, &before.set), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    for (int space = 1; space <= 20; ++space)
+        server.on("POST", "/api/spaces/" + std::to_string(space) + "/threads",
+                  [](const test_peer::Request&) { return Response::json(200, "{}"); });
+    start(); // the worker and its lanes share the one processor
+    for (int space = 1; space <= 19; ++space) {
+        net::send_request(*queue, net::Request::StartThread{space, "a", "", false, {}});
+        auto reply = next();
+        ASSERT_TRUE(reply.as<Reply::ThreadStarted>());
+        EXPECT_EQ(reply.as<Reply::ThreadStarted>()->space, space);
+    }
+    std::this_thread::sleep_for(20ms);
+    net::send_request(*queue, net::Request::StartThread{20, "b", "", false, {}});
+    EXPECT_EQ(next().as<Reply::ThreadStarted>()->space, 20);
+    queue->close();
+    worker.join();
+    EXPECT_EQ(server.requests().size(), 20u);
+}
+
 // A held request whose reply finds no receiver ends the worker while the
 // next lane waits on the open queue for more.
 TEST_F(Worker, AnUndeliverableHeldReplyEndsTheWorkerWhileTheQueueIsQuiet) {
@@ -257,10 +290,12 @@ TEST_F(Posting, MessageSendsAnswerWithTheirLocalNumber) {
         server.on("POST", "/api/threads/1/messages", [r](const test_peer::Request&) { return r; });
     };
     auto chat = [&] {
-        return run(net::Request::SendChatMessage{1, "m", std::nullopt, "normal", std::nullopt, {}, 42});
+        return run(
+            net::Request::SendChatMessage{1, "m", std::nullopt, "normal", std::nullopt, {}, 42});
     };
     auto thread = [&](std::optional<std::int64_t> local) {
-        return run(net::Request::SendMessage{1, "m", std::nullopt, "normal", std::nullopt, {}, local});
+        return run(
+            net::Request::SendMessage{1, "m", std::nullopt, "normal", std::nullopt, {}, local});
     };
 
     answer(Response::json(200, "{\"said\":\"Připomínka uložena\"}"));
@@ -315,7 +350,8 @@ TEST_F(Posting, StartThreadWithFilesTitlesAndUploads) {
 
     server.clear_requests();
     EXPECT_EQ(
-        run(net::Request::StartThreadWithFiles{2, "", {}}).reply->as<Reply::ThreadStarted>()->space, 2);
+        run(net::Request::StartThreadWithFiles{2, "", {}}).reply->as<Reply::ThreadStarted>()->space,
+        2);
     EXPECT_EQ(server.requests()[0].body, "{\"title\":\"soubor\",\"body\":null}");
 
     server.on("POST", "/api/spaces/2/threads",
