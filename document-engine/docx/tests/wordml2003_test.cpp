@@ -35,13 +35,9 @@ Package convert(const std::string& xml) {
 }
 
 std::string part(const Package& p, const std::string& name) {
-    // The main part is held in pieces, for the reader to take one by one.
-    if (auto d = p.deferred.find(name); d != p.deferred.end() && d->second.pieces) {
-        std::string joined;
-        for (const auto& piece : *d->second.pieces)
-            joined += piece;
-        return joined;
-    }
+    // The main part is held as elements, for the reader to take one by one.
+    if (auto d = p.deferred.find(name); d != p.deferred.end() && d->second.elements)
+        return d->second.elements->text();
     auto it = p.parts.find(name);
     if (it == p.parts.end())
         return "(none)";

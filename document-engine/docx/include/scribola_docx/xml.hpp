@@ -126,6 +126,49 @@ DocxResult<El> parse_streaming(ByteSource& source, std::span<const std::string_v
 // instructions, and nothing a strict consumer would refuse.
 core_base::Result<void, DocxError> check_kept_markup(std::string_view markup);
 
+// The children of one element of a part made in memory (a converted main
+// part), kept as the parser would give them back from the text the tree
+// writer makes of them: the part reaches its reader without being written
+// out and parsed again. They are kept in a compact form, in blocks that are
+// let go one by one as they are handed over, so neither the trees nor the
+// text stand whole.
+class ElementLog {
+public:
+    // `open` is the part's text before the first child (ending in the start
+    // tag of the element at `path`), `close` the text after the last; the
+    // children stand at `depth` as `El::write_to` counts it.
+    ElementLog(std::string open, std::string close, std::vector<std::string> path, std::size_t depth);
+
+    // A child element; it goes as its text would, once parsed again.
+    void add(const El& el);
+    // Text between the children, as it is to be written.
+    void add_text(std::string_view text);
+
+    // The part parsed as `parse_streaming` parses its text, the children
+    // handed to `sink` when `path` is the path they stand at; the blocks go
+    // as they are read.
+    DocxResult<El> replay(std::span<const std::string_view> path, ChildSink& sink);
+    // The part's text, as the tree writer writes it.
+    std::string text() const;
+    // The same in turns: false once all of it was given; the blocks go as
+    // they are written.
+    bool next_text(std::string& out);
+    // The bytes the children take.
+    std::size_t size() const;
+
+private:
+    std::string open_, close_;
+    std::vector<std::string> path_;
+    std::size_t depth_;
+    std::vector<std::string> blocks_;
+    std::size_t elements_ = 0;
+    std::optional<DocxError> fault_;
+    // Where `next_text` stands: the opening not yet given, then the blocks.
+    bool opened_ = false;
+    std::size_t next_ = 0;
+    void write_block(std::string& out, std::string_view block) const;
+};
+
 // UTF-16 input (with a byte order mark) as UTF-8; nothing for other input.
 std::optional<std::string> decode_utf16(std::string_view bytes);
 

@@ -208,26 +208,26 @@ constexpr std::string_view BODY_PATH[] = {"w:wordDocument", "w:body"};
 
 // The body: the converted children with the last section's properties moved
 // to the end, every other top-level one dropped. The parser hands over each
-// child of the body as it ends and each converted child is written at once,
-// so neither the file's tree nor the converted one stands whole; the part's
-// text is kept in pieces of about 64 KiB, which the main reader takes and
-// lets go one by one. Text between the children is written where it stood.
+// child of the body as it ends and each converted child is kept at once in
+// the element log the main reader takes them from, so neither the file's
+// tree nor the converted one stands whole, and no text is written or parsed
+// between the conversion and the read. Text between the children is kept
+// where it stood.
 class BodyWriter final : public xml::ChildSink {
 public:
-    explicit BodyWriter(Conversion& c) : c_(c), pieces_(1) {
+    explicit BodyWriter(Conversion& c) : c_(c) {
         // The root's start tag as the element writer writes it.
         El root = root_with(c, "w:document", {});
-        std::string& head = pieces_.back();
-        head += xml::XML_DECLARATION;
-        head += '<';
-        head += root.name;
+        head_ += xml::XML_DECLARATION;
+        head_ += '<';
+        head_ += root.name;
         for (const auto& [k, v] : root.attrs) {
             if (k.starts_with("?:"))
                 continue;
             const xml::Attr one{k, v};
-            xml::write_attrs(head, {&one, 1});
+            xml::write_attrs(head_, {&one, 1});
         }
-        head += "><w:body>";
+        head_ += '>';
     }
 
     std::optional<El> take(El child) override {
@@ -239,11 +239,10 @@ public:
                 last_section_ = std::move(n);
                 continue;
             }
-            any_ = true;
             if (const std::string* t = n.text())
-                xml::escape_to(piece(), *t);
+                log().add_text(*t);
             else
-                n.element()->write_to(piece(), 2);
+                log().add(*n.element());
         }
         return std::nullopt;
     }
@@ -256,47 +255,39 @@ public:
         return true;
     }
 
-    // The part's text in its pieces, in order.
-    std::vector<std::string> finish() {
+    // The log of the body's children.
+    std::shared_ptr<xml::ElementLog> finish() {
         flush_text();
-        if (last_section_) {
-            any_ = true;
-            last_section_->element()->write_to(piece(), 2);
-        }
-        std::string& tail = piece();
-        if (any_) {
-            tail += "</w:body></w:document>";
-        } else {
+        if (last_section_)
+            log().add(*last_section_->element());
+        if (!log_)
             // An empty body is written as an empty element.
-            tail.resize(tail.size() - std::string_view("<w:body>").size());
-            tail += "<w:body/></w:document>";
-        }
-        pieces_.back().shrink_to_fit();
-        return std::move(pieces_);
+            log_ = std::make_shared<xml::ElementLog>(head_ + "<w:body/>", "</w:document>",
+                                                     std::vector<std::string>{}, 2);
+        return std::move(log_);
     }
 
 private:
-    std::string& piece() {
-        if (pieces_.back().size() >= (64u << 10)) {
-            pieces_.back().shrink_to_fit();
-            pieces_.emplace_back();
-        }
-        return pieces_.back();
+    xml::ElementLog& log() {
+        if (!log_)
+            log_ = std::make_shared<xml::ElementLog>(
+                head_ + "<w:body>", "</w:body></w:document>",
+                std::vector<std::string>{"w:document", "w:body"}, 2);
+        return *log_;
     }
     void flush_text() {
         if (!has_text_)
             return;
-        any_ = true;
-        xml::escape_to(piece(), text_);
+        log().add_text(text_);
         text_.clear();
         has_text_ = false;
     }
 
     Conversion& c_;
-    std::vector<std::string> pieces_;
+    std::string head_;
+    std::shared_ptr<xml::ElementLog> log_;
     std::string text_;
     bool has_text_ = false;
-    bool any_ = false;
     std::optional<Node> last_section_;
 };
 
@@ -429,7 +420,7 @@ DocxResult<package::Package> read(std::string_view bytes) {
     SEVO_TRY(El root, xml::parse_streaming(bytes, WORD_2003, BODY_PATH, body, true));
     if (root.name != "w:wordDocument")
         return core_base::err(not_word_document(root));
-    std::vector<std::string> document = body.finish();
+    std::shared_ptr<xml::ElementLog> document = body.finish();
 
     std::vector<std::pair<std::string, std::string>> overrides;
     write_part(c, "word/styles.xml", convert_styles(c, root));
@@ -481,7 +472,7 @@ DocxResult<package::Package> read(std::string_view bytes) {
     store(c, "[Content_Types].xml", content_types(c, overrides));
     package::Package pkg = package::Package::from_parts(std::move(c.parts));
     package::DeferredPart main;
-    main.pieces = std::make_shared<std::vector<std::string>>(std::move(document));
+    main.elements = std::move(document);
     pkg.deferred.emplace("word/document.xml", std::move(main));
     return pkg;
 }

@@ -1,0 +1,481 @@
+// Elements of a part made in memory, kept as the parser would give them back
+// from their written text. What writing and parsing again would change is
+// done once as an element is added: elements and attributes of unknown
+// namespaces and whatever stands deeper than the writer goes are dropped,
+// characters XML can't hold leave text and values, texts that would meet are
+// joined and empty ones go, and each name's prefix is the one the root's
+// declarations (every prefix of the main table) resolve it to.
+#include <cstring>
+
+#include "core_base/text.hpp"
+#include "scribola_docx/xml.hpp"
+
+namespace scribola_docx::xml {
+
+namespace {
+
+constexpr char ELEMENT = 1, TEXT = 2;
+// A block takes whole children until it is this long.
+constexpr std::size_t BLOCK_BYTES = 64u << 10;
+constexpr std::string_view XML_URI = "http://www.w3.org/XML/1998/namespace";
+
+bool allowed_char(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000;
+}
+
+// `text` as it reads back once escaped and parsed: what the escaping drops
+// is gone, appended to `out`.
+void append_kept(std::string& out, std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t j = i;
+        while (j < text.size()) {
+            const auto b = static_cast<unsigned char>(text[j]);
+            if (b >= 0x80 || (b < 0x20 && b != '\t' && b != '\n' && b != '\r'))
+                break;
+            ++j;
+        }
+        out.append(text, i, j - i);
+        i = j;
+        if (i == text.size())
+            break;
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        auto d = core_base::text::utf8_decode(text, i);
+        if (d.valid && allowed_char(d.c))
+            out.append(text.substr(i, d.length));
+        i += d.length;
+    }
+}
+
+std::string_view canonical_prefix(std::string_view uri) {
+    for (auto table : {namespaces(), package_namespaces(), strict_namespaces()})
+        for (const auto& n : table)
+            if (n.uri == uri)
+                return n.prefix;
+    return "?";
+}
+
+// The prefix a name's prefix reads back as under the root's declarations,
+// or nothing when the root does not declare it (the local name is kept alone).
+struct PrefixMap {
+    struct Entry {
+        std::string_view from, to;
+    };
+    std::vector<Entry> entries;
+    bool w_same = false;
+    PrefixMap() {
+        entries.push_back({"xml", canonical_prefix(XML_URI)});
+        for (const auto& n : namespaces()) {
+            bool seen = false;
+            for (const auto& e : entries)
+                seen |= e.from == n.prefix;
+            // A later declaration of the same prefix is the one in force.
+            if (seen)
+                for (auto& e : entries)
+                    if (e.from == n.prefix)
+                        e.to = canonical_prefix(n.uri);
+            if (!seen)
+                entries.push_back({n.prefix, canonical_prefix(n.uri)});
+        }
+        for (const auto& e : entries)
+            if (e.from == "w")
+                w_same = e.to == "w";
+    }
+    std::optional<std::string_view> find(std::string_view prefix) const {
+        if (prefix.size() == 1 && prefix[0] == 'w' && w_same)
+            return prefix;
+        for (const auto& e : entries)
+            if (e.from == prefix)
+                return e.to;
+        return std::nullopt;
+    }
+};
+const PrefixMap& prefix_map() {
+    static const PrefixMap m;
+    return m;
+}
+
+// Whether the parser takes `name` as a name: at most one colon, with text on
+// both sides of it; an element's local name may not begin as markup does.
+bool qualified_name(std::string_view name, bool element) {
+    if (name.empty())
+        return false;
+    const auto colon = name.find(':');
+    std::size_t local_at = 0;
+    if (colon != std::string_view::npos) {
+        if (colon == 0 || colon + 1 == name.size() ||
+            name.find(':', colon + 1) != std::string_view::npos)
+            return false;
+        local_at = colon + 1;
+    }
+    return !element || (name[local_at] != '?' && name[local_at] != '!');
+}
+
+// The name as it reads back, `scratch` holding it when it changes.
+std::string_view read_back_name(std::string_view name, std::string& scratch) {
+    const auto colon = name.find(':');
+    if (colon == std::string_view::npos)
+        return name;
+    const std::string_view prefix = name.substr(0, colon), local = name.substr(colon + 1);
+    auto to = prefix_map().find(prefix);
+    if (to && *to == prefix)
+        return name;
+    if (!to) {
+        scratch = core_base::text::utf8_lossy(local);
+        return scratch;
+    }
+    scratch.assign(*to);
+    scratch += ':';
+    scratch += core_base::text::utf8_lossy(local);
+    return scratch;
+}
+
+// "Requires" of "mc:Choice" as the parser rewrites it: each prefix named
+// by the canonical prefix of the namespace the root binds it to.
+std::string read_back_requirements(std::string_view value) {
+    std::vector<std::string_view> tokens;
+    std::size_t i = 0;
+    while (i < value.size()) {
+        auto d = core_base::text::utf8_decode(value, i);
+        if (core_base::text::is_white_space(d.c)) {
+            i += d.length;
+            continue;
+        }
+        std::size_t start = i;
+        while (i < value.size()) {
+            auto e = core_base::text::utf8_decode(value, i);
+            if (core_base::text::is_white_space(e.c))
+                break;
+            i += e.length;
+        }
+        tokens.push_back(value.substr(start, i - start));
+        if (tokens.size() > 64)
+            return "?";
+    }
+    std::string out;
+    for (auto t : tokens) {
+        if (t.size() > 128)
+            return "?";
+        if (!out.empty())
+            out += ' ';
+        std::string_view uri;
+        if (t == "xml")
+            uri = XML_URI;
+        else
+            for (const auto& n : namespaces())
+                if (n.prefix == t)
+                    uri = n.uri;
+        std::string_view p = "?";
+        if (!uri.empty()) {
+            for (auto table : {namespaces(), package_namespaces(), strict_namespaces()})
+                for (const auto& n : table)
+                    if (p == "?" && n.uri == uri)
+                        p = n.prefix;
+            if (p == "?")
+                for (const auto& n : requires_namespaces())
+                    if (n.uri == uri)
+                        p = n.prefix;
+        }
+        out += p;
+    }
+    return out;
+}
+
+void put_size(std::string& out, std::size_t n) {
+    while (n >= 0x80) {
+        out.push_back(static_cast<char>((n & 0x7F) | 0x80));
+        n >>= 7;
+    }
+    out.push_back(static_cast<char>(n));
+}
+void put_string(std::string& out, std::string_view s) {
+    put_size(out, s.size());
+    out.append(s);
+}
+std::size_t put_slot(std::string& out) {
+    const std::size_t at = out.size();
+    out.append(4, '\0');
+    return at;
+}
+void fill_slot(std::string& out, std::size_t at, std::uint32_t n) {
+    std::memcpy(out.data() + at, &n, 4);
+}
+
+std::size_t get_size(const char*& p) {
+    std::size_t n = 0;
+    unsigned shift = 0;
+    while (true) {
+        const auto b = static_cast<unsigned char>(*p++);
+        n |= std::size_t(b & 0x7F) << shift;
+        if (b < 0x80)
+            return n;
+        shift += 7;
+    }
+}
+std::string_view get_string(const char*& p) {
+    const std::size_t n = get_size(p);
+    std::string_view s(p, n);
+    p += n;
+    return s;
+}
+std::uint32_t get_slot(const char*& p) {
+    std::uint32_t n;
+    std::memcpy(&n, p, 4);
+    p += 4;
+    return n;
+}
+
+bool unknown_namespace(std::string_view name) {
+    return name.size() >= 2 && name[0] == '?' && name[1] == ':';
+}
+
+struct Writer {
+    std::string& out;
+    std::size_t& elements;
+    std::optional<DocxError>& fault;
+    std::string scratch;
+
+    // Whether `el` is written at `depth` at all.
+    static bool written(const El& el, std::size_t depth) {
+        return depth <= MAX_DEPTH - 1 && !unknown_namespace(el.name);
+    }
+
+    void element(const El& el, std::size_t depth) {
+        if (fault)
+            return;
+        const std::string_view name = read_back_name(el.name, scratch);
+        if (!qualified_name(el.name, true)) {
+            fault = DocxError::malformed_xml("a start tag has no valid name");
+            return;
+        }
+        // The root and the element the children stand in count too.
+        if (++elements > MAX_ELEMENTS - 2) {
+            fault = DocxError::limit_exceeded("too many XML elements");
+            return;
+        }
+        out.push_back(ELEMENT);
+        put_string(out, name);
+        const bool choice = name == "mc:Choice";
+        const std::size_t attrs_at = put_slot(out);
+        std::uint32_t attrs = 0;
+        for (const auto& [k, v] : el.attrs) {
+            if (unknown_namespace(k) || !qualified_name(k, false) || k == "xmlns" ||
+                k.starts_with("xmlns:"))
+                continue;
+            if (attrs >= MAX_ATTRS) {
+                fault = DocxError::limit_exceeded("too many attributes on one element");
+                return;
+            }
+            const std::string_view key = read_back_name(k, scratch);
+            put_string(out, key);
+            std::string value;
+            append_kept(value, v);
+            if (choice && key == "Requires")
+                value = read_back_requirements(value);
+            put_string(out, value);
+            ++attrs;
+        }
+        fill_slot(out, attrs_at, attrs);
+        const std::size_t children_at = put_slot(out);
+        if (el.children.empty())
+            return;
+        // Written as a start and an end tag: one more open element.
+        if (depth + 1 > MAX_OPEN) {
+            fault = DocxError::limit_exceeded("XML nesting too deep");
+            return;
+        }
+        std::uint32_t children = 0;
+        std::size_t text_at = 0;
+        bool in_text = false;
+        auto end_text = [&] {
+            if (in_text)
+                fill_slot(out, text_at, static_cast<std::uint32_t>(out.size() - text_at - 4));
+            in_text = false;
+        };
+        for (const auto& c : el.children) {
+            if (const std::string* t = c.text()) {
+                if (t->empty())
+                    continue;
+                if (!in_text) {
+                    out.push_back(TEXT);
+                    text_at = put_slot(out);
+                    in_text = true;
+                    ++children;
+                }
+                append_kept(out, *t);
+                continue;
+            }
+            const El& e = *c.element();
+            if (!written(e, depth + 1))
+                continue;
+            end_text();
+            element(e, depth + 1);
+            if (fault)
+                return;
+            ++children;
+        }
+        end_text();
+        // A text whose characters all went leaves nothing.
+        fill_slot(out, children_at, children);
+    }
+};
+
+// One element read back from `p` into `el`.
+void read_element(const char*& p, El& el) {
+    ++p;
+    el.name.assign(get_string(p));
+    const std::uint32_t attrs = get_slot(p);
+    el.attrs.reserve(attrs);
+    for (std::uint32_t i = 0; i < attrs; ++i) {
+        auto& [k, v] = el.attrs.emplace_back();
+        k.assign(get_string(p));
+        v.assign(get_string(p));
+    }
+    const std::uint32_t children = get_slot(p);
+    el.children.reserve(children);
+    for (std::uint32_t i = 0; i < children; ++i) {
+        if (*p == TEXT) {
+            ++p;
+            const std::uint32_t n = get_slot(p);
+            std::string& t = *el.children.emplace_back(std::string(p, n)).text();
+            p += n;
+            // Characters all dropped: the text is no child (a parser never gives an empty one).
+            if (t.empty())
+                el.children.pop_back();
+            continue;
+        }
+        read_element(p, el.children.emplace_back(std::string()).v.emplace<El>());
+    }
+}
+
+} // namespace
+
+ElementLog::ElementLog(std::string open, std::string close, std::vector<std::string> path,
+                       std::size_t depth)
+    : open_(std::move(open)), close_(std::move(close)), path_(std::move(path)), depth_(depth) {}
+
+void ElementLog::add(const El& el) {
+    if (fault_ || !Writer::written(el, depth_))
+        return;
+    if (blocks_.empty() || blocks_.back().size() >= BLOCK_BYTES) {
+        if (!blocks_.empty())
+            blocks_.back().shrink_to_fit();
+        blocks_.emplace_back();
+    }
+    Writer w{blocks_.back(), elements_, fault_, {}};
+    w.element(el, depth_);
+}
+
+void ElementLog::add_text(std::string_view text) {
+    if (fault_ || text.empty())
+        return;
+    if (blocks_.empty())
+        blocks_.emplace_back();
+    std::string& out = blocks_.back();
+    out.push_back(TEXT);
+    const std::size_t at = put_slot(out);
+    append_kept(out, text);
+    fill_slot(out, at, static_cast<std::uint32_t>(out.size() - at - 4));
+}
+
+DocxResult<El> ElementLog::replay(std::span<const std::string_view> path, ChildSink& sink) {
+    if (fault_)
+        return core_base::err(*fault_);
+    SEVO_TRY(El root, parse(open_ + close_, {}, true));
+    // The element the children stand in, and whether they stream.
+    El* at = !path_.empty() && root.name == path_.front() ? &root : nullptr;
+    for (std::size_t i = 1; at && i < path_.size(); ++i)
+        at = at->child_mut(path_[i]);
+    bool streams = at && path.size() == path_.size();
+    for (std::size_t i = 0; streams && i < path.size(); ++i)
+        streams = path[i] == path_[i];
+    for (auto& block : blocks_) {
+        const char* p = block.data();
+        const char* end = p + block.size();
+        while (p < end) {
+            if (*p == TEXT) {
+                ++p;
+                const std::uint32_t n = get_slot(p);
+                std::string_view t(p, n);
+                p += n;
+                if (t.empty() || !at || (streams && sink.take_text(t)))
+                    continue;
+                if (!at->children.empty())
+                    if (std::string* last = at->children.back().text()) {
+                        last->append(t);
+                        continue;
+                    }
+                at->children.emplace_back(std::string(t));
+                continue;
+            }
+            El el;
+            read_element(p, el);
+            if (!at)
+                continue;
+            if (!streams) {
+                at->children.emplace_back(std::move(el));
+                continue;
+            }
+            if (std::optional<El> kept = sink.take(std::move(el)))
+                at->children.emplace_back(std::move(*kept));
+        }
+        std::string().swap(block);
+    }
+    return root;
+}
+
+void ElementLog::write_block(std::string& out, std::string_view block) const {
+    const char* p = block.data();
+    const char* end = p + block.size();
+    while (p < end) {
+        if (*p == TEXT) {
+            ++p;
+            const std::uint32_t n = get_slot(p);
+            escape_to(out, std::string_view(p, n));
+            p += n;
+            continue;
+        }
+        El el;
+        read_element(p, el);
+        el.write_to(out, depth_);
+    }
+}
+
+std::string ElementLog::text() const {
+    std::string out = open_;
+    for (const auto& block : blocks_)
+        write_block(out, block);
+    out += close_;
+    return out;
+}
+
+bool ElementLog::next_text(std::string& out) {
+    if (!opened_) {
+        opened_ = true;
+        out += open_;
+        return true;
+    }
+    if (next_ < blocks_.size()) {
+        write_block(out, blocks_[next_]);
+        std::string().swap(blocks_[next_++]);
+        return true;
+    }
+    if (next_ == blocks_.size()) {
+        ++next_;
+        out += close_;
+    }
+    return false;
+}
+
+std::size_t ElementLog::size() const {
+    std::size_t n = open_.size() + close_.size();
+    for (const auto& b : blocks_)
+        n += b.size();
+    return n;
+}
+
+} // namespace scribola_docx::xml
