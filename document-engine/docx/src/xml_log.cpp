@@ -6,6 +6,7 @@
 // joined and empty ones go, and each name's prefix is the one the root's
 // declarations (every prefix of the main table) resolve it to.
 #include <cstring>
+#include <tuple>
 
 #include "core_base/text.hpp"
 #include "scribola_docx/xml.hpp"
@@ -24,9 +25,31 @@ bool allowed_char(char32_t c) {
            (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000;
 }
 
+// Whether every byte is ASCII from the space up: such a text keeps every
+// character. Looked at eight bytes at a time.
+bool plain(std::string_view s) {
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    const char* p = s.data();
+    std::size_t n = s.size(), i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (((w | ((w - ones * 0x20) & ~w)) & highs) != 0)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) < 0x20 || static_cast<unsigned char>(p[i]) >= 0x80)
+            return false;
+    return true;
+}
+
 // `text` as it reads back once escaped and parsed: what the escaping drops
 // is gone, appended to `out`.
 void append_kept(std::string& out, std::string_view text) {
+    if (plain(text)) {
+        out.append(text);
+        return;
+    }
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t j = i;
@@ -104,11 +127,15 @@ const PrefixMap& prefix_map() {
 bool qualified_name(std::string_view name, bool element) {
     if (name.empty())
         return false;
-    const auto colon = name.find(':');
+    std::size_t colons = 0, colon = 0;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (name[i] == ':') {
+            ++colons;
+            colon = i;
+        }
     std::size_t local_at = 0;
-    if (colon != std::string_view::npos) {
-        if (colon == 0 || colon + 1 == name.size() ||
-            name.find(':', colon + 1) != std::string_view::npos)
+    if (colons != 0) {
+        if (colons > 1 || colon == 0 || colon + 1 == name.size())
             return false;
         local_at = colon + 1;
     }
@@ -117,10 +144,14 @@ bool qualified_name(std::string_view name, bool element) {
 
 // The name as it reads back, `scratch` holding it when it changes.
 std::string_view read_back_name(std::string_view name, std::string& scratch) {
-    const auto colon = name.find(':');
-    if (colon == std::string_view::npos)
+    std::size_t colon = 0;
+    while (colon < name.size() && name[colon] != ':')
+        ++colon;
+    if (colon == name.size())
         return name;
     const std::string_view prefix = name.substr(0, colon), local = name.substr(colon + 1);
+    if (prefix.size() == 1 && prefix[0] == 'w' && prefix_map().w_same)
+        return name;
     auto to = prefix_map().find(prefix);
     if (to && *to == prefix)
         return name;
@@ -272,11 +303,15 @@ struct Writer {
             }
             const std::string_view key = read_back_name(k, scratch);
             put_string(out, key);
-            std::string value;
-            append_kept(value, v);
-            if (choice && key == "Requires")
-                value = read_back_requirements(value);
-            put_string(out, value);
+            if (!choice && plain(v)) {
+                put_string(out, v);
+            } else {
+                std::string value;
+                append_kept(value, v);
+                if (choice && key == "Requires")
+                    value = read_back_requirements(value);
+                put_string(out, value);
+            }
             ++attrs;
         }
         fill_slot(out, attrs_at, attrs);
@@ -327,13 +362,14 @@ struct Writer {
 // One element read back from `p` into `el`.
 void read_element(const char*& p, El& el) {
     ++p;
-    el.name.assign(get_string(p));
+    const std::string_view name = get_string(p);
+    el.name = std::string(name.data(), name.size());
     const std::uint32_t attrs = get_slot(p);
     el.attrs.reserve(attrs);
     for (std::uint32_t i = 0; i < attrs; ++i) {
-        auto& [k, v] = el.attrs.emplace_back();
-        k.assign(get_string(p));
-        v.assign(get_string(p));
+        const std::string_view k = get_string(p), v = get_string(p);
+        el.attrs.emplace_back(std::piecewise_construct, std::forward_as_tuple(k.data(), k.size()),
+                              std::forward_as_tuple(v.data(), v.size()));
     }
     const std::uint32_t children = get_slot(p);
     el.children.reserve(children);

@@ -55,6 +55,8 @@ struct Conversion {
 
 // ---- element conversion ----
 std::vector<Node> convert_children(Conversion& c, const El& el, std::size_t table, std::size_t depth);
+// The same, taking the element's strings and lists over.
+std::vector<Node> convert_children(Conversion& c, El&& el, std::size_t table, std::size_t depth);
 std::vector<El> convert_element(Conversion& c, const El& el, std::size_t table, std::size_t depth);
 std::string ooxml_name(std::string_view name);
 Attrs convert_attrs(const Attrs& attrs);

@@ -234,7 +234,7 @@ public:
         flush_text();
         El one{"w:body"};
         one.children.push_back(std::move(child));
-        for (auto& n : convert_children(c_, one, DOCUMENT_TABLE, 1)) {
+        for (auto& n : convert_children(c_, std::move(one), DOCUMENT_TABLE, 1)) {
             if (n.element() && n.element()->name == "w:sectPr") {
                 last_section_ = std::move(n);
                 continue;
