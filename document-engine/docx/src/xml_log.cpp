@@ -264,101 +264,6 @@ bool unknown_namespace(std::string_view name) {
     return name.size() >= 2 && name[0] == '?' && name[1] == ':';
 }
 
-struct Writer {
-    std::string& out;
-    std::size_t& elements;
-    std::optional<DocxError>& fault;
-    std::string scratch;
-
-    // Whether `el` is written at `depth` at all.
-    static bool written(const El& el, std::size_t depth) {
-        return depth <= MAX_DEPTH - 1 && !unknown_namespace(el.name);
-    }
-
-    void element(const El& el, std::size_t depth) {
-        if (fault)
-            return;
-        const std::string_view name = read_back_name(el.name, scratch);
-        if (!qualified_name(el.name, true)) {
-            fault = DocxError::malformed_xml("a start tag has no valid name");
-            return;
-        }
-        // The root and the element the children stand in count too.
-        if (++elements > MAX_ELEMENTS - 2) {
-            fault = DocxError::limit_exceeded("too many XML elements");
-            return;
-        }
-        out.push_back(ELEMENT);
-        put_string(out, name);
-        const bool choice = name == "mc:Choice";
-        const std::size_t attrs_at = put_slot(out);
-        std::uint32_t attrs = 0;
-        for (const auto& [k, v] : el.attrs) {
-            if (unknown_namespace(k) || !qualified_name(k, false) || k == "xmlns" ||
-                k.starts_with("xmlns:"))
-                continue;
-            if (attrs >= MAX_ATTRS) {
-                fault = DocxError::limit_exceeded("too many attributes on one element");
-                return;
-            }
-            const std::string_view key = read_back_name(k, scratch);
-            put_string(out, key);
-            if (!choice && plain(v)) {
-                put_string(out, v);
-            } else {
-                std::string value;
-                append_kept(value, v);
-                if (choice && key == "Requires")
-                    value = read_back_requirements(value);
-                put_string(out, value);
-            }
-            ++attrs;
-        }
-        fill_slot(out, attrs_at, attrs);
-        const std::size_t children_at = put_slot(out);
-        if (el.children.empty())
-            return;
-        // Written as a start and an end tag: one more open element.
-        if (depth + 1 > MAX_OPEN) {
-            fault = DocxError::limit_exceeded("XML nesting too deep");
-            return;
-        }
-        std::uint32_t children = 0;
-        std::size_t text_at = 0;
-        bool in_text = false;
-        auto end_text = [&] {
-            if (in_text)
-                fill_slot(out, text_at, static_cast<std::uint32_t>(out.size() - text_at - 4));
-            in_text = false;
-        };
-        for (const auto& c : el.children) {
-            if (const std::string* t = c.text()) {
-                if (t->empty())
-                    continue;
-                if (!in_text) {
-                    out.push_back(TEXT);
-                    text_at = put_slot(out);
-                    in_text = true;
-                    ++children;
-                }
-                append_kept(out, *t);
-                continue;
-            }
-            const El& e = *c.element();
-            if (!written(e, depth + 1))
-                continue;
-            end_text();
-            element(e, depth + 1);
-            if (fault)
-                return;
-            ++children;
-        }
-        end_text();
-        // A text whose characters all went leaves nothing.
-        fill_slot(out, children_at, children);
-    }
-};
-
 // One element read back from `p` into `el`.
 void read_element(const char*& p, El& el) {
     ++p;
@@ -394,29 +299,155 @@ ElementLog::ElementLog(std::string open, std::string close, std::vector<std::str
                        std::size_t depth)
     : open_(std::move(open)), close_(std::move(close)), path_(std::move(path)), depth_(depth) {}
 
-void ElementLog::add(const El& el) {
-    if (fault_ || !Writer::written(el, depth_))
+std::string& ElementLog::out() { return blocks_.back(); }
+
+void ElementLog::child_seen() {
+    Level& top = levels_.back();
+    if (top.has_children)
         return;
-    if (blocks_.empty() || blocks_.back().size() >= BLOCK_BYTES) {
-        if (!blocks_.empty())
-            blocks_.back().shrink_to_fit();
-        blocks_.emplace_back();
-    }
-    Writer w{blocks_.back(), elements_, fault_, {}};
-    w.element(el, depth_);
+    top.has_children = true;
+    std::string& o = out();
+    fill_slot(o, top.attrs_at, top.attrs);
+    top.children_at = put_slot(o);
+    // Written as a start and an end tag: one more open element.
+    if (depth_ + levels_.size() - 1 >= MAX_OPEN)
+        fault_ = DocxError::limit_exceeded("XML nesting too deep");
 }
 
-void ElementLog::add_text(std::string_view text) {
-    if (fault_ || text.empty())
-        return;
-    if (blocks_.empty())
-        blocks_.emplace_back();
-    std::string& out = blocks_.back();
-    out.push_back(TEXT);
-    const std::size_t at = put_slot(out);
-    append_kept(out, text);
-    fill_slot(out, at, static_cast<std::uint32_t>(out.size() - at - 4));
+void ElementLog::end_text(Level& level) {
+    if (level.in_text)
+        fill_slot(out(), level.text_at, static_cast<std::uint32_t>(out().size() - level.text_at - 4));
+    level.in_text = false;
 }
+
+bool ElementLog::begin(std::string_view name) {
+    if (levels_.empty())
+        touched_ = true;
+    else if (!fault_)
+        child_seen();
+    if (fault_)
+        return false;
+    if (depth_ + levels_.size() > MAX_DEPTH - 1 || unknown_namespace(name))
+        return false;
+    if (!qualified_name(name, true)) {
+        fault_ = DocxError::malformed_xml("a start tag has no valid name");
+        return false;
+    }
+    // The root and the element the children stand in count too.
+    if (++elements_ > MAX_ELEMENTS - 2) {
+        fault_ = DocxError::limit_exceeded("too many XML elements");
+        return false;
+    }
+    if (levels_.empty()) {
+        if (blocks_.empty() || blocks_.back().size() >= BLOCK_BYTES) {
+            if (!blocks_.empty())
+                blocks_.back().shrink_to_fit();
+            blocks_.emplace_back();
+        }
+    } else {
+        Level& parent = levels_.back();
+        end_text(parent);
+        ++parent.children;
+    }
+    std::string& o = out();
+    o.push_back(ELEMENT);
+    const std::string_view stored = read_back_name(name, scratch_);
+    put_string(o, stored);
+    Level level;
+    level.choice = stored == "mc:Choice";
+    level.attrs_at = put_slot(o);
+    levels_.push_back(level);
+    return true;
+}
+
+void ElementLog::attr(std::string_view k, std::string_view v) {
+    if (fault_ || levels_.empty())
+        return;
+    if (unknown_namespace(k) || !qualified_name(k, false) || k == "xmlns" || k.starts_with("xmlns:"))
+        return;
+    Level& level = levels_.back();
+    if (level.attrs >= MAX_ATTRS) {
+        fault_ = DocxError::limit_exceeded("too many attributes on one element");
+        return;
+    }
+    std::string& o = out();
+    const std::string_view key = read_back_name(k, scratch_);
+    put_string(o, key);
+    if (!level.choice && plain(v)) {
+        put_string(o, v);
+    } else {
+        std::string value;
+        append_kept(value, v);
+        if (level.choice && key == "Requires")
+            value = read_back_requirements(value);
+        put_string(o, value);
+    }
+    ++level.attrs;
+}
+
+void ElementLog::text(std::string_view t) {
+    if (levels_.empty()) {
+        touched_ = true;
+        if (fault_ || t.empty())
+            return;
+        if (blocks_.empty())
+            blocks_.emplace_back();
+        std::string& o = out();
+        o.push_back(TEXT);
+        const std::size_t at = put_slot(o);
+        append_kept(o, t);
+        fill_slot(o, at, static_cast<std::uint32_t>(o.size() - at - 4));
+        return;
+    }
+    if (fault_)
+        return;
+    child_seen();
+    if (fault_ || t.empty())
+        return;
+    Level& level = levels_.back();
+    std::string& o = out();
+    if (!level.in_text) {
+        o.push_back(TEXT);
+        level.text_at = put_slot(o);
+        level.in_text = true;
+        ++level.children;
+    }
+    append_kept(o, t);
+}
+
+void ElementLog::end() {
+    if (levels_.empty())
+        return;
+    if (!fault_) {
+        Level& level = levels_.back();
+        std::string& o = out();
+        if (!level.has_children) {
+            fill_slot(o, level.attrs_at, level.attrs);
+            put_slot(o);
+        } else {
+            end_text(level);
+            // A text whose characters all went is counted, and read back as no child.
+            fill_slot(o, level.children_at, level.children);
+        }
+    }
+    levels_.pop_back();
+}
+
+void ElementLog::add(const El& el) {
+    if (!begin(el.name))
+        return;
+    for (const auto& [k, v] : el.attrs)
+        attr(k, v);
+    for (const auto& c : el.children) {
+        if (const std::string* t = c.text())
+            text(*t);
+        else
+            add(*c.element());
+    }
+    end();
+}
+
+void ElementLog::add_text(std::string_view t) { text(t); }
 
 DocxResult<El> ElementLog::replay(std::span<const std::string_view> path, ChildSink& sink) {
     if (fault_)

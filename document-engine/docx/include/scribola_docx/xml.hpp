@@ -143,6 +143,16 @@ public:
     void add(const El& el);
     // Text between the children, as it is to be written.
     void add_text(std::string_view text);
+    // An element given in steps, for a caller that converts as it goes:
+    // `begin` it (false when it is not written at all, and nothing of it is
+    // to follow), give its attributes, then its texts and elements, `end` it.
+    // At the top, they are children like those `add` takes.
+    bool begin(std::string_view name);
+    void attr(std::string_view name, std::string_view value);
+    void text(std::string_view text);
+    void end();
+    // Whether anything was given at the top, written or not.
+    bool touched() const { return touched_; }
 
     // The part parsed as `parse_streaming` parses its text, the children
     // handed to `sink` when `path` is the path they stand at; the blocks go
@@ -163,6 +173,18 @@ private:
     std::vector<std::string> blocks_;
     std::size_t elements_ = 0;
     std::optional<DocxError> fault_;
+    // The elements begun and not yet ended, innermost last.
+    struct Level {
+        std::size_t attrs_at = 0, children_at = 0, text_at = 0;
+        std::uint32_t attrs = 0, children = 0;
+        bool has_children = false, in_text = false, choice = false;
+    };
+    std::vector<Level> levels_;
+    std::string scratch_;
+    bool touched_ = false;
+    std::string& out();
+    void child_seen();
+    void end_text(Level& level);
     // Where `next_text` stands: the opening not yet given, then the blocks.
     bool opened_ = false;
     std::size_t next_ = 0;

@@ -2,6 +2,7 @@
 // attributes, the notes, comments, headers and footers pulled out of the text
 // into parts of their own, links, annotations, and the list definitions.
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <unicode/ustring.h>
 
@@ -39,23 +40,6 @@ bool holds_text(std::string_view name) {
 }
 
 void convert_in(Conversion& c, const El& el, std::size_t table, std::size_t depth, bool in_text, Out& out);
-void convert_in(Conversion& c, El&& el, std::size_t table, std::size_t depth, bool in_text, Out& out);
-
-// The same as `convert_children_to`, taking the children's names, values
-// and texts over: the body's elements are let go once converted, so the
-// converted tree is made of their strings and lists, not of copies.
-void convert_children_to(Conversion& c, El&& el, std::size_t table, std::size_t depth, Out& out,
-                         bool elements_only = false) {
-    const bool in_text = holds_text(el.name);
-    for (auto& child : el.children) {
-        if (std::string* t = child.text()) {
-            if (!elements_only)
-                out.emplace_back(std::move(*t));
-            continue;
-        }
-        convert_in(c, std::move(*child.element()), table, depth + 1, in_text, out);
-    }
-}
 
 // Whether a name is one the package vocabulary spells otherwise.
 bool renamed(std::string_view name) {
@@ -201,54 +185,6 @@ void convert_generic(Conversion& c, const El& el, std::size_t table, std::size_t
                 v = "1";
 }
 
-// The generic conversion of an element handed over: renamed, its attributes
-// filtered and renamed in place, its children converted the same way.
-void convert_generic(Conversion& c, El&& el, std::size_t table, std::size_t depth, bool in_text, Out& out) {
-    if (el.name.find(':') != std::string::npos && !known_prefix(el.name)) {
-        if (in_text && foreign(el.name))
-            convert_children_to(c, std::move(el), table, depth, out, true);
-        return;
-    }
-    Out children;
-    children.reserve(el.children.size());
-    convert_children_to(c, std::move(el), table, depth, children);
-    if (renamed(el.name))
-        el.name = ooxml_name(el.name);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < el.attrs.size(); ++i) {
-        auto& a = el.attrs[i];
-        if (!known_prefix(a.first))
-            continue;
-        if (renamed(a.first))
-            a.first = ooxml_name(a.first);
-        if (kept != i)
-            el.attrs[kept] = std::move(a);
-        ++kept;
-    }
-    el.attrs.erase(el.attrs.begin() + static_cast<std::ptrdiff_t>(kept), el.attrs.end());
-    el.children = std::move(children);
-    El& made = append(out, std::move(el));
-    if (std::string_view(made.name) == "v:imagedata")
-        link_picture(c, made, table);
-    if (std::string_view(made.name) == "w:style")
-        for (auto& [k, v] : made.attrs)
-            if (k == "w:default" && v == "on")
-                v = "1";
-}
-
-void convert_in(Conversion& c, El&& el, std::size_t table, std::size_t depth, bool in_text, Out& out) {
-    if (depth > MAX_DEPTH)
-        return;
-    const std::string_view n = el.name;
-    if (n == "wx:sect" || n == "wx:sub-section" || n == "wx:pBdrGroup")
-        return convert_children_to(c, std::move(el), table, depth, out, true);
-    if (n == "w:fonts" || n == "w:docPr" || n == "w:lists" || n == "w:styles" || n == "w:binData" ||
-        n == "w:latentStyles" || n == "w:versionOfBuiltInStyleNames" || n == "w:footnote" || n == "w:endnote" ||
-        n == "w:sectPr" || n == "w:hlink" || n == "aml:annotation" || n == "w:listPr" || n == "w:nfc")
-        return convert_in(c, std::as_const(el), table, depth, in_text, out);
-    convert_generic(c, std::move(el), table, depth, in_text, out);
-}
-
 void convert_in(Conversion& c, const El& el, std::size_t table, std::size_t depth, bool in_text, Out& out) {
     if (depth > MAX_DEPTH)
         return;
@@ -274,7 +210,104 @@ void convert_in(Conversion& c, const El& el, std::size_t table, std::size_t dept
     convert_generic(c, el, table, depth, in_text, out);
 }
 
+// ---- the body, converted into the element log as it is met ----
+
+void emit_in(Conversion& c, const El& el, std::size_t table, std::size_t depth, bool in_text, xml::ElementLog& log,
+             std::optional<Node>* section);
+
+// Nodes the tree conversion made, into the log; at the body's top (with
+// `section`) section properties are held back instead.
+void emit_nodes(Out& nodes, xml::ElementLog& log, std::optional<Node>* section) {
+    for (auto& n : nodes) {
+        if (const std::string* t = n.text()) {
+            log.text(*t);
+            continue;
+        }
+        if (section && n.element()->name == "w:sectPr") {
+            *section = std::move(n);
+            continue;
+        }
+        log.add(*n.element());
+    }
+}
+
+void emit_children(Conversion& c, const El& el, std::size_t table, std::size_t depth, xml::ElementLog& log,
+                   std::optional<Node>* section, bool elements_only = false) {
+    const bool in_text = holds_text(el.name);
+    for (const auto& child : el.children) {
+        if (const std::string* t = child.text()) {
+            if (!elements_only)
+                log.text(*t);
+            continue;
+        }
+        emit_in(c, *child.element(), table, depth + 1, in_text, log, section);
+    }
+}
+
+// The generic conversion written as it goes: no converted tree is made.
+void emit_generic(Conversion& c, const El& el, std::size_t table, std::size_t depth, bool in_text,
+                  xml::ElementLog& log, std::optional<Node>* section) {
+    if (el.name.find(':') != std::string::npos && !known_prefix(el.name)) {
+        if (in_text && foreign(el.name))
+            emit_children(c, el, table, depth, log, section, true);
+        return;
+    }
+    std::string scratch;
+    std::string_view name = el.name;
+    if (renamed(name)) {
+        scratch = ooxml_name(name);
+        name = scratch;
+        if (section && name == "w:sectPr") {
+            Out nodes;
+            convert_in(c, el, table, depth, in_text, nodes);
+            return emit_nodes(nodes, log, section);
+        }
+    }
+    if (!log.begin(name)) {
+        // Not written; what converting it does to the package still happens.
+        Out ignored;
+        convert_children_to(c, el, table, depth, ignored);
+        return;
+    }
+    for (const auto& [k, v] : el.attrs) {
+        if (!known_prefix(k))
+            continue;
+        if (renamed(k))
+            log.attr(ooxml_name(k), v);
+        else
+            log.attr(k, v);
+    }
+    emit_children(c, el, table, depth, log, nullptr);
+    log.end();
+}
+
+void emit_in(Conversion& c, const El& el, std::size_t table, std::size_t depth, bool in_text, xml::ElementLog& log,
+             std::optional<Node>* section) {
+    if (depth > MAX_DEPTH)
+        return;
+    const std::string_view n = el.name;
+    if (n == "wx:sect" || n == "wx:sub-section" || n == "wx:pBdrGroup")
+        return emit_children(c, el, table, depth, log, section, true);
+    if (n == "w:fonts" || n == "w:docPr" || n == "w:lists" || n == "w:styles" || n == "w:binData" ||
+        n == "w:latentStyles" || n == "w:versionOfBuiltInStyleNames")
+        return;
+    // The elements the conversion makes anew or changes once made go
+    // through the tree.
+    if (n == "w:footnote" || n == "w:endnote" || n == "w:sectPr" || n == "w:hlink" || n == "aml:annotation" ||
+        n == "w:listPr" || n == "w:nfc" || n == "v:imagedata" || n == "w:style") {
+        Out nodes;
+        convert_in(c, el, table, depth, in_text, nodes);
+        return emit_nodes(nodes, log, section);
+    }
+    emit_generic(c, el, table, depth, in_text, log, section);
+}
+
 } // namespace
+
+void convert_body_child(Conversion& c, const El& child, xml::ElementLog& log, std::optional<Node>& section) {
+    // As a child of the body: one level below it, where text lives.
+    emit_in(c, child, DOCUMENT_TABLE, 2, true, log, &section);
+}
 
 bool known_prefix(std::string_view name) {
     // Nearly every name of a document is of the main vocabulary.
@@ -296,13 +329,6 @@ std::vector<Node> convert_children(Conversion& c, const El& el, std::size_t tabl
     std::vector<Node> out;
     out.reserve(el.children.size());
     convert_children_to(c, el, table, depth, out);
-    return out;
-}
-
-std::vector<Node> convert_children(Conversion& c, El&& el, std::size_t table, std::size_t depth) {
-    std::vector<Node> out;
-    out.reserve(el.children.size());
-    convert_children_to(c, std::move(el), table, depth, out);
     return out;
 }
 

@@ -4,6 +4,7 @@
 // pictures and the lists call of each other.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,8 +56,10 @@ struct Conversion {
 
 // ---- element conversion ----
 std::vector<Node> convert_children(Conversion& c, const El& el, std::size_t table, std::size_t depth);
-// The same, taking the element's strings and lists over.
-std::vector<Node> convert_children(Conversion& c, El&& el, std::size_t table, std::size_t depth);
+// A child of the body converted straight into `log`, as `convert_children`
+// of the body would make it and the tree writer write it; the body's
+// section properties go to `section` instead.
+void convert_body_child(Conversion& c, const El& child, xml::ElementLog& log, std::optional<Node>& section);
 std::vector<El> convert_element(Conversion& c, const El& el, std::size_t table, std::size_t depth);
 std::string ooxml_name(std::string_view name);
 Attrs convert_attrs(const Attrs& attrs);

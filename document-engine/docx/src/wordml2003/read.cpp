@@ -228,22 +228,13 @@ public:
             xml::write_attrs(head_, {&one, 1});
         }
         head_ += '>';
+        log_ = std::make_shared<xml::ElementLog>(head_ + "<w:body>", "</w:body></w:document>",
+                                                 std::vector<std::string>{"w:document", "w:body"}, 2);
     }
 
     std::optional<El> take(El child) override {
         flush_text();
-        El one{"w:body"};
-        one.children.push_back(std::move(child));
-        for (auto& n : convert_children(c_, std::move(one), DOCUMENT_TABLE, 1)) {
-            if (n.element() && n.element()->name == "w:sectPr") {
-                last_section_ = std::move(n);
-                continue;
-            }
-            if (const std::string* t = n.text())
-                log().add_text(*t);
-            else
-                log().add(*n.element());
-        }
+        convert_body_child(c_, child, *log_, last_section_);
         return std::nullopt;
     }
 
@@ -259,8 +250,8 @@ public:
     std::shared_ptr<xml::ElementLog> finish() {
         flush_text();
         if (last_section_)
-            log().add(*last_section_->element());
-        if (!log_)
+            log_->add(*last_section_->element());
+        if (!log_->touched())
             // An empty body is written as an empty element.
             log_ = std::make_shared<xml::ElementLog>(head_ + "<w:body/>", "</w:document>",
                                                      std::vector<std::string>{}, 2);
@@ -268,17 +259,10 @@ public:
     }
 
 private:
-    xml::ElementLog& log() {
-        if (!log_)
-            log_ = std::make_shared<xml::ElementLog>(
-                head_ + "<w:body>", "</w:body></w:document>",
-                std::vector<std::string>{"w:document", "w:body"}, 2);
-        return *log_;
-    }
     void flush_text() {
         if (!has_text_)
             return;
-        log().add_text(text_);
+        log_->text(text_);
         text_.clear();
         has_text_ = false;
     }
