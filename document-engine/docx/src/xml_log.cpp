@@ -229,7 +229,7 @@ void put_string(std::string& out, std::string_view s) {
 }
 std::size_t put_slot(std::string& out) {
     const std::size_t at = out.size();
-    out.append(4, '\0');
+    out.append("\0\0\0\0", 4);
     return at;
 }
 void fill_slot(std::string& out, std::size_t at, std::uint32_t n) {

@@ -229,12 +229,12 @@ private:
     // names thousands of times over: each is resolved once for the binding
     // stack as it stands and then copied.
     void resolve(std::string& out, std::string_view raw, bool element) const {
-        if (names_size_ != bindings_.size() || names_pushes_ != pushes_) {
+        if (names_epoch_seen_ != names_epoch_) {
             for (auto& slot : names_)
                 slot.used = false;
-            names_size_ = bindings_.size();
-            names_pushes_ = pushes_;
+            names_epoch_seen_ = names_epoch_;
             names_held_ = 0;
+            name_prefixes_.clear();
         }
         // Hashed from the length and the first and last eight bytes, a few
         // instructions whatever the length; names alike there only probe on.
@@ -275,6 +275,14 @@ private:
                 if (names_held_ < NAME_SLOTS / 4 * 3) {
                     slot = {raw, element, true, out, head, tail};
                     ++names_held_;
+                    // The prefix the name was resolved through: a change of
+                    // its binding drops what is kept.
+                    const auto colon = raw.find(':');
+                    if (colon != std::string_view::npos || element) {
+                        const std::string_view prefix = colon == std::string_view::npos ? "" : raw.substr(0, colon);
+                        if (std::find(name_prefixes_.begin(), name_prefixes_.end(), prefix) == name_prefixes_.end())
+                            name_prefixes_.emplace_back(prefix);
+                    }
                 }
                 return;
             }
@@ -324,6 +332,18 @@ private:
         out += ':';
         append_local(out);
         return out;
+    }
+    // A binding of `prefix` pushed or let go: the names kept go when one of
+    // them was resolved through that prefix. A file that declares a
+    // namespace on every paragraph and never uses it keeps its names.
+    void binding_changed(std::string_view prefix) {
+        if (std::find(name_prefixes_.begin(), name_prefixes_.end(), prefix) != name_prefixes_.end())
+            ++names_epoch_;
+    }
+    void pop_bindings(std::size_t mark) {
+        for (std::size_t i = mark; i < bindings_.size(); ++i)
+            binding_changed(bindings_[i].prefix);
+        bindings_.resize(mark);
     }
     std::string requirements(std::string_view value) const;
     core_base::Result<void, DocxError> kept_name(std::string_view raw, bool element) const;
@@ -409,7 +429,11 @@ private:
         std::uint64_t head = 0, tail = 0; // the bytes hashed, as above
     };
     mutable std::vector<NameSlot> names_ = std::vector<NameSlot>(NAME_SLOTS);
-    mutable std::size_t names_size_ = static_cast<std::size_t>(-1), names_pushes_ = 0, names_held_ = 0;
+    // The kept names hold while the epoch stays; the prefixes they were
+    // resolved through.
+    std::size_t names_epoch_ = 0;
+    mutable std::size_t names_epoch_seen_ = static_cast<std::size_t>(-1), names_held_ = 0;
+    mutable std::vector<std::string> name_prefixes_;
     std::optional<El> root_;
     std::size_t count_ = 0;
 };
@@ -478,7 +502,7 @@ core_base::Result<void, DocxError> Parser::kept_name(std::string_view raw, bool 
 void Parser::close_top() {
     const Open top = open_.back();
     open_.pop_back();
-    bindings_.resize(top.bindings);
+    pop_bindings(top.bindings);
     const auto first = kids_.begin() + static_cast<std::ptrdiff_t>(top.at + 1);
     El& el = *kids_[top.at].element();
     el.children.reserve(static_cast<std::size_t>(kids_.end() - first));
@@ -623,13 +647,14 @@ core_base::Result<void, DocxError> Parser::start_tag() {
                    (prefix != "xml" && uri == XML_NS) || uri == XMLNS_NS ||
                    (!prefix.empty() && uri.empty());
         if (bad) {
-            bindings_.resize(mark);
+            pop_bindings(mark);
             return core_base::err(malformed("invalid namespace binding of \"" +
                                             core_base::text::shown_in_error(a.name) + "\""));
         }
         std::string_view canon = uri.empty() ? std::string_view() : canonical(uri, true);
         bindings_.push_back({std::string(prefix), std::move(uri), canon});
         ++pushes_;
+        binding_changed(prefix);
     }
 
     if (kept_) {
@@ -674,7 +699,7 @@ core_base::Result<void, DocxError> Parser::start_tag() {
     }
 
     if (empty) {
-        bindings_.resize(mark);
+        pop_bindings(mark);
         attach_top();
         return core_base::ok;
     }
@@ -844,7 +869,7 @@ core_base::Result<void, DocxError> Parser::refill(bool grow) {
     }
     s_ = buf_;
     // The names kept point into the input let go.
-    names_size_ = static_cast<std::size_t>(-1);
+    ++names_epoch_;
     return core_base::ok;
 }
 

@@ -2,6 +2,7 @@
 // attributes, the notes, comments, headers and footers pulled out of the text
 // into parts of their own, links, annotations, and the list definitions.
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <unicode/ustring.h>
@@ -30,21 +31,30 @@ using Out = std::vector<Node>;
 // else they go with their subtree.
 bool foreign(std::string_view name) { return name.starts_with("?:"); }
 
+// Names compared by length and then one comparison of known length.
+template <std::size_t N>
+bool same(std::string_view name, const char (&literal)[N]) {
+    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
+}
+
 bool holds_text(std::string_view name) {
-    static constexpr std::string_view names[] = {
-        "w:body",     "w:p",       "w:hlink",       "w:fldSimple",  "w:tc",          "w:hdr",
-        "w:ftr",      "w:footnote", "w:endnote",    "w:txbxContent", "aml:content",  "wx:sect",
-        "wx:sub-section", "wx:pBdrGroup",
-    };
-    return foreign(name) || std::find(std::begin(names), std::end(names), name) != std::end(names);
+    return foreign(name) || same(name, "w:body") || same(name, "w:p") || same(name, "w:hlink") ||
+           same(name, "w:fldSimple") || same(name, "w:tc") || same(name, "w:hdr") || same(name, "w:ftr") ||
+           same(name, "w:footnote") || same(name, "w:endnote") || same(name, "w:txbxContent") ||
+           same(name, "aml:content") || same(name, "wx:sect") || same(name, "wx:sub-section") ||
+           same(name, "wx:pBdrGroup");
 }
 
 void convert_in(Conversion& c, const El& el, std::size_t table, std::size_t depth, bool in_text, Out& out);
 
 // Whether a name is one the package vocabulary spells otherwise.
 bool renamed(std::string_view name) {
-    return name.starts_with("w:") && (name.find('-') != std::string_view::npos || name == "w:vmerge" ||
-                                      name == "w:hmerge" || name == "w:fareast");
+    if (name.size() < 3 || name[0] != 'w' || name[1] != ':')
+        return false;
+    for (std::size_t i = 2; i < name.size(); ++i)
+        if (name[i] == '-')
+            return true;
+    return same(name, "w:vmerge") || same(name, "w:hmerge") || same(name, "w:fareast");
 }
 
 // The converted children of `el` appended to `out`; with `elements_only`,
@@ -286,15 +296,16 @@ void emit_in(Conversion& c, const El& el, std::size_t table, std::size_t depth, 
     if (depth > MAX_DEPTH)
         return;
     const std::string_view n = el.name;
-    if (n == "wx:sect" || n == "wx:sub-section" || n == "wx:pBdrGroup")
+    if (same(n, "wx:sect") || same(n, "wx:sub-section") || same(n, "wx:pBdrGroup"))
         return emit_children(c, el, table, depth, log, section, true);
-    if (n == "w:fonts" || n == "w:docPr" || n == "w:lists" || n == "w:styles" || n == "w:binData" ||
-        n == "w:latentStyles" || n == "w:versionOfBuiltInStyleNames")
+    if (same(n, "w:fonts") || same(n, "w:docPr") || same(n, "w:lists") || same(n, "w:styles") ||
+        same(n, "w:binData") || same(n, "w:latentStyles") || same(n, "w:versionOfBuiltInStyleNames"))
         return;
     // The elements the conversion makes anew or changes once made go
     // through the tree.
-    if (n == "w:footnote" || n == "w:endnote" || n == "w:sectPr" || n == "w:hlink" || n == "aml:annotation" ||
-        n == "w:listPr" || n == "w:nfc" || n == "v:imagedata" || n == "w:style") {
+    if (same(n, "w:footnote") || same(n, "w:endnote") || same(n, "w:sectPr") || same(n, "w:hlink") ||
+        same(n, "aml:annotation") || same(n, "w:listPr") || same(n, "w:nfc") || same(n, "v:imagedata") ||
+        same(n, "w:style")) {
         Out nodes;
         convert_in(c, el, table, depth, in_text, nodes);
         return emit_nodes(nodes, log, section);
