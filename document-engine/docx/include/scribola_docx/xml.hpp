@@ -136,7 +136,9 @@ class ElementLog {
 public:
     // `open` is the part's text before the first child (ending in the start
     // tag of the element at `path`), `close` the text after the last; the
-    // children stand at `depth` as `El::write_to` counts it.
+    // children stand at `depth` as `El::write_to` counts it. The root
+    // declares every prefix of the main table, as a converted part's does,
+    // and nothing between it and the children declares more.
     ElementLog(std::string open, std::string close, std::vector<std::string> path, std::size_t depth);
 
     // A child element; it goes as its text would, once parsed again.
