@@ -108,6 +108,27 @@ DocxResult<El> parse_streaming(std::string_view bytes, std::span<const std::stri
 DocxResult<El> parse_streaming(std::string_view bytes, std::span<const Namespace> extra,
                                std::span<const std::string_view> path, ChildSink& sink, bool strict = false);
 
+// Takes the children of the element at a path as the parser meets their
+// parts, so that no tree of them is made: each element's start with its
+// name and attributes as the tree would keep them, the text inside it (in
+// pieces: the pieces of one text are to be joined), and its end. Text
+// standing directly in the element at the path goes to `take_text`, as a
+// ChildSink's does. Only the first element at the path streams.
+class ElementEvents {
+public:
+    virtual void start(std::string_view name, std::span<const std::pair<std::string, std::string>> attrs) = 0;
+    virtual void text(std::string_view text) = 0;
+    virtual void end() = 0;
+    virtual bool take_text(std::string_view /*text*/) { return false; }
+
+protected:
+    ~ElementEvents() = default;
+};
+// Parses as `parse_streaming` does, handing the parts of the children of the
+// element at `path` to `events`.
+DocxResult<El> parse_events(std::string_view bytes, std::span<const Namespace> extra,
+                            std::span<const std::string_view> path, ElementEvents& events, bool strict = false);
+
 // A part's text handed over piece by piece: `next` appends the next bytes to
 // `out` and tells whether more may follow.
 class ByteSource {

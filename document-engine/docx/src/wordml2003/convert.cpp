@@ -222,9 +222,6 @@ void convert_in(Conversion& c, const El& el, std::size_t table, std::size_t dept
 
 // ---- the body, converted into the element log as it is met ----
 
-void emit_in(Conversion& c, const El& el, std::size_t table, std::size_t depth, bool in_text, xml::ElementLog& log,
-             std::optional<Node>* section);
-
 // Nodes the tree conversion made, into the log; at the body's top (with
 // `section`) section properties are held back instead.
 void emit_nodes(Out& nodes, xml::ElementLog& log, std::optional<Node>* section) {
@@ -241,83 +238,114 @@ void emit_nodes(Out& nodes, xml::ElementLog& log, std::optional<Node>* section) 
     }
 }
 
-void emit_children(Conversion& c, const El& el, std::size_t table, std::size_t depth, xml::ElementLog& log,
-                   std::optional<Node>* section, bool elements_only = false) {
-    const bool in_text = holds_text(el.name);
-    for (const auto& child : el.children) {
-        if (const std::string* t = child.text()) {
-            if (!elements_only)
-                log.text(*t);
-            continue;
-        }
-        emit_in(c, *child.element(), table, depth + 1, in_text, log, section);
-    }
-}
+} // namespace
 
-// The generic conversion written as it goes: no converted tree is made.
-void emit_generic(Conversion& c, const El& el, std::size_t table, std::size_t depth, bool in_text,
-                  xml::ElementLog& log, std::optional<Node>* section) {
-    if (el.name.find(':') != std::string::npos && !known_prefix(el.name)) {
-        if (in_text && foreign(el.name))
-            emit_children(c, el, table, depth, log, section, true);
-        return;
-    }
-    std::string scratch;
-    std::string_view name = el.name;
-    if (renamed(name)) {
-        scratch = ooxml_name(name);
-        name = scratch;
-        if (section && name == "w:sectPr") {
-            Out nodes;
-            convert_in(c, el, table, depth, in_text, nodes);
-            return emit_nodes(nodes, log, section);
+// The parts of the body's children as the parser meets them: each element
+// is decided on at its start, as `emit_in` decides on it, and written,
+// unwrapped or skipped as it goes; the few the conversion makes anew or
+// changes once made are built as trees and converted at their end.
+void BodyConverter::start(std::string_view name, std::span<const std::pair<std::string, std::string>> attrs) {
+    std::size_t depth = 2;
+    bool in_text = true, top = true;
+    if (!frames_.empty()) {
+        const Frame& p = frames_.back();
+        switch (p.mode) {
+        case Mode::Skip: frames_.push_back({Mode::Skip}); return;
+        case Mode::Tree:
+        case Mode::Discard: {
+            El e{std::string(name)};
+            e.attrs.assign(attrs.begin(), attrs.end());
+            tree_.push_back(std::move(e));
+            frames_.push_back({p.mode});
+            return;
         }
+        case Mode::Write: top = false; break;
+        case Mode::Unwrap: top = p.top; break;
+        }
+        depth = p.depth + 1;
+        in_text = p.in_text;
     }
-    if (!log.begin(name)) {
+    auto push = [&](Mode mode, bool children_in_text) { frames_.push_back({mode, top, children_in_text, depth}); };
+    auto tree = [&](Mode mode) {
+        El e{std::string(name)};
+        e.attrs.assign(attrs.begin(), attrs.end());
+        tree_.push_back(std::move(e));
+        frames_.push_back({mode, top, in_text, depth});
+    };
+    if (depth > MAX_DEPTH)
+        return push(Mode::Skip, false);
+    const std::string_view n = name;
+    if (same(n, "wx:sect") || same(n, "wx:sub-section") || same(n, "wx:pBdrGroup"))
+        return push(Mode::Unwrap, true);
+    if (same(n, "w:fonts") || same(n, "w:docPr") || same(n, "w:lists") || same(n, "w:styles") ||
+        same(n, "w:binData") || same(n, "w:latentStyles") || same(n, "w:versionOfBuiltInStyleNames"))
+        return push(Mode::Skip, false);
+    if (same(n, "w:footnote") || same(n, "w:endnote") || same(n, "w:sectPr") || same(n, "w:hlink") ||
+        same(n, "aml:annotation") || same(n, "w:listPr") || same(n, "w:nfc") || same(n, "v:imagedata") ||
+        same(n, "w:style"))
+        return tree(Mode::Tree);
+    if (n.find(':') != std::string_view::npos && !known_prefix(n)) {
+        if (in_text && foreign(n))
+            return push(Mode::Unwrap, true);
+        return push(Mode::Skip, false);
+    }
+    std::string_view written = n;
+    if (renamed(n)) {
+        scratch_ = ooxml_name(n);
+        written = scratch_;
+        if (top && written == "w:sectPr")
+            return tree(Mode::Tree);
+    }
+    if (!log_.begin(written))
         // Not written; what converting it does to the package still happens.
-        Out ignored;
-        convert_children_to(c, el, table, depth, ignored);
-        return;
-    }
-    for (const auto& [k, v] : el.attrs) {
+        return tree(Mode::Discard);
+    for (const auto& [k, v] : attrs) {
         if (!known_prefix(k))
             continue;
         if (renamed(k))
-            log.attr(ooxml_name(k), v);
+            log_.attr(ooxml_name(k), v);
         else
-            log.attr(k, v);
+            log_.attr(k, v);
     }
-    emit_children(c, el, table, depth, log, nullptr);
-    log.end();
+    push(Mode::Write, holds_text(n));
 }
 
-void emit_in(Conversion& c, const El& el, std::size_t table, std::size_t depth, bool in_text, xml::ElementLog& log,
-             std::optional<Node>* section) {
-    if (depth > MAX_DEPTH)
+void BodyConverter::text(std::string_view t) {
+    if (frames_.empty())
         return;
-    const std::string_view n = el.name;
-    if (same(n, "wx:sect") || same(n, "wx:sub-section") || same(n, "wx:pBdrGroup"))
-        return emit_children(c, el, table, depth, log, section, true);
-    if (same(n, "w:fonts") || same(n, "w:docPr") || same(n, "w:lists") || same(n, "w:styles") ||
-        same(n, "w:binData") || same(n, "w:latentStyles") || same(n, "w:versionOfBuiltInStyleNames"))
-        return;
-    // The elements the conversion makes anew or changes once made go
-    // through the tree.
-    if (same(n, "w:footnote") || same(n, "w:endnote") || same(n, "w:sectPr") || same(n, "w:hlink") ||
-        same(n, "aml:annotation") || same(n, "w:listPr") || same(n, "w:nfc") || same(n, "v:imagedata") ||
-        same(n, "w:style")) {
-        Out nodes;
-        convert_in(c, el, table, depth, in_text, nodes);
-        return emit_nodes(nodes, log, section);
+    switch (frames_.back().mode) {
+    case Mode::Write: log_.text(t); break;
+    case Mode::Tree:
+    case Mode::Discard: tree_.back().push_text(t); break;
+    case Mode::Unwrap:
+    case Mode::Skip: break;
     }
-    emit_generic(c, el, table, depth, in_text, log, section);
 }
 
-} // namespace
-
-void convert_body_child(Conversion& c, const El& child, xml::ElementLog& log, std::optional<Node>& section) {
-    // As a child of the body: one level below it, where text lives.
-    emit_in(c, child, DOCUMENT_TABLE, 2, true, log, &section);
+void BodyConverter::end() {
+    if (frames_.empty())
+        return;
+    const Frame f = frames_.back();
+    frames_.pop_back();
+    if (f.mode == Mode::Write) {
+        log_.end();
+        return;
+    }
+    if (f.mode != Mode::Tree && f.mode != Mode::Discard)
+        return;
+    El done = std::move(tree_.back());
+    tree_.pop_back();
+    if (!tree_.empty()) {
+        tree_.back().children.emplace_back(std::move(done));
+        return;
+    }
+    Out nodes;
+    if (f.mode == Mode::Discard) {
+        convert_children_to(c_, done, DOCUMENT_TABLE, f.depth, nodes);
+        return;
+    }
+    convert_in(c_, done, DOCUMENT_TABLE, f.depth, f.in_text, nodes);
+    emit_nodes(nodes, log_, f.top ? &section_ : nullptr);
 }
 
 bool known_prefix(std::string_view name) {

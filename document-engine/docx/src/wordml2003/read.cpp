@@ -213,7 +213,7 @@ constexpr std::string_view BODY_PATH[] = {"w:wordDocument", "w:body"};
 // tree nor the converted one stands whole, and no text is written or parsed
 // between the conversion and the read. Text between the children is kept
 // where it stood.
-class BodyWriter final : public xml::ChildSink {
+class BodyWriter final : public xml::ElementEvents {
 public:
     explicit BodyWriter(Conversion& c) : c_(c) {
         // The root's start tag as the element writer writes it.
@@ -230,13 +230,16 @@ public:
         head_ += '>';
         log_ = std::make_shared<xml::ElementLog>(head_ + "<w:body>", "</w:body></w:document>",
                                                  std::vector<std::string>{"w:document", "w:body"}, 2);
+        converter_.emplace(c_, *log_, last_section_);
     }
 
-    std::optional<El> take(El child) override {
-        flush_text();
-        convert_body_child(c_, child, *log_, last_section_);
-        return std::nullopt;
+    void start(std::string_view name, std::span<const std::pair<std::string, std::string>> attrs) override {
+        if (converter_->at_top())
+            flush_text();
+        converter_->start(name, attrs);
     }
+    void text(std::string_view text) override { converter_->text(text); }
+    void end() override { converter_->end(); }
 
     bool take_text(std::string_view text) override {
         // Pieces of one text are joined first: the text is one node of the
@@ -251,6 +254,7 @@ public:
         flush_text();
         if (last_section_)
             log_->add(*last_section_->element());
+        converter_.reset();
         if (!log_->touched())
             // An empty body is written as an empty element.
             log_ = std::make_shared<xml::ElementLog>(head_ + "<w:body/>", "</w:document>",
@@ -273,6 +277,7 @@ private:
     std::string text_;
     bool has_text_ = false;
     std::optional<Node> last_section_;
+    std::optional<BodyConverter> converter_;
 };
 
 // The pictures of the body, met as its children end: each named picture's
@@ -401,7 +406,7 @@ DocxResult<package::Package> read(std::string_view bytes) {
     Conversion c;
     SEVO_CHECK(find_pictures(c, bytes));
     BodyWriter body(c);
-    SEVO_TRY(El root, xml::parse_streaming(bytes, WORD_2003, BODY_PATH, body, true));
+    SEVO_TRY(El root, xml::parse_events(bytes, WORD_2003, BODY_PATH, body, true));
     if (root.name != "w:wordDocument")
         return core_base::err(not_word_document(root));
     std::shared_ptr<xml::ElementLog> document = body.finish();
