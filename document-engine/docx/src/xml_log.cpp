@@ -5,6 +5,7 @@
 // characters XML can't hold leave text and values, texts that would meet are
 // joined and empty ones go, and each name's prefix is the one the root's
 // declarations (every prefix of the main table) resolve it to.
+#include <algorithm>
 #include <cstring>
 #include <tuple>
 
@@ -45,7 +46,8 @@ bool plain(std::string_view s) {
 
 // `text` as it reads back once escaped and parsed: what the escaping drops
 // is gone, appended to `out`.
-void append_kept(std::string& out, std::string_view text) {
+template <class Out>
+void append_kept(Out& out, std::string_view text) {
     if (plain(text)) {
         out.append(text);
         return;
@@ -59,7 +61,7 @@ void append_kept(std::string& out, std::string_view text) {
                 break;
             ++j;
         }
-        out.append(text, i, j - i);
+        out.append(text.data() + i, j - i);
         i = j;
         if (i == text.size())
             break;
@@ -69,7 +71,7 @@ void append_kept(std::string& out, std::string_view text) {
         }
         auto d = core_base::text::utf8_decode(text, i);
         if (d.valid && allowed_char(d.c))
-            out.append(text.substr(i, d.length));
+            out.append(text.data() + i, d.length);
         i += d.length;
     }
 }
@@ -216,23 +218,33 @@ std::string read_back_requirements(std::string_view value) {
     return out;
 }
 
-void put_size(std::string& out, std::size_t n) {
+template <class Out>
+void put_size(Out& out, std::size_t n) {
     while (n >= 0x80) {
         out.push_back(static_cast<char>((n & 0x7F) | 0x80));
         n >>= 7;
     }
     out.push_back(static_cast<char>(n));
 }
-void put_string(std::string& out, std::string_view s) {
+template <class Out>
+void put_string(Out& out, std::string_view s) {
+    if (s.size() < 0x80) {
+        char* at = out.grow(1 + s.size());
+        at[0] = static_cast<char>(s.size());
+        std::memcpy(at + 1, s.data(), s.size());
+        return;
+    }
     put_size(out, s.size());
     out.append(s);
 }
-std::size_t put_slot(std::string& out) {
+template <class Out>
+std::size_t put_slot(Out& out) {
     const std::size_t at = out.size();
-    out.append("\0\0\0\0", 4);
+    std::memset(out.grow(4), 0, 4);
     return at;
 }
-void fill_slot(std::string& out, std::size_t at, std::uint32_t n) {
+template <class Out>
+void fill_slot(Out& out, std::size_t at, std::uint32_t n) {
     std::memcpy(out.data() + at, &n, 4);
 }
 
@@ -299,14 +311,33 @@ ElementLog::ElementLog(std::string open, std::string close, std::vector<std::str
                        std::size_t depth)
     : open_(std::move(open)), close_(std::move(close)), path_(std::move(path)), depth_(depth) {}
 
-std::string& ElementLog::out() { return blocks_.back(); }
+void ElementLog::Block::regrow(std::size_t n) {
+    const std::size_t want = std::max({room * 2, used + n, BLOCK_BYTES + (BLOCK_BYTES >> 2)});
+    std::unique_ptr<char[]> more(new char[want]);
+    if (used != 0)
+        std::memcpy(more.get(), bytes.get(), used);
+    bytes = std::move(more);
+    room = want;
+}
+
+void ElementLog::Block::shrink_to_fit() {
+    if (used == room)
+        return;
+    std::unique_ptr<char[]> fit(new char[used]);
+    if (used != 0)
+        std::memcpy(fit.get(), bytes.get(), used);
+    bytes = std::move(fit);
+    room = used;
+}
+
+ElementLog::Block& ElementLog::out() { return blocks_.back(); }
 
 void ElementLog::child_seen() {
     Level& top = levels_.back();
     if (top.has_children)
         return;
     top.has_children = true;
-    std::string& o = out();
+    Block& o = out();
     fill_slot(o, top.attrs_at, top.attrs);
     top.children_at = put_slot(o);
     // Written as a start and an end tag: one more open element.
@@ -349,7 +380,7 @@ bool ElementLog::begin(std::string_view name) {
         end_text(parent);
         ++parent.children;
     }
-    std::string& o = out();
+    Block& o = out();
     o.push_back(ELEMENT);
     const std::string_view stored = read_back_name(name, scratch_);
     put_string(o, stored);
@@ -370,7 +401,7 @@ void ElementLog::attr(std::string_view k, std::string_view v) {
         fault_ = DocxError::limit_exceeded("too many attributes on one element");
         return;
     }
-    std::string& o = out();
+    Block& o = out();
     const std::string_view key = read_back_name(k, scratch_);
     put_string(o, key);
     if (!level.choice && plain(v)) {
@@ -392,7 +423,7 @@ void ElementLog::text(std::string_view t) {
             return;
         if (blocks_.empty())
             blocks_.emplace_back();
-        std::string& o = out();
+        Block& o = out();
         o.push_back(TEXT);
         const std::size_t at = put_slot(o);
         append_kept(o, t);
@@ -405,7 +436,7 @@ void ElementLog::text(std::string_view t) {
     if (fault_ || t.empty())
         return;
     Level& level = levels_.back();
-    std::string& o = out();
+    Block& o = out();
     if (!level.in_text) {
         o.push_back(TEXT);
         level.text_at = put_slot(o);
@@ -420,7 +451,7 @@ void ElementLog::end() {
         return;
     if (!fault_) {
         Level& level = levels_.back();
-        std::string& o = out();
+        Block& o = out();
         if (!level.has_children) {
             fill_slot(o, level.attrs_at, level.attrs);
             put_slot(o);
@@ -490,7 +521,7 @@ DocxResult<El> ElementLog::replay(std::span<const std::string_view> path, ChildS
             if (std::optional<El> kept = sink.take(std::move(el)))
                 at->children.emplace_back(std::move(*kept));
         }
-        std::string().swap(block);
+        block = Block{};
     }
     return root;
 }
@@ -515,7 +546,7 @@ void ElementLog::write_block(std::string& out, std::string_view block) const {
 std::string ElementLog::text() const {
     std::string out = open_;
     for (const auto& block : blocks_)
-        write_block(out, block);
+        write_block(out, std::string_view(block.data(), block.size()));
     out += close_;
     return out;
 }
@@ -527,8 +558,8 @@ bool ElementLog::next_text(std::string& out) {
         return true;
     }
     if (next_ < blocks_.size()) {
-        write_block(out, blocks_[next_]);
-        std::string().swap(blocks_[next_++]);
+        write_block(out, std::string_view(blocks_[next_].data(), blocks_[next_].size()));
+        blocks_[next_++] = Block{};
         return true;
     }
     if (next_ == blocks_.size()) {

@@ -4,7 +4,9 @@
 // ("w:p", "r:id"), whatever prefix the file used; a namespace no table knows
 // gives the prefix "?", and such markup is never written back.
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -193,7 +195,30 @@ private:
     std::string open_, close_;
     std::vector<std::string> path_;
     std::size_t depth_;
-    std::vector<std::string> blocks_;
+    // A block's bytes, appended to with one check of the room left per write.
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t used = 0, room = 0;
+        std::size_t size() const { return used; }
+        const char* data() const { return bytes.get(); }
+        char* data() { return bytes.get(); }
+        char* grow(std::size_t n) {
+            if (room - used < n)
+                regrow(n);
+            char* at = bytes.get() + used;
+            used += n;
+            return at;
+        }
+        void push_back(char c) { *grow(1) = c; }
+        void append(const char* p, std::size_t n) {
+            if (n != 0)
+                std::memcpy(grow(n), p, n);
+        }
+        void append(std::string_view s) { append(s.data(), s.size()); }
+        void regrow(std::size_t n);
+        void shrink_to_fit();
+    };
+    std::vector<Block> blocks_;
     std::size_t elements_ = 0;
     std::optional<DocxError> fault_;
     // The elements begun and not yet ended, innermost last.
@@ -205,7 +230,7 @@ private:
     std::vector<Level> levels_;
     std::string scratch_;
     bool touched_ = false;
-    std::string& out();
+    Block& out();
     void child_seen();
     void end_text(Level& level);
     // Where `next_text` stands: the opening not yet given, then the blocks.
