@@ -16,9 +16,15 @@ namespace scribola_docx::xml {
 
 namespace {
 
-constexpr char ELEMENT = 1, TEXT = 2;
+// An element is its mark, its name, a hint of how many attributes it has,
+// the attributes (each a name and a value) ending in an empty name, a hint
+// of how many children it has, the children, and the end mark. A text is
+// its mark and its bytes up to a zero byte, which no kept text holds.
+constexpr char ELEMENT = 1, TEXT = 2, END = 3;
 // A block takes whole children until it is this long.
-constexpr std::size_t BLOCK_BYTES = 64u << 10;
+constexpr std::size_t BLOCK_BYTES = 56u << 10;
+// A block's room when it is made: most blocks end in it, with little left over.
+constexpr std::size_t BLOCK_ROOM = 64u << 10;
 constexpr std::string_view XML_URI = "http://www.w3.org/XML/1998/namespace";
 
 bool allowed_char(char32_t c) {
@@ -237,15 +243,16 @@ void put_string(Out& out, std::string_view s) {
     put_size(out, s.size());
     out.append(s);
 }
+// A count's hint: one byte, written once the count is known.
 template <class Out>
-std::size_t put_slot(Out& out) {
+std::size_t put_hint(Out& out) {
     const std::size_t at = out.size();
-    std::memset(out.grow(4), 0, 4);
+    out.push_back('\0');
     return at;
 }
 template <class Out>
-void fill_slot(Out& out, std::size_t at, std::uint32_t n) {
-    std::memcpy(out.data() + at, &n, 4);
+void fill_hint(Out& out, std::size_t at, std::uint32_t n) {
+    out.data()[at] = static_cast<char>(std::min<std::uint32_t>(n, 255));
 }
 
 std::size_t get_size(const char*& p) {
@@ -265,11 +272,10 @@ std::string_view get_string(const char*& p) {
     p += n;
     return s;
 }
-std::uint32_t get_slot(const char*& p) {
-    std::uint32_t n;
-    std::memcpy(&n, p, 4);
-    p += 4;
-    return n;
+std::string_view get_text(const char*& p) {
+    const std::string_view t(p, std::strlen(p));
+    p += t.size() + 1;
+    return t;
 }
 
 bool unknown_namespace(std::string_view name) {
@@ -281,28 +287,26 @@ void read_element(const char*& p, El& el) {
     ++p;
     const std::string_view name = get_string(p);
     el.name = std::string(name.data(), name.size());
-    const std::uint32_t attrs = get_slot(p);
-    el.attrs.reserve(attrs);
-    for (std::uint32_t i = 0; i < attrs; ++i) {
+    el.attrs.reserve(static_cast<unsigned char>(*p++));
+    while (*p != 0) {
         const std::string_view k = get_string(p), v = get_string(p);
         el.attrs.emplace_back(std::piecewise_construct, std::forward_as_tuple(k.data(), k.size()),
                               std::forward_as_tuple(v.data(), v.size()));
     }
-    const std::uint32_t children = get_slot(p);
-    el.children.reserve(children);
-    for (std::uint32_t i = 0; i < children; ++i) {
+    ++p;
+    el.children.reserve(static_cast<unsigned char>(*p++));
+    while (*p != END) {
         if (*p == TEXT) {
             ++p;
-            const std::uint32_t n = get_slot(p);
-            std::string& t = *el.children.emplace_back(std::string(p, n)).text();
-            p += n;
+            const std::string_view t = get_text(p);
             // Characters all dropped: the text is no child (a parser never gives an empty one).
-            if (t.empty())
-                el.children.pop_back();
+            if (!t.empty())
+                el.children.emplace_back(std::string(t.data(), t.size()));
             continue;
         }
         read_element(p, el.children.emplace_back(std::string()).v.emplace<El>());
     }
+    ++p;
 }
 
 } // namespace
@@ -312,7 +316,7 @@ ElementLog::ElementLog(std::string open, std::string close, std::vector<std::str
     : open_(std::move(open)), close_(std::move(close)), path_(std::move(path)), depth_(depth) {}
 
 void ElementLog::Block::regrow(std::size_t n) {
-    const std::size_t want = std::max({room * 2, used + n, BLOCK_BYTES + (BLOCK_BYTES >> 2)});
+    const std::size_t want = std::max({room * 2, used + n, BLOCK_ROOM});
     std::unique_ptr<char[]> more(new char[want]);
     if (used != 0)
         std::memcpy(more.get(), bytes.get(), used);
@@ -321,7 +325,9 @@ void ElementLog::Block::regrow(std::size_t n) {
 }
 
 void ElementLog::Block::shrink_to_fit() {
-    if (used == room)
+    // A block that kept its first room keeps it: a copy would cost more
+    // than the little left over.
+    if (room <= BLOCK_ROOM)
         return;
     std::unique_ptr<char[]> fit(new char[used]);
     if (used != 0)
@@ -338,8 +344,9 @@ void ElementLog::child_seen() {
         return;
     top.has_children = true;
     Block& o = out();
-    fill_slot(o, top.attrs_at, top.attrs);
-    top.children_at = put_slot(o);
+    o.push_back('\0');
+    fill_hint(o, top.attrs_at, top.attrs);
+    top.children_at = put_hint(o);
     // Written as a start and an end tag: one more open element.
     if (depth_ + levels_.size() - 1 >= MAX_OPEN)
         fault_ = DocxError::limit_exceeded("XML nesting too deep");
@@ -347,7 +354,7 @@ void ElementLog::child_seen() {
 
 void ElementLog::end_text(Level& level) {
     if (level.in_text)
-        fill_slot(out(), level.text_at, static_cast<std::uint32_t>(out().size() - level.text_at - 4));
+        out().push_back('\0');
     level.in_text = false;
 }
 
@@ -386,7 +393,7 @@ bool ElementLog::begin(std::string_view name) {
     put_string(o, stored);
     Level level;
     level.choice = stored == "mc:Choice";
-    level.attrs_at = put_slot(o);
+    level.attrs_at = put_hint(o);
     levels_.push_back(level);
     return true;
 }
@@ -425,9 +432,8 @@ void ElementLog::text(std::string_view t) {
             blocks_.emplace_back();
         Block& o = out();
         o.push_back(TEXT);
-        const std::size_t at = put_slot(o);
         append_kept(o, t);
-        fill_slot(o, at, static_cast<std::uint32_t>(o.size() - at - 4));
+        o.push_back('\0');
         return;
     }
     if (fault_)
@@ -439,7 +445,6 @@ void ElementLog::text(std::string_view t) {
     Block& o = out();
     if (!level.in_text) {
         o.push_back(TEXT);
-        level.text_at = put_slot(o);
         level.in_text = true;
         ++level.children;
     }
@@ -453,13 +458,14 @@ void ElementLog::end() {
         Level& level = levels_.back();
         Block& o = out();
         if (!level.has_children) {
-            fill_slot(o, level.attrs_at, level.attrs);
-            put_slot(o);
+            o.push_back('\0');
+            fill_hint(o, level.attrs_at, level.attrs);
+            o.push_back('\0');
         } else {
             end_text(level);
-            // A text whose characters all went is counted, and read back as no child.
-            fill_slot(o, level.children_at, level.children);
+            fill_hint(o, level.children_at, level.children);
         }
+        o.push_back(END);
     }
     levels_.pop_back();
 }
@@ -497,9 +503,7 @@ DocxResult<El> ElementLog::replay(std::span<const std::string_view> path, ChildS
         while (p < end) {
             if (*p == TEXT) {
                 ++p;
-                const std::uint32_t n = get_slot(p);
-                std::string_view t(p, n);
-                p += n;
+                const std::string_view t = get_text(p);
                 if (t.empty() || !at || (streams && sink.take_text(t)))
                     continue;
                 if (!at->children.empty())
@@ -532,9 +536,7 @@ void ElementLog::write_block(std::string& out, std::string_view block) const {
     while (p < end) {
         if (*p == TEXT) {
             ++p;
-            const std::uint32_t n = get_slot(p);
-            escape_to(out, std::string_view(p, n));
-            p += n;
+            escape_to(out, get_text(p));
             continue;
         }
         El el;

@@ -223,7 +223,7 @@ private:
     std::optional<DocxError> fault_;
     // The elements begun and not yet ended, innermost last.
     struct Level {
-        std::size_t attrs_at = 0, children_at = 0, text_at = 0;
+        std::size_t attrs_at = 0, children_at = 0;
         std::uint32_t attrs = 0, children = 0;
         bool has_children = false, in_text = false, choice = false;
     };
