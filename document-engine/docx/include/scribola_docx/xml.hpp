@@ -112,8 +112,8 @@ DocxResult<El> parse_streaming(std::string_view bytes, std::span<const Namespace
 
 // Takes the children of the element at a path as the parser meets their
 // parts, so that no tree of them is made: each element's start with its
-// name and attributes as the tree would keep them, the text inside it (in
-// pieces: the pieces of one text are to be joined), and its end. Text
+// name and attributes as the tree would keep them, the text inside it (one
+// text may come in several calls, to be joined), and its end. Text
 // standing directly in the element at the path goes to `take_text`, as a
 // ChildSink's does. Only the first element at the path streams.
 class ElementEvents {

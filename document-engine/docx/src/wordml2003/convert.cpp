@@ -241,7 +241,7 @@ void emit_nodes(Out& nodes, xml::ElementLog& log, std::optional<Node>* section) 
 } // namespace
 
 // The parts of the body's children as the parser meets them: each element
-// is decided on at its start, as `emit_in` decides on it, and written,
+// is decided on at its start, as `convert_in` decides on it, and written,
 // unwrapped or skipped as it goes; the few the conversion makes anew or
 // changes once made are built as trees and converted at their end.
 void BodyConverter::start(std::string_view name, std::span<const std::pair<std::string, std::string>> attrs) {

@@ -7,7 +7,6 @@
 // declarations (every prefix of the main table) resolve it to.
 #include <algorithm>
 #include <cstring>
-#include <tuple>
 
 #include "core_base/text.hpp"
 #include "scribola_docx/xml.hpp"
@@ -52,8 +51,7 @@ bool plain(std::string_view s) {
 
 // `text` as it reads back once escaped and parsed: what the escaping drops
 // is gone, appended to `out`.
-template <class Out>
-void append_kept(Out& out, std::string_view text) {
+template <class Out> void append_kept(Out& out, std::string_view text) {
     if (plain(text)) {
         out.append(text);
         return;
@@ -224,16 +222,14 @@ std::string read_back_requirements(std::string_view value) {
     return out;
 }
 
-template <class Out>
-void put_size(Out& out, std::size_t n) {
+template <class Out> void put_size(Out& out, std::size_t n) {
     while (n >= 0x80) {
         out.push_back(static_cast<char>((n & 0x7F) | 0x80));
         n >>= 7;
     }
     out.push_back(static_cast<char>(n));
 }
-template <class Out>
-void put_string(Out& out, std::string_view s) {
+template <class Out> void put_string(Out& out, std::string_view s) {
     if (s.size() < 0x80) {
         char* at = out.grow(1 + s.size());
         at[0] = static_cast<char>(s.size());
@@ -244,14 +240,12 @@ void put_string(Out& out, std::string_view s) {
     out.append(s);
 }
 // A count's hint: one byte, written once the count is known.
-template <class Out>
-std::size_t put_hint(Out& out) {
+template <class Out> std::size_t put_hint(Out& out) {
     const std::size_t at = out.size();
     out.push_back('\0');
     return at;
 }
-template <class Out>
-void fill_hint(Out& out, std::size_t at, std::uint32_t n) {
+template <class Out> void fill_hint(Out& out, std::size_t at, std::uint32_t n) {
     out.data()[at] = static_cast<char>(std::min<std::uint32_t>(n, 255));
 }
 
@@ -290,8 +284,7 @@ void read_element(const char*& p, El& el) {
     el.attrs.reserve(static_cast<unsigned char>(*p++));
     while (*p != 0) {
         const std::string_view k = get_string(p), v = get_string(p);
-        el.attrs.emplace_back(std::piecewise_construct, std::forward_as_tuple(k.data(), k.size()),
-                              std::forward_as_tuple(v.data(), v.size()));
+        el.attrs.emplace_back(std::string(k.data(), k.size()), std::string(v.data(), v.size()));
     }
     ++p;
     el.children.reserve(static_cast<unsigned char>(*p++));
@@ -336,7 +329,9 @@ void ElementLog::Block::shrink_to_fit() {
     room = used;
 }
 
-ElementLog::Block& ElementLog::out() { return blocks_.back(); }
+ElementLog::Block& ElementLog::out() {
+    return blocks_.back();
+}
 
 void ElementLog::child_seen() {
     Level& top = levels_.back();
@@ -401,7 +396,8 @@ bool ElementLog::begin(std::string_view name) {
 void ElementLog::attr(std::string_view k, std::string_view v) {
     if (fault_ || levels_.empty())
         return;
-    if (unknown_namespace(k) || !qualified_name(k, false) || k == "xmlns" || k.starts_with("xmlns:"))
+    if (unknown_namespace(k) || !qualified_name(k, false) || k == "xmlns" ||
+        k.starts_with("xmlns:"))
         return;
     Level& level = levels_.back();
     if (level.attrs >= MAX_ATTRS) {
@@ -484,7 +480,9 @@ void ElementLog::add(const El& el) {
     end();
 }
 
-void ElementLog::add_text(std::string_view t) { text(t); }
+void ElementLog::add_text(std::string_view t) {
+    text(t);
+}
 
 DocxResult<El> ElementLog::replay(std::span<const std::string_view> path, ChildSink& sink) {
     if (fault_)
