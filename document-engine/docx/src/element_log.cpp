@@ -148,6 +148,19 @@ bool qualified_name(std::string_view name, bool element) {
     return !element || (name[local_at] != '?' && name[local_at] != '!');
 }
 
+// Whether a name is of the main vocabulary and reads back as it is: "w:",
+// then a local name with no colon that does not begin as markup does. Nearly
+// every name is; it needs no other look.
+bool main_name(std::string_view name) {
+    if (name.size() < 3 || name[0] != 'w' || name[1] != ':' || name[2] == '?' || name[2] == '!' ||
+        !prefix_map().w_same)
+        return false;
+    for (std::size_t i = 2; i < name.size(); ++i)
+        if (name[i] == ':')
+            return false;
+    return true;
+}
+
 // The name as it reads back, `scratch` holding it when it changes.
 std::string_view read_back_name(std::string_view name, std::string& scratch) {
     std::size_t colon = 0;
@@ -360,9 +373,12 @@ bool ElementLog::begin(std::string_view name) {
         child_seen();
     if (fault_)
         return false;
-    if (depth_ + levels_.size() > MAX_DEPTH - 1 || unknown_namespace(name))
+    if (depth_ + levels_.size() > MAX_DEPTH - 1)
         return false;
-    if (!qualified_name(name, true)) {
+    const bool plain_name = main_name(name);
+    if (!plain_name && unknown_namespace(name))
+        return false;
+    if (!plain_name && !qualified_name(name, true)) {
         fault_ = DocxError::malformed_xml("a start tag has no valid name");
         return false;
     }
@@ -384,7 +400,7 @@ bool ElementLog::begin(std::string_view name) {
     }
     Block& o = out();
     o.push_back(ELEMENT);
-    const std::string_view stored = read_back_name(name, scratch_);
+    const std::string_view stored = plain_name ? name : read_back_name(name, scratch_);
     put_string(o, stored);
     Level level;
     level.choice = stored == "mc:Choice";
@@ -396,8 +412,9 @@ bool ElementLog::begin(std::string_view name) {
 void ElementLog::attr(std::string_view k, std::string_view v) {
     if (fault_ || levels_.empty())
         return;
-    if (unknown_namespace(k) || !qualified_name(k, false) || k == "xmlns" ||
-        k.starts_with("xmlns:"))
+    const bool plain_name = main_name(k);
+    if (!plain_name &&
+        (unknown_namespace(k) || !qualified_name(k, false) || k == "xmlns" || k.starts_with("xmlns:")))
         return;
     Level& level = levels_.back();
     if (level.attrs >= MAX_ATTRS) {
@@ -405,7 +422,7 @@ void ElementLog::attr(std::string_view k, std::string_view v) {
         return;
     }
     Block& o = out();
-    const std::string_view key = read_back_name(k, scratch_);
+    const std::string_view key = plain_name ? k : read_back_name(k, scratch_);
     put_string(o, key);
     if (!level.choice && plain(v)) {
         put_string(o, v);
