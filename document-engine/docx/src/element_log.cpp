@@ -297,7 +297,7 @@ void read_element(const char*& p, El& el) {
     el.attrs.reserve(static_cast<unsigned char>(*p++));
     while (*p != 0) {
         const std::string_view k = get_string(p), v = get_string(p);
-        el.attrs.emplace_back(std::string(k.data(), k.size()), std::string(v.data(), v.size()));
+        el.attrs.emplace_back(k, v);
     }
     ++p;
     el.children.reserve(static_cast<unsigned char>(*p++));
