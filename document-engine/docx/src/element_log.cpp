@@ -6,7 +6,9 @@
 // joined and empty ones go, and each name's prefix is the one the root's
 // declarations (every prefix of the main table) resolve it to.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core_base/text.hpp"
 #include "scribola_docx/xml.hpp"
@@ -321,25 +323,27 @@ ElementLog::ElementLog(std::string open, std::string close, std::vector<std::str
                        std::size_t depth)
     : open_(std::move(open)), close_(std::move(close)), path_(std::move(path)), depth_(depth) {}
 
+void ElementLog::Block::Free::operator()(char* p) const { std::free(p); }
+
 void ElementLog::Block::regrow(std::size_t n) {
     const std::size_t want = std::max({room * 2, used + n, BLOCK_ROOM});
-    std::unique_ptr<char[]> more(new char[want]);
-    if (used != 0)
-        std::memcpy(more.get(), bytes.get(), used);
-    bytes = std::move(more);
+    char* more = static_cast<char*>(std::realloc(bytes.get(), want));
+    if (!more)
+        throw std::bad_alloc();
+    (void)bytes.release();
+    bytes.reset(more);
     room = want;
 }
 
 void ElementLog::Block::shrink_to_fit() {
-    // A block that kept its first room keeps it: a copy would cost more
-    // than the little left over.
-    if (room <= BLOCK_ROOM)
+    // Cut in place: the room left over goes back at no copy.
+    if (used == room || used == 0)
         return;
-    std::unique_ptr<char[]> fit(new char[used]);
-    if (used != 0)
-        std::memcpy(fit.get(), bytes.get(), used);
-    bytes = std::move(fit);
-    room = used;
+    if (char* fit = static_cast<char*>(std::realloc(bytes.get(), used))) {
+        (void)bytes.release();
+        bytes.reset(fit);
+        room = used;
+    }
 }
 
 ElementLog::Block& ElementLog::out() {

@@ -197,7 +197,11 @@ private:
     std::size_t depth_;
     // A block's bytes, appended to with one check of the room left per write.
     struct Block {
-        std::unique_ptr<char[]> bytes;
+        // Held as the C allocator's, so that a block cut to its size stays in place.
+        struct Free {
+            void operator()(char* p) const;
+        };
+        std::unique_ptr<char[], Free> bytes;
         std::size_t used = 0, room = 0;
         std::size_t size() const { return used; }
         const char* data() const { return bytes.get(); }
