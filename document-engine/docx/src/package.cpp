@@ -115,6 +115,12 @@ DocxResult<void> load_deferred(Package& pkg, const DeferredPart* keep) {
             continue;
         }
         const DeferredPart& part = it->second;
+        if (part.elements) {
+            std::string text = part.elements->text();
+            pkg.parts.insert_or_assign(it->first, Bytes(std::vector<std::uint8_t>(text.begin(), text.end())));
+            it = pkg.deferred.erase(it);
+            continue;
+        }
         if (part.pieces) {
             std::size_t total = 0;
             for (const auto& piece : *part.pieces)
@@ -233,9 +239,21 @@ private:
     std::size_t at_ = 0;
 };
 
+// A part held as elements: their text is written block by block as it is asked for.
+class LogStream final : public xml::ByteSource {
+public:
+    explicit LogStream(std::shared_ptr<xml::ElementLog> log) : log_(std::move(log)) {}
+    DocxResult<bool> next(std::string& out) override { return log_->next_text(out); }
+
+private:
+    std::shared_ptr<xml::ElementLog> log_;
+};
+
 } // namespace
 
 std::unique_ptr<xml::ByteSource> stream_part(const DeferredPart& part, std::string_view name) {
+    if (part.elements)
+        return std::make_unique<LogStream>(part.elements);
     if (part.pieces)
         return std::make_unique<PieceStream>(part.pieces);
     return std::make_unique<PartStream>(part, name);

@@ -172,6 +172,8 @@ struct Open {
     std::size_t bindings; // size of the binding stack before this element
     std::size_t at; // where the element stands on the parser's node stack
 };
+// The place of an element whose parts went to an event sink: it has none.
+constexpr std::size_t NO_NODE = static_cast<std::size_t>(-1);
 
 class Parser {
 public:
@@ -182,6 +184,11 @@ public:
     void stream(std::span<const std::string_view> path, ChildSink& sink) {
         sink_path_ = path;
         sink_ = &sink;
+    }
+    // The children of the element at `path` go to `events` part by part.
+    void stream(std::span<const std::string_view> path, ElementEvents& events) {
+        sink_path_ = path;
+        events_ = &events;
     }
     // The input comes from `source` piece by piece; only what the parser has
     // not passed yet is kept.
@@ -229,12 +236,12 @@ private:
     // names thousands of times over: each is resolved once for the binding
     // stack as it stands and then copied.
     void resolve(std::string& out, std::string_view raw, bool element) const {
-        if (names_size_ != bindings_.size() || names_pushes_ != pushes_) {
+        if (names_epoch_seen_ != names_epoch_) {
             for (auto& slot : names_)
                 slot.used = false;
-            names_size_ = bindings_.size();
-            names_pushes_ = pushes_;
+            names_epoch_seen_ = names_epoch_;
             names_held_ = 0;
+            name_prefixes_.clear();
         }
         // Hashed from the length and the first and last eight bytes, a few
         // instructions whatever the length; names alike there only probe on.
@@ -275,6 +282,14 @@ private:
                 if (names_held_ < NAME_SLOTS / 4 * 3) {
                     slot = {raw, element, true, out, head, tail};
                     ++names_held_;
+                    // The prefix the name was resolved through: a change of
+                    // its binding drops what is kept.
+                    const auto colon = raw.find(':');
+                    if (colon != std::string_view::npos || element) {
+                        const std::string_view prefix = colon == std::string_view::npos ? "" : raw.substr(0, colon);
+                        if (std::find(name_prefixes_.begin(), name_prefixes_.end(), prefix) == name_prefixes_.end())
+                            name_prefixes_.emplace_back(prefix);
+                    }
                 }
                 return;
             }
@@ -325,10 +340,23 @@ private:
         append_local(out);
         return out;
     }
+    // A binding of `prefix` pushed or let go: the names kept go when one of
+    // them was resolved through that prefix. A file that declares a
+    // namespace on every paragraph and never uses it keeps its names.
+    void binding_changed(std::string_view prefix) {
+        if (std::find(name_prefixes_.begin(), name_prefixes_.end(), prefix) != name_prefixes_.end())
+            ++names_epoch_;
+    }
+    void pop_bindings(std::size_t mark) {
+        for (std::size_t i = mark; i < bindings_.size(); ++i)
+            binding_changed(bindings_[i].prefix);
+        bindings_.resize(mark);
+    }
     std::string requirements(std::string_view value) const;
     core_base::Result<void, DocxError> kept_name(std::string_view raw, bool element) const;
 
     core_base::Result<void, DocxError> start_tag();
+    core_base::Result<void, DocxError> event_start(std::string_view raw_name, std::size_t mark, bool empty);
     core_base::Result<void, DocxError> end_tag();
     core_base::Result<void, DocxError> text();
     core_base::Result<void, DocxError> reference(std::size_t amp, std::size_t semi);
@@ -349,7 +377,12 @@ private:
     // it in one list of the right size and stays in its place: no list grows
     // child by child, and no element is moved before its parent ends.
     void push_text(std::string_view t) {
-        if (sink_ && open_.size() == sink_path_.size() && at_sink_path() && sink_->take_text(t))
+        if (event_depth_ > 0) {
+            events_->text(t);
+            return;
+        }
+        if ((sink_ || events_) && open_.size() == sink_path_.size() && at_sink_path() &&
+            (sink_ ? sink_->take_text(t) : events_->take_text(t)))
             return;
         if (kids_.size() > open_.back().at + 1)
             if (std::string* last = kids_.back().text()) {
@@ -393,6 +426,13 @@ private:
     std::vector<Binding> bindings_;
     std::span<const std::string_view> sink_path_;
     ChildSink* sink_ = nullptr;
+    // The event sink, how many of the elements open went to it, and the
+    // name and attributes it is handed (kept to be written over, element
+    // after element).
+    ElementEvents* events_ = nullptr;
+    std::size_t event_depth_ = 0;
+    std::string event_name_;
+    std::vector<std::pair<std::string, std::string>> event_attrs_;
     bool sink_done_ = false;
     mutable std::string last_prefix_;
     mutable const Binding* last_ = nullptr;
@@ -409,7 +449,11 @@ private:
         std::uint64_t head = 0, tail = 0; // the bytes hashed, as above
     };
     mutable std::vector<NameSlot> names_ = std::vector<NameSlot>(NAME_SLOTS);
-    mutable std::size_t names_size_ = static_cast<std::size_t>(-1), names_pushes_ = 0, names_held_ = 0;
+    // The kept names hold while the epoch stays; the prefixes they were
+    // resolved through.
+    std::size_t names_epoch_ = 0;
+    mutable std::size_t names_epoch_seen_ = static_cast<std::size_t>(-1), names_held_ = 0;
+    mutable std::vector<std::string> name_prefixes_;
     std::optional<El> root_;
     std::size_t count_ = 0;
 };
@@ -476,9 +520,17 @@ core_base::Result<void, DocxError> Parser::kept_name(std::string_view raw, bool 
 }
 
 void Parser::close_top() {
+    if (open_.back().at == NO_NODE) {
+        const std::size_t mark = open_.back().bindings;
+        open_.pop_back();
+        pop_bindings(mark);
+        --event_depth_;
+        events_->end();
+        return;
+    }
     const Open top = open_.back();
     open_.pop_back();
-    bindings_.resize(top.bindings);
+    pop_bindings(top.bindings);
     const auto first = kids_.begin() + static_cast<std::ptrdiff_t>(top.at + 1);
     El& el = *kids_[top.at].element();
     el.children.reserve(static_cast<std::size_t>(kids_.end() - first));
@@ -501,14 +553,14 @@ void Parser::close_top() {
 // to the sink. Only the first element at the path streams its children, as a
 // reader looking up that element in the tree would find only the first.
 bool Parser::for_sink(const El& el) {
-    if (!sink_ || sink_done_ || open_.empty() || open_.size() + 1 < sink_path_.size() ||
+    if ((!sink_ && !events_) || sink_done_ || open_.empty() || open_.size() + 1 < sink_path_.size() ||
         open_.size() > sink_path_.size())
         return false;
     bool at_path = true;
     for (std::size_t i = 0; i < open_.size() && at_path; ++i)
         at_path = open_el(open_[i]).name == sink_path_[i];
     if (at_path && open_.size() == sink_path_.size())
-        return true;
+        return sink_ != nullptr;
     if (at_path && el.name == sink_path_.back())
         sink_done_ = true;
     return false;
@@ -623,13 +675,14 @@ core_base::Result<void, DocxError> Parser::start_tag() {
                    (prefix != "xml" && uri == XML_NS) || uri == XMLNS_NS ||
                    (!prefix.empty() && uri.empty());
         if (bad) {
-            bindings_.resize(mark);
+            pop_bindings(mark);
             return core_base::err(malformed("invalid namespace binding of \"" +
                                             core_base::text::shown_in_error(a.name) + "\""));
         }
         std::string_view canon = uri.empty() ? std::string_view() : canonical(uri, true);
         bindings_.push_back({std::string(prefix), std::move(uri), canon});
         ++pushes_;
+        binding_changed(prefix);
     }
 
     if (kept_) {
@@ -646,6 +699,11 @@ core_base::Result<void, DocxError> Parser::start_tag() {
                 if (raw[x].name == raw[y].name)
                     return core_base::err(malformed("a repeated attribute"));
     }
+    // Below the path, an event sink is handed the element's name and
+    // attributes as the tree would keep them, and no element is made.
+    if (events_ && (event_depth_ > 0 || (open_.size() == sink_path_.size() && at_sink_path())))
+        return event_start(raw_name, mark, empty);
+
     // The element is made in its place on the node stack (a node made as
     // text, turned into an element: a node made from an element would move
     // it twice), and its names and values are written straight into the
@@ -674,7 +732,7 @@ core_base::Result<void, DocxError> Parser::start_tag() {
     }
 
     if (empty) {
-        bindings_.resize(mark);
+        pop_bindings(mark);
         attach_top();
         return core_base::ok;
     }
@@ -683,6 +741,40 @@ core_base::Result<void, DocxError> Parser::start_tag() {
         return core_base::err(DocxError::limit_exceeded("XML nesting too deep"));
     }
     open_.push_back({std::string(raw_name), mark, kids_.size() - 1});
+    return core_base::ok;
+}
+
+core_base::Result<void, DocxError> Parser::event_start(std::string_view raw_name, std::size_t mark, bool empty) {
+    resolve(event_name_, raw_name, true);
+    const bool choice = std::string_view(event_name_) == "mc:Choice";
+    std::size_t stored = 0;
+    for (const auto& a : raw_attrs_) {
+        if (stored >= MAX_ATTRS)
+            return core_base::err(DocxError::limit_exceeded("too many attributes on one element"));
+        if (a.value.data() == nullptr)
+            continue;
+        if (a.name[0] == 'x' && (a.name == "xmlns" || a.name.starts_with("xmlns:")))
+            continue;
+        if (event_attrs_.size() <= stored)
+            event_attrs_.emplace_back();
+        auto& [name, v] = event_attrs_[stored];
+        resolve(name, a.name, false);
+        if (!normalise_into(v, a.value))
+            v = core_base::text::utf8_lossy(a.value);
+        if (choice && name == "Requires")
+            v = requirements(v);
+        ++stored;
+    }
+    events_->start(event_name_, std::span(event_attrs_.data(), stored));
+    if (empty) {
+        pop_bindings(mark);
+        events_->end();
+        return core_base::ok;
+    }
+    if (open_.size() >= MAX_OPEN)
+        return core_base::err(DocxError::limit_exceeded("XML nesting too deep"));
+    open_.push_back({std::string(raw_name), mark, NO_NODE});
+    ++event_depth_;
     return core_base::ok;
 }
 
@@ -844,7 +936,7 @@ core_base::Result<void, DocxError> Parser::refill(bool grow) {
     }
     s_ = buf_;
     // The names kept point into the input let go.
-    names_size_ = static_cast<std::size_t>(-1);
+    ++names_epoch_;
     return core_base::ok;
 }
 
@@ -934,7 +1026,7 @@ std::optional<std::string> decode_utf16(std::string_view b) {
 
 namespace {
 DocxResult<El> parse_part(std::string_view bytes, std::span<const Namespace> extra, bool strict,
-                          std::span<const std::string_view> path, ChildSink* sink) {
+                          std::span<const std::string_view> path, ChildSink* sink, ElementEvents* events = nullptr) {
     std::optional<std::string> decoded = decode_utf16(bytes);
     std::string_view in = decoded ? std::string_view(*decoded) : bytes;
     if (!decoded && in.starts_with("\xEF\xBB\xBF"))
@@ -942,6 +1034,8 @@ DocxResult<El> parse_part(std::string_view bytes, std::span<const Namespace> ext
     Parser p(in, extra, strict);
     if (sink)
         p.stream(path, *sink);
+    if (events)
+        p.stream(path, *events);
     return p.run();
 }
 } // namespace
@@ -964,6 +1058,11 @@ std::optional<char32_t> reference_char(std::string_view body) {
     if (auto p = predefined(body))
         return static_cast<char32_t>(*p);
     return char_ref(body);
+}
+
+DocxResult<El> parse_events(std::string_view bytes, std::span<const Namespace> extra,
+                            std::span<const std::string_view> path, ElementEvents& events, bool strict) {
+    return parse_part(bytes, extra, strict, path, nullptr, &events);
 }
 
 DocxResult<El> parse(std::string_view bytes, std::span<const Namespace> extra, bool strict) {

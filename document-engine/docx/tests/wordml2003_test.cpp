@@ -9,6 +9,7 @@
 #include "scribola_doc/para.hpp"
 #include "scribola_docx/flat.hpp"
 #include "scribola_docx/read.hpp"
+#include "scribola_docx/write.hpp"
 #include "wordml2003/convert.hpp"
 
 namespace wordml2003_test {
@@ -35,13 +36,9 @@ Package convert(const std::string& xml) {
 }
 
 std::string part(const Package& p, const std::string& name) {
-    // The main part is held in pieces, for the reader to take one by one.
-    if (auto d = p.deferred.find(name); d != p.deferred.end() && d->second.pieces) {
-        std::string joined;
-        for (const auto& piece : *d->second.pieces)
-            joined += piece;
-        return joined;
-    }
+    // The main part is held as elements, for the reader to take one by one.
+    if (auto d = p.deferred.find(name); d != p.deferred.end() && d->second.elements)
+        return d->second.elements->text();
     auto it = p.parts.find(name);
     if (it == p.parts.end())
         return "(none)";
@@ -325,6 +322,46 @@ TEST(WordXml2003, ListsStylesAndPropertiesBecomeParts) {
     EXPECT_NE(part(p, "_rels/.rels").find("Target=\"docProps/core.xml\""), std::string::npos);
     EXPECT_NE(part(p, "[Content_Types].xml").find("/word/numbering.xml"), std::string::npos);
     EXPECT_EQ(body_xml(p), "");
+}
+
+// The main reader takes the converted body as elements; it reads them as it
+// reads the part's text: notes, comments whose range starts before their
+// text, links, sections with headers and pictures, smart tags, characters
+// XML can't hold, white space in values and namespaces declared on each
+// paragraph.
+TEST(WordXml2003, TheBodyReadsAsItsTextReads) {
+    const std::string fo = " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"";
+    auto p = convert(doc(
+        "<w:styles><w:style w:type=\"paragraph\" w:styleId=\"P1\"><w:name w:val=\"P1\"/></w:style></w:styles>"
+        "<w:body><wx:sect><w:p" + fo + "><w:pPr><w:pStyle w:val=\"P1\"/></w:pPr>"
+        "<aml:annotation aml:id=\"0\" w:type=\"Word.Comment.Start\"/><w:r><w:t>a&#1;b&#xFFFE;c\td</w:t></w:r>"
+        "<aml:annotation aml:id=\"0\" w:type=\"Word.Comment.End\"/>"
+        "<w:r><aml:annotation aml:id=\"0\" aml:author=\"Ann\" w:type=\"Word.Comment\"><aml:content><w:p>"
+        "<w:r><w:t>note on it</w:t></w:r></w:p></aml:content></aml:annotation></w:r>"
+        "<w:r><w:footnote><w:p><w:r><w:t>foot</w:t></w:r></w:p></w:footnote></w:r></w:p>"
+        "<w:p" + fo + "><w:hlink w:dest=\"https://example.org/a&#9;b\" w:screenTip=\"t&#10;ip\"><w:r><w:t>link</w:t>"
+        "</w:r></w:hlink><st1:place><w:r><w:rPr><w:b/><w:sz-cs w:val=\"20\"/></w:rPr><w:t>Brno</w:t></w:r></st1:place>"
+        "<w:r><w:pict><v:imagedata src=\"wordml://p.png\"/></w:pict></w:r></w:p>"
+        "<w:tbl><w:tr><w:tc><w:tcPr><w:vmerge/></w:tcPr><w:p" + fo + "><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr>"
+        "</w:tbl><w:p" + fo + "><w:pPr><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr></w:pPr></w:p>"
+        "<w:sectPr><w:hdr w:type=\"odd\"><w:p><w:r><w:t>head</w:t></w:r></w:p></w:hdr>"
+        "<w:pgSz w:w=\"16838\" w:h=\"11906\"/></w:sectPr></wx:sect></w:body>"
+        "<w:binData w:name=\"wordml://p.png\">iVBORw0KGgo=</w:binData>"));
+    ASSERT_TRUE(p.deferred.count("word/document.xml"));
+    Package as_text = p;
+    ASSERT_TRUE(scribola_docx::package::load_deferred(as_text, nullptr));
+    ASSERT_TRUE(as_text.deferred.empty());
+    auto from_elements = scribola_docx::read::read_main_part(p);
+    auto from_text = scribola_docx::read::read_main_part(as_text);
+    ASSERT_TRUE(from_elements) << from_elements.error().text();
+    ASSERT_TRUE(from_text) << from_text.error().text();
+    ASSERT_EQ(from_elements->body.size(), 4u);
+    EXPECT_EQ(from_elements->body[0]->para()->plain_text(), from_text->body[0]->para()->plain_text());
+    EXPECT_EQ(from_elements->comments.get().size(), 1u);
+    auto a = scribola_docx::write::write_as(*from_elements, scribola_docx::Flavor::Document);
+    auto b = scribola_docx::write::write_as(*from_text, scribola_docx::Flavor::Document);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(*a == *b);
 }
 
 TEST(WordXml2003, OpensThroughTheXmlRoad) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "scribola_docx/xml.hpp"
 
 namespace {
@@ -70,6 +73,27 @@ TEST(XmlParse, NamesTakeTheCanonicalPrefix) {
         EXPECT_EQ(r.children[1].element()->attrs.at(0).first, b) << len;
         EXPECT_EQ(r.children[2].element()->name, a) << len;
     }
+}
+
+// Names resolve through the bindings in force where they stand, however
+// often the same names were met under other bindings: a prefix bound,
+// rebound and let go inside, a default namespace inside, and bindings of
+// prefixes nobody uses on every element.
+TEST(XmlParse, NamesFollowTheBindingsDeclaredInside) {
+    const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+    El root = parse_ok(std::string("<r xmlns:x=\"") + W + "\"><x:n x:v=\"1\"/><y:n y:v=\"1\"/>" +
+                       "<p xmlns:u=\"urn:u\"><x:n x:v=\"1\"/><y:n/></p>" +
+                       "<p xmlns:x=\"" + a + "\"><x:n x:v=\"1\"/></p>" +
+                       "<p xmlns:y=\"" + W + "\"><y:n y:v=\"1\"/></p>" +
+                       "<p xmlns=\"" + W + "\"><n v=\"1\"/></p>" +
+                       "<x:n x:v=\"1\"/><y:n y:v=\"1\"/><n/></r>");
+    std::vector<std::string> names;
+    for (const El* p : root.elements()) {
+        const El* n = p->name == "p" || p->name == "w:p" ? p->elements().at(0) : p;
+        names.push_back(n->name + (n->attrs.empty() ? "" : " " + n->attrs[0].first));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"w:n w:v", "n v", "w:n w:v", "a:n a:v", "w:n w:v", "w:n v",
+                                               "w:n w:v", "n v", "n"}));
 }
 
 TEST(XmlParse, TextMergesAndKeepsWhitespace) {
@@ -347,4 +371,104 @@ TEST(XmlParse, PulledTextParsesAsTheWholeText) {
     }
     EXPECT_EQ(whole(cases[2]).first, "error: malformed XML: an attribute value is not quoted at offset " +
                                          std::to_string(cases[2].find("=1/>") + 1));
+}
+
+// Elements kept in a log read back as their written text parses: what the
+// writer leaves out, the characters XML can't hold, texts that meet once an
+// element between them goes, empty texts, prefixes the root does not
+// declare, choice requirements, the depth and nesting limits; and the
+// log's own text is that text.
+TEST(XmlLog, ReadsBackAsItsWrittenTextParses) {
+    auto text = [](std::string t) { return xml::Node(std::move(t)); };
+    auto el = [](std::string name, std::vector<std::pair<std::string, std::string>> attrs,
+                 std::vector<xml::Node> children = {}) {
+        El e{std::move(name)};
+        e.attrs = std::move(attrs);
+        e.children = std::move(children);
+        return e;
+    };
+    auto chain = [&](std::size_t n, xml::Node inner) {
+        xml::Node node = std::move(inner);
+        for (std::size_t i = 0; i < n; ++i)
+            node = el("w:e", {}, {std::move(node)});
+        return std::move(*node.element());
+    };
+    const std::vector<std::vector<El>> cases = {
+        {el("w:p", {{"w:val", "a\tb\nc\rd"}, {"?:x", "1"}, {"w:id", std::string("\x01z\xEF\xBF\xBE", 5)}},
+            {text("one "), el("?:gone", {}, {text("inner")}), text("two"), text(""),
+             el("w:t", {}, {text(std::string("bell\x07 and \xEF\xBF\xBF end"))})})},
+        {el("zz:a", {{"zz:b", "1"}, {"xml:space", "preserve"}, {"a:b:c", "2"}, {"plain", "3"}}),
+         el("w:r", {}, {text("")}), el("w:r", {}, {text("\x02")})},
+        {el("mc:AlternateContent", {},
+            {el("mc:Choice", {{"Requires", "w14  zz xml"}}, {el("w:t", {}, {text("x")})})})},
+        {chain(253, el("w:leaf", {}, {text("deepest")}))},
+        {chain(256, text("written past the depth"))},
+        {chain(255, text("nested past the limit"))},
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        // The root declares every prefix of the main table, as a converted part's does.
+        std::string open = "<w:document";
+        for (const auto& n : xml::namespaces())
+            open += " xmlns:" + std::string(n.prefix) + "=\"" + std::string(n.uri) + "\"";
+        open += "><w:body>";
+        const std::string close = "</w:body></w:document>";
+        xml::ElementLog log(open, close, {"w:document", "w:body"}, 2);
+        std::string written = open;
+        for (const El& e : cases[k]) {
+            log.add(e);
+            e.write_to(written, 2);
+        }
+        log.add_text(" tail &");
+        xml::escape_to(written, " tail &");
+        written += close;
+
+        struct Sink final : xml::ChildSink {
+            std::vector<El> seen;
+            std::optional<El> take(El child) override {
+                seen.push_back(std::move(child));
+                return std::nullopt;
+            }
+        };
+        static constexpr std::string_view path[] = {"w:document", "w:body"};
+        Sink parsed, replayed;
+        auto want = xml::parse_streaming(written, path, parsed, true);
+        auto got = log.replay(path, replayed);
+        ASSERT_EQ(bool(got), bool(want)) << k;
+        if (!want) {
+            EXPECT_EQ(got.error().text(), want.error().text()) << k;
+            continue;
+        }
+        EXPECT_TRUE(got->eq(*want)) << k << ": " << got->to_xml() << " | " << want->to_xml();
+        ASSERT_EQ(replayed.seen.size(), parsed.seen.size()) << k;
+        for (std::size_t i = 0; i < parsed.seen.size(); ++i)
+            EXPECT_TRUE(replayed.seen[i].eq(parsed.seen[i]))
+                << k << ": " << replayed.seen[i].to_xml() << " | " << parsed.seen[i].to_xml();
+    }
+}
+
+// A log's text, read by the parser, gives the elements the log gives.
+TEST(XmlLog, ItsTextParsesAsItReadsBack) {
+    const std::string open = std::string("<w:document xmlns:w=\"") + W + "\"><w:body>";
+    xml::ElementLog log(open, "</w:body></w:document>", {"w:document", "w:body"}, 2);
+    El p{"w:p"};
+    p.attrs = {{"w:rsid", "00A1"}};
+    p.push_text("a < b & \"c\"");
+    log.add(p);
+    log.add_text("\n");
+    ASSERT_TRUE(log.begin("w:tbl"));
+    log.attr("w:x", "1");
+    log.text("t");
+    EXPECT_FALSE(log.begin("?:skip"));
+    log.text("u");
+    log.end();
+    auto parsed = xml::parse(log.text(), {}, true);
+    ASSERT_TRUE(parsed) << parsed.error().text();
+    struct Keep final : xml::ChildSink {
+        std::optional<El> take(El child) override { return child; }
+    } keep;
+    static constexpr std::string_view path[] = {"w:document", "w:body"};
+    auto replayed = log.replay(path, keep);
+    ASSERT_TRUE(replayed) << replayed.error().text();
+    EXPECT_TRUE(replayed->eq(*parsed)) << replayed->to_xml() << " | " << parsed->to_xml();
+    EXPECT_EQ(replayed->child("w:body")->elements().at(1)->text(), "tu");
 }

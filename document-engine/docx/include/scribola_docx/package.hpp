@@ -14,6 +14,10 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_docx/error.hpp"
 
+namespace scribola_docx::xml {
+class ElementLog;
+} // namespace scribola_docx::xml
+
 namespace scribola_docx::package {
 
 inline constexpr std::size_t MAX_ENTRIES = 20'000;
@@ -34,6 +38,9 @@ struct DeferredPart {
     // those pieces in order, handed over and let go one by one as it is read,
     // so it never stands whole beside the document made from it.
     std::shared_ptr<std::vector<std::string>> pieces;
+    // Or a part made in memory as elements, handed to the reader without
+    // text (its text is written only for whoever asks for it).
+    std::shared_ptr<xml::ElementLog> elements;
 };
 
 struct Package {

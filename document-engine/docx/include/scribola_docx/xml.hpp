@@ -4,7 +4,9 @@
 // ("w:p", "r:id"), whatever prefix the file used; a namespace no table knows
 // gives the prefix "?", and such markup is never written back.
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -108,6 +110,27 @@ DocxResult<El> parse_streaming(std::string_view bytes, std::span<const std::stri
 DocxResult<El> parse_streaming(std::string_view bytes, std::span<const Namespace> extra,
                                std::span<const std::string_view> path, ChildSink& sink, bool strict = false);
 
+// Takes the children of the element at a path as the parser meets their
+// parts, so that no tree of them is made: each element's start with its
+// name and attributes as the tree would keep them, the text inside it (one
+// text may come in several calls, to be joined), and its end. Text
+// standing directly in the element at the path goes to `take_text`, as a
+// ChildSink's does. Only the first element at the path streams.
+class ElementEvents {
+public:
+    virtual void start(std::string_view name, std::span<const std::pair<std::string, std::string>> attrs) = 0;
+    virtual void text(std::string_view text) = 0;
+    virtual void end() = 0;
+    virtual bool take_text(std::string_view /*text*/) { return false; }
+
+protected:
+    ~ElementEvents() = default;
+};
+// Parses as `parse_streaming` does, handing the parts of the children of the
+// element at `path` to `events`.
+DocxResult<El> parse_events(std::string_view bytes, std::span<const Namespace> extra,
+                            std::span<const std::string_view> path, ElementEvents& events, bool strict = false);
+
 // A part's text handed over piece by piece: `next` appends the next bytes to
 // `out` and tells whether more may follow.
 class ByteSource {
@@ -125,6 +148,100 @@ DocxResult<El> parse_streaming(ByteSource& source, std::span<const std::string_v
 // nothing after it, no undeclared prefix, no declarations or processing
 // instructions, and nothing a strict consumer would refuse.
 core_base::Result<void, DocxError> check_kept_markup(std::string_view markup);
+
+// The children of one element of a part made in memory (a converted main
+// part), kept as the parser would give them back from the text the tree
+// writer makes of them: the part reaches its reader without being written
+// out and parsed again. They are kept in a compact form, in blocks that are
+// let go one by one as they are handed over, so neither the trees nor the
+// text stand whole.
+class ElementLog {
+public:
+    // `open` is the part's text before the first child (ending in the start
+    // tag of the element at `path`), `close` the text after the last; the
+    // children stand at `depth` as `El::write_to` counts it. The root
+    // declares every prefix of the main table, as a converted part's does,
+    // and nothing between it and the children declares more.
+    ElementLog(std::string open, std::string close, std::vector<std::string> path, std::size_t depth);
+
+    // A child element; it goes as its text would, once parsed again.
+    void add(const El& el);
+    // Text between the children, as it is to be written.
+    void add_text(std::string_view text);
+    // An element given in steps, for a caller that converts as it goes:
+    // `begin` it (false when it is not written at all, and nothing of it is
+    // to follow), give its attributes, then its texts and elements, `end` it.
+    // At the top, they are children like those `add` takes.
+    bool begin(std::string_view name);
+    void attr(std::string_view name, std::string_view value);
+    void text(std::string_view text);
+    void end();
+    // Whether anything was given at the top, written or not.
+    bool touched() const { return touched_; }
+
+    // The part parsed as `parse_streaming` parses its text, the children
+    // handed to `sink` when `path` is the path they stand at; the blocks go
+    // as they are read.
+    DocxResult<El> replay(std::span<const std::string_view> path, ChildSink& sink);
+    // The part's text, as the tree writer writes it.
+    std::string text() const;
+    // The same in turns: false once all of it was given; the blocks go as
+    // they are written.
+    bool next_text(std::string& out);
+    // The bytes the children take.
+    std::size_t size() const;
+
+private:
+    std::string open_, close_;
+    std::vector<std::string> path_;
+    std::size_t depth_;
+    // A block's bytes, appended to with one check of the room left per write.
+    struct Block {
+        // Held as the C allocator's, so that a block cut to its size stays in place.
+        struct Free {
+            void operator()(char* p) const;
+        };
+        std::unique_ptr<char[], Free> bytes;
+        std::size_t used = 0, room = 0;
+        std::size_t size() const { return used; }
+        const char* data() const { return bytes.get(); }
+        char* data() { return bytes.get(); }
+        char* grow(std::size_t n) {
+            if (room - used < n)
+                regrow(n);
+            char* at = bytes.get() + used;
+            used += n;
+            return at;
+        }
+        void push_back(char c) { *grow(1) = c; }
+        void append(const char* p, std::size_t n) {
+            if (n != 0)
+                std::memcpy(grow(n), p, n);
+        }
+        void append(std::string_view s) { append(s.data(), s.size()); }
+        void regrow(std::size_t n);
+        void shrink_to_fit();
+    };
+    std::vector<Block> blocks_;
+    std::size_t elements_ = 0;
+    std::optional<DocxError> fault_;
+    // The elements begun and not yet ended, innermost last.
+    struct Level {
+        std::size_t attrs_at = 0, children_at = 0;
+        std::uint32_t attrs = 0, children = 0;
+        bool has_children = false, in_text = false, choice = false;
+    };
+    std::vector<Level> levels_;
+    std::string scratch_;
+    bool touched_ = false;
+    Block& out();
+    void child_seen();
+    void end_text(Level& level);
+    // Where `next_text` stands: the opening not yet given, then the blocks.
+    bool opened_ = false;
+    std::size_t next_ = 0;
+    void write_block(std::string& out, std::string_view block) const;
+};
 
 // UTF-16 input (with a byte order mark) as UTF-8; nothing for other input.
 std::optional<std::string> decode_utf16(std::string_view bytes);

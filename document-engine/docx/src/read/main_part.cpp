@@ -156,6 +156,8 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
     } body_reader(ctx, rels);
     static constexpr std::string_view body_path[] = {"w:document", "w:body"};
     auto parsed = [&] {
+        if (streamed && streamed->elements)
+            return streamed->elements->replay(body_path, body_reader);
         if (streamed) {
             auto source = package::stream_part(*streamed, main);
             return xml::parse_streaming(*source, body_path, body_reader, true);

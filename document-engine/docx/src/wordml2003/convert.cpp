@@ -2,6 +2,9 @@
 // attributes, the notes, comments, headers and footers pulled out of the text
 // into parts of their own, links, annotations, and the list definitions.
 #include <algorithm>
+#include <cstring>
+#include <optional>
+#include <utility>
 #include <unicode/ustring.h>
 
 #include "core_base/text.hpp"
@@ -28,16 +31,31 @@ using Out = std::vector<Node>;
 // else they go with their subtree.
 bool foreign(std::string_view name) { return name.starts_with("?:"); }
 
+// Names compared by length and then one comparison of known length.
+template <std::size_t N>
+bool same(std::string_view name, const char (&literal)[N]) {
+    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
+}
+
 bool holds_text(std::string_view name) {
-    static constexpr std::string_view names[] = {
-        "w:body",     "w:p",       "w:hlink",       "w:fldSimple",  "w:tc",          "w:hdr",
-        "w:ftr",      "w:footnote", "w:endnote",    "w:txbxContent", "aml:content",  "wx:sect",
-        "wx:sub-section", "wx:pBdrGroup",
-    };
-    return foreign(name) || std::find(std::begin(names), std::end(names), name) != std::end(names);
+    return foreign(name) || same(name, "w:body") || same(name, "w:p") || same(name, "w:hlink") ||
+           same(name, "w:fldSimple") || same(name, "w:tc") || same(name, "w:hdr") || same(name, "w:ftr") ||
+           same(name, "w:footnote") || same(name, "w:endnote") || same(name, "w:txbxContent") ||
+           same(name, "aml:content") || same(name, "wx:sect") || same(name, "wx:sub-section") ||
+           same(name, "wx:pBdrGroup");
 }
 
 void convert_in(Conversion& c, const El& el, std::size_t table, std::size_t depth, bool in_text, Out& out);
+
+// Whether a name is one the package vocabulary spells otherwise.
+bool renamed(std::string_view name) {
+    if (name.size() < 3 || name[0] != 'w' || name[1] != ':')
+        return false;
+    for (std::size_t i = 2; i < name.size(); ++i)
+        if (name[i] == '-')
+            return true;
+    return same(name, "w:vmerge") || same(name, "w:hmerge") || same(name, "w:fareast");
+}
 
 // The converted children of `el` appended to `out`; with `elements_only`,
 // text between them is dropped (an unwrapped element keeps only elements).
@@ -202,9 +220,138 @@ void convert_in(Conversion& c, const El& el, std::size_t table, std::size_t dept
     convert_generic(c, el, table, depth, in_text, out);
 }
 
+// ---- the body, converted into the element log as it is met ----
+
+// Nodes the tree conversion made, into the log; at the body's top (with
+// `section`) section properties are held back instead.
+void emit_nodes(Out& nodes, xml::ElementLog& log, std::optional<Node>* section) {
+    for (auto& n : nodes) {
+        if (const std::string* t = n.text()) {
+            log.text(*t);
+            continue;
+        }
+        if (section && n.element()->name == "w:sectPr") {
+            *section = std::move(n);
+            continue;
+        }
+        log.add(*n.element());
+    }
+}
+
 } // namespace
 
+// The parts of the body's children as the parser meets them: each element
+// is decided on at its start, as `convert_in` decides on it, and written,
+// unwrapped or skipped as it goes; the few the conversion makes anew or
+// changes once made are built as trees and converted at their end.
+void BodyConverter::start(std::string_view name, std::span<const std::pair<std::string, std::string>> attrs) {
+    std::size_t depth = 2;
+    bool in_text = true, top = true;
+    if (!frames_.empty()) {
+        const Frame& p = frames_.back();
+        switch (p.mode) {
+        case Mode::Skip: frames_.push_back({Mode::Skip}); return;
+        case Mode::Tree:
+        case Mode::Discard: {
+            El e{std::string(name)};
+            e.attrs.assign(attrs.begin(), attrs.end());
+            tree_.push_back(std::move(e));
+            frames_.push_back({p.mode});
+            return;
+        }
+        case Mode::Write: top = false; break;
+        case Mode::Unwrap: top = p.top; break;
+        }
+        depth = p.depth + 1;
+        in_text = p.in_text;
+    }
+    auto push = [&](Mode mode, bool children_in_text) { frames_.push_back({mode, top, children_in_text, depth}); };
+    auto tree = [&](Mode mode) {
+        El e{std::string(name)};
+        e.attrs.assign(attrs.begin(), attrs.end());
+        tree_.push_back(std::move(e));
+        frames_.push_back({mode, top, in_text, depth});
+    };
+    if (depth > MAX_DEPTH)
+        return push(Mode::Skip, false);
+    const std::string_view n = name;
+    if (same(n, "wx:sect") || same(n, "wx:sub-section") || same(n, "wx:pBdrGroup"))
+        return push(Mode::Unwrap, true);
+    if (same(n, "w:fonts") || same(n, "w:docPr") || same(n, "w:lists") || same(n, "w:styles") ||
+        same(n, "w:binData") || same(n, "w:latentStyles") || same(n, "w:versionOfBuiltInStyleNames"))
+        return push(Mode::Skip, false);
+    if (same(n, "w:footnote") || same(n, "w:endnote") || same(n, "w:sectPr") || same(n, "w:hlink") ||
+        same(n, "aml:annotation") || same(n, "w:listPr") || same(n, "w:nfc") || same(n, "v:imagedata") ||
+        same(n, "w:style"))
+        return tree(Mode::Tree);
+    if (n.find(':') != std::string_view::npos && !known_prefix(n)) {
+        if (in_text && foreign(n))
+            return push(Mode::Unwrap, true);
+        return push(Mode::Skip, false);
+    }
+    std::string_view written = n;
+    if (renamed(n)) {
+        scratch_ = ooxml_name(n);
+        written = scratch_;
+        if (top && written == "w:sectPr")
+            return tree(Mode::Tree);
+    }
+    if (!log_.begin(written))
+        // Not written; what converting it does to the package still happens.
+        return tree(Mode::Discard);
+    for (const auto& [k, v] : attrs) {
+        if (!known_prefix(k))
+            continue;
+        if (renamed(k))
+            log_.attr(ooxml_name(k), v);
+        else
+            log_.attr(k, v);
+    }
+    push(Mode::Write, holds_text(n));
+}
+
+void BodyConverter::text(std::string_view t) {
+    if (frames_.empty())
+        return;
+    switch (frames_.back().mode) {
+    case Mode::Write: log_.text(t); break;
+    case Mode::Tree:
+    case Mode::Discard: tree_.back().push_text(t); break;
+    case Mode::Unwrap:
+    case Mode::Skip: break;
+    }
+}
+
+void BodyConverter::end() {
+    if (frames_.empty())
+        return;
+    const Frame f = frames_.back();
+    frames_.pop_back();
+    if (f.mode == Mode::Write) {
+        log_.end();
+        return;
+    }
+    if (f.mode != Mode::Tree && f.mode != Mode::Discard)
+        return;
+    El done = std::move(tree_.back());
+    tree_.pop_back();
+    if (!tree_.empty()) {
+        tree_.back().children.emplace_back(std::move(done));
+        return;
+    }
+    Out nodes;
+    if (f.mode == Mode::Discard) {
+        convert_children_to(c_, done, DOCUMENT_TABLE, f.depth, nodes);
+        return;
+    }
+    convert_in(c_, done, DOCUMENT_TABLE, f.depth, f.in_text, nodes);
+    emit_nodes(nodes, log_, f.top ? &section_ : nullptr);
+}
+
 bool known_prefix(std::string_view name) {
+    // Nearly every name of a document is of the main vocabulary.
+    if (name.size() > 1 && name[0] == 'w' && name[1] == ':')
+        return true;
     auto colon = name.find(':');
     if (colon == std::string_view::npos)
         return true;

@@ -4,6 +4,8 @@
 // pictures and the lists call of each other.
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +57,38 @@ struct Conversion {
 
 // ---- element conversion ----
 std::vector<Node> convert_children(Conversion& c, const El& el, std::size_t table, std::size_t depth);
+// The body's children converted straight into `log` from the parser's
+// events, as `convert_children` of the body would make them and the tree
+// writer write them, with no tree of them made; the body's section
+// properties go to `section` instead.
+class BodyConverter {
+public:
+    BodyConverter(Conversion& c, xml::ElementLog& log, std::optional<Node>& section)
+        : c_(c), log_(log), section_(section) {}
+    void start(std::string_view name, std::span<const std::pair<std::string, std::string>> attrs);
+    void text(std::string_view text);
+    void end();
+    // Whether no child of the body is open.
+    bool at_top() const { return frames_.empty(); }
+
+private:
+    // What is done with an element and what stands below it.
+    enum class Mode : unsigned char { Write, Unwrap, Skip, Tree, Discard };
+    struct Frame {
+        Mode mode;
+        bool top = false;     // standing at the body's top (unwrapped elements' children too)
+        // Of an element written or unwrapped: whether its children stand
+        // where text lives; of a tree's root: whether it does.
+        bool in_text = false;
+        std::size_t depth = 0;
+    };
+    Conversion& c_;
+    xml::ElementLog& log_;
+    std::optional<Node>& section_;
+    std::vector<Frame> frames_;
+    std::vector<El> tree_; // the tree being built, its open elements innermost last
+    std::string scratch_;
+};
 std::vector<El> convert_element(Conversion& c, const El& el, std::size_t table, std::size_t depth);
 std::string ooxml_name(std::string_view name);
 Attrs convert_attrs(const Attrs& attrs);

@@ -208,45 +208,38 @@ constexpr std::string_view BODY_PATH[] = {"w:wordDocument", "w:body"};
 
 // The body: the converted children with the last section's properties moved
 // to the end, every other top-level one dropped. The parser hands over each
-// child of the body as it ends and each converted child is written at once,
-// so neither the file's tree nor the converted one stands whole; the part's
-// text is kept in pieces of about 64 KiB, which the main reader takes and
-// lets go one by one. Text between the children is written where it stood.
-class BodyWriter final : public xml::ChildSink {
+// child of the body as it ends and each converted child is kept at once in
+// the element log the main reader takes them from, so neither the file's
+// tree nor the converted one stands whole, and no text is written or parsed
+// between the conversion and the read. Text between the children is kept
+// where it stood.
+class BodyWriter final : public xml::ElementEvents {
 public:
-    explicit BodyWriter(Conversion& c) : c_(c), pieces_(1) {
+    explicit BodyWriter(Conversion& c) : c_(c) {
         // The root's start tag as the element writer writes it.
         El root = root_with(c, "w:document", {});
-        std::string& head = pieces_.back();
-        head += xml::XML_DECLARATION;
-        head += '<';
-        head += root.name;
+        head_ += xml::XML_DECLARATION;
+        head_ += '<';
+        head_ += root.name;
         for (const auto& [k, v] : root.attrs) {
             if (k.starts_with("?:"))
                 continue;
             const xml::Attr one{k, v};
-            xml::write_attrs(head, {&one, 1});
+            xml::write_attrs(head_, {&one, 1});
         }
-        head += "><w:body>";
+        head_ += '>';
+        log_ = std::make_shared<xml::ElementLog>(head_ + "<w:body>", "</w:body></w:document>",
+                                                 std::vector<std::string>{"w:document", "w:body"}, 2);
+        converter_.emplace(c_, *log_, last_section_);
     }
 
-    std::optional<El> take(El child) override {
-        flush_text();
-        El one{"w:body"};
-        one.children.push_back(std::move(child));
-        for (auto& n : convert_children(c_, one, DOCUMENT_TABLE, 1)) {
-            if (n.element() && n.element()->name == "w:sectPr") {
-                last_section_ = std::move(n);
-                continue;
-            }
-            any_ = true;
-            if (const std::string* t = n.text())
-                xml::escape_to(piece(), *t);
-            else
-                n.element()->write_to(piece(), 2);
-        }
-        return std::nullopt;
+    void start(std::string_view name, std::span<const std::pair<std::string, std::string>> attrs) override {
+        if (converter_->at_top())
+            flush_text();
+        converter_->start(name, attrs);
     }
+    void text(std::string_view text) override { converter_->text(text); }
+    void end() override { converter_->end(); }
 
     bool take_text(std::string_view text) override {
         // Pieces of one text are joined first: the text is one node of the
@@ -256,48 +249,35 @@ public:
         return true;
     }
 
-    // The part's text in its pieces, in order.
-    std::vector<std::string> finish() {
+    // The log of the body's children.
+    std::shared_ptr<xml::ElementLog> finish() {
         flush_text();
-        if (last_section_) {
-            any_ = true;
-            last_section_->element()->write_to(piece(), 2);
-        }
-        std::string& tail = piece();
-        if (any_) {
-            tail += "</w:body></w:document>";
-        } else {
+        if (last_section_)
+            log_->add(*last_section_->element());
+        converter_.reset();
+        if (!log_->touched())
             // An empty body is written as an empty element.
-            tail.resize(tail.size() - std::string_view("<w:body>").size());
-            tail += "<w:body/></w:document>";
-        }
-        pieces_.back().shrink_to_fit();
-        return std::move(pieces_);
+            log_ = std::make_shared<xml::ElementLog>(head_ + "<w:body/>", "</w:document>",
+                                                     std::vector<std::string>{}, 2);
+        return std::move(log_);
     }
 
 private:
-    std::string& piece() {
-        if (pieces_.back().size() >= (64u << 10)) {
-            pieces_.back().shrink_to_fit();
-            pieces_.emplace_back();
-        }
-        return pieces_.back();
-    }
     void flush_text() {
         if (!has_text_)
             return;
-        any_ = true;
-        xml::escape_to(piece(), text_);
+        log_->text(text_);
         text_.clear();
         has_text_ = false;
     }
 
     Conversion& c_;
-    std::vector<std::string> pieces_;
+    std::string head_;
+    std::shared_ptr<xml::ElementLog> log_;
     std::string text_;
     bool has_text_ = false;
-    bool any_ = false;
     std::optional<Node> last_section_;
+    std::optional<BodyConverter> converter_;
 };
 
 // The pictures of the body, met as its children end: each named picture's
@@ -426,10 +406,10 @@ DocxResult<package::Package> read(std::string_view bytes) {
     Conversion c;
     SEVO_CHECK(find_pictures(c, bytes));
     BodyWriter body(c);
-    SEVO_TRY(El root, xml::parse_streaming(bytes, WORD_2003, BODY_PATH, body, true));
+    SEVO_TRY(El root, xml::parse_events(bytes, WORD_2003, BODY_PATH, body, true));
     if (root.name != "w:wordDocument")
         return core_base::err(not_word_document(root));
-    std::vector<std::string> document = body.finish();
+    std::shared_ptr<xml::ElementLog> document = body.finish();
 
     std::vector<std::pair<std::string, std::string>> overrides;
     write_part(c, "word/styles.xml", convert_styles(c, root));
@@ -481,7 +461,7 @@ DocxResult<package::Package> read(std::string_view bytes) {
     store(c, "[Content_Types].xml", content_types(c, overrides));
     package::Package pkg = package::Package::from_parts(std::move(c.parts));
     package::DeferredPart main;
-    main.pieces = std::make_shared<std::vector<std::string>>(std::move(document));
+    main.elements = std::move(document);
     pkg.deferred.emplace("word/document.xml", std::move(main));
     return pkg;
 }
