@@ -514,6 +514,13 @@ TEST(TableFlow, RowsOverPagesWithHeaders) {
             }
         // The cells' lines are in the line index under their cell paths.
         EXPECT_TRUE(d.lines.count(LineKey{StoryRef::body(), {0, 19, 1, 0}}));
+        // Laid out without the index, the pages come without one, and
+        // `index_lines` builds the one the pass builds.
+        e.options.line_index = false;
+        auto bare = e.run();
+        EXPECT_TRUE(bare.lines.empty());
+        index_lines(bare);
+        EXPECT_EQ(bare.lines, d.lines);
     }
     // A table of header rows only repeats nothing.
     {
