@@ -585,18 +585,20 @@ struct ParaLayout {
     std::vector<StyleRun> style_runs;
     GlyphList glyphs;
     ClusterList clusters;
-    std::vector<ClusterBox> cluster_boxes; // sorted by cluster
+    SparseList<ClusterBox> cluster_boxes; // sorted by cluster
     std::vector<Line> lines;
-    std::vector<std::uint64_t> split_offsets;
+    // The lists below that most paragraphs leave empty cost a pointer each:
+    // a long table's cells keep thousands of layouts.
+    SparseList<std::uint64_t> split_offsets;
     SparseList<std::pair<std::uint64_t, std::uint32_t>> note_refs; // (cluster, note id)
-    std::vector<ProofMark> marks;
-    std::vector<std::uint32_t> hyphen_points;
-    std::vector<std::uint8_t> levels; // one per text byte, or empty
+    SparseList<ProofMark> marks;
+    SparseList<std::uint32_t> hyphen_points;
+    SparseList<std::uint8_t> levels; // one per text byte, or empty
     SparseList<std::pair<std::uint64_t, std::shared_ptr<const math::MathLayout>>> equations;
     SparseList<RubyLayout> rubies;
     SparseList<std::pair<std::uint64_t, std::uint8_t>> display_equations; // (cluster, MathJc)
     SparseList<PositionalTab> positional_tabs;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> hidden;
+    SparseList<std::pair<std::uint64_t, std::uint64_t>> hidden;
     SparseList<InlineText> inline_texts;
     SparseList<std::pair<std::uint64_t, Enclosed>> enclosures;
     SparseList<std::pair<std::uint64_t, float>> auto_spaces; // (cluster, extra width)
@@ -609,13 +611,13 @@ struct ParaLayout {
     std::uint32_t mark_run = 0; // the style run of the paragraph mark
 
     float cluster_ascent(std::uint64_t cluster) const {
-        return box_of(cluster_boxes, cluster).ascent;
+        return box_of(cluster_boxes.get(), cluster).ascent;
     }
     float cluster_descent(std::uint64_t cluster) const {
-        return box_of(cluster_boxes, cluster).descent;
+        return box_of(cluster_boxes.get(), cluster).descent;
     }
     std::uint32_t cluster_object(std::uint64_t cluster) const {
-        return box_of(cluster_boxes, cluster).object;
+        return box_of(cluster_boxes.get(), cluster).object;
     }
 
     // Queries on one line (an index past the last line gives nothing, or the
