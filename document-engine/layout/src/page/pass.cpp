@@ -173,7 +173,7 @@ std::size_t section_of(const PassCtx &pass, std::size_t block) {
 // would otherwise leave up to half of every page's room unused until the end
 // of the pass.
 void trim_items(Page &page) {
-    if (page.items.capacity() > page.items.size() + page.items.size() / 8) page.items.shrink_to_fit();
+    if (page.items.capacity() > page.items.size()) page.items.shrink_to_fit();
 }
 
 void run_sections(PassCtx &pass, PageFlow &flow) {
