@@ -359,7 +359,8 @@ Attempt pass(const scribola_doc::Document& doc, const scribola_layout::DocLayout
         // A layout made for this export may come without its line index
         // (see `LayoutOptions::line_index`): it is built only for bookmarks.
         ex.find_bookmarks();
-        if (!ex.bookmarks->empty() && owned->lines.empty()) scribola_layout::index_lines(*owned);
+        if (!ex.bookmarks->empty() && owned->lines.empty())
+            scribola_layout::index_lines(*owned);
         ex.settle_destinations();
         // Only the bookmarks' places read the line index.
         decltype(owned->lines)().swap(owned->lines);

@@ -578,7 +578,6 @@ inline std::uint32_t ClusterList::style_run(std::size_t i) const {
     return p.bits & whole ? kept(i).style_run : std::uint32_t(p.bits & run_mask);
 }
 
-
 // The laid-out paragraph, shared read-only once made.
 struct ParaLayout {
     std::optional<DropCap> drop_cap;
