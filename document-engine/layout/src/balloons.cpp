@@ -150,7 +150,7 @@ float thread_items(fields::FieldCtx &ctx, const scribola_doc::Document &doc, con
         const float bottom = place_lines(items, story, nowhere, laid, 0, laid->lines.size(), kInset, cur,
                                          kContentWidth, 0, 0, 0);
         for (std::size_t i = from; i < items.size(); ++i)
-            if (auto *l = std::get_if<Placed::Lines>(&items[i].v)) l->own = title;
+            if (auto *l = std::get_if<Placed::Lines>(&items[i].v)) l->layout = with_own(std::move(l->layout), title);
         (void)bottom;
         cur += kAuthorGap + laid->height;
         const auto part = doc.parts.find(info.part);

@@ -9,6 +9,7 @@
 #include "scribola_doc/math_linear.hpp"
 
 #include <array>
+#include <type_traits>
 #include <atomic>
 #include <mutex>
 #include <cstring>
@@ -95,7 +96,11 @@ std::uint64_t label_props_id(const scribola_doc::props::CharProps &props) {
 
 } // namespace
 
-std::size_t KeyHash::operator()(const Key &k) const {
+// A map entry is the key, the layout pointer and a link: 72 bytes, the
+// allocation size below the next.
+static_assert(sizeof(Key) == 48 && std::is_nothrow_invocable_v<const KeyHash &, const Key &>);
+
+std::size_t KeyHash::operator()(const Key &k) const noexcept {
     // Looked up for every paragraph of every pass: the fields are mixed
     // straight in, and the options that hold for a whole pass are left out
     // (equality still compares them).
@@ -216,7 +221,9 @@ Key Key::of_para(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p,
     k.show_hidden = ctx.view.show_hidden, k.field_codes = ctx.view.field_codes;
     k.numerals = std::uint8_t(ctx.view.numerals);
     k.proofing = ctx.view.proofing ? ctx.view.proofing_mode : 2;
-    if (ctx.view.proofing) k.proofing_options = ctx.view.proofing_options;
+    if (ctx.view.proofing)
+        for (std::size_t i = 0; i < 3; ++i)
+            if (ctx.view.proofing_options[i]) k.proofing_options |= 1u << i;
     return k;
 }
 

@@ -178,7 +178,7 @@ bool poolable(const para::ParaLayout &l) {
 }
 
 // A field added to these records must be compared below.
-static_assert(sizeof(para::ParaLayout) == 568 && sizeof(para::Line) == 152 && sizeof(para::Cluster) == 28 &&
+static_assert(sizeof(para::ParaLayout) == 472 && sizeof(para::Line) == 136 && sizeof(para::Cluster) == 28 &&
               sizeof(para::Glyph) == 12 && sizeof(para::StyleRun) == 48);
 
 bool same_layout(const para::ParaLayout &a, const para::ParaLayout &b) {

@@ -49,6 +49,33 @@ Wrap wrap_kind(const Float &f) {
 
 } // namespace
 
+// Every record of a page is as large as the largest kind, and a long
+// table's pages hold hundreds of thousands of them.
+static_assert(sizeof(Placed) <= 80, "a kind of placed record grew past 72 bytes");
+
+namespace {
+
+// Holds what an item's own paragraph needs kept; the layout itself is freed
+// by the pointer this deleter came with.
+struct OwnKeep {
+    std::shared_ptr<const para::ParaLayout> layout;
+    std::shared_ptr<const scribola_doc::para::Paragraph> own;
+    void operator()(const para::ParaLayout *) const {}
+};
+
+} // namespace
+
+std::shared_ptr<const para::ParaLayout> with_own(std::shared_ptr<const para::ParaLayout> layout,
+                                                 std::shared_ptr<const scribola_doc::para::Paragraph> own) {
+    const para::ParaLayout *p = layout.get();
+    return std::shared_ptr<const para::ParaLayout>(p, OwnKeep{std::move(layout), std::move(own)});
+}
+
+const scribola_doc::para::Paragraph *Placed::Lines::own() const {
+    const auto *keep = std::get_deleter<OwnKeep>(layout);
+    return keep ? keep->own.get() : nullptr;
+}
+
 void Placed::offset(float dx, float dy) {
     std::visit(
         [&](auto &it) {
@@ -131,7 +158,7 @@ float place_lines(std::vector<Placed> &out, scribola_doc::StoryRef story, const 
         const float pad = !p.borders ? 0.0f : !p.borders->left ? 4.0f : p.borders->left->space;
         out.push_back({Placed::Fill{*p.shading, left - pad, top, sane(right - left + 2 * pad), sane(box_bottom - top)}});
     }
-    out.push_back({Placed::Lines{path, story, layout, first, end, x, y, 0}});
+    out.push_back({Placed::Lines{path, story, layout, std::uint32_t(first), std::uint32_t(end), x, y, 0}});
     if (p.borders) {
         const auto &bd = *p.borders;
         left -= bd.left ? bd.left->space : 0.0f;
@@ -300,9 +327,17 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
             if (in_cell && story.is_body && ctx.page_geometry && against_the_page(*f)) {
                 const AnchorArea page{ctx.page_geometry, 0, 0, ctx.page_flags, ctx.page_kind};
                 const auto r = anchor_position(page, *f, 0, width, top, w, h);
-                out.page_placed.push_back({Placed::Object{path, story, false, 0, f->rot, f->flip_h, f->flip_v, r[0],
-                                                          r[1], r[2], r[3], oi < offsets.size() ? offsets[oi] : 0, 0,
-                                                          0, std::uint8_t(f->wrap)}});
+                out.page_placed.push_back({Placed::Object{.path = path,
+                                                          .story = story,
+                                                          .rot = f->rot,
+                                                          .x = r[0],
+                                                          .y = r[1],
+                                                          .w = r[2],
+                                                          .h = r[3],
+                                                          .offset = oi < offsets.size() ? text_offset(offsets[oi]) : 0,
+                                                          .wrap_text = std::uint8_t(f->wrap),
+                                                          .flip_h = f->flip_h,
+                                                          .flip_v = f->flip_v}});
                 continue;
             }
             float ox = std::clamp(flow_finite(f->x), -31680.0f, 31680.0f);
@@ -325,9 +360,19 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
                 obstacles.push_back(o);
                 floats_bottom = std::max(floats_bottom, o.y + o.h);
             }
-            out.placed.push_back({Placed::Object{path, story, false, 0, f->rot, f->flip_h, f->flip_v, ox, oy, w, h,
-                                                 oi < offsets.size() ? offsets[oi] : 0, 0, top,
-                                                 std::uint8_t(wrap_kind(*f))}});
+            out.placed.push_back({Placed::Object{.path = path,
+                                                 .story = story,
+                                                 .rot = f->rot,
+                                                 .x = ox,
+                                                 .y = oy,
+                                                 .w = w,
+                                                 .h = h,
+                                                 .anchor_x = 0,
+                                                 .anchor_y = top,
+                                                 .offset = oi < offsets.size() ? text_offset(offsets[oi]) : 0,
+                                                 .wrap_text = std::uint8_t(wrap_kind(*f)),
+                                                 .flip_h = f->flip_h,
+                                                 .flip_v = f->flip_v}});
         }
         float top_band = 0, bottom_band = 0;
         if (props.borders) {

@@ -137,7 +137,7 @@ std::vector<CardSeen> cards_of(const Page &page) {
         if (out.empty()) continue;
         if (const auto *r = std::get_if<Placed::Rule>(&v); r && r->color == Rgb{200, 200, 200}) ++out.back().separators;
         if (const auto *l = std::get_if<Placed::Lines>(&v)) {
-            if (l->own) out.back().authors.push_back(l->own->text);
+            if (const auto *own = l->own()) out.back().authors.push_back(own->text);
             else if (!l->story.is_body) ++out.back().texts;
         }
     }

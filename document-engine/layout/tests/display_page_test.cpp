@@ -740,7 +740,7 @@ TEST(DisplayPage, HostileLayoutsDrawWithoutFailing) {
     tabs.clusters = std::vector<scribola_layout::para::Cluster>(n, {.kind = ClusterKind::Tab, .start = 0, .end = 1});
     wide.first = 0, wide.end = n;
     wide.positions.assign(n + 1, 0);
-    wide.leaders.reserve(n);
+    wide.leaders.list().reserve(n);
     for (std::size_t i = 0; i < n; ++i)
         wide.leaders.emplace_back(i, 1);
     tabs.lines.push_back(std::move(wide));

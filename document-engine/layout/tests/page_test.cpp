@@ -606,7 +606,7 @@ NoteBox page_note(std::uint32_t id, int n) {
     NoteBox box;
     box.note = id;
     box.height = 12.0f * float(n);
-    box.placed.push_back({Placed::Lines{{0}, StoryRef::part(id), L, 0, std::uint64_t(n), 0, 0}});
+    box.placed.push_back({Placed::Lines{{0}, StoryRef::part(id), L, 0, std::uint32_t(n), 0, 0}});
     return box;
 }
 
@@ -616,7 +616,7 @@ TEST(PageLayout, NotesAreCutBetweenLines) {
     NoteBox note = page_note(7, 5);
     EXPECT_EQ(chunk_breaks(note), (std::vector<float>{12, 24, 36, 48}));
     // A picture from 20 to 30 pt cannot be cut through.
-    note.placed.push_back({Placed::Object{{0}, StoryRef::part(7), false, 0, 0, false, false, 0, 20, 10, 10}});
+    note.placed.push_back({Placed::Object{.path = {0}, .story = StoryRef::part(7), .x = 0, .y = 20, .w = 10, .h = 10}});
     EXPECT_EQ(chunk_breaks(note), (std::vector<float>{12, 36, 48}));
     // Lines of another story are not this note's to cut.
     NoteBox other = page_note(7, 3);
@@ -630,8 +630,8 @@ TEST(PageLayout, NotesAreCutBetweenLines) {
     EXPECT_TRUE(lower.continued);
     const auto &up = std::get<Placed::Lines>(upper.placed.at(0).v);
     const auto &down = std::get<Placed::Lines>(lower.placed.at(0).v);
-    EXPECT_EQ(std::pair(up.first, up.end), (std::pair<std::uint64_t, std::uint64_t>{0, 2}));
-    EXPECT_EQ(std::pair(down.first, down.end), (std::pair<std::uint64_t, std::uint64_t>{2, 5}));
+    EXPECT_EQ(std::pair(up.first, up.end), (std::pair<std::uint32_t, std::uint32_t>{0, 2}));
+    EXPECT_EQ(std::pair(down.first, down.end), (std::pair<std::uint32_t, std::uint32_t>{2, 5}));
     EXPECT_FLOAT_EQ(down.y, 0);
 }
 
@@ -649,7 +649,7 @@ TEST(PageLayout, ANoteAreaThatDoesNotFitContinuesOnTheNextPage) {
     const auto &items = flow.pages[0].items;
     ASSERT_EQ(items.size(), 2u);
     const auto &lines = std::get<Placed::Lines>(items[1].v);
-    EXPECT_EQ(std::pair(lines.first, lines.end), (std::pair<std::uint64_t, std::uint64_t>{0, 2}));
+    EXPECT_EQ(std::pair(lines.first, lines.end), (std::pair<std::uint32_t, std::uint32_t>{0, 2}));
     EXPECT_FLOAT_EQ(lines.y, 122);
     ASSERT_EQ(flow.carried_notes.size(), 2u);
     EXPECT_TRUE(flow.carried_notes[0].continued);

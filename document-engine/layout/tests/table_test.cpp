@@ -83,7 +83,7 @@ std::vector<const Placed::TableBox *> boxes(const RowLayout &r) {
 // A row of one cell holding a laid-out paragraph of `n` lines from y `top`.
 RowLayout one_cell_row(const std::shared_ptr<const para::ParaLayout> &L, float top, float height) {
     RowLayout r;
-    r.placed.push_back({Placed::Lines{{0, 0, 0, 0}, StoryRef::body(), L, 0, L->lines.size(), 0, top, 0}});
+    r.placed.push_back({Placed::Lines{{0, 0, 0, 0}, StoryRef::body(), L, 0, std::uint32_t(L->lines.size()), 0, top, 0}});
     r.placed.push_back({Placed::TableBox{{0}, StoryRef::body(), 0, 0, 100, height, 0, 0, false, false}});
     r.cells.push_back(CellPart{1, 0, 0, 2, top, 0, 0});
     r.height = height;
@@ -457,7 +457,7 @@ TEST(TableSplit, RowsCutBetweenLines) {
     // A picture taller than the room forces the cut to its top; with nothing
     // above it the row is kept whole.
     RowLayout pic;
-    pic.placed.push_back({Placed::Object{{0, 0, 0, 0}, StoryRef::body(), false, 0, 0, false, false, 0, 0, 50, 80}});
+    pic.placed.push_back({Placed::Object{.path = {0, 0, 0, 0}, .story = StoryRef::body(), .x = 0, .y = 0, .w = 50, .h = 80}});
     pic.cells.push_back(CellPart{1, 0, 0, 1, 0, 0, 0});
     pic.height = 80;
     EXPECT_FALSE(table::split_row(pic, 40));
@@ -514,6 +514,13 @@ TEST(TableFlow, RowsOverPagesWithHeaders) {
             }
         // The cells' lines are in the line index under their cell paths.
         EXPECT_TRUE(d.lines.count(LineKey{StoryRef::body(), {0, 19, 1, 0}}));
+        // Laid out without the index, the pages come without one, and
+        // `index_lines` builds the one the pass builds.
+        e.options.line_index = false;
+        auto bare = e.run();
+        EXPECT_TRUE(bare.lines.empty());
+        index_lines(bare);
+        EXPECT_EQ(bare.lines, d.lines);
     }
     // A table of header rows only repeats nothing.
     {

@@ -356,6 +356,11 @@ Attempt pass(const scribola_doc::Document& doc, const scribola_layout::DocLayout
     // How many output pages each laid-out page has still to give.
     std::vector<std::uint32_t> uses;
     if (owned) {
+        // A layout made for this export may come without its line index
+        // (see `LayoutOptions::line_index`): it is built only for bookmarks.
+        ex.find_bookmarks();
+        if (!ex.bookmarks->empty() && owned->lines.empty())
+            scribola_layout::index_lines(*owned);
         ex.settle_destinations();
         // Only the bookmarks' places read the line index.
         decltype(owned->lines)().swap(owned->lines);

@@ -123,7 +123,8 @@ TEST(ExportErrors, PageListsAreChecked) {
 
 // An export that lets go of each page once drawn writes the bytes the export
 // of a kept layout writes: links that point back to a page already let go,
-// and a page given twice, land as before.
+// and a page given twice, land as before, also from a layout made without
+// its line index (which the bookmarks' places need).
 TEST(Export, ALayoutSpentPageByPageExportsAsAKeptOne) {
     use_test_fonts();
     using scribola_doc::Pos;
@@ -145,6 +146,14 @@ TEST(Export, ALayoutSpentPageByPageExportsAsAKeptOne) {
         scribola_layout::LayoutCache cache;
         return scribola_layout::layout(doc, cache, {});
     };
+    auto bare = [&] {
+        scribola_layout::LayoutCache cache;
+        scribola_layout::LayoutOptions lo;
+        lo.line_index = false;
+        auto out = scribola_layout::layout(doc, cache, lo);
+        EXPECT_TRUE(out.lines.empty());
+        return out;
+    };
     const auto kept = make();
     ASSERT_GE(kept.pages.size(), 3u);
     const auto last = static_cast<std::uint32_t>(kept.pages.size() - 1);
@@ -162,6 +171,9 @@ TEST(Export, ALayoutSpentPageByPageExportsAsAKeptOne) {
         ASSERT_TRUE(spent && whole);
         EXPECT_EQ(made, 1);
         EXPECT_EQ(*spent, *whole);
+        const auto unindexed = export_made_layout(doc, bare, o);
+        ASSERT_TRUE(unindexed);
+        EXPECT_EQ(*unindexed, *whole);
         std::size_t links = 0;
         for (auto at = spent->find("/Dest "); at != std::string::npos; at = spent->find("/Dest ", at + 1)) ++links;
         EXPECT_EQ(links, c.links);

@@ -16,13 +16,17 @@ namespace {
 
 // The document laid out as printed pages, balloons beside them when comments
 // show; the paragraph cache goes with the call, as nothing lays out again.
+// Without balloons the pages come without their line index: only a PDF's
+// bookmarks read it, and the PDF writer builds it when there are some.
 scribola_layout::DocLayout export_pages(const scribola_doc::Document& doc, const ExportOptions& options) {
     session::LayoutOptions lo;
     lo.for_export = true;
     lo.show_comments = options.with_comments();
     lo.key.numeral = options.numerals;
+    auto layout_options = session::page_layout_options(lo);
+    layout_options.line_index = layout_options.balloons;
     scribola_layout::LayoutCache cache;
-    return scribola_layout::layout(doc, cache, session::page_layout_options(lo));
+    return scribola_layout::layout(doc, cache, layout_options);
 }
 
 FileResult<std::string> png_of_first_page(const scribola_doc::Document& doc,

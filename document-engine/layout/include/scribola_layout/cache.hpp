@@ -75,11 +75,12 @@ struct Key {
     scribola_doc::Boxed<Page> page; // only for paragraphs with page fields
     scribola_doc::Boxed<Rare> rare;
     std::uint32_t width = 0; // f32 bits
-    std::uint8_t in_text_box = 0;
     std::uint8_t hide_deletions = 0, hide_moves = 0;
-    // Inputs of the paragraph layout that the pass context decides.
-    std::uint8_t show_hidden = 0, field_codes = 0, numerals = 0, proofing = 0;
-    std::array<std::uint8_t, 3> proofing_options{};
+    // Inputs of the paragraph layout that the pass context decides, in bits:
+    // a key of 48 bytes makes a map entry of 72, one allocation size less.
+    std::uint16_t in_text_box : 1 = 0;
+    std::uint16_t show_hidden : 1 = 0, field_codes : 1 = 0, numerals : 2 = 0, proofing : 2 = 0;
+    std::uint16_t proofing_options : 3 = 0; // bit k: option k
 
     bool operator==(const Key &) const = default;
 
@@ -97,10 +98,11 @@ struct HashedKey {
     std::size_t hash = 0;
 };
 
+// Cannot throw: the maps then keep no hash in their entries.
 struct KeyHash {
     using is_transparent = void;
-    std::size_t operator()(const Key &k) const;
-    std::size_t operator()(const HashedKey &k) const { return k.hash; }
+    std::size_t operator()(const Key &k) const noexcept;
+    std::size_t operator()(const HashedKey &k) const noexcept { return k.hash; }
 };
 struct KeyEq {
     using is_transparent = void;

@@ -1,6 +1,7 @@
 #pragma once
 // Placed items and the flow of a story's blocks in a box: paragraphs with
 // their spacing, borders and floating objects they wrap around, tables.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -42,30 +43,34 @@ struct Placed {
         Path path;
         scribola_doc::StoryRef story;
         std::shared_ptr<const para::ParaLayout> layout;
-        std::uint64_t first = 0, end = 0;
+        std::uint32_t first = 0, end = 0;
         float x = 0, y = 0;
         std::uint8_t direction = 0; // 0 horizontal, 1 and 2 vertical
         // A paragraph the layout made itself, which no story holds (the
         // author line of a comment balloon); the path then names nothing.
-        std::shared_ptr<const scribola_doc::para::Paragraph> own;
+        // The layout pointer keeps it (see `with_own`): a page holds many
+        // records and only those few carry one.
+        const scribola_doc::para::Paragraph *own() const;
     };
+    // Fields ordered for packing: a page holds many records, each as large
+    // as the largest kind.
     struct Object {
         Path path;
         scribola_doc::StoryRef story;
-        bool text_box = false;
         std::uint32_t story_id = 0;
         float rot = 0;
-        bool flip_h = false, flip_v = false;
         float x = 0, y = 0, w = 0, h = 0;
-        std::uint64_t offset = 0; // the object's text offset
         float anchor_x = 0, anchor_y = 0;
-        std::uint8_t wrap_text = 0;
-        // An object in a line of text: its line draws it, the record carries
-        // where its text box stands.
-        bool in_line = false;
+        std::uint32_t offset = 0; // the object's text offset
         // How many items after the record are the object's own (its text
         // box's text): they move with it when the page stacks its objects.
-        std::uint32_t span = 0;
+        std::uint16_t span = 0;
+        std::uint8_t wrap_text = 0;
+        bool text_box : 1 = false;
+        bool flip_h : 1 = false, flip_v : 1 = false;
+        // An object in a line of text: its line draws it, the record carries
+        // where its text box stands.
+        bool in_line : 1 = false;
     };
     // A rule: a border or a separator line.
     struct Rule {
@@ -100,6 +105,16 @@ struct Placed {
     // every other kind.
     std::optional<std::array<float, 4>> turned_bounds() const;
 };
+
+// An object's text offset as its record keeps it.
+inline std::uint32_t text_offset(std::uint64_t offset) {
+    return std::uint32_t(std::min<std::uint64_t>(offset, UINT32_MAX));
+}
+
+// The layout for `Placed::Lines` of a paragraph that no story holds: it
+// keeps the paragraph alive with the layout, and `own()` answers it.
+std::shared_ptr<const para::ParaLayout> with_own(std::shared_ptr<const para::ParaLayout> layout,
+                                                 std::shared_ptr<const scribola_doc::para::Paragraph> own);
 
 // An area following text wraps around, in flow coordinates.
 struct FlowObstacle {

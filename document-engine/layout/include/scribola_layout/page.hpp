@@ -126,6 +126,11 @@ struct LayoutOptions {
     bool field_codes = false;
     NumeralMode numeral_mode = NumeralMode::Arabic;
     std::uint8_t view_mode = ViewPrint;
+    // Whether the result comes with its line index. A caller that reads
+    // the pages once (an export) may leave it out and build it with
+    // `index_lines` only when a query needs it; only without balloons,
+    // whose lines the index leaves out.
+    bool line_index = true;
 
     bool operator==(const LayoutOptions &) const = default;
 };
@@ -245,6 +250,8 @@ struct PassCtx {
 
 // Lays the document out. Never fails: every document yields a page.
 DocLayout layout(const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &options);
+// Fills the line index of pages laid out without one.
+void index_lines(DocLayout &layout);
 
 // One pass with what the previous passes found.
 PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &options,

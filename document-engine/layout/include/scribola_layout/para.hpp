@@ -251,29 +251,6 @@ struct Piece {
     std::uint8_t level = 0;
 };
 
-// One laid-out line, or one segment of a band beside an object.
-struct Line {
-    std::vector<float> positions;
-    std::vector<std::pair<std::uint64_t, std::uint8_t>> leaders;
-    std::vector<Piece> pieces;
-    std::uint32_t hyphenated = 0;
-    std::uint32_t hyphen_run = 0;
-    std::uint32_t hyphen_id = 0;
-    float hyphen_width = 0;
-    std::uint64_t first = 0, end = 0;
-    std::uint64_t start_offset = 0, end_offset = 0;
-    float top = 0, height = 0, baseline = 0, ascent = 0, descent = 0;
-    float x_start = 0, x_end = 0;
-    std::uint8_t band_continued = 0;
-    std::uint8_t rtl = 0;
-    std::uint8_t ending = 0; // 0 wrapped, 1 line break, 2 page break, 3 column break, 4 end
-
-    // The (x0, x1) extents of the visual pieces of clusters [first, end)
-    // (clipped to the line) with a positive width, sorted, neighbours closer
-    // than 0.01 joined; empty for a line without pieces.
-    std::vector<std::pair<float, float>> spans(std::uint64_t first, std::uint64_t end) const;
-};
-
 // The const reads of a list held behind a pointer that may be empty (no
 // list reads as an empty one); `D` gives the pointer as `held()`.
 template <class D, class T> class HeldListReads {
@@ -302,6 +279,69 @@ private:
         static const std::vector<T> empty;
         return empty;
     }
+};
+
+// A list of a layout that most paragraphs leave empty (notes, equations,
+// rubies, tabs of their own, enclosed text and the like): an empty one costs
+// a pointer, where a vector costs three. Reads as a const vector; `list`
+// gives the vector to change. Copies are deep.
+template <class T> class SparseList : public HeldListReads<SparseList<T>, T> {
+public:
+    SparseList() = default;
+    SparseList(std::vector<T> v) { *this = std::move(v); }
+    SparseList(const SparseList& o)
+        : v_(o.v_ ? std::make_unique<std::vector<T>>(*o.v_) : nullptr) {}
+    SparseList(SparseList&&) noexcept = default;
+    SparseList& operator=(const SparseList& o) {
+        if (this != &o)
+            v_ = o.v_ ? std::make_unique<std::vector<T>>(*o.v_) : nullptr;
+        return *this;
+    }
+    SparseList& operator=(SparseList&&) noexcept = default;
+    SparseList& operator=(std::vector<T> v) {
+        v_ = v.empty() ? nullptr : std::make_unique<std::vector<T>>(std::move(v));
+        return *this;
+    }
+
+    std::vector<T>& list() {
+        if (!v_)
+            v_ = std::make_unique<std::vector<T>>();
+        return *v_;
+    }
+    void push_back(T v) { list().push_back(std::move(v)); }
+    template <class... A> T& emplace_back(A&&... a) {
+        return list().emplace_back(std::forward<A>(a)...);
+    }
+    bool operator==(const SparseList& o) const requires std::equality_comparable<T> {
+        return this->get() == o.get();
+    }
+    const std::vector<T>* held() const { return v_.get(); }
+
+private:
+    std::unique_ptr<std::vector<T>> v_;
+};
+
+// One laid-out line, or one segment of a band beside an object.
+struct Line {
+    std::vector<float> positions;
+    SparseList<std::pair<std::uint64_t, std::uint8_t>> leaders; // most lines have none
+    std::vector<Piece> pieces;
+    std::uint32_t hyphenated = 0;
+    std::uint32_t hyphen_run = 0;
+    std::uint32_t hyphen_id = 0;
+    float hyphen_width = 0;
+    std::uint64_t first = 0, end = 0;
+    std::uint64_t start_offset = 0, end_offset = 0;
+    float top = 0, height = 0, baseline = 0, ascent = 0, descent = 0;
+    float x_start = 0, x_end = 0;
+    std::uint8_t band_continued = 0;
+    std::uint8_t rtl = 0;
+    std::uint8_t ending = 0; // 0 wrapped, 1 line break, 2 page break, 3 column break, 4 end
+
+    // The (x0, x1) extents of the visual pieces of clusters [first, end)
+    // (clipped to the line) with a positive width, sorted, neighbours closer
+    // than 0.01 joined; empty for a line without pieces.
+    std::vector<std::pair<float, float>> spans(std::uint64_t first, std::uint64_t end) const;
 };
 
 // A random-access iterator over a list read by index, giving values (the
@@ -538,46 +578,6 @@ inline std::uint32_t ClusterList::style_run(std::size_t i) const {
     return p.bits & whole ? kept(i).style_run : std::uint32_t(p.bits & run_mask);
 }
 
-// A list of a layout that most paragraphs leave empty (notes, equations,
-// rubies, tabs of their own, enclosed text and the like): an empty one costs
-// a pointer, where a vector costs three. Reads as a const vector; `list`
-// gives the vector to change. Copies are deep.
-template <class T> class SparseList : public HeldListReads<SparseList<T>, T> {
-public:
-    SparseList() = default;
-    SparseList(std::vector<T> v) { *this = std::move(v); }
-    SparseList(const SparseList& o)
-        : v_(o.v_ ? std::make_unique<std::vector<T>>(*o.v_) : nullptr) {}
-    SparseList(SparseList&&) noexcept = default;
-    SparseList& operator=(const SparseList& o) {
-        if (this != &o)
-            v_ = o.v_ ? std::make_unique<std::vector<T>>(*o.v_) : nullptr;
-        return *this;
-    }
-    SparseList& operator=(SparseList&&) noexcept = default;
-    SparseList& operator=(std::vector<T> v) {
-        v_ = v.empty() ? nullptr : std::make_unique<std::vector<T>>(std::move(v));
-        return *this;
-    }
-
-    std::vector<T>& list() {
-        if (!v_)
-            v_ = std::make_unique<std::vector<T>>();
-        return *v_;
-    }
-    void push_back(T v) { list().push_back(std::move(v)); }
-    template <class... A> T& emplace_back(A&&... a) {
-        return list().emplace_back(std::forward<A>(a)...);
-    }
-    bool operator==(const SparseList& o) const requires std::equality_comparable<T> {
-        return this->get() == o.get();
-    }
-    const std::vector<T>* held() const { return v_.get(); }
-
-private:
-    std::unique_ptr<std::vector<T>> v_;
-};
-
 // The laid-out paragraph, shared read-only once made.
 struct ParaLayout {
     std::optional<DropCap> drop_cap;
@@ -585,18 +585,20 @@ struct ParaLayout {
     std::vector<StyleRun> style_runs;
     GlyphList glyphs;
     ClusterList clusters;
-    std::vector<ClusterBox> cluster_boxes; // sorted by cluster
+    SparseList<ClusterBox> cluster_boxes; // sorted by cluster
     std::vector<Line> lines;
-    std::vector<std::uint64_t> split_offsets;
+    // The lists below that most paragraphs leave empty cost a pointer each:
+    // a long table's cells keep thousands of layouts.
+    SparseList<std::uint64_t> split_offsets;
     SparseList<std::pair<std::uint64_t, std::uint32_t>> note_refs; // (cluster, note id)
-    std::vector<ProofMark> marks;
-    std::vector<std::uint32_t> hyphen_points;
-    std::vector<std::uint8_t> levels; // one per text byte, or empty
+    SparseList<ProofMark> marks;
+    SparseList<std::uint32_t> hyphen_points;
+    SparseList<std::uint8_t> levels; // one per text byte, or empty
     SparseList<std::pair<std::uint64_t, std::shared_ptr<const math::MathLayout>>> equations;
     SparseList<RubyLayout> rubies;
     SparseList<std::pair<std::uint64_t, std::uint8_t>> display_equations; // (cluster, MathJc)
     SparseList<PositionalTab> positional_tabs;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> hidden;
+    SparseList<std::pair<std::uint64_t, std::uint64_t>> hidden;
     SparseList<InlineText> inline_texts;
     SparseList<std::pair<std::uint64_t, Enclosed>> enclosures;
     SparseList<std::pair<std::uint64_t, float>> auto_spaces; // (cluster, extra width)
@@ -609,13 +611,13 @@ struct ParaLayout {
     std::uint32_t mark_run = 0; // the style run of the paragraph mark
 
     float cluster_ascent(std::uint64_t cluster) const {
-        return box_of(cluster_boxes, cluster).ascent;
+        return box_of(cluster_boxes.get(), cluster).ascent;
     }
     float cluster_descent(std::uint64_t cluster) const {
-        return box_of(cluster_boxes, cluster).descent;
+        return box_of(cluster_boxes.get(), cluster).descent;
     }
     std::uint32_t cluster_object(std::uint64_t cluster) const {
-        return box_of(cluster_boxes, cluster).object;
+        return box_of(cluster_boxes.get(), cluster).object;
     }
 
     // Queries on one line (an index past the last line gives nothing, or the

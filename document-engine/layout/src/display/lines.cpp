@@ -698,7 +698,7 @@ void inline_objects(PieceCtx& c, const LineGeom& g) {
         const auto& cl = c.lay.clusters[k];
         if (cl.kind != ClusterKind::Object)
             continue;
-        const ClusterBox cbox = box_of(c.lay.cluster_boxes, k);
+        const ClusterBox cbox = box_of(c.lay.cluster_boxes.get(), k);
         if (!(cbox.ascent > 0))
             continue;
         const auto& hid = c.opt.hidden_object;
@@ -1039,7 +1039,7 @@ std::vector<InlineFrame> inline_frames(const scribola_doc::para::Paragraph& p, c
             const auto& cl = layout.clusters[k];
             if (cl.kind != ClusterKind::Object)
                 continue;
-            const ClusterBox cbox = box_of(layout.cluster_boxes, k);
+            const ClusterBox cbox = box_of(layout.cluster_boxes.get(), k);
             if (!(cbox.ascent > 0) || cbox.object >= p.objects.size())
                 continue;
             const auto e = g.extent(k);

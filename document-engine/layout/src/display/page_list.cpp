@@ -127,14 +127,14 @@ void draw_placed(const scribola_doc::Document& doc, const Placed& placed,
             return;
         if (l->direction == 0) {
             para_lines(doc, l->story, l->path, *l->layout, l->first, l->end, options, l->x, l->y,
-                       alpha, false, out, l->own.get());
+                       alpha, false, out, l->own());
             return;
         }
         if (l->direction > 2)
             return;
         std::vector<Draw> items;
         para_lines(doc, l->story, l->path, *l->layout, l->first, l->end, options, 0, 0, alpha,
-                   l->direction == 1, items, l->own.get());
+                   l->direction == 1, items, l->own());
         drop_links(items);
         if (l->direction == 1)
             items = upright_runs(std::move(items));

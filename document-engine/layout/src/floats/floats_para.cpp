@@ -285,10 +285,17 @@ void place_inline_boxes(fields::FieldCtx &ctx, std::vector<Placed> &out, scribol
         if (rot != 0 || s->float_.hidden) continue;
         auto items = text_box_items(ctx, *s->story, f.box.x, f.box.y, f.box.width, f.box.height, view);
         if (items.empty()) continue;
-        Placed::Object rec{path, story, true, chain_of(doc, *s->story).front(), 0, false, false,
-                           f.box.x, f.box.y, f.box.width, f.box.height, f.offset, 0, 0, 0};
+        Placed::Object rec{.path = path,
+                           .story = story,
+                           .story_id = chain_of(doc, *s->story).front(),
+                           .x = f.box.x,
+                           .y = f.box.y,
+                           .w = f.box.width,
+                           .h = f.box.height,
+                           .offset = text_offset(f.offset),
+                           .text_box = true};
         rec.in_line = true;
-        rec.span = std::uint32_t(std::min<std::size_t>(items.size(), UINT32_MAX));
+        rec.span = std::uint16_t(std::min<std::size_t>(items.size(), UINT16_MAX));
         out.push_back({rec});
         for (auto &it : items) out.push_back(std::move(it));
     }
@@ -315,9 +322,19 @@ void place_anchored(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Par
         float rot = std::isfinite(f->rot) ? std::fmod(f->rot, 360.0f) : 0.0f;
         if (rot < 0) rot += 360;
         if (rot >= 360) rot = 0;
-        Placed::Object rec{path, scribola_doc::StoryRef::body(), false, 0, rot, f->flip_h, f->flip_v,
-                           a.rect[0], a.rect[1], a.rect[2], a.rect[3], a.offset, a.anchor_x, a.anchor_y,
-                           std::uint8_t(f->wrap)};
+        Placed::Object rec{.path = path,
+                           .story = scribola_doc::StoryRef::body(),
+                           .rot = rot,
+                           .x = a.rect[0],
+                           .y = a.rect[1],
+                           .w = a.rect[2],
+                           .h = a.rect[3],
+                           .anchor_x = a.anchor_x,
+                           .anchor_y = a.anchor_y,
+                           .offset = text_offset(a.offset),
+                           .wrap_text = std::uint8_t(f->wrap),
+                           .flip_h = f->flip_h,
+                           .flip_v = f->flip_v};
         std::vector<Placed> content;
         for (const auto &[story, r] : text_box_rects(*pass.doc, p.objects[a.object], a.rect)) {
             if (!rec.text_box) rec.text_box = true, rec.story_id = chain_of(*pass.doc, story).front();
@@ -328,7 +345,7 @@ void place_anchored(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Par
         Share share;
         share.z = f->z != 0 ? f->z : top_z;
         auto &to = a.behind ? share.behind : share.front;
-        rec.span = std::uint32_t(std::min<std::size_t>(content.size(), UINT32_MAX));
+        rec.span = std::uint16_t(std::min<std::size_t>(content.size(), UINT16_MAX));
         to.push_back({rec});
         for (auto &c : content) to.push_back(std::move(c));
         shares.push_back(std::move(share));

@@ -57,7 +57,7 @@ namespace {
 // The smallest first line and the largest end line of some pieces.
 std::pair<std::uint64_t, std::uint64_t> pieces_span(const std::vector<Piece> &ps) {
     std::uint64_t m = std::numeric_limits<std::uint64_t>::max(), M = 0;
-    for (const auto &p : ps) m = std::min(m, p.lines->first), M = std::max(M, p.lines->end);
+    for (const auto &p : ps) m = std::min<std::uint64_t>(m, p.lines->first), M = std::max<std::uint64_t>(M, p.lines->end);
     return {m, M};
 }
 

@@ -173,7 +173,7 @@ std::size_t section_of(const PassCtx &pass, std::size_t block) {
 // would otherwise leave up to half of every page's room unused until the end
 // of the pass.
 void trim_items(Page &page) {
-    if (page.items.capacity() > page.items.size() + page.items.size() / 8) page.items.shrink_to_fit();
+    if (page.items.capacity() > page.items.size()) page.items.shrink_to_fit();
 }
 
 void run_sections(PassCtx &pass, PageFlow &flow) {
@@ -523,14 +523,7 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
         floats::stack_objects(doc, page.footer);
     }
     cache.pass_end();
-    std::size_t parts = 0;
-    for (const auto &page : out.pages)
-        for (const auto &item : page.items) parts += std::holds_alternative<Placed::Lines>(item.v) ? 1 : 0;
-    out.lines.reserve(parts);
-    for (std::size_t pi = 0; pi < out.pages.size(); ++pi)
-        for (std::size_t ii = 0; ii < out.pages[pi].items.size(); ++ii)
-            if (const auto *l = std::get_if<Placed::Lines>(&out.pages[pi].items[ii].v))
-                out.lines[LineKey{l->story, l->path}].emplace_back(pi, ii);
+    if (o.line_index) index_lines(out);
     // The balloon cards come last, once everything else on the pages is final.
     if (o.balloons && (pass.view == ViewPrint || pass.view == ViewRead)) balloons::add(f, out);
     out.placements = pass.placements;
@@ -643,6 +636,17 @@ DocLayout run_passes(const scribola_doc::Document &doc, bool multi, const PassFn
         notes = std::move(found);
         ++p;
     }
+}
+
+void index_lines(DocLayout &layout) {
+    std::size_t parts = 0;
+    for (const auto &page : layout.pages)
+        for (const auto &item : page.items) parts += std::holds_alternative<Placed::Lines>(item.v) ? 1 : 0;
+    layout.lines.reserve(parts);
+    for (std::size_t pi = 0; pi < layout.pages.size(); ++pi)
+        for (std::size_t ii = 0; ii < layout.pages[pi].items.size(); ++ii)
+            if (const auto *l = std::get_if<Placed::Lines>(&layout.pages[pi].items[ii].v))
+                layout.lines[LineKey{l->story, l->path}].emplace_back(pi, ii);
 }
 
 DocLayout layout(const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &o) {

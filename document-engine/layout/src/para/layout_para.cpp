@@ -310,7 +310,7 @@ struct RunFormats {
 // still counted.
 void add_hidden_clusters(ParaBuild& s, uint64_t start, uint64_t end, const ResolvedChar& rc,
                          uint32_t plain_run) {
-    add_range(s.out.hidden, start, end);
+    add_range(s.out.hidden.list(), start, end);
     for (uint64_t i = start; i < end;) {
         size_t len;
         char32_t c = utf8::decode(s.text, i, len);
@@ -663,8 +663,9 @@ ParaLayout layout_para(const Paragraph& p, const ParaInput& in) {
     add_proofing_marks(s);
     passes::AutoHyphens automatic{doc.settings->auto_hyphenation && !out.props.suppress_hyphens,
                                   doc.settings->hyphenate_caps, &s.proof};
-    out.hyphen_points = passes::hyphen_points(b.clusters, bt, automatic);
-    passes::fix_breaks(b.clusters, out.split_offsets, out.hyphen_points);
+    auto hyphens = passes::hyphen_points(b.clusters, bt, automatic);
+    passes::fix_breaks(b.clusters, out.split_offsets, hyphens);
+    out.hyphen_points = std::move(hyphens);
     take_builder_records(out, b);
     out.mark_run = s.mark_run;
     fill_lines(out, in, s.mark_run, in.label);

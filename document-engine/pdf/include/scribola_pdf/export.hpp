@@ -75,8 +75,9 @@ core_base::Result<std::string, PdfError> export_layout(const scribola_doc::Docum
                                                        const scribola_layout::DocLayout& layout,
                                                        const PdfOptions& options);
 // Exports the layout `make` returns, which nothing else reads: each page's
-// layout is let go once drawn. A font that cannot be embedded asks `make`
-// for the layout again, for the pass that draws it as outlines.
+// layout is let go once drawn. It may come without its line index, which is
+// built here when bookmarks need it. A font that cannot be embedded asks
+// `make` for the layout again, for the pass that draws it as outlines.
 core_base::Result<std::string, PdfError> export_made_layout(const scribola_doc::Document& doc,
                                                             const std::function<scribola_layout::DocLayout()>& make,
                                                             const PdfOptions& options);
