@@ -9,6 +9,7 @@
 
 #include "scribola_docx/flat.hpp"
 #include "scribola_docx/read.hpp"
+#include "scribola_docx/xml.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
