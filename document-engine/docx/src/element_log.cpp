@@ -12,6 +12,7 @@
 
 #include "core_base/text.hpp"
 #include "scribola_docx/xml.hpp"
+#include "text_util.hpp"
 
 namespace scribola_docx::xml {
 
@@ -190,28 +191,10 @@ std::string_view read_back_name(std::string_view name, std::string& scratch) {
 // by the canonical prefix of the namespace the root binds it to.
 std::string read_back_requirements(std::string_view value) {
     std::vector<std::string_view> tokens;
-    std::size_t i = 0;
-    while (i < value.size()) {
-        auto d = core_base::text::utf8_decode(value, i);
-        if (core_base::text::is_white_space(d.c)) {
-            i += d.length;
-            continue;
-        }
-        std::size_t start = i;
-        while (i < value.size()) {
-            auto e = core_base::text::utf8_decode(value, i);
-            if (core_base::text::is_white_space(e.c))
-                break;
-            i += e.length;
-        }
-        tokens.push_back(value.substr(start, i - start));
-        if (tokens.size() > 64)
-            return "?";
-    }
+    if (!requirement_tokens(value, tokens))
+        return "?";
     std::string out;
     for (auto t : tokens) {
-        if (t.size() > 128)
-            return "?";
         if (!out.empty())
             out += ' ';
         std::string_view uri;

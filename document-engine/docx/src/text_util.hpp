@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace scribola_docx::xml {
 // The character of a reference's body ("amp", "#38", "#x26"); none when it
@@ -19,6 +20,10 @@ std::optional<std::string> base64_decode_unpadded(std::string_view text);
 // Whether two names are the same bytes: the lengths first, then one
 // comparison of the bytes, with none of an ordering's work. Names are
 // compared by the hundred thousand in a long part.
+// The prefixes a "Requires" value of "mc:Choice" lists, split at white
+// space; false when it lists more than 64 or one is longer than 128 bytes,
+// which the rewritten value then gives as "?".
+bool requirement_tokens(std::string_view value, std::vector<std::string_view>& tokens);
 inline bool same_name(std::string_view a, std::string_view b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
 }

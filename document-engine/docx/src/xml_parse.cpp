@@ -423,6 +423,20 @@ private:
         std::string_view name, value;
     };
     std::vector<RawAttr> raw_attrs_;
+    // Namespace declarations and attributes already taken out are not kept.
+    static bool kept_attr(const RawAttr& a) {
+        return a.value.data() != nullptr &&
+               !(a.name[0] == 'x' && (a.name == "xmlns" || a.name.starts_with("xmlns:")));
+    }
+    // A kept attribute's name resolved and its value normalised; a choice's
+    // requirements are rewritten with the canonical prefixes.
+    void take_attr(std::string& name, std::string& v, const RawAttr& a, bool choice) const {
+        resolve(name, a.name, false);
+        if (!normalise_into(v, a.value))
+            v = core_base::text::utf8_lossy(a.value);
+        if (choice && name == "Requires")
+            v = requirements(v);
+    }
     std::vector<Binding> bindings_;
     std::span<const std::string_view> sink_path_;
     ChildSink* sink_ = nullptr;
@@ -458,8 +472,9 @@ private:
     std::size_t count_ = 0;
 };
 
-std::string Parser::requirements(std::string_view value) const {
-    std::vector<std::string_view> tokens;
+} // namespace
+
+bool requirement_tokens(std::string_view value, std::vector<std::string_view>& tokens) {
     std::size_t i = 0;
     while (i < value.size()) {
         auto d = core_base::text::utf8_decode(value, i);
@@ -474,14 +489,21 @@ std::string Parser::requirements(std::string_view value) const {
                 break;
             i += e.length;
         }
+        if (i - start > 128 || tokens.size() == 64)
+            return false;
         tokens.push_back(value.substr(start, i - start));
-        if (tokens.size() > 64)
-            return "?";
     }
+    return true;
+}
+
+namespace {
+
+std::string Parser::requirements(std::string_view value) const {
+    std::vector<std::string_view> tokens;
+    if (!requirement_tokens(value, tokens))
+        return "?";
     std::string out;
     for (auto t : tokens) {
-        if (t.size() > 128)
-            return "?";
         if (!out.empty())
             out += ' ';
         std::string_view uri;
@@ -718,16 +740,10 @@ core_base::Result<void, DocxError> Parser::start_tag() {
             kids_.pop_back();
             return core_base::err(DocxError::limit_exceeded("too many attributes on one element"));
         }
-        if (a.value.data() == nullptr)
-            continue;
-        if (a.name[0] == 'x' && (a.name == "xmlns" || a.name.starts_with("xmlns:")))
+        if (!kept_attr(a))
             continue;
         auto& [name, v] = el.attrs.emplace_back();
-        resolve(name, a.name, false);
-        if (!normalise_into(v, a.value))
-            v = core_base::text::utf8_lossy(a.value);
-        if (choice && name == "Requires")
-            v = requirements(v);
+        take_attr(name, v, a, choice);
         ++stored;
     }
 
@@ -751,18 +767,12 @@ core_base::Result<void, DocxError> Parser::event_start(std::string_view raw_name
     for (const auto& a : raw_attrs_) {
         if (stored >= MAX_ATTRS)
             return core_base::err(DocxError::limit_exceeded("too many attributes on one element"));
-        if (a.value.data() == nullptr)
-            continue;
-        if (a.name[0] == 'x' && (a.name == "xmlns" || a.name.starts_with("xmlns:")))
+        if (!kept_attr(a))
             continue;
         if (event_attrs_.size() <= stored)
             event_attrs_.emplace_back();
         auto& [name, v] = event_attrs_[stored];
-        resolve(name, a.name, false);
-        if (!normalise_into(v, a.value))
-            v = core_base::text::utf8_lossy(a.value);
-        if (choice && name == "Requires")
-            v = requirements(v);
+        take_attr(name, v, a, choice);
         ++stored;
     }
     events_->start(event_name_, std::span(event_attrs_.data(), stored));
