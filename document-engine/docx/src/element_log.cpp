@@ -190,34 +190,15 @@ std::string_view read_back_name(std::string_view name, std::string& scratch) {
 // "Requires" of "mc:Choice" as the parser rewrites it: each prefix named
 // by the canonical prefix of the namespace the root binds it to.
 std::string read_back_requirements(std::string_view value) {
-    std::vector<std::string_view> tokens;
-    if (!requirement_tokens(value, tokens))
-        return "?";
-    std::string out;
-    for (auto t : tokens) {
-        if (!out.empty())
-            out += ' ';
-        std::string_view uri;
+    return rewrite_requirements(value, [](std::string_view t) -> std::string_view {
         if (t == "xml")
-            uri = XML_URI;
-        else
-            for (const auto& n : namespaces())
-                if (n.prefix == t)
-                    uri = n.uri;
-        std::string_view p = "?";
-        if (!uri.empty()) {
-            for (auto table : {namespaces(), package_namespaces(), strict_namespaces()})
-                for (const auto& n : table)
-                    if (p == "?" && n.uri == uri)
-                        p = n.prefix;
-            if (p == "?")
-                for (const auto& n : requires_namespaces())
-                    if (n.uri == uri)
-                        p = n.prefix;
-        }
-        out += p;
-    }
-    return out;
+            return XML_URI;
+        std::string_view uri;
+        for (const auto& n : namespaces())
+            if (n.prefix == t)
+                uri = n.uri;
+        return uri;
+    });
 }
 
 template <class Out> void put_size(Out& out, std::size_t n) {

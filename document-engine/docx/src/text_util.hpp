@@ -24,6 +24,23 @@ std::optional<std::string> base64_decode_unpadded(std::string_view text);
 // space; false when it lists more than 64 or one is longer than 128 bytes,
 // which the rewritten value then gives as "?".
 bool requirement_tokens(std::string_view value, std::vector<std::string_view>& tokens);
+// The prefix a "Requires" value names a namespace by: its canonical prefix,
+// else its prefix among the namespaces a choice may require; "?" for none.
+std::string_view requirement_prefix(std::string_view uri);
+// A "Requires" value as the parser keeps it: each prefix named by the
+// prefix of the namespace `uri_of` binds it to (empty when unbound).
+template <class UriOf> std::string rewrite_requirements(std::string_view value, UriOf uri_of) {
+    std::vector<std::string_view> tokens;
+    if (!requirement_tokens(value, tokens))
+        return "?";
+    std::string out;
+    for (auto t : tokens) {
+        if (!out.empty())
+            out += ' ';
+        out += requirement_prefix(uri_of(t));
+    }
+    return out;
+}
 inline bool same_name(std::string_view a, std::string_view b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
 }

@@ -496,29 +496,29 @@ bool requirement_tokens(std::string_view value, std::vector<std::string_view>& t
     return true;
 }
 
+std::string_view requirement_prefix(std::string_view uri) {
+    if (uri.empty())
+        return "?";
+    for (auto table : {namespaces(), package_namespaces(), strict_namespaces()})
+        for (const auto& n : table)
+            if (n.uri == uri)
+                return n.prefix;
+    std::string_view p = "?";
+    for (const auto& n : requires_namespaces())
+        if (n.uri == uri)
+            p = n.prefix;
+    return p;
+}
+
 namespace {
 
 std::string Parser::requirements(std::string_view value) const {
-    std::vector<std::string_view> tokens;
-    if (!requirement_tokens(value, tokens))
-        return "?";
-    std::string out;
-    for (auto t : tokens) {
-        if (!out.empty())
-            out += ' ';
-        std::string_view uri;
+    return rewrite_requirements(value, [&](std::string_view t) -> std::string_view {
         if (t == "xml")
-            uri = XML_NS;
-        else if (const Binding* b = lookup(t))
-            uri = b->uri;
-        std::string_view p = uri.empty() ? "?" : canonical(uri, false);
-        if (p == "?" && !uri.empty())
-            for (const auto& n : requires_namespaces())
-                if (n.uri == uri)
-                    p = n.prefix;
-        out += p;
-    }
-    return out;
+            return XML_NS;
+        const Binding* b = lookup(t);
+        return b ? std::string_view(b->uri) : std::string_view();
+    });
 }
 
 core_base::Result<void, DocxError> Parser::kept_name(std::string_view raw, bool element) const {
