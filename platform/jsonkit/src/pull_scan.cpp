@@ -106,6 +106,11 @@ bool Reader::fail_unplaced(std::string message) {
     return false;
 }
 
+void Reader::forget_error() {
+    failed_ = false;
+    error_ = Error{};
+}
+
 bool Reader::place_error() {
     if (failed_ && error_.line == 0)
         position(pos_, error_.line, error_.column);

@@ -98,6 +98,25 @@ public:
     bool enter();
     void leave() { ++remaining_depth_; }
 
+    // --- reading a value again --------------------------------------------------
+    // Where the reader stands and how deep, for a reader that tries a quick
+    // road through a value and, on a miss, reads it again from its start
+    // another way. Nothing else needs keeping: the scratch space holds
+    // nothing that outlives a value.
+    struct Spot {
+        std::size_t pos;
+        std::size_t remaining_depth;
+        bool failed;
+    };
+    Spot spot() const { return {pos_, remaining_depth_, failed_}; }
+    // Back to the spot; an error raised since it was taken is dropped.
+    void return_to(const Spot& s) {
+        pos_ = s.pos;
+        remaining_depth_ = s.remaining_depth;
+        if (failed_ && !s.failed)
+            forget_error();
+    }
+
     // Scratch space for strings with escapes.
     std::string& scratch() { return scratch_; }
     // Whether \u0000 escapes in strings are dropped (ParseOptions::drop_nul).
@@ -106,6 +125,7 @@ public:
 private:
     // The loop of skip_ws, from a byte that may be white space.
     [[gnu::noinline]] int skip_ws_run();
+    [[gnu::cold]] void forget_error();
 
 private:
     const char* begin_;
