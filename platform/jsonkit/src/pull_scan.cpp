@@ -676,12 +676,7 @@ bool read_bool(Reader& r, bool& out) {
     return fail_invalid_type(r, "a boolean");
 }
 
-bool read_null_if_present(Reader& r, bool& is_null) {
-    is_null = false;
-    if (r.failed())
-        return false;
-    if (r.skip_ws() != 'n')
-        return true;
+bool detail::null_rest(Reader& r, bool& is_null) {
     r.bump();
     if (!parse_ident(r, "ull"))
         return false;

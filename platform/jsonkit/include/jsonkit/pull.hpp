@@ -192,7 +192,7 @@ bool read_bool(Reader& r, bool& out);
 bool read_number(Reader& r, Number& out, std::string_view expected);
 // The literal null, if it comes next (after white space): consumed, and
 // `is_null` set. Anything else is left for the caller.
-bool read_null_if_present(Reader& r, bool& is_null);
+inline bool read_null_if_present(Reader& r, bool& is_null);
 // Any value, as a tree. Repeated keys keep their first place and take the
 // later value unless `keep_duplicates` (buffered content keeps them all).
 bool read_value(Reader& r, Value& out, bool keep_duplicates = false);
@@ -227,6 +227,8 @@ bool parse_colon_full(Reader& r);
 bool read_str_full(Reader& r, std::string_view& out, std::string_view expected);
 bool read_i64_full(Reader& r, std::int64_t& out);
 bool read_unsigned_full(Reader& r, std::uint64_t max, std::string_view type, std::uint64_t& out);
+// The literal null at the reader's position, after its first byte.
+bool null_rest(Reader& r, bool& is_null);
 // The rest of a string after its opening quote.
 bool string_rest(Reader& r, std::string_view& out);
 
@@ -394,6 +396,17 @@ inline bool read_i64(Reader& r, std::int64_t& out) {
         }
     }
     return detail::read_i64_full(r, out);
+}
+
+// Most optional members that are written hold a value: only the first byte
+// is looked at here.
+inline bool read_null_if_present(Reader& r, bool& is_null) {
+    is_null = false;
+    if (r.failed())
+        return false;
+    if (r.skip_ws() != 'n')
+        return true;
+    return detail::null_rest(r, is_null);
 }
 
 inline bool read_unsigned(Reader& r, std::uint64_t max, std::string_view type, std::uint64_t& out) {
