@@ -162,6 +162,16 @@ bool read_name(Reader& r, const std::string_view* names, std::size_t count,
     int c = r.skip_ws();
     if (c < 0)
         return r.fail_peek(msg::eof_value);
+    // A name written plainly is matched in the text itself, without
+    // reading it first; anything else (escapes, an unknown name, another
+    // value) is read below, which gives its value or error.
+    if (c == '"' && !r.failed()) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (read_key_if(r, names[i])) {
+                index = i;
+                return true;
+            }
+    }
     std::string_view name;
     if (!read_str(r, name, expected))
         return false;
