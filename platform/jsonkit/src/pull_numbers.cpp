@@ -266,6 +266,33 @@ const char* plain_short_decimal(const char* p, const char* end, float& out) {
     const bool negative = p < end && *p == '-';
     if (negative)
         ++p;
+    // The common short literal, up to seven digits before and after the
+    // point, from two eight-byte loads; the loop below takes the rest and
+    // gives the same float.
+    if (detail::kDigitMasks && end - p >= 17) {
+        std::uint64_t x, y;
+        std::memcpy(&x, p, 8);
+        const unsigned whole = detail::leading_digits(x);
+        if (whole >= 1 && whole < 8 && p[whole] == '.' && (whole == 1 || *p != '0')) {
+            const char* fraction = p + whole + 1;
+            std::memcpy(&y, fraction, 8);
+            const unsigned after_point = detail::leading_digits(y);
+            const char next = fraction[after_point];
+            if (after_point >= 1 && after_point < 8 && next != 'e' && next != 'E' && next != '.') {
+                static constexpr std::uint32_t kScale[] = {1,     10,     100,     1000,
+                                                           10000, 100000, 1000000, 10000000};
+                const std::uint64_t digits =
+                    detail::leading_digits_value(x, whole) * kScale[after_point] +
+                    detail::leading_digits_value(y, after_point);
+                // Seven significant digits at most, as below.
+                if (digits <= 9999999) {
+                    const float v = static_cast<float>(digits) / kPow10[after_point];
+                    out = negative ? -v : v;
+                    return fraction + after_point;
+                }
+            }
+        }
+    }
     if (p >= end || !is_digit(static_cast<unsigned char>(*p)))
         return nullptr;
     std::uint32_t digits = 0;

@@ -106,6 +106,12 @@ TEST(Float32, TextReadsInOneRoundingLikeStrtof) {
         ASSERT_TRUE(got) << c << ": " << got.error().text();
         const float want = std::strtof(c.c_str(), nullptr);
         EXPECT_EQ(std::memcmp(&*got, &want, 4), 0) << c << " read " << *got << " want " << want;
+        // With text after the literal, as inside a document, the reader
+        // looks at more bytes at once: the same float.
+        auto in_list = jsonkit::from_text<std::vector<float>>("[" + c + ",                 1]");
+        ASSERT_TRUE(in_list) << c << ": " << in_list.error().text();
+        EXPECT_EQ(std::memcmp(in_list->data(), &want, 4), 0)
+            << c << " in a list read " << in_list->front() << " want " << want;
     }
 }
 
@@ -114,11 +120,13 @@ TEST(Float32, TextReadsInOneRoundingLikeStrtof) {
 TEST(Float32, MalformedDecimalsFailAsOtherNumbersDo) {
     for (const char* c : {"01.5", "00.1", "-01.5", "1.", "-.5", ".5", "1.5.3", "1.5e", "1.5E+", "-",
                           "1.5x", "0.1,", "--1.5", "1.25]"}) {
-        auto f = jsonkit::from_text<float>(c);
-        auto d = jsonkit::from_text<double>(c);
-        ASSERT_FALSE(f) << c;
-        ASSERT_FALSE(d) << c;
-        EXPECT_EQ(f.error().text(), d.error().text()) << c;
+        for (const std::string& t : {std::string(c), std::string(c) + "                 "}) {
+            auto f = jsonkit::from_text<float>(t);
+            auto d = jsonkit::from_text<double>(t);
+            ASSERT_FALSE(f) << t;
+            ASSERT_FALSE(d) << t;
+            EXPECT_EQ(f.error().text(), d.error().text()) << t;
+        }
     }
     auto list = jsonkit::from_text<std::vector<float>>("[1.5,-0.25 , 10.125,0.0]");
     ASSERT_TRUE(list) << list.error().text();

@@ -255,39 +255,58 @@ inline std::uint64_t eight_digits_value(const char* p) {
            32;
 }
 
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// Short numbers are read from one eight-byte load, the first byte lowest:
+// the digits among those bytes are found by a mask, not by a loop whose end
+// the processor cannot foresee.
+inline constexpr bool kDigitMasks = true;
+// How many of the eight bytes in `x` come before the first that is not a
+// decimal digit; 8 when all are digits. A byte is a digit when its high
+// half is 3 and stays 3 with 6 added; a carry out of a byte only reaches
+// bytes after one that is not a digit, which do not count.
+inline unsigned leading_digits(std::uint64_t x) {
+    constexpr std::uint64_t high = 0xF0F0F0F0F0F0F0F0, threes = 0x3030303030303030;
+    const std::uint64_t others =
+        ((x & high) ^ threes) | (((x + 0x0606060606060606) & high) ^ threes);
+    return others == 0 ? 8 : static_cast<unsigned>(std::countr_zero(others)) / 8;
+}
+// The value of the first `count` (1 to 7) bytes of `x`, all digits: moved up
+// to the high bytes behind zeros, the first digit the most significant as
+// eight_digits_value takes them.
+inline std::uint64_t leading_digits_value(std::uint64_t x, unsigned count) {
+    constexpr std::uint64_t threes = 0x3030303030303030;
+    const unsigned shift = 8 * (8 - count);
+    const std::uint64_t padded = (x << shift) | (threes >> (64 - shift));
+    return eight_digits_value(reinterpret_cast<const char*>(&padded));
+}
+#else
+inline constexpr bool kDigitMasks = false;
+inline unsigned leading_digits(std::uint64_t) {
+    return 0;
+}
+inline std::uint64_t leading_digits_value(std::uint64_t, unsigned) {
+    return 0;
+}
+#endif
+
 [[gnu::always_inline]] inline bool plain_digits(Reader& r, std::uint64_t& out) {
     const std::string_view text = r.text();
     const char* begin = text.data() + r.offset();
     const char* end = text.data() + text.size();
-#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    // Most integers of a text are short: the digits among the next eight
-    // bytes are found by one mask, not a loop whose end the processor
-    // cannot foresee. A byte is a digit when its high half is 3 and stays
-    // 3 with 6 added; a carry out of a byte only reaches bytes after one
-    // that is not a digit, which are not looked at.
-    if (end - begin >= 8) {
+    if (kDigitMasks && end - begin >= 8) {
         std::uint64_t x;
         std::memcpy(&x, begin, 8);
-        constexpr std::uint64_t high = 0xF0F0F0F0F0F0F0F0, threes = 0x3030303030303030;
-        const std::uint64_t others =
-            ((x & high) ^ threes) | (((x + 0x0606060606060606) & high) ^ threes);
-        if (others != 0) {
-            const auto count = static_cast<unsigned>(std::countr_zero(others)) / 8;
+        const unsigned count = leading_digits(x);
+        if (count < 8) {
             const char next = begin[count];
             if (count == 0 || (*begin == '0' && count > 1) || next == '.' || next == 'e' ||
                 next == 'E')
                 return false;
-            // The digits moved up to the high bytes behind leading zeros,
-            // the first digit the most significant as eight_digits_value
-            // takes them.
-            const unsigned shift = 8 * (8 - count);
-            const std::uint64_t padded = (x << shift) | (threes >> (64 - shift));
-            out = eight_digits_value(reinterpret_cast<const char*>(&padded));
+            out = leading_digits_value(x, count);
             r.advance_to(r.offset() + count);
             return true;
         }
     }
-#endif
     const char* p = begin;
     std::uint64_t v = 0;
     if (end - p >= 8 && eight_digits(p)) {
