@@ -663,6 +663,23 @@ bool read_bool(Reader& r, bool& out) {
     int c = r.skip_ws();
     if (c < 0)
         return r.fail_peek(msg::eof_value);
+    // Either word whole, told apart without a branch on which it is: the
+    // two come mixed in no order a processor can foresee.
+    const std::string_view text = r.text();
+    const std::size_t at = r.offset();
+    if (std::endian::native == std::endian::little && text.size() - at >= 8) {
+        std::uint64_t x;
+        std::memcpy(&x, text.data() + at, 8);
+        constexpr std::uint64_t word_true = 0x65757274;    // "true", first byte lowest
+        constexpr std::uint64_t word_false = 0x65736C6166; // "false"
+        const bool is_true = (x & 0xFFFFFFFF) == word_true;
+        const bool is_false = (x & 0xFFFFFFFFFF) == word_false;
+        if (is_true | is_false) {
+            out = is_true;
+            r.advance_to(at + 5 - static_cast<std::size_t>(is_true));
+            return true;
+        }
+    }
     if (c == 't') {
         r.bump();
         out = true;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <variant>
@@ -240,6 +241,37 @@ TEST(Unsigned, IntegersOfEveryLengthReadAsTheTreeReadsThem) {
                      jsonkit::from_value<std::uint64_t>(*value), t);
             }
         }
+    }
+}
+
+// Booleans, whole, cut short or misspelt, alone and with text after them
+// (in a list of optional ones, as lists of bool are not read):
+// the value the tree reader takes from the parsed text, or the parser's own
+// error where the text is not JSON.
+TEST(Bool, WordsReadAsTheParserReadsThem) {
+    const auto check = [](const std::string& t, const auto& read, const auto& from_tree) {
+        auto value = jsonkit::parse(t);
+        if (!value) {
+            ASSERT_FALSE(read) << t;
+            EXPECT_EQ(read.error().text(), value.error().text()) << t;
+            return;
+        }
+        auto want = from_tree(*value);
+        ASSERT_EQ(static_cast<bool>(read), static_cast<bool>(want)) << t;
+        if (read) {
+            EXPECT_EQ(*read, *want) << t;
+        }
+    };
+    for (const std::string word : {"true", "false", "tru", "fals", "t", "f", "trux", "falsy",
+                                   "truefalse", "nul", "True", "fAlse"}) {
+        check(word, jsonkit::from_text<bool>(word),
+              [](const jsonkit::Value& v) { return jsonkit::from_value<bool>(v); });
+        for (const std::string& t : {"[" + word + "]", "[" + word + ",true,false,  true]",
+                                     "[" + word + "           ,false]"})
+            check(t, jsonkit::from_text<std::vector<std::optional<bool>>>(t),
+                  [](const jsonkit::Value& v) {
+                      return jsonkit::from_value<std::vector<std::optional<bool>>>(v);
+                  });
     }
 }
 
