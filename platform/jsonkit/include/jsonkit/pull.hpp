@@ -358,6 +358,14 @@ inline Next seq_has_next(Reader& r, bool& first) {
             first = false;
             return Next::Item;
         }
+        if (c == ',' && !first) {
+            const std::size_t comma = r.offset();
+            r.bump();
+            const int next = r.skip_ws();
+            if (next >= 0 && next != ']')
+                return Next::Item;
+            r.advance_to(comma); // the full form reads the comma again
+        }
     }
     return detail::seq_has_next_full(r, first);
 }
