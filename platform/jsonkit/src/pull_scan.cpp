@@ -117,12 +117,6 @@ bool Reader::place_error() {
     return false;
 }
 
-bool Reader::enter() {
-    if (--remaining_depth_ == 0)
-        return fail_peek(msg::recursion_limit);
-    return true;
-}
-
 // --- strings ------------------------------------------------------------------------
 
 namespace {

@@ -95,7 +95,11 @@ public:
     // --- nesting --------------------------------------------------------------
     // Counts one level before an array or object is entered; fails with
     // "recursion limit exceeded" at the bracket when the limit is reached.
-    bool enter();
+    bool enter() {
+        if (--remaining_depth_ == 0) [[unlikely]]
+            return fail_peek(msg::recursion_limit);
+        return true;
+    }
     void leave() { ++remaining_depth_; }
 
     // --- reading a value again --------------------------------------------------
