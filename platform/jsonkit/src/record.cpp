@@ -524,15 +524,18 @@ std::uint64_t first_bits(std::size_t present) {
     return present >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << present) - 1;
 }
 
-// The members of the object form. `after_tag`, for a case whose tag was
-// read before, changes only what happens off the common road (see
-// read_members_after_tag): both kinds of record share this code.
-bool read_map_form(const RecordTable& t, Reader& r, void* out, const AfterTag* after_tag) {
+// The members of the object form. `AfterTagged`, for a case whose tag was
+// read before (see read_members_after_tag), changes only what happens off
+// the common road; the two kinds are compiled apart, so that the plain
+// record tests nothing for it.
+template <bool AfterTagged>
+[[gnu::noinline]] bool read_map_form(const RecordTable& t, Reader& r, void* out,
+                                     const AfterTag* after_tag) {
     const int n = static_cast<int>(t.count);
     KeyOrder& order = key_order(t);
     std::uint64_t seen = 0;
     int last = -1; // the field of the previous key
-    bool first = after_tag ? after_tag->first : true;
+    bool first = AfterTagged ? after_tag->first : true;
     for (;;) {
         Next next = map_has_next_key(r, first);
         if (next == Next::Failed)
@@ -557,7 +560,7 @@ bool read_map_form(const RecordTable& t, Reader& r, void* out, const AfterTag* a
             if (!read_key(r, key))
                 return false;
             // A second tag is the buffered reader's error.
-            if (after_tag && !after_tag->tag.empty() && key == after_tag->tag) [[unlikely]]
+            if (AfterTagged && !after_tag->tag.empty() && key == after_tag->tag) [[unlikely]]
                 return false;
             index = find_key(t, key, after);
             if (index >= 0 && order.table == &t)
@@ -565,10 +568,10 @@ bool read_map_form(const RecordTable& t, Reader& r, void* out, const AfterTag* a
         }
         if (index < 0) [[unlikely]] {
             if (t.deny_unknown)
-                return after_tag ? false : r.fail_unplaced(unknown_field(key, t.keys, t.count));
+                return AfterTagged ? false : r.fail_unplaced(unknown_field(key, t.keys, t.count));
             if (!parse_colon(r))
                 return false;
-            if (after_tag) {
+            if (AfterTagged) {
                 // Read as the buffer would hold it, so that what the buffer
                 // refuses is refused here too.
                 Value ignored;
@@ -581,7 +584,7 @@ bool read_map_form(const RecordTable& t, Reader& r, void* out, const AfterTag* a
         }
         const std::uint64_t bit = std::uint64_t{1} << index;
         if (seen & bit) [[unlikely]]
-            return after_tag ? false : r.fail_unplaced(duplicate_field(key));
+            return AfterTagged ? false : r.fail_unplaced(duplicate_field(key));
         seen |= bit;
         last = index;
         // The colon, and the one space pretty text puts after it, without a
@@ -597,7 +600,7 @@ bool read_map_form(const RecordTable& t, Reader& r, void* out, const AfterTag* a
         if (!t.fields[index].text(r, out))
             return false;
     }
-    if (after_tag)
+    if (AfterTagged)
         return fill_absent(t, out, seen | after_tag->fresh, false) < 0;
     const int missing = fill_absent(t, out, seen, false);
     if (missing >= 0) [[unlikely]]
@@ -639,7 +642,7 @@ bool read_record_text(const TypeReader& self, Reader& r, void* out) {
         if (!r.enter())
             return false;
         r.bump();
-        bool ok = read_map_form(t, r, out, nullptr);
+        bool ok = read_map_form<false>(t, r, out, nullptr);
         r.leave();
         if (ok)
             return end_map(r);
@@ -661,7 +664,7 @@ bool read_record_text(const TypeReader& self, Reader& r, void* out) {
 }
 
 bool read_members_after_tag(const RecordTable& t, Reader& r, void* out, const AfterTag& rules) {
-    return read_map_form(t, r, out, &rules);
+    return read_map_form<true>(t, r, out, &rules);
 }
 
 bool read_record_tree(const TypeReader& self, Tree& tr, const Value& v, void* out) {
