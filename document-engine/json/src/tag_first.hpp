@@ -22,11 +22,11 @@ namespace scribola_engine::json::tag_first {
 // The reader's state where a value starts, to read the value again.
 class Mark {
 public:
-    explicit Mark(jsonkit::Reader& r);
-    void restore(jsonkit::Reader& r);
+    explicit Mark(const jsonkit::Reader& r) : spot_(r.spot()) {}
+    void restore(jsonkit::Reader& r) const { r.return_to(spot_); }
 
 private:
-    jsonkit::Reader saved_;
+    jsonkit::Reader::Spot spot_;
 };
 
 // Consumes the opening brace, the key `tag` written plainly and its colon.
@@ -38,8 +38,8 @@ int case_name(jsonkit::Reader& r, const std::string_view* names, std::size_t cou
 // closing brace. Absent fields take their absence rule, except those in
 // `fresh` (bit i for field i), which a record just made already holds. With
 // `first`, no tag came before: the reader stands after the opening brace.
-bool members(const jsonkit::TypeReader& record, std::string_view tag, jsonkit::Reader& r,
-             void* out, std::uint64_t fresh = 0, bool first = false);
+bool members(const jsonkit::TypeReader& record, std::string_view tag, jsonkit::Reader& r, void* out,
+             std::uint64_t fresh = 0, bool first = false);
 
 // The fields of X, read through its table, that a newly made X already
 // holds as their absence rule leaves them: not required, and X{} unchanged
@@ -95,7 +95,8 @@ bool read_case(jsonkit::Reader& r, std::size_t index, U& out) {
                     return Streamed<X>::target(x);
                 else
                     return x;
-            }();
+            }
+            ();
             using T = std::decay_t<decltype(into)>;
             if (!members(jsonkit::Readers<T>::table, jsonkit::Union<U>::tag, r, &into,
                          fresh_fields<T>()))
@@ -140,7 +141,8 @@ bool union_text_first(const jsonkit::TypeReader& self, jsonkit::Reader& r, void*
         const auto& names = jsonkit::Union<U>::names;
         if (open(r, jsonkit::Union<U>::tag)) {
             const int index = case_name(r, names.data(), names.size());
-            if (index >= 0 && read_case<U>(r, static_cast<std::size_t>(index), *static_cast<U*>(out)))
+            if (index >= 0 &&
+                read_case<U>(r, static_cast<std::size_t>(index), *static_cast<U*>(out)))
                 return true;
         }
         start.restore(r);

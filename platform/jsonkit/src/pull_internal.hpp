@@ -81,34 +81,77 @@ inline bool is_digit(int c) {
     return c >= '0' && c <= '9';
 }
 
+// Whether the eight bytes of `x` (the first lowest) hold only ASCII and
+// two-byte characters, each whole within them or begun in the bytes before
+// (`carry` is 0x80 when those ended on a lead byte): 1 when they do, 0 when
+// they break UTF-8, -1 when they hold another lead byte, which only the
+// full check judges. `carry` becomes that of these bytes.
+[[gnu::always_inline]] inline int two_byte_word(std::uint64_t x, std::uint64_t& carry) {
+    constexpr std::uint64_t top = 0x8080808080808080;
+    const std::uint64_t high = x & top;
+    const std::uint64_t bit6 = (x << 1) & top;
+    const std::uint64_t bit5 = (x << 2) & top;
+    // C0 and C1 would only start overlong forms.
+    const std::uint64_t above_c1 = ((x & 0x1E1E1E1E1E1E1E1E) + 0x7E7E7E7E7E7E7E7E) & top;
+    const std::uint64_t lead = high & bit6;
+    const std::uint64_t lead2 = lead & ~bit5 & above_c1;
+    if (lead != lead2)
+        return -1;
+    const std::uint64_t continuation = high & ~bit6;
+    const bool paired = continuation == ((lead2 << 8) | carry);
+    carry = lead2 >> 56;
+    return paired ? 1 : 0;
+}
+
 // Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF),
-// checked where a string's run held a byte above 0x7F. ASCII runs and
-// two-byte sequences, most of the text met, are taken here; from the first
-// other byte on, the rest goes to core_base::text::utf8_valid, with which
-// this agrees on every input.
-[[gnu::always_inline]] inline bool valid_utf8(std::string_view s) {
+// checked where a string's run held a byte above 0x7F. Text of ASCII and
+// two-byte characters, most of the text met, is taken here eight bytes at a
+// time with no branch on the bytes themselves; from the first word with
+// any other lead byte on, the rest goes to core_base::text::utf8_valid,
+// with which this agrees on every input. Out of line: only strings with
+// such bytes come here, and one copy serves every string reader.
+[[gnu::noinline]] inline bool valid_utf8(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* end = p + s.size();
+    const auto rest_from = [end](const unsigned char* from) {
+        return core_base::text::utf8_valid(std::string_view(reinterpret_cast<const char*>(from),
+                                                            static_cast<std::size_t>(end - from)));
+    };
+    if (s.size() >= 8) {
+        std::uint64_t carry = 0;
+        for (;;) {
+            const auto left = static_cast<std::size_t>(end - p);
+            std::uint64_t x;
+            if (left >= 8) {
+                std::memcpy(&x, p, 8);
+            } else {
+                // The last bytes by the load that ends with the string,
+                // those already checked shifted out: zeros, ASCII, come in.
+                std::memcpy(&x, end - 8, 8);
+                x >>= 8 * (8 - left);
+            }
+            const std::uint64_t carry_in = carry;
+            const int verdict = two_byte_word(x, carry);
+            if (verdict < 0)
+                return rest_from(carry_in ? p - 1 : p);
+            if (verdict == 0)
+                return false;
+            if (left <= 8)
+                return carry == 0;
+            p += 8;
+        }
+    }
     while (p < end) {
         const unsigned char c = *p;
         if (c < 0x80) {
             ++p;
-            // Runs of ASCII eight bytes at a time.
-            while (end - p >= 8) {
-                std::uint64_t x;
-                std::memcpy(&x, p, 8);
-                if (x & 0x8080808080808080)
-                    break;
-                p += 8;
-            }
             continue;
         }
         if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
             p += 2;
             continue;
         }
-        return core_base::text::utf8_valid(
-            std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)));
+        return rest_from(p);
     }
     return true;
 }

@@ -1,7 +1,7 @@
 // The pull reader's numbers: the full reader behind the inline fast path,
 // skipped numbers, and the typed integer and float steps.
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -255,28 +255,74 @@ bool short_decimal(const char* p, const char* end, float& out) {
 } // namespace
 
 namespace {
-// The end of a plain decimal with a point at `p` ("-12.5", "0.25": JSON's
-// grammar, without exponent), or null when the literal is anything else
-// (an integer, an exponent, a malformed number), which the full path reads.
-const char* plain_decimal_end(const char* p, const char* end) {
-    if (p < end && *p == '-')
+// A plain decimal with a point ("-12.5", "0.25": JSON's grammar, without
+// exponent) that short_decimal takes, read in the one pass over its bytes:
+// the float and the end of the literal, or null when the literal is
+// anything else (an integer, an exponent, more digits, a malformed number),
+// which the full path reads.
+const char* plain_short_decimal(const char* p, const char* end, float& out) {
+    static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const bool negative = p < end && *p == '-';
+    if (negative)
         ++p;
+    // The common short literal, up to seven digits before and after the
+    // point, from two eight-byte loads; the loop below takes the rest and
+    // gives the same float.
+    if (detail::kDigitMasks && end - p >= 17) {
+        std::uint64_t x, y;
+        std::memcpy(&x, p, 8);
+        const unsigned whole = detail::leading_digits(x);
+        if (whole >= 1 && whole < 8 && p[whole] == '.' && (whole == 1 || *p != '0')) {
+            const char* fraction = p + whole + 1;
+            std::memcpy(&y, fraction, 8);
+            const unsigned after_point = detail::leading_digits(y);
+            const char next = fraction[after_point];
+            if (after_point >= 1 && after_point < 8 && next != 'e' && next != 'E' && next != '.') {
+                static constexpr std::uint32_t kScale[] = {1,     10,     100,     1000,
+                                                           10000, 100000, 1000000, 10000000};
+                const std::uint64_t digits =
+                    detail::leading_digits_value(x, whole) * kScale[after_point] +
+                    detail::leading_digits_value(y, after_point);
+                // Seven significant digits at most, as below.
+                if (digits <= 9999999) {
+                    const float v = static_cast<float>(digits) / kPow10[after_point];
+                    out = negative ? -v : v;
+                    return fraction + after_point;
+                }
+            }
+        }
+    }
     if (p >= end || !is_digit(static_cast<unsigned char>(*p)))
         return nullptr;
+    std::uint32_t digits = 0;
+    int significant = 0;
     if (*p == '0') {
         ++p;
     } else {
-        while (p < end && is_digit(static_cast<unsigned char>(*p)))
-            ++p;
+        for (; p < end && is_digit(static_cast<unsigned char>(*p)); ++p) {
+            if (++significant > 7)
+                return nullptr;
+            digits = digits * 10 + static_cast<std::uint32_t>(*p - '0');
+        }
     }
     if (p >= end || *p != '.')
         return nullptr;
     ++p;
-    const char* digits = p;
-    while (p < end && is_digit(static_cast<unsigned char>(*p)))
-        ++p;
-    if (p == digits || (p < end && (*p == 'e' || *p == 'E' || *p == '.')))
+    const char* fraction = p;
+    for (; p < end && is_digit(static_cast<unsigned char>(*p)); ++p) {
+        // Zeros before the first significant digit only move the point.
+        if (digits == 0 && *p == '0')
+            continue;
+        if (++significant > 7)
+            return nullptr;
+        digits = digits * 10 + static_cast<std::uint32_t>(*p - '0');
+    }
+    const auto after_point = p - fraction;
+    if (after_point == 0 || after_point > 10 || (p < end && (*p == 'e' || *p == 'E' || *p == '.')))
         return nullptr;
+    const float v = static_cast<float>(digits) / kPow10[after_point];
+    out = negative ? -v : v;
     return p;
 }
 } // namespace
@@ -290,9 +336,8 @@ bool read_f32(Reader& r, float& out) {
         // Most floats of a text are short decimals: read once, straight to
         // the float, as the full path below would after parsing them.
         const char* text = r.text().data();
-        const char* end = plain_decimal_end(text + start, text + r.text().size());
         float value = 0;
-        if (end && short_decimal(text + start, end, value)) {
+        if (const char* end = plain_short_decimal(text + start, text + r.text().size(), value)) {
             r.advance_to(static_cast<std::size_t>(end - text));
             out = value;
             return true;

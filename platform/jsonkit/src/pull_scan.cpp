@@ -106,16 +106,15 @@ bool Reader::fail_unplaced(std::string message) {
     return false;
 }
 
+void Reader::forget_error() {
+    failed_ = false;
+    error_ = Error{};
+}
+
 bool Reader::place_error() {
     if (failed_ && error_.line == 0)
         position(pos_, error_.line, error_.column);
     return false;
-}
-
-bool Reader::enter() {
-    if (--remaining_depth_ == 0)
-        return fail_peek(msg::recursion_limit);
-    return true;
 }
 
 // --- strings ------------------------------------------------------------------------
@@ -658,6 +657,23 @@ bool read_bool(Reader& r, bool& out) {
     int c = r.skip_ws();
     if (c < 0)
         return r.fail_peek(msg::eof_value);
+    // Either word whole, told apart without a branch on which it is: the
+    // two come mixed in no order a processor can foresee.
+    const std::string_view text = r.text();
+    const std::size_t at = r.offset();
+    if (std::endian::native == std::endian::little && text.size() - at >= 8) {
+        std::uint64_t x;
+        std::memcpy(&x, text.data() + at, 8);
+        constexpr std::uint64_t word_true = 0x65757274;    // "true", first byte lowest
+        constexpr std::uint64_t word_false = 0x65736C6166; // "false"
+        const bool is_true = (x & 0xFFFFFFFF) == word_true;
+        const bool is_false = (x & 0xFFFFFFFFFF) == word_false;
+        if (is_true | is_false) {
+            out = is_true;
+            r.advance_to(at + 5 - static_cast<std::size_t>(is_true));
+            return true;
+        }
+    }
     if (c == 't') {
         r.bump();
         out = true;
@@ -671,12 +687,7 @@ bool read_bool(Reader& r, bool& out) {
     return fail_invalid_type(r, "a boolean");
 }
 
-bool read_null_if_present(Reader& r, bool& is_null) {
-    is_null = false;
-    if (r.failed())
-        return false;
-    if (r.skip_ws() != 'n')
-        return true;
+bool detail::null_rest(Reader& r, bool& is_null) {
     r.bump();
     if (!parse_ident(r, "ull"))
         return false;

@@ -162,6 +162,16 @@ bool read_name(Reader& r, const std::string_view* names, std::size_t count,
     int c = r.skip_ws();
     if (c < 0)
         return r.fail_peek(msg::eof_value);
+    // A name written plainly is matched in the text itself, without
+    // reading it first; anything else (escapes, an unknown name, another
+    // value) is read below, which gives its value or error.
+    if (c == '"' && !r.failed()) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (read_key_if(r, names[i])) {
+                index = i;
+                return true;
+            }
+    }
     std::string_view name;
     if (!read_str(r, name, expected))
         return false;
@@ -514,12 +524,18 @@ std::uint64_t first_bits(std::size_t present) {
     return present >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << present) - 1;
 }
 
-bool read_map_form(const RecordTable& t, Reader& r, void* out) {
+// The members of the object form. `AfterTagged`, for a case whose tag was
+// read before (see read_members_after_tag), changes only what happens off
+// the common road; the two kinds are compiled apart, so that the plain
+// record tests nothing for it.
+template <bool AfterTagged>
+[[gnu::noinline]] bool read_map_form(const RecordTable& t, Reader& r, void* out,
+                                     const AfterTag* after_tag) {
     const int n = static_cast<int>(t.count);
     KeyOrder& order = key_order(t);
     std::uint64_t seen = 0;
     int last = -1; // the field of the previous key
-    bool first = true;
+    bool first = AfterTagged ? after_tag->first : true;
     for (;;) {
         Next next = map_has_next_key(r, first);
         if (next == Next::Failed)
@@ -543,20 +559,32 @@ bool read_map_form(const RecordTable& t, Reader& r, void* out) {
         } else {
             if (!read_key(r, key))
                 return false;
+            // A second tag is the buffered reader's error.
+            if (AfterTagged && !after_tag->tag.empty() && key == after_tag->tag) [[unlikely]]
+                return false;
             index = find_key(t, key, after);
             if (index >= 0 && order.table == &t)
                 order.follow[last + 1] = static_cast<std::uint8_t>(index);
         }
-        if (index < 0) {
+        if (index < 0) [[unlikely]] {
             if (t.deny_unknown)
-                return r.fail_unplaced(unknown_field(key, t.keys, t.count));
-            if (!parse_colon(r) || !skip_value(r))
+                return AfterTagged ? false : r.fail_unplaced(unknown_field(key, t.keys, t.count));
+            if (!parse_colon(r))
                 return false;
+            if (AfterTagged) {
+                // Read as the buffer would hold it, so that what the buffer
+                // refuses is refused here too.
+                Value ignored;
+                if (!read_value(r, ignored, true))
+                    return false;
+            } else if (!skip_value(r)) {
+                return false;
+            }
             continue;
         }
         const std::uint64_t bit = std::uint64_t{1} << index;
-        if (seen & bit)
-            return r.fail_unplaced(duplicate_field(key));
+        if (seen & bit) [[unlikely]]
+            return AfterTagged ? false : r.fail_unplaced(duplicate_field(key));
         seen |= bit;
         last = index;
         // The colon, and the one space pretty text puts after it, without a
@@ -572,8 +600,10 @@ bool read_map_form(const RecordTable& t, Reader& r, void* out) {
         if (!t.fields[index].text(r, out))
             return false;
     }
+    if (AfterTagged)
+        return fill_absent(t, out, seen | after_tag->fresh, false) < 0;
     const int missing = fill_absent(t, out, seen, false);
-    if (missing >= 0)
+    if (missing >= 0) [[unlikely]]
         return r.fail_unplaced(missing_field(t.keys[missing]));
     return true;
 }
@@ -612,7 +642,7 @@ bool read_record_text(const TypeReader& self, Reader& r, void* out) {
         if (!r.enter())
             return false;
         r.bump();
-        bool ok = read_map_form(t, r, out);
+        bool ok = read_map_form<false>(t, r, out, nullptr);
         r.leave();
         if (ok)
             return end_map(r);
@@ -631,6 +661,10 @@ bool read_record_text(const TypeReader& self, Reader& r, void* out) {
         return r.place_error();
     }
     return fail_invalid_type(r, struct_name(t));
+}
+
+bool read_members_after_tag(const RecordTable& t, Reader& r, void* out, const AfterTag& rules) {
+    return read_map_form<true>(t, r, out, &rules);
 }
 
 bool read_record_tree(const TypeReader& self, Tree& tr, const Value& v, void* out) {

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -32,7 +34,8 @@ template <class T> std::string f32_tree_error(std::string_view text, jsonkit::Tr
     auto v = jsonkit::parse(text);
     if (!v)
         return "(bad test)";
-    auto r = mode == jsonkit::Tree::Mode::Content ? jsonkit::from_content<T>(*v) : jsonkit::from_value<T>(*v);
+    auto r = mode == jsonkit::Tree::Mode::Content ? jsonkit::from_content<T>(*v)
+                                                  : jsonkit::from_value<T>(*v);
     return r ? std::string("(read)") : r.error().text();
 }
 
@@ -56,20 +59,30 @@ JSON_READERS(Coord);
 TEST(Float32, TextReadsInOneRoundingLikeStrtof) {
     // Halfway and near-halfway cases between floats, where a detour through
     // a double rounds twice; subnormals and the top of the range.
-    std::vector<std::string> cases = {
-        "16777217",         "16777217.0",      "1.00000005960464477539062500001",
-        "1.0000000596046447753906250",     "0.1",  "3.4028235e38",  "3.40282356e38",
-        "1.4e-45",          "7e-46",           "1e-46",  "-0.0",  "2.5e-5",
-        "33554431",         "1.17549435e-38",  "9007199254740993",
-        "123456789012345678901234567890"};
+    std::vector<std::string> cases = {"16777217",
+                                      "16777217.0",
+                                      "1.00000005960464477539062500001",
+                                      "1.0000000596046447753906250",
+                                      "0.1",
+                                      "3.4028235e38",
+                                      "3.40282356e38",
+                                      "1.4e-45",
+                                      "7e-46",
+                                      "1e-46",
+                                      "-0.0",
+                                      "2.5e-5",
+                                      "33554431",
+                                      "1.17549435e-38",
+                                      "9007199254740993",
+                                      "123456789012345678901234567890"};
     std::mt19937_64 gen(7);
     for (int i = 0; i < 2000; ++i) {
         // The exact midpoint between a float and its successor, in decimal.
         float f;
         std::uint32_t bits = static_cast<std::uint32_t>(gen()) & 0x7F7FFFFF;
         std::memcpy(&f, &bits, 4);
-        const double mid = (static_cast<double>(f) +
-                            static_cast<double>(std::nextafter(f, INFINITY))) / 2;
+        const double mid =
+            (static_cast<double>(f) + static_cast<double>(std::nextafter(f, INFINITY))) / 2;
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.17g", mid);
         cases.emplace_back(buf);
@@ -94,19 +107,27 @@ TEST(Float32, TextReadsInOneRoundingLikeStrtof) {
         ASSERT_TRUE(got) << c << ": " << got.error().text();
         const float want = std::strtof(c.c_str(), nullptr);
         EXPECT_EQ(std::memcmp(&*got, &want, 4), 0) << c << " read " << *got << " want " << want;
+        // With text after the literal, as inside a document, the reader
+        // looks at more bytes at once: the same float.
+        auto in_list = jsonkit::from_text<std::vector<float>>("[" + c + ",                 1]");
+        ASSERT_TRUE(in_list) << c << ": " << in_list.error().text();
+        EXPECT_EQ(std::memcmp(in_list->data(), &want, 4), 0)
+            << c << " in a list read " << in_list->front() << " want " << want;
     }
 }
 
 // Decimals that look short but break the grammar fail as any number does,
 // at the same place; decimals inside a list end where the literal ends.
 TEST(Float32, MalformedDecimalsFailAsOtherNumbersDo) {
-    for (const char* c : {"01.5", "00.1", "-01.5", "1.", "-.5", ".5", "1.5.3", "1.5e", "1.5E+",
-                          "-", "1.5x", "0.1,", "--1.5", "1.25]"}) {
-        auto f = jsonkit::from_text<float>(c);
-        auto d = jsonkit::from_text<double>(c);
-        ASSERT_FALSE(f) << c;
-        ASSERT_FALSE(d) << c;
-        EXPECT_EQ(f.error().text(), d.error().text()) << c;
+    for (const char* c : {"01.5", "00.1", "-01.5", "1.", "-.5", ".5", "1.5.3", "1.5e", "1.5E+", "-",
+                          "1.5x", "0.1,", "--1.5", "1.25]"}) {
+        for (const std::string& t : {std::string(c), std::string(c) + "                 "}) {
+            auto f = jsonkit::from_text<float>(t);
+            auto d = jsonkit::from_text<double>(t);
+            ASSERT_FALSE(f) << t;
+            ASSERT_FALSE(d) << t;
+            EXPECT_EQ(f.error().text(), d.error().text()) << t;
+        }
     }
     auto list = jsonkit::from_text<std::vector<float>>("[1.5,-0.25 , 10.125,0.0]");
     ASSERT_TRUE(list) << list.error().text();
@@ -162,10 +183,103 @@ TEST(Int32, RangeAndKindsInEveryReader) {
     }
 }
 
+// Integers of every length, alone and inside a list with room after them,
+// read from text as the tree reader reads them from a parsed value: value
+// or error message alike, whatever byte follows the digits.
+TEST(Unsigned, IntegersOfEveryLengthReadAsTheTreeReadsThem) {
+    std::vector<std::string> numbers = {"0",
+                                        "00",
+                                        "01",
+                                        "007",
+                                        "1.5",
+                                        "12e3",
+                                        "7E1",
+                                        "255",
+                                        "256",
+                                        "-0",
+                                        "-12",
+                                        "12345678",
+                                        "0.0",
+                                        "1234567.5",
+                                        "18446744073709551615",
+                                        "18446744073709551616"};
+    std::string digits;
+    for (int k = 1; k <= 20; ++k) {
+        digits += static_cast<char>('0' + (k * 7) % 10 + (k == 1));
+        numbers.push_back(digits);
+    }
+    const auto same = [](const auto& text, const auto& tree, const std::string& what) {
+        ASSERT_EQ(static_cast<bool>(text), static_cast<bool>(tree)) << what;
+        if (text)
+            EXPECT_EQ(*text, *tree) << what;
+        else
+            EXPECT_EQ(text.error().message, tree.error().message) << what;
+    };
+    for (const std::string& n : numbers) {
+        for (const std::string& t : {n, "[" + n + "]", "[" + n + ",7]", "[" + n + "          ]",
+                                     "[" + n + ",          7]"}) {
+            auto value = jsonkit::parse(t);
+            if (!value) {
+                // Malformed numbers fail where and as the parser fails.
+                auto read = jsonkit::from_text<std::vector<std::uint64_t>>(t);
+                auto one = jsonkit::from_text<std::uint64_t>(t);
+                ASSERT_FALSE(t[0] == '[' ? static_cast<bool>(read) : static_cast<bool>(one)) << t;
+                EXPECT_EQ(t[0] == '[' ? read.error().text() : one.error().text(),
+                          value.error().text())
+                    << t;
+                continue;
+            }
+            if (t[0] == '[') {
+                same(jsonkit::from_text<std::vector<std::uint64_t>>(t),
+                     jsonkit::from_value<std::vector<std::uint64_t>>(*value), t);
+                same(jsonkit::from_text<std::vector<std::uint8_t>>(t),
+                     jsonkit::from_value<std::vector<std::uint8_t>>(*value), t);
+                same(jsonkit::from_text<std::vector<std::int64_t>>(t),
+                     jsonkit::from_value<std::vector<std::int64_t>>(*value), t);
+            } else {
+                same(jsonkit::from_text<std::uint64_t>(t),
+                     jsonkit::from_value<std::uint64_t>(*value), t);
+            }
+        }
+    }
+}
+
+// Booleans, whole, cut short or misspelt, alone and with text after them
+// (in a list of optional ones, as lists of bool are not read):
+// the value the tree reader takes from the parsed text, or the parser's own
+// error where the text is not JSON.
+TEST(Bool, WordsReadAsTheParserReadsThem) {
+    const auto check = [](const std::string& t, const auto& read, const auto& from_tree) {
+        auto value = jsonkit::parse(t);
+        if (!value) {
+            ASSERT_FALSE(read) << t;
+            EXPECT_EQ(read.error().text(), value.error().text()) << t;
+            return;
+        }
+        auto want = from_tree(*value);
+        ASSERT_EQ(static_cast<bool>(read), static_cast<bool>(want)) << t;
+        if (read) {
+            EXPECT_EQ(*read, *want) << t;
+        }
+    };
+    for (const std::string word : {"true", "false", "tru", "fals", "t", "f", "trux", "falsy",
+                                   "truefalse", "nul", "True", "fAlse"}) {
+        check(word, jsonkit::from_text<bool>(word),
+              [](const jsonkit::Value& v) { return jsonkit::from_value<bool>(v); });
+        for (const std::string& t : {"[" + word + "]", "[" + word + ",true,false,  true]",
+                                     "[" + word + "           ,false]"})
+            check(t, jsonkit::from_text<std::vector<std::optional<bool>>>(t),
+                  [](const jsonkit::Value& v) {
+                      return jsonkit::from_value<std::vector<std::optional<bool>>>(v);
+                  });
+    }
+}
+
 TEST(Enum, AliasesNameTheSameValueAndAreListed) {
     EXPECT_EQ(*jsonkit::from_text<SpacingRule>("\"min\""), SpacingRule::AtLeast);
     EXPECT_EQ(*jsonkit::from_text<SpacingRule>("\"atLeast\""), SpacingRule::AtLeast);
-    EXPECT_EQ(*jsonkit::from_value<SpacingRule>(*jsonkit::parse("{\"exactly\": null}")), SpacingRule::Exactly);
+    EXPECT_EQ(*jsonkit::from_value<SpacingRule>(*jsonkit::parse("{\"exactly\": null}")),
+              SpacingRule::Exactly);
     EXPECT_EQ(f32_text_error<SpacingRule>("\"max\""),
               "unknown variant `max`, expected one of `atLeast`, `min`, `exactly` at line 1 "
               "column 5");

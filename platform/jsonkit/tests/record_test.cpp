@@ -886,3 +886,34 @@ TEST(JsonRecord, ShortKeysMatchOnlyWhole) {
                 << "width " << width << ", byte " << changed << ": " << text_error<Widths>(bad);
         }
 }
+
+// A reader that tries a value one way and goes back to its start drops
+// what the try left: the error, and the levels it entered, so that reading
+// the value again another way fails or succeeds as a fresh reader would,
+// also at the nesting limit. An error from before the spot stays.
+TEST(JsonRecord, ReturningToASpotDropsTheTry) {
+    const std::string text = R"(  [[1, 2], [3, x]])";
+    jsonkit::ParseOptions options;
+    options.max_depth = 3;
+    jsonkit::Reader r(text, options);
+    const jsonkit::Reader::Spot start = r.spot();
+    ASSERT_FALSE(jsonkit::skip_value(r));
+    ASSERT_TRUE(r.failed());
+    r.return_to(start);
+    EXPECT_FALSE(r.failed());
+    EXPECT_EQ(r.offset(), 0u);
+    EXPECT_TRUE(r.error().message.empty());
+    jsonkit::Value again;
+    ASSERT_FALSE(jsonkit::read_value(r, again));
+    jsonkit::Reader fresh(text, options);
+    jsonkit::Value first;
+    ASSERT_FALSE(jsonkit::read_value(fresh, first));
+    EXPECT_EQ(r.error().text(), fresh.error().text());
+    EXPECT_EQ(r.error().message, "expected value");
+
+    // Failed before the spot: going back keeps the failure.
+    const jsonkit::Reader::Spot failed = r.spot();
+    r.return_to(failed);
+    EXPECT_TRUE(r.failed());
+    EXPECT_EQ(r.error().text(), fresh.error().text());
+}

@@ -95,8 +95,31 @@ public:
     // --- nesting --------------------------------------------------------------
     // Counts one level before an array or object is entered; fails with
     // "recursion limit exceeded" at the bracket when the limit is reached.
-    bool enter();
+    bool enter() {
+        if (--remaining_depth_ == 0) [[unlikely]]
+            return fail_peek(msg::recursion_limit);
+        return true;
+    }
     void leave() { ++remaining_depth_; }
+
+    // --- reading a value again --------------------------------------------------
+    // Where the reader stands and how deep, for a reader that tries a quick
+    // road through a value and, on a miss, reads it again from its start
+    // another way. Nothing else needs keeping: the scratch space holds
+    // nothing that outlives a value.
+    struct Spot {
+        std::size_t pos;
+        std::size_t remaining_depth;
+        bool failed;
+    };
+    Spot spot() const { return {pos_, remaining_depth_, failed_}; }
+    // Back to the spot; an error raised since it was taken is dropped.
+    void return_to(const Spot& s) {
+        pos_ = s.pos;
+        remaining_depth_ = s.remaining_depth;
+        if (failed_ && !s.failed)
+            forget_error();
+    }
 
     // Scratch space for strings with escapes.
     std::string& scratch() { return scratch_; }
@@ -106,6 +129,7 @@ public:
 private:
     // The loop of skip_ws, from a byte that may be white space.
     [[gnu::noinline]] int skip_ws_run();
+    [[gnu::cold]] void forget_error();
 
 private:
     const char* begin_;
@@ -172,7 +196,7 @@ bool read_bool(Reader& r, bool& out);
 bool read_number(Reader& r, Number& out, std::string_view expected);
 // The literal null, if it comes next (after white space): consumed, and
 // `is_null` set. Anything else is left for the caller.
-bool read_null_if_present(Reader& r, bool& is_null);
+inline bool read_null_if_present(Reader& r, bool& is_null);
 // Any value, as a tree. Repeated keys keep their first place and take the
 // later value unless `keep_duplicates` (buffered content keeps them all).
 bool read_value(Reader& r, Value& out, bool keep_duplicates = false);
@@ -207,6 +231,8 @@ bool parse_colon_full(Reader& r);
 bool read_str_full(Reader& r, std::string_view& out, std::string_view expected);
 bool read_i64_full(Reader& r, std::int64_t& out);
 bool read_unsigned_full(Reader& r, std::uint64_t max, std::string_view type, std::uint64_t& out);
+// The literal null at the reader's position, after its first byte.
+bool null_rest(Reader& r, bool& is_null);
 // The rest of a string after its opening quote.
 bool string_rest(Reader& r, std::string_view& out);
 
@@ -233,10 +259,58 @@ inline std::uint64_t eight_digits_value(const char* p) {
            32;
 }
 
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// Short numbers are read from one eight-byte load, the first byte lowest:
+// the digits among those bytes are found by a mask, not by a loop whose end
+// the processor cannot foresee.
+inline constexpr bool kDigitMasks = true;
+// How many of the eight bytes in `x` come before the first that is not a
+// decimal digit; 8 when all are digits. A byte is a digit when its high
+// half is 3 and stays 3 with 6 added; a carry out of a byte only reaches
+// bytes after one that is not a digit, which do not count.
+inline unsigned leading_digits(std::uint64_t x) {
+    constexpr std::uint64_t high = 0xF0F0F0F0F0F0F0F0, threes = 0x3030303030303030;
+    const std::uint64_t others =
+        ((x & high) ^ threes) | (((x + 0x0606060606060606) & high) ^ threes);
+    return others == 0 ? 8 : static_cast<unsigned>(std::countr_zero(others)) / 8;
+}
+// The value of the first `count` (1 to 7) bytes of `x`, all digits: moved up
+// to the high bytes behind zeros, the first digit the most significant as
+// eight_digits_value takes them.
+inline std::uint64_t leading_digits_value(std::uint64_t x, unsigned count) {
+    constexpr std::uint64_t threes = 0x3030303030303030;
+    const unsigned shift = 8 * (8 - count);
+    const std::uint64_t padded = (x << shift) | (threes >> (64 - shift));
+    return eight_digits_value(reinterpret_cast<const char*>(&padded));
+}
+#else
+inline constexpr bool kDigitMasks = false;
+inline unsigned leading_digits(std::uint64_t) {
+    return 0;
+}
+inline std::uint64_t leading_digits_value(std::uint64_t, unsigned) {
+    return 0;
+}
+#endif
+
 [[gnu::always_inline]] inline bool plain_digits(Reader& r, std::uint64_t& out) {
     const std::string_view text = r.text();
     const char* begin = text.data() + r.offset();
     const char* end = text.data() + text.size();
+    if (kDigitMasks && end - begin >= 8) {
+        std::uint64_t x;
+        std::memcpy(&x, begin, 8);
+        const unsigned count = leading_digits(x);
+        if (count < 8) {
+            const char next = begin[count];
+            if (count == 0 || (*begin == '0' && count > 1) || next == '.' || next == 'e' ||
+                next == 'E')
+                return false;
+            out = leading_digits_value(x, count);
+            r.advance_to(r.offset() + count);
+            return true;
+        }
+    }
     const char* p = begin;
     std::uint64_t v = 0;
     if (end - p >= 8 && eight_digits(p)) {
@@ -287,6 +361,14 @@ inline Next seq_has_next(Reader& r, bool& first) {
         if (first && c >= 0) {
             first = false;
             return Next::Item;
+        }
+        if (c == ',' && !first) {
+            const std::size_t comma = r.offset();
+            r.bump();
+            const int next = r.skip_ws();
+            if (next >= 0 && next != ']')
+                return Next::Item;
+            r.advance_to(comma); // the full form reads the comma again
         }
     }
     return detail::seq_has_next_full(r, first);
@@ -374,6 +456,17 @@ inline bool read_i64(Reader& r, std::int64_t& out) {
         }
     }
     return detail::read_i64_full(r, out);
+}
+
+// Most optional members that are written hold a value: only the first byte
+// is looked at here.
+inline bool read_null_if_present(Reader& r, bool& is_null) {
+    is_null = false;
+    if (r.failed())
+        return false;
+    if (r.skip_ws() != 'n')
+        return true;
+    return detail::null_rest(r, is_null);
 }
 
 inline bool read_unsigned(Reader& r, std::uint64_t max, std::string_view type, std::uint64_t& out) {

@@ -68,8 +68,9 @@ template <class T, class = void> struct Codec {
 
 template <class T> struct Record; // name, deny_unknown, fields
 template <class E> struct Enum;   // names
-template <class U> struct Union;  // name, tag, names; U is a std::variant of records
-                                  // (optional `other`: see UnionTable)
+template <class U>
+struct Union; // name, tag, names; U is a std::variant of records
+              // (optional `other`: see UnionTable)
 
 enum class Presence : std::uint8_t {
     Required, // a missing key or element fails the read
@@ -82,10 +83,10 @@ enum class Presence : std::uint8_t {
 enum class Written : std::uint8_t {
     Auto,
     Always,
-    NullWhenAbsent,   // an optional member without a value is written as null
-    OmitWhenFalse,    // a boolean member that is false is left out
-    OmitWhenEmpty,    // a list without elements (or a record its type calls empty)
-    OmitWhenDefault,  // a member equal to its declared default is left out
+    NullWhenAbsent,  // an optional member without a value is written as null
+    OmitWhenFalse,   // a boolean member that is false is left out
+    OmitWhenEmpty,   // a list without elements (or a record its type calls empty)
+    OmitWhenDefault, // a member equal to its declared default is left out
 };
 
 template <class T, class F, class C> struct Field {
@@ -172,8 +173,7 @@ bool read_enum_index(Tree& t, const Value& v, const std::string_view* names, std
 // Reads a tagged object or array from text: the case index and its payload
 // as buffered content.
 bool read_tagged(Reader& r, std::string_view tag, const std::string_view* names, std::size_t count,
-                 std::string_view expected, std::size_t& index, Value& payload,
-                 bool other = false);
+                 std::string_view expected, std::size_t& index, Value& payload, bool other = false);
 bool read_tagged(Tree& t, const Value& v, std::string_view tag, const std::string_view* names,
                  std::size_t count, std::string_view expected, std::size_t& index, Value& payload,
                  bool other = false);
@@ -337,7 +337,8 @@ template <class X> void list_destroy(void* first, std::size_t count) {
 // Moves the chunks' elements onto the end of `v`. When moving cannot throw
 // the chunks' elements are destroyed here too (the answer says so), and the
 // caller only gives their storage back.
-template <class X> bool list_move_chunks(std::vector<X>& v, const ListChunk* chunks, std::size_t n) {
+template <class X>
+bool list_move_chunks(std::vector<X>& v, const ListChunk* chunks, std::size_t n) {
     constexpr bool relocate = std::is_nothrow_move_constructible_v<X>;
     for (std::size_t i = 0; i < n; ++i) {
         X* from = static_cast<X*>(chunks[i].data);
@@ -392,11 +393,9 @@ template <class X, class C> bool list_tree(Tree& t, const Value& v, void* at) {
     return C::read(t, v, *static_cast<X*>(at));
 }
 template <class X, class C>
-inline constexpr ListTable list_table{sizeof(X),           &list_construct<X>,
-                                      &list_destroy<X>,    &list_adopt<X>,
-                                      &list_text<X, C>,    &list_tree<X, C>,
-                                      &list_reserve<X>,    &list_append<X>,
-                                      &list_adopt_after<X>};
+inline constexpr ListTable list_table{sizeof(X),        &list_construct<X>, &list_destroy<X>,
+                                      &list_adopt<X>,   &list_text<X, C>,   &list_tree<X, C>,
+                                      &list_reserve<X>, &list_append<X>,    &list_adopt_after<X>};
 } // namespace detail
 
 // A JSON array of X ("a sequence").
@@ -671,6 +670,23 @@ struct UnionTable {
 namespace detail {
 
 bool read_record_text(const TypeReader& self, Reader& r, void* out);
+// The members of a record inside an object whose tag has been read already,
+// for a reader that takes a tagged case straight from the text instead of
+// buffering the object: the object's members up to its closing brace (not
+// consumed, nor its level left), by the walker of read_record_text. A key
+// that is `tag` again, a key read twice, an unknown key where the record
+// refuses them and a required field left out fail without an error of
+// their own, for the caller to go back and read the object the buffered
+// way, which raises them; unknown keys are read as the buffer would hold
+// them. Absent fields take their absence rule except those in `fresh` (bit
+// i for field i), which a record just made holds already. With `first`, no
+// member came before.
+struct AfterTag {
+    std::string_view tag;
+    std::uint64_t fresh = 0;
+    bool first = false;
+};
+bool read_members_after_tag(const RecordTable& t, Reader& r, void* out, const AfterTag& rules);
 bool read_record_tree(const TypeReader& self, Tree& t, const Value& v, void* out);
 bool read_union_text(const TypeReader& self, Reader& r, void* out);
 bool read_union_tree(const TypeReader& self, Tree& t, const Value& v, void* out);
