@@ -4,6 +4,8 @@
 
 #include "scribola_doc/document.hpp"
 
+#include "fetch_ahead.hpp"
+
 namespace scribola_doc {
 
 BlockRef::BlockRef(Block b) : p_(std::make_shared<Block>(std::move(b))) {}
@@ -111,10 +113,27 @@ Blocks& Blocks::operator=(Blocks&& o) noexcept {
 }
 
 void Blocks::drop_held() noexcept {
-    if (held_inline())
+    if (held_inline()) {
         one_.~BlockRef();
-    else
-        starts_.~Cow();
+        return;
+    }
+    starts_.~Cow();
+    // The blocks of a chunk no other list holds go here, one after the other,
+    // while the next ones are fetched: going block by block, each freeing
+    // waited for its block's lines to come from memory.
+    for (const std::shared_ptr<Chunk>& c : chunks_) {
+        if (c.use_count() != 1)
+            continue;
+        Chunk& h = *c;
+        const std::size_t n = h.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + 2 < n)
+                detail::fetch_block(h[i + 2].get());
+            if (i + 1 < n)
+                detail::fetch_parts(h[i + 1].get());
+            h[i] = BlockRef(std::shared_ptr<Block>());
+        }
+    }
 }
 
 // This list is empty and holds no chunks.

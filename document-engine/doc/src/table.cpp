@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "scribola_doc/document.hpp"
+
+#include "fetch_ahead.hpp"
 
 namespace scribola_doc::table {
 
@@ -132,7 +135,31 @@ Table::Table(const Table&) = default;
 Table::Table(Table&&) noexcept = default;
 Table& Table::operator=(const Table&) = default;
 Table& Table::operator=(Table&&) noexcept = default;
-Table::~Table() = default;
+Table::~Table() {
+    // The cells' blocks go here, cell after cell across the rows, while the
+    // blocks of the cells two and one steps on are fetched; the rows then
+    // free cells that hold nothing.
+    Blocks* lag[2] = {nullptr, nullptr};
+    auto step = [&lag](Blocks* next) {
+        if (next && !next->empty())
+            detail::fetch_block(std::as_const(*next).front().get());
+        if (lag[1] && !lag[1]->empty())
+            detail::fetch_parts(std::as_const(*lag[1]).front().get());
+        if (lag[0])
+            lag[0]->clear();
+        lag[0] = lag[1];
+        lag[1] = next;
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        // Each row's cells are a heap block of their own.
+        if (r + 1 < rows.size())
+            __builtin_prefetch(rows[r + 1].cells.data(), 1);
+        for (Cell& cell : rows[r].cells)
+            step(&cell.blocks);
+    }
+    step(nullptr);
+    step(nullptr);
+}
 bool Table::operator==(const Table&) const = default;
 
 Row::Row() = default;
