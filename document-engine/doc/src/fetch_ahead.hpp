@@ -19,6 +19,8 @@ inline void fetch_block(const Block* b) {
 // What a paragraph holds elsewhere: its runs and its text. The block itself
 // must already be at hand (fetched a step before).
 inline void fetch_parts(const Block* b) {
+    if (!b)
+        return;
     if (const Paragraph* para = b->para()) {
         __builtin_prefetch(para->runs.data(), 1);
         __builtin_prefetch(para->text.data(), 1);
