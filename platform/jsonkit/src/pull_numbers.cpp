@@ -219,12 +219,12 @@ bool read_usize(Reader& r, std::uint64_t& out) {
 }
 
 namespace {
+constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
 // A plain decimal literal of at most seven digits and at most ten after the
 // point: its digits and the power of ten are both exact floats, so one
 // division gives the nearest float, as reading the literal would.
 bool short_decimal(const char* p, const char* end, float& out) {
-    static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
     const bool negative = p < end && *p == '-';
     if (negative)
         ++p;
@@ -255,20 +255,41 @@ bool short_decimal(const char* p, const char* end, float& out) {
 } // namespace
 
 namespace {
-// A plain decimal with a point ("-12.5", "0.25": JSON's grammar, without
-// exponent) that short_decimal takes, read in the one pass over its bytes:
-// the float and the end of the literal, or null when the literal is
-// anything else (an integer, an exponent, more digits, a malformed number),
-// which the full path reads.
-const char* plain_short_decimal(const char* p, const char* end, float& out) {
-    static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    const bool negative = p < end && *p == '-';
-    if (negative)
+// The end of a plain decimal with a point at `p` ("-12.5", "0.25": JSON's
+// grammar, without exponent), or null when the literal is anything else
+// (an integer, an exponent, a malformed number), which the full path reads.
+const char* plain_decimal_end(const char* p, const char* end) {
+    if (p < end && *p == '-')
         ++p;
+    if (p >= end || !is_digit(static_cast<unsigned char>(*p)))
+        return nullptr;
+    if (*p == '0') {
+        ++p;
+    } else {
+        while (p < end && is_digit(static_cast<unsigned char>(*p)))
+            ++p;
+    }
+    if (p >= end || *p != '.')
+        return nullptr;
+    ++p;
+    const char* digits = p;
+    while (p < end && is_digit(static_cast<unsigned char>(*p)))
+        ++p;
+    if (p == digits || (p < end && (*p == 'e' || *p == 'E' || *p == '.')))
+        return nullptr;
+    return p;
+}
+
+// A plain decimal with a point that short_decimal takes: the float and the
+// end of the literal, or null when the literal is anything else (an
+// integer, an exponent, more digits, a malformed number), which the full
+// path reads.
+const char* plain_short_decimal(const char* start, const char* end, float& out) {
+    const bool negative = start < end && *start == '-';
+    const char* p = start + (negative ? 1 : 0);
     // The common short literal, up to seven digits before and after the
-    // point, from two eight-byte loads; the loop below takes the rest and
-    // gives the same float.
+    // point, in one pass from two eight-byte loads; any other literal takes
+    // the two passes below, which give the same float.
     if (detail::kDigitMasks && end - p >= 17) {
         std::uint64_t x, y;
         std::memcpy(&x, p, 8);
@@ -284,7 +305,7 @@ const char* plain_short_decimal(const char* p, const char* end, float& out) {
                 const std::uint64_t digits =
                     detail::leading_digits_value(x, whole) * kScale[after_point] +
                     detail::leading_digits_value(y, after_point);
-                // Seven significant digits at most, as below.
+                // Seven significant digits at most, as short_decimal takes.
                 if (digits <= 9999999) {
                     const float v = static_cast<float>(digits) / kPow10[after_point];
                     out = negative ? -v : v;
@@ -293,37 +314,8 @@ const char* plain_short_decimal(const char* p, const char* end, float& out) {
             }
         }
     }
-    if (p >= end || !is_digit(static_cast<unsigned char>(*p)))
-        return nullptr;
-    std::uint32_t digits = 0;
-    int significant = 0;
-    if (*p == '0') {
-        ++p;
-    } else {
-        for (; p < end && is_digit(static_cast<unsigned char>(*p)); ++p) {
-            if (++significant > 7)
-                return nullptr;
-            digits = digits * 10 + static_cast<std::uint32_t>(*p - '0');
-        }
-    }
-    if (p >= end || *p != '.')
-        return nullptr;
-    ++p;
-    const char* fraction = p;
-    for (; p < end && is_digit(static_cast<unsigned char>(*p)); ++p) {
-        // Zeros before the first significant digit only move the point.
-        if (digits == 0 && *p == '0')
-            continue;
-        if (++significant > 7)
-            return nullptr;
-        digits = digits * 10 + static_cast<std::uint32_t>(*p - '0');
-    }
-    const auto after_point = p - fraction;
-    if (after_point == 0 || after_point > 10 || (p < end && (*p == 'e' || *p == 'E' || *p == '.')))
-        return nullptr;
-    const float v = static_cast<float>(digits) / kPow10[after_point];
-    out = negative ? -v : v;
-    return p;
+    const char* literal_end = plain_decimal_end(start, end);
+    return literal_end && short_decimal(start, literal_end, out) ? literal_end : nullptr;
 }
 } // namespace
 
