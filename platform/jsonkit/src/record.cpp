@@ -2,6 +2,10 @@
 #include <cfloat>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace jsonkit {
 
 std::string one_of(const std::string_view* names, std::size_t count) {
@@ -524,6 +528,31 @@ std::uint64_t first_bits(std::size_t present) {
     return present >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << present) - 1;
 }
 
+// The key of field `index` written plainly, its colon and the one space
+// pretty text puts after that, consumed, as read_key_colon_if; false with
+// nothing consumed otherwise. A short key is compared with its pattern in
+// one step where sixteen bytes of text are left.
+[[gnu::always_inline]] inline bool take_key(Reader& r, const RecordTable& t, int index) {
+#if defined(__SSE2__)
+    const KeyPattern& k = t.patterns[index];
+    const auto length = static_cast<unsigned char>(k.bytes[15]);
+    const std::string_view text = r.text();
+    const std::size_t at = r.offset();
+    if (length != 0 && text.size() - at > 16) {
+        const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const __m128i want = _mm_load_si128(reinterpret_cast<const __m128i*>(k.bytes));
+        const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(got, want)));
+        const unsigned needed = (1u << length) - 1;
+        if ((same & needed) != needed)
+            return false;
+        // Without a branch for the space: compact text pays nothing for it.
+        r.advance_to(at + length + static_cast<std::size_t>(text[at + length] == ' '));
+        return true;
+    }
+#endif
+    return read_key_colon_if(r, t.keys[index]);
+}
+
 // A key taken with its colon (the guess road of read_map_form) read twice:
 // it fails where its colon is, as when it is read on its own, so the reader
 // goes back over the space and the colon taken with the key.
@@ -552,7 +581,7 @@ template <bool AfterTagged>
     const int after = last + 1;
     int index;
     std::string_view key;
-    if (after != guess && after < n && read_key_colon_if(r, t.keys[after])) {
+    if (after != guess && after < n && take_key(r, t, after)) {
         index = after;
         if (seen & (std::uint64_t{1} << index)) [[unlikely]] {
             guessed_key_again(t, r, index, AfterTagged);
@@ -638,7 +667,7 @@ template <bool AfterTagged>
         // looked up by other_key, and then taken as the guess for the next
         // time.
         int index = order.follow[last + 1];
-        if (index < n && read_key_colon_if(r, t.keys[index])) [[likely]] {
+        if (index < n && take_key(r, t, index)) [[likely]] {
             if (seen & (std::uint64_t{1} << index)) [[unlikely]]
                 return guessed_key_again(t, r, index, AfterTagged);
         } else {
