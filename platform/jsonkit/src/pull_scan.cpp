@@ -28,21 +28,40 @@ inline bool ws_byte(char c) {
 int Reader::skip_ws_run() {
     const char* p = begin_ + pos_;
     const char* const end = end_;
-    auto found = [&](const char* at) {
+    auto found = [&](const char* at, unsigned char c) {
         pos_ = static_cast<std::size_t>(at - begin_);
-        return static_cast<int>(static_cast<unsigned char>(*at));
+        return static_cast<int>(c);
     };
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    // Pretty text breaks the line after nearly every value and indents the
+    // next by up to a few dozen spaces: the 32 bytes after the break are
+    // compared with a space at once, and the first that is not one ends the
+    // run unless it is white space or a control byte, which the walk below
+    // takes on. All 32 spaces also go there (the count is then 32 and the
+    // byte after them a space or more).
+    if (end - p > 33 && *p == '\n') {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 17));
+        const std::uint32_t others =
+            ~(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(lo, space))) |
+              static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, space))) << 16);
+        const char* at = p + 1 + std::countr_zero(others);
+        const auto c = static_cast<unsigned char>(*at);
+        if (c > ' ')
+            return found(at, c);
+        p = at;
+    }
+#endif
     // Pretty text puts one space between a key's colon and its value.
     if (end - p >= 2 && p[0] == ' ' && static_cast<unsigned char>(p[1]) > ' ')
-        return found(p + 1);
+        return found(p + 1, static_cast<unsigned char>(p[1]));
 #if defined(__SSE2__)
-    // A line break and its indentation, sixteen spaces on average in pretty
-    // text: past the break, the spaces are passed 32 bytes at a time by one
-    // mask of the bytes that are not spaces. Where that mask stops on other
-    // white space (a tab, a second break), the walk goes on after it.
+    // Other runs: the spaces are passed 32 bytes at a time by one mask of
+    // the bytes that are not spaces. Where that mask stops on other white
+    // space (a tab, a second break), the walk goes on after it.
     if (p < end && *p == '\n')
         ++p;
-    const __m128i space = _mm_set1_epi8(' ');
     while (end - p >= 32) {
         const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
@@ -55,13 +74,13 @@ int Reader::skip_ws_run() {
         }
         const char* at = p + std::countr_zero(~spaces);
         if (!ws_byte(*at))
-            return found(at);
+            return found(at, static_cast<unsigned char>(*at));
         p = at + 1;
     }
 #endif
     for (; p < end; ++p)
         if (!ws_byte(*p))
-            return found(p);
+            return found(p, static_cast<unsigned char>(*p));
     pos_ = size_;
     return -1;
 }

@@ -2,6 +2,10 @@
 #include <cfloat>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace jsonkit {
 
 std::string one_of(const std::string_view* names, std::size_t count) {
@@ -524,6 +528,119 @@ std::uint64_t first_bits(std::size_t present) {
     return present >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << present) - 1;
 }
 
+// The key of field `index` written plainly, its colon and the one space
+// pretty text puts after that, consumed, as read_key_colon_if; false with
+// nothing consumed otherwise. A short key is compared with its pattern in
+// one step where sixteen bytes of text are left.
+[[gnu::always_inline]] inline bool take_key(Reader& r, const RecordTable& t, int index) {
+#if defined(__SSE2__)
+    const KeyPattern& k = t.patterns[index];
+    const auto length = static_cast<unsigned char>(k.bytes[15]);
+    const std::string_view text = r.text();
+    const std::size_t at = r.offset();
+    if (length != 0 && text.size() - at > 16) {
+        const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const __m128i want = _mm_load_si128(reinterpret_cast<const __m128i*>(k.bytes));
+        const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(got, want)));
+        const unsigned needed = (1u << length) - 1;
+        if ((same & needed) != needed)
+            return false;
+        // Without a branch for the space: compact text pays nothing for it.
+        r.advance_to(at + length + static_cast<std::size_t>(text[at + length] == ' '));
+        return true;
+    }
+#endif
+    return read_key_colon_if(r, t.keys[index]);
+}
+
+// A key taken with its colon (the guess road of read_map_form) read twice:
+// it fails where its colon is, as when it is read on its own, so the reader
+// goes back over the space and the colon taken with the key.
+[[gnu::noinline]] bool guessed_key_again(const RecordTable& t, Reader& r, int index,
+                                         bool after_tagged) {
+    std::size_t at = r.offset() - 1;
+    if (r.text()[at] == ' ')
+        --at;
+    r.advance_to(at);
+    return after_tagged ? false : r.fail_unplaced(duplicate_field(t.keys[index]));
+}
+
+// What other_key gives besides a field's index.
+constexpr int kKeyFailed = -1;  // the read fails
+constexpr int kKeySkipped = -2; // an unknown key, passed over with its value
+
+// A key that is not the guess of read_map_form (or not written as the guess
+// road takes it), with its colon: the field's index, or kKeyFailed, or
+// kKeySkipped. Out of the walker's loop, so that its common road keeps its
+// few values in registers.
+template <bool AfterTagged>
+[[gnu::noinline]] int other_key(const RecordTable& t, Reader& r, KeyOrder& order, int last,
+                                std::uint64_t seen, const AfterTag* after_tag) {
+    const int n = static_cast<int>(t.count);
+    const int guess = order.follow[last + 1];
+    const int after = last + 1;
+    int index;
+    std::string_view key;
+    if (after != guess && after < n && take_key(r, t, after)) {
+        index = after;
+        if (seen & (std::uint64_t{1} << index)) [[unlikely]] {
+            guessed_key_again(t, r, index, AfterTagged);
+            return kKeyFailed;
+        }
+        return index;
+    }
+    if (guess < n && read_key_if(r, t.keys[guess])) {
+        key = t.keys[guess];
+        index = guess;
+    } else if (after != guess && after < n && read_key_if(r, t.keys[after])) {
+        key = t.keys[after];
+        index = after;
+    } else {
+        if (!read_key(r, key))
+            return kKeyFailed;
+        // A second tag is the buffered reader's error.
+        if (AfterTagged && !after_tag->tag.empty() && key == after_tag->tag) [[unlikely]]
+            return kKeyFailed;
+        index = find_key(t, key, after);
+        if (index >= 0 && order.table == &t)
+            order.follow[last + 1] = static_cast<std::uint8_t>(index);
+    }
+    if (index < 0) {
+        if (t.deny_unknown) {
+            if (!AfterTagged)
+                r.fail_unplaced(unknown_field(key, t.keys, t.count));
+            return kKeyFailed;
+        }
+        if (!parse_colon(r))
+            return kKeyFailed;
+        if (AfterTagged) {
+            // Read as the buffer would hold it, so that what the buffer
+            // refuses is refused here too.
+            Value ignored;
+            if (!read_value(r, ignored, true))
+                return kKeyFailed;
+        } else if (!skip_value(r)) {
+            return kKeyFailed;
+        }
+        return kKeySkipped;
+    }
+    // A key read twice fails before its colon is looked at.
+    if (seen & (std::uint64_t{1} << index)) {
+        if (!AfterTagged)
+            r.fail_unplaced(duplicate_field(key));
+        return kKeyFailed;
+    }
+    // The colon, and the one space pretty text puts after it, without a
+    // branch for the space.
+    const std::string_view text = r.text();
+    const std::size_t at = r.offset();
+    if (!r.failed() && text.size() - at >= 2 && text[at] == ':')
+        r.advance_to(at + 1 + static_cast<std::size_t>(text[at + 1] == ' '));
+    else if (!parse_colon(r))
+        return kKeyFailed;
+    return index;
+}
+
 // The members of the object form. `AfterTagged`, for a case whose tag was
 // read before (see read_members_after_tag), changes only what happens off
 // the common road; the two kinds are compiled apart, so that the plain
@@ -542,61 +659,27 @@ template <bool AfterTagged>
             return false;
         if (next == Next::End)
             break;
-        // The key that came after the previous one last time, then the one
-        // that follows it in declaration order, is recognised without
-        // reading it; only a key that is neither is read and looked up, and
-        // then taken as the guess for the next time.
-        std::string_view key;
-        int index;
-        const int guess = order.follow[last + 1];
-        const int after = last + 1;
-        if (guess < n && read_key_if(r, t.keys[guess])) {
-            key = t.keys[guess];
-            index = guess;
-        } else if (after != guess && after < n && read_key_if(r, t.keys[after])) {
-            key = t.keys[after];
-            index = after;
+        // The key that came after the previous one last time is recognised
+        // without reading it, with its colon and the one space pretty text
+        // puts after that: the value's reader finds its first byte at once
+        // (every value reader passes white space first, so nothing else
+        // changes). Any other key, or one written otherwise, is read and
+        // looked up by other_key, and then taken as the guess for the next
+        // time.
+        int index = order.follow[last + 1];
+        if (index < n && take_key(r, t, index)) [[likely]] {
+            if (seen & (std::uint64_t{1} << index)) [[unlikely]]
+                return guessed_key_again(t, r, index, AfterTagged);
         } else {
-            if (!read_key(r, key))
-                return false;
-            // A second tag is the buffered reader's error.
-            if (AfterTagged && !after_tag->tag.empty() && key == after_tag->tag) [[unlikely]]
-                return false;
-            index = find_key(t, key, after);
-            if (index >= 0 && order.table == &t)
-                order.follow[last + 1] = static_cast<std::uint8_t>(index);
-        }
-        if (index < 0) [[unlikely]] {
-            if (t.deny_unknown)
-                return AfterTagged ? false : r.fail_unplaced(unknown_field(key, t.keys, t.count));
-            if (!parse_colon(r))
-                return false;
-            if (AfterTagged) {
-                // Read as the buffer would hold it, so that what the buffer
-                // refuses is refused here too.
-                Value ignored;
-                if (!read_value(r, ignored, true))
-                    return false;
-            } else if (!skip_value(r)) {
+            index = other_key<AfterTagged>(t, r, order, last, seen, after_tag);
+            if (index < 0) {
+                if (index == kKeySkipped)
+                    continue;
                 return false;
             }
-            continue;
         }
-        const std::uint64_t bit = std::uint64_t{1} << index;
-        if (seen & bit) [[unlikely]]
-            return AfterTagged ? false : r.fail_unplaced(duplicate_field(key));
-        seen |= bit;
+        seen |= std::uint64_t{1} << index;
         last = index;
-        // The colon, and the one space pretty text puts after it, without a
-        // branch for the space: the value's reader finds its first byte at
-        // once, and compact text pays nothing. Every value reader passes
-        // white space first, so nothing else changes.
-        const std::string_view text = r.text();
-        const std::size_t at = r.offset();
-        if (!r.failed() && text.size() - at >= 2 && text[at] == ':')
-            r.advance_to(at + 1 + static_cast<std::size_t>(text[at + 1] == ' '));
-        else if (!parse_colon(r))
-            return false;
         if (!t.fields[index].text(r, out))
             return false;
     }

@@ -141,8 +141,8 @@ TEST(JsonRead, StringsResolveEscapes) {
 }
 
 TEST(JsonRead, StructuresAndRepeatedKeys) {
-    auto r =
-        jsonkit::parse(" {\"z\" : [ true , false , null , {} , [] ] ,\r\n\t\"a\":1,\"z\":\"later\"} ");
+    auto r = jsonkit::parse(
+        " {\"z\" : [ true , false , null , {} , [] ] ,\r\n\t\"a\":1,\"z\":\"later\"} ");
     ASSERT_TRUE(r) << r.error().text();
     // A repeated key keeps its first place and takes the later value.
     EXPECT_EQ(jsonkit::to_string(*r), R"({"z":"later","a":1})");
@@ -220,6 +220,37 @@ TEST(JsonRead, WhiteSpaceEndsAtEveryOffset) {
         EXPECT_EQ(error_text("[1," + flat),
                   "EOF while parsing a value at line 1 column " + std::to_string(k + 3))
             << k;
+    }
+}
+
+// Pretty text's line break and indentation: indentations of every width
+// across the bytes looked at in one step, each ended by a value, by other
+// white space or by a stray control byte, with the text's end near or far.
+TEST(JsonRead, IndentationAfterALineBreakEndsAtEveryWidth) {
+    const std::string followers[] = {"1", "\t1", "\n   1", "\r\n1", " \n1"};
+    for (std::size_t k = 0; k < 70; ++k) {
+        const std::string indent = "\n" + std::string(k, ' ');
+        for (std::size_t m = 0; m < 40; m += 3) {
+            const std::string tail(m, m % 2 ? ' ' : '\n');
+            for (const std::string& follower : followers) {
+                const std::string text = "[" + indent + follower + "]" + tail;
+                auto r = jsonkit::parse_bytes(text);
+                ASSERT_TRUE(r) << k << " " << m << ": " << r.error().text();
+                EXPECT_EQ(jsonkit::to_string(*r), "[1]") << k << " " << m;
+            }
+            EXPECT_EQ(error_text("[" + indent +
+                                 "\x0b"
+                                 "1]" +
+                                 tail),
+                      "expected value at line 2 column " + std::to_string(k + 1))
+                << k << " " << m;
+            // The end of the text: after the spaces, or after line feeds.
+            const bool breaks = m > 0 && m % 2 == 0;
+            EXPECT_EQ(error_text("[1," + indent + tail),
+                      "EOF while parsing a value at line " + std::to_string(breaks ? 2 + m : 2) +
+                          " column " + std::to_string(breaks ? 0 : k + m))
+                << k << " " << m;
+        }
     }
 }
 

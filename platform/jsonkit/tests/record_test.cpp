@@ -696,6 +696,21 @@ TEST(JsonRecord, KeysInAnyOrderReadAlikeWhateverCameBefore) {
         R"({"id":7,"author":{"id":1,"name":"Eva"},"body":"ahoj","at":10,"edited":12,"gone":false,"tag":"urgent",)" +
             tail + "}",
     };
+    // The same orders with white space around every colon as writers put
+    // it, or none.
+    auto spaced = [](std::string text, std::string_view colon) {
+        for (std::size_t at = text.find("\":"); at != std::string::npos;
+             at = text.find("\":", at + colon.size()))
+            text.replace(at + 1, 1, colon);
+        return text;
+    };
+    for (const std::string_view colon : {": ", " : ", ":\t", ":  ", ":\n    ", "\n:"})
+        for (const std::string& order : orders) {
+            const std::string text = spaced(order, colon);
+            auto r = jsonkit::from_text<Post>(text);
+            ASSERT_TRUE(r) << text << ": " << r.error().text();
+            EXPECT_EQ(*r, post) << text;
+        }
     for (int round = 0; round < 3; ++round)
         for (const std::string& text : orders) {
             auto r = jsonkit::from_text<Post>(text);
@@ -730,6 +745,15 @@ TEST(JsonRecord, KeysInAnyOrderReadAlikeWhateverCameBefore) {
          "missing field `id` at line 1 column 36"},
         {R"({"at":1,"id":2,"author":{"name":"A","id":"3"}})",
          "invalid type: string \"3\", expected i64 at line 1 column 44"},
+        // Spaced as pretty text, a key read twice fails where its colon is,
+        // whether or not it was the guess.
+        {R"({"at": 1, "id": 2, "at": 3})", "duplicate field `at` at line 1 column 23"},
+        {R"({"id": 2, "author": {"name": "A", "id": 3}, "at": 1, "id": 5})",
+         "duplicate field `id` at line 1 column 57"},
+        {R"({"at": 1, "id": 2, "author": {"name": "A", "name": "B"}})",
+         "duplicate field `name` at line 1 column 49"},
+        {"{\n  \"id\": 2,\n  \"at\": 1,\n  \"id\":\t5\n}",
+         "duplicate field `id` at line 4 column 6"},
     };
     for (const auto& c : failures) {
         EXPECT_EQ(text_error<Post>(c.text), c.want) << c.text;

@@ -336,18 +336,22 @@ inline std::uint64_t leading_digits_value(std::uint64_t, unsigned) {
 inline Next map_has_next_key(Reader& r, bool& first) {
     if (!r.failed()) {
         int c = r.skip_ws();
-        if (c == '}')
-            return Next::End;
-        if (c == '"' && first) {
+        // After a member, mostly a comma; before the first, mostly a key.
+        if (!first) {
+            if (c == ',') {
+                const std::size_t comma = r.offset();
+                r.bump();
+                if (r.skip_ws() == '"')
+                    return Next::Item;
+                r.advance_to(comma); // the full form reads the comma again
+            } else if (c == '}') {
+                return Next::End;
+            }
+        } else if (c == '"') {
             first = false;
             return Next::Item;
-        }
-        if (c == ',' && !first) {
-            const std::size_t comma = r.offset();
-            r.bump();
-            if (r.skip_ws() == '"')
-                return Next::Item;
-            r.advance_to(comma); // the full form reads the comma again
+        } else if (c == '}') {
+            return Next::End;
         }
     }
     return detail::map_has_next_key_full(r, first);
@@ -382,6 +386,44 @@ inline bool read_key(Reader& r, std::string_view& key) {
     return detail::read_key_full(r, key);
 }
 
+namespace detail {
+// Whether the `n` bytes at `p` are those at `q`, where the text holds at
+// least n + 1 bytes from `p` (so that loads which overlap stay inside it).
+[[gnu::always_inline]] inline bool same_bytes(const char* p, const char* q, std::size_t n) {
+    auto load = [](const char* s) {
+        std::uint64_t v;
+        std::memcpy(&v, s, 8);
+        return v;
+    };
+    if (n >= 8) {
+        // Eight bytes at a time.
+        for (std::size_t i = 0; i + 8 <= n; i += 8)
+            if (load(p + i) != load(q + i))
+                return false;
+        return load(p + n - 8) == load(q + n - 8);
+    }
+    if (n >= 4) {
+        // Shorter keys by two loads that overlap, as the long ones: no
+        // branch per byte.
+        std::uint32_t a, b, c, d;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, q, 4);
+        std::memcpy(&c, p + n - 4, 4);
+        std::memcpy(&d, q + n - 4, 4);
+        return ((a ^ b) | (c ^ d)) == 0;
+    }
+    if (n >= 2) {
+        std::uint16_t a, b, c, d;
+        std::memcpy(&a, p, 2);
+        std::memcpy(&b, q, 2);
+        std::memcpy(&c, p + n - 2, 2);
+        std::memcpy(&d, q + n - 2, 2);
+        return ((a ^ b) | (c ^ d)) == 0;
+    }
+    return n == 0 || p[0] == q[0];
+}
+} // namespace detail
+
 // The key that map_has_next_key found, when it is exactly `expected`
 // written plainly: consumed, and true. Otherwise nothing is consumed.
 [[gnu::always_inline]] inline bool read_key_if(Reader& r, std::string_view expected) {
@@ -390,43 +432,27 @@ inline bool read_key(Reader& r, std::string_view& key) {
     const std::size_t n = expected.size();
     if (text.size() - at < n + 2 || text[at] != '"' || text[at + n + 1] != '"')
         return false;
-    const char* p = text.data() + at + 1;
-    const char* q = expected.data();
-    // Eight bytes at a time; the text holds n + 1 more bytes from p, so the
-    // overlapping loads stay inside it.
-    auto load = [](const char* s) {
-        std::uint64_t v;
-        std::memcpy(&v, s, 8);
-        return v;
-    };
-    if (n >= 8) {
-        for (std::size_t i = 0; i + 8 <= n; i += 8)
-            if (load(p + i) != load(q + i))
-                return false;
-        if (load(p + n - 8) != load(q + n - 8))
-            return false;
-    } else if (n >= 4) {
-        // Shorter keys by two loads that overlap, as the long ones: no
-        // branch per byte.
-        std::uint32_t a, b, c, d;
-        std::memcpy(&a, p, 4);
-        std::memcpy(&b, q, 4);
-        std::memcpy(&c, p + n - 4, 4);
-        std::memcpy(&d, q + n - 4, 4);
-        if (((a ^ b) | (c ^ d)) != 0)
-            return false;
-    } else if (n >= 2) {
-        std::uint16_t a, b, c, d;
-        std::memcpy(&a, p, 2);
-        std::memcpy(&b, q, 2);
-        std::memcpy(&c, p + n - 2, 2);
-        std::memcpy(&d, q + n - 2, 2);
-        if (((a ^ b) | (c ^ d)) != 0)
-            return false;
-    } else if (n == 1 && p[0] != q[0]) {
+    if (!detail::same_bytes(text.data() + at + 1, expected.data(), n))
         return false;
-    }
     r.advance_to(at + n + 2);
+    return true;
+}
+
+// As read_key_if, with the colon right after the key and the one space
+// pretty text puts after the colon, in one step: consumed, and true.
+// Otherwise (other white space around the colon, another key, a key cut
+// short by the text's end) nothing is consumed.
+[[gnu::always_inline]] inline bool read_key_colon_if(Reader& r, std::string_view expected) {
+    const std::string_view text = r.text();
+    const std::size_t at = r.offset();
+    const std::size_t n = expected.size();
+    if (text.size() - at < n + 4 || text[at] != '"' || text[at + n + 1] != '"' ||
+        text[at + n + 2] != ':')
+        return false;
+    if (!detail::same_bytes(text.data() + at + 1, expected.data(), n))
+        return false;
+    // Without a branch for the space: compact text pays nothing for it.
+    r.advance_to(at + n + 3 + static_cast<std::size_t>(text[at + n + 3] == ' '));
     return true;
 }
 

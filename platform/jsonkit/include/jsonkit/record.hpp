@@ -631,6 +631,14 @@ struct FieldReader {
     void (*absent)(void* record); // the declared default, or the empty value
 };
 
+// A key with its quotes and the colon after it (`"key":`), in the first
+// bytes of sixteen, and in the last their count: the walker recognises the
+// key it expects by one comparison of sixteen bytes of text. The count is
+// 0 for a key too long for that, which is compared as it is.
+struct alignas(16) KeyPattern {
+    char bytes[16];
+};
+
 struct RecordTable {
     std::string_view kind; // "struct", or "struct variant" for the case of a union
     std::string_view name;
@@ -640,6 +648,8 @@ struct RecordTable {
     std::size_t count; // at most 64
     const std::string_view* keys;
     const FieldReader* fields;
+    // Parallel to keys: each as the object form writes it before its value.
+    const KeyPattern* patterns = nullptr;
 };
 
 struct EnumTable {
@@ -779,6 +789,24 @@ template <class T> constexpr bool keys_unique() {
     return true;
 }
 
+template <class T> constexpr std::array<KeyPattern, field_count<T>()> key_patterns() {
+    std::array<KeyPattern, field_count<T>()> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::string_view key = record_keys<T>[i];
+        if (key.size() + 3 > 15)
+            continue;
+        char* b = out[i].bytes;
+        b[0] = '"';
+        for (std::size_t j = 0; j < key.size(); ++j)
+            b[1 + j] = key[j];
+        b[key.size() + 1] = '"';
+        b[key.size() + 2] = ':';
+        b[15] = static_cast<char>(key.size() + 3);
+    }
+    return out;
+}
+template <class T> inline constexpr auto record_key_patterns = key_patterns<T>();
+
 template <class T> constexpr RecordTable make_record_table() {
     static_assert(field_count<T>() <= 64, "records have at most 64 fields");
     // The reader finds a key by any order of search.
@@ -789,7 +817,8 @@ template <class T> constexpr RecordTable make_record_table() {
                   false,
                   field_count<T>(),
                   record_keys<T>.data(),
-                  record_fields<T>.data()};
+                  record_fields<T>.data(),
+                  record_key_patterns<T>.data()};
     if constexpr (requires { Record<T>::kind; })
         t.kind = Record<T>::kind;
     if constexpr (requires { Record<T>::deny_unknown; })
