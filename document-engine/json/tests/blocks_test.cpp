@@ -137,6 +137,14 @@ TEST(Blocks, ParagraphsReadersAgree) {
 
 // Runs are read inside their paragraph's block, buffered on every path.
 TEST(Blocks, RunsReadersAgree) {
+    // More runs than the text reader gathers on the stack before a list of
+    // its own, with properties on both sides of that line.
+    std::vector<TextRun> six;
+    for (std::size_t i = 1; i <= 6; ++i)
+        six.push_back(run(i));
+    six[1].props.bold = true;
+    six[4].props.italic = true;
+    six[5].props.rare.mut().kern = 2;
     struct Case {
         const char* runs;
         std::optional<std::vector<TextRun>> want;
@@ -154,6 +162,11 @@ TEST(Blocks, RunsReadersAgree) {
         {R"([{"len": 2.0}])", std::nullopt, "invalid type: floating point `2.0`, expected usize"},
         {R"([{"len": "2"}])", std::nullopt, "invalid type: string \"2\", expected usize"},
         {"null", std::nullopt, "invalid type: null, expected a sequence"},
+        {R"([{"len": 1}, {"len": 2, "props": {"bold": true}}, {"len": 3}, {"len": 4},
+             {"len": 5, "props": {"italic": true}}, {"len": 6, "props": {"kern": 2}}])",
+         six},
+        {R"([{"len": 1}, {"len": 2}, {"len": 3}, {"len": 4}, {"len": 5}, {"len": -6}])",
+         std::nullopt, "invalid value: integer `-6`, expected usize"},
     };
     for (const Case& c : cases) {
         const std::string text =
