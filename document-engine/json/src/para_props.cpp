@@ -69,6 +69,14 @@ template <> struct jsonkit::Record<ParaProps> {
         defaulted("snapToGrid", &P::snap_to_grid));
 };
 
+// A paragraph's reader clears the record field by field (blocks.cpp) before
+// it reads the object form into it: the model's list of fields must name
+// every field the form reads.
+#define SCRIBOLA_COUNT_FIELD(x) +1
+static_assert(0 SCRIBOLA_PARA_FIELDS(SCRIBOLA_COUNT_FIELD) ==
+              jsonkit::detail::field_count<ParaProps>());
+#undef SCRIBOLA_COUNT_FIELD
+
 template <> struct jsonkit::Record<props::PropChange<ParaProps>> {
     static constexpr std::string_view name = "PropChange";
     static constexpr auto fields =

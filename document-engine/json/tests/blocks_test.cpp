@@ -8,6 +8,7 @@
 #include "jsonkit/read.hpp"
 #include "scribola_engine/json/pretty.hpp"
 #include "scribola_engine/json/table_props.hpp"
+#include "scribola_engine/json/testing/generate.hpp"
 #include "three_readers.hpp"
 
 namespace sj = scribola_engine::json;
@@ -179,6 +180,23 @@ TEST(Blocks, RunsReadersAgree) {
     three::check(
         three::Case<Blocks>{R"([{"kind": "para", "text": "", "runs": [{"len": 3, "len": 4}]}])",
                             std::nullopt, "duplicate field `len`", nullptr, three::TextAndBuffer});
+}
+
+// A paragraph read over one that held properties keeps none of them, nor
+// writes through a group of them it shared with a copy.
+TEST(Blocks, ParagraphReadOverAnotherKeepsNoneOfItsProperties) {
+    Paragraph held = para("x", {run(1)});
+    held.props = scribola_engine::json::testing::every_para_field();
+    const Paragraph copy = held;
+    Paragraph want = para("ab", {run(2)});
+    want.props.keep_next = true;
+    want.props.indent_left = 10;
+    jsonkit::Reader r(R"({"text": "ab", "runs": [{"len": 2}],
+                          "props": {"keepNext": true, "indentLeft": 10}})");
+    const jsonkit::TypeReader& d = jsonkit::Readers<Paragraph>::table;
+    ASSERT_TRUE(d.text(d, r, &held));
+    EXPECT_EQ(held, want);
+    EXPECT_EQ(copy.props, scribola_engine::json::testing::every_para_field());
 }
 
 TEST(Blocks, TablesReadersAgree) {
