@@ -9,6 +9,7 @@
 #include "block_codecs.hpp"
 #include "describe.hpp"
 #include "object_hooks.hpp"
+#include "para_props_codec.hpp"
 #include "scribola_engine/json/char_props.hpp"
 #include "scribola_engine/json/controls.hpp"
 #include "scribola_engine/json/objects.hpp"
@@ -146,40 +147,6 @@ struct ParagraphTextCodec {
 };
 } // namespace
 
-namespace {
-// A paragraph's properties in the object form are read straight from the
-// text into the record, cleared first, so that the keys the text leaves out
-// stay as cleared instead of each taking its absence rule in turn. Anything
-// else, and every error, is read again by the record's own reader, which
-// gives its value and error texts.
-struct ParagraphPropsCodec {
-    using ParaProps = doc::props::ParaProps;
-    static void clear(ParaProps& p) {
-#define SCRIBOLA_CLEAR_FIELD(x) jsonkit::detail::clear_member(p.x);
-        SCRIBOLA_PARA_FIELDS(SCRIBOLA_CLEAR_FIELD)
-#undef SCRIBOLA_CLEAR_FIELD
-    }
-    static bool read(jsonkit::Reader& r, ParaProps& out) {
-        namespace tf = scribola_engine::json::tag_first;
-        if (!r.failed() && r.skip_ws() == '{') {
-            tf::Mark start(r);
-            if (r.enter()) {
-                r.bump();
-                clear(out);
-                if (tf::members(jsonkit::Readers<ParaProps>::table, {}, r, &out,
-                                tf::fresh_fields<ParaProps>(), true))
-                    return true;
-            }
-            start.restore(r);
-        }
-        return jsonkit::Codec<ParaProps>::read(r, out);
-    }
-    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, ParaProps& out) {
-        return jsonkit::Codec<ParaProps>::read(t, v, out);
-    }
-};
-} // namespace
-
 template <> struct jsonkit::Record<Run> {
     static constexpr std::string_view name = "Run";
     static constexpr auto fields =
@@ -192,7 +159,8 @@ template <> struct jsonkit::Record<Paragraph> {
     static constexpr auto fields = std::make_tuple(
         required<ParagraphTextCodec>("text", &Paragraph::text),
         required<RunListCodec>("runs", &Paragraph::runs),
-        defaulted<ParagraphPropsCodec>("props", &Paragraph::props).write(Written::OmitWhenDefault),
+        defaulted<scribola_engine::json::ClearedParaPropsCodec>("props", &Paragraph::props)
+            .write(Written::OmitWhenDefault),
         defaulted("mark", &Paragraph::mark).write(Written::OmitWhenDefault),
         defaulted<scribola_engine::json::ObjectListCodec>("objects", &Paragraph::objects)
             .write(Written::OmitWhenEmpty),
