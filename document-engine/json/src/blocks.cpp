@@ -2,9 +2,14 @@
 // their content-control marks, note separators, part kinds and story names.
 #include "scribola_engine/json/blocks.hpp"
 
+#include <cstddef>
+#include <memory>
+#include <new>
+
 #include "block_codecs.hpp"
 #include "describe.hpp"
 #include "object_hooks.hpp"
+#include "para_props_codec.hpp"
 #include "scribola_engine/json/char_props.hpp"
 #include "scribola_engine/json/controls.hpp"
 #include "scribola_engine/json/objects.hpp"
@@ -59,29 +64,31 @@ struct RunListCodec {
         r.leave();
         return jsonkit::end_map(r);
     }
-    // The runs are gathered in a list kept by the thread from paragraph to
-    // paragraph, then moved into one of their exact length: growing each
-    // paragraph's own list cost an allocation per doubling. A list already
-    // taken (a read within a read) leaves the inner one a fresh list.
-    static std::vector<Run>& spare_runs() {
-        thread_local std::vector<Run> spare;
-        return spare;
-    }
+    // The runs are read into room on the stack for as many as most
+    // paragraphs have, then moved into a list of their exact length: growing
+    // the paragraph's own list cost an allocation per doubling. Runs beyond
+    // that room gather in a list of their own.
+    static constexpr std::size_t kNearRuns = 4;
+    struct NearRuns {
+        alignas(Run) unsigned char room[kNearRuns * sizeof(Run)];
+        std::size_t count = 0;
+        NearRuns() = default;
+        NearRuns(const NearRuns&) = delete;
+        NearRuns& operator=(const NearRuns&) = delete;
+        ~NearRuns() { std::destroy_n(at(0), count); }
+        Run* at(std::size_t i) { return std::launder(reinterpret_cast<Run*>(room)) + i; }
+        Run* add() {
+            Run* run = ::new (static_cast<void*>(room + count * sizeof(Run))) Run();
+            ++count;
+            return run;
+        }
+    };
     static bool plain_runs(jsonkit::Reader& r, std::vector<Run>& out) {
         if (r.skip_ws() != '[' || !r.enter())
             return false;
         r.bump();
-        std::vector<Run> runs = std::move(spare_runs());
-        runs.clear();
-        struct GiveBack {
-            std::vector<Run>& runs;
-            ~GiveBack() {
-                runs.clear();
-                // A list grown by one very long paragraph is not kept.
-                if (runs.capacity() <= 1024 && runs.capacity() > spare_runs().capacity())
-                    spare_runs() = std::move(runs);
-            }
-        } give_back{runs};
+        NearRuns near;
+        std::vector<Run> far;
         bool first = true;
         for (;;) {
             const jsonkit::Next n = jsonkit::seq_has_next(r, first);
@@ -89,17 +96,20 @@ struct RunListCodec {
                 return false;
             if (n == jsonkit::Next::End)
                 break;
-            if (!plain_run(r, runs.emplace_back()))
+            Run* run = near.count < kNearRuns ? near.add() : &far.emplace_back();
+            if (!plain_run(r, *run))
                 return false;
         }
         r.leave();
         if (!jsonkit::end_seq(r))
             return false;
         std::vector<Run> made;
-        made.reserve(runs.size());
-        for (Run& run : runs)
+        made.reserve(near.count + far.size());
+        for (std::size_t i = 0; i < near.count; ++i)
+            made.emplace_back(std::move(*near.at(i)));
+        for (Run& run : far)
             made.emplace_back(std::move(run));
-        out = std::move(made);
+        out.swap(made);
         return true;
     }
     static bool read(jsonkit::Reader& r, std::vector<Run>& out) {
@@ -149,7 +159,8 @@ template <> struct jsonkit::Record<Paragraph> {
     static constexpr auto fields = std::make_tuple(
         required<ParagraphTextCodec>("text", &Paragraph::text),
         required<RunListCodec>("runs", &Paragraph::runs),
-        defaulted("props", &Paragraph::props).write(Written::OmitWhenDefault),
+        defaulted<scribola_engine::json::ClearedParaPropsCodec>("props", &Paragraph::props)
+            .write(Written::OmitWhenDefault),
         defaulted("mark", &Paragraph::mark).write(Written::OmitWhenDefault),
         defaulted<scribola_engine::json::ObjectListCodec>("objects", &Paragraph::objects)
             .write(Written::OmitWhenEmpty),

@@ -120,28 +120,116 @@ template <> struct jsonkit::Record<CharPropsForm> {
 JSON_READERS(CharPropsForm);
 
 namespace {
+// The object form is read straight into the model's record: each key of the
+// flat form goes to the member of the same name, in the record or in its
+// shared group, so that no flat record is built, converted and destroyed
+// for every run. Place<&CharPropsForm::x> finds member x.
+template <auto M> struct Place;
+#define SCRIBOLA_PLACE_COMMON(x)                                                                   \
+    template <> struct Place<&CharPropsForm::x> {                                                  \
+        static auto& of(CharProps& c) { return c.x; }                                              \
+    };
+// The record is cleared before it is read, so its shared group is one this
+// read made and no other holder refers to: it is written without asking the
+// group whether it must be copied first.
+props::CharRare& own_rare(CharProps& c) {
+    if (c.rare.shares(scribola_doc::Cow<props::CharRare>()))
+        return c.rare.mut();
+    return const_cast<props::CharRare&>(*c.rare);
+}
+#define SCRIBOLA_PLACE_RARE(x)                                                                     \
+    template <> struct Place<&CharPropsForm::x> {                                                  \
+        static auto& of(CharProps& c) { return own_rare(c).x; }                                    \
+    };
+SCRIBOLA_CHAR_FIELDS(SCRIBOLA_PLACE_COMMON)
+SCRIBOLA_CHAR_RARE_FIELDS(SCRIBOLA_PLACE_RARE)
+#undef SCRIBOLA_PLACE_COMMON
+#undef SCRIBOLA_PLACE_RARE
+
+// Field I of the flat form, read with the form's own codec and absence rule.
+template <std::size_t I> struct InPlace {
+    static constexpr const auto& field = std::get<I>(jsonkit::Record<CharPropsForm>::fields);
+    using Codec = typename std::decay_t<decltype(field)>::codec;
+    using At = Place<field.member>;
+    static bool text(jsonkit::Reader& r, void* o) {
+        return Codec::read(r, At::of(*static_cast<CharProps*>(o)));
+    }
+    static bool tree(jsonkit::Tree& t, const jsonkit::Value& v, void* o) {
+        return Codec::read(t, v, At::of(*static_cast<CharProps*>(o)));
+    }
+    static void absent(void* o) {
+        auto& m = At::of(*static_cast<CharProps*>(o));
+        if constexpr (field.has_fallback)
+            m = field.fallback();
+        else if constexpr (requires { Codec::absent(m); })
+            Codec::absent(m);
+        else
+            jsonkit::detail::clear_member(m);
+    }
+};
+template <std::size_t... I>
+constexpr std::array<jsonkit::FieldReader, sizeof...(I)>
+in_place_fields(std::index_sequence<I...>) {
+    return {jsonkit::FieldReader{std::get<I>(jsonkit::Record<CharPropsForm>::fields).presence,
+                                 &InPlace<I>::text, &InPlace<I>::tree, &InPlace<I>::absent}...};
+}
+constexpr auto kInPlaceFields =
+    in_place_fields(std::make_index_sequence<jsonkit::detail::field_count<CharPropsForm>()>());
+// The form's table (name, keys, rules) with the readers into the model.
+constexpr jsonkit::RecordTable in_place_table() {
+    jsonkit::RecordTable t = jsonkit::detail::record_table<CharPropsForm>;
+    t.fields = kInPlaceFields.data();
+    return t;
+}
+constexpr jsonkit::RecordTable kInPlaceTable = in_place_table();
+constinit const jsonkit::TypeReader kInPlaceReader = {
+    &jsonkit::detail::read_record_text, &jsonkit::detail::read_record_tree, &kInPlaceTable};
+
+// Every field unset, as a flat form just made would convert.
+void clear_char_props(CharProps& c) {
+#define SCRIBOLA_CLEAR_FIELD(x) jsonkit::detail::clear_member(c.x);
+    SCRIBOLA_CHAR_FIELDS(SCRIBOLA_CLEAR_FIELD)
+#undef SCRIBOLA_CLEAR_FIELD
+    if (!c.rare.shares(scribola_doc::Cow<props::CharRare>()))
+        c.rare = scribola_doc::Cow<props::CharRare>();
+}
+// A shared group that a key made but that holds no value (a null) is not
+// kept: a group with none set is the default one.
+void drop_empty_rare(CharProps& c) {
+    if (c.rare.shares(scribola_doc::Cow<props::CharRare>()))
+        return;
+    const props::CharRare& r = *c.rare;
+    bool rare = false;
+#define SCRIBOLA_FORM_FIELD(x) rare = rare || r.x.has_value();
+    SCRIBOLA_CHAR_RARE_FIELDS(SCRIBOLA_FORM_FIELD)
+#undef SCRIBOLA_FORM_FIELD
+    if (!rare)
+        c.rare = scribola_doc::Cow<props::CharRare>();
+}
+
 bool read_char_props_text(const jsonkit::TypeReader&, jsonkit::Reader& r, void* out) {
     namespace tf = scribola_engine::json::tag_first;
-    CharPropsForm f;
-    // The object form straight into the record just made, its absent fields
-    // left as made; anything else, and every error, is read again by the
-    // record's own reader, which gives its value and error texts.
+    CharProps& c = *static_cast<CharProps*>(out);
+    // The object form straight into the record, cleared first, so that its
+    // absent fields are left as cleared; anything else, and every error, is
+    // read again through the flat form by the record's own reader, which
+    // gives its value and error texts.
     if (!r.failed() && r.skip_ws() == '{') {
         tf::Mark start(r);
         if (r.enter()) {
             r.bump();
-            if (tf::members(jsonkit::Readers<CharPropsForm>::table, {}, r, &f,
-                            tf::fresh_fields<CharPropsForm>(), true)) {
-                scribola_engine::json::from_form(std::move(f), *static_cast<CharProps*>(out));
+            clear_char_props(c);
+            if (tf::members(kInPlaceReader, {}, r, &c, tf::fresh_fields<CharPropsForm>(), true)) {
+                drop_empty_rare(c);
                 return true;
             }
         }
         start.restore(r);
-        f = CharPropsForm{};
     }
+    CharPropsForm f;
     if (!jsonkit::Codec<CharPropsForm>::read(r, f))
         return false;
-    scribola_engine::json::from_form(std::move(f), *static_cast<CharProps*>(out));
+    scribola_engine::json::from_form(std::move(f), c);
     return true;
 }
 bool read_char_props_tree(const jsonkit::TypeReader&, jsonkit::Tree& t, const jsonkit::Value& v,

@@ -26,6 +26,7 @@
 // Include this only in the units that describe types.
 #include <array>
 #include <cmath>
+#include <concepts>
 #include <memory>
 #include <cstdint>
 #include <optional>
@@ -55,11 +56,19 @@ template <class H, class X> struct HeldCodec {
             out.reset();
             return true;
         }
-        X x{};
-        if (!jsonkit::Codec<X>::read(r, x))
-            return false;
-        out = H(std::move(x));
-        return true;
+        // A holder that makes its value in place has it read there, not
+        // read aside and moved in.
+        if constexpr (requires {
+                          { out.emplace() } -> std::same_as<X&>;
+                      }) {
+            return jsonkit::Codec<X>::read(r, out.emplace());
+        } else {
+            X x{};
+            if (!jsonkit::Codec<X>::read(r, x))
+                return false;
+            out = H(std::move(x));
+            return true;
+        }
     }
     static bool read(jsonkit::Tree& t, const jsonkit::Value& v, H& out) {
         if (v.is_null()) {

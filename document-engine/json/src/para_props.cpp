@@ -3,6 +3,8 @@
 
 #include "colour_codecs.hpp"
 #include "describe.hpp"
+#include "para_props_codec.hpp"
+#include "tag_first.hpp"
 
 namespace props = scribola_doc::props;
 using props::ParaProps;
@@ -69,11 +71,19 @@ template <> struct jsonkit::Record<ParaProps> {
         defaulted("snapToGrid", &P::snap_to_grid));
 };
 
+// The record is cleared by the model's list of its fields, which must name
+// every field the form reads.
+#define SCRIBOLA_COUNT_FIELD(x) +1
+static_assert(0 SCRIBOLA_PARA_FIELDS(SCRIBOLA_COUNT_FIELD) ==
+              jsonkit::detail::field_count<ParaProps>());
+#undef SCRIBOLA_COUNT_FIELD
+
 template <> struct jsonkit::Record<props::PropChange<ParaProps>> {
     static constexpr std::string_view name = "PropChange";
     static constexpr auto fields =
         std::make_tuple(required("rev", &props::PropChange<ParaProps>::rev),
-                        required("old", &props::PropChange<ParaProps>::old));
+                        required<scribola_engine::json::ClearedParaPropsCodec>(
+                            "old", &props::PropChange<ParaProps>::old));
 };
 
 ENGINE_JSON_DESCRIBED(props::NumRef);
@@ -83,6 +93,29 @@ ENGINE_JSON_DESCRIBED(ParaProps);
 ENGINE_JSON_DESCRIBED(props::PropChange<ParaProps>);
 ENGINE_JSON_DESCRIBED(std::optional<props::NumRef>);
 ENGINE_JSON_DESCRIBED(std::optional<props::TextFrame>);
+
+namespace scribola_engine::json {
+bool ClearedParaPropsCodec::read(jsonkit::Reader& r, ParaProps& out) {
+    namespace tf = tag_first;
+    if (!r.failed() && r.skip_ws() == '{') {
+        tf::Mark start(r);
+        if (r.enter()) {
+            r.bump();
+#define SCRIBOLA_CLEAR_FIELD(x) jsonkit::detail::clear_member(out.x);
+            SCRIBOLA_PARA_FIELDS(SCRIBOLA_CLEAR_FIELD)
+#undef SCRIBOLA_CLEAR_FIELD
+            if (tf::members(jsonkit::Readers<ParaProps>::table, {}, r, &out,
+                            tf::fresh_fields<ParaProps>(), true))
+                return true;
+        }
+        start.restore(r);
+    }
+    return jsonkit::Codec<ParaProps>::read(r, out);
+}
+bool ClearedParaPropsCodec::read(jsonkit::Tree& t, const jsonkit::Value& v, ParaProps& out) {
+    return jsonkit::Codec<ParaProps>::read(t, v, out);
+}
+} // namespace scribola_engine::json
 
 namespace scribola_engine::json {
 

@@ -8,6 +8,7 @@
 #include "jsonkit/read.hpp"
 #include "scribola_engine/json/pretty.hpp"
 #include "scribola_engine/json/table_props.hpp"
+#include "scribola_engine/json/testing/generate.hpp"
 #include "three_readers.hpp"
 
 namespace sj = scribola_engine::json;
@@ -137,6 +138,14 @@ TEST(Blocks, ParagraphsReadersAgree) {
 
 // Runs are read inside their paragraph's block, buffered on every path.
 TEST(Blocks, RunsReadersAgree) {
+    // More runs than the text reader gathers on the stack before a list of
+    // its own, with properties on both sides of that line.
+    std::vector<TextRun> six;
+    for (std::size_t i = 1; i <= 6; ++i)
+        six.push_back(run(i));
+    six[1].props.bold = true;
+    six[4].props.italic = true;
+    six[5].props.rare.mut().kern = 2;
     struct Case {
         const char* runs;
         std::optional<std::vector<TextRun>> want;
@@ -154,6 +163,11 @@ TEST(Blocks, RunsReadersAgree) {
         {R"([{"len": 2.0}])", std::nullopt, "invalid type: floating point `2.0`, expected usize"},
         {R"([{"len": "2"}])", std::nullopt, "invalid type: string \"2\", expected usize"},
         {"null", std::nullopt, "invalid type: null, expected a sequence"},
+        {R"([{"len": 1}, {"len": 2, "props": {"bold": true}}, {"len": 3}, {"len": 4},
+             {"len": 5, "props": {"italic": true}}, {"len": 6, "props": {"kern": 2}}])",
+         six},
+        {R"([{"len": 1}, {"len": 2}, {"len": 3}, {"len": 4}, {"len": 5}, {"len": -6}])",
+         std::nullopt, "invalid value: integer `-6`, expected usize"},
     };
     for (const Case& c : cases) {
         const std::string text =
@@ -166,6 +180,23 @@ TEST(Blocks, RunsReadersAgree) {
     three::check(
         three::Case<Blocks>{R"([{"kind": "para", "text": "", "runs": [{"len": 3, "len": 4}]}])",
                             std::nullopt, "duplicate field `len`", nullptr, three::TextAndBuffer});
+}
+
+// A paragraph read over one that held properties keeps none of them, nor
+// writes through a group of them it shared with a copy.
+TEST(Blocks, ParagraphReadOverAnotherKeepsNoneOfItsProperties) {
+    Paragraph held = para("x", {run(1)});
+    held.props = scribola_engine::json::testing::every_para_field();
+    const Paragraph copy = held;
+    Paragraph want = para("ab", {run(2)});
+    want.props.keep_next = true;
+    want.props.indent_left = 10;
+    jsonkit::Reader r(R"({"text": "ab", "runs": [{"len": 2}],
+                          "props": {"keepNext": true, "indentLeft": 10}})");
+    const jsonkit::TypeReader& d = jsonkit::Readers<Paragraph>::table;
+    ASSERT_TRUE(d.text(d, r, &held));
+    EXPECT_EQ(held, want);
+    EXPECT_EQ(copy.props, scribola_engine::json::testing::every_para_field());
 }
 
 TEST(Blocks, TablesReadersAgree) {

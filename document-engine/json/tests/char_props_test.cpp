@@ -8,8 +8,8 @@
 
 #include "jsonkit/write.hpp"
 #include "python_peer.hpp"
-#include "three_readers.hpp"
 #include "scribola_engine/json/testing/generate.hpp"
+#include "three_readers.hpp"
 
 namespace sj = scribola_engine::json;
 namespace props = scribola_doc::props;
@@ -146,6 +146,35 @@ TEST(CharProps, DeepChangesStopAtTheNestingLimit) {
     auto too_deep = sj::to_pretty_text(nested(64));
     ASSERT_FALSE(too_deep);
     EXPECT_EQ(too_deep.error(), "cannot write `fmtChange`: recursion limit exceeded");
+}
+
+// A record read again (a list or a field read over what it held) keeps none
+// of its old values, and a group shared with a copy is not written through.
+// A key of the seldom-set group that only says null makes no group.
+TEST(CharProps, ReadOverAHeldRecordReplacesEveryField) {
+    const struct {
+        const char* text;
+        CharProps want;
+    } cases[] = {
+        {"{}", CharProps{}},
+        {"{\"bold\": true}", only([](CharProps& c) { c.bold = true; })},
+        {"{\"kern\": null, \"fontCs\": null}", CharProps{}},
+        {"{\"kern\": 2, \"italic\": false}", only([](CharProps& c) {
+             c.rare.mut().kern = 2;
+             c.italic = false;
+         })},
+        {"[\"S\"]", only([](CharProps& c) { c.style = "S"; })},
+    };
+    const CharProps held = every_char_field();
+    for (const auto& k : cases) {
+        CharProps c = held;
+        jsonkit::Reader r(k.text);
+        const jsonkit::TypeReader& d = jsonkit::Readers<CharProps>::table;
+        ASSERT_TRUE(d.text(d, r, &c)) << k.text;
+        EXPECT_EQ(c, k.want) << k.text;
+        EXPECT_EQ(c.rare.shares(CharProps{}.rare), k.want.rare.shares(CharProps{}.rare)) << k.text;
+        EXPECT_EQ(held, every_char_field()) << k.text;
+    }
 }
 
 // A peer parses the written text to the tree the value form builds.

@@ -49,6 +49,36 @@ TEST(ParaProps, NumberingAndFrameInEveryReader) {
     three::check_all(frames);
 }
 
+// The old properties of a change read as a paragraph's own do, errors and
+// their places included.
+TEST(ParaProps, OldPropertiesOfAChangeInEveryReader) {
+    ParaProps changed;
+    changed.fmt_change = props::PropChange<ParaProps>{4, {}};
+    changed.fmt_change->old.keep_next = true;
+    changed.fmt_change->old.indent_left = 5;
+    const three::Case<ParaProps> cases[] = {
+        {R"({"fmtChange": {"rev": 4, "old": {"keepNext": true, "indentLeft": 5}}})", changed},
+        {R"({"fmtChange": {"old": {"indentLeft": 5, "x": [], "keepNext": true}, "rev": 4}})",
+         changed},
+        {R"({"fmtChange": {"rev": 4, "old": [null, null, 5]}})",
+         [] {
+             ParaProps p;
+             p.fmt_change = props::PropChange<ParaProps>{4, {}};
+             p.fmt_change->old.indent_left = 5;
+             return p;
+         }()},
+        {R"({"fmtChange": {"rev": 4, "old": {"indentLeft": "5"}}})",
+         {},
+         "invalid type: string \"5\", expected f32"},
+        {R"({"fmtChange": {"rev": 4, "old": {"keepNext": true, "keepNext": null}}})",
+         {},
+         "duplicate field `keepNext`",
+         nullptr,
+         three::TextAndBuffer},
+    };
+    three::check_all(cases);
+}
+
 TEST(ParaProps, EveryFieldRoundTrips) {
     const ParaProps p = every_para_field();
     auto text = sj::to_pretty_text(p);
