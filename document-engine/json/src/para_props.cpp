@@ -78,6 +78,17 @@ static_assert(0 SCRIBOLA_PARA_FIELDS(SCRIBOLA_COUNT_FIELD) ==
               jsonkit::detail::field_count<ParaProps>());
 #undef SCRIBOLA_COUNT_FIELD
 
+// Clearing a field stands for its absence rule only while that rule clears:
+// a declared default or a codec's own rule for absence would be lost.
+namespace {
+template <class T, class F, class C>
+constexpr bool clears_when_absent(const jsonkit::Field<T, F, C>& f) {
+    return !f.has_fallback && !requires(F& m) { C::absent(m); };
+}
+} // namespace
+static_assert(std::apply([](const auto&... f) { return (clears_when_absent(f) && ...); },
+                         jsonkit::Record<ParaProps>::fields));
+
 template <> struct jsonkit::Record<props::PropChange<ParaProps>> {
     static constexpr std::string_view name = "PropChange";
     static constexpr auto fields =
