@@ -48,7 +48,10 @@ def authenticator(server, session, envelope, mechanism, auth_data):
 
 context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
 context.load_cert_chain(cert, key)
-common = dict(authenticator=authenticator, auth_required=True)
+# A loaded machine (the whole suite at once) can take longer than the
+# library's five seconds to bring a listener up; the caller waits for
+# "ready" with no limit of its own, so the listeners may take their time.
+common = dict(authenticator=authenticator, auth_required=True, ready_timeout=60)
 servers = [
     Controller(Handler(), hostname="127.0.0.1", port=int(tls_port), ssl_context=context,
                server_hostname="localhost", auth_require_tls=False, **common),
