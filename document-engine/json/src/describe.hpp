@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "jsonkit/record.hpp"
+#include "props_defaults.hpp"
 #include "scribola_doc/boxed.hpp"
 #include "scribola_doc/opt_text.hpp"
 #include "scribola_doc/shared_opt.hpp"
@@ -330,38 +331,43 @@ template <class Fd> using out_for = std::conditional_t<
     requires(PrettyWriter& w, const typename Fd::member_type& v) { Fd::codec::text(w, v, true); },
     typename Fd::codec, Out<typename Fd::member_type>>;
 
-// Whether a member is left out by its writing rule.
-template <class Fd, class F> bool left_out(const Fd& f, const F& v) {
+// Whether a member is left out by its writing rule, which is known when the
+// writer is built: each rule compiles to its own test alone.
+template <class T, std::size_t I, class F> bool left_out(const F& v) {
     using jsonkit::Written;
-    switch (f.written) {
-    case Written::Auto:
+    static constexpr const auto& f = std::get<I>(jsonkit::Record<T>::fields);
+    constexpr Written rule = f.written;
+    if constexpr (rule == Written::Auto) {
         if constexpr (is_optional_v<F>)
             return !v.has_value();
         else
             return false;
-    case Written::Always:
-    case Written::NullWhenAbsent:
-        return false;
-    case Written::OmitWhenFalse:
+    } else if constexpr (rule == Written::OmitWhenFalse) {
         if constexpr (std::is_same_v<F, bool>)
             return !v;
         else if constexpr (std::is_same_v<F, std::optional<bool>>)
             return !v.value_or(false);
         else
             return false;
-    case Written::OmitWhenEmpty:
+    } else if constexpr (rule == Written::OmitWhenEmpty) {
         return is_empty(v);
-    case Written::OmitWhenDefault:
+    } else if constexpr (rule == Written::OmitWhenDefault) {
         if constexpr (requires { v == v; } && std::is_default_constructible_v<F>) {
             if (f.fallback)
                 return v == f.fallback();
-            // Made once: large records are compared with it for every block.
-            static const F empty{};
-            return v == empty;
+            if constexpr (requires { DefaultTest<F>::is_default(v); }) {
+                return DefaultTest<F>::is_default(v);
+            } else {
+                // Made once: large records are compared with it for every block.
+                static const F empty{};
+                return v == empty;
+            }
         } else
             return false;
+    } else {
+        // Always, NullWhenAbsent.
+        return false;
     }
-    return false;
 }
 
 } // namespace detail
@@ -399,25 +405,39 @@ constexpr bool plain_key(std::string_view key) {
     return true;
 }
 
-template <class T, std::size_t I> bool field_text(PrettyWriter& w, const void* record) {
+// Field I of record T's description, for the member value `v`: left out
+// by its rule, else its key and value. `v` need not be a member of a T: a
+// record whose form is not its layout (character properties) writes its
+// own members through the form's fields.
+template <class T, std::size_t I, class F> bool write_field(PrettyWriter& w, const F& v) {
     using Fd = std::tuple_element_t<I, fields_t<T>>;
-    const Fd& f = std::get<I>(jsonkit::Record<T>::fields);
-    const auto& v = static_cast<const T*>(record)->*(f.member);
-    if (left_out(f, v))
+    static constexpr const Fd& f = std::get<I>(jsonkit::Record<T>::fields);
+    static_assert(std::is_same_v<F, typename Fd::member_type>);
+    if (left_out<T, I>(v))
         return true;
-    if constexpr (plain_key(std::get<I>(jsonkit::Record<T>::fields).key))
+    if constexpr (plain_key(f.key))
         w.write_plain_key(f.key);
     else
         w.write_key(f.key);
     // A member read as optional (null is "no value") may be null.
     return member_text<out_for<Fd>>(w, v, f.presence == jsonkit::Presence::Optional);
 }
-template <class T, std::size_t I> void field_value(jsonkit::Object& o, const void* record) {
+template <class T, std::size_t I, class F> void field_to_value(jsonkit::Object& o, const F& v) {
     using Fd = std::tuple_element_t<I, fields_t<T>>;
-    const Fd& f = std::get<I>(jsonkit::Record<T>::fields);
-    const auto& v = static_cast<const T*>(record)->*(f.member);
-    if (!left_out(f, v))
+    static constexpr const Fd& f = std::get<I>(jsonkit::Record<T>::fields);
+    static_assert(std::is_same_v<F, typename Fd::member_type>);
+    if (!left_out<T, I>(v))
         o.push(std::string(f.key), member_value<out_for<Fd>>(v));
+}
+
+template <class T, std::size_t I> const auto& member_of(const void* record) {
+    return static_cast<const T*>(record)->*(std::get<I>(jsonkit::Record<T>::fields).member);
+}
+template <class T, std::size_t I> bool field_text(PrettyWriter& w, const void* record) {
+    return write_field<T, I>(w, member_of<T, I>(record));
+}
+template <class T, std::size_t I> void field_value(jsonkit::Object& o, const void* record) {
+    field_to_value<T, I>(o, member_of<T, I>(record));
 }
 
 template <class T, std::size_t I> constexpr FieldWriter field_writer() {
