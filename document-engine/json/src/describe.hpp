@@ -455,9 +455,28 @@ inline constexpr auto record_writers =
 
 // The members of a record in declared order, into the object the caller
 // has open.
+//
+// The records written most (a paragraph, its runs and properties, a table's
+// rows and cells) have their fields written in one function
+// (inline_members<T>, set next to the description), so that each field
+// costs its own test, not a call through the table and its rule's test.
+template <class T> inline constexpr bool inline_members = false;
+
+namespace detail {
+template <class T, std::size_t... I>
+bool write_fields_inline(PrettyWriter& w, const T& rec, std::index_sequence<I...>) {
+    return (write_field<T, I>(w, member_of<T, I>(&rec)) && ...);
+}
+} // namespace detail
+
 template <class T> bool write_members_text(PrettyWriter& w, const T& rec) {
-    const auto& fields = detail::record_writers<T>;
-    return detail::write_fields_text(w, fields.data(), fields.size(), &rec);
+    if constexpr (inline_members<T>) {
+        return detail::write_fields_inline(
+            w, rec, std::make_index_sequence<std::tuple_size_v<detail::fields_t<T>>>());
+    } else {
+        const auto& fields = detail::record_writers<T>;
+        return detail::write_fields_text(w, fields.data(), fields.size(), &rec);
+    }
 }
 
 template <class T> void members_to_value(jsonkit::Object& o, const T& rec) {
