@@ -2,6 +2,7 @@
 // their content-control marks, note separators, part kinds and story names.
 #include "scribola_engine/json/blocks.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -373,15 +374,47 @@ bool jsonkit::Codec<Blocks>::read(Tree& t, const Value& v, Blocks& out) {
 
 namespace scribola_engine::json {
 
+namespace {
+// Every line of a record, into the cache ahead of its use.
+void prefetch_lines(const void* p, std::size_t bytes) {
+    const char* c = static_cast<const char*>(p);
+    for (std::size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(c + at);
+}
+// A paragraph's text and runs live in heap blocks of their own; a table's
+// first row likewise. At most the first few lines of each: the rest is
+// reached while the first is written.
+void prefetch_parts(const doc::Block& b) {
+    constexpr std::size_t kLines = 8 * 64;
+    if (const Paragraph* p = b.para()) {
+        __builtin_prefetch(p->text.data());
+        prefetch_lines(p->runs.data(), std::min(p->runs.size() * sizeof(Run), kLines));
+    } else if (!b.table()->rows.empty()) {
+        prefetch_lines(b.table()->rows.data(), sizeof(Row));
+    }
+}
+} // namespace
+
 bool Out<Blocks, void>::text(PrettyWriter& w, const Blocks& blocks, bool) {
     if (!w.begin_array())
         return false;
-    for (auto it = blocks.begin(), end = blocks.end(); it != end;) {
+    // Each block is a heap record of its own, several cache lines long, with
+    // more in heap blocks it points to: while a block is written, the one
+    // after next is fetched whole, and the parts of the next one (fetched
+    // one block earlier) that it points to.
+    auto it = blocks.begin(), end = blocks.end(), after = it;
+    for (int i = 0; i < 2 && after != end; ++i) {
+        prefetch_lines(after->get(), sizeof(doc::Block));
+        ++after;
+    }
+    while (it != end) {
         const doc::BlockRef& b = *it;
-        // Each block is a heap record of its own: the next one is fetched
-        // while this one is written.
         if (++it != end)
-            __builtin_prefetch(it->get());
+            prefetch_parts(**it);
+        if (after != end) {
+            prefetch_lines(after->get(), sizeof(doc::Block));
+            ++after;
+        }
         w.begin_array_element();
         if (!w.begin_object())
             return false;
