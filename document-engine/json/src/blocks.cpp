@@ -168,14 +168,6 @@ template <> struct jsonkit::Record<Paragraph> {
         defaulted("section", &Paragraph::section));
 };
 
-// Written for every paragraph and run, table, row and cell: each in one
-// function.
-template <> inline constexpr bool scribola_engine::json::inline_members<Run> = true;
-template <> inline constexpr bool scribola_engine::json::inline_members<Paragraph> = true;
-template <> inline constexpr bool scribola_engine::json::inline_members<Table> = true;
-template <> inline constexpr bool scribola_engine::json::inline_members<Row> = true;
-template <> inline constexpr bool scribola_engine::json::inline_members<Cell> = true;
-
 template <> struct jsonkit::Record<doc::ControlWrap> {
     static constexpr std::string_view name = "ControlWrap";
     static constexpr auto fields = std::make_tuple(defaulted("open", &doc::ControlWrap::open),

@@ -374,10 +374,10 @@ template <class T, std::size_t I, class F> bool left_out(const F& v) {
 
 namespace detail {
 
-// How one member of a record is written, as a table entry: the record's
-// fields are walked by two ordinary functions (pretty.cpp), and only these
-// small functions are made per field (its writing rule, its key); the
-// writers of a member type are shared by every field of that type.
+// A table of a record's field writers and its two walkers (defined in
+// pretty.cpp). The writers below do not use them: each record's fields are
+// written by one function of its own (write_members_text), whose inline
+// tests cost fewer instructions, and less code, than a call per field.
 struct FieldWriter {
     bool (*text)(PrettyWriter& w, const void* record);
     void (*value)(jsonkit::Object& o, const void* record);
@@ -433,55 +433,33 @@ template <class T, std::size_t I, class F> void field_to_value(jsonkit::Object& 
 template <class T, std::size_t I> const auto& member_of(const void* record) {
     return static_cast<const T*>(record)->*(std::get<I>(jsonkit::Record<T>::fields).member);
 }
-template <class T, std::size_t I> bool field_text(PrettyWriter& w, const void* record) {
-    return write_field<T, I>(w, member_of<T, I>(record));
-}
-template <class T, std::size_t I> void field_value(jsonkit::Object& o, const void* record) {
-    field_to_value<T, I>(o, member_of<T, I>(record));
-}
-
-template <class T, std::size_t I> constexpr FieldWriter field_writer() {
-    return {&field_text<T, I>, &field_value<T, I>};
-}
-template <class T, std::size_t... I>
-constexpr std::array<FieldWriter, sizeof...(I)> field_writers(std::index_sequence<I...>) {
-    return {field_writer<T, I>()...};
-}
-template <class T>
-inline constexpr auto record_writers =
-    field_writers<T>(std::make_index_sequence<std::tuple_size_v<fields_t<T>>>());
 
 } // namespace detail
 
 // The members of a record in declared order, into the object the caller
-// has open.
-//
-// The records written most (a paragraph, its runs and properties, a table's
-// rows and cells) have their fields written in one function
-// (inline_members<T>, set next to the description), so that each field
-// costs its own test, not a call through the table and its rule's test.
-template <class T> inline constexpr bool inline_members = false;
-
+// has open: in one function per record, each field by its own test of its
+// writing rule and its member type's writer, which every field of that type
+// shares.
 namespace detail {
 template <class T, std::size_t... I>
 bool write_fields_inline(PrettyWriter& w, const T& rec, std::index_sequence<I...>) {
     return (write_field<T, I>(w, member_of<T, I>(&rec)) && ...);
 }
+template <class T, std::size_t... I>
+void fields_to_value_inline(jsonkit::Object& o, const T& rec, std::index_sequence<I...>) {
+    (field_to_value<T, I>(o, member_of<T, I>(&rec)), ...);
+}
+template <class T> constexpr auto field_indices() {
+    return std::make_index_sequence<std::tuple_size_v<fields_t<T>>>();
+}
 } // namespace detail
 
 template <class T> bool write_members_text(PrettyWriter& w, const T& rec) {
-    if constexpr (inline_members<T>) {
-        return detail::write_fields_inline(
-            w, rec, std::make_index_sequence<std::tuple_size_v<detail::fields_t<T>>>());
-    } else {
-        const auto& fields = detail::record_writers<T>;
-        return detail::write_fields_text(w, fields.data(), fields.size(), &rec);
-    }
+    return detail::write_fields_inline(w, rec, detail::field_indices<T>());
 }
 
 template <class T> void members_to_value(jsonkit::Object& o, const T& rec) {
-    const auto& fields = detail::record_writers<T>;
-    detail::fields_to_value(o, fields.data(), fields.size(), &rec);
+    detail::fields_to_value_inline(o, rec, detail::field_indices<T>());
 }
 
 // A record as an object with its members in declared order.

@@ -71,9 +71,6 @@ template <> struct jsonkit::Record<ParaProps> {
         defaulted("snapToGrid", &P::snap_to_grid));
 };
 
-// Written for every paragraph: in one function.
-template <> inline constexpr bool scribola_engine::json::inline_members<ParaProps> = true;
-
 // The record is cleared by the model's list of its fields, which must name
 // every field the form reads.
 #define SCRIBOLA_COUNT_FIELD(x) +1

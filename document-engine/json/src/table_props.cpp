@@ -113,11 +113,6 @@ template <> struct jsonkit::Record<table::CellProps> {
         defaulted("fmtChange", &C::fmt_change));
 };
 
-// Written for every table, row and cell: each in one function.
-template <> inline constexpr bool scribola_engine::json::inline_members<table::TableProps> = true;
-template <> inline constexpr bool scribola_engine::json::inline_members<table::RowProps> = true;
-template <> inline constexpr bool scribola_engine::json::inline_members<table::CellProps> = true;
-
 namespace {
 template <class X> struct ChangeOf {
     static constexpr std::string_view name = "PropChange";
