@@ -1,9 +1,9 @@
 #pragma once
-// Whether character or paragraph properties are the default-made record,
-// for the members left out when they are (a run's properties, a
-// paragraph's own and its mark's). Comparing with a default record walks
-// every field through the records' out-of-line equality; here each field
-// is asked whether it holds a value, inline.
+// Whether character or paragraph properties, or content-control marks, are
+// the default-made record, for the members left out when they are (a run's
+// properties, a paragraph's own and its mark's, a cell's or row's marks). Comparing with a default
+// record walks every field through the records' out-of-line equality; here each field is asked
+// whether it holds a value, inline.
 //
 // That is the same test: every field is an optional value (asserted below)
 // whose default holds none and which equals an empty one exactly when it
@@ -12,6 +12,7 @@
 // record, in char_props.cpp and para_props.cpp). The character record's
 // seldom-set group equals the default one when it is that one or when none
 // of its fields holds a value.
+#include "scribola_doc/control.hpp"
 #include "scribola_doc/props.hpp"
 
 namespace scribola_engine::json {
@@ -58,5 +59,15 @@ template <> struct DefaultTest<scribola_doc::props::ParaProps> {
 };
 
 #undef SCRIBOLA_UNSET_FIELD
+
+// The content-control marks of a table, row or cell (left out when there
+// are none).
+template <> struct DefaultTest<scribola_doc::control::ControlWrap> {
+    static bool is_default(const scribola_doc::control::ControlWrap& c) {
+        // Every member of the record: with one more, this would not compile.
+        const auto& [open, close] = c;
+        return open.empty() && close == 0;
+    }
+};
 
 } // namespace scribola_engine::json

@@ -352,6 +352,39 @@ TEST(Blocks, PropertiesLeftOutExactlyWhenDefault) {
     }
 }
 
+// A table's, row's or cell's content-control marks are left out exactly
+// when there are none.
+TEST(Blocks, ControlMarksLeftOutExactlyWhenNone) {
+    doc::ContentControl control;
+    control.tag = "t";
+    doc::ControlWrap opening;
+    opening.open.push_back(control);
+    doc::ControlWrap closing;
+    closing.close = 1;
+    const std::pair<const char*, doc::ControlWrap> cases[] = {
+        {"none", doc::ControlWrap{}}, {"open", opening}, {"close", closing}};
+    for (const auto& [name, marks] : cases) {
+        Table t = table({10});
+        doc::table::Row row;
+        row.cells.emplace_back();
+        row.cells[0].controls = marks;
+        row.controls = marks;
+        t.rows.push_back(row);
+        t.controls = marks;
+        const bool written = !(marks == doc::ControlWrap{});
+        auto value = sj::table_to_value(t);
+        ASSERT_TRUE(value) << name;
+        const jsonkit::Value text = *jsonkit::parse(pretty(one(t)));
+        for (const jsonkit::Value& v : {*text.get(std::size_t{0}), *value}) {
+            const jsonkit::Value& r = v.get("rows")->get_array().at(0);
+            EXPECT_EQ(v.get("controls") != nullptr, written) << name;
+            EXPECT_EQ(r.get("controls") != nullptr, written) << name;
+            EXPECT_EQ(r.get("cells")->get_array().at(0).get("controls") != nullptr, written)
+                << name;
+        }
+    }
+}
+
 // Canonical text reads and writes back byte for byte; the model reads back
 // from its text and from its value equal.
 TEST(Blocks, RoundTrips) {
