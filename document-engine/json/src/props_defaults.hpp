@@ -1,9 +1,10 @@
 #pragma once
 // Whether character or paragraph properties, or content-control marks, are
 // the default-made record, for the members left out when they are (a run's
-// properties, a paragraph's own and its mark's, a cell's or row's marks). Comparing with a default
-// record walks every field through the records' out-of-line equality; here each field is asked
-// whether it holds a value, inline.
+// properties, a paragraph's own and its mark's, a table's, row's or cell's
+// marks). Comparing with a default record walks every field through the
+// records' out-of-line equality; here each field is asked whether it holds
+// a value, inline.
 //
 // That is the same test: every field is an optional value (asserted below)
 // whose default holds none and which equals an empty one exactly when it
