@@ -459,7 +459,8 @@ bool Out<Blocks, void>::text(PrettyWriter& w, const Blocks& blocks, bool) {
     // more in heap blocks it points to: while a block is written, the one
     // after next is fetched whole, and the parts of the next one (fetched
     // one block earlier) that it points to. A list of one block (most
-    // cells') has it fetched by the list of cells it is in.
+    // cells') is fetched ahead by the list of cells it is in; its lines are
+    // asked for once more below, all at once, as it is written.
     auto it = blocks.begin(), end = blocks.end(), after = it;
     for (int i = 0; i < 2 && after != end && blocks.size() > 1; ++i) {
         prefetch_lines(after->get(), sizeof(doc::Block));
