@@ -2,6 +2,7 @@
 // their content-control marks, note separators, part kinds and story names.
 #include "scribola_engine/json/blocks.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -365,15 +366,114 @@ bool jsonkit::Codec<Blocks>::read(Tree& t, const Value& v, Blocks& out) {
 
 namespace scribola_engine::json {
 
+namespace {
+// Every line of a record, into the cache ahead of its use.
+void prefetch_lines(const void* p, std::size_t bytes) {
+    const char* c = static_cast<const char*>(p);
+    for (std::size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(c + at);
+}
+// A paragraph's text and runs live in heap blocks of their own; a table's
+// first row likewise. At most the first few lines of each: the rest is
+// reached while the first is written.
+void prefetch_parts(const doc::Block& b) {
+    constexpr std::size_t kLines = 8 * 64;
+    if (const Paragraph* p = b.para()) {
+        __builtin_prefetch(p->text.data());
+        prefetch_lines(p->runs.data(), std::min(p->runs.size() * sizeof(Run), kLines));
+    } else if (!b.table()->rows.empty()) {
+        prefetch_lines(b.table()->rows.data(), sizeof(Row));
+    }
+}
+// The first block a cell holds (most hold one), if any.
+const doc::Block* first_block(const Cell& c) {
+    return c.blocks.empty() ? nullptr : c.blocks.front().get();
+}
+} // namespace
+
+// A row's cells in order. A cell's paragraph is a heap record of its own,
+// with its text and runs in others: while a cell is written, the first
+// block of the cell after next is fetched, and the parts of the next
+// cell's first block (fetched one cell earlier) that it points to.
+template <> struct Out<std::vector<Cell>> {
+    static bool text(PrettyWriter& w, const std::vector<Cell>& cells, bool) {
+        if (!w.begin_array())
+            return false;
+        const std::size_t n = cells.size();
+        for (std::size_t i = 0; i < n && i < 2; ++i)
+            if (const doc::Block* b = first_block(cells[i]))
+                prefetch_lines(b, sizeof(doc::Block));
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + 1 < n)
+                if (const doc::Block* b = first_block(cells[i + 1]))
+                    prefetch_parts(*b);
+            if (i + 2 < n)
+                if (const doc::Block* b = first_block(cells[i + 2]))
+                    prefetch_lines(b, sizeof(doc::Block));
+            if (i + 3 < n)
+                prefetch_lines(&cells[i + 3], sizeof(Cell));
+            w.begin_array_element();
+            if (!write_text(w, cells[i]))
+                return false;
+        }
+        return w.end_array();
+    }
+    static jsonkit::Value value(const std::vector<Cell>& cells) {
+        jsonkit::Array a;
+        a.reserve(cells.size());
+        for (const Cell& c : cells)
+            a.push_back(to_value(c));
+        return a;
+    }
+};
+
+// A table's rows in order; each row's cells are a heap block of their own,
+// whose first ones are fetched while the row before is written.
+template <> struct Out<std::vector<Row>> {
+    static bool text(PrettyWriter& w, const std::vector<Row>& rows, bool) {
+        if (!w.begin_array())
+            return false;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i + 1 < rows.size())
+                prefetch_lines(rows[i + 1].cells.data(),
+                               std::min<std::size_t>(rows[i + 1].cells.size(), 3) * sizeof(Cell));
+            w.begin_array_element();
+            if (!write_text(w, rows[i]))
+                return false;
+        }
+        return w.end_array();
+    }
+    static jsonkit::Value value(const std::vector<Row>& rows) {
+        jsonkit::Array a;
+        a.reserve(rows.size());
+        for (const Row& r : rows)
+            a.push_back(to_value(r));
+        return a;
+    }
+};
+
 bool Out<Blocks, void>::text(PrettyWriter& w, const Blocks& blocks, bool) {
     if (!w.begin_array())
         return false;
-    for (auto it = blocks.begin(), end = blocks.end(); it != end;) {
+    // Each block is a heap record of its own, several cache lines long, with
+    // more in heap blocks it points to: while a block is written, the one
+    // after next is fetched whole, and the parts of the next one (fetched
+    // one block earlier) that it points to. A list of one block (most
+    // cells') is fetched ahead by the list of cells it is in; its lines are
+    // asked for once more below, all at once, as it is written.
+    auto it = blocks.begin(), end = blocks.end(), after = it;
+    for (int i = 0; i < 2 && after != end && blocks.size() > 1; ++i) {
+        prefetch_lines(after->get(), sizeof(doc::Block));
+        ++after;
+    }
+    while (it != end) {
         const doc::BlockRef& b = *it;
-        // Each block is a heap record of its own: the next one is fetched
-        // while this one is written.
         if (++it != end)
-            __builtin_prefetch(it->get());
+            prefetch_parts(**it);
+        if (after != end) {
+            prefetch_lines(after->get(), sizeof(doc::Block));
+            ++after;
+        }
         w.begin_array_element();
         if (!w.begin_object())
             return false;

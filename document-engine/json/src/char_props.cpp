@@ -45,18 +45,6 @@ struct CharPropsForm {
     bool operator==(const CharPropsForm&) const = default;
 };
 
-CharPropsForm to_form(const CharProps& c) {
-    CharPropsForm f;
-#define SCRIBOLA_FORM_FIELD(x) f.x = c.x;
-    SCRIBOLA_CHAR_FIELDS(SCRIBOLA_FORM_FIELD)
-#undef SCRIBOLA_FORM_FIELD
-    const props::CharRare& r = *c.rare;
-#define SCRIBOLA_FORM_FIELD(x) f.x = r.x;
-    SCRIBOLA_CHAR_RARE_FIELDS(SCRIBOLA_FORM_FIELD)
-#undef SCRIBOLA_FORM_FIELD
-    return f;
-}
-
 // Into the record being read, every field replaced. The shared group is
 // made only when one of its fields is set: each of them is empty by
 // default, so a group with none set is the default one.
@@ -127,7 +115,9 @@ namespace {
 template <auto M> struct Place;
 #define SCRIBOLA_PLACE_COMMON(x)                                                                   \
     template <> struct Place<&CharPropsForm::x> {                                                  \
+        static constexpr bool rare = false;                                                        \
         static auto& of(CharProps& c) { return c.x; }                                              \
+        static const auto& in(const CharProps& c, const props::CharRare&) { return c.x; }          \
     };
 // The record is cleared before it is read, so its shared group is one this
 // read made and no other holder refers to: it is written without asking the
@@ -139,12 +129,24 @@ props::CharRare& own_rare(CharProps& c) {
 }
 #define SCRIBOLA_PLACE_RARE(x)                                                                     \
     template <> struct Place<&CharPropsForm::x> {                                                  \
+        static constexpr bool rare = true;                                                         \
         static auto& of(CharProps& c) { return own_rare(c).x; }                                    \
+        static const auto& in(const CharProps&, const props::CharRare& r) { return r.x; }          \
     };
 SCRIBOLA_CHAR_FIELDS(SCRIBOLA_PLACE_COMMON)
 SCRIBOLA_CHAR_RARE_FIELDS(SCRIBOLA_PLACE_RARE)
 #undef SCRIBOLA_PLACE_COMMON
 #undef SCRIBOLA_PLACE_RARE
+
+// Every field of the form is a member of the record or of its group (its
+// Place is made from the model's lists of them), and the lists name no
+// other: the writers below and the default test (props_defaults.hpp) walk
+// the record by them.
+#define SCRIBOLA_COUNT_FIELD(x) +1
+static_assert(0 SCRIBOLA_CHAR_FIELDS(SCRIBOLA_COUNT_FIELD)
+                  SCRIBOLA_CHAR_RARE_FIELDS(SCRIBOLA_COUNT_FIELD) ==
+              jsonkit::detail::field_count<CharPropsForm>());
+#undef SCRIBOLA_COUNT_FIELD
 
 // Field I of the flat form, read with the form's own codec and absence rule.
 template <std::size_t I> struct InPlace {
@@ -246,12 +248,52 @@ template <>
 constinit const jsonkit::TypeReader jsonkit::Readers<CharProps>::table = {
     &read_char_props_text, &read_char_props_tree, nullptr};
 
+namespace {
+// The record is written straight from the model, by the flat form's fields
+// in the form's order: each field's member is found in the record or in its
+// group, and written by that field's rule, key and writer. A record whose
+// group is the default one has none of the group's fields set, so it is
+// written by the record's own fields alone.
+template <bool Rare, std::size_t I>
+bool write_char_field(scribola_engine::json::PrettyWriter& w, const CharProps& c,
+                      const props::CharRare& r) {
+    using At = Place<std::get<I>(jsonkit::Record<CharPropsForm>::fields).member>;
+    if constexpr (At::rare && !Rare)
+        return true;
+    else
+        return scribola_engine::json::detail::write_field<CharPropsForm, I>(w, At::in(c, r));
+}
+template <bool Rare, std::size_t... I>
+bool write_char_fields(scribola_engine::json::PrettyWriter& w, const CharProps& c,
+                       const props::CharRare& r, std::index_sequence<I...>) {
+    return (write_char_field<Rare, I>(w, c, r) && ...);
+}
+template <std::size_t... I>
+void char_fields_to_value(jsonkit::Object& o, const CharProps& c, std::index_sequence<I...>) {
+    const props::CharRare& r = *c.rare;
+    (scribola_engine::json::detail::field_to_value<CharPropsForm, I>(
+         o, Place<std::get<I>(jsonkit::Record<CharPropsForm>::fields).member>::in(c, r)),
+     ...);
+}
+constexpr auto kCharFields =
+    std::make_index_sequence<jsonkit::detail::field_count<CharPropsForm>()>();
+} // namespace
+
 namespace scribola_engine::json {
 template <> struct OwnWriters<CharProps> {
     static bool text(PrettyWriter& w, const CharProps& c) {
-        return write_record_text(w, to_form(c));
+        if (!w.begin_object())
+            return false;
+        const bool ok = c.rare.shares(scribola_doc::Cow<props::CharRare>())
+                            ? write_char_fields<false>(w, c, *c.rare, kCharFields)
+                            : write_char_fields<true>(w, c, *c.rare, kCharFields);
+        return ok && w.end_object();
     }
-    static jsonkit::Value value(const CharProps& c) { return record_to_value(to_form(c)); }
+    static jsonkit::Value value(const CharProps& c) {
+        jsonkit::Object o;
+        char_fields_to_value(o, c, kCharFields);
+        return o;
+    }
 };
 } // namespace scribola_engine::json
 

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "jsonkit/record.hpp"
+#include "props_defaults.hpp"
 #include "scribola_doc/boxed.hpp"
 #include "scribola_doc/opt_text.hpp"
 #include "scribola_doc/shared_opt.hpp"
@@ -330,48 +331,53 @@ template <class Fd> using out_for = std::conditional_t<
     requires(PrettyWriter& w, const typename Fd::member_type& v) { Fd::codec::text(w, v, true); },
     typename Fd::codec, Out<typename Fd::member_type>>;
 
-// Whether a member is left out by its writing rule.
-template <class Fd, class F> bool left_out(const Fd& f, const F& v) {
+// Whether a member is left out by its writing rule, which is known when the
+// writer is built: each rule compiles to its own test alone.
+template <class T, std::size_t I, class F> bool left_out(const F& v) {
     using jsonkit::Written;
-    switch (f.written) {
-    case Written::Auto:
+    static constexpr const auto& f = std::get<I>(jsonkit::Record<T>::fields);
+    constexpr Written rule = f.written;
+    if constexpr (rule == Written::Auto) {
         if constexpr (is_optional_v<F>)
             return !v.has_value();
         else
             return false;
-    case Written::Always:
-    case Written::NullWhenAbsent:
-        return false;
-    case Written::OmitWhenFalse:
+    } else if constexpr (rule == Written::OmitWhenFalse) {
         if constexpr (std::is_same_v<F, bool>)
             return !v;
         else if constexpr (std::is_same_v<F, std::optional<bool>>)
             return !v.value_or(false);
         else
             return false;
-    case Written::OmitWhenEmpty:
+    } else if constexpr (rule == Written::OmitWhenEmpty) {
         return is_empty(v);
-    case Written::OmitWhenDefault:
+    } else if constexpr (rule == Written::OmitWhenDefault) {
         if constexpr (requires { v == v; } && std::is_default_constructible_v<F>) {
             if (f.fallback)
                 return v == f.fallback();
-            // Made once: large records are compared with it for every block.
-            static const F empty{};
-            return v == empty;
+            if constexpr (requires { DefaultTest<F>::is_default(v); }) {
+                return DefaultTest<F>::is_default(v);
+            } else {
+                // Made once: large records are compared with it for every block.
+                static const F empty{};
+                return v == empty;
+            }
         } else
             return false;
+    } else {
+        // Always, NullWhenAbsent.
+        return false;
     }
-    return false;
 }
 
 } // namespace detail
 
 namespace detail {
 
-// How one member of a record is written, as a table entry: the record's
-// fields are walked by two ordinary functions (pretty.cpp), and only these
-// small functions are made per field (its writing rule, its key); the
-// writers of a member type are shared by every field of that type.
+// A table of a record's field writers and its two walkers (defined in
+// pretty.cpp). The writers below do not use them: each record's fields are
+// written by one function of its own (write_members_text), whose inline
+// tests cost fewer instructions, and less code, than a call per field.
 struct FieldWriter {
     bool (*text)(PrettyWriter& w, const void* record);
     void (*value)(jsonkit::Object& o, const void* record);
@@ -399,50 +405,61 @@ constexpr bool plain_key(std::string_view key) {
     return true;
 }
 
-template <class T, std::size_t I> bool field_text(PrettyWriter& w, const void* record) {
+// Field I of record T's description, for the member value `v`: left out
+// by its rule, else its key and value. `v` need not be a member of a T: a
+// record whose form is not its layout (character properties) writes its
+// own members through the form's fields.
+template <class T, std::size_t I, class F> bool write_field(PrettyWriter& w, const F& v) {
     using Fd = std::tuple_element_t<I, fields_t<T>>;
-    const Fd& f = std::get<I>(jsonkit::Record<T>::fields);
-    const auto& v = static_cast<const T*>(record)->*(f.member);
-    if (left_out(f, v))
+    static constexpr const Fd& f = std::get<I>(jsonkit::Record<T>::fields);
+    static_assert(std::is_same_v<F, typename Fd::member_type>);
+    if (left_out<T, I>(v))
         return true;
-    if constexpr (plain_key(std::get<I>(jsonkit::Record<T>::fields).key))
+    if constexpr (plain_key(f.key))
         w.write_plain_key(f.key);
     else
         w.write_key(f.key);
     // A member read as optional (null is "no value") may be null.
     return member_text<out_for<Fd>>(w, v, f.presence == jsonkit::Presence::Optional);
 }
-template <class T, std::size_t I> void field_value(jsonkit::Object& o, const void* record) {
+template <class T, std::size_t I, class F> void field_to_value(jsonkit::Object& o, const F& v) {
     using Fd = std::tuple_element_t<I, fields_t<T>>;
-    const Fd& f = std::get<I>(jsonkit::Record<T>::fields);
-    const auto& v = static_cast<const T*>(record)->*(f.member);
-    if (!left_out(f, v))
+    static constexpr const Fd& f = std::get<I>(jsonkit::Record<T>::fields);
+    static_assert(std::is_same_v<F, typename Fd::member_type>);
+    if (!left_out<T, I>(v))
         o.push(std::string(f.key), member_value<out_for<Fd>>(v));
 }
 
-template <class T, std::size_t I> constexpr FieldWriter field_writer() {
-    return {&field_text<T, I>, &field_value<T, I>};
+template <class T, std::size_t I> const auto& member_of(const void* record) {
+    return static_cast<const T*>(record)->*(std::get<I>(jsonkit::Record<T>::fields).member);
 }
-template <class T, std::size_t... I>
-constexpr std::array<FieldWriter, sizeof...(I)> field_writers(std::index_sequence<I...>) {
-    return {field_writer<T, I>()...};
-}
-template <class T>
-inline constexpr auto record_writers =
-    field_writers<T>(std::make_index_sequence<std::tuple_size_v<fields_t<T>>>());
 
 } // namespace detail
 
 // The members of a record in declared order, into the object the caller
-// has open.
+// has open: in one function per record, each field by its own test of its
+// writing rule and its member type's writer, which every field of that type
+// shares.
+namespace detail {
+template <class T, std::size_t... I>
+bool write_fields_inline(PrettyWriter& w, const T& rec, std::index_sequence<I...>) {
+    return (write_field<T, I>(w, member_of<T, I>(&rec)) && ...);
+}
+template <class T, std::size_t... I>
+void fields_to_value_inline(jsonkit::Object& o, const T& rec, std::index_sequence<I...>) {
+    (field_to_value<T, I>(o, member_of<T, I>(&rec)), ...);
+}
+template <class T> constexpr auto field_indices() {
+    return std::make_index_sequence<std::tuple_size_v<fields_t<T>>>();
+}
+} // namespace detail
+
 template <class T> bool write_members_text(PrettyWriter& w, const T& rec) {
-    const auto& fields = detail::record_writers<T>;
-    return detail::write_fields_text(w, fields.data(), fields.size(), &rec);
+    return detail::write_fields_inline(w, rec, detail::field_indices<T>());
 }
 
 template <class T> void members_to_value(jsonkit::Object& o, const T& rec) {
-    const auto& fields = detail::record_writers<T>;
-    detail::fields_to_value(o, fields.data(), fields.size(), &rec);
+    detail::fields_to_value_inline(o, rec, detail::field_indices<T>());
 }
 
 // A record as an object with its members in declared order.

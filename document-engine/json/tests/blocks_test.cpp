@@ -270,6 +270,121 @@ TEST(Blocks, WrittenLayout) {
     EXPECT_EQ(text.find("\"controls\""), text.rfind("\"controls\""));
 }
 
+// A run's properties, a paragraph's own and its mark are left out exactly
+// when they equal the default record: each field set alone is written, and
+// so is a seldom-set character field in a group shared with a copy, while a
+// group made and then emptied is left out as the default one is.
+TEST(Blocks, PropertiesLeftOutExactlyWhenDefault) {
+    using doc::props::CharProps;
+    using doc::props::ParaProps;
+    const CharProps every_char = scribola_engine::json::testing::every_char_field();
+    const ParaProps every_para = scribola_engine::json::testing::every_para_field();
+    std::vector<std::pair<std::string, CharProps>> chars = {{"none", CharProps{}}};
+#define CHAR_ALONE(x)                                                                              \
+    {                                                                                              \
+        CharProps c;                                                                               \
+        c.x = every_char.x;                                                                        \
+        chars.emplace_back(#x, c);                                                                 \
+    }
+#define RARE_ALONE(x)                                                                              \
+    {                                                                                              \
+        CharProps c;                                                                               \
+        c.rare.mut().x = every_char.rare->x;                                                       \
+        chars.emplace_back(#x, c);                                                                 \
+    }
+    SCRIBOLA_CHAR_FIELDS(CHAR_ALONE)
+    SCRIBOLA_CHAR_RARE_FIELDS(RARE_ALONE)
+#undef CHAR_ALONE
+#undef RARE_ALONE
+    {
+        CharProps emptied;
+        emptied.rare.mut().kern = 2;
+        emptied.rare.mut().kern.reset();
+        chars.emplace_back("group emptied", emptied);
+        CharProps shared;
+        shared.rare.mut().scale = 50;
+        const CharProps copy = shared;
+        chars.emplace_back("group shared", copy);
+        CharProps emptied_shared = emptied;
+        chars.emplace_back("emptied group shared", emptied_shared);
+    }
+    std::vector<std::pair<std::string, ParaProps>> paras = {{"none", ParaProps{}}};
+#define PARA_ALONE(x)                                                                              \
+    {                                                                                              \
+        ParaProps p;                                                                               \
+        p.x = every_para.x;                                                                        \
+        paras.emplace_back(#x, p);                                                                 \
+    }
+    SCRIBOLA_PARA_FIELDS(PARA_ALONE)
+#undef PARA_ALONE
+    // Every field set alone is away from the default: the cases cover them all.
+    for (std::size_t i = 1; i < chars.size() - 3; ++i)
+        EXPECT_FALSE(chars[i].second == CharProps{}) << chars[i].first;
+    for (std::size_t i = 1; i < paras.size(); ++i)
+        EXPECT_FALSE(paras[i].second == ParaProps{}) << paras[i].first;
+
+    // In text and in the value, the member is there exactly when the record
+    // is not the default one.
+    auto check = [](const Paragraph& p, const std::string& name, bool run_props, bool props,
+                    bool mark) {
+        auto text = sj::to_pretty_text(p);
+        ASSERT_TRUE(text) << name;
+        auto value = sj::paragraph_to_value(p);
+        ASSERT_TRUE(value) << name;
+        for (const jsonkit::Value& v : {*jsonkit::parse(*text), *value}) {
+            const jsonkit::Value& first_run = v.get("runs")->get_array().at(0);
+            EXPECT_EQ(first_run.get("props") != nullptr, run_props) << name << "\n" << *text;
+            EXPECT_EQ(v.get("props") != nullptr, props) << name << "\n" << *text;
+            EXPECT_EQ(v.get("mark") != nullptr, mark) << name << "\n" << *text;
+        }
+    };
+    for (const auto& [name, c] : chars) {
+        Paragraph p = para("x", {run(1)});
+        p.runs[0].props = c;
+        p.mark = c;
+        const bool written = !(c == CharProps{});
+        check(p, name, written, false, written);
+    }
+    for (const auto& [name, props] : paras) {
+        Paragraph p = para("x", {run(1)});
+        p.props = props;
+        check(p, name, false, !(props == ParaProps{}), false);
+    }
+}
+
+// A table's, row's or cell's content-control marks are left out exactly
+// when there are none.
+TEST(Blocks, ControlMarksLeftOutExactlyWhenNone) {
+    doc::ContentControl control;
+    control.tag = "t";
+    doc::ControlWrap opening;
+    opening.open.push_back(control);
+    doc::ControlWrap closing;
+    closing.close = 1;
+    const std::pair<const char*, doc::ControlWrap> cases[] = {
+        {"none", doc::ControlWrap{}}, {"open", opening}, {"close", closing}};
+    for (const auto& [name, marks] : cases) {
+        Table t = table({10});
+        doc::table::Row row;
+        row.cells.emplace_back();
+        row.cells[0].controls = marks;
+        row.controls = marks;
+        t.rows.push_back(row);
+        t.controls = marks;
+        const bool written = !(marks == doc::ControlWrap{});
+        auto value = sj::table_to_value(t);
+        ASSERT_TRUE(value) << name;
+        const jsonkit::Value text = *jsonkit::parse(pretty(one(t)));
+        for (const jsonkit::Value& v : {*text.get(std::size_t{0}), *value}) {
+            const jsonkit::Value& r = v.get("rows")->get_array().at(0);
+            EXPECT_EQ(v.get("controls") != nullptr, written) << name;
+            EXPECT_EQ(r.get("controls") != nullptr, written) << name;
+            EXPECT_EQ(r.get("cells")->get_array().at(0).get("controls") != nullptr, written)
+                << name;
+        }
+    }
+}
+
 // Canonical text reads and writes back byte for byte; the model reads back
 // from its text and from its value equal.
 TEST(Blocks, RoundTrips) {

@@ -127,6 +127,19 @@ TEST(CharProps, EveryFieldRoundTrips) {
         EXPECT_EQ(v.get_object().at(i).first, t.get_object().at(i).first);
 }
 
+// The members are written in the order the array form reads its elements,
+// the seldom-set ones among the others.
+TEST(CharProps, WrittenInTheOrderOfTheArrayForm) {
+    const CharProps c = every_char_field();
+    const jsonkit::Value written = *jsonkit::parse(*sj::to_pretty_text(c));
+    jsonkit::Array elements;
+    for (const auto& [key, value] : written.get_object())
+        elements.push_back(value);
+    auto back = sj::char_props_from_value(jsonkit::Value(std::move(elements)));
+    ASSERT_TRUE(back) << back.error().text();
+    EXPECT_EQ(*back, c);
+}
+
 TEST(CharProps, DeepChangesStopAtTheNestingLimit) {
     // Each change adds two levels: fmtChange's object and old's object.
     auto nested = [](int n) {
