@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -200,13 +200,27 @@ inline std::size_t plain_run_end(const char* data, std::size_t i, std::size_t n)
 std::size_t escape(unsigned char c, char* p) {
     p[0] = '\\';
     switch (c) {
-    case '"': p[1] = '"'; return 2;
-    case '\\': p[1] = '\\'; return 2;
-    case '\b': p[1] = 'b'; return 2;
-    case '\f': p[1] = 'f'; return 2;
-    case '\n': p[1] = 'n'; return 2;
-    case '\r': p[1] = 'r'; return 2;
-    case '\t': p[1] = 't'; return 2;
+    case '"':
+        p[1] = '"';
+        return 2;
+    case '\\':
+        p[1] = '\\';
+        return 2;
+    case '\b':
+        p[1] = 'b';
+        return 2;
+    case '\f':
+        p[1] = 'f';
+        return 2;
+    case '\n':
+        p[1] = 'n';
+        return 2;
+    case '\r':
+        p[1] = 'r';
+        return 2;
+    case '\t':
+        p[1] = 't';
+        return 2;
     default:
         p[1] = 'u';
         p[2] = '0';
@@ -227,18 +241,85 @@ void append_f64(std::string& out, double d) {
     append_float(out, d, -5, 15);
 }
 
+// A block of the text: its header, then its bytes.
+struct PrettyWriter::Block {
+    Block* next;
+    // Its bytes, and how many of them hold text once the text has gone on
+    // in the next block.
+    std::size_t cap;
+    std::size_t size;
+    char* data() { return reinterpret_cast<char*>(this + 1); }
+    const char* data() const { return reinterpret_cast<const char*>(this + 1); }
+};
+
+namespace {
+// Blocks start small, for the many short texts, and double up to a size
+// where one more allocation costs nothing beside filling it, so that the
+// room a long text holds past its end stays under one block.
+constexpr std::size_t kFirstBlock = 4096;
+constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
+} // namespace
+
 PrettyWriter::~PrettyWriter() {
-    std::free(buf_);
+    release();
+}
+
+void PrettyWriter::release() {
+    for (Block* b = first_; b;) {
+        Block* next = b->next;
+        std::free(b);
+        b = next;
+    }
+    first_ = last_ = nullptr;
+    cur_ = end_ = nullptr;
+    held_ = 0;
 }
 
 void PrettyWriter::grow(std::size_t n) {
-    // The bytes past the text are scratch: growing doubles the buffer.
-    const std::size_t want = std::max(cap_ * 2, len_ + n + 4096);
-    void* p = std::realloc(buf_, want);
-    if (!p)
+    // The bytes past the text are scratch: the text goes on in a new block,
+    // and the one before keeps what it holds where it is.
+    std::size_t cap = kFirstBlock;
+    if (last_) {
+        last_->size = static_cast<std::size_t>(cur_ - last_->data());
+        held_ += last_->size;
+        cap = std::min(last_->cap * 2, kLargestBlock);
+    }
+    // A value longer than a block has one of its own, with room after it.
+    if (cap < n)
+        cap = n + kFirstBlock;
+    auto* b = static_cast<Block*>(std::malloc(sizeof(Block) + cap));
+    if (!b)
         throw std::bad_alloc();
-    buf_ = static_cast<char*>(p);
-    cap_ = want;
+    b->next = nullptr;
+    b->cap = cap;
+    b->size = 0;
+    (last_ ? last_->next : first_) = b;
+    last_ = b;
+    cur_ = b->data();
+    end_ = cur_ + cap;
+}
+
+void PrettyWriter::copy_text(std::string& out) const {
+    if (!last_)
+        return;
+    out.reserve(out.size() + held_ + static_cast<std::size_t>(cur_ - last_->data()));
+    for (const Block* b = first_; b != last_; b = b->next)
+        out.append(b->data(), b->size);
+    out.append(last_->data(), static_cast<std::size_t>(cur_ - last_->data()));
+}
+
+const std::string& PrettyWriter::output() const {
+    shown_.clear();
+    copy_text(shown_);
+    return shown_;
+}
+
+std::string PrettyWriter::take() {
+    // One copy of each byte, into a string made at its size.
+    std::string out;
+    copy_text(out);
+    release();
+    return out;
 }
 
 void PrettyWriter::put(const char* s, std::size_t n) {

@@ -76,37 +76,43 @@ public:
 
     std::size_t depth() const { return depth_; }
     // The text so far (a copy kept in the writer).
-    const std::string& output() const {
-        shown_.assign(buf_ ? buf_ : "", len_);
-        return shown_;
-    }
-    std::string take() {
-        std::string out(buf_ ? buf_ : "", len_);
-        len_ = 0;
-        return out;
-    }
+    const std::string& output() const;
+    // The text, in one string of its exact size; the writer's text is then
+    // empty.
+    std::string take();
 
 private:
-    // Space for `n` more bytes at the end of the text, which the caller
-    // fills and then counts with `wrote`. The buffer runs ahead of the
-    // text, so that most entries cost one comparison and plain stores
+    // Space for `n` more contiguous bytes at the end of the text, which the
+    // caller fills and then counts with `wrote`. The block runs ahead of
+    // the text, so that most entries cost one comparison and plain stores
     // instead of a string append each.
     char* room(std::size_t n) {
-        if (cap_ - len_ < n)
+        if (static_cast<std::size_t>(end_ - cur_) < n)
             grow(n);
-        return buf_ + len_;
+        return cur_;
     }
-    void wrote(std::size_t n) { len_ += n; }
+    void wrote(std::size_t n) { cur_ += n; }
     void grow(std::size_t n);
     void put(const char* s, std::size_t n);
     void entry_start();
     bool open(char bracket);
     void close(char bracket);
+    // Appends the text to `out`.
+    void copy_text(std::string& out) const;
+    // Lets the blocks go: the text is then empty.
+    void release();
 
-    // The text is the first len_ bytes of a buffer of cap_ bytes, grown in
-    // place where the allocator can: neither cleared nor copied on growth.
-    char* buf_ = nullptr;
-    std::size_t cap_ = 0, len_ = 0;
+    // The text is held in a chain of blocks that never move once made: a
+    // full block stays where it is and the text goes on in a new one, so
+    // no byte is copied until the text is taken whole. The last block's
+    // text ends at cur_, its room at end_.
+    struct Block;
+    Block* first_ = nullptr;
+    Block* last_ = nullptr;
+    char* cur_ = nullptr;
+    char* end_ = nullptr;
+    // The text in the blocks before the last.
+    std::size_t held_ = 0;
     mutable std::string shown_;
     std::size_t depth_ = 0;
     // Per open level: whether it is an object, and whether it has an entry.
