@@ -48,6 +48,11 @@ TEST(PrettyWriter, FloatTexts) {
         {0.1f, "0.1"},
         {123456.79f, "123456.79"},
         {1e12f, "1000000000000.0"},
+        {96, "96.0"},
+        {-42, "-42.0"},
+        {16777215.0f, "16777215.0"},
+        {16777216.0f, "16777216.0"},
+        {-0.25f, "-0.25"},
         {1e13f, "1e+13"},
         {1.2e13f, "1.2e+13"},
         {2.5e-5f, "0.000025"},
@@ -65,8 +70,13 @@ TEST(PrettyWriter, FloatTexts) {
         {INFINITY, "null"},
         {-INFINITY, "null"},
     };
-    for (const auto& c : f32_cases)
+    // The writer gives the same texts, whole numbers by a road of their own.
+    for (const auto& c : f32_cases) {
         EXPECT_EQ(f32_text(c.f), c.text) << c.text;
+        sj::PrettyWriter w;
+        w.f32(c.f);
+        EXPECT_EQ(w.take(), c.text);
+    }
     const struct {
         double d;
         const char* text;
@@ -77,8 +87,12 @@ TEST(PrettyWriter, FloatTexts) {
         {1e16, "1e+16"},
         {static_cast<double>(0.1f), "0.10000000149011612"},
     };
-    for (const auto& c : f64_cases)
+    for (const auto& c : f64_cases) {
         EXPECT_EQ(f64_text(c.d), c.text) << c.text;
+        sj::PrettyWriter w;
+        w.f64(c.d);
+        EXPECT_EQ(w.take(), c.text);
+    }
 }
 
 // numpy's float32 digits (shortest, nearest) laid out by the form's rule in
@@ -207,9 +221,9 @@ TEST(PrettyWriter, StringEscapes) {
     EXPECT_EQ(s, "\"a\\\"b\\\\c\\td\\u0001/\xC3\xA9\xF0\x9F\x98\x80\\u001b\x7f\\b\\f\\r\\n\"");
 }
 
-// Plain bytes are passed over eight at a time: a byte that needs an escape
-// is found at every offset and beside bytes above 0x7F, and the text reads
-// back as the string.
+// Plain bytes are passed over by words and blocks of 16: a byte that needs
+// an escape is found at every offset and beside bytes above 0x7F, and the
+// text reads back as the string.
 TEST(PrettyWriter, StringEscapesAtEveryOffset) {
     const std::string specials[] = {"\"", "\\", std::string(1, '\0'), "\x1f", "\n"};
     for (const std::string& special : specials) {
@@ -250,6 +264,25 @@ TEST(PrettyWriter, StringEscapesAtEveryOffset) {
                 << w.output();
             auto written = jsonkit::parse(w.output());
             ASSERT_TRUE(written) << w.output();
+        }
+    }
+    // Each length a string is copied by words of its own, with one byte to
+    // escape at each place, among plain bytes and bytes above 0x7F.
+    for (const char special : {'"', '\\', '\0', '\x1f', '\n'}) {
+        for (std::size_t n = 1; n <= 40; ++n) {
+            for (std::size_t at = 0; at < n; ++at) {
+                std::string text(n, n % 3 ? 'a' : '\xC3');
+                text[at] = special;
+                std::string want = "[\n  ";
+                sj::append_string(want, text);
+                want += "\n]";
+                sj::PrettyWriter w;
+                ASSERT_TRUE(w.begin_array());
+                w.begin_array_element();
+                w.string(text);
+                ASSERT_TRUE(w.end_array());
+                ASSERT_EQ(w.take(), want) << n << " bytes, escape at " << at;
+            }
         }
     }
 }
@@ -490,11 +523,17 @@ TEST(PrettyWriter, EntriesAcrossBlockEndsAtEveryOffset) {
           {Step::Element},
           {Step::U64, "", 7},
           {Step::Element},
+          {Step::U64, "", 42},
+          {Step::Element},
+          {Step::U64, "", 100},
+          {Step::Element},
           {Step::I64, "", -9007199254740991.0},
           {Step::Element},
           {Step::F32, "", 3.4028235e38},
           {Step::Element},
           {Step::F32, "", 10.5},
+          {Step::Element},
+          {Step::F32, "", 96},
           {Step::Element},
           {Step::F64, "", -2.2250738585072014e-308}}},
         {"deep",

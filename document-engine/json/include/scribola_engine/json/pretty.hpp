@@ -93,8 +93,12 @@ private:
     }
     void wrote(std::size_t n) { cur_ += n; }
     void grow(std::size_t n);
+    // Grows for `n` bytes, then calls `again` with `a`.
+    template <class R, class... A>
+    [[gnu::noinline]] R grow_then(std::size_t n, R (PrettyWriter::*again)(A...), A... a);
     void put(const char* s, std::size_t n);
     void entry_start();
+    void escaped_string(std::string_view s);
     bool open(char bracket);
     void close(char bracket);
     // Appends the text to `out`.
@@ -115,9 +119,10 @@ private:
     std::size_t held_ = 0;
     mutable std::string shown_;
     std::size_t depth_ = 0;
-    // Per open level: whether it is an object, and whether it has an entry.
-    bool is_object_[kMaxDepth + 1] = {};
-    bool has_entries_[kMaxDepth + 1] = {};
+    // The open level's state (whether it is an object, whether it has an
+    // entry yet), and that of each level around it while it is open.
+    unsigned char top_ = 0;
+    unsigned char outer_[kMaxDepth + 1] = {};
     std::string_view key_;
     char number_key_[12] = {};
     std::optional<std::string> error_;
