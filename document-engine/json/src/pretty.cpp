@@ -377,19 +377,9 @@ constexpr std::size_t kIndentChars = 1 + 2 * kMaxDepth;
 // chunks (the leads of the first 15 levels) without a loop.
 constexpr std::size_t kChunk = 16;
 constexpr std::size_t kLeadRoom = 2 * kChunk;
-constexpr std::array<char, 1 + kIndentChars + kLeadRoom> kCommaNewlineIndent = [] {
-    std::array<char, 1 + kIndentChars + kLeadRoom> a{};
-    a[0] = ',';
-    a[1] = '\n';
-    for (std::size_t i = 2; i < a.size(); ++i)
-        a[i] = ' ';
-    return a;
-}();
-constexpr const char* kNewlineIndent = kCommaNewlineIndent.data() + 1;
-
-// The state of an open level.
-constexpr unsigned char kHasEntry = 1;
-constexpr unsigned char kObject = 2;
+static_assert(sizeof detail::kPrettyLead.text == 1 + kIndentChars + kLeadRoom);
+constexpr const char* kCommaNewlineIndent = detail::kPrettyLead.text;
+constexpr const char* kNewlineIndent = kCommaNewlineIndent + 1;
 
 // `n` bytes of the lead at `p`, which has room for kLeadRoom bytes past
 // the lead (and for kLeadRoom bytes when the lead is shorter).
@@ -571,7 +561,7 @@ void PrettyWriter::entry_start() {
     if (static_cast<std::size_t>(end_ - cur_) < lead + kLeadRoom) [[unlikely]]
         return grow_then(lead + kLeadRoom, &PrettyWriter::entry_start);
     top_ = static_cast<unsigned char>(top | kHasEntry);
-    copy_lead(cur_, kCommaNewlineIndent.data() + 1 - comma, lead);
+    copy_lead(cur_, kCommaNewlineIndent + 1 - comma, lead);
     cur_ += lead;
 }
 
@@ -625,7 +615,7 @@ void PrettyWriter::write_key(std::string_view key) {
     const std::size_t lead = comma + 1 + 2 * depth_;
     char* p = room(lead + kLeadRoom + key.size() + 4);
     // The chunks of the lead reach past it: the key goes after them.
-    copy_lead(p, kCommaNewlineIndent.data() + 1 - comma, lead);
+    copy_lead(p, kCommaNewlineIndent + 1 - comma, lead);
     if (copy_plain_key(p + lead + 1, key)) {
         top_ = static_cast<unsigned char>(top | kHasEntry);
         p[lead] = '"';
@@ -641,7 +631,7 @@ void PrettyWriter::write_key(std::string_view key) {
     put(": ", 2);
 }
 
-void PrettyWriter::write_plain_key(std::string_view key) {
+void PrettyWriter::plain_key_slow(std::string_view key) {
     const unsigned top = top_;
     if (!(top & kObject)) [[unlikely]]
         not_in_an_object();
@@ -652,11 +642,11 @@ void PrettyWriter::write_plain_key(std::string_view key) {
     // a byte of scratch) go after the lead.
     const std::size_t need = lead + kLeadRoom + n + 4;
     if (static_cast<std::size_t>(end_ - cur_) < need) [[unlikely]]
-        return grow_then(need, &PrettyWriter::write_plain_key, key);
+        return grow_then(need, &PrettyWriter::plain_key_slow, key);
     key_ = key;
     top_ = static_cast<unsigned char>(top | kHasEntry);
     char* p = cur_;
-    copy_lead(p, kCommaNewlineIndent.data() + 1 - comma, lead);
+    copy_lead(p, kCommaNewlineIndent + 1 - comma, lead);
     p += lead;
     p[0] = '"';
     copy_short(p + 1, key.data(), n);

@@ -13,6 +13,7 @@
 // not finite in a member that takes no null. The error names the member.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,6 +99,7 @@ private:
     [[gnu::noinline]] R grow_then(std::size_t n, R (PrettyWriter::*again)(A...), A... a);
     void put(const char* s, std::size_t n);
     void entry_start();
+    void plain_key_slow(std::string_view key);
     void escaped_string(std::string_view s);
     bool open(char bracket);
     void close(char bracket);
@@ -118,6 +120,9 @@ private:
     // The text in the blocks before the last.
     std::size_t held_ = 0;
     mutable std::string shown_;
+    // The state of an open level.
+    static constexpr unsigned char kHasEntry = 1;
+    static constexpr unsigned char kObject = 2;
     std::size_t depth_ = 0;
     // The open level's state (whether it is an object, whether it has an
     // entry yet), and that of each level around it while it is open.
@@ -127,6 +132,51 @@ private:
     char number_key_[12] = {};
     std::optional<std::string> error_;
 };
+
+namespace detail {
+// A comma, a line break and the indentation of the deepest level: an entry
+// takes the comma when one came before it, and the indentation of its
+// level. Two chunks of 16 spaces follow, as a lead is copied in whole
+// chunks.
+struct PrettyLead {
+    char text[2 + 2 * kMaxDepth + 32];
+};
+inline constexpr PrettyLead kPrettyLead = [] {
+    PrettyLead l{};
+    l.text[0] = ',';
+    l.text[1] = '\n';
+    for (std::size_t i = 2; i < sizeof l.text; ++i)
+        l.text[i] = ' ';
+    return l;
+}();
+} // namespace detail
+
+// Inline where it is called: the form's keys are known where they are
+// written, so their copy takes no branch on their length.
+[[gnu::always_inline]] inline void PrettyWriter::write_plain_key(std::string_view key) {
+    const unsigned top = top_;
+    const std::size_t n = key.size();
+    const std::size_t comma = top & kHasEntry;
+    const std::size_t lead = comma + 1 + 2 * depth_;
+    // Off the common road: no object, a lead longer than two chunks, a
+    // full block.
+    if (!(top & kObject) || lead > 32 || static_cast<std::size_t>(end_ - cur_) < n + 37)
+        [[unlikely]] {
+        plain_key_slow(key);
+        return;
+    }
+    key_ = key;
+    top_ = static_cast<unsigned char>(top | kHasEntry);
+    char* p = cur_;
+    const char* from = detail::kPrettyLead.text + 1 - comma;
+    std::memcpy(p, from, 16);
+    std::memcpy(p + 16, from + 16, 16);
+    p += lead;
+    p[0] = '"';
+    std::memcpy(p + 1, key.data(), n);
+    std::memcpy(p + 1 + n, "\": ", 4);
+    cur_ = p + n + 4;
+}
 
 // The number texts of the form, appended to `out`.
 void append_f32(std::string& out, float f);
