@@ -590,21 +590,6 @@ void PrettyWriter::close(char bracket) {
     cur_ = p + indent + 1;
 }
 
-bool PrettyWriter::begin_object() {
-    return open('{');
-}
-bool PrettyWriter::end_object() {
-    close('}');
-    return true;
-}
-bool PrettyWriter::begin_array() {
-    return open('[');
-}
-bool PrettyWriter::end_array() {
-    close(']');
-    return true;
-}
-
 void PrettyWriter::write_key(std::string_view key) {
     const unsigned top = top_;
     if (!(top & kObject)) [[unlikely]]
@@ -659,10 +644,6 @@ void PrettyWriter::write_u32(std::uint32_t key) {
     // value is written.
     auto res = std::to_chars(number_key_, number_key_ + sizeof number_key_, key);
     write_key(std::string_view(number_key_, static_cast<std::size_t>(res.ptr - number_key_)));
-}
-
-void PrettyWriter::begin_array_element() {
-    entry_start();
 }
 
 void PrettyWriter::null() {

@@ -98,8 +98,15 @@ private:
     template <class R, class... A>
     [[gnu::noinline]] R grow_then(std::size_t n, R (PrettyWriter::*again)(A...), A... a);
     void put(const char* s, std::size_t n);
+    // The out-of-line roads of the entries.
     void entry_start();
     void plain_key_slow(std::string_view key);
+    // A lead of up to kInlineLead bytes at `p` (which has room for them):
+    // a line break after a comma or not, and spaces.
+    static void lead_at(char* p, std::size_t comma);
+    static constexpr std::size_t kInlineLead = 48;
+    bool open_inline(char bracket, unsigned char state);
+    bool close_inline(char bracket);
     void escaped_string(std::string_view s);
     bool open(char bracket);
     void close(char bracket);
@@ -151,31 +158,89 @@ inline constexpr PrettyLead kPrettyLead = [] {
 }();
 } // namespace detail
 
-// Inline where it is called: the form's keys are known where they are
-// written, so their copy takes no branch on their length.
+// The entries' common road is inline where they are called (the form's
+// keys, known there, are then copied without a branch on their length);
+// a lead longer than three chunks, a full block, a level past the limit
+// and a key outside an object go out of line.
+[[gnu::always_inline]] inline void PrettyWriter::lead_at(char* p, std::size_t comma) {
+    const char* from = detail::kPrettyLead.text + 1 - comma;
+    std::memcpy(p, from, 16);
+    std::memcpy(p + 16, from + 16, 16);
+    std::memcpy(p + 32, from + 32, 16);
+}
+
 [[gnu::always_inline]] inline void PrettyWriter::write_plain_key(std::string_view key) {
     const unsigned top = top_;
     const std::size_t n = key.size();
     const std::size_t comma = top & kHasEntry;
     const std::size_t lead = comma + 1 + 2 * depth_;
-    // Off the common road: no object, a lead longer than two chunks, a
-    // full block.
-    if (!(top & kObject) || lead > 32 || static_cast<std::size_t>(end_ - cur_) < n + 37)
-        [[unlikely]] {
+    if (!(top & kObject) || lead > kInlineLead ||
+        static_cast<std::size_t>(end_ - cur_) < kInlineLead + n + 5) [[unlikely]] {
         plain_key_slow(key);
         return;
     }
     key_ = key;
     top_ = static_cast<unsigned char>(top | kHasEntry);
     char* p = cur_;
-    const char* from = detail::kPrettyLead.text + 1 - comma;
-    std::memcpy(p, from, 16);
-    std::memcpy(p + 16, from + 16, 16);
+    lead_at(p, comma);
     p += lead;
     p[0] = '"';
     std::memcpy(p + 1, key.data(), n);
     std::memcpy(p + 1 + n, "\": ", 4);
     cur_ = p + n + 4;
+}
+
+[[gnu::always_inline]] inline void PrettyWriter::begin_array_element() {
+    const unsigned top = top_;
+    const std::size_t comma = top & kHasEntry;
+    const std::size_t lead = comma + 1 + 2 * depth_;
+    if (lead > kInlineLead || static_cast<std::size_t>(end_ - cur_) < kInlineLead) [[unlikely]] {
+        entry_start();
+        return;
+    }
+    top_ = static_cast<unsigned char>(top | kHasEntry);
+    lead_at(cur_, comma);
+    cur_ += lead;
+}
+
+[[gnu::always_inline]] inline bool PrettyWriter::open_inline(char bracket, unsigned char state) {
+    if (depth_ >= kMaxDepth || cur_ == end_) [[unlikely]]
+        return open(bracket);
+    *cur_++ = bracket;
+    outer_[depth_] = top_;
+    ++depth_;
+    top_ = state;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool PrettyWriter::close_inline(char bracket) {
+    // The line break and indentation only after an entry: "{}" and "[]"
+    // stay on one line.
+    const std::size_t indent = top_ & kHasEntry ? 2 * depth_ - 1 : 0;
+    if (indent >= kInlineLead || static_cast<std::size_t>(end_ - cur_) < kInlineLead) [[unlikely]] {
+        close(bracket);
+        return true;
+    }
+    --depth_;
+    top_ = outer_[depth_];
+    char* p = cur_;
+    lead_at(p, 0);
+    p[indent] = bracket;
+    cur_ = p + indent + 1;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool PrettyWriter::begin_object() {
+    return open_inline('{', kObject);
+}
+[[gnu::always_inline]] inline bool PrettyWriter::end_object() {
+    return close_inline('}');
+}
+[[gnu::always_inline]] inline bool PrettyWriter::begin_array() {
+    return open_inline('[', 0);
+}
+[[gnu::always_inline]] inline bool PrettyWriter::end_array() {
+    return close_inline(']');
 }
 
 // The number texts of the form, appended to `out`.
