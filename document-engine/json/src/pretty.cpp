@@ -131,6 +131,13 @@ template <class Out> bool append_short_float(Out& out, float a) {
     std::uint32_t bits;
     std::memcpy(&bits, &a, 4);
     const std::uint32_t e = bits >> 23;
+    if ((bits & 0x7fffff) == 0 && e >= 124 && e <= 126) {
+        // 0.125, 0.25 and 0.5, common sizes: their digits are exact and no
+        // shorter text is within their reach.
+        static constexpr const char* kHalves[] = {"0.125", "0.25", "0.5"};
+        out.append(kHalves[e - 124], 129 - e);
+        return true;
+    }
     if (e == 0 || (bits & 0x7fffff) == 0)
         return false;
     // The unit in the last place of the float, 2^(e - 127 - 23), made as a
@@ -713,9 +720,17 @@ void PrettyWriter::escaped_string(std::string_view s) {
                 const auto k = static_cast<std::size_t>(std::countr_zero(m));
                 p += k;
                 i += k;
-            } else if (plain_byte(static_cast<unsigned char>(data[i]))) {
-                *p++ = data[i++];
-                continue;
+            } else {
+                // The last bytes in words, as a short string goes; where one
+                // needs an escape, byte by byte up to it.
+                const std::size_t rest = part_end - i;
+                if (copy_plain(p, data + i, rest)) {
+                    p += rest;
+                    i = part_end;
+                    break;
+                }
+                while (plain_byte(static_cast<unsigned char>(data[i])))
+                    *p++ = data[i++];
             }
 #else
             if (plain_byte(static_cast<unsigned char>(data[i]))) {
