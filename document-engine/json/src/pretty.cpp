@@ -125,6 +125,23 @@ template <class Out> bool append_short_float(Out& out, float a) {
         out.append(".0", 2);
         return true;
     }
+    // Quarters below 2^16 (120.5, 240.25, 0.75): their digits are exact, and
+    // no text with fewer decimals is within half a unit in the last place
+    // of them (at most 2^-9, against 0.05 to the nearest with one decimal
+    // less).
+    if (a < 65536.0f) {
+        const float q = a * 4; // exact
+        const auto quarters = static_cast<std::uint32_t>(q);
+        if (static_cast<float>(quarters) == q) {
+            static constexpr const char* kQuarters[] = {".0", ".25", ".5", ".75"};
+            static constexpr std::size_t kLengths[] = {2, 3, 2, 3};
+            char buf[16];
+            auto res = std::to_chars(buf, buf + sizeof buf, quarters / 4);
+            out.append(buf, static_cast<std::size_t>(res.ptr - buf));
+            out.append(kQuarters[quarters % 4], kLengths[quarters % 4]);
+            return true;
+        }
+    }
     // The float's exponent from its bits, without a library call: a normal
     // float is 1.m times 2^(e - 127). Below the normal range and at a power
     // of two (no bit of m set) the general path decides.

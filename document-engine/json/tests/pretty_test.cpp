@@ -53,6 +53,9 @@ TEST(PrettyWriter, FloatTexts) {
         {16777215.0f, "16777215.0"},
         {16777216.0f, "16777216.0"},
         {-0.25f, "-0.25"},
+        {240.25f, "240.25"},
+        {0.75f, "0.75"},
+        {65535.75f, "65535.75"},
         {0.125f, "0.125"},
         {0.0625f, "0.0625"},
         {1.0f / 3, "0.33333334"},
@@ -116,7 +119,15 @@ TEST(PrettyWriter, Float32DigitsAgreeWithNumpy) {
             floats.push_back(-std::round(f));
         }
     }
-    while (floats.size() < 3000) {
+    // Quarters, about 1 and below and above 2^16.
+    for (int k = 0; k < 200; ++k) {
+        floats.push_back(static_cast<float>(k) / 4);
+        floats.push_back(-static_cast<float>(k) / 4);
+        floats.push_back(65536.0f - static_cast<float>(k) / 4);
+        floats.push_back(65536.0f + static_cast<float>(k) / 4);
+        floats.push_back(static_cast<float>(gen() % 65536) + static_cast<float>(k % 4) / 4);
+    }
+    while (floats.size() < 4000) {
         std::uint32_t bits = gen();
         float f;
         std::memcpy(&f, &bits, 4);
