@@ -393,12 +393,11 @@ bool PrettyWriter::fail(std::string_view member, std::string_view why) {
 }
 
 namespace {
-// A comma, a line break and the indentation of the deepest level: an entry
-// takes the comma when one came before it, and the indentation of its level.
+// The leads of entries (in the header, for the inline roads): a comma, a
+// line break and the indentation of the deepest level, padded by two
+// chunks of spaces, as a lead is copied in whole chunks of 16 bytes, not by
+// a call for a few bytes.
 constexpr std::size_t kIndentChars = 1 + 2 * kMaxDepth;
-// Padded by two chunks of spaces: the lead of an entry is copied in whole
-// chunks of 16 bytes, not by a call for a few bytes, and the first two
-// chunks (the leads of the first 15 levels) without a loop.
 constexpr std::size_t kChunk = 16;
 constexpr std::size_t kLeadRoom = 2 * kChunk;
 static_assert(sizeof detail::kPrettyLead.text == 1 + kIndentChars + kLeadRoom);
