@@ -48,6 +48,17 @@ TEST(PrettyWriter, FloatTexts) {
         {0.1f, "0.1"},
         {123456.79f, "123456.79"},
         {1e12f, "1000000000000.0"},
+        {96, "96.0"},
+        {-42, "-42.0"},
+        {16777215.0f, "16777215.0"},
+        {16777216.0f, "16777216.0"},
+        {-0.25f, "-0.25"},
+        {240.25f, "240.25"},
+        {0.75f, "0.75"},
+        {65535.75f, "65535.75"},
+        {0.125f, "0.125"},
+        {0.0625f, "0.0625"},
+        {1.0f / 3, "0.33333334"},
         {1e13f, "1e+13"},
         {1.2e13f, "1.2e+13"},
         {2.5e-5f, "0.000025"},
@@ -65,8 +76,13 @@ TEST(PrettyWriter, FloatTexts) {
         {INFINITY, "null"},
         {-INFINITY, "null"},
     };
-    for (const auto& c : f32_cases)
+    // The writer gives the same texts, whole numbers by a road of their own.
+    for (const auto& c : f32_cases) {
         EXPECT_EQ(f32_text(c.f), c.text) << c.text;
+        sj::PrettyWriter w;
+        w.f32(c.f);
+        EXPECT_EQ(w.take(), c.text);
+    }
     const struct {
         double d;
         const char* text;
@@ -77,8 +93,12 @@ TEST(PrettyWriter, FloatTexts) {
         {1e16, "1e+16"},
         {static_cast<double>(0.1f), "0.10000000149011612"},
     };
-    for (const auto& c : f64_cases)
+    for (const auto& c : f64_cases) {
         EXPECT_EQ(f64_text(c.d), c.text) << c.text;
+        sj::PrettyWriter w;
+        w.f64(c.d);
+        EXPECT_EQ(w.take(), c.text);
+    }
 }
 
 // numpy's float32 digits (shortest, nearest) laid out by the form's rule in
@@ -99,7 +119,15 @@ TEST(PrettyWriter, Float32DigitsAgreeWithNumpy) {
             floats.push_back(-std::round(f));
         }
     }
-    while (floats.size() < 3000) {
+    // Quarters, about 1 and below and above 2^16.
+    for (int k = 0; k < 200; ++k) {
+        floats.push_back(static_cast<float>(k) / 4);
+        floats.push_back(-static_cast<float>(k) / 4);
+        floats.push_back(65536.0f - static_cast<float>(k) / 4);
+        floats.push_back(65536.0f + static_cast<float>(k) / 4);
+        floats.push_back(static_cast<float>(gen() % 65536) + static_cast<float>(k % 4) / 4);
+    }
+    while (floats.size() < 4000) {
         std::uint32_t bits = gen();
         float f;
         std::memcpy(&f, &bits, 4);
@@ -207,9 +235,9 @@ TEST(PrettyWriter, StringEscapes) {
     EXPECT_EQ(s, "\"a\\\"b\\\\c\\td\\u0001/\xC3\xA9\xF0\x9F\x98\x80\\u001b\x7f\\b\\f\\r\\n\"");
 }
 
-// Plain bytes are passed over eight at a time: a byte that needs an escape
-// is found at every offset and beside bytes above 0x7F, and the text reads
-// back as the string.
+// Plain bytes are passed over by words and blocks of 16: a byte that needs
+// an escape is found at every offset and beside bytes above 0x7F, and the
+// text reads back as the string.
 TEST(PrettyWriter, StringEscapesAtEveryOffset) {
     const std::string specials[] = {"\"", "\\", std::string(1, '\0'), "\x1f", "\n"};
     for (const std::string& special : specials) {
@@ -244,12 +272,31 @@ TEST(PrettyWriter, StringEscapesAtEveryOffset) {
             std::string plain_quoted;
             sj::append_string(plain_quoted, plain);
             const std::string indent(2 * (at + 2), ' ');
-            EXPECT_NE(w.output().find("\n" + indent + out + ": " + out + ",\n" + indent + plain_quoted +
-                                      ": " + plain_quoted + "\n"),
+            EXPECT_NE(w.output().find("\n" + indent + out + ": " + out + ",\n" + indent +
+                                      plain_quoted + ": " + plain_quoted + "\n"),
                       std::string::npos)
                 << w.output();
             auto written = jsonkit::parse(w.output());
             ASSERT_TRUE(written) << w.output();
+        }
+    }
+    // Each length a string is copied by words of its own, with one byte to
+    // escape at each place, among plain bytes and bytes above 0x7F.
+    for (const char special : {'"', '\\', '\0', '\x1f', '\n'}) {
+        for (std::size_t n = 1; n <= 40; ++n) {
+            for (std::size_t at = 0; at < n; ++at) {
+                std::string text(n, n % 3 ? 'a' : '\xC3');
+                text[at] = special;
+                std::string want = "[\n  ";
+                sj::append_string(want, text);
+                want += "\n]";
+                sj::PrettyWriter w;
+                ASSERT_TRUE(w.begin_array());
+                w.begin_array_element();
+                w.string(text);
+                ASSERT_TRUE(w.end_array());
+                ASSERT_EQ(w.take(), want) << n << " bytes, escape at " << at;
+            }
         }
     }
 }
@@ -285,4 +332,278 @@ TEST(PrettyWriter, ValueTreeNumbersUseThe64BitRule) {
     ASSERT_TRUE(w.value(*v));
     EXPECT_EQ(w.output(), "{\n  \"a\": [\n    1,\n    -2,\n    0.1,\n    1e+16,\n    true,\n"
                           "    null,\n    \"x\"\n  ]\n}");
+}
+
+namespace {
+
+// One call on the writer, and the same on a plain reference that builds its
+// text by appending to a string: the layout rule written out step by step.
+struct Step {
+    enum Kind {
+        Key,
+        PlainKey,
+        NumberKey,
+        Element,
+        Open,
+        OpenArray,
+        Close,
+        CloseArray,
+        Null,
+        True,
+        False,
+        U64,
+        I64,
+        Str,
+        F32,
+        F64
+    } kind;
+    std::string text = {};
+    double number = 0;
+};
+
+struct Reference {
+    std::string out;
+    // Per open level: whether it has an entry yet.
+    std::vector<bool> has_entries;
+    void entry() {
+        if (has_entries.back())
+            out += ',';
+        has_entries.back() = true;
+        out += '\n';
+        out.append(2 * has_entries.size(), ' ');
+    }
+    void key(const std::string& k) {
+        entry();
+        sj::append_string(out, k);
+        out += ": ";
+    }
+    void close(char bracket) {
+        const bool had = has_entries.back();
+        has_entries.pop_back();
+        if (had) {
+            out += '\n';
+            out.append(2 * has_entries.size(), ' ');
+        }
+        out += bracket;
+    }
+};
+
+void apply(const Step& s, sj::PrettyWriter& w, Reference& r) {
+    switch (s.kind) {
+    case Step::Key:
+        w.write_key(s.text);
+        r.key(s.text);
+        break;
+    case Step::PlainKey:
+        w.write_plain_key(s.text);
+        r.key(s.text);
+        break;
+    case Step::NumberKey:
+        w.write_u32(static_cast<std::uint32_t>(s.number));
+        r.key(std::to_string(static_cast<std::uint32_t>(s.number)));
+        break;
+    case Step::Element:
+        w.begin_array_element();
+        r.entry();
+        break;
+    case Step::Open:
+        ASSERT_TRUE(w.begin_object());
+        r.out += '{';
+        r.has_entries.push_back(false);
+        break;
+    case Step::OpenArray:
+        ASSERT_TRUE(w.begin_array());
+        r.out += '[';
+        r.has_entries.push_back(false);
+        break;
+    case Step::Close:
+        ASSERT_TRUE(w.end_object());
+        r.close('}');
+        break;
+    case Step::CloseArray:
+        ASSERT_TRUE(w.end_array());
+        r.close(']');
+        break;
+    case Step::Null:
+        w.null();
+        r.out += "null";
+        break;
+    case Step::True:
+        w.boolean(true);
+        r.out += "true";
+        break;
+    case Step::False:
+        w.boolean(false);
+        r.out += "false";
+        break;
+    case Step::U64:
+        w.u64(static_cast<std::uint64_t>(s.number));
+        r.out += std::to_string(static_cast<std::uint64_t>(s.number));
+        break;
+    case Step::I64:
+        w.i64(static_cast<std::int64_t>(s.number));
+        r.out += std::to_string(static_cast<std::int64_t>(s.number));
+        break;
+    case Step::Str:
+        w.string(s.text);
+        sj::append_string(r.out, s.text);
+        break;
+    case Step::F32:
+        w.f32(static_cast<float>(s.number));
+        sj::append_f32(r.out, static_cast<float>(s.number));
+        break;
+    case Step::F64:
+        w.f64(s.number);
+        sj::append_f64(r.out, s.number);
+        break;
+    }
+}
+
+// An object nested `levels` deep in arrays, each level with a key, an
+// element and a value: the indentation runs past one copy of its lead.
+std::vector<Step> nested(std::size_t levels) {
+    std::vector<Step> steps;
+    for (std::size_t i = 0; i < levels; ++i) {
+        steps.push_back({Step::Open});
+        steps.push_back({Step::PlainKey, "level" + std::to_string(i)});
+        steps.push_back({Step::U64, "", static_cast<double>(i)});
+        steps.push_back({Step::PlainKey, "in"});
+        steps.push_back({Step::OpenArray});
+        steps.push_back({Step::Element});
+    }
+    steps.push_back({Step::Str, "bottom"});
+    for (std::size_t i = 0; i < levels; ++i) {
+        steps.push_back({Step::CloseArray});
+        steps.push_back({Step::Close});
+    }
+    return steps;
+}
+
+std::string escaped_text(std::size_t n) {
+    std::string s;
+    const char* const specials[] = {"\"", "\\", "\n", "\x01", "\x1f", "\t"};
+    for (std::size_t i = 0; s.size() < n; ++i)
+        s += i % 5 == 4 ? specials[i % 6] : i % 7 == 3 ? "\xC3\xA9" : "ab";
+    return s;
+}
+
+} // namespace
+
+// The text is held in blocks that fill one after another: whatever falls on
+// a block's end (a lead, a key, a string with or without escapes, a number,
+// a bracket after a deep indentation) reads as it would in one piece. A
+// first element of every length puts each entry across a block's end at
+// every offset.
+TEST(PrettyWriter, EntriesAcrossBlockEndsAtEveryOffset) {
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"plain keys",
+         {{Step::Open},
+          {Step::PlainKey, "kind"},
+          {Step::Null},
+          {Step::PlainKey, "k"},
+          {Step::True},
+          {Step::PlainKey, "spacing_after_of_a_long_key_name"},
+          {Step::False},
+          {Step::Close}}},
+        {"escaped keys",
+         {{Step::Open},
+          {Step::Key, escaped_text(40)},
+          {Step::Null},
+          {Step::Key, "plain"},
+          {Step::Null},
+          {Step::NumberKey, "", 4294967295.0},
+          {Step::Null},
+          {Step::Close}}},
+        {"strings",
+         {{Step::Element},
+          {Step::Str, "a"},
+          {Step::Element},
+          {Step::Str, "Calibri Light"},
+          {Step::Element},
+          {Step::Str, ""},
+          {Step::Element},
+          {Step::Str, std::string(300, 'x')}}},
+        {"escapes",
+         {{Step::Element},
+          {Step::Str, escaped_text(90)},
+          {Step::Element},
+          {Step::Str, std::string(20, '\n')}}},
+        {"numbers",
+         {{Step::Element},
+          {Step::U64, "", 18446744073709549568.0},
+          {Step::Element},
+          {Step::U64, "", 7},
+          {Step::Element},
+          {Step::U64, "", 42},
+          {Step::Element},
+          {Step::U64, "", 100},
+          {Step::Element},
+          {Step::I64, "", -9007199254740991.0},
+          {Step::Element},
+          {Step::F32, "", 3.4028235e38},
+          {Step::Element},
+          {Step::F32, "", 10.5},
+          {Step::Element},
+          {Step::F32, "", 96},
+          {Step::Element},
+          {Step::F64, "", -2.2250738585072014e-308}}},
+        {"deep",
+         [] {
+             std::vector<Step> s = {{Step::Element}};
+             for (const Step& n : nested(40))
+                 s.push_back(n);
+             return s;
+         }()},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t pad = 0; pad < 4700; ++pad) {
+            sj::PrettyWriter w;
+            Reference r;
+            apply({Step::OpenArray}, w, r);
+            apply({Step::Element}, w, r);
+            apply({Step::Str, std::string(pad, 'p')}, w, r);
+            for (const Step& s : c.steps)
+                apply(s, w, r);
+            apply({Step::CloseArray}, w, r);
+            ASSERT_EQ(w.take(), r.out) << c.name << ", after " << pad << " bytes";
+        }
+    }
+}
+
+// Long texts: strings longer than any block, and a text of many blocks,
+// read whole through output() at any point and through take() once.
+TEST(PrettyWriter, LongTextsAndTheTextSoFar) {
+    sj::PrettyWriter w;
+    Reference r;
+    apply({Step::OpenArray}, w, r);
+    for (std::size_t n : {5000u, 70000u, 3u << 20}) {
+        apply({Step::Element}, w, r);
+        apply({Step::Str, std::string(n, 's')}, w, r);
+        apply({Step::Element}, w, r);
+        apply({Step::Str, escaped_text(n)}, w, r);
+        ASSERT_EQ(w.output(), r.out);
+    }
+    const std::vector<Step> record = nested(3);
+    for (int i = 0; i < 20000; ++i) {
+        apply({Step::Element}, w, r);
+        for (const Step& s : record)
+            apply(s, w, r);
+        if (i % 997 == 0) {
+            ASSERT_EQ(w.output(), r.out) << i;
+        }
+    }
+    apply({Step::CloseArray}, w, r);
+    EXPECT_GT(r.out.size(), std::size_t{8} << 20);
+    EXPECT_EQ(w.output(), r.out);
+    EXPECT_EQ(w.take(), r.out);
+    // Taken, the text is gone: a second take gives nothing, and what is
+    // written next stands alone.
+    EXPECT_EQ(w.take(), "");
+    EXPECT_EQ(w.output(), "");
+    w.u64(12);
+    EXPECT_EQ(w.output(), "12");
+    EXPECT_EQ(w.take(), "12");
 }
