@@ -374,20 +374,6 @@ template <class T, std::size_t I, class F> bool left_out(const F& v) {
 
 namespace detail {
 
-// A table of a record's field writers and its two walkers (defined in
-// pretty.cpp). The writers below do not use them: each record's fields are
-// written by one function of its own (write_members_text), whose inline
-// tests cost fewer instructions, and less code, than a call per field.
-struct FieldWriter {
-    bool (*text)(PrettyWriter& w, const void* record);
-    void (*value)(jsonkit::Object& o, const void* record);
-};
-
-bool write_fields_text(PrettyWriter& w, const FieldWriter* fields, std::size_t count,
-                       const void* record);
-void fields_to_value(jsonkit::Object& o, const FieldWriter* fields, std::size_t count,
-                     const void* record);
-
 template <class T> using fields_t = std::decay_t<decltype(jsonkit::Record<T>::fields)>;
 
 template <class O, class F> bool member_text(PrettyWriter& w, const F& v, bool nullable) {

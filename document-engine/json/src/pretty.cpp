@@ -838,24 +838,6 @@ bool PrettyWriter::value(const jsonkit::Value& v) {
 
 namespace scribola_engine::json {
 
-namespace detail {
-
-bool write_fields_text(PrettyWriter& w, const FieldWriter* fields, std::size_t count,
-                       const void* record) {
-    for (std::size_t i = 0; i < count; ++i)
-        if (!fields[i].text(w, record))
-            return false;
-    return true;
-}
-
-void fields_to_value(jsonkit::Object& o, const FieldWriter* fields, std::size_t count,
-                     const void* record) {
-    for (std::size_t i = 0; i < count; ++i)
-        fields[i].value(o, record);
-}
-
-} // namespace detail
-
 core_base::Result<std::string, std::string> pretty_text(const TypeWriter& writer, const void* v) {
     PrettyWriter w;
     if (!writer.text(w, v))
