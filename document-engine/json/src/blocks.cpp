@@ -395,7 +395,7 @@ const doc::Block* first_block(const Cell& c) {
 // with its text and runs in others: while a cell is written, the first
 // block of the cell after next is fetched, and the parts of the next
 // cell's first block (fetched one cell earlier) that it points to.
-template <> struct Out<std::vector<Cell>> {
+template <> struct Out<std::vector<Cell>> : ListValue<Cell> {
     static bool text(PrettyWriter& w, const std::vector<Cell>& cells, bool) {
         if (!w.begin_array())
             return false;
@@ -418,18 +418,11 @@ template <> struct Out<std::vector<Cell>> {
         }
         return w.end_array();
     }
-    static jsonkit::Value value(const std::vector<Cell>& cells) {
-        jsonkit::Array a;
-        a.reserve(cells.size());
-        for (const Cell& c : cells)
-            a.push_back(to_value(c));
-        return a;
-    }
 };
 
 // A table's rows in order; each row's cells are a heap block of their own,
 // whose first ones are fetched while the row before is written.
-template <> struct Out<std::vector<Row>> {
+template <> struct Out<std::vector<Row>> : ListValue<Row> {
     static bool text(PrettyWriter& w, const std::vector<Row>& rows, bool) {
         if (!w.begin_array())
             return false;
@@ -442,13 +435,6 @@ template <> struct Out<std::vector<Row>> {
                 return false;
         }
         return w.end_array();
-    }
-    static jsonkit::Value value(const std::vector<Row>& rows) {
-        jsonkit::Array a;
-        a.reserve(rows.size());
-        for (const Row& r : rows)
-            a.push_back(to_value(r));
-        return a;
     }
 };
 

@@ -208,7 +208,18 @@ template <class X> struct Out<scribola_doc::Shared<X>> : HeldOut<scribola_doc::S
 template <> struct Out<scribola_doc::OptText> : HeldOut<scribola_doc::OptText> {};
 template <class X> struct Out<scribola_doc::SharedOpt<X>> : HeldOut<scribola_doc::SharedOpt<X>> {};
 
-template <class X> struct Out<std::vector<X>> {
+// A list as a value tree, its elements in order: also for the lists whose
+// text is written by a road of their own (a row's cells, a table's rows).
+template <class X> struct ListValue {
+    static jsonkit::Value value(const std::vector<X>& v) {
+        jsonkit::Array a;
+        a.reserve(v.size());
+        for (const X& e : v)
+            a.push_back(Out<X>::value(e));
+        return a;
+    }
+};
+template <class X> struct Out<std::vector<X>> : ListValue<X> {
     static bool text(PrettyWriter& w, const std::vector<X>& v, bool) {
         if (!w.begin_array())
             return false;
@@ -218,13 +229,6 @@ template <class X> struct Out<std::vector<X>> {
                 return false;
         }
         return w.end_array();
-    }
-    static jsonkit::Value value(const std::vector<X>& v) {
-        jsonkit::Array a;
-        a.reserve(v.size());
-        for (const X& e : v)
-            a.push_back(Out<X>::value(e));
-        return a;
     }
 };
 
