@@ -374,10 +374,6 @@ template <class T, std::size_t I, class F> bool left_out(const F& v) {
     }
 }
 
-} // namespace detail
-
-namespace detail {
-
 template <class T> using fields_t = std::decay_t<decltype(jsonkit::Record<T>::fields)>;
 
 template <class O, class F> bool member_text(PrettyWriter& w, const F& v, bool nullable) {
@@ -420,24 +416,21 @@ template <class T, std::size_t I, class F> void field_to_value(jsonkit::Object& 
         o.push(std::string(f.key), member_value<out_for<Fd>>(v));
 }
 
-template <class T, std::size_t I> const auto& member_of(const void* record) {
-    return static_cast<const T*>(record)->*(std::get<I>(jsonkit::Record<T>::fields).member);
+template <class T, std::size_t I> const auto& member_of(const T& rec) {
+    return rec.*(std::get<I>(jsonkit::Record<T>::fields).member);
 }
-
-} // namespace detail
 
 // The members of a record in declared order, into the object the caller
 // has open: in one function per record, each field by its own test of its
 // writing rule and its member type's writer, which every field of that type
 // shares.
-namespace detail {
 template <class T, std::size_t... I>
 bool write_fields_inline(PrettyWriter& w, const T& rec, std::index_sequence<I...>) {
-    return (write_field<T, I>(w, member_of<T, I>(&rec)) && ...);
+    return (write_field<T, I>(w, member_of<T, I>(rec)) && ...);
 }
 template <class T, std::size_t... I>
 void fields_to_value_inline(jsonkit::Object& o, const T& rec, std::index_sequence<I...>) {
-    (field_to_value<T, I>(o, member_of<T, I>(&rec)), ...);
+    (field_to_value<T, I>(o, member_of<T, I>(rec)), ...);
 }
 template <class T> constexpr auto field_indices() {
     return std::make_index_sequence<std::tuple_size_v<fields_t<T>>>();

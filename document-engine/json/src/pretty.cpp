@@ -148,11 +148,11 @@ template <class Out> bool append_short_float(Out& out, float a) {
     std::uint32_t bits;
     std::memcpy(&bits, &a, 4);
     const std::uint32_t e = bits >> 23;
-    if ((bits & 0x7fffff) == 0 && e >= 124 && e <= 126) {
-        // 0.125, 0.25 and 0.5, common sizes: their digits are exact and no
-        // shorter text is within their reach.
-        static constexpr const char* kHalves[] = {"0.125", "0.25", "0.5"};
-        out.append(kHalves[e - 124], 129 - e);
+    if (bits == 0x3e000000) {
+        // 0.125, a common size and a power of two (0.25 and 0.5 are
+        // quarters, above): its digits are exact and no shorter text is
+        // within its reach.
+        out.append("0.125", 5);
         return true;
     }
     if (e == 0 || (bits & 0x7fffff) == 0)
