@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <random>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include <gtest/gtest.h>
 
+#include "scribola_doc/block_arena.hpp"
 #include "support.hpp"
 
 using namespace scribola_doc;
@@ -256,4 +259,81 @@ TEST(BlockList, ShortListsGrowAndShrinkLikeAVector) {
         ASSERT_EQ(same_or_equal(before, list), model == before_model) << step;
         ASSERT_EQ(list == before, model == before_model) << step;
     }
+}
+
+// Blocks made in one arena live and die each on their own: dropped in any
+// order, after the arena is gone and on another thread, the others keep
+// their contents, a shared one is copied before it is written, and every
+// slab goes back once its last block has gone.
+TEST(BlockArena, BlocksLiveAndDieEachOnTheirOwn) {
+    const std::size_t slabs_before = BlockArena::slabs_held();
+    std::vector<BlockRef> made;
+    std::vector<std::string> want;
+    {
+        BlockArena arena;
+        // Enough blocks for several slabs, tables among them.
+        for (int i = 0; i < 400; ++i) {
+            const std::string text =
+                std::string(40, static_cast<char>('a' + i % 26)) + std::to_string(i);
+            if (i % 5 == 4) {
+                std::shared_ptr<Block> b = arena.new_table();
+                b->table()->grid = {1.0f, static_cast<float>(i)};
+                made.emplace_back(std::move(b));
+                want.push_back("table " + std::to_string(i));
+            } else {
+                std::shared_ptr<Block> b = arena.new_paragraph();
+                b->para()->text = text;
+                made.emplace_back(std::move(b));
+                want.push_back(text);
+            }
+        }
+        made.emplace_back(arena.adopt(support::text_para("adopted")));
+        want.push_back("adopted");
+        EXPECT_GT(BlockArena::slabs_held(), slabs_before + 2);
+    }
+    auto seen = [](const BlockRef& b) {
+        if (const Paragraph* para = b->para())
+            return para->text;
+        return "table " + std::to_string(static_cast<int>(b->table()->grid.at(1)));
+    };
+
+    // Half of them go, in a shuffled order; the rest are untouched.
+    std::vector<std::size_t> order(made.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(11));
+    std::vector<bool> gone(made.size(), false);
+    for (std::size_t k = 0; k < order.size() / 2; ++k) {
+        made[order[k]] = BlockRef(std::shared_ptr<Block>());
+        gone[order[k]] = true;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        if (gone[i])
+            continue;
+        ++kept;
+        ASSERT_TRUE(made[i].unique());
+        EXPECT_EQ(seen(made[i]), want[i]) << i;
+    }
+    EXPECT_EQ(kept, made.size() - order.size() / 2);
+
+    // A shared block is copied before it is written, and the copy is freed
+    // like any other block.
+    const std::size_t k = order.back();
+    ASSERT_FALSE(gone[k]);
+    {
+        BlockRef other = made[k];
+        EXPECT_FALSE(other.unique());
+        Block& mine = other.make_mut();
+        if (Paragraph* para = mine.para())
+            para->text = "changed";
+        else
+            mine.table()->grid.at(1) = -1.0f;
+        EXPECT_EQ(seen(made[k]), want[k]);
+        EXPECT_NE(seen(other), want[k]);
+    }
+
+    // The rest go on another thread, and with them every slab.
+    std::thread([all = std::move(made)]() mutable { all.clear(); }).join();
+    EXPECT_EQ(BlockArena::slabs_held(), slabs_before);
 }

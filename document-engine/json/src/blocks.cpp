@@ -6,11 +6,14 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <optional>
+#include <type_traits>
 
 #include "block_codecs.hpp"
 #include "describe.hpp"
 #include "object_hooks.hpp"
 #include "para_props_codec.hpp"
+#include "scribola_doc/block_arena.hpp"
 #include "scribola_engine/json/char_props.hpp"
 #include "scribola_engine/json/controls.hpp"
 #include "scribola_engine/json/objects.hpp"
@@ -248,9 +251,35 @@ struct ReadBlock {
     std::shared_ptr<doc::Block> b;
 };
 
+// The arena the blocks of the outermost list being read are made in; the
+// lists inside it (a table's cells) make theirs there too.
+thread_local doc::BlockArena* t_arena = nullptr;
+
+// Makes the arena of a list read unless a list around it has one.
+class ArenaScope {
+public:
+    ArenaScope() {
+        if (!t_arena) {
+            own_.emplace();
+            t_arena = &*own_;
+        }
+    }
+    ~ArenaScope() {
+        if (own_)
+            t_arena = nullptr;
+    }
+    ArenaScope(const ArenaScope&) = delete;
+    ArenaScope& operator=(const ArenaScope&) = delete;
+
+private:
+    std::optional<doc::BlockArena> own_;
+};
+
 bool adopt_cases(BlockCases& c, ReadBlock& out) {
     if (Paragraph* p = std::get_if<Paragraph>(&c.v))
-        out.b = std::make_shared<doc::Block>(std::move(*p));
+        out.b = t_arena ? t_arena->adopt(std::move(*p)) : std::make_shared<doc::Block>(std::move(*p));
+    else if (t_arena)
+        out.b = t_arena->adopt(std::move(std::get<Table>(c.v)));
     else
         out.b = std::make_shared<doc::Block>(std::move(std::get<Table>(c.v)));
     return true;
@@ -262,7 +291,13 @@ bool adopt_cases(BlockCases& c, ReadBlock& out) {
 struct ReadBlockCodec {
     // The paragraph or table is made empty in the block and filled there.
     template <class X> static bool in_place(jsonkit::Reader& r, ReadBlock& out) {
-        auto b = std::make_shared<doc::Block>(std::in_place_type<X>);
+        std::shared_ptr<doc::Block> b;
+        if (!t_arena)
+            b = std::make_shared<doc::Block>(std::in_place_type<X>);
+        else if constexpr (std::is_same_v<X, Paragraph>)
+            b = t_arena->new_paragraph();
+        else
+            b = t_arena->new_table();
         void* x = std::get_if<X>(&b->v);
         namespace tf = scribola_engine::json::tag_first;
         if (!tf::members(jsonkit::Readers<X>::table, jsonkit::Union<BlockCases>::tag, r, x,
@@ -349,6 +384,7 @@ constexpr jsonkit::ListTable kBlockRefs{
 } // namespace
 
 bool jsonkit::Codec<Blocks>::read(Reader& r, Blocks& out) {
+    const ArenaScope arena;
     Blocks read;
     if (!jsonkit::detail::read_list(kBlockRefs, r, &read))
         return false;
