@@ -1,5 +1,6 @@
 #include "scribola_doc/block_arena.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 #include <utility>
@@ -8,15 +9,17 @@
 
 namespace scribola_doc {
 
-struct BlockArena::Slab {
-    // About 32 KiB in all: a few dozen blocks, below the size the heap maps
-    // pages of its own for.
-    static constexpr std::size_t kBytes = 32 * 1024 - 64;
+struct alignas(std::max_align_t) BlockArena::Slab {
     // Blocks made here and not yet freed, and one more while the arena
     // still makes blocks here.
     std::atomic<std::size_t> live{1};
     std::size_t used = 0;
-    alignas(std::max_align_t) unsigned char bytes[kBytes];
+    std::size_t capacity = 0;
+    // The size of the last piece given out (every piece is one block with
+    // its counts, all of one size).
+    std::size_t piece = 0;
+    // The blocks follow the header, in the same heap block.
+    unsigned char* bytes() { return reinterpret_cast<unsigned char*>(this + 1); }
 };
 
 namespace {
@@ -47,10 +50,11 @@ template <class T> struct SlabAlloc {
     template <class U> SlabAlloc(const SlabAlloc<U>& o) noexcept : slab(o.slab) {}
     T* allocate(std::size_t n) {
         const std::size_t bytes = round_up(n * sizeof(T));
-        if (bytes > Slab::kBytes - slab->used)
+        if (bytes > slab->capacity - slab->used)
             throw std::bad_alloc();
-        T* p = reinterpret_cast<T*>(slab->bytes + slab->used);
+        T* p = reinterpret_cast<T*>(slab->bytes() + slab->used);
         slab->used += bytes;
+        slab->piece = bytes;
         slab->live.fetch_add(1, std::memory_order_relaxed);
         return p;
     }
@@ -60,9 +64,15 @@ template <class T> struct SlabAlloc {
     }
 };
 
-// Room kept for one block with its counts and the allocator they hold.
+// Room kept for one block with its counts and the allocator they hold,
+// until the first block made shows what it takes.
 constexpr std::size_t kPiece = round_up(sizeof(Block) + 64);
-static_assert(kPiece * 16 <= Slab::kBytes);
+static_assert(sizeof(Slab) % alignof(std::max_align_t) == 0);
+// The first slab of an arena holds a few blocks, as most lists read are
+// short (a note, a cell); each next one twice as many, up to about 32 KiB,
+// below the size the heap maps pages of its own for.
+constexpr std::size_t kFirstBlocks = 4;
+constexpr std::size_t kMostBlocks = 32 * 1024 / kPiece;
 
 } // namespace
 
@@ -76,9 +86,14 @@ BlockArena::~BlockArena() {
 }
 
 BlockArena::Slab* BlockArena::room() {
-    if (slab_ && Slab::kBytes - slab_->used >= kPiece)
+    const std::size_t piece = slab_ && slab_->piece ? slab_->piece : kPiece;
+    if (slab_ && slab_->capacity - slab_->used >= piece)
         return slab_;
-    Slab* fresh = ::new (::operator new(sizeof(Slab))) Slab;
+    const std::size_t blocks = next_blocks_ ? next_blocks_ : kFirstBlocks;
+    next_blocks_ = std::min(blocks * 2, kMostBlocks);
+    const std::size_t capacity = blocks * piece;
+    Slab* fresh = ::new (::operator new(sizeof(Slab) + capacity)) Slab;
+    fresh->capacity = capacity;
     g_slabs.fetch_add(1, std::memory_order_relaxed);
     if (slab_)
         release(slab_);

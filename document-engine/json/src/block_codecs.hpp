@@ -13,7 +13,25 @@ template <> struct jsonkit::Codec<scribola_doc::Blocks> {
     static bool read(Tree& t, const Value& v, scribola_doc::Blocks& out);
 };
 
+namespace scribola_doc {
+class BlockArena;
+}
+
 namespace scribola_engine::json {
+// While one lives on this thread, the blocks read from text are made in the
+// arena of the outermost one: a document's body, parts and cells share it,
+// and a list read alone has one of its own.
+class BlockArenaScope {
+public:
+    BlockArenaScope();
+    ~BlockArenaScope();
+    BlockArenaScope(const BlockArenaScope&) = delete;
+    BlockArenaScope& operator=(const BlockArenaScope&) = delete;
+
+private:
+    scribola_doc::BlockArena* own_ = nullptr;
+};
+
 template <class F, class> struct Out;
 template <> struct Out<scribola_doc::Blocks, void> {
     static bool text(PrettyWriter& w, const scribola_doc::Blocks& blocks, bool);

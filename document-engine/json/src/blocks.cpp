@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <memory>
 #include <new>
-#include <optional>
 #include <type_traits>
 
 #include "block_codecs.hpp"
@@ -251,29 +250,8 @@ struct ReadBlock {
     std::shared_ptr<doc::Block> b;
 };
 
-// The arena the blocks of the outermost list being read are made in; the
-// lists inside it (a table's cells) make theirs there too.
+// The arena of the outermost scope on this thread.
 thread_local doc::BlockArena* t_arena = nullptr;
-
-// Makes the arena of a list read unless a list around it has one.
-class ArenaScope {
-public:
-    ArenaScope() {
-        if (!t_arena) {
-            own_.emplace();
-            t_arena = &*own_;
-        }
-    }
-    ~ArenaScope() {
-        if (own_)
-            t_arena = nullptr;
-    }
-    ArenaScope(const ArenaScope&) = delete;
-    ArenaScope& operator=(const ArenaScope&) = delete;
-
-private:
-    std::optional<doc::BlockArena> own_;
-};
 
 bool adopt_cases(BlockCases& c, ReadBlock& out) {
     if (Paragraph* p = std::get_if<Paragraph>(&c.v))
@@ -341,6 +319,20 @@ void adopt_blocks(std::vector<BlockCases>& read, Blocks& out) {
 }
 } // namespace
 
+scribola_engine::json::BlockArenaScope::BlockArenaScope() {
+    if (!t_arena) {
+        own_ = new doc::BlockArena;
+        t_arena = own_;
+    }
+}
+
+scribola_engine::json::BlockArenaScope::~BlockArenaScope() {
+    if (own_) {
+        t_arena = nullptr;
+        delete own_;
+    }
+}
+
 namespace {
 // A list of blocks read from text as the handles the list keeps: the
 // vector the walker makes at its final size becomes the list's chunk.
@@ -384,7 +376,7 @@ constexpr jsonkit::ListTable kBlockRefs{
 } // namespace
 
 bool jsonkit::Codec<Blocks>::read(Reader& r, Blocks& out) {
-    const ArenaScope arena;
+    const scribola_engine::json::BlockArenaScope arena;
     Blocks read;
     if (!jsonkit::detail::read_list(kBlockRefs, r, &read))
         return false;

@@ -499,6 +499,7 @@ Read<Document> adopt_document(Read<DocumentForm>&& form) {
 } // namespace
 
 Read<Document> read_document(jsonkit::Reader& r) {
+    const BlockArenaScope arena;
     return adopt_document(scribola_engine::json::read<DocumentForm>(r));
 }
 

@@ -9,7 +9,7 @@
 
 namespace scribola_doc {
 
-// Makes shared blocks in slabs of a few dozen: a document read makes
+// Makes shared blocks in slabs of up to a few dozen: a document read makes
 // thousands of blocks in a row, and giving each its own heap block made the
 // read and the freeing of the document pay the heap once per block, with the
 // blocks scattered over it. A block made here is a block like any other: it
@@ -43,6 +43,7 @@ private:
     // The slab with room for one more block.
     Slab* room();
     Slab* slab_ = nullptr;
+    std::size_t next_blocks_ = 0;
 };
 
 } // namespace scribola_doc
