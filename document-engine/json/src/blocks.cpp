@@ -254,12 +254,13 @@ struct ReadBlock {
 thread_local doc::BlockArena* t_arena = nullptr;
 
 bool adopt_cases(BlockCases& c, ReadBlock& out) {
+    auto made = [&out](auto&& x) {
+        out.b = t_arena ? t_arena->adopt(std::move(x)) : std::make_shared<doc::Block>(std::move(x));
+    };
     if (Paragraph* p = std::get_if<Paragraph>(&c.v))
-        out.b = t_arena ? t_arena->adopt(std::move(*p)) : std::make_shared<doc::Block>(std::move(*p));
-    else if (t_arena)
-        out.b = t_arena->adopt(std::move(std::get<Table>(c.v)));
+        made(std::move(*p));
     else
-        out.b = std::make_shared<doc::Block>(std::move(std::get<Table>(c.v)));
+        made(std::move(std::get<Table>(c.v)));
     return true;
 }
 
