@@ -42,7 +42,6 @@ struct CharPropsForm {
     scribola_doc::OptText link;
     std::optional<std::uint32_t> ins, del;
     scribola_doc::Boxed<props::PropChange<CharProps>> fmt_change;
-    bool operator==(const CharPropsForm&) const = default;
 };
 
 // Into the record being read, every field replaced. The shared group is
