@@ -249,6 +249,13 @@ core_base::Result<std::string, Error> body_of(http::Reply& reply, std::string_vi
 
 core_base::Result<Client, Error> Client::session(Auth auth, std::string_view endpoint) {
     std::string url = session_url(endpoint);
+    // The session names where every later request goes with the account's
+    // credentials, so it is read from the account's own server alone: a
+    // redirect to another origin is not followed, since a server there that
+    // served a session without them would get them from the next request.
+    std::optional<http::url::Hops> hops;
+    if (auto first = http::url::parse(url))
+        hops.emplace(std::move(*first));
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     for (int hop = 0;; ++hop) {
         http::Request req;
@@ -265,6 +272,11 @@ core_base::Result<Client, Error> Client::session(Auth auth, std::string_view end
         if (reply->status >= 300 && reply->status < 400 && !reply->location.empty()) {
             if (hop == kRedirects)
                 return core_base::err(Error::unreachable("more than 5 redirects from " + session_url(endpoint)));
+            auto next = http::url::parse(reply->location);
+            if (!hops || !next || !hops->follow(std::move(*next)) || !hops->home())
+                return core_base::err(Error::unreachable("the session was redirected away from " +
+                                                         session_url(endpoint) + " to " + reply->location +
+                                                         ", which is not followed"));
             url = reply->location;
             continue;
         }

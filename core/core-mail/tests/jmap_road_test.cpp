@@ -304,7 +304,8 @@ TEST_F(JmapRoad, RefusalsAndAddresses) {
     });
     auto away = jmap::Client::session(jmap::Auth::basic("u", "p"), hops.base_url() + "/away/jmap/session");
     ASSERT_FALSE(away.ok());
-    EXPECT_NE(away.error().first.find("https only"), std::string::npos);
+    EXPECT_EQ(away.error().kind, Error::Kind::Unreachable);
+    EXPECT_NE(away.error().first.find("not followed"), std::string::npos);
     auto loop = jmap::Client::session(jmap::Auth::basic("u", "p"), hops.base_url());
     ASSERT_FALSE(loop.ok());
     EXPECT_EQ(loop.error(), Error::unreachable("more than 5 redirects from " + hops.base_url() + "/.well-known/jmap"));
@@ -321,6 +322,47 @@ TEST_F(JmapRoad, RefusalsAndAddresses) {
     EXPECT_FALSE(client->event_source("Email,Mailbox", 60));
     EXPECT_EQ(mail::Jmap::make(std::move(*client)).error(), Error::server("the server offers no mail account"));
     EXPECT_EQ(bare.requests()[0].header("authorization"), "Bearer t");
+}
+
+TEST_F(JmapRoad, TheSessionIsReadFromTheAccountsOwnOriginOnly) {
+    // The account's endpoint answers its well-known address with a redirect
+    // to the JMAP server, which is another origin (another port); and to
+    // plain http on this machine. Neither is followed: the server there sees
+    // no request, so neither the password nor the team mailbox's token.
+    test_peer::Server plain;
+    test_peer::Server endpoint(test_peer::Server::Options{mail_peers::ca().issue({"localhost", "127.0.0.1"})});
+    std::string to;
+    int status = 307;
+    endpoint.on("GET", "/.well-known/jmap",
+                [&](const test_peer::Request&) { return test_peer::Response::redirect(status, to); });
+    const struct {
+        int status;
+        std::string to;
+    } redirects[] = {
+        {307, server_->endpoint() + "/jmap/session"},
+        {302, server_->endpoint() + "/jmap/session"},
+        {308, plain.base_url() + "/jmap/session"},
+    };
+    for (const auto& r : redirects) {
+        status = r.status;
+        to = r.to;
+        for (const jmap::Auth& auth : {jmap::Auth::basic(JmapServer::kUser, JmapServer::kPassword),
+                                       jmap::Auth::bearer("tym-schranka")}) {
+            auto session = jmap::Client::session(auth, endpoint.base_url());
+            ASSERT_FALSE(session.ok()) << r.to;
+            EXPECT_EQ(session.error().kind, Error::Kind::Unreachable) << r.to;
+            EXPECT_NE(session.error().first.find("not followed"), std::string::npos) << session.error().text();
+        }
+    }
+    EXPECT_EQ(endpoint.requests().size(), 6u);
+    EXPECT_TRUE(server_->requests().empty());
+    EXPECT_TRUE(plain.requests().empty());
+
+    // Within the endpoint's origin a redirect is followed with the
+    // credentials, as the JMAP server's own one is.
+    mail::Jmap backend = signed_in();
+    ASSERT_FALSE(server_->requests().empty());
+    EXPECT_TRUE(server_->requests().front().header("authorization"));
 }
 
 } // namespace

@@ -95,4 +95,16 @@ bool is_loopback(std::string_view host) {
     return false;
 }
 
+bool same_origin(const Parts& a, const Parts& b) {
+    return a.scheme == b.scheme && a.host == b.host && a.port == b.port;
+}
+
+bool Hops::follow(Parts next) {
+    if (here_.scheme == "https" && next.scheme != "https")
+        return false;
+    left_ = left_ || !same_origin(home_, next);
+    here_ = std::move(next);
+    return true;
+}
+
 } // namespace http::url

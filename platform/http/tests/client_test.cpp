@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "http/client.hpp"
 #include "http/url.hpp"
@@ -269,6 +270,39 @@ TEST(Url, PartsAndRefusals) {
         EXPECT_TRUE(http::url::is_loopback(home)) << home;
     for (const char* away : {"128.0.0.1", "example.com", "::2", "localhost.example"})
         EXPECT_FALSE(http::url::is_loopback(away)) << away;
+}
+
+TEST(Url, RedirectHopsKeepWhatWasGivenForTheFirstOrigin) {
+    // From https://mail.example/x: each chain of hops, whether every hop is
+    // taken, and whether the request is still at home after the last.
+    struct Case {
+        std::vector<const char*> hops;
+        bool taken;
+        bool home;
+    } cases[] = {
+        {{"https://MAIL.example:443/y"}, true, true},
+        {{"https://mail.example:8443/y"}, true, false},
+        {{"https://other.example/y"}, true, false},
+        {{"http://mail.example/y"}, false, true},
+        {{"http://127.0.0.1:8080/y"}, false, true},
+        // Once away, never home again, not even back at the first origin.
+        {{"https://other.example/y", "https://mail.example/z"}, true, false},
+    };
+    for (const auto& c : cases) {
+        http::url::Hops hops(*http::url::parse("https://mail.example/x"));
+        bool taken = true;
+        for (const char* next : c.hops)
+            taken = taken && hops.follow(*http::url::parse(next));
+        EXPECT_EQ(taken, c.taken) << c.hops.back();
+        EXPECT_EQ(hops.home(), c.home) << c.hops.back();
+    }
+    // Plain http on loopback may go to another port, or up to https.
+    http::url::Hops local(*http::url::parse("http://127.0.0.1:1000/"));
+    EXPECT_TRUE(local.follow(*http::url::parse("http://127.0.0.1:1001/")));
+    EXPECT_FALSE(local.home());
+    EXPECT_TRUE(local.follow(*http::url::parse("https://127.0.0.1:1002/")));
+    EXPECT_FALSE(local.follow(*http::url::parse("http://127.0.0.1:1000/")));
+    EXPECT_EQ(local.here().port, 1002);
 }
 
 } // namespace

@@ -5,9 +5,12 @@
 #include "main_window_harness.hpp"
 #include "devices_harness.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
+#include "sevo_app/ui/topbar/topbar.hpp"
+#include "test_peer/server.hpp"
 #include "test_peer/warnings.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -633,6 +636,49 @@ TEST(MainWindowOnline, QuittingStoresTheWindowPreferences) {
     EXPECT_EQ(stored->calendar, 1);
     EXPECT_EQ(stored->zoom, 100u);
     EXPECT_GE(stored->w, 400);
+}
+
+// The user's record answered too deep, then too big: each failure names
+// the load and its reason and stays on screen while the window has no user,
+// and the record is asked for again after 5 s, then after 10 s.
+TEST(MainWindowOnline, AFailedUserLoadIsShownAndAskedForAgain) {
+    test_peer::Server server;
+    std::atomic<int> asked{0};
+    server.on("GET", "/api/me", [&](const test_peer::Request&) {
+        switch (asked++) {
+        case 0: return test_peer::Response::json(200, std::string(100'000, '['));
+        case 1: return test_peer::Response::json(200, "[" + std::string(11 << 20, ' ') + "]");
+        default: return test_peer::Response::json(200, R"({"id":4,"domains":[]})");
+        }
+    });
+    RailWindow w(server.base_url());
+    // The banner once the other requests' errors (nobody answers them) are gone.
+    auto shown = [&] {
+        w.edit([](Sevo& s, auto&) { s.loaded.error_text.reset(); });
+        auto banner = sevo_app::ui::topbar::banner_text(w.s());
+        return banner ? banner->text : std::string();
+    };
+    const std::string named = "Údaje o přihlášeném uživateli se nepodařilo načíst: ";
+    ASSERT_TRUE(w.t.run_until([&] { return w.s().loaded.user_load_failure.has_value(); }, 5s));
+    EXPECT_EQ(shown().rfind(named + "nečitelná odpověď", 0), 0u) << shown();
+    w.t.advance_clock(4900ms);
+    w.t.run_until_parked();
+    EXPECT_EQ(asked.load(), 1);
+    EXPECT_EQ(shown().rfind(named, 0), 0u) << shown();
+    w.t.advance_clock(200ms);
+    ASSERT_TRUE(w.t.run_until([&] { return asked.load() == 2 && w.s().loaded.user_load_wait == 10s; }, 5s));
+    EXPECT_EQ(shown().rfind(named, 0), 0u) << shown();
+    w.t.advance_clock(9800ms);
+    w.t.run_until_parked();
+    EXPECT_EQ(asked.load(), 2);
+    w.t.advance_clock(400ms);
+    ASSERT_TRUE(w.t.run_until([&] { return w.s().loaded.me.has_value(); }, 5s));
+    EXPECT_FALSE(w.s().loaded.user_load_failure);
+    EXPECT_EQ(w.s().loaded.user_load_wait, 0s);
+    w.t.advance_clock(120s);
+    w.t.run_until_parked();
+    EXPECT_EQ(asked.load(), 3);
+    test_peer::take_warnings();
 }
 
 TEST(MainWindowOnline, ClosingTheWindowEndsBothWorkers) {

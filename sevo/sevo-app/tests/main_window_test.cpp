@@ -250,6 +250,18 @@ TEST(MainWindowDispatch, AnErrorStaysEightSecondsAfterTheLastOne) {
     EXPECT_FALSE(o.s().loaded.error_text);
 }
 
+TEST(MainWindowDispatch, AFailedReloadOfTheUserIsAnErrorLikeAnyOther) {
+    Offline o;
+    o.me();
+    o.reply(net::Reply::Failed{"server neodpovídá", true});
+    EXPECT_EQ(o.s().loaded.error_text,
+              "Údaje o přihlášeném uživateli se nepodařilo načíst: server neodpovídá");
+    EXPECT_FALSE(o.s().loaded.user_load_failure);
+    o.t.advance_clock(61s);
+    EXPECT_EQ(o.count<R::LoadMe>(o.drain()), 0u);
+    EXPECT_FALSE(o.s().loaded.error_text);
+}
+
 TEST(MainWindowDispatch, PicturesAreDecodedOnceAndBadBytesDropped) {
     const std::string png(
         "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00"

@@ -112,7 +112,8 @@ std::string session_url(std::string_view endpoint);
 class Client {
 public:
     // Reads the session resource from the endpoint with the credentials
-    // (following up to five redirects) and makes the client.
+    // (following up to five redirects within the endpoint's origin; one to
+    // another origin, or from https to http, fails) and makes the client.
     static core_base::Result<Client, Error> session(Auth auth, std::string_view endpoint);
 
     const Session& resource() const { return *session_; }

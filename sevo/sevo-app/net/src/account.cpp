@@ -24,17 +24,18 @@ Outcome account_settings(const Exchange& call, const std::string& path, const js
 } // namespace
 
 Outcome run(const Exchange& call, Request::LoadMe&) {
+    auto failed = [](std::string text) { return Outcome::of(Reply::Failed{std::move(text), true}); };
     auto got = send(call.api, authorized_get(call.api, call.url("/api/me")), kTextLimit);
     if (!got)
-        return Outcome::failed(describe_error(got.error()));
+        return failed(describe_error(got.error()));
     if (got->status == 401 && call.api.token())
         return Outcome::of(Reply::SignedOut{});
     auto body = read_body(*got);
     if (!body)
-        return Outcome::failed(std::move(body).error());
+        return failed(std::move(body).error());
     auto me = decode_me(*body);
     if (!me)
-        return Outcome::failed(std::move(me).error());
+        return failed(std::move(me).error());
     return Outcome::of(Reply::Me{std::move(*me)});
 }
 

@@ -65,10 +65,14 @@ HttpError from_failure(::http::Failure f) {
 }
 
 core_base::Result<Received, HttpError>
-perform(Api::Agent& a, Outgoing& req, const ::http::url::Parts& address, bool send_auth,
+perform(Api::Agent& a, Outgoing& req, const ::http::url::Parts& address, bool home,
         std::size_t body_limit, std::chrono::milliseconds time_limit, std::string& location,
         const std::function<bool(std::string_view)>& sink) {
-    ::http::Request out{req.method, {}, {}, req.body, body_limit, time_limit};
+    // Away from the first address's origin the request goes bare: the token,
+    // the client header, the upload headers and the body were all given for
+    // the server, and a post's text must not follow a redirect elsewhere.
+    ::http::Request out{req.method, {}, {}, home ? std::string_view(req.body) : std::string_view(),
+                        body_limit, time_limit};
     out.on_chunk = sink;
     out.address = &address;
     if (sink)
@@ -76,17 +80,11 @@ perform(Api::Agent& a, Outgoing& req, const ::http::url::Parts& address, bool se
     // The address and the headers are lent to the client for the exchange
     // and taken back after it: a redirect sends them again.
     out.url.swap(req.url);
-    if (send_auth) {
+    if (home)
         out.headers.swap(req.headers);
-    } else {
-        out.headers.reserve(req.headers.size());
-        for (const auto& hdr : req.headers)
-            if (!is_header(hdr.first, "authorization"))
-                out.headers.push_back(hdr);
-    }
     auto reply = a.client.perform(out);
     req.url.swap(out.url);
-    if (send_auth)
+    if (home)
         req.headers.swap(out.headers);
     if (!reply)
         return core_base::err(from_failure(std::move(reply).error()));
@@ -144,20 +142,15 @@ core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t 
     const bool file = body_limit > kTextLimit || req.body.size() > kPictureLimit;
     const auto deadline =
         std::chrono::steady_clock::now() + (file ? a.limits.transfer : a.limits.whole);
-    // The parts of the address of this hop, read once: the client takes them.
-    std::optional<::http::url::Parts> redirected;
-    const ::http::url::Parts* here = &*first;
+    ::http::url::Hops hops(std::move(*first));
     for (int hop = 0;; ++hop) {
-        bool same_origin = true;
-        if (hop > 0)
-            same_origin = here->scheme == first->scheme && here->host == first->host &&
-                          here->port == first->port;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return core_base::err(HttpError{"the request ran out of time", std::nullopt});
         std::string next;
-        SEVO_TRY(Received reply, perform(a, req, *here, same_origin, body_limit, left, next, sink));
+        SEVO_TRY(Received reply,
+                 perform(a, req, hops.here(), hops.home(), body_limit, left, next, sink));
         bool redirect = redirects == Redirects::Follow && reply.status >= 300 &&
                         reply.status < 400 && !next.empty() && !reply.body_error;
         if (!redirect)
@@ -168,9 +161,10 @@ core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t 
         if (!target || (target->scheme != "http" && target->scheme != "https"))
             return core_base::err(
                 HttpError{std::string("a redirect to a refused address: ") + next, std::nullopt});
+        if (!hops.follow(std::move(*target)))
+            return core_base::err(
+                HttpError{std::string("a redirect from https to plain http: ") + next, std::nullopt});
         req.url = next;
-        redirected = std::move(target);
-        here = &*redirected;
         bool to_get = reply.status == 303 ||
                       ((reply.status == 301 || reply.status == 302) && req.method == "POST");
         if (to_get && req.method != "GET") {
@@ -179,6 +173,12 @@ core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t 
             std::erase_if(req.headers,
                           [](const auto& hdr) { return is_header(hdr.first, "content-type"); });
         }
+        // A request that must go on with its body cannot go on without it
+        // elsewhere: what arrived there would not be what was sent.
+        if (!hops.home() && !req.body.empty())
+            return core_base::err(HttpError{
+                std::string("a redirect would take the request's body to another server: ") + next,
+                std::nullopt});
     }
 }
 

@@ -104,8 +104,11 @@ TEST_F(Endpoints, LoadMeSignsOutOnlyWhenATokenWasRefused) {
 
     net::Api anonymous{std::nullopt};
     auto without = run(Request::LoadMe{}, &anonymous);
-    EXPECT_EQ(without.kind, Outcome::Kind::Failure);
-    EXPECT_EQ(without.failure, "Přihlaste se");
+    ASSERT_EQ(without.kind, Outcome::Kind::Reply);
+    const auto* failed = without.reply->as<Reply::Failed>();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->text, "Přihlaste se");
+    EXPECT_TRUE(failed->user_load);
     EXPECT_FALSE(last().header("authorization"));
 }
 
@@ -119,6 +122,39 @@ TEST_F(Endpoints, LoadMeDecodesTheUser) {
     ASSERT_TRUE(me && me->me);
     EXPECT_EQ(me->me->id, 4);
     EXPECT_TRUE(me->me->editor);
+}
+
+// A user record that stalls, drips past the request's deadline, nests too
+// deep or is too big fails as the user load, with the reason.
+TEST_F(Endpoints, LoadMeFailuresAreTheUserLoads) {
+    net::Limits limits;
+    limits.stall = std::chrono::milliseconds(300);
+    limits.whole = std::chrono::milliseconds(800);
+    net::Api quick{std::string("t"), limits};
+    int answer = 0;
+    server.on("GET", "/api/me", [&](const test_peer::Request&) {
+        Response me = Response::json(200, R"({"id":4,"domains":[]})");
+        switch (answer) {
+        case 0: return Response::never();
+        case 1: return Response::dripping(me, std::chrono::milliseconds(100));
+        // A body cut short reads as empty, as any 2xx body that did not
+        // come whole.
+        case 2: me.mode = Response::Mode::StallMidBody; return me;
+        case 3: return Response::json(200, std::string(100'000, '['));
+        default: return Response::json(200, "[" + std::string(11 << 20, ' ') + "]");
+        }
+    });
+    const char* reasons[] = {"server neodpovídá", "server neodpovídá", "nečitelná odpověď",
+                             "nečitelná odpověď", "nečitelná odpověď"};
+    for (answer = 0; answer < 5; ++answer) {
+        auto out = run(Request::LoadMe{}, &quick);
+        ASSERT_EQ(out.kind, Outcome::Kind::Reply) << answer;
+        const auto* failed = out.reply->as<Reply::Failed>();
+        ASSERT_TRUE(failed) << answer;
+        EXPECT_TRUE(failed->user_load);
+        EXPECT_EQ(failed->text.rfind(reasons[answer], 0), 0u) << answer << ": " << failed->text;
+    }
+    support::warnings();
 }
 
 TEST_F(Endpoints, BrandingIsQuietAboutEveryFault) {

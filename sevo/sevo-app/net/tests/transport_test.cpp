@@ -8,6 +8,7 @@
 #include "sevo_app/net/realtime.hpp"
 #include "sevo_app/net/transport.hpp"
 #include "http/tls_testing.hpp"
+#include "jsonkit/write.hpp"
 #include "test_peer/server.hpp"
 
 namespace {
@@ -226,7 +227,7 @@ TEST_F(Transport, RedirectsStopAtTenAndKeepTheTokenAtHome) {
     EXPECT_EQ(net::get(api, url("/away")).value_or("failed"), "1");
     auto seen = other.requests().at(0);
     EXPECT_FALSE(seen.header("authorization")) << "the token left its origin";
-    EXPECT_TRUE(seen.header("x-core-client"));
+    EXPECT_FALSE(seen.header("x-core-client"));
     EXPECT_FALSE(net::get(api, url("/ftp")).ok());
     EXPECT_FALSE(net::get(api, url("/file")).ok());
 
@@ -237,6 +238,57 @@ TEST_F(Transport, RedirectsStopAtTenAndKeepTheTokenAtHome) {
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[1].method, "GET");
     EXPECT_EQ(log[1].header("authorization").value_or(""), "Bearer tok-1");
+}
+
+// Another origin (another port on loopback) gets no header of the app's and
+// no body: a 307 or 308 that would carry a post's text there is refused, one
+// that turns the request into a GET is followed bare, as a GET is.
+TEST_F(Transport, ARedirectElsewhereCarriesNothingOfTheRequest) {
+    test_peer::Server other;
+    other.otherwise([](const Request&) { return Response::json(200, "\"there\""); });
+    server.otherwise([&](const Request& r) {
+        return Response::redirect(std::stoi(r.path.substr(1)), other.base_url() + "/landed");
+    });
+    const jsonkit::Object post{{"body", "tajný text příspěvku"}};
+    struct Case {
+        int status;
+        const char* method; // what the other origin sees; none when refused
+    } cases[] = {{307, nullptr}, {308, nullptr}, {301, "GET"}, {302, "GET"}, {303, "GET"}};
+    for (const auto& c : cases) {
+        other.clear_requests();
+        auto r = net::post_json(api, url("/" + std::to_string(c.status)), post);
+        if (!c.method) {
+            EXPECT_EQ(r.error(), net::kNoAnswer) << c.status;
+            EXPECT_TRUE(other.requests().empty()) << c.status;
+            continue;
+        }
+        EXPECT_EQ(r.value_or("failed"), "\"there\"") << c.status;
+        ASSERT_EQ(other.requests().size(), 1u) << c.status;
+        const auto seen = other.requests()[0];
+        EXPECT_EQ(seen.method, c.method);
+        EXPECT_TRUE(seen.body.empty()) << c.status;
+        for (const char* ours : {"authorization", "x-core-client", "content-type"})
+            EXPECT_FALSE(seen.header(ours)) << c.status << " " << ours;
+    }
+    // The upload of a picture, with its own headers, the same way.
+    other.clear_requests();
+    net::Outgoing photo = net::with_jpeg_type(
+        net::with_who_header(net::authorized_post(api, url("/303")), "jana"));
+    photo.body = "\xFF\xD8 jpeg";
+    ASSERT_TRUE(net::send(api, std::move(photo), net::kTextLimit).ok());
+    ASSERT_EQ(other.requests().size(), 1u);
+    EXPECT_FALSE(other.requests()[0].header("x-sevo-who"));
+    EXPECT_TRUE(other.requests()[0].body.empty());
+
+    // The same redirects within the origin keep the request whole.
+    server.on("POST", "/home", [](const Request&) { return Response::redirect(307, "/echo"); });
+    server.on("POST", "/echo", [](const Request& r) { return Response::json(200, r.body); });
+    server.clear_requests();
+    EXPECT_EQ(net::post_json(api, url("/home"), post).value_or("failed"),
+              jsonkit::to_string(jsonkit::Value(post)));
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[1].header("authorization").value_or(""), "Bearer tok-1");
+    EXPECT_TRUE(server.requests()[1].header("x-core-client"));
 }
 
 TEST_F(Transport, UnsafeCredentialsAreNeverSent) {

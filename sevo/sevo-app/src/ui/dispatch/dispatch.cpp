@@ -15,6 +15,7 @@
 #include "gui/img.hpp"
 #include "gui/window.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 namespace sevo_app::ui {
@@ -134,6 +135,9 @@ void Arms::operator()(R::Me& r) {
     }
     s.loaded.me = std::move(next);
     ++s.loaded.me_version;
+    s.loaded.user_load_failure.reset();
+    s.loaded.user_load_wait = {};
+    s.user_load_retry_.cancel();
     if (!s.loaded.started) {
         s.loaded.started = true;
         std::vector<std::int64_t> listed;
@@ -233,7 +237,27 @@ void Arms::operator()(R::Connection& r) {
 }
 
 void Arms::operator()(R::Failed& r) {
-    s.show_error(std::move(r.text), cx);
+    if (!r.user_load) {
+        s.show_error(std::move(r.text), cx);
+        return;
+    }
+    std::string text = "Údaje o přihlášeném uživateli se nepodařilo načíst: " + r.text;
+    if (s.loaded.me) {
+        // A reload: the window keeps the record it has.
+        s.show_error(std::move(text), cx);
+        return;
+    }
+    // Without the record the window has nothing to show: the failure stays
+    // on screen until the record comes, and the record is asked for again
+    // after a wait that doubles up to a minute.
+    s.loaded.user_load_failure = std::move(text);
+    s.loaded.user_load_wait = s.loaded.user_load_wait.count() == 0
+                                  ? std::chrono::seconds(5)
+                                  : std::min(s.loaded.user_load_wait * 2, std::chrono::seconds(60));
+    s.user_load_retry_ = cx.timer(s.loaded.user_load_wait, [](Sevo& s2, gui::Context<Sevo>&) {
+        if (!s2.loaded.me)
+            s2.queue(net::Request::LoadMe{});
+    });
 }
 
 void Arms::operator()(R::SignedOut&) {

@@ -41,6 +41,8 @@ gui::AnyElement at_point(gui::Point at, const std::string& card_id, gui::Div car
 std::optional<BannerText> banner_text(const Sevo& sv) {
     if (sv.loaded.error_text)
         return BannerText{capitalise(*sv.loaded.error_text), true};
+    if (sv.loaded.user_load_failure)
+        return BannerText{*sv.loaded.user_load_failure, false};
     if (!sv.loaded.connected)
         return BannerText{"Připojování…", false};
     return std::nullopt;

@@ -22,6 +22,7 @@
 #include "gui/img.hpp"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -379,6 +380,10 @@ public:
         std::optional<std::string> branding_logo;
         std::optional<std::string> error_text;
         std::uint64_t error_generation = 0;
+        // Why the user's record could not be loaded, shown until it comes,
+        // and the wait before it is asked again (doubled after each failure).
+        std::optional<std::string> user_load_failure;
+        std::chrono::seconds user_load_wait{0};
         std::optional<std::string> notice;
         std::optional<std::uint64_t> badge_shown;
         // Drive dialogs' open lists, which their views read.
@@ -1243,6 +1248,7 @@ private:
     std::vector<gui::Task> tasks_;
     std::vector<gui::Subscription> subscriptions_;
     gui::Task error_timer_;
+    gui::Task user_load_retry_;
     // The direct spaces of the loaded domains, for the badge after every reply.
     mutable std::unordered_set<std::int64_t> direct_spaces_;
     mutable std::uint64_t direct_spaces_of_ = ~std::uint64_t(0);

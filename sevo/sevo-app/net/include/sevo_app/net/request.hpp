@@ -1073,6 +1073,9 @@ struct Reply {
     };
     struct Failed {
         std::string text;
+        // The load of the signed-in user's record failed: the window shows
+        // nothing without it, so it names the failure and asks again.
+        bool user_load = false;
     };
     struct SignedOut {};
 

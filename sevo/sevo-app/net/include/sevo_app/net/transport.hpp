@@ -118,8 +118,10 @@ enum class Redirects { Follow, Refuse };
 // Refused before anything is sent: a header value with CR, LF or NUL, an
 // address with a space or a control character, and credentials for a
 // plain-http address that is not on loopback. Redirects (at most 10) are
-// followed only to http and https, and the authorization header only goes to
-// the origin of the first address; with Refuse a 3xx reply is the answer.
+// followed only to http and https, never from https to http; the headers and
+// the body go only to the origin of the first address: a redirect elsewhere
+// is followed bare, and refused when the request would have to carry its
+// body there (307 and 308). With Refuse a 3xx reply is the answer.
 // `sink`, when given, takes the body of the final 2xx reply piece by piece
 // instead of `Received::body` (false from it ends the transfer there, with
 // no failure); it then keeps `body_limit` itself.
