@@ -133,7 +133,8 @@ gui::AnyElement group(std::string label, gui::AnyElement child, gui::App& app) {
 }
 
 gui::AnyElement row(std::vector<gui::AnyElement> groups) {
-    auto r = gui::div().flex_row().h_full().items_stretch().gap(gui::rems(0.5f));
+    // The groups' dividers and their margins keep the groups apart.
+    auto r = gui::div().flex_row().h_full().items_stretch();
     for (auto& g : groups)
         r.child(std::move(g));
     return r;
