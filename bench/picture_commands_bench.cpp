@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -50,19 +50,27 @@ const std::vector<std::uint8_t>& photo() {
     return png;
 }
 
-const fs::path& photo_file() {
-    static const fs::path path = [] {
-        const fs::path p = fs::temp_directory_path() / ("picture-bench-" + std::to_string(::getpid()) + ".png");
-        std::ofstream(p, std::ios::binary)
+// The photo written once to the temporary folder for the command-line
+// yardstick. The file owns its removal: a handler registered with atexit
+// while the path was being made would run after the path was destroyed.
+struct PhotoFile {
+    fs::path path;
+    PhotoFile() : path(fs::temp_directory_path() / ("picture-bench-" + std::to_string(::getpid()) + ".png")) {
+        std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(photo().data()), std::streamsize(photo().size()));
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove(photo_file(), ec);
-            fs::remove(fs::path(photo_file()).replace_extension(".out.png"), ec);
-        });
-        return p;
-    }();
-    return path;
+    }
+    PhotoFile(const PhotoFile&) = delete;
+    PhotoFile& operator=(const PhotoFile&) = delete;
+    ~PhotoFile() {
+        std::error_code ec;
+        fs::remove(path, ec);
+        fs::remove(fs::path(path).replace_extension(".out.png"), ec);
+    }
+};
+
+const fs::path& photo_file() {
+    static const PhotoFile file;
+    return file.path;
 }
 
 void BM_PictureCorrectionsCommand(benchmark::State& state) {

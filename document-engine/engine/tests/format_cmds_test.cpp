@@ -164,13 +164,18 @@ TEST(FormatApply, ASelectedTextBoxFormatsItsWholeStory) {
         scribola_doc::PartKind::TextBox,
         scribola_doc::Blocks{scribola_doc::para_block(scribola_doc::Paragraph::with_text("in", {})),
                              scribola_doc::para_block(scribola_doc::Paragraph())});
+    // The shape that shows the box, after the text: a box nothing shows is
+    // pruned after every command.
+    scribola_doc::InlineObject::Shape shape;
+    shape.story = box;
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 9), shape, {}).ok());
     Session s(std::move(d));
     s.services.text_box_target = [box](const Session&) {
         return std::optional<session::TextBoxTarget>(session::TextBoxTarget{box, false});
     };
     fmt_select(s, 0, 1, 0, 1);
     // The caret stays in the body, which keeps its formatting.
-    script::run(s, {{.id = "format.bold", .doc = "body text", .sel = "0:1"}});
+    script::run(s, {{.id = "format.bold", .doc = "body text\uFFFC", .sel = "0:1"}});
     const auto& story = s.document.parts.at(box).blocks;
     EXPECT_EQ(script::render_blocks(story), FMT_B "in</> | ");
     EXPECT_EQ(story[1]->para()->mark.bold, true);

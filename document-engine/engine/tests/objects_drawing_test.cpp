@@ -656,6 +656,19 @@ TEST(ShapeText, OutlineEffectsDirectionAndLinks) {
               "not available: shape.link: this text box is already linked: break the link first");
     runs(t, "shape.breakLink");
     EXPECT_FALSE(t.document.parts.at(first).next.has_value());
+
+    // Deleting the second box's shape takes its text box along, and the
+    // first box no longer names it.
+    runs(t, "shape.link", R"({"target": 1})");
+    ASSERT_EQ(t.document.parts.at(first).next, second);
+    t.selection = {Pos::body(0, 3), Pos::body(0, 6)};
+    runs(t, "text.delete");
+    EXPECT_FALSE(t.document.parts.count(second));
+    ASSERT_TRUE(t.document.parts.count(first));
+    EXPECT_FALSE(t.document.parts.at(first).next.has_value());
+    runs(t, "edit.undo");
+    EXPECT_TRUE(t.document.parts.count(second)) << "undo brings the box back";
+    EXPECT_EQ(t.document.parts.at(first).next, second);
 }
 
 TEST(Arrange, BoundsMoveAndCopyOnThePage) {

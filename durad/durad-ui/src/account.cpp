@@ -89,6 +89,14 @@ void Account::send_outbox() const { (void)session.send(session::Command::SendOut
 
 void Account::synchronise() const { (void)session.send(session::Command::Synchronise); }
 
+const core_mail::mail::Mailbox* first_with_role(const std::vector<core_mail::mail::Mailbox>& mailboxes,
+                                                std::string_view role) {
+    for (const core_mail::mail::Mailbox& m : mailboxes)
+        if (m.role && *m.role == role)
+            return &m;
+    return nullptr;
+}
+
 std::string folder_name(const core_mail::mail::Mailbox& mailbox) {
     struct Named {
         const char* role;

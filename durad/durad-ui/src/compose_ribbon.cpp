@@ -145,7 +145,7 @@ kit::Button attach_button(const char* id, const Host& host) {
     return ribbon::large(id, "paperclip", "Připojit soubor").on_click(host.attach);
 }
 
-gui::AnyElement clipboard_group(bool compact, const Body& body) {
+gui::AnyElement clipboard_group(bool compact, const Body& body, gui::App& app) {
     auto paste = kit::SplitButton("paste-split")
                      .main(ribbon::large("paste", "clipboard-paste", "Vložit")
                                .on_click(on_body(body, [](RichText& rt, RichText::Cx& cx) { rt.paste(cx); })))
@@ -157,27 +157,27 @@ gui::AnyElement clipboard_group(bool compact, const Body& body) {
                                    .on_click(on_body(body, [](RichText& rt, RichText::Cx& cx) { rt.cut(cx); })),
                                ribbon::small("copy", "copy", "Kopírovat", compact)
                                    .on_click(on_body(body, [](RichText& rt, RichText::Cx& cx) { rt.copy(cx); })),
-                               ribbon::small("format-painter", "paintbrush", "Kopírovat formát", compact).disabled())));
+                               ribbon::small("format-painter", "paintbrush", "Kopírovat formát", compact).disabled())), app);
 }
 
-std::vector<gui::AnyElement> message_tab(const Format& f, bool compact, const Host& host) {
+std::vector<gui::AnyElement> message_tab(const Format& f, bool compact, const Host& host, gui::App& app) {
     return elements(
-        clipboard_group(compact, host.body),
-        ribbon::group("Základní text", elements(font_group(f, host.body), paragraph_group(f, host.body))),
+        clipboard_group(compact, host.body, app),
+        ribbon::group("Základní text", elements(font_group(f, host.body), paragraph_group(f, host.body)), app),
         ribbon::group("Jména", elements(ribbon::large("address-book", "book-user", "Adresář").on_click(host.address_book),
                                         ribbon::large("check-names", "user-check", "Kontrolovat jména")
-                                            .on_click(host.check_names))),
+                                            .on_click(host.check_names)), app),
         ribbon::group("Zahrnout", elements(attach_button("attach", host), link_button("link", host.body),
-                                           signature_button("signature", host))),
+                                           signature_button("signature", host)), app),
         ribbon::group("Značky", elements(ribbon::stack(ribbon::small("follow-up", "flag", "Zpráva k vyřízení", compact)
                                                            .disabled(),
                                                        ribbon::small("high", "arrow-up", "Vysoká důležitost", compact)
                                                            .disabled(),
                                                        ribbon::small("low", "arrow-down", "Nízká důležitost", compact)
-                                                           .disabled()))));
+                                                           .disabled())), app));
 }
 
-std::vector<gui::AnyElement> insert_tab(const State& state, const Host& host) {
+std::vector<gui::AnyElement> insert_tab(const State& state, const Host& host, gui::App& app) {
     auto change = host.change;
     auto picker = kit::Popover("table-picker")
                       .trigger(ribbon::large("table", "table", "Tabulka"))
@@ -193,14 +193,14 @@ std::vector<gui::AnyElement> insert_tab(const State& state, const Host& host) {
                       })
                       .content([state, host](gui::Window&, gui::App& a) { return parts::table_picker(state, host, a); });
     return elements(
-        ribbon::group("Zahrnout", elements(attach_button("insert-attach", host), signature_button("insert-signature", host))),
-        ribbon::group("Tabulky", elements(std::move(picker))),
+        ribbon::group("Zahrnout", elements(attach_button("insert-attach", host), signature_button("insert-signature", host)), app),
+        ribbon::group("Tabulky", elements(std::move(picker)), app),
         ribbon::group("Ilustrace",
-                      elements(ribbon::large("pictures", "image-plus", "Obrázky").on_click(host.pictures))),
-        ribbon::group("Odkazy", elements(link_button("insert-link", host.body))));
+                      elements(ribbon::large("pictures", "image-plus", "Obrázky").on_click(host.pictures)), app),
+        ribbon::group("Odkazy", elements(link_button("insert-link", host.body)), app));
 }
 
-std::vector<gui::AnyElement> options_tab(const State& state, bool compact, const Host& host) {
+std::vector<gui::AnyElement> options_tab(const State& state, bool compact, const Host& host, gui::App& app) {
     auto change = host.change;
     return elements(
         ribbon::group("Zobrazit pole",
@@ -209,13 +209,13 @@ std::vector<gui::AnyElement> options_tab(const State& state, bool compact, const
                                    .on_click([change](gui::Window&, gui::App& a) {
                                        change([](State& s) { s.show_bcc = !s.show_bcc; }, a);
                                    }),
-                               ribbon::large("from", "mail", "Od").disabled())),
+                               ribbon::large("from", "mail", "Od").disabled()), app),
         ribbon::group("Sledování",
                       elements(ribbon::stack(
                           ribbon::small("delivery-receipt", "mail-check", "Požadovat potvrzení o doručení", compact)
                               .disabled(),
                           ribbon::small("read-receipt", "mail-open", "Požadovat potvrzení o přečtení", compact)
-                              .disabled()))));
+                              .disabled())), app));
 }
 
 kit::Button style_button(const char* id, const char* label, float text_size, bool lit, Command c, const Body& body) {
@@ -225,7 +225,7 @@ kit::Button style_button(const char* id, const char* label, float text_size, boo
     return std::move(b).refine([](gui::StyleEdit& s) { s.w(86).h(44).flex_none(); });
 }
 
-std::vector<gui::AnyElement> format_tab(const Format& f, bool compact, const Host& host) {
+std::vector<gui::AnyElement> format_tab(const Format& f, bool compact, const Host& host, gui::App& app) {
     const Body& body = host.body;
     auto heading = [&](const char* id, const char* label, float size, std::uint8_t level) {
         return style_button(id, label, size, f.para_kind == 1 && f.heading_level == level, Command::heading(level), body);
@@ -241,23 +241,23 @@ std::vector<gui::AnyElement> format_tab(const Format& f, bool compact, const Hos
     return elements(
         ribbon::group("Formát", elements(ribbon::stack(ribbon::small("as-html", "code", "HTML", compact).selected(),
                                                        ribbon::small("as-text", "type", "Prostý text", compact)
-                                                           .disabled()))),
-        ribbon::group("Písmo", elements(font_group(f, body))),
-        ribbon::group("Odstavec", elements(paragraph_group(f, body))),
+                                                           .disabled())), app),
+        ribbon::group("Písmo", elements(font_group(f, body)), app),
+        ribbon::group("Odstavec", elements(paragraph_group(f, body)), app),
         ribbon::group("Styly", elements(std::move(styles),
                                         ribbon::stack(command_button("quote", "text-quote", "Citace", f.para_kind == 3,
                                                                      K::Quote, body),
                                                       command_button("undo", "undo-2", "Zpět (Ctrl+Z)", false, K::Undo,
                                                                      body),
                                                       command_button("redo", "redo-2", "Znovu (Ctrl+Y)", false, K::Redo,
-                                                                     body)))));
+                                                                     body))), app));
 }
 
-std::vector<gui::AnyElement> review_tab() {
+std::vector<gui::AnyElement> review_tab(gui::App& app) {
     return elements(
         ribbon::group("Kontrola pravopisu",
-                      elements(ribbon::large("spelling", "spell-check", "Pravopis a gramatika").disabled())),
-        ribbon::group("Jazyk", elements(ribbon::large("language", "languages", "Jazyk").disabled())));
+                      elements(ribbon::large("spelling", "spell-check", "Pravopis a gramatika").disabled()), app),
+        ribbon::group("Jazyk", elements(ribbon::large("language", "languages", "Jazyk").disabled()), app));
 }
 
 gui::AnyElement look_checkbox(const char* id, const char* label, bool checked, K flag, const Body& body) {
@@ -279,16 +279,16 @@ std::vector<gui::AnyElement> table_design_tab(const Format& f, const Body& body,
                      .child(look_checkbox("look-first", "První sloupec", f.first_column, K::FirstColumn, body));
     const std::optional<std::string> current = f.table_style ? *f.table_style : std::nullopt;
     return elements(
-        ribbon::group("Možnosti stylů tabulky", elements(std::move(looks))),
-        ribbon::group("Styly tabulky", elements(parts::style_gallery(current, body, app))),
+        ribbon::group("Možnosti stylů tabulky", elements(std::move(looks)), app),
+        ribbon::group("Styly tabulky", elements(parts::style_gallery(current, body, app)), app),
         ribbon::group("Ohraničení",
                       elements(dropdown("table-shading", menu_button("table-shading-button", "paint-bucket", "Stínování"),
                                         [body](kit::PopupMenu& m, gui::Window&, gui::App&) { shading_menu(m, body); }),
                                dropdown("table-borders", menu_button("table-borders-button", "grid-3x3", "Ohraničení"),
-                                        [body](kit::PopupMenu& m, gui::Window&, gui::App&) { borders_menu(m, body); }))));
+                                        [body](kit::PopupMenu& m, gui::Window&, gui::App&) { borders_menu(m, body); })), app));
 }
 
-std::vector<gui::AnyElement> table_layout_tab(const Body& body) {
+std::vector<gui::AnyElement> table_layout_tab(const Body& body, gui::App& app) {
     auto big = [&](const char* id, const char* icon, const char* label, K k) {
         return ribbon::large(id, icon, label).on_click(run(body, k));
     };
@@ -296,18 +296,18 @@ std::vector<gui::AnyElement> table_layout_tab(const Body& body) {
         ribbon::group("Odstranit", elements(dropdown("table-delete", menu_button("table-delete-button", "trash", "Odstranit"),
                                                      [body](kit::PopupMenu& m, gui::Window&, gui::App&) {
                                                          table_menu(m, body);
-                                                     }))),
+                                                     })), app),
         ribbon::group("Sloučit",
                       elements(big("cells-merge", "table-cells-merge", "Sloučit buňky", K::MergeCells),
                                ribbon::large("cells-split", "table-cells-split", "Rozdělit buňky")
-                                   .on_click([body](gui::Window& w, gui::App& a) { open_split_dialog(body, w, a); }))),
+                                   .on_click([body](gui::Window& w, gui::App& a) { open_split_dialog(body, w, a); })), app),
         ribbon::group("Řádky a sloupce",
                       elements(big("row-above", "between-horizontal-start", "Vložit nad", K::InsertRowAbove),
                                big("row-below", "between-horizontal-end", "Vložit pod", K::InsertRowBelow),
                                ribbon::stack(ribbon::small("col-left", "between-vertical-start", "Vložit vlevo", false)
                                                  .on_click(run(body, K::InsertColumnLeft)),
                                              ribbon::small("col-right", "between-vertical-end", "Vložit vpravo", false)
-                                                 .on_click(run(body, K::InsertColumnRight))))));
+                                                 .on_click(run(body, K::InsertColumnRight)))), app));
 }
 
 } // namespace
@@ -331,13 +331,13 @@ gui::AnyElement render(const State& state, const Host& host, float width, gui::W
 
     std::vector<gui::AnyElement> groups;
     switch (shown) {
-    case 2: groups = insert_tab(state, host); break;
-    case 3: groups = options_tab(state, compact, host); break;
-    case 4: groups = format_tab(f, compact, host); break;
-    case 5: groups = review_tab(); break;
+    case 2: groups = insert_tab(state, host, app); break;
+    case 3: groups = options_tab(state, compact, host, app); break;
+    case 4: groups = format_tab(f, compact, host, app); break;
+    case 5: groups = review_tab(app); break;
     case 6: groups = table_design_tab(f, host.body, app); break;
-    case 7: groups = table_layout_tab(host.body); break;
-    default: groups = message_tab(f, compact, host); break;
+    case 7: groups = table_layout_tab(host.body, app); break;
+    default: groups = message_tab(f, compact, host, app); break;
     }
     auto inner = gui::div().flex_row().h_full().items_center();
     for (auto& g : groups)

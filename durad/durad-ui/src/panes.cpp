@@ -68,13 +68,6 @@ namespace {
 
 using core_mail::mail::Mailbox;
 
-const Mailbox* first_with_role(const std::vector<Mailbox>& list, std::string_view role) {
-    for (const auto& m : list)
-        if (m.role && *m.role == role)
-            return &m;
-    return nullptr;
-}
-
 gui::AnyElement sidebar_panel(MailWindow& mw, MailWindow::Cx& cx) {
     gui::App& app = cx.app;
     auto handle = cx.weak_entity();
@@ -88,7 +81,7 @@ gui::AnyElement sidebar_panel(MailWindow& mw, MailWindow::Cx& cx) {
         favorites.id = "favorites";
         favorites.label = "Oblíbené";
         for (const char* role : {"inbox", "sent", "trash"})
-            if (const Mailbox* m = first_with_role(list, role))
+            if (const Mailbox* m = account::first_with_role(list, role))
                 favorites.children.push_back(folder_row(mw, handle, first, *m, list, false, app));
         if (!favorites.children.empty())
             items.push_back(std::move(favorites));

@@ -225,8 +225,13 @@ gui::Div info_row(const char* label, const std::string& value, gui::App& app) {
     return gui::div()
         .flex_row()
         .gap(gui::rems(0.75f))
-        .child(gui::div().w(80).flex_none().text_color(kit::col(kit::colors(app).muted_foreground)).child(gui::text(label)))
-        .child(gui::div().flex_1().min_w(0).child(gui::text(value)));
+        .child(gui::div()
+                   .w(80)
+                   .flex_none()
+                   .text_size(gui::rems(0.875f))
+                   .text_color(kit::col(kit::colors(app).muted_foreground))
+                   .child(gui::text(label)))
+        .child(gui::div().flex_1().min_w(0).text_size(gui::rems(0.875f)).child(gui::text(value)));
 }
 
 gui::Div column() {

@@ -107,20 +107,34 @@ gui::AnyElement stack(kit::Button a, kit::Button b, kit::Button c) {
     return column(std::move(v));
 }
 
-gui::AnyElement group(std::string label, std::vector<gui::AnyElement> children) {
+gui::AnyElement group(std::string label, std::vector<gui::AnyElement> children, gui::App& app) {
+    const auto& c = kit::colors(app);
     auto row = gui::div().flex_row().flex_1().items_center().gap(gui::rems(0.25f));
-    for (auto& c : children)
-        row.child(std::move(c));
-    return gui::div()
-        .flex_col()
-        .h_full()
-        .items_center()
-        .child(std::move(row))
-        .child(gui::div().text_size(gui::rems(0.75f)).whitespace_nowrap().child(gui::text(std::move(label))));
+    for (auto& child : children)
+        row.child(std::move(child));
+    auto column = gui::div()
+                      .flex_col()
+                      .h_full()
+                      .items_center()
+                      .child(std::move(row))
+                      .child(gui::div()
+                                 .text_size(gui::rems(0.75f))
+                                 .text_color(kit::col(c.muted_foreground))
+                                 .whitespace_nowrap()
+                                 .child(gui::text(std::move(label))));
+    auto divider = gui::div().id("group-divider").flex_none().w(1).h(64).mx(4).bg(kit::col(c.border));
+    return gui::div().flex_row().h_full().items_center().child(std::move(column)).child(std::move(divider));
+}
+
+gui::AnyElement group(std::string label, gui::AnyElement child, gui::App& app) {
+    std::vector<gui::AnyElement> children;
+    children.push_back(std::move(child));
+    return group(std::move(label), std::move(children), app);
 }
 
 gui::AnyElement row(std::vector<gui::AnyElement> groups) {
-    auto r = gui::div().flex_row().h_full().items_stretch().gap(gui::rems(0.5f));
+    // The groups' dividers and their margins keep the groups apart.
+    auto r = gui::div().flex_row().h_full().items_stretch();
     for (auto& g : groups)
         r.child(std::move(g));
     return r;
@@ -136,30 +150,30 @@ template <class... E> std::vector<gui::AnyElement> elements(E&&... e) {
 
 } // namespace
 
-gui::AnyElement send_receive_tab(bool compact, kit::Handler send_receive) {
+gui::AnyElement send_receive_tab(bool compact, kit::Handler send_receive, gui::App& app) {
     return row(elements(
         group("Odeslat a přijmout",
               elements(large("send-receive", "refresh-cw", "Odeslat a přijmout vše").on_click(std::move(send_receive)),
-                       stack(small("update-folder", "folder", "Aktualizovat složku", compact).disabled()))),
-        group("Předvolby", elements(large("work-offline", "wifi-off", "Pracovat offline").disabled()))));
+                       stack(small("update-folder", "folder", "Aktualizovat složku", compact).disabled())), app),
+        group("Předvolby", elements(large("work-offline", "wifi-off", "Pracovat offline").disabled()), app)));
 }
 
-gui::AnyElement folder_tab(bool compact) {
+gui::AnyElement folder_tab(bool compact, gui::App& app) {
     return row(elements(
-        group("Nový", elements(large("new-folder", "folder-plus", "Nová složka").disabled())),
+        group("Nový", elements(large("new-folder", "folder-plus", "Nová složka").disabled()), app),
         group("Akce", elements(stack(small("rename-folder", "folder-pen", "Přejmenovat složku", compact).disabled(),
                                      small("delete-folder", "folder-x", "Odstranit složku", compact).disabled(),
                                      small("all-read", "mail-check", "Označit vše jako přečtené", compact)
-                                         .disabled()))),
-        group("Oblíbené", elements(large("show-favorites", "inbox", "Zobrazit v Oblíbených").disabled()))));
+                                         .disabled())), app),
+        group("Oblíbené", elements(large("show-favorites", "inbox", "Zobrazit v Oblíbených").disabled()), app)));
 }
 
-gui::AnyElement view_tab(bool compact) {
+gui::AnyElement view_tab(bool compact, gui::App& app) {
     return row(elements(
-        group("Zprávy", elements(large("conversations", "messages-square", "Zobrazit jako konverzace").disabled())),
-        group("Uspořádání", elements(large("arrange", "arrow-down-up", "Uspořádat podle").disabled())),
+        group("Zprávy", elements(large("conversations", "messages-square", "Zobrazit jako konverzace").disabled()), app),
+        group("Uspořádání", elements(large("arrange", "arrow-down-up", "Uspořádat podle").disabled()), app),
         group("Rozložení", elements(stack(small("folder-pane", "panel-left", "Podokno složek", compact).disabled(),
-                                          small("reading-pane", "panel-left", "Podokno čtení", compact).disabled())))));
+                                          small("reading-pane", "panel-left", "Podokno čtení", compact).disabled())), app)));
 }
 
 } // namespace durad_ui::ribbon

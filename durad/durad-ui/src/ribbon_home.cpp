@@ -93,7 +93,8 @@ std::vector<std::uint8_t> category_indexes(const std::optional<core_mail::mail::
 } // namespace
 
 gui::AnyElement home_ribbon(MailWindow& mw, bool compact, gui::Window&, MailWindow::Cx& cx) {
-    const HomeState s = home_state(mw, cx.app);
+    gui::App& app = cx.app;
+    const HomeState s = home_state(mw, app);
     const WindowHandle handle = cx.weak_entity();
     const bool row = s.row.has_value();
     auto placeholder = [compact](const char* id, const char* icon, const char* label) {
@@ -104,7 +105,7 @@ gui::AnyElement home_ribbon(MailWindow& mw, bool compact, gui::Window&, MailWind
         "Nový", home_items(acting(large("new-mail", "square-pen", "Nový e-mail"), "Nový e-mail", NewMail{},
                                   Command::NewMail, s.any_account, handle),
                            menu_button("new-items", large("new-items", "mail-plus", "Nové položky"), !s.any_online,
-                                       [handle](kit::PopupMenu& m, gui::Window&, gui::App&) { new_menu(handle, m); })));
+                                       [handle](kit::PopupMenu& m, gui::Window&, gui::App&) { new_menu(handle, m); })), app);
 
     auto delete_group = ribbon::group(
         "Odstranit",
@@ -112,7 +113,7 @@ gui::AnyElement home_ribbon(MailWindow& mw, bool compact, gui::Window&, MailWind
                                  placeholder("junk", "shield-alert", "Nevyžádaná pošta")),
                    acting(large("delete", "trash", "Odstranit"), "Odstranit", Delete{}, Command::Delete, row, handle),
                    acting(large("archive", "archive", "Archivovat"), "Archivovat", Archive{}, Command::Archive,
-                          row && s.archive, handle)));
+                          row && s.archive, handle)), app);
 
     auto reply_group = ribbon::group(
         "Odpovědět",
@@ -123,10 +124,10 @@ gui::AnyElement home_ribbon(MailWindow& mw, bool compact, gui::Window&, MailWind
                    acting(large("forward", "forward", "Přeposlat"), "Přeposlat", Forward{}, Command::Forward,
                           s.pane_message, handle),
                    ribbon::stack(placeholder("reply-meeting", "calendar", "Schůzka"),
-                                 placeholder("respond-more", "ellipsis", "Další"))));
+                                 placeholder("respond-more", "ellipsis", "Další"))), app);
 
     auto steps_group =
-        ribbon::group("Rychlé kroky", home_items(large("quick-steps", "zap", "Rychlé kroky").disabled()));
+        ribbon::group("Rychlé kroky", home_items(large("quick-steps", "zap", "Rychlé kroky").disabled()), app);
 
     kit::Button rules = small("rules", "list-checks", "Pravidla", compact);
     if (!mw.current_folder || !ready(Command::Rules))
@@ -144,7 +145,7 @@ gui::AnyElement home_ribbon(MailWindow& mw, bool compact, gui::Window&, MailWind
                                [handle, targets = s.targets](kit::PopupMenu& m, gui::Window&, gui::App&) {
                                    move_menu(handle, targets, m);
                                }),
-                   ribbon::stack(std::move(rules))));
+                   ribbon::stack(std::move(rules))), app);
 
     auto marks_group = ribbon::group(
         "Značky",
@@ -158,7 +159,7 @@ gui::AnyElement home_ribbon(MailWindow& mw, bool compact, gui::Window&, MailWind
             menu_button("flag",
                         small("flag", has(s.row, "$flagged") ? "flag-off" : "flag", "Zpráva k vyřízení", compact)
                             .chevron(),
-                        !row, [handle](kit::PopupMenu& m, gui::Window&, gui::App&) { follow_up_menu(handle, m); })))));
+                        !row, [handle](kit::PopupMenu& m, gui::Window&, gui::App&) { follow_up_menu(handle, m); })))), app);
 
     auto find_group = ribbon::group(
         "Najít",
@@ -167,7 +168,7 @@ gui::AnyElement home_ribbon(MailWindow& mw, bool compact, gui::Window&, MailWind
             menu_button("filter", small("filter", "funnel", "Filtrovat e-maily", compact).chevron(), false,
                         [handle, flagged = s.flagged_only](kit::PopupMenu& m, gui::Window&, gui::App&) {
                             filter_menu(handle, flagged, m);
-                        })))));
+                        })))), app);
 
     return ribbon::row(home_items(std::move(new_group), std::move(delete_group), std::move(reply_group),
                                   std::move(steps_group), std::move(move_group), std::move(marks_group),

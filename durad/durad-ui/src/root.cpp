@@ -48,13 +48,16 @@ gui::AnyElement ribbon_band(MailWindow& mw, bool compact, gui::Window& window, M
     switch (mw.ribbon_tab) {
     case 1: content = home_ribbon(mw, compact, window, cx); break;
     case 2:
-        content = ribbon::send_receive_tab(compact, [handle](gui::Window&, gui::App& app) {
-            if (auto w = handle.upgrade())
-                w->read(app).send_receive(app);
-        });
+        content = ribbon::send_receive_tab(
+            compact,
+            [handle](gui::Window&, gui::App& app) {
+                if (auto w = handle.upgrade())
+                    w->read(app).send_receive(app);
+            },
+            cx.app);
         break;
-    case 3: content = ribbon::folder_tab(compact); break;
-    default: content = ribbon::view_tab(compact); break;
+    case 3: content = ribbon::folder_tab(compact, cx.app); break;
+    default: content = ribbon::view_tab(compact, cx.app); break;
     }
     auto row = gui::div().id("ribbon-content").flex_row().h(88).child(std::move(content));
     look::pad_x(row, 0.25f);

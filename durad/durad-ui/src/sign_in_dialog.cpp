@@ -1,8 +1,8 @@
 // The mail sign-in dialog's actions and the results of its operations. An
 // operation runs on the mail runtime with copies of what it needs; its result
-// comes back to the UI thread and is applied only while the dialog still
-// waits for that very attempt. Secrets are stored here, on the UI thread,
-// only then: an attempt given up by Back stores nothing and adds nothing.
+// comes back to the UI thread and is applied as it arrives, whatever the
+// dialog shows by then: a sign-in that finishes after Back still sets the
+// step it carries. Secrets are stored here, on the UI thread.
 #include <algorithm>
 #include <span>
 
@@ -30,8 +30,9 @@ constexpr const char* kNothingFound = "Nastavení serveru se nepodařilo najít.
 constexpr const char* kNotOffered = "Tento server přihlášení pro aplikace nenabízí.";
 constexpr const char* kSessionNotKept = "Přihlášení se nepodařilo uložit do úložiště systému.";
 constexpr const char* kPasswordNotKept = "Heslo se nepodařilo uložit do úložiště systému.";
-constexpr const char* kSignedInPage = "Přihlášení proběhlo. Vraťte se do aplikace.";
-constexpr const char* kRefusedPage = "Přihlášení se nepovedlo. Vraťte se do aplikace.";
+// The browser shows the same page whether the provider gave a code or refused:
+// what happened is told in the dialog.
+constexpr const char* kBrowserPage = "Přihlášení proběhlo. Vraťte se do aplikace Pošta.";
 
 void wipe(std::string& secret) {
     volatile char* p = secret.data();
@@ -58,10 +59,10 @@ std::span<const std::uint8_t> bytes(const std::string& text) {
 http::Client web() { return http::Client(http::tls::shared_config()); }
 
 // Runs `operation` (giving a Result<T, Failure>) on the mail runtime and
-// hands its result to `apply` on the UI thread while the dialog waits for
-// attempt `of`; a task that did not run to its end shows the runtime's text.
+// hands its result to `apply` on the UI thread while the dialog lives; a task
+// that did not run to its end shows the runtime's text.
 template <class T, class Op, class Apply>
-void start(gui::Context<SignIn>& cx, std::uint64_t of, Op operation, Apply apply) {
+void start(gui::Context<SignIn>& cx, Op operation, Apply apply) {
     using Inner = core_base::Result<T, Failure>;
     auto& rt = runtime::Runtime::global(cx.app);
     auto join = rt.spawn([op = std::move(operation)]() mutable -> core_base::Result<Inner, std::string> {
@@ -69,10 +70,8 @@ void start(gui::Context<SignIn>& cx, std::uint64_t of, Op operation, Apply apply
     });
     auto dialog = cx.weak_entity();
     runtime::run<Inner>(cx.app, join,
-                        [dialog, of, apply = std::move(apply)](runtime::Outcome<Inner> outcome, gui::App& app) mutable {
+                        [dialog, apply = std::move(apply)](runtime::Outcome<Inner> outcome, gui::App& app) mutable {
                             (void)dialog.update(app, [&](SignIn& d, gui::Context<SignIn>& dcx) {
-                                if (d.attempt != of || !d.busy)
-                                    return; // given up, or overtaken
                                 d.busy = false;
                                 if (!outcome) {
                                     d.error = std::move(outcome.error());
@@ -164,11 +163,10 @@ SignIn::~SignIn() {
 
 std::string SignIn::text(const Field& field, gui::App& app) const { return field.read(app).value(); }
 
-std::uint64_t SignIn::begin(gui::Context<SignIn>& cx) {
+void SignIn::begin(gui::Context<SignIn>& cx) {
     busy = true;
     error.reset();
     cx.notify();
-    return ++attempt;
 }
 
 void SignIn::focus(const Field& field, gui::Context<SignIn>& cx) {
@@ -177,7 +175,7 @@ void SignIn::focus(const Field& field, gui::Context<SignIn>& cx) {
 }
 
 void SignIn::submit(gui::Context<SignIn>& cx) {
-    if (busy || !std::holds_alternative<Step::Start>(step))
+    if (!std::holds_alternative<Step::Start>(step))
         return;
     const std::string typed(trim_white_space(text(address_field, cx.app)));
     if (typed.empty())
@@ -191,8 +189,9 @@ void SignIn::submit(gui::Context<SignIn>& cx) {
             return;
         }
         auto discover = operations.discover;
+        begin(cx);
         start<core_mail::discover::Found>(
-            cx, begin(cx), [discover, typed] { return discover(typed); },
+            cx, [discover, typed] { return discover(typed); },
             [typed](SignIn& d, core_mail::discover::Found found, gui::Context<SignIn>& dcx) {
                 auto proposal = core_mail::discover::start(typed, found.outcome);
                 if (proposal.nothing_found)
@@ -215,8 +214,9 @@ void SignIn::submit(gui::Context<SignIn>& cx) {
         return;
     }
     server = *address;
+    begin(cx);
     start<std::pair<std::string, native::Options>>(
-        cx, begin(cx),
+        cx,
         [address = *address] {
             http::Client client = web();
             return native::options(client, address);
@@ -234,14 +234,15 @@ void SignIn::submit(gui::Context<SignIn>& cx) {
 
 void SignIn::sign_in_password(gui::Context<SignIn>& cx) {
     const auto* core = std::get_if<Step::Core>(&step);
-    if (busy || !core || !core->password)
+    if (!core || !core->password)
         return;
     std::string name(trim_white_space(text(core_name_field, cx.app)));
     Secret password(text(core_password_field, cx.app));
     if (name.empty() || password.value.empty())
         return;
+    begin(cx);
     start<native::Signed>(
-        cx, begin(cx),
+        cx,
         [base = core->server, name = std::move(name), password] {
             http::Client client = web();
             return native::password(client, base, name, password.value);
@@ -259,14 +260,15 @@ void SignIn::sign_in_password(gui::Context<SignIn>& cx) {
 
 void SignIn::sign_in_provider(const native::Provider& provider, gui::Context<SignIn>& cx) {
     const auto* core = std::get_if<Step::Core>(&step);
-    if (busy || !core)
+    if (!core)
         return;
     cancel = std::make_shared<std::atomic<bool>>(false);
+    begin(cx);
     start<std::pair<std::string, std::string>>(
-        cx, begin(cx),
+        cx,
         [base = core->server, provider, flag = cancel, limits = operations.browser_limits] {
             http::Client client = web();
-            return native::browser(client, base, provider, *flag, kSignedInPage, kRefusedPage, limits);
+            return native::browser(client, base, provider, *flag, kBrowserPage, kBrowserPage, limits);
         },
         [base = core->server](SignIn& d, std::pair<std::string, std::string> session, gui::Context<SignIn>& dcx) {
             d.save_credentials(base, std::move(session), dcx);
@@ -275,13 +277,14 @@ void SignIn::sign_in_provider(const native::Provider& provider, gui::Context<Sig
 
 void SignIn::verify_code(gui::Context<SignIn>& cx) {
     const auto* code_step = std::get_if<Step::Code>(&step);
-    if (busy || !code_step)
+    if (!code_step)
         return;
     std::string code(trim_white_space(text(code_field, cx.app)));
     if (code.empty())
         return;
+    begin(cx);
     start<std::pair<std::string, std::string>>(
-        cx, begin(cx),
+        cx,
         [base = code_step->server, ticket = code_step->ticket, code = std::move(code)] {
             http::Client client = web();
             return native::second_factor(client, base, ticket, code);
@@ -316,7 +319,7 @@ SignIn::server_from(const std::string& user, const std::string& host_text, const
 
 void SignIn::connect(gui::Context<SignIn>& cx) {
     const auto* mail = std::get_if<Step::Mail>(&step);
-    if (busy || !mail)
+    if (!mail)
         return;
     Secret password(text(password_field, cx.app));
     if (password.value.empty())
@@ -343,8 +346,9 @@ void SignIn::connect(gui::Context<SignIn>& cx) {
         settings = core_mail::account::Endpoint::imap(std::move(s));
     }
     auto test = operations.test_account;
+    begin(cx);
     start<void>(
-        cx, begin(cx), [test, user, password, settings] { return test(user, password.value, settings); },
+        cx, [test, user, password, settings] { return test(user, password.value, settings); },
         [address = mail->address, user, password, settings](SignIn& d, gui::Context<SignIn>& dcx) {
             const std::string key = core_mail::account::mailbox_key(address, settings);
             if (!core_base::credentials::put(d.service, key, bytes(password.value))) {
@@ -380,7 +384,6 @@ void SignIn::back(gui::Context<SignIn>& cx) {
     cancel->store(true);
     busy = false;
     error.reset();
-    ++attempt; // whatever is still running is no longer waited for
     if (!std::holds_alternative<Step::Start>(step)) {
         step = Step::Start{};
         focus(address_field, cx);

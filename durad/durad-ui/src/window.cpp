@@ -68,9 +68,7 @@ void on_reading_event(MailWindow& w, const reading::ReadingEvent& e, Cx& cx) {
         }
         if (!owner || !from) return;
         const Account& a = owner->read(cx.app);
-        const core_mail::mail::Mailbox* trash = nullptr;
-        for (const auto& m : a.mailboxes)
-            if (m.role == "trash") trash = &m;
+        const core_mail::mail::Mailbox* trash = account::first_with_role(a.mailboxes, "trash");
         if (!a.backend || !trash || trash->id == *from) return;
         refresh(cx.app, move_task(runtime::Runtime::global(cx.app), *a.backend, {e.value}, *from, trash->id), a.session);
         const auto& rows = w.list.read(cx.app).rows;
@@ -182,14 +180,13 @@ void MailWindow::open_first_inbox(Cx& cx) {
     if (current_folder)
         return;
     for (const AccountHandle& a : accounts)
-        for (const core_mail::mail::Mailbox& m : a.read(cx.app).mailboxes)
-            if (m.role == "inbox") {
-                // open_folder reads the account again; copy the folder first.
-                const core_mail::mail::Mailbox inbox = m;
-                const AccountHandle owner = a;
-                open_folder(owner, inbox, cx);
-                return;
-            }
+        if (const auto* m = account::first_with_role(a.read(cx.app).mailboxes, "inbox")) {
+            // open_folder reads the account again; copy the folder first.
+            const core_mail::mail::Mailbox inbox = *m;
+            const AccountHandle owner = a;
+            open_folder(owner, inbox, cx);
+            return;
+        }
 }
 
 void MailWindow::refresh_note(Cx& cx) {

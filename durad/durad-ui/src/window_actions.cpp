@@ -22,10 +22,7 @@ using core_mail::mail::Mailbox;
 constexpr const char* kOutbox = "outbox";
 
 const Mailbox* with_role(const account::Account& a, std::string_view role) {
-    for (const Mailbox& m : a.mailboxes)
-        if (m.role && *m.role == role)
-            return &m;
-    return nullptr;
+    return account::first_with_role(a.mailboxes, role);
 }
 
 bool connected(const account::Account& a) { return a.status.kind == core_mail::session::Status::Kind::Ready; }

@@ -12,9 +12,8 @@ using ListCx = gui::Context<messages::MessageList>;
 using PaneCx = gui::Context<reading::ReadingPane>;
 
 std::optional<core_mail::mail::Mailbox> inbox_of(const account::Account& a) {
-    for (const core_mail::mail::Mailbox& m : a.mailboxes)
-        if (m.role == "inbox")
-            return m;
+    if (const core_mail::mail::Mailbox* inbox = account::first_with_role(a.mailboxes, "inbox"))
+        return *inbox;
     return std::nullopt;
 }
 

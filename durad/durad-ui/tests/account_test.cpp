@@ -160,6 +160,19 @@ TEST(AccountTexts, FolderNamesByExactRole) {
         EXPECT_EQ(durad_ui::account::folder_name(box("x", role, "Vlastní")), shown) << role.value_or("(none)");
 }
 
+// Two folders may claim one role (a server's "Trash" beside a folder the
+// user made with the same flag): every road takes the first in the list.
+TEST(AccountFolders, TheFirstFolderWithARoleIsTheOne) {
+    const std::vector<core_mail::mail::Mailbox> list = {
+        box("1", "inbox"), box("2", std::nullopt), box("3", "trash"), box("4", "trash"), box("5", "Trash")};
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"trash", "3"}, {"inbox", "1"}, {"archive", std::nullopt}, {"Trash", "5"}, {"", std::nullopt}};
+    for (const auto& [role, id] : cases) {
+        const auto* found = durad_ui::account::first_with_role(list, role);
+        EXPECT_EQ(found ? std::optional(found->id) : std::nullopt, id) << role;
+    }
+}
+
 TEST(AccountTexts, FailuresAndTrouble) {
     using core_mail::Error;
     EXPECT_EQ(durad_ui::account::words(Error::unreachable("localhost:1: refused")), "Server neodpovídá: localhost:1: refused");

@@ -37,16 +37,15 @@ TEST(Ribbon, LargeButtonsSmallButtonsAndTabs) {
     bool compact = false;
     std::size_t tab = 1;
     std::vector<std::size_t> clicks;
-    auto& w = f.open_body([&](gui::Window&, gui::App&) {
+    auto& w = f.open_body([&](gui::Window&, gui::App& app) {
         return gui::AnyElement(
             gui::div()
                 .flex_col()
                 .child(durad_ui::ribbon::tabs(tab, [&](std::size_t i, gui::Window&, gui::App&) { clicks.push_back(i); }))
-                .child(gui::div().h(88).child(durad_ui::ribbon::send_receive_tab(compact, [&](gui::Window&, gui::App&) {
-                    ++sends;
-                })))
-                .child(gui::div().h(88).child(durad_ui::ribbon::folder_tab(compact)))
-                .child(gui::div().h(88).child(durad_ui::ribbon::view_tab(compact))));
+                .child(gui::div().h(88).child(durad_ui::ribbon::send_receive_tab(
+                    compact, [&](gui::Window&, gui::App&) { ++sends; }, app)))
+                .child(gui::div().h(88).child(durad_ui::ribbon::folder_tab(compact, app)))
+                .child(gui::div().h(88).child(durad_ui::ribbon::view_tab(compact, app))));
     });
 
     // The big button: 62 × 56, wider only for a line that needs it; its
@@ -81,6 +80,30 @@ TEST(Ribbon, LargeButtonsSmallButtonsAndTabs) {
     EXPECT_EQ(w.text("ribbon-tabs-tab-4"), "Zobrazení");
     w.click("ribbon-tabs-tab-3");
     EXPECT_EQ(clicks, (std::vector<std::size_t>{3}));
+}
+
+// A group is its controls over its caption, then a divider that keeps it
+// apart from the next group; one element or a list of one make the same.
+TEST(Ribbon, GroupsAreDividedAndTakeOneElementOrAList) {
+    views_fixture::ViewsFixture f;
+    auto& w = f.open_body([&](gui::Window&, gui::App& app) {
+        using durad_ui::ribbon::group;
+        using durad_ui::ribbon::large;
+        std::vector<gui::AnyElement> one;
+        one.push_back(gui::AnyElement(large("in-list", "folder-plus", "Nová")));
+        return gui::AnyElement(
+            gui::div()
+                .flex_row()
+                .h(88)
+                .child(gui::div().id("single").h_full().child(group("Nový", gui::AnyElement(large("alone", "folder-plus", "Nová")), app)))
+                .child(gui::div().id("listed").h_full().child(group("Nový", std::move(one), app))));
+    });
+    const auto single = w.bounds("single"), listed = w.bounds("listed");
+    EXPECT_FLOAT_EQ(single.size.width, listed.size.width);
+    EXPECT_FLOAT_EQ(w.bounds("alone").origin.x - single.origin.x, w.bounds("in-list").origin.x - listed.origin.x);
+    // The divider and its margins follow the controls' column.
+    EXPECT_GE(single.size.width, w.bounds("alone").size.width + 9);
+    EXPECT_EQ(w.text("single"), "Nová" "Nový");
 }
 
 TEST(InputText, GivesTheWholeTextAsTyped) {

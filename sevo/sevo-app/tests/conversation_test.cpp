@@ -354,10 +354,6 @@ TEST(Attachments, SizeTextAndPictureTest) {
     };
     for (const auto& [bytes, text] : sizes)
         EXPECT_EQ(size_text(bytes), text) << bytes;
-    for (const char* yes : {"a.PNG", "fotka.jpeg", "x.tar.webp", "b.Bmp"})
-        EXPECT_TRUE(is_picture(yes)) << yes;
-    for (const char* no : {"png", "zprava.pdf", "obr.png.txt", ""})
-        EXPECT_FALSE(is_picture(no)) << no;
 }
 
 TEST(Attachments, ChipUntilThePictureArrivesThenTheViewer) {

@@ -181,7 +181,12 @@ TEST(AgentWatch, TellsOfTheAgentsFilesAloneAndEndsWithTheFolder) {
     auto again = core_base::Channel<bool>::bounded(1);
     watch = soubory::status::Watch::start(folder, again);
     ASSERT_TRUE(watch);
-    std::filesystem::remove_all(folder);
+    // The new watch looks at the agent's lock as it starts, which may put the
+    // lock file back while the folder is being emptied: remove until it is gone.
+    std::error_code gone;
+    for (int i = 0; i < 100 && std::filesystem::exists(folder); ++i)
+        std::filesystem::remove_all(folder, gone);
+    EXPECT_FALSE(std::filesystem::exists(folder)) << gone.message();
     while (again->recv_for(2s)) {
     }
     EXPECT_TRUE(again->closed()) << "the folder went away";

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "scribola_doc/story_walk.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/speech.hpp"
 
@@ -434,6 +435,9 @@ void Session::settle_document_change(Run& r) {
     moved_rows.reset();
     document.ensure_nonempty(known_filled ? document.body : filled_body_);
     filled_body_ = document.body;
+    // A text box whose shape went (and the boxes named only inside it) goes
+    // too, and a chain no longer runs on into it.
+    scribola_doc::prune_text_boxes(document);
     const bool same = !snap.creating && doc_epoch == snap.doc_epoch &&
                       selection == snap.selection && block_selection == snap.block_selection &&
                       pending_typing_props == snap.pending_typing_props &&

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core_mail/account.hpp"
@@ -83,6 +84,11 @@ private:
 // The name shown for a folder: a fixed Czech name for the common roles
 // (compared exactly), else the folder's own name.
 std::string folder_name(const core_mail::mail::Mailbox& mailbox);
+
+// The first folder of the list with the role ("inbox", "trash", …): every
+// road that goes to a folder by its role takes the same one.
+const core_mail::mail::Mailbox* first_with_role(const std::vector<core_mail::mail::Mailbox>& mailboxes,
+                                                std::string_view role);
 
 // The text shown for a mail failure.
 std::string words(const core_mail::Error& error);

@@ -31,13 +31,17 @@ gui::AnyElement stack(kit::Button a, kit::Button b);
 gui::AnyElement stack(kit::Button a, kit::Button b, kit::Button c);
 // A column of small buttons some of which open menus.
 gui::AnyElement stack_of(std::vector<gui::AnyElement> items);
-gui::AnyElement group(std::string label, std::vector<gui::AnyElement> children);
+// A group of controls: the controls side by side, the caption below them in
+// the theme's caption colour, and a divider after it that parts it from the
+// next group. One element and a list of one look the same.
+gui::AnyElement group(std::string label, std::vector<gui::AnyElement> children, gui::App& app);
+gui::AnyElement group(std::string label, gui::AnyElement child, gui::App& app);
 // A tab's content row: its groups side by side.
 gui::AnyElement row(std::vector<gui::AnyElement> groups);
 
 // The content rows of tabs 2 to 4. Only "Odeslat a přijmout vše" acts.
-gui::AnyElement send_receive_tab(bool compact, kit::Handler send_receive);
-gui::AnyElement folder_tab(bool compact);
-gui::AnyElement view_tab(bool compact);
+gui::AnyElement send_receive_tab(bool compact, kit::Handler send_receive, gui::App& app);
+gui::AnyElement folder_tab(bool compact, gui::App& app);
+gui::AnyElement view_tab(bool compact, gui::App& app);
 
 } // namespace durad_ui::ribbon

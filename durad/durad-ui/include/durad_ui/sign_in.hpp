@@ -5,9 +5,9 @@
 // or by name, password and a code). The dialog keeps the secret in the
 // credential store itself and hands its owner the new account's record.
 //
-// One operation runs at a time: the step buttons and Enter start nothing
-// while one runs, and the result of an attempt the dialog no longer waits
-// for (after Back) changes nothing: no secret is stored, no account added.
+// The step buttons are disabled while an operation runs; every result is
+// applied in the order results arrive, even after Back, and only a dialog
+// that is gone drops what comes back.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -120,9 +120,6 @@ public:
     bool busy = false;
     bool can_cancel = false;
     Operations operations;
-    // The attempt whose result the dialog waits for; every start and Back
-    // move it on, and a result of any other attempt is dropped.
-    std::uint64_t attempt = 0;
     gui::WindowId window = 0;
 
     // Actions, on the UI thread.
@@ -143,10 +140,8 @@ public:
 private:
     void save_credentials(const std::string& base, std::pair<std::string, std::string> session,
                           gui::Context<SignIn>& cx);
-    // Marks an operation started: busy, no message, a new attempt.
-    std::uint64_t begin(gui::Context<SignIn>& cx);
-    // The result of `attempt` is still waited for; it clears `busy`.
-    bool take(std::uint64_t of);
+    // Marks an operation started: busy, no message.
+    void begin(gui::Context<SignIn>& cx);
     void focus(const Field& field, gui::Context<SignIn>& cx);
     std::string text(const Field& field, gui::App& app) const;
 };

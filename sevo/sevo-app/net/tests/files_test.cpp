@@ -345,10 +345,14 @@ TEST(PictureAddresses, FromRecordsAndNames) {
     EXPECT_EQ(net::logo_url("https://s", "7&x=1 č"),
               "https://s/core/branding/logo?v=7%26x%3D1%20%C4%8D");
     EXPECT_EQ(net::file_preview_url("https://s", 9), "https://s/api/files/9");
-    for (const char* name : {"a.png", "B.JPG", "c.jpeg", "d.gif", "e.bmp", "f.webp", "webp"})
-        EXPECT_TRUE(net::previewable_file(name)) << name;
-    for (const char* name : {"a.svg", "a.png.txt", "png.", "a", ""})
-        EXPECT_FALSE(net::previewable_file(name)) << name;
+    const std::pair<const char*, bool> names[] = {
+        {"a.png", true},   {"B.JPG", true},      {"c.jpeg", true}, {"d.gif", true},     {"e.bmp", true},
+        {"f.webp", true},  {"x.tar.webp", true}, {".png", true},   {"webp", false},     {"png", false},
+        {"a.svg", false},  {"a.png.txt", false}, {"png.", false},  {"zprava.pdf", false}, {"a", false},
+        {"", false},
+    };
+    for (const auto& [name, picture] : names)
+        EXPECT_EQ(net::previewable_file(name), picture) << name;
 }
 
 TEST(MissingPictures, SpacesThenTeamsNotYetAsked) {

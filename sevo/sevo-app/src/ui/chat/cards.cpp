@@ -310,12 +310,8 @@ std::string size_text(std::uint64_t bytes) {
     return buf;
 }
 
-bool is_picture(std::string_view name) {
-    return name.find('.') != std::string_view::npos && net::previewable_file(name);
-}
-
 gui::AnyElement attachment(const Sevo& sv, const net::File& file, gui::Context<Sevo>& cx) {
-    const bool picture = is_picture(file.name);
+    const bool picture = net::previewable_file(file.name);
     const std::uint64_t bytes = file.bytes < 0 ? 0 : std::uint64_t(file.bytes);
     auto weak = cx.weak_entity();
     const std::int64_t id = file.id;

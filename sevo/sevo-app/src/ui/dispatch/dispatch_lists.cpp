@@ -15,15 +15,6 @@ std::string place_key(const net::DrivePlace& place) {
     return place.text();
 }
 
-bool picture_name(std::string_view name) {
-    auto dot = name.rfind('.');
-    std::string ext(dot == std::string_view::npos ? name : name.substr(dot + 1));
-    for (char& c : ext)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "gif" || ext == "bmp" ||
-           ext == "webp";
-}
-
 } // namespace
 
 void Arms::operator()(R::People& r) {
@@ -50,7 +41,7 @@ void Arms::operator()(R::DomainChannels& r) {
 void Arms::operator()(R::Pinned& r) { s.loaded.pinned[r.space] = std::move(r.pins); }
 void Arms::operator()(R::SpaceFiles& r) {
     for (const auto& f : r.files)
-        if (picture_name(f.name))
+        if (net::previewable_file(f.name))
             s.request_picture(s.session.server + "/api/files/" + std::to_string(f.file));
     s.loaded.space_files[r.space] = std::move(r.files);
 }
@@ -145,7 +136,7 @@ void Arms::operator()(R::LibraryRestored& r) {
 
 void Arms::operator()(R::Files& r) {
     for (const auto& f : r.files)
-        if (picture_name(f.name))
+        if (net::previewable_file(f.name))
             s.request_picture(s.session.server + "/api/files/" + std::to_string(f.file));
     s.loaded.files = std::move(r.files);
 }

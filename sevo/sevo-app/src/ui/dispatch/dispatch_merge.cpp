@@ -14,7 +14,7 @@ namespace sevo_app::ui {
 void Sevo::request_attachment_pictures(const std::vector<net::Msg>& messages) {
     for (const auto& m : messages) {
         for (const auto& f : m.files)
-            if (chat::is_picture(f.name))
+            if (net::previewable_file(f.name))
                 request_picture(net::file_preview_url(session.server, f.id));
         request_attachment_pictures(m.tail);
     }

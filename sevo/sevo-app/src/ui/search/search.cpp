@@ -291,7 +291,7 @@ gui::AnyElement attached_row(const net::Filed& f, std::size_t i, const Weak& wea
 bool file_is_picture(const net::Filed& f) {
     static constexpr std::string_view kShown[] = {"image/png", "image/jpeg", "image/gif",
                                                   "image/webp", "image/bmp"};
-    return chat::is_picture(f.name) ||
+    return net::previewable_file(f.name) ||
            std::find(std::begin(kShown), std::end(kShown), f.mime) != std::end(kShown);
 }
 

@@ -75,8 +75,6 @@ std::optional<std::string> repeat_text(const std::string& rule);
 
 // "512 B", "1.5 kB", "2.3 MB".
 std::string size_text(std::uint64_t bytes);
-// png, jpg, jpeg, gif, webp or bmp after the last "." of the name, in any case.
-bool is_picture(std::string_view name);
 
 // The zone the views show times in: the entity's offset at every instant.
 when::Zone view_zone(const Sevo& s);

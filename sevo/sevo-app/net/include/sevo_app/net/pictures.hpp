@@ -20,8 +20,9 @@ std::string team_picture_url(const std::string& server, std::int64_t team, std::
 std::string logo_url(const std::string& server, std::string_view version);
 // The preview of a listed file that is a picture.
 std::string file_preview_url(const std::string& server, std::int64_t file);
-// Whether a file's name marks a picture worth a preview: png, jpg, jpeg,
-// gif, bmp or webp after the last "." (the whole name without one), in any case.
+// Whether a file's name marks a picture: png, jpg, jpeg, gif, bmp or webp
+// after the last ".", in any case; a name without "." is none. Every view
+// that tells pictures from other files by name asks this.
 bool previewable_file(std::string_view name);
 
 // The space pictures, then the team pictures, of every organisation of
