@@ -179,6 +179,10 @@ std::optional<std::chrono::system_clock::time_point> internal_date(std::string_v
             month = i;
     if (month < 0 || day < 1 || day > 31 || h > 23 || m > 59 || sec > 60 || zone % 100 > 59)
         return std::nullopt;
+    // The clock counts nanoseconds in 64 bits: about 1677 to 2262. A year
+    // beyond that would wrap into another century; it is no receive time.
+    if (year < 1678 || year > 2261)
+        return std::nullopt;
     std::tm tm{};
     tm.tm_year = year - 1900;
     tm.tm_mon = month;
