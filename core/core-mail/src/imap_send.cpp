@@ -25,6 +25,7 @@ Task<core_base::Result<Fetched, Error>> fetch_message(Conn& c, const std::string
         co_return std::move(selected).take_err();
     if (*selected != validity)
         co_return core_base::err(Error::no_such_message());
+    const Conn::Within limit(c, limits().transfer);
     auto answers = co_await fetch_uids(c, std::to_string(uid), kWholeMessage);
     if (!answers)
         co_return std::move(answers).take_err();
@@ -126,7 +127,11 @@ Task<core_base::Result<std::optional<std::string>, Error>> keep_copy(Conn& c, co
     if (!name)
         co_return std::move(name).take_err();
     std::string literal = "{" + std::to_string(copy.size()) + (c.literal_plus ? "+" : "") + "}\r\n";
-    auto appended = co_await c.run("APPEND " + *name + " (\\Seen) " + literal + copy, nullptr);
+    core_base::Result<Response, Error> appended = core_base::err(Error{});
+    {
+        const Conn::Within limit(c, limits().transfer);
+        appended = co_await c.run("APPEND " + *name + " (\\Seen) " + literal + copy, nullptr);
+    }
     if (!appended)
         co_return std::move(appended).take_err();
     // The folder's state changed under the connection: select it afresh.
