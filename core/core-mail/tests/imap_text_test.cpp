@@ -99,6 +99,11 @@ TEST(ImapFolders, Utf7Names) {
     EXPECT_EQ(imap::utf7_decode("A&B-C"), "A&B-C");   // one base64 character
     EXPECT_EQ(imap::utf7_decode("&2D3eAA-"), "\xF0\x9F\x98\x80");
     EXPECT_EQ(imap::utf7_decode("&2D0-"), "\xEF\xBF\xBD"); // a lone high surrogate
+    // What does not decode stays as sent, beside what does; bytes that are
+    // no UTF-8 show as the replacement character.
+    EXPECT_EQ(imap::utf7_decode("&AOE-&AO!-x"), "á&AO!-x");
+    EXPECT_EQ(imap::utf7_decode("Po\xE8ta &AOE-\xFF&AO\xC3-"), "Po\xEF\xBF\xBDta á\xEF\xBF\xBD&AO\xEF\xBF\xBD-");
+    EXPECT_EQ(imap::utf7_decode("Pošta"), "Pošta");
 }
 
 TEST(ImapFolders, RolesParentsAndNames) {
