@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -268,6 +269,42 @@ std::optional<std::string> sent_bytes(GMimeDataWrapper* content) {
     }
 }
 
+// The content decoded as it is read, into the string itself, up to `most`
+// bytes: no buffer of the parser's grows beside it.
+std::string decoded_up_to(GMimeDataWrapper* content, std::size_t most) {
+    GMimeStream* sent = content ? g_mime_data_wrapper_get_stream(content) : nullptr;
+    if (!sent || g_mime_stream_reset(sent) != 0)
+        return std::string();
+    Ref<GMimeStream> reading(g_mime_stream_filter_new(sent));
+    const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+    if (encoding == GMIME_CONTENT_ENCODING_BASE64 || encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE ||
+        encoding == GMIME_CONTENT_ENCODING_UUENCODE) {
+        Ref<GMimeFilter> decode(g_mime_filter_basic_new(encoding, FALSE));
+        g_mime_stream_filter_add(GMIME_STREAM_FILTER(reading.get()), decode.get());
+    }
+    // Decoding never makes more bytes than were sent; Base64 makes a
+    // quarter fewer.
+    const gint64 length = g_mime_stream_length(sent);
+    std::size_t room = length > 0 ? static_cast<std::size_t>(length) : 65536;
+    if (encoding == GMIME_CONTENT_ENCODING_BASE64)
+        room = room / 4 * 3 + 3;
+    std::string out(std::min(room, most), '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == out.size()) {
+            if (out.size() >= most)
+                break;
+            out.resize(std::min(most, out.size() * 2));
+        }
+        const gssize n = g_mime_stream_read(reading.get(), out.data() + filled, out.size() - filled);
+        if (n <= 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+    }
+    out.resize(filled);
+    return out;
+}
+
 std::string decoded(GMimeObject* part) {
     if (GMIME_IS_MESSAGE_PART(part)) {
         GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
@@ -293,14 +330,10 @@ std::string decoded(GMimeObject* part) {
     if (encoding == GMIME_CONTENT_ENCODING_DEFAULT || encoding == GMIME_CONTENT_ENCODING_7BIT ||
         encoding == GMIME_CONTENT_ENCODING_8BIT || encoding == GMIME_CONTENT_ENCODING_BINARY)
         as_sent = sent_bytes(content);
-    if (as_sent) {
+    if (as_sent)
         out = std::move(*as_sent);
-    } else {
-        Ref<GMimeStream> mem(g_mime_stream_mem_new());
-        g_mime_data_wrapper_write_to_stream(content, mem.get());
-        GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem.get()));
-        out.assign(reinterpret_cast<const char*>(bytes->data), bytes->len);
-    }
+    else
+        out = decoded_up_to(content, std::numeric_limits<std::size_t>::max());
     if (GMIME_IS_TEXT_PART(part) && !text::utf8_valid(out))
         return take(g_mime_text_part_get_text(GMIME_TEXT_PART(part)));
     return out;
@@ -333,27 +366,7 @@ std::uint64_t decoded_size(GMimeObject* part) {
 std::optional<std::string> body_start(GMimeObject* part) {
     if (!GMIME_IS_PART(part) || decoded_size(part) <= kLongestBody)
         return std::nullopt;
-    GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part));
-    GMimeStream* sent = g_mime_data_wrapper_get_stream(content);
-    if (!sent || g_mime_stream_reset(sent) != 0)
-        return std::string();
-    // Decoded as it is read, only as far as is kept.
-    Ref<GMimeStream> reading(g_mime_stream_filter_new(sent));
-    const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
-    if (encoding == GMIME_CONTENT_ENCODING_BASE64 || encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE ||
-        encoding == GMIME_CONTENT_ENCODING_UUENCODE) {
-        Ref<GMimeFilter> decode(g_mime_filter_basic_new(encoding, FALSE));
-        g_mime_stream_filter_add(GMIME_STREAM_FILTER(reading.get()), decode.get());
-    }
-    std::string out(kLongestBody, '\0');
-    std::size_t filled = 0;
-    while (filled < out.size()) {
-        const gssize n = g_mime_stream_read(reading.get(), out.data() + filled, out.size() - filled);
-        if (n <= 0)
-            break;
-        filled += static_cast<std::size_t>(n);
-    }
-    out.resize(filled);
+    std::string out = decoded_up_to(g_mime_part_get_content(GMIME_PART(part)), kLongestBody);
     if (!text::utf8_boundary_or_past(out, out.size()))
         out.resize(text::utf8_back(out, out.size()));
     return text::utf8_lossy(out);
