@@ -219,6 +219,59 @@ TEST_F(ImapLimits, AFloodOfUntaggedAnswersFailsTheCommandAndDropsTheConnection) 
     EXPECT_EQ(server.connections(), 2);
 }
 
+TEST_F(ImapLimits, SendingDoesNotWaitForACommandThatHoldsTheConnection) {
+    auto& smtp = mail_peers::smtpd();
+    ASSERT_TRUE(smtp.running()) << smtp.why();
+    std::atomic<bool> dripping{false}, release{false};
+    ScriptedServer server([&](ScriptedServer::Conn& c, int) {
+        sign_in(c);
+        std::string select = c.line();
+        c.send("* 1 FETCH (BODY[] {1000}\r\n");
+        dripping = true;
+        int sent = 0;
+        for (; sent < 500 && !release; ++sent) {
+            if (!c.offer("x"))
+                return;
+            std::this_thread::sleep_for(10ms);
+        }
+        (void)c.offer(std::string(1000 - sent, 'x') + ")\r\n" + tag_of(select) + " OK selected\r\n");
+        for (;;) {
+            std::string command = c.line();
+            if (command.empty())
+                return;
+            c.send(tag_of(command) + " NO not here\r\n");
+        }
+    });
+    account::ImapSettings s;
+    s.address = "jana@example.org";
+    s.name = "Jana";
+    s.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
+    s.smtp = {"127.0.0.1", smtp.plain_port(), account::Security::Plain, "jana"};
+    imap::Imap imap(s, "heslo");
+    std::atomic<bool> selected{false};
+    std::thread stuck([&] {
+        (void)imap.select("INBOX");
+        selected = true;
+    });
+    while (!dripping)
+        std::this_thread::sleep_for(5ms);
+    mail::Draft draft;
+    draft.to = {{"petr@example.org", std::nullopt}};
+    draft.subject = "Odpověď";
+    draft.text = "text";
+    draft.replying_to = "7:3:INBOX";
+    const std::vector<mail::Mailbox> boxes = {{"Sent", "Sent", std::nullopt, "sent", 0, 0, 0}};
+    const std::size_t before = smtp.received().size();
+    auto sent = imap.send({"jana@example.org", "Jana", "jana@example.org"}, draft, boxes);
+    // Delivered while the other command still held the connection.
+    const bool waited = selected;
+    release = true;
+    stuck.join();
+    ASSERT_TRUE(sent.ok()) << sent.error().text();
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(smtp.received().size(), before + 1);
+}
+
 TEST_F(ImapLimits, ListenerEndsAnAttemptOnARefusedIdleAndTriesAgain) {
     std::mutex mu;
     std::vector<std::string> idles;
