@@ -51,14 +51,14 @@ constexpr std::size_t kLongestBody = 16u << 20;
 constexpr const char* kPartsCut = "Zpráva má příliš mnoho částí; zobrazeno je jen prvních 10 000.";
 constexpr const char* kBodyCut = "Text zprávy je příliš dlouhý; zobrazen je jen jeho začátek.";
 
-std::size_t find_ci(std::string_view s, std::string_view lower, std::size_t from) {
-    for (std::size_t at = from; at + lower.size() <= s.size(); ++at) {
-        at = s.find_first_of(std::string{static_cast<char>(lower[0]), static_cast<char>(lower[0] - 'a' + 'A')}, at);
-        if (at == std::string_view::npos || at + lower.size() > s.size())
-            return std::string_view::npos;
-        if (text::ascii_iequal(s.substr(at, lower.size()), lower))
+// Where the word (lower-case letters) first stands in `s` from `from` on,
+// ASCII case ignored.
+std::size_t find_word_ci(std::string_view s, std::string_view lower, std::size_t from) {
+    const char first[] = {lower[0], static_cast<char>(lower[0] - 'a' + 'A'), '\0'};
+    for (std::size_t at = s.find_first_of(first, from); at != std::string_view::npos;
+         at = s.find_first_of(first, at + 1))
+        if (s.size() - at >= lower.size() && text::ascii_iequal(s.substr(at, lower.size()), lower))
             return at;
-    }
     return std::string_view::npos;
 }
 
@@ -66,7 +66,7 @@ std::size_t find_ci(std::string_view s, std::string_view lower, std::size_t from
 // not, its continued and charset-marked forms too).
 std::unordered_set<std::string_view> declared_boundaries(std::string_view raw) {
     std::unordered_set<std::string_view> out;
-    for (std::size_t at = 0; (at = find_ci(raw, "boundary", at)) != std::string_view::npos && out.size() < 4096;) {
+    for (std::size_t at = 0; (at = find_word_ci(raw, "boundary", at)) != std::string_view::npos && out.size() < 4096;) {
         at += 8;
         while (at < raw.size() && (raw[at] == '*' || (raw[at] >= '0' && raw[at] <= '9') || raw[at] == ' ' || raw[at] == '\t'))
             ++at;
