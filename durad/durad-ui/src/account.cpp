@@ -126,7 +126,7 @@ std::string detail_words(const std::string& detail) {
             return std::string(czech);
     static constexpr std::string_view kSilent = " does not answer";
     if (detail.ends_with(kSilent))
-        return detail.substr(0, detail.size() - kSilent.size()) + " neodpovídá";
+        return detail.substr(0, detail.size() - kSilent.size()) + " neodpověděl včas";
     static constexpr std::pair<std::string_view, std::string_view> kSmtp[] = {
         {"Connection error", "spojení se přerušilo"},
         {"network error", "chyba sítě"},

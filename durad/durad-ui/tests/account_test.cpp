@@ -171,7 +171,7 @@ TEST(AccountTexts, FailuresAndTrouble) {
     const std::vector<std::pair<Error, std::string>> czech = {
         {Error::unreachable("the connection was lost"), "Server neodpovídá: spojení se přerušilo"},
         {Error::unreachable("the command did not finish"), "Server neodpovídá: server nedokončil odpověď včas"},
-        {Error::unreachable("127.0.0.1:993 does not answer"), "Server neodpovídá: 127.0.0.1:993 neodpovídá"},
+        {Error::unreachable("127.0.0.1:993 does not answer"), "Server neodpovídá: 127.0.0.1:993 neodpověděl včas"},
         {Error::unreachable("Connection error: End of file"), "Server neodpovídá: spojení se přerušilo"},
         {Error::unreachable("permanent error (550): no such user"), "Server neodpovídá: trvalá chyba (550)"},
         {Error::unreachable("network error: no answer within 60 seconds"), "Server neodpovídá: chyba sítě"},
