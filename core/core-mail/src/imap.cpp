@@ -87,6 +87,34 @@ Error Conn::io_error(const std::error_code& ec, bool silent) const {
     return Error::unreachable(ec.message());
 }
 
+Task<std::size_t> Conn::read_some(asio::mutable_buffer into, core_base::Result<void, Error>& failed) {
+    std::chrono::steady_clock::duration wait = limits().silence;
+    bool whole = false;
+    if (due) {
+        const auto left = *due - Clock::now();
+        if (left <= Clock::duration::zero()) {
+            broken = true;
+            stream->close();
+            failed = core_base::err(Error::unreachable("the command did not finish"));
+            co_return 0;
+        }
+        if (left < wait) {
+            wait = left;
+            whole = true;
+        }
+    }
+    std::error_code ec;
+    bool silent = false;
+    std::size_t n = co_await stream->read_within(into, wait, ec, silent);
+    if (ec || silent) {
+        broken = true;
+        failed = core_base::err(silent && whole ? Error::unreachable("the command did not finish")
+                                                : io_error(ec, silent));
+        co_return 0;
+    }
+    co_return n;
+}
+
 Task<core_base::Result<std::string, Error>> Conn::line() {
     std::size_t searched = 0; // bytes past `used` known to hold no LF
     for (;;) {
@@ -100,11 +128,10 @@ Task<core_base::Result<std::string, Error>> Conn::line() {
         if (searched > kLongestLine)
             co_return core_base::err(Error::server("parse: a line longer than 16 MiB"));
         char chunk[16384];
-        std::error_code ec;
-        bool silent = false;
-        std::size_t n = co_await stream->read_within(asio::buffer(chunk), limits().silence, ec, silent);
-        if (ec || silent)
-            co_return core_base::err(io_error(ec, silent));
+        core_base::Result<void, Error> read;
+        std::size_t n = co_await read_some(asio::buffer(chunk), read);
+        if (!read)
+            co_return std::move(read).take_err();
         take_in(chunk, n);
     }
 }
@@ -123,12 +150,11 @@ Task<core_base::Result<void, Error>> Conn::exactly(std::string& out, std::uint64
         const std::size_t at = out.size();
         const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(n, 65536));
         out.resize(at + room);
-        std::error_code ec;
-        bool silent = false;
-        std::size_t got = co_await stream->read_within(asio::buffer(out.data() + at, room), limits().silence, ec, silent);
-        out.resize(at + (ec || silent ? 0 : got));
-        if (ec || silent)
-            co_return core_base::err(io_error(ec, silent));
+        core_base::Result<void, Error> read;
+        std::size_t got = co_await read_some(asio::buffer(out.data() + at, room), read);
+        out.resize(at + got);
+        if (!read)
+            co_return std::move(read).take_err();
         n -= got;
     }
     co_return core_base::Ok{};
@@ -188,8 +214,10 @@ Task<core_base::Result<Response, Error>> Conn::next_left(const RawTaker* take) {
 Task<core_base::Result<void, Error>> Conn::send(std::string_view bytes) {
     std::error_code ec;
     co_await stream->write(bytes, ec);
-    if (ec)
+    if (ec) {
+        broken = true;
         co_return core_base::err(io_error(ec, false));
+    }
     co_return core_base::Ok{};
 }
 
@@ -223,6 +251,7 @@ std::pair<std::size_t, std::size_t> next_sync_cut(const std::string& wire, std::
 
 Task<core_base::Result<Response, Error>> Conn::run(std::string command, std::vector<Response>* untagged,
                                                    bool secret, const RawTaker* take) {
+    const Within limit(*this, limits().command);
     std::string t = tag();
     std::string wire = t + " " + command + "\r\n";
     if (secret)
@@ -252,8 +281,11 @@ Task<core_base::Result<Response, Error>> Conn::run(std::string command, std::vec
                 last_refusal = r->status;
                 co_return failed(refusal(*r));
             }
-            if (untagged)
+            if (untagged) {
+                if (untagged->size() >= untagged_room)
+                    co_return failed(flooded());
                 untagged->push_back(std::move(*r));
+            }
         }
         from = at;
         scan = at + length;
@@ -272,9 +304,19 @@ Task<core_base::Result<Response, Error>> Conn::run(std::string command, std::vec
         }
         if (r->kind == Response::Kind::Untagged && r->status == "BYE")
             continue; // the tagged answer or the end of the stream follows
-        if (untagged && r->kind == Response::Kind::Untagged)
+        if (untagged && r->kind == Response::Kind::Untagged) {
+            if (untagged->size() >= untagged_room)
+                co_return failed(flooded());
             untagged->push_back(std::move(*r));
+        }
     }
+}
+
+Error Conn::flooded() {
+    // What is still on its way is not read: the connection goes.
+    broken = true;
+    stream->close();
+    return Error::server("too many answers to one command");
 }
 
 Error Conn::refusal(const Response& r) {
@@ -599,9 +641,11 @@ Task<core_base::Result<std::vector<std::uint32_t>, Error>> search_uids(Conn& c, 
 }
 
 Task<core_base::Result<std::vector<Response>, Error>> fetch_uids(Conn& c, const std::string& set,
-                                                                 std::string_view items) {
+                                                                 std::string_view items, std::size_t asked) {
     std::vector<Response> untagged;
+    c.untagged_room = Conn::kMostUntagged + asked;
     auto done = co_await c.run("UID FETCH " + set + " " + std::string(items), &untagged);
+    c.untagged_room = Conn::kMostUntagged;
     if (!done)
         co_return std::move(done).take_err();
     std::vector<Response> out;
@@ -646,6 +690,9 @@ summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids
     std::vector<mail::Summary> out;
     if (uids.empty())
         co_return out;
+    const Conn::Within limit(c, limits().command);
+    const std::size_t room = uids.size() + Conn::kMostUntagged;
+    std::size_t answers = 0;
     std::string tag = c.tag();
     auto sent = co_await c.send(tag + " UID FETCH " + uid_set(uids) +
                                 " (UID FLAGS INTERNALDATE RFC822.SIZE BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.4096>)\r\n");
@@ -682,6 +729,10 @@ summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids
         }
         if (raw->compare(0, 2, "* ") != 0)
             continue;
+        if (++answers > room) {
+            done = core_base::err(c.flooded());
+            break;
+        }
         if (tells_of_change(*raw))
             c.told_of_change = true;
         batch.push_back(std::move(*raw));
@@ -753,7 +804,7 @@ Task<core_base::Result<Refreshed, Error>> refresh_on(Conn& c, const std::string&
             kept.push_back(u);
     std::unordered_map<std::uint32_t, std::vector<std::string>> recorded;
     if (!kept.empty()) {
-        auto answers = co_await fetch_uids(c, uid_set(kept), "(UID FLAGS)");
+        auto answers = co_await fetch_uids(c, uid_set(kept), "(UID FLAGS)", kept.size());
         if (!answers)
             co_return std::move(answers).take_err();
         for (const Response& r : *answers) {

@@ -54,6 +54,36 @@ struct Conn {
         buf.append(bytes, n);
     }
     unsigned tags = 0;
+    // When the command under way must have its answer; none between
+    // commands. Every read waits for the nearer of this and the silence
+    // limit, so a server that drips its answer cannot hold the account.
+    std::optional<Clock::time_point> due;
+    // A read or write failed or ran out of time: the connection is closed
+    // and goes out of the slot whatever the operation makes of the failure.
+    bool broken = false;
+    // Untagged answers one command may leave to its caller (more is a
+    // server flooding the connection).
+    std::size_t untagged_room = kMostUntagged;
+    static constexpr std::size_t kMostUntagged = 100000;
+    // Sets the command's time limit while it lives, unless a command around
+    // it set one already.
+    class Within {
+    public:
+        Within(Conn& c, std::chrono::milliseconds limit) : c_(c), set_(!c.due) {
+            if (set_)
+                c_.due = Clock::now() + limit;
+        }
+        ~Within() {
+            if (set_)
+                c_.due.reset();
+        }
+        Within(const Within&) = delete;
+        Within& operator=(const Within&) = delete;
+
+    private:
+        Conn& c_;
+        bool set_;
+    };
     // The folder grew or shrank while a command ran (an EXISTS or EXPUNGE
     // among the answers of a FETCH).
     bool told_of_change = false;
@@ -81,6 +111,8 @@ struct Conn {
 
     std::string where() const { return host + ":" + std::to_string(port); }
     Error io_error(const std::error_code& ec, bool silent) const;
+    // A read of at most the silence limit, cut to what the command has left.
+    Task<std::size_t> read_some(asio::mutable_buffer into, core_base::Result<void, Error>& failed);
 
     // One line up to and including its LF; every read has the silence limit.
     Task<core_base::Result<std::string, Error>> line();
@@ -108,6 +140,8 @@ struct Conn {
                                                  bool secret = false, const RawTaker* take = nullptr);
 
     static Error refusal(const Response& r);
+    // A command drowned in untagged answers: the connection is closed.
+    Error flooded();
     // An argument as a quoted string or a literal; CR, LF and NUL refused.
     core_base::Result<std::string, Error> arg(std::string_view s) const;
 };
@@ -158,7 +192,7 @@ Task<core_base::Result<T, Error>> take_conn(std::shared_ptr<Inner> in,
     if (!c)
         co_return std::move(c).take_err();
     auto r = co_await op(**c);
-    if (!r)
+    if (!r || (in->conn && in->conn->broken))
         drop_conn(*in);
     co_return r;
 }
@@ -170,8 +204,10 @@ Task<core_base::Result<std::uint32_t, Error>> select_on(Conn& c, const std::stri
 // "UID SEARCH {criteria}": the UIDs found, as the server ordered them.
 Task<core_base::Result<std::vector<std::uint32_t>, Error>> search_uids(Conn& c, const std::string& criteria);
 // The FETCH answers that carry a UID, for a UID FETCH of the set.
+// `asked` is the number of messages in the set, when known: so many answers
+// more than the usual room are expected.
 Task<core_base::Result<std::vector<Response>, Error>> fetch_uids(Conn& c, const std::string& set,
-                                                                 std::string_view items);
+                                                                 std::string_view items, std::size_t asked = 0);
 // List entries of the messages with these UIDs.
 Task<core_base::Result<std::vector<mail::Summary>, Error>>
 summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids, std::uint32_t validity);

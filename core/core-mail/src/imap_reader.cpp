@@ -9,7 +9,8 @@ namespace core_mail::imap {
 namespace {
 
 // Lists nest only as deep as a BODYSTRUCTURE could sensibly go; a server
-// that nests further is not followed down the stack.
+// that nests further is not followed down the stack: the list that goes
+// too deep reads as NIL, and the rest of the response as it stands.
 constexpr int kDeepest = 64;
 
 std::string upper(std::string_view s) {
@@ -54,9 +55,9 @@ public:
     }
 
     core_base::Result<Value, std::string> value(int depth) {
-        if (depth > kDeepest)
-            return core_base::err(std::string("lists nested too deeply"));
         char c = peek();
+        if (depth > kDeepest && c == '(')
+            return passed_over();
         if (c == '(')
             return list(depth);
         if (c == '"')
@@ -90,6 +91,36 @@ public:
     }
 
 private:
+    // A list too deep to follow, passed over by counting its parentheses
+    // (strings and literals inside it skipped whole): NIL in its place.
+    core_base::Result<Value, std::string> passed_over() {
+        std::size_t open = 0;
+        while (pos_ < s_.size() && !at_end()) {
+            const char c = s_[pos_];
+            if (c == '"') {
+                auto skipped = quoted();
+                if (!skipped)
+                    return std::move(skipped).take_err();
+                continue;
+            }
+            if (c == '{') {
+                auto skipped = literal();
+                if (!skipped)
+                    return std::move(skipped).take_err();
+                continue;
+            }
+            ++pos_;
+            if (c == '(') {
+                ++open;
+            } else if (c == ')' && --open == 0) {
+                Value nil;
+                nil.type = Value::Type::Nil;
+                return nil;
+            }
+        }
+        return core_base::err(std::string("a list does not end"));
+    }
+
     core_base::Result<Value, std::string> list(int depth) {
         ++pos_;
         auto items = values(depth, true);

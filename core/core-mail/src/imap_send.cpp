@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core_base/text.hpp"
+#include "core_base/thread.hpp"
 #include "core_base/uuid.hpp"
 #include "core_mail/imap.hpp"
 #include "core_mail/imap_text.hpp"
@@ -25,6 +26,7 @@ Task<core_base::Result<Fetched, Error>> fetch_message(Conn& c, const std::string
         co_return std::move(selected).take_err();
     if (*selected != validity)
         co_return core_base::err(Error::no_such_message());
+    const Conn::Within limit(c, limits().transfer);
     auto answers = co_await fetch_uids(c, std::to_string(uid), kWholeMessage);
     if (!answers)
         co_return std::move(answers).take_err();
@@ -126,7 +128,11 @@ Task<core_base::Result<std::optional<std::string>, Error>> keep_copy(Conn& c, co
     if (!name)
         co_return std::move(name).take_err();
     std::string literal = "{" + std::to_string(copy.size()) + (c.literal_plus ? "+" : "") + "}\r\n";
-    auto appended = co_await c.run("APPEND " + *name + " (\\Seen) " + literal + copy, nullptr);
+    core_base::Result<Response, Error> appended = core_base::err(Error{});
+    {
+        const Conn::Within limit(c, limits().transfer);
+        appended = co_await c.run("APPEND " + *name + " (\\Seen) " + literal + copy, nullptr);
+    }
     if (!appended)
         co_return std::move(appended).take_err();
     // The folder's state changed under the connection: select it afresh.
@@ -195,26 +201,49 @@ core_base::Result<std::string, Error> Imap::send(const mail::Identity& identity,
             inner_->uploads.erase(found);
         }
     }
-    if (draft.replying_to)
-        (void)set_keyword({*draft.replying_to}, "$answered", true);
     const mail::Mailbox* sent_folder = nullptr;
     for (const mail::Mailbox& m : mailboxes)
         if (m.role == "sent") {
             sent_folder = &m;
             break;
         }
-    if (!sent_folder)
+    std::optional<std::string> folder;
+    if (sent_folder)
+        folder = sent_folder->id;
+    if (!draft.replying_to && !folder)
         return std::move(written->message_id);
+    // The mark and the copy wait for the account's connection; while another
+    // command holds it (a slow server's, until its limit), the send does not
+    // wait with them: they follow on a thread of their own.
+    if (inner_->slot.busy()) {
+        auto follow = [self = *this, replying_to = draft.replying_to, folder, copy = written->copy,
+                       message_id = written->message_id]() {
+            (void)self.follow_up(replying_to, folder, copy, message_id);
+        };
+        if (auto started = core_base::thread::try_spawn("durad-sent", std::move(follow))) {
+            started->detach();
+            return std::move(written->message_id);
+        }
+    }
+    return follow_up(draft.replying_to, folder, written->copy, written->message_id);
+}
+
+std::string Imap::follow_up(const std::optional<std::string>& replying_to, const std::optional<std::string>& folder,
+                            const std::string& copy, const std::string& message_id) const {
+    if (replying_to)
+        (void)set_keyword({*replying_to}, "$answered", true);
+    if (!folder)
+        return message_id;
     auto kept = net::wait(inner_->strand, take_conn<std::optional<std::string>>(
-                                              inner_, [folder = sent_folder->id, &written](Conn& c) {
-                                                  return keep_copy(c, folder, written->copy, written->message_id);
+                                              inner_, [&folder, &copy, &message_id](Conn& c) {
+                                                  return keep_copy(c, *folder, copy, message_id);
                                               }));
     if (!kept) {
         SEVO_WARN("core_mail::imap", "the sent copy was not kept: " + kept.error().text());
-        return std::move(written->message_id);
+        return message_id;
     }
     if (!*kept)
-        return std::move(written->message_id);
+        return message_id;
     return std::move(**kept);
 }
 

@@ -179,6 +179,10 @@ std::optional<std::chrono::system_clock::time_point> internal_date(std::string_v
             month = i;
     if (month < 0 || day < 1 || day > 31 || h > 23 || m > 59 || sec > 60 || zone % 100 > 59)
         return std::nullopt;
+    // The clock counts nanoseconds in 64 bits: about 1677 to 2262. A year
+    // beyond that would wrap into another century; it is no receive time.
+    if (year < 1678 || year > 2261)
+        return std::nullopt;
     std::tm tm{};
     tm.tm_year = year - 1900;
     tm.tm_mon = month;
@@ -222,17 +226,20 @@ std::string utf7_decode(std::string_view name) {
     static constexpr std::string_view kAlphabet =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+,";
     std::string out;
+    // Bytes passed on as the server sent them must still be text: what is
+    // not UTF-8 among them shows as the replacement character.
+    const auto pass = [&out](std::string_view bytes) { out += text::utf8_lossy(bytes); };
     std::size_t i = 0;
     while (i < name.size()) {
         std::size_t amp = name.find('&', i);
         if (amp == std::string_view::npos) {
-            out += name.substr(i);
+            pass(name.substr(i));
             break;
         }
-        out += name.substr(i, amp - i);
+        pass(name.substr(i, amp - i));
         std::size_t dash = name.find('-', amp + 1);
         if (dash == std::string_view::npos) {
-            out += name.substr(amp);
+            pass(name.substr(amp));
             break;
         }
         std::string_view run = name.substr(amp + 1, dash - amp - 1);
@@ -259,7 +266,7 @@ std::string utf7_decode(std::string_view name) {
             }
         }
         if (!ok) {
-            out += name.substr(amp, dash - amp + 1);
+            pass(name.substr(amp, dash - amp + 1));
             continue;
         }
         std::vector<char16_t> units;

@@ -5,10 +5,13 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
+#include <unordered_set>
 
 #include "core_base/text.hpp"
 #include "core_base/thread.hpp"
@@ -37,6 +40,101 @@ std::string take(char* s) {
     std::string out = s ? s : "";
     g_free(s);
     return out;
+}
+
+// A message may hold no more parts than this: a server could otherwise
+// send millions of empty ones, each of which the parser keeps.
+constexpr std::size_t kMostParts = 10000;
+// A body's text is kept up to this length.
+constexpr std::size_t kLongestBody = 16u << 20;
+
+constexpr const char* kPartsCut = "Zpráva má příliš mnoho částí; zobrazeno je jen prvních 10 000.";
+constexpr const char* kBodyCut = "Text zprávy je příliš dlouhý; zobrazen je jen jeho začátek.";
+
+// Where the word (lower-case letters) first stands in `s` from `from` on,
+// ASCII case ignored.
+std::size_t find_word_ci(std::string_view s, std::string_view lower, std::size_t from) {
+    const char first[] = {lower[0], static_cast<char>(lower[0] - 'a' + 'A'), '\0'};
+    for (std::size_t at = s.find_first_of(first, from); at != std::string_view::npos;
+         at = s.find_first_of(first, at + 1))
+        if (s.size() - at >= lower.size() && text::ascii_iequal(s.substr(at, lower.size()), lower))
+            return at;
+    return std::string_view::npos;
+}
+
+// The boundaries the message declares anywhere ("boundary=", quoted or
+// not, its continued and charset-marked forms too).
+std::unordered_set<std::string_view> declared_boundaries(std::string_view raw) {
+    std::unordered_set<std::string_view> out;
+    for (std::size_t at = 0; (at = find_word_ci(raw, "boundary", at)) != std::string_view::npos && out.size() < 4096;) {
+        at += 8;
+        while (at < raw.size() && (raw[at] == '*' || (raw[at] >= '0' && raw[at] <= '9') || raw[at] == ' ' || raw[at] == '\t'))
+            ++at;
+        if (at >= raw.size() || raw[at] != '=')
+            continue;
+        ++at;
+        while (at < raw.size() && (raw[at] == ' ' || raw[at] == '\t'))
+            ++at;
+        std::string_view value;
+        if (at < raw.size() && raw[at] == '"') {
+            std::size_t end = raw.find('"', at + 1);
+            if (end == std::string_view::npos)
+                break;
+            value = raw.substr(at + 1, end - at - 1);
+            at = end;
+        } else {
+            std::size_t end = raw.find_first_of(" \t\r\n;", at);
+            value = raw.substr(at, (end == std::string_view::npos ? raw.size() : end) - at);
+        }
+        if (std::size_t marked = value.find("''"); marked != std::string_view::npos)
+            value.remove_prefix(marked + 2);
+        if (!value.empty())
+            out.insert(value);
+    }
+    return out;
+}
+
+// Where the message is cut so that the parser makes no more than `most`
+// parts: at the line that would begin the part after them; nothing when it
+// has fewer. A line counts when it begins with "--" and a declared boundary,
+// so the count is never below the parser's.
+std::optional<std::size_t> parts_cut(std::string_view raw, std::size_t most) {
+    const auto dashes = [&](auto&& each) {
+        for (std::size_t line = 0; line < raw.size();) {
+            std::size_t lf = raw.find('\n', line);
+            std::size_t end = lf == std::string_view::npos ? raw.size() : lf;
+            if (end - line > 2 && raw[line] == '-' && raw[line + 1] == '-')
+                if (each(line, raw.substr(line + 2, end - line - 2)))
+                    return;
+            if (lf == std::string_view::npos)
+                return;
+            line = lf + 1;
+        }
+    };
+    // Most messages have few lines that begin with two dashes at all.
+    std::size_t lines = 0;
+    dashes([&](std::size_t, std::string_view) { return ++lines > most; });
+    if (lines <= most)
+        return std::nullopt;
+    const auto boundaries = declared_boundaries(raw);
+    std::set<std::size_t> lengths;
+    for (std::string_view b : boundaries)
+        lengths.insert(b.size());
+    std::size_t parts = 1; // the root
+    std::optional<std::size_t> cut;
+    dashes([&](std::size_t line, std::string_view rest) {
+        for (std::size_t length : lengths) {
+            if (length > rest.size())
+                break;
+            if (boundaries.count(rest.substr(0, length))) {
+                if (++parts > most)
+                    cut = line;
+                break;
+            }
+        }
+        return cut.has_value();
+    });
+    return cut;
 }
 
 Ref<GMimeMessage> parse(std::string_view raw) {
@@ -171,6 +269,42 @@ std::optional<std::string> sent_bytes(GMimeDataWrapper* content) {
     }
 }
 
+// The content decoded as it is read, into the string itself, up to `most`
+// bytes: no buffer of the parser's grows beside it.
+std::string decoded_up_to(GMimeDataWrapper* content, std::size_t most) {
+    GMimeStream* sent = content ? g_mime_data_wrapper_get_stream(content) : nullptr;
+    if (!sent || g_mime_stream_reset(sent) != 0)
+        return std::string();
+    Ref<GMimeStream> reading(g_mime_stream_filter_new(sent));
+    const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+    if (encoding == GMIME_CONTENT_ENCODING_BASE64 || encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE ||
+        encoding == GMIME_CONTENT_ENCODING_UUENCODE) {
+        Ref<GMimeFilter> decode(g_mime_filter_basic_new(encoding, FALSE));
+        g_mime_stream_filter_add(GMIME_STREAM_FILTER(reading.get()), decode.get());
+    }
+    // Decoding never makes more bytes than were sent; Base64 makes a
+    // quarter fewer.
+    const gint64 length = g_mime_stream_length(sent);
+    std::size_t room = length > 0 ? static_cast<std::size_t>(length) : 65536;
+    if (encoding == GMIME_CONTENT_ENCODING_BASE64)
+        room = room / 4 * 3 + 3;
+    std::string out(std::min(room, most), '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == out.size()) {
+            if (out.size() >= most)
+                break;
+            out.resize(std::min(most, out.size() * 2));
+        }
+        const gssize n = g_mime_stream_read(reading.get(), out.data() + filled, out.size() - filled);
+        if (n <= 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+    }
+    out.resize(filled);
+    return out;
+}
+
 std::string decoded(GMimeObject* part) {
     if (GMIME_IS_MESSAGE_PART(part)) {
         GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
@@ -196,31 +330,46 @@ std::string decoded(GMimeObject* part) {
     if (encoding == GMIME_CONTENT_ENCODING_DEFAULT || encoding == GMIME_CONTENT_ENCODING_7BIT ||
         encoding == GMIME_CONTENT_ENCODING_8BIT || encoding == GMIME_CONTENT_ENCODING_BINARY)
         as_sent = sent_bytes(content);
-    if (as_sent) {
+    if (as_sent)
         out = std::move(*as_sent);
-    } else {
-        Ref<GMimeStream> mem(g_mime_stream_mem_new());
-        g_mime_data_wrapper_write_to_stream(content, mem.get());
-        GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem.get()));
-        out.assign(reinterpret_cast<const char*>(bytes->data), bytes->len);
-    }
+    else
+        out = decoded_up_to(content, std::numeric_limits<std::size_t>::max());
     if (GMIME_IS_TEXT_PART(part) && !text::utf8_valid(out))
         return take(g_mime_text_part_get_text(GMIME_TEXT_PART(part)));
     return out;
 }
 
+// The length of the decoded content, counted as it streams past: a large
+// attachment is never held for it.
 std::uint64_t decoded_size(GMimeObject* part) {
     if (GMIME_IS_MULTIPART(part))
         return 0;
-    if (GMIME_IS_TEXT_PART(part)) {
+    Ref<GMimeStream> counted(g_mime_stream_null_new());
+    if (GMIME_IS_MESSAGE_PART(part)) {
+        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
+        if (!inner)
+            return 0;
+        g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, counted.get());
+    } else if (GMIME_IS_PART(part)) {
         GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part));
         if (!content)
             return 0;
-        Ref<GMimeStream> mem(g_mime_stream_mem_new());
-        g_mime_data_wrapper_write_to_stream(content, mem.get());
-        return g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem.get()))->len;
+        g_mime_data_wrapper_write_to_stream(content, counted.get());
+    } else {
+        return 0;
     }
-    return decoded(part).size();
+    return static_cast<std::uint64_t>(GMIME_STREAM_NULL(counted.get())->written);
+}
+
+// A body too long to keep: its start (decoded, as UTF-8), or nothing when
+// it fits.
+std::optional<std::string> body_start(GMimeObject* part) {
+    if (!GMIME_IS_PART(part) || decoded_size(part) <= kLongestBody)
+        return std::nullopt;
+    std::string out = decoded_up_to(g_mime_part_get_content(GMIME_PART(part)), kLongestBody);
+    if (!text::utf8_boundary_or_past(out, out.size()))
+        out.resize(text::utf8_back(out, out.size()));
+    return text::utf8_lossy(out);
 }
 
 // Where `lower` (lower case) first stands in `s` from `from` on, ASCII case
@@ -414,8 +563,10 @@ Bodies bodies_of(const std::vector<GMimeObject*>& parts) {
     return b;
 }
 
-std::string body_text(GMimeObject* part) {
-    std::string t = decoded(part);
+std::string body_text(GMimeObject* part, bool& cut) {
+    std::optional<std::string> start = body_start(part);
+    cut = cut || start;
+    std::string t = start ? std::move(*start) : decoded(part);
     if (type_is(g_mime_object_get_content_type(part), "text", "html"))
         return html_to_text(t);
     return t;
@@ -488,8 +639,9 @@ mail::Summary summary_from(GMimeMessage* m, const std::string& id, const std::ve
         s.preview = preview_of(*body);
     } else {
         const Bodies b = bodies_of(parts);
+        bool cut = false;
         if (GMimeObject* part = b.text ? b.text : b.html)
-            s.preview = preview_of(body_text(part));
+            s.preview = preview_of(body_text(part, cut));
     }
     GMimeObject* root = g_mime_message_get_mime_part(m);
     s.has_attachment = (root && type_is(g_mime_object_get_content_type(root), "multipart", "mixed")) ||
@@ -560,7 +712,9 @@ void walk_with_parents(GMimeObject* o, GMimeObject* parent, std::vector<std::pai
 } // namespace
 
 std::optional<std::string> attachment_at(std::string_view raw, std::uint64_t position) {
-    auto m = parse(raw);
+    // Cut as the message was when its attachments were listed.
+    const auto cut = parts_cut(raw, kMostParts);
+    auto m = parse(cut ? raw.substr(0, *cut) : raw);
     if (!m)
         return std::nullopt;
     std::vector<std::pair<GMimeObject*, GMimeObject*>> parts;
@@ -617,15 +771,20 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
                                                    const std::string& received_at, std::uint64_t size,
                                                    std::string_view raw, const std::string& folder,
                                                    std::map<std::string, std::string>* pictures) {
-    auto m = parse(raw);
+    const auto parts_over = parts_cut(raw, kMostParts);
+    auto m = parse(parts_over ? raw.substr(0, *parts_over) : raw);
     if (!m)
         return core_base::err(Error::server("the message cannot be read"));
     mail::Message out;
     auto parts = parts_of(m.get());
     // The bodies are decoded once, for the text, the HTML and the preview.
     Bodies b = bodies_of(parts);
-    if (b.html)
-        out.html = decoded(b.html);
+    bool body_cut = false;
+    if (b.html) {
+        std::optional<std::string> start = body_start(b.html);
+        body_cut = start.has_value();
+        out.html = start ? std::move(*start) : decoded(b.html);
+    }
     // Work on strings of their own runs on threads beside the reading of
     // the parts, which share one stream and so are read on this thread.
     std::vector<std::thread> helpers;
@@ -647,7 +806,7 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
     if (b.text && b.text == b.html)
         beside("durad-text", [&] { out.text = html_to_text(*out.html); });
     else if (b.text)
-        out.text = body_text(b.text);
+        out.text = body_text(b.text, body_cut);
     struct Shown {
         std::size_t at; // in the attachments
         GMimePart* part;
@@ -710,9 +869,18 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
     out.references = references(m.get(), "References");
     for (GMimeObject* p : parts)
         if (is_calendar(p)) {
-            out.calendar = text::utf8_lossy(decoded(p));
+            if (decoded_size(p) <= kLongestBody)
+                out.calendar = text::utf8_lossy(decoded(p));
             break;
         }
+    // What was left out is told where the message is read.
+    for (const char* notice : {parts_over ? kPartsCut : nullptr, body_cut ? kBodyCut : nullptr}) {
+        if (!notice)
+            continue;
+        out.text = out.text ? *out.text + "\n\n" + notice : std::string(notice);
+        if (out.html)
+            *out.html += std::string("<p>") + notice + "</p>";
+    }
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include <asio.hpp>
 #include <asio/ssl.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -109,10 +110,13 @@ public:
         AsyncMutex* m_;
     };
     Task<Guard> lock();
+    // Whether an operation holds it now; readable from any thread, as a hint
+    // (it may change the moment after).
+    bool busy() const { return locked_.load(std::memory_order_relaxed); }
 
 private:
     void unlock();
-    bool locked_ = false;
+    std::atomic<bool> locked_{false};
     std::deque<asio::steady_timer*> waiters_;
 };
 

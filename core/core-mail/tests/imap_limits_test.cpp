@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -31,6 +32,8 @@ public:
         int fd;
         std::string buf;
         void send(const std::string& s) { (void)!::write(fd, s.data(), s.size()); }
+        // False once the client has closed the connection (no signal).
+        bool offer(const std::string& s) { return ::send(fd, s.data(), s.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(s.size()); }
         // The next line the client sent; empty when it closed.
         std::string line() {
             for (;;) {
@@ -140,6 +143,133 @@ TEST_F(ImapLimits, ASilentServerIsUnreachableAndItsConnectionDropped) {
     ASSERT_TRUE(again.ok()) << again.error().text();
     EXPECT_EQ(*again, 7u);
     EXPECT_EQ(server.connections(), 2);
+}
+
+TEST_F(ImapLimits, ADrippedAnswerEndsAtTheCommandsLimitAndTheNextCommandReconnects) {
+    imap::TimeLimits fast;
+    fast.silence = 10s;
+    fast.command = 300ms;
+    imap::testing::set_time_limits(fast);
+    std::atomic<bool> dripping{false};
+    ScriptedServer server([&](ScriptedServer::Conn& c, int n) {
+        sign_in(c);
+        if (n == 0) {
+            // A literal announced whole and sent a byte at a time: never
+            // silent for long, never done. Given up after a few seconds,
+            // when it completes the answer.
+            std::string select = c.line();
+            c.send("* 1 EXISTS\r\n* OK [UIDVALIDITY 5] x\r\n* 1 FETCH (BODY[] {100000}\r\n");
+            dripping = true;
+            for (int i = 0; i < 250; ++i) {
+                if (!c.offer("x"))
+                    return;
+                std::this_thread::sleep_for(20ms);
+            }
+            (void)c.offer(std::string(100000 - 250, 'x') + ")\r\n" + tag_of(select) + " OK selected\r\n");
+            c.drain();
+            return;
+        }
+        for (;;) {
+            std::string command = c.line();
+            if (command.empty())
+                return;
+            c.send("* OK [UIDVALIDITY 9] ok\r\n" + tag_of(command) + " OK [READ-WRITE] selected\r\n");
+        }
+    });
+    auto imap = backend(server.port());
+    // Another folder asked for while the first answer drips: it waits for
+    // the connection only until the stuck command's limit.
+    std::optional<core_base::Result<std::uint32_t, Error>> other;
+    std::thread beside([&] {
+        while (!dripping)
+            std::this_thread::sleep_for(5ms);
+        other.emplace(imap.select("Archiv"));
+    });
+    auto stuck = imap.select("INBOX");
+    beside.join();
+    ASSERT_FALSE(stuck.ok());
+    EXPECT_EQ(stuck.error(), Error::unreachable("the command did not finish"));
+    ASSERT_TRUE(other && other->ok()) << (other ? other->error().text() : "");
+    EXPECT_EQ(**other, 9u);
+    EXPECT_EQ(server.connections(), 2);
+}
+
+TEST_F(ImapLimits, AFloodOfUntaggedAnswersFailsTheCommandAndDropsTheConnection) {
+    ScriptedServer server([](ScriptedServer::Conn& c, int n) {
+        sign_in(c);
+        std::string select = c.line();
+        if (n == 0) {
+            std::string lines;
+            for (int i = 0; i < 1000; ++i)
+                lines += "* 1 EXISTS\r\n";
+            for (int i = 0; i < 101; ++i)
+                if (!c.offer(lines))
+                    return;
+        }
+        (void)c.offer("* OK [UIDVALIDITY 3] ok\r\n" + tag_of(select) + " OK selected\r\n");
+        c.drain();
+    });
+    auto imap = backend(server.port());
+    auto flooded = imap.select("INBOX");
+    ASSERT_FALSE(flooded.ok());
+    EXPECT_EQ(flooded.error(), Error::server("too many answers to one command"));
+    auto again = imap.select("INBOX");
+    ASSERT_TRUE(again.ok()) << again.error().text();
+    EXPECT_EQ(*again, 3u);
+    EXPECT_EQ(server.connections(), 2);
+}
+
+TEST_F(ImapLimits, SendingDoesNotWaitForACommandThatHoldsTheConnection) {
+    auto& smtp = mail_peers::smtpd();
+    ASSERT_TRUE(smtp.running()) << smtp.why();
+    std::atomic<bool> dripping{false}, release{false};
+    ScriptedServer server([&](ScriptedServer::Conn& c, int) {
+        sign_in(c);
+        std::string select = c.line();
+        c.send("* 1 FETCH (BODY[] {1000}\r\n");
+        dripping = true;
+        int sent = 0;
+        for (; sent < 500 && !release; ++sent) {
+            if (!c.offer("x"))
+                return;
+            std::this_thread::sleep_for(10ms);
+        }
+        (void)c.offer(std::string(1000 - sent, 'x') + ")\r\n" + tag_of(select) + " OK selected\r\n");
+        for (;;) {
+            std::string command = c.line();
+            if (command.empty())
+                return;
+            c.send(tag_of(command) + " NO not here\r\n");
+        }
+    });
+    account::ImapSettings s;
+    s.address = "jana@example.org";
+    s.name = "Jana";
+    s.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
+    s.smtp = {"127.0.0.1", smtp.plain_port(), account::Security::Plain, "jana"};
+    imap::Imap imap(s, "heslo");
+    std::atomic<bool> selected{false};
+    std::thread stuck([&] {
+        (void)imap.select("INBOX");
+        selected = true;
+    });
+    while (!dripping)
+        std::this_thread::sleep_for(5ms);
+    mail::Draft draft;
+    draft.to = {{"petr@example.org", std::nullopt}};
+    draft.subject = "Odpověď";
+    draft.text = "text";
+    draft.replying_to = "7:3:INBOX";
+    const std::vector<mail::Mailbox> boxes = {{"Sent", "Sent", std::nullopt, "sent", 0, 0, 0}};
+    const std::size_t before = smtp.received().size();
+    auto sent = imap.send({"jana@example.org", "Jana", "jana@example.org"}, draft, boxes);
+    // Delivered while the other command still held the connection.
+    const bool waited = selected;
+    release = true;
+    stuck.join();
+    ASSERT_TRUE(sent.ok()) << sent.error().text();
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(smtp.received().size(), before + 1);
 }
 
 TEST_F(ImapLimits, ListenerEndsAnAttemptOnARefusedIdleAndTriesAgain) {

@@ -1,4 +1,5 @@
 #include "core_mail/imap_reader.hpp"
+#include "core_mail/message.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +53,28 @@ TEST(ImapReader, RefusesWhatDoesNotAddUp) {
              "\r\n",
          })
         EXPECT_FALSE(read_response(bad).ok()) << bad;
-    std::string deep = "* X " + std::string(200, '(') + std::string(200, ')') + "\r\n";
-    EXPECT_FALSE(read_response(deep).ok());
+    std::string unclosed = "* X " + std::string(200, '(') + std::string(199, ')') + "\r\n";
+    EXPECT_FALSE(read_response(unclosed).ok());
+}
+
+// A list nested deeper than any sensible BODYSTRUCTURE reads as NIL; the
+// items around it still read, so the message is listed all the same.
+TEST(ImapReader, AListTooDeepIsPassedOver) {
+    std::string deep(10000, '(');
+    deep += "\"a)\" {3}\r\n)((";
+    deep += std::string(10000, ')');
+    auto r = read_response("* 3 FETCH (UID 17 BODYSTRUCTURE " + deep +
+                           " BODY[HEADER] {11}\r\nSubject: x\n FLAGS (\\Seen))\r\n");
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(fetch_uid(*r), 17u);
+    const Value* structure = fetch_item(*r, "BODYSTRUCTURE");
+    ASSERT_TRUE(structure);
+    const Value* header = fetch_item(*r, "BODY[HEADER]");
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->text, "Subject: x\n");
+    auto entries = core_mail::imap::entries_of({*r}, 4, "INBOX");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].subject, "x");
 }
 
 TEST(ImapReader, LiteralAnnouncements) {

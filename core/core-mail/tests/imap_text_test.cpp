@@ -79,6 +79,17 @@ TEST(ImapTexts, ReceiveTimes) {
     std::string now = imap::received(fetch("* 1 FETCH (UID 1 INTERNALDATE \"yesterday\")\r\n"));
     EXPECT_EQ(now.size(), 20u);
     EXPECT_EQ(now.back(), 'Z');
+    // A year the clock cannot hold is refused, not wrapped into another
+    // century; the edges of its range still read.
+    for (const char* outside : {"17-Jul-9446 02:44:25 -0700", " 1-Jan-2262 00:00:00 +0000", "31-Dec-1677 23:59:59 +0000",
+                                "1-Jan-2147483647 00:00:00 +0000", "1-Jan--5 00:00:00 +0000"})
+        EXPECT_FALSE(imap::internal_date(outside)) << outside;
+    EXPECT_EQ(imap::received(fetch("* 1 FETCH (UID 1 INTERNALDATE \"31-Dec-2261 23:59:59 -1200\")\r\n")),
+              "2262-01-01T11:59:59Z");
+    EXPECT_EQ(imap::received(fetch("* 1 FETCH (UID 1 INTERNALDATE \" 1-Jan-1678 00:00:00 +1400\")\r\n")),
+              "1677-12-31T10:00:00Z");
+    EXPECT_EQ(imap::received(fetch("* 1 FETCH (UID 1 INTERNALDATE \"17-Jul-9446 02:44:25 -0700\")\r\n")).substr(0, 2),
+              "20");
 }
 
 TEST(ImapFolders, Utf7Names) {
@@ -88,6 +99,11 @@ TEST(ImapFolders, Utf7Names) {
     EXPECT_EQ(imap::utf7_decode("A&B-C"), "A&B-C");   // one base64 character
     EXPECT_EQ(imap::utf7_decode("&2D3eAA-"), "\xF0\x9F\x98\x80");
     EXPECT_EQ(imap::utf7_decode("&2D0-"), "\xEF\xBF\xBD"); // a lone high surrogate
+    // What does not decode stays as sent, beside what does; bytes that are
+    // no UTF-8 show as the replacement character.
+    EXPECT_EQ(imap::utf7_decode("&AOE-&AO!-x"), "á&AO!-x");
+    EXPECT_EQ(imap::utf7_decode("Po\xE8ta &AOE-\xFF&AO\xC3-"), "Po\xEF\xBF\xBDta á\xEF\xBF\xBD&AO\xEF\xBF\xBD-");
+    EXPECT_EQ(imap::utf7_decode("Pošta"), "Pošta");
 }
 
 TEST(ImapFolders, RolesParentsAndNames) {

@@ -159,4 +159,52 @@ TEST(ImapMessage, InlinePicturesInBase64) {
     }
 }
 
+TEST(ImapMessage, AMessageOfTooManyPartsIsCutWithANotice) {
+    // Parts of attachments, under boundaries declared each way the parser
+    // reads them; lines of dashes in a body are no parts.
+    for (const char* declared : {"boundary=b", "boundary=\"b\"", "boundary*=utf-8''b", "BOUNDARY = b"}) {
+        std::string raw = std::string("Content-Type: multipart/mixed; ") + declared +
+                          "\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nahoj\r\n-- \r\n--\r\n";
+        for (int i = 0; i < 10100; ++i)
+            raw += "--b\r\nContent-Type: application/pdf\r\n\r\n%\r\n";
+        raw += "--b--\r\n";
+        auto m = imap::message_of("1:2:INBOX", {}, "2024-01-01T00:00:00Z", raw.size(), raw, "INBOX");
+        ASSERT_TRUE(m.ok()) << declared;
+        EXPECT_LT(m->attachments.size(), 10000u) << declared;
+        EXPECT_GT(m->attachments.size(), 9990u) << declared;
+        ASSERT_TRUE(m->text) << declared;
+        EXPECT_TRUE(m->text->starts_with("ahoj")) << declared;
+        EXPECT_TRUE(m->text->ends_with("Zpráva má příliš mnoho částí; zobrazeno je jen prvních 10 000.")) << declared;
+        // The attachments are found again where the list put them.
+        EXPECT_EQ(imap::attachment_at(raw, m->attachments.size() - 1).value_or("").substr(0, 1), "%") << declared;
+        EXPECT_FALSE(imap::attachment_at(raw, m->attachments.size())) << declared;
+    }
+    // Many lines of dashes and no parts: nothing is cut.
+    std::string dashes = "Subject: x\r\n\r\n";
+    for (int i = 0; i < 12000; ++i)
+        dashes += "-- komentar\r\n";
+    auto plain = imap::message_of("1:3:INBOX", {}, "2024-01-01T00:00:00Z", dashes.size(), dashes, "INBOX");
+    ASSERT_TRUE(plain.ok());
+    ASSERT_TRUE(plain->text);
+    EXPECT_EQ(plain->text->find("Zpráva má"), std::string::npos);
+}
+
+TEST(ImapMessage, ABodyTooLongIsCutAndAnAttachmentMeasuredWhole) {
+    const std::string body((17u << 20) + 5, 'a');
+    const std::string file(3u << 20, 'z');
+    std::string raw = "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+                      "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                      core_base::text::base64(body) +
+                      "\r\n--b\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                      core_base::text::base64(file) + "\r\n--b--\r\n";
+    auto m = imap::message_of("1:4:INBOX", {}, "2024-01-01T00:00:00Z", raw.size(), raw, "INBOX");
+    ASSERT_TRUE(m.ok());
+    ASSERT_TRUE(m->text);
+    EXPECT_LT(m->text->size(), body.size());
+    EXPECT_TRUE(m->text->starts_with("aaaa"));
+    EXPECT_TRUE(m->text->ends_with("Text zprávy je příliš dlouhý; zobrazen je jen jeho začátek."));
+    ASSERT_EQ(m->attachments.size(), 1u);
+    EXPECT_EQ(m->attachments[0].size, file.size());
+}
+
 } // namespace

@@ -78,6 +78,12 @@ TEST_F(SmtpServer, RefusalsOnCue) {
               "the mail server cannot be reached: permanent error (550): mailbox unavailable");
     EXPECT_EQ(send(account::Security::Tls, "heslo", {"busy@example.org"}).error().text(),
               "the mail server cannot be reached: transient error (451): try again later");
+    // The connection lost before DATA is answered: the message counts as
+    // not sent.
+    auto dropped = send(account::Security::Plain, "heslo", {"drop@example.org"});
+    ASSERT_FALSE(dropped.ok());
+    EXPECT_EQ(dropped.error().kind, Error::Kind::Unreachable);
+    EXPECT_TRUE(dropped.error().first.starts_with("Connection error")) << dropped.error().first;
     // An address that could add a command is never sent.
     EXPECT_EQ(send(account::Security::Tls, "heslo", {"a@example.org>\r\nRCPT TO:<b@example.org"}).error().kind,
               Error::Kind::Server);

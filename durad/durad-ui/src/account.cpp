@@ -1,6 +1,8 @@
 #include "durad_ui/account.hpp"
 
+#include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "core_mail/people.hpp"
@@ -114,11 +116,61 @@ std::string folder_name(const core_mail::mail::Mailbox& mailbox) {
     return mailbox.name;
 }
 
+namespace {
+
+// The details the mail engine writes itself, in Czech. The SMTP client's
+// kinds lose the cause that follows them (the I/O layer's or the server's
+// own words, in English): that stays for the journal. Any other detail is a
+// transport's own text and is shown as it came.
+std::string detail_words(const std::string& detail) {
+    static constexpr std::pair<std::string_view, std::string_view> kFixed[] = {
+        {"the connection was lost", "spojení se přerušilo"},
+        {"the command did not finish", "server nedokončil odpověď včas"},
+        {"the sign-in did not finish", "přihlášení nedoběhlo včas"},
+        {"the server closed the connection during STARTTLS", "server ukončil spojení při jeho zabezpečení"},
+    };
+    for (const auto& [english, czech] : kFixed)
+        if (detail == english)
+            return std::string(czech);
+    static constexpr std::string_view kSilent = " does not answer";
+    if (detail.ends_with(kSilent))
+        return detail.substr(0, detail.size() - kSilent.size()) + " neodpověděl včas";
+    static constexpr std::pair<std::string_view, std::string_view> kSmtp[] = {
+        {"Connection error", "spojení se přerušilo"},
+        {"network error", "chyba sítě"},
+        {"tls error", "chyba zabezpečeného spojení"},
+        {"response error", "odpovědi serveru nelze rozumět"},
+        {"internal client error", "vnitřní chyba odesílání"},
+        {"transport has been shut down", "odesílání bylo ukončeno"},
+        {"transient error", "dočasná chyba"},
+        {"permanent error", "trvalá chyba"},
+    };
+    for (const auto& [english, czech] : kSmtp) {
+        if (!detail.starts_with(english))
+            continue;
+        std::string_view rest = std::string_view(detail).substr(english.size());
+        if (!rest.empty() && rest.front() != ':' && rest.front() != ' ')
+            continue;
+        std::string out(czech);
+        // A reply's code stays: "(550)".
+        if (rest.starts_with(" (") && rest.find(')') != std::string_view::npos)
+            out += rest.substr(0, rest.find(')') + 1);
+        return out;
+    }
+    return detail;
+}
+
+} // namespace
+
 std::string words(const core_mail::Error& error) {
     using Kind = core_mail::Error::Kind;
     switch (error.kind) {
-    case Kind::Unreachable: return "Server neodpovídá: " + error.first;
+    case Kind::Unreachable: return "Server neodpovídá: " + detail_words(error.first);
     case Kind::SignInRefused: return "Jméno nebo heslo nesedí.";
+    case Kind::Server:
+        if (error.first == "too many answers to one command")
+            return "Server poslal na jeden příkaz příliš mnoho odpovědí.";
+        return error.text();
     default: return error.text();
     }
 }

@@ -24,6 +24,7 @@
 #include "core_mail/outbox.hpp"
 #include "core_mail/reply.hpp"
 #include "core_mail/signature.hpp"
+#include "core_telemetry/log.hpp"
 #include "durad_ui/account.hpp"
 #include "durad_ui/recipients.hpp"
 #include "gui/window.hpp"
@@ -31,14 +32,20 @@
 namespace durad_ui::compose {
 
 runtime::Join<void> deliver(runtime::Runtime& rt, Delivery d) {
-    return rt.spawn([d = std::move(d)]() mutable -> core_base::Result<void, core_mail::Error> {
+    return rt.spawn([d = std::move(d)]() mutable -> core_base::Result<void, std::string> {
+        core_base::Result<void, core_mail::Error> done;
         if (d.connection && d.identity) {
             auto sent = core_mail::outbox::send(*d.connection, *d.identity, d.mailboxes, d.message);
             if (!sent)
-                return core_base::err(std::move(sent.error()));
-            return {};
+                done = core_base::err(std::move(sent.error()));
+        } else {
+            done = core_mail::outbox::queue(d.cache, d.account, d.message);
         }
-        return core_mail::outbox::queue(d.cache, d.account, d.message);
+        if (done)
+            return {};
+        // The user reads it in Czech; the whole of it goes to the journal.
+        SEVO_WARN("durad_ui::compose", "a message was not sent: " + done.error().text());
+        return core_base::err(account::words(done.error()));
     });
 }
 

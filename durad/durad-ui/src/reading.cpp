@@ -17,6 +17,7 @@
 #include "core_mail/mail.hpp"
 #include "core_mail/saving.hpp"
 #include "core_mail/sync.hpp"
+#include "durad_ui/account.hpp"
 #include "http/client.hpp"
 #include "http/tls_config.hpp"
 #include "http/url.hpp"
@@ -37,7 +38,7 @@ std::string data_address(const std::string& kind, std::string base64) {
 }
 
 std::string shown_error(const Error& error) {
-    return error.kind == Error::Kind::NoSuchMessage ? kNotOffline : error.text();
+    return error.kind == Error::Kind::NoSuchMessage ? kNotOffline : account::words(error);
 }
 
 // A queued message: its pictures travel with it, nothing is fetched or marked.
@@ -162,7 +163,7 @@ runtime::Join<void> save_attachment_to_task(runtime::Runtime& rt, mail::Backend 
     return rt.spawn([backend = std::move(backend), attachment = std::move(attachment), path = std::move(path)]()
                         -> core_base::Result<void, std::string> {
         auto bytes = mail::attachment_bytes(backend, attachment);
-        if (!bytes) return core_base::err(bytes.error().text());
+        if (!bytes) return core_base::err(account::words(bytes.error()));
         return write_replacing(path, *bytes);
     });
 }
@@ -170,9 +171,9 @@ runtime::Join<void> save_attachment_to_task(runtime::Runtime& rt, mail::Backend 
 runtime::Join<void> send_answer(runtime::Runtime& rt, mail::Backend backend, mail::Identity identity,
                                 std::vector<mail::Mailbox> mailboxes, mail::Draft reply) {
     return rt.spawn([backend = std::move(backend), identity = std::move(identity), mailboxes = std::move(mailboxes),
-                     reply = std::move(reply)]() -> core_base::Result<void, Error> {
+                     reply = std::move(reply)]() -> core_base::Result<void, std::string> {
         auto sent = mail::send_draft(backend, identity, mailboxes, reply);
-        if (!sent) return core_base::err(std::move(sent.error()));
+        if (!sent) return core_base::err(account::words(sent.error()));
         return {};
     });
 }

@@ -64,7 +64,18 @@ void ReadingPane::open(gui::Entity<account::Account> shown, std::string id, Cx& 
 
 void ReadingPane::clear(Cx& cx) {
     ++generation;
+    // Everything made of the message goes with it: its body and pictures
+    // can be most of what a large message held.
     message.reset();
+    invitation.reset();
+    html.clear();
+    html.shrink_to_fit();
+    pictures = std::make_shared<const std::map<std::string, std::string>>();
+    images.reset();
+    reach.reset();
+    held_back = false;
+    answer.reset();
+    notice.reset();
     account.reset();
     message_id.reset();
     error.reset();

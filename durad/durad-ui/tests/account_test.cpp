@@ -179,6 +179,19 @@ TEST(AccountTexts, FailuresAndTrouble) {
     EXPECT_EQ(durad_ui::account::words(Error::unreachable("")), "Server neodpovídá: ");
     EXPECT_EQ(durad_ui::account::words(Error::sign_in_refused()), "Jméno nebo heslo nesedí.");
     EXPECT_EQ(durad_ui::account::words(Error::no_such_message()), "no such message");
+    // The engine's own details read in Czech; the SMTP client's causes stay
+    // in the journal.
+    const std::vector<std::pair<Error, std::string>> czech = {
+        {Error::unreachable("the connection was lost"), "Server neodpovídá: spojení se přerušilo"},
+        {Error::unreachable("the command did not finish"), "Server neodpovídá: server nedokončil odpověď včas"},
+        {Error::unreachable("127.0.0.1:993 does not answer"), "Server neodpovídá: 127.0.0.1:993 neodpověděl včas"},
+        {Error::unreachable("Connection error: End of file"), "Server neodpovídá: spojení se přerušilo"},
+        {Error::unreachable("permanent error (550): no such user"), "Server neodpovídá: trvalá chyba (550)"},
+        {Error::unreachable("network error: no answer within 60 seconds"), "Server neodpovídá: chyba sítě"},
+        {Error::server("too many answers to one command"), "Server poslal na jeden příkaz příliš mnoho odpovědí."},
+    };
+    for (const auto& [error, text] : czech)
+        EXPECT_EQ(durad_ui::account::words(error), text) << error.text();
 
     const auto denied = [](Denied::Kind k, std::uint16_t status = 0, std::string other = {}) {
         Denied d;

@@ -18,6 +18,9 @@
 #include "durad_ui/compose.hpp"
 #include "durad_ui/recipients.hpp"
 #include "views_fixture.hpp"
+#include "core_mail/imap.hpp"
+#include "test_ca.hpp"
+#include "test_mail/smtpd.hpp"
 
 namespace {
 
@@ -444,6 +447,35 @@ TEST_F(ComposeFixture, APictureFileGoesIntoTheBodyUnlessItIsTooLarge) {
         test.run_until([&] { return pictures() == wanted; }, std::chrono::milliseconds(1000));
         EXPECT_EQ(pictures(), wanted) << file;
     }
+}
+
+// A send whose SMTP connection breaks before DATA is answered fails in
+// Czech only; the transport's own words go to the journal.
+TEST(ComposeDelivery, AConnectionLostWhileSendingReadsInCzech) {
+    test_mail::Smtpd smtpd(mail_test_ca());
+    ASSERT_TRUE(smtpd.running()) << smtpd.why();
+    mail_fixture::Mail m;
+    core_mail::account::ImapSettings s;
+    s.address = "jana@example.org";
+    s.name = "Jana";
+    s.imap = {"127.0.0.1", 1, core_mail::account::Security::Plain, "jana"};
+    s.smtp = {"127.0.0.1", smtpd.plain_port(), core_mail::account::Security::Plain, "jana"};
+    core_mail::mail::Backend backend = core_mail::imap::Imap(s, "heslo");
+    core_mail::mail::Draft draft;
+    draft.to = {{"drop@example.org", std::nullopt}};
+    draft.subject = "Zpráva";
+    draft.text = "text";
+    auto pending = core_mail::outbox::Pending::make(std::move(draft), {}, {});
+    auto outcome = durad_ui::compose::deliver(durad_ui::runtime::Runtime::global(m.app()),
+                                              {backend,
+                                               core_mail::mail::Identity{"jana@example.org", "Jana", "jana@example.org"},
+                                               std::move(pending),
+                                               {},
+                                               m.cache,
+                                               "jana@example.org"})
+                       .wait();
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error(), "Server neodpovídá: spojení se přerušilo");
 }
 
 } // namespace

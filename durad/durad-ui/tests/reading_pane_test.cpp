@@ -11,6 +11,7 @@
 
 #include "core_mail/itip.hpp"
 #include "durad_ui/reading.hpp"
+#include "kit/content.hpp"
 #include "mail_fixture.hpp"
 #include "reading_fixture.hpp"
 #include "test_mail/dovecot.hpp"
@@ -188,6 +189,27 @@ TEST(ReadingPaneLoad, StaleLoadsAreDropped) {
     f.m.test.run_until([] { return false; }, 300ms);
     EXPECT_FALSE(f.p().error);
     EXPECT_FALSE(f.p().account);
+}
+
+// A closed message leaves nothing of itself behind: body, pictures, notice.
+TEST(ReadingPaneLoad, AClearReleasesWhatTheMessageHeld) {
+    PaneFixture f;
+    f.with([&](ReadingPane& p, auto& cx) {
+        p.message = core_mail::mail::Message{};
+        p.html = std::string(1 << 20, 'x');
+        p.pictures = std::make_shared<const std::map<std::string, std::string>>(
+            std::map<std::string, std::string>{{"cid", std::string(1 << 20, 'y')}});
+        p.reach = std::make_shared<kit::HtmlReach>();
+        p.notice = "Stahuje se a.pdf";
+        p.held_back = true;
+        p.clear(cx);
+    });
+    EXPECT_FALSE(f.p().message);
+    EXPECT_EQ(f.p().html.capacity() < 1024, true);
+    EXPECT_TRUE(f.p().pictures->empty());
+    EXPECT_FALSE(f.p().reach);
+    EXPECT_FALSE(f.p().notice);
+    EXPECT_FALSE(f.p().held_back);
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 Three listeners: implicit TLS, STARTTLS required, and plain. All want a
 sign-in (PLAIN or LOGIN) as "jana" with the password "heslo" (535 else,
 530 before it). A recipient starting with "reject" gets 550, one starting
-with "busy" 451. Each accepted message is written to OUT_DIR as NNN.eml,
+with "busy" 451; a message to one starting with "drop" loses its
+connection before DATA is answered. Each accepted message is written to OUT_DIR as NNN.eml,
 its envelope beside it as NNN.env (the sender, then one recipient a line).
 Prints "ready" once every listener answers, then serves until killed.
 """
@@ -30,6 +31,9 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if any(r.startswith("drop") for r in envelope.rcpt_tos):
+            server.transport.close()
+            return "421 closing"
         n = len([f for f in os.listdir(out) if f.endswith(".eml")])
         base = os.path.join(out, "%03d" % n)
         with open(base + ".env", "w") as f:

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,7 +101,9 @@ public:
 
     // Sends the draft over SMTP, marks the message it answers, and keeps a
     // copy in the folder whose role is "sent": the copy's id, or the
-    // Message-ID when no copy could be found again.
+    // Message-ID when no copy could be found again. While another command
+    // holds the connection, the mark and the copy follow on their own and
+    // the Message-ID comes at once.
     core_base::Result<std::string, Error> send(const mail::Identity& identity, const mail::Draft& draft,
                                                const std::vector<mail::Mailbox>& mailboxes) const;
 
@@ -114,6 +117,9 @@ public:
     push::Receiver listen() const;
 
 private:
+    // After a delivery: the answered mark and the Sent copy, best effort.
+    std::string follow_up(const std::optional<std::string>& replying_to, const std::optional<std::string>& folder,
+                          const std::string& copy, const std::string& message_id) const;
     std::shared_ptr<Inner> inner_;
 };
 

@@ -12,6 +12,11 @@ struct TimeLimits {
     ms sign_in{30000};
     ms set_up{30000};   // STARTTLS, the TLS handshake, CAPABILITY
     ms silence{60000};  // any read while a command waits for its answer
+    // A whole command, from its sending to its tagged answer, as long as a
+    // request of the JMAP side may take; a command that carries a whole
+    // message (fetching one, keeping the Sent copy) has as long as a file.
+    ms command{60000};
+    ms transfer{300000};
     ms probe_after{60000};
     ms probe{10000};
     ms idle_wait{540000};  // a quiet IDLE ends and starts again after this
