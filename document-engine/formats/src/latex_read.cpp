@@ -1067,8 +1067,8 @@ bool reference_command(Reader &r, const std::string &name, std::string_view base
     return true;
 }
 
-// Font and colour switches, table cell commands, and environments
-// (handled where they begin and end).
+// Font and colour switches and table cell commands; a stray `begin` or `end`
+// does nothing.
 bool font_switch_command(Reader &r, const std::string &name) {
     if (name == "bf" || name == "bfseries") {
         r.fmt.bold = true;
