@@ -121,63 +121,78 @@ void own_mark_to(scribola_doc::Blocks& blocks, NoteKind kind, std::uint32_t id) 
     }
 }
 
-Result<Document> read_document(std::string_view bytes, std::optional<std::string_view> password) {
-    auto opened = core_cfb::File::open(bytes);
-    if (!opened.ok())
-        return core_base::err(DocbinError::not_compound(opened.error().text()));
-    const core_cfb::File& file = opened.value();
-    Reader r;
-    {
-        // The text stream is read where the file's sectors hold it; one short
-        // enough for the mini stream is copied out.
-        const auto size = stream_size(file, "WordDocument");
-        std::vector<std::string_view> runs;
-        if (size && *size <= STREAM_LIMIT)
-            if (auto in_place = file.runs("WordDocument", STREAM_LIMIT); in_place.ok())
-                runs = std::move(in_place).value();
-        if (!runs.empty()) {
-            r.wd = bin::Stream(std::move(runs));
-        } else {
-            SEVO_TRY(Stream s, fetch(file, "WordDocument", "WordDocument"));
-            if (!s.present)
-                return core_base::err(DocbinError::not_word("no WordDocument stream"));
-            r.wd = bin::Stream(std::move(s.bytes));
-        }
+// The text stream is read where the file's sectors hold it; one short
+// enough for the mini stream is copied out.
+Result<void> read_text_stream(const core_cfb::File& file, Reader& r) {
+    const auto size = stream_size(file, "WordDocument");
+    std::vector<std::string_view> runs;
+    if (size && *size <= STREAM_LIMIT)
+        if (auto in_place = file.runs("WordDocument", STREAM_LIMIT); in_place.ok())
+            runs = std::move(in_place).value();
+    if (!runs.empty()) {
+        r.wd = bin::Stream(std::move(runs));
+    } else {
+        SEVO_TRY(Stream s, fetch(file, "WordDocument", "WordDocument"));
+        if (!s.present)
+            return core_base::err(DocbinError::not_word("no WordDocument stream"));
+        r.wd = bin::Stream(std::move(s.bytes));
     }
-    const bool encrypted = encrypted_head(r.wd);
+    return core_base::ok;
+}
+
+// What the head of the text stream tells: an encrypted file's flags and key,
+// or the FIB of a file in the clear; and which Table stream holds the tables.
+struct StreamHead {
+    bool encrypted = false;
     bool which = false;
     std::uint16_t flags = 0;
     std::uint32_t lkey = 0;
-    if (encrypted) {
-        flags = r.wd.u16(10);
-        lkey = r.wd.u32(14);
-        which = (flags & 0x0200) != 0;
+};
+
+Result<StreamHead> read_stream_head(Reader& r) {
+    StreamHead head;
+    head.encrypted = encrypted_head(r.wd);
+    if (head.encrypted) {
+        head.flags = r.wd.u16(10);
+        head.lkey = r.wd.u32(14);
+        head.which = (head.flags & 0x0200) != 0;
     } else {
         SEVO_TRY(r.fib, read_fib(fib_head(r.wd)));
-        which = r.fib.which_table;
+        head.which = r.fib.which_table;
     }
-    {
-        SEVO_TRY(Stream t, fetch(file, which ? "1Table" : "0Table", "Table"));
-        if (!t.present) {
-            SEVO_TRY(Stream other, fetch(file, which ? "0Table" : "1Table", "Table"));
-            t = std::move(other);
-        }
-        r.table = std::move(t.bytes);
-        SEVO_TRY(Stream d, fetch(file, "Data", "Data"));
-        r.data = std::move(d.bytes);
+    return head;
+}
+
+// The Table stream the head names, else the other one, and the Data stream.
+Result<void> read_table_streams(const core_cfb::File& file, Reader& r, bool which) {
+    SEVO_TRY(Stream t, fetch(file, which ? "1Table" : "0Table", "Table"));
+    if (!t.present) {
+        SEVO_TRY(Stream other, fetch(file, which ? "0Table" : "1Table", "Table"));
+        t = std::move(other);
     }
-    if (encrypted) {
-        if (!password)
-            return core_base::err(DocbinError::password_required());
-        SEVO_TRY(crypt::Key key, crypt::open_encryption(flags, lkey, r.table, *password));
-        // The text stream first: where it is decrypted while it is read, its
-        // thread starts on it while the other streams are decrypted here.
-        r.wd = crypt::decrypted(key, std::move(r.wd), 68);
-        crypt::decrypt_stream(key, r.table,
-                              key.kind == crypt::Key::Kind::Xor ? 0 : key.clear_prefix);
-        crypt::decrypt_stream(key, r.data, 0);
-        SEVO_TRY(r.fib, read_fib(fib_head(r.wd)));
-    }
+    r.table = std::move(t.bytes);
+    SEVO_TRY(Stream d, fetch(file, "Data", "Data"));
+    r.data = std::move(d.bytes);
+    return core_base::ok;
+}
+
+// An encrypted file's streams opened with the password, then its FIB read.
+Result<void> decrypt_streams(Reader& r, const StreamHead& head, std::optional<std::string_view> password) {
+    if (!password)
+        return core_base::err(DocbinError::password_required());
+    SEVO_TRY(crypt::Key key, crypt::open_encryption(head.flags, head.lkey, r.table, *password));
+    // The text stream first: where it is decrypted while it is read, its
+    // thread starts on it while the other streams are decrypted here.
+    r.wd = crypt::decrypted(key, std::move(r.wd), 68);
+    crypt::decrypt_stream(key, r.table, key.kind == crypt::Key::Kind::Xor ? 0 : key.clear_prefix);
+    crypt::decrypt_stream(key, r.data, 0);
+    SEVO_TRY(r.fib, read_fib(fib_head(r.wd)));
+    return core_base::ok;
+}
+
+// The piece table, the font names, the style sheet and the bin tables of
+// character and paragraph formatting.
+Result<void> read_format_tables(Reader& r) {
     const Fib& fib = r.fib;
     if (!fib.has(67) || fib.word(67) == 0)
         return core_base::err(DocbinError::malformed("the FIB has no piece table (Clx)"));
@@ -186,49 +201,60 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
     SEVO_TRY(r.styles, stsh::read_stsh(r.table, fib.word(2), fib.word(3)));
     SEVO_TRY(r.chpx, read_bin_table(r.table, fib.word(24), fib.word(25)));
     SEVO_TRY(r.papx, read_bin_table(r.table, fib.word(26), fib.word(27)));
+    return core_base::ok;
+}
 
-    Document doc = Document::new_();
+// The document's summary, style sheet and lists.
+void begin_document(Document& doc, const core_cfb::File& file, const Reader& r) {
     if (auto core = read_summary_info(file))
         doc.core.mut() = std::move(*core);
     doc.styles.mut() = stsh::build_style_sheet(r.styles, r.fonts);
-    {
-        auto [abstracts, nums] = list::read_lists(r.table, fib, r.fonts);
-        auto& numbering = doc.numbering.mut();
-        numbering.abstracts = std::move(abstracts);
-        numbering.nums = std::move(nums);
-    }
-    const auto sections = sections::read_sections(r.wd, r.table, fib.word(12), fib.word(13));
-    const auto header_ranges = sections::story_ranges(r.table, fib.word(22), fib.word(23));
-    r.budget = std::min<std::uint64_t>(2 * std::uint64_t(r.wd.size()), BUDGET_CAP);
+    auto [abstracts, nums] = list::read_lists(r.table, r.fib, r.fonts);
+    auto& numbering = doc.numbering.mut();
+    numbering.abstracts = std::move(abstracts);
+    numbering.nums = std::move(nums);
+}
 
+officeart::DrawingGroup read_group_of_drawings(const Reader& r) {
     officeart::DrawingGroup group;
-    if (fib.has(101))
+    if (r.fib.has(101))
         if (auto p = r.pair(100))
-            group = officeart::read_drawing_group(
-                std::string_view(r.table).substr(p->first, p->second));
+            group = officeart::read_drawing_group(std::string_view(r.table).substr(p->first, p->second));
+    return group;
+}
 
-    // Story CP bases.
-    const std::uint32_t ftn_base = fib.ccp_text;
-    const std::uint32_t hdd_base = bin::sat_add(ftn_base, fib.ccp_ftn);
-    const std::uint32_t atn_base = bin::sat_add(hdd_base, fib.ccp_hdd);
-    const std::uint32_t edn_base = bin::sat_add(atn_base, fib.ccp_atn);
-    const std::uint32_t txbx_base = bin::sat_add(edn_base, fib.ccp_edn);
-    const std::uint32_t hdr_txbx_base = bin::sat_add(txbx_base, fib.ccp_txbx);
+// Where each story after the main text starts among the character positions.
+struct StoryBases {
+    std::uint32_t ftn = 0, hdd = 0, atn = 0, edn = 0, txbx = 0, hdr_txbx = 0;
+};
 
-    auto room = [&doc] { return doc.parts.size() < PART_CAP; };
-    // Header and text-box stories close with a paragraph mark of their own,
-    // which shows nothing: it is left out.
-    auto story_blocks = [&r](const StoryContext& ctx, std::uint32_t start, std::uint32_t end) {
-        auto paras = read_story(ctx, start, end, r.pictures);
-        if (paras.size() > 1 && paras.back().paragraph.text.empty() && !paras.back().in_table &&
-            !paras.back().cell_end)
-            paras.pop_back();
-        return table::blocks_from_paras(std::move(paras));
-    };
+StoryBases story_bases(const Fib& fib) {
+    StoryBases b;
+    b.ftn = fib.ccp_text;
+    b.hdd = bin::sat_add(b.ftn, fib.ccp_ftn);
+    b.atn = bin::sat_add(b.hdd, fib.ccp_hdd);
+    b.edn = bin::sat_add(b.atn, fib.ccp_atn);
+    b.txbx = bin::sat_add(b.edn, fib.ccp_edn);
+    b.hdr_txbx = bin::sat_add(b.txbx, fib.ccp_txbx);
+    return b;
+}
 
-    // Text boxes, the main ones and then those of the headers.
+bool room_for_part(const Document& doc) { return doc.parts.size() < PART_CAP; }
+
+// Header and text-box stories close with a paragraph mark of their own,
+// which shows nothing: it is left out.
+scribola_doc::Blocks story_blocks_of(Reader& r, const StoryContext& ctx, std::uint32_t start, std::uint32_t end) {
+    auto paras = read_story(ctx, start, end, r.pictures);
+    if (paras.size() > 1 && paras.back().paragraph.text.empty() && !paras.back().in_table && !paras.back().cell_end)
+        paras.pop_back();
+    return table::blocks_from_paras(std::move(paras));
+}
+
+// Text boxes, the main ones and then those of the headers.
+void read_text_box_stories(Reader& r, Document& doc, const StoryBases& bases) {
+    const Fib& fib = r.fib;
     const std::pair<std::size_t, std::pair<std::uint32_t, std::uint32_t>> passes[2] = {
-        {112, {txbx_base, fib.ccp_txbx}}, {116, {hdr_txbx_base, fib.ccp_hdr_txbx}}};
+        {112, {bases.txbx, fib.ccp_txbx}}, {116, {bases.hdr_txbx, fib.ccp_hdr_txbx}}};
     for (const auto& [word, story] : passes) {
         const auto p = r.pair(word);
         if (!p)
@@ -249,32 +275,33 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
                 continue;
             last_end = next;
             const std::uint32_t end = std::min(next, story.second);
-            if (start >= end || story.first > UINT32_MAX - end || !room() ||
-                r.text_boxes.count(lid))
+            if (start >= end || story.first > UINT32_MAX - end || !room_for_part(doc) || r.text_boxes.count(lid))
                 continue;
             auto id = doc.try_add_part(
-                PartKind::TextBox,
-                story_blocks(r.context(false, false), story.first + start, story.first + end));
+                PartKind::TextBox, story_blocks_of(r, r.context(false, false), story.first + start, story.first + end));
             if (id.ok())
                 r.text_boxes.emplace(lid, id.value());
         }
     }
+}
 
-    // Drawn objects of the main text and of the headers.
-    {
-        drawing::Inputs in{&group, &r.text_boxes, &r.wd, &r.pictures};
-        auto main = fib.has(81) ? drawing::anchors(r.table, r.pair(80), 0, false, in)
-                                : decltype(r.shapes){};
-        auto headers = fib.has(83) ? drawing::anchors(r.table, r.pair(82), hdd_base, true, in)
-                                   : decltype(r.shapes){};
-        r.shapes = std::move(main);
-        for (auto& h : headers)
-            r.shapes.push_back(std::move(h));
-        std::stable_sort(r.shapes.begin(), r.shapes.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-    }
+// Drawn objects of the main text and of the headers, in text order.
+void read_drawn_objects(Reader& r, const officeart::DrawingGroup& group, std::uint32_t hdd_base) {
+    const Fib& fib = r.fib;
+    drawing::Inputs in{&group, &r.text_boxes, &r.wd, &r.pictures};
+    auto main = fib.has(81) ? drawing::anchors(r.table, r.pair(80), 0, false, in) : decltype(r.shapes){};
+    auto headers = fib.has(83) ? drawing::anchors(r.table, r.pair(82), hdd_base, true, in) : decltype(r.shapes){};
+    r.shapes = std::move(main);
+    for (auto& h : headers)
+        r.shapes.push_back(std::move(h));
+    std::stable_sort(r.shapes.begin(), r.shapes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
 
-    // Headers and footers of each section.
+// Headers and footers of each section, six slots a section.
+void read_header_footer_stories(Reader& r, Document& doc, const std::vector<sections::Section>& sections,
+                                const std::vector<std::pair<std::uint32_t, std::uint32_t>>& header_ranges,
+                                std::uint32_t hdd_base) {
+    const Fib& fib = r.fib;
     for (std::size_t k = 0; k < sections.size(); ++k) {
         for (int slot = 0; slot < 6; ++slot) {
             const std::size_t index = 6 + 6 * k + std::size_t(slot);
@@ -282,26 +309,29 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
                 break;
             auto [start, end] = header_ranges[index];
             end = std::min(end, fib.ccp_hdd);
-            if (start >= end || hdd_base > UINT32_MAX - end || !room())
+            if (start >= end || hdd_base > UINT32_MAX - end || !room_for_part(doc))
                 continue;
-            auto blocks = story_blocks(r.context(true, false), hdd_base + start, hdd_base + end);
+            auto blocks = story_blocks_of(r, r.context(true, false), hdd_base + start, hdd_base + end);
             if (blocks.empty())
                 continue;
             const bool header = slot == 0 || slot == 1 || slot == 4;
-            auto id =
-                doc.try_add_part(header ? PartKind::Header : PartKind::Footer, std::move(blocks));
+            auto id = doc.try_add_part(header ? PartKind::Header : PartKind::Footer, std::move(blocks));
             r.slots.emplace_back(k, slot, id.ok() ? id.value() : 0);
         }
     }
+}
 
-    // Footnotes, then endnotes.
+// Footnotes, then endnotes, each note's own mark given its id; the
+// references in text order.
+void read_note_stories(Reader& r, Document& doc, const StoryBases& bases) {
+    const Fib& fib = r.fib;
     const struct {
         std::size_t ref, text;
         std::uint32_t base, length;
         PartKind part;
         NoteKind kind;
-    } note_kinds[2] = {{2, 3, ftn_base, fib.ccp_ftn, PartKind::Footnote, NoteKind::Footnote},
-                       {46, 47, edn_base, fib.ccp_edn, PartKind::Endnote, NoteKind::Endnote}};
+    } note_kinds[2] = {{2, 3, bases.ftn, fib.ccp_ftn, PartKind::Footnote, NoteKind::Footnote},
+                       {46, 47, bases.edn, fib.ccp_edn, PartKind::Endnote, NoteKind::Endnote}};
     for (const auto& nk : note_kinds) {
         for (const auto& note : notes::read_notes(r.table, fib, nk.ref, nk.text)) {
             const std::uint32_t end = std::min(note.end, nk.length);
@@ -309,9 +339,8 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
                 continue;
             StoryContext ctx = r.context(true, false);
             ctx.own_note = nk.kind;
-            auto blocks = table::blocks_from_paras(
-                read_story(ctx, nk.base + note.start, nk.base + end, r.pictures));
-            if (blocks.empty() || !room())
+            auto blocks = table::blocks_from_paras(read_story(ctx, nk.base + note.start, nk.base + end, r.pictures));
+            if (blocks.empty() || !room_for_part(doc))
                 continue;
             auto id = doc.try_add_part(nk.part, std::move(blocks));
             if (!id.ok())
@@ -322,44 +351,50 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
     }
     std::stable_sort(r.notes.begin(), r.notes.end(),
                      [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+}
 
-    r.bookmarks = notes::parse_bookmarks(r.table, fib);
+// The bookmarks and section ends the main story marks as it is read.
+void gather_main_story_marks(Reader& r, const std::vector<sections::Section>& sections) {
+    r.bookmarks = notes::parse_bookmarks(r.table, r.fib);
     for (const auto& s : sections)
         r.section_ends.push_back(s.end);
     std::sort(r.section_ends.begin(), r.section_ends.end());
+}
 
-    // The Table stream and the records that point into it have served every
-    // step that reads them; the main story needs neither.
-    std::string().swap(r.table);
-    group = officeart::DrawingGroup();
-
-    auto with_parts = [&r](std::size_t k, scribola_doc::SectionProps p) {
-        for (const auto& [sec, slot, id] : r.slots) {
-            if (sec != k)
-                continue;
-            switch (slot) {
-            case 1:
-                p.headers.default_ = id;
-                break;
-            case 4:
-                p.headers.first = id;
-                break;
-            case 0:
-                p.headers.even = id;
-                break;
-            case 3:
-                p.footers.default_ = id;
-                break;
-            case 5:
-                p.footers.first = id;
-                break;
-            default:
-                p.footers.even = id;
-                break;
-            }
+// A section's properties with the headers and footers read for it.
+scribola_doc::SectionProps section_with_parts(const Reader& r, std::size_t k, scribola_doc::SectionProps p) {
+    for (const auto& [sec, slot, id] : r.slots) {
+        if (sec != k)
+            continue;
+        switch (slot) {
+        case 1:
+            p.headers.default_ = id;
+            break;
+        case 4:
+            p.headers.first = id;
+            break;
+        case 0:
+            p.headers.even = id;
+            break;
+        case 3:
+            p.footers.default_ = id;
+            break;
+        case 5:
+            p.footers.first = id;
+            break;
+        default:
+            p.footers.even = id;
+            break;
         }
-        return p;
-    };
+    }
+    return p;
+}
+
+// The main story, its sections set on the paragraphs that end them; the
+// streams go as soon as it is read.
+void read_main_story(Reader& r, Document& doc, const std::vector<sections::Section>& sections,
+                     table::BlockMaker& body) {
+    const Fib& fib = r.fib;
     // Every section but the last ends with the first paragraph that ends
     // where it does; of sections that end alike, the later one counts.
     std::map<std::uint32_t, std::size_t> section_at;
@@ -368,10 +403,9 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
             section_at[sections[k].end] = k;
     // The main story's blocks are made as its paragraphs end, so the story
     // is never held whole as paragraph records beside its blocks.
-    table::BlockMaker body;
     read_story_into(r.context(true, true), 0, fib.ccp_text, r.pictures, [&](table::ParaOut&& p) {
         if (const auto it = section_at.find(p.end_cp); it != section_at.end()) {
-            p.paragraph.section = with_parts(it->second, sections[it->second].props);
+            p.paragraph.section = section_with_parts(r, it->second, sections[it->second].props);
             section_at.erase(it);
         }
         body.add(std::move(p));
@@ -381,8 +415,41 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
     std::vector<stsh::RawStyle>().swap(r.styles);
     decltype(r.shapes)().swap(r.shapes);
     if (!sections.empty())
-        doc.last_section.mut() = with_parts(sections.size() - 1, sections.back().props);
+        doc.last_section.mut() = section_with_parts(r, sections.size() - 1, sections.back().props);
+}
 
+Result<Document> read_document(std::string_view bytes, std::optional<std::string_view> password) {
+    auto opened = core_cfb::File::open(bytes);
+    if (!opened.ok())
+        return core_base::err(DocbinError::not_compound(opened.error().text()));
+    const core_cfb::File& file = opened.value();
+    Reader r;
+    SEVO_CHECK(read_text_stream(file, r));
+    SEVO_TRY(const StreamHead head, read_stream_head(r));
+    SEVO_CHECK(read_table_streams(file, r, head.which));
+    if (head.encrypted)
+        SEVO_CHECK(decrypt_streams(r, head, password));
+    SEVO_CHECK(read_format_tables(r));
+    const Fib& fib = r.fib;
+
+    Document doc = Document::new_();
+    begin_document(doc, file, r);
+    const auto sections = sections::read_sections(r.wd, r.table, fib.word(12), fib.word(13));
+    const auto header_ranges = sections::story_ranges(r.table, fib.word(22), fib.word(23));
+    r.budget = std::min<std::uint64_t>(2 * std::uint64_t(r.wd.size()), BUDGET_CAP);
+    officeart::DrawingGroup group = read_group_of_drawings(r);
+    const StoryBases bases = story_bases(fib);
+    read_text_box_stories(r, doc, bases);
+    read_drawn_objects(r, group, bases.hdd);
+    read_header_footer_stories(r, doc, sections, header_ranges, bases.hdd);
+    read_note_stories(r, doc, bases);
+    gather_main_story_marks(r, sections);
+    // The Table stream and the records that point into it have served every
+    // step that reads them; the main story needs neither.
+    std::string().swap(r.table);
+    group = officeart::DrawingGroup();
+    table::BlockMaker body;
+    read_main_story(r, doc, sections, body);
     for (auto& [name, bytes] : r.pictures.media)
         doc.media[name] = std::move(bytes);
     doc.body = body.finish();

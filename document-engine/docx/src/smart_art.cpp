@@ -504,261 +504,316 @@ std::vector<std::string> wrap_words(std::string_view text, std::size_t max_lines
     return lines;
 }
 
+namespace {
+
+// The drawing area of a SmartArt outline, its centre and smaller side, and
+// the outline's top-level items, which most layouts draw one shape each.
+struct ShapeArea {
+    double W = 0, H = 0;
+    std::vector<std::size_t> top; // the items at level 0
+    std::size_t N = 0;
+    double n = 1; // N, at least 1
+    double M = 0, cx = 0, cy = 0;
+};
+
+ShapeArea shape_area(const SmartArtSpec& spec, double W, double H) {
+    ShapeArea a;
+    a.W = W, a.H = H;
+    for (std::size_t i = 0; i < spec.items.size(); ++i)
+        if (spec.items[i].level == 0)
+            a.top.push_back(i);
+    a.N = a.top.size();
+    a.n = double(std::max<std::size_t>(a.N, 1));
+    a.M = std::min(W, H), a.cx = W / 2, a.cy = H / 2;
+    return a;
+}
+
+double art_rad(double deg) { return deg * PI / 180; }
+
+// Boxes in rows and columns, as many columns as give the largest boxes.
+void lay_out_basic_list(Builder& b, const ShapeArea& a) {
+    const double W = a.W, H = a.H;
+    const std::size_t N = a.N;
+    std::size_t cols = 1;
+    double best = -1;
+    for (std::size_t c = 1; c <= N; ++c) {
+        double r = std::ceil(double(N) / double(c));
+        double bc = std::min(0.9 * W / double(c), 1.35 * H / r);
+        if (bc >= best) {
+            best = bc;
+            cols = c;
+        }
+    }
+    const std::size_t rows = (N + cols - 1) / cols;
+    const double bw = std::min(0.9 * W / double(cols), 0.9 * 1.5 * H / double(rows)), bh = bw / 1.5;
+    for (std::size_t k = 0; k < N; ++k) {
+        const std::size_t row = k / cols, col = k % cols;
+        const std::size_t in_row = row + 1 < rows ? cols : N - row * cols;
+        double x = (W - (bw * double(in_row) + 0.1 * bw * double(in_row - 1))) / 2 + 1.1 * bw * double(col);
+        double y = (H - (bh * double(rows) + 0.1 * bh * double(rows - 1))) / 2 + 1.1 * bh * double(row);
+        b.node("rect", x, y, bw, bh, k).lines = shape_lines(b.spec, a.top[k], true);
+    }
+}
+
+// Boxes in a row with arrows between them.
+void lay_out_process(Builder& b, const ShapeArea& a) {
+    const double W = a.W, H = a.H, n = a.n;
+    const std::size_t N = a.N;
+    const double bw = W / ((n - 1) * 0.45 + n), bh = std::min(0.6 * bw, 0.9 * H), g = 0.45 * bw, p = bw + g;
+    for (std::size_t k = 1; k < N; ++k) {
+        const double aw = 0.62 * g, ah = std::min(0.35 * bh, 0.7 * g);
+        Sh& arrow = b.node("rightArrow", p * double(k) - g + (g - aw) / 2, H / 2 - ah / 2, aw, ah, k - 1);
+        arrow.fill = {ShapeFill::Kind::AccentTint, 60000, arrow.fill.accent};
+        arrow.line_fill.kind = ShapeFill::Kind::None;
+    }
+    for (std::size_t k = 0; k < N; ++k)
+        b.node("roundRect", p * double(k), (H - bh) / 2, bw, bh, k).lines = shape_lines(b.spec, a.top[k], true);
+}
+
+// Circles round a ring with arrows between them when there is room.
+void lay_out_cycle(Builder& b, const ShapeArea& a) {
+    const double n = a.n, M = a.M, cx = a.cx, cy = a.cy;
+    const std::size_t N = a.N;
+    double s, R;
+    const double q = std::sin(art_rad(180 / n));
+    if (N < 2) {
+        s = 0.5 * M;
+        R = (M - s) / 2;
+    } else {
+        const double s0 = 0.32 * M;
+        s = s0;
+        for (int i = 0; i < 4; ++i) {
+            R = (M - s) / 2;
+            s = std::min(s0, 2 * R * q * 0.62);
+        }
+        R = (M - s) / 2;
+        const double al = (2 * R * q - s) * 0.6;
+        if (al > 2)
+            for (std::size_t j = 0; j < N; ++j) {
+                const double ah = std::min(0.6 * al, 0.25 * s);
+                const double an = 180 / n + 360 * double(j) / n - 90;
+                Sh& arrow = b.node("rightArrow", cx + R * std::cos(art_rad(an)) - al / 2,
+                                   cy + R * std::sin(art_rad(an)) - ah / 2, al, ah, j);
+                double r = std::fmod(an + 90, 360.0);
+                arrow.rotation = float(r < 0 ? r + 360 : r);
+                arrow.fill = {ShapeFill::Kind::AccentTint, 60000, arrow.fill.accent};
+                arrow.line_fill.kind = ShapeFill::Kind::None;
+            }
+    }
+    for (std::size_t k = 0; k < N; ++k) {
+        const double bk = 360 * double(k) / n - 90;
+        const double px = N == 1 ? cx : cx + R * std::cos(art_rad(bk)), py = N == 1 ? cy : cy + R * std::sin(art_rad(bk));
+        b.node("ellipse", px - s / 2, py - s / 2, s, s, k, 0.15, 0.7).lines = shape_lines(b.spec, a.top[k], true);
+    }
+}
+
+// A tree: each item centred over its leaves, a level a row, joined by
+// elbow lines.
+void lay_out_hierarchy(Builder& b, const ShapeArea& a) {
+    const SmartArtSpec& spec = b.spec;
+    const double W = a.W, H = a.H;
+    const auto parents = scribola_doc::smart_art::parents(spec);
+    const std::size_t count = spec.items.size();
+    std::vector<std::vector<std::size_t>> children(count);
+    std::vector<std::size_t> roots;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i < parents.size() && parents[i])
+            children[*parents[i]].push_back(i);
+        else
+            roots.push_back(i);
+    }
+    std::vector<double> leaves(count, 1);
+    for (std::size_t i = count; i-- > 0;)
+        if (!children[i].empty()) {
+            double sum = 0;
+            for (auto c : children[i])
+                sum += leaves[c];
+            leaves[i] = sum;
+        }
+    double L = 0;
+    std::uint8_t deepest = 0;
+    for (auto r : roots)
+        L += leaves[r];
+    for (const auto& it : spec.items)
+        deepest = std::max(deepest, it.level);
+    const double cw = W / std::max(L, 1.0), rh = H / (double(deepest) + 1);
+    const double nw = std::min(0.88 * cw, 0.62 * 1.8 * rh), nh = std::min(0.62 * rh, 0.8 * nw), t = (rh - nh) / 2;
+    std::vector<double> left(count, 0);
+    double cursor = 0;
+    for (auto r : roots) {
+        left[r] = cursor;
+        cursor += cw * leaves[r];
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        double c = left[i];
+        for (auto ch : children[i]) {
+            left[ch] = c;
+            c += cw * leaves[ch];
+        }
+    }
+    auto centre = [&](std::size_t i) { return left[i] + cw * leaves[i] / 2; };
+    for (std::size_t i = 0; i < count; ++i) {
+        if (children[i].empty())
+            continue;
+        const double y1 = t + nh + rh * spec.items[i].level, y2 = t + rh * spec.items[children[i][0]].level;
+        const double ym = (y1 + y2) / 2;
+        b.line(centre(i), y1, centre(i), ym, i);
+        double lo = centre(i), hi = centre(i);
+        for (auto ch : children[i]) {
+            lo = std::min(lo, centre(ch));
+            hi = std::max(hi, centre(ch));
+        }
+        if (hi - lo > 0.5)
+            b.line(lo, ym, hi, ym, i);
+        for (auto ch : children[i])
+            b.line(centre(ch), ym, centre(ch), y2, i);
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        b.node("roundRect", centre(i) - nw / 2, t + rh * spec.items[i].level, nw, nh, i).lines =
+            shape_lines(spec, i, false);
+}
+
+// A triangle on top of trapezoids that widen downwards.
+void lay_out_pyramid(Builder& b, const ShapeArea& a) {
+    const double W = a.W, H = a.H, n = a.n;
+    const std::size_t N = a.N;
+    const double pw = std::min(W, 1.3 * H), x0 = (W - pw) / 2, bh = H / n;
+    for (std::size_t k = 0; k < N; ++k) {
+        if (k == 0) {
+            const double tw = pw / n, x = x0 + (pw - tw) / 2;
+            Sh& s = b.node("triangle", x, 0, tw, bh, 0);
+            s.text_x = float(x + 0.22 * tw);
+            s.text_y = float(0.4 * bh);
+            s.text_w = float(0.56 * tw);
+            s.text_h = float(0.56 * bh);
+            s.lines = shape_lines(b.spec, a.top[0], true);
+            continue;
+        }
+        const double an = pw * double(k) / n, bb = pw * double(k + 1) / n;
+        const double x = x0 + (pw - bb) / 2, y = bh * double(k);
+        Sh& s = b.node("trapezoid", x, y, bb, bh, k);
+        double adj = std::trunc((bb - an) / 2 / std::max(std::min(bb, bh), 0.01) * 100000);
+        s.adjust = static_cast<std::int64_t>(std::clamp(adj, 0.0, 10'000'000.0));
+        const double tb = 0.8 * (an + bb) / 2;
+        s.text_x = float(W / 2 - tb / 2);
+        s.text_y = float(y + 0.08 * bh);
+        s.text_w = float(tb);
+        s.text_h = float(0.84 * bh);
+        s.lines = shape_lines(b.spec, a.top[k], true);
+    }
+}
+
+// The first item in a centre circle, its children on spokes round it.
+void lay_out_radial(Builder& b, const ShapeArea& a) {
+    const SmartArtSpec& spec = b.spec;
+    const double M = a.M, cx = a.cx, cy = a.cy;
+    const auto parents = scribola_doc::smart_art::parents(spec);
+    std::vector<std::size_t> spokes;
+    for (std::size_t i = 1; i < spec.items.size(); ++i)
+        if (!(i < parents.size() && parents[i]) || *parents[i] == 0)
+            spokes.push_back(i);
+    if (spokes.empty()) {
+        const double s = 0.5 * M;
+        b.node("ellipse", cx - s / 2, cy - s / 2, s, s, std::nullopt, 0.15, 0.7).lines = shape_lines(spec, 0, false);
+        return;
+    }
+    const double m = double(spokes.size());
+    const double q = spokes.size() == 1 ? 1 : std::sin(art_rad(180 / m));
+    const double s0 = 0.24 * M;
+    double s = s0;
+    for (int i = 0; i < 4; ++i)
+        s = std::min(s0, q * (M - s) * 0.85);
+    const double R = (M - s) / 2;
+    const double c = std::max(std::min(0.36 * M, 2 * (R - s / 2 - 0.03 * M)), 0.05 * M);
+    auto angle = [&](std::size_t j) { return 360 * double(j) / m - 90; };
+    for (std::size_t j = 0; j < spokes.size(); ++j)
+        b.line(cx, cy, cx + R * std::cos(art_rad(angle(j))), cy + R * std::sin(art_rad(angle(j))), std::nullopt);
+    b.node("ellipse", cx - c / 2, cy - c / 2, c, c, std::nullopt, 0.15, 0.7).lines = shape_lines(spec, 0, false);
+    for (std::size_t j = 0; j < spokes.size(); ++j) {
+        const double px = cx + R * std::cos(art_rad(angle(j))), py = cy + R * std::sin(art_rad(angle(j)));
+        b.node("ellipse", px - s / 2, py - s / 2, s, s, j + 1, 0.15, 0.7).lines = shape_lines(spec, spokes[j], true);
+    }
+}
+
+// Squares in a grid as near square as the count allows.
+void lay_out_matrix(Builder& b, const ShapeArea& a) {
+    const double W = a.W, H = a.H, n = a.n;
+    const std::size_t N = a.N;
+    std::size_t cols = 1;
+    while (double(cols * cols) < n)
+        ++cols;
+    const std::size_t rows = static_cast<std::size_t>(std::ceil(n / double(cols)));
+    const double e = std::min(W / double(cols), H / double(rows)), s = 0.96 * e;
+    for (std::size_t k = 0; k < N; ++k) {
+        const double x = 0.02 * e + (W - e * double(cols)) / 2 + e * double(k % cols);
+        const double y = 0.02 * e + (H - e * double(rows)) / 2 + e * double(k / cols);
+        Sh& sh = b.node("roundRect", x, y, s, s, k);
+        sh.text_x = float(x + 0.1 * s);
+        sh.text_y = float(y + 0.1 * s);
+        sh.text_w = sh.text_h = float(0.8 * s);
+        sh.lines = shape_lines(b.spec, a.top[k], true);
+    }
+}
+
+// Overlapping circles round the centre: tinted fills, then outlines, then
+// the texts pushed outwards.
+void lay_out_venn(Builder& b, const ShapeArea& a) {
+    const double n = a.n, M = a.M, cx = a.cx, cy = a.cy;
+    const std::size_t N = a.N;
+    const double X = N < 2 ? 0 : std::max(0.75 / std::sin(art_rad(180 / n)), 0.6);
+    const double r = M / (2 * (X + 1)), d = X * r, a0 = N == 2 ? 180 : -90;
+    auto at = [&](std::size_t k) {
+        const double an = a0 + 360 * double(k) / n;
+        return std::pair<double, double>{cx + d * std::cos(art_rad(an)), cy + d * std::sin(art_rad(an))};
+    };
+    for (std::size_t k = 0; k < N; ++k) {
+        auto [px, py] = at(k);
+        Sh& s = b.node("ellipse", px - r, py - r, 2 * r, 2 * r, k);
+        s.fill = {ShapeFill::Kind::AccentTint, 40000, s.fill.accent};
+        s.alpha_on = true;
+        s.alpha = 60000;
+        s.line_fill.kind = ShapeFill::Kind::None;
+    }
+    for (std::size_t k = 0; k < N; ++k) {
+        auto [px, py] = at(k);
+        Sh& s = b.node("ellipse", px - r, py - r, 2 * r, 2 * r, k);
+        s.fill.kind = ShapeFill::Kind::None;
+        s.line_fill = {ShapeFill::Kind::Accent, 0, s.fill.accent};
+        s.line_width = 1.5f;
+    }
+    for (std::size_t k = 0; k < N; ++k) {
+        auto [px, py] = at(k);
+        if (N > 1) {
+            const double an = a0 + 360 * double(k) / n;
+            px += 0.35 * r * std::cos(art_rad(an));
+            py += 0.35 * r * std::sin(art_rad(an));
+        }
+        Sh& s = b.node("rect", px - 0.55 * r, py - 0.4 * r, 1.1 * r, 0.8 * r, k);
+        s.fill.kind = ShapeFill::Kind::None;
+        s.line_fill.kind = ShapeFill::Kind::None;
+        s.dark_text = true;
+        s.lines = shape_lines(b.spec, a.top[k], true);
+    }
+}
+
+} // namespace
+
 std::vector<Sh> layout_shapes(const SmartArtSpec& spec, float width, float height) {
     const double W = std::isfinite(width) ? std::clamp<double>(width, 0, 20000) : 0;
     const double H = std::isfinite(height) ? std::clamp<double>(height, 0, 20000) : 0;
     Builder b{spec, {}};
     if (W < 1 || H < 1 || spec.items.empty())
         return {};
-    std::vector<std::size_t> top;
-    for (std::size_t i = 0; i < spec.items.size(); ++i)
-        if (spec.items[i].level == 0)
-            top.push_back(i);
-    const std::size_t N = top.size();
-    const double n = double(std::max<std::size_t>(N, 1));
-    const double M = std::min(W, H), cx = W / 2, cy = H / 2;
-    auto rad = [](double deg) { return deg * PI / 180; };
-    auto lines_of = [&](std::size_t item, bool desc) { return shape_lines(spec, item, desc); };
+    const ShapeArea a = shape_area(spec, W, H);
     switch (spec.layout) {
-    case SmartArtLayout::BasicList: {
-        std::size_t cols = 1;
-        double best = -1;
-        for (std::size_t c = 1; c <= N; ++c) {
-            double r = std::ceil(double(N) / double(c));
-            double bc = std::min(0.9 * W / double(c), 1.35 * H / r);
-            if (bc >= best) {
-                best = bc;
-                cols = c;
-            }
-        }
-        const std::size_t rows = (N + cols - 1) / cols;
-        const double bw = std::min(0.9 * W / double(cols), 0.9 * 1.5 * H / double(rows)), bh = bw / 1.5;
-        for (std::size_t k = 0; k < N; ++k) {
-            const std::size_t row = k / cols, col = k % cols;
-            const std::size_t in_row = row + 1 < rows ? cols : N - row * cols;
-            double x = (W - (bw * double(in_row) + 0.1 * bw * double(in_row - 1))) / 2 + 1.1 * bw * double(col);
-            double y = (H - (bh * double(rows) + 0.1 * bh * double(rows - 1))) / 2 + 1.1 * bh * double(row);
-            b.node("rect", x, y, bw, bh, k).lines = lines_of(top[k], true);
-        }
-        break;
-    }
-    case SmartArtLayout::Process: {
-        const double bw = W / ((n - 1) * 0.45 + n), bh = std::min(0.6 * bw, 0.9 * H), g = 0.45 * bw, p = bw + g;
-        for (std::size_t k = 1; k < N; ++k) {
-            const double aw = 0.62 * g, ah = std::min(0.35 * bh, 0.7 * g);
-            Sh& a = b.node("rightArrow", p * double(k) - g + (g - aw) / 2, H / 2 - ah / 2, aw, ah, k - 1);
-            a.fill = {ShapeFill::Kind::AccentTint, 60000, a.fill.accent};
-            a.line_fill.kind = ShapeFill::Kind::None;
-        }
-        for (std::size_t k = 0; k < N; ++k)
-            b.node("roundRect", p * double(k), (H - bh) / 2, bw, bh, k).lines = lines_of(top[k], true);
-        break;
-    }
-    case SmartArtLayout::Cycle: {
-        double s, R;
-        const double q = std::sin(rad(180 / n));
-        if (N < 2) {
-            s = 0.5 * M;
-            R = (M - s) / 2;
-        } else {
-            const double s0 = 0.32 * M;
-            s = s0;
-            for (int i = 0; i < 4; ++i) {
-                R = (M - s) / 2;
-                s = std::min(s0, 2 * R * q * 0.62);
-            }
-            R = (M - s) / 2;
-            const double al = (2 * R * q - s) * 0.6;
-            if (al > 2)
-                for (std::size_t j = 0; j < N; ++j) {
-                    const double ah = std::min(0.6 * al, 0.25 * s);
-                    const double a = 180 / n + 360 * double(j) / n - 90;
-                    Sh& arrow = b.node("rightArrow", cx + R * std::cos(rad(a)) - al / 2, cy + R * std::sin(rad(a)) - ah / 2,
-                                       al, ah, j);
-                    double r = std::fmod(a + 90, 360.0);
-                    arrow.rotation = float(r < 0 ? r + 360 : r);
-                    arrow.fill = {ShapeFill::Kind::AccentTint, 60000, arrow.fill.accent};
-                    arrow.line_fill.kind = ShapeFill::Kind::None;
-                }
-        }
-        for (std::size_t k = 0; k < N; ++k) {
-            const double bk = 360 * double(k) / n - 90;
-            const double px = N == 1 ? cx : cx + R * std::cos(rad(bk)), py = N == 1 ? cy : cy + R * std::sin(rad(bk));
-            b.node("ellipse", px - s / 2, py - s / 2, s, s, k, 0.15, 0.7).lines = lines_of(top[k], true);
-        }
-        break;
-    }
-    case SmartArtLayout::Hierarchy: {
-        const auto parents = scribola_doc::smart_art::parents(spec);
-        const std::size_t count = spec.items.size();
-        std::vector<std::vector<std::size_t>> children(count);
-        std::vector<std::size_t> roots;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i < parents.size() && parents[i])
-                children[*parents[i]].push_back(i);
-            else
-                roots.push_back(i);
-        }
-        std::vector<double> leaves(count, 1);
-        for (std::size_t i = count; i-- > 0;)
-            if (!children[i].empty()) {
-                double sum = 0;
-                for (auto c : children[i])
-                    sum += leaves[c];
-                leaves[i] = sum;
-            }
-        double L = 0;
-        std::uint8_t deepest = 0;
-        for (auto r : roots)
-            L += leaves[r];
-        for (const auto& it : spec.items)
-            deepest = std::max(deepest, it.level);
-        const double cw = W / std::max(L, 1.0), rh = H / (double(deepest) + 1);
-        const double nw = std::min(0.88 * cw, 0.62 * 1.8 * rh), nh = std::min(0.62 * rh, 0.8 * nw), t = (rh - nh) / 2;
-        std::vector<double> left(count, 0);
-        double cursor = 0;
-        for (auto r : roots) {
-            left[r] = cursor;
-            cursor += cw * leaves[r];
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            double c = left[i];
-            for (auto ch : children[i]) {
-                left[ch] = c;
-                c += cw * leaves[ch];
-            }
-        }
-        auto centre = [&](std::size_t i) { return left[i] + cw * leaves[i] / 2; };
-        for (std::size_t i = 0; i < count; ++i) {
-            if (children[i].empty())
-                continue;
-            const double y1 = t + nh + rh * spec.items[i].level, y2 = t + rh * spec.items[children[i][0]].level;
-            const double ym = (y1 + y2) / 2;
-            b.line(centre(i), y1, centre(i), ym, i);
-            double lo = centre(i), hi = centre(i);
-            for (auto ch : children[i]) {
-                lo = std::min(lo, centre(ch));
-                hi = std::max(hi, centre(ch));
-            }
-            if (hi - lo > 0.5)
-                b.line(lo, ym, hi, ym, i);
-            for (auto ch : children[i])
-                b.line(centre(ch), ym, centre(ch), y2, i);
-        }
-        for (std::size_t i = 0; i < count; ++i)
-            b.node("roundRect", centre(i) - nw / 2, t + rh * spec.items[i].level, nw, nh, i).lines = lines_of(i, false);
-        break;
-    }
-    case SmartArtLayout::Pyramid: {
-        const double pw = std::min(W, 1.3 * H), x0 = (W - pw) / 2, bh = H / n;
-        for (std::size_t k = 0; k < N; ++k) {
-            if (k == 0) {
-                const double tw = pw / n, x = x0 + (pw - tw) / 2;
-                Sh& s = b.node("triangle", x, 0, tw, bh, 0);
-                s.text_x = float(x + 0.22 * tw);
-                s.text_y = float(0.4 * bh);
-                s.text_w = float(0.56 * tw);
-                s.text_h = float(0.56 * bh);
-                s.lines = lines_of(top[0], true);
-                continue;
-            }
-            const double a = pw * double(k) / n, bb = pw * double(k + 1) / n;
-            const double x = x0 + (pw - bb) / 2, y = bh * double(k);
-            Sh& s = b.node("trapezoid", x, y, bb, bh, k);
-            double adj = std::trunc((bb - a) / 2 / std::max(std::min(bb, bh), 0.01) * 100000);
-            s.adjust = static_cast<std::int64_t>(std::clamp(adj, 0.0, 10'000'000.0));
-            const double tb = 0.8 * (a + bb) / 2;
-            s.text_x = float(W / 2 - tb / 2);
-            s.text_y = float(y + 0.08 * bh);
-            s.text_w = float(tb);
-            s.text_h = float(0.84 * bh);
-            s.lines = lines_of(top[k], true);
-        }
-        break;
-    }
-    case SmartArtLayout::Radial: {
-        const auto parents = scribola_doc::smart_art::parents(spec);
-        std::vector<std::size_t> spokes;
-        for (std::size_t i = 1; i < spec.items.size(); ++i)
-            if (!(i < parents.size() && parents[i]) || *parents[i] == 0)
-                spokes.push_back(i);
-        if (spokes.empty()) {
-            const double s = 0.5 * M;
-            b.node("ellipse", cx - s / 2, cy - s / 2, s, s, std::nullopt, 0.15, 0.7).lines = lines_of(0, false);
-            break;
-        }
-        const double m = double(spokes.size());
-        const double q = spokes.size() == 1 ? 1 : std::sin(rad(180 / m));
-        const double s0 = 0.24 * M;
-        double s = s0;
-        for (int i = 0; i < 4; ++i)
-            s = std::min(s0, q * (M - s) * 0.85);
-        const double R = (M - s) / 2;
-        const double c = std::max(std::min(0.36 * M, 2 * (R - s / 2 - 0.03 * M)), 0.05 * M);
-        auto angle = [&](std::size_t j) { return 360 * double(j) / m - 90; };
-        for (std::size_t j = 0; j < spokes.size(); ++j)
-            b.line(cx, cy, cx + R * std::cos(rad(angle(j))), cy + R * std::sin(rad(angle(j))), std::nullopt);
-        b.node("ellipse", cx - c / 2, cy - c / 2, c, c, std::nullopt, 0.15, 0.7).lines = lines_of(0, false);
-        for (std::size_t j = 0; j < spokes.size(); ++j) {
-            const double px = cx + R * std::cos(rad(angle(j))), py = cy + R * std::sin(rad(angle(j)));
-            b.node("ellipse", px - s / 2, py - s / 2, s, s, j + 1, 0.15, 0.7).lines = lines_of(spokes[j], true);
-        }
-        break;
-    }
-    case SmartArtLayout::Matrix: {
-        std::size_t cols = 1;
-        while (double(cols * cols) < n)
-            ++cols;
-        const std::size_t rows = static_cast<std::size_t>(std::ceil(n / double(cols)));
-        const double e = std::min(W / double(cols), H / double(rows)), s = 0.96 * e;
-        for (std::size_t k = 0; k < N; ++k) {
-            const double x = 0.02 * e + (W - e * double(cols)) / 2 + e * double(k % cols);
-            const double y = 0.02 * e + (H - e * double(rows)) / 2 + e * double(k / cols);
-            Sh& sh = b.node("roundRect", x, y, s, s, k);
-            sh.text_x = float(x + 0.1 * s);
-            sh.text_y = float(y + 0.1 * s);
-            sh.text_w = sh.text_h = float(0.8 * s);
-            sh.lines = lines_of(top[k], true);
-        }
-        break;
-    }
-    case SmartArtLayout::Venn: {
-        const double X = N < 2 ? 0 : std::max(0.75 / std::sin(rad(180 / n)), 0.6);
-        const double r = M / (2 * (X + 1)), d = X * r, a0 = N == 2 ? 180 : -90;
-        auto at = [&](std::size_t k) {
-            const double a = a0 + 360 * double(k) / n;
-            return std::pair<double, double>{cx + d * std::cos(rad(a)), cy + d * std::sin(rad(a))};
-        };
-        for (std::size_t k = 0; k < N; ++k) {
-            auto [px, py] = at(k);
-            Sh& s = b.node("ellipse", px - r, py - r, 2 * r, 2 * r, k);
-            s.fill = {ShapeFill::Kind::AccentTint, 40000, s.fill.accent};
-            s.alpha_on = true;
-            s.alpha = 60000;
-            s.line_fill.kind = ShapeFill::Kind::None;
-        }
-        for (std::size_t k = 0; k < N; ++k) {
-            auto [px, py] = at(k);
-            Sh& s = b.node("ellipse", px - r, py - r, 2 * r, 2 * r, k);
-            s.fill.kind = ShapeFill::Kind::None;
-            s.line_fill = {ShapeFill::Kind::Accent, 0, s.fill.accent};
-            s.line_width = 1.5f;
-        }
-        for (std::size_t k = 0; k < N; ++k) {
-            auto [px, py] = at(k);
-            if (N > 1) {
-                const double a = a0 + 360 * double(k) / n;
-                px += 0.35 * r * std::cos(rad(a));
-                py += 0.35 * r * std::sin(rad(a));
-            }
-            Sh& s = b.node("rect", px - 0.55 * r, py - 0.4 * r, 1.1 * r, 0.8 * r, k);
-            s.fill.kind = ShapeFill::Kind::None;
-            s.line_fill.kind = ShapeFill::Kind::None;
-            s.dark_text = true;
-            s.lines = lines_of(top[k], true);
-        }
-        break;
-    }
+    case SmartArtLayout::BasicList: lay_out_basic_list(b, a); break;
+    case SmartArtLayout::Process: lay_out_process(b, a); break;
+    case SmartArtLayout::Cycle: lay_out_cycle(b, a); break;
+    case SmartArtLayout::Hierarchy: lay_out_hierarchy(b, a); break;
+    case SmartArtLayout::Pyramid: lay_out_pyramid(b, a); break;
+    case SmartArtLayout::Radial: lay_out_radial(b, a); break;
+    case SmartArtLayout::Matrix: lay_out_matrix(b, a); break;
+    case SmartArtLayout::Venn: lay_out_venn(b, a); break;
     }
     return std::move(b.out);
 }

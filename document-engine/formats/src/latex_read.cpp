@@ -921,26 +921,8 @@ void hrule(Reader &r) {
     r.blocks.emplace_back(std::move(p));
 }
 
-void command(Reader &r, const std::string &name) {
-    auto sym = symbol(name);
-    if (sym.kind != SymbolText::Unknown && name != "item" && name != "centering" &&
-        name != "raggedleft" && name != "raggedright") {
-        if (sym.kind == SymbolText::Chars)
-            push_text(r, sym.text);
-        return;
-    }
-    if (name.size() == 1)
-        if (char32_t mark = accent_mark(name)) {
-            accent(r, name, mark);
-            return;
-        }
-    if (auto sz = size_pt(name)) {
-        set_size(r.fmt, *sz);
-        return;
-    }
-    if (styled_command(r, name))
-        return;
-    std::string_view base = chop_star(name);
+// Lists, alignment, breaks, headings and the title block.
+bool structure_command(Reader &r, const std::string &name, std::string_view base) {
     if (name == "item") {
         flush_para(r);
         if (!r.lists.empty())
@@ -1000,7 +982,15 @@ void command(Reader &r, const std::string &name) {
             p.push_text(r.meta.author, model::Fmt{});
             r.blocks.emplace_back(std::move(p));
         }
-    } else if (name == "label") {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Labels, references, links, citations, notes, pictures, captions and rules.
+bool reference_command(Reader &r, const std::string &name, std::string_view base) {
+    if (name == "label") {
         push_bookmark(r, arg_text(r));
     } else if (name == "hypertarget") {
         push_bookmark(r, arg_text(r));
@@ -1071,7 +1061,16 @@ void command(Reader &r, const std::string &name) {
         if (width.find("linewidth") != std::string::npos || width.find("textwidth") != std::string::npos ||
             width.find("columnwidth") != std::string::npos)
             hrule(r);
-    } else if (name == "bf" || name == "bfseries") {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Font and colour switches and table cell commands; a stray `begin` or `end`
+// does nothing.
+bool font_switch_command(Reader &r, const std::string &name) {
+    if (name == "bf" || name == "bfseries") {
         r.fmt.bold = true;
     } else if (name == "mdseries") {
         r.fmt.bold = false;
@@ -1121,7 +1120,35 @@ void command(Reader &r, const std::string &name) {
         next_arg(r);
         nested(r, next_arg(r));
     } else if (name == "begin" || name == "end") {
-    } else if (in_skip_list(name)) {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void command(Reader &r, const std::string &name) {
+    auto sym = symbol(name);
+    if (sym.kind != SymbolText::Unknown && name != "item" && name != "centering" &&
+        name != "raggedleft" && name != "raggedright") {
+        if (sym.kind == SymbolText::Chars)
+            push_text(r, sym.text);
+        return;
+    }
+    if (name.size() == 1)
+        if (char32_t mark = accent_mark(name)) {
+            accent(r, name, mark);
+            return;
+        }
+    if (auto sz = size_pt(name)) {
+        set_size(r.fmt, *sz);
+        return;
+    }
+    if (styled_command(r, name))
+        return;
+    std::string_view base = chop_star(name);
+    if (structure_command(r, name, base) || reference_command(r, name, base) || font_switch_command(r, name))
+        return;
+    if (in_skip_list(name)) {
         skip_args(r, name);
     } else {
         opt_arg(r);

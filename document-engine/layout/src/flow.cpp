@@ -193,6 +193,276 @@ bool same_border_group(const scribola_doc::Document &doc, const scribola_doc::Bl
            ra.indent_right == rb.indent_right;
 }
 
+namespace {
+
+// The previous paragraph of a flow, for the spacing and borders of the next.
+struct FlowPrev {
+    std::string style;
+    float after = 0;
+    bool contextual = false;
+    float bottom = 0; // where its placed lines end
+};
+
+// One call of `flow_blocks`: its input, the cache and list counters it uses,
+// and what each block hands on to the next: y, the obstacles and float
+// rectangles, the previous paragraph, and each paragraph's layout and label.
+struct BlockWalk {
+    BlockWalk(fields::FieldCtx &context, scribola_doc::StoryRef walk_story, const scribola_doc::Blocks &list,
+              bool cell, float box_width, const para::TableFormatting *text, std::uint32_t nesting,
+              const AnchorArea &anchor_area, LayoutCache &layout_cache, scribola_doc::numbering::Counters &list_counters,
+              BlockFlow &flow)
+        : ctx(context), story(walk_story), blocks(list), in_cell(cell), width(box_width), cell_text(text),
+          depth(nesting), area(anchor_area), cache(layout_cache), counters(list_counters), out(flow),
+          layouts(list.size()), labels(list.size()) {}
+
+    fields::FieldCtx &ctx;
+    scribola_doc::StoryRef story;
+    const scribola_doc::Blocks &blocks;
+    bool in_cell;
+    float width;
+    const para::TableFormatting *cell_text;
+    std::uint32_t depth;
+    const AnchorArea &area;
+    LayoutCache &cache;
+    scribola_doc::numbering::Counters &counters;
+    BlockFlow &out;
+    bool frames = true;
+    std::vector<FlowObstacle> obstacles;
+    std::vector<std::array<float, 4>> float_rects;
+    float y = 0, floats_bottom = 0, last_top = 0;
+    std::optional<FlowPrev> prev;
+    std::vector<std::shared_ptr<const para::ParaLayout>> layouts;
+    std::vector<std::optional<para::LabelSpec>> labels;
+
+    const scribola_doc::para::Paragraph *para_of(std::size_t k) const {
+        if (k >= blocks.size()) return nullptr;
+        return std::get_if<scribola_doc::para::Paragraph>(&blocks[k]->v);
+    }
+    std::shared_ptr<const para::ParaLayout> layout_of(std::size_t k) {
+        if (!layouts[k]) {
+            if (ctx.document) labels[k] = next_list_label(*ctx.document, counters, *para_of(k));
+            layouts[k] = cache.para(ctx, *para_of(k), cell_text, {}, labels[k], width);
+        }
+        return layouts[k];
+    }
+    bool same_group(std::size_t a, std::size_t b) const {
+        return ctx.document && same_border_group(*ctx.document, blocks, blocks.size(), a, 1, b, cell_text);
+    }
+};
+
+// Frames float (except inside text boxes): placed against the box, they
+// leave y and the previous paragraph as they were.
+bool frames_float(const fields::FieldCtx &ctx, scribola_doc::StoryRef story) {
+    if (story.is_body || !ctx.document) return true;
+    auto it = ctx.document->parts.find(story.id);
+    return it == ctx.document->parts.end() || it->second.kind != scribola_doc::PartKind::TextBox;
+}
+
+// A table block: its rows one under the other at y. Tables nested deeper
+// than 8 levels are skipped. Spacing is not compared across a table.
+void flow_table_block(BlockWalk &w, std::size_t k, const Path &path) {
+    w.prev.reset();
+    const auto *t = k < w.blocks.size() ? std::get_if<scribola_doc::Table>(&w.blocks[k]->v) : nullptr;
+    if (!t || w.depth >= 8) return;
+    auto tl = table::layout_table(w.ctx, w.story, *t, path, w.depth + 1, w.width);
+    for (auto &o : tl.page_placed) w.out.page_placed.push_back(std::move(o));
+    for (const auto &row : tl.rows) {
+        for (const auto &item : row.placed) {
+            w.out.placed.push_back(item);
+            w.out.placed.back().offset(tl.x, w.y);
+        }
+        w.y += row.height;
+    }
+}
+
+// A framed paragraph at its frame's size and place, an obstacle to the text
+// that follows.
+void place_framed_paragraph(BlockWalk &w, std::size_t k, const Path &path,
+                            std::shared_ptr<const para::ParaLayout> laid, float at_y) {
+    const float width = w.width;
+    const auto &fr = *laid->props.frame;
+    float fw = 0;
+    if (fr.w) {
+        fw = *fr.w;
+    } else {
+        for (std::size_t i = 0; i < laid->lines.size(); ++i) {
+            const auto a = laid->x_of(i, laid->lines[i].start_offset), b = laid->x_of(i, laid->lines[i].end_offset);
+            if (a && b) fw = std::max(fw, std::fabs(*b - *a));
+        }
+        fw += std::max(laid->props.indent_left, 0.0f) + std::max(laid->props.indent_right, 0.0f);
+    }
+    fw = std::clamp(flow_finite(fw, 1.0f), 1.0f, 1584.0f);
+    if (std::fabs(fw - width) > 0.01f) laid = w.cache.para(w.ctx, *w.para_of(k), w.cell_text, {}, w.labels[k], fw);
+    float fh = flow_finite(laid->height);
+    if (fr.h && std::isfinite(*fr.h)) fh = fr.h_exact ? *fr.h : std::max(*fr.h, fh);
+    Float fl;
+    using scribola_doc::para::WrapMode;
+    fl.wrap = fr.wrap == "notBeside" ? WrapMode::TopAndBottom
+              : fr.wrap == "through" ? WrapMode::Through
+              : fr.wrap == "none"    ? WrapMode::InFrontOfText
+              : fr.wrap == "tight"   ? WrapMode::Tight
+                                     : WrapMode::Square;
+    fl.dist = fr.h_space, fl.dist_top = fl.dist_bottom = fr.v_space;
+    // Placed against the box until anchoring against the page is at hand.
+    float fx = std::clamp(flow_finite(fr.x), -31680.0f, 31680.0f);
+    if (fr.x_align == "left") fx = 0;
+    else if (fr.x_align == "center") fx = (width - fw) / 2;
+    else if (fr.x_align == "right") fx = width - fw;
+    float fy = at_y + std::clamp(flow_finite(fr.y), -31680.0f, 31680.0f);
+    if (fr.y_align == "top") fy = at_y;
+    place_lines(w.out.placed, w.story, path, laid, 0, laid->lines.size(), fx, fy, fw, 0, 0, 0);
+    FlowObstacle o = contour_for(fx, fy, fw, fh, fl, {});
+    if (o.no_beside != 2) w.obstacles.push_back(o);
+    w.float_rects.push_back({fx, fy, fw, fh});
+}
+
+// Space before: collapsed against the previous paragraph's space after, and
+// dropped between paragraphs of one style with contextual spacing.
+float paragraph_top(BlockWalk &w, std::size_t k, const para::ResolvedPara &props) {
+    float before = props.space_before;
+    float prev_after = w.prev ? w.prev->after : 0.0f;
+    if (w.prev && w.prev->style == props.style) {
+        if (w.prev->contextual) w.y -= prev_after, before = std::max(before - prev_after, 0.0f), prev_after = 0;
+        if (props.contextual_spacing) before = 0;
+    }
+    if (k > 0 && before > 0 && prev_after > 0) before = std::max(before - prev_after, 0.0f);
+    if (k == 0 && props.space_before_auto) before = 0;
+    if (k > 0) before = std::max(before, 0.0f);
+    return w.y + before;
+}
+
+// In a cell of the body on the page being built, an object set against the
+// page goes on the page where the file puts it and keeps no text of the
+// cell away.
+void place_object_on_page(BlockWalk &w, const Path &path, const Float &f, std::uint32_t offset, float top, float ow,
+                          float oh) {
+    const AnchorArea page{w.ctx.page_geometry, 0, 0, w.ctx.page_flags, w.ctx.page_kind};
+    const auto r = anchor_position(page, f, 0, w.width, top, ow, oh);
+    w.out.page_placed.push_back({Placed::Object{.path = path,
+                                                .story = w.story,
+                                                .rot = f.rot,
+                                                .x = r[0],
+                                                .y = r[1],
+                                                .w = r[2],
+                                                .h = r[3],
+                                                .offset = offset,
+                                                .wrap_text = std::uint8_t(f.wrap),
+                                                .flip_h = f.flip_h,
+                                                .flip_v = f.flip_v}});
+}
+
+// Any other floating object against the box, or against the page the box
+// sits on; one that wraps is an obstacle to the text.
+void place_object_in_box(BlockWalk &w, const Path &path, const InlineObject &obj, const Float &f,
+                         std::uint32_t offset, float top, float ow, float oh) {
+    const float width = w.width;
+    float ox = std::clamp(flow_finite(f.x), -31680.0f, 31680.0f);
+    using scribola_doc::para::FloatAlign;
+    if (f.h_align == FloatAlign::Center) ox = (width - ow) / 2;
+    else if (f.h_align == FloatAlign::End) ox = width - ow;
+    else if (f.h_align == FloatAlign::Start) ox = 0;
+    float oy = (f.v_rel == scribola_doc::para::RelativeFrom::Paragraph ? top : 0.0f) +
+               std::clamp(flow_finite(f.y), -31680.0f, 31680.0f);
+    if (w.area.kind != 2 && w.area.page) {
+        const auto r = anchor_position(w.area, f, 0, width, top, ow, oh);
+        ox = r[0], oy = r[1];
+    }
+    std::vector<std::pair<float, float>> poly;
+    if (w.ctx.document) {
+        if (auto outline = picture_wrap_outline(w.ctx.document->media, w.cache, obj); outline && *outline)
+            poly = **outline;
+    }
+    FlowObstacle o = contour_for(ox, oy, ow, oh, f, poly);
+    if (o.no_beside != 2) {
+        w.obstacles.push_back(o);
+        w.floats_bottom = std::max(w.floats_bottom, o.y + o.h);
+    }
+    w.out.placed.push_back({Placed::Object{.path = path,
+                                           .story = w.story,
+                                           .rot = f.rot,
+                                           .x = ox,
+                                           .y = oy,
+                                           .w = ow,
+                                           .h = oh,
+                                           .anchor_x = 0,
+                                           .anchor_y = top,
+                                           .offset = offset,
+                                           .wrap_text = std::uint8_t(wrap_kind(f)),
+                                           .flip_h = f.flip_h,
+                                           .flip_v = f.flip_v}});
+}
+
+// The floating objects anchored in a paragraph: against the page when the
+// box sits on one, else against the box.
+void place_anchored_objects(BlockWalk &w, const scribola_doc::para::Paragraph &para, const Path &path, float top) {
+    const auto offsets = para.object_offsets();
+    for (std::size_t oi = 0; oi < para.objects.size(); ++oi) {
+        const auto &obj = para.objects[oi];
+        float ow = 0, oh = 0;
+        const Float *f = placement_of(obj, ow, oh);
+        if (!f || f->wrap == scribola_doc::para::WrapMode::Inline || f->hidden) continue;
+        ow = std::clamp(flow_finite(ow, 1.0f), 1.0f, 4000.0f), oh = std::clamp(flow_finite(oh, 1.0f), 1.0f, 4000.0f);
+        const std::uint32_t offset = oi < offsets.size() ? text_offset(offsets[oi]) : 0;
+        if (w.in_cell && w.story.is_body && w.ctx.page_geometry && against_the_page(*f))
+            place_object_on_page(w, path, *f, offset, top, ow, oh);
+        else
+            place_object_in_box(w, path, obj, *f, offset, top, ow, oh);
+    }
+}
+
+// The room the paragraph's top and bottom borders take; none between
+// paragraphs that share one border group.
+std::pair<float, float> paragraph_border_bands(const BlockWalk &w, std::size_t k, const para::ResolvedPara &props) {
+    float top_band = 0, bottom_band = 0;
+    if (props.borders) {
+        if (props.borders->top && props.borders->top->width > 0)
+            top_band = props.borders->top->width + props.borders->top->space;
+        if (props.borders->bottom && props.borders->bottom->width > 0)
+            bottom_band = props.borders->bottom->width + props.borders->bottom->space;
+        if (k > 0 && w.same_group(k - 1, k)) top_band = 0;
+        if (w.same_group(k, k + 1)) bottom_band = 0;
+    }
+    return {top_band, bottom_band};
+}
+
+// The paragraph's lines, wrapped around the obstacles so far, with its
+// inline boxes; y moves past it and its space after.
+void place_paragraph_lines(BlockWalk &w, std::size_t k, const Path &path, const scribola_doc::para::Paragraph &para,
+                           std::shared_ptr<const para::ParaLayout> laid, const para::ResolvedPara &props,
+                           float top) {
+    const auto [top_band, bottom_band] = paragraph_border_bands(w, k, props);
+    const float text_top0 = top + top_band;
+    auto local = local_obstacles(w.obstacles, 0, text_top0);
+    if (!local.empty()) laid = w.cache.para(w.ctx, para, w.cell_text, local, w.labels[k], w.width);
+    const float first_top = laid->lines.empty() ? 0.0f : std::max(laid->lines.front().top, 0.0f);
+    const float text_top = text_top0 + first_top;
+    const bool joined = k > 0 && w.same_group(k - 1, k) && w.prev;
+    const float join = joined ? std::max(text_top - w.prev->bottom, 0.0f) : 0.0f;
+    const float bottom = place_lines(w.out.placed, w.story, path, laid, 0, laid->lines.size(), 0, text_top, w.width,
+                                     top_band, bottom_band, join);
+    floats::place_inline_boxes(w.ctx, w.out.placed, w.story, path, para, *laid, 0, laid->lines.size(), 0, text_top);
+    const bool last = k + 1 == w.blocks.size();
+    const float after = props.space_after_auto && last ? 0.0f : props.space_after;
+    w.y = top + top_band + flow_finite(laid->height) + bottom_band + after;
+    w.prev = FlowPrev{props.style, after, props.contextual_spacing, bottom};
+}
+
+// A paragraph block: framed, or in the flow after its space before and its
+// anchored objects.
+void flow_paragraph_block(BlockWalk &w, std::size_t k, const Path &path, const scribola_doc::para::Paragraph &para) {
+    auto laid = w.layout_of(k);
+    const auto &props = laid->props;
+    if (props.frame && w.frames) {
+        place_framed_paragraph(w, k, path, std::move(laid), w.y);
+        return;
+    }
+    const float top = paragraph_top(w, k, props);
+    place_anchored_objects(w, para, path, top);
+    place_paragraph_lines(w, k, path, para, std::move(laid), props, top);
+}
+
+} // namespace
+
 BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const scribola_doc::Blocks &blocks,
                       const Path &path_prefix, bool in_cell, float width, const para::TableFormatting *cell_text,
                       std::uint32_t depth, const AnchorArea &area) {
@@ -201,208 +471,24 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
     LayoutCache own_cache;
     LayoutCache &cache = ctx.cache ? *ctx.cache : own_cache;
     const std::uint8_t saved_del = ctx.hide_deletions, saved_moves = ctx.hide_moves;
-    std::vector<FlowObstacle> obstacles;
-    std::vector<std::array<float, 4>> float_rects;
-    float y = 0, floats_bottom = 0, last_top = 0;
-    struct Prev {
-        std::string style;
-        float after = 0;
-        bool contextual = false;
-        float bottom = 0; // where its placed lines end
-    };
-    std::optional<Prev> prev;
-    std::vector<std::shared_ptr<const para::ParaLayout>> layouts(blocks.size());
-    auto para_of = [&](std::size_t k) -> const scribola_doc::para::Paragraph * {
-        if (k >= blocks.size()) return nullptr;
-        return std::get_if<scribola_doc::para::Paragraph>(&blocks[k]->v);
-    };
     // List labels count over the walk of one story: the body's counters for
     // the cells of body tables, a walk of its own for any other story.
     scribola_doc::numbering::Counters own_counters;
-    auto &counters = story.is_body ? ctx.counters : own_counters;
-    std::vector<std::optional<para::LabelSpec>> labels(blocks.size());
-    auto layout_of = [&](std::size_t k) {
-        if (!layouts[k]) {
-            if (ctx.document) labels[k] = next_list_label(*ctx.document, counters, *para_of(k));
-            layouts[k] = cache.para(ctx, *para_of(k), cell_text, {}, labels[k], width);
-        }
-        return layouts[k];
-    };
-    auto same_group = [&](std::size_t a, std::size_t b) {
-        return ctx.document && same_border_group(*ctx.document, blocks, blocks.size(), a, 1, b, cell_text);
-    };
-    // Frames float (except inside text boxes): placed against the box, they
-    // leave y and the previous paragraph as they were.
-    bool frames = true;
-    if (!story.is_body && ctx.document) {
-        auto it = ctx.document->parts.find(story.id);
-        frames = it == ctx.document->parts.end() || it->second.kind != scribola_doc::PartKind::TextBox;
-    }
-    auto place_frame = [&](std::size_t k, const Path &path, std::shared_ptr<const para::ParaLayout> laid, float at_y) {
-        const auto &fr = *laid->props.frame;
-        float fw = 0;
-        if (fr.w) {
-            fw = *fr.w;
-        } else {
-            for (std::size_t i = 0; i < laid->lines.size(); ++i) {
-                const auto a = laid->x_of(i, laid->lines[i].start_offset), b = laid->x_of(i, laid->lines[i].end_offset);
-                if (a && b) fw = std::max(fw, std::fabs(*b - *a));
-            }
-            fw += std::max(laid->props.indent_left, 0.0f) + std::max(laid->props.indent_right, 0.0f);
-        }
-        fw = std::clamp(flow_finite(fw, 1.0f), 1.0f, 1584.0f);
-        if (std::fabs(fw - width) > 0.01f) laid = cache.para(ctx, *para_of(k), cell_text, {}, labels[k], fw);
-        float fh = flow_finite(laid->height);
-        if (fr.h && std::isfinite(*fr.h)) fh = fr.h_exact ? *fr.h : std::max(*fr.h, fh);
-        Float fl;
-        using scribola_doc::para::WrapMode;
-        fl.wrap = fr.wrap == "notBeside" ? WrapMode::TopAndBottom
-                  : fr.wrap == "through" ? WrapMode::Through
-                  : fr.wrap == "none"    ? WrapMode::InFrontOfText
-                  : fr.wrap == "tight"   ? WrapMode::Tight
-                                         : WrapMode::Square;
-        fl.dist = fr.h_space, fl.dist_top = fl.dist_bottom = fr.v_space;
-        // Placed against the box until anchoring against the page is at hand.
-        float fx = std::clamp(flow_finite(fr.x), -31680.0f, 31680.0f);
-        if (fr.x_align == "left") fx = 0;
-        else if (fr.x_align == "center") fx = (width - fw) / 2;
-        else if (fr.x_align == "right") fx = width - fw;
-        float fy = at_y + std::clamp(flow_finite(fr.y), -31680.0f, 31680.0f);
-        if (fr.y_align == "top") fy = at_y;
-        place_lines(out.placed, story, path, laid, 0, laid->lines.size(), fx, fy, fw, 0, 0, 0);
-        FlowObstacle o = contour_for(fx, fy, fw, fh, fl, {});
-        if (o.no_beside != 2) obstacles.push_back(o);
-        float_rects.push_back({fx, fy, fw, fh});
-    };
+    BlockWalk w(ctx, story, blocks, in_cell, width, cell_text, depth, area, cache,
+                story.is_body ? ctx.counters : own_counters, out);
+    w.frames = frames_float(ctx, story);
     for (std::size_t k = 0; k < blocks.size(); ++k) {
         Path path = path_prefix;
         path.push_back(std::uint32_t(k));
-        last_top = y;
-        const auto *para = para_of(k);
-        if (!para) {
-            // Tables nested deeper than 8 levels are skipped. Spacing is not
-            // compared across a table.
-            prev.reset();
-            const auto *t = k < blocks.size() ? std::get_if<scribola_doc::Table>(&blocks[k]->v) : nullptr;
-            if (!t || depth >= 8) continue;
-            auto tl = table::layout_table(ctx, story, *t, path, depth + 1, width);
-            for (auto &o : tl.page_placed) out.page_placed.push_back(std::move(o));
-            for (const auto &row : tl.rows) {
-                for (const auto &item : row.placed) {
-                    out.placed.push_back(item);
-                    out.placed.back().offset(tl.x, y);
-                }
-                y += row.height;
-            }
-            continue;
-        }
-        auto laid = layout_of(k);
-        const auto &props = laid->props;
-        if (props.frame && frames) {
-            place_frame(k, path, laid, y);
-            continue;
-        }
-        float before = props.space_before;
-        float prev_after = prev ? prev->after : 0.0f;
-        if (prev && prev->style == props.style) {
-            if (prev->contextual) y -= prev_after, before = std::max(before - prev_after, 0.0f), prev_after = 0;
-            if (props.contextual_spacing) before = 0;
-        }
-        if (k > 0 && before > 0 && prev_after > 0) before = std::max(before - prev_after, 0.0f);
-        if (k == 0 && props.space_before_auto) before = 0;
-        if (k > 0) before = std::max(before, 0.0f);
-        const float top = y + before;
-        // Floating objects anchored here: against the page when the box sits
-        // on one, else against the box.
-        const auto offsets = para->object_offsets();
-        for (std::size_t oi = 0; oi < para->objects.size(); ++oi) {
-            const auto &obj = para->objects[oi];
-            float w = 0, h = 0;
-            const Float *f = placement_of(obj, w, h);
-            if (!f || f->wrap == scribola_doc::para::WrapMode::Inline || f->hidden) continue;
-            w = std::clamp(flow_finite(w, 1.0f), 1.0f, 4000.0f), h = std::clamp(flow_finite(h, 1.0f), 1.0f, 4000.0f);
-            // In a cell of the body on the page being built, such an object
-            // goes on the page where the file puts it and keeps no text of
-            // the cell away.
-            if (in_cell && story.is_body && ctx.page_geometry && against_the_page(*f)) {
-                const AnchorArea page{ctx.page_geometry, 0, 0, ctx.page_flags, ctx.page_kind};
-                const auto r = anchor_position(page, *f, 0, width, top, w, h);
-                out.page_placed.push_back({Placed::Object{.path = path,
-                                                          .story = story,
-                                                          .rot = f->rot,
-                                                          .x = r[0],
-                                                          .y = r[1],
-                                                          .w = r[2],
-                                                          .h = r[3],
-                                                          .offset = oi < offsets.size() ? text_offset(offsets[oi]) : 0,
-                                                          .wrap_text = std::uint8_t(f->wrap),
-                                                          .flip_h = f->flip_h,
-                                                          .flip_v = f->flip_v}});
-                continue;
-            }
-            float ox = std::clamp(flow_finite(f->x), -31680.0f, 31680.0f);
-            using scribola_doc::para::FloatAlign;
-            if (f->h_align == FloatAlign::Center) ox = (width - w) / 2;
-            else if (f->h_align == FloatAlign::End) ox = width - w;
-            else if (f->h_align == FloatAlign::Start) ox = 0;
-            float oy = (f->v_rel == scribola_doc::para::RelativeFrom::Paragraph ? top : 0.0f) + std::clamp(flow_finite(f->y), -31680.0f, 31680.0f);
-            if (area.kind != 2 && area.page) {
-                const auto r = anchor_position(area, *f, 0, width, top, w, h);
-                ox = r[0], oy = r[1];
-            }
-            std::vector<std::pair<float, float>> poly;
-            if (ctx.document) {
-                if (auto outline = picture_wrap_outline(ctx.document->media, cache, obj); outline && *outline)
-                    poly = **outline;
-            }
-            FlowObstacle o = contour_for(ox, oy, w, h, *f, poly);
-            if (o.no_beside != 2) {
-                obstacles.push_back(o);
-                floats_bottom = std::max(floats_bottom, o.y + o.h);
-            }
-            out.placed.push_back({Placed::Object{.path = path,
-                                                 .story = story,
-                                                 .rot = f->rot,
-                                                 .x = ox,
-                                                 .y = oy,
-                                                 .w = w,
-                                                 .h = h,
-                                                 .anchor_x = 0,
-                                                 .anchor_y = top,
-                                                 .offset = oi < offsets.size() ? text_offset(offsets[oi]) : 0,
-                                                 .wrap_text = std::uint8_t(wrap_kind(*f)),
-                                                 .flip_h = f->flip_h,
-                                                 .flip_v = f->flip_v}});
-        }
-        float top_band = 0, bottom_band = 0;
-        if (props.borders) {
-            if (props.borders->top && props.borders->top->width > 0)
-                top_band = props.borders->top->width + props.borders->top->space;
-            if (props.borders->bottom && props.borders->bottom->width > 0)
-                bottom_band = props.borders->bottom->width + props.borders->bottom->space;
-            if (k > 0 && same_group(k - 1, k)) top_band = 0;
-            if (same_group(k, k + 1)) bottom_band = 0;
-        }
-        const float text_top0 = top + top_band;
-        auto local = local_obstacles(obstacles, 0, text_top0);
-        if (!local.empty()) laid = cache.para(ctx, *para, cell_text, local, labels[k], width);
-        const float first_top = laid->lines.empty() ? 0.0f : std::max(laid->lines.front().top, 0.0f);
-        const float text_top = text_top0 + first_top;
-        const bool joined = k > 0 && same_group(k - 1, k) && prev;
-        const float join = joined ? std::max(text_top - prev->bottom, 0.0f) : 0.0f;
-        const float bottom = place_lines(out.placed, story, path, laid, 0, laid->lines.size(), 0, text_top, width,
-                                         top_band, bottom_band, join);
-        floats::place_inline_boxes(ctx, out.placed, story, path, *para, *laid, 0, laid->lines.size(), 0, text_top);
-        const bool last = k + 1 == blocks.size();
-        const float after = props.space_after_auto && last ? 0.0f : props.space_after;
-        y = top + top_band + flow_finite(laid->height) + bottom_band + after;
-        prev = Prev{props.style, after, props.contextual_spacing, bottom};
+        w.last_top = w.y;
+        if (const auto *para = w.para_of(k)) flow_paragraph_block(w, k, path, *para);
+        else flow_table_block(w, k, path);
     }
-    for (const auto &r : float_rects) floats_bottom = std::max(floats_bottom, r[1] + r[3]);
+    for (const auto &r : w.float_rects) w.floats_bottom = std::max(w.floats_bottom, r[1] + r[3]);
     ctx.hide_deletions = saved_del, ctx.hide_moves = saved_moves;
-    out.height = std::max(y, 0.0f);
-    out.floats_bottom = floats_bottom;
-    out.last_top = std::max(last_top, 0.0f);
+    out.height = std::max(w.y, 0.0f);
+    out.floats_bottom = w.floats_bottom;
+    out.last_top = std::max(w.last_top, 0.0f);
     return out;
 }
 

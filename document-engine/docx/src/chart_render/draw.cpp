@@ -250,7 +250,9 @@ std::vector<double> tick_values(double min, double max, double step) {
 
 namespace {
 
-// Steps 7 to 10: the step and rounded bounds of an automatic range.
+// The step and rounded bounds of an automatic range: the least of 1, 2, 2.5, 5
+// and 10 times a power of ten that cuts it in at most 7.5 steps, and the
+// bounds rounded out to that step.
 AxisScale rounded_scale(double auto_min, double auto_max, std::optional<double> fixed_min,
                         std::optional<double> fixed_max) {
     const double a = fixed_min.value_or(auto_min), b = fixed_max.value_or(auto_max);
@@ -603,212 +605,281 @@ std::vector<std::string> wrap_label(std::string_view text, float width, float si
 
 } // namespace
 
-void draw_cartesian_plot(Items& items, const ChartScene& sc, const PlotRect& rc) {
-    const std::size_t P = sc.points;
-    if (P == 0)
-        return;
-    const float s = sc.text_size, lh = LINE_H * s;
-    const ValueScale scale = value_scale(sc);
-    const bool bars = sc.kind == PlotKind::Bar, scatter = sc.kind == PlotKind::Scatter;
-    const bool horizontal = bars && sc.horizontal;
-    const bool stacked = sc.stacking != Stacking::None;
+namespace {
 
+// A cartesian plot being drawn: the scene and its value scale, the plot area
+// inside the rectangle left for it, the wrapped category labels, and the
+// mapping of values and categories to positions in the area.
+struct PlotFrame {
+    PlotFrame(const ChartScene& scene, const ValueScale& value_scale)
+        : sc(scene), scale(value_scale), P(scene.points), s(scene.text_size), lh(LINE_H * scene.text_size),
+          bars(scene.kind == PlotKind::Bar), scatter(scene.kind == PlotKind::Scatter),
+          horizontal(bars && scene.horizontal), stacked(scene.stacking != Stacking::None) {}
+
+    const ChartScene& sc;
+    const ValueScale& scale;
+    std::size_t P;
+    float s, lh;
+    bool bars, scatter, horizontal, stacked;
+    float gutter = 0; // room for the labels left of the plot
+    float slot = 0;   // the share of one category
+    std::vector<std::vector<std::string>> wrapped;
+    std::size_t max_lines = 1;
+    float widest_line = 0;
+    std::size_t label_step = 1;
+    float left = 0, ptop = 0, width = 0, height = 0, pbottom = 0;
+
+    static double fraction(double v, double lo, double hi) {
+        return hi > lo ? std::clamp((v - lo) / (hi - lo), 0.0, 1.0) : 0.0;
+    }
+    double vpos(double v) const {
+        const double vmin = scale.value.min, vmax = scale.value.max;
+        return horizontal ? left + fraction(v, vmin, vmax) * width : pbottom - fraction(v, vmin, vmax) * height;
+    }
+    double xpos(double v) const { return left + fraction(v, scale.x->min, scale.x->max) * width; }
+    double cat_x(std::size_t i) const {
+        if (sc.value_axis.mid_cat)
+            return P == 1 ? left + width / 2.0 : left + width * double(i) / double(P - 1);
+        return left + (double(i) + 0.5) * slot;
+    }
+};
+
+// The left gutter: the category labels of horizontal bars, else the value
+// tick labels.
+float plot_left_gutter(const PlotFrame& pf, const PlotRect& rc) {
+    const ChartScene& sc = pf.sc;
     float gutter = 0;
-    if (horizontal) {
+    if (pf.horizontal) {
         if (!sc.category_axis.deleted) {
             float widest = 0;
             for (const auto& c : sc.categories)
-                widest = std::max(widest, text_width(c, s));
+                widest = std::max(widest, text_width(c, pf.s));
             gutter = std::min(widest, 0.4f * rc.w) + 4;
         }
     } else if (!sc.value_axis.deleted) {
         float widest = 0;
-        for (const auto& t : scale.value_ticks)
-            widest = std::max(widest, text_width(t.label, s));
+        for (const auto& t : pf.scale.value_ticks)
+            widest = std::max(widest, text_width(t.label, pf.s));
         gutter = widest + 4;
     }
-    const float pw = rc.w - gutter;
-    // Categories share the plot's width; horizontal bars share its height
-    // instead (set once the height is known below).
-    float slot = std::max(pw, 1.0f) / float(P);
+    return gutter;
+}
 
-    std::vector<std::vector<std::string>> wrapped;
-    std::size_t max_lines = 1;
-    float widest_line = 0;
-    if (!scatter && !sc.category_axis.deleted) {
-        const float wrap_w = horizontal ? gutter - 4 : slot;
-        for (const auto& c : sc.categories) {
-            wrapped.push_back(wrap_label(c, wrap_w, s));
-            max_lines = std::max(max_lines, wrapped.back().size());
-            for (const auto& l : wrapped.back())
-                widest_line = std::max(widest_line, text_width(l, s));
-        }
-    }
-    float bottom = 0, top = 0;
-    std::size_t label_step = 1;
-    if (horizontal) {
-        bottom = sc.value_axis.deleted ? 0 : lh + 4;
-    } else if (scatter) {
-        bottom = sc.category_axis.deleted ? 0 : lh + 4;
-        top = sc.value_axis.deleted ? 0 : 0.65f * s;
-    } else {
-        bottom = sc.category_axis.deleted ? 0 : lh * float(max_lines) + 4;
-        top = sc.value_axis.deleted ? 0 : 0.65f * s;
-        const double st = std::ceil(double(widest_line) / slot);
-        label_step = std::isfinite(st) && st > 1 ? std::size_t(std::min(st, 1e9)) : 1;
-    }
-    const float left = rc.x + gutter, ptop = rc.y + top, width = pw, height = rc.h - top - bottom;
-    if (width < 1 || height < 1)
+// Category labels wrapped to their slot, or to the gutter beside
+// horizontal bars.
+void wrap_category_labels(PlotFrame& pf) {
+    if (pf.scatter || pf.sc.category_axis.deleted)
         return;
-    const float pbottom = ptop + height;
-    if (horizontal)
-        slot = std::max(height, 1.0f) / float(P);
-    const double vmin = scale.value.min, vmax = scale.value.max;
-    auto f = [&](double v, double lo, double hi) { return hi > lo ? std::clamp((v - lo) / (hi - lo), 0.0, 1.0) : 0.0; };
-    auto vpos = [&](double v) {
-        return horizontal ? left + f(v, vmin, vmax) * width : pbottom - f(v, vmin, vmax) * height;
-    };
-    auto xpos = [&](double v) { return left + f(v, scale.x->min, scale.x->max) * width; };
-    auto cat_x = [&](std::size_t i) {
-        if (sc.value_axis.mid_cat)
-            return P == 1 ? left + width / 2.0 : left + width * double(i) / double(P - 1);
-        return left + (double(i) + 0.5) * slot;
-    };
+    const float wrap_w = pf.horizontal ? pf.gutter - 4 : pf.slot;
+    for (const auto& c : pf.sc.categories) {
+        pf.wrapped.push_back(wrap_label(c, wrap_w, pf.s));
+        pf.max_lines = std::max(pf.max_lines, pf.wrapped.back().size());
+        for (const auto& l : pf.wrapped.back())
+            pf.widest_line = std::max(pf.widest_line, text_width(l, pf.s));
+    }
+}
 
-    if (sc.value_axis.gridlines)
-        for (const auto& t : scale.value_ticks) {
-            const double p = vpos(t.value);
-            if (horizontal)
-                push_line(items, p, ptop, p, pbottom, GRID);
-            else
-                push_line(items, left, p, left + width, p, GRID);
+// The bottom and top margins, then the plot area; false when it is too
+// small to draw in.
+bool place_plot_area(PlotFrame& pf, const PlotRect& rc) {
+    const ChartScene& sc = pf.sc;
+    float bottom = 0, top = 0;
+    if (pf.horizontal) {
+        bottom = sc.value_axis.deleted ? 0 : pf.lh + 4;
+    } else if (pf.scatter) {
+        bottom = sc.category_axis.deleted ? 0 : pf.lh + 4;
+        top = sc.value_axis.deleted ? 0 : 0.65f * pf.s;
+    } else {
+        bottom = sc.category_axis.deleted ? 0 : pf.lh * float(pf.max_lines) + 4;
+        top = sc.value_axis.deleted ? 0 : 0.65f * pf.s;
+        const double st = std::ceil(double(pf.widest_line) / pf.slot);
+        pf.label_step = std::isfinite(st) && st > 1 ? std::size_t(std::min(st, 1e9)) : 1;
+    }
+    pf.left = rc.x + pf.gutter, pf.ptop = rc.y + top, pf.width = rc.w - pf.gutter, pf.height = rc.h - top - bottom;
+    if (pf.width < 1 || pf.height < 1)
+        return false;
+    pf.pbottom = pf.ptop + pf.height;
+    if (pf.horizontal)
+        pf.slot = std::max(pf.height, 1.0f) / float(pf.P);
+    return true;
+}
+
+// Gridlines: one per value tick, across the plot.
+void draw_value_gridlines(Items& items, const PlotFrame& pf) {
+    if (!pf.sc.value_axis.gridlines)
+        return;
+    for (const auto& t : pf.scale.value_ticks) {
+        const double p = pf.vpos(t.value);
+        if (pf.horizontal)
+            push_line(items, p, pf.ptop, p, pf.pbottom, GRID);
+        else
+            push_line(items, pf.left, p, pf.left + pf.width, p, GRID);
+    }
+}
+
+// Areas: each series filled down to the one below it when stacked, else to
+// the axis.
+void draw_area_series(Items& items, const PlotFrame& pf, std::vector<PointLabel>& labels) {
+    const ChartScene& sc = pf.sc;
+    const std::size_t P = pf.P;
+    const bool stacked = pf.stacked;
+    std::vector<double> base(P, 0.0);
+    for (std::size_t k = 0; k < sc.series.size(); ++k) {
+        const SeriesData& ser = sc.series[k];
+        if (all_absent(ser.values))
+            continue;
+        std::vector<double> tops(P);
+        for (std::size_t i = 0; i < P; ++i) {
+            const double v = i < ser.values.size() && ser.values[i] ? *ser.values[i] : 0.0;
+            tops[i] = stacked ? base[i] + v : v;
         }
+        const std::vector<double> old = stacked ? base : std::vector<double>(P, 0.0);
+        std::vector<PathSeg> segs;
+        for (std::size_t i = 0; i < P; ++i)
+            segs.push_back(i == 0 ? move(pf.cat_x(i), pf.vpos(tops[i])) : line(pf.cat_x(i), pf.vpos(tops[i])));
+        for (std::size_t i = P; i-- > 0;)
+            segs.push_back(line(pf.cat_x(i), pf.vpos(old[i])));
+        segs.push_back(close());
+        push_path(items, std::move(segs), series_colour(sc, k), std::nullopt, 0);
+        for (std::size_t i = 0; i < P; ++i)
+            if (auto text = point_label_text(ser, i))
+                labels.push_back(
+                    {std::move(*text), float(pf.cat_x(i)), float((pf.vpos(old[i]) + pf.vpos(tops[i])) / 2), true});
+        if (stacked)
+            base = tops;
+    }
+}
 
-    std::vector<PointLabel> labels;
-    if (sc.kind == PlotKind::Area) {
-        std::vector<double> base(P, 0.0);
-        for (std::size_t k = 0; k < sc.series.size(); ++k) {
-            const SeriesData& ser = sc.series[k];
-            if (all_absent(ser.values))
+// Lines: one path per series, broken where a value is absent.
+void draw_line_series(Items& items, const PlotFrame& pf, std::vector<PointLabel>& labels) {
+    const ChartScene& sc = pf.sc;
+    const std::size_t P = pf.P;
+    std::vector<double> run(P, 0.0);
+    for (std::size_t k = 0; k < sc.series.size(); ++k) {
+        const SeriesData& ser = sc.series[k];
+        std::vector<PathSeg> segs;
+        bool gap = true;
+        for (std::size_t i = 0; i < P; ++i) {
+            if (i >= ser.values.size() || !ser.values[i]) {
+                gap = true;
                 continue;
-            std::vector<double> tops(P);
-            for (std::size_t i = 0; i < P; ++i) {
-                const double v = i < ser.values.size() && ser.values[i] ? *ser.values[i] : 0.0;
-                tops[i] = stacked ? base[i] + v : v;
             }
-            const std::vector<double> old = stacked ? base : std::vector<double>(P, 0.0);
-            std::vector<PathSeg> segs;
-            for (std::size_t i = 0; i < P; ++i)
-                segs.push_back(i == 0 ? move(cat_x(i), vpos(tops[i])) : line(cat_x(i), vpos(tops[i])));
-            for (std::size_t i = P; i-- > 0;)
-                segs.push_back(line(cat_x(i), vpos(old[i])));
-            segs.push_back(close());
-            push_path(items, std::move(segs), series_colour(sc, k), std::nullopt, 0);
-            for (std::size_t i = 0; i < P; ++i)
-                if (auto text = point_label_text(ser, i))
-                    labels.push_back({std::move(*text), float(cat_x(i)), float((vpos(old[i]) + vpos(tops[i])) / 2), true});
-            if (stacked)
-                base = tops;
+            double v = *ser.values[i];
+            if (pf.stacked)
+                v = run[i] += v;
+            const double x = pf.cat_x(i), y = pf.vpos(v);
+            segs.push_back(gap ? move(x, y) : line(x, y));
+            gap = false;
+            if (auto text = point_label_text(ser, i))
+                labels.push_back({std::move(*text), float(x), float(y), false});
         }
-    } else if (sc.kind == PlotKind::Line) {
-        std::vector<double> run(P, 0.0);
-        for (std::size_t k = 0; k < sc.series.size(); ++k) {
-            const SeriesData& ser = sc.series[k];
+        if (!segs.empty())
+            push_path(items, std::move(segs), std::nullopt, series_colour(sc, k), ser.line_width);
+    }
+}
+
+// Bars: side by side in their slot (overlapping as set), or stacked with
+// positive and negative values apart.
+void draw_bar_series(Items& items, const PlotFrame& pf, std::vector<PointLabel>& labels) {
+    const ChartScene& sc = pf.sc;
+    const std::size_t P = pf.P;
+    const bool stacked = pf.stacked, horizontal = pf.horizontal;
+    const double slot = pf.slot;
+    const double n = stacked ? 1.0 : double(std::max<std::size_t>(sc.series.size(), 1));
+    const double overlap = stacked ? 0.0 : sc.overlap;
+    const double thick = slot / (sc.gap_width + n - overlap * (n - 1));
+    const double offset = (slot - (n - overlap * (n - 1)) * thick) / 2;
+    std::vector<double> pos_run(P, 0.0), neg_run(P, 0.0);
+    const double zero = pf.vpos(0);
+    for (std::size_t k = 0; k < sc.series.size(); ++k) {
+        const SeriesData& ser = sc.series[k];
+        const double bar_k = stacked ? 0.0 : horizontal ? n - 1 - double(k) : double(k);
+        for (std::size_t j = 0; j < P; ++j) {
+            if (j >= ser.values.size() || !ser.values[j])
+                continue;
+            const double v = *ser.values[j];
+            double from = 0, to = v;
+            if (stacked) {
+                double& r = v >= 0 ? pos_run[j] : neg_run[j];
+                from = r;
+                to = r + v;
+                r = to;
+            }
+            const double a = stacked ? pf.vpos(from) : zero, b = pf.vpos(to);
+            const double slot_start = horizontal ? pf.pbottom - double(j + 1) * pf.slot : pf.left + double(j) * pf.slot;
+            const double across = slot_start + offset + bar_k * thick * (1 - overlap);
             std::vector<PathSeg> segs;
-            bool gap = true;
-            for (std::size_t i = 0; i < P; ++i) {
-                if (i >= ser.values.size() || !ser.values[i]) {
-                    gap = true;
-                    continue;
-                }
-                double v = *ser.values[i];
-                if (stacked)
-                    v = run[i] += v;
-                const double x = cat_x(i), y = vpos(v);
+            if (horizontal) {
+                segs = {move(a, across), line(b, across), line(b, across + thick), line(a, across + thick), close()};
+            } else {
+                segs = {move(across, a), line(across + thick, a), line(across + thick, b), line(across, b), close()};
+            }
+            Rgb fill;
+            if (j < ser.point_colors.size() && ser.point_colors[j])
+                fill = *ser.point_colors[j];
+            else if (sc.vary_colors)
+                fill = palette_at(sc, j);
+            else
+                fill = series_colour(sc, k);
+            push_path(items, std::move(segs), fill, std::nullopt, 0);
+            if (auto text = point_label_text(ser, j)) {
+                const double mid = across + thick / 2, along = stacked ? (a + b) / 2 : b;
+                if (horizontal)
+                    labels.push_back({std::move(*text), float(along), float(mid), stacked});
+                else
+                    labels.push_back({std::move(*text), float(mid), float(along), stacked});
+            }
+        }
+    }
+}
+
+// Scatter: points joined by a line, or markers.
+void draw_scatter_series(Items& items, const PlotFrame& pf, std::vector<PointLabel>& labels) {
+    const ChartScene& sc = pf.sc;
+    for (std::size_t k = 0; k < sc.series.size(); ++k) {
+        const SeriesData& ser = sc.series[k];
+        const Rgb colour = series_colour(sc, k);
+        std::vector<PathSeg> segs;
+        bool gap = true;
+        for (std::size_t i = 0; i < pf.P; ++i) {
+            const bool ok = i < ser.values.size() && ser.values[i] && i < ser.x_values.size() && ser.x_values[i];
+            if (!ok) {
+                gap = true;
+                continue;
+            }
+            const double x = pf.xpos(*ser.x_values[i]), y = pf.vpos(*ser.values[i]);
+            if (ser.line_visible) {
                 segs.push_back(gap ? move(x, y) : line(x, y));
                 gap = false;
-                if (auto text = point_label_text(ser, i))
-                    labels.push_back({std::move(*text), float(x), float(y), false});
+            } else {
+                push_rect(items, float(x - 3), float(y - 3), 6, 6, colour, std::nullopt, 0, ShapeKind::Ellipse);
             }
-            if (!segs.empty())
-                push_path(items, std::move(segs), std::nullopt, series_colour(sc, k), ser.line_width);
+            if (auto text = point_label_text(ser, i))
+                labels.push_back({std::move(*text), float(x), float(y - 3), false});
         }
-    } else if (bars) {
-        const double n = stacked ? 1.0 : double(std::max<std::size_t>(sc.series.size(), 1));
-        const double overlap = stacked ? 0.0 : sc.overlap;
-        const double thick = slot / (sc.gap_width + n - overlap * (n - 1));
-        const double offset = (slot - (n - overlap * (n - 1)) * thick) / 2;
-        std::vector<double> pos_run(P, 0.0), neg_run(P, 0.0);
-        const double zero = vpos(0);
-        for (std::size_t k = 0; k < sc.series.size(); ++k) {
-            const SeriesData& ser = sc.series[k];
-            const double bar_k = stacked ? 0.0 : horizontal ? n - 1 - double(k) : double(k);
-            for (std::size_t j = 0; j < P; ++j) {
-                if (j >= ser.values.size() || !ser.values[j])
-                    continue;
-                const double v = *ser.values[j];
-                double from = 0, to = v;
-                if (stacked) {
-                    double& r = v >= 0 ? pos_run[j] : neg_run[j];
-                    from = r;
-                    to = r + v;
-                    r = to;
-                }
-                const double a = stacked ? vpos(from) : zero, b = vpos(to);
-                const double slot_start = horizontal ? pbottom - double(j + 1) * slot : left + double(j) * slot;
-                const double across = slot_start + offset + bar_k * thick * (1 - overlap);
-                std::vector<PathSeg> segs;
-                if (horizontal) {
-                    segs = {move(a, across), line(b, across), line(b, across + thick), line(a, across + thick), close()};
-                } else {
-                    segs = {move(across, a), line(across + thick, a), line(across + thick, b), line(across, b), close()};
-                }
-                Rgb fill;
-                if (j < ser.point_colors.size() && ser.point_colors[j])
-                    fill = *ser.point_colors[j];
-                else if (sc.vary_colors)
-                    fill = palette_at(sc, j);
-                else
-                    fill = series_colour(sc, k);
-                push_path(items, std::move(segs), fill, std::nullopt, 0);
-                if (auto text = point_label_text(ser, j)) {
-                    const double mid = across + thick / 2, along = stacked ? (a + b) / 2 : b;
-                    if (horizontal)
-                        labels.push_back({std::move(*text), float(along), float(mid), stacked});
-                    else
-                        labels.push_back({std::move(*text), float(mid), float(along), stacked});
-                }
-            }
-        }
-    } else if (scatter) {
-        for (std::size_t k = 0; k < sc.series.size(); ++k) {
-            const SeriesData& ser = sc.series[k];
-            const Rgb colour = series_colour(sc, k);
-            std::vector<PathSeg> segs;
-            bool gap = true;
-            for (std::size_t i = 0; i < P; ++i) {
-                const bool ok = i < ser.values.size() && ser.values[i] && i < ser.x_values.size() && ser.x_values[i];
-                if (!ok) {
-                    gap = true;
-                    continue;
-                }
-                const double x = xpos(*ser.x_values[i]), y = vpos(*ser.values[i]);
-                if (ser.line_visible) {
-                    segs.push_back(gap ? move(x, y) : line(x, y));
-                    gap = false;
-                } else {
-                    push_rect(items, float(x - 3), float(y - 3), 6, 6, colour, std::nullopt, 0, ShapeKind::Ellipse);
-                }
-                if (auto text = point_label_text(ser, i))
-                    labels.push_back({std::move(*text), float(x), float(y - 3), false});
-            }
-            if (!segs.empty())
-                push_path(items, std::move(segs), std::nullopt, colour, ser.line_width);
-        }
+        if (!segs.empty())
+            push_path(items, std::move(segs), std::nullopt, colour, ser.line_width);
     }
+}
 
+// The series, by the plot's kind.
+void draw_plot_series(Items& items, const PlotFrame& pf, std::vector<PointLabel>& labels) {
+    if (pf.sc.kind == PlotKind::Area)
+        draw_area_series(items, pf, labels);
+    else if (pf.sc.kind == PlotKind::Line)
+        draw_line_series(items, pf, labels);
+    else if (pf.bars)
+        draw_bar_series(items, pf, labels);
+    else if (pf.scatter)
+        draw_scatter_series(items, pf, labels);
+}
+
+// The category axis line, the plot border and the value axis line.
+void draw_plot_axes(Items& items, const PlotFrame& pf) {
+    const ChartScene& sc = pf.sc;
+    const float left = pf.left, ptop = pf.ptop, width = pf.width, pbottom = pf.pbottom;
     if (!sc.category_axis.deleted && sc.category_axis.line_visible) {
-        if (horizontal)
+        if (pf.horizontal)
             push_line(items, left, ptop, left, pbottom, AXIS);
         else
             push_line(items, left, pbottom, left + width, pbottom, AXIS);
@@ -817,43 +888,78 @@ void draw_cartesian_plot(Items& items, const ChartScene& sc, const PlotRect& rc)
         push_path(items, {move(left, ptop), line(left + width, ptop), line(left + width, pbottom), line(left, pbottom), close()},
                   std::nullopt, *sc.plot_border, 0.75f);
     if (!sc.value_axis.deleted && sc.value_axis.line_visible) {
-        if (horizontal)
+        if (pf.horizontal)
             push_line(items, left, pbottom, left + width, pbottom, AXIS);
         else
             push_line(items, left, ptop, left, pbottom, AXIS);
     }
-    draw_point_labels(items, labels, horizontal, s);
-    if (!sc.value_axis.deleted)
-        for (const auto& t : scale.value_ticks) {
-            if (horizontal) {
-                const float w = text_width(t.label, s) + 4;
-                push_text_item(items, {float(vpos(t.value) - w / 2), pbottom + 2, w, lh}, t.label, 1, false, s);
-            } else {
-                push_text_item(items, {rc.x, float(vpos(t.value) - 0.65 * s), gutter - 4, lh}, t.label, 2, false, s);
-            }
-        }
-    if (sc.category_axis.deleted)
+}
+
+// Value tick labels: below horizontal bars, else in the gutter.
+void draw_value_tick_labels(Items& items, const PlotFrame& pf, const PlotRect& rc) {
+    if (pf.sc.value_axis.deleted)
         return;
-    if (scatter) {
-        for (const auto& t : scale.x_ticks) {
+    const float s = pf.s, lh = pf.lh;
+    for (const auto& t : pf.scale.value_ticks) {
+        if (pf.horizontal) {
             const float w = text_width(t.label, s) + 4;
-            push_text_item(items, {float(xpos(t.value) - w / 2), pbottom + 2, w, lh}, t.label, 1, false, s);
+            push_text_item(items, {float(pf.vpos(t.value) - w / 2), pf.pbottom + 2, w, lh}, t.label, 1, false, s);
+        } else {
+            push_text_item(items, {rc.x, float(pf.vpos(t.value) - 0.65 * s), pf.gutter - 4, lh}, t.label, 2, false, s);
+        }
+    }
+}
+
+// Category labels: the horizontal value ticks of a scatter plot, the
+// wrapped labels in the gutter beside horizontal bars, else under every
+// label_step-th slot.
+void draw_category_labels(Items& items, const PlotFrame& pf, const PlotRect& rc) {
+    if (pf.sc.category_axis.deleted)
+        return;
+    const float s = pf.s, lh = pf.lh, pbottom = pf.pbottom;
+    if (pf.scatter) {
+        for (const auto& t : pf.scale.x_ticks) {
+            const float w = text_width(t.label, s) + 4;
+            push_text_item(items, {float(pf.xpos(t.value) - w / 2), pbottom + 2, w, lh}, t.label, 1, false, s);
         }
         return;
     }
-    for (std::size_t i = 0; i < wrapped.size() && i < P; ++i) {
-        const auto& lines = wrapped[i];
-        if (horizontal) {
-            const double centre = pbottom - (double(i) + 0.5) * slot;
+    for (std::size_t i = 0; i < pf.wrapped.size() && i < pf.P; ++i) {
+        const auto& lines = pf.wrapped[i];
+        if (pf.horizontal) {
+            const double centre = pbottom - (double(i) + 0.5) * pf.slot;
             const double y0 = centre - double(lines.size()) * lh / 2;
             for (std::size_t k = 0; k < lines.size(); ++k)
-                push_text_item(items, {rc.x, float(y0 + k * lh), gutter - 4, lh}, lines[k], 2, false, s);
-        } else if (i % label_step == 0) {
-            const double x = cat_x(i) - slot / 2;
+                push_text_item(items, {rc.x, float(y0 + k * lh), pf.gutter - 4, lh}, lines[k], 2, false, s);
+        } else if (i % pf.label_step == 0) {
+            const double x = pf.cat_x(i) - pf.slot / 2;
             for (std::size_t k = 0; k < lines.size(); ++k)
-                push_text_item(items, {float(x), pbottom + 2 + float(k) * lh, slot, lh}, lines[k], 1, false, s);
+                push_text_item(items, {float(x), pbottom + 2 + float(k) * lh, pf.slot, lh}, lines[k], 1, false, s);
         }
     }
+}
+
+} // namespace
+
+void draw_cartesian_plot(Items& items, const ChartScene& sc, const PlotRect& rc) {
+    if (sc.points == 0)
+        return;
+    const ValueScale scale = value_scale(sc);
+    PlotFrame pf(sc, scale);
+    pf.gutter = plot_left_gutter(pf, rc);
+    // Categories share the plot's width; horizontal bars share its height
+    // instead (set once the height is known).
+    pf.slot = std::max(rc.w - pf.gutter, 1.0f) / float(pf.P);
+    wrap_category_labels(pf);
+    if (!place_plot_area(pf, rc))
+        return;
+    draw_value_gridlines(items, pf);
+    std::vector<PointLabel> labels;
+    draw_plot_series(items, pf, labels);
+    draw_plot_axes(items, pf);
+    draw_point_labels(items, labels, pf.horizontal, pf.s);
+    draw_value_tick_labels(items, pf, rc);
+    draw_category_labels(items, pf, rc);
 }
 
 // ---- the entry ----

@@ -557,15 +557,11 @@ constexpr std::string_view WARP_PRESETS[] = {
     "textFadeRight",     "textFadeLeft",      "textFadeUp",        "textFadeDown",
     "textSlantUp",       "textSlantDown",     "textCanUp",         "textCanDown"};
 
-std::optional<InlineObject> read_vml_shape(const VmlScope& sc, const El& el, std::optional<std::pair<float, float>> scale) {
-    ReadCtx& ctx = sc.ctx;
-    std::string_view style = el.attr("style").value_or("");
-    float width = std::clamp(vml_length(style, "width"), 0.0f, 14400.0f);
-    float height = std::clamp(vml_length(style, "height"), 0.0f, 14400.0f);
-    float w = scale ? std::min(scale->first * width, 14400.0f) : width;
-    float h = scale ? std::min(scale->second * height, 14400.0f) : height;
+// The float of a shape on its own, or, for a member of a group, the turn,
+// flips and visibility of its style.
+Float vml_shape_float(const El& el, std::string_view style, bool in_group) {
     Float f;
-    if (!scale) {
+    if (!in_group) {
         f = read_vml_style(el, style, false);
     } else {
         f.v_rel = RelativeFrom::Column;
@@ -575,39 +571,48 @@ std::optional<InlineObject> read_vml_shape(const VmlScope& sc, const El& el, std
         f.flip_v = flips.second;
         f.hidden = core_base::text::ascii_iequal(vml_style_value(style, "visibility").value_or(""), "hidden");
     }
-    if (const El* image = el.find("v:imagedata")) {
-        auto id = image->attr("r:id");
-        if (!id)
-            id = image->attr("r:pict");
-        if (!id)
-            return std::nullopt;
-        auto media = import_media(ctx, sc.rels, *id);
-        if (!media)
-            return std::nullopt;
-        InlineObject::Image im;
-        im.media = std::move(*media);
-        im.w = w;
-        im.h = h;
-        auto alt = el.attr("alt");
-        if (!alt || alt->empty())
-            alt = image->attr("o:title");
-        im.alt = first_chars(alt.value_or(""), 10000);
-        im.float_ = std::move(f);
-        return InlineObject(std::move(im));
-    }
-    std::string type_ref(trimmed(el.attr("type").value_or("")));
-    while (!type_ref.empty() && type_ref.front() == '#')
-        type_ref.erase(type_ref.begin());
-    const El* tmpl = nullptr;
+    return f;
+}
+
+// A shape that shows a picture: the picture, or nothing when it cannot be
+// found.
+std::optional<InlineObject> read_vml_image(const VmlScope& sc, const El& el, const El& image, float w, float h,
+                                           Float f) {
+    auto id = image.attr("r:id");
+    if (!id)
+        id = image.attr("r:pict");
+    if (!id)
+        return std::nullopt;
+    auto media = import_media(sc.ctx, sc.rels, *id);
+    if (!media)
+        return std::nullopt;
+    InlineObject::Image im;
+    im.media = std::move(*media);
+    im.w = w;
+    im.h = h;
+    auto alt = el.attr("alt");
+    if (!alt || alt->empty())
+        alt = image.attr("o:title");
+    im.alt = first_chars(alt.value_or(""), 10000);
+    im.float_ = std::move(f);
+    return InlineObject(std::move(im));
+}
+
+// The shape type the shape names, among the shape types of its scope.
+const El* vml_shape_template(const VmlScope& sc, const std::string& type_ref) {
     if (!type_ref.empty())
         for (const El* c : sc.scope.elements())
-            if (c->name == "v:shapetype" && c->attr("id").value_or("") == type_ref) {
-                tmpl = c;
-                break;
-            }
-    StrokeFill sf = read_stroke_fill(el, tmpl);
-    const std::string_view local = el.local();
+            if (c->name == "v:shapetype" && c->attr("id").value_or("") == type_ref)
+                return c;
+    return nullptr;
+}
+
+// The preset a shape element draws: by its name, or for a generic shape
+// without a path of its own by its shape type.
+std::optional<scribola_doc::drawing::ShapeKind> vml_preset_kind(const El& el, const El* tmpl,
+                                                                const std::string& type_ref) {
     using scribola_doc::drawing::ShapeKind;
+    const std::string_view local = el.local();
     std::optional<ShapeKind> kind;
     if (local == "rect")
         kind = ShapeKind::Rectangle;
@@ -623,156 +628,222 @@ std::optional<InlineObject> read_vml_shape(const VmlScope& sc, const El& el, std
             if (auto spt = vml_shape_type(el, tmpl, type_ref))
                 kind = vml_shape_kind(*spt);
     }
-    InlineObject::Shape s;
-    s.w = w;
-    s.h = h;
-    s.extra.cap = sf.cap;
-    // WordArt: the text of an active text path as a story of its own.
-    if (local == "shape")
-        if (const El* tp = el.child("v:textpath")) {
-            auto on = tp->attr("on");
-            auto str = tp->attr("string");
-            std::string text = str ? first_chars(*str, 200) : std::string();
-            if (!(on && vml_off(*on)) && str && !trimmed(text).empty() && sc.depth < 4) {
-                CharProps props;
-                std::string font = vml_font_family(vml_style_value(tp->attr("style").value_or(""), "font-family").value_or(""));
-                if (!font.empty())
-                    props.font = font;
-                props.size = std::clamp(0.75f * h, 8.0f, 200.0f);
-                if (auto fc = attr_or(el, tmpl, "fillcolor"))
-                    if (auto c = parse_vml_color(*fc))
-                        props.color = scribola_doc::props::TextColor::of(*c);
-                Paragraph p;
-                p.text = text;
-                p.runs.push_back({text.size(), props});
-                Blocks blocks;
-                blocks.push_back(scribola_doc::para_block(std::move(p)));
-                std::uint32_t id = ctx.doc.add_part(scribola_doc::PartKind::TextBox, std::move(blocks));
-                if (auto part = ctx.doc.parts.find(id); part != ctx.doc.parts.end()) {
-                    part->second.inset = std::array<std::uint32_t, 4>{0, 0, 0, 0};
-                    part->second.anchor = "middle";
-                }
-                if (auto spt = vml_shape_type(el, tmpl, type_ref); spt && *spt >= 136 && *spt <= 175)
-                    s.extra.warp = scribola_doc::wordart::new_warp(WARP_PRESETS[*spt - 136]);
-                s.kind = ShapeKind::TextBox;
-                if (id != 0) {
-                    s.story = id;
-                    ctx.text_box_stories = true;
-                }
-                s.stroke_width = sf.width;
-                s.float_ = std::move(f);
-                return InlineObject(std::move(s));
+    return kind;
+}
+
+// The text path of a generic shape when it is on and has text to show.
+const El* active_text_path(const El& el, std::uint32_t depth) {
+    if (el.local() != "shape")
+        return nullptr;
+    const El* tp = el.child("v:textpath");
+    if (!tp)
+        return nullptr;
+    auto on = tp->attr("on");
+    auto str = tp->attr("string");
+    std::string text = str ? first_chars(*str, 200) : std::string();
+    if (!(on && vml_off(*on)) && str && !trimmed(text).empty() && depth < 4)
+        return tp;
+    return nullptr;
+}
+
+// WordArt: the text of an active text path as a story of its own.
+InlineObject read_vml_word_art(const VmlScope& sc, const El& el, const El& tp, const El* tmpl,
+                               const std::string& type_ref, const StrokeFill& sf, InlineObject::Shape s, Float f) {
+    ReadCtx& ctx = sc.ctx;
+    using scribola_doc::drawing::ShapeKind;
+    std::string text = first_chars(*tp.attr("string"), 200);
+    CharProps props;
+    std::string font = vml_font_family(vml_style_value(tp.attr("style").value_or(""), "font-family").value_or(""));
+    if (!font.empty())
+        props.font = font;
+    props.size = std::clamp(0.75f * s.h, 8.0f, 200.0f);
+    if (auto fc = attr_or(el, tmpl, "fillcolor"))
+        if (auto c = parse_vml_color(*fc))
+            props.color = scribola_doc::props::TextColor::of(*c);
+    Paragraph p;
+    p.text = text;
+    p.runs.push_back({text.size(), props});
+    Blocks blocks;
+    blocks.push_back(scribola_doc::para_block(std::move(p)));
+    std::uint32_t id = ctx.doc.add_part(scribola_doc::PartKind::TextBox, std::move(blocks));
+    if (auto part = ctx.doc.parts.find(id); part != ctx.doc.parts.end()) {
+        part->second.inset = std::array<std::uint32_t, 4>{0, 0, 0, 0};
+        part->second.anchor = "middle";
+    }
+    if (auto spt = vml_shape_type(el, tmpl, type_ref); spt && *spt >= 136 && *spt <= 175)
+        s.extra.warp = scribola_doc::wordart::new_warp(WARP_PRESETS[*spt - 136]);
+    s.kind = ShapeKind::TextBox;
+    if (id != 0) {
+        s.story = id;
+        ctx.text_box_stories = true;
+    }
+    s.stroke_width = sf.width;
+    s.float_ = std::move(f);
+    return InlineObject(std::move(s));
+}
+
+// A text box's insets, fit to its text and anchor, from the box and the
+// shape's style.
+void set_vml_text_box_part(scribola_doc::Part& p, const El& tb, std::string_view style) {
+    std::array<std::uint32_t, 4> inset{91440, 45720, 91440, 45720};
+    if (!core_base::text::ascii_iequal(tb.attr("o:insetmode").value_or(""), "auto"))
+        if (auto text = tb.attr("inset")) {
+            std::size_t i = 0;
+            for (std::size_t k = 0; k < 4 && i <= text->size(); ++k) {
+                auto end = text->find(',', i);
+                auto piece = text->substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
+                if (auto v = parse_measure(piece, 12700); v && std::isfinite(*v))
+                    inset[k] = static_cast<std::uint32_t>(
+                        std::min<double>(std::llround(std::max(*v, 0.0f) * 12700.0), 20'116'800));
+                if (end == std::string_view::npos)
+                    break;
+                i = end + 1;
             }
         }
-    if (const El* tb = find_vml_textbox(el); tb && sc.depth < 4) {
-        std::uint32_t id = read_text_box_story(ctx, sc.depth, *tb->child("w:txbxContent"), sc.rels);
-        if (auto part = ctx.doc.parts.find(id); id != 0 && part != ctx.doc.parts.end()) {
-            auto& p = part->second;
-            std::array<std::uint32_t, 4> inset{91440, 45720, 91440, 45720};
-            if (!core_base::text::ascii_iequal(tb->attr("o:insetmode").value_or(""), "auto"))
-                if (auto text = tb->attr("inset")) {
-                    std::size_t i = 0;
-                    for (std::size_t k = 0; k < 4 && i <= text->size(); ++k) {
-                        auto end = text->find(',', i);
-                        auto piece = text->substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
-                        if (auto v = parse_measure(piece, 12700); v && std::isfinite(*v))
-                            inset[k] = static_cast<std::uint32_t>(
-                                std::min<double>(std::llround(std::max(*v, 0.0f) * 12700.0), 20'116'800));
-                        if (end == std::string_view::npos)
-                            break;
-                        i = end + 1;
-                    }
-                }
-            if (inset != std::array<std::uint32_t, 4>{91440, 45720, 91440, 45720})
-                p.inset = inset;
-            std::string_view tb_style = tb->attr("style").value_or("");
-            auto fit = vml_style_value(tb_style, "mso-fit-shape-to-text");
-            if (!fit)
-                fit = vml_style_value(style, "mso-fit-shape-to-text");
-            p.auto_fit = fit && (core_base::text::ascii_iequal(*fit, "t") || core_base::text::ascii_iequal(*fit, "true"));
-            auto anchor = vml_style_value(tb_style, "v-text-anchor");
-            if (!anchor)
-                anchor = vml_style_value(style, "v-text-anchor");
-            if (anchor) {
-                std::string a = core_base::text::ascii_lower(trimmed(*anchor));
-                p.anchor = a.starts_with("middle") || a == "center" ? "middle" : a.starts_with("bottom") ? "bottom" : "top";
-            }
-        }
-        if (!kind || *kind == ShapeKind::Rectangle || *kind == ShapeKind::Line || *kind == ShapeKind::StraightConnector ||
-            *kind == ShapeKind::ElbowConnector || *kind == ShapeKind::CurvedConnector)
-            kind = ShapeKind::TextBox;
-        s.kind = *kind;
-        if (id != 0) {
-            s.story = id;
-            ctx.text_box_stories = true;
-        }
-        s.fill = sf.fill;
-        s.stroke = sf.stroke;
-        s.stroke_width = sf.width;
-        s.float_ = std::move(f);
-        return InlineObject(std::move(s));
+    if (inset != std::array<std::uint32_t, 4>{91440, 45720, 91440, 45720})
+        p.inset = inset;
+    std::string_view tb_style = tb.attr("style").value_or("");
+    auto fit = vml_style_value(tb_style, "mso-fit-shape-to-text");
+    if (!fit)
+        fit = vml_style_value(style, "mso-fit-shape-to-text");
+    p.auto_fit = fit && (core_base::text::ascii_iequal(*fit, "t") || core_base::text::ascii_iequal(*fit, "true"));
+    auto anchor = vml_style_value(tb_style, "v-text-anchor");
+    if (!anchor)
+        anchor = vml_style_value(style, "v-text-anchor");
+    if (anchor) {
+        std::string a = core_base::text::ascii_lower(trimmed(*anchor));
+        p.anchor = a.starts_with("middle") || a == "center" ? "middle" : a.starts_with("bottom") ? "bottom" : "top";
     }
-    if (local == "shape" && !el.child("v:textpath") && el.attr("path")) {
-        PathResult pr = read_vml_path(el, w, h);
-        if (pr.freeform) {
-            std::optional<Fill> fill = sf.fill;
-            if (pr.no_fill)
-                fill.reset();
-            if (const El* vf = first_child(el, "v:fill"))
-                if (auto o = vf->attr("opacity"))
-                    if (auto v = vml_fraction(*o); v && std::clamp(*v, 0.0f, 1.0f) <= 0)
-                        fill.reset();
-            std::optional<Rgb> stroke = pr.no_stroke ? std::nullopt : sf.stroke;
-            if (!fill && !stroke)
-                return std::nullopt;
-            pr.freeform->alpha = stroke_opacity(el);
-            s.kind = ShapeKind::Freeform;
-            s.freeform = pr.freeform->sanitized();
-            s.fill = fill;
-            s.stroke = stroke;
-            s.stroke_width = sf.width;
-            s.float_ = std::move(f);
-            return InlineObject(std::move(s));
-        }
-    }
-    if (!kind)
-        return std::nullopt;
+}
+
+// A shape holding a text box: its story read, the box drawn as the shape's
+// preset, or as a plain text box for rectangles, lines and connectors.
+InlineObject read_vml_text_box_shape(const VmlScope& sc, const El& tb, std::string_view style,
+                                     std::optional<scribola_doc::drawing::ShapeKind> kind, const StrokeFill& sf,
+                                     InlineObject::Shape s, Float f) {
+    ReadCtx& ctx = sc.ctx;
+    using scribola_doc::drawing::ShapeKind;
+    std::uint32_t id = read_text_box_story(ctx, sc.depth, *tb.child("w:txbxContent"), sc.rels);
+    if (auto part = ctx.doc.parts.find(id); id != 0 && part != ctx.doc.parts.end())
+        set_vml_text_box_part(part->second, tb, style);
+    if (!kind || *kind == ShapeKind::Rectangle || *kind == ShapeKind::Line || *kind == ShapeKind::StraightConnector ||
+        *kind == ShapeKind::ElbowConnector || *kind == ShapeKind::CurvedConnector)
+        kind = ShapeKind::TextBox;
     s.kind = *kind;
-    s.fill = sf.fill;
-    if (*kind == ShapeKind::Line) {
-        if (const El* st = first_child(el, "v:stroke")) {
-            auto a = st->attr("startarrow"), b = st->attr("endarrow");
-            s.extra.arrow_start = a && *a != "none";
-            s.extra.arrow_end = b && *b != "none";
-        }
-        auto end = [](std::string_view t) {
-            auto comma = t.find(',');
-            auto part = [](std::string_view p) {
-                auto v = parse_measure(p, 1);
-                return v && std::isfinite(*v) ? std::clamp(*v, -14400.0f, 14400.0f) : 0.0f;
-            };
-            return std::pair<float, float>{part(t.substr(0, comma)),
-                                           comma == std::string_view::npos ? 0.0f : part(t.substr(comma + 1))};
-        };
-        auto from = end(el.attr("from").value_or("0,0")), to = end(el.attr("to").value_or("0,0"));
-        float sx = scale ? scale->first : 1, sy = scale ? scale->second : 1;
-        s.w = std::min(sx * std::abs(to.first - from.first), 14400.0f);
-        s.h = std::min(sy * std::abs(to.second - from.second), 14400.0f);
-        f.x = std::clamp(f.x + std::min(from.first, to.first), -14400.0f, 14400.0f);
-        f.y = std::clamp(f.y + std::min(from.second, to.second), -14400.0f, 14400.0f);
-        if (to.first < from.first)
-            f.flip_h = !f.flip_h;
-        if (to.second < from.second)
-            f.flip_v = !f.flip_v;
+    if (id != 0) {
+        s.story = id;
+        ctx.text_box_stories = true;
     }
-    if (!sf.stroke && (*kind == ShapeKind::Line || !s.fill))
+    s.fill = sf.fill;
+    s.stroke = sf.stroke;
+    s.stroke_width = sf.width;
+    s.float_ = std::move(f);
+    return InlineObject(std::move(s));
+}
+
+// A freeform from the shape's path; nothing when it is neither filled nor
+// stroked.
+std::optional<InlineObject> vml_freeform_shape(const El& el, const StrokeFill& sf, PathResult& pr,
+                                               InlineObject::Shape s, Float f) {
+    using scribola_doc::drawing::ShapeKind;
+    std::optional<Fill> fill = sf.fill;
+    if (pr.no_fill)
+        fill.reset();
+    if (const El* vf = first_child(el, "v:fill"))
+        if (auto o = vf->attr("opacity"))
+            if (auto v = vml_fraction(*o); v && std::clamp(*v, 0.0f, 1.0f) <= 0)
+                fill.reset();
+    std::optional<Rgb> stroke = pr.no_stroke ? std::nullopt : sf.stroke;
+    if (!fill && !stroke)
         return std::nullopt;
-    if (sf.stroke && *kind == ShapeKind::Line)
+    pr.freeform->alpha = stroke_opacity(el);
+    s.kind = ShapeKind::Freeform;
+    s.freeform = pr.freeform->sanitized();
+    s.fill = fill;
+    s.stroke = stroke;
+    s.stroke_width = sf.width;
+    s.float_ = std::move(f);
+    return InlineObject(std::move(s));
+}
+
+// A line's arrows, and its box and flips from its two ends.
+void vml_line_ends(const El& el, std::optional<std::pair<float, float>> scale, InlineObject::Shape& s, Float& f) {
+    if (const El* st = first_child(el, "v:stroke")) {
+        auto a = st->attr("startarrow"), b = st->attr("endarrow");
+        s.extra.arrow_start = a && *a != "none";
+        s.extra.arrow_end = b && *b != "none";
+    }
+    auto end = [](std::string_view t) {
+        auto comma = t.find(',');
+        auto part = [](std::string_view p) {
+            auto v = parse_measure(p, 1);
+            return v && std::isfinite(*v) ? std::clamp(*v, -14400.0f, 14400.0f) : 0.0f;
+        };
+        return std::pair<float, float>{part(t.substr(0, comma)),
+                                       comma == std::string_view::npos ? 0.0f : part(t.substr(comma + 1))};
+    };
+    auto from = end(el.attr("from").value_or("0,0")), to = end(el.attr("to").value_or("0,0"));
+    float sx = scale ? scale->first : 1, sy = scale ? scale->second : 1;
+    s.w = std::min(sx * std::abs(to.first - from.first), 14400.0f);
+    s.h = std::min(sy * std::abs(to.second - from.second), 14400.0f);
+    f.x = std::clamp(f.x + std::min(from.first, to.first), -14400.0f, 14400.0f);
+    f.y = std::clamp(f.y + std::min(from.second, to.second), -14400.0f, 14400.0f);
+    if (to.first < from.first)
+        f.flip_h = !f.flip_h;
+    if (to.second < from.second)
+        f.flip_v = !f.flip_v;
+}
+
+// A preset shape; nothing when it would draw nothing.
+std::optional<InlineObject> vml_preset_shape(const El& el, std::optional<std::pair<float, float>> scale,
+                                             scribola_doc::drawing::ShapeKind kind, const StrokeFill& sf,
+                                             InlineObject::Shape s, Float f) {
+    using scribola_doc::drawing::ShapeKind;
+    s.kind = kind;
+    s.fill = sf.fill;
+    if (kind == ShapeKind::Line)
+        vml_line_ends(el, scale, s, f);
+    if (!sf.stroke && (kind == ShapeKind::Line || !s.fill))
+        return std::nullopt;
+    if (sf.stroke && kind == ShapeKind::Line)
         s.fill.reset();
     s.stroke = sf.stroke;
     s.stroke_width = sf.width;
     s.float_ = std::move(f);
     return InlineObject(std::move(s));
+}
+
+std::optional<InlineObject> read_vml_shape(const VmlScope& sc, const El& el, std::optional<std::pair<float, float>> scale) {
+    std::string_view style = el.attr("style").value_or("");
+    float width = std::clamp(vml_length(style, "width"), 0.0f, 14400.0f);
+    float height = std::clamp(vml_length(style, "height"), 0.0f, 14400.0f);
+    float w = scale ? std::min(scale->first * width, 14400.0f) : width;
+    float h = scale ? std::min(scale->second * height, 14400.0f) : height;
+    Float f = vml_shape_float(el, style, scale.has_value());
+    if (const El* image = el.find("v:imagedata"))
+        return read_vml_image(sc, el, *image, w, h, std::move(f));
+    std::string type_ref(trimmed(el.attr("type").value_or("")));
+    while (!type_ref.empty() && type_ref.front() == '#')
+        type_ref.erase(type_ref.begin());
+    const El* tmpl = vml_shape_template(sc, type_ref);
+    StrokeFill sf = read_stroke_fill(el, tmpl);
+    const auto kind = vml_preset_kind(el, tmpl, type_ref);
+    InlineObject::Shape s;
+    s.w = w;
+    s.h = h;
+    s.extra.cap = sf.cap;
+    if (const El* tp = active_text_path(el, sc.depth))
+        return read_vml_word_art(sc, el, *tp, tmpl, type_ref, sf, std::move(s), std::move(f));
+    if (const El* tb = find_vml_textbox(el); tb && sc.depth < 4)
+        return read_vml_text_box_shape(sc, *tb, style, kind, sf, std::move(s), std::move(f));
+    if (el.local() == "shape" && !el.child("v:textpath") && el.attr("path")) {
+        PathResult pr = read_vml_path(el, w, h);
+        if (pr.freeform)
+            return vml_freeform_shape(el, sf, pr, std::move(s), std::move(f));
+    }
+    if (!kind)
+        return std::nullopt;
+    return vml_preset_shape(el, scale, *kind, sf, std::move(s), std::move(f));
 }
 
 bool counts(const El& c) {

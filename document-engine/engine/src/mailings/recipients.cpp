@@ -386,225 +386,281 @@ jsonkit::Value filter_summary(const Session& s) {
     return jsonkit::Value(std::move(o));
 }
 
-CmdResult load_recipients(Session& s, const jsonkit::Value& args) {
-    const auto required = CmdError::bad_params("`csv`, `path`, `data` or `rows` required");
-    if (!args.is_object())
-        return core_base::err(required);
+namespace {
+
+// A recipient list being loaded: its field names and records, what the caps
+// cut, the sheet it came from, and the rows of a CSV text or a sheet still
+// to be taken.
+struct RecipientLoad {
     std::vector<std::string> fields;
     std::vector<Record> records;
     std::optional<std::string> sheet_name;
     std::size_t rows_cut = 0, fields_cut = 0;
     std::optional<std::vector<Record>> table;
     std::optional<scribola_formats::sheet::RowList> sheet_rows;
-    const auto* rows = args.get("rows");
-    if (rows && rows->is_array()) {
-        const auto& arr = rows->get_array();
-        if (const auto* fl = args.get("fields"); fl && fl->is_array()) {
-            const auto& names = fl->get_array();
-            for (std::size_t i = 0; i < names.size(); ++i) {
-                if (i < MAX_FIELDS)
-                    fields.emplace_back(tx::trim_white_space(field_text(names[i])));
-                else
-                    ++fields_cut;
-            }
-        } else {
-            for (const auto& r : arr)
-                if (r.is_array())
-                    return core_base::err(CmdError::bad_params("`fields` is required when `rows` are arrays"));
-            std::vector<std::string> dropped;
-            for (const auto& r : arr)
-                if (const auto* obj = r.as_object())
-                    for (const auto& [name, v] : *obj) {
-                        (void)v;
-                        if (std::find(fields.begin(), fields.end(), name) != fields.end())
-                            continue;
-                        if (fields.size() < MAX_FIELDS)
-                            fields.push_back(name);
-                        else if (std::find(dropped.begin(), dropped.end(), name) == dropped.end())
-                            dropped.push_back(name);
-                    }
-            fields_cut = dropped.size();
-        }
-        for (std::size_t i = 0; i < arr.size(); ++i) {
-            if (i >= MAX_RECORDS) {
-                rows_cut = arr.size() - MAX_RECORDS;
-                break;
-            }
-            const auto& r = arr[i];
-            Record rec;
-            if (r.is_object()) {
-                for (const auto& f : fields) {
-                    const auto* v = r.get(f);
-                    rec.push_back(v ? field_text(*v) : std::string());
-                }
-            } else if (const auto* a = r.as_array()) {
-                for (std::size_t k = 0; k < fields.size(); ++k)
-                    rec.push_back(k < a->size() ? field_text((*a)[k]) : std::string());
-            } else {
-                continue;
-            }
-            records.push_back(std::move(rec));
+};
+
+// Rows given in the request: objects by field name, or arrays under the
+// given `fields`.
+std::optional<CmdError> read_inline_recipients(const jsonkit::Value& args, const jsonkit::Array& arr,
+                                               RecipientLoad& load) {
+    auto& fields = load.fields;
+    if (const auto* fl = args.get("fields"); fl && fl->is_array()) {
+        const auto& names = fl->get_array();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (i < MAX_FIELDS)
+                fields.emplace_back(tx::trim_white_space(field_text(names[i])));
+            else
+                ++load.fields_cut;
         }
     } else {
-        std::string bytes;
-        std::optional<std::string> ext;
-        bool from_text = false;
-        if (const auto csv = p::str(args, "csv")) {
-            auto parsed = read_csv(*csv, MAX_RECORDS + 1);
-            table = std::move(parsed.records);
-            rows_cut = parsed.past;
-            from_text = true;
-        } else if (const auto data = p::str(args, "data")) {
-            auto decoded = tx::base64_decode(tx::trim_white_space(*data));
-            if (!decoded)
-                return core_base::err(CmdError::bad_params("`data` isn't valid base64"));
-            bytes = std::move(*decoded);
-            if (const auto path = p::str(args, "path"))
-                ext = file_extension(*path);
-        } else if (const auto path = p::str(args, "path")) {
-            SEVO_CHECK(host_files::path_allowed(s));
-            auto read = io::read_file_capped(std::string(*path), 2147483648ULL, "file");
-            if (!read)
-                return core_base::err(CmdError::failed(read.error()));
-            bytes.assign(read.value().begin(), read.value().end());
-            ext = file_extension(*path);
-        } else {
-            return core_base::err(required);
-        }
-        if (!from_text) {
-            namespace sheet = scribola_formats::sheet;
-            const bool workbook_ext = ext && sheet::is_extension(*ext);
-            const bool text = scribola_formats::txt::is_text(bytes);
-            const auto kind = sheet::detect(bytes);
-            if (!kind && (!workbook_ext || text)) {
-                std::optional<CmdError> bad;
-                const std::string decoded = decode_text(bytes, args, bad);
-                if (bad)
-                    return core_base::err(*bad);
-                if (workbook_ext) {
-                    std::string_view lead = decoded;
-                    while (!lead.empty()) {
-                        const auto d = tx::utf8_decode(lead, 0);
-                        if (tx::is_white_space(d.c) || d.c == 0xFEFF)
-                            lead.remove_prefix(d.length);
-                        else
-                            break;
-                    }
-                    if (lead.substr(0, 5) == "<?xml")
-                        return core_base::err(CmdError::failed(
-                            "this spreadsheet file is an XML spreadsheet, not a workbook; open it in a spreadsheet "
-                            "program, save it as .xlsx or .csv and select it again"));
-                    if (lead.substr(0, 1) == "<")
-                        return core_base::err(CmdError::failed(
-                            "this spreadsheet file is a web page (HTML), not a workbook; open it in a spreadsheet "
-                            "program, save it as .xlsx or .csv and select it again"));
+        for (const auto& r : arr)
+            if (r.is_array())
+                return CmdError::bad_params("`fields` is required when `rows` are arrays");
+        std::vector<std::string> dropped;
+        for (const auto& r : arr)
+            if (const auto* obj = r.as_object())
+                for (const auto& [name, v] : *obj) {
+                    (void)v;
+                    if (std::find(fields.begin(), fields.end(), name) != fields.end())
+                        continue;
+                    if (fields.size() < MAX_FIELDS)
+                        fields.push_back(name);
+                    else if (std::find(dropped.begin(), dropped.end(), name) == dropped.end())
+                        dropped.push_back(name);
                 }
-                auto parsed = read_csv(decoded, MAX_RECORDS + 1);
-                table = std::move(parsed.records);
-                rows_cut = parsed.past;
-            } else {
-                std::optional<sheet::SheetRef> ref;
-                std::optional<std::string> by_name;
-                std::optional<std::uint32_t> by_index;
-                const auto* sv = args.get("sheet");
-                if (sv && sv->is_string()) {
-                    by_name = sv->get_string();
-                    ref = sheet::SheetRef::name(*by_name);
-                } else if (sv && sv->is_number() && sv->get_number().is_u64() && sv->get_number().u64() >= 1 &&
-                           sv->get_number().u64() <= 0xFFFFFFFFu) {
-                    by_index = static_cast<std::uint32_t>(sv->get_number().u64() - 1);
-                    ref = sheet::SheetRef::index(*by_index);
-                } else if (sv && !sv->is_null()) {
-                    return core_base::err(CmdError::bad_params("`sheet` must be a sheet name or number"));
-                } else {
-                    auto names = sheet::sheet_names(bytes);
-                    if (!names)
-                        return core_base::err(CmdError::failed(names.error()));
-                    if (names.value().size() >= 2) {
-                        jsonkit::Array list;
-                        for (const auto& n : names.value())
-                            list.push_back(jsonkit::Value(n));
-                        jsonkit::Object o;
-                        o.push("sheets", jsonkit::Value(std::move(list)));
-                        o.push("chooseSheet", true);
-                        return jsonkit::Value(std::move(o));
-                    }
-                    ref = sheet::SheetRef::index(0);
-                }
-                auto read = sheet::read_rows(bytes, *ref);
-                if (!read)
-                    return core_base::err(CmdError::failed(read.error()));
-                const auto& names = read.value().names;
-                if (by_name) {
-                    sheet_name = find_sheet(names, *by_name);
-                } else if (by_index && *by_index < names.size()) {
-                    sheet_name = names[*by_index];
-                }
-                sheet_rows = std::move(read.value().rows);
-            }
-        }
+        load.fields_cut = dropped.size();
     }
-    // The rows of a CSV text or of a sheet (packed, each cell a view of one
-    // buffer), the first as the header unless `headers` is false.
-    std::optional<CmdError> empty_list;
-    auto take = [&](const auto& tbl, auto&& record_of) {
-        if (tbl.empty()) {
-            empty_list = CmdError::failed("the recipient list is empty");
-            return;
+    for (std::size_t i = 0; i < arr.size(); ++i) {
+        if (i >= MAX_RECORDS) {
+            load.rows_cut = arr.size() - MAX_RECORDS;
+            break;
         }
-        std::size_t start = 0;
-        if (p::boolean(args, "headers").value_or(true)) {
-            const auto& head = tbl.front();
-            fields_cut = head.size() > MAX_FIELDS ? head.size() - MAX_FIELDS : 0;
-            fields = scribola_formats::sheet::field_names(
-                Record(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(std::min(head.size(), MAX_FIELDS))));
-            start = 1;
+        const auto& r = arr[i];
+        Record rec;
+        if (r.is_object()) {
+            for (const auto& f : fields) {
+                const auto* v = r.get(f);
+                rec.push_back(v ? field_text(*v) : std::string());
+            }
+        } else if (const auto* a = r.as_array()) {
+            for (std::size_t k = 0; k < fields.size(); ++k)
+                rec.push_back(k < a->size() ? field_text((*a)[k]) : std::string());
         } else {
-            std::size_t n = 0;
-            for (const auto& r : tbl)
-                n = std::max(n, r.size());
-            fields_cut = n > MAX_FIELDS ? n - MAX_FIELDS : 0;
-            for (std::size_t i = 0; i < std::min(n, MAX_FIELDS); ++i)
-                fields.push_back("Column " + std::to_string(i + 1));
+            continue;
         }
-        const std::size_t available = tbl.size() - start;
-        if (available > MAX_RECORDS)
-            rows_cut += available - MAX_RECORDS;
-        records.reserve(std::min(available, MAX_RECORDS));
-        for (std::size_t i = start; i < tbl.size() && records.size() < MAX_RECORDS; ++i) {
-            Record r = record_of(i);
-            r.resize(fields.size());
-            records.push_back(std::move(r));
+        load.records.push_back(std::move(rec));
+    }
+    return std::nullopt;
+}
+
+// A text source read as CSV; a file named as a workbook that holds an XML
+// spreadsheet or a web page is refused with what to do instead.
+std::optional<CmdError> read_recipient_text(const std::string& bytes, const jsonkit::Value& args, bool workbook_ext,
+                                            RecipientLoad& load) {
+    std::optional<CmdError> bad;
+    const std::string decoded = decode_text(bytes, args, bad);
+    if (bad)
+        return *bad;
+    if (workbook_ext) {
+        std::string_view lead = decoded;
+        while (!lead.empty()) {
+            const auto d = tx::utf8_decode(lead, 0);
+            if (tx::is_white_space(d.c) || d.c == 0xFEFF)
+                lead.remove_prefix(d.length);
+            else
+                break;
         }
-    };
-    if (table)
-        take(*table, [&](std::size_t i) { return std::move((*table)[i]); });
-    else if (sheet_rows)
-        take(*sheet_rows, [&](std::size_t i) {
-            const auto row = (*sheet_rows)[i];
-            return Record(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(std::min(row.size(), fields.size())));
-        });
-    if (empty_list)
-        return core_base::err(*empty_list);
+        if (lead.substr(0, 5) == "<?xml")
+            return CmdError::failed(
+                "this spreadsheet file is an XML spreadsheet, not a workbook; open it in a spreadsheet "
+                "program, save it as .xlsx or .csv and select it again");
+        if (lead.substr(0, 1) == "<")
+            return CmdError::failed(
+                "this spreadsheet file is a web page (HTML), not a workbook; open it in a spreadsheet "
+                "program, save it as .xlsx or .csv and select it again");
+    }
+    auto parsed = read_csv(decoded, MAX_RECORDS + 1);
+    load.table = std::move(parsed.records);
+    load.rows_cut = parsed.past;
+    return std::nullopt;
+}
+
+// A workbook's rows from the sheet asked for by name or number; with none
+// asked and several sheets, the answer lists them to choose from.
+std::optional<CmdResult> read_recipient_sheet(const std::string& bytes, const jsonkit::Value& args,
+                                              RecipientLoad& load) {
+    namespace sheet = scribola_formats::sheet;
+    std::optional<sheet::SheetRef> ref;
+    std::optional<std::string> by_name;
+    std::optional<std::uint32_t> by_index;
+    const auto* sv = args.get("sheet");
+    if (sv && sv->is_string()) {
+        by_name = sv->get_string();
+        ref = sheet::SheetRef::name(*by_name);
+    } else if (sv && sv->is_number() && sv->get_number().is_u64() && sv->get_number().u64() >= 1 &&
+               sv->get_number().u64() <= 0xFFFFFFFFu) {
+        by_index = static_cast<std::uint32_t>(sv->get_number().u64() - 1);
+        ref = sheet::SheetRef::index(*by_index);
+    } else if (sv && !sv->is_null()) {
+        return core_base::err(CmdError::bad_params("`sheet` must be a sheet name or number"));
+    } else {
+        auto names = sheet::sheet_names(bytes);
+        if (!names)
+            return core_base::err(CmdError::failed(names.error()));
+        if (names.value().size() >= 2) {
+            jsonkit::Array list;
+            for (const auto& n : names.value())
+                list.push_back(jsonkit::Value(n));
+            jsonkit::Object o;
+            o.push("sheets", jsonkit::Value(std::move(list)));
+            o.push("chooseSheet", true);
+            return jsonkit::Value(std::move(o));
+        }
+        ref = sheet::SheetRef::index(0);
+    }
+    auto read = sheet::read_rows(bytes, *ref);
+    if (!read)
+        return core_base::err(CmdError::failed(read.error()));
+    const auto& names = read.value().names;
+    if (by_name) {
+        load.sheet_name = find_sheet(names, *by_name);
+    } else if (by_index && *by_index < names.size()) {
+        load.sheet_name = names[*by_index];
+    }
+    load.sheet_rows = std::move(read.value().rows);
+    return std::nullopt;
+}
+
+// A source given as CSV text, base64 data or a path, read as text or as a
+// workbook by what its bytes are and what its name says; an answer here
+// ends the command.
+std::optional<CmdResult> read_recipient_source(Session& s, const jsonkit::Value& args, const CmdError& required,
+                                               RecipientLoad& load) {
+    std::string bytes;
+    std::optional<std::string> ext;
+    if (const auto csv = p::str(args, "csv")) {
+        auto parsed = read_csv(*csv, MAX_RECORDS + 1);
+        load.table = std::move(parsed.records);
+        load.rows_cut = parsed.past;
+        return std::nullopt;
+    } else if (const auto data = p::str(args, "data")) {
+        auto decoded = tx::base64_decode(tx::trim_white_space(*data));
+        if (!decoded)
+            return core_base::err(CmdError::bad_params("`data` isn't valid base64"));
+        bytes = std::move(*decoded);
+        if (const auto path = p::str(args, "path"))
+            ext = file_extension(*path);
+    } else if (const auto path = p::str(args, "path")) {
+        if (auto allowed = host_files::path_allowed(s); !allowed)
+            return std::move(allowed).take_err();
+        auto read = io::read_file_capped(std::string(*path), 2147483648ULL, "file");
+        if (!read)
+            return core_base::err(CmdError::failed(read.error()));
+        bytes.assign(read.value().begin(), read.value().end());
+        ext = file_extension(*path);
+    } else {
+        return core_base::err(required);
+    }
+    namespace sheet = scribola_formats::sheet;
+    const bool workbook_ext = ext && sheet::is_extension(*ext);
+    const bool text = scribola_formats::txt::is_text(bytes);
+    const auto kind = sheet::detect(bytes);
+    if (!kind && (!workbook_ext || text)) {
+        if (auto bad = read_recipient_text(bytes, args, workbook_ext, load))
+            return core_base::err(*bad);
+        return std::nullopt;
+    }
+    return read_recipient_sheet(bytes, args, load);
+}
+
+// The rows of a CSV text or of a sheet (packed, each cell a view of one
+// buffer), the first as the header unless `headers` is false.
+template <class Table, class RecordOf>
+std::optional<CmdError> take_recipient_table(const jsonkit::Value& args, const Table& tbl, RecordOf&& record_of,
+                                             RecipientLoad& load) {
+    auto& fields = load.fields;
+    auto& records = load.records;
+    if (tbl.empty())
+        return CmdError::failed("the recipient list is empty");
+    std::size_t start = 0;
+    if (p::boolean(args, "headers").value_or(true)) {
+        const auto& head = tbl.front();
+        load.fields_cut = head.size() > MAX_FIELDS ? head.size() - MAX_FIELDS : 0;
+        fields = scribola_formats::sheet::field_names(
+            Record(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(std::min(head.size(), MAX_FIELDS))));
+        start = 1;
+    } else {
+        std::size_t n = 0;
+        for (const auto& r : tbl)
+            n = std::max(n, r.size());
+        load.fields_cut = n > MAX_FIELDS ? n - MAX_FIELDS : 0;
+        for (std::size_t i = 0; i < std::min(n, MAX_FIELDS); ++i)
+            fields.push_back("Column " + std::to_string(i + 1));
+    }
+    const std::size_t available = tbl.size() - start;
+    if (available > MAX_RECORDS)
+        load.rows_cut += available - MAX_RECORDS;
+    records.reserve(std::min(available, MAX_RECORDS));
+    for (std::size_t i = start; i < tbl.size() && records.size() < MAX_RECORDS; ++i) {
+        Record r = record_of(i);
+        r.resize(fields.size());
+        records.push_back(std::move(r));
+    }
+    return std::nullopt;
+}
+
+// The list becomes the session's merge source, unfiltered and unsorted; the
+// answer names its fields and counts its records.
+jsonkit::Value store_recipients(Session& s, RecipientLoad& load) {
     auto& m = s.mail_merge;
-    m.fields = fields;
-    m.source = records;
-    m.records = std::move(records);
+    m.fields = load.fields;
+    m.source = load.records;
+    m.records = std::move(load.records);
     m.rules.clear();
     m.sort.clear();
     m.current = 0;
     if (!s.document.settings->protection)
         refresh(s);
-    note_cut(s, rows_cut, fields_cut);
+    note_cut(s, load.rows_cut, load.fields_cut);
     jsonkit::Array names;
-    for (const auto& f : fields)
+    for (const auto& f : load.fields)
         names.push_back(jsonkit::Value(f));
     jsonkit::Object o;
     o.push("fields", jsonkit::Value(std::move(names)));
     o.push("records", static_cast<std::uint64_t>(m.records.size()));
-    if (sheet_name)
-        o.push("sheet", *sheet_name);
+    if (load.sheet_name)
+        o.push("sheet", *load.sheet_name);
     return jsonkit::Value(std::move(o));
+}
+
+} // namespace
+
+CmdResult load_recipients(Session& s, const jsonkit::Value& args) {
+    const auto required = CmdError::bad_params("`csv`, `path`, `data` or `rows` required");
+    if (!args.is_object())
+        return core_base::err(required);
+    RecipientLoad load;
+    const auto* rows = args.get("rows");
+    if (rows && rows->is_array()) {
+        if (auto bad = read_inline_recipients(args, rows->get_array(), load))
+            return core_base::err(*bad);
+    } else if (auto answer = read_recipient_source(s, args, required, load)) {
+        return std::move(*answer);
+    }
+    std::optional<CmdError> empty_list;
+    if (load.table)
+        empty_list = take_recipient_table(args, *load.table,
+                                          [&](std::size_t i) { return std::move((*load.table)[i]); }, load);
+    else if (load.sheet_rows)
+        empty_list = take_recipient_table(args, *load.sheet_rows, [&](std::size_t i) {
+            const auto row = (*load.sheet_rows)[i];
+            return Record(row.begin(),
+                          row.begin() + static_cast<std::ptrdiff_t>(std::min(row.size(), load.fields.size())));
+        }, load);
+    if (empty_list)
+        return core_base::err(*empty_list);
+    return store_recipients(s, load);
 }
 
 } // namespace scribola_engine::cmd::mailings

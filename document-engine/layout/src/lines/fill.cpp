@@ -313,249 +313,328 @@ struct Filler {
 
     enum class Outcome { Stored, Abandoned };
 
-    // Fills one line from cluster i into the span [sl, sr].
-    Outcome fill_one(std::size_t &i, float sl, float sr, bool narrowed, int abandoned, bool band_cont) {
-        const std::size_t i0 = i;
-        const bool first_line = lines.empty();
+    // One line being filled: where it starts, the x of each of its clusters,
+    // the tab that waits for its text, the last places it may end after, and
+    // where and how it ends.
+    struct LineFill {
+        LineFill(std::size_t start, float span_left, float span_right, bool first)
+            : i0(start), sl(span_left), sr(span_right), first_line(first), x(span_left), j(start), end(start) {}
+
+        std::size_t i0;
+        float sl, sr;
+        bool first_line;
         std::vector<float> pos;
         std::vector<std::pair<std::uint64_t, std::uint8_t>> leaders;
-        float x = sl;
+        float x;
         float lab_x = 0;
-        if (first_line && L.label) {
-            const float lw = fin(L.label->width);
-            const std::uint8_t align = spec ? spec->align : 0;
-            lab_x = align == 1 ? sl - lw / 2 : align == 2 ? sl - lw : sl;
-            x = lab_x + lw;
-            const std::uint8_t suffix = spec ? spec->suffix : 0;
-            if (suffix == 1) {
-                const StyleRun *r = run(L.label->style_run);
-                x += r ? 0.25f * fin(r->size) : 3.0f;
-            } else if (suffix == 0) {
-                float stop = next_stop(x).pos;
-                if (spec && spec->tab_set && std::isfinite(spec->tab_pos) && spec->tab_pos > x + eps &&
-                    spec->tab_pos < stop)
-                    stop = spec->tab_pos;
-                x = std::max(x, stop);
-            }
-        }
         float space_total = 0;
         bool met_tab = false;
         Pending pend;
         Candidate cand, plain;
         std::uint8_t ending = 0;
         bool only_ignorable = true; // nothing but ignorable and empty objects so far
-        std::size_t j = i0;
-        std::size_t end = i0;
+        std::size_t j;
+        std::size_t end;
         bool hyphen_end = false;
+        bool hyph_allowed = true;
+    };
 
-        const bool hyph_allowed = [&] {
-            if (hyphen_limit == 0) return true;
-            std::uint32_t run_len = 0;
-            for (std::size_t k = lines.size(); k-- > 0 && lines[k].hyphenated;) ++run_len;
-            return run_len < hyphen_limit;
-        }();
+    // What a cluster does to the line being filled.
+    enum class LineStep { On, Ends, Abandoned };
 
-        auto resolve = [&]() {
-            if (!pend.active) return;
-            const std::size_t t = pend.cluster;
-            const float cur = width(t);
-            float text_w = x - pend.tab_x - cur;
-            bool aligned_at_sep = false;
-            if (pend.align == TabKind::Decimal) {
-                float sum = 0;
-                for (std::size_t k = t + 1; k < i0 + pos.size() && k < n; ++k) {
-                    if (cl[k].comma_or_period) {
-                        aligned_at_sep = true;
-                        break;
-                    }
-                    sum += width(k);
-                }
-                if (aligned_at_sep) text_w = sum;
-            }
-            const float nw = pend.align == TabKind::Center ? std::max(pend.stop - pend.tab_x - text_w / 2, 0.0f)
-                                                           : std::max(pend.stop - pend.tab_x - text_w, 0.0f);
-            if (std::fabs(nw - cur) > 0.001f) {
-                const float d = nw - cur;
-                set_width(t, nw);
-                for (std::size_t k = t + 1 - i0; k < pos.size(); ++k) pos[k] += d;
-                x += d;
-            }
-        };
-        auto ends_line_before = [&](std::size_t k) {
-            end = k;
-            ending = 0;
-        };
-
-        while (j < n) {
-            const auto &c = cl[j];
-            if (c.kind == ClusterKind::LineBreak || c.kind == ClusterKind::PageBreak ||
-                c.kind == ClusterKind::ColumnBreak) {
-                resolve();
-                pend.active = false;
-                pos.push_back(x);
-                ++j;
-                end = j;
-                ending = c.kind == ClusterKind::LineBreak ? 1 : c.kind == ClusterKind::PageBreak ? 2 : 3;
-                break;
-            }
-            if (c.kind == ClusterKind::Tab) {
-                resolve();
-                pend.active = false;
-                Stop s;
-                const PositionalTab *pt = ptab(j);
-                if (pt) {
-                    const float o0 = pt->base == 0 ? 0 : left, o1 = pt->base == 0 ? W : W - right;
-                    s.pos = pt->align == 0 ? o0 : pt->align == 1 ? (o0 + o1) / 2 : o1;
-                    s.align = pt->align == 0 ? TabKind::Left : pt->align == 1 ? TabKind::Center : TabKind::Right;
-                    s.leader = pt->leader;
-                    if (s.pos < x - eps && !only_ignorable_before(i0, j)) {
-                        ends_line_before(j);
-                        break;
-                    }
-                } else {
-                    s = next_stop(x);
-                }
-                if (s.align == TabKind::Left && s.pos > sr + eps) {
-                    if (overflow_tab != std::int64_t(j) && !only_ignorable_before(i0, j)) {
-                        overflow_tab = std::int64_t(j);
-                        ends_line_before(j);
-                        break;
-                    }
-                    // It wrapped once already, or it starts the line: it takes no room.
-                    s.pos = x;
-                }
-                met_tab = true;
-                only_ignorable = false;
-                pos.push_back(x);
-                if (s.align == TabKind::Left) {
-                    set_width(j, std::max(s.pos - x, 0.0f));
-                    x = std::max(x, s.pos);
-                } else {
-                    set_width(j, 0);
-                    pend = {true, s.pos, x, s.align, j};
-                }
-                if (s.leader != 0) leaders.emplace_back(j, s.leader);
-                ++j;
-                cand = {true, j - 1, x, x, false, pend.active};
-                plain = cand;
-                if (j == n) {
-                    resolve();
-                    end = j, ending = 4;
-                    break;
-                }
-                continue;
-            }
-            const auto jc = display_jc(j);
-            if (jc && !only_ignorable_before(i0, j)) {
-                ends_line_before(j);
-                break;
-            }
-            float dv = width(j);
-            for (std::size_t k = j + 1; k < n && is_split(cl.start(k)); ++k) dv += width(k);
-            const float as = auto_space(j);
-            float shrink = 0;
-            if (shrink_ok && !met_tab)
-                shrink = std::min(0.25f * space_total,
-                                  0.355f * std::max(x + dv - as - (cand.has ? cand.x_before : sl), 0.0f));
-            bool fits = c.kind == ClusterKind::Space || c.kind == ClusterKind::Ignorable || j == i0 ||
-                        is_split(c.start) || only_ignorable;
-            if (!fits) {
-                if (pend.active && (pend.align == TabKind::Right || pend.align == TabKind::Decimal))
-                    fits = dv <= width(pend.cluster) || x + dv - as <= sr + eps;
-                else if (pend.active && pend.align == TabKind::Center)
-                    fits = (dv / 2 <= width(pend.cluster) && x + dv / 2 <= sr + eps) || x + dv - as <= sr + eps;
-                else
-                    fits = x + dv - as <= sr + shrink + eps;
-            }
-            if (!fits) {
-                if (cand.has) {
-                    if (cand.hyphen && plain.has && sr - plain.x_after <= zone) cand = plain;
-                    if (cand.tab && pend.active && pend.cluster == cand.j && !only_ignorable_before(i0, cand.j)) {
-                        // The pending tab goes to the next line with its text.
-                        pend.active = false;
-                        end = cand.j;
-                    } else {
-                        resolve();
-                        end = cand.j + 1;
-                        hyphen_end = cand.hyphen;
-                    }
-                    ending = 0;
-                    break;
-                }
-                if (abandoned < 50 && narrowed && chunk[i0] <= right_edge() - line_start(lines.size()) + eps) {
-                    for (std::size_t k = i0; k < j && k < n; ++k)
-                        if (cl.kind(k) == ClusterKind::Tab) set_width(k, 0);
-                    return Outcome::Abandoned;
-                }
-                std::size_t cut = j;
-                while (cut > i0 + 1 && is_split(cl.start(cut))) --cut;
-                resolve();
-                end = std::max(cut, i0 + 1);
-                ending = 0;
-                break;
-            }
-            pos.push_back(x);
-            x += width(j);
-            if (c.kind == ClusterKind::Space) space_total += width(j);
-            if (!(c.kind == ClusterKind::Ignorable || (c.kind == ClusterKind::Object && width(j) == 0 && L.cluster_ascent(j) == 0)))
-                only_ignorable = false;
-            resolve();
-            ++j;
-            if (jc) {
-                while (j < n && cl.kind(j) == ClusterKind::Ignorable) pos.push_back(x), ++j;
-                end = j;
-                ending = j == n ? 4 : 0;
-                break;
-            }
-            if (c.break_after) {
-                const bool hp = is_hyphen_point(j - 1);
-                if (hp) {
-                    const float hw = hyphen_width(c.style_run);
-                    const bool next_empty = j < n && cl.kind(j) == ClusterKind::Text && cl.start(j) == cl[j].end;
-                    if (hyph_allowed && !next_empty && x + hw <= sr + shrink + eps)
-                        cand = {true, j - 1, x, x, true, false};
-                } else {
-                    cand = {true, j - 1, x, c.kind == ClusterKind::Space ? x - width(j - 1) : x, false, false};
-                    plain = cand;
-                }
-            }
-            if (j == n) {
-                end = j;
-                ending = 4;
-                break;
-            }
+    // The first line starts after its list label and the label's suffix.
+    void place_list_label(LineFill &f) {
+        if (!f.first_line || !L.label) return;
+        const float sl = f.sl;
+        const float lw = fin(L.label->width);
+        const std::uint8_t align = spec ? spec->align : 0;
+        f.lab_x = align == 1 ? sl - lw / 2 : align == 2 ? sl - lw : sl;
+        f.x = f.lab_x + lw;
+        const std::uint8_t suffix = spec ? spec->suffix : 0;
+        if (suffix == 1) {
+            const StyleRun *r = run(L.label->style_run);
+            f.x += r ? 0.25f * fin(r->size) : 3.0f;
+        } else if (suffix == 0) {
+            float stop = next_stop(f.x).pos;
+            if (spec && spec->tab_set && std::isfinite(spec->tab_pos) && spec->tab_pos > f.x + eps &&
+                spec->tab_pos < stop)
+                stop = spec->tab_pos;
+            f.x = std::max(f.x, stop);
         }
-        if (end == i0 && i0 < n) end = i0 + 1;
-        if (pos.size() < end - i0) pos.resize(end - i0, x);
-        // x at the line end: where the first cluster left off the line stood.
-        const float xe = end - i0 < pos.size() ? pos[end - i0] : x;
-        pos.resize(end - i0);
-        i = end;
-        if (ending == 0 && i >= n) ending = 4;
+    }
 
+    // Hyphenated line ends in a row stay under the paragraph's limit.
+    bool hyphenation_allowed() const {
+        if (hyphen_limit == 0) return true;
+        std::uint32_t run_len = 0;
+        for (std::size_t k = lines.size(); k-- > 0 && lines[k].hyphenated;) ++run_len;
+        return run_len < hyphen_limit;
+    }
+
+    // The pending tab takes the width that puts its text at its stop: the
+    // text's end, centre or decimal separator.
+    void resolve_pending_tab(LineFill &f) {
+        const Pending &pend = f.pend;
+        if (!pend.active) return;
+        const std::size_t t = pend.cluster;
+        const float cur = width(t);
+        float text_w = f.x - pend.tab_x - cur;
+        bool aligned_at_sep = false;
+        if (pend.align == TabKind::Decimal) {
+            float sum = 0;
+            for (std::size_t k = t + 1; k < f.i0 + f.pos.size() && k < n; ++k) {
+                if (cl[k].comma_or_period) {
+                    aligned_at_sep = true;
+                    break;
+                }
+                sum += width(k);
+            }
+            if (aligned_at_sep) text_w = sum;
+        }
+        const float nw = pend.align == TabKind::Center ? std::max(pend.stop - pend.tab_x - text_w / 2, 0.0f)
+                                                       : std::max(pend.stop - pend.tab_x - text_w, 0.0f);
+        if (std::fabs(nw - cur) > 0.001f) {
+            const float d = nw - cur;
+            set_width(t, nw);
+            for (std::size_t k = t + 1 - f.i0; k < f.pos.size(); ++k) f.pos[k] += d;
+            f.x += d;
+        }
+    }
+
+    static void end_line_before(LineFill &f, std::size_t k) {
+        f.end = k;
+        f.ending = 0;
+    }
+
+    // A line, page or column break ends the line after itself.
+    LineStep take_break(LineFill &f, ClusterKind kind) {
+        resolve_pending_tab(f);
+        f.pend.active = false;
+        f.pos.push_back(f.x);
+        ++f.j;
+        f.end = f.j;
+        f.ending = kind == ClusterKind::LineBreak ? 1 : kind == ClusterKind::PageBreak ? 2 : 3;
+        return LineStep::Ends;
+    }
+
+    // A tab goes to its stop: a left stop at once, the others once their
+    // text is known. A tab beyond the line wraps once.
+    LineStep take_tab(LineFill &f) {
+        const std::size_t j = f.j;
+        resolve_pending_tab(f);
+        f.pend.active = false;
+        Stop s;
+        const PositionalTab *pt = ptab(j);
+        if (pt) {
+            const float o0 = pt->base == 0 ? 0 : left, o1 = pt->base == 0 ? W : W - right;
+            s.pos = pt->align == 0 ? o0 : pt->align == 1 ? (o0 + o1) / 2 : o1;
+            s.align = pt->align == 0 ? TabKind::Left : pt->align == 1 ? TabKind::Center : TabKind::Right;
+            s.leader = pt->leader;
+            if (s.pos < f.x - eps && !only_ignorable_before(f.i0, j)) {
+                end_line_before(f, j);
+                return LineStep::Ends;
+            }
+        } else {
+            s = next_stop(f.x);
+        }
+        if (s.align == TabKind::Left && s.pos > f.sr + eps) {
+            if (overflow_tab != std::int64_t(j) && !only_ignorable_before(f.i0, j)) {
+                overflow_tab = std::int64_t(j);
+                end_line_before(f, j);
+                return LineStep::Ends;
+            }
+            // It wrapped once already, or it starts the line: it takes no room.
+            s.pos = f.x;
+        }
+        f.met_tab = true;
+        f.only_ignorable = false;
+        f.pos.push_back(f.x);
+        if (s.align == TabKind::Left) {
+            set_width(j, std::max(s.pos - f.x, 0.0f));
+            f.x = std::max(f.x, s.pos);
+        } else {
+            set_width(j, 0);
+            f.pend = {true, s.pos, f.x, s.align, j};
+        }
+        if (s.leader != 0) f.leaders.emplace_back(j, s.leader);
+        ++f.j;
+        f.cand = {true, f.j - 1, f.x, f.x, false, f.pend.active};
+        f.plain = f.cand;
+        if (f.j == n) {
+            resolve_pending_tab(f);
+            f.end = f.j, f.ending = 4;
+            return LineStep::Ends;
+        }
+        return LineStep::On;
+    }
+
+    // Whether the cluster, with the clusters split from it, fits the line:
+    // beside a pending tab it may take the tab's room.
+    bool cluster_fits(const LineFill &f, const Cluster &c, float dv, float as, float shrink) const {
+        const std::size_t j = f.j;
+        if (c.kind == ClusterKind::Space || c.kind == ClusterKind::Ignorable || j == f.i0 || is_split(c.start) ||
+            f.only_ignorable)
+            return true;
+        const Pending &pend = f.pend;
+        const float x = f.x, sr = f.sr;
+        if (pend.active && (pend.align == TabKind::Right || pend.align == TabKind::Decimal))
+            return dv <= width(pend.cluster) || x + dv - as <= sr + eps;
+        if (pend.active && pend.align == TabKind::Center)
+            return (dv / 2 <= width(pend.cluster) && x + dv / 2 <= sr + eps) || x + dv - as <= sr + eps;
+        return x + dv - as <= sr + shrink + eps;
+    }
+
+    // A cluster that does not fit ends the line at the last candidate; with
+    // none, a narrowed line may be given up for a wider place, else the line
+    // is cut before the cluster.
+    LineStep end_at_overflow(LineFill &f, bool narrowed, int abandoned) {
+        const std::size_t i0 = f.i0, j = f.j;
+        if (f.cand.has) {
+            Candidate &cand = f.cand;
+            if (cand.hyphen && f.plain.has && f.sr - f.plain.x_after <= zone) cand = f.plain;
+            if (cand.tab && f.pend.active && f.pend.cluster == cand.j && !only_ignorable_before(i0, cand.j)) {
+                // The pending tab goes to the next line with its text.
+                f.pend.active = false;
+                f.end = cand.j;
+            } else {
+                resolve_pending_tab(f);
+                f.end = cand.j + 1;
+                f.hyphen_end = cand.hyphen;
+            }
+            f.ending = 0;
+            return LineStep::Ends;
+        }
+        if (abandoned < 50 && narrowed && chunk[i0] <= right_edge() - line_start(lines.size()) + eps) {
+            for (std::size_t k = i0; k < j && k < n; ++k)
+                if (cl.kind(k) == ClusterKind::Tab) set_width(k, 0);
+            return LineStep::Abandoned;
+        }
+        std::size_t cut = j;
+        while (cut > i0 + 1 && is_split(cl.start(cut))) --cut;
+        resolve_pending_tab(f);
+        f.end = std::max(cut, i0 + 1);
+        f.ending = 0;
+        return LineStep::Ends;
+    }
+
+    // After a cluster that allows a break: a hyphen point is a candidate when
+    // the hyphen fits, any other break always.
+    void note_break_candidate(LineFill &f, const Cluster &c, float shrink) {
+        const std::size_t j = f.j;
+        const float x = f.x;
+        if (is_hyphen_point(j - 1)) {
+            const float hw = hyphen_width(c.style_run);
+            const bool next_empty = j < n && cl.kind(j) == ClusterKind::Text && cl.start(j) == cl[j].end;
+            if (f.hyph_allowed && !next_empty && x + hw <= f.sr + shrink + eps)
+                f.cand = {true, j - 1, x, x, true, false};
+        } else {
+            f.cand = {true, j - 1, x, c.kind == ClusterKind::Space ? x - width(j - 1) : x, false, false};
+            f.plain = f.cand;
+        }
+    }
+
+    // Any other cluster goes on the line when it fits; a display equation
+    // stands on a line of its own.
+    LineStep take_text_cluster(LineFill &f, const Cluster &c, bool narrowed, int abandoned) {
+        const auto jc = display_jc(f.j);
+        if (jc && !only_ignorable_before(f.i0, f.j)) {
+            end_line_before(f, f.j);
+            return LineStep::Ends;
+        }
+        float dv = width(f.j);
+        for (std::size_t k = f.j + 1; k < n && is_split(cl.start(k)); ++k) dv += width(k);
+        const float as = auto_space(f.j);
+        float shrink = 0;
+        if (shrink_ok && !f.met_tab)
+            shrink = std::min(0.25f * f.space_total,
+                              0.355f * std::max(f.x + dv - as - (f.cand.has ? f.cand.x_before : f.sl), 0.0f));
+        if (!cluster_fits(f, c, dv, as, shrink)) return end_at_overflow(f, narrowed, abandoned);
+        const std::size_t j = f.j;
+        f.pos.push_back(f.x);
+        f.x += width(j);
+        if (c.kind == ClusterKind::Space) f.space_total += width(j);
+        if (!(c.kind == ClusterKind::Ignorable ||
+              (c.kind == ClusterKind::Object && width(j) == 0 && L.cluster_ascent(j) == 0)))
+            f.only_ignorable = false;
+        resolve_pending_tab(f);
+        ++f.j;
+        if (jc) {
+            while (f.j < n && cl.kind(f.j) == ClusterKind::Ignorable) f.pos.push_back(f.x), ++f.j;
+            f.end = f.j;
+            f.ending = f.j == n ? 4 : 0;
+            return LineStep::Ends;
+        }
+        if (c.break_after) note_break_candidate(f, c, shrink);
+        if (f.j == n) {
+            f.end = f.j;
+            f.ending = 4;
+            return LineStep::Ends;
+        }
+        return LineStep::On;
+    }
+
+    LineStep take_cluster(LineFill &f, bool narrowed, int abandoned) {
+        const auto &c = cl[f.j];
+        if (c.kind == ClusterKind::LineBreak || c.kind == ClusterKind::PageBreak || c.kind == ClusterKind::ColumnBreak)
+            return take_break(f, c.kind);
+        if (c.kind == ClusterKind::Tab) return take_tab(f);
+        return take_text_cluster(f, c, narrowed, abandoned);
+    }
+
+    // The line's end settled: at least one cluster, a position for each and
+    // the x where the line stops.
+    float settle_line_end(LineFill &f) {
+        const std::size_t i0 = f.i0;
+        if (f.end == i0 && i0 < n) f.end = i0 + 1;
+        if (f.pos.size() < f.end - i0) f.pos.resize(f.end - i0, f.x);
+        // x at the line end: where the first cluster left off the line stood.
+        const float xe = f.end - i0 < f.pos.size() ? f.pos[f.end - i0] : f.x;
+        f.pos.resize(f.end - i0);
+        if (f.ending == 0 && f.end >= n) f.ending = 4;
+        return xe;
+    }
+
+    // The line stored: its hyphen, alignment, height, extent and visual order.
+    void store_line(LineFill &f, float xe, bool band_cont) {
+        const std::size_t i0 = f.i0, end = f.end;
         Line ln;
         ln.first = i0, ln.end = end;
         // Marks of clusters that went on to the next line go with them.
-        cut_marks(leaders, end);
-        ln.leaders = std::move(leaders);
-        if (hyphen_end && ending == 0) {
+        cut_marks(f.leaders, end);
+        ln.leaders = std::move(f.leaders);
+        if (f.hyphen_end && f.ending == 0) {
             auto [r, g, w] = hyphen_glyph(L.style_runs, cl.style_run(end - 1), hyph_cache);
             ln.hyphenated = 1, ln.hyphen_run = r, ln.hyphen_id = g, ln.hyphen_width = fin(w);
         }
-        pos.push_back(xe);
-        align_line(ln, pos, i0, end, sr, ending, met_tab, first_line, lab_x);
-        const Height ht = line_height(i0, end, first_line);
+        f.pos.push_back(xe);
+        align_line(ln, f.pos, i0, end, f.sr, f.ending, f.met_tab, f.first_line, f.lab_x);
+        const Height ht = line_height(i0, end, f.first_line);
         ln.top = y, ln.height = ht.h, ln.baseline = y + ht.b, ln.ascent = ht.asc, ln.descent = ht.desc;
-        ln.x_start = sl, ln.x_end = sr;
+        ln.x_start = f.sl, ln.x_end = f.sr;
         ln.band_continued = band_cont ? 1 : 0;
         ln.rtl = rtl ? 1 : 0;
-        ln.ending = ending;
+        ln.ending = f.ending;
         ln.start_offset = end > i0 ? cl.start(i0) : L.text_len;
         ln.end_offset = end > i0 ? cl[end - 1].end : L.text_len;
-        ln.positions = std::move(pos);
+        ln.positions = std::move(f.pos);
         if (ln.hyphenated) ln.positions.back() += ln.hyphen_width;
         order(ln);
         lines.push_back(std::move(ln));
+    }
+
+    // Fills one line from cluster i into the span [sl, sr].
+    Outcome fill_one(std::size_t &i, float sl, float sr, bool narrowed, int abandoned, bool band_cont) {
+        LineFill f(i, sl, sr, lines.empty());
+        place_list_label(f);
+        f.hyph_allowed = hyphenation_allowed();
+        while (f.j < n) {
+            const LineStep step = take_cluster(f, narrowed, abandoned);
+            if (step == LineStep::Abandoned) return Outcome::Abandoned;
+            if (step == LineStep::Ends) break;
+        }
+        const float xe = settle_line_end(f);
+        i = f.end;
+        store_line(f, xe, band_cont);
         return Outcome::Stored;
     }
 

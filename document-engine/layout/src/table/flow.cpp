@@ -157,8 +157,8 @@ void place_positioned(PassCtx &pass, PageFlow &flow, const TableLayout &tl, std:
     flow.obstacles.push_back(W);
 }
 
-// Step 4 of the flow: positions the table, or answers the offset at which it
-// flows instead.
+// A floating table: positions it, or answers the offset at which it flows
+// instead.
 std::optional<float> position_table(PassCtx &pass, PageFlow &flow, const scribola_doc::Table &t,
                                     const TableLayout &tl, std::size_t block, float body_top) {
     const TableFloat &f = *t.props.float_;

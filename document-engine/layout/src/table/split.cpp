@@ -37,93 +37,127 @@ std::optional<std::array<float, 4>> box_of(const Placed &p) {
     return std::nullopt;
 }
 
-} // namespace
 
-std::optional<std::pair<RowLayout, RowLayout>> split_row(const RowLayout &row, float height) {
-    if (!(height > 0) || !std::isfinite(height) || height >= row.height) return std::nullopt;
-    const float inset = std::clamp(fin(row.top_inset), 0.0f, height);
-    const float avail = height - inset;
-    auto fits = [&](float bottom) { return bottom <= avail + eps; };
-    std::size_t min_path = SIZE_MAX;
-    for (const auto &p : row.placed)
-        if (const auto *t = std::get_if<Placed::TableBox>(&p.v)) min_path = std::min(min_path, t->path.size());
+// What the search for the cut found in one cell.
+struct SplitCellCut {
+    std::optional<float> cut;
+    std::vector<std::optional<std::uint64_t>> line_cut; // per item: first line for the next page
+    float consumed = 0;
+};
 
-    struct CellCut {
-        std::optional<float> cut;
-        std::vector<std::optional<std::uint64_t>> line_cut; // per item: first line for the next page
-        float consumed = 0;
-    };
-    std::vector<CellCut> cuts(row.cells.size());
+// A row being split at a height: the room above the cut, each cell's cut, the
+// row's highest cut and the height of what goes on to the next page.
+struct RowSplit {
+    RowSplit(const RowLayout &r, float h)
+        : row(r), height(h), avail(h - std::clamp(fin(r.top_inset), 0.0f, h)), cuts(r.cells.size()) {
+        for (const auto &p : row.placed)
+            if (const auto *t = std::get_if<Placed::TableBox>(&p.v)) min_path = std::min(min_path, t->path.size());
+    }
+
+    const RowLayout &row;
+    float height;
+    float avail;                     // the room below the row's top inset
+    std::size_t min_path = SIZE_MAX; // the depth of the row's own cell boxes
+    std::vector<SplitCellCut> cuts;
     bool anything_stays = false;
     std::optional<float> row_cut;
-    for (std::size_t ci = 0; ci < row.cells.size(); ++ci) {
-        const auto &cp = row.cells[ci];
-        auto &cc = cuts[ci];
-        const std::size_t s = std::min(cp.start, row.placed.size()), e = std::min(cp.end, row.placed.size());
-        cc.line_cut.assign(e > s ? e - s : 0, std::nullopt);
-        // The lowest bottom of the cell's upright pieces.
-        float lowest = 0;
-        for (std::size_t i = s; i < e; ++i)
-            if (const auto *l = std::get_if<Placed::Lines>(&row.placed[i].v); l && l->direction == 0 && valid_lines(*l)) {
-                const auto &L = l->layout->lines;
-                lowest = std::max(lowest, l->y + L[l->end - 1].top + L[l->end - 1].height - L[l->first].top);
-            }
-        auto lower = [&](float v) { cc.cut = cc.cut ? std::min(*cc.cut, v) : v; };
-        for (std::size_t i = s; i < e; ++i) {
-            const auto &item = row.placed[i];
-            if (const auto *l = std::get_if<Placed::Lines>(&item.v)) {
-                if (!valid_lines(*l)) continue;
-                const auto &L = l->layout->lines;
-                const float top0 = L[l->first].top;
-                if (l->direction != 0) {
-                    const auto [a, b] = turned_span(*l);
-                    if (fits(b)) anything_stays = true;
-                    else lower(a);
-                    continue;
-                }
-                auto bottom_of = [&](std::uint64_t k) {
-                    float b = l->y + L[k].top + L[k].height - top0;
-                    if (k + 1 == L.size() && l->end == L.size() && cp.at_least == 1 &&
-                        l->y + L[l->end - 1].top + L[l->end - 1].height - top0 >= lowest - eps)
-                        b = std::max(b, cp.min_height);
-                    return b;
-                };
-                std::uint64_t cut = l->end;
-                for (std::uint64_t k = l->first; k < l->end; ++k)
-                    if (!fits(bottom_of(k))) {
-                        cut = k;
-                        break;
-                    }
-                if (cut == l->end) {
-                    anything_stays = true;
-                    continue;
-                }
-                const bool widows = l->layout->props.widow_control;
-                if (widows && cut > l->first) {
-                    if (L.size() - cut == 1 && cut > 0) --cut;
-                    if (l->first == 0 && cut == 1) cut = 0;
-                }
-                // Orphan control would carry the whole paragraph although its
-                // first line fits: the row is kept whole.
-                if (widows && cut <= l->first && l->end - l->first > 1 && fits(bottom_of(l->first))) return std::nullopt;
-                cc.line_cut[i - s] = cut;
-                if (cut > l->first) anything_stays = true;
-                lower(cut < L.size() ? l->y + L[cut].top - top0 : l->y);
-            } else if (auto b = box_of(item)) {
-                if (fits((*b)[1] + (*b)[3])) anything_stays = true;
-                else lower((*b)[1]);
-            } else if (const auto *t = std::get_if<Placed::TableBox>(&item.v)) {
-                if (t->path.size() > min_path && t->y < height && t->y + t->h > height + eps) lower(height);
-            }
-        }
-        if (cc.cut) row_cut = row_cut ? std::min(*row_cut, *cc.cut) : *cc.cut;
+    float cont = 0; // the height of the row's continuation
+
+    bool fits(float bottom) const { return bottom <= avail + eps; }
+    std::pair<std::size_t, std::size_t> items_of(const CellPart &cp) const {
+        return {std::min(cp.start, row.placed.size()), std::min(cp.end, row.placed.size())};
     }
-    if (!anything_stays || !row_cut) return std::nullopt;
+};
+
+void lower_cell_cut(SplitCellCut &cc, float v) { cc.cut = cc.cut ? std::min(*cc.cut, v) : v; }
+
+// The lowest bottom of the cell's upright pieces.
+float lowest_upright_bottom(const RowSplit &s, std::size_t start, std::size_t end) {
+    float lowest = 0;
+    for (std::size_t i = start; i < end; ++i)
+        if (const auto *l = std::get_if<Placed::Lines>(&s.row.placed[i].v); l && l->direction == 0 && valid_lines(*l)) {
+            const auto &L = l->layout->lines;
+            lowest = std::max(lowest, l->y + L[l->end - 1].top + L[l->end - 1].height - L[l->first].top);
+        }
+    return lowest;
+}
+
+// The first line of an upright piece that does not fit, moved by widow and
+// orphan control; false when orphan control keeps the whole row together.
+bool cut_upright_lines(RowSplit &s, const CellPart &cp, SplitCellCut &cc, std::size_t k_item,
+                       const Placed::Lines &l, float lowest) {
+    const auto &L = l.layout->lines;
+    const float top0 = L[l.first].top;
+    auto bottom_of = [&](std::uint64_t k) {
+        float b = l.y + L[k].top + L[k].height - top0;
+        if (k + 1 == L.size() && l.end == L.size() && cp.at_least == 1 &&
+            l.y + L[l.end - 1].top + L[l.end - 1].height - top0 >= lowest - eps)
+            b = std::max(b, cp.min_height);
+        return b;
+    };
+    std::uint64_t cut = l.end;
+    for (std::uint64_t k = l.first; k < l.end; ++k)
+        if (!s.fits(bottom_of(k))) {
+            cut = k;
+            break;
+        }
+    if (cut == l.end) {
+        s.anything_stays = true;
+        return true;
+    }
+    const bool widows = l.layout->props.widow_control;
+    if (widows && cut > l.first) {
+        if (L.size() - cut == 1 && cut > 0) --cut;
+        if (l.first == 0 && cut == 1) cut = 0;
+    }
+    // Orphan control would carry the whole paragraph although its
+    // first line fits: the row is kept whole.
+    if (widows && cut <= l.first && l.end - l.first > 1 && s.fits(bottom_of(l.first))) return false;
+    cc.line_cut[k_item] = cut;
+    if (cut > l.first) s.anything_stays = true;
+    lower_cell_cut(cc, cut < L.size() ? l.y + L[cut].top - top0 : l.y);
+    return true;
+}
+
+// Where one cell is cut: above the first line, object or nested cell box
+// that does not fit; false when the row must be kept whole.
+bool find_cell_cut(RowSplit &s, std::size_t ci) {
+    const auto &cp = s.row.cells[ci];
+    auto &cc = s.cuts[ci];
+    const auto [start, end] = s.items_of(cp);
+    cc.line_cut.assign(end > start ? end - start : 0, std::nullopt);
+    const float lowest = lowest_upright_bottom(s, start, end);
+    for (std::size_t i = start; i < end; ++i) {
+        const auto &item = s.row.placed[i];
+        if (const auto *l = std::get_if<Placed::Lines>(&item.v)) {
+            if (!valid_lines(*l)) continue;
+            if (l->direction != 0) {
+                const auto [a, b] = turned_span(*l);
+                if (s.fits(b)) s.anything_stays = true;
+                else lower_cell_cut(cc, a);
+                continue;
+            }
+            if (!cut_upright_lines(s, cp, cc, i - start, *l, lowest)) return false;
+        } else if (auto b = box_of(item)) {
+            if (s.fits((*b)[1] + (*b)[3])) s.anything_stays = true;
+            else lower_cell_cut(cc, (*b)[1]);
+        } else if (const auto *t = std::get_if<Placed::TableBox>(&item.v)) {
+            if (t->path.size() > s.min_path && t->y < s.height && t->y + t->h > s.height + eps)
+                lower_cell_cut(cc, s.height);
+        }
+    }
+    if (cc.cut) s.row_cut = s.row_cut ? std::min(*s.row_cut, *cc.cut) : *cc.cut;
+    return true;
+}
+
+// What each cell gives up above the cut, and the continuation's height.
+void settle_continuation_height(RowSplit &s) {
+    const RowLayout &row = s.row;
     float cont = 0, min_consumed = INFINITY;
     for (std::size_t ci = 0; ci < row.cells.size(); ++ci) {
-        auto &cc = cuts[ci];
+        auto &cc = s.cuts[ci];
         const auto &cp = row.cells[ci];
-        cc.consumed = std::max((cc.cut ? *cc.cut : *row_cut) - cp.content_top, 0.0f);
+        cc.consumed = std::max((cc.cut ? *cc.cut : *s.row_cut) - cp.content_top, 0.0f);
         min_consumed = std::min(min_consumed, cc.consumed);
         if (cc.cut) {
             // What is left of the cell below the cut: the row's height less
@@ -136,135 +170,153 @@ std::optional<std::pair<RowLayout, RowLayout>> split_row(const RowLayout &row, f
         }
     }
     if (!std::isfinite(min_consumed)) min_consumed = 0;
-    cont = std::clamp(cont, 4.0f, std::max(row.height - min_consumed, 4.0f));
+    s.cont = std::clamp(cont, 4.0f, std::max(row.height - min_consumed, 4.0f));
+}
 
+// A piece that ends at the row's bottom ends at the continuation's.
+float tail_shift(const RowSplit &s, float shift_c, float bottom) {
+    return std::fabs(bottom - s.row.height) <= eps ? s.row.height - s.cont : shift_c;
+}
+
+void move_to_tail(const Placed &item, float shift_c, RowLayout &tail) {
+    Placed n = item;
+    n.offset(0, -shift_c);
+    tail.placed.push_back(std::move(n));
+}
+
+// Lines go above or below the cut as found; a turned piece whole.
+void divide_lines(const RowSplit &s, const SplitCellCut &cc, std::size_t k_item, const Placed &item,
+                  const Placed::Lines &l, RowLayout &head, RowLayout &tail) {
+    const float shift_c = cc.consumed;
+    if (l.direction != 0) {
+        const auto [a, b] = turned_span(l);
+        if (s.fits(b)) head.placed.push_back(item);
+        else move_to_tail(item, shift_c, tail);
+        return;
+    }
+    const auto cut = cc.line_cut[k_item];
+    if (!cut) {
+        head.placed.push_back(item);
+        return;
+    }
+    const auto &L = l.layout->lines;
+    if (*cut > l.first) {
+        Placed h = item;
+        std::get<Placed::Lines>(h.v).end = *cut;
+        head.placed.push_back(std::move(h));
+    }
+    if (*cut < l.end) {
+        Placed n = item;
+        auto &nl = std::get<Placed::Lines>(n.v);
+        nl.first = *cut;
+        nl.y = l.y + (L[*cut].top - L[l.first].top) - shift_c;
+        tail.placed.push_back(std::move(n));
+    }
+}
+
+// A fill or a cell box is cut like a rectangle.
+template <class Rect>
+void divide_rect(const RowSplit &s, float shift_c, const Placed &item, const Rect &rect, RowLayout &head,
+                 RowLayout &tail) {
+    const float top = rect.y, bottom = rect.y + std::max(rect.h, 0.0f);
+    if (top < s.height) {
+        Placed h = item;
+        auto &hr = std::get<Rect>(h.v);
+        hr.h = std::max(std::min(bottom, s.height) - top, 0.0f);
+        head.placed.push_back(std::move(h));
+    }
+    if (bottom > s.height) {
+        const float sh = tail_shift(s, shift_c, bottom);
+        Placed n = item;
+        auto &nr = std::get<Rect>(n.v);
+        nr.y = std::max(top - sh, 0.0f);
+        nr.h = std::max(bottom - sh - nr.y, 0.0f);
+        tail.placed.push_back(std::move(n));
+    }
+}
+
+// A vertical rule is cut like a rectangle; a horizontal one stays above,
+// goes below, or at the row's bottom is drawn at both bottoms.
+void divide_rule(const RowSplit &s, float shift_c, const Placed &item, const Placed::Rule &r, RowLayout &head,
+                 RowLayout &tail) {
+    const float height = s.height;
+    const float y0 = std::min(r.from.second, r.to.second), y1 = std::max(r.from.second, r.to.second);
+    if (y1 - y0 > eps) {
+        if (y0 < height) {
+            Placed h = item;
+            auto &hr = std::get<Placed::Rule>(h.v);
+            hr.from.second = y0, hr.to.second = std::min(y1, height);
+            head.placed.push_back(std::move(h));
+        }
+        if (y1 > height) {
+            const float sh = tail_shift(s, shift_c, y1);
+            Placed n = item;
+            auto &nr = std::get<Placed::Rule>(n.v);
+            nr.from.second = std::max(y0 - sh, 0.0f), nr.to.second = y1 - sh;
+            tail.placed.push_back(std::move(n));
+        }
+    } else if (y0 <= eps) {
+        head.placed.push_back(item);
+    } else if (y0 >= s.row.height - eps) {
+        Placed h = item;
+        auto &hr = std::get<Placed::Rule>(h.v);
+        hr.from.second = hr.to.second = height;
+        head.placed.push_back(std::move(h));
+        Placed n = item;
+        auto &nr = std::get<Placed::Rule>(n.v);
+        nr.from.second = nr.to.second = y0 - s.row.height + s.cont;
+        tail.placed.push_back(std::move(n));
+    } else if (y0 <= height) {
+        head.placed.push_back(item);
+    } else {
+        move_to_tail(item, shift_c, tail);
+    }
+}
+
+// One cell's items shared out between head and tail.
+void divide_cell_items(const RowSplit &s, std::size_t ci, RowLayout &head, RowLayout &tail) {
+    const auto &cp = s.row.cells[ci];
+    const auto &cc = s.cuts[ci];
+    const float shift_c = cc.consumed;
+    CellPart np = cp;
+    np.start = tail.placed.size();
+    if (cp.at_least == 1) np.min_height = std::max(cp.min_height - shift_c, 0.0f);
+    const auto [start, end] = s.items_of(cp);
+    for (std::size_t i = start; i < end; ++i) {
+        const Placed &item = s.row.placed[i];
+        if (const auto *l = std::get_if<Placed::Lines>(&item.v); l && valid_lines(*l)) {
+            divide_lines(s, cc, i - start, item, *l, head, tail);
+        } else if (const auto *f = std::get_if<Placed::Fill>(&item.v)) {
+            divide_rect(s, shift_c, item, *f, head, tail);
+        } else if (const auto *t = std::get_if<Placed::TableBox>(&item.v)) {
+            divide_rect(s, shift_c, item, *t, head, tail);
+        } else if (const auto *r = std::get_if<Placed::Rule>(&item.v)) {
+            divide_rule(s, shift_c, item, *r, head, tail);
+        } else if (auto b = box_of(item)) {
+            if (s.fits((*b)[1] + (*b)[3])) head.placed.push_back(item);
+            else move_to_tail(item, shift_c, tail);
+        } else {
+            head.placed.push_back(item);
+        }
+    }
+    np.end = tail.placed.size();
+    tail.cells.push_back(np);
+}
+
+} // namespace
+
+std::optional<std::pair<RowLayout, RowLayout>> split_row(const RowLayout &row, float height) {
+    if (!(height > 0) || !std::isfinite(height) || height >= row.height) return std::nullopt;
+    RowSplit s(row, height);
+    for (std::size_t ci = 0; ci < row.cells.size(); ++ci)
+        if (!find_cell_cut(s, ci)) return std::nullopt;
+    if (!s.anything_stays || !s.row_cut) return std::nullopt;
+    settle_continuation_height(s);
     RowLayout head, tail;
     head.height = height, head.top_inset = row.top_inset, head.space_after = 0;
-    tail.height = cont, tail.top_inset = row.top_inset, tail.space_after = row.space_after;
+    tail.height = s.cont, tail.top_inset = row.top_inset, tail.space_after = row.space_after;
     tail.bottom_inset = row.bottom_inset, tail.fit_extra = row.fit_extra;
-    for (std::size_t ci = 0; ci < row.cells.size(); ++ci) {
-        const auto &cp = row.cells[ci];
-        const auto &cc = cuts[ci];
-        const float shift_c = cc.consumed;
-        CellPart np = cp;
-        np.start = tail.placed.size();
-        if (cp.at_least == 1) np.min_height = std::max(cp.min_height - shift_c, 0.0f);
-        const std::size_t s = std::min(cp.start, row.placed.size()), e = std::min(cp.end, row.placed.size());
-        auto shift_for = [&](float bottom) {
-            return std::fabs(bottom - row.height) <= eps ? row.height - cont : shift_c;
-        };
-        for (std::size_t i = s; i < e; ++i) {
-            const Placed &item = row.placed[i];
-            if (const auto *l = std::get_if<Placed::Lines>(&item.v); l && valid_lines(*l)) {
-                if (l->direction != 0) {
-                    const auto [a, b] = turned_span(*l);
-                    if (fits(b)) head.placed.push_back(item);
-                    else {
-                        Placed m = item;
-                        m.offset(0, -shift_c);
-                        tail.placed.push_back(std::move(m));
-                    }
-                    continue;
-                }
-                const auto cut = cc.line_cut[i - s];
-                if (!cut) {
-                    head.placed.push_back(item);
-                    continue;
-                }
-                const auto &L = l->layout->lines;
-                if (*cut > l->first) {
-                    Placed h = item;
-                    std::get<Placed::Lines>(h.v).end = *cut;
-                    head.placed.push_back(std::move(h));
-                }
-                if (*cut < l->end) {
-                    Placed n = item;
-                    auto &nl = std::get<Placed::Lines>(n.v);
-                    nl.first = *cut;
-                    nl.y = l->y + (L[*cut].top - L[l->first].top) - shift_c;
-                    tail.placed.push_back(std::move(n));
-                }
-            } else if (const auto *f = std::get_if<Placed::Fill>(&item.v)) {
-                const float top = f->y, bottom = f->y + std::max(f->h, 0.0f);
-                if (top < height) {
-                    Placed h = item;
-                    auto &hf = std::get<Placed::Fill>(h.v);
-                    hf.h = std::max(std::min(bottom, height) - top, 0.0f);
-                    head.placed.push_back(std::move(h));
-                }
-                if (bottom > height) {
-                    const float sh = shift_for(bottom);
-                    Placed n = item;
-                    auto &nf = std::get<Placed::Fill>(n.v);
-                    nf.y = std::max(top - sh, 0.0f);
-                    nf.h = std::max(bottom - sh - nf.y, 0.0f);
-                    tail.placed.push_back(std::move(n));
-                }
-            } else if (const auto *t = std::get_if<Placed::TableBox>(&item.v)) {
-                const float top = t->y, bottom = t->y + std::max(t->h, 0.0f);
-                if (top < height) {
-                    Placed h = item;
-                    auto &ht = std::get<Placed::TableBox>(h.v);
-                    ht.h = std::max(std::min(bottom, height) - top, 0.0f);
-                    head.placed.push_back(std::move(h));
-                }
-                if (bottom > height) {
-                    const float sh = shift_for(bottom);
-                    Placed n = item;
-                    auto &nt = std::get<Placed::TableBox>(n.v);
-                    nt.y = std::max(top - sh, 0.0f);
-                    nt.h = std::max(bottom - sh - nt.y, 0.0f);
-                    tail.placed.push_back(std::move(n));
-                }
-            } else if (const auto *r = std::get_if<Placed::Rule>(&item.v)) {
-                const float y0 = std::min(r->from.second, r->to.second), y1 = std::max(r->from.second, r->to.second);
-                if (y1 - y0 > eps) {
-                    // A vertical segment is cut like a rectangle.
-                    if (y0 < height) {
-                        Placed h = item;
-                        auto &hr = std::get<Placed::Rule>(h.v);
-                        hr.from.second = y0, hr.to.second = std::min(y1, height);
-                        head.placed.push_back(std::move(h));
-                    }
-                    if (y1 > height) {
-                        const float sh = shift_for(y1);
-                        Placed n = item;
-                        auto &nr = std::get<Placed::Rule>(n.v);
-                        nr.from.second = std::max(y0 - sh, 0.0f), nr.to.second = y1 - sh;
-                        tail.placed.push_back(std::move(n));
-                    }
-                } else if (y0 <= eps) {
-                    head.placed.push_back(item);
-                } else if (y0 >= row.height - eps) {
-                    Placed h = item;
-                    auto &hr = std::get<Placed::Rule>(h.v);
-                    hr.from.second = hr.to.second = height;
-                    head.placed.push_back(std::move(h));
-                    Placed n = item;
-                    auto &nr = std::get<Placed::Rule>(n.v);
-                    nr.from.second = nr.to.second = y0 - row.height + cont;
-                    tail.placed.push_back(std::move(n));
-                } else if (y0 <= height) {
-                    head.placed.push_back(item);
-                } else {
-                    Placed n = item;
-                    n.offset(0, -shift_c);
-                    tail.placed.push_back(std::move(n));
-                }
-            } else if (auto b = box_of(item)) {
-                if (fits((*b)[1] + (*b)[3])) head.placed.push_back(item);
-                else {
-                    Placed n = item;
-                    n.offset(0, -shift_c);
-                    tail.placed.push_back(std::move(n));
-                }
-            } else {
-                head.placed.push_back(item);
-            }
-        }
-        np.end = tail.placed.size();
-        tail.cells.push_back(np);
-    }
+    for (std::size_t ci = 0; ci < row.cells.size(); ++ci) divide_cell_items(s, ci, head, tail);
     return std::pair{std::move(head), std::move(tail)};
 }
 
