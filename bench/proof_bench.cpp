@@ -6,6 +6,7 @@
 // 10 MB of text per language beside hunspell -l on the same text.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -265,23 +266,42 @@ BENCHMARK_CAPTURE(suggest_list, russian, 2)->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK_CAPTURE(suggest_list, turkish, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The same list through one whole hunspell -a process (its start included).
+// Its suggester takes up to half a second a word on the larger dictionaries,
+// so it is given an evenly spread sample of the list and its time is carried
+// over to the whole list: the start of an empty process, then the sample's
+// time beyond it for each word of the list.
 void hunspell_list(benchmark::State& state, size_t language) {
+    constexpr std::size_t kSample = 100;
     const peer_words::SuggestLanguage l = peer_words::suggest_languages()[language];
     const peer_words::MisspeltList list = peer_words::misspelt_list(l);
     if (list.typed.empty() || !peer_words::has_program("hunspell")) {
         state.SkipWithError("hunspell or the dictionary not installed");
         return;
     }
-    for (auto _ : state) {
-        auto answers = peer_words::hunspell_suggestions({{l.hunspell, list.typed}});
+    std::vector<std::string> sample;
+    const std::size_t step = std::max<std::size_t>(1, list.typed.size() / kSample);
+    for (std::size_t i = 0; i < list.typed.size() && sample.size() < kSample; i += step)
+        sample.push_back(list.typed[i]);
+    using Clock = std::chrono::steady_clock;
+    const auto seconds_of = [&](const std::vector<std::string>& words) {
+        const auto start = Clock::now();
+        auto answers = peer_words::hunspell_suggestions({{l.hunspell, words}});
         benchmark::DoNotOptimize(answers);
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        const double empty = seconds_of({});
+        const double sampled = seconds_of(sample);
+        const double per_word = std::max(sampled - empty, 0.0) / double(sample.size());
+        state.SetIterationTime(empty + per_word * double(list.typed.size()));
     }
     state.counters["words"] = double(list.typed.size());
+    state.counters["sampled"] = double(sample.size());
 }
-BENCHMARK_CAPTURE(hunspell_list, polish, 0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK_CAPTURE(hunspell_list, portuguese, 1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK_CAPTURE(hunspell_list, russian, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK_CAPTURE(hunspell_list, turkish, 3)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(hunspell_list, polish, 0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(hunspell_list, portuguese, 1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(hunspell_list, russian, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(hunspell_list, turkish, 3)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 const peer_words::HyphenationList& hyphenation_words() {
     static const peer_words::HyphenationList list = peer_words::hyphenation_list();

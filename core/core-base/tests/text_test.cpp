@@ -173,6 +173,16 @@ TEST(Text, Base64) {
     EXPECT_EQ(loose("Z", Padding::End), "");
 }
 
+TEST(Text, SizesAsTheViewsShowThem) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0 B"},           {1023, "1023 B"},      {1024, "1 kB"},        {1536, "2 kB"},
+        {2560, "2 kB"},       {3829999, "3,7 MB"},   {1048575, "1024 kB"},  {1048576, "1,0 MB"},
+        {1572864, "1,5 MB"},  {5452595, "5,2 MB"},   {10 * 1048576, "10,0 MB"},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(core_base::text::size_text(bytes), text) << bytes;
+}
+
 TEST(Text, PlusDigits) {
     const std::pair<const char *, std::optional<std::uint64_t>> cases[] = {
         {"0", 0}, {"+7", 7}, {"007", 7}, {"18446744073709551615", UINT64_MAX},

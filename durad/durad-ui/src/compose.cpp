@@ -391,22 +391,3 @@ void Compose::remove_attachment(std::size_t index, Cx& cx) {
 }
 
 } // namespace durad_ui::compose
-
-namespace durad_ui::chips {
-
-std::string size(std::uint64_t n) {
-    if (n >= 1048576) {
-        char buf[48];
-        std::snprintf(buf, sizeof buf, "%.1f MB", double(n) / 1048576.0);
-        std::string out = buf;
-        for (char& ch : out)
-            if (ch == '.')
-                ch = ',';
-        return out;
-    }
-    if (n < 1024)
-        return std::to_string(n) + " B";
-    return std::to_string(n / 1024) + " kB";
-}
-
-} // namespace durad_ui::chips

@@ -147,7 +147,7 @@ gui::AnyElement Compose::render(gui::Window& window, Cx& cx) {
             files.child(kit::AttachmentCard(gui::ElementId("attached", std::int64_t(i)))
                             .icon("paperclip")
                             .name(attachments[i].name)
-                            .description(chips::size(attachments[i].size))
+                            .description(core_base::text::size_text(attachments[i].size))
                             .on_remove(in_compose(self, [i](Compose& m, gui::Window&, Cx& mcx) { m.remove_attachment(i, mcx); })));
         auto row = gui::div()
                        .id("attachments-row")

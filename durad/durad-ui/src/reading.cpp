@@ -248,15 +248,5 @@ std::string invitation_time(const core_mail::itip::CalendarEvent& event) {
     return out + " " + clock_text(*start) + "–" + clock_text(*end);
 }
 
-std::string size_text(std::uint64_t bytes) {
-    if (bytes < 1024) return std::to_string(bytes) + " B";
-    if (bytes < (1u << 20)) return std::to_string(bytes / 1024) + " kB";
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", double(bytes) / double(1u << 20));
-    std::string out = buf;
-    for (char& c : out)
-        if (c == '.') c = ',';
-    return out + " MB";
-}
 
 } // namespace durad_ui::reading

@@ -76,7 +76,7 @@ gui::AnyElement ReadingPane::render(gui::Window&, Cx& cx) {
         files.child(kit::AttachmentCard("att-" + id + "-" + std::to_string(i))
                         .icon("paperclip")
                         .name(a.name ? *a.name : "příloha")
-                        .description(size_text(a.size))
+                        .description(core_base::text::size_text(a.size))
                         .on_open(on_pane(self, [i](ReadingPane& p, Cx& pc) { p.open_attachment(i, pc); }))
                         .action(gui::ElementId("save-att", std::int64_t(i)), "download", "Uložit jako…",
                                 on_pane(self, [i](ReadingPane& p, Cx& pc) { p.save_attachment(i, pc); })));

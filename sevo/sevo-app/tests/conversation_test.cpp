@@ -346,16 +346,6 @@ TEST(GameCard, StatusAndButtonsBySeat) {
     EXPECT_FALSE(answer->accept);
 }
 
-TEST(Attachments, SizeTextAndPictureTest) {
-    const std::pair<std::uint64_t, const char*> sizes[] = {
-        {0, "0 B"},          {1023, "1023 B"},        {1024, "1 kB"},
-        {1536, "1.5 kB"},    {1500, "1.46484375 kB"}, {2048, "2 kB"},
-        {1048576, "1.0 MB"}, {5452595, "5.2 MB"},
-    };
-    for (const auto& [bytes, text] : sizes)
-        EXPECT_EQ(size_text(bytes), text) << bytes;
-}
-
 TEST(Attachments, ChipUntilThePictureArrivesThenTheViewer) {
     Harness h;
     net::Msg m = msg(9, 5, "soubory");

@@ -557,11 +557,6 @@ TEST(GameLauncher, PageAddressAndTitle) {
 }
 
 TEST(SpaceLists, SizesAndMeetingTimes) {
-    const std::pair<std::int64_t, const char*> sizes[] = {
-        {1023, "1023 B"}, {1024, "1 kB"}, {1100, "1 kB"}, {1600, "2 kB"},
-        {1048575, "1024 kB"}, {1048576, "1.0 MB"}, {1572864, "1.5 MB"}};
-    for (const auto& [n, text] : sizes)
-        EXPECT_EQ(channel::size_text(n), text);
     const std::int64_t day = 1700006400; // a midnight UTC
     EXPECT_EQ(channel::next_half_hour(day + 10 * 3600 + 433),
               (std::pair<std::int64_t, std::int64_t>{day + 10 * 3600 + 1800, day + 11 * 3600}));

@@ -219,6 +219,13 @@ std::optional<std::vector<std::uint8_t>> base64_decode_loose(std::string_view te
 // at the largest u64 instead of wrapping; nothing for any other text.
 std::optional<std::uint64_t> plus_digits(std::string_view text);
 
+// The size of a file as every view shows it: "{} B" below 1024 bytes, whole
+// kilobytes below 1 MiB, else megabytes with one decimal after a Czech
+// decimal comma ("5,2 MB"); rounded to the nearest, an exact half to even.
+std::string size_text(std::uint64_t bytes);
+// A server's signed count, a negative one taken as nothing.
+std::string size_text(std::int64_t bytes);
+
 // A signed 64-bit decimal, as ids and counts arrive from outside: one
 // optional "+" or "-", then one or more ASCII digits and nothing else;
 // nothing when it would not fit.

@@ -142,9 +142,3 @@ resolve_names(runtime::Runtime& rt, std::vector<std::string> names,
 
 } // namespace durad_ui::compose
 
-namespace durad_ui::chips {
-
-// A size for an attachment chip: "512 B", "1023 kB", "1,5 MB".
-std::string size(std::uint64_t bytes);
-
-} // namespace durad_ui::chips

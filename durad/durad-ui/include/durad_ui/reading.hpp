@@ -79,8 +79,6 @@ std::string header_date(const std::string& received);
 // for a whole day "čt 5. 6. 2025"; empty outside the dates the system
 // can write.
 std::string invitation_time(const core_mail::itip::CalendarEvent& event);
-// "500 B", "1 kB" (whole kilobytes), "1,5 MB".
-std::string size_text(std::uint64_t bytes);
 
 // What the reading pane asks of the mail window.
 struct ReadingEvent {

@@ -1,4 +1,5 @@
 // The pinned and file lists of a space.
+#include "core_base/text.hpp"
 #include "sevo_app/ui/channel/space_lists.hpp"
 
 #include "sevo_app/ui/shared/style.hpp"
@@ -14,17 +15,6 @@ namespace sevo_app::ui::channel {
 using style::c;
 using style::s;
 using views::Icon;
-
-std::string size_text(std::int64_t n) {
-    char text[32];
-    if (n < 1024)
-        std::snprintf(text, sizeof text, "%lld B", static_cast<long long>(n));
-    else if (n < 1048576)
-        std::snprintf(text, sizeof text, "%.0f kB", double(n) / 1024.0);
-    else
-        std::snprintf(text, sizeof text, "%.1f MB", double(n) / 1048576.0);
-    return text;
-}
 
 namespace {
 
@@ -128,7 +118,7 @@ gui::AnyElement render_file_list(const Sevo& sv, std::int64_t space, gui::Contex
                       .flex_none()
                       .text_size(s(12))
                       .text_color(c(0x616061))
-                      .child(f.author.name + ", " + size_text(f.bytes) + ", " + when::ago(zone, f.at)));
+                      .child(f.author.name + ", " + core_base::text::size_text(f.bytes) + ", " + when::ago(zone, f.at)));
         row.on_click(leave_side(main, [thread = f.thread](Sevo& s2) {
             s2.nav.scroll_mark.reset();
             s2.queue(net::Request::LoadThread{thread});

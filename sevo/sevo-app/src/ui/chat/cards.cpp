@@ -1,5 +1,6 @@
 // The cards a message carries in place of its text (call, meeting, game,
 // server-defined card), its attachments and its link previews.
+#include "core_base/text.hpp"
 #include "sevo_app/ui/hry/games.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/chat/message.hpp"
@@ -296,20 +297,6 @@ gui::AnyElement screen_card(const Sevo& sv, const net::Msg& m, const net::Screen
 
 // ---- attachments ----
 
-std::string size_text(std::uint64_t bytes) {
-    if (bytes < 1024)
-        return std::to_string(bytes) + " B";
-    if (bytes < 1048576) {
-        // The shortest decimal form that reads back as the same double.
-        char buf[64];
-        auto r = std::to_chars(buf, buf + sizeof buf, double(bytes) / 1024.0);
-        return std::string(buf, r.ptr) + " kB";
-    }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f MB", double(bytes) / 1048576.0);
-    return buf;
-}
-
 gui::AnyElement attachment(const Sevo& sv, const net::File& file, gui::Context<Sevo>& cx) {
     const bool picture = net::previewable_file(file.name);
     const std::uint64_t bytes = file.bytes < 0 ? 0 : std::uint64_t(file.bytes);
@@ -336,7 +323,7 @@ gui::AnyElement attachment(const Sevo& sv, const net::File& file, gui::Context<S
                            .flex_row()
                            .gap(s(4))
                            .items_center()
-                           .child(line(file.name + ", " + size_text(bytes), 12, kMuted))
+                           .child(line(file.name + ", " + core_base::text::size_text(bytes), 12, kMuted))
                            .child(seams::file_link_button(id, weak)));
         }
     }
@@ -354,7 +341,7 @@ gui::AnyElement attachment(const Sevo& sv, const net::File& file, gui::Context<S
                     .cursor_pointer()
                     .child(views::icon(picture ? Icon::Image : Icon::File, kMuted, 14))
                     .child(line(file.name, 14, 0x1D1C1D))
-                    .child(line(size_text(bytes), 12, kMuted))
+                    .child(line(core_base::text::size_text(bytes), 12, kMuted))
                     .child(seams::file_link_button(id, weak))
                     .on_click([weak, id, name = file.name](const gui::ClickEvent&, gui::Window&,
                                                            gui::App& app) {

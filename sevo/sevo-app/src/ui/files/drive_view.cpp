@@ -3,6 +3,7 @@
 // drive's trash. It is drawn from the drive state on every frame.
 #include "blocks.hpp"
 
+#include "core_base/text.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
 #include "soubory/place.hpp"
 #include "soubory/status.hpp"
@@ -268,7 +269,7 @@ gui::AnyElement item_row(const Sevo& sv, const gui::WeakEntity<Sevo>& weak,
     std::vector<gui::AnyElement> cells;
     cells.push_back(text_of(ago(sv, it.at)));
     cells.push_back(text_of(it.by.value_or("")));
-    cells.push_back(text_of(it.bytes ? size_text(*it.bytes) : std::string()));
+    cells.push_back(text_of(it.bytes ? core_base::text::size_text(*it.bytes) : std::string()));
     auto row = table_row(gui::ElementId("drive-row", n), gui::AnyElement(std::move(first)),
                          std::move(cells), {130, 150, 100});
     auto hovered = gui::div().w_full().h(s(36)).hover([](gui::StyleEdit& e) { e.bg(c(0xF7F7F5)); })
@@ -302,7 +303,7 @@ gui::AnyElement version_row(const Sevo& sv, const gui::WeakEntity<Sevo>& weak,
     std::vector<gui::AnyElement> cells;
     cells.push_back(text_of(ago(sv, v.at)));
     cells.push_back(text_of(v.by));
-    cells.push_back(text_of(size_text(v.bytes)));
+    cells.push_back(text_of(core_base::text::size_text(v.bytes)));
     return gui::AnyElement(gui::div().w_full().h(s(36)).child(
         table_row(gui::ElementId("drive-version", v.version), gui::AnyElement(std::move(first)),
                   std::move(cells), {130, 150, 100})));

@@ -58,16 +58,4 @@ bool is_office_document(std::string_view name) {
     return among(extension(name), office);
 }
 
-std::string size_text(std::int64_t bytes) {
-    // nearbyint rounds as the default mode does: to the nearest, ties to even.
-    if (bytes < 1024)
-        return std::to_string(bytes) + " B";
-    if (bytes < 1048576)
-        return std::to_string(std::int64_t(std::nearbyint(double(bytes) / 1024.0))) + " kB";
-    const double tenths = std::nearbyint(double(bytes) / 1048576.0 * 10.0);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f MB", tenths / 10.0);
-    return buf;
-}
-
 } // namespace sevo_app::ui::files

@@ -2,6 +2,7 @@
 // from what the main entity holds: no filter change asks the server.
 #include "blocks.hpp"
 
+#include "core_base/text.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
@@ -147,7 +148,7 @@ gui::AnyElement paper_row(const Sevo& sv, const net::Filed& f, const gui::WeakEn
                     }))))
             .child(gui::AnyElement(file_link_button(f.file, weak)));
     std::vector<gui::AnyElement> cells;
-    cells.push_back(gui::AnyElement(gui::text(size_text(f.bytes))));
+    cells.push_back(gui::AnyElement(gui::text(core_base::text::size_text(f.bytes))));
     auto row = gui::div().w_full().h(s(52)).child(table_row(
         gui::ElementId("paper", f.file), gui::AnyElement(std::move(first)), std::move(cells), {100}));
     return chat::with_file_menu(gui::AnyElement(std::move(row)),

@@ -2,6 +2,7 @@
 // drawn from the search state on every frame, and a search answer is taken
 // only while it still answers what the page shows, since the worker may hand
 // answers back in any order.
+#include "core_base/text.hpp"
 #include "sevo_app/ui/state/view_helpers.hpp"
 #include "sevo_app/ui/search/search.hpp"
 
@@ -279,7 +280,7 @@ gui::AnyElement attached_row(const net::Filed& f, std::size_t i, const Weak& wea
     row.child(gui::AnyElement(views::icon(picture ? Icon::Image : Icon::File, kMuted, s(18))));
     row.child(column(gui::AnyElement(gui::text(f.name)),
                      muted(f.space + ", " + f.author.name + ", " + when::ago(zone, f.at))));
-    row.child(muted(channel::size_text(f.bytes)));
+    row.child(muted(core_base::text::size_text(f.bytes)));
     row.on_click(details::on_main(weak, [file = f.file, name = f.name, picture](Sevo& x, gui::App&) {
         open_found_file(x, file, name, picture);
     }));

@@ -11,8 +11,6 @@ namespace sevo_app::ui::channel {
 
 gui::AnyElement render_pinned_list(const Sevo& s, std::int64_t space, gui::Context<Sevo>& cx);
 gui::AnyElement render_file_list(const Sevo& s, std::int64_t space, gui::Context<Sevo>& cx);
-// "1023 B", "2 kB", "1.5 MB".
-std::string size_text(std::int64_t bytes);
 
 // Who may add and remove people of the channel, and whether the leave
 // button shows.

@@ -73,8 +73,6 @@ std::string game_status(const net::GameCard& game);
 // "Měsíčně"; nothing for any other rule.
 std::optional<std::string> repeat_text(const std::string& rule);
 
-// "512 B", "1.5 kB", "2.3 MB".
-std::string size_text(std::uint64_t bytes);
 
 // The zone the views show times in: the entity's offset at every instant.
 when::Zone view_zone(const Sevo& s);

@@ -26,8 +26,6 @@ namespace sevo_app::ui::files {
 std::uint8_t file_kind(std::string_view name, std::string_view mime);
 // Whether the browser's office editor opens it (by its extension).
 bool is_office_document(std::string_view name);
-// "{} B", whole "{} kB", or "{:.1} MB"; rounded to the nearest, ties to even.
-std::string size_text(std::int64_t bytes);
 
 // ---- column tables ----
 
