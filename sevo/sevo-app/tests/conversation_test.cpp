@@ -17,7 +17,6 @@
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
-#include "../src/ui/chat/seams.hpp"
 
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
@@ -926,7 +925,7 @@ TEST(SmallViewParts, QuoteLookupRolesTrailAndDecline) {
     EXPECT_EQ(as<net::Request::DeclineCall>(sent[0])->call, 55);
 
     // An address cannot smuggle headers into the mail link.
-    seams::mail_to(h.t.app(), "jana@firma.cz?bcc=x@y.cz&body=ahoj");
+    h.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.mail_to("jana@firma.cz?bcc=x@y.cz&body=ahoj", cx.app); });
     ASSERT_EQ(h.t.platform().opened_urls.size(), 1u);
     const std::string& url = h.t.platform().opened_urls[0];
     EXPECT_EQ(url.rfind("mailto:jana", 0), 0u);

@@ -1,7 +1,6 @@
 // The domain browser, the manage-channel dialog and the channel information
 // panel in the headless window: what each shows for the loaded records and
 // what its clicks queue.
-#include "../src/ui/channel/seams.hpp"
 #include "main_window_harness.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/manage/manage.hpp"

@@ -12,7 +12,6 @@
 #include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/status_dot.hpp"
 #include "sevo_app/ui/topbar/user_menu.hpp"
-#include "../src/ui/topbar/seams.hpp"
 
 #include <kit/menu.hpp>
 

@@ -5,7 +5,6 @@
 
 #include "../rail/rail_parts.hpp"
 #include "details_parts.hpp"
-#include "seams.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 

@@ -4,7 +4,6 @@
 #include "sevo_app/ui/details/details.hpp"
 
 #include "details_parts.hpp"
-#include "seams.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/select/selectable.hpp"
 

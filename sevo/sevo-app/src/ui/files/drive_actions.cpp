@@ -50,7 +50,7 @@ std::optional<net::DrivePlace> shown_drive(const Sevo& s) {
     if (s.space_page.side != std::pair<std::int64_t, std::uint8_t>{space, 0})
         return std::nullopt;
     const net::Space* found = s.find_space(space);
-    if (!found || found->kind != "channel")
+    if (!found || net::space_kind(found->kind) != net::SpaceKind::Channel)
         return std::nullopt;
     return net::DrivePlace::space(space);
 }
@@ -69,7 +69,7 @@ void open_drive(Sevo& s, std::int64_t space) {
     s.queue(net::Request::LoadKeeping{drive});
     const net::Space* rec = s.loaded.me ? s.find_space(space) : nullptr;
     // Every channel has a drive; other spaces only share their posted files.
-    if (rec && rec->kind == "channel")
+    if (rec && net::space_kind(rec->kind) == net::SpaceKind::Channel)
         open_folder(s, drive, shown_folder(s, drive));
     else
         s.queue(net::Request::LoadSpaceFiles{space});

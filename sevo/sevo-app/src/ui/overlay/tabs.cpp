@@ -29,7 +29,7 @@ std::optional<gui::AnyElement> render_tab_dialog(Sevo& sv, gui::Window&,
                                                  gui::WeakEntity<Sevo> weak) {
     const Overlay& o = *sv.nav.overlay;
     const bool editing = o.edit;
-    const bool web = sv.composing.tab_kind == "web";
+    const bool web = net::tab_kind(sv.composing.tab_kind) == net::TabKind::Web;
     gui::App& app = sv.app();
     auto body = gui::div().id("tab-form").flex_col().gap(s(8));
     if (!editing) {

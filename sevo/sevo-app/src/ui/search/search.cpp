@@ -5,13 +5,13 @@
 #include "sevo_app/ui/state/view_helpers.hpp"
 #include "sevo_app/ui/search/search.hpp"
 
-#include "../channel/seams.hpp"
 #include "../details/details_parts.hpp"
 #include "core_clients/utf8.hpp"
 #include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/channel/space_lists.hpp"
 #include "sevo_app/ui/chat/message.hpp"
 #include "sevo_app/ui/chat/windowing.hpp"
+#include "sevo_app/ui/files/files.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
@@ -309,7 +309,7 @@ void open_library_at(Sevo& sv, const net::DrivePlace& library, const std::string
         sv.nav.pane = {PaneKind::Files, 0};
         sv.queue(net::Request::LoadDriveHome{});
     } else {
-        channel::seams::open_drive(sv, library.id);
+        files::open_drive(sv, library.id);
     }
     sv.queue(net::Request::LoadDrive{library, folder});
 }

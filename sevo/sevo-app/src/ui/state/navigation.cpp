@@ -263,7 +263,7 @@ void Sevo::open_tab_editor(std::int64_t space, bool edit, std::int64_t tab, gui:
                     name = t.name;
                     url = t.url;
                     composing.tab_kind =
-                        net::tab_kind(t.kind) == net::TabKind::Note ? "note" : "web";
+                        net::tab_kind(t.kind) == net::TabKind::Web ? "web" : "note";
                 }
     set_field(FieldId::TabName, std::move(name), app);
     set_field(FieldId::TabUrl, std::move(url), app);
