@@ -583,7 +583,7 @@ TEST(SpaceHeader, PinsChipAndGear) {
     ASSERT_TRUE(p.click("who-2"));
     ASSERT_TRUE(p.s().nav.overlay);
     EXPECT_EQ(p.s().nav.overlay->kind, OverlayKind::Person);
-    EXPECT_EQ(p.s().nav.overlay->id, 2);
+    EXPECT_EQ(std::get<PersonSubject>(p.s().nav.overlay->of).person, 2);
     EXPECT_EQ(p.asked<R::LoadPersonCard>().size(), 1u);
 
     ASSERT_TRUE(p.click("space-settings"));

@@ -80,7 +80,8 @@ void show_space_files(Sevo& sv, std::int64_t space) {
 }
 
 void toggle_space_panel(Sevo& sv, std::int64_t space, std::int64_t domain, gui::App& app) {
-    if (sv.nav.overlay && sv.nav.overlay->kind == OverlayKind::Space && sv.nav.overlay->id == space) {
+    if (const SpaceSubject* shown = sv.nav.overlay ? sv.nav.overlay->as<SpaceSubject>() : nullptr;
+        shown && sv.nav.overlay->kind == OverlayKind::Space && shown->space == space) {
         sv.nav.overlay.reset();
         return;
     }
@@ -88,10 +89,7 @@ void toggle_space_panel(Sevo& sv, std::int64_t space, std::int64_t domain, gui::
     sv.queue(net::Request::LoadHooks{space});
     const net::Space* rec = sv.find_space(space);
     sv.set_field(FieldId::SpaceName, rec && rec->named ? rec->name : std::string(), app);
-    Overlay o;
-    o.kind = OverlayKind::Space;
-    o.id = space;
-    sv.nav.overlay = std::move(o);
+    sv.nav.overlay = Overlay{OverlayKind::Space, SpaceSubject{space}};
 }
 
 gui::AnyElement render_space_header(const Sevo& sv, const net::Conversation& conv, bool internal,

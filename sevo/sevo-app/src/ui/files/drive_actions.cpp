@@ -99,13 +99,8 @@ void open_move_dialog(Sevo& s, const net::DrivePlace& drive, std::string item, s
     s.loaded.move_dialog_places.reset();
     s.loaded.move_dialog_open = true;
     s.queue(net::Request::LoadPlaces{drive, {}});
-    Overlay o;
-    o.kind = OverlayKind::MoveOrCopy;
-    o.drive = drive;
-    o.item = std::move(item);
-    o.name = std::move(name);
-    o.choice = copy ? 1 : 0;
-    s.nav.overlay = std::move(o);
+    s.nav.overlay = Overlay{OverlayKind::MoveOrCopy,
+                            DriveSubject{drive, std::move(item), std::move(name), copy}};
 }
 
 void toggle_bin(Sevo& s, const net::DrivePlace& drive) {
@@ -166,11 +161,7 @@ void open_share(Sevo& s, const net::DrivePlace& drive, const net::DriveItem& ite
     s.drive.share = std::move(fresh);
     s.clear_field(FieldId::ConsentReason, app);
     s.clear_field(FieldId::DrivePass, app);
-    Overlay o;
-    o.kind = OverlayKind::Share;
-    o.drive = drive;
-    o.item = item.id;
-    s.nav.overlay = std::move(o);
+    s.nav.overlay = Overlay{OverlayKind::Share, DriveSubject{drive, item.id, {}, false}};
     if (window)
         window->focus(s.field(FieldId::DrivePass).read(app).focus);
 }

@@ -17,7 +17,8 @@ void removed_to_inbox(Sevo& s) {
 } // namespace
 
 void Sevo::finish_channel_action(std::int64_t space, bool remove) {
-    if (nav.overlay && nav.overlay->kind == OverlayKind::ManageChannel && nav.overlay->id == space)
+    const ChannelSubject* edited = nav.overlay ? nav.overlay->as<ChannelSubject>() : nullptr;
+    if (edited && nav.overlay->kind == OverlayKind::ManageChannel && edited->channel == space)
         nav.overlay.reset();
     if (remove)
         queue(net::Request::DeleteSpace{space});

@@ -340,7 +340,7 @@ gui::AnyElement place_row(const net::Place& p, std::size_t i, const Weak& weak) 
             x.load_conversation(p.id);
         } else {
             x.queue(net::Request::LoadDomainChannels{p.domain});
-            x.nav.overlay = Overlay{OverlayKind::BrowseChannels, 0};
+            x.nav.overlay = Overlay{OverlayKind::BrowseChannels};
         }
     }));
     return gui::AnyElement(std::move(row));

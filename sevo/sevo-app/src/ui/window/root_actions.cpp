@@ -246,9 +246,7 @@ void Sevo::open_settings(std::uint8_t section, gui::Context<Sevo>& cx) {
         settings::prefill_ooo(*this, cx.app);
     if (section == 8)
         queue(net::Request::LoadDevices{});
-    Overlay page{OverlayKind::Settings};
-    page.choice = section;
-    nav.overlay = page;
+    nav.overlay = Overlay{OverlayKind::Settings, SettingsSubject{section}};
     cx.notify();
 }
 
