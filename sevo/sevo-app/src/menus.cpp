@@ -4,7 +4,6 @@
 #include "sevo_app/actions.hpp"
 #include "sevo_app/macos/notices.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
-#include "sevo_app/ui/window/drawn.hpp"
 #include "sevo_app/ui/window/front.hpp"
 
 #include "core_base/build.hpp"
@@ -124,14 +123,13 @@ namespace macos {
 
 std::vector<Menu> menu_bar_menus() {
     using namespace sevo_app::sevo;
-    using ui::OverlayKind;
     // The system services and the other applications are the desktop's
     // business here: the app menu has no entries for them.
     return {
         {"sevo",
          {item<mac::About>("O aplikaci sevo"),
           separator(),
-          item<OpenSettings>("Nastavení…", !ui::draws_overlay(OverlayKind::Settings)),
+          item<OpenSettings>("Nastavení…"),
           separator(),
           item<mac::Hide>("Skrýt sevo"),
           separator(),
@@ -145,7 +143,7 @@ std::vector<Menu> menu_bar_menus() {
           item<FocusFinder>("Hledat")}},
         {"Zobrazení",
          {item<GoBack>("Zpět"), item<GoForward>("Vpřed"), item<Refresh>("Obnovit"), separator(),
-          item<Palette>("Příkazy", !ui::draws_overlay(OverlayKind::Palette)), separator(),
+          item<Palette>("Příkazy"), separator(),
           item<ZoomIn>("Přiblížit"), item<ZoomOut>("Oddálit"), item<ZoomReset>("Skutečná velikost"),
           separator(), item<mac::Fullscreen>("Celá obrazovka")}},
         {"Okno",
@@ -155,7 +153,7 @@ std::vector<Menu> menu_bar_menus() {
           item<mac::BringAllToFront>("Přenést vše do popředí"),
           {MenuEntry::Kind::Windows, {}, nullptr, false}}},
         {"Nápověda",
-         {item<Keys>("Klávesové zkratky", !ui::draws_overlay(OverlayKind::Keys)),
+         {item<Keys>("Klávesové zkratky"),
           item<ReportProblem>("Nahlásit problém"),
           item<mac::Help>("Nápověda k sevo")}},
     };

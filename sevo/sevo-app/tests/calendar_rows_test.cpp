@@ -6,7 +6,6 @@
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/window/calendar_rows.hpp"
 #include "sevo_app/ui/meeting/time.hpp"
-#include "ui/channel/seams.hpp"
 
 #include <gui/div.hpp>
 #include <gui/window.hpp>
@@ -202,11 +201,12 @@ TEST(CalendarRows, PressingOutTimeOnTheGridAndMarkingTheDetailsColumn) {
     EXPECT_EQ(sel().start, 600);
     EXPECT_EQ(sel().end, 690);
     // The release opens the planner on the half hours it covers.
-    sevo_app::ui::channel::seams::calls().meeting_planned.reset();
     sheet.mouse_up({50, 690});
     EXPECT_FALSE(sel().on);
     const auto zone = sevo_app::ui::meeting::zone_of(o.s());
-    EXPECT_EQ(sevo_app::ui::channel::seams::calls().meeting_planned,
+    ASSERT_TRUE(o.s().nav.overlay);
+    EXPECT_EQ(o.s().nav.overlay->kind, sevo_app::ui::OverlayKind::NewMeeting);
+    EXPECT_EQ(o.s().forms.plan_span,
               std::pair(sevo_app::ui::meeting::day_minute(zone, day, 600),
                         sevo_app::ui::meeting::day_minute(zone, day, 720)));
 

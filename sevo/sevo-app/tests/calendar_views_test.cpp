@@ -11,7 +11,6 @@
 #include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/meeting/time.hpp"
 #include "served_demo.hpp"
-#include "ui/channel/seams.hpp"
 
 
 namespace {
@@ -262,10 +261,9 @@ TEST(CalendarSelection, ASpanBecomesThePlannersTimeOnTheDayItWasMade) {
             meeting::finish_slot_selection(s, day + 1); // another day's column: nothing
         });
         EXPECT_TRUE(o.s().view_state.grid_selection.on) << c.tz;
-        channel::seams::calls().meeting_planned.reset();
         o.edit([&](Sevo& s, auto&) { meeting::finish_slot_selection(s, day); });
         EXPECT_FALSE(o.s().view_state.grid_selection.on);
-        const auto planned = channel::seams::calls().meeting_planned;
+        const auto planned = o.s().forms.plan_span;
         ASSERT_TRUE(planned) << c.tz << " " << c.d;
         EXPECT_EQ(planned->first, zoneinfo_instant(c.tz, c.y, c.mo, c.d, c.from_h, c.from_m))
             << c.tz << " " << c.d << "." << c.mo << " " << c.anchor;

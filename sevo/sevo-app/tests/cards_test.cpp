@@ -382,7 +382,8 @@ TEST(Unsent, ReasonGoesWithTheEntryTrimmedAndTheDialogCloses) {
         u.text = "ahoj";
         u.priority = "urgent";
         s.composing.unsent.push_back(u);
-        s.nav.overlay = sevo_app::ui::Overlay{.kind = sevo_app::ui::OverlayKind::Reason, .id = 3};
+        namespace ui = sevo_app::ui;
+        s.nav.overlay = ui::Overlay{ui::OverlayKind::Reason, ui::UnsentSubject{3}};
         s.set_field(sevo_app::ui::FieldId::ConsentReason, "  porada  ", cx.app);
     });
     d.t.run_until_parked();

@@ -5,9 +5,9 @@
 // panel's actions and their requests, and the person card.
 #include "main_window_harness.hpp"
 
-#include "../src/ui/chat/seams.hpp"
 #include "sevo_app/ui/chat/pane.hpp"
 #include "sevo_app/ui/details/details.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
 
@@ -504,11 +504,65 @@ TEST(SpaceHeader, TextsBackButtonAndJoin) {
     EXPECT_EQ(pre->call, 77);
     EXPECT_FALSE(pre->has_place);
 
+    // In that call the button goes; another call in the conversation brings it back.
+    p.edit([](Sevo& s, auto&) {
+        s.calling.prejoin.reset();
+        s.calling.call = incall::ActiveCall{};
+        s.calling.call_link = "https://example.com/hovor/77";
+    });
+    p.redraw();
+    EXPECT_TRUE(p.found("join-group"));
+    EXPECT_FALSE(p.found("join-call"));
+    c.call = net::Call{78, "video", "https://example.com/hovor/78"};
+    p.open(c);
+    EXPECT_TRUE(p.found("join-call"));
+    p.edit([](Sevo& s, auto&) {
+        s.calling.call.reset();
+        s.calling.call_link.reset();
+    });
+
     // Beside a space page (or on a narrow window) the way back shows and closes the thread.
     p.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Space, kChannel}; });
     p.redraw();
     ASSERT_TRUE(p.click("back-to-list"));
     EXPECT_FALSE(p.s().nav.thread);
+}
+
+// An address from a message or a meeting: the own server's call links open
+// the pre-join screen, for the open conversation's call when it names the
+// same room; everything else goes to the checked opener.
+TEST(CallLinks, OwnServerLinksOpenThePrejoinScreen) {
+    struct Case {
+        const char* calls; // the signed-in user's calls address; null: unknown
+        const char* link;
+        bool prejoin, video;
+        std::optional<std::int64_t> call;
+    } cases[] = {
+        {"https://example.com/hovor/", "https://example.com/hovor/77?heslo=1", true, false, 77},
+        {"https://example.com/hovor/", "https://example.com/hovor/78", true, true, std::nullopt},
+        {"https://example.com/hovor/", "https://example.com/jinde/77", false, false, std::nullopt},
+        {nullptr, "https://example.com/hovor/77", false, false, std::nullopt},
+    };
+    for (const Case& k : cases) {
+        Pane p;
+        net::Conversation c = thread_of({msg(1, 2, kNow - 60)});
+        c.call = net::Call{77, "audio", "https://example.com/hovor/77"};
+        p.open(c);
+        p.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+            s.loaded.me->hovory = k.calls ? std::optional<std::string>(k.calls) : std::nullopt;
+            incall::open_call_link(s, k.link, cx);
+        });
+        const auto& pre = p.s().calling.prejoin;
+        ASSERT_EQ(bool(pre), k.prejoin) << k.link;
+        if (pre) {
+            EXPECT_EQ(pre->link, k.link);
+            EXPECT_EQ(pre->video, k.video) << k.link;
+            EXPECT_EQ(pre->call, k.call) << k.link;
+            EXPECT_TRUE(p.t.platform().opened_urls.empty());
+        } else {
+            EXPECT_EQ(p.t.platform().opened_urls, std::vector<std::string>{k.link});
+        }
+    }
 }
 
 TEST(SpaceHeader, PinsChipAndGear) {
@@ -529,7 +583,7 @@ TEST(SpaceHeader, PinsChipAndGear) {
     ASSERT_TRUE(p.click("who-2"));
     ASSERT_TRUE(p.s().nav.overlay);
     EXPECT_EQ(p.s().nav.overlay->kind, OverlayKind::Person);
-    EXPECT_EQ(p.s().nav.overlay->id, 2);
+    EXPECT_EQ(std::get<PersonSubject>(p.s().nav.overlay->of).person, 2);
     EXPECT_EQ(p.asked<R::LoadPersonCard>().size(), 1u);
 
     ASSERT_TRUE(p.click("space-settings"));

@@ -198,7 +198,7 @@ TEST(ChatLog, GroupedEntriesAndDaySeparatorsAsDrawn) {
     l.f.t.run_until_parked();
     ASSERT_TRUE(l.s().nav.overlay);
     EXPECT_EQ(l.s().nav.overlay->kind, OverlayKind::Person);
-    EXPECT_EQ(l.s().nav.overlay->id, 6);
+    EXPECT_EQ(std::get<PersonSubject>(l.s().nav.overlay->of).person, 6);
 }
 
 // ---- sides and layouts ----
@@ -329,7 +329,7 @@ TEST(ChatEntry, HighlightAndActionsBar) {
         l.hover(w, "chat-msg-2");
         EXPECT_FALSE(w.find("fw-3")) << popped;
         // An open reaction picker keeps its bar while the pointer is elsewhere.
-        l.edit([](Sevo& s) { s.nav.overlay = Overlay{OverlayKind::Reactions, 1}; });
+        l.edit([](Sevo& s) { s.nav.overlay = Overlay{OverlayKind::Reactions, MessageSubject{1}}; });
         w.draw();
         EXPECT_EQ(w.find("fw-1").has_value(), !popped) << popped;
     }

@@ -17,7 +17,6 @@
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
-#include "../src/ui/chat/seams.hpp"
 
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
@@ -597,7 +596,7 @@ TEST(MessageMenu, EditChoosesTheComposerAndEndsAnotherEdit) {
             conv.messages = {msg(20, 4, "*původní*"), msg(21, 4, "jiná")};
             s.nav.thread = conv;
             s.nav.pane = c.pane;
-            s.nav.overlay = Overlay{OverlayKind::MoreOfMessage, 20};
+            s.nav.overlay = Overlay{OverlayKind::MoreOfMessage, MessageSubject{20}};
             s.conversation_view.reply_target = Sevo::ReplyTarget{"Petr", 3, "x"};
             // Another composer is editing another message.
             s.nav.editing_slot = ComposerSlot::Notes;
@@ -674,7 +673,11 @@ TEST(DeferredActions, FileAndDriveItems) {
         h.sevo.update(app, [&](Sevo& s, auto&) { hold_item(s, place, "A", win); });
     });
     EXPECT_EQ(h.s().nav.overlay->kind, OverlayKind::Hold);
-    EXPECT_EQ(h.s().nav.overlay->name, "A");
+    // The dialog is about that item of that drive, as "Blokovat" sends it.
+    const auto& held = std::get<DriveSubject>(h.s().nav.overlay->of);
+    EXPECT_EQ(held.drive, place);
+    EXPECT_EQ(held.item, "A");
+    EXPECT_EQ(held.name, "A");
     EXPECT_TRUE(h.w->window().is_focused(h.s().field(FieldId::HoldReason).read(h.t.app()).focus));
 
     // The next half hour, for half an hour.
@@ -724,7 +727,7 @@ TEST(ActionsBar, ShownOnHoverOrWhileItsOverlayIsOpen) {
         EXPECT_TRUE(b.has(id)) << id;
 
     ASSERT_TRUE(b.click("more-30"));
-    EXPECT_EQ(b.s().nav.overlay, (Overlay{OverlayKind::Reactions, 30}));
+    EXPECT_EQ(b.s().nav.overlay, (Overlay{OverlayKind::Reactions, MessageSubject{30}}));
     const auto asked = b.drain(); // the team's emoji picture for the picker
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(as<net::Request::FetchPicture>(asked[0])->url, "http://127.0.0.1:9/api/emoji/90");
@@ -743,10 +746,12 @@ TEST(ActionsBar, ShownOnHoverOrWhileItsOverlayIsOpen) {
     EXPECT_FALSE(b.s().nav.overlay);
 
     // Closing message 30's picker when message 31's menu took the overlay leaves it.
-    b.edit([](Sevo& s, auto&) { s.nav.overlay = Overlay{OverlayKind::MoreOfMessage, 31}; });
+    b.edit([](Sevo& s, auto&) {
+        s.nav.overlay = Overlay{OverlayKind::MoreOfMessage, MessageSubject{31}};
+    });
     b.draw(MessagePlace::Log);
     EXPECT_FALSE(b.has("react-30"));
-    EXPECT_EQ(b.s().nav.overlay, (Overlay{OverlayKind::MoreOfMessage, 31}));
+    EXPECT_EQ(b.s().nav.overlay, (Overlay{OverlayKind::MoreOfMessage, MessageSubject{31}}));
 }
 
 TEST(ActionsBar, ReactionsSaveReplyAndForward) {
@@ -760,7 +765,9 @@ TEST(ActionsBar, ReactionsSaveReplyAndForward) {
     EXPECT_EQ(as<net::Request::React>(sent[0])->emoji, "✅");
 
     // A custom emoji of the team is sent as its name between colons.
-    b.edit([](Sevo& s, auto&) { s.nav.overlay = Overlay{OverlayKind::Reactions, 30}; });
+    b.edit([](Sevo& s, auto&) {
+        s.nav.overlay = Overlay{OverlayKind::Reactions, MessageSubject{30}};
+    });
     b.draw(MessagePlace::Log);
     ASSERT_TRUE(b.click("ours-3000"));
     sent = b.drain();
@@ -916,7 +923,7 @@ TEST(SmallViewParts, QuoteLookupRolesTrailAndDecline) {
     EXPECT_EQ(as<net::Request::DeclineCall>(sent[0])->call, 55);
 
     // An address cannot smuggle headers into the mail link.
-    seams::mail_to(h.t.app(), "jana@firma.cz?bcc=x@y.cz&body=ahoj");
+    h.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.mail_to("jana@firma.cz?bcc=x@y.cz&body=ahoj", cx.app); });
     ASSERT_EQ(h.t.platform().opened_urls.size(), 1u);
     const std::string& url = h.t.platform().opened_urls[0];
     EXPECT_EQ(url.rfind("mailto:jana", 0), 0u);

@@ -254,7 +254,7 @@ TEST(DriveView, ItemMenuFollowsTheItemUserAndDrive) {
     o.choose(o.menu(Place::own(), docx), "Přejmenovat");
     ASSERT_TRUE(o.s().nav.overlay);
     EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::Rename);
-    EXPECT_EQ(o.s().nav.overlay->item, "i1");
+    EXPECT_EQ(std::get<DriveSubject>(o.s().nav.overlay->of).item, "i1");
     EXPECT_EQ(o.s().field_text(FieldId::DriveName, o.t.app()), "ZPRAVA.DOCX");
     // The versions toggle: a request for another item, none to close the shown one.
     auto asked = o.choose(o.menu(Place::own(), docx), "Historie verzí");
@@ -268,7 +268,7 @@ TEST(DriveView, ItemMenuFollowsTheItemUserAndDrive) {
     EXPECT_EQ(asked[0].as<R::TrashItem>()->folder, "f1");
     o.choose(o.menu(Place::own(), docx), "Kopírovat");
     EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::MoveOrCopy);
-    EXPECT_EQ(o.s().nav.overlay->choice, 1);
+    EXPECT_TRUE(std::get<DriveSubject>(o.s().nav.overlay->of).copy);
 }
 
 TEST(ShareDialog, ChoicesLinksAndThePolicyAnswer) {
@@ -542,10 +542,7 @@ TEST(DriveNameDialog, TheButtonFollowsTheNameAndSendsItTrimmed) {
     }
     // A rename of a drive without a listing sends an empty folder.
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
-        Overlay ov;
-        ov.kind = OverlayKind::Rename;
-        ov.drive = Place::team(30);
-        ov.item = "x1";
+        const Overlay ov{OverlayKind::Rename, DriveSubject{Place::team(30), "x1", {}, false}};
         files::start_naming(s, ov, "plan.txt", nullptr, cx.app);
     });
     o.draw();

@@ -1,7 +1,6 @@
 // The operations behind the controls, each called on the main entity in the
 // headless harness: what it queues for the server and what it changes.
 #include "main_window_harness.hpp"
-#include "../src/ui/channel/seams.hpp"
 #include "sevo_app/hlaseni/dialog.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 
@@ -12,7 +11,6 @@ namespace {
 using namespace main_window_harness;
 using namespace sevo_app::ui;
 namespace home = sevo_app::ui::home;
-namespace seams = sevo_app::ui::channel::seams;
 
 struct Ops : Offline {
     Ops() {
@@ -77,7 +75,7 @@ TEST(HomeActions, ChannelPanelsAndTheBrowser) {
     EXPECT_EQ(only<R::LoadSpaceMembers>(o.run([](Sevo& s, auto&) { home::show_channel_members(s, 8); }))->space, 8);
     EXPECT_EQ(o.s().nav.place, 8);
     o.run([](Sevo& s, auto&) { home::open_channel_files(s, 8); });
-    EXPECT_EQ(seams::calls().drive_opened, 8);
+    EXPECT_EQ(o.s().space_page.side, (std::pair{std::int64_t(8), std::uint8_t(0)}));
     // Archiving or deleting asks in the window first; nothing is sent.
     EXPECT_TRUE(o.run([&](Sevo& s, auto& cx) {
                      home::confirm_archive_channel(s, 8, o.w->window(), cx);
@@ -231,7 +229,9 @@ TEST(HomeActions, CalendarControls) {
 
     Ops o;
     o.run([](Sevo& s, auto&) { home::new_meeting(s, 1766052840); }); // 10:14 UTC
-    EXPECT_EQ(seams::calls().meeting_planned,
+    ASSERT_TRUE(o.s().nav.overlay);
+    EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::NewMeeting);
+    EXPECT_EQ(o.s().forms.plan_span,
               (std::pair<std::int64_t, std::int64_t>{1766053800, 1766055600}));
 
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::AskMail, "   ", cx.app); });

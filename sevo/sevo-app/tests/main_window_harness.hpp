@@ -15,7 +15,6 @@
 #include "sevo_app/ui/views/icon.hpp"
 #include "sevo_app/ui/window/front.hpp"
 #include "sevo_app/ui/window/main_window.hpp"
-#include "../src/ui/chat/seams.hpp"
 #include "sevo_app_testing/headless_window.hpp"
 #include "notify_testing/bus.hpp"
 #include "view_sheet.hpp"

@@ -315,9 +315,7 @@ TEST(MainWindowFrame, DeviceWorkersFollowTheDeviceSection) {
         o.t.run_until_parked();
     };
     frame([](Sevo& s) {
-        Overlay settings{OverlayKind::Settings};
-        settings.choice = 4;
-        s.nav.overlay = settings;
+        s.nav.overlay = Overlay{OverlayKind::Settings, SettingsSubject{4}};
     });
     ASSERT_TRUE(o.s().pumps.preview.receiver && o.s().pumps.meter.receiver);
     const auto first_preview = o.s().pumps.preview.receiver;
@@ -345,9 +343,7 @@ TEST(MainWindowFrame, DeviceWorkersFollowTheDeviceSection) {
 
     frame([](Sevo& s) {
         s.calling.call.emplace();
-        Overlay settings{OverlayKind::Settings};
-        settings.choice = 4;
-        s.nav.overlay = settings;
+        s.nav.overlay = Overlay{OverlayKind::Settings, SettingsSubject{4}};
     });
     EXPECT_FALSE(o.s().pumps.preview.receiver || o.s().pumps.meter.receiver);
 }
@@ -486,7 +482,7 @@ TEST(MainWindowActions, NamingDialogsSendTheTrimmedTitle) {
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.open_settings(2, cx); });
     ASSERT_TRUE(o.s().nav.overlay);
     EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::Settings);
-    EXPECT_EQ(o.s().nav.overlay->choice, 2);
+    EXPECT_EQ(o.s().nav.overlay->settings_section(), 2);
 }
 
 TEST(MainWindowNavigation, MovedEntriesSaveByTheirKind) {

@@ -557,7 +557,7 @@ TEST(MainWindowActions, KeysReachTheirHandlers) {
     o.w->draw();
     ASSERT_TRUE(o.s().nav.overlay);
     EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::Settings);
-    EXPECT_EQ(o.s().nav.overlay->choice, 0);
+    EXPECT_EQ(o.s().nav.overlay->settings_section(), 0);
     EXPECT_EQ(o.w->text("settings-heading"), "Obecné");
     o.edit([](Sevo& s, auto&) { s.nav.overlay.reset(); });
 
@@ -616,7 +616,7 @@ TEST(MainWindowActions, ModalOverlaysLiveInTheDialogLayer) {
     frame();
     EXPECT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 1u);
     // Side panels are no dialogs.
-    o.edit([](Sevo& s, auto&) { s.nav.overlay = Overlay{OverlayKind::Space, 7}; });
+    o.edit([](Sevo& s, auto&) { s.nav.overlay = Overlay{OverlayKind::Space, SpaceSubject{7}}; });
     frame();
     EXPECT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 0u);
     EXPECT_TRUE(o.w->window().is_focused(o.s().nav.focus));

@@ -1,7 +1,6 @@
 // The domain browser, the manage-channel dialog and the channel information
 // panel in the headless window: what each shows for the loaded records and
 // what its clicks queue.
-#include "../src/ui/channel/seams.hpp"
 #include "main_window_harness.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/manage/manage.hpp"
@@ -39,10 +38,8 @@ struct Window : Offline {
     }
     void open(OverlayKind kind, std::int64_t id = 0) {
         edit([&](Sevo& s, auto&) {
-            Overlay o;
-            o.kind = kind;
-            o.id = id;
-            s.nav.overlay = o;
+            const bool channel = kind == OverlayKind::ManageChannel;
+            s.nav.overlay = channel ? Overlay{kind, ChannelSubject{id}} : Overlay{kind};
         });
         draw();
     }
@@ -274,7 +271,7 @@ TEST(ManageChannel, OpensFilledAndSavesOnlyWhatChanged) {
     ASSERT_EQ(q.size(), 2u);
     EXPECT_EQ(q[0].as<R::LoadSpaceMembers>()->space, 8);
     EXPECT_EQ(q[1].as<R::LoadTeamMembers>()->team, 30);
-    ASSERT_EQ(w.s().nav.overlay, (Overlay{OverlayKind::ManageChannel, 8}));
+    ASSERT_EQ(w.s().nav.overlay, (Overlay{OverlayKind::ManageChannel, ChannelSubject{8}}));
     EXPECT_EQ(w.s().field_text(FieldId::ChanName, w.t.app()), "Novinky");
     EXPECT_EQ(w.s().field_text(FieldId::ChanDesc, w.t.app()), "Nový popis");
     w.draw();
@@ -432,7 +429,7 @@ TEST(ChannelInfo, MembersWithoutBotsPinsAndDescription) {
     ASSERT_TRUE(w.click("info-face-101"));
     ASSERT_TRUE(w.s().nav.overlay);
     EXPECT_EQ(w.s().nav.overlay->kind, OverlayKind::Person);
-    EXPECT_EQ(w.s().nav.overlay->id, 101);
+    EXPECT_EQ(std::get<PersonSubject>(w.s().nav.overlay->of).person, 101);
     w.edit([](Sevo& s, auto&) { s.nav.overlay.reset(); });
     w.drain();
     ASSERT_TRUE(w.click("info-pin-502"));

@@ -216,12 +216,8 @@ TEST(DialogFocus, TheDialogsFieldTakesTheFocusOnceDrawn) {
     auto named = [](FieldId id) {
         return [id](const Sevo& s, gui::App& app) { return s.field(id).read(app).focus; };
     };
-    auto kind = [](OverlayKind k, std::int64_t id = 0) {
-        return [k, id](Sevo& s, auto&) {
-            Overlay o{k};
-            o.id = id;
-            s.nav.overlay = o;
-        };
+    auto kind = [](OverlayKind k) {
+        return [k](Sevo& s, auto&) { s.nav.overlay = Overlay{k}; };
     };
     const std::vector<Case> cases{
         {"palette", kind(OverlayKind::Palette),

@@ -12,7 +12,6 @@
 #include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/status_dot.hpp"
 #include "sevo_app/ui/topbar/user_menu.hpp"
-#include "../src/ui/topbar/seams.hpp"
 
 #include <kit/menu.hpp>
 
@@ -220,7 +219,7 @@ TEST(UserMenu, EntriesOpenTheirPlaces) {
          [](const Sevo& s, const auto&) {
              ASSERT_TRUE(s.nav.overlay);
              EXPECT_EQ(s.nav.overlay->kind, sui::OverlayKind::Settings);
-             EXPECT_EQ(s.nav.overlay->choice, 0);
+             EXPECT_EQ(s.nav.overlay->settings_section(), 0);
          }},
         {"Klávesové zkratky",
          [](const Sevo& s, const auto&) {
@@ -236,7 +235,7 @@ TEST(UserMenu, EntriesOpenTheirPlaces) {
          [](const Sevo& s, const auto&) {
              ASSERT_TRUE(s.nav.overlay);
              EXPECT_EQ(s.nav.overlay->kind, sui::OverlayKind::Settings);
-             EXPECT_EQ(s.nav.overlay->choice, 7);
+             EXPECT_EQ(s.nav.overlay->settings_section(), 7);
          }},
     };
     for (const Case& c : cases) {
@@ -513,7 +512,7 @@ TEST(PersonFace, OpensTheCardAndOffersThePersonMenu) {
     f.f.t.run_until_parked();
     ASSERT_TRUE(f.s().nav.overlay);
     EXPECT_EQ(f.s().nav.overlay->kind, sui::OverlayKind::Person);
-    EXPECT_EQ(f.s().nav.overlay->id, 5);
+    EXPECT_EQ(std::get<sui::PersonSubject>(f.s().nav.overlay->of).person, 5);
     ASSERT_TRUE(w.click("face-2"));
     f.f.t.run_until_parked();
     EXPECT_FALSE(f.s().nav.overlay) << "the card of the same person closes";
@@ -560,7 +559,7 @@ TEST(PersonFace, OpensTheCardAndOffersThePersonMenu) {
     f.f.t.run_until_parked();
     ASSERT_TRUE(f.s().nav.overlay);
     EXPECT_EQ(f.s().nav.overlay->kind, sui::OverlayKind::Person);
-    EXPECT_EQ(f.s().nav.overlay->name, "Petr");
+    EXPECT_EQ(std::get<sui::PersonSubject>(f.s().nav.overlay->of).name, "Petr");
 }
 
 TEST(ChatListHelpers, FilterChipsToggleTheirFilter) {

@@ -318,7 +318,7 @@ TEST(Posts, CardSectionsFollowThePost) {
     ASSERT_TRUE(f.click("said-by-500"));
     ASSERT_TRUE(f.s().nav.overlay);
     EXPECT_EQ(f.s().nav.overlay->kind, OverlayKind::Person);
-    EXPECT_EQ(f.s().nav.overlay->id, 5);
+    EXPECT_EQ(std::get<PersonSubject>(f.s().nav.overlay->of).person, 5);
 
     // Who types in the thread shows under its card, and only there.
     EXPECT_FALSE(posts::render_typing_line(f.s(), 50));

@@ -513,7 +513,7 @@ TEST(MainState, MessageThreadAndNamingDialogs) {
     ASSERT_TRUE(r.s().view_state.group_picks);
     EXPECT_EQ(r.s().view_state.group_picks->first, 2);
     EXPECT_TRUE(r.s().view_state.group_picks->second.empty());
-    EXPECT_EQ(r.s().nav.overlay->id, 2);
+    EXPECT_EQ(std::get<DomainSubject>(r.s().nav.overlay->of).domain, 2);
 }
 
 // The chat list's entries open their dialogs: the browser of the domain,
@@ -550,7 +550,7 @@ TEST(ChatList, EntriesOpenTheirDialogs) {
         r.t.run_until_parked();
         ASSERT_TRUE(r.s().nav.overlay) << id;
         EXPECT_EQ(r.s().nav.overlay->kind, OverlayKind::NewGroupChat) << id;
-        EXPECT_EQ(r.s().nav.overlay->id, 1) << id;
+        EXPECT_EQ(std::get<DomainSubject>(r.s().nav.overlay->of).domain, 1) << id;
         EXPECT_EQ(kit::dialog_count(r.w->window(), r.t.app()), 1u) << id;
         r.edit([](Sevo& s, auto&) { s.nav.overlay.reset(); });
         r.w->draw();

@@ -229,7 +229,7 @@ TEST(ChannelMenu, EntriesSendWhatTheMenuSawAndOpenTheirDialogs) {
         m.edit([&](Sevo& s, auto&) {
             ASSERT_TRUE(s.nav.overlay) << label;
             EXPECT_EQ(s.nav.overlay->kind, OverlayKind::ManageChannel) << label;
-            EXPECT_EQ(s.nav.overlay->id, 42) << label;
+            EXPECT_EQ(std::get<ChannelSubject>(s.nav.overlay->of).channel, 42) << label;
         });
     }
     m.edit([](Sevo& s, auto&) { s.nav.overlay.reset(); });
@@ -302,7 +302,7 @@ TEST(TeamMenu, EntriesOpenThePageAndDialogsAndSendTheirRequests) {
     (void)m.choose(m.team(7), "Přidat člena");
     ASSERT_TRUE(m.s().nav.overlay);
     EXPECT_EQ(m.s().nav.overlay->kind, OverlayKind::AddMembers);
-    EXPECT_EQ(m.s().nav.overlay->id, 7);
+    EXPECT_EQ(std::get<TeamSubject>(m.s().nav.overlay->of).team, 7);
     m.edit([](Sevo& s, auto&) { s.nav.overlay.reset(); });
 
     EXPECT_TRUE(m.choose(m.team(7), "Získat odkaz na tým").empty());
@@ -455,10 +455,7 @@ TEST(Confirmation, CancelOnlyClosesAndTheRemovedChannelsOverlayCloses) {
     // The manage overlay of the removed channel closes; another one stays.
     for (const auto& [overlay, stays] : {std::pair{40, false}, std::pair{42, true}}) {
         m.edit([&, o = overlay](Sevo& s, auto&) {
-            Overlay x;
-            x.kind = OverlayKind::ManageChannel;
-            x.id = o;
-            s.nav.overlay = x;
+            s.nav.overlay = Overlay{OverlayKind::ManageChannel, ChannelSubject{o}};
         });
         m.draw(); // the overlay is open before its archive button is used
         ask(40, false);

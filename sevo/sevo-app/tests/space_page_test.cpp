@@ -4,7 +4,6 @@
 // unsent queue's bookkeeping, the call tones and the small texts as tables.
 #include "main_window_harness.hpp"
 
-#include "../src/ui/channel/seams.hpp"
 #include "sevo_app/ui/activity/main_area.hpp"
 #include "sevo_app/ui/channel/actions.hpp"
 #include "sevo_app/ui/ankety/poll_card.hpp"
@@ -205,7 +204,7 @@ TEST(SpacePage, SideViewsAndNoteTabsFollowTheirSpace) {
     EXPECT_EQ(channel::side_of(f.s(), kGroup), 2);
     EXPECT_FALSE(f.s().loaded.open_tab);
     // A team's channel shows its drive in place of the file list.
-    EXPECT_EQ(channel::seams::calls().drive_opened, std::optional<std::int64_t>(kChannel));
+    EXPECT_TRUE(f.found("drive-toolbar"));
     EXPECT_FALSE(f.found("files-page"));
 }
 

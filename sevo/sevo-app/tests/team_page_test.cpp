@@ -240,7 +240,7 @@ TEST(TeamPage, AddAndRestoreButtonsOpenTheDialogAndAskForTheTeamBack) {
     ASSERT_TRUE(p.click("team-add-open"));
     ASSERT_TRUE(p.s().nav.overlay);
     EXPECT_EQ(p.s().nav.overlay->kind, OverlayKind::AddMembers);
-    EXPECT_EQ(p.s().nav.overlay->id, kTeam);
+    EXPECT_EQ(std::get<sevo_app::ui::TeamSubject>(p.s().nav.overlay->of).team, kTeam);
 
     TeamPage archived;
     net::Team t = a_team();

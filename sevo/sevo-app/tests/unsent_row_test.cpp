@@ -120,7 +120,7 @@ TEST(UnsentRow, ControlsChangeTheQueue) {
         << "the last reason is not offered again";
     ASSERT_TRUE(q.s().nav.overlay);
     EXPECT_EQ(q.s().nav.overlay->kind, sui::OverlayKind::Reason);
-    EXPECT_EQ(q.s().nav.overlay->id, 9);
+    EXPECT_EQ(std::get<sui::UnsentSubject>(q.s().nav.overlay->of).local, 9);
     EXPECT_EQ(q.s().composing.unsent.size(), 2u) << "the entry waits for the reason";
 }
 

@@ -188,9 +188,7 @@ TEST(ViewTasks, DevicePumpsFollowTheirRunAndUpdatesTheLatestVersion) {
     auto first_stop = std::make_shared<std::atomic<bool>>(false);
     // The device section is open, so the frames keep the runs going.
     o.edit([&](Sevo& s, auto& cx) {
-        Overlay devices{OverlayKind::Settings};
-        devices.choice = 4;
-        s.nav.overlay = devices;
+        s.nav.overlay = Overlay{OverlayKind::Settings, SettingsSubject{4}};
         s.start_preview(first, first_stop, cx);
     });
     const std::shared_ptr<const gui::ImageData> kept = std::make_shared<gui::ImageData>();

@@ -34,7 +34,8 @@ std::vector<std::pair<std::int64_t, std::string>> listed(const Sevo& s) {
 using Listed = std::vector<std::pair<std::int64_t, std::string>>;
 
 // The open thread's messages with their replies, a cached thread and the
-// names that count as pictures; the clicked id decides the index.
+// names that count as pictures ("gif" alone, without a dot, is none); the
+// clicked id decides the index.
 TEST(ViewerPictures, AConversationsPicturesInOrderEachOnce) {
     Offline o;
     o.edit([](Sevo& s, auto&) {
@@ -56,7 +57,7 @@ TEST(ViewerPictures, AConversationsPicturesInOrderEachOnce) {
     o.edit([](Sevo& s, auto&) { s.conversation_files(13); });
     EXPECT_EQ(
         listed(o.s()),
-        (Listed{{11, "photo.JPG"}, {15, "a.bmp"}, {13, "scan.Webp"}, {14, "gif"}, {16, "b.jpeg"}}));
+        (Listed{{11, "photo.JPG"}, {15, "a.bmp"}, {13, "scan.Webp"}, {16, "b.jpeg"}}));
     EXPECT_EQ(o.s().view_state.viewer->index, 2u);
     // Every picture the cache lacks is asked for once; the cached one is not.
     std::vector<std::string> asked;
@@ -65,7 +66,7 @@ TEST(ViewerPictures, AConversationsPicturesInOrderEachOnce) {
             asked.push_back(f->url);
     const std::string base = o.s().session.server + "/api/files/";
     EXPECT_EQ(asked,
-              (std::vector<std::string>{base + "11", base + "15", base + "14", base + "16"}));
+              (std::vector<std::string>{base + "11", base + "15", base + "16"}));
 }
 
 TEST(ViewerPictures, WhereTheClickedPictureIsNotListed) {

@@ -1,7 +1,5 @@
-// The containers the Word package layer reads and writes, and stand-ins for
-// the formats whose readers and writers are not part of this build yet: each
-// of those answers with one plain failure text (or "not handled"), so the
-// roads around them already take their final shape.
+// The containers the Word package layer and the binary Word reader read and
+// write, as the open and save roads reach them.
 #include "file/containers.hpp"
 
 #include "scribola_docbin/docbin.hpp"

@@ -2,9 +2,8 @@
 // The file containers the open and save roads hand some files to: encrypted
 // Word packages (compound files holding an encrypted package), flat XML
 // packages and Word 2003 XML, and the binary Word reader. The Word package
-// layer and the binary Word reader answer for those; the others are
-// stand-ins with their failure text until their reader or writer is built
-// (internal).
+// layer and the binary Word reader answer for them; the road only turns
+// their errors into display texts (internal).
 #include <optional>
 #include <string>
 #include <string_view>

@@ -389,8 +389,9 @@ FileResult<Opened> open_path_in(const std::string& path, std::optional<std::stri
     const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
     const std::string ext = lower_extension(path);
     if (ext == "htm" || ext == "html" || ext == "xhtml") {
-        // Pictures beside the page are read once the HTML reader is built;
-        // until then the page goes through the kind dispatcher like any bytes.
+        // The page goes through the kind dispatcher like any bytes: the
+        // reader sees the page alone, so pictures it references beside it
+        // on disk are not read.
         SEVO_TRY(Opened o, by_kind(ext, bytes, default_section(region), named(path, "can't open web pages")));
         fit_pictures_to_text_width(o.document);
         finish(o.document);

@@ -1,6 +1,5 @@
-// The handlers built with the session: overtype, undo and redo, plus the range
-// selection the session's own scripts need. Typing and deleting have files of
-// their own; every other command answers that its handler is not built yet.
+// The overtype switch's handler, and the two helpers the command handlers
+// share: the selection as a result, and the story a command's arguments name.
 #include "runtime/handlers.hpp"
 #include "scribola_engine/edit.hpp"
 #include "scribola_engine/session.hpp"

@@ -61,8 +61,9 @@ struct KindLook {
 // Any kind the feed does not know is something waiting on the user.
 KindLook kind_look(const net::Happened& h) {
     if (h.kind == "call")
-        return h.call_kind == "audio" ? KindLook{"Zmeškaný hovor", Icon::Phone, 0xA44B35}
-                                      : KindLook{"Zmeškaný videohovor", Icon::Video, 0xA44B35};
+        return h.call_kind && net::call_kind(*h.call_kind) == net::CallKind::Audio
+                   ? KindLook{"Zmeškaný hovor", Icon::Phone, 0xA44B35}
+                   : KindLook{"Zmeškaný videohovor", Icon::Video, 0xA44B35};
     if (h.kind == "reply")
         return {"Odpověď", Icon::Reply, 0x616061};
     if (h.kind == "mention")

@@ -1,11 +1,11 @@
 // The main area and the activity peek.
 #include "sevo_app/ui/activity/main_area.hpp"
 
-#include "../channel/seams.hpp"
 #include "sevo_app/ui/activity/feed.hpp"
 #include "sevo_app/ui/chat/log.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/home/side_body.hpp"
+#include "sevo_app/ui/incall/screen.hpp"
 #include "sevo_app/ui/chat/message.hpp"
 #include "sevo_app/ui/chat/pane.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -160,8 +160,10 @@ gui::AnyElement conversation_column(Sevo& sv, gui::Window& window, gui::Context<
                       .flex_basis(gui::px(0))
                       .h_full()
                       .overflow_hidden();
-    if (auto call = channel::seams::render_call(sv, window, cx))
-        column.child(gui::div().pt(s(12)).px_(s(16)).child(std::move(*call)));
+    // The compact card of the call, unless its stage has a window of its own.
+    if (!sv.calling.stage_window)
+        if (auto call = incall::render_call(sv, false, window, cx))
+            column.child(gui::div().pt(s(12)).px_(s(16)).child(std::move(*call)));
     column.child(chat::render_chat_pane(sv, window, cx));
     return gui::AnyElement(std::move(column));
 }

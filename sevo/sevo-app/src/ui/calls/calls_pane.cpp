@@ -31,17 +31,20 @@ bool missed(const net::CallRecord& r) {
 
 // Meetings call back as video calls, like every kind but audio.
 std::string call_type(const net::CallRecord& r) {
-    return r.kind == "audio" ? "audio" : "video";
+    return net::call_kind(r.kind) == net::CallKind::Audio ? "audio" : "video";
 }
 
 Icon kind_icon(const net::CallRecord& r) {
-    if (r.kind == "audio")
-        return Icon::Phone;
-    return r.kind == "meeting" ? Icon::Users : Icon::Video;
+    switch (net::call_kind(r.kind)) {
+    case net::CallKind::Audio: return Icon::Phone;
+    case net::CallKind::Meeting: return Icon::Users;
+    case net::CallKind::Other: break;
+    }
+    return Icon::Video;
 }
 
 Icon back_icon(const net::CallRecord& r) {
-    return r.kind == "audio" ? Icon::Phone : Icon::Video;
+    return net::call_kind(r.kind) == net::CallKind::Audio ? Icon::Phone : Icon::Video;
 }
 
 void call_back(Sevo& sv, const net::CallRecord& r) {
@@ -151,7 +154,9 @@ void menu_entry(kit::PopupMenu& menu, Icon icon, std::string label, bool active,
 } // namespace
 
 std::string describe_call(const Sevo& sv, const net::CallRecord& r) {
-    std::string text = r.kind == "meeting" ? "Schůzka" : r.direction == "out" ? "Odchozí" : "Příchozí";
+    std::string text = net::call_kind(r.kind) == net::CallKind::Meeting ? "Schůzka"
+                       : r.direction == "out"                            ? "Odchozí"
+                                                                         : "Příchozí";
     if (r.outcome == "unanswered")
         text += ", nepřijatý";
     else if (r.outcome == "declined")

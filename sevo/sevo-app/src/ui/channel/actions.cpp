@@ -2,7 +2,6 @@
 #include "sevo_app/ui/channel/actions.hpp"
 
 #include "core_clients/utf8.hpp"
-#include "seams.hpp"
 
 namespace sevo_app::ui::channel {
 
@@ -57,7 +56,7 @@ void delete_channel(Sevo& s, std::int64_t space, gui::Window& window, gui::Conte
 
 void save_tab(Sevo& s, std::int64_t space, std::optional<std::int64_t> tab, gui::App& app) {
     std::string name = trimmed(s, FieldId::TabName, app);
-    const bool web = s.composing.tab_kind == "web";
+    const bool web = net::tab_kind(s.composing.tab_kind) == net::TabKind::Web;
     std::string url = web ? trimmed(s, FieldId::TabUrl, app) : std::string();
     if (tab)
         s.queue(net::Request::UpdateTab{*tab, std::move(name),

@@ -47,7 +47,7 @@ MemberRules member_rules(const Sevo& sv, std::int64_t space) {
         return {false, false};
     const std::int64_t me = sv.loaded.me->id;
     const bool owner = std::any_of(members->begin(), members->end(), [me](const net::Member& m) {
-        return m.id == me && m.role == "owner";
+        return m.id == me && net::team_role(m.role) == net::TeamRole::Owner;
     });
     return {owner, false};
 }
@@ -61,7 +61,7 @@ gui::AnyElement render_members_popover(std::int64_t space, const Sevo& sv, gui::
     if (members)
         for (const auto& m : *members) {
             ids.insert(m.id);
-            if (m.role == "owner")
+            if (net::team_role(m.role) == net::TeamRole::Owner)
                 owners.insert(m.id);
         }
     const bool signed_in = sv.loaded.me.has_value();

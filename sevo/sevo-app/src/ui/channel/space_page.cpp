@@ -2,15 +2,16 @@
 // the content of the chosen tab, and the composer or start-a-post bar.
 #include "sevo_app/ui/channel/space_page.hpp"
 
-#include "seams.hpp"
 #include "sevo_app/ui/posts/posts.hpp"
 #include "sevo_app/ui/search/find_bar.hpp"
 #include "sevo_app/ui/channel/space_lists.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
 #include "sevo_app/ui/chat/log.hpp"
 #include "sevo_app/ui/drafts/controls.hpp"
+#include "sevo_app/ui/files/files.hpp"
 #include "sevo_app/ui/hry/games.hpp"
 #include "sevo_app/ui/manage/manage.hpp"
+#include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
@@ -45,7 +46,7 @@ bool can_manage_tabs(const Sevo& sv, std::int64_t space) {
     for (const auto& d : sv.loaded.me->domains)
         for (const auto& t : d.teams)
             if (t.id == *rec->team)
-                return t.role == "owner" || t.may_create;
+                return net::team_role(t.role) == net::TeamRole::Owner || t.may_create;
     return false;
 }
 
@@ -61,7 +62,7 @@ void choose_space_tab(Sevo& sv, std::size_t n, const std::vector<net::Tab>& tabs
         return;
     case 1:
         sv.loaded.open_tab.reset();
-        seams::open_drive(sv, space);
+        files::open_drive(sv, space);
         return;
     case 2:
         sv.queue(net::Request::LoadPinned{space});
@@ -73,7 +74,7 @@ void choose_space_tab(Sevo& sv, std::size_t n, const std::vector<net::Tab>& tabs
     if (n - 3 >= tabs.size())
         return;
     const net::Tab& tab = tabs[n - 3];
-    if (tab.kind == "web") {
+    if (net::tab_kind(tab.kind) == net::TabKind::Web) {
         // Only the checked opener: http, https, mailto and the app's own scheme.
         app.open_url(tab.url);
         return;
@@ -198,7 +199,7 @@ gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main) {
         bar.child(label(i, gui::AnyElement(std::string(fixed[i]))));
     for (std::size_t i = 0; i < f.tabs.size(); ++i) {
         const net::Tab& t = f.tabs[i];
-        const bool web = t.kind == "web";
+        const bool web = net::tab_kind(t.kind) == net::TabKind::Web;
         const std::string id = "tab-" + std::to_string(t.id);
         auto inner = gui::div()
                          .id(id.c_str())
@@ -264,7 +265,7 @@ gui::AnyElement meeting_split(const Facts& f, float window_width, const Weak& ma
             add_entry(m, Icon::Calendar, 0x1D1C1D, "Naplánovat schůzku",
                       after_click(main, [space](Sevo& s2, gui::Window&, auto&) {
                           const auto [start, end] = next_half_hour(when::now());
-                          seams::open_meeting_editor(s2, space, {}, start, end);
+                          meeting::open_meeting_editor(s2, space, {}, start, end, s2.app());
                       }));
         });
     return gui::AnyElement(gui::div()
@@ -433,8 +434,8 @@ gui::AnyElement Sevo::render_space_page(gui::Window& window, gui::Context<Sevo>&
     if (f.side == 1)
         body.child(render_pinned_list(*this, f.space, cx));
     else if (f.side == 0)
-        body.child(f.rec && f.rec->kind == "channel" && f.rec->team
-                       ? channel::seams::render_drive(*this, f.space, cx)
+        body.child(f.rec && net::space_kind(f.rec->kind) == net::SpaceKind::Channel && f.rec->team
+                       ? files::render_drive(*this, net::DrivePlace::space(f.space), cx)
                        : render_file_list(*this, f.space, cx));
     else if (!f.is_chat && loaded.open_tab)
         body.child(posts::render_note_tab(*this, window, cx));

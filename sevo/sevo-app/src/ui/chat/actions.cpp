@@ -149,7 +149,7 @@ kit::Button icon_button(std::string id, Icon icon, std::string tooltip, std::uin
 }
 
 bool overlay_is(const Sevo& sv, OverlayKind kind, std::int64_t id) {
-    return sv.nav.overlay && sv.nav.overlay->kind == kind && sv.nav.overlay->id == id;
+    return sv.nav.overlay && sv.nav.overlay->kind == kind && sv.nav.overlay->message_bar() == id;
 }
 
 // Closes the message's overlay unless another has taken its place.
@@ -271,7 +271,7 @@ gui::AnyElement render_message_actions(const Sevo& sv, std::int64_t id, const ne
                               s2.nav.overlay.reset();
                               return;
                           }
-                          s2.nav.overlay = Overlay{OverlayKind::Reactions, id};
+                          s2.nav.overlay = Overlay{OverlayKind::Reactions, MessageSubject{id}};
                           // The team's pictures for the picker, each asked for once.
                           if (auto domain = domain_in_view(s2))
                               for (const auto& [name, url] : custom_emoji(s2, *domain))
@@ -323,7 +323,8 @@ gui::AnyElement render_message_actions(const Sevo& sv, std::int64_t id, const ne
                       .on_open_change([weak, id](bool open, gui::Window&, gui::App& app) {
                           (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
                               if (open)
-                                  s2.nav.overlay = Overlay{OverlayKind::MoreOfMessage, id};
+                                  s2.nav.overlay =
+                                      Overlay{OverlayKind::MoreOfMessage, MessageSubject{id}};
                               else
                                   close_overlay(s2, OverlayKind::MoreOfMessage, id);
                               cx.notify();

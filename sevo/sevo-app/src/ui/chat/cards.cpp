@@ -5,11 +5,11 @@
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/chat/message.hpp"
 
-#include "seams.hpp"
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/ui/chat/card_tree.hpp"
 #include "sevo_app/ui/chat/row_builders.hpp"
+#include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_core/meeting.hpp"
@@ -220,7 +220,8 @@ gui::AnyElement meeting_card(const Sevo& sv, const net::Msg& m, const net::Meeti
     }
     if (!meeting.mine)
         answers.add_child(
-            seams::render_rsvp(meeting.id, meeting.answer, "card-" + std::to_string(m.id), cx));
+            meeting::render_rsvp(meeting.id, meeting.answer, "card-" + std::to_string(m.id), nullptr,
+                                cx.weak_entity()));
     const auto& t = meeting.tally;
     answers.add_child(line("Přijali " + std::to_string(t.accepted) + ", nezávazně " +
                                std::to_string(t.tentative) + ", odmítli " +
@@ -324,7 +325,7 @@ gui::AnyElement attachment(const Sevo& sv, const net::File& file, gui::Context<S
                            .gap(s(4))
                            .items_center()
                            .child(line(file.name + ", " + core_base::text::size_text(bytes), 12, kMuted))
-                           .child(seams::file_link_button(id, weak)));
+                           .child(gui::AnyElement(file_link_button(id, weak))));
         }
     }
     auto chip = gui::div()
@@ -342,7 +343,7 @@ gui::AnyElement attachment(const Sevo& sv, const net::File& file, gui::Context<S
                     .child(views::icon(picture ? Icon::Image : Icon::File, kMuted, 14))
                     .child(line(file.name, 14, 0x1D1C1D))
                     .child(line(core_base::text::size_text(bytes), 12, kMuted))
-                    .child(seams::file_link_button(id, weak))
+                    .child(gui::AnyElement(file_link_button(id, weak)))
                     .on_click([weak, id, name = file.name](const gui::ClickEvent&, gui::Window&,
                                                            gui::App& app) {
                         (void)weak.update(app, [&](Sevo& sv2, gui::Context<Sevo>& c2) {
@@ -376,7 +377,7 @@ gui::AnyElement link_preview(const net::Msg& m, const net::Link& link, gui::Cont
     return std::move(card).on_click(
         [weak, url = link.url](const gui::ClickEvent&, gui::Window&, gui::App& app) {
             (void)weak.update(
-                app, [&](Sevo& sv, gui::Context<Sevo>&) { seams::open_call_link(sv, url, app); });
+                app, [&](Sevo& sv, gui::Context<Sevo>& cx) { incall::open_call_link(sv, url, cx); });
         });
 }
 

@@ -11,7 +11,6 @@
 #include "sevo_app/ui/posts/posts.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_app/ui/shared/style.hpp"
-#include "seams.hpp"
 
 #include <kit/menu.hpp>
 #include <gui/anchored.hpp>

@@ -5,7 +5,6 @@
 #include "sevo_app/ui/people/person_menu.hpp"
 
 #include "../rail/rail_parts.hpp"
-#include "seams.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/select/selectable.hpp"
 #include "sevo_app/ui/chat/actions.hpp"

@@ -1,8 +1,8 @@
 // The right-click menus of message text and of attachments.
 #include "sevo_app/ui/chat/menu.hpp"
 
-#include "seams.hpp"
 #include "sevo_app/select/selectable.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/views/copy_entry.hpp"
 
@@ -38,7 +38,7 @@ void link_menu(const MessageRef& ref, kit::PopupMenu& menu, gui::Window& window,
             "Otevřít odkaz");
         open.handler = deferred(ref.main, [target = *link](Sevo& s, gui::Window&,
                                                             gui::Context<Sevo>& cx) {
-            seams::open_call_link(s, target, cx.app);
+            incall::open_call_link(s, target, cx);
         });
         menu.items.push_back(std::move(open));
         menu.items.push_back(labelled(views::copy_entry(ref.main, Icon::Link, "Kopírovat odkaz",

@@ -44,9 +44,7 @@ gui::AnyElement older_button(const net::Chat& chat, gui::Context<Sevo>& cx) {
 }
 
 bool bar_open(const Sevo& sv, std::int64_t message) {
-    return sv.nav.overlay && sv.nav.overlay->id == message &&
-           (sv.nav.overlay->kind == OverlayKind::Reactions ||
-            sv.nav.overlay->kind == OverlayKind::MoreOfMessage);
+    return sv.nav.overlay && sv.nav.overlay->message_bar() == message;
 }
 
 // Logs shorter than this are built whole: they are cheap, and every entry

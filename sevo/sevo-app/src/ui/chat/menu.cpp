@@ -116,10 +116,8 @@ void item_conversation(Sevo& s, const net::DrivePlace& place, const std::string&
 
 void hold_item(Sevo& s, const net::DrivePlace& place, const std::string& item,
                gui::Window& window) {
-    Overlay o{OverlayKind::Hold};
-    o.id = place.id;
-    o.name = item;
-    s.nav.overlay = std::move(o);
+    // The dialog holds that item of that drive; its id is all the chat knows of its name.
+    s.nav.overlay = Overlay{OverlayKind::Hold, DriveSubject{place, item, item, false}};
     window.focus(s.field(FieldId::HoldReason).read(window.app()).focus);
 }
 

@@ -4,7 +4,6 @@
 #include "sevo_app/ui/chat/message.hpp"
 #include "sevo_app/ui/chat/message_body.hpp"
 
-#include "seams.hpp"
 #include "sevo_app/ui/ankety/poll_card.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/macos/notices.hpp"

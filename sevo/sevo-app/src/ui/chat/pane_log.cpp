@@ -98,9 +98,7 @@ bool composer_targets(const Sevo& sv, std::int64_t message) {
 }
 
 bool pane_bar_open(const Sevo& sv, std::int64_t message) {
-    return sv.nav.overlay && sv.nav.overlay->id == message &&
-           (sv.nav.overlay->kind == OverlayKind::Reactions ||
-            sv.nav.overlay->kind == OverlayKind::MoreOfMessage);
+    return sv.nav.overlay && sv.nav.overlay->message_bar() == message;
 }
 
 struct RowFacts {

@@ -48,7 +48,7 @@ void unsent_send_anyway(Sevo& s, std::int64_t n, gui::Window&, gui::Context<Sevo
 void unsent_give_reason(Sevo& s, std::int64_t n, gui::Window& w, gui::Context<Sevo>& cx) {
     // A reason given for an earlier message is not offered for this one.
     s.set_field(FieldId::ConsentReason, {}, cx.app);
-    s.nav.overlay = Overlay{.kind = OverlayKind::Reason, .id = n};
+    s.nav.overlay = Overlay{OverlayKind::Reason, UnsentSubject{n}};
     w.focus(s.field(FieldId::ConsentReason).read(cx.app).focus);
     cx.notify();
 }

@@ -5,7 +5,6 @@
 
 #include "../rail/rail_parts.hpp"
 #include "details_parts.hpp"
-#include "seams.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
@@ -130,9 +129,10 @@ void card_my_status(Sevo& sv) {
 std::optional<gui::AnyElement> render_person_card(const Sevo& sv, gui::Window&,
                                                    gui::Context<Sevo>& cx) {
     const auto& overlay = sv.nav.overlay;
-    if (!overlay || overlay->kind != OverlayKind::Person)
+    const PersonSubject* shown = overlay ? overlay->as<PersonSubject>() : nullptr;
+    if (!shown || overlay->kind != OverlayKind::Person)
         return std::nullopt;
-    const std::int64_t id = overlay->id;
+    const std::int64_t id = shown->person;
     const Weak weak = cx.weak_entity();
     const net::Person* person = card_person(sv, id);
     const auto card_it = sv.loaded.person_cards.find(id);
@@ -148,7 +148,7 @@ std::optional<gui::AnyElement> render_person_card(const Sevo& sv, gui::Window&,
                      .relative_position()
                      .flex_none()
                      .size(gui::px(s(72)))
-                     .child(sv.avatar(net::Who{id, overlay->name}, 72))
+                     .child(sv.avatar(net::Who{id, shown->name}, 72))
                      .child(gui::div()
                                 .absolute()
                                 .right(s(1))
@@ -157,7 +157,7 @@ std::optional<gui::AnyElement> render_person_card(const Sevo& sv, gui::Window&,
                                 .rounded(9999)
                                 .bg(contrast_or(0xFDFDFC, 0x000000))
                                 .child(status_dot(kind, online, 14)));
-    std::string name = overlay->name;
+    std::string name = shown->name;
     if (person)
         name = person->guest ? person->name + " (host)" : person->name;
     auto names = gui::div()

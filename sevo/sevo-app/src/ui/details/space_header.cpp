@@ -4,11 +4,10 @@
 #include "sevo_app/ui/details/details.hpp"
 #include "sevo_app/ui/people/person_menu.hpp"
 
-#include "../channel/seams.hpp"
+#include "sevo_app/ui/files/files.hpp"
 #include "sevo_app/ui/incall/call.hpp"
 #include "../rail/rail_parts.hpp"
 #include "details_parts.hpp"
-#include "seams.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
@@ -63,8 +62,8 @@ std::string space_label(const Sevo& sv, const net::Conversation& conv) {
 }
 
 bool in_conversation_call(const Sevo& sv, const net::Conversation& conv) {
-    const auto url = seams::active_call_url(sv);
-    return conv.call && url && *url == conv.call->url;
+    // The user is in it when the running call was started from its address.
+    return conv.call && sv.calling.call && sv.calling.call_link == conv.call->url;
 }
 
 void show_space_pins(Sevo& sv, std::int64_t space) {
@@ -77,11 +76,12 @@ void show_space_pins(Sevo& sv, std::int64_t space) {
 void show_space_files(Sevo& sv, std::int64_t space) {
     sv.nav.pane = {PaneKind::Space, space};
     sv.queue(net::Request::LoadSpaceThreads{space});
-    channel::seams::open_drive(sv, space);
+    files::open_drive(sv, space);
 }
 
 void toggle_space_panel(Sevo& sv, std::int64_t space, std::int64_t domain, gui::App& app) {
-    if (sv.nav.overlay && sv.nav.overlay->kind == OverlayKind::Space && sv.nav.overlay->id == space) {
+    if (const SpaceSubject* shown = sv.nav.overlay ? sv.nav.overlay->as<SpaceSubject>() : nullptr;
+        shown && sv.nav.overlay->kind == OverlayKind::Space && shown->space == space) {
         sv.nav.overlay.reset();
         return;
     }
@@ -89,10 +89,7 @@ void toggle_space_panel(Sevo& sv, std::int64_t space, std::int64_t domain, gui::
     sv.queue(net::Request::LoadHooks{space});
     const net::Space* rec = sv.find_space(space);
     sv.set_field(FieldId::SpaceName, rec && rec->named ? rec->name : std::string(), app);
-    Overlay o;
-    o.kind = OverlayKind::Space;
-    o.id = space;
-    sv.nav.overlay = std::move(o);
+    sv.nav.overlay = Overlay{OverlayKind::Space, SpaceSubject{space}};
 }
 
 gui::AnyElement render_space_header(const Sevo& sv, const net::Conversation& conv, bool internal,
@@ -129,7 +126,8 @@ gui::AnyElement render_space_header(const Sevo& sv, const net::Conversation& con
         // No place: the open conversation gives the screen its title.
         b.on_click([weak, call = *conv.call](gui::Window&, gui::App& app) {
             (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
-                incall::show_prejoin(s2, call.url, call.kind != "audio", call.id, false, 0, cx);
+                incall::show_prejoin(s2, call.url, net::call_kind(call.kind) != net::CallKind::Audio, call.id,
+                                     false, 0, cx);
             });
         });
         join.add_child(gui::AnyElement(std::move(b)));

@@ -4,7 +4,6 @@
 #include "sevo_app/ui/details/details.hpp"
 
 #include "details_parts.hpp"
-#include "seams.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/select/selectable.hpp"
 
@@ -211,9 +210,10 @@ void archive_space(Sevo& sv, std::int64_t space) {
 std::optional<gui::AnyElement> render_space_panel(const Sevo& sv, const net::Conversation& conv,
                                                    gui::Context<Sevo>& cx) {
     const auto& overlay = sv.nav.overlay;
-    if (!overlay || overlay->kind != OverlayKind::Space)
+    const SpaceSubject* shown = overlay ? overlay->as<SpaceSubject>() : nullptr;
+    if (!shown || overlay->kind != OverlayKind::Space)
         return std::nullopt;
-    const std::int64_t space = overlay->id;
+    const std::int64_t space = shown->space;
     const Weak weak = cx.weak_entity();
     const net::Space* rec = sv.find_space(space);
     const bool direct = rec && net::space_kind(rec->kind) == net::SpaceKind::Direct;

@@ -169,8 +169,7 @@ WantedWorkers wanted_workers(Sevo& sv) {
     // A running call owns the devices.
     if (call_view::media(sv))
         return {};
-    if (sv.nav.overlay && sv.nav.overlay->kind == OverlayKind::Settings &&
-        sv.nav.overlay->choice == 4)
+    if (sv.nav.overlay && sv.nav.overlay->settings_section() == 4)
         return {true, true};
     if (prejoin_waiting(sv))
         return {sv.calling.prejoin->video, !sv.calling.prejoin->muted};

@@ -3,7 +3,6 @@
 #include "sevo_app/ui/hry/games.hpp"
 #include "dispatch.hpp"
 
-#include "../chat/seams.hpp"
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/search/search.hpp"
 

@@ -42,8 +42,11 @@ void move_here(Sevo& s, const net::DrivePlace& drive) {
     s.loaded.move_dialog_open = false;
     const auto places = std::exchange(s.loaded.move_dialog_places, std::nullopt);
     const Overlay o = *std::exchange(s.nav.overlay, std::nullopt);
-    s.queue(net::Request::MoveItem{drive, shown_folder(s, drive), o.item,
-                                   places ? places->folder : std::string(), o.choice == 1});
+    const DriveSubject* moved = o.as<DriveSubject>();
+    if (!moved)
+        return;
+    s.queue(net::Request::MoveItem{drive, shown_folder(s, drive), moved->item,
+                                   places ? places->folder : std::string(), moved->copy});
 }
 
 void set_restore_age(Sevo& s, std::int64_t seconds) { s.local.restore_age = seconds; }

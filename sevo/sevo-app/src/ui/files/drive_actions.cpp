@@ -50,7 +50,7 @@ std::optional<net::DrivePlace> shown_drive(const Sevo& s) {
     if (s.space_page.side != std::pair<std::int64_t, std::uint8_t>{space, 0})
         return std::nullopt;
     const net::Space* found = s.find_space(space);
-    if (!found || found->kind != "channel")
+    if (!found || net::space_kind(found->kind) != net::SpaceKind::Channel)
         return std::nullopt;
     return net::DrivePlace::space(space);
 }
@@ -69,7 +69,7 @@ void open_drive(Sevo& s, std::int64_t space) {
     s.queue(net::Request::LoadKeeping{drive});
     const net::Space* rec = s.loaded.me ? s.find_space(space) : nullptr;
     // Every channel has a drive; other spaces only share their posted files.
-    if (rec && rec->kind == "channel")
+    if (rec && net::space_kind(rec->kind) == net::SpaceKind::Channel)
         open_folder(s, drive, shown_folder(s, drive));
     else
         s.queue(net::Request::LoadSpaceFiles{space});
@@ -99,13 +99,8 @@ void open_move_dialog(Sevo& s, const net::DrivePlace& drive, std::string item, s
     s.loaded.move_dialog_places.reset();
     s.loaded.move_dialog_open = true;
     s.queue(net::Request::LoadPlaces{drive, {}});
-    Overlay o;
-    o.kind = OverlayKind::MoveOrCopy;
-    o.drive = drive;
-    o.item = std::move(item);
-    o.name = std::move(name);
-    o.choice = copy ? 1 : 0;
-    s.nav.overlay = std::move(o);
+    s.nav.overlay = Overlay{OverlayKind::MoveOrCopy,
+                            DriveSubject{drive, std::move(item), std::move(name), copy}};
 }
 
 void toggle_bin(Sevo& s, const net::DrivePlace& drive) {
@@ -166,11 +161,7 @@ void open_share(Sevo& s, const net::DrivePlace& drive, const net::DriveItem& ite
     s.drive.share = std::move(fresh);
     s.clear_field(FieldId::ConsentReason, app);
     s.clear_field(FieldId::DrivePass, app);
-    Overlay o;
-    o.kind = OverlayKind::Share;
-    o.drive = drive;
-    o.item = item.id;
-    s.nav.overlay = std::move(o);
+    s.nav.overlay = Overlay{OverlayKind::Share, DriveSubject{drive, item.id, {}, false}};
     if (window)
         window->focus(s.field(FieldId::DrivePass).read(app).focus);
 }

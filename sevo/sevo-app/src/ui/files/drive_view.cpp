@@ -96,10 +96,8 @@ gui::AnyElement toolbar(Sevo& sv, const net::DrivePlace& drive, gui::Context<Sev
     bar.child(gui::AnyElement(
         toolbar_button("drive-new-folder", Icon::Folder, "Nová složka")
             .on_click(on_sevo(weak, [drive](Sevo& x, gui::Window& w, gui::App& app) {
-                Overlay o;
-                o.kind = OverlayKind::NewFolder;
-                o.drive = drive;
-                start_naming(x, std::move(o), {}, &w, app);
+                Overlay named{OverlayKind::NewFolder, DriveSubject{drive, {}, {}, false}};
+                start_naming(x, std::move(named), {}, &w, app);
             }))));
     const std::string key = drive.text();
     const soubory::config::Library* lib = nullptr;
@@ -134,19 +132,15 @@ gui::AnyElement toolbar(Sevo& sv, const net::DrivePlace& drive, gui::Context<Sev
                 .on_click(on_sevo(weak, [drive](Sevo& x, gui::Window& w, gui::App& app) {
                     x.clear_field(FieldId::HoldReason, app);
                     x.queue(net::Request::LoadKeeping{drive});
-                    Overlay o;
-                    o.kind = OverlayKind::Retention;
-                    o.drive = drive;
-                    x.nav.overlay = std::move(o);
+                    x.nav.overlay =
+                        Overlay{OverlayKind::Retention, DriveSubject{drive, {}, {}, false}};
                     w.focus(x.field(FieldId::HoldReason).read(app).focus);
                 }))));
     bar.child(gui::AnyElement(toolbar_button("drive-restore", Icon::History, "Obnovit")
                                   .on_click(on_sevo(weak, [drive](Sevo& x, gui::Window&, gui::App&) {
                                       x.local.restore_age = 86400;
-                                      Overlay o;
-                                      o.kind = OverlayKind::RestoreLibrary;
-                                      o.drive = drive;
-                                      x.nav.overlay = std::move(o);
+                                      x.nav.overlay = Overlay{OverlayKind::RestoreLibrary,
+                                                              DriveSubject{drive, {}, {}, false}};
                                   }))));
     auto bin = toolbar_button("drive-bin", Icon::Trash, "Koš")
                    .on_click(on_sevo(weak, [drive](Sevo& x, gui::Window&, gui::App&) {

@@ -26,12 +26,7 @@ void add(kit::PopupMenu& m, const gui::WeakEntity<Sevo>& weak, Icon icon, std::s
 }
 
 Overlay drive_overlay(OverlayKind kind, const net::DrivePlace& drive, const net::DriveItem& item) {
-    Overlay o;
-    o.kind = kind;
-    o.drive = drive;
-    o.item = item.id;
-    o.name = item.name;
-    return o;
+    return Overlay{kind, DriveSubject{drive, item.id, item.name, false}};
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 // The operations behind the controls of the main window's views.
 #include "sevo_app/ui/home/actions.hpp"
 
-#include "../channel/seams.hpp"
 #include "core_clients/utf8.hpp"
 #include "core_kit/theme.hpp"
 #include "richtext/editor.hpp"
 #include "sevo_app/input/field.hpp"
+#include "sevo_app/ui/files/files.hpp"
+#include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/meeting/time.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
@@ -122,7 +123,7 @@ void show_channel_members(Sevo& s, std::int64_t space) {
 }
 
 void open_channel_files(Sevo& s, std::int64_t space) {
-    channel::seams::open_drive(s, space);
+    files::open_drive(s, space);
 }
 
 void confirm_archive_channel(Sevo& s, std::int64_t space, gui::Window& window,
@@ -274,7 +275,7 @@ void calendar_today(Sevo& s, std::int64_t now) {
 
 void new_meeting(Sevo& s, std::int64_t now) {
     const std::int64_t start = next_half_hour(now);
-    channel::seams::open_meeting_editor(s, std::nullopt, {}, start, start + 1800);
+    meeting::open_meeting_editor(s, std::nullopt, {}, start, start + 1800, s.app());
 }
 
 void uninvite(Sevo& s, std::int64_t booking, const std::string& email, const std::string& name) {

@@ -1,10 +1,10 @@
 // The side list column.
 #include "sevo_app/ui/home/side_body.hpp"
 
-#include "../channel/seams.hpp"
 #include "sevo_app/ui/activity/main_area.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/home/side_row.hpp"
+#include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
 
@@ -89,10 +89,10 @@ std::vector<std::uint32_t> mention_first(const std::vector<net::Row>& rows) {
     std::vector<std::uint32_t> order;
     order.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].reason == "mentioned")
+        if (net::row_reason(rows[i].reason) == net::RowReason::Mentioned)
             order.push_back(std::uint32_t(i));
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].reason != "mentioned")
+        if (net::row_reason(rows[i].reason) != net::RowReason::Mentioned)
             order.push_back(std::uint32_t(i));
     return order;
 }
@@ -211,7 +211,7 @@ gui::AnyElement render_side_body(Sevo& sv, gui::Window& window, gui::Context<Sev
                          .flex_basis(gui::px(0))
                          .overflow_y_scroll()
                          .track_scroll(sv.local.agenda_scroll)
-                         .child(channel::seams::render_agenda(sv, window, cx)));
+                         .child(meeting::render_agenda(sv, window, cx)));
         return gui::AnyElement(std::move(column));
     }
 

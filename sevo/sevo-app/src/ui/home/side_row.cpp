@@ -118,7 +118,7 @@ gui::AnyElement render_side_row(const net::Row& row, const RowContext& cx) {
                                 .child(when::ago(cx.zone, row.last_at)));
 
     auto markers = gui::div().flex_none().flex_row().items_end().gap(s(6));
-    if (row.draft && row.reason != "draft")
+    if (row.draft && net::row_reason(row.reason) != net::RowReason::Draft)
         markers.child(gui::div().text_color(c(kOchreText)).child("rozepsáno"));
     if (row.call)
         markers.child(gui::div()

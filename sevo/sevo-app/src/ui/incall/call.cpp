@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <string_view>
 #include <utility>
 
 namespace sevo_app::ui::incall {
@@ -202,7 +203,7 @@ void start_call(Sevo& s, const std::string& link, bool video, bool muted, std::o
     if (call)
         if (const net::CallTile* record = find_place(s, *call)) {
             c.call_host = record->started_by.id == (s.loaded.me ? s.loaded.me->id : 0);
-            c.call_is_meeting = record->kind == "meeting";
+            c.call_is_meeting = net::call_kind(record->kind) == net::CallKind::Meeting;
         }
     c.side_pane = 255;
     c.call_notice.reset();
@@ -299,6 +300,22 @@ void show_prejoin(Sevo& s, std::string link, bool video, std::optional<std::int6
     // next frame's device sync reads the lists afresh.
     s.device_views.lists_asked = false;
     cx.notify();
+}
+
+void open_call_link(Sevo& s, const std::string& link, gui::Context<Sevo>& cx) {
+    const auto& calls = s.loaded.me ? s.loaded.me->hovory : std::nullopt;
+    if (!calls || calls->empty() || !link.starts_with(*calls)) {
+        cx.app.open_url(link);
+        return;
+    }
+    const auto room = [](std::string_view url) { return url.substr(0, url.find('?')); };
+    const auto& open = s.nav.thread;
+    if (open && open->call && room(link) == room(open->call->url)) {
+        show_prejoin(s, link, net::call_kind(open->call->kind) != net::CallKind::Audio, open->call->id, false,
+                     0, cx);
+        return;
+    }
+    show_prejoin(s, link, true, std::nullopt, false, 0, cx);
 }
 
 void flip_prejoin(Sevo& s, PrejoinSwitch which, gui::Context<Sevo>& cx) {

@@ -60,7 +60,7 @@ bool mute_request_counts(const Sevo& s, std::int64_t asker) {
 
 bool meter_on_screen(const Sevo& s) {
     return s.calling.side_pane == 2 ||
-           (s.nav.overlay && s.nav.overlay->kind == OverlayKind::Settings && s.nav.overlay->choice == 4);
+           (s.nav.overlay && s.nav.overlay->settings_section() == 4);
 }
 
 // Each arm says whether the screen must be drawn again.

@@ -165,7 +165,8 @@ Region ringing(Sevo& sv, gui::Window& window, gui::Context<Sevo>& cx) {
                                                       .text_size(s(12))
                                                       .text_color(c(0x616061))
                                                       .child(gui::AnyElement(std::string(
-                                                          ring.kind == "audio" ? "Volá vám" : "Volá vám s videem")))))));
+                                                          net::call_kind(ring.kind) == net::CallKind::Audio ? "Volá vám"
+                                                                                                    : "Volá vám s videem")))))));
     auto buttons = gui::div().flex_row().gap(s(10));
     buttons.child(gui::AnyElement(
         incall::ring_button("ring-video", Icon::Video, "Přijmout s videem", 0x5F7434)

@@ -31,7 +31,7 @@ Rights rights_of(const Sevo& sv, const net::Space& space) {
     for (const auto& d : sv.loaded.me->domains)
         for (const auto& t : d.teams)
             if (t.id == *space.team) {
-                const bool owner = t.role == "owner";
+                const bool owner = net::team_role(t.role) == net::TeamRole::Owner;
                 return {owner, owner || t.may_create, owner || t.may_delete};
             }
     return {};
@@ -102,12 +102,12 @@ void add_moderation(gui::Div& body, const Sevo& sv, const net::Space& space, boo
         std::vector<std::int64_t> owners;
         if (auto it = sv.loaded.team_members.find(*space.team); it != sv.loaded.team_members.end())
             for (const auto& m : it->second)
-                if (m.role == "owner")
+                if (net::team_role(m.role) == net::TeamRole::Owner)
                     owners.push_back(m.id);
         auto list = gui::div().id("moderators").flex_col();
         if (auto it = sv.loaded.members.find(id); it != sv.loaded.members.end())
             for (const auto& m : it->second) {
-                const bool owner = m.role == "owner" ||
+                const bool owner = net::team_role(m.role) == net::TeamRole::Owner ||
                                    std::find(owners.begin(), owners.end(), m.id) != owners.end();
                 list.child(moderator_row(sv, id, m, owner, weak));
             }
@@ -149,7 +149,7 @@ gui::AnyElement render_channel_edit(Sevo& sv, std::int64_t space, gui::Window&,
     const bool name_changed = may.edit && !rec->general && !name.empty() && name != rec->name;
     const bool description_changed = sv.field_text(FieldId::ChanDesc, app) != description;
     const bool owners_only = rec->posting == "owners";
-    const bool warning = rec->posting == "warn";
+    const bool warning = net::posting(rec->posting) == net::Posting::Warn;
 
     auto texts = gui::div().flex_col().gap(s(8));
     if (may.edit && !rec->general)
@@ -166,7 +166,7 @@ gui::AnyElement render_channel_edit(Sevo& sv, std::int64_t space, gui::Window&,
     texts.child(gui::div().flex_row().child(gui::AnyElement(std::move(save))));
     body.child(style::section("Název a popis", gui::AnyElement(std::move(texts))));
 
-    if (rec->kind == "channel" && may.owner && !rec->is_private)
+    if (net::space_kind(rec->kind) == net::SpaceKind::Channel && may.owner && !rec->is_private)
         edit_view::add_moderation(body, sv, *rec, owners_only, warning, weak);
 
     if (may.remove && !rec->general) {

@@ -30,10 +30,7 @@ void Sevo::open_channel_editor(std::int64_t space, gui::Context<Sevo>& cx) {
     queue(net::Request::LoadSpaceMembers{space});
     if (rec && rec->team)
         queue(net::Request::LoadTeamMembers{*rec->team});
-    Overlay o;
-    o.kind = OverlayKind::ManageChannel;
-    o.id = space;
-    nav.overlay = std::move(o);
+    nav.overlay = Overlay{OverlayKind::ManageChannel, ChannelSubject{space}};
     cx.notify();
 }
 

@@ -2,7 +2,6 @@
 // new meeting's time.
 #include "sevo_app/ui/meeting/calendar.hpp"
 
-#include "../channel/seams.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/meeting/time.hpp"
 
@@ -20,8 +19,8 @@ void finish_slot_selection(Sevo& sv, std::int64_t day) {
     const std::int64_t to = std::clamp<std::int64_t>(high / 30 * 30 + 30, 30, 1440);
     // The clock's minutes of that day, each with the offset in force then.
     const when::Zone zone = zone_of(sv);
-    channel::seams::open_meeting_editor(sv, std::nullopt, {}, day_minute(zone, day, from),
-                                        day_minute(zone, day, to));
+    open_meeting_editor(sv, std::nullopt, {}, day_minute(zone, day, from), day_minute(zone, day, to),
+                        sv.app());
 }
 
 } // namespace sevo_app::ui::meeting

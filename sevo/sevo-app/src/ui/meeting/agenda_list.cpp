@@ -4,7 +4,7 @@
 #include "sevo_app/ui/meeting/time.hpp"
 
 #include "core_kit/theme.hpp"
-#include "ui/chat/seams.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
@@ -134,7 +134,7 @@ gui::AnyElement agenda_row(const net::Meeting& m, when::Zone zone, gui::WeakEnti
         kit::Button join = style::primary_button_id(gui::ElementId("join", m.id), "Připojit se");
         join.on_click([weak, place = m.place](gui::Window&, gui::App& app) {
             (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
-                chat::seams::open_call_link(s2, place, cx.app);
+                incall::open_call_link(s2, place, cx);
                 cx.notify();
             });
         });
@@ -158,7 +158,7 @@ gui::AnyElement render_agenda(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
     if (agenda.state == "trouble")
         column.child(gui::AnyElement(section_label("Kalendář neodpovídá: " + agenda.why)));
     if (agenda.meetings.empty()) {
-        if (agenda.state == "ok")
+        if (net::agenda_state(agenda.state) == net::AgendaState::Ok)
             column.child(gui::AnyElement(section_label("Nic naplánovaného")));
         return gui::AnyElement(std::move(column));
     }

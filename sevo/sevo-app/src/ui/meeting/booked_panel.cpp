@@ -4,8 +4,8 @@
 #include "sevo_app/ui/meeting/planning.hpp"
 
 #include "core_clients/utf8.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/shared/style.hpp"
-#include "ui/chat/seams.hpp"
 
 #include <gui/window.hpp>
 
@@ -122,9 +122,12 @@ std::vector<gui::AnyElement> render_booked(Sevo& sv, const net::Meeting& m, gui:
     auto buttons = gui::div().flex_row().flex_wrap().gap(s(4)).pt(s(8));
     if (m.is_call && !m.cancelled) {
         kit::Button join = style::primary_button("cal-join", "Připojit se");
-        join.on_click(booked_click(weak, [place = m.place](Sevo& s2, gui::App& app) {
-            chat::seams::open_call_link(s2, place, app);
-        }));
+        join.on_click([weak, place = m.place](gui::Window&, gui::App& app) {
+            (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
+                incall::open_call_link(s2, place, cx);
+                cx.notify();
+            });
+        });
         buttons.child(gui::AnyElement(std::move(join)));
     }
     const std::int64_t id = m.id, start = m.start;

@@ -141,7 +141,7 @@ std::string calendar_status(const Sevo& sv) {
     if (!sv.loaded.agenda)
         return "Kalendář neodpovídá";
     const std::string& state = sv.loaded.agenda->state;
-    if (state == "ok")
+    if (net::agenda_state(state) == net::AgendaState::Ok)
         return {};
     if (state == "off")
         return "Kalendář není nastavený";
@@ -207,7 +207,7 @@ gui::AnyElement render_calendar_bar(Sevo& sv, gui::Window&, gui::Context<Sevo>& 
                     c2.notify();
                 });
             })));
-    if (sv.planning.server_agenda && sv.planning.server_agenda->state == "ok") {
+    if (sv.planning.server_agenda && net::agenda_state(sv.planning.server_agenda->state) == net::AgendaState::Ok) {
         kit::Button book = style::secondary_button("cal-book");
         book.label("Rezervace").on_click(
             bar_click(weak, [](Sevo& s2, gui::Window& w, auto&) { start_booking(s2, &w); }));

@@ -121,7 +121,10 @@ void add_picked_members(Sevo& sv, std::int64_t team) {
 
 std::optional<gui::AnyElement> render_add_members(Sevo& sv, gui::Window&,
                                                   gui::WeakEntity<Sevo> weak) {
-    const std::int64_t team = sv.nav.overlay->id;
+    const TeamSubject* about = sv.nav.overlay ? sv.nav.overlay->as<TeamSubject>() : nullptr;
+    if (!about)
+        return std::nullopt;
+    const std::int64_t team = about->team;
     auto body = gui::div().id("team-add").flex_col().gap(s(8));
     if (!sv.member_add.picked.empty()) {
         auto chips = gui::div().flex_row().flex_wrap().gap(s(6));
@@ -168,10 +171,7 @@ void Sevo::open_add_members(std::int64_t team, gui::Window* window, gui::Context
                 break;
             }
     set_field(FieldId::TeamAdd, {}, cx.app);
-    Overlay o;
-    o.kind = OverlayKind::AddMembers;
-    o.id = team;
-    nav.overlay = std::move(o);
+    nav.overlay = Overlay{OverlayKind::AddMembers, TeamSubject{team}};
     if (window)
         window->focus(field(FieldId::TeamAdd).read(cx.app).focus);
     cx.notify();

@@ -18,8 +18,11 @@ bool drive_name_ok(std::string_view name) {
 }
 
 std::optional<gui::AnyElement> render_drive_name(Sevo& sv, gui::WeakEntity<Sevo> weak) {
-    const Overlay& o = *sv.nav.overlay;
-    const bool rename = o.kind == OverlayKind::Rename;
+    const DriveSubject* about = sv.nav.overlay ? sv.nav.overlay->as<DriveSubject>() : nullptr;
+    if (!about)
+        return std::nullopt;
+    const DriveSubject& o = *about;
+    const bool rename = sv.nav.overlay->kind == OverlayKind::Rename;
     const bool ok = drive_name_ok(sv.field_text(FieldId::DriveName, sv.app()));
     kit::Button go = style::primary_button("drive-name-go", rename ? "Přejmenovat" : "Vytvořit");
     go.disabled(!ok);

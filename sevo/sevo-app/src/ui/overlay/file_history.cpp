@@ -19,7 +19,10 @@ using style::s;
 
 std::optional<gui::AnyElement> render_file_history(Sevo& sv) {
     constexpr std::uint32_t kMuted = 0x616061;
-    const Overlay& o = *sv.nav.overlay;
+    const DriveSubject* about = sv.nav.overlay ? sv.nav.overlay->as<DriveSubject>() : nullptr;
+    if (!about)
+        return std::nullopt;
+    const DriveSubject& o = *about;
     auto list = gui::div().id("history-list").flex_col().gap(s(8)).max_h(s(480)).overflow_y_scroll();
     // Another item's history, asked for earlier, is not this one's.
     const auto& h = sv.loaded.open_item_history;

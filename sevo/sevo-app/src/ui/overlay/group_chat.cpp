@@ -77,9 +77,10 @@ gui::AnyElement candidate(const Sevo& sv, const net::Who& who,
 
 std::optional<gui::AnyElement> render_group_chat(Sevo& sv, gui::Window&, gui::App& app,
                                                  gui::WeakEntity<Sevo> weak) {
-    if (!sv.nav.overlay || sv.nav.overlay->kind != OverlayKind::NewGroupChat)
+    const DomainSubject* about = sv.nav.overlay ? sv.nav.overlay->as<DomainSubject>() : nullptr;
+    if (!about || sv.nav.overlay->kind != OverlayKind::NewGroupChat)
         return std::nullopt;
-    const std::int64_t domain = sv.nav.overlay->id;
+    const std::int64_t domain = about->domain;
     static const Picked none;
     const Picked& picked = sv.view_state.group_picks && sv.view_state.group_picks->first == domain
                                ? sv.view_state.group_picks->second

@@ -52,7 +52,10 @@ gui::AnyElement hold_row(Sevo& sv, gui::WeakEntity<Sevo> weak, const net::DriveP
 std::optional<gui::AnyElement> render_retention(Sevo& sv, gui::App& app, gui::WeakEntity<Sevo> weak) {
     static constexpr std::pair<std::int64_t, const char*> rules[] = {
         {0, "Bez pravidla"}, {365, "1 rok"}, {1095, "3 roky"}, {1825, "5 let"}, {3650, "10 let"}};
-    const net::DrivePlace drive = sv.nav.overlay->drive;
+    const DriveSubject* about = sv.nav.overlay ? sv.nav.overlay->as<DriveSubject>() : nullptr;
+    if (!about)
+        return std::nullopt;
+    const net::DrivePlace drive = about->drive;
     static const net::Keeping none;
     auto found = sv.loaded.drive_keeping.find(drive.text());
     const net::Keeping& k = found == sv.loaded.drive_keeping.end() ? none : found->second;
@@ -99,7 +102,10 @@ std::optional<gui::AnyElement> render_retention(Sevo& sv, gui::App& app, gui::We
 }
 
 std::optional<gui::AnyElement> render_hold(Sevo& sv, gui::WeakEntity<Sevo> weak) {
-    const Overlay& o = *sv.nav.overlay;
+    const DriveSubject* about = sv.nav.overlay ? sv.nav.overlay->as<DriveSubject>() : nullptr;
+    if (!about)
+        return std::nullopt;
+    const DriveSubject& o = *about;
     const bool typed = reason_typed(sv, sv.app());
     kit::Button go = style::primary_button("hold-item-go", "Blokovat");
     go.disabled(!typed);

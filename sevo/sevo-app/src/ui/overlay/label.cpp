@@ -14,7 +14,10 @@ namespace sevo_app::ui::overlay {
 using style::s;
 
 std::optional<gui::AnyElement> render_label(Sevo& sv, gui::App& app, gui::WeakEntity<Sevo> weak) {
-    const Overlay& o = *sv.nav.overlay;
+    const DriveSubject* about = sv.nav.overlay ? sv.nav.overlay->as<DriveSubject>() : nullptr;
+    if (!about)
+        return std::nullopt;
+    const DriveSubject& o = *about;
     std::optional<std::string> current;
     if (const net::Drive* d = files::listing(sv, o.drive))
         for (const auto& it : d->items)

@@ -47,8 +47,11 @@ gui::AnyElement folder_row(gui::WeakEntity<Sevo> weak, const net::DrivePlace& dr
 std::optional<gui::AnyElement> render_move_copy(Sevo& sv, gui::WeakEntity<Sevo> weak) {
     if (!sv.loaded.move_dialog_open)
         return std::nullopt;
-    const Overlay& o = *sv.nav.overlay;
-    const bool copy = o.choice == 1;
+    const DriveSubject* about = sv.nav.overlay ? sv.nav.overlay->as<DriveSubject>() : nullptr;
+    if (!about)
+        return std::nullopt;
+    const DriveSubject& o = *about;
+    const bool copy = o.copy;
     static const net::Places none;
     const net::Places& places = sv.loaded.move_dialog_places ? *sv.loaded.move_dialog_places : none;
 

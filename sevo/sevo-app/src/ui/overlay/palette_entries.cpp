@@ -18,7 +18,7 @@ namespace {
 using views::Icon;
 
 std::uint8_t space_icon(const net::Space& space) {
-    if (space.kind == "direct")
+    if (net::space_kind(space.kind) == net::SpaceKind::Direct)
         return std::uint8_t(Icon::AtSign);
     return std::uint8_t(space.is_private ? Icon::Lock : Icon::Hash);
 }

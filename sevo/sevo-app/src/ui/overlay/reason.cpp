@@ -19,7 +19,10 @@ using style::c;
 using style::s;
 
 std::optional<gui::AnyElement> render_reason(Sevo& sv, gui::Window&, gui::WeakEntity<Sevo> weak) {
-    const std::int64_t local = sv.nav.overlay->id;
+    const UnsentSubject* about = sv.nav.overlay ? sv.nav.overlay->as<UnsentSubject>() : nullptr;
+    if (!about)
+        return std::nullopt;
+    const std::int64_t local = about->local;
     // A message no longer queued shows no refusal; sending then finds nothing.
     std::string refusal;
     const auto& queue = sv.composing.unsent;

@@ -18,7 +18,10 @@ std::optional<gui::AnyElement> render_restore_library(Sevo& sv, gui::App& app,
                                                       gui::WeakEntity<Sevo> weak) {
     static constexpr std::pair<std::int64_t, const char*> backs[] = {
         {3600, "Před hodinou"}, {86400, "Včera"}, {604800, "Před týdnem"}, {1814400, "Před 3 týdny"}};
-    const Overlay& o = *sv.nav.overlay;
+    const DriveSubject* about = sv.nav.overlay ? sv.nav.overlay->as<DriveSubject>() : nullptr;
+    if (!about)
+        return std::nullopt;
+    const DriveSubject& o = *about;
     auto choices = gui::div().flex_row().flex_wrap().gap(s(6));
     for (std::size_t i = 0; i < std::size(backs); ++i)
         choices.child(gui::AnyElement(

@@ -27,9 +27,12 @@ bool web_address(std::string_view url) {
 
 std::optional<gui::AnyElement> render_tab_dialog(Sevo& sv, gui::Window&,
                                                  gui::WeakEntity<Sevo> weak) {
-    const Overlay& o = *sv.nav.overlay;
+    const TabSubject* about = sv.nav.overlay ? sv.nav.overlay->as<TabSubject>() : nullptr;
+    if (!about)
+        return std::nullopt;
+    const TabSubject& o = *about;
     const bool editing = o.edit;
-    const bool web = sv.composing.tab_kind == "web";
+    const bool web = net::tab_kind(sv.composing.tab_kind) == net::TabKind::Web;
     gui::App& app = sv.app();
     auto body = gui::div().id("tab-form").flex_col().gap(s(8));
     if (!editing) {
@@ -59,7 +62,7 @@ std::optional<gui::AnyElement> render_tab_dialog(Sevo& sv, gui::Window&,
     if (ready) {
         const std::int64_t space = o.space;
         const std::optional<std::int64_t> tab =
-            editing ? std::optional<std::int64_t>(o.id) : std::nullopt;
+            editing ? std::optional<std::int64_t>(o.tab) : std::nullopt;
         done.on_click(on_sevo(weak, [space, tab](Sevo& s2, gui::Window&, auto& cx) {
             channel::save_tab(s2, space, tab, cx.app);
         }));

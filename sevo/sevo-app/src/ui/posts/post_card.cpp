@@ -4,7 +4,6 @@
 #include "sevo_app/ui/posts/posts.hpp"
 #include "sevo_app/ui/people/person_menu.hpp"
 
-#include "../chat/seams.hpp"
 #include "posts_parts.hpp"
 #include "sevo_app/ui/chat/actions.hpp"
 #include "sevo_app/ui/chat/log.hpp"

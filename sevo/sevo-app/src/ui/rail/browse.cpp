@@ -155,7 +155,7 @@ gui::AnyElement render_browse(Sevo& sv, gui::Window&, gui::WeakEntity<Sevo> weak
     if (const net::Domain* d = sv.shown_domain()) {
         std::vector<const net::Team*> archived;
         for (const auto& t : d->teams)
-            if (t.archived && t.role == "owner")
+            if (t.archived && net::team_role(t.role) == net::TeamRole::Owner)
                 archived.push_back(&t);
         if (!archived.empty()) {
             body.child(browse_caption("Archivované týmy"));

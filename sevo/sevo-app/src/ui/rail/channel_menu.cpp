@@ -71,7 +71,7 @@ ChannelRights channel_rights(const Sevo& s, const net::Space& space) {
     const net::Team* team = s.find_team(*space.team);
     if (!team)
         return {};
-    const bool owner = team->role == "owner";
+    const bool owner = net::team_role(team->role) == net::TeamRole::Owner;
     return {owner || team->may_create, owner || team->may_delete};
 }
 

@@ -6,7 +6,6 @@
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/rail/rail.hpp"
 #include "sevo_app/ui/team/team.hpp"
-#include "sevo_app/ui/window/drawn.hpp"
 
 #include "sevo_app/ui/shared/style.hpp"
 #include "gui/text_element.hpp"
@@ -30,12 +29,6 @@ enum Section : std::uint8_t {
     PinnedChannels = 5,
     HiddenTeams = 6,
 };
-
-// An entry whose dialog the window does not draw yet: greyed, and it takes
-// no click.
-void unavailable_entry(gui::Div& entry) {
-    entry.opacity(0.4f);
-}
 
 std::int64_t recency(const net::Space* s) {
     return s->last ? s->last->at : 0;
@@ -205,16 +198,13 @@ gui::AnyElement domain_header(const net::Domain& d, bool teams, gui::Context<Sev
                     .justify_center()
                     .tooltip_view(new_button_hint(!teams))
                     .child(views::icon(Icon::Plus, 0x616061, 13));
-    if (teams ? draws_naming_dialogs() : draws_overlay(OverlayKind::NewGroupChat))
-        make.cursor_pointer()
-            .hover([under](gui::StyleEdit& e) { e.bg(under); })
-            .on_click([weak, domain, teams](const gui::ClickEvent&, gui::Window& w, gui::App& app) {
-                (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
-                    s.open_name_dialog(domain, teams ? 2 : 0, 0, &w, c);
-                });
+    make.cursor_pointer()
+        .hover([under](gui::StyleEdit& e) { e.bg(under); })
+        .on_click([weak, domain, teams](const gui::ClickEvent&, gui::Window& w, gui::App& app) {
+            (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
+                s.open_name_dialog(domain, teams ? 2 : 0, 0, &w, c);
             });
-    else
-        unavailable_entry(make);
+        });
     header.child(gui::AnyElement(std::move(make)));
     return gui::AnyElement(std::move(header));
 }
@@ -275,15 +265,12 @@ gui::AnyElement section_header(Sevo& s, std::int64_t domain, std::uint8_t code,
                                          [](const gui::MouseDownEvent&, gui::Window& w, gui::App&) {
                                              w.stop_propagation();
                                          });
-        if (draws_overlay(OverlayKind::NewGroupChat))
-            button.hover([over](gui::StyleEdit& e) { e.bg(over); })
-                .on_click([weak, domain](const gui::ClickEvent&, gui::Window& w, gui::App& app) {
-                    (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
-                        s.open_name_dialog(domain, 0, 0, &w, c);
-                    });
+        button.hover([over](gui::StyleEdit& e) { e.bg(over); })
+            .on_click([weak, domain](const gui::ClickEvent&, gui::Window& w, gui::App& app) {
+                (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
+                    s.open_name_dialog(domain, 0, 0, &w, c);
                 });
-        else
-            unavailable_entry(button);
+            });
         row.child(gui::AnyElement(std::move(button)));
     }
     return gui::AnyElement(std::move(row));
@@ -304,10 +291,6 @@ gui::AnyElement browse_row(std::int64_t domain, gui::Context<Sevo>& cx) {
                    .child(views::icon(Icon::Search, 0x616061, 13))
                    .child(gui::AnyElement(gui::div().text_size(style::s(14)).child(
                        gui::text("Procházet týmy a kanály"))));
-    if (!draws_overlay(OverlayKind::BrowseChannels)) {
-        unavailable_entry(row);
-        return gui::AnyElement(std::move(row));
-    }
     row.cursor_pointer()
         .hover([under](gui::StyleEdit& e) { e.bg(under); })
         .on_click([weak, domain](const gui::ClickEvent&, gui::Window&, gui::App& app) {

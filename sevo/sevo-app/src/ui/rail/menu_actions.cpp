@@ -17,7 +17,8 @@ void removed_to_inbox(Sevo& s) {
 } // namespace
 
 void Sevo::finish_channel_action(std::int64_t space, bool remove) {
-    if (nav.overlay && nav.overlay->kind == OverlayKind::ManageChannel && nav.overlay->id == space)
+    const ChannelSubject* edited = nav.overlay ? nav.overlay->as<ChannelSubject>() : nullptr;
+    if (edited && nav.overlay->kind == OverlayKind::ManageChannel && edited->channel == space)
         nav.overlay.reset();
     if (remove)
         queue(net::Request::DeleteSpace{space});
@@ -70,11 +71,11 @@ void Sevo::leave_team(std::int64_t team) {
     // A team without an owner could not be managed any more; only a loaded
     // member list can tell, so without one the server decides.
     const net::Team* found = find_team(team);
-    if (found && found->role == "owner") {
+    if (found && net::team_role(found->role) == net::TeamRole::Owner) {
         auto it = loaded.team_members.find(team);
         if (it != loaded.team_members.end()) {
             const auto& members = it->second;
-            const auto owner = [](const net::Member& m) { return m.role == "owner"; };
+            const auto owner = [](const net::Member& m) { return net::team_role(m.role) == net::TeamRole::Owner; };
             const bool listed = std::any_of(members.begin(), members.end(), [&](const auto& m) {
                 return m.id == loaded.me->id && owner(m);
             });

@@ -6,13 +6,13 @@
 #include "sevo_app/ui/state/view_helpers.hpp"
 #include "sevo_app/ui/search/search.hpp"
 
-#include "../channel/seams.hpp"
 #include "../details/details_parts.hpp"
 #include "core_clients/utf8.hpp"
 #include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/channel/space_lists.hpp"
 #include "sevo_app/ui/chat/message.hpp"
 #include "sevo_app/ui/chat/windowing.hpp"
+#include "sevo_app/ui/files/files.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
@@ -310,7 +310,7 @@ void open_library_at(Sevo& sv, const net::DrivePlace& library, const std::string
         sv.nav.pane = {PaneKind::Files, 0};
         sv.queue(net::Request::LoadDriveHome{});
     } else {
-        channel::seams::open_drive(sv, library.id);
+        files::open_drive(sv, library.id);
     }
     sv.queue(net::Request::LoadDrive{library, folder});
 }
@@ -341,7 +341,7 @@ gui::AnyElement place_row(const net::Place& p, std::size_t i, const Weak& weak) 
             x.load_conversation(p.id);
         } else {
             x.queue(net::Request::LoadDomainChannels{p.domain});
-            x.nav.overlay = Overlay{OverlayKind::BrowseChannels, 0};
+            x.nav.overlay = Overlay{OverlayKind::BrowseChannels};
         }
     }));
     return gui::AnyElement(std::move(row));

@@ -220,7 +220,7 @@ std::vector<std::pair<std::string, std::string>> admin_links(std::string_view ba
 
 std::optional<gui::AnyElement> render_settings(Sevo& sv, gui::Window& w,
                                                gui::WeakEntity<Sevo> weak) {
-    std::uint8_t section = sv.nav.overlay ? sv.nav.overlay->choice : 0;
+    std::uint8_t section = sv.nav.overlay ? sv.nav.overlay->settings_section().value_or(0) : 0;
     if (!section_listed(sv, section))
         section = 0;
     const float height = page_height(w.viewport_size().height, style::scale);

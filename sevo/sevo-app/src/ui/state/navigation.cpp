@@ -241,15 +241,12 @@ void Sevo::open_person_card(std::string name, std::int64_t person) {
         queue(net::Request::LoadPeople{*domain});
     queue(net::Request::LoadPersonCard{person});
     view_state.card_anchor = view_state.pointer;
-    if (nav.overlay && nav.overlay->kind == OverlayKind::Person && nav.overlay->id == person) {
+    if (const PersonSubject* shown = nav.overlay ? nav.overlay->as<PersonSubject>() : nullptr;
+        shown && nav.overlay->kind == OverlayKind::Person && shown->person == person) {
         nav.overlay.reset();
         return;
     }
-    Overlay o;
-    o.kind = OverlayKind::Person;
-    o.id = person;
-    o.name = std::move(name);
-    nav.overlay = std::move(o);
+    nav.overlay = Overlay{OverlayKind::Person, PersonSubject{person, std::move(name)}};
 }
 
 void Sevo::open_tab_editor(std::int64_t space, bool edit, std::int64_t tab, gui::Window* window,
@@ -263,16 +260,11 @@ void Sevo::open_tab_editor(std::int64_t space, bool edit, std::int64_t tab, gui:
                     name = t.name;
                     url = t.url;
                     composing.tab_kind =
-                        net::tab_kind(t.kind) == net::TabKind::Note ? "note" : "web";
+                        net::tab_kind(t.kind) == net::TabKind::Web ? "web" : "note";
                 }
     set_field(FieldId::TabName, std::move(name), app);
     set_field(FieldId::TabUrl, std::move(url), app);
-    Overlay o;
-    o.kind = OverlayKind::TabOfSpace;
-    o.id = tab;
-    o.space = space;
-    o.edit = edit;
-    nav.overlay = std::move(o);
+    nav.overlay = Overlay{OverlayKind::TabOfSpace, TabSubject{space, tab, edit}};
     if (window)
         window->focus(field(FieldId::TabName).read(app).focus);
 }

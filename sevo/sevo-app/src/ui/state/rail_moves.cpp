@@ -85,10 +85,7 @@ void Sevo::open_name_dialog(std::int64_t data, std::uint8_t mode, std::int64_t e
     FieldId target = FieldId::Title;
     if (mode == 0) {
         view_state.group_picks.emplace(data, std::vector<std::pair<std::string, std::int64_t>>{});
-        Overlay o;
-        o.kind = OverlayKind::NewGroupChat;
-        o.id = data;
-        nav.overlay = std::move(o);
+        nav.overlay = Overlay{OverlayKind::NewGroupChat, DomainSubject{data}};
         set_field(FieldId::Group, {}, cx.app);
         target = FieldId::Group;
     } else {

@@ -42,8 +42,30 @@ bool Overlay::is_panel() const {
            kind == OverlayKind::Person || kind == OverlayKind::MoreOfMessage;
 }
 
+namespace {
+
+// The number an overlay's report name ends with: the record it is about.
+std::string subject_number(const Overlay::Subject& of) {
+    struct Number {
+        std::int64_t operator()(const NoSubject&) const { return 0; }
+        std::int64_t operator()(const SpaceSubject& x) const { return x.space; }
+        std::int64_t operator()(const MessageSubject& x) const { return x.message; }
+        std::int64_t operator()(const PersonSubject& x) const { return x.person; }
+        std::int64_t operator()(const DomainSubject& x) const { return x.domain; }
+        std::int64_t operator()(const SettingsSubject& x) const { return x.section; }
+        std::int64_t operator()(const ChannelSubject& x) const { return x.channel; }
+        std::int64_t operator()(const TabSubject& x) const { return x.space; }
+        std::int64_t operator()(const TeamSubject& x) const { return x.team; }
+        std::int64_t operator()(const UnsentSubject& x) const { return x.local; }
+        std::int64_t operator()(const DriveSubject&) const { return 0; }
+    };
+    return std::to_string(std::visit(Number{}, of));
+}
+
+} // namespace
+
 std::string Overlay::report_name() const {
-    const std::string n = std::to_string(id);
+    const std::string n = subject_number(of);
     switch (kind) {
     case OverlayKind::Space: return "space " + n;
     case OverlayKind::Reactions: return "reactions of message " + n;
@@ -53,9 +75,9 @@ std::string Overlay::report_name() const {
     case OverlayKind::NewGroupChat: return "new group chat";
     case OverlayKind::Keys: return "keys";
     case OverlayKind::MoreOfMessage: return "more of message " + n;
-    case OverlayKind::Settings: return "settings " + std::to_string(unsigned(choice));
+    case OverlayKind::Settings: return "settings " + n;
     case OverlayKind::ManageChannel: return "manage channel " + n;
-    case OverlayKind::TabOfSpace: return "tab of space " + std::to_string(space);
+    case OverlayKind::TabOfSpace: return "tab of space " + n;
     case OverlayKind::JoinWithCode: return "join with code";
     case OverlayKind::NewMeeting: return "new meeting";
     case OverlayKind::NewPoll: return "new poll";

@@ -25,7 +25,7 @@ std::vector<SpaceOffer> search_spaces(const Sevo& s) {
     for (const auto& domain : s.loaded.me->domains)
         for (const auto& space : domain.spaces)
             if (!space.archived)
-                out.push_back({space.name, space.id, space.kind == "direct"});
+                out.push_back({space.name, space.id, net::space_kind(space.kind) == net::SpaceKind::Direct});
     return out;
 }
 

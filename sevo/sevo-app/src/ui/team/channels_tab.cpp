@@ -105,7 +105,7 @@ std::string day_text(const when::Local& d) {
 
 gui::AnyElement render_team_channels(Sevo& sv, const net::Team& team, gui::Window&,
                                      gui::Context<Sevo>& cx) {
-    const bool is_owner = team.role == "owner";
+    const bool is_owner = net::team_role(team.role) == net::TeamRole::Owner;
     const bool may_manage = is_owner || team.may_delete;
     const std::int64_t team_id = team.id;
     const when::Zone zone{false, sv.local.utc_offset};

@@ -68,7 +68,7 @@ gui::AnyElement member_roles(Sevo& sv, bool can_manage, std::int64_t team, const
     const std::int64_t me = sv.loaded.me ? sv.loaded.me->id : 0;
     const bool is_me = m.id == me;
     const bool editable = can_manage && !is_me;
-    const bool owner = m.role == "owner";
+    const bool owner = net::team_role(m.role) == net::TeamRole::Owner;
     const std::int64_t person = m.id;
     auto weak = cx.weak_entity();
 

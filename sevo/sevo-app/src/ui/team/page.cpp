@@ -198,7 +198,7 @@ MemberSplit split_members(const std::vector<net::Member>& members, std::string_v
     for (const net::Member& m : members) {
         if (!q.empty() && sevo_core::markup::fold(m.name).find(q) == std::string::npos)
             continue;
-        (m.role == "owner" ? out.owners : out.others).push_back(&m);
+        (net::team_role(m.role) == net::TeamRole::Owner ? out.owners : out.others).push_back(&m);
     }
     return out;
 }
@@ -210,7 +210,7 @@ gui::AnyElement render_team_page(Sevo& sv, gui::Window& window, gui::Context<Sev
     if (!found)
         return gui::AnyElement(gui::div().flex_1());
     const net::Team team = *found;
-    const bool owner = team.role == "owner";
+    const bool owner = net::team_role(team.role) == net::TeamRole::Owner;
     const auto loaded = sv.loaded.team_members.find(team.id);
     const std::uint64_t count = loaded != sv.loaded.team_members.end()
                                     ? loaded->second.size()

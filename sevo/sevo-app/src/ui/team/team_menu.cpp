@@ -33,7 +33,7 @@ kit::PopupMenu& team_menu(gui::WeakEntity<Sevo> weak, std::int64_t id, kit::Popu
     if (!found)
         return menu;
     const net::Team team = *found;
-    const bool owner = team.role == "owner";
+    const bool owner = net::team_role(team.role) == net::TeamRole::Owner;
     const auto entry = [&](Icon icon, std::string label, chat::MenuAction action,
                            std::uint32_t colour = rail::kMenuText) {
         rail::row_menu_entry(menu, icon, std::move(label), colour, weak, std::move(action));

@@ -3,9 +3,8 @@
 // while its state is present; a press outside a popover ends that state.
 #include "sevo_app/ui/topbar/topbar.hpp"
 
-#include "seams.hpp"
-
 #include "sevo_app/ui/details/details.hpp"
+#include "sevo_app/ui/overlay/history.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/copy_entry.hpp"
 #include "sevo_app/ui/views/icon.hpp"
@@ -114,9 +113,10 @@ Region history(Sevo& sv, gui::Window& w, gui::Context<Sevo>& cx) {
     if (!sv.view_state.message_history)
         return std::nullopt;
     const gui::Point at{sv.top_bar.history_anchor.x, sv.top_bar.history_anchor.y + s(10)};
+    auto versions = ui::edit_history(sv, cx);
     auto card = kit::popover_card(
         "history-popover", 320.f, 12,
-        topbar::seams::edit_history(sv, sv.view_state.message_history->message, cx),
+        versions ? std::move(*versions) : gui::AnyElement(gui::div()),
         [main = cx.weak_entity()](gui::Window&, gui::App& app) {
             (void)main.update(app, [](Sevo& s2, gui::Context<Sevo>& c2) {
                 s2.view_state.message_history.reset();

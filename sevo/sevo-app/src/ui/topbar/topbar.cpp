@@ -4,8 +4,6 @@
 // own but the app icon's sizes.
 #include "sevo_app/ui/topbar/topbar.hpp"
 
-#include "seams.hpp"
-
 #include "core_kit/theme.hpp"
 #include "sevo_app/ui/shared/status_dot.hpp"
 #include "sevo_app/ui/shared/style.hpp"

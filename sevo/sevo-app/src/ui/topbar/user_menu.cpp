@@ -1,6 +1,5 @@
 #include "sevo_app/ui/topbar/user_menu.hpp"
 
-#include "seams.hpp"
 #include "sevo_app/release/updates.hpp"
 #include "../rail/rail_parts.hpp"
 

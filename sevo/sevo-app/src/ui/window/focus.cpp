@@ -18,7 +18,7 @@ std::optional<FieldId> named_field(const Overlay& overlay) {
     switch (overlay.kind) {
     // The settings page starts in the absence note on that section only.
     case OverlayKind::Settings:
-        return overlay.choice == 7 ? std::optional(FieldId::OooNote) : std::nullopt;
+        return overlay.settings_section() == 7 ? std::optional(FieldId::OooNote) : std::nullopt;
     case OverlayKind::NewGroupChat: return FieldId::Group;
     case OverlayKind::NewPoll: return FieldId::PollQuestion;
     case OverlayKind::NewMeeting: return FieldId::PlanTitle;
@@ -42,8 +42,8 @@ std::optional<FieldId> named_field(const Overlay& overlay) {
 int dialog_shown(const Sevo& s) {
     // Each section of the settings page counts as a dialog of its own, so
     // that moving to one that starts in a field puts the focus there.
-    if (s.nav.overlay && s.nav.overlay->kind == OverlayKind::Settings)
-        return 1000 + s.nav.overlay->choice;
+    if (const auto section = s.nav.overlay ? s.nav.overlay->settings_section() : std::nullopt)
+        return 1000 + *section;
     if (s.nav.overlay && !s.nav.overlay->is_panel())
         return int(s.nav.overlay->kind);
     return naming_open(s) ? 255 : -1;

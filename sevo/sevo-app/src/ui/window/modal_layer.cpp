@@ -54,12 +54,14 @@ std::optional<Sevo::OverlayFrame> Sevo::render_overlay(gui::Window& w, gui::App&
         case OverlayKind::BrowseChannels: body = render_browse(*this, w, weak); break;
         case OverlayKind::Settings: body = settings::render_settings(*this, w, weak); break;
         case OverlayKind::ManageChannel:
-            body = manage::render_channel_edit(*this, nav.overlay->id, w, weak);
+            if (const auto* edited = nav.overlay->as<ChannelSubject>())
+                body = manage::render_channel_edit(*this, edited->channel, w, weak);
             break;
         case OverlayKind::NewFolder:
         case OverlayKind::Rename: body = overlay::render_drive_name(*this, weak); break;
         case OverlayKind::Share:
-            body = files::render_share_dialog(*this, nav.overlay->drive, weak, app);
+            if (const auto* shared = nav.overlay->as<DriveSubject>())
+                body = files::render_share_dialog(*this, shared->drive, weak, app);
             break;
         case OverlayKind::MoveOrCopy: body = overlay::render_move_copy(*this, weak); break;
         case OverlayKind::RestoreLibrary:

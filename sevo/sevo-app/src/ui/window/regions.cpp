@@ -1,4 +1,4 @@
-// The regions other views draw: nothing until those views exist.
+// The regions of the main window that the views of other folders draw.
 #include "regions.hpp"
 
 #include "durad/durad.hpp"
@@ -14,7 +14,6 @@
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/team/page.hpp"
 #include "sevo_app/ui/viewer/viewer.hpp"
-#include "sevo_app/ui/window/drawn.hpp"
 
 #include "gui/any_element.hpp"
 
@@ -64,38 +63,3 @@ Region viewer(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
 }
 
 } // namespace sevo_app::ui::regions
-
-namespace sevo_app::ui {
-
-bool draws_overlay(OverlayKind kind) {
-    switch (kind) {
-    case OverlayKind::Photo:
-    case OverlayKind::Keys:
-    case OverlayKind::Palette:
-    case OverlayKind::NewGroupChat:
-    case OverlayKind::NewPoll:
-    case OverlayKind::NewMeeting:
-    case OverlayKind::Reason:
-    case OverlayKind::TabOfSpace:
-    case OverlayKind::JoinWithCode:
-    case OverlayKind::StatusNote:
-    case OverlayKind::AddMembers:
-    case OverlayKind::Report:
-    case OverlayKind::BrowseChannels:
-    case OverlayKind::ManageChannel:
-    case OverlayKind::Settings: return true;
-    case OverlayKind::Share:
-    case OverlayKind::NewFolder:
-    case OverlayKind::Rename: return true;
-    case OverlayKind::MoveOrCopy:
-    case OverlayKind::RestoreLibrary:
-    case OverlayKind::Label:
-    case OverlayKind::Retention:
-    case OverlayKind::Hold:
-    case OverlayKind::History: return true;
-    default: return false;
-    }
-}
-bool draws_naming_dialogs() { return true; }
-
-} // namespace sevo_app::ui

@@ -1,8 +1,8 @@
 #pragma once
 // The regions of the main window that other views draw: the top bar, the
 // banner, the call strip and screens, the rail, the panes, the popovers, the
-// viewer and the incoming call. Each gives nothing until its view exists;
-// the views' own functions take these places when they land.
+// viewer and the incoming call. Each gives nothing while there is nothing of
+// it to show.
 #include "sevo_app/ui/state/sevo.hpp"
 
 #include <optional>
@@ -11,23 +11,23 @@ namespace sevo_app::ui::regions {
 
 using Region = std::optional<gui::AnyElement>;
 
-Region topbar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);      // replaced at merge
-Region banner(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);      // replaced at merge
+Region topbar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
+Region banner(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region call_strip(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region prejoin(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region call_screen(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
-Region strip(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);       // replaced at merge
-Region chat_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);   // replaced at merge
+Region strip(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
+Region chat_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region calls_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region calendar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region libraries(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region team_page(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
-Region search(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);      // replaced at merge
+Region search(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region main_pane(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
-Region mail(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);        // replaced at merge
-Region person_card(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
-Region history(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);     // replaced at merge
-Region viewer(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);      // replaced at merge
+Region mail(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
+Region person_card(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
+Region history(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
+Region viewer(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region ringing(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 // The open dialog's card (title, body, width and place as this frame
 // builds them), drawn in the window's dialog layer.

@@ -11,7 +11,6 @@
 #include "sevo_app/ui/incall/menus.hpp"
 #include "sevo_app/ui/settings/devices.hpp"
 #include "sevo_app/ui/settings/settings.hpp"
-#include "sevo_app/ui/window/drawn.hpp"
 #include "sevo_app/ui/window/root_listeners.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "gui/div.hpp"
@@ -247,9 +246,7 @@ void Sevo::open_settings(std::uint8_t section, gui::Context<Sevo>& cx) {
         settings::prefill_ooo(*this, cx.app);
     if (section == 8)
         queue(net::Request::LoadDevices{});
-    Overlay page{OverlayKind::Settings};
-    page.choice = section;
-    nav.overlay = page;
+    nav.overlay = Overlay{OverlayKind::Settings, SettingsSubject{section}};
     cx.notify();
 }
 
@@ -383,21 +380,18 @@ gui::Div& with_root_actions(gui::Div& root, const gui::WeakEntity<Sevo>& weak) {
         s.queue(net::Request::LoadSaved{});
         cx.notify();
     });
-    // The keys of a dialog the window does not draw yet do nothing.
-    if (draws_overlay(OverlayKind::Palette))
-        listen<Palette>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
-            s.nav.overlay = Overlay{OverlayKind::Palette};
-            s.view_state.palette_list = false;
-            cx.notify();
-        });
-    if (draws_overlay(OverlayKind::Keys))
-        listen<Keys>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
-            if (s.nav.overlay && s.nav.overlay->kind == OverlayKind::Keys)
-                s.nav.overlay.reset();
-            else
-                s.nav.overlay = Overlay{OverlayKind::Keys};
-            cx.notify();
-        });
+    listen<Palette>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+        s.nav.overlay = Overlay{OverlayKind::Palette};
+        s.view_state.palette_list = false;
+        cx.notify();
+    });
+    listen<Keys>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+        if (s.nav.overlay && s.nav.overlay->kind == OverlayKind::Keys)
+            s.nav.overlay.reset();
+        else
+            s.nav.overlay = Overlay{OverlayKind::Keys};
+        cx.notify();
+    });
     listen<ReportProblem>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
         s.describe_view(cx);
         hlaseni::open_report(s, w, cx.app);
@@ -408,10 +402,9 @@ gui::Div& with_root_actions(gui::Div& root, const gui::WeakEntity<Sevo>& weak) {
     listen<Domain3>(root, weak, &domain<2>);
     listen<Domain4>(root, weak, &domain<3>);
     listen<Domain5>(root, weak, &domain<4>);
-    if (draws_overlay(OverlayKind::Settings))
-        listen<OpenSettings>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
-            s.open_settings(0, cx);
-        });
+    listen<OpenSettings>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+        s.open_settings(0, cx);
+    });
     listen<ZoomIn>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
         zoom_to(s, w, cx, zoom_in(style::scale));
     });

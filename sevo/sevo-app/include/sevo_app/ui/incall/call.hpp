@@ -36,6 +36,13 @@ std::optional<std::int64_t> running_call_id(const Sevo& s);
 void show_prejoin(Sevo& s, std::string link, bool video, std::optional<std::int64_t> call,
                   bool has_place, std::int64_t place, gui::Context<Sevo>& cx);
 
+// An address from a message, a meeting or the call: one that begins with the
+// signed-in user's calls address opens the pre-join screen, for the open
+// conversation's call when it names the same room (its query aside), else
+// for the link alone with the camera on; any other address goes to the
+// checked opener.
+void open_call_link(Sevo& s, const std::string& link, gui::Context<Sevo>& cx);
+
 // The pre-join screen's switches: the microphone ("pre-mic"), the camera
 // ("pre-cam") and the background effects in place of the device rows
 // ("pre-effects"); its cancel ("pre-cancel") closes it. Nothing while no

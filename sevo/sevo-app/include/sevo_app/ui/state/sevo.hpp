@@ -33,6 +33,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace gui {
@@ -128,17 +129,95 @@ enum class OverlayKind : std::uint8_t {
     History = 30,
 };
 
-// The dialog or side panel over the window, with what its kind carries.
-struct Overlay {
-    OverlayKind kind = OverlayKind::Palette;
-    std::int64_t id = 0;      // space (3), message (4, 10), person (5), channel (12), team (17)
-    std::string name;         // the person's name (5)
-    std::int64_t space = 0;   // the tab's space (13)
-    bool edit = false;        // editing a tab rather than adding one (13)
-    std::uint8_t choice = 0;  // the settings section (11), the hold choice (27)
-    // The drive a drive dialog is about (19 to 24, 26, 27, 30) and its item.
+// What an overlay is about, one record per meaning; the kinds that name
+// nothing carry `NoSubject`.
+struct NoSubject {
+    friend bool operator==(const NoSubject&, const NoSubject&) = default;
+};
+// The space panel (Space).
+struct SpaceSubject {
+    std::int64_t space = 0;
+    friend bool operator==(const SpaceSubject&, const SpaceSubject&) = default;
+};
+// A message's reactions or its further actions (Reactions, MoreOfMessage).
+struct MessageSubject {
+    std::int64_t message = 0;
+    friend bool operator==(const MessageSubject&, const MessageSubject&) = default;
+};
+// The person card (Person).
+struct PersonSubject {
+    std::int64_t person = 0;
+    std::string name;
+    friend bool operator==(const PersonSubject&, const PersonSubject&) = default;
+};
+// A new group chat in a domain (NewGroupChat).
+struct DomainSubject {
+    std::int64_t domain = 0;
+    friend bool operator==(const DomainSubject&, const DomainSubject&) = default;
+};
+// A settings section (Settings).
+struct SettingsSubject {
+    std::uint8_t section = 0;
+    friend bool operator==(const SettingsSubject&, const SettingsSubject&) = default;
+};
+// A channel's editor (ManageChannel).
+struct ChannelSubject {
+    std::int64_t channel = 0;
+    friend bool operator==(const ChannelSubject&, const ChannelSubject&) = default;
+};
+// A space's tab, added or edited (TabOfSpace).
+struct TabSubject {
+    std::int64_t space = 0;
+    std::int64_t tab = 0; // the edited tab
+    bool edit = false;    // editing a tab rather than adding one
+    friend bool operator==(const TabSubject&, const TabSubject&) = default;
+};
+// A team that gains members (AddMembers).
+struct TeamSubject {
+    std::int64_t team = 0;
+    friend bool operator==(const TeamSubject&, const TeamSubject&) = default;
+};
+// An unsent message that needs a reason (Reason), by its local number.
+struct UnsentSubject {
+    std::int64_t local = 0;
+    friend bool operator==(const UnsentSubject&, const UnsentSubject&) = default;
+};
+// A drive dialog's drive and item (NewFolder to Label, Retention, Hold,
+// History): the item's id and name, and whether a move copies.
+struct DriveSubject {
     net::DrivePlace drive;
     std::string item;
+    std::string name;
+    bool copy = false;
+    friend bool operator==(const DriveSubject&, const DriveSubject&) = default;
+};
+
+// The dialog or side panel over the window, with what its kind is about.
+struct Overlay {
+    using Subject = std::variant<NoSubject, SpaceSubject, MessageSubject, PersonSubject,
+                                 DomainSubject, SettingsSubject, ChannelSubject, TabSubject,
+                                 TeamSubject, UnsentSubject, DriveSubject>;
+    OverlayKind kind = OverlayKind::Palette;
+    Subject of;
+
+    // The subject when it is of that type, else null.
+    template <class T> const T* as() const { return std::get_if<T>(&of); }
+    template <class T> T* as() { return std::get_if<T>(&of); }
+    // The message whose reactions or further actions are open, when one is.
+    std::optional<std::int64_t> message_bar() const {
+        const MessageSubject* m = as<MessageSubject>();
+        if (!m || (kind != OverlayKind::Reactions && kind != OverlayKind::MoreOfMessage))
+            return std::nullopt;
+        return m->message;
+    }
+    // The section shown, when this is the settings page (the first when it
+    // names none).
+    std::optional<std::uint8_t> settings_section() const {
+        if (kind != OverlayKind::Settings)
+            return std::nullopt;
+        const SettingsSubject* page = as<SettingsSubject>();
+        return page ? page->section : 0;
+    }
 
     // Side panels and the person popover stay beside the window; every other
     // kind is a modal dialog.

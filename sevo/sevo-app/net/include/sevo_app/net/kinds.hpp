@@ -21,10 +21,12 @@ constexpr E word_kind(std::string_view word, const std::pair<std::string_view, E
     return other;
 }
 
-// Space::kind: "direct" for chats between people, anything else a channel.
-enum class SpaceKind : std::uint8_t { Direct, Other };
+// Space::kind: "direct" for a chat between two people, "channel" for a
+// channel; any other kind (a group chat) is neither.
+enum class SpaceKind : std::uint8_t { Direct, Channel, Other };
 constexpr SpaceKind space_kind(std::string_view word) {
-    return word_kind(word, {{"direct", SpaceKind::Direct}}, SpaceKind::Other);
+    return word_kind(word, {{"direct", SpaceKind::Direct}, {"channel", SpaceKind::Channel}},
+                     SpaceKind::Other);
 }
 
 // Space::loudness.
@@ -92,10 +94,11 @@ constexpr TeamRole team_role(std::string_view word) {
     return word_kind(word, {{"owner", TeamRole::Owner}}, TeamRole::Other);
 }
 
-// Tab::kind: a note of the space's own, anything else a web page.
-enum class TabKind : std::uint8_t { Note, Other };
+// Tab::kind: "web" for a link to a web page, any other kind a note of the
+// space's own.
+enum class TabKind : std::uint8_t { Web, Note };
 constexpr TabKind tab_kind(std::string_view word) {
-    return word_kind(word, {{"note", TabKind::Note}}, TabKind::Other);
+    return word_kind(word, {{"web", TabKind::Web}}, TabKind::Note);
 }
 
 // Agenda::state: whether the calendar answered.
