@@ -147,6 +147,81 @@ std::size_t utf8_back(std::string_view s, std::size_t end, std::size_t floor) {
     return i;
 }
 
+namespace {
+
+// The one UTF-16 loop; `unit(k)` is the k-th of `count` units.
+template <class Unit>
+void append_utf16_units(std::string& out, std::size_t count, Unit unit) {
+    for (std::size_t k = 0; k < count; ++k) {
+        char32_t u = unit(k);
+        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < count) {
+            const char32_t low = unit(k + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                utf8_append(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                ++k;
+                continue;
+            }
+        }
+        utf8_append(out, u >= 0xD800 && u <= 0xDFFF ? kReplacement : u);
+    }
+}
+
+} // namespace
+
+void utf16_append(std::string& out, std::u16string_view units) {
+    append_utf16_units(out, units.size(), [&](std::size_t k) { return char32_t(units[k]); });
+}
+
+std::string utf16_to_utf8(std::u16string_view units) {
+    std::string out;
+    out.reserve(units.size());
+    utf16_append(out, units);
+    return out;
+}
+
+void utf16_append(std::string& out, std::string_view bytes, ByteOrder order) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (order == ByteOrder::Little)
+        append_utf16_units(out, bytes.size() / 2,
+                           [&](std::size_t k) { return char32_t(p[2 * k] | p[2 * k + 1] << 8); });
+    else
+        append_utf16_units(out, bytes.size() / 2,
+                           [&](std::size_t k) { return char32_t(p[2 * k] << 8 | p[2 * k + 1]); });
+}
+
+std::string utf16_to_utf8(std::string_view bytes, ByteOrder order) {
+    std::string out;
+    out.reserve(bytes.size());
+    utf16_append(out, bytes, order);
+    return out;
+}
+
+std::optional<std::string> utf16_bom_to_utf8(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE"))
+        return utf16_to_utf8(bytes.substr(2), ByteOrder::Little);
+    if (bytes.starts_with("\xFE\xFF"))
+        return utf16_to_utf8(bytes.substr(2), ByteOrder::Big);
+    return std::nullopt;
+}
+
+std::size_t utf8_offset_of_utf16(std::string_view s, std::size_t units) {
+    std::size_t i = 0, counted = 0;
+    while (i < s.size() && counted < units) {
+        const std::size_t next = utf8_next(s, i);
+        counted += utf8_lead_length(s[i]) == 4 ? 2 : 1;
+        i = next;
+    }
+    return i;
+}
+
+std::size_t utf16_offset_of_utf8(std::string_view s, std::size_t bytes) {
+    bytes = bytes < s.size() ? bytes : s.size();
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < bytes; i = utf8_next(s, i))
+        units += utf8_lead_length(s[i]) == 4 ? 2 : 1;
+    return units;
+}
+
 std::string_view trim_set(std::string_view s, std::string_view set) {
     const std::size_t first = s.find_first_not_of(set);
     if (first == std::string_view::npos)

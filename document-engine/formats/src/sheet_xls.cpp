@@ -129,55 +129,35 @@ struct Pieces {
     bool at_piece_end() const { return piece >= parts.size() || off >= parts[piece].size(); }
 };
 
-namespace {
-
-std::string utf16_text(const std::vector<std::uint16_t> &units) {
-    std::string out;
-    out.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t c = units[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        tx::utf8_append(out, c);
-    }
-    return out;
-}
-
-} // namespace
-
 std::optional<std::string> read_chars(Pieces &p, std::size_t count, bool wide) {
     if (count == 0)
         return std::string();
-    std::vector<std::uint16_t> units;
+    std::u16string units;
     units.reserve(std::min<std::size_t>(count, MAX_UNITS));
     for (std::size_t k = 0; k < count; ++k) {
         if (p.at_piece_end()) {
             // A string continued in the next piece starts it with a flags byte.
             if (!p.settle())
-                return utf16_text(units);
+                return tx::utf16_to_utf8(units);
             auto flags = p.byte();
             if (!flags)
-                return utf16_text(units);
+                return tx::utf16_to_utf8(units);
             wide = *flags & 1;
         }
         auto lo = p.byte();
         if (!lo)
-            return utf16_text(units);
-        std::uint16_t unit = *lo;
+            return tx::utf16_to_utf8(units);
+        char16_t unit = *lo;
         if (wide) {
             auto hi = p.byte();
             if (!hi)
                 return std::nullopt;
-            unit = static_cast<std::uint16_t>(unit | (*hi << 8));
+            unit = static_cast<char16_t>(unit | (*hi << 8));
         }
         if (units.size() < MAX_UNITS)
             units.push_back(unit);
     }
-    return utf16_text(units);
+    return tx::utf16_to_utf8(units);
 }
 
 std::optional<std::string> read_string_at(std::string_view data, std::size_t offset) {
