@@ -147,29 +147,38 @@ std::size_t utf8_back(std::string_view s, std::size_t end, std::size_t floor) {
     return i;
 }
 
-namespace {
-
-// The one UTF-16 loop; `unit(k)` is the k-th of `count` units.
-template <class Unit>
-void append_utf16_units(std::string& out, std::size_t count, Unit unit) {
-    for (std::size_t k = 0; k < count; ++k) {
-        char32_t u = unit(k);
-        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < count) {
-            const char32_t low = unit(k + 1);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                utf8_append(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                ++k;
-                continue;
-            }
+void Utf16Decoder::put(std::string& out, char16_t unit) {
+    const char32_t u = unit;
+    if (pending_ != 0) {
+        const char32_t high = pending_;
+        pending_ = 0;
+        if (u >= 0xDC00 && u <= 0xDFFF) {
+            utf8_append(out, 0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00));
+            return;
         }
-        utf8_append(out, u >= 0xD800 && u <= 0xDFFF ? kReplacement : u);
+        utf8_append(out, kReplacement);
     }
+    if (u >= 0xD800 && u <= 0xDBFF)
+        pending_ = unit;
+    else
+        utf8_append(out, u >= 0xDC00 && u <= 0xDFFF ? kReplacement : u);
 }
 
-} // namespace
+void Utf16Decoder::append(std::string& out, std::u16string_view units) {
+    for (char16_t u : units)
+        put(out, u);
+}
+
+void Utf16Decoder::finish(std::string& out) {
+    if (pending_ != 0)
+        utf8_append(out, kReplacement);
+    pending_ = 0;
+}
 
 void utf16_append(std::string& out, std::u16string_view units) {
-    append_utf16_units(out, units.size(), [&](std::size_t k) { return char32_t(units[k]); });
+    Utf16Decoder d;
+    d.append(out, units);
+    d.finish(out);
 }
 
 std::string utf16_to_utf8(std::u16string_view units) {
@@ -181,12 +190,12 @@ std::string utf16_to_utf8(std::u16string_view units) {
 
 void utf16_append(std::string& out, std::string_view bytes, ByteOrder order) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (order == ByteOrder::Little)
-        append_utf16_units(out, bytes.size() / 2,
-                           [&](std::size_t k) { return char32_t(p[2 * k] | p[2 * k + 1] << 8); });
-    else
-        append_utf16_units(out, bytes.size() / 2,
-                           [&](std::size_t k) { return char32_t(p[2 * k] << 8 | p[2 * k + 1]); });
+    const std::size_t count = bytes.size() / 2;
+    const bool little = order == ByteOrder::Little;
+    Utf16Decoder d;
+    for (std::size_t k = 0; k < count; ++k, p += 2)
+        d.put(out, char16_t(little ? p[0] | p[1] << 8 : p[0] << 8 | p[1]));
+    d.finish(out);
 }
 
 std::string utf16_to_utf8(std::string_view bytes, ByteOrder order) {

@@ -388,6 +388,20 @@ TEST(Utf16, DecodesPairsAndReplacesEveryLoneSurrogate) {
     EXPECT_EQ(text::utf16_bom_to_utf8("\xFF\xFE" "a"), "");
 }
 
+TEST(Utf16, PiecesDecodeAsTheWholeWouldAcrossEveryCut) {
+    const std::u16string whole = {u'a', 0xD83D, 0xDE00, 0xD83D, u'b', 0xDE00, 0xD83D};
+    const std::string want = text::utf16_to_utf8(whole);
+    EXPECT_EQ(want, "a\xF0\x9F\x98\x80\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
+    for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+        text::Utf16Decoder d;
+        std::string out;
+        d.append(out, std::u16string_view(whole).substr(0, cut));
+        d.append(out, std::u16string_view(whole).substr(cut));
+        d.finish(out);
+        EXPECT_EQ(out, want) << cut;
+    }
+}
+
 TEST(Utf16, OffsetsMapBothWaysAndSnapInsidePairs) {
     const std::string s = "a\xC4\x8D\xE2\x82\xAC\xF0\x9F\x98\x80z"; // a č € 😀 z
     struct Case {

@@ -135,6 +135,20 @@ enum class ByteOrder : std::uint8_t { Little, Big };
 void utf16_append(std::string& out, std::string_view bytes, ByteOrder order);
 std::string utf16_to_utf8(std::string_view bytes, ByteOrder order);
 
+// The same for units that arrive in pieces, such as a converter's output
+// buffer by buffer: a high surrogate that ends one piece waits for the next.
+class Utf16Decoder {
+public:
+    void append(std::string& out, std::u16string_view units);
+    // The end of the units: a high surrogate still waiting gives U+FFFD.
+    void finish(std::string& out);
+    // One unit.
+    void put(std::string& out, char16_t unit);
+
+private:
+    char16_t pending_ = 0; // a high surrogate, or 0
+};
+
 // Bytes that start with a byte-order mark, FF FE (little-endian) or FE FF
 // (big-endian): the rest decoded as above. Nothing for any other bytes.
 std::optional<std::string> utf16_bom_to_utf8(std::string_view bytes);
