@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <vector>
+#include "core_base/text.hpp"
 
 namespace {
 
@@ -62,8 +63,8 @@ const std::vector<std::string>& keystrokes() {
         const std::string name = "Petr Růžička 49";
         std::vector<std::string> out;
         for (std::size_t i = 1; i <= name.size(); ++i)
-            if ((static_cast<unsigned char>(name[i - 1]) & 0xC0) != 0x80 &&
-                (i == name.size() || (static_cast<unsigned char>(name[i]) & 0xC0) != 0x80))
+            if (!core_base::text::utf8_continuation(name[i - 1]) &&
+                (i == name.size() || !core_base::text::utf8_continuation(name[i])))
                 out.push_back(name.substr(0, i));
         return out;
     }();

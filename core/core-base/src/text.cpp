@@ -148,6 +148,90 @@ std::size_t utf8_back(std::string_view s, std::size_t end, std::size_t floor) {
     return i;
 }
 
+void Utf16Decoder::put(std::string& out, char16_t unit) {
+    const char32_t u = unit;
+    if (pending_ != 0) {
+        const char32_t high = pending_;
+        pending_ = 0;
+        if (u >= 0xDC00 && u <= 0xDFFF) {
+            utf8_append(out, 0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00));
+            return;
+        }
+        utf8_append(out, kReplacement);
+    }
+    if (u >= 0xD800 && u <= 0xDBFF)
+        pending_ = unit;
+    else
+        utf8_append(out, u >= 0xDC00 && u <= 0xDFFF ? kReplacement : u);
+}
+
+void Utf16Decoder::append(std::string& out, std::u16string_view units) {
+    for (char16_t u : units)
+        put(out, u);
+}
+
+void Utf16Decoder::finish(std::string& out) {
+    if (pending_ != 0)
+        utf8_append(out, kReplacement);
+    pending_ = 0;
+}
+
+void utf16_append(std::string& out, std::u16string_view units) {
+    Utf16Decoder d;
+    d.append(out, units);
+    d.finish(out);
+}
+
+std::string utf16_to_utf8(std::u16string_view units) {
+    std::string out;
+    out.reserve(units.size());
+    utf16_append(out, units);
+    return out;
+}
+
+void utf16_append(std::string& out, std::string_view bytes, ByteOrder order) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t count = bytes.size() / 2;
+    const bool little = order == ByteOrder::Little;
+    Utf16Decoder d;
+    for (std::size_t k = 0; k < count; ++k, p += 2)
+        d.put(out, char16_t(little ? p[0] | p[1] << 8 : p[0] << 8 | p[1]));
+    d.finish(out);
+}
+
+std::string utf16_to_utf8(std::string_view bytes, ByteOrder order) {
+    std::string out;
+    out.reserve(bytes.size());
+    utf16_append(out, bytes, order);
+    return out;
+}
+
+std::optional<std::string> utf16_bom_to_utf8(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE"))
+        return utf16_to_utf8(bytes.substr(2), ByteOrder::Little);
+    if (bytes.starts_with("\xFE\xFF"))
+        return utf16_to_utf8(bytes.substr(2), ByteOrder::Big);
+    return std::nullopt;
+}
+
+std::size_t utf8_offset_of_utf16(std::string_view s, std::size_t units) {
+    std::size_t i = 0, counted = 0;
+    while (i < s.size() && counted < units) {
+        const std::size_t next = utf8_next(s, i);
+        counted += utf8_lead_length(s[i]) == 4 ? 2 : 1;
+        i = next;
+    }
+    return i;
+}
+
+std::size_t utf16_offset_of_utf8(std::string_view s, std::size_t bytes) {
+    bytes = bytes < s.size() ? bytes : s.size();
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < bytes; i = utf8_next(s, i))
+        units += utf8_lead_length(s[i]) == 4 ? 2 : 1;
+    return units;
+}
+
 std::string_view trim_set(std::string_view s, std::string_view set) {
     const std::size_t first = s.find_first_not_of(set);
     if (first == std::string_view::npos)

@@ -79,11 +79,8 @@ std::optional<TimePoint> parse_rfc3339(std::string_view s) {
         !digits(s, 11, 2, &h) || s[13] != ':' || !digits(s, 14, 2, &mi) || s[16] != ':' ||
         !digits(s, 17, 2, &se))
         return std::nullopt;
-    static const int month_days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (mo < 1 || mo > 12 || d < 1 || d > month_days[mo - 1] || h > 23 || mi > 59 || se > 60)
+    if (d < 1 || unsigned(d) > days_in_month(y, unsigned(mo)) || h > 23 || mi > 59 || se > 60)
         return std::nullopt;
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (mo == 2 && d == 29 && !leap) return std::nullopt;
     std::size_t i = 19;
     long long nanos = 0;
     if (i < s.size() && s[i] == '.') {

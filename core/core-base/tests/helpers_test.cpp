@@ -290,3 +290,18 @@ TEST(Sigpipe, TheGuardConsumesOnlyItsOwn) {
         }).join();
     }
 }
+
+TEST(Time, DaysInMonthFollowTheLeapYears) {
+    using core_base::time::days_in_month;
+    struct Case {
+        std::int64_t year;
+        unsigned month, days;
+    };
+    for (auto c : {Case{2025, 1, 31}, Case{2025, 2, 28}, Case{2024, 2, 29}, Case{1900, 2, 28},
+                   Case{2000, 2, 29}, Case{2025, 4, 30}, Case{2025, 12, 31}, Case{2025, 0, 0},
+                   Case{2025, 13, 0}})
+        EXPECT_EQ(days_in_month(c.year, c.month), c.days) << c.year << "-" << c.month;
+    EXPECT_TRUE(core_base::time::parse_rfc3339("2024-02-29T00:00:00Z"));
+    EXPECT_FALSE(core_base::time::parse_rfc3339("2025-02-29T00:00:00Z"));
+    EXPECT_FALSE(core_base::time::parse_rfc3339("2025-04-31T00:00:00Z"));
+}

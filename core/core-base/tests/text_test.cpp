@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core_base/text.hpp"
 
@@ -357,4 +358,93 @@ TEST(Utf8, CountsAndCutsByCharacters) {
     EXPECT_EQ(text::utf8_first(s, 2), "Př");
     EXPECT_EQ(text::utf8_first(s, 8), "Příliš 😀");
     EXPECT_EQ(text::utf8_first(s, 100), s);
+}
+
+TEST(Utf16, DecodesPairsAndReplacesEveryLoneSurrogate) {
+    struct Case {
+        std::u16string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {u"", ""},
+        {u"a\u010D\u20AC", "a\xC4\x8D\xE2\x82\xAC"},
+        {{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},            // a pair
+        {{0xD83D, u'a'}, "\xEF\xBF\xBD" "a"},              // lone high: the next unit read afresh
+        {{0xD83D, 0xD83D, 0xDE00}, "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+        {{0xDE00, 0xD83D}, "\xEF\xBF\xBD\xEF\xBF\xBD"},    // lone low, then a high at the end
+        {{u'x', 0xDBFF, 0xDFFF}, "x\xF4\x8F\xBF\xBF"},     // the last pair
+        {{0xFEFF, u'a'}, "\xEF\xBB\xBF" "a"},              // a mark inside is kept
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text::utf16_to_utf8(c.in), c.out) << testing::PrintToString(c.out);
+        std::string le, be;
+        for (char16_t u : c.in) {
+            le += {char(u & 0xFF), char(u >> 8)};
+            be += {char(u >> 8), char(u & 0xFF)};
+        }
+        EXPECT_EQ(text::utf16_to_utf8(le, text::ByteOrder::Little), c.out);
+        EXPECT_EQ(text::utf16_to_utf8(be, text::ByteOrder::Big), c.out);
+        // An odd last byte is ignored, even when it would have made a pair.
+        EXPECT_EQ(text::utf16_to_utf8(le + '\xD8', text::ByteOrder::Little), c.out);
+        EXPECT_EQ(text::utf16_bom_to_utf8("\xFF\xFE" + le), c.out);
+        EXPECT_EQ(text::utf16_bom_to_utf8("\xFE\xFF" + be), c.out);
+    }
+    std::string appended = "x";
+    text::utf16_append(appended, std::string_view("\0y", 2), text::ByteOrder::Big);
+    EXPECT_EQ(appended, "xy");
+    EXPECT_EQ(text::utf16_bom_to_utf8("\xFF"), std::nullopt);
+    EXPECT_EQ(text::utf16_bom_to_utf8("\xEF\xBB\xBF" "a"), std::nullopt);
+    EXPECT_EQ(text::utf16_bom_to_utf8(std::string_view("a\0", 2)), std::nullopt);
+    EXPECT_EQ(text::utf16_bom_to_utf8("\xFF\xFE" "a"), "");
+}
+
+TEST(Utf16, PiecesDecodeAsTheWholeWouldAcrossEveryCut) {
+    const std::u16string whole = {u'a', 0xD83D, 0xDE00, 0xD83D, u'b', 0xDE00, 0xD83D};
+    const std::string want = text::utf16_to_utf8(whole);
+    EXPECT_EQ(want, "a\xF0\x9F\x98\x80\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
+    for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+        text::Utf16Decoder d;
+        std::string out;
+        d.append(out, std::u16string_view(whole).substr(0, cut));
+        d.append(out, std::u16string_view(whole).substr(cut));
+        d.finish(out);
+        EXPECT_EQ(out, want) << cut;
+    }
+}
+
+TEST(Utf16, OffsetsMapBothWaysAndSnapInsidePairs) {
+    const std::string s = "a\xC4\x8D\xE2\x82\xAC\xF0\x9F\x98\x80z"; // a č € 😀 z
+    struct Case {
+        std::size_t utf16, utf8;
+    };
+    for (auto c : {Case{0, 0}, Case{1, 1}, Case{2, 3}, Case{3, 6}, Case{5, 10}, Case{6, 11}}) {
+        EXPECT_EQ(text::utf8_offset_of_utf16(s, c.utf16), c.utf8) << c.utf16;
+        EXPECT_EQ(text::utf16_offset_of_utf8(s, c.utf8), c.utf16) << c.utf8;
+    }
+    EXPECT_EQ(text::utf8_offset_of_utf16(s, 4), 10u); // between the units of the pair
+    EXPECT_EQ(text::utf8_offset_of_utf16(s, 99), s.size());
+    EXPECT_EQ(text::utf16_offset_of_utf8(s, 99), 6u);
+    EXPECT_EQ(text::utf16_offset_of_utf8(s, 2), 2u); // inside č: it counts
+    // A cut sequence at the end counts as its lead says and stops at the end.
+    EXPECT_EQ(text::utf8_offset_of_utf16("a\xF0\x9F", 2), 3u);
+    EXPECT_EQ(text::utf16_offset_of_utf8("a\xF0\x9F", 3), 3u);
+    // A stray continuation byte is one unit of its own.
+    EXPECT_EQ(text::utf16_offset_of_utf8("\x80" "ab", 3), 3u);
+}
+
+TEST(Utf8, LeadLengthStepsOverStrayBytesOneAtATime) {
+    struct Case {
+        unsigned char b;
+        std::size_t length;
+    };
+    for (auto c : {Case{0x00, 1}, Case{0x7F, 1}, Case{0x80, 1}, Case{0xBF, 1}, Case{0xC0, 2},
+                   Case{0xDF, 2}, Case{0xE0, 3}, Case{0xEF, 3}, Case{0xF0, 4}, Case{0xF7, 4},
+                   Case{0xF8, 1}, Case{0xFF, 1}})
+        EXPECT_EQ(text::utf8_lead_length(c.b), c.length) << int(c.b);
+    const std::string_view s = "a\xC4\x8D\x80\xE2\x82";
+    std::vector<std::size_t> steps;
+    for (std::size_t i = 0; i < s.size(); i = text::utf8_next(s, i))
+        steps.push_back(i);
+    EXPECT_EQ(steps, (std::vector<std::size_t>{0, 1, 3, 4}));
+    EXPECT_EQ(text::utf8_next(s, 4), s.size()); // cut at the end
 }

@@ -17,23 +17,7 @@ using core_base::bytes::le64;
 Error malformed(std::string m) { return Error{Error::Kind::Malformed, std::move(m)}; }
 
 std::string name_from_utf16(std::string_view raw, std::size_t units) {
-    std::string out;
-    for (std::size_t i = 0; i < units; ++i) {
-        char32_t c = le16(raw, i * 2);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
-            char32_t lo = le16(raw, (i + 1) * 2);
-            if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
-                ++i;
-            } else {
-                c = 0xFFFD;
-            }
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        core_base::text::utf8_append(out, c);
-    }
-    return out;
+    return core_base::text::utf16_to_utf8(raw.substr(0, units * 2), core_base::text::ByteOrder::Little);
 }
 
 bool segment_matches(std::string_view have, std::string_view want, bool exact) {

@@ -31,13 +31,7 @@ std::string lower_case(std::string_view s) {
     int32_t nl = u_strToLower(lower.data(), int32_t(lower.size()), wide.data(), n16, "", &status);
     if (U_FAILURE(status))
         return std::string(s);
-    std::string out(std::size_t(nl) * 3, '\0');
-    int32_t n8 = 0;
-    u_strToUTF8(out.data(), int32_t(out.size()), &n8, lower.data(), nl, &status);
-    if (U_FAILURE(status))
-        return std::string(s);
-    out.resize(std::size_t(n8));
-    return out;
+    return core_base::text::utf16_to_utf8(std::u16string_view(lower.data(), std::size_t(nl)));
 }
 
 namespace {

@@ -269,22 +269,7 @@ std::string utf7_decode(std::string_view name) {
             pass(name.substr(amp, dash - amp + 1));
             continue;
         }
-        std::vector<char16_t> units;
-        for (std::size_t k = 0; k + 1 < bytes.size(); k += 2)
-            units.push_back(static_cast<char16_t>((static_cast<unsigned char>(bytes[k]) << 8) |
-                                                  static_cast<unsigned char>(bytes[k + 1])));
-        for (std::size_t k = 0; k < units.size(); ++k) {
-            char16_t u = units[k];
-            if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units.size() && units[k + 1] >= 0xDC00 &&
-                units[k + 1] <= 0xDFFF) {
-                text::utf8_append(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(units[k + 1]) - 0xDC00));
-                ++k;
-            } else if (u >= 0xD800 && u <= 0xDFFF) {
-                text::utf8_append(out, 0xFFFD);
-            } else {
-                text::utf8_append(out, u);
-            }
-        }
+        text::utf16_append(out, bytes, text::ByteOrder::Big);
     }
     return out;
 }

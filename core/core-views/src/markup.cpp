@@ -30,7 +30,7 @@ std::u32string decode(std::string_view s) {
         // rest by the shared decoder, which agrees on these.
         if (b >= 0xC2 && b <= 0xDF && i + 1 < n) {
             const auto t = static_cast<unsigned char>(s[i + 1]);
-            if ((t & 0xC0) == 0x80) {
+            if (core_base::text::utf8_continuation(t)) {
                 out.push_back((char32_t{b & 0x1Fu} << 6) | (t & 0x3Fu));
                 i += 2;
                 continue;

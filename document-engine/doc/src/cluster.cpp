@@ -8,6 +8,7 @@
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
+#include "core_base/text.hpp"
 
 namespace scribola_doc::cluster {
 
@@ -22,7 +23,7 @@ char32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) {
     char32_t v = c & (0x7F >> n);
     for (std::size_t k = 1; k < n; ++k) {
         unsigned char d = static_cast<unsigned char>(s[i + k]);
-        if ((d & 0xC0) != 0x80) return 0xFFFD;
+        if (!core_base::text::utf8_continuation(d)) return 0xFFFD;
         v = (v << 6) | (d & 0x3F);
     }
     len = n;
@@ -31,7 +32,7 @@ char32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) {
 
 char32_t decode_before(std::string_view s, std::size_t i) {
     std::size_t j = i - 1;
-    while (j > 0 && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80 && i - j < 4) --j;
+    while (j > 0 && core_base::text::utf8_continuation(s[j]) && i - j < 4) --j;
     std::size_t len;
     char32_t c = decode_at(s, j, len);
     return j + len == i ? c : 0xFFFD;
@@ -164,7 +165,7 @@ std::vector<std::size_t> cluster_starts(std::string_view text) {
 
 bool is_cluster_boundary(std::string_view text, std::size_t at) {
     if (at == 0 || at >= text.size()) return true;
-    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) return false;
+    if (core_base::text::utf8_continuation(text[at])) return false;
     Breaker b(text);
     if (b.it && !ubrk_isBoundary(b.it, int32_t(at))) return false;
     std::size_t len;
@@ -186,7 +187,7 @@ std::size_t next_cluster_boundary(std::string_view text, std::size_t at) {
     Breaker b(text);
     if (!b.it) {
         std::size_t i = at + 1;
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+        while (i < text.size() && core_base::text::utf8_continuation(text[i])) ++i;
         return i;
     }
     for (int32_t x = ubrk_following(b.it, int32_t(at)); x != UBRK_DONE; x = ubrk_next(b.it)) {
@@ -202,7 +203,7 @@ std::size_t prev_cluster_boundary(std::string_view text, std::size_t at) {
     Breaker b(text);
     if (!b.it) {
         std::size_t i = at - 1;
-        while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
+        while (i > 0 && core_base::text::utf8_continuation(text[i])) --i;
         return i;
     }
     for (int32_t x = ubrk_preceding(b.it, int32_t(at)); x != UBRK_DONE; x = ubrk_previous(b.it)) {

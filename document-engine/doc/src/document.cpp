@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <utility>
+#include "core_base/text.hpp"
 
 namespace scribola_doc {
 
@@ -347,7 +348,7 @@ DocResult<Table*> Document::table_mut(StoryRef s, const Path& p) {
 namespace {
 std::size_t back_to_boundary(const std::string& text, std::size_t off) {
     off = std::min(off, text.size());
-    while (off > 0 && off < text.size() && (static_cast<unsigned char>(text[off]) & 0xC0) == 0x80)
+    while (off > 0 && off < text.size() && core_base::text::utf8_continuation(text[off]))
         --off;
     return off;
 }

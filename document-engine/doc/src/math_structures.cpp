@@ -9,6 +9,7 @@
 #include "scribola_doc/math_linear.hpp"
 #include "scribola_doc/linear_format.hpp"
 #include "scribola_doc/math_symbols.hpp"
+#include "core_base/text.hpp"
 
 namespace scribola_doc::math_edit {
 
@@ -345,7 +346,7 @@ bool awaits_operand(std::string_view t) {
     if (t.empty())
         return false;
     std::size_t i = t.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80)
+    while (i > 0 && core_base::text::utf8_continuation(t[i]))
         --i;
     char32_t last = math::chars::decode(t.substr(i), 1)[0];
     constexpr std::u32string_view OPEN =

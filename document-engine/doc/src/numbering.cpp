@@ -223,11 +223,7 @@ std::optional<std::pair<std::string, Numbering::Level>> Counters::next_label(con
     std::string label;
     const std::string& t = def.text;
     std::size_t i = 0, chars = 0;
-    auto char_len = [&](std::size_t at) {
-        const auto b = static_cast<unsigned char>(t[at]);
-        std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
-        return std::min(n, t.size() - at);
-    };
+    auto char_len = [&](std::size_t at) { return core_base::text::utf8_next(t, at) - at; };
     while (i < t.size() && chars < 64) {
         if (t[i] != '%') {
             const std::size_t n = char_len(i);

@@ -42,7 +42,7 @@ std::vector<std::string> chars(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         std::size_t j = i + 1;
-        while (j < s.size() && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80)
+        while (j < s.size() && core_base::text::utf8_continuation(s[j]))
             ++j;
         out.emplace_back(s.substr(i, j - i));
         i = j;

@@ -39,22 +39,6 @@ char32_t cp1252(std::uint8_t b) {
     return b;
 }
 
-void append_utf16(std::string& out, const std::u16string& units) {
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const char16_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            const char32_t c = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            core_base::text::utf8_append(out, c);
-            ++i;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
-            core_base::text::utf8_append(out, 0xFFFD);
-        } else {
-            core_base::text::utf8_append(out, u);
-        }
-    }
-}
-
 std::string utf16le_text(std::string_view bytes, std::size_t max_units, bool stop_at_zero) {
     std::u16string units;
     for (std::size_t i = 0; i + 1 < bytes.size() && units.size() < max_units; i += 2) {
@@ -63,9 +47,7 @@ std::string utf16le_text(std::string_view bytes, std::size_t max_units, bool sto
             break;
         units.push_back(u);
     }
-    std::string out;
-    append_utf16(out, units);
-    return out;
+    return core_base::text::utf16_to_utf8(units);
 }
 
 std::string hex_upper(std::uint32_t v, int width) {

@@ -75,8 +75,8 @@ inline bool inside(std::uint64_t size, std::uint32_t fc, std::uint32_t lcb) {
 // The character of a byte in Windows-1252 (0x80..0x9F through its table;
 // every other byte is its own code point).
 char32_t cp1252(std::uint8_t b);
-// UTF-16 units into UTF-8; unpaired surrogates become U+FFFD.
-void append_utf16(std::string& out, const std::u16string& units);
+// Little-endian UTF-16 units of the bytes, at most max_units of them and, when
+// asked, up to the first zero unit, as UTF-8 (unpaired surrogates: U+FFFD).
 std::string utf16le_text(std::string_view bytes, std::size_t max_units, bool stop_at_zero);
 std::string hex_upper(std::uint32_t v, int width);
 

@@ -2,6 +2,7 @@
 // instances numbered as paragraphs refer to them.
 #include <algorithm>
 
+#include "core_base/text.hpp"
 #include "internal.hpp"
 
 namespace scribola_docbin::list {
@@ -69,7 +70,7 @@ Numbering::Level level_from_raw(const RawLvl& raw, int index, const Fonts& fonts
     if (raw.text.empty() && raw.nfc != 255)
         lv.text = "\xE2\x80\xA2";
     else
-        bin::append_utf16(lv.text, text);
+        core_base::text::utf16_append(lv.text, text);
     ParaProps p;
     fmt::for_each_sprm(raw.papx, [&](const fmt::Sprm& s) {
         if (s.sgc() == 1)

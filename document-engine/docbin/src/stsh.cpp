@@ -95,8 +95,7 @@ std::string canonical_name(std::string_view name) {
     while (i < t.size()) {
         const std::size_t start = i;
         const auto c0 = static_cast<unsigned char>(t[i]);
-        std::size_t n = c0 < 0x80 ? 1 : c0 < 0xE0 ? 2 : c0 < 0xF0 ? 3 : 4;
-        n = std::min(n, t.size() - i);
+        const std::size_t n = core_base::text::utf8_next(t, i) - i;
         i += n;
         const std::string_view ch = t.substr(start, n);
         if (upper && n == 1) {

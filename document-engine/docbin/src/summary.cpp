@@ -56,7 +56,7 @@ std::string decode_codepage(std::string_view bytes, std::uint32_t cp) {
         return {};
     units.resize(static_cast<std::size_t>(n));
     std::string out;
-    bin::append_utf16(out, units);
+    core_base::text::utf16_append(out, units);
     return out;
 }
 

@@ -1008,30 +1008,7 @@ core_base::Result<void, DocxError> check_kept_markup(std::string_view markup) {
 }
 
 std::optional<std::string> decode_utf16(std::string_view b) {
-    if (b.size() < 2)
-        return std::nullopt;
-    bool le = static_cast<unsigned char>(b[0]) == 0xFF && static_cast<unsigned char>(b[1]) == 0xFE;
-    bool be = static_cast<unsigned char>(b[0]) == 0xFE && static_cast<unsigned char>(b[1]) == 0xFF;
-    if (!le && !be)
-        return std::nullopt;
-    auto unit = [&](std::size_t at) -> char32_t { return core_base::bytes::u16(b, at, le); };
-    std::string out;
-    out.reserve(b.size());
-    for (std::size_t i = 2; i + 1 < b.size(); i += 2) {
-        char32_t u = unit(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < b.size()) {
-            char32_t lo = unit(i + 2);
-            if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                core_base::text::utf8_append(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
-                i += 2;
-                continue;
-            }
-        }
-        if (u >= 0xD800 && u <= 0xDFFF)
-            u = core_base::text::kReplacement;
-        core_base::text::utf8_append(out, u);
-    }
-    return out;
+    return core_base::text::utf16_bom_to_utf8(b);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "script_support.hpp"
 #include "support.hpp"
 #include "jsonkit/write.hpp"
+#include "core_base/text.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Document;
@@ -47,7 +48,7 @@ void caret_to_end(Session& s, const Pos& at = Pos::body(0, 0)) {
 void type(Session& s, std::string_view keys) {
     for (std::size_t i = 0; i < keys.size();) {
         std::size_t n = 1;
-        while (i + n < keys.size() && (static_cast<unsigned char>(keys[i + n]) & 0xC0) == 0x80)
+        while (i + n < keys.size() && core_base::text::utf8_continuation(keys[i + n]))
             ++n;
         jsonkit::Object args{{"text", std::string(keys.substr(i, n))}};
         auto r = s.run("text.insert", jsonkit::Value(std::move(args)));

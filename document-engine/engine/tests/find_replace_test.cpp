@@ -14,6 +14,7 @@
 #include "jsonkit/read.hpp"
 #include "jsonkit/write.hpp"
 #include "script_support.hpp"
+#include "core_base/text.hpp"
 
 using scribola_doc::Document;
 using scribola_engine::cmd::find_pattern::FindOptions;
@@ -120,7 +121,7 @@ template <class Next> Spans all_matches(std::string_view t, Next&& next) {
         at = m->second;
         if (m->first == m->second) {
             at = m->first + 1;
-            while (at < t.size() && (static_cast<unsigned char>(t[at]) & 0xC0) == 0x80)
+            while (at < t.size() && core_base::text::utf8_continuation(t[at]))
                 ++at;
         }
     }

@@ -16,6 +16,7 @@
 #include "pages_peer.hpp"
 #include "scribola_engine/session.hpp"
 #include "test_peer/support.hpp"
+#include "core_base/text.hpp"
 
 namespace math_pages_peer {
 
@@ -132,7 +133,7 @@ TEST(MathPagesPeer, PandocEquationsShowTheirSymbolsAndPageAlike) {
                 std::size_t from = start;
                 for (std::size_t i = 0; i < want.size();) {
                     const unsigned char c = static_cast<unsigned char>(want[i]);
-                    const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+                    const std::size_t len = core_base::text::utf8_lead_length(c);
                     const auto hit = text.find(want.substr(i, len), from);
                     if (hit == std::string::npos || (i > 0 && hit > from + 64)) return std::string::npos;
                     from = hit + len;

@@ -6,6 +6,7 @@
 #include "scribola_engine/session.hpp"
 #include "jsonkit/write.hpp"
 #include "support.hpp"
+#include "core_base/text.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Document;
@@ -32,7 +33,7 @@ std::string text_of(const Session& s, std::uint32_t block = 0) {
 void type_keys(Session& s, std::string_view keys) {
     for (std::size_t i = 0; i < keys.size();) {
         std::size_t n = 1;
-        while (i + n < keys.size() && (static_cast<unsigned char>(keys[i + n]) & 0xC0) == 0x80)
+        while (i + n < keys.size() && core_base::text::utf8_continuation(keys[i + n]))
             ++n;
         auto r = s.run("text.insert", type_args(keys.substr(i, n)));
         ASSERT_TRUE(r.ok()) << r.error().text();

@@ -2,6 +2,8 @@
 // read through the font reader.
 #include "reader.hpp"
 
+#include "core_base/bytes.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,8 +34,47 @@ std::string table_bytes(FT_Face f, FT_ULong t) {
     return out;
 }
 
-uint16_t be16(std::string_view b, size_t at) { return uint16_t(uint8_t(b[at]) << 8 | uint8_t(b[at + 1])); }
-uint32_t be32(std::string_view b, size_t at) { return uint32_t(be16(b, at)) << 16 | be16(b, at + 2); }
+// A font table read only through checked fields: a field that reaches past
+// the end reads as 0, so no offset or count taken from the font can lead a
+// read outside the table. The readers still check that a structure fits
+// before they trust what it says.
+struct Table {
+    std::string_view t;
+    bool fits(size_t at, size_t n) const { return at <= t.size() && n <= t.size() - at; }
+    uint8_t u8(size_t at) const { return at < t.size() ? uint8_t(t[at]) : 0; }
+    uint16_t u16(size_t at) const { return core_base::bytes::be16_or0(t, at); }
+    uint32_t u24(size_t at) const { return fits(at, 3) ? uint32_t(u8(at)) << 16 | u16(at + 1) : 0; }
+    uint32_t u32(size_t at) const { return core_base::bytes::be32_or0(t, at); }
+    int16_t s16(size_t at) const { return int16_t(u16(at)); }
+    double f2dot14(size_t at) const { return s16(at) / 16384.0; }
+    double fixed(size_t at) const { return int32_t(u32(at)) / 65536.0; }
+};
+
+// The COLR header: version 0's fields, and version 1's offsets (0 when the
+// table is older or too short to hold them).
+struct ColrHeader {
+    uint16_t version = 0, base_count = 0, layer_count = 0;
+    uint32_t base_records = 0, layer_records = 0;
+    uint32_t base_list = 0, layer_list = 0, clip_list = 0;
+};
+std::optional<ColrHeader> colr_header(Table t) {
+    if (!t.fits(0, 14)) return std::nullopt;
+    ColrHeader h;
+    h.version = t.u16(0), h.base_count = t.u16(2), h.base_records = t.u32(4);
+    h.layer_records = t.u32(8), h.layer_count = t.u16(12);
+    if (h.version >= 1 && t.fits(0, 34)) h.base_list = t.u32(14), h.layer_list = t.u32(18), h.clip_list = t.u32(22);
+    return h;
+}
+
+// A version 0 base glyph record (6 bytes) and layer record (4 bytes).
+struct BaseGlyph {
+    uint16_t glyph = 0, first_layer = 0, layers = 0;
+};
+BaseGlyph base_glyph_at(Table t, size_t at) { return {t.u16(at), t.u16(at + 2), t.u16(at + 4)}; }
+struct Layer {
+    uint16_t glyph = 0, palette_index = 0;
+};
+Layer layer_at(Table t, size_t at) { return {t.u16(at), t.u16(at + 2)}; }
 
 // The outline of a glyph back in the font's y-up space.
 Path y_up(Path p) {
@@ -46,25 +87,25 @@ Path y_up(Path p) {
 
 // The layers (glyph, palette index) of a version 0 base glyph; false when the
 // glyph has none or its layer records run past the table.
-bool colr0_layers(std::string_view t, uint32_t glyph, std::vector<std::pair<uint16_t, uint16_t>>& out) {
-    if (t.size() < 14 || glyph > 0xFFFF) return false;
-    const uint16_t bases = be16(t, 2), layers = be16(t, 12);
-    const uint32_t base_at = be32(t, 4), layer_at = be32(t, 8);
-    if (size_t(base_at) + 6 * size_t(bases) > t.size()) return false;
+bool colr0_layers(std::string_view bytes, uint32_t glyph, std::vector<std::pair<uint16_t, uint16_t>>& out) {
+    const Table t{bytes};
+    const auto h = colr_header(t);
+    if (!h || glyph > 0xFFFF || !t.fits(h->base_records, 6 * size_t(h->base_count))) return false;
     // Base glyph records are sorted by glyph id.
-    size_t lo = 0, hi = bases;
+    size_t lo = 0, hi = h->base_count;
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
-        const uint16_t id = be16(t, base_at + 6 * mid);
-        if (id == glyph) {
-            const uint16_t first = be16(t, base_at + 6 * mid + 2), count = be16(t, base_at + 6 * mid + 4);
-            if (size_t(first) + count > layers || size_t(layer_at) + 4 * (size_t(first) + count) > t.size())
-                return false;
-            for (size_t k = first; k < size_t(first) + count; ++k)
-                out.emplace_back(be16(t, layer_at + 4 * k), be16(t, layer_at + 4 * k + 2));
+        const BaseGlyph b = base_glyph_at(t, h->base_records + 6 * mid);
+        if (b.glyph == glyph) {
+            const size_t end = size_t(b.first_layer) + b.layers;
+            if (end > h->layer_count || !t.fits(h->layer_records, 4 * end)) return false;
+            for (size_t k = b.first_layer; k < end; ++k) {
+                const Layer l = layer_at(t, h->layer_records + 4 * k);
+                out.emplace_back(l.glyph, l.palette_index);
+            }
             return true;
         }
-        if (id < glyph) lo = mid + 1;
+        if (b.glyph < glyph) lo = mid + 1;
         else hi = mid;
     }
     return false;
@@ -80,20 +121,20 @@ public:
     static constexpr int max_depth = 64;
     static constexpr size_t max_paints = 16383;
 
-    Colr1Walk(std::string_view t, Recorder& rec, const FontFace& face) : t_(t), rec_(rec), face_(face) {}
+    Colr1Walk(std::string_view t, Recorder& rec, const FontFace& face)
+        : t_{t}, header_(colr_header(t_).value_or(ColrHeader{})), rec_(rec), face_(face) {}
 
     // The paint of a base glyph, as an offset into the table.
     std::optional<size_t> base_paint(uint32_t glyph) const {
-        if (t_.size() < 34 || be16(t_, 0) < 1 || glyph > 0xFFFF) return std::nullopt;
-        const size_t list = be32(t_, 14);
-        if (list == 0 || !fits(list, 4)) return std::nullopt;
-        const uint32_t count = be32(t_, list);
+        const size_t list = header_.base_list;
+        if (glyph > 0xFFFF || list == 0 || !fits(list, 4)) return std::nullopt;
+        const uint32_t count = t_.u32(list);
         if (!fits(list + 4, size_t(count) * 6)) return std::nullopt;
         size_t lo = 0, hi = count;
         while (lo < hi) {
             const size_t mid = lo + (hi - lo) / 2, at = list + 4 + 6 * mid;
-            const uint16_t id = be16(t_, at);
-            if (id == glyph) return list + size_t(be32(t_, at + 2));
+            const uint16_t id = t_.u16(at);
+            if (id == glyph) return list + size_t(t_.u32(at + 2));
             if (id < glyph) lo = mid + 1;
             else hi = mid;
         }
@@ -102,15 +143,15 @@ public:
 
     // The clip box of a glyph from the clip list (xmin, ymin, xmax, ymax).
     std::optional<std::array<double, 4>> clip_box(uint32_t glyph) const {
-        const size_t list = be32(t_, 22);
-        if (list == 0 || !fits(list, 5) || uint8_t(t_[list]) != 1) return std::nullopt;
-        const uint32_t count = be32(t_, list + 1);
+        const size_t list = header_.clip_list;
+        if (list == 0 || !fits(list, 5) || t_.u8(list) != 1) return std::nullopt;
+        const uint32_t count = t_.u32(list + 1);
         if (!fits(list + 5, size_t(count) * 7)) return std::nullopt;
         for (size_t i = 0; i < count; ++i) {
             const size_t at = list + 5 + 7 * i;
-            if (glyph < be16(t_, at) || glyph > be16(t_, at + 2)) continue;
-            const size_t box = list + be24(at + 4);
-            if (!fits(box, 9) || (t_[box] != 1 && t_[box] != 2)) return std::nullopt;
+            if (glyph < t_.u16(at) || glyph > t_.u16(at + 2)) continue;
+            const size_t box = list + t_.u24(at + 4);
+            if (!fits(box, 9) || (t_.u8(box) != 1 && t_.u8(box) != 2)) return std::nullopt;
             return std::array<double, 4>{double(s16(box + 1)), double(s16(box + 3)), double(s16(box + 5)),
                                          double(s16(box + 7))};
         }
@@ -122,32 +163,32 @@ public:
     bool walk(size_t at) { return paint(at, 0); }
 
 private:
-    std::string_view t_;
+    Table t_;
+    ColrHeader header_;
     Recorder& rec_;
     const FontFace& face_;
     std::vector<size_t> active_; // the paints being walked, outermost first
     size_t paints_ = 0;
 
-    bool fits(size_t at, size_t n) const { return at <= t_.size() && n <= t_.size() - at; }
-    uint32_t be24(size_t at) const { return uint32_t(uint8_t(t_[at])) << 16 | be16(t_, at + 1); }
-    int16_t s16(size_t at) const { return int16_t(be16(t_, at)); }
-    double f2dot14(size_t at) const { return s16(at) / 16384.0; }
-    double fixed(size_t at) const { return int32_t(be32(t_, at)) / 65536.0; }
+    bool fits(size_t at, size_t n) const { return t_.fits(at, n); }
+    int16_t s16(size_t at) const { return t_.s16(at); }
+    double f2dot14(size_t at) const { return t_.f2dot14(at); }
+    double fixed(size_t at) const { return t_.fixed(at); }
 
     void clip_glyph(uint32_t glyph) { rec_.push(color_op::PushClip{y_up(face_.glyph_outline(glyph))}); }
 
     // The stops of a colour line; none when it runs past the table.
     std::optional<std::pair<std::vector<ColorStop>, uint8_t>> color_line(size_t at, bool var) const {
         if (!fits(at, 3)) return std::nullopt;
-        const uint8_t extend = uint8_t(t_[at]) <= 2 ? uint8_t(t_[at]) : 0;
-        const uint16_t count = be16(t_, at + 1);
+        const uint8_t extend = t_.u8(at) <= 2 ? t_.u8(at) : 0;
+        const uint16_t count = t_.u16(at + 1);
         const size_t size = var ? 10 : 6;
         if (!fits(at + 3, size_t(count) * size)) return std::nullopt;
         std::vector<ColorStop> stops;
         stops.reserve(count);
         for (size_t i = 0; i < count; ++i) {
             const size_t s = at + 3 + size * i;
-            stops.push_back({float(f2dot14(s)), rec_.color(be16(t_, s + 2), float(f2dot14(s + 4)))});
+            stops.push_back({float(f2dot14(s)), rec_.color(t_.u16(s + 2), float(f2dot14(s + 4)))});
         }
         return std::pair(Recorder::sorted(std::move(stops)), extend);
     }
@@ -176,27 +217,27 @@ private:
     }
 
     bool paint_at(size_t at, int depth) {
-        const uint8_t format = uint8_t(t_[at]);
+        const uint8_t format = t_.u8(at);
         const bool var = format >= 3 && format <= 31 && format % 2 == 1;
-        auto child = [&](size_t field) { return at + be24(at + field); };
+        auto child = [&](size_t field) { return at + t_.u24(at + field); };
         auto need = [&](size_t n) { return fits(at, n); };
         constexpr double kPi = 3.14159265358979323846;
         switch (format) {
         case 1: { // layers
             if (!need(6)) return false;
-            const size_t count = uint8_t(t_[at + 1]), first = be32(t_, at + 2);
-            const size_t list = be32(t_, 18);
+            const size_t count = t_.u8(at + 1), first = t_.u32(at + 2);
+            const size_t list = header_.layer_list;
             if (list == 0 || !fits(list, 4)) return false;
-            const uint32_t layers = be32(t_, list);
+            const uint32_t layers = t_.u32(list);
             if (first + count > layers || !fits(list + 4, 4 * size_t(layers))) return false;
             for (size_t i = first; i < first + count; ++i)
-                if (!paint(list + be32(t_, list + 4 + 4 * i), depth + 1)) return false;
+                if (!paint(list + t_.u32(list + 4 + 4 * i), depth + 1)) return false;
             return true;
         }
         case 2:
         case 3: // solid
             if (!need(var ? 9 : 5)) return false;
-            rec_.push(color_op::Solid{rec_.color(be16(t_, at + 1), float(f2dot14(at + 3)))});
+            rec_.push(color_op::Solid{rec_.color(t_.u16(at + 1), float(f2dot14(at + 3)))});
             return true;
         case 4:
         case 5: { // linear gradient
@@ -222,8 +263,8 @@ private:
             const auto line = color_line(child(1), var);
             if (!line) return false;
             rec_.push(color_op::RadialGradient{line->first, double(s16(at + 4)), double(s16(at + 6)),
-                                               double(be16(t_, at + 8)), double(s16(at + 10)),
-                                               double(s16(at + 12)), double(be16(t_, at + 14)), line->second});
+                                               double(t_.u16(at + 8)), double(s16(at + 10)),
+                                               double(s16(at + 12)), double(t_.u16(at + 14)), line->second});
             return true;
         }
         case 8:
@@ -238,14 +279,14 @@ private:
         }
         case 10: { // glyph outline as the clip of its paint
             if (!need(6)) return false;
-            clip_glyph(be16(t_, at + 4));
+            clip_glyph(t_.u16(at + 4));
             if (!paint(child(1), depth + 1)) return false;
             rec_.push(color_op::PopClip{});
             return true;
         }
         case 11: { // another base glyph's graph
             if (!need(3)) return false;
-            const auto base = base_paint(be16(t_, at + 1));
+            const auto base = base_paint(t_.u16(at + 1));
             return base && paint(*base, depth + 1);
         }
         case 12:
@@ -306,7 +347,7 @@ private:
         }
         case 32: { // the source composited onto the backdrop
             if (!need(8)) return false;
-            const uint8_t mode = uint8_t(t_[at + 4]);
+            const uint8_t mode = t_.u8(at + 4);
             rec_.push(color_op::PushLayer{3});
             if (!paint(child(5), depth + 1)) return false;
             rec_.push(color_op::PushLayer{mode <= 27 ? mode : uint8_t(3)});
@@ -361,19 +402,21 @@ std::vector<ColorStop> Recorder::sorted(std::vector<ColorStop> stops) {
     return stops;
 }
 
-std::vector<Rgba> cpal_palette(std::string_view t) {
-    if (t.size() < 12) return {};
-    const uint16_t entries = be16(t, 2), palettes = be16(t, 4), records = be16(t, 6);
-    const uint32_t offset = be32(t, 8);
-    if (palettes == 0 || 12 + 2 * size_t(palettes) > t.size()) return {};
-    if (offset == 0 || offset >= t.size() || size_t(offset) + 4 * size_t(records) > t.size()) return {};
-    const uint16_t first = be16(t, 12);
+std::vector<Rgba> cpal_palette(std::string_view bytes) {
+    const Table t{bytes};
+    if (!t.fits(0, 12)) return {};
+    const uint16_t entries = t.u16(2), palettes = t.u16(4), records = t.u16(6);
+    const uint32_t offset = t.u32(8);
+    if (palettes == 0 || !t.fits(12, 2 * size_t(palettes))) return {};
+    if (offset == 0 || offset >= bytes.size() || !t.fits(offset, 4 * size_t(records))) return {};
+    const uint16_t first = t.u16(12);
     if (entries == 0 || size_t(first) + entries > records) return {};
     std::vector<Rgba> out;
     out.reserve(entries);
     for (size_t i = 0; i < entries; ++i) {
+        // A colour record is blue, green, red, alpha.
         const size_t at = offset + 4 * (size_t(first) + i);
-        out.push_back({uint8_t(t[at + 2]), uint8_t(t[at + 1]), uint8_t(t[at]), uint8_t(t[at + 3])});
+        out.push_back({t.u8(at + 2), t.u8(at + 1), t.u8(at), t.u8(at + 3)});
     }
     return out;
 }

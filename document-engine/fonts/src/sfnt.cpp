@@ -2,10 +2,11 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/uloc.h>
-#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <cstring>
+
+#include "core_base/text.hpp"
 
 namespace scribola_fonts::sfnt {
 
@@ -100,21 +101,6 @@ std::string build_sfnt(const std::vector<std::pair<uint32_t, std::string>>& tabl
 
 namespace {
 
-std::string utf16be_to_utf8(std::string_view s) {
-    std::u16string u;
-    u.reserve(s.size() / 2);
-    for (size_t i = 0; i + 1 < s.size(); i += 2)
-        u.push_back(char16_t(core_base::bytes::be16(s, i)));
-    std::string out(u.size() * 3 + 1, '\0');
-    int32_t len = 0;
-    UErrorCode err = U_ZERO_ERROR;
-    u_strToUTF8WithSub(out.data(), int32_t(out.size()), &len, u.data(), int32_t(u.size()), 0xFFFD,
-                       nullptr, &err);
-    if (U_FAILURE(err)) return {};
-    out.resize(size_t(len));
-    return out;
-}
-
 std::string mac_roman_to_utf8(std::string_view s) {
     std::string out(s.size() * 3 + 1, '\0');
     UErrorCode err = U_ZERO_ERROR;
@@ -171,7 +157,7 @@ std::vector<NameRecord> name_records(std::string_view t) {
         for (uint16_t i = 0; i < n && at + 2 + 4 * size_t(i) + 4 <= t.size(); ++i) {
             uint16_t len = u16(t, at + 2 + 4 * size_t(i)), off = u16(t, at + 4 + 4 * size_t(i));
             size_t start = size_t(storage) + off;
-            lang_tags.push_back(start + len <= t.size() ? utf16be_to_utf8(t.substr(start, len)) : "");
+            lang_tags.push_back(start + len <= t.size() ? core_base::text::utf16_to_utf8(t.substr(start, len), core_base::text::ByteOrder::Big) : "");
         }
     }
     for (uint16_t i = 0; i < count; ++i) {
@@ -187,7 +173,7 @@ std::vector<NameRecord> name_records(std::string_view t) {
         std::string_view raw = t.substr(start, len);
         if (rec.platform == 0 || (rec.platform == 3 && (rec.encoding == 1 || rec.encoding == 10 ||
                                                         rec.encoding == 0))) {
-            rec.text = utf16be_to_utf8(raw);
+            rec.text = core_base::text::utf16_to_utf8(raw, core_base::text::ByteOrder::Big);
         } else if (rec.platform == 1 && rec.encoding == 0) {
             rec.text = mac_roman_to_utf8(raw);
         } else {

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 using namespace scribola_fonts::fontdb;
 namespace fs = std::filesystem;
@@ -149,6 +151,46 @@ TEST(ColorGlyphs, PaintGraphsOfColrVersionOne) {
     EXPECT_EQ(ops_of('E').size(), 2 * 40 + 3u);
     EXPECT_TRUE(ops_of('F').empty());
     EXPECT_EQ(ops_of('G').size(), 100u);
+}
+
+// Every cut of the COLR table, from nothing past its header to one byte
+// short: the glyphs read as far as the table holds them, or not at all, and
+// no offset or count in it leads a read past its end.
+TEST(ColorGlyphs, TruncatedColrTablesReadNothingPastTheirEnd) {
+    for (const char* file : {"colr0.ttf", "colr1.ttf"}) {
+        auto bytes = read_font_file(color_fonts() / file);
+        ASSERT_TRUE(bytes) << "fixture fonts missing";
+        // The table directory: 12 bytes, then 16 per table (tag, checksum,
+        // offset, length); the length is what the font reader hands out.
+        auto be = [&](size_t at) {
+            return uint32_t(uint8_t((*bytes)[at])) << 24 | uint32_t(uint8_t((*bytes)[at + 1])) << 16 |
+                   uint32_t(uint8_t((*bytes)[at + 2])) << 8 | uint8_t((*bytes)[at + 3]);
+        };
+        const size_t tables = be(4) >> 16;
+        size_t entry = 0;
+        for (size_t i = 0; i < tables; ++i)
+            if (bytes->compare(12 + 16 * i, 4, "COLR") == 0) entry = 12 + 16 * i;
+        ASSERT_NE(entry, 0u) << file;
+        const uint32_t full = be(entry + 12);
+        std::vector<uint32_t> cuts;
+        for (uint32_t n = 14; n < full; n += n < 80 ? 1 : 7)
+            cuts.push_back(n);
+        cuts.push_back(full - 1);
+        for (uint32_t n : cuts) {
+            auto owner = std::make_shared<std::string>(*bytes);
+            for (int k = 0; k < 4; ++k)
+                (*owner)[entry + 12 + size_t(k)] = char(n >> (24 - 8 * k));
+            std::shared_ptr<const std::string> font = owner;
+            auto face = build_face({*font, font}, 0, "Colour Fixture", "Regular", "Colour Fixture", {});
+            ASSERT_TRUE(face) << file << " " << n;
+            for (char32_t c = U'A'; c <= U'H'; ++c) {
+                auto g = face->color_glyph(face->glyph_for(c), 20);
+                if (g && std::holds_alternative<std::vector<ColorOp>>(g->v)) {
+                    EXPECT_FALSE(std::get<std::vector<ColorOp>>(g->v).empty()) << file << " " << n;
+                }
+            }
+        }
+    }
 }
 
 TEST(ColorGlyphs, StrikeBitmapsPremultipliedOnce) {

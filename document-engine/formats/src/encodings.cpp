@@ -406,36 +406,18 @@ std::string decode_with(std::string_view bytes, std::string_view encoding) {
     std::array<UChar, 8192> buf;
     const char *src = bytes.data();
     const char *end = src + bytes.size();
-    char32_t pending = 0; // a high surrogate at the end of the last round
-    auto put = [&](char32_t c) {
-        if (pending) {
-            if (c >= 0xDC00 && c <= 0xDFFF) {
-                core_base::text::utf8_append(out, 0x10000 + ((pending - 0xD800) << 10) + (c - 0xDC00));
-                pending = 0;
-                return;
-            }
-            core_base::text::utf8_append(out, 0xFFFD);
-            pending = 0;
-        }
-        if (c >= 0xD800 && c <= 0xDBFF)
-            pending = c;
-        else if (c >= 0xDC00 && c <= 0xDFFF)
-            core_base::text::utf8_append(out, 0xFFFD);
-        else
-            core_base::text::utf8_append(out, c);
-    };
+    // A surrogate pair may be split between two rounds.
+    core_base::text::Utf16Decoder utf16;
     for (;;) {
         UChar *target = buf.data();
         status = U_ZERO_ERROR;
         ucnv_toUnicode(cnv.get(), &target, buf.data() + buf.size(), &src, end, nullptr, true,
                        &status);
-        for (const UChar *p = buf.data(); p != target; ++p)
-            put(*p);
+        utf16.append(out, std::u16string_view(buf.data(), std::size_t(target - buf.data())));
         if (status != U_BUFFER_OVERFLOW_ERROR)
             break;
     }
-    if (pending)
-        core_base::text::utf8_append(out, 0xFFFD);
+    utf16.finish(out);
     return out;
 }
 

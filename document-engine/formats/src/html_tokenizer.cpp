@@ -21,7 +21,7 @@ bool name_char(char c) {
 
 // The end of the input or a position where a character starts, at or after i.
 std::size_t char_boundary(std::string_view s, std::size_t i) {
-    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+    while (i < s.size() && core_base::text::utf8_continuation(s[i]))
         ++i;
     return i;
 }

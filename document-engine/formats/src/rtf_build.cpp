@@ -140,7 +140,8 @@ void Reader::push_byte(std::uint8_t b) {
 
 namespace {
 
-void run_decoder(UConverter *cnv, std::string_view bytes, bool flush, std::string &out) {
+void run_decoder(UConverter *cnv, text::Utf16Decoder &utf16, std::string_view bytes, bool flush,
+                 std::string &out) {
     const char *src = bytes.data();
     const char *end = src + bytes.size();
     std::array<UChar, 64> buf;
@@ -149,17 +150,11 @@ void run_decoder(UConverter *cnv, std::string_view bytes, bool flush, std::strin
         UChar *target = buf.data();
         status = U_ZERO_ERROR;
         ucnv_toUnicode(cnv, &target, buf.data() + buf.size(), &src, end, nullptr, flush, &status);
-        for (const UChar *p = buf.data(); p != target; ++p) {
-            char32_t c = *p;
-            if (c >= 0xD800 && c <= 0xDBFF && p + 1 != target && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
-                ++p;
-            } else if (c >= 0xD800 && c <= 0xDFFF) {
-                c = 0xFFFD;
-            }
-            text::utf8_append(out, c);
-        }
+        // A surrogate pair may be split between two buffers, or two calls.
+        utf16.append(out, std::u16string_view(buf.data(), std::size_t(target - buf.data())));
     } while (status == U_BUFFER_OVERFLOW_ERROR);
+    if (flush)
+        utf16.finish(out);
 }
 
 } // namespace
@@ -168,7 +163,7 @@ void Reader::decode_bytes(std::string_view bytes) {
     if (!decoder.cnv)
         return;
     std::string out;
-    run_decoder(decoder.cnv, bytes, false, out);
+    run_decoder(decoder.cnv, decoder.utf16, bytes, false, out);
     if (!out.empty())
         text(out);
 }
@@ -177,7 +172,7 @@ void Reader::flush_bytes() {
     if (!decoder.cnv)
         return;
     std::string out;
-    run_decoder(decoder.cnv, {}, true, out);
+    run_decoder(decoder.cnv, decoder.utf16, {}, true, out);
     ucnv_close(decoder.cnv);
     decoder.cnv = nullptr;
     decoder.code_page = 0;

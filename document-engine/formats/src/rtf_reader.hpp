@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core_base/text.hpp"
 #include "scribola_formats/rtf.hpp"
 
 struct UConverter;
@@ -181,6 +182,7 @@ struct Reader {
     struct Decoder {
         std::uint16_t code_page = 0;
         UConverter *cnv = nullptr;
+        core_base::text::Utf16Decoder utf16;
     };
     Decoder decoder;
 

@@ -5,19 +5,13 @@
 #include <cstdio>
 
 #include "core_base/text.hpp"
+#include "core_base/time.hpp"
 #include "scribola_formats/rtf.hpp"
 #include "scribola_formats/values.hpp"
 
 namespace scribola_formats::rtf {
 
 namespace {
-
-bool leap(std::uint32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-std::uint32_t month_days(std::uint32_t y, std::uint32_t m) {
-    static constexpr std::array<std::uint32_t, 12> DAYS{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && leap(y) ? 29 : DAYS[m - 1];
-}
 
 // Hour and minute fields may carry a "+", as whole numbers do elsewhere.
 std::optional<std::uint32_t> time_field(std::string_view iso, std::size_t at) {
@@ -98,7 +92,7 @@ std::optional<std::uint32_t> iso_to_dttm(std::string_view iso) {
         hour = *h;
         minute = *mi;
     }
-    if (*y < 1900 || *y > 2411 || *m < 1 || *m > 12 || *d < 1 || *d > month_days(*y, *m) ||
+    if (*y < 1900 || *y > 2411 || *m < 1 || *m > 12 || *d < 1 || *d > core_base::time::days_in_month(*y, *m) ||
         hour > 23 || minute > 59)
         return std::nullopt;
     static constexpr std::array<std::uint32_t, 12> T{0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
@@ -111,7 +105,7 @@ std::optional<std::string> dttm_to_iso(std::uint32_t v) {
     const std::uint32_t minute = v & 0x3F, hour = (v >> 6) & 0x1F, day = (v >> 11) & 0x1F,
                         month = (v >> 16) & 0xF, year = ((v >> 20) & 0x1FF) + 1900;
     if (v == 0 || day == 0 || minute >= 60 || hour >= 24 || month < 1 || month > 12 ||
-        day > month_days(year, month))
+        day > core_base::time::days_in_month(year, month))
         return std::nullopt;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04u-%02u-%02uT%02u:%02u:00Z", year, month, day, hour, minute);

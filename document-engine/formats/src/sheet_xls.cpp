@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "core_base/bytes.hpp"
 #include "core_base/text.hpp"
 #include "core_cfb/cfb.hpp"
 #include "sheet_grid.hpp"
@@ -28,13 +29,8 @@ enum : std::uint16_t {
     SHRFMLA = 0x04BC
 };
 
-std::uint16_t u16(std::string_view d, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(d[at]) |
-                                      (static_cast<unsigned char>(d[at + 1]) << 8));
-}
-std::uint32_t u32(std::string_view d, std::size_t at) {
-    return static_cast<std::uint32_t>(u16(d, at)) | (static_cast<std::uint32_t>(u16(d, at + 2)) << 16);
-}
+using core_base::bytes::le16;
+using core_base::bytes::le32;
 double f64(std::string_view d, std::size_t at) {
     double v;
     std::memcpy(&v, d.data() + at, 8);
@@ -53,10 +49,10 @@ std::optional<Record> record_at(const Stream &s, std::size_t pos) {
     if (pos > s.size() || s.size() - pos < 4)
         return std::nullopt;
     const std::string_view head = s.bytes(pos, 4);
-    std::size_t len = u16(head, 2);
+    std::size_t len = le16(head, 2);
     std::size_t start = pos + 4;
     len = std::min(len, s.size() - start);
-    return Record{u16(head, 0), s.bytes(start, len), start + len};
+    return Record{le16(head, 0), s.bytes(start, len), start + len};
 }
 
 } // namespace
@@ -129,55 +125,35 @@ struct Pieces {
     bool at_piece_end() const { return piece >= parts.size() || off >= parts[piece].size(); }
 };
 
-namespace {
-
-std::string utf16_text(const std::vector<std::uint16_t> &units) {
-    std::string out;
-    out.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t c = units[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        tx::utf8_append(out, c);
-    }
-    return out;
-}
-
-} // namespace
-
 std::optional<std::string> read_chars(Pieces &p, std::size_t count, bool wide) {
     if (count == 0)
         return std::string();
-    std::vector<std::uint16_t> units;
+    std::u16string units;
     units.reserve(std::min<std::size_t>(count, MAX_UNITS));
     for (std::size_t k = 0; k < count; ++k) {
         if (p.at_piece_end()) {
             // A string continued in the next piece starts it with a flags byte.
             if (!p.settle())
-                return utf16_text(units);
+                return tx::utf16_to_utf8(units);
             auto flags = p.byte();
             if (!flags)
-                return utf16_text(units);
+                return tx::utf16_to_utf8(units);
             wide = *flags & 1;
         }
         auto lo = p.byte();
         if (!lo)
-            return utf16_text(units);
-        std::uint16_t unit = *lo;
+            return tx::utf16_to_utf8(units);
+        char16_t unit = *lo;
         if (wide) {
             auto hi = p.byte();
             if (!hi)
                 return std::nullopt;
-            unit = static_cast<std::uint16_t>(unit | (*hi << 8));
+            unit = static_cast<char16_t>(unit | (*hi << 8));
         }
         if (units.size() < MAX_UNITS)
             units.push_back(unit);
     }
-    return utf16_text(units);
+    return tx::utf16_to_utf8(units);
 }
 
 std::optional<std::string> read_string_at(std::string_view data, std::size_t offset) {
@@ -185,7 +161,7 @@ std::optional<std::string> read_string_at(std::string_view data, std::size_t off
         return std::nullopt;
     Pieces p;
     p.parts.push_back(data.substr(offset + 3));
-    return read_chars(p, u16(data, offset), data[offset + 2] & 1);
+    return read_chars(p, le16(data, offset), data[offset + 2] & 1);
 }
 
 core_base::Result<Stream, std::string> read_workbook_stream(std::string_view bytes) {
@@ -217,7 +193,7 @@ core_base::Result<Globals, std::string> read_globals(const Stream &s) {
     auto bof = record_at(s, 0);
     if (!bof || bof->type != BOF)
         return core_base::err(std::string("not an Excel 97\u20132003 workbook (no BIFF8 BOF record)"));
-    if (bof->data.size() < 2 || u16(bof->data, 0) != 0x0600)
+    if (bof->data.size() < 2 || le16(bof->data, 0) != 0x0600)
         return core_base::err(std::string("this Excel workbook is older than Excel 97 and isn't supported; "
                                           "save it as .xlsx and select it again"));
     Globals g;
@@ -231,7 +207,7 @@ core_base::Result<Globals, std::string> read_globals(const Stream &s) {
             break;
         switch (r->type) {
         case DATEMODE:
-            g.date1904 = d.size() >= 2 && u16(d, 0) == 1;
+            g.date1904 = d.size() >= 2 && le16(d, 0) == 1;
             break;
         case FILEPASS:
             return core_base::err(std::string("the workbook is password-protected; remove the password in "
@@ -245,20 +221,20 @@ core_base::Result<Globals, std::string> read_globals(const Stream &s) {
                 p.parts.push_back(d.substr(8));
                 name = read_chars(p, static_cast<std::uint8_t>(d[6]), d[7] & 1).value_or("");
             }
-            g.sheets.emplace_back(std::move(name), u32(d, 0));
+            g.sheets.emplace_back(std::move(name), le32(d, 0));
             break;
         }
         case XF:
             if (xf_ids.size() < 65536)
-                xf_ids.push_back(d.size() >= 4 ? u16(d, 2) : 0);
+                xf_ids.push_back(d.size() >= 4 ? le16(d, 2) : 0);
             break;
         case FORMAT:
             if (formats.size() < 65536 && d.size() >= 2)
                 if (auto str = read_string_at(d, 2))
-                    formats[u16(d, 0)] = date_kind_of(*str);
+                    formats[le16(d, 0)] = date_kind_of(*str);
             break;
         case SST: {
-            std::size_t want = d.size() >= 8 ? std::min<std::uint32_t>(u32(d, 4), 2000000) : 0;
+            std::size_t want = d.size() >= 8 ? std::min<std::uint32_t>(le32(d, 4), 2000000) : 0;
             Pieces p;
             p.parts.push_back(d.size() >= 8 ? d.substr(8) : std::string_view{});
             while (auto c = record_at(s, pos)) {
@@ -448,7 +424,7 @@ core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, cons
                 pos = c->next;
             }
             if (pending && d.size() >= 3)
-                if (auto t = read_chars(p, u16(d, 0), d[2] & 1))
+                if (auto t = read_chars(p, le16(d, 0), d[2] & 1))
                     grid.put(pending_row, pending_col, std::move(*t));
             pending = false;
             continue;
@@ -458,12 +434,12 @@ core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, cons
         pending = false;
         if (d.size() < 6)
             continue;
-        std::uint16_t row = u16(d, 0), col = u16(d, 2), xf = u16(d, 4);
+        std::uint16_t row = le16(d, 0), col = le16(d, 2), xf = le16(d, 4);
         switch (r->type) {
         case FORMULA:
             if (d.size() < 14)
                 break;
-            if (u16(d, 12) != 0xFFFF) {
+            if (le16(d, 12) != 0xFFFF) {
                 grid.put(row, col, number(xf, f64(d, 6)));
             } else {
                 std::uint8_t kind = static_cast<std::uint8_t>(d[6]);
@@ -483,7 +459,7 @@ core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, cons
             break;
         case RK:
             if (d.size() >= 10)
-                grid.put(row, col, number(xf, rk_value(u32(d, 6))));
+                grid.put(row, col, number(xf, rk_value(le32(d, 6))));
             break;
         case MULRK:
             if (d.size() >= 12)
@@ -492,7 +468,7 @@ core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, cons
                     if (c > 65535)
                         break;
                     grid.put(row, static_cast<std::uint16_t>(c),
-                             number(u16(d, 4 + 6 * i), rk_value(u32(d, 6 + 6 * i))));
+                             number(le16(d, 4 + 6 * i), rk_value(le32(d, 6 + 6 * i))));
                 }
             break;
         case LABEL:
@@ -501,8 +477,8 @@ core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, cons
                 grid.put(row, col, std::move(*t));
             break;
         case LABELSST:
-            if (d.size() >= 10 && u32(d, 6) < g.strings.size())
-                grid.put(row, col, g.strings[u32(d, 6)]);
+            if (d.size() >= 10 && le32(d, 6) < g.strings.size())
+                grid.put(row, col, g.strings[le32(d, 6)]);
             break;
         case BOOLERR:
             if (d.size() == 6)

@@ -94,32 +94,7 @@ std::string_view guess_encoding(std::string_view bytes) {
 } // namespace
 
 std::string decode_utf16(std::string_view bytes, bool little_endian) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 2);
-    const std::size_t units = bytes.size() / 2;
-    auto unit = [&](std::size_t i) -> std::uint32_t {
-        auto a = static_cast<unsigned char>(bytes[2 * i]);
-        auto b = static_cast<unsigned char>(bytes[2 * i + 1]);
-        return little_endian ? (a | (b << 8)) : ((a << 8) | b);
-    };
-    for (std::size_t i = 0; i < units; ++i) {
-        std::uint32_t u = unit(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-            std::uint32_t v = unit(i + 1);
-            if (v >= 0xDC00 && v <= 0xDFFF) {
-                text::utf8_append(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        if (u >= 0xD800 && u <= 0xDFFF)
-            u = 0xFFFD;
-        if (u < 0x80)
-            out.push_back(static_cast<char>(u));
-        else
-            text::utf8_append(out, u);
-    }
-    return out;
+    return text::utf16_to_utf8(bytes, little_endian ? text::ByteOrder::Little : text::ByteOrder::Big);
 }
 
 std::string legacy(std::string_view bytes) {

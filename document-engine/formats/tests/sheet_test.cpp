@@ -8,6 +8,7 @@
 #include "core_zip/zip.hpp"
 #include "scribola_formats/sheet.hpp"
 #include "sheet_xls.hpp"
+#include "core_base/text.hpp"
 
 using namespace scribola_formats;
 
@@ -252,10 +253,7 @@ TEST(SheetReaders, LongCellsAreCutToTheirCap) {
     ASSERT_TRUE(r.ok()) << r.error();
     ASSERT_EQ(r.value().rows.size(), 1u);
     const std::string_view c = r.value().rows[0][0];
-    std::size_t chars = 0;
-    for (char b : c)
-        chars += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
-    EXPECT_EQ(chars, 32767u);
+    EXPECT_EQ(core_base::text::utf8_count(c), 32767u);
 }
 
 TEST(SheetReaders, WhatIsNoWorkbook) {

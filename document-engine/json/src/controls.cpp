@@ -2,6 +2,7 @@
 #include "scribola_engine/json/controls.hpp"
 
 #include "char_codec.hpp"
+#include "core_base/text.hpp"
 
 namespace control = scribola_doc::control;
 using control::ContentControl;
@@ -15,7 +16,7 @@ bool single_char(const std::string& s, char32_t& out) {
     const std::size_t n = s.size();
     if (n == 0)
         return false;
-    std::size_t len = p[0] < 0x80 ? 1 : p[0] < 0xE0 ? 2 : p[0] < 0xF0 ? 3 : 4;
+    std::size_t len = core_base::text::utf8_lead_length(p[0]);
     if (len != n)
         return false;
     char32_t c = len == 1 ? p[0] : len == 2 ? p[0] & 0x1F : len == 3 ? p[0] & 0x0F : p[0] & 0x07;

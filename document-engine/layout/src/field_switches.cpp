@@ -39,14 +39,7 @@ std::string map_case(std::string_view text, bool upper) {
                             : u_strToLower(dst.data(), int32_t(dst.size()), src.data(), n, "", &err);
     if (U_FAILURE(err))
         return std::string(text);
-    std::string out(std::size_t(m) * 3 + 1, '\0');
-    int32_t len = 0;
-    err = U_ZERO_ERROR;
-    u_strToUTF8(out.data(), int32_t(out.size()), &len, dst.data(), m, &err);
-    if (U_FAILURE(err))
-        return std::string(text);
-    out.resize(std::size_t(len));
-    return out;
+    return core_base::text::utf16_to_utf8(std::u16string_view(dst.data(), std::size_t(m)));
 }
 
 std::vector<std::string_view> words(std::string_view s) {

@@ -1,9 +1,8 @@
 // The metafile interpreter: EMF and WMF records played against a drawing state.
 #include "core_base/bytes.hpp"
+#include "core_base/text.hpp"
 #include "scribola_metafile/dib.hpp"
 #include "scribola_metafile/picture.hpp"
-
-#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <cmath>
@@ -123,17 +122,6 @@ struct RawText {
     uint32_t align = 0;
 };
 using Raw = std::variant<RawShape, RawImage, RawText>;
-
-std::string utf16_to_utf8(const std::u16string& u) {
-    std::string out(u.size() * 3 + 1, '\0');
-    int32_t len = 0;
-    UErrorCode err = U_ZERO_ERROR;
-    u_strToUTF8WithSub(out.data(), int32_t(out.size()), &len, u.data(), int32_t(u.size()), 0xFFFD,
-                       nullptr, &err);
-    if (U_FAILURE(err)) return {};
-    out.resize(size_t(len));
-    return out;
-}
 
 struct Frame {
     double x = 0, y = 0, w = 0, h = 0;
@@ -624,7 +612,7 @@ struct Interp {
         for (uint64_t i = 0; i < n; ++i)
             u[size_t(i)] = char16_t(le16_or0(rec, off + 2 * i));
         while (!u.empty() && u.back() == 0) u.pop_back();
-        std::string text = utf16_to_utf8(u);
+        std::string text = core_base::text::utf16_to_utf8(u);
         std::vector<double> adv;
         adv.reserve(u.size());
         uint64_t unit = (options & 0x2000) ? 8 : 4;
@@ -660,7 +648,7 @@ struct Interp {
             mp.to(x + a, y, q);
             a = std::copysign(std::hypot(q[0] - px, q[1] - py), a);
         }
-        std::string face = utf16_to_utf8(f.face);
+        std::string face = core_base::text::utf16_to_utf8(f.face);
         while (!face.empty() && face.back() == '\0') face.pop_back();
         auto sp = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
         while (!face.empty() && sp(face.back())) face.pop_back();

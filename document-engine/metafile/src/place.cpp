@@ -4,6 +4,7 @@
 #include <tuple>
 #include <algorithm>
 #include <cmath>
+#include "core_base/text.hpp"
 
 namespace scribola_metafile {
 
@@ -143,7 +144,7 @@ std::optional<TextLayout> Text::layout(const std::vector<GlyphInput>& glyphs, do
     double scale = em / upem;
     std::vector<size_t> starts;
     for (size_t i = 0; i < text.size(); ++i)
-        if ((uint8_t(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+        if (!core_base::text::utf8_continuation(text[i])) starts.push_back(i);
     bool use_adv = advances.size() == starts.size();
     std::vector<double> adv_pos;
     double sum = 0;

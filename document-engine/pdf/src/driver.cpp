@@ -13,6 +13,7 @@
 #include <thread>
 
 #include <core_base/thread.hpp>
+#include <core_base/time.hpp>
 
 #include "scribola_layout/cache.hpp"
 
@@ -59,12 +60,6 @@ std::optional<int> number_at(std::string_view s, size_t from, size_t to, bool si
     return neg ? -v : v;
 }
 
-int days_in_month(int year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
-}
-
 pdf::DateTime now_utc() {
     auto now = std::chrono::system_clock::now();
     auto days = std::chrono::floor<std::chrono::days>(now);
@@ -99,7 +94,7 @@ std::optional<PdfDate> parse_created(std::string_view created) {
     d.year = std::clamp(*year, 0, 9999);
     d.month = *month;
     // A PDF date must exist: a day past the month's end becomes its last day.
-    d.day = std::min(*day, days_in_month(d.year, d.month));
+    d.day = std::min(*day, int(core_base::time::days_in_month(d.year, unsigned(d.month))));
     d.hour = *hour;
     d.minute = *minute;
     d.second = *second;

@@ -4,6 +4,7 @@
 // watermark behind every page.
 #include "exporter.hpp"
 
+#include <core_base/bytes.hpp>
 #include <core_base/text.hpp>
 #include <core_telemetry/log.hpp>
 
@@ -54,11 +55,6 @@ std::uint32_t jpeg_components(std::string_view b) {
     return 0;
 }
 
-std::uint32_t be32_at(std::string_view b, std::size_t at) {
-    return std::uint32_t(std::uint8_t(b[at])) << 24 | std::uint32_t(std::uint8_t(b[at + 1])) << 16 |
-           std::uint32_t(std::uint8_t(b[at + 2])) << 8 | std::uint8_t(b[at + 3]);
-}
-
 // The image data of a PNG file that a PDF image can hold as they are: 8-bit
 // grey or RGB, not interlaced, without transparency; its zlib stream (the
 // IDAT chunks joined) and its components. Nothing for any other PNG or for
@@ -69,7 +65,7 @@ std::optional<std::pair<std::string, std::uint32_t>> png_rows(std::string_view b
     if (depth != 8 || (type != 0 && type != 2) || b[26] != 0 || b[27] != 0 || b[28] != 0) return std::nullopt;
     std::string data;
     for (std::size_t at = 8; at + 12 <= b.size();) {
-        const std::uint32_t len = be32_at(b, at);
+        const std::uint32_t len = core_base::bytes::be32(b, at);
         if (len > b.size() - at - 12) return std::nullopt;
         const std::string_view kind = b.substr(at + 4, 4);
         if (kind == "tRNS") return std::nullopt;

@@ -56,7 +56,7 @@ std::shared_ptr<const std::unordered_map<std::uint32_t, char32_t>> Exporter::gly
 namespace {
 
 bool boundary(const std::string& s, std::size_t i) {
-    return i == s.size() || (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80);
+    return i == s.size() || (i < s.size() && !core_base::text::utf8_continuation(s[i]));
 }
 
 bool right_to_left(std::string_view s) {

@@ -14,6 +14,7 @@
 #include "scribola_pdf/export.hpp"
 #include "scribola_proof/hyphen.hpp"
 #include "test_peer/support.hpp"
+#include "core_base/text.hpp"
 
 namespace {
 
@@ -50,11 +51,7 @@ ProofLang language_of(const std::string& first_word) {
     return ProofLang::EnUs;
 }
 
-size_t chars_of(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
-}
+size_t chars_of(const std::string& s) { return core_base::text::utf8_count(s); }
 
 std::string letters_of(const std::string& s) {
     std::string out;

@@ -12,6 +12,7 @@
 
 #include "affix_internal.hpp"
 #include "uni.hpp"
+#include "core_base/text.hpp"
 
 namespace scribola_proof::affix {
 
@@ -291,7 +292,7 @@ void index_suffix_endings(AffixDict& d) {
             g->strip_bits |= uint64_t{static_cast<unsigned char>(g->strip[i])} << (8 * i);
         g->strip_valid =
             uni::valid(g->strip) &&
-            (g->strip.empty() || (static_cast<unsigned char>(g->strip[0]) & 0xC0) != 0x80);
+            (g->strip.empty() || !core_base::text::utf8_continuation(g->strip[0]));
         g->conts |= a.continuation_mask;
         g->flags |= a.flag_mask;
         if (a.cross_product)

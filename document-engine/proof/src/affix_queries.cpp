@@ -8,6 +8,7 @@
 
 #include "affix_internal.hpp"
 #include "uni.hpp"
+#include "core_base/text.hpp"
 
 namespace scribola_proof::affix {
 
@@ -481,7 +482,7 @@ bool AffixDict::may_accept(std::string_view word) const {
         if (!p.matches_start(base))
             return false;
         size_t base_cut;
-        if (p.strip.empty() && (static_cast<unsigned char>(word[p.add.size()]) & 0xC0) != 0x80) {
+        if (p.strip.empty() && !core_base::text::utf8_continuation(word[p.add.size()])) {
             base_cut = base.size();
             for (size_t k = 0; k < count; ++k) {
                 if (starts[k] > p.add.size())

@@ -3,6 +3,7 @@
 
 #include "grammar_rules.hpp"
 #include "scribola_proof/grammar.hpp"
+#include "core_base/text.hpp"
 
 namespace scribola_proof::rules {
 
@@ -36,7 +37,7 @@ bool WordSet::has_lower(std::string_view word) const {
     if (b < 0x80) {
         first = uni::lower_in_table(b);
     } else if (b >= 0xC2 && b <= 0xDF && word.size() >= 2 &&
-               (static_cast<unsigned char>(word[1]) & 0xC0) == 0x80) {
+               core_base::text::utf8_continuation(word[1])) {
         // The table's mapping is the lower-case form's first letter (0: it
         // depends on more than the letter, or is several).
         first = uni::lower_in_table((char32_t{b & 0x1Fu} << 6) |
@@ -121,6 +122,29 @@ void sort_by_range(std::vector<Issue>& issues) {
     std::stable_sort(issues.begin(), issues.end(), [](const Issue& a, const Issue& b) {
         return a.start != b.start ? a.start < b.start : a.end < b.end;
     });
+}
+
+std::vector<Issue> check(const Grammar& g, std::string_view text, const std::vector<Word>& words,
+                         bool at_sentence_start) {
+    std::vector<Issue> out;
+    if (text.empty())
+        return out;
+    if (!g.repeated_word.empty())
+        repeated_word(text, words, g.repeatable, g.repeated_word, g.lang, out, g.hyphenated);
+    if (!g.space_before.message.empty())
+        space_before_punctuation(text, g.space_before, g.lang, out);
+    if (!g.double_space.empty())
+        double_space(text, g.double_space, g.lang, out);
+    if (!g.sentence_capital.empty())
+        sentence_capital(text, words,
+                         {g.sentence_capital, g.openers, g.abbreviations, g.first_word_context},
+                         at_sentence_start, g.lang, out);
+    if (g.own)
+        g.own(text, words, at_sentence_start, out);
+    if (!g.repeated_punctuation.empty())
+        repeated_punctuation(text, g.repeated_punctuation, g.comma_quote, g.lang, out);
+    sort_by_range(out);
+    return out;
 }
 
 void double_space(std::string_view text, std::string_view message, ProofLang lang,

@@ -232,4 +232,28 @@ void sentence_capital(std::string_view text, const std::vector<Word>& words,
 void repeated_punctuation(std::string_view text, std::string_view message,
                           std::string_view comma_quote, ProofLang lang, std::vector<Issue>& out);
 
+// One language's checker as data: the shared rules with its messages and
+// tables, and a hook for the rules of its own. A shared rule whose message is
+// empty is not run. `check` runs them in one order for every language
+// (repeated words, a space before a mark, double spaces, sentence capitals,
+// the language's own rules, repeated marks) and sorts the findings.
+struct Grammar {
+    ProofLang lang = ProofLang::EnUs;
+    std::string_view repeated_word;   // filled with the word
+    List repeatable = {};             // a namespace-scope list: it is not copied
+    bool hyphenated = false;          // offer "W1-W2" first
+    SpaceBefore space_before = {};
+    std::string_view double_space;
+    std::string_view sentence_capital;
+    std::u32string_view openers = {};
+    WordSet abbreviations = WordSet();
+    bool first_word_context = true;
+    std::string_view repeated_punctuation;
+    std::string_view comma_quote;
+    void (*own)(std::string_view text, const std::vector<Word>& words, bool at_sentence_start,
+                std::vector<Issue>& out) = nullptr;
+};
+std::vector<Issue> check(const Grammar& g, std::string_view text, const std::vector<Word>& words,
+                         bool at_sentence_start);
+
 } // namespace scribola_proof::rules

@@ -15,6 +15,7 @@
 #include "scribola_proof/vi.hpp"
 #include "uni.hpp"
 #include "word_tests.hpp"
+#include "core_base/text.hpp"
 
 namespace scribola_proof {
 
@@ -431,7 +432,7 @@ inline bool word_char_at(std::string_view text, size_t& i, const uint8_t* props)
         return kAsciiWord[b];
     }
     if (b >= 0xC2 && b <= 0xDF && i + 1 < text.size() &&
-        (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+        core_base::text::utf8_continuation(text[i + 1])) {
         // Below U+0800: a letter, a number or a mark by the table.
         const char32_t c = (char32_t{b & 0x1Fu} << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
         i += 2;

@@ -177,7 +177,7 @@ bool map_by_table(std::string_view s, const char32_t (&table)[kTableEnd], std::s
             continue;
         }
         if (b < 0xC2 || b > 0xDF || i + 1 >= s.size() ||
-            (static_cast<unsigned char>(s[i + 1]) & 0xC0) != 0x80) {
+            !core_base::text::utf8_continuation(s[i + 1])) {
             return false;
         }
         char32_t c = (char32_t{b & 0x1Fu} << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
@@ -236,7 +236,7 @@ std::string_view lower_view(std::string_view s, LowerBuffer& buffer) {
                 continue;
             }
             mapped = b >= 0xC2 && b <= 0xDF && i + 1 < s.size() &&
-                     (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80;
+                     core_base::text::utf8_continuation(s[i + 1]);
             if (!mapped)
                 break;
             const char32_t m =
@@ -297,7 +297,7 @@ bool same_lower_walk(std::string_view a, std::string_view b) {
             continue;
         }
         if (x < 0xC2 || x > 0xDF || i + 1 >= a.size() ||
-            (static_cast<unsigned char>(a[i + 1]) & 0xC0) != 0x80)
+            !core_base::text::utf8_continuation(a[i + 1]))
             return to_lower(a) == to_lower(b);
         if (i + 1 >= same)
             break; // the character's second byte differs: the walk settles it
@@ -314,14 +314,14 @@ bool same_lower_walk(std::string_view a, std::string_view b) {
         if (x < 0x80) {
             cx = lower[x];
         } else if (x >= 0xC2 && x <= 0xDF && i + 1 < a.size() &&
-                   (static_cast<unsigned char>(a[i + 1]) & 0xC0) == 0x80) {
+                   core_base::text::utf8_continuation(a[i + 1])) {
             cx = lower[(char32_t{x & 0x1Fu} << 6) | (static_cast<unsigned char>(a[i + 1]) & 0x3Fu)];
             nx = 2;
         }
         if (y < 0x80) {
             cy = lower[y];
         } else if (y >= 0xC2 && y <= 0xDF && j + 1 < b.size() &&
-                   (static_cast<unsigned char>(b[j + 1]) & 0xC0) == 0x80) {
+                   core_base::text::utf8_continuation(b[j + 1])) {
             cy = lower[(char32_t{y & 0x1Fu} << 6) | (static_cast<unsigned char>(b[j + 1]) & 0x3Fu)];
             ny = 2;
         }
@@ -343,7 +343,7 @@ bool same_lower_walk(std::string_view a, std::string_view b) {
     if (r < 0x80 && lower[r] != 0)
         return false;
     if (r >= 0xC2 && r <= 0xDF && rest.size() >= 2 &&
-        (static_cast<unsigned char>(rest[1]) & 0xC0) == 0x80 &&
+        core_base::text::utf8_continuation(rest[1]) &&
         lower[(char32_t{r & 0x1Fu} << 6) | (static_cast<unsigned char>(rest[1]) & 0x3Fu)] != 0)
         return false;
     return to_lower(a) == to_lower(b);
@@ -404,7 +404,7 @@ bool plainly_composed(std::string_view s) {
         unsigned char b = static_cast<unsigned char>(s[i]);
         if (b < 0x80)
             continue;
-        if (i + 1 >= s.size() || (static_cast<unsigned char>(s[i + 1]) & 0xC0) != 0x80)
+        if (i + 1 >= s.size() || !core_base::text::utf8_continuation(s[i + 1]))
             return false;
         char32_t c = (char32_t{b & 0x1Fu} << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
         bool plain = (b >= 0xC2 && b <= 0xCB) || (b >= 0xD0 && b <= 0xD2 && c < 0x483);

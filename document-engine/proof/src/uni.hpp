@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+#include "core_base/text.hpp"
 
 namespace scribola_proof::uni {
 
@@ -25,7 +26,7 @@ char32_t prev_multibyte(std::string_view s, size_t& i);
     }
     if (b >= 0xC2 && b <= 0xDF && i + 1 < s.size()) {
         unsigned char t = static_cast<unsigned char>(s[i + 1]);
-        if ((t & 0xC0) == 0x80) {
+        if (core_base::text::utf8_continuation(t)) {
             i += 2;
             return (char32_t{b & 0x1Fu} << 6) | (t & 0x3Fu);
         }
@@ -39,7 +40,7 @@ char32_t prev_multibyte(std::string_view s, size_t& i);
         --i;
         return b;
     }
-    if ((b & 0xC0) == 0x80 && i >= 2) {
+    if (core_base::text::utf8_continuation(b) && i >= 2) {
         unsigned char lead = static_cast<unsigned char>(s[i - 2]);
         if (lead >= 0xC2 && lead <= 0xDF) {
             i -= 2;
@@ -170,7 +171,7 @@ bool same_lower_walk(std::string_view a, std::string_view b);
     if (x < 0x80)
         return lower_in_table(x);
     if (x >= 0xC2 && x <= 0xDF && s.size() >= 2 &&
-        (static_cast<unsigned char>(s[1]) & 0xC0) == 0x80)
+        core_base::text::utf8_continuation(s[1]))
         return lower_in_table((char32_t{x & 0x1Fu} << 6) | (static_cast<unsigned char>(s[1]) & 0x3Fu));
     return 0;
 }
@@ -180,7 +181,7 @@ bool same_lower_walk(std::string_view a, std::string_view b);
     const unsigned char x = static_cast<unsigned char>(s.back());
     if (x < 0x80)
         return lower_in_table(x);
-    if (s.size() >= 2 && (x & 0xC0) == 0x80) {
+    if (s.size() >= 2 && core_base::text::utf8_continuation(x)) {
         const unsigned char lead = static_cast<unsigned char>(s[s.size() - 2]);
         if (lead >= 0xC2 && lead <= 0xDF)
             return lower_in_table((char32_t{lead & 0x1Fu} << 6) | (x & 0x3Fu));

@@ -10,6 +10,7 @@
 #include "scribola_proof/grammar.hpp"
 #include "scribola_proof/proof.hpp"
 #include "uni.hpp"
+#include "core_base/text.hpp"
 
 namespace scribola_proof {
 namespace {
@@ -456,7 +457,7 @@ TEST(GrammarInvariantTest, FindingsLieOnCharacterBoundaries) {
                     ASSERT_LE(i.start, i.end) << static_cast<int>(lang) << " " << t.substr(0, 40);
                     ASSERT_LE(i.end, t.size());
                     auto boundary = [&](size_t p) {
-                        return p == t.size() || (static_cast<unsigned char>(t[p]) & 0xC0) != 0x80;
+                        return p == t.size() || !core_base::text::utf8_continuation(t[p]);
                     };
                     ASSERT_TRUE(boundary(i.start) && boundary(i.end))
                         << static_cast<int>(lang) << " [" << i.start << "," << i.end << ")";

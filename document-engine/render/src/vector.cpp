@@ -2,6 +2,7 @@
 // their bitmaps as pixmaps; text shaped for pictures and watermarks.
 #include "scribola_render/picture.hpp"
 
+#include <core_base/bytes.hpp>
 #include <core_telemetry/log.hpp>
 
 #include <cstring>
@@ -19,15 +20,6 @@ namespace {
 constexpr std::uint64_t kVectorCacheBytes = 134217728;
 constexpr std::size_t kVectorCacheEntries = 256;
 constexpr std::uint32_t kMaxBitmapSide = 30000;
-
-std::uint32_t u32_at(std::string_view b, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | std::uint8_t(b[at + std::size_t(i)]);
-    return v;
-}
-std::uint16_t u16_at(std::string_view b, std::size_t at) {
-    return std::uint16_t(std::uint8_t(b[at]) | (std::uint8_t(b[at + 1]) << 8));
-}
 
 struct VectorEntry {
     Source source;
@@ -50,12 +42,12 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a > UINT
 
 bool is_metafile(std::string_view b) {
     if (b.size() < 4) return false;
-    const std::uint32_t first = u32_at(b, 0);
-    if (first == 1 && b.size() >= 44 && u32_at(b, 40) == 0x464D4520) return true;
+    const std::uint32_t first = core_base::bytes::le32(b, 0);
+    if (first == 1 && b.size() >= 44 && core_base::bytes::le32(b, 40) == 0x464D4520) return true;
     if (first == 0x9AC6CDD7) return true;
-    const std::uint16_t kind = u16_at(b, 0), words = u16_at(b, 2);
+    const std::uint16_t kind = core_base::bytes::le16(b, 0), words = core_base::bytes::le16(b, 2);
     if ((kind == 1 || kind == 2) && words == 9 && b.size() >= 6) {
-        const std::uint16_t version = u16_at(b, 4);
+        const std::uint16_t version = core_base::bytes::le16(b, 4);
         return version == 0x0100 || version == 0x0300;
     }
     return false;

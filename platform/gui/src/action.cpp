@@ -3,6 +3,7 @@
 #include "gui/app.hpp"
 
 #include <algorithm>
+#include "core_base/text.hpp"
 
 namespace gui {
 
@@ -47,8 +48,8 @@ bool known_key(std::string_view k) {
     if (k.empty())
         return false;
     unsigned char c = k[0];
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-    return k.size() == len && (len > 1 || c > ' ');
+    std::size_t len = core_base::text::utf8_lead_length(c);
+    return k.size() == len && (len > 1 || (c > ' ' && c < 0x80));
 }
 
 } // namespace
@@ -135,8 +136,8 @@ bool one_character(const std::string &key) {
     if (key.empty())
         return false;
     unsigned char c = static_cast<unsigned char>(key[0]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-    return key.size() == len && (len > 1 || c > ' ');
+    std::size_t len = core_base::text::utf8_lead_length(c);
+    return key.size() == len && (len > 1 || (c > ' ' && c < 0x80));
 }
 std::string lower_ascii(std::string key) {
     if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z')

@@ -1,6 +1,7 @@
 #include "gui/text.hpp"
 
 #include "text_impl.hpp"
+#include <core_base/text.hpp>
 
 #include <fontconfig/fontconfig.h>
 // (after fontconfig.h, which it needs)
@@ -540,7 +541,7 @@ namespace {
 std::size_t chars_back(std::string_view s, std::size_t at, int n) {
     while (at > 0 && n > 0) {
         --at;
-        while (at > 0 && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80)
+        while (at > 0 && core_base::text::utf8_continuation(s[at]))
             --at;
         --n;
     }
@@ -551,7 +552,7 @@ std::size_t chars_back(std::string_view s, std::size_t at, int n) {
 std::size_t chars_forward(std::string_view s, std::size_t at, int n) {
     while (at < s.size() && n > 0) {
         ++at;
-        while (at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80)
+        while (at < s.size() && core_base::text::utf8_continuation(s[at]))
             ++at;
         --n;
     }
@@ -921,26 +922,11 @@ const TextStats &TextSystem::stats() const {
 }
 
 std::size_t utf16_to_utf8(std::string_view text, std::size_t utf16_offset) {
-    std::size_t i = 0, units = 0;
-    while (i < text.size() && units < utf16_offset) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-        units += len == 4 ? 2 : 1;
-        i = std::min(text.size(), i + len);
-    }
-    return i;
+    return core_base::text::utf8_offset_of_utf16(text, utf16_offset);
 }
 
 std::size_t utf8_to_utf16(std::string_view text, std::size_t utf8_offset) {
-    std::size_t i = 0, units = 0;
-    utf8_offset = std::min(utf8_offset, text.size());
-    while (i < utf8_offset) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-        units += len == 4 ? 2 : 1;
-        i += len;
-    }
-    return units;
+    return core_base::text::utf16_offset_of_utf8(text, utf8_offset);
 }
 
 float ShapedLine::x_for_index(std::size_t index) const {

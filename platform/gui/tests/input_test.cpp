@@ -89,6 +89,9 @@ TEST(Keystrokes, ParseTable) {
                                     {"space", true, "space", " "},
                                     {"ctrl--", true, "ctrl--", ""},
                                     {"é", true, "é", "é"},
+                                    // A stray byte does not start a character of four.
+                                    {"\x80" "abc", false, "", ""},
+                                    {"\xF8" "abc", false, "", ""},
                                     {"hyper-a", false, "", ""},
                                     {"ctrl-nonsense", false, "", ""},
                                     {"", false, "", ""}}) {

@@ -3,6 +3,7 @@
 #include "text_impl.hpp"
 
 #include <gtest/gtest.h>
+#include "core_base/text.hpp"
 
 using namespace gui;
 
@@ -131,7 +132,7 @@ TEST(TextShaping, KeptItemsGiveWhatFreshShapingGives) {
         lines.push_back(led);
         ShapeCase cut = c; // the first half, as a wrapped row shapes it
         cut.text = c.text.substr(0, c.text.size() / 2);
-        while (!cut.text.empty() && (static_cast<unsigned char>(cut.text.back()) & 0xC0) == 0x80)
+        while (!cut.text.empty() && core_base::text::utf8_continuation(cut.text.back()))
             cut.text.pop_back();
         if (!cut.text.empty() && static_cast<unsigned char>(cut.text.back()) >= 0xC0)
             cut.text.pop_back();

@@ -21,6 +21,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include "core_base/text.hpp"
 
 namespace highlight {
 
@@ -285,17 +286,6 @@ struct Parser {
             bad = true;
     }
 
-    std::size_t utf8_len(unsigned char c) const {
-        if (c < 0x80)
-            return 1;
-        if ((c >> 5) == 0x6)
-            return 2;
-        if ((c >> 4) == 0xE)
-            return 3;
-        if ((c >> 3) == 0x1E)
-            return 4;
-        return 1;
-    }
 
     // ---- the bytes a match can start with ----------------------------
 
@@ -398,7 +388,7 @@ struct Parser {
             if (c >= 0x80) {
                 add_range(f.bytes, 0x80, 0xFF);
                 prev = 0x80;
-                while (k + 1 < body.size() && (static_cast<unsigned char>(body[k + 1]) & 0xC0) == 0x80)
+                while (k + 1 < body.size() && core_base::text::utf8_continuation(body[k + 1]))
                     ++k;
                 continue;
             }
@@ -521,7 +511,7 @@ struct Parser {
                     } else {
                         atom.bytes.set(static_cast<unsigned char>(e));
                         if (static_cast<unsigned char>(e) >= 0x80)
-                            i += utf8_len(static_cast<unsigned char>(e)) - 1;
+                            i += core_base::text::utf8_lead_length(e) - 1;
                     }
                 }
                 if (bad) {
@@ -535,7 +525,7 @@ struct Parser {
                 }
             } else {
                 atom.bytes.set(static_cast<unsigned char>(c));
-                i += utf8_len(static_cast<unsigned char>(c));
+                i += core_base::text::utf8_lead_length(c);
             }
             if (quantifier() == 0)
                 atom.empty = true;
@@ -721,7 +711,7 @@ struct Parser {
                         return Lead{};
                     }
                 } else {
-                    const std::size_t n = utf8_len(static_cast<unsigned char>(e));
+                    const std::size_t n = core_base::text::utf8_lead_length(e);
                     literal = std::string(p.substr(i - 1, n));
                     i += n - 1;
                 }
@@ -731,7 +721,7 @@ struct Parser {
                 bad = true;
                 return Lead{};
             } else {
-                const std::size_t n = utf8_len(static_cast<unsigned char>(c));
+                const std::size_t n = core_base::text::utf8_lead_length(c);
                 literal = std::string(p.substr(i, n));
                 i += n;
             }
@@ -926,7 +916,7 @@ struct Parser {
                     }
                     literal = std::string(1, e);
                     if (static_cast<unsigned char>(e) >= 0x80) {
-                        const std::size_t n = utf8_len(static_cast<unsigned char>(e));
+                        const std::size_t n = core_base::text::utf8_lead_length(e);
                         literal = std::string(p.substr(i - 1, n));
                         i += n - 1;
                     }
@@ -937,7 +927,7 @@ struct Parser {
                 bad = true; // a quantifier with nothing before it
                 break;
             } else {
-                const std::size_t n = utf8_len(static_cast<unsigned char>(c));
+                const std::size_t n = core_base::text::utf8_lead_length(c);
                 literal = std::string(p.substr(i, n));
                 i += n;
             }

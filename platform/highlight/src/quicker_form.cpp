@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include "core_base/text.hpp"
 
 namespace highlight {
 
@@ -144,10 +145,7 @@ private:
             return escape(item);
         if (c == '*' || c == '+' || c == '?' || c == '{')
             return fail(); // a quantifier with nothing before it, or a brace left to the engine
-        std::size_t n = 1;
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x80)
-            n = (u >> 5) == 0x6 ? 2 : (u >> 4) == 0xE ? 3 : (u >> 3) == 0x1E ? 4 : 1;
+        const std::size_t n = core_base::text::utf8_lead_length(c);
         set_text(item, i_, n);
         i_ += n;
         item.word_char = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';

@@ -13,6 +13,7 @@
 
 #include "internal.hpp"
 #include "prefilter.hpp"
+#include "core_base/text.hpp"
 
 namespace highlight {
 
@@ -260,7 +261,7 @@ Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow
                 break; // over budget or an error: the whole search decides
             // next character that can start a match
             ++p;
-            while (p < s.size && (static_cast<unsigned char>(s.data[p]) & 0xC0) == 0x80)
+            while (p < s.size && core_base::text::utf8_continuation(s.data[p]))
                 ++p;
             p = next_candidate(s, p, s.size);
             if (has_first_ && p >= s.size)

@@ -147,7 +147,7 @@ inline bool is_digit(int c) {
             ++p;
             continue;
         }
-        if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+        if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && core_base::text::utf8_continuation(p[1])) {
             p += 2;
             continue;
         }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include "core_base/text.hpp"
 
 namespace test_team::model {
 
@@ -49,7 +50,7 @@ std::string excerpt(const std::string& body) {
     if (line.size() <= 80)
         return line;
     std::size_t cut = 80;
-    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+    while (cut > 0 && core_base::text::utf8_continuation(line[cut]))
         --cut;
     return line.substr(0, cut) + "…";
 }

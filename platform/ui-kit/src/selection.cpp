@@ -40,7 +40,7 @@ std::pair<std::size_t, std::size_t> word_around(std::string_view s, std::size_t 
         return {s.size(), s.size()};
     i = core_base::text::utf8_back(s, i + 1);
     std::size_t from = i, to = i + 1;
-    while (to < s.size() && (static_cast<unsigned char>(s[to]) & 0xC0) == 0x80)
+    while (to < s.size() && core_base::text::utf8_continuation(s[to]))
         ++to;
     if (!word_byte_at(s, i))
         return {from, to};
@@ -93,7 +93,7 @@ struct WindowSelection {
             gui::Point at = r.layout->position_for_index(*i);
             std::size_t next = *i + 1;
             while (next < r.text.size() &&
-                   (static_cast<unsigned char>(r.text[next]) & 0xC0) == 0x80)
+                   core_base::text::utf8_continuation(r.text[next]))
                 ++next;
             gui::Point after = r.layout->position_for_index(next);
             if (after.y == at.y && local.x > (at.x + after.x) / 2)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core_base/text.hpp"
 #include "editor_util.hpp"
 #include "richtext_model/markup.hpp"
 #include "richtext_model/spell.hpp"
@@ -132,35 +133,12 @@ void RichText::unmark_text(Cx &cx) {
     cx.notify();
 }
 
-std::size_t utf16_to_byte(std::string_view text, std::size_t units) {
-    std::size_t counted = 0, i = 0;
-    while (i < text.size() && counted < units) {
-        auto c = static_cast<unsigned char>(text[i]);
-        std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        counted += len == 4 ? 2 : 1;
-        i = std::min(text.size(), i + len);
-    }
-    return i;
-}
-
-std::size_t byte_to_utf16(std::string_view text, std::size_t bytes) {
-    bytes = std::min(bytes, text.size());
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < bytes;) {
-        auto c = static_cast<unsigned char>(text[i]);
-        std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        units += len == 4 ? 2 : 1;
-        i += len;
-    }
-    return units;
-}
-
 std::pair<std::size_t, std::size_t> RichText::input_range(std::string_view text,
                                                           std::optional<gui::Utf16Range> range) const {
     if (range) {
         if (text.empty())
             return {0, 0};
-        return {utf16_to_byte(text, range->start), utf16_to_byte(text, range->end)};
+        return {core_base::text::utf8_offset_of_utf16(text, range->start), core_base::text::utf8_offset_of_utf16(text, range->end)};
     }
     if (marked)
         return {std::size_t(marked->first), std::size_t(marked->second)};

@@ -13,6 +13,7 @@
 #include "scribola_proof/lang.hpp"
 #include "scribola_proof/proof.hpp"
 #include "gui/window.hpp"
+#include "core_base/text.hpp"
 
 namespace richtext {
 
@@ -21,7 +22,7 @@ namespace {
 // Decodes one UTF-8 character at i; advances i.
 char32_t next_char(std::string_view s, std::size_t &i) {
     auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    std::size_t len = core_base::text::utf8_lead_length(c);
     char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
     for (std::size_t k = 1; k < len && i + k < s.size(); ++k)
         cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
@@ -56,7 +57,7 @@ std::string_view trim(std::string_view s) {
     }
     while (b > a) {
         std::size_t start = b - 1;
-        while (start > a && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
+        while (start > a && core_base::text::utf8_continuation(s[start]))
             --start;
         std::size_t i = start;
         if (!blank_char(next_char(s, i)))

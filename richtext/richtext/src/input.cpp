@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core_base/text.hpp"
 #include "editor_util.hpp"
 #include "richtext/editor.hpp"
 #include "scribola_engine/session.hpp"
@@ -33,7 +34,7 @@ std::optional<std::string> EditorInput::text_for_range(gui::Utf16Range range, gu
                                                        gui::App &app) {
     auto r = editor_.update(app, [&](RichText &rt, RichText::Cx &) -> std::optional<std::string> {
         auto flat = rt.model.flat_text();
-        auto a = utf16_to_byte(flat, range.start), b = utf16_to_byte(flat, range.end);
+        auto a = core_base::text::utf8_offset_of_utf16(flat, range.start), b = core_base::text::utf8_offset_of_utf16(flat, range.end);
         if (b < a)
             return std::nullopt;
         return flat.substr(a, b - a);
@@ -45,8 +46,8 @@ std::optional<gui::SelectedRange> EditorInput::selected_text_range(gui::Window &
     auto r = editor_.update(app, [&](RichText &rt, RichText::Cx &) {
         auto flat = rt.model.flat_text();
         const auto &sel = rt.model.session().selection;
-        auto a = byte_to_utf16(flat, rt.model.flat(sel.anchor));
-        auto f = byte_to_utf16(flat, rt.model.flat(sel.focus));
+        auto a = core_base::text::utf16_offset_of_utf8(flat, rt.model.flat(sel.anchor));
+        auto f = core_base::text::utf16_offset_of_utf8(flat, rt.model.flat(sel.focus));
         return gui::SelectedRange{{std::min(a, f), std::max(a, f)}, f < a};
     });
     if (!r)
@@ -59,8 +60,8 @@ std::optional<gui::Utf16Range> EditorInput::marked_text_range(gui::Window &, gui
         if (!rt.marked)
             return std::nullopt;
         auto flat = rt.model.flat_text();
-        return gui::Utf16Range{byte_to_utf16(flat, rt.marked->first),
-                              byte_to_utf16(flat, rt.marked->second)};
+        return gui::Utf16Range{core_base::text::utf16_offset_of_utf8(flat, rt.marked->first),
+                              core_base::text::utf16_offset_of_utf8(flat, rt.marked->second)};
     });
     return r ? *r : std::nullopt;
 }
@@ -118,8 +119,8 @@ void EditorInput::replace_and_mark_text_in_range(std::optional<gui::Utf16Range> 
         auto h = rt.model.flat(rt.model.clamp_pos(from));
         rt.marked = std::pair<std::uint64_t, std::uint64_t>{h, h + text.size()};
         if (new_selected) {
-            auto s = utf16_to_byte(text, new_selected->start);
-            auto e = utf16_to_byte(text, new_selected->end);
+            auto s = core_base::text::utf8_offset_of_utf16(text, new_selected->start);
+            auto e = core_base::text::utf8_offset_of_utf16(text, new_selected->end);
             rt.model.set_selection(rt.model.unflat(h + s), rt.model.unflat(h + e));
         }
         cx.notify();
@@ -132,8 +133,8 @@ std::optional<gui::Bounds> EditorInput::bounds_for_range(gui::Utf16Range range, 
         if (!rt.layout)
             return std::nullopt;
         auto flat = rt.model.flat_text();
-        auto p1 = rt.model.unflat(utf16_to_byte(flat, range.start));
-        auto p2 = rt.model.unflat(utf16_to_byte(flat, range.end));
+        auto p1 = rt.model.unflat(core_base::text::utf8_offset_of_utf16(flat, range.start));
+        auto p2 = rt.model.unflat(core_base::text::utf8_offset_of_utf16(flat, range.end));
         auto c1 = layout::caret_point(rt.layout->paras, p1);
         auto c2 = layout::caret_point(rt.layout->paras, p2);
         float ox = rt.bounds ? rt.bounds->x : 0, oy = rt.bounds ? rt.bounds->y : 0;
@@ -151,7 +152,7 @@ std::optional<std::size_t> EditorInput::character_index_for_point(gui::Point p, 
         auto pt = rt.editor_point(p);
         auto pos = layout::pos_at_point(rt.layout->paras, pt.x, pt.y);
         auto flat = rt.model.flat_text();
-        return byte_to_utf16(flat, rt.model.flat(pos));
+        return core_base::text::utf16_offset_of_utf8(flat, rt.model.flat(pos));
     });
     return r ? *r : std::nullopt;
 }

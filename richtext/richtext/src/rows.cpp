@@ -119,7 +119,7 @@ struct Breaker {
                 float target = x(w, w.start) + (in.width - sum);
                 std::size_t cut = std::min(s.start + closest_index(*s.line, target), in.shown.size());
                 while (cut > w.start && cut < in.shown.size() &&
-                       (static_cast<unsigned char>(in.shown[cut]) & 0xC0) == 0x80)
+                       core_base::text::utf8_continuation(in.shown[cut]))
                     --cut;
                 // Every row takes at least one whole character.
                 if (cut <= w.start)

@@ -1,6 +1,7 @@
 #include "rt_layout_fixtures.hpp"
 
 #include "richtext_model/mention.hpp"
+#include "core_base/text.hpp"
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST(Positions, RoundTripsOverAWrappedParagraph) {
     const auto &text = p.text;
     ASSERT_GT(r.paras[1].rows->size(), 2u);
     for (std::size_t off = 0; off <= text.size(); ++off) {
-        if (off < text.size() && (static_cast<unsigned char>(text[off]) & 0xC0) == 0x80)
+        if (off < text.size() && core_base::text::utf8_continuation(text[off]))
             continue;
         if (off > before.size() && off < before.size() + 3)
             continue; // inside the mention's object character

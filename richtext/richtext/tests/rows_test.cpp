@@ -3,6 +3,7 @@
 #include "richtext/rows.hpp"
 
 #include <cmath>
+#include "core_base/text.hpp"
 
 namespace {
 
@@ -42,7 +43,7 @@ Built build(std::string text, float W, Opts o = {}) {
 }
 
 bool on_boundary(const std::string &s, std::size_t i) {
-    return i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
+    return i >= s.size() || !core_base::text::utf8_continuation(s[i]);
 }
 
 TEST(Rows, LineBreaking) {

@@ -85,6 +85,24 @@ constexpr std::string_view utf8_first(std::string_view s, std::size_t chars) {
     return s.substr(0, i);
 }
 
+// The length of the sequence that byte b starts, read from the lead byte
+// alone: 2, 3 or 4 for the lead patterns 110xxxxx, 1110xxxx and 11110xxx, and
+// 1 for ASCII and for any byte that starts no sequence (a continuation byte,
+// F8..FF), so a scan steps over a stray byte by itself. It checks nothing that
+// follows: for texts already known to be UTF-8, or scans that repair later.
+constexpr std::size_t utf8_lead_length(unsigned char b) {
+    return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF8 ? 4 : 1;
+}
+constexpr std::size_t utf8_lead_length(char b) {
+    return utf8_lead_length(static_cast<unsigned char>(b));
+}
+// The offset after the character that starts at byte i (i < s.size()): i plus
+// its lead length, never past the end.
+constexpr std::size_t utf8_next(std::string_view s, std::size_t i) {
+    const std::size_t n = utf8_lead_length(s[i]);
+    return s.size() - i < n ? s.size() : i + n;
+}
+
 // Whether a character may start at byte offset i: i is within the text (its
 // end included) and s[i] is no continuation byte.
 constexpr bool utf8_boundary(std::string_view s, std::size_t i) {
@@ -101,6 +119,50 @@ constexpr bool utf8_boundary_or_past(std::string_view s, std::size_t i) {
 constexpr bool utf8_boundary_or_ends(std::string_view s, std::size_t i) {
     return i == 0 || utf8_boundary(s, i);
 }
+
+// ---- UTF-16 ----------------------------------------------------------------------
+
+// UTF-16 to UTF-8, the one decoder for every reader of UTF-16 text. A high
+// surrogate followed by a low one gives one character above U+FFFF; any other
+// surrogate unit gives U+FFFD, and the unit after a lone high surrogate is
+// read afresh. Nothing fails.
+void utf16_append(std::string& out, std::u16string_view units);
+std::string utf16_to_utf8(std::u16string_view units);
+
+// The same over bytes, two to a unit in the given order; an odd last byte is
+// ignored.
+enum class ByteOrder : std::uint8_t { Little, Big };
+void utf16_append(std::string& out, std::string_view bytes, ByteOrder order);
+std::string utf16_to_utf8(std::string_view bytes, ByteOrder order);
+
+// The same for units that arrive in pieces, such as a converter's output
+// buffer by buffer: a high surrogate that ends one piece waits for the next.
+class Utf16Decoder {
+public:
+    void append(std::string& out, std::u16string_view units);
+    // The end of the units: a high surrogate still waiting gives U+FFFD.
+    void finish(std::string& out);
+    // One unit.
+    void put(std::string& out, char16_t unit);
+
+private:
+    char16_t pending_ = 0; // a high surrogate, or 0
+};
+
+// Bytes that start with a byte-order mark, FF FE (little-endian) or FE FF
+// (big-endian): the rest decoded as above. Nothing for any other bytes.
+std::optional<std::string> utf16_bom_to_utf8(std::string_view bytes);
+
+// UTF-16 offsets into UTF-8 text, for platforms that count text in UTF-16
+// units. Each character is the length its lead byte gives (`utf8_lead_length`,
+// cut at the text's end) and counts 2 units when that length is 4, else 1.
+// A UTF-16 offset becomes the first character boundary at which the units
+// counted reach it (so an offset between the two units of a pair moves to the
+// end of that character; past the end, the text's length); a byte offset,
+// first limited to the text's length, becomes the units of the characters
+// that start before it.
+std::size_t utf8_offset_of_utf16(std::string_view s, std::size_t units);
+std::size_t utf16_offset_of_utf8(std::string_view s, std::size_t bytes);
 
 // ---- placeholders ---------------------------------------------------------------
 

@@ -29,5 +29,14 @@ struct CivilDate {
 // Days since 1970-01-01 of a civil date, and the date of such a day count.
 std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d);
 CivilDate civil_from_days(std::int64_t days);
+// Whether a year of that calendar has a 29 February.
+constexpr bool leap_year(std::int64_t y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+// The days of a month (1..12) of a year; 0 for any other month.
+constexpr unsigned days_in_month(std::int64_t y, unsigned m) {
+    constexpr unsigned kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m < 1 || m > 12 ? 0 : m == 2 && leap_year(y) ? 29 : kDays[m - 1];
+}
 
 } // namespace core_base::time

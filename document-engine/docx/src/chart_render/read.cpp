@@ -107,21 +107,11 @@ bool true_value(std::string_view v) {
 }
 
 std::size_t char_count(std::string_view text) {
-    std::size_t n = 0;
-    for (unsigned char c : text)
-        n += (c & 0xC0) != 0x80;
-    return n;
+    return core_base::text::utf8_count(text);
 }
 
 std::string first_chars(std::string_view text, std::size_t n) {
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (seen == n)
-                return std::string(text.substr(0, i));
-            ++seen;
-        }
-    return std::string(text);
+    return std::string(core_base::text::utf8_first(text, n));
 }
 
 AxisSettings read_axis_settings(const El* axis) {

@@ -69,7 +69,7 @@ std::size_t rank(std::string_view n) {
 }
 
 bool boundary(std::string_view t, std::size_t at) {
-    return at == 0 || at >= t.size() || (static_cast<unsigned char>(t[at]) & 0xC0) != 0x80;
+    return at == 0 || at >= t.size() || !core_base::text::utf8_continuation(t[at]);
 }
 
 std::optional<std::string> slice_text(std::string_view t, std::size_t a, std::size_t b) {

@@ -25,7 +25,7 @@ std::optional<char32_t> code_point_before(std::string_view text, std::size_t at)
     if (at == 0 || at > text.size())
         return std::nullopt;
     std::size_t i = at - 1;
-    while (i > 0 && at - i < 4 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+    while (i > 0 && at - i < 4 && core_base::text::utf8_continuation(text[i]))
         --i;
     const auto d = core_base::text::utf8_decode(text, i);
     if (i + d.length != at)

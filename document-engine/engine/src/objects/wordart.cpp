@@ -12,6 +12,7 @@
 #include "scribola_engine/session.hpp"
 #include "scribola_fonts/fontdb.hpp"
 #include "scribola_fonts/word.hpp"
+#include "core_base/text.hpp"
 
 namespace scribola_engine::cmd {
 
@@ -283,7 +284,7 @@ float natural_width(const Session& s, std::string_view text) {
     double sum = 0;
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c0 = static_cast<unsigned char>(text[i]);
-        const std::size_t len = c0 < 0x80 ? 1 : c0 < 0xE0 ? 2 : c0 < 0xF0 ? 3 : 4;
+        const std::size_t len = core_base::text::utf8_lead_length(c0);
         char32_t ch = len == 1 ? c0 : c0 & (0xFF >> (len + 1));
         for (std::size_t k = 1; k < len && i + k < text.size(); ++k)
             ch = (ch << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
@@ -302,7 +303,7 @@ std::string wordart_text(const jsonkit::Value& args) {
     std::size_t chars = 0;
     for (std::size_t i = 0; i < raw.size() && chars < 1000;) {
         const unsigned char c0 = static_cast<unsigned char>(raw[i]);
-        const std::size_t len = c0 < 0x80 ? 1 : c0 < 0xC0 ? 1 : c0 < 0xE0 ? 2 : c0 < 0xF0 ? 3 : 4;
+        const std::size_t len = core_base::text::utf8_lead_length(c0);
         const bool c1_control = len == 2 && c0 == 0xC2 && i + 1 < raw.size() &&
                                 static_cast<unsigned char>(raw[i + 1]) >= 0x80 &&
                                 static_cast<unsigned char>(raw[i + 1]) <= 0x9F;

@@ -17,7 +17,6 @@ namespace scribola_engine::cmd::controls {
 std::optional<std::string> text_arg(const jsonkit::Value& args, std::string_view key);
 std::optional<std::vector<scribola_doc::control::ListItem>> list_items(const jsonkit::Value& args);
 std::optional<std::tuple<std::int64_t, unsigned, unsigned>> parse_date(std::string_view text);
-unsigned days_in_month(std::int64_t year, unsigned month);
 std::string format_date_value(std::string_view picture, std::int64_t year, unsigned month, unsigned day);
 CmdResult insert(Session& s, const jsonkit::Value& args, scribola_doc::ControlKind kind);
 

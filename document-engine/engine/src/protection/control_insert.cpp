@@ -76,14 +76,6 @@ std::optional<std::vector<scribola_doc::control::ListItem>> list_items(const jso
     return out;
 }
 
-unsigned days_in_month(std::int64_t year, unsigned month) {
-    static constexpr unsigned DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12)
-        return 31;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : DAYS[month - 1];
-}
-
 std::optional<std::tuple<std::int64_t, unsigned, unsigned>> parse_date(std::string_view text) {
     const std::string_view t = tx::trim_white_space(text);
     auto digits = [&](std::size_t from, std::size_t n) -> std::optional<unsigned> {
@@ -98,13 +90,13 @@ std::optional<std::tuple<std::int64_t, unsigned, unsigned>> parse_date(std::stri
     const auto y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
     if (!y || !m || !d || t.size() < 10 || t[4] != '-' || t[7] != '-')
         return std::nullopt;
-    if (*y == 0 || *m < 1 || *m > 12 || *d < 1 || *d > days_in_month(*y, *m))
+    if (*y == 0 || *m < 1 || *m > 12 || *d < 1 || *d > core_base::time::days_in_month(*y, *m))
         return std::nullopt;
     return std::make_tuple(static_cast<std::int64_t>(*y), *m, *d);
 }
 
 std::string format_date_value(std::string_view picture, std::int64_t year, unsigned month, unsigned day) {
-    const bool real = month <= 12 && day <= 31 && month >= 1 && day >= 1 && day <= days_in_month(year, month);
+    const bool real = month <= 12 && day <= 31 && month >= 1 && day >= 1 && day <= core_base::time::days_in_month(year, month);
     return insert::format_date_parts(picture, year, month, day, insert::TimeOfDay{},
                                      real ? core_base::time::days_from_civil(year, month, day) : 0);
 }

@@ -563,7 +563,7 @@ CmdResult mark_entry(Session& s, const jsonkit::Value& args) {
                 bool whole = true;
                 if (at > 0) {
                     std::size_t b0 = at - 1;
-                    while (b0 > 0 && (static_cast<unsigned char>(p->text[b0]) & 0xC0) == 0x80)
+                    while (b0 > 0 && core_base::text::utf8_continuation(p->text[b0]))
                         --b0;
                     whole = !scribola_doc::bidi::is_alnum(tx::utf8_decode(p->text, b0).c);
                 }

@@ -23,7 +23,7 @@ using scribola_doc::StoryRef;
 // The last character of s[0, end) and where it starts.
 std::pair<char32_t, std::size_t> char_before(std::string_view s, std::size_t end) {
     std::size_t k = end - 1;
-    while (k > 0 && end - k < 4 && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80)
+    while (k > 0 && end - k < 4 && core_base::text::utf8_continuation(s[k]))
         --k;
     const auto d = core_base::text::utf8_decode(s, k);
     if (!d.valid || k + d.length != end)

@@ -58,7 +58,7 @@ const char* lang_code(ProofLang l) {
 }
 
 bool on_boundary(const std::string& t, std::size_t i) {
-    return i == t.size() || (i < t.size() && (static_cast<unsigned char>(t[i]) & 0xC0) != 0x80);
+    return i == t.size() || (i < t.size() && !core_base::text::utf8_continuation(t[i]));
 }
 
 // The flagged text, or the empty text when the offsets no longer cut the

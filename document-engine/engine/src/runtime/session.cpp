@@ -6,6 +6,7 @@
 #include "core_telemetry/log.hpp"
 #include "scribola_doc/math_linear.hpp"
 #include "scribola_proof/proof.hpp"
+#include "core_base/text.hpp"
 
 namespace scribola_engine::session {
 
@@ -249,9 +250,6 @@ namespace {
 bool is_space(unsigned char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
-std::size_t utf8_len(unsigned char lead) {
-    return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
 } // namespace
 
 std::string Session::user_initials() const {
@@ -269,7 +267,7 @@ std::string Session::user_initials() const {
             ++i;
             continue;
         }
-        const std::size_t n = std::min(utf8_len(a[i]), a.size() - i);
+        const std::size_t n = core_base::text::utf8_next(a, i) - i;
         out.append(a, i, n);
         while (i < a.size() && !is_space(a[i]))
             ++i;

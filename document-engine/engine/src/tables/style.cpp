@@ -293,7 +293,7 @@ Status apply_part(Style& style, TablePart part, const jsonkit::Value& v) {
                 std::size_t end = 0;
                 for (int n = 0; n < 256 && end < t.size(); ++n) {
                     ++end;
-                    while (end < t.size() && (static_cast<unsigned char>(t[end]) & 0xC0) == 0x80)
+                    while (end < t.size() && core_base::text::utf8_continuation(t[end]))
                         ++end;
                 }
                 chr.font = std::string(t.substr(0, end));

@@ -186,7 +186,7 @@ core_base::Result<bool, CmdError> dash_rules(Session& s) {
     std::string_view t = std::string_view(p->text).substr(0, at.off);
     while (!t.empty()) {
         std::size_t start = t.size() - 1;
-        while (start > 0 && (static_cast<unsigned char>(t[start]) & 0xC0) == 0x80)
+        while (start > 0 && core_base::text::utf8_continuation(t[start]))
             --start;
         if (!u_isUWhiteSpace(static_cast<UChar32>(utf8_decode(t, start).c)))
             break;

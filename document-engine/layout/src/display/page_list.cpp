@@ -322,7 +322,7 @@ namespace {
 bool char_boundary(std::string_view s, std::size_t i) {
     if (i > s.size())
         return false;
-    return i == 0 || i == s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
+    return i == 0 || i == s.size() || !core_base::text::utf8_continuation(s[i]);
 }
 } // namespace
 

@@ -20,6 +20,7 @@ enum : int {
 } // namespace scribola_layout::math::k
 
 #include "scribola_layout/math.hpp"
+#include "core_base/text.hpp"
 
 namespace scribola_layout::math {
 // Gives a stretched glyph run (variant or assembly) the character it shows,
@@ -27,8 +28,6 @@ namespace scribola_layout::math {
 void name_stretched(Bx &b, char32_t c);
 // Characters (Unicode scalar values) of UTF-8 text.
 inline std::uint64_t chars_of(std::string_view s) {
-    std::uint64_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
+    return core_base::text::utf8_count(s);
 }
 } // namespace scribola_layout::math

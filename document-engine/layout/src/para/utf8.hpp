@@ -31,7 +31,7 @@ inline char32_t at(std::string_view s, size_t i) {
 // The character that ends at `i` (i > 0); `start` gets its offset.
 inline char32_t before(std::string_view s, size_t i, size_t& start) {
     size_t j = i - 1;
-    while (j > 0 && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80 && i - j < 4) --j;
+    while (j > 0 && core_base::text::utf8_continuation(s[j]) && i - j < 4) --j;
     size_t len;
     char32_t c = decode(s, j, len);
     if (j + len != i) {

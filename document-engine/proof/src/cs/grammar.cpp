@@ -4,20 +4,27 @@
 
 namespace scribola_proof::cs::grammar {
 
+namespace {
+
+// The rules of the language, built at the first check.
+const rules::Grammar& language() {
+    static const rules::Grammar g{
+        .lang = ProofLang::Cs,
+        .repeated_word = "Opakované slovo: „{}“",
+        .space_before = {"Mezera před interpunkcí", true, false},
+        .double_space = "Dvojitá mezera",
+    };
+    return g;
+}
+
+} // namespace
+
 std::vector<Issue> check(std::string_view text) {
     return check(text, words(text));
 }
 
 std::vector<Issue> check(std::string_view text, const std::vector<Word>& ws) {
-    std::vector<Issue> out;
-    if (text.empty())
-        return out;
-    rules::repeated_word(text, ws, {}, "Opakované slovo: „{}“", ProofLang::Cs, out);
-    rules::space_before_punctuation(text, {"Mezera před interpunkcí", true, false}, ProofLang::Cs,
-                                    out);
-    rules::double_space(text, "Dvojitá mezera", ProofLang::Cs, out);
-    rules::sort_by_range(out);
-    return out;
+    return rules::check(language(), text, ws, false);
 }
 
 } // namespace scribola_proof::cs::grammar

@@ -19,6 +19,22 @@ const rules::List kAbbreviations = {
     "pon", "uto", "sri",  "čet",  "pet",  "sub",  "ned",  "sij",  "velj", "ožu", "tra",
     "svi", "lip", "srp",  "kol",  "ruj",  "lis",  "stu",  "pro"};
 
+// The rules of the language, built at the first check.
+const rules::Grammar& language() {
+    static const rules::Grammar g{
+        .lang = ProofLang::Hr,
+        .repeated_word = "Ponovljena riječ: \"{}\"",
+        .repeatable = kRepeatable,
+        .space_before = {"Razmak ispred interpunkcijskog znaka", false, false},
+        .double_space = "Dvostruki razmak",
+        .sentence_capital = "Rečenica treba započeti velikim slovom",
+        .openers = U"\"'([\u2014\u201A\u201C\u00AB",
+        .abbreviations = rules::WordSet(kAbbreviations),
+        .repeated_punctuation = "Ponovljen interpunkcijski znak",
+    };
+    return g;
+}
+
 } // namespace
 
 std::vector<Issue> check_with(std::string_view text, bool at_sentence_start) {
@@ -27,21 +43,7 @@ std::vector<Issue> check_with(std::string_view text, bool at_sentence_start) {
 
 std::vector<Issue> check_with(std::string_view text, const std::vector<Word>& ws,
                               bool at_sentence_start) {
-    std::vector<Issue> out;
-    if (text.empty())
-        return out;
-    rules::repeated_word(text, ws, kRepeatable, "Ponovljena riječ: \"{}\"", ProofLang::Hr, out);
-    rules::space_before_punctuation(text, {"Razmak ispred interpunkcijskog znaka", false, false},
-                                    ProofLang::Hr, out);
-    rules::double_space(text, "Dvostruki razmak", ProofLang::Hr, out);
-    static const rules::WordSet abbreviations(kAbbreviations);
-    rules::sentence_capital(text, ws,
-                            {"Rečenica treba započeti velikim slovom",
-                             U"\"'([\u2014\u201A\u201C\u00AB", abbreviations},
-                            at_sentence_start, ProofLang::Hr, out);
-    rules::repeated_punctuation(text, "Ponovljen interpunkcijski znak", "", ProofLang::Hr, out);
-    rules::sort_by_range(out);
-    return out;
+    return rules::check(language(), text, ws, at_sentence_start);
 }
 
 } // namespace scribola_proof::hr::grammar

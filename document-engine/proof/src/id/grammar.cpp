@@ -5,21 +5,28 @@
 
 namespace scribola_proof::id::grammar {
 
+namespace {
+
+// The rules of the language, built at the first check.
+const rules::Grammar& language() {
+    static const rules::Grammar g{
+        .lang = ProofLang::Id,
+        .repeated_word = "Kata berulang: “{}”",
+        .hyphenated = true,
+        .space_before = {"Spasi sebelum tanda baca", true, false},
+        .double_space = "Spasi ganda",
+    };
+    return g;
+}
+
+} // namespace
+
 std::vector<Issue> check(std::string_view text) {
     return check(text, words(text));
 }
 
 std::vector<Issue> check(std::string_view text, const std::vector<Word>& ws) {
-    std::vector<Issue> out;
-    if (text.empty())
-        return out;
-    rules::repeated_word(text, ws, {}, "Kata berulang: “{}”", ProofLang::Id, out,
-                         true);
-    rules::space_before_punctuation(text, {"Spasi sebelum tanda baca", true, false}, ProofLang::Id,
-                                    out);
-    rules::double_space(text, "Spasi ganda", ProofLang::Id, out);
-    rules::sort_by_range(out);
-    return out;
+    return rules::check(language(), text, ws, false);
 }
 
 } // namespace scribola_proof::id::grammar

@@ -176,6 +176,26 @@ void word_rules(std::string_view text, const std::vector<Word>& ws, std::vector<
     }
 }
 
+// The rules of the language, built at the first check.
+const rules::Grammar& language() {
+    static const rules::Grammar g{
+        .lang = ProofLang::It,
+        .repeated_word = "Parola ripetuta: \"{}\"",
+        .repeatable = kRepeatable,
+        .space_before = {"Spazio prima della punteggiatura", false, false},
+        .double_space = "Spazio doppio",
+        .sentence_capital = "Maiuscola a inizio frase",
+        .openers = U"\"'([\u00AB\u201C\u2014",
+        .abbreviations = rules::WordSet(kAbbreviations),
+        .first_word_context = false,
+        .own = [](std::string_view text, const std::vector<Word>& ws, bool, std::vector<Issue>& out) {
+            doubled_punctuation(text, out);
+            word_rules(text, ws, out);
+        },
+    };
+    return g;
+}
+
 } // namespace
 
 std::vector<Issue> check_with(std::string_view text, bool at_sentence_start) {
@@ -184,22 +204,7 @@ std::vector<Issue> check_with(std::string_view text, bool at_sentence_start) {
 
 std::vector<Issue> check_with(std::string_view text, const std::vector<Word>& ws,
                               bool at_sentence_start) {
-    std::vector<Issue> out;
-    if (text.empty())
-        return out;
-    rules::repeated_word(text, ws, kRepeatable, "Parola ripetuta: \"{}\"", ProofLang::It, out);
-    rules::space_before_punctuation(text, {"Spazio prima della punteggiatura", false, false},
-                                    ProofLang::It, out);
-    rules::double_space(text, "Spazio doppio", ProofLang::It, out);
-    static const rules::WordSet abbreviations(kAbbreviations);
-    rules::sentence_capital(text, ws,
-                            {"Maiuscola a inizio frase", U"\"'([\u00AB\u201C\u2014",
-                             abbreviations, false},
-                            at_sentence_start, ProofLang::It, out);
-    doubled_punctuation(text, out);
-    word_rules(text, ws, out);
-    rules::sort_by_range(out);
-    return out;
+    return rules::check(language(), text, ws, at_sentence_start);
 }
 
 } // namespace scribola_proof::it::grammar

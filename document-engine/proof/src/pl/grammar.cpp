@@ -125,30 +125,38 @@ bool is_consonant(char32_t c) {
     return std::u32string_view(U"aeiouyáéíóöúüąę").find(l) == std::u32string_view::npos;
 }
 
+namespace {
+
+// The rules of the language, built at the first check.
+const rules::Grammar& language() {
+    static const rules::Grammar g{
+        .lang = ProofLang::Pl,
+        .repeated_word = "Powtórzone słowo: „{}”",
+        .repeatable = kRepeatable,
+        .space_before = {"Zbędna spacja przed znakiem interpunkcyjnym", false, true},
+        .double_space = "Podwójna spacja",
+        .sentence_capital = "Wielka litera na początku zdania",
+        .openers = U"\"'([\u201A\u201C\u201E\u00AB",
+        .abbreviations = rules::WordSet(kAbbreviations),
+        .repeated_punctuation = "Powtórzony znak interpunkcyjny",
+        .comma_quote = "\u201E",
+        .own = [](std::string_view text, const std::vector<Word>& ws, bool, std::vector<Issue>& out) {
+            missing_comma(text, ws, out);
+            we_ze(text, ws, out);
+        },
+    };
+    return g;
+}
+
+} // namespace
+
 std::vector<Issue> check_with(std::string_view text, bool at_sentence_start) {
     return check_with(text, words(text), at_sentence_start);
 }
 
 std::vector<Issue> check_with(std::string_view text, const std::vector<Word>& ws,
                               bool at_sentence_start) {
-    std::vector<Issue> out;
-    if (text.empty())
-        return out;
-    rules::repeated_word(text, ws, kRepeatable, "Powtórzone słowo: „{}”", ProofLang::Pl, out);
-    rules::space_before_punctuation(
-        text, {"Zbędna spacja przed znakiem interpunkcyjnym", false, true}, ProofLang::Pl, out);
-    rules::double_space(text, "Podwójna spacja", ProofLang::Pl, out);
-    static const rules::WordSet abbreviations(kAbbreviations);
-    rules::sentence_capital(text, ws,
-                            {"Wielka litera na początku zdania",
-                             U"\"'([\u201A\u201C\u201E\u00AB", abbreviations},
-                            at_sentence_start, ProofLang::Pl, out);
-    missing_comma(text, ws, out);
-    we_ze(text, ws, out);
-    rules::repeated_punctuation(text, "Powtórzony znak interpunkcyjny", "\u201E", ProofLang::Pl,
-                                out);
-    rules::sort_by_range(out);
-    return out;
+    return rules::check(language(), text, ws, at_sentence_start);
 }
 
 } // namespace scribola_proof::pl::grammar

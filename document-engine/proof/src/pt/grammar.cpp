@@ -19,6 +19,22 @@ const rules::List kAbbreviations = {
     "out", "nov", "dez", "s.a",  "d.c",  "a.c",  "pg",  "ref", "cod", "dept", "univ", "inst",
     "lat", "ing", "esp", "fr",   "it",   "al",   "obs", "att", "obs"};
 
+// The rules of the language, built at the first check.
+const rules::Grammar& language() {
+    static const rules::Grammar g{
+        .lang = ProofLang::Pt,
+        .repeated_word = "Palavra repetida: \"{}\"",
+        .repeatable = kRepeatable,
+        .space_before = {"Espaço antes da pontuação", false, false},
+        .double_space = "Espaço duplo",
+        .sentence_capital = "Letra maiúscula no início da frase",
+        .openers = U"\"'([\u2014\u201A\u201C\u00AB",
+        .abbreviations = rules::WordSet(kAbbreviations),
+        .repeated_punctuation = "Sinal repetido",
+    };
+    return g;
+}
+
 } // namespace
 
 std::vector<Issue> check_with(std::string_view text, bool at_sentence_start) {
@@ -27,21 +43,7 @@ std::vector<Issue> check_with(std::string_view text, bool at_sentence_start) {
 
 std::vector<Issue> check_with(std::string_view text, const std::vector<Word>& ws,
                               bool at_sentence_start) {
-    std::vector<Issue> out;
-    if (text.empty())
-        return out;
-    rules::repeated_word(text, ws, kRepeatable, "Palavra repetida: \"{}\"", ProofLang::Pt, out);
-    rules::space_before_punctuation(text, {"Espaço antes da pontuação", false, false},
-                                    ProofLang::Pt, out);
-    rules::double_space(text, "Espaço duplo", ProofLang::Pt, out);
-    static const rules::WordSet abbreviations(kAbbreviations);
-    rules::sentence_capital(text, ws,
-                            {"Letra maiúscula no início da frase",
-                             U"\"'([\u2014\u201A\u201C\u00AB", abbreviations},
-                            at_sentence_start, ProofLang::Pt, out);
-    rules::repeated_punctuation(text, "Sinal repetido", "", ProofLang::Pt, out);
-    rules::sort_by_range(out);
-    return out;
+    return rules::check(language(), text, ws, at_sentence_start);
 }
 
 } // namespace scribola_proof::pt::grammar

@@ -106,6 +106,26 @@ void missing_comma(std::string_view text, const std::vector<Word>& ws, std::vect
     }
 }
 
+// The rules of the language, built at the first check.
+const rules::Grammar& language() {
+    static const rules::Grammar g{
+        .lang = ProofLang::Ru,
+        .repeated_word = "Повтор слова: «{}»",
+        .repeatable = kRepeatable,
+        .space_before = {"Лишний пробел перед знаком препинания", false, true},
+        .double_space = "Двойной пробел",
+        .sentence_capital = "Предложение начинается со строчной буквы",
+        .openers = U"\"'([\u201A\u201C\u201E\u00AB",
+        .abbreviations = rules::WordSet(kAbbreviations),
+        .repeated_punctuation = "Повтор знака препинания",
+        .comma_quote = "\u00AB",
+        .own = [](std::string_view text, const std::vector<Word>& ws, bool, std::vector<Issue>& out) {
+            missing_comma(text, ws, out);
+        },
+    };
+    return g;
+}
+
 } // namespace
 
 std::vector<Issue> check_with(std::string_view text, bool at_sentence_start) {
@@ -114,22 +134,7 @@ std::vector<Issue> check_with(std::string_view text, bool at_sentence_start) {
 
 std::vector<Issue> check_with(std::string_view text, const std::vector<Word>& ws,
                               bool at_sentence_start) {
-    std::vector<Issue> out;
-    if (text.empty())
-        return out;
-    rules::repeated_word(text, ws, kRepeatable, "Повтор слова: «{}»", ProofLang::Ru, out);
-    rules::space_before_punctuation(text, {"Лишний пробел перед знаком препинания", false, true},
-                                    ProofLang::Ru, out);
-    rules::double_space(text, "Двойной пробел", ProofLang::Ru, out);
-    static const rules::WordSet abbreviations(kAbbreviations);
-    rules::sentence_capital(text, ws,
-                            {"Предложение начинается со строчной буквы",
-                             U"\"'([\u201A\u201C\u201E\u00AB", abbreviations},
-                            at_sentence_start, ProofLang::Ru, out);
-    missing_comma(text, ws, out);
-    rules::repeated_punctuation(text, "Повтор знака препинания", "\u00AB", ProofLang::Ru, out);
-    rules::sort_by_range(out);
-    return out;
+    return rules::check(language(), text, ws, at_sentence_start);
 }
 
 } // namespace scribola_proof::ru::grammar

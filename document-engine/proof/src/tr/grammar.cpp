@@ -121,6 +121,21 @@ void sentence_capital(std::string_view text, const std::vector<Word>& ws, bool a
     }
 }
 
+// The rules of the language, built at the first check.
+const rules::Grammar& language() {
+    static const rules::Grammar g{
+        .lang = ProofLang::Tr,
+        .own = [](std::string_view text, const std::vector<Word>& ws, bool at_sentence_start,
+                  std::vector<Issue>& out) {
+            repeated_word(text, ws, out);
+            spaces(text, out);
+            conjunction_commas(text, ws, out);
+            sentence_capital(text, ws, at_sentence_start, out);
+        },
+    };
+    return g;
+}
+
 } // namespace
 
 std::vector<Issue> check_with(std::string_view text, bool at_sentence_start) {
@@ -129,15 +144,7 @@ std::vector<Issue> check_with(std::string_view text, bool at_sentence_start) {
 
 std::vector<Issue> check_with(std::string_view text, const std::vector<Word>& ws,
                               bool at_sentence_start) {
-    std::vector<Issue> out;
-    if (text.empty())
-        return out;
-    repeated_word(text, ws, out);
-    spaces(text, out);
-    conjunction_commas(text, ws, out);
-    sentence_capital(text, ws, at_sentence_start, out);
-    rules::sort_by_range(out);
-    return out;
+    return rules::check(language(), text, ws, at_sentence_start);
 }
 
 } // namespace scribola_proof::tr::grammar

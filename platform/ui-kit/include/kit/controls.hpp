@@ -142,62 +142,55 @@ std::string tooltip_text(gui::App& app, const std::string& text, const gui::Acti
 
 using ToggleHandler = std::function<void(bool, gui::Window&, gui::App&)>;
 
-class Switch : public Component {
+// A control that is on or off, with a label beside it: what a switch and a
+// check box share. They differ only in the look of the part that shows the
+// state, which each builds itself.
+template <class Self>
+class Toggle : public Component {
 public:
-    explicit Switch(gui::ElementId id) : Component(std::move(id)) {}
-    Switch&& checked(bool c) {
+    explicit Toggle(gui::ElementId id) : Component(std::move(id)) {}
+    Self&& checked(bool c) {
         checked_ = c;
-        return std::move(*this);
+        return std::move(self());
     }
-    Switch&& label(std::string l) {
+    Self&& label(std::string l) {
         label_ = std::move(l);
-        return std::move(*this);
+        return std::move(self());
     }
-    Switch&& disabled(bool d = true) {
+    Self&& disabled(bool d = true) {
         disabled_ = d;
-        return std::move(*this);
+        return std::move(self());
     }
-    Switch&& on_change(ToggleHandler f) {
+    Self&& on_change(ToggleHandler f) {
         change_ = std::move(f);
-        return std::move(*this);
+        return std::move(self());
     }
 
 protected:
-    gui::AnyElement build(gui::Window& window, gui::App& app) override;
-
-private:
     bool checked_ = false, disabled_ = false;
     std::string label_;
     ToggleHandler change_;
+
+private:
+    Self& self() { return static_cast<Self&>(*this); }
 };
 
-class Checkbox : public Component {
+// A track with a sliding knob.
+class Switch : public Toggle<Switch> {
 public:
-    explicit Checkbox(gui::ElementId id) : Component(std::move(id)) {}
-    Checkbox&& checked(bool c) {
-        checked_ = c;
-        return std::move(*this);
-    }
-    Checkbox&& label(std::string l) {
-        label_ = std::move(l);
-        return std::move(*this);
-    }
-    Checkbox&& disabled(bool d = true) {
-        disabled_ = d;
-        return std::move(*this);
-    }
-    Checkbox&& on_change(ToggleHandler f) {
-        change_ = std::move(f);
-        return std::move(*this);
-    }
+    using Toggle::Toggle;
 
 protected:
     gui::AnyElement build(gui::Window& window, gui::App& app) override;
+};
 
-private:
-    bool checked_ = false, disabled_ = false;
-    std::string label_;
-    ToggleHandler change_;
+// A box with a tick.
+class Checkbox : public Toggle<Checkbox> {
+public:
+    using Toggle::Toggle;
+
+protected:
+    gui::AnyElement build(gui::Window& window, gui::App& app) override;
 };
 
 using IndexHandler = std::function<void(std::size_t, gui::Window&, gui::App&)>;

@@ -214,8 +214,5 @@ const char *paste_option_label(std::uint8_t option);
 // The link target of a typed address: unchanged with a scheme or "#",
 // "mailto:" for an address, else "https://".
 std::string link_target(std::string_view typed);
-// Byte offset of a UTF-16 offset into a text, and back.
-std::size_t utf16_to_byte(std::string_view text, std::size_t units);
-std::size_t byte_to_utf16(std::string_view text, std::size_t bytes);
 
 } // namespace richtext

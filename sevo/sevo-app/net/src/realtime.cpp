@@ -9,6 +9,7 @@
 
 #include "core_base/build.hpp"
 #include "core_base/thread.hpp"
+#include "detached.hpp"
 #include "http/url.hpp"
 #include "sevo_app/net/read.hpp"
 #include "sevo_app/net/transport.hpp"
@@ -247,16 +248,12 @@ void ws_thread(std::string server, std::string who, std::optional<std::string> t
 bool start_ws_worker(std::string server, std::string who, std::optional<std::string> token,
                      std::shared_ptr<OutgoingQueue> outgoing,
                      std::shared_ptr<ReplyChannel> replies) {
-    auto started = core_base::thread::try_spawn(
+    return start_detached(
         "sevo-ws", [server = std::move(server), who = std::move(who), token = std::move(token),
                     outgoing = std::move(outgoing), replies = std::move(replies)]() mutable {
             ws_thread(std::move(server), std::move(who), std::move(token), std::move(outgoing),
                       std::move(replies));
         });
-    if (!started)
-        return false;
-    started->detach();
-    return true;
 }
 
 } // namespace sevo_app::net

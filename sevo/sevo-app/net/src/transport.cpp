@@ -382,7 +382,7 @@ std::size_t utf8_cut(std::string_view text, std::size_t max) {
     if (text.size() <= max)
         return text.size();
     std::size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+    while (n > 0 && core_base::text::utf8_continuation(text[n]))
         --n;
     return n;
 }

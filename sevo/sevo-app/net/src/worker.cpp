@@ -9,6 +9,7 @@
 
 #include "core_base/sigpipe.hpp"
 #include "core_base/thread.hpp"
+#include "detached.hpp"
 
 namespace sevo_app::net {
 
@@ -297,16 +298,12 @@ void http_thread(std::string server, std::string who, std::optional<std::string>
 
 bool start_http_worker(std::string server, std::string who, std::optional<std::string> token,
                        std::shared_ptr<RequestQueue> queue, std::shared_ptr<ReplyChannel> replies) {
-    auto started = core_base::thread::try_spawn(
+    return start_detached(
         "sevo-http", [server = std::move(server), who = std::move(who), token = std::move(token),
                       queue = std::move(queue), replies = std::move(replies)]() mutable {
             http_thread(std::move(server), std::move(who), std::move(token), std::move(queue),
                         std::move(replies));
         });
-    if (!started)
-        return false;
-    started->detach();
-    return true;
 }
 
 } // namespace sevo_app::net

@@ -29,7 +29,7 @@ bool recent(const jsonkit::Object& event, std::string_view since) {
     const std::string* text = time ? time->as_string() : nullptr;
     if (!text || text->size() < kStamp)
         return false;
-    if (text->size() > kStamp && (static_cast<unsigned char>((*text)[kStamp]) & 0xC0) == 0x80)
+    if (text->size() > kStamp && core_base::text::utf8_continuation((*text)[kStamp]))
         return false;
     return std::string_view(*text).substr(0, kStamp) >= since;
 }
