@@ -206,13 +206,48 @@ core_base::Result<std::string_view, Error> Reader::open_entry(std::size_t i) con
     return bytes_.substr(static_cast<std::size_t>(data), static_cast<std::size_t>(e.compressed));
 }
 
+namespace {
+
+// Whether a zlib stream that has filled its room gives one more byte: the
+// byte goes to a scratch slot, so a part that runs past its cap never costs
+// more than the cap. Gives 1 for more, 0 for the end, -1 for a broken stream.
+int inflate_probe(z_stream& zs, std::string_view body, std::size_t& in_at) {
+    unsigned char scratch = 0;
+    for (;;) {
+        if (zs.avail_in == 0 && in_at < body.size()) {
+            std::size_t n = std::min<std::size_t>(body.size() - in_at, 1u << 30);
+            zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data() + in_at));
+            zs.avail_in = static_cast<uInt>(n);
+            in_at += n;
+        }
+        zs.next_out = &scratch;
+        zs.avail_out = 1;
+        const uInt had_in = zs.avail_in;
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        if (zs.avail_out == 0)
+            return 1;
+        if (rc == Z_STREAM_END)
+            return 0;
+        if (rc != Z_OK || (zs.avail_in == had_in && in_at >= body.size()))
+            return -1;
+    }
+}
+
+} // namespace
+
 core_base::Result<ReadOut, Error> Reader::read(std::size_t i, std::uint64_t cap,
                                                std::size_t first_capacity) const {
     SEVO_TRY(std::string_view body, open_entry(i));
     const Entry& e = entries_[i];
     ReadOut out;
-    std::uint64_t want = cap == std::numeric_limits<std::uint64_t>::max() ? cap : cap + 1;
-    std::size_t reserve = static_cast<std::size_t>(std::min<std::uint64_t>(e.size, first_capacity));
+    // Nothing past the cap is ever kept: the buffer never grows beyond it,
+    // and whether more would come is asked of the stream one byte at a time.
+    auto too_much = [&out] {
+        out.over = true;
+        std::vector<std::uint8_t>().swap(out.data);
+        return out;
+    };
+    std::size_t reserve = static_cast<std::size_t>(std::min<std::uint64_t>({e.size, first_capacity, cap}));
     if (reserve > 0)
         out.data.reserve(reserve);
     // An entry of a few MiB at most is inflated in one call of the faster
@@ -235,8 +270,9 @@ core_base::Result<ReadOut, Error> Reader::read(std::size_t i, std::uint64_t cap,
     }
     if (whole) {
     } else if (e.method == 0) {
-        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(body.size(), want));
-        out.data.assign(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(n));
+        if (body.size() > cap)
+            return too_much();
+        out.data.assign(body.begin(), body.end());
     } else {
         z_stream zs{};
         if (inflateInit2(&zs, -15) != Z_OK)
@@ -244,21 +280,32 @@ core_base::Result<ReadOut, Error> Reader::read(std::size_t i, std::uint64_t cap,
         std::size_t in_at = 0;
         int rc = Z_OK;
         // Inflated straight into the buffer's spare room (grown by doubling
-        // when full), so a large part is written once, not staged and copied;
-        // the room is opened 4 MiB at a time, so a declared size that lies
-        // costs no more than the bytes that really come.
-        while (out.data.size() < want) {
+        // when full, never past the cap), so a large part is written once,
+        // not staged and copied; the room is opened 4 MiB at a time, so a
+        // declared size that lies costs no more than the bytes that really
+        // come.
+        while (rc != Z_STREAM_END) {
+            const std::size_t had = out.data.size();
+            if (had >= cap) {
+                const int more = inflate_probe(zs, body, in_at);
+                inflateEnd(&zs);
+                if (more < 0)
+                    return core_base::err(invalid("corrupt deflate stream"));
+                if (more > 0)
+                    return too_much();
+                break;
+            }
             if (zs.avail_in == 0 && in_at < body.size()) {
                 std::size_t n = std::min<std::size_t>(body.size() - in_at, 1u << 30);
                 zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data() + in_at));
                 zs.avail_in = static_cast<uInt>(n);
                 in_at += n;
             }
-            const std::size_t had = out.data.size();
             if (out.data.capacity() == had)
-                out.data.reserve(std::max<std::size_t>(had * 2, 64 * 1024));
+                out.data.reserve(static_cast<std::size_t>(
+                    std::min<std::uint64_t>(std::max<std::size_t>(had * 2, 64 * 1024), cap)));
             const std::uint64_t room = std::min<std::uint64_t>(
-                {out.data.capacity() - had, want - had, std::uint64_t{4} << 20});
+                {out.data.capacity() - had, cap - had, std::uint64_t{4} << 20});
             out.data.resize(had + static_cast<std::size_t>(room));
             zs.next_out = out.data.data() + had;
             zs.avail_out = static_cast<uInt>(room);
@@ -267,20 +314,14 @@ core_base::Result<ReadOut, Error> Reader::read(std::size_t i, std::uint64_t cap,
             out.data.resize(had + got);
             if (rc == Z_STREAM_END)
                 break;
-            if (rc != Z_OK && !(rc == Z_BUF_ERROR && got > 0)) {
-                inflateEnd(&zs);
-                return core_base::err(invalid("corrupt deflate stream"));
-            }
-            if (got == 0 && zs.avail_in == 0 && in_at >= body.size()) {
+            if ((rc != Z_OK && !(rc == Z_BUF_ERROR && got > 0)) ||
+                (got == 0 && zs.avail_in == 0 && in_at >= body.size())) {
                 inflateEnd(&zs);
                 return core_base::err(invalid("corrupt deflate stream"));
             }
         }
-        inflateEnd(&zs);
-    }
-    if (out.data.size() > cap) {
-        out.over = true;
-        return out;
+        if (rc == Z_STREAM_END)
+            inflateEnd(&zs);
     }
     const std::uint32_t crc = libdeflate_crc32(0, out.data.data(), out.data.size());
     if (crc != e.crc)

@@ -1,10 +1,30 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <new>
 
 #include "core_zip/zip.hpp"
 #include "test_peer/support.hpp"
+
+namespace {
+// The largest single allocation while a read is watched: the reader's cap is
+// a bound on memory only if no buffer is ever given room past it.
+std::atomic<bool> zip_watch_allocations{false};
+std::atomic<std::size_t> zip_largest_allocation{0};
+} // namespace
+
+void* operator new(std::size_t n) {
+    if (zip_watch_allocations.load(std::memory_order_relaxed) &&
+        n > zip_largest_allocation.load(std::memory_order_relaxed))
+        zip_largest_allocation.store(n, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -207,14 +227,52 @@ TEST(ZipReader, EntryFaultsAndTheCap) {
     ASSERT_FALSE(bad);
 
     r = core_zip::Reader::open(zip);
-    // A cap of exactly the size reads; one byte less reports cap + 1 bytes.
+    // A cap of exactly the size reads; one byte less is over, and keeps nothing.
     auto exact = r->read(0, 1000, 0);
     ASSERT_TRUE(exact);
     EXPECT_FALSE(exact->over);
     auto over = r->read(0, 999, 0);
     ASSERT_TRUE(over);
     EXPECT_TRUE(over->over);
-    EXPECT_EQ(over->data.size(), 1000u);
+    EXPECT_TRUE(over->data.empty());
+}
+
+// An entry that declares a little and inflates to far more stops at the cap:
+// its buffer is never given room past the cap, stored or deflated, whatever
+// it declares and whatever first capacity is asked for.
+TEST(ZipReader, AnEntryThatInflatesPastTheCapStopsAtIt) {
+    const std::string bomb(std::size_t{6} << 20, '\0');
+    constexpr std::uint64_t cap = std::uint64_t{1} << 20;
+    struct Case {
+        core_zip::Method method;
+        std::uint32_t declared;
+        std::size_t first_capacity;
+    };
+    for (const Case& c : std::vector<Case>{{core_zip::Method::Deflated, 1024, 0},
+                                           {core_zip::Method::Deflated, 1024, std::size_t{64} << 20},
+                                           {core_zip::Method::Deflated, 1u << 20, std::size_t{64} << 20},
+                                           {core_zip::Method::Deflated, std::uint32_t(bomb.size()), 1 << 16},
+                                           {core_zip::Method::Stored, 1024, 0}}) {
+        std::string zip = archive_of({{"bomb", bomb}}, c.method);
+        const std::size_t central = zip.find("PK\x01\x02");
+        for (int k = 0; k < 4; ++k)
+            zip[central + 24 + k] = static_cast<char>((c.declared >> (8 * k)) & 0xFF);
+        auto r = core_zip::Reader::open(zip);
+        ASSERT_TRUE(r);
+        zip_largest_allocation = 0;
+        zip_watch_allocations = true;
+        auto read = r->read(0, cap, c.first_capacity);
+        zip_watch_allocations = false;
+        ASSERT_TRUE(read) << c.declared << ": " << read.error().message;
+        EXPECT_TRUE(read->over) << c.declared;
+        EXPECT_EQ(read->data.capacity(), 0u) << c.declared;
+        EXPECT_LE(zip_largest_allocation.load(), cap) << c.declared;
+        // Exactly at the cap the whole entry still reads.
+        auto whole = r->read(0, bomb.size(), c.first_capacity);
+        ASSERT_TRUE(whole) << c.declared << ": " << whole.error().message;
+        EXPECT_FALSE(whole->over);
+        EXPECT_EQ(whole->data.size(), bomb.size());
+    }
 }
 
 // A declared size that lies either way does not change what a whole read

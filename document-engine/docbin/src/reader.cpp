@@ -30,7 +30,9 @@ std::optional<std::uint64_t> stream_size(const core_cfb::File& f, std::string_vi
     return std::nullopt;
 }
 
-// A stream read whole, or absent; an oversized one fails with its length.
+// A stream read whole, or absent; an oversized one fails with its length,
+// and one the file lists but whose sectors cannot be followed (a chain that
+// loops or runs off the file) fails with the compound-file reader's reason.
 Result<Stream> fetch(const core_cfb::File& f, std::string_view name, std::string_view label) {
     Stream s;
     const auto size = stream_size(f, name);
@@ -40,8 +42,11 @@ Result<Stream> fetch(const core_cfb::File& f, std::string_view name, std::string
         return core_base::err(DocbinError::limit(std::string(label) + " stream is " +
                                                  std::to_string(*size) + " bytes"));
     auto r = f.read(name, STREAM_LIMIT);
-    if (!r.ok())
-        return s;
+    if (!r.ok()) {
+        if (r.error().kind == core_cfb::Error::Kind::NotFound)
+            return s;
+        return core_base::err(DocbinError::malformed(std::string(label) + " stream: " + r.error().message));
+    }
     s.present = true;
     s.bytes = std::move(r).value();
     return s;

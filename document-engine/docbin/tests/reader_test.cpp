@@ -3,6 +3,7 @@
 // encryption primitives, pictures and the summary information.
 #include <gtest/gtest.h>
 
+#include "core_base/bytes.hpp"
 #include "internal.hpp"
 #include "support.hpp"
 #include "test_peer/warnings.hpp"
@@ -66,6 +67,53 @@ TEST(Reader, FailuresInTheOrderOfTheChecks) {
     doc.words.emplace_back(67, 0);
     EXPECT_EQ(read_with_password(doc.bytes(), std::nullopt).error(),
               DocbinError::malformed("the FIB has no piece table (Clx)"));
+}
+
+// A WordDocument stream the file lists but whose sectors cannot be read is
+// reported with the compound-file reader's reason, not as absent.
+TEST(Reader, UnreadableTextStreamSaysWhy) {
+    MiniDoc doc;
+    doc.text = "Hello\r";
+    std::string wd = doc.word_document();
+    wd.resize(8192, '\0'); // past the mini stream, in sectors of the FAT
+    const std::string good = docbin_test::cfb_with({{"WordDocument", wd}, {"0Table", doc.table()}});
+    ASSERT_TRUE(read_with_password(good, std::nullopt).ok());
+    const std::size_t dir_at = (core_base::bytes::le32(good, 0x30) + 1) * 512;
+    const std::size_t fat_at = (core_base::bytes::le32(good, 0x4C) + 1) * 512;
+    std::size_t entry = 0; // the WordDocument stream's directory entry
+    for (std::size_t e = 1; e * 128 < 512; ++e)
+        if (core_base::bytes::le16(good, dir_at + e * 128) == 'W')
+            entry = dir_at + e * 128;
+    ASSERT_NE(entry, 0u);
+    const std::uint32_t start = core_base::bytes::le32(good, entry + 0x74);
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::uint32_t value;
+        DocbinError want;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a FAT that loops", fat_at + start * 4, start,
+              DocbinError::malformed("WordDocument stream: a sector chain loops")},
+             {"a chain past the file", fat_at + start * 4, 0x00FFFFFF,
+              DocbinError::malformed("WordDocument stream: a sector chain runs past the file")},
+             {"a chain that ends early", fat_at + start * 4, 0xFFFFFFFE,
+              DocbinError::malformed("WordDocument stream: a stream is shorter than its size")},
+         }) {
+        std::string bad = good;
+        docbin_test::put32(bad, c.at, c.value);
+        auto r = read_with_password(bad, std::nullopt);
+        ASSERT_FALSE(r.ok()) << c.what;
+        EXPECT_EQ(r.error(), c.want) << c.what << ": " << r.error().text();
+    }
+    // A size of about 1 TB is refused when the file is opened, and says so.
+    std::string huge = good;
+    docbin_test::put32(huge, entry + 0x78, 0xD4A51000); // 1,000,000,000,000 bytes
+    docbin_test::put32(huge, entry + 0x7C, 0xE8);
+    auto r = read_with_password(huge, std::nullopt);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().text(),
+              "not a Word document (compound file): stream WordDocument is larger than the file");
 }
 
 TEST(Reader, EncryptionFlagsAndPasswords) {

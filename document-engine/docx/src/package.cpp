@@ -60,12 +60,17 @@ DocxResult<Package> open_zip(std::string_view bytes, std::uint64_t defer_from) {
     std::uint64_t used = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
+        const bool directory = !e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\');
         if (auto opened_entry = zip.open_entry(i); !opened_entry) {
             SEVO_WARN("scribola_docx::package", "docx: skipping unreadable zip entry " + std::to_string(i) +
                                                     ": " + opened_entry.error().message);
+            // A reader that needs the part says why it is not there (an
+            // unsupported compression method, encryption), not that it is missing.
+            if (!directory)
+                pkg.damaged.insert_or_assign(std::string(strip_slashes(e.name)), opened_entry.error().message);
             continue;
         }
-        if (!e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\'))
+        if (directory)
             continue;
         std::string name(strip_slashes(e.name));
         if (e.size > MAX_PART)

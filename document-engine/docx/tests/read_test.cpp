@@ -15,18 +15,34 @@ using scribola_doc::Paragraph;
 
 using namespace read_support;
 
-// A main part that fails its checksum is reported as damaged, not as missing.
+// A main part that cannot be read is reported with what is wrong with it,
+// not as missing: a failed checksum, a compression method the reader does
+// not have, an encrypted entry.
 TEST(Read, DamagedOrMissingMainPart) {
-    std::string zip = package_zip({{"_rels/.rels", package_rels()},
-                                   {"word/document.xml", document_xml("<w:p/>")}});
+    const std::string zip = package_zip({{"_rels/.rels", package_rels()},
+                                         {"word/document.xml", document_xml("<w:p/>")}});
     std::size_t central = zip.find("PK\x01\x02");
     central = zip.find("PK\x01\x02", central + 4); // the main part's directory entry
     ASSERT_NE(central, std::string::npos);
-    zip[central + 16] ^= 1;
-    auto damaged = scribola_docx::read::read(zip);
-    ASSERT_FALSE(damaged);
-    EXPECT_EQ(damaged.error().text(),
-              "not a valid zip package: word/document.xml: invalid Zip archive: Invalid checksum");
+    struct Case {
+        std::size_t at;    // offset in the directory entry
+        unsigned char set; // the byte written there
+        const char* text;
+    };
+    for (const Case& c : std::vector<Case>{
+             {16, static_cast<unsigned char>(zip[central + 16] ^ 1),
+              "not a valid zip package: word/document.xml: invalid Zip archive: Invalid checksum"},
+             {10, 12, // bzip2
+              "not a valid zip package: word/document.xml: unsupported Zip archive: Compression method not supported"},
+             {8, static_cast<unsigned char>(zip[central + 8] | 1),
+              "not a valid zip package: word/document.xml: unsupported Zip archive: Password required to decrypt "
+              "file"}}) {
+        std::string hostile = zip;
+        hostile[central + c.at] = static_cast<char>(c.set);
+        auto damaged = scribola_docx::read::read(hostile);
+        ASSERT_FALSE(damaged) << c.text;
+        EXPECT_EQ(damaged.error().text(), c.text);
+    }
 
     auto missing = scribola_docx::read::read(package_zip({{"_rels/.rels", package_rels()}}));
     ASSERT_FALSE(missing);

@@ -304,6 +304,50 @@ TEST(SaveRoad, WritesTheFormatTheExtensionNamesAndReadsItBack) {
     EXPECT_TRUE(io::save_bytes_with("x.json", d, std::string("pw"), {}).ok());
 }
 
+// A paragraph too long to lay out whole fails a page export with a clear
+// error before it is laid out, in the body or in a header.
+TEST(SaveRoad, APageExportRefusesAParagraphTooLongToLayOut) {
+    const std::string long_text(1'000'001, 'x');
+    Document in_body = Document::from_text("short\n" + long_text);
+    Document in_header = Document::from_text("short");
+    ASSERT_TRUE(in_header.try_add_part(scribola_doc::PartKind::Header,
+                                       Document::from_text(long_text).body));
+    const std::string why = "a paragraph of 1000001 characters is too long to lay out (at most 1000000)";
+    for (const Document* d : {&in_body, &in_header})
+        for (const char* name : {"x.pdf", "x.png"}) {
+            auto r = io::save_bytes_with(name, *d, std::nullopt, {});
+            ASSERT_FALSE(r.ok()) << name;
+            EXPECT_EQ(r.error(), why) << name;
+        }
+    // Formats that lay nothing out still save it.
+    EXPECT_TRUE(io::save_bytes_with("x.json", in_body, std::nullopt, {}).ok());
+}
+
+// Memory that runs out while a document is saved or opened fails the road
+// with its error instead of escaping as an exception.
+TEST(SaveRoad, MemoryThatRunsOutIsTheRoadsError) {
+    const Document big = Document::from_text(std::string(std::size_t{96} << 20, 'x'));
+    const int code = in_child([&] {
+        long pages = 0, resident = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+                pages = 0;
+            std::fclose(f);
+        }
+        if (pages == 0)
+            return 2;
+        const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+        const rlimit limit{now + (rlim_t{48} << 20), now + (rlim_t{48} << 20)};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            return 2;
+        auto saved = io::save_bytes_with("big.json", big, std::nullopt, {});
+        if (saved.ok() || saved.error() != "big.json: the document is too large to save (memory ran out)")
+            return 1;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+}
+
 TEST(OpenRoad, AnEncryptedPackageOpensByItsContentUnderAnyName) {
     const Document d = Document::from_text("Tajná zpráva");
     auto saved = io::save_bytes_with("locked.docm", d, "tajné heslo", {});

@@ -45,8 +45,9 @@ struct StoredEv {
 };
 
 // Reads the bytes and hands every event to `f`; a reader error ends the
-// pass quietly.
-void pump(std::string_view bytes, const std::function<void(const Ev &)> &f);
+// pass, and its text and byte offset are given back (empty when the part
+// was read to its end).
+std::string pump(std::string_view bytes, const std::function<void(const Ev &)> &f);
 
 std::optional<std::string_view> attr(std::span<const xml::Attr> attrs, std::string_view name);
 std::string_view local_name(std::string_view qualified);
@@ -164,6 +165,13 @@ struct Archive {
 // or it holds more than `cap` bytes (declared or real).
 std::optional<std::string> read_entry(const Archive &a, std::string_view name,
                                       std::uint64_t cap = ENTRY_LIMIT);
+// The same, or why there is nothing: "missing", "too large ({} bytes)"
+// (declared), "too large (over {} bytes)" (inflated past the cap),
+// "unreadable ({})" (the entry cannot be opened: encrypted, an unsupported
+// compression method) or "damaged ({})" (a broken stream, a failed
+// checksum), with the archive reader's reason.
+core_base::Result<std::string, std::string> read_entry_or_why(const Archive &a, std::string_view name,
+                                                              std::uint64_t cap = ENTRY_LIMIT);
 
 // Package entries by name, within one budget for the whole document.
 class PictureLoader {

@@ -18,7 +18,7 @@ namespace text = core_base::text;
 
 // ---- events -----------------------------------------------------------------
 
-void pump(std::string_view bytes, const std::function<void(const Ev &)> &f) {
+std::string pump(std::string_view bytes, const std::function<void(const Ev &)> &f) {
     xml::Options opt;
     opt.tolerate_unknown_references = true;
     opt.max_attributes = MAX_ATTRS;
@@ -58,8 +58,9 @@ void pump(std::string_view bytes, const std::function<void(const Ev &)> &f) {
                 ev.text = r.text();
             break;
         case xml::Event::Eof:
+            return {};
         case xml::Event::Error:
-            return;
+            return r.error() + " at byte " + std::to_string(r.error_offset());
         }
         f(ev);
     }

@@ -123,14 +123,50 @@ TEST(OdtPackage, WithoutStylesALetterPageAndOneEmptyParagraph) {
     EXPECT_EQ(from_doc(d, false).blocks.size(), 1u);
 }
 
-TEST(OdtPackage, TruncatedContentKeepsWhatCameBefore) {
-    std::string c = content_xml("<text:p>one</text:p><text:p>two</text:p><text:p>thr");
-    c.resize(c.find("thr") + 3);
-    sd::Document d = imported(package(c));
-    auto t = ffx::texts(from_doc(d, false));
-    ASSERT_GE(t.size(), 2u);
-    EXPECT_EQ(t[0], "one");
-    EXPECT_EQ(t[1], "two");
+// A content.xml that is there but cannot be read whole is refused with what
+// is wrong with it: its XML cut short or changed, its entry broken, in a
+// compression method the reader lacks, or declared past the limit.
+TEST(OdtPackage, AContentXmlThatCannotBeReadSaysWhy) {
+    const std::string body = content_xml("<text:p>one</text:p><text:p>two</text:p><text:p>three</text:p>");
+    std::string cut = body.substr(0, body.find("thr") + 3);
+    std::string changed = body;
+    changed.replace(changed.find("</text:p>"), 9, "</text:q>");
+    const std::string whole = package(body);
+    std::size_t central = 0; // content.xml's directory entry
+    while ((central = whole.find("PK\x01\x02", central + 1)) != std::string::npos &&
+           whole.compare(central + 46, 11, "content.xml") != 0) {
+    }
+    ASSERT_NE(central, std::string::npos);
+    auto with = [&](std::size_t at, std::uint32_t v, int bytes) {
+        std::string z = whole;
+        for (int k = 0; k < bytes; ++k)
+            z[central + at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
+        return z;
+    };
+    struct Case {
+        const char *what;
+        std::string bytes;
+        std::string error; // the text, or its start when it ends in "("
+    };
+    for (const Case &c : std::vector<Case>{
+             {"cut short", package(cut), "ODT: content.xml is damaged ("},
+             {"a changed end tag", package(changed), "ODT: content.xml is damaged ("},
+             {"a failed checksum", with(16, static_cast<unsigned char>(whole[central + 16] ^ 1), 1),
+              "ODT: content.xml is damaged (invalid Zip archive: Invalid checksum)"},
+             {"bzip2", with(10, 12, 2),
+              "ODT: content.xml is unreadable (unsupported Zip archive: Compression method not supported)"},
+             {"declared past 256 MiB", with(24, 268'435'457, 4), "ODT: content.xml is too large (268435457 bytes)"},
+         }) {
+        auto r = odt::import(c.bytes);
+        ASSERT_FALSE(r.ok()) << c.what;
+        if (c.error.back() == '(')
+            EXPECT_EQ(r.error().substr(0, c.error.size()), c.error) << c.what << ": " << r.error();
+        else
+            EXPECT_EQ(r.error(), c.error) << c.what;
+    }
+    EXPECT_TRUE(odt::import(whole).ok());
+    // The other parts still degrade quietly: a cut styles.xml is read as far as it goes.
+    EXPECT_TRUE(odt::import(package(body, styles_xml("<style:style").substr(0, 40))).ok());
 }
 
 // Sets the uncompressed size that both headers of the only entry declare.
@@ -162,6 +198,9 @@ TEST(OdtPackage, AnEntryWhoseBytesPassTheCapIsAbsentNotCut) {
     auto a = odt::Archive::open(zip, why);
     ASSERT_TRUE(a) << why;
     EXPECT_FALSE(odt::read_entry(*a, "big", 50));
+    EXPECT_EQ(odt::read_entry_or_why(*a, "big", 50).error(), "too large (over 50 bytes)");
+    EXPECT_EQ(odt::read_entry_or_why(*a, "big", 9).error(), "too large (10 bytes)");
+    EXPECT_EQ(odt::read_entry_or_why(*a, "none", 50).error(), "missing");
 }
 
 TEST(OdtLengths, Units) {

@@ -84,8 +84,8 @@ struct Entry {
     std::uint64_t compressed = 0, size = 0, local_offset = 0;
 };
 
-// What reading an entry gave: `over` is set when more than the cap came out
-// (then `data` holds cap + 1 bytes and the checksum wasn't checked).
+// What reading an entry gave: `over` is set when more than the cap would
+// come out (then `data` is empty and the checksum wasn't checked).
 struct ReadOut {
     std::vector<std::uint8_t> data;
     bool over = false;
@@ -124,9 +124,11 @@ public:
     // Checks that entry i can be read (local header, no encryption, stored or
     // deflated) and gives its compressed bytes.
     core_base::Result<std::string_view, Error> open_entry(std::size_t i) const;
-    // Decompresses entry i, producing at most cap + 1 bytes, into a buffer that
-    // first reserves min(declared size, first_capacity) and at the end holds
-    // exactly the bytes read. Checks the CRC-32 when it read the whole entry.
+    // Decompresses entry i into a buffer that first reserves min(declared
+    // size, first_capacity, cap), never grows past cap bytes and at the end
+    // holds exactly the bytes read; an entry with more than cap bytes stops
+    // at the cap, whatever it declares. Checks the CRC-32 when it read the
+    // whole entry.
     core_base::Result<ReadOut, Error> read(std::size_t i, std::uint64_t cap,
                                            std::size_t first_capacity) const;
     // Entry i to be decompressed a chunk at a time (see `open_entry`).

@@ -3,6 +3,8 @@
 // .docx, a web page named .doc) is handed to the reader its content asks for.
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 #include "file/containers.hpp"
 #include "file/document_fonts.hpp"
@@ -328,7 +330,7 @@ FileResult<Opened> open_bytes_in(std::string_view name, std::string_view bytes,
                                  const session::Region& region) {
     const scribola_doc::SectionProps defaults = default_section(region);
     const std::string ext = lower_extension(name);
-    auto opened = [&]() -> FileResult<Opened> {
+    auto read = [&]() -> FileResult<Opened> {
         if (one_of(ext, {"docx", "docm", "dotx", "dotm", "doc", "dot"}) &&
             containers::is_encrypted(bytes)) {
             SEVO_TRY(Document d, containers::read_with_password(bytes, password));
@@ -358,9 +360,21 @@ FileResult<Opened> open_bytes_in(std::string_view name, std::string_view bytes,
             break;
         }
         return open_by_content(name, ext, bytes, password, defaults);
+    };
+    // A document too large for the memory there is fails the open, as any
+    // other fault of a reader does, instead of escaping as an exception.
+    auto opened = [&]() -> FileResult<Opened> {
+        try {
+            auto r = read();
+            if (r.ok())
+                finish(r.value().document);
+            return r;
+        } catch (const std::bad_alloc&) {
+            return core_base::err(named(name, "the document is too large to open (memory ran out)"));
+        } catch (const std::length_error&) {
+            return core_base::err(named(name, "the document is too large to open (memory ran out)"));
+        }
     }();
-    if (opened.ok())
-        finish(opened.value().document);
     return opened;
 }
 

@@ -10,9 +10,50 @@
 #include "scribola_pdf/export.hpp"
 #include "scribola_render/render.hpp"
 
+#include <new>
+#include <stdexcept>
+
 namespace scribola_engine::io {
 
 namespace {
+
+// Laying out a paragraph and writing it to a page costs about 130 bytes of
+// memory a character, held for the whole paragraph at once: a paragraph
+// past this many characters (some 130 MiB) is refused before it is laid out.
+constexpr std::size_t LAID_OUT_PARAGRAPH_MAX = 1'000'000;
+
+std::size_t characters_of(std::string_view utf8) {
+    std::size_t n = 0;
+    for (unsigned char c : utf8)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// The longest paragraph of every story, in characters.
+std::size_t longest_paragraph(const scribola_doc::Document& doc) {
+    std::size_t longest = 0;
+    const auto visit = [&](const scribola_doc::Paragraph& p) {
+        if (p.text.size() > longest)
+            longest = std::max(longest, characters_of(p.text));
+    };
+    for (const auto& b : doc.body)
+        scribola_doc::for_each_para(*b, visit);
+    for (const auto& [id, part] : doc.parts)
+        for (const auto& b : part.blocks)
+            scribola_doc::for_each_para(*b, visit);
+    return longest;
+}
+
+FileResult<void> check_can_lay_out(const scribola_doc::Document& doc) {
+    if (const std::size_t n = longest_paragraph(doc); n > LAID_OUT_PARAGRAPH_MAX)
+        return core_base::err("a paragraph of " + std::to_string(n) + " characters is too long to lay out (at most " +
+                              std::to_string(LAID_OUT_PARAGRAPH_MAX) + ")");
+    return core_base::ok;
+}
+
+std::string out_of_memory(std::string_view name) {
+    return std::string(name) + ": the document is too large to save (memory ran out)";
+}
 
 // The document laid out as printed pages, balloons beside them when comments
 // show; the paragraph cache goes with the call, as nothing lays out again.
@@ -31,6 +72,7 @@ scribola_layout::DocLayout export_pages(const scribola_doc::Document& doc, const
 
 FileResult<std::string> png_of_first_page(const scribola_doc::Document& doc,
                                           const ExportOptions& options) {
+    SEVO_CHECK(check_can_lay_out(doc));
     const auto pages = export_pages(doc, options);
     if (pages.pages.empty())
         return core_base::err(std::string("no page 1"));
@@ -41,6 +83,7 @@ FileResult<std::string> png_of_first_page(const scribola_doc::Document& doc,
 }
 
 FileResult<std::string> pdf_of(const scribola_doc::Document& doc, const ExportOptions& options) {
+    SEVO_CHECK(check_can_lay_out(doc));
     scribola_pdf::PdfOptions po;
     po.markup = options.markup;
     po.balloons = options.with_comments();
@@ -61,8 +104,10 @@ FileResult<void> store(const std::string& path, std::string_view bytes) {
 
 } // namespace
 
-FileResult<std::string> save_bytes_opts(std::string_view name, const scribola_doc::Document& doc,
-                                        const ExportOptions& options) {
+namespace {
+
+FileResult<std::string> make_bytes(std::string_view name, const scribola_doc::Document& doc,
+                                   const ExportOptions& options) {
     const std::string ext = lower_extension(name);
     if (ext == "txt" || ext == "text")
         return containers::export_text(doc, options.with_comments());
@@ -85,13 +130,35 @@ FileResult<std::string> save_bytes_opts(std::string_view name, const scribola_do
     return core_base::err(std::string(name) + ": can't save as `." + ext + "`");
 }
 
+} // namespace
+
+// A document too large for the memory there is fails the save, as any other
+// fault of a writer does, instead of escaping as an exception.
+FileResult<std::string> save_bytes_opts(std::string_view name, const scribola_doc::Document& doc,
+                                        const ExportOptions& options) {
+    try {
+        return make_bytes(name, doc, options);
+    } catch (const std::bad_alloc&) {
+        return core_base::err(out_of_memory(name));
+    } catch (const std::length_error&) {
+        return core_base::err(out_of_memory(name));
+    }
+}
+
 FileResult<std::string> save_bytes_with(std::string_view name, const scribola_doc::Document& doc,
                                         std::optional<std::string_view> password,
                                         const ExportOptions& options) {
     // A password is for Word packages only; any other format ignores it.
     if (password)
-        if (auto flavor = scribola_docx::flavor_from_ext(lower_extension(name)))
-            return containers::write_with_password(doc, *flavor, *password);
+        if (auto flavor = scribola_docx::flavor_from_ext(lower_extension(name))) {
+            try {
+                return containers::write_with_password(doc, *flavor, *password);
+            } catch (const std::bad_alloc&) {
+                return core_base::err(out_of_memory(name));
+            } catch (const std::length_error&) {
+                return core_base::err(out_of_memory(name));
+            }
+        }
     return save_bytes_opts(name, doc, options);
 }
 
