@@ -8,7 +8,7 @@
 
 // The list entry, the folder and the address are described with the JMAP
 // readers (the same form serves the server's objects and the stored bodies).
-#include "jmap_readers.hpp"
+#include "jmap/jmap_readers.hpp"
 
 template <> struct jsonkit::Record<core_mail::mail::Attachment> {
     using T = core_mail::mail::Attachment;

@@ -8,7 +8,7 @@
 
 #include <atomic>
 
-#include "../src/cache_rows.hpp"
+#include "cache/cache_rows.hpp"
 #include "core_mail/jmap_client.hpp"
 #include "core_mail/outbox.hpp"
 #include "core_mail/rules.hpp"

@@ -15,7 +15,7 @@
 #include "core_mail/imap_reader.hpp"
 #include "core_mail/imap_text.hpp"
 #include "core_mail/message.hpp"
-#include "imap_conn.hpp"
+#include "imap/imap_conn.hpp"
 
 namespace core_mail::imap {
 

@@ -1,7 +1,7 @@
 // Labels, moves, deletion for good and the removal of queued messages.
 #include "core_mail/actions.hpp"
 
-#include "cache_rows.hpp"
+#include "cache/cache_rows.hpp"
 #include "core_mail/cache.hpp"
 #include "core_mail/failures.hpp"
 #include "core_mail/sync.hpp"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <thread>
 
-#include "cache_rows.hpp"
+#include "cache/cache_rows.hpp"
 #include "core_base/text.hpp"
 #include "core_base/thread.hpp"
 #include "core_mail/cache.hpp"

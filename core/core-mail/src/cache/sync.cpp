@@ -1,6 +1,6 @@
 #include "core_mail/sync.hpp"
 
-#include "cache_rows.hpp"
+#include "cache/cache_rows.hpp"
 #include "core_mail/cache.hpp"
 #include "core_mail/imap.hpp"
 #include "core_mail/jmap_client.hpp"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "core_base/thread.hpp"
-#include "cache_rows.hpp"
+#include "cache/cache_rows.hpp"
 #include "core_mail/cache.hpp"
 #include "core_mail/jmap_push.hpp"
 #include "core_mail/outbox.hpp"

@@ -1,4 +1,4 @@
-#include "cache_rows.hpp"
+#include "cache/cache_rows.hpp"
 
 #include "core_mail/failures.hpp"
 

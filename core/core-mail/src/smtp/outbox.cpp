@@ -11,7 +11,7 @@
 #include "core_mail/failures.hpp"
 #include "core_mail/jmap_mail.hpp"
 #include "blocking.hpp"
-#include "cache_rows.hpp"
+#include "cache/cache_rows.hpp"
 
 namespace core_mail::files {
 

@@ -1,6 +1,6 @@
 #include "core_mail/signature.hpp"
 
-#include "cache_rows.hpp"
+#include "cache/cache_rows.hpp"
 #include "core_base/text.hpp"
 
 namespace core_mail::signature {

@@ -11,7 +11,7 @@
 #include "core_mail/outgoing.hpp"
 #include "core_mail/smtp.hpp"
 #include "core_telemetry/log.hpp"
-#include "imap_conn.hpp"
+#include "imap/imap_conn.hpp"
 
 namespace core_mail::imap {
 

@@ -12,7 +12,7 @@
 #include "core_base/text.hpp"
 #include "core_clients/native.hpp"
 #include "core_telemetry/log.hpp"
-#include "jmap_web.hpp"
+#include "jmap/jmap_web.hpp"
 #include "json_choice.hpp"
 #include "lower.hpp"
 #include "jsonkit/pull.hpp"

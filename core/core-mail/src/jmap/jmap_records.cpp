@@ -7,7 +7,7 @@
 #include "jsonkit/read.hpp"
 #include "jsonkit/record.hpp"
 
-#include "jmap_readers.hpp"
+#include "jmap/jmap_readers.hpp"
 
 template <> struct jsonkit::Record<core_mail::mail::Address> {
     using T = core_mail::mail::Address;

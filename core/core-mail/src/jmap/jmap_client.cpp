@@ -10,7 +10,7 @@
 #include "http/client.hpp"
 #include "http/tls_config.hpp"
 #include "http/url.hpp"
-#include "jmap_web.hpp"
+#include "jmap/jmap_web.hpp"
 #include "template_text.hpp"
 #include "jsonkit/read.hpp"
 #include "jsonkit/write.hpp"

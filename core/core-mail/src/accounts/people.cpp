@@ -11,7 +11,7 @@
 #include "core_mail/cache.hpp"
 #include "core_search/fold.hpp"
 #include "core_telemetry/log.hpp"
-#include "jmap_web.hpp"
+#include "jmap/jmap_web.hpp"
 #include "jsonkit/read.hpp"
 #include "jsonkit/record.hpp"
 #include "lower.hpp"

@@ -11,7 +11,7 @@
 #include "http/tls_config.hpp"
 #include "blocking.hpp"
 #include "live.hpp"
-#include "jmap_web.hpp"
+#include "jmap/jmap_web.hpp"
 #include "jsonkit/read.hpp"
 
 namespace core_mail::push {
