@@ -3,7 +3,7 @@
 // every nine minutes.
 #include "core_mail/imap.hpp"
 #include "core_telemetry/log.hpp"
-#include "imap/imap_conn.hpp"
+#include "imap/connection.hpp"
 #include "live.hpp"
 
 namespace core_mail::imap {

@@ -199,6 +199,10 @@ Task<core_base::Result<T, Error>> take_conn(std::shared_ptr<Inner> in,
 
 std::optional<std::uint64_t> number(const Value& v);
 
+// The bytes of a file kept for a draft, or of a stored message's part by its
+// blob id ("{message id}#{position}", the whole message fetched for it).
+core_base::Result<std::string, Error> blob_of(const std::shared_ptr<Inner>& in, const std::string& blob_id);
+
 // SELECT, unless the folder is the selected one: its UIDVALIDITY.
 Task<core_base::Result<std::uint32_t, Error>> select_on(Conn& c, const std::string& folder);
 // "UID SEARCH {criteria}": the UIDs found, as the server ordered them.

@@ -6,7 +6,7 @@
 
 #include "core_mail/imap.hpp"
 #include "core_mail/imap_text.hpp"
-#include "imap/imap_conn.hpp"
+#include "imap/connection.hpp"
 
 namespace core_mail::imap {
 
