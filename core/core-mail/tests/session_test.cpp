@@ -102,7 +102,7 @@ protected:
     }
     // An account as its session leaves it once connected: with its row.
     session::Account account(const std::string& id = "a1") const {
-        EXPECT_TRUE(cache::run(*cache_, cache::statements::A1, {id, "Účet", server_.endpoint(), "jana"}).ok());
+        EXPECT_TRUE(cache::run(*cache_, cache::statements::kUpsertAccount, {id, "Účet", server_.endpoint(), "jana"}).ok());
         return {id, *cache_, core_base::Channel<session::Event>::unbounded()};
     }
 
@@ -198,7 +198,7 @@ TEST_F(SessionTest, RulesActOnceOnUnexaminedInboxMessages) {
     ASSERT_TRUE(sync::page(b, *cache_, a.id, inbox, 0, 60).ok());
     rules::Rule rule{"r1", "Eva", true, {rules::FromContains{"eva"}}, {rules::MarkRead{}, rules::MoveTo{archive}}};
     for (auto [id, body] : {std::pair{"r0", std::string("{\"id\":")}, std::pair{"r1", rules::stored_form(rule)}})
-        ASSERT_TRUE(cache::run(*cache_, cache::statements::R3, {a.id, id, id == std::string("r0") ? "0" : "1", body}).ok());
+        ASSERT_TRUE(cache::run(*cache_, cache::statements::kInsertRule, {a.id, id, id == std::string("r0") ? "0" : "1", body}).ok());
     std::string from_eva = server_.deliver({"inbox", "Ahoj", "eva@example.test", "text", "2026-12-01T10:00:00Z"});
     std::string from_petr = server_.deliver({"inbox", "Ahoj", "petr@example.test", "text", "2026-12-01T11:00:00Z"});
     auto outcome = sync::sync(b, *cache_, a.id);

@@ -149,7 +149,7 @@ private:
                 return core_base::err(Trouble{std::move(jmap.error())});
             backend.emplace(std::move(*jmap));
         }
-        if (auto written = cache::run(a_.cache, cache::statements::A1, {a_.id, label_, account::place(grant->endpoint), user}); !written)
+        if (auto written = cache::run(a_.cache, cache::statements::kUpsertAccount, {a_.id, label_, account::place(grant->endpoint), user}); !written)
             return core_base::err(Trouble{std::move(written.error())});
         if (auto synced = sync::sync(*backend, a_.cache, a_.id); !synced)
             return core_base::err(Trouble{std::move(synced.error())});
@@ -342,7 +342,7 @@ void send_queue(const Account& a, const mail::Backend& backend) {
         for (const outbox::Pending& p : *queued) {
             if (auto r = outbox::send(backend, identities->front(), *mailboxes, p); !r)
                 return core_base::err(std::move(r.error()));
-            if (auto r = cache::run(a.cache, cache::statements::O4, {a.id, p.id}); !r)
+            if (auto r = cache::run(a.cache, cache::statements::kDeleteQueued, {a.id, p.id}); !r)
                 return core_base::err(std::move(r.error()));
             ++sent;
         }
@@ -366,11 +366,11 @@ bool apply_rules(const Account& a, const mail::Backend& backend) {
                                   [](const mail::Mailbox& m) { return m.role && *m.role == "inbox"; });
         if (inbox == mailboxes->end())
             return false;
-        auto rows = cache::texts(a.cache, cache::statements::R1, {a.id});
+        auto rows = cache::texts(a.cache, cache::statements::kSelectRules, {a.id});
         if (!rows)
             return core_base::err(std::move(rows.error()));
         std::vector<rules::Rule> list = rules::next_rules(*rows);
-        auto unseen = cache::texts(a.cache, cache::statements::P6, {a.id, inbox->id});
+        auto unseen = cache::texts(a.cache, cache::statements::kSelectUnruled, {a.id, inbox->id});
         if (!unseen)
             return core_base::err(std::move(unseen.error()));
         bool any = false;
@@ -406,7 +406,7 @@ bool apply_rules(const Account& a, const mail::Backend& backend) {
                 if (!moved)
                     return core_base::err(std::move(moved.error()));
             }
-            if (auto r = cache::run(a.cache, cache::statements::R4, {a.id, m.id}); !r)
+            if (auto r = cache::run(a.cache, cache::statements::kMarkRuled, {a.id, m.id}); !r)
                 return core_base::err(std::move(r.error()));
         }
         return any;

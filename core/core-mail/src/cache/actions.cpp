@@ -15,7 +15,7 @@ namespace {
 core_base::Result<void, Error> keep(const cache::Cache& cache, const std::string& account, const std::string& id,
                                     const Change& change) {
     return cache::store_error(cache::sql::with(cache.pool(), [&](cache::sql::Connection& c) -> cache::sql::Result<void> {
-        auto s = c.prepare(cache::statements::L2);
+        auto s = c.prepare(cache::statements::kUpsertLabel);
         if (!s)
             return core_base::err(std::move(s.error()));
         (*s)->bind(1, account).bind(2, id).bind(3, change.keyword).bind(4, std::int64_t{change.on ? 1 : 0});
@@ -39,7 +39,7 @@ core_base::Result<void, std::string> label(const std::optional<mail::Backend>& b
                           {{"error", sent.error().text()}, {"keyword", change.keyword}});
         }
         if (taken)
-            stored = cache::run(cache, cache::statements::L3, {account, id, change.keyword});
+            stored = cache::run(cache, cache::statements::kDeleteLabel, {account, id, change.keyword});
         else
             stored = keep(cache, account, id, change);
         if (!stored)
@@ -91,7 +91,7 @@ namespace core_mail::outbox {
 
 core_base::Result<void, std::string> remove(const cache::Cache& cache, const std::string& account,
                                             const std::string& id) {
-    auto r = cache::run(cache, cache::statements::O4, {account, id});
+    auto r = cache::run(cache, cache::statements::kDeleteQueued, {account, id});
     if (!r)
         return core_base::err(r.error().text());
     return {};

@@ -52,7 +52,7 @@ namespace abd = address_book_detail;
 
 core_base::Result<std::vector<rules::Rule>, Error> Cache::rules(std::string_view account) const {
     return abd::on_pool(*this, [&](sql::Connection& c) -> sql::Result<std::vector<rules::Rule>> {
-        SEVO_TRY(sql::Statement * s, c.prepare(statements::R1));
+        SEVO_TRY(sql::Statement * s, c.prepare(statements::kSelectRules));
         s->bind(1, account);
         return bodies<rules::Rule>(*s, [](std::string_view b) { return rules::read_rule(b); });
     });
@@ -61,10 +61,10 @@ core_base::Result<std::vector<rules::Rule>, Error> Cache::rules(std::string_view
 core_base::Result<void, Error> Cache::set_rules(std::string_view account, const std::vector<rules::Rule>& list) const {
     return abd::on_pool(*this, [&](sql::Connection& c) -> sql::Result<void> {
         SEVO_TRY(sql::Transaction t, sql::Transaction::begin(c));
-        SEVO_TRY(sql::Statement * gone, c.prepare(statements::R2));
+        SEVO_TRY(sql::Statement * gone, c.prepare(statements::kDeleteRules));
         SEVO_CHECK(gone->bind(1, account).run());
         for (std::size_t i = 0; i < list.size(); ++i) {
-            SEVO_TRY(sql::Statement * s, c.prepare(statements::R3));
+            SEVO_TRY(sql::Statement * s, c.prepare(statements::kInsertRule));
             SEVO_CHECK(s->bind(1, account)
                            .bind(2, list[i].id)
                            .bind(3, static_cast<std::int64_t>(i))
@@ -79,7 +79,7 @@ core_base::Result<std::vector<mail::Summary>, Error> Cache::mails_with(std::stri
                                                                        std::string_view address) const {
     settle_entries();
     auto found = abd::on_pool(*this, [&](sql::Connection& c) -> sql::Result<std::vector<mail::Summary>> {
-        SEVO_TRY(sql::Statement * s, c.prepare(statements::E7));
+        SEVO_TRY(sql::Statement * s, c.prepare(statements::kSearchEntries));
         s->bind(1, account).bind(2, abd::email_pattern(address)).bind(3, std::int64_t{10});
         return bodies<mail::Summary>(*s, [](std::string_view b) { return mail::summary_from_json(b); });
     });
@@ -91,14 +91,14 @@ core_base::Result<std::vector<mail::Summary>, Error> Cache::mails_with(std::stri
 
 core_base::Result<void, Error> Cache::save_contact(const contacts::Contact& contact) const {
     return abd::on_pool(*this, [&](sql::Connection& c) -> sql::Result<void> {
-        SEVO_TRY(sql::Statement * s, c.prepare(statements::C1));
+        SEVO_TRY(sql::Statement * s, c.prepare(statements::kUpsertContact));
         return s->bind(1, contact.id).bind(2, contacts::stored_form(contact)).run();
     });
 }
 
 core_base::Result<void, Error> Cache::delete_contact(std::string_view id) const {
     return abd::on_pool(*this, [&](sql::Connection& c) -> sql::Result<void> {
-        SEVO_TRY(sql::Statement * s, c.prepare(statements::C2));
+        SEVO_TRY(sql::Statement * s, c.prepare(statements::kDeleteContact));
         return s->bind(1, id).run();
     });
 }

@@ -119,14 +119,14 @@ Outcome<std::optional<T>> read_one(sql::Connection& c, std::string_view statemen
 Outcome<std::optional<mail::Message>> read_message(sql::Connection& c, std::string_view account,
                                                     std::string_view id) {
     SEVO_TRY(std::optional<mail::Message> m,
-             read_one<mail::Message>(c, st::G2, account, id, [](std::string_view b) { return mail::message_from_json(b); }));
+             read_one<mail::Message>(c, st::kSelectMessage, account, id, [](std::string_view b) { return mail::message_from_json(b); }));
     if (m)
         m->hide_invite_files();
     return m;
 }
 
 Outcome<std::optional<mail::Summary>> read_entry(sql::Connection& c, std::string_view account, std::string_view id) {
-    return read_one<mail::Summary>(c, st::E4, account, id, [](std::string_view b) { return mail::summary_from_json(b); });
+    return read_one<mail::Summary>(c, st::kSelectEntry, account, id, [](std::string_view b) { return mail::summary_from_json(b); });
 }
 
 struct Kept {
@@ -136,7 +136,7 @@ struct Kept {
 };
 
 Outcome<std::vector<Kept>> kept_labels(sql::Connection& c, std::string_view account) {
-    SEVO_TRY(sql::Statement * s, db(c.prepare(st::L1)));
+    SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectLabels)));
     s->bind(1, account);
     std::vector<Kept> out;
     for (;;) {
@@ -179,7 +179,7 @@ Outcome<std::int64_t> count_of(sql::Connection& c, std::string_view statement) {
 
 // Marks the full-text row of a fetched message as holding its whole text.
 Done mark_whole(sql::Connection& c, std::string_view account, std::string_view id) {
-    SEVO_TRY(sql::Statement * s, db(c.prepare(st::G4)));
+    SEVO_TRY(sql::Statement * s, db(c.prepare(st::kMarkIndexed)));
     return db(s->bind(1, account).bind(2, id).run());
 }
 
@@ -191,7 +191,7 @@ Done rebuild_text(const Cache& cache) {
     auto writing = cache.pool().acquire();
     if (!writing)
         return local(std::move(writing).error());
-    SEVO_TRY(sql::Statement * rows, db(reading->prepare(st::E6)));
+    SEVO_TRY(sql::Statement * rows, db(reading->prepare(st::kSelectAllEntries)));
     constexpr int kBatch = 500;
     int in_batch = 0;
     std::optional<sql::Transaction> t;
@@ -240,7 +240,7 @@ Done index_unmarked(const Cache& cache) {
         return local(std::move(c).error());
     std::vector<std::pair<std::string, std::string>> missing;
     {
-        SEVO_TRY(sql::Statement * rows, db(c->prepare(st::G6)));
+        SEVO_TRY(sql::Statement * rows, db(c->prepare(st::kSelectUnindexed)));
         for (;;) {
             SEVO_TRY(bool row, db(rows->step()));
             if (!row)
@@ -304,7 +304,7 @@ Done put_whole_row(const core_search::index::Index& index, const core_search::in
         return local(std::move(c).error());
     SEVO_TRY(Unsynced unsynced, Unsynced::on(*c));
     SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(*c)));
-    SEVO_TRY(sql::Statement * stored, db(c->prepare(st::G3)));
+    SEVO_TRY(sql::Statement * stored, db(c->prepare(st::kHasMessage)));
     SEVO_TRY(bool there, db(stored->bind(1, account).bind(2, id).step()));
     if (!there)
         return core_base::ok;
@@ -341,12 +341,12 @@ Done make_private(const std::filesystem::path& file) {
 // --- writes --------------------------------------------------------------------------------
 
 Done Cache::put_mailbox(sql::Connection& c, std::string_view account, const mail::Mailbox& mailbox) {
-    SEVO_TRY(sql::Statement * s, db(c.prepare(st::M1)));
+    SEVO_TRY(sql::Statement * s, db(c.prepare(st::kUpsertMailbox)));
     return db(s->bind(1, account).bind(2, mailbox.id).bind(3, mail::stored_form(mailbox)).run());
 }
 
 Done Cache::set_state(sql::Connection& c, std::string_view account, State column, std::string_view state) {
-    SEVO_TRY(sql::Statement * s, db(c.prepare(column == State::Email ? st::A3_email : st::A3_mailbox)));
+    SEVO_TRY(sql::Statement * s, db(c.prepare(column == State::Email ? st::kSetEmailState : st::kSetMailboxState)));
     return db(s->bind(1, state).bind(2, account).run());
 }
 
@@ -439,14 +439,14 @@ void Cache::settle_entries() const { later_->settle_entries(); }
 Done Cache::put_entry(sql::Connection& c, std::string_view account, const mail::Summary& s, std::string& body) {
     body.clear();
     mail::write(body, s);
-    SEVO_TRY(sql::Statement * e1, db(c.prepare(st::E1)));
+    SEVO_TRY(sql::Statement * e1, db(c.prepare(st::kUpsertEntry)));
     SEVO_CHECK(db(e1->bind(1, account).bind(2, s.id).bind(3, s.received_at).bind(4, body).run()));
-    SEVO_TRY(sql::Statement * p1, db(c.prepare(st::P1)));
+    SEVO_TRY(sql::Statement * p1, db(c.prepare(st::kUnplaceEntry)));
     SEVO_CHECK(db(p1->bind(1, account).bind(2, s.id).run()));
     for (const auto& [mailbox, in] : s.mailbox_ids) {
         if (!in)
             continue;
-        SEVO_TRY(sql::Statement * p2, db(c.prepare(st::P2)));
+        SEVO_TRY(sql::Statement * p2, db(c.prepare(st::kPlaceEntry)));
         p2->bind(1, account).bind(2, mailbox).bind(3, s.id).bind(4, s.received_at);
         SEVO_CHECK(db(p2->run()));
     }
@@ -471,11 +471,11 @@ Done Cache::apply_fetched(std::string_view account, const mail::Message& message
                 SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(*c)));
                 std::string body;
                 SEVO_CHECK(put_entry(*c, account, fetched->summary, body));
-                SEVO_TRY(sql::Statement * g1, db(c->prepare(st::G1)));
+                SEVO_TRY(sql::Statement * g1, db(c->prepare(st::kUpsertMessage)));
                 SEVO_CHECK(db(g1->bind(1, account).bind(2, fetched->summary.id).bind(3, mail::stored_form(*fetched)).run()));
                 // Its full-text row holds the whole text again only once the
                 // later write below has run.
-                SEVO_TRY(sql::Statement * g5, db(c->prepare(st::G5)));
+                SEVO_TRY(sql::Statement * g5, db(c->prepare(st::kUnmarkIndexed)));
                 SEVO_CHECK(db(g5->bind(1, account).bind(2, fetched->summary.id).run()));
                 return db(t.commit());
             }();
@@ -503,7 +503,7 @@ Done Cache::apply_emails(std::string_view account, const std::vector<mail::Summa
             for (const mail::Summary& s : changed)
                 SEVO_CHECK(put_entry(c, account, s, body));
             for (const std::string& id : destroyed) {
-                SEVO_TRY(sql::Statement * e2, db(c.prepare(st::E2)));
+                SEVO_TRY(sql::Statement * e2, db(c.prepare(st::kDeleteEntry)));
                 SEVO_CHECK(db(e2->bind(1, account).bind(2, id).run()));
             }
             if (state)
@@ -534,7 +534,7 @@ Done Cache::apply_mailboxes(std::string_view account, const std::vector<mail::Ma
     return blocking([&]() -> Done {
         return on_connection(*this, [&](sql::Connection& c) -> Done {
             SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
-            SEVO_TRY(sql::Statement * m2, db(c.prepare(st::M2)));
+            SEVO_TRY(sql::Statement * m2, db(c.prepare(st::kDeleteMailboxes)));
             SEVO_CHECK(db(m2->bind(1, account).run()));
             for (const mail::Mailbox& m : list)
                 SEVO_CHECK(put_mailbox(c, account, m));
@@ -568,7 +568,7 @@ Done Cache::reindex() const {
         if (!rows)
             return searching(std::move(rows).error());
         SEVO_TRY(std::int64_t entries,
-                 on_connection(*this, [&](sql::Connection& c) { return count_of(c, st::E8); }));
+                 on_connection(*this, [&](sql::Connection& c) { return count_of(c, st::kCountEntries); }));
         // Fewer rows than entries: a write of the rows failed or was cut
         // short after its entries were committed.
         if (*rows < entries)
@@ -584,7 +584,7 @@ Cache::states(std::string_view account) const {
     using States = std::pair<std::optional<std::string>, std::optional<std::string>>;
     return blocking([&]() -> Outcome<States> {
         return on_connection(*this, [&](sql::Connection& c) -> Outcome<States> {
-            SEVO_TRY(sql::Statement * s, db(c.prepare(st::A2)));
+            SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectStates)));
             s->bind(1, account);
             SEVO_TRY(bool row, db(s->step()));
             States out;
@@ -603,7 +603,7 @@ Outcome<std::vector<mail::Mailbox>> Cache::mailboxes(std::string_view account) c
     return blocking([&]() -> Outcome<std::vector<mail::Mailbox>> {
         SEVO_TRY(std::vector<mail::Mailbox> list,
                  on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<mail::Mailbox>> {
-                     SEVO_TRY(sql::Statement * s, db(c.prepare(st::M4)));
+                     SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectMailboxes)));
                      s->bind(1, account);
                      return db(bodies<mail::Mailbox>(*s, [](std::string_view b) { return mail::mailbox_from_json(b); }));
                  }));
@@ -619,7 +619,7 @@ Outcome<std::vector<mail::Mailbox>> Cache::mailboxes(std::string_view account) c
 Outcome<std::vector<outbox::Pending>> Cache::outbox(std::string_view account) const {
     return blocking([&]() -> Outcome<std::vector<outbox::Pending>> {
         return on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<outbox::Pending>> {
-            SEVO_TRY(sql::Statement * s, db(c.prepare(st::O2)));
+            SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectQueued)));
             s->bind(1, account);
             return db(bodies<outbox::Pending>(*s, [](std::string_view b) { return outbox::read_pending(b); }));
         });
@@ -630,7 +630,7 @@ Outcome<std::vector<contacts::Contact>> Cache::contacts() const {
     return blocking([&]() -> Outcome<std::vector<contacts::Contact>> {
         SEVO_TRY(std::vector<contacts::Contact> list,
                  on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<contacts::Contact>> {
-                     SEVO_TRY(sql::Statement * s, db(c.prepare(st::C3)));
+                     SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectContacts)));
                      return db(bodies<contacts::Contact>(
                          *s, [](std::string_view b) { return contacts::contact_from_json(b); }));
                  }));
@@ -652,7 +652,7 @@ Outcome<std::vector<mail::Summary>> Cache::page(std::string_view account, std::s
     later_->settle_entries();
     return blocking([&]() -> Outcome<std::vector<mail::Summary>> {
         return on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<mail::Summary>> {
-            SEVO_TRY(sql::Statement * s, db(c.prepare(st::P5)));
+            SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectPage)));
             s->bind(1, account).bind(2, folder).bind(3, static_cast<std::int64_t>(limit));
             s->bind(4, static_cast<std::int64_t>(offset));
             SEVO_TRY(std::vector<mail::Summary> list, summaries(*s));
@@ -666,7 +666,7 @@ Outcome<std::vector<mail::Summary>> Cache::recent(std::string_view account, std:
     later_->settle_entries();
     return blocking([&]() -> Outcome<std::vector<mail::Summary>> {
         return on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<mail::Summary>> {
-            SEVO_TRY(sql::Statement * s, db(c.prepare(st::E5)));
+            SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectNewestEntries)));
             s->bind(1, account).bind(2, static_cast<std::int64_t>(limit));
             SEVO_TRY(std::vector<mail::Summary> list, summaries(*s));
             SEVO_CHECK(overlay_on(c, account, list));

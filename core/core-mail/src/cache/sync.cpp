@@ -101,7 +101,7 @@ core_base::Result<void, Error> write_mailboxes(const cache::Cache& cache, const 
         if (auto r = cache::Cache::put_mailbox(*c, account, m); !r)
             return r;
     for (const std::string& id : changes.destroyed)
-        for (std::string_view statement : {cache::statements::M3, cache::statements::P3})
+        for (std::string_view statement : {cache::statements::kDeleteMailbox, cache::statements::kUnplaceFolder})
             if (auto r = cache::run_on(*c, statement, {account, id}); !r)
                 return core_base::err(local(r.error()));
     if (auto r = cache::Cache::set_state(*c, account, cache::State::Mailbox, changes.new_state); !r)
@@ -119,7 +119,7 @@ core_base::Result<void, Error> reset_emails(const cache::Cache& cache, const std
         auto tx = sql::Transaction::begin(c);
         if (!tx)
             return core_base::err(std::move(tx.error()));
-        for (std::string_view statement : {cache::statements::E3, cache::statements::A4})
+        for (std::string_view statement : {cache::statements::kDeleteEntries, cache::statements::kClearEmailState})
             if (auto r = cache::run_on(c, statement, {account}); !r)
                 return r;
         return tx->commit();
@@ -228,7 +228,7 @@ core_base::Result<Outcome, Error> sync_imap(const imap::Imap& backend, const cac
     if (!states->second)
         return out;
     for (const mail::Mailbox& folder : folders->list) {
-        auto cached = cache::texts(cache, cache::statements::P4, {account, folder.id});
+        auto cached = cache::texts(cache, cache::statements::kSelectPlacedIds, {account, folder.id});
         if (!cached)
             return core_base::err(std::move(cached.error()));
         if (cached->empty() && folder.role != "inbox")
@@ -243,7 +243,7 @@ core_base::Result<Outcome, Error> sync_imap(const imap::Imap& backend, const cac
             std::vector<mail::Summary> stored;
             std::vector<const std::map<std::string, bool>*> server;
             for (const auto& [id, keywords] : refreshed->flagged) {
-                auto body = cache::texts(cache, cache::statements::E4, {account, id});
+                auto body = cache::texts(cache, cache::statements::kSelectEntry, {account, id});
                 if (!body)
                     return core_base::err(std::move(body.error()));
                 if (body->empty())

@@ -237,7 +237,7 @@ core_base::Result<void, Error> queue(const cache::Cache& cache, const std::strin
     auto body = stored_form(message);
     if (!body)
         return core_base::err(Error::local_copy(std::move(body.error())));
-    return cache::run(cache, cache::statements::O1, {account, message.id, message.queued_at, *body});
+    return cache::run(cache, cache::statements::kQueueMessage, {account, message.id, message.queued_at, *body});
 }
 
 } // namespace core_mail::outbox
