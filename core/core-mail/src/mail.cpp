@@ -1,3 +1,5 @@
+// The stored JSON forms of the mail records: the writers and whole-text
+// readers of the cache's row bodies and of a queued message.
 #include "core_mail/mail.hpp"
 
 #include "core_base/text.hpp"

@@ -1,3 +1,6 @@
+// The saved mail accounts: their JSON form, the accounts file with the hidden
+// list beside it, the keys that tell accounts apart, and the providers of the
+// password and the mail token.
 #include "core_mail/account.hpp"
 
 #include <openssl/crypto.h>

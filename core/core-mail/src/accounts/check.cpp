@@ -1,3 +1,4 @@
+// The proof that typed account settings work before the account is kept.
 #include "core_mail/check.hpp"
 
 #include "core_mail/imap.hpp"

@@ -1,3 +1,6 @@
+// The pieces of server discovery that touch no network: the address check,
+// the readers of the published configuration documents and the choice of an
+// account's servers from them.
 #include "core_mail/discover.hpp"
 
 #include "core_base/text.hpp"

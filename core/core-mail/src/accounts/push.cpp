@@ -1,3 +1,5 @@
+// The bounded channel that carries a push listener's change notices to the
+// account's session.
 #include "core_mail/push.hpp"
 
 #include <condition_variable>

@@ -1,3 +1,5 @@
+// One account's session: the sign-in and its renewal, the synchronisation
+// passes at every notice and command, the rules, the outbox and the events.
 #include "core_mail/session.hpp"
 
 #include <algorithm>

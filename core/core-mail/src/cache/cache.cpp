@@ -1,3 +1,5 @@
+// The mail cache's operations: entries with their placements, sync states,
+// folders, fetched messages, search rows, the outbox, pages and the re-index.
 #include "core_mail/cache.hpp"
 
 #include <algorithm>

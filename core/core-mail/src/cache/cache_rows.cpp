@@ -1,3 +1,5 @@
+// Single cache statements with every value bound as text, and their failures
+// as the local-copy error.
 #include "cache/cache_rows.hpp"
 
 #include "core_mail/failures.hpp"

@@ -1,3 +1,4 @@
+// One whole message for the reading pane, from the cache or else the server.
 #include "core_mail/fetching.hpp"
 
 #include <optional>

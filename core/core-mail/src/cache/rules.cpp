@@ -1,3 +1,4 @@
+// Mail rules: their stored JSON form and the actions that apply to a message.
 #include "core_mail/rules.hpp"
 
 #include "core_base/text.hpp"

@@ -1,3 +1,5 @@
+// Attachments fetched from the server and saved to the downloads folder
+// without replacing a file.
 #include "core_mail/saving.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// An account's signature kept in the cache and placed in a new message.
 #include "core_mail/signature.hpp"
 
 #include "cache/cache_rows.hpp"

@@ -1,3 +1,5 @@
+// The synchronisation passes that bring an account's part of the cache up to
+// date with its server, over JMAP changes or IMAP folders.
 #include "core_mail/sync.hpp"
 
 #include "cache/cache_rows.hpp"

@@ -1,3 +1,4 @@
+// Reading IMAP server responses into values, every length checked.
 #include "core_mail/imap_reader.hpp"
 
 #include <cctype>

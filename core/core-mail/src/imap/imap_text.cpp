@@ -1,3 +1,5 @@
+// The IMAP side's small pure translations: ids, flags, quoted strings, UID
+// sets, search criteria, times and the folder list's names and roles.
 #include "core_mail/imap_text.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// A JMAP account's client: the session resource behind redirects, API
+// requests, and blob upload and download.
 #include "core_mail/jmap_client.hpp"
 
 #include <chrono>

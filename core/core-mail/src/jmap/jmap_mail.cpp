@@ -1,3 +1,5 @@
+// The engine's mail records as JMAP Email objects and back, and the readers
+// of /get and /set answers.
 #include "core_mail/jmap_mail.hpp"
 
 #include "core_base/text.hpp"

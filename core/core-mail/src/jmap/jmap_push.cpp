@@ -1,3 +1,5 @@
+// The JMAP push listener: the server's event stream kept open on a thread of
+// its own, its state events turned into change notices.
 #include "core_mail/jmap_push.hpp"
 
 #include <algorithm>

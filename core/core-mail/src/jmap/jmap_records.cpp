@@ -1,3 +1,5 @@
+// The readers of the JMAP side's records: entries, mailboxes, addresses, the
+// session and its accounts, method answers and uploads.
 #include "core_mail/jmap.hpp"
 
 

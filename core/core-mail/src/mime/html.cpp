@@ -1,3 +1,5 @@
+// Message bodies as HTML the mail window can show: plain text as paragraphs,
+// and message HTML cleaned against fixed allow-lists.
 #include "core_mail/html.hpp"
 
 #include <gumbo.h>

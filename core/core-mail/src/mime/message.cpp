@@ -1,3 +1,4 @@
+// A fetched message's raw bytes as the engine's records, through GMime.
 #include "core_mail/message.hpp"
 
 #include <gmime/gmime.h>

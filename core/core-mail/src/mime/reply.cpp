@@ -1,3 +1,4 @@
+// The recipients and subject of an answer or a forward.
 #include "core_mail/reply.hpp"
 
 #include <algorithm>

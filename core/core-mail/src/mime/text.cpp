@@ -1,3 +1,4 @@
+// The search text of a cached message and its full-text document.
 #include "core_mail/text.hpp"
 
 #include "core_base/time.hpp"

@@ -1,3 +1,4 @@
+// Files picked from disk to go with a message: name, media type and size.
 #include "core_mail/files.hpp"
 
 #include <cerrno>

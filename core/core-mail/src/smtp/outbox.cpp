@@ -1,3 +1,5 @@
+// Sending a composed message: its pictures and files uploaded and attached,
+// then the draft sent, and the queued messages kept in the cache.
 #include "core_mail/outbox.hpp"
 
 #include <fcntl.h>

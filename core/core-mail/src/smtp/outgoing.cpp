@@ -1,3 +1,5 @@
+// The Internet message made of an IMAP account's draft: the one sent over SMTP
+// and the copy kept in the Sent folder.
 #include "core_mail/outgoing.hpp"
 
 #include <gmime/gmime.h>

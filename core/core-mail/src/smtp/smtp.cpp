@@ -1,3 +1,5 @@
+// Sending one message over SMTP: the client's settings, the exchange and its
+// failures as the engine's errors.
 #include "core_mail/smtp.hpp"
 
 #include <unistd.h>
