@@ -1,3 +1,5 @@
+// One shown mail account: its session started, its events folded into its
+// fields, and the texts of its folders and failures.
 #include "durad_ui/account.hpp"
 
 #include <string_view>
