@@ -101,7 +101,7 @@ protected:
         return mail::Backend(*mail::Jmap::make(std::move(*client)));
     }
     // An account as its session leaves it once connected: with its row.
-    session::Account account(const std::string& id = "a1") const {
+    session::Target account(const std::string& id = "a1") const {
         EXPECT_TRUE(cache::run(*cache_, cache::statements::kUpsertAccount, {id, "Účet", server_.endpoint(), "jana"}).ok());
         return {id, *cache_, core_base::Channel<session::Event>::unbounded()};
     }

@@ -28,13 +28,13 @@ constexpr auto kRenewalRetry = std::chrono::seconds(30);
 
 using Clock = std::chrono::steady_clock;
 
-bool emit(const Account& a, Event e) {
+bool emit(const Target& a, Event e) {
     return a.events->try_send(std::move(e)) == core_base::Channel<Event>::TrySend::Sent;
 }
 
 Status trouble(Trouble t) { return Status{Status::Kind::Trouble, std::move(t)}; }
 
-core_base::Result<std::vector<mail::Mailbox>, Error> sorted_mailboxes(const Account& a) {
+core_base::Result<std::vector<mail::Mailbox>, Error> sorted_mailboxes(const Target& a) {
     auto list = a.cache.mailboxes(a.id);
     if (!list)
         return core_base::err(std::move(list.error()));
@@ -99,7 +99,7 @@ struct Connection {
 
 class Task {
 public:
-    Task(Account account, std::string label, std::shared_ptr<const account::Credentials> credentials,
+    Task(Target account, std::string label, std::shared_ptr<const account::Credentials> credentials,
          std::shared_ptr<Inbox> inbox)
         : a_(std::move(account)), label_(std::move(label)), credentials_(std::move(credentials)),
           inbox_(std::move(inbox)) {}
@@ -247,7 +247,7 @@ private:
         }
     }
 
-    Account a_;
+    Target a_;
     std::string label_;
     std::shared_ptr<const account::Credentials> credentials_;
     std::shared_ptr<Inbox> inbox_;
@@ -273,7 +273,7 @@ std::pair<Session, Events> Session::start(std::string account, std::string label
                                           std::shared_ptr<const account::Credentials> credentials) {
     auto events = core_base::Channel<Event>::unbounded();
     auto inbox = Inbox::unbounded();
-    auto task = std::make_shared<Task>(Account{std::move(account), std::move(cache), events}, std::move(label),
+    auto task = std::make_shared<Task>(Target{std::move(account), std::move(cache), events}, std::move(label),
                                        std::move(credentials), inbox);
     // Counted from here, so that the end of the program waits for it even
     // before it has started.
@@ -295,13 +295,13 @@ bool Session::send(Command command) const {
 
 // --- the passes ---------------------------------------------------------------
 
-void publish_outbox(const Account& a) {
+void publish_outbox(const Target& a) {
     auto queued = a.cache.outbox(a.id);
     if (queued)
         emit(a, event::Outbox{queued->size()});
 }
 
-void sync_pass(const Account& a, const mail::Backend& backend) {
+void sync_pass(const Target& a, const mail::Backend& backend) {
     auto outcome = sync::sync(backend, a.cache, a.id);
     if (!outcome) {
         emit(a, trouble(Trouble{std::move(outcome.error())}));
@@ -325,7 +325,7 @@ void sync_pass(const Account& a, const mail::Backend& backend) {
     emit(a, Status{Status::Kind::Ready, std::nullopt});
 }
 
-void send_queue(const Account& a, const mail::Backend& backend) {
+void send_queue(const Target& a, const mail::Backend& backend) {
     auto went = [&]() -> core_base::Result<std::size_t, Error> {
         auto queued = a.cache.outbox(a.id);
         if (!queued)
@@ -359,7 +359,7 @@ void send_queue(const Account& a, const mail::Backend& backend) {
     publish_outbox(a);
 }
 
-bool apply_rules(const Account& a, const mail::Backend& backend) {
+bool apply_rules(const Target& a, const mail::Backend& backend) {
     auto acted = [&]() -> core_base::Result<bool, Error> {
         auto mailboxes = a.cache.mailboxes(a.id);
         if (!mailboxes)
