@@ -22,7 +22,7 @@ struct FreshMailCache {
             throw std::runtime_error(c.error().text());
         cache.emplace(std::move(*c));
         auto made = sql::with(cache->pool(), [](sql::Connection& conn) -> sql::Result<void> {
-            SEVO_TRY(sql::Statement * s, conn.prepare(core_mail::cache::statements::A1));
+            SEVO_TRY(sql::Statement * s, conn.prepare(core_mail::cache::statements::kUpsertAccount));
             return s->bind(1, "a").bind(2, "Účet").bind(3, "imaps://mail.example.org:993").bind(4, "jana").run();
         });
         if (!made)

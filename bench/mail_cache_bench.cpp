@@ -153,15 +153,15 @@ struct Cached {
             SEVO_TRY(sql::Transaction t, sql::Transaction::begin(c));
             for (int i = 0; i < kCached; ++i) {
                 const mail::Summary s = entry_of(i);
-                SEVO_TRY(sql::Statement * e1, c.prepare(st::E1));
+                SEVO_TRY(sql::Statement * e1, c.prepare(st::kUpsertEntry));
                 SEVO_CHECK(e1->bind(1, "a").bind(2, s.id).bind(3, s.received_at).bind(4, mail::stored_form(s)).run());
                 for (const auto& [box, in] : s.mailbox_ids) {
-                    SEVO_TRY(sql::Statement * p2, c.prepare(st::P2));
+                    SEVO_TRY(sql::Statement * p2, c.prepare(st::kPlaceEntry));
                     SEVO_CHECK(p2->bind(1, "a").bind(2, box).bind(3, s.id).bind(4, s.received_at).run());
                 }
                 SEVO_CHECK(f.cache->index().put(c, text::doc("a", s, nullptr)));
                 if (i % 50 == 0) {
-                    SEVO_TRY(sql::Statement * l2, c.prepare(st::L2));
+                    SEVO_TRY(sql::Statement * l2, c.prepare(st::kUpsertLabel));
                     SEVO_CHECK(l2->bind(1, "a").bind(2, s.id).bind(3, "$flagged").bind(4, std::int64_t{1}).run());
                 }
             }

@@ -87,7 +87,7 @@ void fill(const cache::Cache& c, int folders, int per_parent, int messages) {
         SEVO_TRY(sql::Transaction t, sql::Transaction::begin(conn));
         for (int k = 0; k < kAccounts; ++k) {
             const std::string id = saved_of(k).server;
-            SEVO_TRY(sql::Statement * a1, conn.prepare(st::A1));
+            SEVO_TRY(sql::Statement * a1, conn.prepare(st::kUpsertAccount));
             SEVO_CHECK(a1->bind(1, id).bind(2, saved_of(k).name).bind(3, "imaps://127.0.0.1:1").bind(4, "ucet").run());
             for (int f = 0; f < folders; ++f) {
                 auto put = cache::Cache::put_mailbox(conn, id, folder_of(f, per_parent));
@@ -96,9 +96,9 @@ void fill(const cache::Cache& c, int folders, int per_parent, int messages) {
             }
             for (int i = k; i < messages; i += kAccounts) {
                 const mail::Summary s = message_of(i, i % folders);
-                SEVO_TRY(sql::Statement * e1, conn.prepare(st::E1));
+                SEVO_TRY(sql::Statement * e1, conn.prepare(st::kUpsertEntry));
                 SEVO_CHECK(e1->bind(1, id).bind(2, s.id).bind(3, s.received_at).bind(4, mail::stored_form(s)).run());
-                SEVO_TRY(sql::Statement * p2, conn.prepare(st::P2));
+                SEVO_TRY(sql::Statement * p2, conn.prepare(st::kPlaceEntry));
                 SEVO_CHECK(p2->bind(1, id).bind(2, s.mailbox_ids.begin()->first).bind(3, s.id).bind(4, s.received_at).run());
                 SEVO_CHECK(c.index().put(conn, text::doc(id, s, nullptr)));
             }

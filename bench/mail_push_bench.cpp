@@ -113,7 +113,7 @@ std::size_t maildir_files(const std::filesystem::path& inbox) {
 
 std::int64_t cached_entries(const cache::Cache& cache) {
     auto n = cache::sql::with(cache.pool(), [](cache::sql::Connection& c) -> cache::sql::Result<std::int64_t> {
-        SEVO_TRY(cache::sql::Statement * s, c.prepare(cache::statements::E8));
+        SEVO_TRY(cache::sql::Statement * s, c.prepare(cache::statements::kCountEntries));
         SEVO_TRY(bool row, s->step());
         return row ? s->integer(0) : std::int64_t{0};
     });
@@ -130,7 +130,7 @@ void ours_push_to_committed_row(benchmark::State& state) {
     }
     const cache::Cache& cache = *opened;
     auto added = cache::sql::with(cache.pool(), [](cache::sql::Connection& c) -> cache::sql::Result<void> {
-        SEVO_TRY(cache::sql::Statement * s, c.prepare(cache::statements::A1));
+        SEVO_TRY(cache::sql::Statement * s, c.prepare(cache::statements::kUpsertAccount));
         return s->bind(1, kAccount).bind(2, "Pošta").bind(3, "imaps://localhost").bind(4, "jana").run();
     });
     const imap::Imap imap = srv.backend();

@@ -146,14 +146,14 @@ struct Searched {
 
     Searched() {
         auto made = sql::with(s.cache->pool(), [&](sql::Connection& c) -> sql::Result<void> {
-            SEVO_TRY(sql::Statement * a1, c.prepare(cache::statements::A1));
+            SEVO_TRY(sql::Statement * a1, c.prepare(cache::statements::kUpsertAccount));
             SEVO_CHECK(a1->bind(1, "a").bind(2, "a").bind(3, "imaps://mail.example.org").bind(4, "jana").run());
             SEVO_TRY(sql::Transaction t, sql::Transaction::begin(c));
             for (int i = 0; i < kCached; ++i) {
                 const mail::Summary m = message(i);
-                SEVO_TRY(sql::Statement * e1, c.prepare(cache::statements::E1));
+                SEVO_TRY(sql::Statement * e1, c.prepare(cache::statements::kUpsertEntry));
                 SEVO_CHECK(e1->bind(1, "a").bind(2, m.id).bind(3, m.received_at).bind(4, mail::stored_form(m)).run());
-                SEVO_TRY(sql::Statement * p2, c.prepare(cache::statements::P2));
+                SEVO_TRY(sql::Statement * p2, c.prepare(cache::statements::kPlaceEntry));
                 SEVO_CHECK(p2->bind(1, "a").bind(2, "inbox").bind(3, m.id).bind(4, m.received_at).run());
                 SEVO_CHECK(s.cache->index().put(c, text::doc("a", m, nullptr)));
             }

@@ -1,3 +1,4 @@
+// The message list's colour categories and its date sections.
 #include "core_mail/arrange.hpp"
 
 #include <ctime>

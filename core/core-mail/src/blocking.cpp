@@ -1,3 +1,4 @@
+// Blocking work run on the mail runtime's pool while the caller waits.
 #include "blocking.hpp"
 
 #include <future>

@@ -1,3 +1,5 @@
+// The count of the engine's threads and listeners still running, and the wait
+// for them to end.
 #include "live.hpp"
 
 #include <condition_variable>

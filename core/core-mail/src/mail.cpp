@@ -1,3 +1,5 @@
+// The stored JSON forms of the mail records: the writers and whole-text
+// readers of the cache's row bodies and of a queued message.
 #include "core_mail/mail.hpp"
 
 #include "core_base/text.hpp"
@@ -8,7 +10,7 @@
 
 // The list entry, the folder and the address are described with the JMAP
 // readers (the same form serves the server's objects and the stored bodies).
-#include "jmap_readers.hpp"
+#include "jmap/jmap_readers.hpp"
 
 template <> struct jsonkit::Record<core_mail::mail::Attachment> {
     using T = core_mail::mail::Attachment;

@@ -1,3 +1,5 @@
+// The mail runtime and the byte streams under IMAP and SMTP: TLS, reads within
+// their time limits, and deadlines.
 #include "net.hpp"
 
 #include <openssl/crypto.h>

@@ -1,3 +1,4 @@
+// The engine's error texts and the stored form of a folder.
 #include "core_mail/error.hpp"
 #include "core_mail/records.hpp"
 

@@ -50,7 +50,7 @@ struct Opened {
         });
         ASSERT_TRUE(done.ok()) << done.error();
     }
-    void account(std::string_view id) const { run(st::A1, {id, "Účet", "imaps://x:993", "jana"}); }
+    void account(std::string_view id) const { run(st::kUpsertAccount, {id, "Účet", "imaps://x:993", "jana"}); }
     std::vector<std::string> ids(const std::vector<mail::Summary>& list) const {
         std::vector<std::string> out;
         for (const auto& s : list)
@@ -140,7 +140,7 @@ TEST(MailCache, EntriesWithPlacementsStatesAndSearchRows) {
     m.calendar = "BEGIN:VCALENDAR";
     m.attachments = {{"b1", "text/calendar", "pozvanka.ics", std::nullopt, 1},
                      {"b2", "application/pdf", "smlouva.pdf", std::nullopt, 1}};
-    o.run(st::G1, {"a", "m1", mail::stored_form(m)});
+    o.run(st::kUpsertMessage, {"a", "m1", mail::stored_form(m)});
     // Listed again in another folder, twice in one batch: the later wins;
     // only the state moves with a batch that has one.
     ASSERT_TRUE(c.apply_emails("a", {entry("m1", "2024-01-03T09:00:00Z", {{"inbox", true}}), m.summary}, {},
@@ -190,7 +190,7 @@ TEST(MailCache, FoldersAndTheirOrder) {
                                         folder("4", "Inbox", 1), folder("5", "In", 1)},
                                   "ms1")
                     .ok());
-    o.run(st::M1, {"a", "6", "{\"id\":\"6\""}); // damaged: left out
+    o.run(st::kUpsertMailbox, {"a", "6", "{\"id\":\"6\""}); // damaged: left out
     auto list = c.mailboxes("a");
     ASSERT_TRUE(list.ok());
     std::vector<std::string> ids;
@@ -221,10 +221,10 @@ TEST(MailCache, ListReadsWithKeptLabels) {
     ASSERT_TRUE(c.apply_emails("a", batch, {}, std::nullopt).ok());
     ASSERT_TRUE(c.apply_emails("b", {entry("m1", "2024-02-01T00:00:00Z", {{"inbox", true}})}, {}, std::nullopt).ok());
     o.run("UPDATE emails SET body = '{}' WHERE account = 'a' AND id = 'm3'", {});
-    o.run(st::L2, {"a", "m4", "$flagged", "1"});
-    o.run(st::L2, {"a", "m2", "$seen", "0"});
-    o.run(st::L2, {"a", "m1", "$junk", "0"});
-    o.run(st::L2, {"b", "m1", "$flagged", "1"});
+    o.run(st::kUpsertLabel, {"a", "m4", "$flagged", "1"});
+    o.run(st::kUpsertLabel, {"a", "m2", "$seen", "0"});
+    o.run(st::kUpsertLabel, {"a", "m1", "$junk", "0"});
+    o.run(st::kUpsertLabel, {"b", "m1", "$flagged", "1"});
 
     auto page = c.page("a", "inbox", 0, 3);
     ASSERT_TRUE(page.ok());
@@ -257,7 +257,7 @@ TEST(MailCache, SearchRowsFindEntries) {
     ASSERT_TRUE(c.apply_emails("b", {entry("m1", "2024-01-03T00:00:00Z", {{"red", true}}, "Jiná faktura")}, {},
                                std::nullopt)
                     .ok());
-    o.run(st::L2, {"b", "m1", "$flagged", "1"});
+    o.run(st::kUpsertLabel, {"b", "m1", "$flagged", "1"});
     const auto found = [&](std::string typed, std::optional<std::string> scope = {},
                            std::optional<std::string> tag = {}) {
         auto r = text::search(c, typed, scope, tag);
@@ -340,7 +340,7 @@ TEST(MailCache, FetchedMessageIndexedAfterItsRows) {
     mail::Message listed = m;
     listed.summary.id = "m2";
     ASSERT_TRUE(o.cache->apply_emails("a", {listed.summary}, {}, std::nullopt).ok());
-    o.run(st::G1, {"a", "m2", mail::stored_form(listed)});
+    o.run(st::kUpsertMessage, {"a", "m2", mail::stored_form(listed)});
     EXPECT_EQ(o.shell(found), "1\n");
     o.reopen();
     EXPECT_EQ(o.shell(found), "2\n");
@@ -366,12 +366,12 @@ TEST(MailCache, OutboxContactsAndAccountRemoval) {
         outbox::Pending p = outbox::Pending::make(d, {}, {});
         p.id = id;
         p.queued_at = at;
-        o.run(st::O1, {account, id, at, *outbox::stored_form(p)});
+        o.run(st::kQueueMessage, {account, id, at, *outbox::stored_form(p)});
     };
     queue("a", "q3", "2024-01-03T00:00:00+00:00");
     queue("a", "q1", "2024-01-01T00:00:00+00:00");
     queue("b", "q0", "2024-01-01T00:00:00+00:00");
-    o.run(st::O1, {"a", "q2", "2024-01-02T00:00:00+00:00", "{\"id\":"});
+    o.run(st::kQueueMessage, {"a", "q2", "2024-01-02T00:00:00+00:00", "{\"id\":"});
     queue("a", "q4", "2024-01-04T00:00:00+00:00");
     auto queued = c.outbox("a");
     ASSERT_TRUE(queued.ok());
@@ -381,13 +381,13 @@ TEST(MailCache, OutboxContactsAndAccountRemoval) {
     EXPECT_EQ(ids, (std::vector<std::string>{"q1", "q3", "q4"}));
 
     const auto contact = [&](std::string id, std::string name, std::string email) {
-        o.run(st::C1, {id, contacts::stored_form({id, name, email, "", "", ""})});
+        o.run(st::kUpsertContact, {id, contacts::stored_form({id, name, email, "", "", ""})});
     };
     contact("1", "Žofie", "z@x");
     contact("2", "", "adam@x");
     contact("3", "zdeněk", "d@x");
     contact("4", "Čeněk", "c@x");
-    o.run(st::C1, {"5", "{\"id\":\"5\",\"name\":\"N\",\"email\":\"n@x\",\"phone\":null}"});
+    o.run(st::kUpsertContact, {"5", "{\"id\":\"5\",\"name\":\"N\",\"email\":\"n@x\",\"phone\":null}"});
     std::vector<std::string> order;
     auto book = c.contacts();
     ASSERT_TRUE(book.ok());
@@ -397,11 +397,11 @@ TEST(MailCache, OutboxContactsAndAccountRemoval) {
 
     ASSERT_TRUE(c.apply_emails("a", {entry("m1", "r", {{"inbox", true}})}, {}, std::string("s")).ok());
     ASSERT_TRUE(c.apply_emails("b", {entry("m1", "r", {{"inbox", true}})}, {}, std::string("s")).ok());
-    o.run(st::S1, {"a", "<p>sig</p>"});
-    o.run(st::L2, {"a", "m1", "$seen", "1"});
-    o.run(st::R3, {"a", "r1", "0", "{}"});
-    o.run(st::R4, {"a", "m1"});
-    o.run(st::R4, {"a", "m1"});
+    o.run(st::kUpsertSignature, {"a", "<p>sig</p>"});
+    o.run(st::kUpsertLabel, {"a", "m1", "$seen", "1"});
+    o.run(st::kInsertRule, {"a", "r1", "0", "{}"});
+    o.run(st::kMarkRuled, {"a", "m1"});
+    o.run(st::kMarkRuled, {"a", "m1"});
     ASSERT_TRUE(c.remove_account("a").ok());
     const std::string counts =
         "SELECT (SELECT COUNT(*) FROM placed) || (SELECT COUNT(*) FROM messages) || (SELECT COUNT(*) FROM emails) || "

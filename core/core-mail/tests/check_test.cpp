@@ -1,4 +1,4 @@
-// The connection test of a new account against Dovecot, aiosmtpd and the
+// The account test (`check`) of new settings against Dovecot, aiosmtpd and the
 // JMAP server of the tests.
 #include <gtest/gtest.h>
 

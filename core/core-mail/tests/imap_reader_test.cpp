@@ -1,3 +1,4 @@
+// The IMAP response reader against well-formed, damaged and hostile answers.
 #include "core_mail/imap_reader.hpp"
 #include "core_mail/message.hpp"
 

@@ -1,3 +1,5 @@
+// The IMAP side's translations: ids, flags, quoting, UID sets, criteria and
+// folder names.
 #include "core_mail/imap_text.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The JMAP records read from server answers and from the cache's bodies.
 #include "core_mail/jmap.hpp"
 
 #include <gtest/gtest.h>

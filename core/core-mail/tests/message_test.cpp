@@ -1,3 +1,4 @@
+// Raw messages turned into list entries and full messages.
 #include "core_mail/message.hpp"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 
 #include <atomic>
 
-#include "../src/cache_rows.hpp"
+#include "cache/cache_rows.hpp"
 #include "core_mail/jmap_client.hpp"
 #include "core_mail/outbox.hpp"
 #include "core_mail/rules.hpp"
@@ -101,8 +101,8 @@ protected:
         return mail::Backend(*mail::Jmap::make(std::move(*client)));
     }
     // An account as its session leaves it once connected: with its row.
-    session::Account account(const std::string& id = "a1") const {
-        EXPECT_TRUE(cache::run(*cache_, cache::statements::A1, {id, "Účet", server_.endpoint(), "jana"}).ok());
+    session::Target account(const std::string& id = "a1") const {
+        EXPECT_TRUE(cache::run(*cache_, cache::statements::kUpsertAccount, {id, "Účet", server_.endpoint(), "jana"}).ok());
         return {id, *cache_, core_base::Channel<session::Event>::unbounded()};
     }
 
@@ -198,7 +198,7 @@ TEST_F(SessionTest, RulesActOnceOnUnexaminedInboxMessages) {
     ASSERT_TRUE(sync::page(b, *cache_, a.id, inbox, 0, 60).ok());
     rules::Rule rule{"r1", "Eva", true, {rules::FromContains{"eva"}}, {rules::MarkRead{}, rules::MoveTo{archive}}};
     for (auto [id, body] : {std::pair{"r0", std::string("{\"id\":")}, std::pair{"r1", rules::stored_form(rule)}})
-        ASSERT_TRUE(cache::run(*cache_, cache::statements::R3, {a.id, id, id == std::string("r0") ? "0" : "1", body}).ok());
+        ASSERT_TRUE(cache::run(*cache_, cache::statements::kInsertRule, {a.id, id, id == std::string("r0") ? "0" : "1", body}).ok());
     std::string from_eva = server_.deliver({"inbox", "Ahoj", "eva@example.test", "text", "2026-12-01T10:00:00Z"});
     std::string from_petr = server_.deliver({"inbox", "Ahoj", "petr@example.test", "text", "2026-12-01T11:00:00Z"});
     auto outcome = sync::sync(b, *cache_, a.id);

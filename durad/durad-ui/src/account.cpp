@@ -1,7 +1,8 @@
+// One shown mail account: its session started, its events folded into its
+// fields, and the texts of its folders and failures.
 #include "durad_ui/account.hpp"
 
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -41,50 +42,66 @@ core_mail::mail::Mailbox Account::outbox() const {
     return box;
 }
 
+namespace {
+
+// The session events' arms: one per event kind, so that a kind without an
+// arm does not build.
+struct EventArms {
+    Account& a;
+    gui::Context<Account>& cx;
+
+    void operator()(session::event::Mailboxes& e) {
+        // The cache's list only fills an account that has none yet: a
+        // connection's list is newer.
+        if (a.mailboxes.empty()) {
+            a.mailboxes = std::move(e.list);
+            cx.emit(AccountEvent::Mailboxes);
+        }
+        cx.notify();
+    }
+
+    void operator()(session::Status& e) {
+        if (e == a.status)
+            return;
+        a.status = std::move(e);
+        cx.emit(AccountEvent::Status);
+        cx.notify();
+    }
+
+    void operator()(session::event::Connected& e) {
+        a.backend = std::move(e.backend);
+        a.mailboxes = std::move(e.mailboxes);
+        a.identities = std::move(e.identities);
+        a.server = std::move(e.server);
+        cx.emit(AccountEvent::Mailboxes);
+        cx.emit(AccountEvent::Messages);
+        cx.notify();
+    }
+
+    void operator()(session::event::Synced& e) {
+        a.mailboxes = std::move(e.mailboxes);
+        const auto& o = e.outcome;
+        if (o.mailboxes_changed || o.emails_changed)
+            cx.emit(AccountEvent::Mailboxes);
+        if (o.emails_changed || o.emails_reset)
+            cx.emit(AccountEvent::Messages);
+        cx.notify();
+    }
+
+    void operator()(session::event::Outbox& e) {
+        if (e.count == a.outbox_count)
+            return;
+        a.outbox_count = e.count;
+        cx.emit(AccountEvent::Mailboxes);
+        cx.emit(AccountEvent::Messages);
+        cx.notify();
+    }
+};
+
+} // namespace
+
 void Account::apply_event(session::Event event, gui::Context<Account>& cx) {
-    std::visit(
-        [&](auto&& e) {
-            using E = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<E, session::event::Mailboxes>) {
-                // The cache's list only fills an account that has none yet:
-                // a connection's list is newer.
-                if (mailboxes.empty()) {
-                    mailboxes = std::move(e.list);
-                    cx.emit(AccountEvent::Mailboxes);
-                }
-                cx.notify();
-            } else if constexpr (std::is_same_v<E, session::Status>) {
-                if (e == status)
-                    return;
-                status = std::move(e);
-                cx.emit(AccountEvent::Status);
-                cx.notify();
-            } else if constexpr (std::is_same_v<E, session::event::Connected>) {
-                backend = std::move(e.backend);
-                mailboxes = std::move(e.mailboxes);
-                identities = std::move(e.identities);
-                server = std::move(e.server);
-                cx.emit(AccountEvent::Mailboxes);
-                cx.emit(AccountEvent::Messages);
-                cx.notify();
-            } else if constexpr (std::is_same_v<E, session::event::Synced>) {
-                mailboxes = std::move(e.mailboxes);
-                const auto& o = e.outcome;
-                if (o.mailboxes_changed || o.emails_changed)
-                    cx.emit(AccountEvent::Mailboxes);
-                if (o.emails_changed || o.emails_reset)
-                    cx.emit(AccountEvent::Messages);
-                cx.notify();
-            } else if constexpr (std::is_same_v<E, session::event::Outbox>) {
-                if (e.count == outbox_count)
-                    return;
-                outbox_count = e.count;
-                cx.emit(AccountEvent::Mailboxes);
-                cx.emit(AccountEvent::Messages);
-                cx.notify();
-            }
-        },
-        std::move(event));
+    std::visit(EventArms{*this, cx}, event);
 }
 
 void Account::send_outbox() const { (void)session.send(session::Command::SendOutbox); }

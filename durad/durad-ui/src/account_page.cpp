@@ -1,3 +1,5 @@
+// The account page of the "Soubor" tab: the shown accounts with their state,
+// the account buttons and the signature editor.
 #include "durad_ui/account_page.hpp"
 
 #include <utility>

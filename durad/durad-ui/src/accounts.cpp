@@ -1,3 +1,5 @@
+// Opening the saved mail accounts, and the texts of the team-server sign-in's
+// failures.
 #include "durad_ui/accounts.hpp"
 
 #include "core_mail/people.hpp"

@@ -1,3 +1,4 @@
+// The mail client's named actions.
 #include "durad_ui/actions.hpp"
 
 #include "gui/app.hpp"

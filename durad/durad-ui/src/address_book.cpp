@@ -1,3 +1,5 @@
+// The compose window's address book: the people found for the typed text and
+// the buttons that add one to a recipient field.
 #include "durad_ui/address_book.hpp"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// A message's colour categories drawn as a row of small squares.
 #include "durad_ui/categories.hpp"
 
 #include "gui/div.hpp"

@@ -1,3 +1,5 @@
+// The compose window's ribbon: its tabs and the groups that format the body
+// and reach the window's own tools.
 #include "durad_ui/compose_ribbon.hpp"
 
 #include <utility>

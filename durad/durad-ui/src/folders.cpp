@@ -1,3 +1,4 @@
+// The rows of the mail window's folder tree and the titles of its accounts.
 #include "durad_ui/folders.hpp"
 
 #include <string_view>

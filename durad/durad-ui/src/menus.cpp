@@ -1,3 +1,5 @@
+// The mail window's popup menus and the "Domů" ribbon tab that opens most of
+// them.
 #include "durad_ui/menus.hpp"
 
 #include <algorithm>

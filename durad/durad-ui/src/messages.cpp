@@ -1,3 +1,5 @@
+// The message list's operations on the mail runtime: cache and server pages,
+// the refresh, the search and the outbox.
 #include "durad_ui/messages.hpp"
 
 #include "core_mail/sync.hpp"

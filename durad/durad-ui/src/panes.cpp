@@ -1,3 +1,5 @@
+// The mail window's body under every tab but "Soubor": the folder sidebar,
+// the message list and the reading pane or the people view.
 #include "durad_ui/panes.hpp"
 
 #include <optional>

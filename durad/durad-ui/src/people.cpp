@@ -1,3 +1,5 @@
+// The people view: an account's contacts, people met in mail and the team
+// server's directory, with a card of the selected person.
 #include "durad_ui/people.hpp"
 
 #include <memory>

@@ -1,3 +1,5 @@
+// The reading pane and its operations: opening a message, saving an
+// attachment, answering an invitation and showing network pictures.
 #include "durad_ui/reading.hpp"
 
 #include <fcntl.h>

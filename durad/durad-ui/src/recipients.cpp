@@ -1,3 +1,4 @@
+// The compose window's recipient fields, with picked people as chips.
 #include "durad_ui/recipients.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The mail ribbon: its tabs, buttons, groups and the content rows of the tabs
+// other than "Domů".
 #include "durad_ui/ribbon.hpp"
 
 #include <utility>

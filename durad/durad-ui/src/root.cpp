@@ -1,3 +1,5 @@
+// The mail window's whole view: the ribbon band, the page or panes under it,
+// and the status bar.
 #include <utility>
 
 #include <gui/div.hpp>

@@ -1,3 +1,5 @@
+// The rules dialog of one account: its rules switched on, off or removed, and
+// new ones made from templates, all stored at "OK".
 #include "durad_ui/rules.hpp"
 
 #include <utility>

@@ -1,3 +1,5 @@
+// The mail views' runtime: the "durad-net" threads that run every operation
+// touching a server, the cache or the disk.
 #include "durad_ui/runtime.hpp"
 
 #include <deque>

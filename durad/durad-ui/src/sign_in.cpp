@@ -1,3 +1,5 @@
+// The account test of typed settings: the engine's check, its failures as the
+// sign-in dialog shows them.
 #include "durad_ui/sign_in.hpp"
 
 #include "core_mail/check.hpp"

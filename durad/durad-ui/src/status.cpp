@@ -1,3 +1,4 @@
+// The texts of the mail window's status bar.
 #include "status.hpp"
 
 #include "durad_ui/panes.hpp"

@@ -1,3 +1,4 @@
+// Small view functions the mail views share.
 #include "durad_ui/ui.hpp"
 
 #include <kit/input.hpp>

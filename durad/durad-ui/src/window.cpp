@@ -1,3 +1,5 @@
+// The mail window's construction, its handlers of the views' events and the
+// accounts it shows.
 #include "durad_ui/window.hpp"
 
 #include <algorithm>

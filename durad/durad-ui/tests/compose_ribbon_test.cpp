@@ -1,3 +1,4 @@
+// The compose window's ribbon: its labels, menus, buttons and compact form.
 #include <gtest/gtest.h>
 
 #include <filesystem>

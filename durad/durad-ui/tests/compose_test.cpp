@@ -148,7 +148,7 @@ struct ComposeFixture : ::testing::Test, views_fixture::ViewsFixture {
     ComposeFixture() {
         // The account's row, which the session writes before anything of it.
         auto written = core_search::sql::with(cache.pool(), [&](core_search::sql::Connection& c) {
-            auto s = c.prepare(core_mail::cache::statements::A1);
+            auto s = c.prepare(core_mail::cache::statements::kUpsertAccount);
             if (!s)
                 return core_search::sql::Result<void>(core_base::err(s.error()));
             return (*s)->bind(1, "acc").bind(2, "acc").bind(3, "https://x").bind(4, "jana").run();

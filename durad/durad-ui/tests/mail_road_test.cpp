@@ -284,7 +284,7 @@ TEST_F(MailRoad, AccountsSyncSurviveARestartSendFromTheOutboxAndAreSearched) {
         rules::Rule rule{"r1", "Eva", true, {rules::FromContains{"eva"}}, {rules::MoveTo{jmap_archive}}};
         // (The rules dialog writes the row as this does.)
         auto written = core_search::sql::with(c->pool(), [&](core_search::sql::Connection& conn) {
-            auto s = conn.prepare(cache::statements::R3);
+            auto s = conn.prepare(cache::statements::kInsertRule);
             if (!s)
                 return core_search::sql::Result<void>(core_base::err(s.error()));
             return (*s)->bind(1, team->id).bind(2, rule.id).bind(3, std::int64_t(0)).bind(4, rules::stored_form(rule)).run();

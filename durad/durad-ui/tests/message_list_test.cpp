@@ -344,7 +344,7 @@ struct CachedList : ListFixture {
         for (const char* account : {"a", "b"}) {
             // The session writes the account's row before anything of it is cached.
             auto written = core_search::sql::with(m.cache.pool(), [&](core_search::sql::Connection& c) {
-                auto s = c.prepare(core_mail::cache::statements::A1);
+                auto s = c.prepare(core_mail::cache::statements::kUpsertAccount);
                 if (!s)
                     return core_search::sql::Result<void>(core_base::err(s.error()));
                 return (*s)->bind(1, account).bind(2, account).bind(3, "https://x").bind(4, "jana").run();

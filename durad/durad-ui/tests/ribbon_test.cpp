@@ -1,3 +1,4 @@
+// The mail ribbon's labels, buttons, tabs and groups.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -35,82 +35,82 @@ namespace sql = core_search::sql;
 // Every statement run on the database, by the parts that run them.
 namespace statements {
 // Accounts and sync states.
-inline constexpr std::string_view A1 =
+inline constexpr std::string_view kUpsertAccount =
     "INSERT INTO accounts (id, label, url, username) VALUES (?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET label = "
     "excluded.label, url = excluded.url, username = excluded.username";
-inline constexpr std::string_view A2 = "SELECT mailbox_state, email_state FROM accounts WHERE id = ?";
-inline constexpr std::string_view A3_email = "UPDATE accounts SET email_state = ? WHERE id = ?";
-inline constexpr std::string_view A3_mailbox = "UPDATE accounts SET mailbox_state = ? WHERE id = ?";
-inline constexpr std::string_view A4 = "UPDATE accounts SET email_state = NULL WHERE id = ?";
+inline constexpr std::string_view kSelectStates = "SELECT mailbox_state, email_state FROM accounts WHERE id = ?";
+inline constexpr std::string_view kSetEmailState = "UPDATE accounts SET email_state = ? WHERE id = ?";
+inline constexpr std::string_view kSetMailboxState = "UPDATE accounts SET mailbox_state = ? WHERE id = ?";
+inline constexpr std::string_view kClearEmailState = "UPDATE accounts SET email_state = NULL WHERE id = ?";
 // Folders.
-inline constexpr std::string_view M1 = "INSERT INTO mailboxes (account, id, body) VALUES (?, ?, ?) ON "
+inline constexpr std::string_view kUpsertMailbox = "INSERT INTO mailboxes (account, id, body) VALUES (?, ?, ?) ON "
                                        "CONFLICT(account, id) DO UPDATE SET body = excluded.body";
-inline constexpr std::string_view M2 = "DELETE FROM mailboxes WHERE account = ?";
-inline constexpr std::string_view M3 = "DELETE FROM mailboxes WHERE account = ? AND id = ?";
-inline constexpr std::string_view M4 = "SELECT body FROM mailboxes WHERE account = ?";
+inline constexpr std::string_view kDeleteMailboxes = "DELETE FROM mailboxes WHERE account = ?";
+inline constexpr std::string_view kDeleteMailbox = "DELETE FROM mailboxes WHERE account = ? AND id = ?";
+inline constexpr std::string_view kSelectMailboxes = "SELECT body FROM mailboxes WHERE account = ?";
 // List entries.
-inline constexpr std::string_view E1 =
+inline constexpr std::string_view kUpsertEntry =
     "INSERT INTO emails (account, id, received_at, body) VALUES (?, ?, ?, ?) ON CONFLICT(account, id) DO UPDATE "
     "SET received_at = excluded.received_at, body = excluded.body";
-inline constexpr std::string_view E2 = "DELETE FROM emails WHERE account = ? AND id = ?";
-inline constexpr std::string_view E3 = "DELETE FROM emails WHERE account = ?";
-inline constexpr std::string_view E4 = "SELECT body FROM emails WHERE account = ? AND id = ?";
-inline constexpr std::string_view E5 = "SELECT body FROM emails WHERE account = ? ORDER BY received_at DESC LIMIT ?";
-inline constexpr std::string_view E6 = "SELECT account, body FROM emails";
-inline constexpr std::string_view E7 = "SELECT body FROM emails WHERE account = ? AND lower(body) LIKE ? ESCAPE '\\' "
+inline constexpr std::string_view kDeleteEntry = "DELETE FROM emails WHERE account = ? AND id = ?";
+inline constexpr std::string_view kDeleteEntries = "DELETE FROM emails WHERE account = ?";
+inline constexpr std::string_view kSelectEntry = "SELECT body FROM emails WHERE account = ? AND id = ?";
+inline constexpr std::string_view kSelectNewestEntries = "SELECT body FROM emails WHERE account = ? ORDER BY received_at DESC LIMIT ?";
+inline constexpr std::string_view kSelectAllEntries = "SELECT account, body FROM emails";
+inline constexpr std::string_view kSearchEntries = "SELECT body FROM emails WHERE account = ? AND lower(body) LIKE ? ESCAPE '\\' "
                                        "ORDER BY received_at DESC LIMIT ?";
 // How many entries there are, against the full-text rows at start.
-inline constexpr std::string_view E8 = "SELECT COUNT(*) FROM emails";
+inline constexpr std::string_view kCountEntries = "SELECT COUNT(*) FROM emails";
 // Where entries are placed.
-inline constexpr std::string_view P1 = "DELETE FROM placed WHERE account = ? AND email = ?";
-inline constexpr std::string_view P2 = "INSERT INTO placed (account, mailbox, email, received_at) VALUES (?, ?, ?, ?)";
-inline constexpr std::string_view P3 = "DELETE FROM placed WHERE account = ? AND mailbox = ?";
-inline constexpr std::string_view P4 = "SELECT email FROM placed WHERE account = ? AND mailbox = ?";
-inline constexpr std::string_view P5 =
+inline constexpr std::string_view kUnplaceEntry = "DELETE FROM placed WHERE account = ? AND email = ?";
+inline constexpr std::string_view kPlaceEntry = "INSERT INTO placed (account, mailbox, email, received_at) VALUES (?, ?, ?, ?)";
+inline constexpr std::string_view kUnplaceFolder = "DELETE FROM placed WHERE account = ? AND mailbox = ?";
+inline constexpr std::string_view kSelectPlacedIds = "SELECT email FROM placed WHERE account = ? AND mailbox = ?";
+inline constexpr std::string_view kSelectPage =
     "SELECT e.body FROM placed p JOIN emails e ON e.account = p.account AND e.id = p.email\n"
     "             WHERE p.account = ? AND p.mailbox = ? ORDER BY p.received_at DESC LIMIT ? OFFSET ?";
-inline constexpr std::string_view P6 =
+inline constexpr std::string_view kSelectUnruled =
     "SELECT e.body FROM placed p JOIN emails e ON e.account = p.account AND e.id = p.email\n"
     "             WHERE p.account = ? AND p.mailbox = ? AND NOT EXISTS (SELECT 1 FROM ruled r WHERE r.account = "
     "p.account AND r.id = p.email)\n"
     "             ORDER BY p.received_at";
 // Fetched messages.
-inline constexpr std::string_view G1 = "INSERT INTO messages (account, id, body) VALUES (?, ?, ?) ON "
+inline constexpr std::string_view kUpsertMessage = "INSERT INTO messages (account, id, body) VALUES (?, ?, ?) ON "
                                        "CONFLICT(account, id) DO UPDATE SET body = excluded.body";
-inline constexpr std::string_view G2 = "SELECT body FROM messages WHERE account = ? AND id = ?";
-inline constexpr std::string_view G3 = "SELECT 1 FROM messages WHERE account = ? AND id = ?";
+inline constexpr std::string_view kSelectMessage = "SELECT body FROM messages WHERE account = ? AND id = ?";
+inline constexpr std::string_view kHasMessage = "SELECT 1 FROM messages WHERE account = ? AND id = ?";
 // Fetched messages whose full-text row holds their whole text (the row of a
 // message that was listed before it was fetched holds its preview until
 // then).
-inline constexpr std::string_view G4 = "INSERT OR IGNORE INTO indexed (account, id) VALUES (?, ?)";
-inline constexpr std::string_view G5 = "DELETE FROM indexed WHERE account = ? AND id = ?";
-inline constexpr std::string_view G6 = "SELECT m.account, m.id FROM messages m WHERE NOT EXISTS (SELECT 1 FROM indexed i "
+inline constexpr std::string_view kMarkIndexed = "INSERT OR IGNORE INTO indexed (account, id) VALUES (?, ?)";
+inline constexpr std::string_view kUnmarkIndexed = "DELETE FROM indexed WHERE account = ? AND id = ?";
+inline constexpr std::string_view kSelectUnindexed = "SELECT m.account, m.id FROM messages m WHERE NOT EXISTS (SELECT 1 FROM indexed i "
                                        "WHERE i.account = m.account AND i.id = m.id)";
 // Rules.
-inline constexpr std::string_view R1 = "SELECT body FROM rules WHERE account = ? ORDER BY position";
-inline constexpr std::string_view R2 = "DELETE FROM rules WHERE account = ?";
-inline constexpr std::string_view R3 = "INSERT INTO rules (account, id, position, body) VALUES (?, ?, ?, ?)";
-inline constexpr std::string_view R4 = "INSERT OR IGNORE INTO ruled (account, id) VALUES (?, ?)";
+inline constexpr std::string_view kSelectRules = "SELECT body FROM rules WHERE account = ? ORDER BY position";
+inline constexpr std::string_view kDeleteRules = "DELETE FROM rules WHERE account = ?";
+inline constexpr std::string_view kInsertRule = "INSERT INTO rules (account, id, position, body) VALUES (?, ?, ?, ?)";
+inline constexpr std::string_view kMarkRuled = "INSERT OR IGNORE INTO ruled (account, id) VALUES (?, ?)";
 // Labels kept here while the server does not take them.
-inline constexpr std::string_view L1 = "SELECT id, keyword, is_set FROM local_labels WHERE account = ?";
-inline constexpr std::string_view L2 =
+inline constexpr std::string_view kSelectLabels = "SELECT id, keyword, is_set FROM local_labels WHERE account = ?";
+inline constexpr std::string_view kUpsertLabel =
     "INSERT INTO local_labels (account, id, keyword, is_set) VALUES (?, ?, ?, ?) ON CONFLICT(account, id, keyword) "
     "DO UPDATE SET is_set = excluded.is_set";
-inline constexpr std::string_view L3 = "DELETE FROM local_labels WHERE account = ? AND id = ? AND keyword = ?";
+inline constexpr std::string_view kDeleteLabel = "DELETE FROM local_labels WHERE account = ? AND id = ? AND keyword = ?";
 // The outbox.
-inline constexpr std::string_view O1 = "INSERT INTO outbox (account, id, queued_at, body) VALUES (?, ?, ?, ?)";
-inline constexpr std::string_view O2 = "SELECT body FROM outbox WHERE account = ? ORDER BY queued_at";
-inline constexpr std::string_view O3 = "SELECT body FROM outbox WHERE account = ? AND id = ?";
-inline constexpr std::string_view O4 = "DELETE FROM outbox WHERE account = ? AND id = ?";
+inline constexpr std::string_view kQueueMessage = "INSERT INTO outbox (account, id, queued_at, body) VALUES (?, ?, ?, ?)";
+inline constexpr std::string_view kSelectQueued = "SELECT body FROM outbox WHERE account = ? ORDER BY queued_at";
+inline constexpr std::string_view kSelectQueuedOne = "SELECT body FROM outbox WHERE account = ? AND id = ?";
+inline constexpr std::string_view kDeleteQueued = "DELETE FROM outbox WHERE account = ? AND id = ?";
 // Signatures and the address book.
-inline constexpr std::string_view S1 = "INSERT INTO signatures (account, html) VALUES (?, ?) ON CONFLICT(account) DO "
+inline constexpr std::string_view kUpsertSignature = "INSERT INTO signatures (account, html) VALUES (?, ?) ON CONFLICT(account) DO "
                                        "UPDATE SET html = excluded.html";
-inline constexpr std::string_view S2 = "DELETE FROM signatures WHERE account = ?";
-inline constexpr std::string_view S3 = "SELECT html FROM signatures WHERE account = ?";
-inline constexpr std::string_view C1 =
+inline constexpr std::string_view kDeleteSignature = "DELETE FROM signatures WHERE account = ?";
+inline constexpr std::string_view kSelectSignature = "SELECT html FROM signatures WHERE account = ?";
+inline constexpr std::string_view kUpsertContact =
     "INSERT INTO contacts (id, body) VALUES (?, ?) ON CONFLICT(id) DO UPDATE SET body = excluded.body";
-inline constexpr std::string_view C2 = "DELETE FROM contacts WHERE id = ?";
-inline constexpr std::string_view C3 = "SELECT body FROM contacts";
+inline constexpr std::string_view kDeleteContact = "DELETE FROM contacts WHERE id = ?";
+inline constexpr std::string_view kSelectContacts = "SELECT body FROM contacts";
 } // namespace statements
 
 // The full-text table and its text columns, in order.

@@ -109,8 +109,9 @@ bool settle(std::chrono::milliseconds within);
 
 // --- the passes the session runs, one after another ---------------------------
 
-// Where a pass writes and reports.
-struct Account {
+// Where a pass writes and reports: the account's id, its part of the cache
+// and the session's event channel.
+struct Target {
     std::string id;
     cache::Cache cache;
     std::shared_ptr<core_base::Channel<Event>> events;
@@ -118,15 +119,15 @@ struct Account {
 
 // Sends the number of the account's queued messages (nothing when they do
 // not read).
-void publish_outbox(const Account& account);
+void publish_outbox(const Target& account);
 // Synchronises (again when the rules acted), then reports Synced and Ready,
 // or Trouble.
-void sync_pass(const Account& account, const mail::Backend& backend);
+void sync_pass(const Target& account, const mail::Backend& backend);
 // Sends the queued messages in order; logs what went or why not, then
 // publishes the count.
-void send_queue(const Account& account, const mail::Backend& backend);
+void send_queue(const Target& account, const mail::Backend& backend);
 // Runs the rules over the Inbox messages no pass examined yet; true when a
 // rule acted and nothing failed. Failures are logged.
-bool apply_rules(const Account& account, const mail::Backend& backend);
+bool apply_rules(const Target& account, const mail::Backend& backend);
 
 } // namespace core_mail::session

@@ -1,0 +1,423 @@
+// One account's session: the sign-in and its renewal, the synchronisation
+// passes at every notice and command, the rules, the outbox and the events.
+#include "core_mail/session.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "core_base/thread.hpp"
+#include "cache/cache_rows.hpp"
+#include "core_mail/cache.hpp"
+#include "core_mail/jmap_push.hpp"
+#include "core_mail/outbox.hpp"
+#include "core_mail/rules.hpp"
+#include "core_search/sql.hpp"
+#include "core_telemetry/log.hpp"
+#include "live.hpp"
+
+namespace core_mail::session {
+namespace {
+
+constexpr std::string_view kTarget = "core_mail::session";
+constexpr auto kFirstBackoff = std::chrono::seconds(5);
+constexpr auto kLongestBackoff = std::chrono::seconds(300);
+constexpr auto kRenewalRetry = std::chrono::seconds(30);
+
+using Clock = std::chrono::steady_clock;
+
+bool emit(const Target& a, Event e) {
+    return a.events->try_send(std::move(e)) == core_base::Channel<Event>::TrySend::Sent;
+}
+
+Status trouble(Trouble t) { return Status{Status::Kind::Trouble, std::move(t)}; }
+
+core_base::Result<std::vector<mail::Mailbox>, Error> sorted_mailboxes(const Target& a) {
+    auto list = a.cache.mailboxes(a.id);
+    if (!list)
+        return core_base::err(std::move(list.error()));
+    mail::in_order(*list);
+    return std::move(*list);
+}
+
+// What wakes the session: a command, a push notice, the end of the push
+// listener.
+struct Wake {
+    enum class Kind : std::uint8_t { Command, Push, PushEnded };
+    Kind kind = Kind::Command;
+    Command command = Command::Synchronise;
+};
+using Inbox = core_base::Channel<Wake>;
+
+// Carries the listener's notices into the session's inbox. Notices that
+// come while one waits unserved are folded into it: every notice leads to
+// the same full pass.
+class Forwarder {
+public:
+    Forwarder(push::Receiver receiver, std::shared_ptr<Inbox> inbox) : st_(std::make_shared<State>()) {
+        st_->inbox = std::move(inbox);
+        thread_ = core_base::thread::spawn("durad-net", [st = st_, rx = std::make_shared<push::Receiver>(std::move(receiver))] {
+            while (!st->stop) {
+                auto notice = rx->next_for(std::chrono::milliseconds(200));
+                if (st->stop)
+                    break;
+                if (notice) {
+                    if (!st->waiting.exchange(true) &&
+                        st->inbox->try_send(Wake{Wake::Kind::Push, {}}) == Inbox::TrySend::Closed)
+                        break;
+                } else if (rx->ended()) {
+                    st->inbox->try_send(Wake{Wake::Kind::PushEnded, {}});
+                    break;
+                }
+            }
+        });
+    }
+    ~Forwarder() {
+        st_->stop = true;
+        if (thread_.joinable())
+            thread_.join(); // the receiver goes with the thread, which ends the listener
+    }
+    void taken() { st_->waiting = false; }
+
+private:
+    struct State {
+        std::shared_ptr<Inbox> inbox;
+        std::atomic<bool> stop{false};
+        std::atomic<bool> waiting{false};
+    };
+    std::shared_ptr<State> st_;
+    std::thread thread_;
+};
+
+struct Connection {
+    mail::Backend backend;
+    std::unique_ptr<Forwarder> push;
+    std::optional<Clock::time_point> renew_at;
+};
+
+class Task {
+public:
+    Task(Target account, std::string label, std::shared_ptr<const account::Credentials> credentials,
+         std::shared_ptr<Inbox> inbox)
+        : a_(std::move(account)), label_(std::move(label)), credentials_(std::move(credentials)),
+          inbox_(std::move(inbox)) {}
+
+    void run() {
+        if (auto list = sorted_mailboxes(a_); list && !list->empty())
+            emit(a_, event::Mailboxes{std::move(*list)});
+        publish_outbox(a_);
+        emit(a_, Status{Status::Kind::Connecting, std::nullopt});
+        auto backoff = std::chrono::duration_cast<Clock::duration>(kFirstBackoff);
+        for (;;) {
+            auto connected = connect();
+            if (connected) {
+                backoff = kFirstBackoff;
+                if (!serve(*connected))
+                    return;
+                continue; // the listener ended: connect again at once
+            }
+            if (!emit(a_, trouble(std::move(connected.error()))))
+                return;
+            if (!wait_out(Clock::now() + backoff))
+                return;
+            backoff = std::min<Clock::duration>(backoff * 2, kLongestBackoff);
+        }
+    }
+
+private:
+    core_base::Result<Connection, Trouble> connect() {
+        auto grant = credentials_->grant();
+        if (!grant)
+            return core_base::err(Trouble{std::move(grant.error())});
+        std::optional<mail::Backend> backend;
+        std::string user;
+        if (const account::Settings* settings = grant->endpoint.imap_settings()) {
+            if (grant->auth.kind != jmap::Auth::Kind::Basic)
+                return core_base::err(Trouble{Error::sign_in_refused()});
+            imap::Imap imap(*settings, grant->auth.secret);
+            if (auto listed = imap.list_folders(); !listed)
+                return core_base::err(Trouble{std::move(listed.error())});
+            user = settings->imap.user;
+            backend.emplace(std::move(imap));
+        } else {
+            auto client = jmap::Client::session(grant->auth, *grant->endpoint.jmap_address());
+            if (!client)
+                return core_base::err(Trouble{std::move(client.error())});
+            user = client->resource().username;
+            auto jmap = mail::Jmap::make(std::move(*client));
+            if (!jmap)
+                return core_base::err(Trouble{std::move(jmap.error())});
+            backend.emplace(std::move(*jmap));
+        }
+        if (auto written = cache::run(a_.cache, cache::statements::kUpsertAccount, {a_.id, label_, account::place(grant->endpoint), user}); !written)
+            return core_base::err(Trouble{std::move(written.error())});
+        if (auto synced = sync::sync(*backend, a_.cache, a_.id); !synced)
+            return core_base::err(Trouble{std::move(synced.error())});
+        if (apply_rules(a_, *backend))
+            if (auto again = sync::sync(*backend, a_.cache, a_.id); !again)
+                return core_base::err(Trouble{std::move(again.error())});
+        auto mailboxes = sorted_mailboxes(a_);
+        if (!mailboxes)
+            return core_base::err(Trouble{std::move(mailboxes.error())});
+        auto identities = mail::identities(*backend);
+        push::Receiver receiver = [&] {
+            if (const imap::Imap* imap = std::get_if<imap::Imap>(&*backend))
+                return imap->listen();
+            const mail::Jmap& jmap = std::get<mail::Jmap>(*backend);
+            return push::listen(jmap.client, jmap.account);
+        }();
+        Connection c{*backend, std::make_unique<Forwarder>(std::move(receiver), inbox_), std::nullopt};
+        emit(a_, event::Connected{*backend, std::move(*mailboxes),
+                                  identities ? std::move(*identities) : std::vector<mail::Identity>{},
+                                  account::server_name(grant->endpoint)});
+        emit(a_, Status{Status::Kind::Ready, std::nullopt});
+        send_queue(a_, c.backend);
+        if (grant->valid_for)
+            c.renew_at = Clock::now() + *grant->valid_for;
+        return c;
+    }
+
+    // The connected loop; false when the task is to end.
+    bool serve(Connection& c) {
+        for (;;) {
+            std::optional<Wake> wake;
+            if (c.renew_at) {
+                auto now = Clock::now();
+                wake = *c.renew_at > now ? inbox_->recv_for(*c.renew_at - now) : std::nullopt;
+            } else {
+                wake = inbox_->recv();
+            }
+            if (!wake) {
+                if (inbox_->closed())
+                    return false;
+                if (c.renew_at && Clock::now() >= *c.renew_at)
+                    renew(c);
+            } else if (wake->kind == Wake::Kind::Push) {
+                c.push->taken();
+                sync_pass(a_, c.backend);
+            } else if (wake->kind == Wake::Kind::PushEnded) {
+                return !a_.events->closed();
+            } else if (wake->command == Command::SendOutbox) {
+                send_queue(a_, c.backend);
+            } else {
+                sync_pass(a_, c.backend);
+            }
+            if (a_.events->closed())
+                return false;
+        }
+    }
+
+    void renew(Connection& c) {
+        auto grant = credentials_->grant();
+        if (!grant) {
+            emit(a_, trouble(Trouble{std::move(grant.error())}));
+            c.renew_at = Clock::now() + kRenewalRetry;
+            return;
+        }
+        if (imap::Imap* imap = std::get_if<imap::Imap>(&c.backend)) {
+            if (grant->auth.kind == jmap::Auth::Kind::Basic)
+                imap->set_password(grant->auth.secret);
+        } else {
+            std::get<mail::Jmap>(c.backend).client.set_auth(grant->auth);
+        }
+        c.renew_at.reset();
+        if (grant->valid_for)
+            c.renew_at = Clock::now() + *grant->valid_for;
+    }
+
+    // The wait after a failed attempt; false when the task is to end.
+    bool wait_out(Clock::time_point deadline) {
+        for (;;) {
+            auto now = Clock::now();
+            if (now >= deadline)
+                return true;
+            auto wake = inbox_->recv_for(deadline - now);
+            if (!wake) {
+                if (inbox_->closed())
+                    return false;
+                continue;
+            }
+            if (wake->kind != Wake::Kind::Command)
+                continue; // a notice of a connection already gone
+            if (wake->command == Command::Synchronise)
+                return true;
+            publish_outbox(a_);
+        }
+    }
+
+    Target a_;
+    std::string label_;
+    std::shared_ptr<const account::Credentials> credentials_;
+    std::shared_ptr<Inbox> inbox_;
+};
+
+} // namespace
+
+std::string Trouble::text() const {
+    return std::visit([](const auto& w) { return w.text(); }, why);
+}
+
+Events::~Events() {
+    if (ch_)
+        ch_->close();
+}
+
+struct Session::Handle {
+    std::shared_ptr<Inbox> inbox;
+    ~Handle() { inbox->close(); }
+};
+
+std::pair<Session, Events> Session::start(std::string account, std::string label, cache::Cache cache,
+                                          std::shared_ptr<const account::Credentials> credentials) {
+    auto events = core_base::Channel<Event>::unbounded();
+    auto inbox = Inbox::unbounded();
+    auto task = std::make_shared<Task>(Target{std::move(account), std::move(cache), events}, std::move(label),
+                                       std::move(credentials), inbox);
+    // Counted from here, so that the end of the program waits for it even
+    // before it has started.
+    core_base::thread::spawn("durad-net", [task, counted = std::make_shared<live::Token>()]() mutable {
+        task->run();
+        task.reset(); // its cache and credentials go before the count drops
+        counted.reset();
+    }).detach();
+    auto handle = std::make_shared<Handle>();
+    handle->inbox = inbox;
+    return {Session(std::move(handle)), Events(events)};
+}
+
+bool settle(std::chrono::milliseconds within) { return live::settle(within); }
+
+bool Session::send(Command command) const {
+    return handle_->inbox->try_send(Wake{Wake::Kind::Command, command}) == Inbox::TrySend::Sent;
+}
+
+// --- the passes ---------------------------------------------------------------
+
+void publish_outbox(const Target& a) {
+    auto queued = a.cache.outbox(a.id);
+    if (queued)
+        emit(a, event::Outbox{queued->size()});
+}
+
+void sync_pass(const Target& a, const mail::Backend& backend) {
+    auto outcome = sync::sync(backend, a.cache, a.id);
+    if (!outcome) {
+        emit(a, trouble(Trouble{std::move(outcome.error())}));
+        return;
+    }
+    if (apply_rules(a, backend)) {
+        auto again = sync::sync(backend, a.cache, a.id);
+        if (!again) {
+            emit(a, trouble(Trouble{std::move(again.error())}));
+            return;
+        }
+        outcome = std::move(again);
+        outcome->emails_changed = true;
+    }
+    auto mailboxes = sorted_mailboxes(a);
+    if (!mailboxes) {
+        emit(a, trouble(Trouble{std::move(mailboxes.error())}));
+        return;
+    }
+    emit(a, event::Synced{std::move(*mailboxes), *outcome});
+    emit(a, Status{Status::Kind::Ready, std::nullopt});
+}
+
+void send_queue(const Target& a, const mail::Backend& backend) {
+    auto went = [&]() -> core_base::Result<std::size_t, Error> {
+        auto queued = a.cache.outbox(a.id);
+        if (!queued)
+            return core_base::err(std::move(queued.error()));
+        if (queued->empty())
+            return std::size_t(0);
+        auto identities = mail::identities(backend);
+        if (!identities)
+            return core_base::err(std::move(identities.error()));
+        if (identities->empty())
+            return core_base::err(Error::server("the account has no address to send from"));
+        auto mailboxes = a.cache.mailboxes(a.id);
+        if (!mailboxes)
+            return core_base::err(std::move(mailboxes.error()));
+        std::size_t sent = 0;
+        for (const outbox::Pending& p : *queued) {
+            if (auto r = outbox::send(backend, identities->front(), *mailboxes, p); !r)
+                return core_base::err(std::move(r.error()));
+            if (auto r = cache::run(a.cache, cache::statements::kDeleteQueued, {a.id, p.id}); !r)
+                return core_base::err(std::move(r.error()));
+            ++sent;
+        }
+        return sent;
+    }();
+    if (!went) {
+        SEVO_WARN(kTarget, "the outbox did not go", {{"error", went.error().text()}});
+    } else if (*went > 0) {
+        SEVO_INFO(kTarget, "the outbox went", {{"sent", std::to_string(*went)}});
+        sync_pass(a, backend);
+    }
+    publish_outbox(a);
+}
+
+bool apply_rules(const Target& a, const mail::Backend& backend) {
+    auto acted = [&]() -> core_base::Result<bool, Error> {
+        auto mailboxes = a.cache.mailboxes(a.id);
+        if (!mailboxes)
+            return core_base::err(std::move(mailboxes.error()));
+        auto inbox = std::find_if(mailboxes->begin(), mailboxes->end(),
+                                  [](const mail::Mailbox& m) { return m.role && *m.role == "inbox"; });
+        if (inbox == mailboxes->end())
+            return false;
+        auto rows = cache::texts(a.cache, cache::statements::kSelectRules, {a.id});
+        if (!rows)
+            return core_base::err(std::move(rows.error()));
+        std::vector<rules::Rule> list = rules::next_rules(*rows);
+        auto unseen = cache::texts(a.cache, cache::statements::kSelectUnruled, {a.id, inbox->id});
+        if (!unseen)
+            return core_base::err(std::move(unseen.error()));
+        bool any = false;
+        for (const mail::Summary& m : rules::next_messages(*unseen)) {
+            auto actions = rules::decide(list, m);
+            any = any || !actions.empty();
+            std::optional<std::string> target;
+            for (const rules::Action* action : actions) {
+                if (const rules::MoveTo* move = std::get_if<rules::MoveTo>(action)) {
+                    target = move->mailbox;
+                    continue;
+                }
+                const char* keyword = std::holds_alternative<rules::MarkRead>(*action) ? "$seen" : "$flagged";
+                if (auto r = mail::set_keyword({m.id}, keyword, backend, true); !r)
+                    return core_base::err(std::move(r.error()));
+            }
+            if (target && *target != inbox->id &&
+                std::any_of(mailboxes->begin(), mailboxes->end(),
+                            [&](const mail::Mailbox& box) { return box.id == *target; })) {
+                core_base::Result<void, Error> moved;
+                if (const imap::Imap* imap = std::get_if<imap::Imap>(&backend)) {
+                    moved = imap->apply({m.id}, imap::Change::move_to(*target));
+                } else {
+                    const mail::Jmap& jmap = std::get<mail::Jmap>(backend);
+                    jsonkit::Object patch;
+                    patch.push("mailboxIds/" + inbox->id, nullptr);
+                    patch.push("mailboxIds/" + *target, true);
+                    jsonkit::Object args;
+                    args.push("accountId", jmap.account);
+                    args.push("update", jsonkit::Object{{m.id, std::move(patch)}});
+                    moved = mail::set_email(jmap, jsonkit::Value(std::move(args)));
+                }
+                if (!moved)
+                    return core_base::err(std::move(moved.error()));
+            }
+            if (auto r = cache::run(a.cache, cache::statements::kMarkRuled, {a.id, m.id}); !r)
+                return core_base::err(std::move(r.error()));
+        }
+        return any;
+    }();
+    if (!acted) {
+        SEVO_WARN(kTarget, "the rules did not run", {{"error", acted.error().text()}});
+        return false;
+    }
+    return *acted;
+}
+
+} // namespace core_mail::session

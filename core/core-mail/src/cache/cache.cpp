@@ -1,0 +1,781 @@
+// The mail cache's operations: entries with their placements, sync states,
+// folders, fetched messages, search rows, the outbox, pages and the re-index.
+#include "core_mail/cache.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "blocking.hpp"
+#include "core_base/files.hpp"
+#include "core_base/thread.hpp"
+#include "core_mail/text.hpp"
+#include "core_search/fold.hpp"
+#include "core_telemetry/log.hpp"
+
+namespace core_mail::cache {
+
+namespace st = statements;
+
+namespace {
+
+template <class T> using Outcome = core_base::Result<T, Error>;
+using Done = core_base::Result<void, Error>;
+
+// The database's failures, and those of its full-text table.
+core_base::Err<Error> local(std::string why) { return core_base::err(Error::local_copy(std::move(why))); }
+core_base::Err<Error> searching(std::string why) {
+    return core_base::err(Error::local_copy("the search index: " + why));
+}
+
+template <class T> Outcome<T> db(sql::Result<T> r) {
+    if (!r)
+        return local(std::move(r).error());
+    return std::move(*r);
+}
+Done db(sql::Result<void> r) {
+    if (!r)
+        return local(std::move(r).error());
+    return core_base::ok;
+}
+
+// Waits for the work on the runtime's pool for blocking work.
+template <class F> auto blocking(F&& work) -> decltype(work()) {
+    std::optional<decltype(work())> out;
+    net::run_blocking([&] { out.emplace(work()); });
+    return std::move(*out);
+}
+
+template <class F> auto on_connection(const Cache& cache, F&& work) -> decltype(work(std::declval<sql::Connection&>())) {
+    auto c = cache.pool().acquire();
+    if (!c)
+        return local(std::move(c).error());
+    return work(*c);
+}
+
+// The schema, in creation order; running it on an existing file changes
+// nothing.
+constexpr std::string_view kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS contacts (id TEXT PRIMARY KEY, body TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS rules (account TEXT NOT NULL, id TEXT NOT NULL, position INTEGER NOT NULL, "
+    "body TEXT NOT NULL, PRIMARY KEY (account, id))",
+    "CREATE TABLE IF NOT EXISTS ruled (account TEXT NOT NULL, id TEXT NOT NULL, PRIMARY KEY (account, id))",
+    "CREATE TABLE IF NOT EXISTS local_labels (account TEXT NOT NULL, id TEXT NOT NULL, keyword TEXT NOT NULL, "
+    "is_set INTEGER NOT NULL, PRIMARY KEY (account, id, keyword))",
+    "CREATE TABLE IF NOT EXISTS signatures (account TEXT PRIMARY KEY, html TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS outbox (account TEXT NOT NULL, id TEXT NOT NULL, queued_at TEXT NOT NULL, "
+    "body TEXT NOT NULL, PRIMARY KEY (account, id))",
+    "CREATE TABLE IF NOT EXISTS accounts (id TEXT PRIMARY KEY, label TEXT NOT NULL, url TEXT NOT NULL, "
+    "username TEXT NOT NULL, mailbox_state TEXT, email_state TEXT)",
+    "CREATE TABLE IF NOT EXISTS mailboxes (account TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE, "
+    "id TEXT NOT NULL, body TEXT NOT NULL, PRIMARY KEY (account, id))",
+    "CREATE TABLE IF NOT EXISTS emails (account TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE, "
+    "id TEXT NOT NULL, received_at TEXT NOT NULL, body TEXT NOT NULL, PRIMARY KEY (account, id))",
+    "CREATE INDEX IF NOT EXISTS emails_by_time ON emails(account, received_at DESC);",
+    "CREATE TABLE IF NOT EXISTS placed (account TEXT NOT NULL, mailbox TEXT NOT NULL, email TEXT NOT NULL, "
+    "received_at TEXT NOT NULL, PRIMARY KEY (account, mailbox, email), FOREIGN KEY (account, email) "
+    "REFERENCES emails(account, id) ON DELETE CASCADE)",
+    "CREATE INDEX IF NOT EXISTS placed_by_time ON placed(account, mailbox, received_at DESC);",
+    // A message's places are dropped by its id, and go with its entry.
+    "CREATE INDEX IF NOT EXISTS placed_by_email ON placed(account, email);",
+    "CREATE TABLE IF NOT EXISTS messages (account TEXT NOT NULL, id TEXT NOT NULL, body TEXT NOT NULL, "
+    "PRIMARY KEY (account, id), FOREIGN KEY (account, id) REFERENCES emails(account, id) ON DELETE CASCADE)",
+    "CREATE TABLE IF NOT EXISTS indexed (account TEXT NOT NULL, id TEXT NOT NULL, PRIMARY KEY (account, id), "
+    "FOREIGN KEY (account, id) REFERENCES messages(account, id) ON DELETE CASCADE)",
+};
+
+// An account's rows go from these tables, in this order (the placements and
+// messages before the entries they hang on).
+constexpr std::string_view kAccountRows[] = {
+    "DELETE FROM placed WHERE account = ?",   "DELETE FROM indexed WHERE account = ?",
+    "DELETE FROM messages WHERE account = ?", "DELETE FROM emails WHERE account = ?",
+    "DELETE FROM mailboxes WHERE account = ?",
+    "DELETE FROM outbox WHERE account = ?",   "DELETE FROM signatures WHERE account = ?",
+    "DELETE FROM local_labels WHERE account = ?", "DELETE FROM rules WHERE account = ?",
+    "DELETE FROM ruled WHERE account = ?",    "DELETE FROM accounts WHERE id = ?",
+};
+
+// One body of a statement on (account, id), read as a record; none when
+// there is no row or it does not read.
+template <class T, class Read>
+Outcome<std::optional<T>> read_one(sql::Connection& c, std::string_view statement, std::string_view account,
+                                   std::string_view id, Read read) {
+    SEVO_TRY(sql::Statement * s, db(c.prepare(statement)));
+    s->bind(1, account).bind(2, id);
+    SEVO_TRY(bool row, db(s->step()));
+    if (!row)
+        return std::optional<T>();
+    auto record = read(s->text(0));
+    if (!record)
+        return std::optional<T>();
+    return std::optional<T>(std::move(*record));
+}
+
+// The stored message of an entry, for its search text or the reading pane.
+Outcome<std::optional<mail::Message>> read_message(sql::Connection& c, std::string_view account,
+                                                    std::string_view id) {
+    SEVO_TRY(std::optional<mail::Message> m,
+             read_one<mail::Message>(c, st::kSelectMessage, account, id, [](std::string_view b) { return mail::message_from_json(b); }));
+    if (m)
+        m->hide_invite_files();
+    return m;
+}
+
+Outcome<std::optional<mail::Summary>> read_entry(sql::Connection& c, std::string_view account, std::string_view id) {
+    return read_one<mail::Summary>(c, st::kSelectEntry, account, id, [](std::string_view b) { return mail::summary_from_json(b); });
+}
+
+struct Kept {
+    std::string id;
+    std::string keyword;
+    bool set = false;
+};
+
+Outcome<std::vector<Kept>> kept_labels(sql::Connection& c, std::string_view account) {
+    SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectLabels)));
+    s->bind(1, account);
+    std::vector<Kept> out;
+    for (;;) {
+        SEVO_TRY(bool row, db(s->step()));
+        if (!row)
+            return out;
+        out.push_back(Kept{std::string(s->text(0)), std::string(s->text(1)), s->integer(2) != 0});
+    }
+}
+
+void lay_over(const std::vector<Kept>& kept, std::vector<mail::Summary>& batch) {
+    for (const Kept& k : kept) {
+        auto first = std::find_if(batch.begin(), batch.end(), [&](const mail::Summary& s) { return s.id == k.id; });
+        if (first == batch.end())
+            continue;
+        if (k.set)
+            first->keywords.insert_or_assign(k.keyword, true);
+        else
+            first->keywords.erase(k.keyword);
+    }
+}
+
+Done overlay_on(sql::Connection& c, std::string_view account, std::vector<mail::Summary>& batch) {
+    if (batch.empty())
+        return core_base::ok;
+    SEVO_TRY(std::vector<Kept> kept, kept_labels(c, account));
+    lay_over(kept, batch);
+    return core_base::ok;
+}
+
+Outcome<std::vector<mail::Summary>> summaries(sql::Statement& s) {
+    return db(bodies<mail::Summary>(s, [](std::string_view b) { return mail::summary_from_json(b); }));
+}
+
+Outcome<std::int64_t> count_of(sql::Connection& c, std::string_view statement) {
+    SEVO_TRY(sql::Statement * s, db(c.prepare(statement)));
+    SEVO_TRY(bool row, db(s->step()));
+    return row ? s->integer(0) : std::int64_t{0};
+}
+
+// Marks the full-text row of a fetched message as holding its whole text.
+Done mark_whole(sql::Connection& c, std::string_view account, std::string_view id) {
+    SEVO_TRY(sql::Statement * s, db(c.prepare(st::kMarkIndexed)));
+    return db(s->bind(1, account).bind(2, id).run());
+}
+
+// Every entry's full-text row written again, many to a transaction.
+Done rebuild_text(const Cache& cache) {
+    auto reading = cache.pool().acquire();
+    if (!reading)
+        return local(std::move(reading).error());
+    auto writing = cache.pool().acquire();
+    if (!writing)
+        return local(std::move(writing).error());
+    SEVO_TRY(sql::Statement * rows, db(reading->prepare(st::kSelectAllEntries)));
+    constexpr int kBatch = 500;
+    int in_batch = 0;
+    std::optional<sql::Transaction> t;
+    for (;;) {
+        SEVO_TRY(bool row, db(rows->step()));
+        if (!row)
+            break;
+        const std::string account(rows->text(0));
+        auto entry = mail::summary_from_json(rows->text(1));
+        if (!entry)
+            continue;
+        SEVO_TRY(std::optional<mail::Message> message, read_message(*reading, account, entry->id));
+        if (!t) {
+            auto begun = sql::Transaction::begin(*writing);
+            if (!begun)
+                return searching(std::move(begun).error());
+            t.emplace(std::move(*begun));
+        }
+        auto put = cache.index().put(*writing, text::doc(account, *entry, message ? &*message : nullptr));
+        if (!put)
+            return searching(std::move(put).error());
+        if (message)
+            SEVO_CHECK(mark_whole(*writing, account, entry->id));
+        if (++in_batch == kBatch) {
+            auto committed = t->commit();
+            t.reset();
+            in_batch = 0;
+            if (!committed)
+                return searching(std::move(committed).error());
+        }
+    }
+    if (t) {
+        auto committed = t->commit();
+        if (!committed)
+            return searching(std::move(committed).error());
+    }
+    return core_base::ok;
+}
+
+// The rows of the fetched messages whose full-text row lacks their whole
+// text (the process ended before it was written), with their marks, many to
+// a transaction.
+Done index_unmarked(const Cache& cache) {
+    auto c = cache.pool().acquire();
+    if (!c)
+        return local(std::move(c).error());
+    std::vector<std::pair<std::string, std::string>> missing;
+    {
+        SEVO_TRY(sql::Statement * rows, db(c->prepare(st::kSelectUnindexed)));
+        for (;;) {
+            SEVO_TRY(bool row, db(rows->step()));
+            if (!row)
+                break;
+            missing.emplace_back(std::string(rows->text(0)), std::string(rows->text(1)));
+        }
+    }
+    constexpr std::size_t kBatch = 100;
+    for (std::size_t from = 0; from < missing.size(); from += kBatch) {
+        SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(*c)));
+        for (std::size_t i = from; i < std::min(missing.size(), from + kBatch); ++i) {
+            const auto& [account, id] = missing[i];
+            SEVO_TRY(std::optional<mail::Summary> entry, read_entry(*c, account, id));
+            SEVO_TRY(std::optional<mail::Message> message, read_message(*c, account, id));
+            if (!entry || !message)
+                continue;
+            auto put = cache.index().put(*c, text::doc(account, *entry, &*message));
+            if (!put)
+                return searching(std::move(put).error());
+            SEVO_CHECK(mark_whole(*c, account, id));
+        }
+        SEVO_CHECK(db(t.commit()));
+    }
+    return core_base::ok;
+}
+
+// A copy of what the server holds is written without waiting for the disk:
+// after a power cut it is fetched again, and the log keeps the database
+// whole either way. The connection's own setting comes back after.
+class Unsynced {
+public:
+    static Outcome<Unsynced> on(sql::Connection& c) {
+        SEVO_TRY(sql::Statement * s, db(c.prepare("PRAGMA synchronous")));
+        SEVO_TRY(bool row, db(s->step()));
+        const std::int64_t was = row ? s->integer(0) : 2;
+        SEVO_CHECK(db(c.exec(kLevels[1])));
+        return Unsynced(c, was >= 0 && was <= 3 ? static_cast<int>(was) : 2);
+    }
+    Unsynced(Unsynced&& o) noexcept : c_(o.c_), was_(o.was_) { o.c_ = nullptr; }
+    Unsynced& operator=(Unsynced&&) = delete;
+    ~Unsynced() {
+        if (c_)
+            (void)c_->exec(kLevels[was_]);
+    }
+
+private:
+    static constexpr std::string_view kLevels[] = {"PRAGMA synchronous = OFF", "PRAGMA synchronous = NORMAL",
+                                                   "PRAGMA synchronous = FULL", "PRAGMA synchronous = EXTRA"};
+    Unsynced(sql::Connection& c, int was) : c_(&c), was_(was) {}
+    sql::Connection* c_;
+    int was_;
+};
+
+// The later half of storing a fetched message: its full-text row and its
+// mark in one transaction, while the message is still stored (it may have
+// gone in between).
+Done put_whole_row(const core_search::index::Index& index, const core_search::index::Document& doc,
+                   std::string_view account, std::string_view id) {
+    auto c = index.pool()->acquire();
+    if (!c)
+        return local(std::move(c).error());
+    SEVO_TRY(Unsynced unsynced, Unsynced::on(*c));
+    SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(*c)));
+    SEVO_TRY(sql::Statement * stored, db(c->prepare(st::kHasMessage)));
+    SEVO_TRY(bool there, db(stored->bind(1, account).bind(2, id).step()));
+    if (!there)
+        return core_base::ok;
+    auto put = index.put(*c, doc);
+    if (!put)
+        return searching(std::move(put).error());
+    SEVO_CHECK(mark_whole(*c, account, id));
+    return db(t.commit());
+}
+
+// Makes the database file the user's alone before the database library
+// writes to it (its journal files take the same mode). No descriptor of the
+// file is opened here: another cache of this process may hold it, and closing
+// any descriptor of a file drops every lock the process holds on it, which
+// would let another process checkpoint and delete the journal under it.
+Done make_private(const std::filesystem::path& file) {
+    auto failed = [&] { return local(file.string() + ": " + std::strerror(errno)); };
+    if (::mknod(file.c_str(), S_IFREG | 0600, 0) != 0 && errno != EEXIST)
+        return failed();
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return failed();
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return failed();
+    }
+    if (st.st_uid == ::geteuid() && (st.st_mode & 077) != 0 && ::chmod(file.c_str(), st.st_mode & 07700) != 0)
+        return failed();
+    return core_base::ok;
+}
+
+} // namespace
+
+// --- writes --------------------------------------------------------------------------------
+
+Done Cache::put_mailbox(sql::Connection& c, std::string_view account, const mail::Mailbox& mailbox) {
+    SEVO_TRY(sql::Statement * s, db(c.prepare(st::kUpsertMailbox)));
+    return db(s->bind(1, account).bind(2, mailbox.id).bind(3, mail::stored_form(mailbox)).run());
+}
+
+Done Cache::set_state(sql::Connection& c, std::string_view account, State column, std::string_view state) {
+    SEVO_TRY(sql::Statement * s, db(c.prepare(column == State::Email ? st::kSetEmailState : st::kSetMailboxState)));
+    return db(s->bind(1, state).bind(2, account).run());
+}
+
+// The work the cache does after it has answered, in the order given, on a
+// thread of its own that starts with the first piece. The copies of a cache
+// share it; the last copy to go waits for what is left.
+class Cache::Later {
+public:
+    Later() = default;
+    Later(const Later&) = delete;
+    Later& operator=(const Later&) = delete;
+    ~Later() {
+        {
+            std::lock_guard lock(mu_);
+            stopping_ = true;
+        }
+        woken_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    // `entries`: the job writes entries or stored messages, which the
+    // cache's reads and its other writes of entries wait for.
+    void add(std::function<void()> job, bool entries = false) {
+        {
+            std::lock_guard lock(mu_);
+            if (!thread_.joinable()) {
+                auto started = core_base::thread::try_spawn("durad-cache", [this] { run(); });
+                if (started)
+                    thread_ = std::move(*started);
+            }
+            if (thread_.joinable()) {
+                jobs_.push_back(std::move(job));
+                ++added_;
+                if (entries)
+                    entries_ = added_;
+                woken_.notify_all();
+                return;
+            }
+        }
+        // Without a thread of its own the work is done now.
+        job();
+    }
+
+    void settle() {
+        std::unique_lock lock(mu_);
+        const std::uint64_t target = added_;
+        finished_.wait(lock, [&] { return done_ >= target; });
+    }
+
+    // Waits only for the jobs up to the last one that writes entries.
+    void settle_entries() {
+        std::unique_lock lock(mu_);
+        const std::uint64_t target = entries_;
+        finished_.wait(lock, [&] { return done_ >= target; });
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mu_);
+        for (;;) {
+            woken_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty())
+                return;
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+            ++done_;
+            finished_.notify_all();
+        }
+    }
+
+    std::mutex mu_;
+    std::condition_variable woken_, finished_;
+    std::deque<std::function<void()>> jobs_;
+    std::uint64_t added_ = 0, done_ = 0;
+    std::uint64_t entries_ = 0; // the number of the last job that writes entries
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+Cache::Cache(core_search::index::Index index) : index_(std::move(index)), later_(std::make_shared<Later>()) {}
+
+void Cache::settle() const { later_->settle(); }
+
+void Cache::settle_entries() const { later_->settle_entries(); }
+
+Done Cache::put_entry(sql::Connection& c, std::string_view account, const mail::Summary& s, std::string& body) {
+    body.clear();
+    mail::write(body, s);
+    SEVO_TRY(sql::Statement * e1, db(c.prepare(st::kUpsertEntry)));
+    SEVO_CHECK(db(e1->bind(1, account).bind(2, s.id).bind(3, s.received_at).bind(4, body).run()));
+    SEVO_TRY(sql::Statement * p1, db(c.prepare(st::kUnplaceEntry)));
+    SEVO_CHECK(db(p1->bind(1, account).bind(2, s.id).run()));
+    for (const auto& [mailbox, in] : s.mailbox_ids) {
+        if (!in)
+            continue;
+        SEVO_TRY(sql::Statement * p2, db(c.prepare(st::kPlaceEntry)));
+        p2->bind(1, account).bind(2, mailbox).bind(3, s.id).bind(4, s.received_at);
+        SEVO_CHECK(db(p2->run()));
+    }
+    return core_base::ok;
+}
+
+Done Cache::apply_fetched(std::string_view account, const mail::Message& message) const {
+    // Both writes run after the answer, in order, on the cache's own thread:
+    // first the entry, its placement and its stored form in one transaction,
+    // then the full-text row. The message is shown meanwhile; a write that
+    // fails only costs a fetch the next time.
+    auto fetched = std::make_shared<const mail::Message>(message);
+    later_->add(
+        [index = index_, fetched, account = std::string(account)] {
+            auto c = index.pool()->acquire();
+            if (!c) {
+                SEVO_WARN("core_mail::cache", "a fetched message was not stored: " + c.error());
+                return;
+            }
+            auto stored = [&]() -> Done {
+                SEVO_TRY(Unsynced unsynced, Unsynced::on(*c));
+                SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(*c)));
+                std::string body;
+                SEVO_CHECK(put_entry(*c, account, fetched->summary, body));
+                SEVO_TRY(sql::Statement * g1, db(c->prepare(st::kUpsertMessage)));
+                SEVO_CHECK(db(g1->bind(1, account).bind(2, fetched->summary.id).bind(3, mail::stored_form(*fetched)).run()));
+                // Its full-text row holds the whole text again only once the
+                // later write below has run.
+                SEVO_TRY(sql::Statement * g5, db(c->prepare(st::kUnmarkIndexed)));
+                SEVO_CHECK(db(g5->bind(1, account).bind(2, fetched->summary.id).run()));
+                return db(t.commit());
+            }();
+            if (!stored)
+                SEVO_WARN("core_mail::cache", "a fetched message was not stored: " + stored.error().text());
+        },
+        true);
+    later_->add([index = index_, fetched, account = std::string(account)] {
+        const auto doc = text::doc(account, fetched->summary, fetched.get());
+        if (auto put = put_whole_row(index, doc, account, fetched->summary.id); !put)
+            SEVO_WARN("core_mail::cache", "a fetched message's search row was not written: " + put.error().text());
+    });
+    return core_base::ok;
+}
+
+Done Cache::apply_emails(std::string_view account, const std::vector<mail::Summary>& changed,
+                         const std::vector<std::string>& destroyed, const std::optional<std::string>& state) const {
+    // After the entries written since an answer: an entry destroyed here
+    // does not come back with a fetched message's later write.
+    later_->settle_entries();
+    return blocking([&]() -> Done {
+        SEVO_CHECK(on_connection(*this, [&](sql::Connection& c) -> Done {
+            SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
+            std::string body;
+            for (const mail::Summary& s : changed)
+                SEVO_CHECK(put_entry(c, account, s, body));
+            for (const std::string& id : destroyed) {
+                SEVO_TRY(sql::Statement * e2, db(c.prepare(st::kDeleteEntry)));
+                SEVO_CHECK(db(e2->bind(1, account).bind(2, id).run()));
+            }
+            if (state)
+                SEVO_CHECK(set_state(c, account, State::Email, *state));
+            return db(t.commit());
+        }));
+        // The full-text rows, after the commit: a failure here leaves the
+        // entries stored and is mended by the re-index at the next start.
+        for (const mail::Summary& s : changed) {
+            SEVO_TRY(std::optional<mail::Message> message, on_connection(*this, [&](sql::Connection& c) {
+                         return read_message(c, account, s.id);
+                     }));
+            auto put = index_.put(text::doc(account, s, message ? &*message : nullptr));
+            if (!put)
+                return searching(std::move(put).error());
+        }
+        for (const std::string& id : destroyed) {
+            auto removed = index_.remove(text::doc_id(account, id));
+            if (!removed)
+                return searching(std::move(removed).error());
+        }
+        return core_base::ok;
+    });
+}
+
+Done Cache::apply_mailboxes(std::string_view account, const std::vector<mail::Mailbox>& list,
+                            std::string_view state) const {
+    return blocking([&]() -> Done {
+        return on_connection(*this, [&](sql::Connection& c) -> Done {
+            SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
+            SEVO_TRY(sql::Statement * m2, db(c.prepare(st::kDeleteMailboxes)));
+            SEVO_CHECK(db(m2->bind(1, account).run()));
+            for (const mail::Mailbox& m : list)
+                SEVO_CHECK(put_mailbox(c, account, m));
+            SEVO_CHECK(set_state(c, account, State::Mailbox, state));
+            return db(t.commit());
+        });
+    });
+}
+
+Done Cache::remove_account(std::string_view account) const {
+    later_->settle();
+    return blocking([&]() -> Done {
+        SEVO_CHECK(on_connection(*this, [&](sql::Connection& c) -> Done {
+            SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
+            for (std::string_view statement : kAccountRows) {
+                SEVO_TRY(sql::Statement * s, db(c.prepare(statement)));
+                SEVO_CHECK(db(s->bind(1, account).run()));
+            }
+            return db(t.commit());
+        }));
+        auto removed = index_.remove_scope(account);
+        if (!removed)
+            return searching(std::move(removed).error());
+        return core_base::ok;
+    });
+}
+
+Done Cache::reindex() const {
+    return blocking([&]() -> Done {
+        auto rows = index_.count();
+        if (!rows)
+            return searching(std::move(rows).error());
+        SEVO_TRY(std::int64_t entries,
+                 on_connection(*this, [&](sql::Connection& c) { return count_of(c, st::kCountEntries); }));
+        // Fewer rows than entries: a write of the rows failed or was cut
+        // short after its entries were committed.
+        if (*rows < entries)
+            SEVO_CHECK(rebuild_text(*this));
+        return index_unmarked(*this);
+    });
+}
+
+// --- reads ---------------------------------------------------------------------------------
+
+Outcome<std::pair<std::optional<std::string>, std::optional<std::string>>>
+Cache::states(std::string_view account) const {
+    using States = std::pair<std::optional<std::string>, std::optional<std::string>>;
+    return blocking([&]() -> Outcome<States> {
+        return on_connection(*this, [&](sql::Connection& c) -> Outcome<States> {
+            SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectStates)));
+            s->bind(1, account);
+            SEVO_TRY(bool row, db(s->step()));
+            States out;
+            if (row) {
+                if (!s->is_null(0))
+                    out.first = std::string(s->text(0));
+                if (!s->is_null(1))
+                    out.second = std::string(s->text(1));
+            }
+            return out;
+        });
+    });
+}
+
+Outcome<std::vector<mail::Mailbox>> Cache::mailboxes(std::string_view account) const {
+    return blocking([&]() -> Outcome<std::vector<mail::Mailbox>> {
+        SEVO_TRY(std::vector<mail::Mailbox> list,
+                 on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<mail::Mailbox>> {
+                     SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectMailboxes)));
+                     s->bind(1, account);
+                     return db(bodies<mail::Mailbox>(*s, [](std::string_view b) { return mail::mailbox_from_json(b); }));
+                 }));
+        std::stable_sort(list.begin(), list.end(), [](const mail::Mailbox& a, const mail::Mailbox& b) {
+            if (a.sort_order != b.sort_order)
+                return a.sort_order < b.sort_order;
+            return a.name < b.name;
+        });
+        return list;
+    });
+}
+
+Outcome<std::vector<outbox::Pending>> Cache::outbox(std::string_view account) const {
+    return blocking([&]() -> Outcome<std::vector<outbox::Pending>> {
+        return on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<outbox::Pending>> {
+            SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectQueued)));
+            s->bind(1, account);
+            return db(bodies<outbox::Pending>(*s, [](std::string_view b) { return outbox::read_pending(b); }));
+        });
+    });
+}
+
+Outcome<std::vector<contacts::Contact>> Cache::contacts() const {
+    return blocking([&]() -> Outcome<std::vector<contacts::Contact>> {
+        SEVO_TRY(std::vector<contacts::Contact> list,
+                 on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<contacts::Contact>> {
+                     SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectContacts)));
+                     return db(bodies<contacts::Contact>(
+                         *s, [](std::string_view b) { return contacts::contact_from_json(b); }));
+                 }));
+        std::vector<std::pair<std::string, contacts::Contact>> keyed;
+        keyed.reserve(list.size());
+        for (contacts::Contact& c : list) {
+            std::string key = core_search::fold::fold(c.name.empty() ? c.email : c.name);
+            keyed.emplace_back(std::move(key), std::move(c));
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            list[i] = std::move(keyed[i].second);
+        return list;
+    });
+}
+
+Outcome<std::vector<mail::Summary>> Cache::page(std::string_view account, std::string_view folder,
+                                                std::uint64_t offset, std::uint64_t limit) const {
+    later_->settle_entries();
+    return blocking([&]() -> Outcome<std::vector<mail::Summary>> {
+        return on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<mail::Summary>> {
+            SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectPage)));
+            s->bind(1, account).bind(2, folder).bind(3, static_cast<std::int64_t>(limit));
+            s->bind(4, static_cast<std::int64_t>(offset));
+            SEVO_TRY(std::vector<mail::Summary> list, summaries(*s));
+            SEVO_CHECK(overlay_on(c, account, list));
+            return list;
+        });
+    });
+}
+
+Outcome<std::vector<mail::Summary>> Cache::recent(std::string_view account, std::uint64_t limit) const {
+    later_->settle_entries();
+    return blocking([&]() -> Outcome<std::vector<mail::Summary>> {
+        return on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<mail::Summary>> {
+            SEVO_TRY(sql::Statement * s, db(c.prepare(st::kSelectNewestEntries)));
+            s->bind(1, account).bind(2, static_cast<std::int64_t>(limit));
+            SEVO_TRY(std::vector<mail::Summary> list, summaries(*s));
+            SEVO_CHECK(overlay_on(c, account, list));
+            return list;
+        });
+    });
+}
+
+Outcome<std::optional<mail::Summary>> Cache::entry(std::string_view account, std::string_view id) const {
+    later_->settle_entries();
+    return blocking([&] {
+        return on_connection(*this, [&](sql::Connection& c) { return read_entry(c, account, id); });
+    });
+}
+
+Outcome<std::optional<mail::Message>> Cache::message(std::string_view account, std::string_view id) const {
+    later_->settle_entries();
+    return blocking([&] {
+        return on_connection(*this, [&](sql::Connection& c) { return read_message(c, account, id); });
+    });
+}
+
+Done Cache::overlay(std::string_view account, std::vector<mail::Summary>& batch) const {
+    if (batch.empty())
+        return core_base::ok;
+    return blocking([&] {
+        return on_connection(*this, [&](sql::Connection& c) { return overlay_on(c, account, batch); });
+    });
+}
+
+// --- opening -------------------------------------------------------------------------------
+
+core_base::Result<Cache, Error> open(const std::filesystem::path& folder) {
+    return blocking([&]() -> core_base::Result<Cache, Error> {
+        if (const std::error_code ec = core_base::files::private_folder(folder))
+            return local(folder.string() + ": " + ec.message());
+        const std::filesystem::path file = folder / "durad.db";
+        SEVO_CHECK(make_private(file));
+        sql::Options options;
+        options.path = file.string();
+        options.pragmas = {"PRAGMA journal_mode = WAL", "PRAGMA foreign_keys = ON"};
+        auto pool = sql::Pool::open(options);
+        if (!pool)
+            return local(std::move(pool).error());
+        SEVO_CHECK(db(sql::with(**pool, [](sql::Connection& c) -> sql::Result<void> {
+            for (std::string_view statement : kSchema)
+                SEVO_CHECK(c.exec(statement));
+            return core_base::ok;
+        })));
+        std::vector<std::string> columns(std::begin(kTextColumns), std::end(kTextColumns));
+        auto index = core_search::index::Index::make(std::string(kTextTable), std::move(columns), *pool);
+        if (!index)
+            return searching(std::move(index).error());
+        if (auto made = index->create(); !made)
+            return searching(std::move(made).error());
+        Cache cache(std::move(*index));
+        SEVO_CHECK(cache.reindex());
+        return cache;
+    });
+}
+
+} // namespace core_mail::cache
+
+namespace core_mail::text {
+
+core_base::Result<std::vector<std::pair<std::string, mail::Summary>>, Error>
+search(const cache::Cache& cache, std::string_view typed, const std::optional<std::string>& scope,
+       const std::optional<std::string>& tag) {
+    using Found = std::vector<std::pair<std::string, mail::Summary>>;
+    using namespace cache;
+    const std::optional<std::string> expression =
+        cache.index().expression(core_search::query::Query::parse(typed), kFields);
+    if (!expression)
+        return Found();
+    // The rows of messages opened just now are found too.
+    cache.settle();
+    return blocking([&]() -> core_base::Result<Found, Error> {
+        auto hits = cache.index().search(*expression, scope, tag, kHits);
+        if (!hits)
+            return searching(std::move(hits).error());
+        return on_connection(cache, [&](sql::Connection& c) -> core_base::Result<Found, Error> {
+            Found out;
+            // The kept labels of each account are read once and laid over
+            // each of its hits alone.
+            std::vector<std::pair<std::string, std::vector<Kept>>> labels;
+            for (const core_search::index::Hit& hit : *hits) {
+                const std::size_t cut = hit.id.find('\x1f');
+                if (cut == std::string::npos)
+                    continue;
+                const std::string_view account = std::string_view(hit.id).substr(0, cut);
+                SEVO_TRY(std::optional<mail::Summary> entry, read_entry(c, account, std::string_view(hit.id).substr(cut + 1)));
+                if (!entry)
+                    continue;
+                auto kept = std::find_if(labels.begin(), labels.end(), [&](const auto& k) { return k.first == account; });
+                if (kept == labels.end()) {
+                    SEVO_TRY(std::vector<Kept> rows, kept_labels(c, account));
+                    labels.emplace_back(std::string(account), std::move(rows));
+                    kept = labels.end() - 1;
+                }
+                std::vector<mail::Summary> one;
+                one.push_back(std::move(*entry));
+                lay_over(kept->second, one);
+                out.emplace_back(std::string(account), std::move(one.front()));
+            }
+            return out;
+        });
+    });
+}
+
+} // namespace core_mail::text

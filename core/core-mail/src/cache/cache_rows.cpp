@@ -1,0 +1,56 @@
+// Single cache statements with every value bound as text, and their failures
+// as the local-copy error.
+#include "cache/cache_rows.hpp"
+
+#include "core_mail/failures.hpp"
+
+namespace core_mail::cache {
+namespace {
+
+sql::Result<sql::Statement*> bound(sql::Connection& c, std::string_view statement,
+                                   std::initializer_list<std::string_view> values) {
+    auto s = c.prepare(statement);
+    if (!s)
+        return s;
+    int at = 1;
+    for (std::string_view v : values)
+        (*s)->bind(at++, v);
+    return s;
+}
+
+} // namespace
+
+sql::Result<void> run_on(sql::Connection& c, std::string_view statement,
+                         std::initializer_list<std::string_view> values) {
+    auto s = bound(c, statement, values);
+    if (!s)
+        return core_base::err(std::move(s.error()));
+    return (*s)->run();
+}
+
+core_base::Result<void, Error> run(const Cache& cache, std::string_view statement,
+                                   std::initializer_list<std::string_view> values) {
+    return store_error(sql::with(cache.pool(), [&](sql::Connection& c) { return run_on(c, statement, values); }));
+}
+
+core_base::Result<std::vector<std::string>, Error> texts(const Cache& cache, std::string_view statement,
+                                                         std::initializer_list<std::string_view> values) {
+    cache.settle_entries();
+    auto r = sql::with(cache.pool(), [&](sql::Connection& c) -> sql::Result<std::vector<std::string>> {
+        auto s = bound(c, statement, values);
+        if (!s)
+            return core_base::err(std::move(s.error()));
+        std::vector<std::string> out;
+        for (;;) {
+            auto row = (*s)->step();
+            if (!row)
+                return core_base::err(std::move(row.error()));
+            if (!*row)
+                return out;
+            out.emplace_back((*s)->text(0));
+        }
+    });
+    return store_error(std::move(r));
+}
+
+} // namespace core_mail::cache

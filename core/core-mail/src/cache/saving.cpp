@@ -1,0 +1,141 @@
+// Attachments fetched from the server and saved to the downloads folder
+// without replacing a file.
+#include "core_mail/saving.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+
+#include "core_mail/mail.hpp"
+
+namespace core_mail::mail {
+namespace {
+
+// XDG_DOWNLOAD_DIR from the desktop's user-dirs file: "$HOME/..." or an
+// absolute path; the home folder itself means the entry is switched off.
+std::optional<std::filesystem::path> desktop_downloads(const std::filesystem::path& home) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::filesystem::path dir = config && *config == '/' ? std::filesystem::path(config) : home / ".config";
+    std::ifstream in(dir / "user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string_view text = line;
+        constexpr std::string_view key = "XDG_DOWNLOAD_DIR=\"";
+        if (!text.starts_with(key) || !text.ends_with('"')) continue;
+        text = text.substr(key.size(), text.size() - key.size() - 1);
+        std::filesystem::path path;
+        if (text.starts_with("$HOME/")) path = home / text.substr(6);
+        else if (text.starts_with("/")) path = text;
+        else continue;
+        if ((path / "").lexically_normal() == (home / "").lexically_normal()) continue;
+        return path;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+core_base::Result<std::string, Error> attachment_bytes(const Backend& backend, const Attachment& attachment) {
+    if (const auto* jmap = std::get_if<Jmap>(&backend))
+        return jmap->client.download(jmap->account, attachment.blob_id, attachment.name.value_or("file"),
+                                     attachment.kind);
+    return std::get<imap::Imap>(backend).blob(attachment.blob_id);
+}
+
+std::filesystem::path downloads_folder() {
+    const char* home_text = std::getenv("HOME");
+    std::filesystem::path home = home_text && *home_text ? home_text : "/";
+    std::filesystem::path folder = desktop_downloads(home).value_or(home / "Downloads");
+    std::error_code ignored; // a folder that cannot be made fails the write after
+    std::filesystem::create_directories(folder, ignored);
+    return folder;
+}
+
+namespace {
+
+// A new file in the folder under the proposed name made safe, numbered while
+// the name is taken; created exclusively without following a link.
+struct SavedFile {
+    int fd = -1;
+    std::filesystem::path path;
+};
+
+core_base::Result<SavedFile, Error> create_saved(const std::filesystem::path& folder, std::string_view proposed) {
+    const std::filesystem::path first = folder / file_name(proposed, "priloha");
+    for (std::uint64_t n = 1;; ++n) {
+        std::filesystem::path path = n == 1 ? first : numbered(first, n);
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return core_base::err(Error::file(std::strerror(errno)));
+        return SavedFile{fd, std::move(path)};
+    }
+}
+
+// The errno of a failed write, or 0.
+int write_saved(int fd, std::string_view bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return wrote < 0 ? errno : ENOSPC;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return 0;
+}
+
+// Closes the file; the file is ours, so on a failure before (`failed`) or
+// at the close no half copy stays.
+core_base::Result<std::filesystem::path, Error> close_saved(SavedFile file, std::optional<Error> failed) {
+    if (::close(file.fd) != 0 && !failed) failed = Error::file(std::strerror(errno));
+    if (failed) {
+        ::unlink(file.path.c_str());
+        return core_base::err(std::move(*failed));
+    }
+    return std::move(file.path);
+}
+
+} // namespace
+
+core_base::Result<std::filesystem::path, Error> save_new(const std::filesystem::path& folder,
+                                                         std::string_view proposed, std::string_view bytes) {
+    auto file = create_saved(folder, proposed);
+    if (!file) return core_base::err(std::move(file.error()));
+    std::optional<Error> failed;
+    if (int e = write_saved(file->fd, bytes)) failed = Error::file(std::strerror(e));
+    return close_saved(std::move(*file), std::move(failed));
+}
+
+core_base::Result<std::filesystem::path, std::string> save_attachment(const Backend& backend,
+                                                                      const Attachment& attachment) {
+    std::filesystem::path folder = downloads_folder();
+    const auto* jmap = std::get_if<Jmap>(&backend);
+    if (!jmap) {
+        auto bytes = attachment_bytes(backend, attachment);
+        if (!bytes) return core_base::err(bytes.error().text());
+        auto saved = save_new(folder, attachment.name.value_or(""), *bytes);
+        if (!saved) return core_base::err(saved.error().text());
+        return std::move(*saved);
+    }
+    // A blob goes into the file as it arrives: written while the rest comes,
+    // and never held whole.
+    auto file = create_saved(folder, attachment.name.value_or(""));
+    if (!file) return core_base::err(file.error().text());
+    int write_error = 0;
+    auto got = jmap->client.download(jmap->account, attachment.blob_id, attachment.name.value_or("file"),
+                                     attachment.kind, [&](std::string_view piece) {
+                                         write_error = write_saved(file->fd, piece);
+                                         return write_error == 0;
+                                     });
+    std::optional<Error> failed;
+    if (write_error) failed = Error::file(std::strerror(write_error));
+    else if (!got) failed = std::move(got.error());
+    auto saved = close_saved(std::move(*file), std::move(failed));
+    if (!saved) return core_base::err(saved.error().text());
+    return std::move(*saved);
+}
+
+} // namespace core_mail::mail

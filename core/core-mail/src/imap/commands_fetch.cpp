@@ -1,0 +1,112 @@
+// Whole messages fetched from the server, the files kept for drafts, and the
+// attachments read out of a stored message or a kept file.
+#include "core_base/text.hpp"
+#include "core_base/uuid.hpp"
+#include "core_mail/imap.hpp"
+#include "core_mail/imap_text.hpp"
+#include "core_mail/message.hpp"
+#include "imap/connection.hpp"
+
+namespace core_mail::imap {
+
+namespace {
+
+constexpr const char* kWholeMessage = "(UID FLAGS INTERNALDATE RFC822.SIZE BODY.PEEK[])";
+
+Task<core_base::Result<Fetched, Error>> fetch_message(Conn& c, const std::string& folder, std::uint32_t validity,
+                                                      std::uint32_t uid) {
+    auto selected = co_await select_on(c, folder);
+    if (!selected)
+        co_return std::move(selected).take_err();
+    if (*selected != validity)
+        co_return core_base::err(Error::no_such_message());
+    const Conn::Within limit(c, limits().transfer);
+    auto answers = co_await fetch_uids(c, std::to_string(uid), kWholeMessage);
+    if (!answers)
+        co_return std::move(answers).take_err();
+    for (Response& r : *answers) {
+        if (fetch_uid(r) != uid)
+            continue;
+        Value* body = fetch_item(r, "BODY[]");
+        if (!body)
+            body = fetch_item(r, "RFC822");
+        if (!body || body->type != Value::Type::String)
+            co_return core_base::err(Error::no_such_message());
+        Fetched out;
+        out.flags = flags(r);
+        out.received = received(r);
+        if (const Value* v = fetch_item(r, "RFC822.SIZE"))
+            out.size = number(*v).value_or(0);
+        out.raw = std::move(body->text);
+        co_return out;
+    }
+    co_return core_base::err(Error::no_such_message());
+}
+
+struct StoredPart {
+    std::string folder;
+    std::uint32_t validity = 0;
+    std::uint32_t uid = 0;
+    std::uint64_t position = 0;
+};
+
+// "{message id}#{position}": the id split at its last "#".
+std::optional<StoredPart> stored_part(const std::string& blob_id) {
+    std::size_t hash = blob_id.rfind('#');
+    if (hash == std::string::npos || hash + 1 == blob_id.size())
+        return std::nullopt;
+    auto position = core_base::text::plus_digits(std::string_view(blob_id).substr(hash + 1));
+    if (!position)
+        return std::nullopt;
+    auto id = parse_id(std::string_view(blob_id).substr(0, hash));
+    if (!id)
+        return std::nullopt;
+    return StoredPart{std::get<2>(*id), std::get<0>(*id), std::get<1>(*id), *position};
+}
+
+std::optional<std::string> uploaded(Inner& in, const std::string& blob_id) {
+    std::lock_guard lock(in.uploads_mu);
+    auto found = in.uploads.find(blob_id);
+    if (found == in.uploads.end())
+        return std::nullopt;
+    return found->second.second;
+}
+
+} // namespace
+
+core_base::Result<std::string, Error> blob_of(const std::shared_ptr<Inner>& in, const std::string& blob_id) {
+    if (auto bytes = uploaded(*in, blob_id))
+        return std::move(*bytes);
+    auto part = stored_part(blob_id);
+    if (!part)
+        return core_base::err(Error::no_such_message());
+    // Every failure of the fetch drops the connection, "no such message"
+    // too: the folder may have been made anew under the session.
+    auto fetched = net::wait(in->strand, take_conn<Fetched>(in, [p = *part](Conn& c) {
+                                 return fetch_message(c, p.folder, p.validity, p.uid);
+                             }));
+    if (!fetched)
+        return std::move(fetched).take_err();
+    auto bytes = attachment_at(fetched->raw, part->position);
+    if (!bytes)
+        return core_base::err(Error::no_such_message());
+    return std::move(*bytes);
+}
+
+std::string Imap::upload(std::string media_type, std::string bytes) const {
+    std::string blob_id = "upload:" + core_base::uuid::v7();
+    std::lock_guard lock(inner_->uploads_mu);
+    inner_->uploads.insert_or_assign(blob_id, std::pair{std::move(media_type), std::move(bytes)});
+    return blob_id;
+}
+
+core_base::Result<std::string, Error> Imap::blob(const std::string& blob_id) const { return blob_of(inner_, blob_id); }
+
+core_base::Result<Fetched, Error> Imap::fetch(const std::string& folder, std::uint32_t validity,
+                                              std::uint32_t uid) const {
+    return net::wait(inner_->strand, take_conn<Fetched>(inner_, [=](Conn& c) {
+                         return fetch_message(c, folder, validity, uid);
+                     }));
+}
+
+} // namespace core_mail::imap

@@ -1,0 +1,104 @@
+// The folder list with roles and counts, and the selection of a folder.
+#include "core_mail/imap.hpp"
+
+#include <limits>
+
+#include "core_base/text.hpp"
+#include "core_mail/imap_reader.hpp"
+#include "core_mail/imap_text.hpp"
+#include "imap/connection.hpp"
+
+namespace core_mail::imap {
+
+namespace {
+Task<core_base::Result<Folders, Error>> list_on(Conn& c) {
+    std::vector<Response> untagged;
+    auto done = co_await c.run("LIST \"\" \"*\"", &untagged);
+    if (!done)
+        co_return std::move(done).take_err();
+    std::vector<Listed> listed;
+    for (const Response& r : untagged) {
+        if (r.data.size() < 4 || !core_base::text::ascii_iequal(r.data[0].text, "LIST") ||
+            r.data[1].type != Value::Type::List)
+            continue;
+        Listed f;
+        for (const Value& a : r.data[1].items)
+            f.attributes.push_back(attribute(a.text));
+        if (r.data[2].type != Value::Type::Nil)
+            f.delimiter = r.data[2].text;
+        f.name = r.data[3].text;
+        if (!c.delimiter && f.delimiter)
+            c.delimiter = f.delimiter;
+        listed.push_back(std::move(f));
+    }
+    Folders out;
+    out.list = folders(listed);
+    for (mail::Mailbox& m : out.list) {
+        auto name = c.arg(m.id);
+        if (!name)
+            continue;
+        std::vector<Response> status;
+        auto r = co_await c.run("STATUS " + *name + " (MESSAGES UNSEEN)", &status);
+        if (!r) {
+            // A connection that broke fails the list; a folder that will not
+            // tell its counts only shows none.
+            if (r.error().kind == Error::Kind::Unreachable)
+                co_return std::move(r).take_err();
+            continue;
+        }
+        for (const Response& s : status) {
+            if (s.data.size() < 3 || !core_base::text::ascii_iequal(s.data[0].text, "STATUS") ||
+                s.data[2].type != Value::Type::List)
+                continue;
+            const auto& items = s.data[2].items;
+            for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
+                auto n = number(items[i + 1]);
+                if (!n)
+                    continue;
+                if (core_base::text::ascii_iequal(items[i].text, "MESSAGES"))
+                    m.total_emails = *n;
+                else if (core_base::text::ascii_iequal(items[i].text, "UNSEEN"))
+                    m.unread_emails = *n;
+            }
+        }
+    }
+    out.state = folder_state(out.list);
+    co_return out;
+}
+
+} // namespace
+
+Task<core_base::Result<std::uint32_t, Error>> select_on(Conn& c, const std::string& folder) {
+    if (c.selected && *c.selected == folder)
+        co_return c.validity;
+    c.selected.reset();
+    auto name = c.arg(folder);
+    if (!name)
+        co_return std::move(name).take_err();
+    std::vector<Response> untagged;
+    auto done = co_await c.run("SELECT " + *name, &untagged);
+    if (!done)
+        co_return std::move(done).take_err();
+    std::uint32_t validity = 0;
+    for (const Response& r : untagged) {
+        if (r.status == "OK" && r.code && core_base::text::ascii_lower(r.code->substr(0, 12)) == "uidvalidity ") {
+            auto n = core_base::text::plus_digits(r.code->substr(12));
+            if (n && *n <= std::numeric_limits<std::uint32_t>::max())
+                validity = static_cast<std::uint32_t>(*n);
+        }
+    }
+    c.selected = folder;
+    c.validity = validity;
+    co_return validity;
+}
+
+core_base::Result<Folders, Error> Imap::list_folders() const {
+    return net::wait(inner_->strand, take_conn<Folders>(inner_, [](Conn& c) { return list_on(c); }));
+}
+
+core_base::Result<std::uint32_t, Error> Imap::select(const std::string& folder) const {
+    return net::wait(inner_->strand,
+                     take_conn<std::uint32_t>(inner_, [folder](Conn& c) { return select_on(c, folder); }));
+}
+
+} // namespace core_mail::imap

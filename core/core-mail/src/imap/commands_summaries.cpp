@@ -1,0 +1,256 @@
+// Message summaries fetched by UID, and a folder's refresh against the ids
+// the cache holds: what is gone, new or re-flagged.
+#include "core_mail/imap.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core_base/text.hpp"
+#include "core_mail/imap_reader.hpp"
+#include "core_mail/imap_text.hpp"
+#include "core_mail/message.hpp"
+#include "imap/connection.hpp"
+
+namespace core_mail::imap {
+
+namespace {
+
+constexpr std::size_t kNewestFetched = 200;
+
+} // namespace
+
+Task<core_base::Result<std::vector<std::uint32_t>, Error>> search_uids(Conn& c, const std::string& criteria) {
+    std::vector<Response> untagged;
+    std::vector<std::uint32_t> uids;
+    const Conn::RawTaker take = [&uids](std::string_view raw) { return search_answer(raw, uids); };
+    auto done = co_await c.run("UID SEARCH " + criteria, &untagged, false, &take);
+    if (!done)
+        co_return std::move(done).take_err();
+    for (const Response& r : untagged) {
+        if (r.data.empty() || !core_base::text::ascii_iequal(r.data[0].text, "SEARCH"))
+            continue;
+        for (std::size_t i = 1; i < r.data.size(); ++i) {
+            auto n = number(r.data[i]);
+            if (n && *n <= std::numeric_limits<std::uint32_t>::max())
+                uids.push_back(static_cast<std::uint32_t>(*n));
+        }
+    }
+    co_return uids;
+}
+
+Task<core_base::Result<std::vector<Response>, Error>> fetch_uids(Conn& c, const std::string& set,
+                                                                 std::string_view items, std::size_t asked) {
+    std::vector<Response> untagged;
+    c.untagged_room = Conn::kMostUntagged + asked;
+    auto done = co_await c.run("UID FETCH " + set + " " + std::string(items), &untagged);
+    c.untagged_room = Conn::kMostUntagged;
+    if (!done)
+        co_return std::move(done).take_err();
+    std::vector<Response> out;
+    for (Response& r : untagged)
+        if (is_fetch(r) && fetch_uid(r))
+            out.push_back(std::move(r));
+    co_return out;
+}
+
+namespace {
+// The list entries of FETCH answers as the server sent them.
+std::vector<mail::Summary> entries_of_raw(const std::vector<std::string>& raw, std::uint32_t validity,
+                                          const std::string& folder) {
+    std::vector<Response> answers;
+    answers.reserve(raw.size());
+    for (const std::string& one : raw) {
+        auto r = read_response(one);
+        if (r && is_fetch(*r))
+            answers.push_back(std::move(*r));
+    }
+    return entries_of(answers, validity, folder);
+}
+} // namespace
+
+namespace {
+// "* n EXISTS" or "* n EXPUNGE".
+bool tells_of_change(std::string_view raw) {
+    std::size_t i = 2;
+    while (i < raw.size() && raw[i] >= '0' && raw[i] <= '9')
+        ++i;
+    if (i == 2 || i >= raw.size() || raw[i] != ' ')
+        return false;
+    std::string_view word = raw.substr(i + 1);
+    while (!word.empty() && (word.back() == '\n' || word.back() == '\r'))
+        word.remove_suffix(1);
+    return core_base::text::ascii_iequal(word, "EXISTS") || core_base::text::ascii_iequal(word, "EXPUNGE");
+}
+} // namespace
+
+Task<core_base::Result<std::vector<mail::Summary>, Error>>
+summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids, std::uint32_t validity) {
+    std::vector<mail::Summary> out;
+    if (uids.empty())
+        co_return out;
+    const Conn::Within limit(c, limits().command);
+    const std::size_t room = uids.size() + Conn::kMostUntagged;
+    std::size_t answers = 0;
+    std::string tag = c.tag();
+    auto sent = co_await c.send(tag + " UID FETCH " + uid_set(uids) +
+                                " (UID FLAGS INTERNALDATE RFC822.SIZE BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.4096>)\r\n");
+    if (!sent)
+        co_return std::move(sent).take_err();
+    // The answers are read here and turned into entries on the blocking
+    // pool, a batch at a time, while the server still sends the rest: a
+    // page costs about what its transfer does, not that and the reading.
+    constexpr std::size_t kBatch = 25;
+    std::vector<std::future<std::vector<mail::Summary>>> made;
+    std::vector<std::string> batch;
+    auto hand_over = [&] {
+        made.push_back(asio::post(net::Runtime::get().blocking,
+                                  asio::use_future([b = std::move(batch), validity, &folder] {
+                                      return entries_of_raw(b, validity, folder);
+                                  })));
+        batch.clear();
+    };
+    std::string prefix = tag + " ";
+    core_base::Result<void, Error> done;
+    for (;;) {
+        auto raw = co_await c.gather();
+        if (!raw) {
+            done = std::move(raw).take_err();
+            break;
+        }
+        if (raw->compare(0, prefix.size(), prefix) == 0) {
+            auto r = read_response(*raw);
+            if (!r)
+                done = core_base::err(Error::server("parse: " + r.error()));
+            else if (r->status != "OK")
+                done = core_base::err(Conn::refusal(*r));
+            break;
+        }
+        if (raw->compare(0, 2, "* ") != 0)
+            continue;
+        if (++answers > room) {
+            done = core_base::err(c.flooded());
+            break;
+        }
+        if (tells_of_change(*raw))
+            c.told_of_change = true;
+        batch.push_back(std::move(*raw));
+        if (batch.size() == kBatch)
+            hand_over();
+    }
+    if (!batch.empty())
+        hand_over();
+    // Every batch is waited for, also after a failure: they refer to the folder.
+    for (auto& f : made) {
+        auto entries = f.get();
+        if (done)
+            std::move(entries.begin(), entries.end(), std::back_inserter(out));
+    }
+    if (!done)
+        co_return std::move(done).take_err();
+    co_return out;
+}
+
+namespace {
+
+Task<core_base::Result<Refreshed, Error>> refresh_on(Conn& c, const std::string& folder,
+                                                      const std::vector<std::string>& cached) {
+    bool was_selected = c.selected && *c.selected == folder;
+    auto v = co_await select_on(c, folder);
+    if (!v)
+        co_return std::move(v).take_err();
+    const std::uint32_t validity = *v;
+    if (was_selected) {
+        // A server may answer a search from the folder as it last showed it
+        // to this connection and tell of newer messages only afterwards: a
+        // NOOP first brings the view up to date, so a message that woke the
+        // session is found by this pass rather than the next.
+        auto synced = co_await c.run("NOOP", nullptr);
+        if (!synced)
+            co_return std::move(synced).take_err();
+    }
+    std::vector<std::uint32_t> read; // UIDs of the cached ids that parse, in order
+    for (const std::string& text : cached) {
+        auto parsed = parse_id(text);
+        if (!parsed)
+            continue;
+        if (std::get<0>(*parsed) != validity) {
+            Refreshed out;
+            out.gone = cached;
+            out.reset = true;
+            co_return out;
+        }
+        read.push_back(std::get<1>(*parsed));
+    }
+    auto all = co_await search_uids(c, "ALL");
+    if (!all)
+        co_return std::move(all).take_err();
+    Refreshed out;
+    if (read.empty()) {
+        std::sort(all->rbegin(), all->rend());
+        if (all->size() > kNewestFetched)
+            all->resize(kNewestFetched);
+        auto fetched = co_await summaries_on(c, folder, std::move(*all), validity);
+        if (!fetched)
+            co_return std::move(fetched).take_err();
+        out.fetched = std::move(*fetched);
+        co_return out;
+    }
+    const std::uint32_t lowest = *std::min_element(read.begin(), read.end());
+    std::vector<std::uint32_t> kept;
+    for (std::uint32_t u : *all)
+        if (u >= lowest)
+            kept.push_back(u);
+    std::unordered_map<std::uint32_t, std::vector<std::string>> recorded;
+    if (!kept.empty()) {
+        auto answers = co_await fetch_uids(c, uid_set(kept), "(UID FLAGS)", kept.size());
+        if (!answers)
+            co_return std::move(answers).take_err();
+        for (const Response& r : *answers) {
+            std::uint32_t uid = *fetch_uid(r);
+            if (uid >= lowest)
+                recorded[uid] = flags(r);
+        }
+    }
+    std::unordered_set<std::uint32_t> known(read.begin(), read.end());
+    for (std::uint32_t u : read) {
+        auto found = recorded.find(u);
+        if (found == recorded.end())
+            out.gone.push_back(id(validity, u, folder));
+        else
+            out.flagged.emplace_back(id(validity, u, folder), keywords(found->second));
+    }
+    // Every message from the lowest cached one up that the cache lacks is
+    // new, not only those above the highest: when more arrived than one
+    // pass fetches, the next passes fill the gap.
+    std::vector<std::uint32_t> fresh;
+    for (const auto& [u, unused] : recorded)
+        if (!known.count(u))
+            fresh.push_back(u);
+    std::sort(fresh.rbegin(), fresh.rend());
+    if (fresh.size() > kNewestFetched)
+        fresh.resize(kNewestFetched);
+    auto fetched = co_await summaries_on(c, folder, std::move(fresh), validity);
+    if (!fetched)
+        co_return std::move(fetched).take_err();
+    out.fetched = std::move(*fetched);
+    co_return out;
+}
+
+} // namespace
+
+core_base::Result<Refreshed, Error> Imap::refresh(const std::string& folder,
+                                                  const std::vector<std::string>& cached) const {
+    return net::wait(inner_->strand,
+                     take_conn<Refreshed>(inner_, [folder, cached](Conn& c) { return refresh_on(c, folder, cached); }));
+}
+
+core_base::Result<std::vector<mail::Summary>, Error>
+Imap::summaries(const std::string& folder, const std::vector<std::uint32_t>& uids, std::uint32_t validity) const {
+    return net::wait(inner_->strand, take_conn<std::vector<mail::Summary>>(inner_, [=](Conn& c) {
+                         return summaries_on(c, folder, uids, validity);
+                     }));
+}
+
+} // namespace core_mail::imap

@@ -1,0 +1,219 @@
+#pragma once
+// The IMAP backend's private pieces that its operations share: the signed-in
+// connection with what it remembers, the backend's state (settings, password,
+// the connection slot, the upload table), the connection reuse rule and the
+// commands several operations send.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core_mail/imap.hpp"
+#include "core_mail/imap_reader.hpp"
+#include "core_mail/imap_testing.hpp"
+#include "net.hpp"
+
+namespace core_mail::imap {
+
+using net::Task;
+using Clock = std::chrono::steady_clock;
+
+// The time limits in force (tests shorten them through imap_testing.hpp).
+TimeLimits limits();
+
+// The signed-in connection and what it remembers.
+struct Conn {
+    std::unique_ptr<net::Stream> stream;
+    std::string host;
+    std::uint16_t port = 0;
+    // Bytes read past the last response: those from `used` on. Reading
+    // moves the mark rather than the bytes, so that a chunk of many short
+    // lines costs no more than its length.
+    std::string buf;
+    std::size_t used = 0;
+    bool has_line() const { return buf.find('\n', used) != std::string::npos; }
+    void drop_buffered() {
+        buf.clear();
+        used = 0;
+    }
+    void take_in(const char* bytes, std::size_t n) {
+        if (used == buf.size()) {
+            buf.clear();
+            used = 0;
+        } else if (used > (64u << 10)) {
+            buf.erase(0, used);
+            used = 0;
+        }
+        buf.append(bytes, n);
+    }
+    unsigned tags = 0;
+    // When the command under way must have its answer; none between
+    // commands. Every read waits for the nearer of this and the silence
+    // limit, so a server that drips its answer cannot hold the account.
+    std::optional<Clock::time_point> due;
+    // A read or write failed or ran out of time: the connection is closed
+    // and goes out of the slot whatever the operation makes of the failure.
+    bool broken = false;
+    // Untagged answers one command may leave to its caller (more is a
+    // server flooding the connection).
+    std::size_t untagged_room = kMostUntagged;
+    static constexpr std::size_t kMostUntagged = 100000;
+    // Sets the command's time limit while it lives, unless a command around
+    // it set one already.
+    class Within {
+    public:
+        Within(Conn& c, std::chrono::milliseconds limit) : c_(c), set_(!c.due) {
+            if (set_)
+                c_.due = Clock::now() + limit;
+        }
+        ~Within() {
+            if (set_)
+                c_.due.reset();
+        }
+        Within(const Within&) = delete;
+        Within& operator=(const Within&) = delete;
+
+    private:
+        Conn& c_;
+        bool set_;
+    };
+    // The folder grew or shrank while a command ran (an EXISTS or EXPUNGE
+    // among the answers of a FETCH).
+    bool told_of_change = false;
+    // The UIDs a page of a listing found, newest first, kept for the page
+    // after it while nothing else is sent on the connection.
+    struct Listed {
+        std::string folder;
+        std::string criteria;
+        std::uint64_t next = 0; // the position of the page after it
+        unsigned tags = 0;      // the tag count when it was kept
+        std::vector<std::uint32_t> uids;
+    };
+    std::optional<Listed> listed;
+    std::optional<std::string> delimiter;
+    std::optional<std::string> selected;
+    std::uint32_t validity = 0;
+    Clock::time_point last_used = Clock::now();
+    bool moves = false;
+    bool uidplus = false;
+    bool literal_plus = false;
+    bool idle = false;
+    // The sign-in's answer named what the server offers.
+    bool offers_known = false;
+    std::string last_refusal; // "NO" or "BAD" of the last tagged refusal
+
+    std::string where() const { return host + ":" + std::to_string(port); }
+    Error io_error(const std::error_code& ec, bool silent) const;
+    // A read of at most the silence limit, cut to what the command has left.
+    Task<std::size_t> read_some(asio::mutable_buffer into, core_base::Result<void, Error>& failed);
+
+    // One line up to and including its LF; every read has the silence limit.
+    Task<core_base::Result<std::string, Error>> line();
+    Task<core_base::Result<void, Error>> exactly(std::string& out, std::uint64_t n);
+    // One whole response as received, its literals in place, and read.
+    Task<core_base::Result<std::string, Error>> gather();
+    Task<core_base::Result<Response, Error>> next();
+    // Sees each whole response first; true when it took the response
+    // itself (a long answer read without a value tree).
+    using RawTaker = std::function<bool(std::string_view)>;
+    // The next response that `take` leaves to the reader.
+    Task<core_base::Result<Response, Error>> next_left(const RawTaker* take);
+    Task<core_base::Result<void, Error>> send(std::string_view bytes);
+    // A new tag for a command sent by hand.
+    std::string tag() {
+        std::string t(1, 'A');
+        t += std::to_string(++tags);
+        return t;
+    }
+
+    // Sends a command and reads to its tagged completion; untagged responses
+    // go to `untagged`. A NO or BAD is the error "code: {}, info: {}".
+    // Synchronising literals wait for the server's go-ahead.
+    Task<core_base::Result<Response, Error>> run(std::string command, std::vector<Response>* untagged,
+                                                 bool secret = false, const RawTaker* take = nullptr);
+
+    static Error refusal(const Response& r);
+    // A command drowned in untagged answers: the connection is closed.
+    Error flooded();
+    // An argument as a quoted string or a literal; CR, LF and NUL refused.
+    core_base::Result<std::string, Error> arg(std::string_view s) const;
+};
+
+struct Inner {
+    Inner(account::ImapSettings s, std::string p)
+        : settings(std::move(s)), password(std::move(p)), strand(net::Runtime::get().strand()) {}
+    ~Inner();
+    account::ImapSettings settings;
+    mutable std::shared_mutex password_mu;
+    std::string password;
+    net::Strand strand;
+    net::AsyncMutex slot;
+    std::optional<Conn> conn;
+    // Files attached to drafts, kept until their message is delivered.
+    std::mutex uploads_mu;
+    std::unordered_map<std::string, std::pair<std::string, std::string>> uploads;
+
+    std::string password_copy() const {
+        std::shared_lock lock(password_mu);
+        return password;
+    }
+};
+
+// Connects, secures the connection as the server record says and signs in.
+Task<core_base::Result<Conn, Error>> connect(const account::Server& server, std::string password);
+// CAPABILITY on a signed-in connection: what it offers.
+Task<core_base::Result<void, Error>> capabilities(Conn& c);
+// Notes the offers among the capability names.
+void take_offers(Conn& c, const std::vector<std::string_view>& names);
+// Opens the backend's connection: sign-in, then what the server offers.
+Task<core_base::Result<Conn, Error>> open(Inner& in);
+
+// Takes the account's connection slot (waiting for the operation before),
+// probes a connection idle for a minute or opens one; a connection whose
+// operation failed is dropped.
+Task<core_base::Result<Conn*, Error>> take_slot(Inner& in);
+void drop_conn(Inner& in);
+
+// The connection reuse rule every operation of the backend runs first: one
+// operation at a time on the account's one connection, a connection idle
+// for a minute probed first, and a connection that failed dropped.
+template <class T>
+Task<core_base::Result<T, Error>> take_conn(std::shared_ptr<Inner> in,
+                                             std::function<Task<core_base::Result<T, Error>>(Conn&)> op) {
+    auto guard = co_await in->slot.lock();
+    auto c = co_await take_slot(*in);
+    if (!c)
+        co_return std::move(c).take_err();
+    auto r = co_await op(**c);
+    if (!r || (in->conn && in->conn->broken))
+        drop_conn(*in);
+    co_return r;
+}
+
+std::optional<std::uint64_t> number(const Value& v);
+
+// The bytes of a file kept for a draft, or of a stored message's part by its
+// blob id ("{message id}#{position}", the whole message fetched for it).
+core_base::Result<std::string, Error> blob_of(const std::shared_ptr<Inner>& in, const std::string& blob_id);
+
+// SELECT, unless the folder is the selected one: its UIDVALIDITY.
+Task<core_base::Result<std::uint32_t, Error>> select_on(Conn& c, const std::string& folder);
+// "UID SEARCH {criteria}": the UIDs found, as the server ordered them.
+Task<core_base::Result<std::vector<std::uint32_t>, Error>> search_uids(Conn& c, const std::string& criteria);
+// The FETCH answers that carry a UID, for a UID FETCH of the set.
+// `asked` is the number of messages in the set, when known: so many answers
+// more than the usual room are expected.
+Task<core_base::Result<std::vector<Response>, Error>> fetch_uids(Conn& c, const std::string& set,
+                                                                 std::string_view items, std::size_t asked = 0);
+// List entries of the messages with these UIDs.
+Task<core_base::Result<std::vector<mail::Summary>, Error>>
+summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids, std::uint32_t validity);
+
+} // namespace core_mail::imap

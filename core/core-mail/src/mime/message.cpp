@@ -1,0 +1,888 @@
+// A fetched message's raw bytes as the engine's records, through GMime.
+#include "core_mail/message.hpp"
+
+#include <gmime/gmime.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+#include <unordered_set>
+
+#include "core_base/text.hpp"
+#include "core_base/thread.hpp"
+#include "core_mail/imap_text.hpp"
+
+namespace core_mail::imap {
+
+namespace text = core_base::text;
+
+namespace {
+
+void init_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { g_mime_init(); });
+}
+
+template <class T> struct Unref {
+    void operator()(T* p) const {
+        if (p)
+            g_object_unref(p);
+    }
+};
+template <class T> using Ref = std::unique_ptr<T, Unref<T>>;
+
+std::string take(char* s) {
+    std::string out = s ? s : "";
+    g_free(s);
+    return out;
+}
+
+// A message may hold no more parts than this: a server could otherwise
+// send millions of empty ones, each of which the parser keeps.
+constexpr std::size_t kMostParts = 10000;
+// A body's text is kept up to this length.
+constexpr std::size_t kLongestBody = 16u << 20;
+
+constexpr const char* kPartsCut = "Zpráva má příliš mnoho částí; zobrazeno je jen prvních 10 000.";
+constexpr const char* kBodyCut = "Text zprávy je příliš dlouhý; zobrazen je jen jeho začátek.";
+
+// Where the word (lower-case letters) first stands in `s` from `from` on,
+// ASCII case ignored.
+std::size_t find_word_ci(std::string_view s, std::string_view lower, std::size_t from) {
+    const char first[] = {lower[0], static_cast<char>(lower[0] - 'a' + 'A'), '\0'};
+    for (std::size_t at = s.find_first_of(first, from); at != std::string_view::npos;
+         at = s.find_first_of(first, at + 1))
+        if (s.size() - at >= lower.size() && text::ascii_iequal(s.substr(at, lower.size()), lower))
+            return at;
+    return std::string_view::npos;
+}
+
+// The boundaries the message declares anywhere ("boundary=", quoted or
+// not, its continued and charset-marked forms too).
+std::unordered_set<std::string_view> declared_boundaries(std::string_view raw) {
+    std::unordered_set<std::string_view> out;
+    for (std::size_t at = 0; (at = find_word_ci(raw, "boundary", at)) != std::string_view::npos && out.size() < 4096;) {
+        at += 8;
+        while (at < raw.size() && (raw[at] == '*' || (raw[at] >= '0' && raw[at] <= '9') || raw[at] == ' ' || raw[at] == '\t'))
+            ++at;
+        if (at >= raw.size() || raw[at] != '=')
+            continue;
+        ++at;
+        while (at < raw.size() && (raw[at] == ' ' || raw[at] == '\t'))
+            ++at;
+        std::string_view value;
+        if (at < raw.size() && raw[at] == '"') {
+            std::size_t end = raw.find('"', at + 1);
+            if (end == std::string_view::npos)
+                break;
+            value = raw.substr(at + 1, end - at - 1);
+            at = end;
+        } else {
+            std::size_t end = raw.find_first_of(" \t\r\n;", at);
+            value = raw.substr(at, (end == std::string_view::npos ? raw.size() : end) - at);
+        }
+        if (std::size_t marked = value.find("''"); marked != std::string_view::npos)
+            value.remove_prefix(marked + 2);
+        if (!value.empty())
+            out.insert(value);
+    }
+    return out;
+}
+
+// Where the message is cut so that the parser makes no more than `most`
+// parts: at the line that would begin the part after them; nothing when it
+// has fewer. A line counts when it begins with "--" and a declared boundary,
+// so the count is never below the parser's.
+std::optional<std::size_t> parts_cut(std::string_view raw, std::size_t most) {
+    const auto dashes = [&](auto&& each) {
+        for (std::size_t line = 0; line < raw.size();) {
+            std::size_t lf = raw.find('\n', line);
+            std::size_t end = lf == std::string_view::npos ? raw.size() : lf;
+            if (end - line > 2 && raw[line] == '-' && raw[line + 1] == '-')
+                if (each(line, raw.substr(line + 2, end - line - 2)))
+                    return;
+            if (lf == std::string_view::npos)
+                return;
+            line = lf + 1;
+        }
+    };
+    // Most messages have few lines that begin with two dashes at all.
+    std::size_t lines = 0;
+    dashes([&](std::size_t, std::string_view) { return ++lines > most; });
+    if (lines <= most)
+        return std::nullopt;
+    const auto boundaries = declared_boundaries(raw);
+    std::set<std::size_t> lengths;
+    for (std::string_view b : boundaries)
+        lengths.insert(b.size());
+    std::size_t parts = 1; // the root
+    std::optional<std::size_t> cut;
+    dashes([&](std::size_t line, std::string_view rest) {
+        for (std::size_t length : lengths) {
+            if (length > rest.size())
+                break;
+            if (boundaries.count(rest.substr(0, length))) {
+                if (++parts > most)
+                    cut = line;
+                break;
+            }
+        }
+        return cut.has_value();
+    });
+    return cut;
+}
+
+Ref<GMimeMessage> parse(std::string_view raw) {
+    init_once();
+    Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
+    Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    return Ref<GMimeMessage>(g_mime_parser_construct_message(parser.get(), nullptr));
+}
+
+void add_addresses(InternetAddressList* list, std::vector<mail::Address>& out) {
+    if (!list)
+        return;
+    int n = internet_address_list_length(list);
+    for (int i = 0; i < n; ++i) {
+        InternetAddress* a = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_GROUP(a)) {
+            add_addresses(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(a)), out);
+            continue;
+        }
+        const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a));
+        if (!addr || !*addr)
+            continue;
+        mail::Address m;
+        m.email = addr;
+        const char* name = internet_address_get_name(a);
+        if (name && !text::trim_white_space(name).empty())
+            m.name = name;
+        out.push_back(std::move(m));
+    }
+}
+
+std::optional<std::vector<mail::Address>> addresses(InternetAddressList* list) {
+    std::vector<mail::Address> out;
+    add_addresses(list, out);
+    if (out.empty())
+        return std::nullopt;
+    return out;
+}
+
+std::optional<std::vector<mail::Address>> header_addresses(GMimeMessage* m, const char* header) {
+    const char* value = g_mime_object_get_header(GMIME_OBJECT(m), header);
+    if (!value)
+        return std::nullopt;
+    Ref<InternetAddressList> list(internet_address_list_parse(nullptr, value));
+    return addresses(list.get());
+}
+
+std::optional<std::string> sent_at(GMimeMessage* m) {
+    GDateTime* d = g_mime_message_get_date(m);
+    if (!d)
+        return std::nullopt;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", g_date_time_get_year(d), g_date_time_get_month(d),
+                  g_date_time_get_day_of_month(d), g_date_time_get_hour(d), g_date_time_get_minute(d),
+                  g_date_time_get_second(d));
+    std::string out = buf;
+    long offset = static_cast<long>(g_date_time_get_utc_offset(d) / G_TIME_SPAN_MINUTE);
+    if (offset == 0) {
+        out += 'Z';
+    } else {
+        long a = offset < 0 ? -offset : offset;
+        std::snprintf(buf, sizeof buf, "%c%02ld:%02ld", offset < 0 ? '-' : '+', a / 60, a % 60);
+        out += buf;
+    }
+    return out;
+}
+
+bool type_is(GMimeContentType* t, const char* type, const char* subtype) {
+    return t && g_mime_content_type_is_type(t, type, subtype);
+}
+
+bool is_calendar(GMimeObject* part) {
+    if (!g_mime_object_get_header(part, "Content-Type"))
+        return false;
+    GMimeContentType* t = g_mime_object_get_content_type(part);
+    return type_is(t, "text", "calendar") || type_is(t, "application", "ics");
+}
+
+// Attachments are the parts a user can save or a message shows as pictures:
+// those marked so, and every leaf that is no text body (an inline picture
+// with its Content-ID among them, so that the reading pane can load it).
+bool is_attachment(GMimeObject* part) {
+    if (GMIME_IS_MESSAGE_PART(part))
+        return true;
+    if (!GMIME_IS_PART(part))
+        return false;
+    if (g_mime_part_is_attachment(GMIME_PART(part)))
+        return true;
+    if (!g_mime_object_get_header(part, "Content-Type"))
+        return false;
+    GMimeContentType* t = g_mime_object_get_content_type(part);
+    return !g_mime_content_type_is_type(t, "text", "*");
+}
+
+// The parts in the parser's order, containers included.
+void walk(GMimeObject* o, std::vector<GMimeObject*>& out) {
+    out.push_back(o);
+    if (GMIME_IS_MULTIPART(o)) {
+        int n = g_mime_multipart_get_count(GMIME_MULTIPART(o));
+        for (int i = 0; i < n; ++i)
+            walk(g_mime_multipart_get_part(GMIME_MULTIPART(o), i), out);
+    }
+}
+
+std::vector<GMimeObject*> parts_of(GMimeMessage* m) {
+    std::vector<GMimeObject*> out;
+    if (GMimeObject* root = g_mime_message_get_mime_part(m))
+        walk(root, out);
+    return out;
+}
+
+// The content's bytes as they were sent, read straight into the string.
+std::optional<std::string> sent_bytes(GMimeDataWrapper* content) {
+    GMimeStream* sent = g_mime_data_wrapper_get_stream(content);
+    if (!sent || g_mime_stream_reset(sent) != 0)
+        return std::nullopt;
+    std::string out;
+    const gint64 length = g_mime_stream_length(sent);
+    std::size_t filled = 0;
+    out.resize(length > 0 ? static_cast<std::size_t>(length) : 65536);
+    for (;;) {
+        if (filled == out.size())
+            out.resize(out.size() * 2);
+        const gssize n = g_mime_stream_read(sent, out.data() + filled, out.size() - filled);
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0) {
+            out.resize(filled);
+            return out;
+        }
+        filled += static_cast<std::size_t>(n);
+    }
+}
+
+// The content decoded as it is read, into the string itself, up to `most`
+// bytes: no buffer of the parser's grows beside it.
+std::string decoded_up_to(GMimeDataWrapper* content, std::size_t most) {
+    GMimeStream* sent = content ? g_mime_data_wrapper_get_stream(content) : nullptr;
+    if (!sent || g_mime_stream_reset(sent) != 0)
+        return std::string();
+    Ref<GMimeStream> reading(g_mime_stream_filter_new(sent));
+    const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+    if (encoding == GMIME_CONTENT_ENCODING_BASE64 || encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE ||
+        encoding == GMIME_CONTENT_ENCODING_UUENCODE) {
+        Ref<GMimeFilter> decode(g_mime_filter_basic_new(encoding, FALSE));
+        g_mime_stream_filter_add(GMIME_STREAM_FILTER(reading.get()), decode.get());
+    }
+    // Decoding never makes more bytes than were sent; Base64 makes a
+    // quarter fewer.
+    const gint64 length = g_mime_stream_length(sent);
+    std::size_t room = length > 0 ? static_cast<std::size_t>(length) : 65536;
+    if (encoding == GMIME_CONTENT_ENCODING_BASE64)
+        room = room / 4 * 3 + 3;
+    std::string out(std::min(room, most), '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == out.size()) {
+            if (out.size() >= most)
+                break;
+            out.resize(std::min(most, out.size() * 2));
+        }
+        const gssize n = g_mime_stream_read(reading.get(), out.data() + filled, out.size() - filled);
+        if (n <= 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+    }
+    out.resize(filled);
+    return out;
+}
+
+std::string decoded(GMimeObject* part) {
+    if (GMIME_IS_MESSAGE_PART(part)) {
+        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
+        return inner ? take(g_mime_object_to_string(GMIME_OBJECT(inner), nullptr)) : "";
+    }
+    if (!GMIME_IS_PART(part))
+        return "";
+    GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part));
+    if (GMIME_IS_TEXT_PART(part)) {
+        // Text already in UTF-8 is taken as it is: the charset conversion
+        // would only copy it, at a cost that shows on every list page.
+        const char* charset = g_mime_text_part_get_charset(GMIME_TEXT_PART(part));
+        bool utf8 = charset && (g_ascii_strcasecmp(charset, "utf-8") == 0 || g_ascii_strcasecmp(charset, "us-ascii") == 0);
+        if (!utf8 || !content)
+            return take(g_mime_text_part_get_text(GMIME_TEXT_PART(part)));
+    }
+    if (!content)
+        return "";
+    std::string out;
+    // Content sent without a transfer encoding is its own decoding.
+    const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+    std::optional<std::string> as_sent;
+    if (encoding == GMIME_CONTENT_ENCODING_DEFAULT || encoding == GMIME_CONTENT_ENCODING_7BIT ||
+        encoding == GMIME_CONTENT_ENCODING_8BIT || encoding == GMIME_CONTENT_ENCODING_BINARY)
+        as_sent = sent_bytes(content);
+    if (as_sent)
+        out = std::move(*as_sent);
+    else
+        out = decoded_up_to(content, std::numeric_limits<std::size_t>::max());
+    if (GMIME_IS_TEXT_PART(part) && !text::utf8_valid(out))
+        return take(g_mime_text_part_get_text(GMIME_TEXT_PART(part)));
+    return out;
+}
+
+// The length of the decoded content, counted as it streams past: a large
+// attachment is never held for it.
+std::uint64_t decoded_size(GMimeObject* part) {
+    if (GMIME_IS_MULTIPART(part))
+        return 0;
+    Ref<GMimeStream> counted(g_mime_stream_null_new());
+    if (GMIME_IS_MESSAGE_PART(part)) {
+        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
+        if (!inner)
+            return 0;
+        g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, counted.get());
+    } else if (GMIME_IS_PART(part)) {
+        GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part));
+        if (!content)
+            return 0;
+        g_mime_data_wrapper_write_to_stream(content, counted.get());
+    } else {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(GMIME_STREAM_NULL(counted.get())->written);
+}
+
+// A body too long to keep: its start (decoded, as UTF-8), or nothing when
+// it fits.
+std::optional<std::string> body_start(GMimeObject* part) {
+    if (!GMIME_IS_PART(part) || decoded_size(part) <= kLongestBody)
+        return std::nullopt;
+    std::string out = decoded_up_to(g_mime_part_get_content(GMIME_PART(part)), kLongestBody);
+    if (!text::utf8_boundary_or_past(out, out.size()))
+        out.resize(text::utf8_back(out, out.size()));
+    return text::utf8_lossy(out);
+}
+
+// Where `lower` (lower case) first stands in `s` from `from` on, ASCII case
+// ignored.
+std::size_t find_ascii_ci(std::string_view s, std::string_view lower, std::size_t from) {
+    for (std::size_t at = s.find('<', from); at != std::string_view::npos; at = s.find('<', at + 1))
+        if (s.size() - at >= lower.size() && text::ascii_iequal(s.substr(at, lower.size()), lower))
+            return at;
+    return std::string_view::npos;
+}
+
+// The base64 text of a part as it was sent, when it was sent in base64.
+std::optional<std::string> sent_base64(GMimePart* part) {
+    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    if (!content || g_mime_data_wrapper_get_encoding(content) != GMIME_CONTENT_ENCODING_BASE64)
+        return std::nullopt;
+    return sent_bytes(content);
+}
+
+// Base64 text on one line, as a data address carries it, with the size of
+// its bytes: the sent text without its line breaks, when it is well formed.
+// Any white space, anywhere.
+std::optional<std::pair<std::string, std::uint64_t>> one_line_spaced(std::string_view sent) {
+    // 1 for a base64 digit, 2 for the white space between lines.
+    static constexpr auto kClass = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (int c = 'A'; c <= 'Z'; ++c)
+            t[c] = t[c - 'A' + 'a'] = 1;
+        for (int c = '0'; c <= '9'; ++c)
+            t[c] = 1;
+        t['+'] = t['/'] = 1;
+        t['\r'] = t['\n'] = t[' '] = t['\t'] = 2;
+        return t;
+    }();
+    std::string kept(sent.size(), '\0');
+    char* out = kept.data();
+    std::size_t padding = 0;
+    for (const char c : sent) {
+        const std::uint8_t kind = kClass[static_cast<unsigned char>(c)];
+        if (kind == 2)
+            continue;
+        // Padding ends the text: at most two, nothing after.
+        if (c == '=' ? ++padding > 2 : kind != 1 || padding > 0)
+            return std::nullopt;
+        *out++ = c;
+    }
+    kept.resize(static_cast<std::size_t>(out - kept.data()));
+    if (kept.size() % 4 != 0)
+        return std::nullopt;
+    const std::uint64_t size = kept.size() / 4 * 3 - padding;
+    return std::pair{std::move(kept), size};
+}
+
+// Whether every byte is a base64 digit; no early exit, so that the loop
+// runs without branches.
+bool base64_digits(std::string_view s) {
+    unsigned bad = 0;
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool digit = static_cast<unsigned char>((c | 0x20) - 'a') < 26 ||
+                           static_cast<unsigned char>(c - '0') < 10 || c == '+' || c == '/';
+        bad |= digit ? 0u : 1u;
+    }
+    return bad == 0;
+}
+
+// The same for text in lines ending in LF or CR LF, as base64 is sent,
+// a line at a time; anything else is read by the byte.
+std::optional<std::pair<std::string, std::uint64_t>> one_line(std::string_view sent) {
+    std::string kept(sent.size(), '\0');
+    char* out = kept.data();
+    std::size_t padding = 0;
+    for (std::size_t at = 0; at < sent.size();) {
+        const std::size_t lf = sent.find('\n', at);
+        std::size_t end = lf == std::string_view::npos ? sent.size() : lf;
+        std::string_view line = sent.substr(at, end - at);
+        at = lf == std::string_view::npos ? sent.size() : lf + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty())
+            continue;
+        // Padding ends the text.
+        if (padding > 0)
+            return one_line_spaced(sent);
+        while (padding < 2 && !line.empty() && line.back() == '=') {
+            line.remove_suffix(1);
+            ++padding;
+        }
+        if (!base64_digits(line))
+            return one_line_spaced(sent);
+        std::memcpy(out, line.data(), line.size());
+        out += line.size();
+    }
+    kept.resize(static_cast<std::size_t>(out - kept.data()));
+    if ((kept.size() + padding) % 4 != 0)
+        return std::nullopt;
+    const std::uint64_t size = (kept.size() + padding) / 4 * 3 - padding;
+    for (std::size_t i = 0; i < padding; ++i)
+        kept += '=';
+    return std::pair{std::move(kept), size};
+}
+
+// Plain text of an HTML body: tags dropped, block ends as line breaks, the
+// common entities read.
+std::string html_to_text(std::string_view html) {
+    std::string out;
+    out.reserve(html.size() / 4);
+    // The next "<" and "&" from where the text stands: each looked for again
+    // only once the text has passed it.
+    std::size_t next_tag = html.find('<'), next_reference = html.find('&');
+    for (std::size_t i = 0; i < html.size();) {
+        // Text up to the next tag or reference goes over as it is.
+        if (next_tag != std::string_view::npos && next_tag < i)
+            next_tag = html.find('<', i);
+        if (next_reference != std::string_view::npos && next_reference < i)
+            next_reference = html.find('&', i);
+        const std::size_t special = std::min(next_tag, next_reference);
+        if (special != i) {
+            out.append(html.substr(i, special == std::string_view::npos ? std::string_view::npos : special - i));
+            if (special == std::string_view::npos)
+                break;
+            i = special;
+        }
+        char c = html[i];
+        if (c == '<') {
+            std::size_t end = html.find('>', i);
+            if (end == std::string_view::npos)
+                break;
+            // Only names from "b", "s" or "/" on mean anything here.
+            const char first = i + 1 < end ? text::ascii_lower(html[i + 1]) : ' ';
+            if (first != 'b' && first != 's' && first != '/') {
+                i = end + 1;
+                continue;
+            }
+            char name[10];
+            const std::size_t n = std::min<std::size_t>(end - i - 1, sizeof name);
+            for (std::size_t k = 0; k < n; ++k)
+                name[k] = text::ascii_lower(html[i + 1 + k]);
+            const std::string_view tag(name, n);
+            if (tag.starts_with("br") || tag.starts_with("/p") || tag.starts_with("/div") || tag.starts_with("/tr") ||
+                tag.starts_with("/li"))
+                out += '\n';
+            const bool style = tag.starts_with("style");
+            if (style || tag.starts_with("script")) {
+                std::size_t stop = find_ascii_ci(html, style ? "</style" : "</script", end);
+                end = stop == std::string_view::npos ? html.size() - 1 : html.find('>', stop);
+                if (end == std::string_view::npos)
+                    break;
+            }
+            i = end + 1;
+            continue;
+        }
+        if (c == '&') {
+            static constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
+                {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "}};
+            bool hit = false;
+            for (auto [name, value] : kEntities)
+                if (html.substr(i, name.size()) == name) {
+                    out += value;
+                    i += name.size();
+                    hit = true;
+                    break;
+                }
+            if (hit)
+                continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+struct Bodies {
+    GMimeObject* text = nullptr; // the first text body part (plain or HTML)
+    GMimeObject* html = nullptr; // the first HTML part
+};
+
+Bodies bodies_of(const std::vector<GMimeObject*>& parts) {
+    Bodies b;
+    for (GMimeObject* p : parts) {
+        if (!GMIME_IS_TEXT_PART(p) || is_attachment(p) || is_calendar(p))
+            continue;
+        GMimeContentType* t = g_mime_object_get_content_type(p);
+        bool html = type_is(t, "text", "html");
+        bool plain = type_is(t, "text", "plain");
+        if (!b.text && (plain || html))
+            b.text = p;
+        if (!b.html && html)
+            b.html = p;
+    }
+    return b;
+}
+
+std::string body_text(GMimeObject* part, bool& cut) {
+    std::optional<std::string> start = body_start(part);
+    cut = cut || start;
+    std::string t = start ? std::move(*start) : decoded(part);
+    if (type_is(g_mime_object_get_content_type(part), "text", "html"))
+        return html_to_text(t);
+    return t;
+}
+
+// The preview of a body's text: its start, runs of white space as one.
+std::string preview_of(std::string_view body) {
+    std::string raw(body.substr(0, 400));
+    if (body.size() > 400) {
+        std::size_t cut = text::utf8_boundary(raw, 397) ? 397 : text::utf8_back(raw, 397);
+        raw.resize(cut);
+        raw += "...";
+    }
+    std::string joined;
+    std::size_t i = 0;
+    bool gap = false;
+    while (i < raw.size()) {
+        auto d = text::utf8_decode(raw, i);
+        if (d.length == 0)
+            break;
+        bool space = d.valid && text::is_white_space(d.c);
+        if (space) {
+            gap = !joined.empty();
+        } else {
+            if (gap)
+                joined += ' ';
+            gap = false;
+            joined.append(raw, i, d.length);
+        }
+        i += d.length;
+    }
+    std::size_t chars = 0, at = 0;
+    while (at < joined.size() && chars < 256) {
+        at += text::utf8_decode(joined, at).length;
+        ++chars;
+    }
+    joined.resize(at);
+    return joined;
+}
+
+bool any_attachment(const std::vector<GMimeObject*>& parts) {
+    for (GMimeObject* p : parts)
+        if (is_attachment(p) && !is_calendar(p))
+            return true;
+    return false;
+}
+
+// With `body` given, the preview is made of that text of the body rather
+// than of the body decoded again.
+mail::Summary summary_from(GMimeMessage* m, const std::string& id, const std::vector<std::string>& flag_texts,
+                           const std::string& received_at, std::uint64_t size, const std::string& folder,
+                           const std::string* body = nullptr) {
+    mail::Summary s;
+    s.id = id;
+    s.thread_id = id;
+    s.mailbox_ids[folder] = true;
+    s.keywords = keywords(flag_texts);
+    s.received_at = received_at;
+    s.size = size;
+    if (!m)
+        return s;
+    s.from = header_addresses(m, "From");
+    s.to = header_addresses(m, "To");
+    s.cc = header_addresses(m, "Cc");
+    if (const char* subject = g_mime_message_get_subject(m))
+        s.subject = subject;
+    s.sent_at = sent_at(m);
+    auto parts = parts_of(m);
+    if (body) {
+        s.preview = preview_of(*body);
+    } else {
+        const Bodies b = bodies_of(parts);
+        bool cut = false;
+        if (GMimeObject* part = b.text ? b.text : b.html)
+            s.preview = preview_of(body_text(part, cut));
+    }
+    GMimeObject* root = g_mime_message_get_mime_part(m);
+    s.has_attachment = (root && type_is(g_mime_object_get_content_type(root), "multipart", "mixed")) ||
+                       any_attachment(parts);
+    return s;
+}
+
+std::optional<std::vector<std::string>> references(GMimeMessage* m, const char* header) {
+    const char* value = g_mime_object_get_header(GMIME_OBJECT(m), header);
+    if (!value)
+        return std::nullopt;
+    GMimeReferences* refs = g_mime_references_parse(nullptr, value);
+    std::vector<std::string> out;
+    if (refs) {
+        for (int i = 0; i < g_mime_references_length(refs); ++i)
+            out.emplace_back(g_mime_references_get_message_id(refs, i));
+        g_mime_references_free(refs);
+    }
+    if (out.empty())
+        return std::nullopt;
+    return out;
+}
+
+} // namespace
+
+mail::Summary summary_of(const std::string& id, const std::vector<std::string>& flag_texts,
+                         const std::string& received_at, std::uint64_t size, std::string_view raw,
+                         const std::string& folder) {
+    auto m = parse(raw);
+    return summary_from(m.get(), id, flag_texts, received_at, size, folder);
+}
+
+namespace {
+// An attached message's raw text as it stands in the outer message: from
+// the offset of its first header to the next boundary of the container
+// around it (or the end).
+std::optional<std::string> raw_inner(std::string_view raw, GMimeMessage* inner, GMimeObject* container) {
+    GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(inner));
+    if (!headers || g_mime_header_list_get_count(headers) == 0)
+        return std::nullopt;
+    gint64 start = g_mime_header_get_offset(g_mime_header_list_get_header_at(headers, 0));
+    if (start < 0 || static_cast<std::uint64_t>(start) > raw.size())
+        return std::nullopt;
+    std::size_t end = raw.size();
+    if (container && GMIME_IS_MULTIPART(container)) {
+        const char* b = g_mime_multipart_get_boundary(GMIME_MULTIPART(container));
+        if (b) {
+            std::string mark = std::string("\n--") + b;
+            std::size_t at = raw.find(mark, static_cast<std::size_t>(start));
+            if (at != std::string_view::npos) {
+                end = at;
+                if (end > 0 && raw[end - 1] == '\r')
+                    --end;
+            }
+        }
+    }
+    return std::string(raw.substr(static_cast<std::size_t>(start), end - static_cast<std::size_t>(start)));
+}
+
+void walk_with_parents(GMimeObject* o, GMimeObject* parent, std::vector<std::pair<GMimeObject*, GMimeObject*>>& out) {
+    out.emplace_back(o, parent);
+    if (GMIME_IS_MULTIPART(o)) {
+        int n = g_mime_multipart_get_count(GMIME_MULTIPART(o));
+        for (int i = 0; i < n; ++i)
+            walk_with_parents(g_mime_multipart_get_part(GMIME_MULTIPART(o), i), o, out);
+    }
+}
+} // namespace
+
+std::optional<std::string> attachment_at(std::string_view raw, std::uint64_t position) {
+    // Cut as the message was when its attachments were listed.
+    const auto cut = parts_cut(raw, kMostParts);
+    auto m = parse(cut ? raw.substr(0, *cut) : raw);
+    if (!m)
+        return std::nullopt;
+    std::vector<std::pair<GMimeObject*, GMimeObject*>> parts;
+    if (GMimeObject* root = g_mime_message_get_mime_part(m.get()))
+        walk_with_parents(root, nullptr, parts);
+    std::uint64_t n = 0;
+    for (auto [p, parent] : parts) {
+        if (!is_attachment(p))
+            continue;
+        if (n++ != position)
+            continue;
+        if (GMIME_IS_MESSAGE_PART(p)) {
+            GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(p));
+            if (!inner)
+                return std::string();
+            if (auto exact = raw_inner(raw, inner, parent))
+                return exact;
+        }
+        return decoded(p);
+    }
+    return std::nullopt;
+}
+
+std::vector<mail::Summary> entries_of(const std::vector<Response>& fetched, std::uint32_t validity,
+                                      const std::string& folder) {
+    std::vector<mail::Summary> out;
+    out.reserve(fetched.size());
+    std::string raw;
+    for (const Response& r : fetched) {
+        auto uid = fetch_uid(r);
+        if (!uid)
+            continue;
+        std::uint64_t size = 0;
+        if (const Value* v = fetch_item(r, "RFC822.SIZE"))
+            if (v->type == Value::Type::Atom)
+                size = text::plus_digits(v->text).value_or(0);
+        const Value* header = fetch_item(r, "BODY[HEADER]");
+        if (!header || header->type != Value::Type::String)
+            header = fetch_item(r, "RFC822.HEADER");
+        const Value* body = fetch_item_prefix(r, "BODY[TEXT]");
+        if (!body || body->type != Value::Type::String)
+            body = fetch_item(r, "RFC822.TEXT");
+        raw.clear();
+        if (header && header->type == Value::Type::String)
+            raw += header->text;
+        if (body && body->type == Value::Type::String)
+            raw += body->text;
+        out.push_back(summary_of(id(validity, *uid, folder), flags(r), received(r), size, raw, folder));
+    }
+    return out;
+}
+
+core_base::Result<mail::Message, Error> message_of(const std::string& id, const std::vector<std::string>& flag_texts,
+                                                   const std::string& received_at, std::uint64_t size,
+                                                   std::string_view raw, const std::string& folder,
+                                                   std::map<std::string, std::string>* pictures) {
+    const auto parts_over = parts_cut(raw, kMostParts);
+    auto m = parse(parts_over ? raw.substr(0, *parts_over) : raw);
+    if (!m)
+        return core_base::err(Error::server("the message cannot be read"));
+    mail::Message out;
+    auto parts = parts_of(m.get());
+    // The bodies are decoded once, for the text, the HTML and the preview.
+    Bodies b = bodies_of(parts);
+    bool body_cut = false;
+    if (b.html) {
+        std::optional<std::string> start = body_start(b.html);
+        body_cut = start.has_value();
+        out.html = start ? std::move(*start) : decoded(b.html);
+    }
+    // Work on strings of their own runs on threads beside the reading of
+    // the parts, which share one stream and so are read on this thread.
+    std::vector<std::thread> helpers;
+    struct Joined {
+        std::vector<std::thread>& threads;
+        void all() {
+            for (std::thread& t : threads)
+                if (t.joinable())
+                    t.join();
+        }
+        ~Joined() { all(); }
+    } joined{helpers};
+    const auto beside = [&helpers](const char* name, auto work) {
+        if (auto started = core_base::thread::try_spawn(name, work))
+            helpers.push_back(std::move(*started));
+        else
+            work();
+    };
+    if (b.text && b.text == b.html)
+        beside("durad-text", [&] { out.text = html_to_text(*out.html); });
+    else if (b.text)
+        out.text = body_text(b.text, body_cut);
+    struct Shown {
+        std::size_t at; // in the attachments
+        GMimePart* part;
+        std::optional<std::string> sent;
+        std::optional<std::pair<std::string, std::uint64_t>> line;
+    };
+    std::vector<Shown> shown;
+    std::size_t n = 0;
+    for (GMimeObject* p : parts) {
+        if (!is_attachment(p))
+            continue;
+        mail::Attachment a;
+        a.blob_id = id + "#" + std::to_string(n++);
+        if (g_mime_object_get_header(p, "Content-Type")) {
+            GMimeContentType* t = g_mime_object_get_content_type(p);
+            a.kind = text::ascii_lower(take(g_mime_content_type_get_mime_type(t)));
+        } else {
+            a.kind = "application/octet-stream";
+        }
+        if (GMIME_IS_PART(p))
+            if (const char* name = g_mime_part_get_filename(GMIME_PART(p)))
+                a.name = name;
+        if (const char* cid = g_mime_object_get_content_id(p)) {
+            std::string_view c = cid;
+            while (!c.empty() && (c.front() == '<' || c.front() == '>'))
+                c.remove_prefix(1);
+            while (!c.empty() && (c.back() == '<' || c.back() == '>'))
+                c.remove_suffix(1);
+            a.cid = std::string(c);
+        }
+        if (pictures && a.cid && a.kind.starts_with("image/") && GMIME_IS_PART(p))
+            shown.push_back({out.attachments.size(), GMIME_PART(p), sent_base64(GMIME_PART(p))});
+        else
+            a.size = decoded_size(p);
+        out.attachments.push_back(std::move(a));
+    }
+    // The pictures' text is made one line each beside the rest; one that was
+    // not sent well formed in base64 is decoded here and encoded again.
+    for (Shown& picture : shown)
+        if (picture.sent)
+            beside("durad-picture", [&picture] { picture.line = one_line(*picture.sent); });
+    joined.all();
+    for (Shown& picture : shown) {
+        if (!picture.line) {
+            std::string bytes = decoded(GMIME_OBJECT(picture.part));
+            picture.line.emplace(text::base64(bytes), bytes.size());
+        }
+        mail::Attachment& a = out.attachments[picture.at];
+        a.size = picture.line->second;
+        (*pictures)[*a.cid] = std::move(picture.line->first);
+    }
+    static const std::string kNoBody;
+    out.summary = summary_from(m.get(), id, flag_texts, received_at, size, folder, out.text ? &*out.text : &kNoBody);
+    out.summary.has_attachment = any_attachment(parts);
+    out.reply_to = header_addresses(m.get(), "Reply-To");
+    out.bcc = header_addresses(m.get(), "Bcc");
+    if (const char* mid = g_mime_message_get_message_id(m.get()))
+        out.message_id = std::vector<std::string>{mid};
+    out.in_reply_to = references(m.get(), "In-Reply-To");
+    out.references = references(m.get(), "References");
+    for (GMimeObject* p : parts)
+        if (is_calendar(p)) {
+            if (decoded_size(p) <= kLongestBody)
+                out.calendar = text::utf8_lossy(decoded(p));
+            break;
+        }
+    // What was left out is told where the message is read.
+    for (const char* notice : {parts_over ? kPartsCut : nullptr, body_cut ? kBodyCut : nullptr}) {
+        if (!notice)
+            continue;
+        out.text = out.text ? *out.text + "\n\n" + notice : std::string(notice);
+        if (out.html)
+            *out.html += std::string("<p>") + notice + "</p>";
+    }
+    return out;
+}
+
+} // namespace core_mail::imap

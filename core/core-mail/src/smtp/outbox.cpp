@@ -1,0 +1,245 @@
+// Sending a composed message: its pictures and files uploaded and attached,
+// then the draft sent, and the queued messages kept in the cache.
+#include "core_mail/outbox.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "core_mail/failures.hpp"
+#include "core_mail/jmap_mail.hpp"
+#include "blocking.hpp"
+#include "cache/cache_rows.hpp"
+
+namespace core_mail::files {
+
+core_base::Result<std::string, Error> read(const std::string& path) {
+    constexpr std::uint64_t kLargest = 256ull * 1024 * 1024;
+    std::string out;
+    std::optional<Error> failed;
+    // Read on the runtime's pool for blocking work, as a slow disk would
+    // otherwise hold a network thread.
+    net::run_blocking([&] {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            failed = Error::file(std::strerror(errno));
+            return;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            failed = Error::file(std::strerror(errno));
+        } else if (!S_ISREG(st.st_mode)) {
+            failed = Error::file(path + " is not a file");
+        } else if (static_cast<std::uint64_t>(st.st_size) > kLargest) {
+            failed = Error::file(path + " is larger than 256 MiB");
+        } else {
+            out.reserve(static_cast<std::size_t>(st.st_size));
+            char buffer[65536];
+            for (;;) {
+                ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    failed = Error::file(std::strerror(errno));
+                    break;
+                }
+                if (n == 0)
+                    break;
+                out.append(buffer, static_cast<std::size_t>(n));
+                if (out.size() > kLargest) {
+                    failed = Error::file(path + " is larger than 256 MiB");
+                    break;
+                }
+            }
+        }
+        ::close(fd);
+    });
+    if (failed)
+        return core_base::err(std::move(*failed));
+    return out;
+}
+
+} // namespace core_mail::files
+
+namespace core_mail::mail {
+namespace {
+
+const Mailbox* of_role(const std::vector<Mailbox>& mailboxes, std::string_view role) {
+    for (const Mailbox& m : mailboxes)
+        if (m.role && *m.role == role)
+            return &m;
+    return nullptr;
+}
+
+} // namespace
+
+core_base::Result<std::string, Error> upload(const Backend& backend, std::string bytes, const std::string& kind) {
+    if (const imap::Imap* imap = std::get_if<imap::Imap>(&backend))
+        return imap->upload(kind, std::move(bytes));
+    const Jmap& jmap = std::get<Jmap>(backend);
+    return jmap.client.upload(jmap.account, std::move(bytes), kind);
+}
+
+core_base::Result<std::string, Error> send_draft(const Backend& backend, const Identity& identity,
+                                                 const std::vector<Mailbox>& mailboxes, const Draft& d) {
+    if (const imap::Imap* imap = std::get_if<imap::Imap>(&backend))
+        return imap->send(identity, d, mailboxes);
+    const Jmap& jmap = std::get<Jmap>(backend);
+    const Mailbox* drafts = of_role(mailboxes, "drafts");
+    if (!drafts)
+        return core_base::err(Error::server("there is no Drafts folder"));
+    const Mailbox* sent = of_role(mailboxes, "sent");
+
+    jsonkit::Value email = draft(identity, d);
+    jsonkit::Object* fields = email.as_object();
+    fields->push("mailboxIds", jsonkit::Object{{drafts->id, true}});
+    fields->push("keywords", jsonkit::Object{{"$draft", true}, {"$seen", true}});
+
+    jsonkit::Object patch;
+    patch.push("mailboxIds/" + drafts->id, nullptr);
+    if (sent)
+        patch.push("mailboxIds/" + sent->id, true);
+    patch.push("keywords/$draft", nullptr);
+
+    std::vector<jmap::Call> calls;
+    {
+        jsonkit::Object args;
+        args.push("accountId", jmap.account);
+        args.push("create", jsonkit::Object{{"draft", std::move(email)}});
+        calls.push_back(jmap::Call::make("Email/set", jsonkit::Value(std::move(args)), "0"));
+    }
+    {
+        jsonkit::Object submission;
+        submission.push("identityId", identity.id);
+        submission.push("emailId", "#draft");
+        jsonkit::Object args;
+        args.push("accountId", jmap.account);
+        args.push("create", jsonkit::Object{{"send", std::move(submission)}});
+        args.push("onSuccessUpdateEmail", jsonkit::Object{{"#send", std::move(patch)}});
+        calls.push_back(jmap::Call::make("EmailSubmission/set", jsonkit::Value(std::move(args)), "1"));
+    }
+    if (d.replying_to) {
+        jsonkit::Object args;
+        args.push("accountId", jmap.account);
+        args.push("update", jsonkit::Object{{*d.replying_to, jsonkit::Object{{"keywords/$answered", true}}}});
+        calls.push_back(jmap::Call::make("Email/set", jsonkit::Value(std::move(args)), "2"));
+    }
+    auto answers = jmap.client.call({std::string(jmap::kMail), std::string(jmap::kSubmission)}, calls);
+    if (!answers)
+        return core_base::err(std::move(answers.error()));
+    const jsonkit::Value* created = nullptr;
+    for (const char* id : {"0", "1"}) {
+        auto got = answers->get(id);
+        if (!got)
+            return core_base::err(std::move(got.error()));
+        if (auto refusal = refused(**got))
+            return core_base::err(std::move(*refusal));
+        if (!created)
+            created = *got;
+    }
+    const jsonkit::Value* made = nullptr;
+    if (const jsonkit::Object* o = created->as_object())
+        if (const jsonkit::Value* c = o->find("created"); c && c->as_object())
+            if (const jsonkit::Value* dr = c->as_object()->find("draft"); dr && dr->as_object())
+                made = dr->as_object()->find("id");
+    return created_draft(made && made->as_string() ? std::optional<std::string>(*made->as_string()) : std::nullopt);
+}
+
+} // namespace core_mail::mail
+
+namespace core_mail::outbox {
+
+core_base::Result<std::string, std::string> decode(std::string_view text) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 26;
+        if (c >= '0' && c <= '9')
+            return c - '0' + 52;
+        if (c == '+')
+            return 62;
+        if (c == '/')
+            return 63;
+        return -1;
+    };
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; i += 4) {
+        std::array<int, 4> v{};
+        std::size_t pad = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::size_t at = i + k;
+            if (at >= n)
+                return core_base::err("invalid length at " + std::to_string(at));
+            const char c = text[at];
+            if (c == '=') {
+                // Padding only in the last quantum, only in its last two places.
+                if (at + 4 - k < n || k < 2)
+                    return core_base::err("invalid symbol at " + std::to_string(at));
+                ++pad;
+                v[k] = 0;
+                continue;
+            }
+            if (pad)
+                return core_base::err("invalid padding at " + std::to_string(at));
+            v[k] = value(c);
+            if (v[k] < 0)
+                return core_base::err("invalid symbol at " + std::to_string(at));
+        }
+        const std::uint32_t bits = std::uint32_t(v[0]) << 18 | std::uint32_t(v[1]) << 12 |
+                                   std::uint32_t(v[2]) << 6 | std::uint32_t(v[3]);
+        if ((pad == 1 && (bits & 0xFF)) || (pad == 2 && (bits & 0xFFFF)))
+            return core_base::err("non-zero trailing bits at " + std::to_string(i + 3 - pad));
+        out += char(bits >> 16);
+        if (pad < 2)
+            out += char((bits >> 8) & 0xFF);
+        if (pad < 1)
+            out += char(bits & 0xFF);
+    }
+    return out;
+}
+
+core_base::Result<std::string, Error> send(const mail::Backend& backend, const mail::Identity& identity,
+                                           const std::vector<mail::Mailbox>& mailboxes, const Pending& message) {
+    mail::Draft d = message.draft;
+    for (const Picture& p : message.pictures) {
+        auto bytes = decode(p.bytes);
+        if (!bytes)
+            return core_base::err(Error::file(bytes.error()));
+        const std::uint64_t size = bytes->size();
+        auto id = mail::upload(backend, std::move(*bytes), p.kind);
+        if (!id)
+            return core_base::err(std::move(id.error()));
+        d.attachments.push_back(mail::Attachment{std::move(*id), p.kind, p.cid, p.cid, size});
+    }
+    for (const files::Picked& f : message.files) {
+        auto bytes = files::read(f.path);
+        if (!bytes)
+            return core_base::err(std::move(bytes.error()));
+        const std::uint64_t size = bytes->size();
+        auto id = mail::upload(backend, std::move(*bytes), f.kind);
+        if (!id)
+            return core_base::err(std::move(id.error()));
+        d.attachments.push_back(mail::Attachment{std::move(*id), f.kind, f.name, std::nullopt, size});
+    }
+    return mail::send_draft(backend, identity, mailboxes, d);
+}
+
+} // namespace core_mail::outbox
+
+namespace core_mail::outbox {
+
+core_base::Result<void, Error> queue(const cache::Cache& cache, const std::string& account, const Pending& message) {
+    auto body = stored_form(message);
+    if (!body)
+        return core_base::err(Error::local_copy(std::move(body.error())));
+    return cache::run(cache, cache::statements::kQueueMessage, {account, message.id, message.queued_at, *body});
+}
+
+} // namespace core_mail::outbox
