@@ -175,6 +175,7 @@ void Window::draw() {
     app_.end_update();
 
     std::swap(rendered_, next_);
+    note_focus_area();
     fresh_next_frame();
     drop_untouched_states();
     apply_cursor();

@@ -225,6 +225,13 @@ public:
     // input methods go to the focused one's.
     void handle_input(const FocusHandle &focus, std::shared_ptr<InputHandler> handler);
 
+    // A scrolling element whose children are drawn now, `page` pixels high,
+    // for the keys that scroll (Page Up and Down, Home, End); ended by
+    // `end_scroll_area` once they are.
+    std::size_t begin_scroll_area(std::shared_ptr<ScrollHandle::State> state, HitboxId hitbox,
+                                  float page);
+    void end_scroll_area(std::size_t area);
+
     // Drawn after everything else, above it.
     void defer_draw(std::shared_ptr<AnyElement> element, Point origin, int priority);
     void set_tooltip(HitboxId hitbox, uint64_t key,
@@ -264,6 +271,13 @@ private:
     bool dispatch_mouse(std::type_index type, const void *event);
     // Key bindings, then key listeners, then typed text.
     bool route_key_down(const KeyDownEvent &e);
+    // Page Up and Down, Home and End that nothing else took: they scroll the
+    // innermost scrolling element around the focus, else the one under the
+    // pointer, else the largest.
+    bool scroll_by_key(const Keystroke &k);
+    // After each frame: the scrolling elements around the focused one, kept
+    // while it is scrolled out of view and not drawn.
+    void note_focus_area();
     void update_hover();
     void fresh_next_frame();
     std::vector<int> focus_path() const;
@@ -323,6 +337,9 @@ private:
     int layer_ = 0;
 
     std::optional<uint64_t> focused_;
+    // The focus, and the scrolling elements around it innermost first, as a frame last drew it.
+    uint64_t focus_area_id_ = 0;
+    std::vector<std::weak_ptr<ScrollHandle::State>> focus_areas_;
     Point mouse_;
     Modifiers modifiers_;
     std::optional<MouseButton> pressed_button_;
