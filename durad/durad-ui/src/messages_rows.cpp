@@ -183,7 +183,7 @@ public:
                           .font_weight(600)
                           .text_color(kit::col(kit::colors(app).muted_foreground));
         pad_x(header, 0.75f);
-        header.child(gui::svg().path("icons/chevron-down.svg").size(kit::scaled(12)).flex_none())
+        header.child(gui::svg().path("icons/chev-down.svg").size(kit::scaled(12)).flex_none())
             .child(gui::text(l.sections[section].name));
         return gui::AnyElement(std::move(header));
     }

@@ -166,7 +166,7 @@ gui::AnyElement Button::build(gui::Window& window, gui::App& app) {
     }
     apply_overrides(overrides_, d);
     if (chevron_)
-        d.child(gui::svg().path("icons/chevron-down.svg").size(scaled(12)).flex_none());
+        d.child(gui::svg().path("icons/chev-down.svg").size(scaled(12)).flex_none());
     if (!tooltip_.empty()) {
         std::string tip = tooltip_text(app, tooltip_, tooltip_action_.get());
         d.tooltip_view(

@@ -261,7 +261,7 @@ gui::AnyElement item_element(const MenuContext& mc, std::size_t depth, std::size
                           .text_size(base(app).font_size - 2)
                           .child(gui::text(item.hint)));
         if (item.kind == MenuItem::Kind::Submenu)
-            row.child(gui::svg().path("icons/chevron-right.svg").size(s).flex_none());
+            row.child(gui::svg().path("icons/chev-right.svg").size(s).flex_none());
     }
     if (item.selectable()) {
         row.cursor_pointer()
@@ -491,7 +491,7 @@ gui::AnyElement SplitButton::build(gui::Window& window, gui::App& app) {
     Button main(id_->text() + "-main");
     main.label(label_).icon(icon_).on_click(click_);
     Button more(id_->text() + "-more");
-    more.icon("chevron-down");
+    more.icon("chev-down");
     if (primary_) {
         main.primary();
         more.primary();
