@@ -88,6 +88,7 @@ void start_over(MessageList& l) {
     l.rows.clear();
     l.rebuild_sections();
     l.selected.reset();
+    l.scroll.set_offset({});
     ++l.generation;
 }
 
@@ -100,6 +101,7 @@ void MessageList::open(gui::Entity<account::Account> shown, mail::Mailbox box, L
         rebuild_sections();
         selected.reset();
         total.reset();
+        scroll.set_offset({});
     }
     ++generation;
     account = std::move(shown);
@@ -114,6 +116,7 @@ void MessageList::close(ListCx& cx) {
     rebuild_sections();
     selected.reset();
     total.reset();
+    scroll.set_offset({});
     loading = false;
     ++generation;
     cx.notify();

@@ -275,7 +275,8 @@ gui::AnyElement MessageList::render(gui::Window&, gui::Context<MessageList>& cx)
     selection->selected = place;
     auto rows_view = kit::ListView("message-list-rows", std::make_shared<Rows>(cx.entity(), *this))
                          .row_height(kRowHeight)
-                         .selection(selection);
+                         .selection(selection)
+                         .track_scroll(scroll);
     return gui::AnyElement(gui::div().id("message-list").flex().flex_col().size_full().child(std::move(rows_view)));
 }
 
