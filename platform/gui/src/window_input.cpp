@@ -75,6 +75,7 @@ bool Window::dispatch_mouse_down(const MouseDownEvent &e) {
     modifiers_ = e.modifiers;
     pressed_button_ = e.button;
     update_hover();
+    dismiss_tooltip();
     return dispatch_mouse(typeid(MouseDownEvent), &e);
 }
 

@@ -379,6 +379,74 @@ TEST(Elements, FloatingElementsDrawAboveAndTakeThePointer) {
     EXPECT_EQ(outside, 1);
 }
 
+// What a floating layer (a dialog) floats in turn (its menu) draws above
+// it, though its own priority is lower; a second layer over the first
+// covers both.
+TEST(Elements, WhatALayerFloatsDrawsAboveIt) {
+    TestApp t;
+    bool second = false;
+    auto w = open(t, {300, 200}, [&](Window &, App &) {
+        auto layer = [](const char *id, uint32_t colour, AnyElement inside, int priority) {
+            return AnyElement(deferred(
+                anchored().position({0, 0}).child(
+                    div().id(id).w(300).h(200).bg(rgb(colour)).occlude().child(std::move(inside))),
+                priority));
+        };
+        AnyElement menu(div().id("menu-anchor").absolute().left(20).top(20).child(
+            deferred(anchored().child(div().id("menu").w(100).h(50).bg(rgb(0xFF0000))), 100)));
+        auto root = div().size_full().child(layer("dialog", 0x0000FF, std::move(menu), 200));
+        if (second)
+            root.child(layer("above", 0x00FF00, AnyElement(div()), 201));
+        return AnyElement(std::move(root));
+    });
+    ASSERT_TRUE(w.find("menu"));
+    EXPECT_EQ(red(w.render().at(60, 40)), 0xFFu) << "the dialog's menu is drawn under the dialog";
+    EXPECT_EQ(blue(w.render().at(200, 150)), 0xFFu);
+    second = true;
+    w.window().refresh();
+    t.run_until_parked();
+    EXPECT_EQ(green(w.render().at(60, 40)), 0xFFu);
+}
+
+// A tooltip shows for what the pointer is over as drawn: not for an owner
+// that a floating layer covers; a press, or a menu opening from the owner,
+// hides it until the pointer leaves the owner.
+TEST(Elements, TooltipGoesWhenItsOwnerIsCoveredPressedOrLeft) {
+    TestApp t;
+    bool covered = false;
+    auto w = open(t, {300, 200}, [&](Window &, App &) {
+        auto root = div().size_full().child(
+            div().id("button").w(80).h(30).bg(rgb(0xEEEEEE)).tooltip("Další možnosti"));
+        if (covered)
+            root.child(deferred(anchored().position({0, 0}).child(
+                div().id("dialog").w(300).h(200).bg(rgb(0x0000FF)).occlude())));
+        return AnyElement(std::move(root));
+    });
+    auto hover_long = [&](Point p) {
+        w.mouse_move(p);
+        t.advance_clock(600ms);
+        w.draw();
+        return w.find("tooltip").has_value();
+    };
+    ASSERT_TRUE(hover_long({40, 15}));
+    w.mouse_down({40, 15});
+    w.draw();
+    EXPECT_FALSE(w.find("tooltip")) << "a press leaves the tooltip up";
+    w.mouse_up({40, 15});
+    EXPECT_FALSE(hover_long({45, 15})) << "it came back over the same owner";
+    w.mouse_move({200, 150});
+    EXPECT_TRUE(hover_long({40, 15})) << "left and entered again, it shows";
+    w.window().dismiss_tooltip(); // as a menu opening does
+    w.draw();
+    EXPECT_FALSE(w.find("tooltip"));
+
+    w.mouse_move({200, 150});
+    covered = true;
+    w.window().refresh();
+    t.run_until_parked();
+    EXPECT_FALSE(hover_long({40, 15})) << "the tooltip of a covered owner shows over the dialog";
+}
+
 TEST(Elements, AnimationsFollowTheClock) {
     TestApp t;
     auto w = open(t, {200, 50}, [](Window &, App &) {

@@ -361,6 +361,8 @@ void open_menu(MenuStack& stack, const MenuBuilder& build, gui::Bounds trigger, 
     stack.levels.clear();
     stack.levels.push_back(make_level(build, trigger, PopupSide::Below, 4, window, app));
     stack.focus.focus(window);
+    // The trigger's tooltip would cover the first entries.
+    window.dismiss_tooltip();
     window.refresh();
 }
 
@@ -577,6 +579,7 @@ gui::AnyElement Popover::build(gui::Window& window, gui::App& app) {
             .on_action<Confirm>(
                 [set, flag](const Confirm&, gui::Window& w, gui::App& a) { set(!*flag, w, a); }));
     if (*open && content_) {
+        window.dismiss_tooltip();
         auto panel =
             gui::div()
                 .id(id_->text() + "-popover")

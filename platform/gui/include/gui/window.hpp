@@ -236,6 +236,10 @@ public:
     void defer_draw(std::shared_ptr<AnyElement> element, Point origin, int priority);
     void set_tooltip(HitboxId hitbox, uint64_t key,
                      std::function<AnyElement(Window &, App &)> build);
+    // Hides the tooltip shown or about to show until the pointer leaves its
+    // owner (a press does this too): a menu or popover opening from the
+    // owner is not covered by it.
+    void dismiss_tooltip();
 
     // Painting.
     void paint_quad(const Quad &q);
@@ -364,6 +368,9 @@ private:
     uint64_t tooltip_key_ = 0;
     Instant tooltip_since_{};
     Task tooltip_timer_;
+    bool tooltip_dismissed_ = false;
+    // While a deferred element prepaints: its priority, the least of what it defers.
+    std::optional<int> deferring_priority_;
 
     friend class Div;
     friend class App;
