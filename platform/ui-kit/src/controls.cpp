@@ -14,6 +14,7 @@ struct FocusState {
 gui::Div tooltip_bubble(gui::App& app, const std::string& text) {
     const auto& c = colors(app);
     return gui::div()
+        .id("tooltip")
         .px_(8)
         .py(4)
         .rounded(base(app).radius * 0.75f)
