@@ -387,7 +387,9 @@ void Div::prepaint(Bounds bounds, Window &window, App &app) {
         interactivity();
     bool text = push_text_style(window);
     insert_hitbox(bounds, window);
+    const std::size_t focus_stops = window.next_->focus_order.size();
     bool dispatch = push_dispatch_node(window);
+    const bool focusable = window.next_->focus_order.size() > focus_stops;
     if (p_->style.cursor)
         window.set_cursor_style(*p_->style.cursor, p_->hitbox);
     Point scroll{};
@@ -402,6 +404,8 @@ void Div::prepaint(Bounds bounds, Window &window, App &app) {
     prepaint_children(bounds, window, app);
     if (scrolling)
         window.end_scroll_area(area);
+    if (focusable)
+        window.next_->focus_scroll_areas[focus_stops].second = window.next_->scroll_areas.size();
     if (dispatch)
         window.pop_dispatch_node();
     if (text)
@@ -594,9 +598,6 @@ Point Div::update_scroll(Bounds bounds, Window &window, std::size_t &area) {
     state->offset.x = std::clamp(state->offset.x, -state->max.x, 0.f);
     state->offset.y = std::clamp(state->offset.y, -state->max.y, 0.f);
     area = window.begin_scroll_area(state, hb, inner_h);
-    // A scrolling element that takes focus itself counts as holding it.
-    if (ia->rare() && ia->rare()->focus)
-        --window.next_->scroll_areas[area].focus_begin;
     window.on_mouse_event<ScrollWheelEvent>(
         [state, hb](const ScrollWheelEvent &e, DispatchPhase p, Window &w, App &) {
             if (p != DispatchPhase::Bubble || !w.is_hovered(hb))

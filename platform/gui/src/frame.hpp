@@ -106,6 +106,7 @@ struct Frame {
         deferred.clear();
         tooltips.clear();
         scroll_areas.clear();
+        focus_scroll_areas.clear();
     }
     // Shares the element's interactivity with this frame, for records that refer to it.
     const Interactivity &keep(Interactivity &ia) {
@@ -133,6 +134,8 @@ struct Frame {
     std::vector<DeferredDraw> deferred;
     std::vector<Tooltip> tooltips;
     std::vector<ScrollArea> scroll_areas; // outermost first
+    // For each of `focus_order`: the scroll areas drawn inside that element.
+    std::vector<std::pair<std::size_t, std::size_t>> focus_scroll_areas;
     std::vector<Interactivity *> kept;
 };
 

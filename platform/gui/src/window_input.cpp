@@ -283,6 +283,19 @@ void Window::note_focus_area() {
     const std::size_t stop = std::size_t(drawn - f.focus_order.begin());
     focus_area_id_ = *focused_;
     focus_areas_.clear();
+    // A focused element with one view of its own that can move (a list)
+    // scrolls that one; one holding many (a window's root) leaves the choice
+    // to the pointer. Then the views around it, innermost first.
+    const auto [from, to] = f.focus_scroll_areas[stop];
+    const Frame::ScrollArea *own = nullptr;
+    std::size_t movable = 0;
+    for (std::size_t i = from; i < to; ++i)
+        if (f.scroll_areas[i].state->max.y > 0.5f) {
+            own = &f.scroll_areas[i];
+            ++movable;
+        }
+    if (movable == 1)
+        focus_areas_.push_back(own->state);
     for (auto it = f.scroll_areas.rbegin(); it != f.scroll_areas.rend(); ++it)
         if (stop >= it->focus_begin && stop < it->focus_end)
             focus_areas_.push_back(it->state);

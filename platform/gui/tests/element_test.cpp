@@ -164,7 +164,7 @@ TEST(Elements, WheelScrollsTheInnermostViewThatCanMove) {
 TEST(Elements, ScrollingKeysMoveTheViewAroundTheFocusOrThePointer) {
     TestApp t;
     ScrollHandle left, right;
-    FocusHandle in_left, taker;
+    FocusHandle in_left, taker, list_focus;
     auto w = open(t, {300, 100}, [=](Window &, App &) {
         Div l = div().id("left").w(100).h_full().flex_col().overflow_y_scroll().track_scroll(left);
         l.add_child(div().id("field").h(30).flex_none().track_focus(in_left));
@@ -184,16 +184,16 @@ TEST(Elements, ScrollingKeysMoveTheViewAroundTheFocusOrThePointer) {
                 .flex_row()
                 .size_full()
                 .child(std::move(l))
-                .child(uniform_list("right", 100,
-                                    [](std::size_t begin, std::size_t end, Window &, App &) {
-                                        std::vector<AnyElement> rows;
-                                        for (std::size_t i = begin; i < end; ++i)
-                                            rows.push_back(div().h(20).child(std::to_string(i)));
-                                        return rows;
-                                    })
-                           .track_scroll(right)
-                           .w(150)
-                           .h_full())
+                .child(div().w(150).h_full().track_focus(list_focus).child(
+                    uniform_list("right", 100,
+                                 [](std::size_t begin, std::size_t end, Window &, App &) {
+                                     std::vector<AnyElement> rows;
+                                     for (std::size_t i = begin; i < end; ++i)
+                                         rows.push_back(div().h(20).child(std::to_string(i)));
+                                     return rows;
+                                 })
+                        .track_scroll(right)
+                        .size_full()))
                 .child(div().id("plain").flex_1().h_full()));
     });
     const float page = 100 - w.window().line_height();
@@ -235,6 +235,16 @@ TEST(Elements, ScrollingKeysMoveTheViewAroundTheFocusOrThePointer) {
     w.mouse_move({250, 50});
     w.keystrokes("end");
     EXPECT_EQ(right.offset().y, -right.max_offset().y);
+    EXPECT_EQ(left.offset().y, 0);
+
+    // A focused element with a view of its own (a list) moves that one,
+    // wherever the pointer is.
+    w.window().focus(list_focus);
+    w.mouse_move({50, 50});
+    w.keystrokes("home");
+    EXPECT_EQ(right.offset().y, 0);
+    w.keystrokes("pagedown");
+    EXPECT_FLOAT_EQ(right.offset().y, -page);
     EXPECT_EQ(left.offset().y, 0);
 }
 

@@ -276,8 +276,8 @@ private:
     // Key bindings, then key listeners, then typed text.
     bool route_key_down(const KeyDownEvent &e);
     // Page Up and Down, Home and End that nothing else took: they scroll the
-    // innermost scrolling element around the focus, else the one under the
-    // pointer, else the largest.
+    // focused element's own scrolling view, else the innermost one around the
+    // focus, else the one under the pointer, else the largest.
     bool scroll_by_key(const Keystroke &k);
     // After each frame: the scrolling elements around the focused one, kept
     // while it is scrolled out of view and not drawn.
@@ -341,7 +341,7 @@ private:
     int layer_ = 0;
 
     std::optional<uint64_t> focused_;
-    // The focus, and the scrolling elements around it innermost first, as a frame last drew it.
+    // The focus, and the scrolling elements that keys move for it in turn, as a frame last drew it.
     uint64_t focus_area_id_ = 0;
     std::vector<std::weak_ptr<ScrollHandle::State>> focus_areas_;
     Point mouse_;
