@@ -90,6 +90,7 @@ void start_over(MessageList& l) {
     l.rows.clear();
     l.rebuild_sections();
     l.selected.reset();
+    l.scroll.set_offset({});
     ++l.generation;
 }
 
@@ -102,6 +103,7 @@ void MessageList::open(gui::Entity<account::Account> shown, mail::Mailbox box, L
         rebuild_sections();
         selected.reset();
         total.reset();
+        scroll.set_offset({});
     }
     ++generation;
     account = std::move(shown);
@@ -116,6 +118,7 @@ void MessageList::close(ListCx& cx) {
     rebuild_sections();
     selected.reset();
     total.reset();
+    scroll.set_offset({});
     loading = false;
     ++generation;
     cx.notify();

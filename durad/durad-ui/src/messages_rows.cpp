@@ -183,7 +183,7 @@ public:
                           .font_weight(600)
                           .text_color(kit::col(kit::colors(app).muted_foreground));
         pad_x(header, 0.75f);
-        header.child(gui::svg().path("icons/chevron-down.svg").size(kit::scaled(12)).flex_none())
+        header.child(gui::svg().path("icons/chev-down.svg").size(kit::scaled(12)).flex_none())
             .child(gui::text(l.sections[section].name));
         return gui::AnyElement(std::move(header));
     }
@@ -275,7 +275,8 @@ gui::AnyElement MessageList::render(gui::Window&, gui::Context<MessageList>& cx)
     selection->selected = place;
     auto rows_view = kit::ListView("message-list-rows", std::make_shared<Rows>(cx.entity(), *this))
                          .row_height(kRowHeight)
-                         .selection(selection);
+                         .selection(selection)
+                         .track_scroll(scroll);
     return gui::AnyElement(gui::div().id("message-list").flex().flex_col().size_full().child(std::move(rows_view)));
 }
 

@@ -89,7 +89,7 @@ struct MenusFixture : ViewsFixture {
         const gui::Bounds b = shown->bounds(id);
         for (auto& p : shown->window().scene().primitives)
             if (auto* svg = std::get_if<gui::SvgPrim>(&p.kind))
-                if (b.contains(svg->bounds.center()) && svg->path != "icons/chevron-down.svg")
+                if (b.contains(svg->bounds.center()) && svg->path != "icons/chev-down.svg")
                     return svg->path;
         return "";
     }

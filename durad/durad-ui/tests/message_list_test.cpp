@@ -526,4 +526,40 @@ TEST(MessageList, RowsHeadersAndEmptyState) {
     EXPECT_FALSE(w.find("message-list-rows-header-0")) << "no heading is left over";
 }
 
+// Another folder, a search or a filter starts at the top, where the newest
+// messages are, however far down the list was scrolled before.
+TEST(MessageList, OtherRowsStartAtTheTop) {
+    CachedList f;
+    // Lower than the inbox's three rows and the sent folder's one.
+    auto w = f.m.test.open_window<ListRoot>({420, 60}, [&](gui::Window&, gui::Context<ListRoot>&) {
+        return ListRoot{f.list};
+    });
+    auto to_the_end = [&] {
+        w.scroll({200, 30}, {0, -5000});
+        f.m.test.run_until_parked();
+    };
+    auto at_top = [&](const char* first) {
+        w.draw();
+        return w.find("message-list-rows-header-0") &&
+               w.bounds("message-list-rows-header-0").top() == w.bounds("message-list-rows").top() &&
+               (!first || w.find(first));
+    };
+    f.with([&](MessageList& l, auto& cx) { l.open(f.a, box("in", "inbox"), cx); });
+    f.settle();
+    to_the_end();
+    ASSERT_FALSE(w.find("message-list-rows-header-0")) << "the wheel moved the inbox";
+    f.with([&](MessageList& l, auto& cx) { l.open(f.a, box("sent", "sent"), cx); });
+    f.settle();
+    EXPECT_TRUE(at_top("msg-a4")) << "the sent folder opened where the inbox was scrolled to";
+
+    to_the_end();
+    f.with([&](MessageList& l, auto& cx) { l.open(f.a, box("in", "inbox"), cx); });
+    f.settle();
+    EXPECT_TRUE(at_top("msg-a1"));
+    to_the_end();
+    f.with([&](MessageList& l, auto& cx) { l.search(std::string("faktura"), cx); });
+    f.settle();
+    EXPECT_TRUE(at_top(nullptr)) << "the hits opened scrolled";
+}
+
 } // namespace

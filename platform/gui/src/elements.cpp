@@ -387,17 +387,25 @@ void Div::prepaint(Bounds bounds, Window &window, App &app) {
         interactivity();
     bool text = push_text_style(window);
     insert_hitbox(bounds, window);
+    const std::size_t focus_stops = window.next_->focus_order.size();
     bool dispatch = push_dispatch_node(window);
+    const bool focusable = window.next_->focus_order.size() > focus_stops;
     if (p_->style.cursor)
         window.set_cursor_style(*p_->style.cursor, p_->hitbox);
     Point scroll{};
+    std::size_t area = 0;
+    const bool scrolling = p_->interactivity && scrolls();
     if (p_->interactivity) {
         install_listeners(bounds, window);
-        if (scrolls())
-            scroll = update_scroll(bounds, window);
+        if (scrolling)
+            scroll = update_scroll(bounds, window, area);
     }
     p_->scroll_offset = scroll;
     prepaint_children(bounds, window, app);
+    if (scrolling)
+        window.end_scroll_area(area);
+    if (focusable)
+        window.next_->focus_scroll_areas[focus_stops].second = window.next_->scroll_areas.size();
     if (dispatch)
         window.pop_dispatch_node();
     if (text)
@@ -552,7 +560,7 @@ void Div::install_drag_start(Bounds bounds, Window &window) const {
 
 // Scroll extents from the laid-out content, pending scroll requests, the
 // clamped offset, and the wheel listener; returns the offset for the children.
-Point Div::update_scroll(Bounds bounds, Window &window) {
+Point Div::update_scroll(Bounds bounds, Window &window, std::size_t &area) {
     Interactivity *ia = p_->interactivity.get();
     HitboxId hb = p_->hitbox;
     std::shared_ptr<ScrollHandle::State> state;
@@ -589,6 +597,7 @@ Point Div::update_scroll(Bounds bounds, Window &window) {
     }
     state->offset.x = std::clamp(state->offset.x, -state->max.x, 0.f);
     state->offset.y = std::clamp(state->offset.y, -state->max.y, 0.f);
+    area = window.begin_scroll_area(state, hb, inner_h);
     window.on_mouse_event<ScrollWheelEvent>(
         [state, hb](const ScrollWheelEvent &e, DispatchPhase p, Window &w, App &) {
             if (p != DispatchPhase::Bubble || !w.is_hovered(hb))
@@ -1061,6 +1070,7 @@ void UniformList::prepaint(Bounds bounds, Window &window, App &app) {
     first = std::min(first, count_);
     window.push_content_mask(bounds);
     window.push_hitbox_parent(hitbox_);
+    std::size_t area = window.begin_scroll_area(state, hitbox_, bounds.size.height);
     rows_ = render_(first, last, window, app);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         Point origin{bounds.origin.x,
@@ -1069,6 +1079,7 @@ void UniformList::prepaint(Bounds bounds, Window &window, App &app) {
         rows_[i].draw_at(origin, Size{bounds.size.width, row_height_}, window, app, true, true);
         window.pop_element_key();
     }
+    window.end_scroll_area(area);
     window.pop_hitbox_parent();
     window.pop_content_mask();
     HitboxId hb = hitbox_;

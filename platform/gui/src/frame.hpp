@@ -59,6 +59,15 @@ struct Frame {
         bool keep_inside = true;
         std::optional<float> flipped_bottom;
     };
+    // A scrolling element, for the keys that scroll (Page Up and Down, Home,
+    // End): its offset, its hitbox, the height of its view and the focus
+    // stops drawn inside it (indexes into `focus_order`).
+    struct ScrollArea {
+        std::shared_ptr<ScrollHandle::State> state;
+        HitboxId hitbox;
+        float page;
+        std::size_t focus_begin, focus_end;
+    };
     struct Tooltip {
         HitboxId hitbox;
         uint64_t key;
@@ -96,6 +105,8 @@ struct Frame {
         inspect_stack.clear();
         deferred.clear();
         tooltips.clear();
+        scroll_areas.clear();
+        focus_scroll_areas.clear();
     }
     // Shares the element's interactivity with this frame, for records that refer to it.
     const Interactivity &keep(Interactivity &ia) {
@@ -122,6 +133,9 @@ struct Frame {
     std::vector<std::size_t> inspect_stack;
     std::vector<DeferredDraw> deferred;
     std::vector<Tooltip> tooltips;
+    std::vector<ScrollArea> scroll_areas; // outermost first
+    // For each of `focus_order`: the scroll areas drawn inside that element.
+    std::vector<std::pair<std::size_t, std::size_t>> focus_scroll_areas;
     std::vector<Interactivity *> kept;
 };
 

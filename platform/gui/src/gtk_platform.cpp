@@ -270,6 +270,7 @@ private:
     RenderCache cache_;
     std::optional<MouseButton> pressed_;
     Point last_press_{-1000, -1000};
+    Point last_pointer_{-1000, -1000};
     guint32 last_press_time_ = 0;
     int click_count_ = 0;
     GdkEvent *last_press_event_ = nullptr;
@@ -848,7 +849,18 @@ void GtkWin::on_resize(GtkDrawingArea *, int, int, gpointer self) {
 
 Point GtkWin::to_area(GdkEvent *event) const {
     double x = 0, y = 0;
-    gdk_event_get_position(event, &x, &y);
+    // A wheel event carries no position of its own: it happens where the
+    // pointer is, which the surface knows (and the last motion, if not).
+    if (!gdk_event_get_position(event, &x, &y) || std::isnan(x) || std::isnan(y)) {
+        // The seat's pointer: the event's own device may be one the server
+        // answers no position for (the XTest device under X11).
+        GdkSurface *surface = gtk_native_get_surface(GTK_NATIVE(win_));
+        GdkSeat *seat = gdk_display_get_default_seat(gdk_event_get_display(event));
+        GdkDevice *pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+        if (!surface || !pointer ||
+            !gdk_surface_get_device_position(surface, pointer, &x, &y, nullptr))
+            return last_pointer_;
+    }
     double sx = 0, sy = 0;
     gtk_native_get_surface_transform(GTK_NATIVE(win_), &sx, &sy);
     double ax = 0, ay = 0;
@@ -881,6 +893,7 @@ gboolean GtkWin::on_event(GtkEventControllerLegacy *, GdkEvent *event, gpointer 
     switch (type) {
     case GDK_BUTTON_PRESS: {
         Point p = w->to_area(event);
+        w->last_pointer_ = p;
         guint32 t = gdk_event_get_time(event);
         int double_ms = 400;
         bool near = std::abs(p.x - w->last_press_.x) < 5 && std::abs(p.y - w->last_press_.y) < 5;
@@ -904,7 +917,8 @@ gboolean GtkWin::on_event(GtkEventControllerLegacy *, GdkEvent *event, gpointer 
         return TRUE;
     }
     case GDK_MOTION_NOTIFY:
-        win.dispatch_mouse_move({w->to_area(event), w->pressed_, mods});
+        w->last_pointer_ = w->to_area(event);
+        win.dispatch_mouse_move({w->last_pointer_, w->pressed_, mods});
         return TRUE;
     case GDK_SCROLL: {
         ScrollWheelEvent e;

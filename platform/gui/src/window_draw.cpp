@@ -73,27 +73,80 @@ void Window::draw() {
     auto t1 = std::chrono::steady_clock::now();
     root.prepaint(*this, app_);
 
-    // Tooltip and drag preview go above everything.
-    update_hover();
+    // The drag preview goes above everything.
     std::shared_ptr<AnyElement> drag_preview;
     if (drag_ && drag_->active && drag_->payload.preview) {
         drag_preview = std::make_shared<AnyElement>(drag_->payload.preview(*this, app_));
         // It follows the pointer, also past the window's edges.
         defer_draw(drag_preview, mouse_ - drag_->payload.grab_offset, 1 << 20);
         next_->deferred.back().keep_inside = false;
-    } else {
+    }
+
+    // Deferred elements: laid out on their own, drawn above, by priority.
+    // One deferred from inside another (a dialog's menu) draws above that
+    // one, whatever its own priority.
+    std::size_t done = 0;
+    std::vector<Frame::DeferredDraw> all;
+    auto prepaint_deferred = [&] {
+        while (done < next_->deferred.size()) {
+            std::vector<Frame::DeferredDraw> batch(next_->deferred.begin() + long(done),
+                                                   next_->deferred.end());
+            done = next_->deferred.size();
+            std::stable_sort(batch.begin(), batch.end(),
+                             [](const auto &a, const auto &b) { return a.priority < b.priority; });
+            for (auto &d : batch) {
+                keys_.push_back(d.key);
+                push_whole_text_style(d.text_style);
+                dispatch_stack_.push_back(d.dispatch_parent);
+                deferring_priority_ = d.priority;
+                LayoutId id = d.element->request_layout(*this, app_, 0);
+                layout_->compute(id, viewport, rem_size_, d.origin, false, false);
+                // Kept inside the window (an anchored element places itself,
+                // wherever this moves it).
+                const Point shift =
+                    d.keep_inside ? inside_window(layout_->bounds(id), viewport, d.flipped_bottom)
+                                  : Point{};
+                const std::size_t hitboxes = next_->hitboxes.size();
+                for (const auto &[name, hitbox] : d.groups)
+                    enter_group(name, hitbox);
+                push_element_offset(shift);
+                d.element->prepaint(*this, app_);
+                pop_element_offset();
+                for (const auto &g : d.groups)
+                    leave_group(g.first);
+                // The drag preview follows the pointer, so it would always be
+                // what the pointer is over: it takes no part in hit testing, and
+                // the drop reaches the element under it.
+                if (d.element == drag_preview)
+                    for (std::size_t i = hitboxes; i < next_->hitboxes.size(); ++i)
+                        next_->hitboxes[i].bounds = Bounds{};
+                deferring_priority_.reset();
+                dispatch_stack_.pop_back();
+                pop_text_style();
+                keys_.pop_back();
+                all.push_back(d);
+            }
+        }
+    };
+    prepaint_deferred();
+
+    // The tooltip of what the pointer is over, once the dialogs and menus
+    // drawn above are there to cover its owner; it goes above them.
+    update_hover();
+    if (!drag_preview) {
         for (auto it = next_->tooltips.rbegin(); it != next_->tooltips.rend(); ++it) {
             if (!is_hovered(it->hitbox))
                 continue;
             if (tooltip_key_ != it->key) {
                 tooltip_key_ = it->key;
                 tooltip_since_ = app_.now();
+                tooltip_dismissed_ = false;
                 WindowId id = id_;
                 tooltip_timer_ = app_.timer(kTooltipDelay, [id](App &app) {
                     if (auto *w = app.window(id))
                         w->refresh();
                 });
-            } else if (app_.now() - tooltip_since_ >= kTooltipDelay) {
+            } else if (!tooltip_dismissed_ && app_.now() - tooltip_since_ >= kTooltipDelay) {
                 auto tip = std::make_shared<AnyElement>(it->builder()(*this, app_));
                 defer_draw(tip, mouse_ + Point{0, kTooltipBelow}, 1 << 19);
                 next_->deferred.back().flipped_bottom = mouse_.y - kTooltipAbove;
@@ -105,50 +158,10 @@ void Window::draw() {
             [&](const Frame::Tooltip &t) { return t.key == tooltip_key_ && is_hovered(t.hitbox); });
         if (!any) {
             tooltip_key_ = 0;
+            tooltip_dismissed_ = false;
             tooltip_timer_.cancel();
         }
-    }
-
-    // Deferred elements: laid out on their own, drawn above, by priority.
-    std::vector<std::pair<Frame::DeferredDraw, std::size_t>> drawn;
-    std::size_t done = 0;
-    std::vector<Frame::DeferredDraw> all;
-    while (done < next_->deferred.size()) {
-        std::vector<Frame::DeferredDraw> batch(next_->deferred.begin() + long(done),
-                                               next_->deferred.end());
-        done = next_->deferred.size();
-        std::stable_sort(batch.begin(), batch.end(),
-                         [](const auto &a, const auto &b) { return a.priority < b.priority; });
-        for (auto &d : batch) {
-            keys_.push_back(d.key);
-            push_whole_text_style(d.text_style);
-            dispatch_stack_.push_back(d.dispatch_parent);
-            LayoutId id = d.element->request_layout(*this, app_, 0);
-            layout_->compute(id, viewport, rem_size_, d.origin, false, false);
-            // Kept inside the window (an anchored element places itself,
-            // wherever this moves it).
-            const Point shift = d.keep_inside
-                                    ? inside_window(layout_->bounds(id), viewport, d.flipped_bottom)
-                                    : Point{};
-            const std::size_t hitboxes = next_->hitboxes.size();
-            for (const auto &[name, hitbox] : d.groups)
-                enter_group(name, hitbox);
-            push_element_offset(shift);
-            d.element->prepaint(*this, app_);
-            pop_element_offset();
-            for (const auto &g : d.groups)
-                leave_group(g.first);
-            // The drag preview follows the pointer, so it would always be
-            // what the pointer is over: it takes no part in hit testing, and
-            // the drop reaches the element under it.
-            if (d.element == drag_preview)
-                for (std::size_t i = hitboxes; i < next_->hitboxes.size(); ++i)
-                    next_->hitboxes[i].bounds = Bounds{};
-            dispatch_stack_.pop_back();
-            pop_text_style();
-            keys_.pop_back();
-            all.push_back(d);
-        }
+        prepaint_deferred();
     }
     update_hover();
     auto t2 = std::chrono::steady_clock::now();
@@ -175,6 +188,7 @@ void Window::draw() {
     app_.end_update();
 
     std::swap(rendered_, next_);
+    note_focus_area();
     fresh_next_frame();
     drop_untouched_states();
     apply_cursor();
@@ -363,12 +377,24 @@ void Window::push_whole_text_style(const TextStyle &s) {
 }
 
 void Window::defer_draw(std::shared_ptr<AnyElement> element, Point origin, int priority) {
+    if (deferring_priority_)
+        priority = std::max(priority, *deferring_priority_);
     std::vector<std::pair<std::string, HitboxId>> groups;
     for (const auto &[name, stack] : next_->painting_groups)
         if (!stack.empty())
             groups.emplace_back(name, stack.back());
     next_->deferred.push_back({std::move(element), origin, priority, dispatch_stack_.back(),
                                current_key(), text_style(), std::move(groups)});
+}
+
+void Window::dismiss_tooltip() {
+    if (!tooltip_key_ || tooltip_dismissed_)
+        return;
+    tooltip_dismissed_ = true;
+    tooltip_timer_.cancel();
+    // A frame being drawn decides its tooltip last, and leaves it out.
+    if (!drawing_)
+        refresh();
 }
 
 void Window::set_tooltip(HitboxId hitbox, uint64_t key,

@@ -61,6 +61,7 @@ void step_focus(const std::vector<FocusHandle> &order, std::optional<uint64_t> f
 
 void Window::register_focus(const FocusHandle &handle) {
     next_->focus_order.push_back(handle);
+    next_->focus_scroll_areas.emplace_back(next_->scroll_areas.size(), next_->scroll_areas.size());
 }
 
 void Window::handle_input(const FocusHandle &focus, std::shared_ptr<InputHandler> handler) {

@@ -4,6 +4,8 @@
 
 #include "frame.hpp"
 
+#include <algorithm>
+
 namespace gui {
 
 void Window::add_mouse_listener(
@@ -73,6 +75,7 @@ bool Window::dispatch_mouse_down(const MouseDownEvent &e) {
     modifiers_ = e.modifiers;
     pressed_button_ = e.button;
     update_hover();
+    dismiss_tooltip();
     return dispatch_mouse(typeid(MouseDownEvent), &e);
 }
 
@@ -246,6 +249,8 @@ bool Window::route_key_down(const KeyDownEvent &e) {
                 break;
         }
     bool handled = !propagate_ || default_prevented_;
+    if (!handled && e.keystroke.key_char.empty())
+        handled = scroll_by_key(e.keystroke);
     if (!handled && !e.keystroke.key_char.empty()) {
         if (auto input = input_handler()) {
             input->replace_text_in_range(std::nullopt, e.keystroke.key_char, *this, app_);
@@ -254,6 +259,101 @@ bool Window::route_key_down(const KeyDownEvent &e) {
     }
     app_.end_update();
     return handled;
+}
+
+std::size_t Window::begin_scroll_area(std::shared_ptr<ScrollHandle::State> state, HitboxId hitbox,
+                                     float page) {
+    std::size_t focus = next_->focus_order.size();
+    next_->scroll_areas.push_back({std::move(state), hitbox, page, focus, focus});
+    return next_->scroll_areas.size() - 1;
+}
+
+void Window::end_scroll_area(std::size_t area) {
+    next_->scroll_areas[area].focus_end = next_->focus_order.size();
+}
+
+void Window::note_focus_area() {
+    if (!focused_)
+        return;
+    const Frame &f = *rendered_;
+    auto drawn = std::find_if(f.focus_order.begin(), f.focus_order.end(),
+                              [&](const FocusHandle &h) { return h.id() == *focused_; });
+    if (drawn == f.focus_order.end())
+        return;
+    const std::size_t stop = std::size_t(drawn - f.focus_order.begin());
+    focus_area_id_ = *focused_;
+    focus_areas_.clear();
+    // A focused element with one view of its own that can move (a list)
+    // scrolls that one; one holding many (a window's root) leaves the choice
+    // to the pointer. Then the views around it, innermost first.
+    const auto [from, to] = f.focus_scroll_areas[stop];
+    const Frame::ScrollArea *own = nullptr;
+    std::size_t movable = 0;
+    for (std::size_t i = from; i < to; ++i)
+        if (f.scroll_areas[i].state->max.y > 0.5f) {
+            own = &f.scroll_areas[i];
+            ++movable;
+        }
+    if (movable == 1)
+        focus_areas_.push_back(own->state);
+    for (auto it = f.scroll_areas.rbegin(); it != f.scroll_areas.rend(); ++it)
+        if (stop >= it->focus_begin && stop < it->focus_end)
+            focus_areas_.push_back(it->state);
+}
+
+bool Window::scroll_by_key(const Keystroke &k) {
+    if (k.modifiers != Modifiers{} ||
+        (k.key != "pageup" && k.key != "pagedown" && k.key != "home" && k.key != "end"))
+        return false;
+    const Frame &f = *rendered_;
+    // Only a view with somewhere to go takes the key.
+    auto movable = [](const Frame::ScrollArea &a) { return a.state->max.y > 0.5f; };
+    const Frame::ScrollArea *target = nullptr;
+    // Focus moved since the last frame: where the last frame drew it.
+    if (focused_ && *focused_ != focus_area_id_)
+        note_focus_area();
+    if (focused_ && *focused_ == focus_area_id_)
+        for (const auto &weak : focus_areas_) {
+            auto state = weak.lock();
+            for (const auto &a : f.scroll_areas)
+                if (a.state == state && movable(a)) {
+                    target = &a;
+                    break;
+                }
+            if (target)
+                break;
+        }
+    for (auto it = f.scroll_areas.rbegin(); it != f.scroll_areas.rend() && !target; ++it)
+        if (movable(*it) && is_hovered(it->hitbox))
+            target = &*it;
+    float largest = 0;
+    if (!target)
+        for (const auto &a : f.scroll_areas)
+            if (movable(a) && a.state->bounds.size.width * a.page > largest) {
+                largest = a.state->bounds.size.width * a.page;
+                target = &a;
+            }
+    if (!target)
+        return false;
+    ScrollHandle::State &st = *target->state;
+    // A page keeps one line of the last in view.
+    float line = line_height();
+    float step = std::max(line, target->page - line);
+    float y = st.offset.y;
+    if (k.key == "pageup")
+        y += step;
+    else if (k.key == "pagedown")
+        y -= step;
+    else if (k.key == "home")
+        y = 0;
+    else
+        y = -st.max.y;
+    y = std::clamp(y, -st.max.y, 0.f);
+    if (y != st.offset.y) {
+        st.offset.y = y;
+        refresh();
+    }
+    return true;
 }
 
 bool Window::dispatch_key_up(const KeyUpEvent &e) {

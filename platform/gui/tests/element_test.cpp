@@ -124,6 +124,130 @@ TEST(Elements, ScrollContainerScrollsByWheelAndHandle) {
     EXPECT_EQ(w.bounds("item-9").bottom(), 100);
 }
 
+// Wheel events go to the innermost scroll view under the pointer; one at its
+// end passes them on to the view around it.
+TEST(Elements, WheelScrollsTheInnermostViewThatCanMove) {
+    TestApp t;
+    ScrollHandle outer, inner;
+    auto w = open(t, {200, 100}, [outer, inner](Window &, App &) {
+        Div in = div().id("inner").h(60).flex_none().overflow_y_scroll().track_scroll(inner);
+        for (int i = 0; i < 4; ++i)
+            in.add_child(div().h(30).flex_none().child("Řádek " + std::to_string(i)));
+        return AnyElement(div()
+                              .id("outer")
+                              .flex_col()
+                              .size_full()
+                              .overflow_y_scroll()
+                              .track_scroll(outer)
+                              .child(std::move(in))
+                              .child(div().h(200).flex_none()));
+    });
+    ASSERT_EQ(inner.max_offset().y, 60);
+    ASSERT_EQ(outer.max_offset().y, 160);
+    w.scroll({100, 30}, {0, -40});
+    EXPECT_EQ(inner.offset().y, -40);
+    EXPECT_EQ(outer.offset().y, 0);
+    w.scroll({100, 30}, {0, -40}); // the inner view reaches its end and keeps the rest
+    EXPECT_EQ(inner.offset().y, -60);
+    EXPECT_EQ(outer.offset().y, 0);
+    w.scroll({100, 30}, {0, -40}); // now the outer one moves
+    EXPECT_EQ(outer.offset().y, -40);
+    w.scroll({100, 80}, {0, 1}, ScrollDelta::Unit::Lines);
+    EXPECT_EQ(outer.offset().y, -40 + w.window().line_height());
+    w.scroll({100, 80}, {0, 10}, ScrollDelta::Unit::Lines);
+    EXPECT_EQ(outer.offset().y, 0);
+}
+
+// Page Up and Down, Home and End that nothing took scroll a view: the one
+// holding the focus, else the one under the pointer, else the largest; a key
+// that an element takes does not scroll.
+TEST(Elements, ScrollingKeysMoveTheViewAroundTheFocusOrThePointer) {
+    TestApp t;
+    ScrollHandle left, right;
+    FocusHandle in_left, taker, list_focus;
+    auto w = open(t, {300, 100}, [=](Window &, App &) {
+        Div l = div().id("left").w(100).h_full().flex_col().overflow_y_scroll().track_scroll(left);
+        l.add_child(div().id("field").h(30).flex_none().track_focus(in_left));
+        l.add_child(div()
+                        .id("taker")
+                        .h(30)
+                        .flex_none()
+                        .track_focus(taker)
+                        .on_key_down([](const KeyDownEvent &e, DispatchPhase, Window &w, App &) {
+                            if (e.keystroke.key == "pagedown")
+                                w.stop_propagation();
+                        }));
+        for (int i = 0; i < 10; ++i)
+            l.add_child(div().h(30).flex_none());
+        return AnyElement(
+            div()
+                .flex_row()
+                .size_full()
+                .child(std::move(l))
+                .child(div().w(150).h_full().track_focus(list_focus).child(
+                    uniform_list("right", 100,
+                                 [](std::size_t begin, std::size_t end, Window &, App &) {
+                                     std::vector<AnyElement> rows;
+                                     for (std::size_t i = begin; i < end; ++i)
+                                         rows.push_back(div().h(20).child(std::to_string(i)));
+                                     return rows;
+                                 })
+                        .track_scroll(right)
+                        .size_full()))
+                .child(div().id("plain").flex_1().h_full()));
+    });
+    const float page = 100 - w.window().line_height();
+    ASSERT_GT(page, 0);
+
+    // Nothing focused, the pointer over the list.
+    w.mouse_move({150, 50});
+    w.keystrokes("pagedown");
+    EXPECT_FLOAT_EQ(right.offset().y, -page);
+    w.keystrokes("pagedown pageup");
+    EXPECT_FLOAT_EQ(right.offset().y, -page);
+    w.keystrokes("end");
+    EXPECT_EQ(right.offset().y, -right.max_offset().y);
+    EXPECT_EQ(w.bounds("right").size.height, 100);
+    w.keystrokes("home");
+    EXPECT_EQ(right.offset().y, 0);
+    w.keystrokes("pageup"); // already at the top
+    EXPECT_EQ(right.offset().y, 0);
+    EXPECT_EQ(left.offset().y, 0);
+
+    // The focus inside the left view wins over the pointer.
+    w.window().focus(in_left);
+    w.keystrokes("pagedown");
+    EXPECT_FLOAT_EQ(left.offset().y, -page);
+    EXPECT_EQ(right.offset().y, 0);
+    w.keystrokes("end");
+    EXPECT_EQ(left.offset().y, -left.max_offset().y);
+    w.keystrokes("home");
+
+    // An element that takes the key keeps it.
+    w.window().focus(taker);
+    w.keystrokes("pagedown");
+    EXPECT_EQ(left.offset().y, 0);
+    w.keystrokes("ctrl-pagedown"); // with a modifier it is no scrolling key
+    EXPECT_EQ(left.offset().y, 0);
+
+    // Neither: the largest view (the list) moves.
+    w.window().blur();
+    w.mouse_move({250, 50});
+    w.keystrokes("end");
+    EXPECT_EQ(right.offset().y, -right.max_offset().y);
+    EXPECT_EQ(left.offset().y, 0);
+
+    // A focused element with a view of its own (a list) moves that one,
+    // wherever the pointer is.
+    w.window().focus(list_focus);
+    w.mouse_move({50, 50});
+    w.keystrokes("home");
+    EXPECT_EQ(right.offset().y, 0);
+    w.keystrokes("pagedown");
+    EXPECT_FLOAT_EQ(right.offset().y, -page);
+    EXPECT_EQ(left.offset().y, 0);
+}
+
 // A scroll container without handlers of its own gets its state on the way;
 // its text style must end with it, not reach what is drawn after it (here a
 // deferred sibling, which takes the text style in force where it stands).
@@ -263,6 +387,74 @@ TEST(Elements, FloatingElementsDrawAboveAndTakeThePointer) {
     w.click(Point{50, 50});
     EXPECT_EQ(below_clicks, 1);
     EXPECT_EQ(outside, 1);
+}
+
+// What a floating layer (a dialog) floats in turn (its menu) draws above
+// it, though its own priority is lower; a second layer over the first
+// covers both.
+TEST(Elements, WhatALayerFloatsDrawsAboveIt) {
+    TestApp t;
+    bool second = false;
+    auto w = open(t, {300, 200}, [&](Window &, App &) {
+        auto layer = [](const char *id, uint32_t colour, AnyElement inside, int priority) {
+            return AnyElement(deferred(
+                anchored().position({0, 0}).child(
+                    div().id(id).w(300).h(200).bg(rgb(colour)).occlude().child(std::move(inside))),
+                priority));
+        };
+        AnyElement menu(div().id("menu-anchor").absolute().left(20).top(20).child(
+            deferred(anchored().child(div().id("menu").w(100).h(50).bg(rgb(0xFF0000))), 100)));
+        auto root = div().size_full().child(layer("dialog", 0x0000FF, std::move(menu), 200));
+        if (second)
+            root.child(layer("above", 0x00FF00, AnyElement(div()), 201));
+        return AnyElement(std::move(root));
+    });
+    ASSERT_TRUE(w.find("menu"));
+    EXPECT_EQ(red(w.render().at(60, 40)), 0xFFu) << "the dialog's menu is drawn under the dialog";
+    EXPECT_EQ(blue(w.render().at(200, 150)), 0xFFu);
+    second = true;
+    w.window().refresh();
+    t.run_until_parked();
+    EXPECT_EQ(green(w.render().at(60, 40)), 0xFFu);
+}
+
+// A tooltip shows for what the pointer is over as drawn: not for an owner
+// that a floating layer covers; a press, or a menu opening from the owner,
+// hides it until the pointer leaves the owner.
+TEST(Elements, TooltipGoesWhenItsOwnerIsCoveredPressedOrLeft) {
+    TestApp t;
+    bool covered = false;
+    auto w = open(t, {300, 200}, [&](Window &, App &) {
+        auto root = div().size_full().child(
+            div().id("button").w(80).h(30).bg(rgb(0xEEEEEE)).tooltip("Další možnosti"));
+        if (covered)
+            root.child(deferred(anchored().position({0, 0}).child(
+                div().id("dialog").w(300).h(200).bg(rgb(0x0000FF)).occlude())));
+        return AnyElement(std::move(root));
+    });
+    auto hover_long = [&](Point p) {
+        w.mouse_move(p);
+        t.advance_clock(600ms);
+        w.draw();
+        return w.find("tooltip").has_value();
+    };
+    ASSERT_TRUE(hover_long({40, 15}));
+    w.mouse_down({40, 15});
+    w.draw();
+    EXPECT_FALSE(w.find("tooltip")) << "a press leaves the tooltip up";
+    w.mouse_up({40, 15});
+    EXPECT_FALSE(hover_long({45, 15})) << "it came back over the same owner";
+    w.mouse_move({200, 150});
+    EXPECT_TRUE(hover_long({40, 15})) << "left and entered again, it shows";
+    w.window().dismiss_tooltip(); // as a menu opening does
+    w.draw();
+    EXPECT_FALSE(w.find("tooltip"));
+
+    w.mouse_move({200, 150});
+    covered = true;
+    w.window().refresh();
+    t.run_until_parked();
+    EXPECT_FALSE(hover_long({40, 15})) << "the tooltip of a covered owner shows over the dialog";
 }
 
 TEST(Elements, AnimationsFollowTheClock) {

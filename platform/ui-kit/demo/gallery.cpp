@@ -18,9 +18,9 @@ struct GalleryIcon {
 };
 constexpr GalleryIcon kGalleryIcons[] = {
     {"check", "<path d='M3 8.5l3.5 3.5L13 4.5'/>"},
-    {"chevron-down", "<path d='M4 6l4 4 4-4'/>"},
-    {"chevron-right", "<path d='M6 4l4 4-4 4'/>"},
-    {"close", "<path d='M4 4l8 8M12 4l-8 8'/>"},
+    {"chev-down", "<path d='M4 6l4 4 4-4'/>"},
+    {"chev-right", "<path d='M6 4l4 4-4 4'/>"},
+    {"x", "<path d='M4 4l8 8M12 4l-8 8'/>"},
     {"folder", "<path d='M2 4.5a1 1 0 0 1 1-1h3l1.5 1.5H13a1 1 0 0 1 1 1V12a1 1 0 0 1-1 "
                "1H3a1 1 0 0 1-1-1z'/>"},
     {"inbox", "<path d='M4 3h8l2 6v4H2V9z'/><path d='M2 9h3.5l1 2h3l1-2H14'/>"},

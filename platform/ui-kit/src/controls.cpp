@@ -14,6 +14,7 @@ struct FocusState {
 gui::Div tooltip_bubble(gui::App& app, const std::string& text) {
     const auto& c = colors(app);
     return gui::div()
+        .id("tooltip")
         .px_(8)
         .py(4)
         .rounded(base(app).radius * 0.75f)
@@ -166,7 +167,7 @@ gui::AnyElement Button::build(gui::Window& window, gui::App& app) {
     }
     apply_overrides(overrides_, d);
     if (chevron_)
-        d.child(gui::svg().path("icons/chevron-down.svg").size(scaled(12)).flex_none());
+        d.child(gui::svg().path("icons/chev-down.svg").size(scaled(12)).flex_none());
     if (!tooltip_.empty()) {
         std::string tip = tooltip_text(app, tooltip_, tooltip_action_.get());
         d.tooltip_view(

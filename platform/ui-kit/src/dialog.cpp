@@ -126,7 +126,7 @@ gui::AnyElement dialog_layer(gui::Window& window, gui::App& app) {
                          .child(gui::text(d.options.title)));
         if (d.options.close_button)
             header.child(Button(id + "-close")
-                             .icon("close")
+                             .icon("x")
                              .ghost()
                              .size(ButtonSize::Small)
                              .on_click([](gui::Window& w, gui::App& a) { close_dialog(w, a); }));

@@ -663,7 +663,7 @@ gui::AnyElement AttachmentCard::build(gui::Window&, gui::App& app) {
         auto remove = remove_;
         // Removing is not opening: the card's own click must not follow.
         card.child(Button(id_->text() + "-remove")
-                       .icon("close")
+                       .icon("x")
                        .ghost()
                        .size(ButtonSize::XSmall)
                        .tooltip("Odebrat")

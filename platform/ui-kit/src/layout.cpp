@@ -207,7 +207,7 @@ gui::AnyElement Sidebar::build(gui::Window& window, gui::App& app) {
             float s = scaled(14);
             if (parent)
                 row.child(gui::svg()
-                              .path(open ? "icons/chevron-down.svg" : "icons/chevron-right.svg")
+                              .path(open ? "icons/chev-down.svg" : "icons/chev-right.svg")
                               .size(s)
                               .flex_none());
             if (!it.icon.empty())

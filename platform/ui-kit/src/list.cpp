@@ -46,6 +46,8 @@ gui::AnyElement ListView::build(gui::Window& window, gui::App& app) {
     if (!kept)
         kept = std::make_shared<ListState>();
     auto st = kept;
+    if (scroll_)
+        st->scroll = *scroll_;
     auto sel = selection_ ? selection_ : st->own;
     auto delegate = delegate_;
     auto rows = std::make_shared<std::vector<FlatRow>>(flatten(*delegate));

@@ -261,7 +261,7 @@ gui::AnyElement item_element(const MenuContext& mc, std::size_t depth, std::size
                           .text_size(base(app).font_size - 2)
                           .child(gui::text(item.hint)));
         if (item.kind == MenuItem::Kind::Submenu)
-            row.child(gui::svg().path("icons/chevron-right.svg").size(s).flex_none());
+            row.child(gui::svg().path("icons/chev-right.svg").size(s).flex_none());
     }
     if (item.selectable()) {
         row.cursor_pointer()
@@ -361,6 +361,8 @@ void open_menu(MenuStack& stack, const MenuBuilder& build, gui::Bounds trigger, 
     stack.levels.clear();
     stack.levels.push_back(make_level(build, trigger, PopupSide::Below, 4, window, app));
     stack.focus.focus(window);
+    // The trigger's tooltip would cover the first entries.
+    window.dismiss_tooltip();
     window.refresh();
 }
 
@@ -491,7 +493,7 @@ gui::AnyElement SplitButton::build(gui::Window& window, gui::App& app) {
     Button main(id_->text() + "-main");
     main.label(label_).icon(icon_).on_click(click_);
     Button more(id_->text() + "-more");
-    more.icon("chevron-down");
+    more.icon("chev-down");
     if (primary_) {
         main.primary();
         more.primary();
@@ -577,6 +579,7 @@ gui::AnyElement Popover::build(gui::Window& window, gui::App& app) {
             .on_action<Confirm>(
                 [set, flag](const Confirm&, gui::Window& w, gui::App& a) { set(!*flag, w, a); }));
     if (*open && content_) {
+        window.dismiss_tooltip();
         auto panel =
             gui::div()
                 .id(id_->text() + "-popover")

@@ -56,6 +56,7 @@ public:
         hitbox_ = window.insert_hitbox(bounds);
         window.push_content_mask(bounds);
         window.push_hitbox_parent(hitbox_);
+        std::size_t area = window.begin_scroll_area(state, hitbox_, height);
         rows_ = render_(first_, last, window, app);
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             std::size_t row = first_ + i;
@@ -66,6 +67,7 @@ public:
                              true, true);
             window.pop_element_key();
         }
+        window.end_scroll_area(area);
         window.pop_hitbox_parent();
         window.pop_content_mask();
         gui::HitboxId hb = hitbox_;

@@ -117,7 +117,7 @@ TEST_F(Gallery, IconsAreLineDrawingsOfTheirOwn) {
     t.app().set_asset_source(kit_gallery::icon_source);
     kit::init(t.app());
     constexpr int kSize = 32;
-    const char* names[] = {"folder", "send", "mail", "chevron-down"};
+    const char* names[] = {"folder", "send", "mail", "chev-down"};
     auto w = t.open_window<support::Host>(
         {4 * (kSize + 8) + 16, kSize + 16}, [&](gui::Window&, gui::Context<support::Host>&) {
             return support::Host{[&](gui::Window&, gui::App&) {

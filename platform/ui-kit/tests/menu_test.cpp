@@ -502,3 +502,59 @@ TEST(Menu, ActionsGoToTheTarget) {
     EXPECT_EQ(got, (std::vector<std::string>{"target"}));
     EXPECT_TRUE(w.window().is_focused(target));
 }
+
+namespace {
+
+// A dialog whose dropdown trigger has a tooltip.
+struct DialogMenuFixture : Fixture {
+    gui::TestWindow w = open([](gui::Window&, gui::App&) { return gui::AnyElement(gui::div().size_full()); });
+    DialogMenuFixture() {
+        DialogOptions options;
+        options.title = "Schůzka";
+        options.content = [](gui::Window&, gui::App&) {
+            // Tall enough for the menu to open over the dialog's panel.
+            return gui::AnyElement(gui::div().h(gui::px(200)).child(
+                DropdownMenu("repeat")
+                    .trigger(Button("repeat-button").label("Opakování").chevron().tooltip("Další možnosti"))
+                    .menu([](PopupMenu& m, gui::Window&, gui::App&) {
+                        m.entry("Neopakovat", [](gui::Window&, gui::App&) {})
+                            .entry("Každý den", [](gui::Window&, gui::App&) {});
+                    })));
+        };
+        open_dialog(w.window(), t.app(), std::move(options));
+        t.run_until_parked();
+    }
+};
+
+} // namespace
+
+// A dialog's menu is drawn above the dialog, and the trigger's tooltip goes
+// when the menu opens instead of covering its first entry.
+TEST(Menu, ADialogsMenuDrawsAboveItWithoutTheTooltip) {
+    DialogMenuFixture f;
+    ASSERT_TRUE(f.w.find("repeat-button"));
+    f.w.mouse_move(f.w.bounds("repeat-button").center());
+    f.t.advance_clock(std::chrono::milliseconds(600));
+    f.w.draw();
+    ASSERT_TRUE(f.w.find("tooltip"));
+    ASSERT_TRUE(f.w.click("repeat-button"));
+    f.w.draw();
+    ASSERT_TRUE(f.w.find("repeat-menu"));
+    EXPECT_FALSE(f.w.find("tooltip")) << "the tooltip stays over the opened menu";
+    f.t.advance_clock(std::chrono::milliseconds(600));
+    f.w.draw();
+    EXPECT_FALSE(f.w.find("tooltip")) << "the tooltip came back over the opened menu";
+
+    // The hovered entry shows its highlight: nothing of the dialog covers it.
+    ASSERT_LT(f.w.bounds("repeat-menu").bottom(), f.w.bounds("dialog-0").bottom());
+    const gui::Point entry = f.w.bounds("repeat-menu-item-1").center();
+    const gui::Point blank{f.w.bounds("repeat-menu-item-1").right() - 4, entry.y};
+    const auto closed = f.w.render().at(int(blank.x), int(blank.y));
+    f.w.mouse_move(entry);
+    f.w.draw();
+    const auto shown = f.w.render();
+    EXPECT_NE(shown.at(int(blank.x), int(blank.y)), closed) << "the hovered entry is not seen";
+    // The chosen entry closes the menu.
+    ASSERT_TRUE(f.w.click("repeat-menu-item-1"));
+    EXPECT_FALSE(f.w.find("repeat-menu"));
+}

@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -106,6 +112,42 @@ TEST(Icons, EveryKindDrawsAtItsScaledSize) {
                 dark += ((img.at(x, y) >> 8) & 0xFF) < 0x80;
         EXPECT_GT(dark, 12) << views::icon_path(Icon(k));
     }
+}
+
+// Every icon the program's views name in their sources, as a path
+// ("icons/<name>.svg") or as a kit button's icon (`.icon("<name>")`), is
+// one the program serves: a name missing from the set draws nothing. The
+// sources are read where CTest says they are.
+TEST(Icons, EveryIconTheViewsNameIsServed) {
+    const char *root = std::getenv("SEVO_SOURCE_ROOT");
+    if (!root || !*root)
+        GTEST_SKIP() << "SEVO_SOURCE_ROOT is not set (CTest sets it)";
+    namespace fs = std::filesystem;
+    const std::regex path(R"re("(icons/[A-Za-z0-9_.-]+\.svg)")re");
+    const std::regex button(R"re(\.icon\("([A-Za-z0-9_-]+)"\))re");
+    std::map<std::string, std::string> named; // path, the first file naming it
+    for (const char *folder : {"platform/ui-kit/src", "durad/durad-ui/src", "sevo/sevo-app/src",
+                               "richtext/richtext/src"}) {
+        ASSERT_TRUE(fs::is_directory(fs::path(root) / folder)) << folder;
+        for (const auto &entry : fs::recursive_directory_iterator(fs::path(root) / folder)) {
+            const auto ext = entry.path().extension();
+            if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".hpp"))
+                continue;
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            const std::string source = text.str();
+            const std::string file = fs::relative(entry.path(), root).string();
+            for (std::sregex_iterator m(source.begin(), source.end(), path), end; m != end; ++m)
+                named.emplace((*m)[1].str(), file);
+            for (std::sregex_iterator m(source.begin(), source.end(), button), end; m != end; ++m)
+                named.emplace("icons/" + (*m)[1].str() + ".svg", file);
+        }
+    }
+    // The scan found the views' icons at all.
+    ASSERT_TRUE(named.count("icons/chev-down.svg"));
+    for (const auto &[icon, file] : named)
+        EXPECT_TRUE(assets::Icons::source(icon)) << icon << ", named in " << file;
 }
 
 } // namespace

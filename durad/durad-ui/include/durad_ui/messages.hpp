@@ -21,6 +21,7 @@
 #include "core_mail/cache.hpp"
 #include "core_mail/mail.hpp"
 #include "durad_ui/runtime.hpp"
+#include "gui/handles.hpp"
 
 namespace kit {
 class PopupMenu;
@@ -135,6 +136,9 @@ public:
     bool everywhere = false;
     // The list view's selection, kept in step with `selected`.
     std::shared_ptr<kit::ListSelection> selection;
+    // Where the list view is scrolled: other rows (another folder, a search,
+    // a filter) start at the top, the newest first.
+    gui::ScrollHandle scroll;
 
     // Shows the account's folder; the same folder of the same account keeps
     // its rows while it loads again. The caller redraws.

@@ -217,7 +217,7 @@ private:
     void focus_on_press(Window &window) const;
     void install_click(uint64_t key, Window &window) const;
     void install_drag_start(Bounds bounds, Window &window) const;
-    Point update_scroll(Bounds bounds, Window &window);
+    Point update_scroll(Bounds bounds, Window &window, std::size_t &area);
     void prepaint_children(Bounds bounds, Window &window, App &app);
 
     // Most divs have no id: it is kept apart, so that the parts of all of them are smaller.

@@ -225,10 +225,21 @@ public:
     // input methods go to the focused one's.
     void handle_input(const FocusHandle &focus, std::shared_ptr<InputHandler> handler);
 
+    // A scrolling element whose children are drawn now, `page` pixels high,
+    // for the keys that scroll (Page Up and Down, Home, End); ended by
+    // `end_scroll_area` once they are.
+    std::size_t begin_scroll_area(std::shared_ptr<ScrollHandle::State> state, HitboxId hitbox,
+                                  float page);
+    void end_scroll_area(std::size_t area);
+
     // Drawn after everything else, above it.
     void defer_draw(std::shared_ptr<AnyElement> element, Point origin, int priority);
     void set_tooltip(HitboxId hitbox, uint64_t key,
                      std::function<AnyElement(Window &, App &)> build);
+    // Hides the tooltip shown or about to show until the pointer leaves its
+    // owner (a press does this too): a menu or popover opening from the
+    // owner is not covered by it.
+    void dismiss_tooltip();
 
     // Painting.
     void paint_quad(const Quad &q);
@@ -264,6 +275,13 @@ private:
     bool dispatch_mouse(std::type_index type, const void *event);
     // Key bindings, then key listeners, then typed text.
     bool route_key_down(const KeyDownEvent &e);
+    // Page Up and Down, Home and End that nothing else took: they scroll the
+    // focused element's own scrolling view, else the innermost one around the
+    // focus, else the one under the pointer, else the largest.
+    bool scroll_by_key(const Keystroke &k);
+    // After each frame: the scrolling elements around the focused one, kept
+    // while it is scrolled out of view and not drawn.
+    void note_focus_area();
     void update_hover();
     void fresh_next_frame();
     std::vector<int> focus_path() const;
@@ -323,6 +341,9 @@ private:
     int layer_ = 0;
 
     std::optional<uint64_t> focused_;
+    // The focus, and the scrolling elements that keys move for it in turn, as a frame last drew it.
+    uint64_t focus_area_id_ = 0;
+    std::vector<std::weak_ptr<ScrollHandle::State>> focus_areas_;
     Point mouse_;
     Modifiers modifiers_;
     std::optional<MouseButton> pressed_button_;
@@ -347,6 +368,9 @@ private:
     uint64_t tooltip_key_ = 0;
     Instant tooltip_since_{};
     Task tooltip_timer_;
+    bool tooltip_dismissed_ = false;
+    // While a deferred element prepaints: its priority, the least of what it defers.
+    std::optional<int> deferring_priority_;
 
     friend class Div;
     friend class App;

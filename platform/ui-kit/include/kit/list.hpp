@@ -72,6 +72,12 @@ public:
         selection_ = std::move(shared);
         return std::move(*this);
     }
+    // The owner's scroll position in place of the list's own (an owner that
+    // shows other rows in the same list moves it back to the top).
+    ListView&& track_scroll(gui::ScrollHandle handle) {
+        scroll_ = std::move(handle);
+        return std::move(*this);
+    }
 
 protected:
     gui::AnyElement build(gui::Window& window, gui::App& app) override;
@@ -80,6 +86,7 @@ private:
     std::shared_ptr<ListDelegate> delegate_;
     float row_height_ = 32;
     std::shared_ptr<ListSelection> selection_;
+    std::optional<gui::ScrollHandle> scroll_;
 };
 
 } // namespace kit
