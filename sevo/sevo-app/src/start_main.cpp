@@ -86,7 +86,7 @@ struct MailSettles {
 // updater's state) before this run writes anything there. The data folder
 // counts only where it is the program's own, not the temporary folder it
 // falls back to.
-void remove_left_temporaries(const std::filesystem::path& update) {
+void clear_left_temporaries(const std::filesystem::path& update) {
     std::vector<std::filesystem::path> folders{soubory::place::dir()};
     if (update.has_parent_path()) {
         folders.push_back(update.parent_path());
@@ -153,7 +153,7 @@ int run(int argc, char** argv) {
                    {"from", verdict->from},
                    {"outcome", core_pack::outcome_name(verdict->outcome)},
                    {"reason", verdict->reason}});
-    remove_left_temporaries(release::setup(start.server).folder);
+    clear_left_temporaries(release::setup(start.server).folder);
 
     release::allow_update_checks();
     const MailSettles mail_settles; // after the application, before the journal
