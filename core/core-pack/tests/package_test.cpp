@@ -45,6 +45,16 @@ void tar_package(const fs::path& bundle, const fs::path& package) {
           bundle.filename().string() + "'");
 }
 
+// The updater of version 0.1.81 with its working folder in `dir`.
+core_pack::desktop::Desktop desktop_in(const fs::path& dir) {
+    core_pack::desktop::Desktop d;
+    d.product = "sevo";
+    d.version = "0.1.81";
+    d.keys = {staged::kTestKey};
+    d.folder = dir / "update";
+    return d;
+}
+
 std::string marker_version(const fs::path& bundle) {
     const auto m = lx::read_marker(bundle);
     return m ? m->version : "";
@@ -243,11 +253,7 @@ TEST(PackageSteps, TheSwitchesOfTheProgram) {
 // starts again with its own arguments.
 TEST(PackageSteps, TheApplyProcessWaitsForTheClient) {
     test_peer::TempDir dir;
-    core_pack::desktop::Desktop d;
-    d.product = "sevo";
-    d.version = "0.1.81";
-    d.keys = {staged::kTestKey};
-    d.folder = dir.path() / "update";
+    const core_pack::desktop::Desktop d = desktop_in(dir.path());
     const fs::path app = dir.path() / "opt" / "sevo";
     make_bundle(app, "0.1.81", d.folder);
     // The relaunched client leaves its arguments where the test reads them.
@@ -319,11 +325,7 @@ TEST(PackageSteps, ProbesAndTheHealthWait) {
 TEST(PackageSteps, AGoodUpdateLeavesOnlyWhatTheStepsKeepInPrivateFolders) {
     const mode_t umask_before = ::umask(022);
     test_peer::TempDir dir;
-    core_pack::desktop::Desktop d;
-    d.product = "sevo";
-    d.version = "0.1.81";
-    d.keys = {staged::kTestKey};
-    d.folder = dir.path() / "update";
+    core_pack::desktop::Desktop d = desktop_in(dir.path());
     d.wait = std::chrono::seconds(5);
     const fs::path app = dir.path() / "opt" / "sevo";
     make_bundle(app, "0.1.81", d.folder);
