@@ -61,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool with_levels = grid & 4;
     std::uint64_t off = 0;
     std::vector<Cluster> clusters;
+    std::vector<ClusterBox> boxes;
     while (r.n > 0 && clusters.size() < 4096) {
         const std::uint8_t b = r.byte();
         Cluster c;
@@ -71,11 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         c.break_after = (b >> 3) & 1;
         c.comma_or_period = (b >> 4) & 1;
         c.style_run = (b & 32) ? 7 : 0;
-        if (c.kind == ClusterKind::Object) set_box(p.cluster_boxes, clusters.size(), float(b % 29), 0);
+        if (c.kind == ClusterKind::Object) set_box(boxes, clusters.size(), float(b % 29), 0);
         clusters.push_back(c);
         if ((b & 0x30) == 0x30) p.hyphen_points.push_back(std::uint32_t(clusters.size() - 1));
     }
     p.clusters = std::move(clusters);
+    p.cluster_boxes = std::move(boxes);
     p.text_len = off;
     if (with_levels)
         for (std::uint64_t i = 0; i < off; ++i) p.levels.push_back(std::uint8_t(i * 7 % 5));

@@ -1,10 +1,12 @@
 #include "core_base/files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -51,6 +53,25 @@ std::error_code fill(int fd, std::string_view bytes) {
     if (::close(fd) != 0 && !ec)
         ec = last_error();
     return ec;
+}
+
+// The suffix replace's temporary names end in: a dot and the six letters or
+// digits the system put in place of "XXXXXX".
+constexpr std::size_t kTempSuffix = 6;
+
+bool temporary_name(std::string_view name) {
+    // "." + at least one character of the file's name + "." + the suffix.
+    if (name.size() < 3 + kTempSuffix || name.front() != '.')
+        return false;
+    const std::size_t dot = name.size() - kTempSuffix - 1;
+    if (name[dot] != '.')
+        return false;
+    for (const char c : name.substr(dot + 1)) {
+        const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alnum)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -115,6 +136,32 @@ std::error_code replace(const std::filesystem::path& file, std::string_view byte
         ::close(dir);
     }
     return {};
+}
+
+std::size_t remove_left_temporaries(const std::filesystem::path& folder, std::chrono::seconds age) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return 0;
+    DIR* list = ::fdopendir(dir);
+    if (!list) {
+        ::close(dir);
+        return 0;
+    }
+    const std::time_t before = std::time(nullptr) - static_cast<std::time_t>(age.count());
+    std::size_t removed = 0;
+    while (const dirent* e = ::readdir(list)) {
+        if (!temporary_name(e->d_name))
+            continue;
+        struct stat st {};
+        // The entry itself, never where a link leads.
+        if (::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid() || st.st_mtime > before)
+            continue;
+        if (::unlinkat(dir, e->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(list);
+    return removed;
 }
 
 int open_private(const std::filesystem::path& file, int flags) {

@@ -177,4 +177,55 @@ TEST(CacheFolder, XdgCacheHomeWhenAbsoluteElseHomeDotCache) {
         EXPECT_EQ(mode_of(p), 0700u) << p;
 }
 
+// What a replace killed between its write and its rename leaves, as replace
+// itself names it.
+fs::path left_temporary(const fs::path& folder, const std::string& file) {
+    std::string name = (folder / ("." + file + ".XXXXXX")).string();
+    const int fd = ::mkstemp(name.data());
+    if (fd >= 0)
+        ::close(fd);
+    return name;
+}
+
+void make_old(const fs::path& p) {
+    const timespec an_hour_ago[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ::utimensat(AT_FDCWD, p.c_str(), an_hour_ago, AT_SYMLINK_NOFOLLOW);
+}
+
+TEST(LeftTemporaries, OnlyOldTemporaryNamesOfRegularFilesGoAndNoLinkIsFollowed) {
+    test_peer::TempDir tmp("files-left");
+    const fs::path dir = tmp.path() / "sevo";
+    fs::create_directory(dir);
+    const fs::path stale = left_temporary(dir, "window-main.txt");
+    const fs::path fresh = left_temporary(dir, "devices.txt");
+    const fs::path kept_name_alike = dir / ".notes.backup!";        // not six letters and digits
+    const fs::path kept_short = dir / ".notes.txt.ab12";           // nor four
+    const fs::path kept_plain = dir / "window-main.txt";
+    const fs::path kept_folder = dir / ".folder.Ab12Cd";
+    const fs::path outside = tmp.path() / "outside.txt";
+    const fs::path kept_link = dir / ".link.txt.Ab12Cd";
+    for (const fs::path& p : {kept_name_alike, kept_short, kept_plain, outside})
+        std::ofstream(p) << "x";
+    fs::create_directory(kept_folder);
+    fs::create_symlink(outside, kept_link);
+    for (const fs::path& p : {stale, kept_name_alike, kept_short, kept_plain, kept_folder, kept_link, outside})
+        make_old(p);
+
+    // A folder reached through a link is not entered.
+    const fs::path linked = tmp.path() / "linked";
+    fs::create_directory_symlink(dir, linked);
+    EXPECT_EQ(files::remove_left_temporaries(linked), 0u);
+    EXPECT_TRUE(fs::exists(stale));
+
+    EXPECT_EQ(files::remove_left_temporaries(dir), 1u);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh)) << "a replace under way elsewhere keeps its file";
+    for (const fs::path& p : {kept_name_alike, kept_short, kept_plain, kept_folder, outside})
+        EXPECT_TRUE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::is_symlink(kept_link));
+
+    EXPECT_EQ(files::remove_left_temporaries(dir, std::chrono::seconds(0)), 1u) << "the fresh one, when no age is asked";
+    EXPECT_EQ(files::remove_left_temporaries(tmp.path() / "missing"), 0u);
+}
+
 } // namespace

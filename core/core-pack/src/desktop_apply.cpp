@@ -134,8 +134,7 @@ std::optional<int> Desktop::run_if_asked(const std::vector<std::string>& args) c
         return std::nullopt;
     const std::string& mode = args.front();
     if (mode == "--core-probe") {
-        std::error_code ec;
-        fs::create_directories(folder, ec);
+        std::error_code ec = core_base::files::private_folder(folder, core_base::files::Existing::Tighten);
         if (!ec)
             ec = core_base::files::replace(folder / "healthy", version);
         if (ec) {
@@ -174,13 +173,15 @@ int apply_update(const Desktop& d, const std::vector<std::string>& args) {
     if (exe.empty() || exe == exe.root_path() || app_dir.empty() || !exe.has_filename())
         return 2;
     const install::Install in = install_for(d, app_dir);
+    // The working folder holds the program and its packages: its own user's
+    // alone, whatever an earlier version made it with.
+    (void)core_base::files::private_folder(d.folder, core_base::files::Existing::Tighten);
 
     if (const auto pid = read_pid(args[1])) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;) {
             if (std::chrono::steady_clock::now() >= deadline) {
-                std::error_code ec;
-                fs::create_directories(in.state, ec);
+                (void)core_base::files::private_folder(in.state);
                 const Verdict v{version, d.version, Outcome::Failed, "the client did not exit",
                                 core_base::time::rfc3339_millis(core_base::time::Clock::now())};
                 (void)install::write_atomic(in.state / "verdict.json", write_verdict(v));
@@ -213,7 +214,7 @@ int apply_update(const Desktop& d, const std::vector<std::string>& args) {
         std::error_code ec;
         if (!fs::exists(fs::symlink_status(kept, ec))) {
             std::optional<std::string> error;
-            fs::create_directories(kept.parent_path(), ec);
+            ec = core_base::files::private_folder(kept.parent_path());
             if (ec)
                 error = ec.message();
             else if (auto packed = linux_ops::pack(*bundle, kept); !packed)
@@ -226,6 +227,15 @@ int apply_update(const Desktop& d, const std::vector<std::string>& args) {
     const Verdict v = package::apply(in, installer, hooks, version, d.version);
     SEVO_INFO(kTarget, "update verdict",
               {{"version", v.version}, {"from", v.from}, {"outcome", outcome_text(v.outcome)}, {"reason", v.reason}});
+
+    // The version has been tried: it is installed (its package kept), or its
+    // verdict keeps it from being offered again. Neither its download nor
+    // the checked copy the install took its package from serves again.
+    if (install::plain_name(version)) {
+        std::error_code rm;
+        fs::remove_all(in.state / "incoming" / version, rm);
+        fs::remove_all(in.staging / version, rm);
+    }
 
     const auto self = running_exe();
     std::error_code ec;
@@ -257,14 +267,15 @@ std::optional<std::string> Desktop::apply(bool restart, const std::vector<std::s
     const auto exe = running_exe();
     if (!exe)
         return errno_text(errno ? errno : ENOENT);
-    std::error_code ec;
-    fs::create_directories(folder / "helper", ec);
+    std::error_code ec = core_base::files::private_folder(folder, core_base::files::Existing::Tighten);
+    if (!ec)
+        ec = core_base::files::private_folder(folder / "helper");
     if (ec)
         return ec.message();
     const std::string name = product + "-update-" + core_base::time::format_utc(core_base::time::Clock::now(), "%Y%m%d%H%M%S");
     fs::path copy;
     if (const auto bundle = linux_ops::bundle_of(*exe)) {
-        fs::create_directories(folder / "helper" / name, ec);
+        ec = core_base::files::private_folder(folder / "helper" / name);
         if (ec)
             return ec.message();
         if (auto copied = linux_ops::copy_tree(*bundle, folder / "helper" / name / bundle->filename()); !copied)

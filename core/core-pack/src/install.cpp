@@ -73,7 +73,7 @@ core_base::Result<Release, std::string> Install::check(std::string_view version,
     std::error_code ec;
     fs::remove_all(incoming, ec);
     if (!ec)
-        fs::create_directories(incoming, ec);
+        ec = core_base::files::private_folder(incoming);
     if (ec)
         return err(fill("the incoming folder: {}", {ec.message()}));
     fs::copy_file(staged / "release.json", incoming / "release.json", fs::copy_options::overwrite_existing, ec);
@@ -140,8 +140,7 @@ std::string Install::installed(std::string_view fallback) const {
 }
 
 fs::path Install::log(std::string_view name) const {
-    std::error_code ec;
-    fs::create_directories(state / "logs", ec);
+    (void)core_base::files::private_folder(state / "logs");
     return state / "logs" / (std::string(name) + ".log");
 }
 
@@ -153,8 +152,7 @@ std::error_code Install::keep(const fs::path& package, std::string_view version)
     if (!plain_name(version))
         return std::make_error_code(std::errc::invalid_argument);
     const fs::path d = kept(version);
-    std::error_code ec;
-    fs::create_directories(d.parent_path(), ec);
+    std::error_code ec = core_base::files::private_folder(d.parent_path());
     if (ec)
         return ec;
     const fs::path t = d.parent_path() / (std::string(version) + ".tmp");

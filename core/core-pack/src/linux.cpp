@@ -195,7 +195,7 @@ core_base::Result<std::string, std::string> run(const std::vector<std::string>& 
 core_base::Result<Mounted, std::string> Mounted::attach(const fs::path& package, const fs::path& mount) {
     std::error_code ec;
     fs::remove_all(mount, ec);
-    fs::create_directories(mount, ec);
+    ec = core_base::files::private_folder(mount);
     if (ec)
         return core_base::err(fill("{}: {}", {mount.string(), ec.message()}));
     Mounted m(mount);

@@ -214,11 +214,10 @@ Verdict apply(const install::Install& in, Installer& installer, const PackageHoo
     fs::remove_all(backup, ec);
     if (ec)
         return fail(fill("the backup folder: {}", {ec.message()}));
-    fs::create_directories(in.state / "backups", ec);
+    (void)core_base::files::private_folder(in.state / "backups");
     if (auto saved = hook(hooks.backup, in.state, installed, version); !saved)
         return fail(fill("the backup: {}", {saved.error()}));
-    std::error_code made;
-    fs::create_directories(in.state, made);
+    const std::error_code made = core_base::files::private_folder(in.state);
     if (const auto written = install::write_journal(made, in.state, {std::string(version), installed}))
         return fail(fill("the journal: {}", {written.message()}));
     const fs::path log = in.log(version);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core_base/files.hpp"
 #include "core_base/release.hpp"
 #include "core_base/text.hpp"
 #include "core_base/time.hpp"
@@ -149,7 +150,7 @@ core_base::Result<fs::path, UpdateError> download_files(const Updater& u, const 
     std::error_code ec;
     fs::remove_all(folder, ec);
     if (!ec)
-        fs::create_directories(folder, ec);
+        ec = core_base::files::private_folder(folder);
     if (ec)
         return fail(Kind::Transfer, ec.message());
     const auto last = u.feed.rfind('/');
@@ -304,8 +305,9 @@ core_base::Result<Checked, UpdateError> fetch_release(const desktop::Desktop& d)
         d.prune_staging(m.version);
         return Checked{m.version};
     }
-    std::error_code ec;
-    fs::create_directories(d.folder / "staging", ec);
+    std::error_code ec = core_base::files::private_folder(d.folder, core_base::files::Existing::Tighten);
+    if (!ec)
+        ec = core_base::files::private_folder(d.folder / "staging", core_base::files::Existing::Tighten);
     if (ec)
         return fail(Kind::Transfer, ec.message());
     auto folder = download_files(u, *release, d.folder / "staging", install::machine_target());

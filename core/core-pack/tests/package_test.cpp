@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
 #include <thread>
 
 #include "core_pack/desktop.hpp"
@@ -42,6 +43,16 @@ void make_bundle(const fs::path& at, const std::string& version, const fs::path&
 void tar_package(const fs::path& bundle, const fs::path& package) {
     shell("tar --zstd -C '" + bundle.parent_path().string() + "' -cf '" + package.string() + "' '" +
           bundle.filename().string() + "'");
+}
+
+// The updater of version 0.1.81 with its working folder in `dir`.
+core_pack::desktop::Desktop desktop_in(const fs::path& dir) {
+    core_pack::desktop::Desktop d;
+    d.product = "sevo";
+    d.version = "0.1.81";
+    d.keys = {staged::kTestKey};
+    d.folder = dir / "update";
+    return d;
 }
 
 std::string marker_version(const fs::path& bundle) {
@@ -242,11 +253,7 @@ TEST(PackageSteps, TheSwitchesOfTheProgram) {
 // starts again with its own arguments.
 TEST(PackageSteps, TheApplyProcessWaitsForTheClient) {
     test_peer::TempDir dir;
-    core_pack::desktop::Desktop d;
-    d.product = "sevo";
-    d.version = "0.1.81";
-    d.keys = {staged::kTestKey};
-    d.folder = dir.path() / "update";
+    const core_pack::desktop::Desktop d = desktop_in(dir.path());
     const fs::path app = dir.path() / "opt" / "sevo";
     make_bundle(app, "0.1.81", d.folder);
     // The relaunched client leaves its arguments where the test reads them.
@@ -309,4 +316,55 @@ TEST(PackageSteps, ProbesAndTheHealthWait) {
     writer.join();
     in.probe = "file:" + (dir.path() / "never").string();
     EXPECT_FALSE(core_pack::install::wait_healthy(in));
+}
+
+// After a good update the working folder keeps what the steps keep (the
+// packages of the new and the previous version, the bookkeeping, the logs)
+// and no other copy of the package: neither the download nor the checked
+// copy stays. Every folder is its user's alone, whatever the umask.
+TEST(PackageSteps, AGoodUpdateLeavesOnlyWhatTheStepsKeepInPrivateFolders) {
+    const mode_t umask_before = ::umask(022);
+    test_peer::TempDir dir;
+    core_pack::desktop::Desktop d = desktop_in(dir.path());
+    d.wait = std::chrono::seconds(5);
+    const fs::path app = dir.path() / "opt" / "sevo";
+    make_bundle(app, "0.1.81", d.folder);
+    const fs::path src = dir.path() / "src";
+    make_bundle(src / "sevo", "0.1.82", d.folder);
+    const fs::path package = dir.path() / "sevo-0.1.82.tar.zst";
+    tar_package(src / "sevo", package);
+    staged::stage(d.folder / "staging", "0.1.82",
+                  {{"sevo-0.1.82.tar.zst", test_peer::read_file(package), core_pack::install::machine_target()}});
+    ::chmod(d.folder.c_str(), 0755); // as an earlier version left it
+    ::chmod((d.folder / "staging").c_str(), 0700); // as the check makes it
+
+    EXPECT_EQ(core_pack::desktop::apply_update(d, {"0.1.82", "", (app / "bin" / "sevo").string(), "stay"}), 0);
+    ::umask(umask_before);
+    EXPECT_EQ(marker_version(app), "0.1.82");
+    std::set<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(d.folder)) {
+        const std::string rel = fs::relative(e.path(), d.folder).string();
+        left.insert(rel);
+        struct stat st {};
+        ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+        if (S_ISDIR(st.st_mode)) {
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << rel;
+        }
+    }
+    struct stat root {};
+    ASSERT_EQ(::stat(d.folder.c_str(), &root), 0);
+    EXPECT_EQ(root.st_mode & 07777, 0700u);
+    const std::set<std::string> kept = {"healthy",
+                                        "staging",
+                                        "state",
+                                        "state/backups",
+                                        "state/installed",
+                                        "state/logs",
+                                        "state/logs/0.1.82.log",
+                                        "state/packages",
+                                        "state/packages/0.1.81.tar.zst",
+                                        "state/packages/0.1.82.tar.zst",
+                                        "state/verdict.json",
+                                        "state/incoming"};
+    EXPECT_EQ(left, kept);
 }

@@ -91,6 +91,10 @@ TEST(UpdateCheck, AReleaseComesDownIsStagedAndReady) {
     EXPECT_EQ(test_peer::names_in(f.staging() / "0.1.82"),
               (std::vector<std::string>{"data.tar.zst", "release.json", "sevo-0.1.82.tar.zst"}));
     EXPECT_EQ(test_peer::read_file(f.staging() / "0.1.82" / "sevo-0.1.82.tar.zst"), std::string(100000, 'p'));
+    // The folders hold what only their user should read, those made earlier
+    // with looser rights too.
+    for (const fs::path& p : {d.folder, f.staging(), f.staging() / "0.1.82"})
+        EXPECT_EQ(fs::status(p).permissions(), fs::perms::owner_all) << p;
     EXPECT_EQ(f.file_requests(), 2u);
     EXPECT_EQ(d.ready(), "0.1.82");
     for (const auto& rq : f.server.requests())

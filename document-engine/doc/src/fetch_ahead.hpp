@@ -7,8 +7,11 @@
 
 namespace scribola_doc::detail {
 
-// The block's reference count and its own record.
+// The block's reference count and its own record. A list that a failed read
+// left behind holds empty handles: there is nothing to fetch for them.
 inline void fetch_block(const Block* b) {
+    if (!b)
+        return;
     const char* p = reinterpret_cast<const char*>(b);
     // The count sits just before the block, in the same heap block.
     __builtin_prefetch(p - 16, 1);

@@ -136,6 +136,29 @@ TEST(Blocks, ParagraphsReadersAgree) {
     three::check_all(cases);
 }
 
+// A list that fails part way keeps the handles of the blocks read before
+// the failure and empty ones after them until it is dropped; dropping such a
+// list, or a table holding one, must pass over the empty handles.
+TEST(Blocks, ListFailingPartWayIsDroppedWhole) {
+    const std::string good = R"({"kind": "para", "text": "", "runs": []})";
+    const std::string bad = R"({"kind": "para", "text": ""})";
+    std::string many = "[";
+    for (int i = 0; i < 70; ++i)
+        many += good + ",";
+    many += bad + "]";
+    const std::string cells = R"([{"kind": "table", "grid": [], "rows": [{"cells": [{"blocks": [)" + good + "," +
+                              good + "," + good + "," + bad + "]}]}]}]";
+    const std::string texts[] = {"[" + good + "," + good + "," + bad + "," + good + "]", many, cells};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 120));
+        EXPECT_FALSE(sj::from_text<Blocks>(text));
+        auto tree = jsonkit::parse(text);
+        ASSERT_TRUE(tree);
+        EXPECT_FALSE(sj::from_value<Blocks>(*tree));
+        EXPECT_FALSE(sj::from_buffer<Blocks>(*tree));
+    }
+}
+
 // Runs are read inside their paragraph's block, buffered on every path.
 TEST(Blocks, RunsReadersAgree) {
     // More runs than the text reader gathers on the stack before a list of

@@ -1,6 +1,7 @@
 // The process's start-up: process-wide services, the start parameters, the
 // application and its event loop.
 #include "sevo_app/main.hpp"
+#include "sevo_app/actions.hpp"
 #include "sevo_app/release/updates.hpp"
 #include "sevo_app/start.hpp"
 #include "sevo_app/ui/window/front.hpp"
@@ -8,15 +9,20 @@
 #include "sevo_app/ui/views/icon.hpp"
 
 #include "core_base/build.hpp"
+#include "core_base/files.hpp"
 #include "core_base/thread.hpp"
 #include "core_mail/session.hpp"
 #include "core_pack/install.hpp"
 #include "core_telemetry/client.hpp"
 #include "core_telemetry/log.hpp"
+#include "soubory/place.hpp"
 #include "soubory/sign_in.hpp"
 #include "http/tls_config.hpp"
 #include "gui/app.hpp"
 #include "gui/gtk.hpp"
+
+#include <glib-unix.h>
+#include <signal.h>
 
 #include <optional>
 #include <thread>
@@ -74,6 +80,36 @@ struct MailSettles {
     MailSettles& operator=(const MailSettles&) = delete;
 };
 
+// A kill between a replace's write and its rename leaves the temporary file
+// beside the file it was to replace: those of earlier runs go from the
+// program's own folders (the configuration folder, the data folder and the
+// updater's state) before this run writes anything there. The data folder
+// counts only where it is the program's own, not the temporary folder it
+// falls back to.
+void clear_left_temporaries(const std::filesystem::path& update) {
+    std::vector<std::filesystem::path> folders{soubory::place::dir()};
+    if (update.has_parent_path()) {
+        folders.push_back(update.parent_path());
+        folders.push_back(update / "state");
+    }
+    std::size_t removed = 0;
+    for (const auto& f : folders)
+        removed += core_base::files::remove_left_temporaries(f);
+    if (removed > 0)
+        SEVO_INFO(kStartTarget, "temporary files of an earlier run removed",
+                  {{"count", static_cast<std::int64_t>(removed)}});
+}
+
+// A termination or interrupt signal quits as the quit key does: the quit
+// hooks write what a quit writes and the loop ends, so that main returns.
+// The signal only wakes the loop (the toolkit's own signal source); the
+// quit runs on the UI thread, outside any signal handler.
+gboolean quit_on_signal(gpointer app) {
+    static_cast<gui::App*>(app)->defer(
+        [](gui::App& a) { (void)a.dispatch_global_action(mac::Quit{}); });
+    return G_SOURCE_CONTINUE;
+}
+
 } // namespace
 
 int run(int argc, char** argv) {
@@ -117,6 +153,7 @@ int run(int argc, char** argv) {
                    {"from", verdict->from},
                    {"outcome", core_pack::outcome_name(verdict->outcome)},
                    {"reason", verdict->reason}});
+    clear_left_temporaries(release::setup(start.server).folder);
 
     release::allow_update_checks();
     const MailSettles mail_settles; // after the application, before the journal
@@ -124,10 +161,14 @@ int run(int argc, char** argv) {
     app.set_asset_source(assets::Icons::source);
     // Closing the last window ends the program: there is no dock to reopen it from.
     app.set_quit_on_last_window_closed(true);
+    const guint on_term = g_unix_signal_add(SIGTERM, quit_on_signal, &app);
+    const guint on_int = g_unix_signal_add(SIGINT, quit_on_signal, &app);
     gui::App* reopened = &app;
     app.platform().set_reopen_handler([reopened] { ui::bring_to_front(*reopened); });
     app.after_first_frame([&tls](gui::App&) { tls.start(); });
     app.run([start = std::move(start)](gui::App& a) { init(start, a); });
+    g_source_remove(on_term);
+    g_source_remove(on_int);
     // A quit right after signing in still keeps the ticket, unless the
     // keychain hangs.
     (void)soubory::sign_in::settle_keeping(std::chrono::seconds(5));

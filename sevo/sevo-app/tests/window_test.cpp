@@ -31,12 +31,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -210,6 +212,50 @@ TEST(RealWindow, KeysWorkAfterTheFinderKeyAndClosingTheOnlyWindowEndsTheProgram)
     for (const auto& e : fs::recursive_directory_iterator(sevo.home.path() / "config", error))
         kept = kept || e.path().filename().string().rfind("window-", 0) == 0;
     EXPECT_TRUE(kept) << "the window's preferences are written on the way out";
+}
+
+// A termination signal quits as Ctrl+Q does: the window's preferences are
+// written and the program ends with 0; an interrupt likewise. A start
+// removes the temporary file a killed replace left in the program's
+// configuration folder, and only that one.
+TEST(RealWindow, TerminationSignalsQuitAsTheQuitKeyAndAStartClearsWhatAKillLeft) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    test_team::TeamServer server;
+    SignedInProgram sevo(server, "sevo-signals");
+    ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
+    ASSERT_TRUE(sevo.shown());
+    await_answer(server, "/api/me");
+    const fs::path config = sevo.home.path() / "config" / "sevo";
+    auto window_files = [&] {
+        std::vector<fs::path> found;
+        std::error_code error;
+        for (const auto& e : fs::directory_iterator(config, error))
+            if (e.path().filename().string().rfind("window-", 0) == 0)
+                found.push_back(e.path());
+        return found;
+    };
+    ASSERT_TRUE(window_files().empty());
+    ::kill(sevo.program->pid, SIGTERM);
+    EXPECT_EQ(sevo.program->wait(15s), 0) << test_peer::read_file(sevo.home.path() / "stderr.txt");
+    EXPECT_EQ(window_files().size(), 1u) << "the window's preferences are written on the way out";
+
+    const fs::path left = config / ".window-sevo.txt.Ab12Cd";
+    const fs::path theirs = config / ".notes.txt.Ab12C";
+    test_peer::write_file(left, "x=1");
+    test_peer::write_file(theirs, "mine");
+    const timespec an_hour_ago[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    for (const fs::path& p : {left, theirs})
+        ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), an_hour_ago, 0), 0);
+    sevo.program.emplace(sevo.display, sevo.home.path(), server.base_url());
+    const std::string& name = server.options().account.name;
+    const std::string title = "^([(][0-9]+[)] )?" + name.substr(0, name.find(' '));
+    const std::string again = find_window(sevo.display, title, kWindowShows);
+    ASSERT_FALSE(again.empty()) << "the main window did not open again";
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(theirs));
+    ::kill(sevo.program->pid, SIGINT);
+    EXPECT_EQ(sevo.program->wait(15s), 0) << test_peer::read_file(sevo.home.path() / "stderr.txt");
 }
 
 // The X input focus: the window that has it, or 0.

@@ -4,6 +4,8 @@
 // made 0700 and files 0600. A file is replaced whole, never rewritten in
 // place, so that a crash or a power cut leaves the old content or the new,
 // never a torn or empty file.
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,6 +31,15 @@ std::error_code private_folder(const std::filesystem::path& folder,
 // so that the rename lasts too. On a failure the old file is as it was and
 // no temporary file is left. The folder must exist.
 std::error_code replace(const std::filesystem::path& file, std::string_view bytes);
+
+// Removes from the folder the temporary files that a replace ended part way
+// (a process killed between writing and renaming) left behind: regular files
+// of this user's, named as replace names them (".<name>.XXXXXX"), unchanged
+// for `age` or longer, so that a replace under way in another process keeps
+// its file. The folder itself is not entered through a link, and links and
+// folders in it are left alone. The count of files removed.
+std::size_t remove_left_temporaries(const std::filesystem::path& folder,
+                                    std::chrono::seconds age = std::chrono::minutes(1));
 
 // The whole content of a file; nothing when it cannot be opened or read.
 std::optional<std::string> read_whole(const std::filesystem::path& file);
