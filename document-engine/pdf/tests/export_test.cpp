@@ -1,6 +1,6 @@
 #include "scribola_pdf/export.hpp"
 #include "exporter.hpp"
-#include "pdf_peers.hpp"
+#include "drevik_pdf_testing/pdf_peers.hpp"
 
 #include <gtest/gtest.h>
 

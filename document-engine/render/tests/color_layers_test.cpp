@@ -1,9 +1,9 @@
 // Colour glyph layers: composite modes and sweep gradients on the raster,
 // and the same glyphs drawn by the PDF painter.
 #include "scribola_render/picture.hpp"
-#include "exporter.hpp"
+#include "scribola_pdf_testing/page.hpp"
 #include "painter.hpp"
-#include "pdf_peers.hpp"
+#include "drevik_pdf_testing/pdf_peers.hpp"
 #include "poppler_raster.hpp"
 
 #include <gtest/gtest.h>
@@ -298,14 +298,7 @@ TEST(RenderVsPdf, ColourLayersAndSweepsInBothPainters) {
     };
 
     // The PDF, read back at 144 dpi.
-    scribola_layout::DocLayout layout;
-    scribola_pdf::PdfOptions options;
-    std::set<std::uint32_t> none;
-    scribola_pdf::Exporter ex(doc, layout, options, none);
-    auto writer = drevik_pdf::write::Writer::new_with_language({}, {}, std::nullopt);
-    auto& surface = writer.start_page(200, 100);
-    ex.draw_item(surface, item);
-    auto pdf = std::move(writer).finish();
+    auto pdf = scribola_pdf_testing::page_of(doc, {item}, 200, 100);
     ASSERT_TRUE(pdf);
     const auto path = dir.write("colr.pdf", *pdf);
     EXPECT_EQ(pdf_peers::qpdf_problems(path), "");

@@ -1,5 +1,5 @@
 #include "scribola_render/render.hpp"
-#include "pdf_peers.hpp"
+#include "drevik_pdf_testing/pdf_peers.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>

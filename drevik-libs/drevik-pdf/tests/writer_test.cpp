@@ -1,5 +1,5 @@
 #include "drevik_pdf/write.hpp"
-#include "pdf_peers.hpp"
+#include "drevik_pdf_testing/pdf_peers.hpp"
 
 #include <gtest/gtest.h>
 #include <hb.h>

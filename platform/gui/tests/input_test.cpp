@@ -2,7 +2,7 @@
 // path, focus order and text input.
 #include "gui/headless.hpp"
 
-#include "text_sink.hpp"
+#include "gui_testing/text_sink.hpp"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include <vector>
 #include <unistd.h>
 
-#include "real_window.hpp"
+#include "gui_testing/real_window.hpp"
 
 #include <test_peer/wakeups.hpp>
 

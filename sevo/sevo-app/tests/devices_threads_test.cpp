@@ -3,7 +3,7 @@
 // speaker heard through its monitor.
 #include "main_window_harness.hpp"
 
-#include "../call/tests/audio_world.hpp"
+#include "sevo_app_call_testing/audio_world.hpp"
 #include "devices_harness.hpp"
 #include "sevo_app/ui/devices/devices.hpp"
 

@@ -1,6 +1,6 @@
 // A peer's camera: RTP made from the encoder's own access units, through a
 // remote track the test feeds, back to pictures.
-#include "video_support.hpp"
+#include "sevo_app_call_testing/video_support.hpp"
 
 #include "sevo_app/call/h264.hpp"
 

@@ -1,6 +1,6 @@
 // The camera road through the test camera (colour bars from the media
 // framework's own tools), and the conversions on either side of it.
-#include "video_support.hpp"
+#include "sevo_app_call_testing/video_support.hpp"
 
 namespace {
 
