@@ -7,6 +7,8 @@
 #include "drevik_pdf_testing/pdf_peers.hpp"
 #include "poppler_raster.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -105,7 +107,10 @@ TEST(Metafiles, SignatureTest) {
         {bytes_of(png_pixels(1, 1, {0, 0, 0, 255})), false},
         {"\x01\x00\x00", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(is_metafile(c.bytes), c.metafile) << c.bytes.size();
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(is_metafile(c.bytes), c.metafile) << c.bytes.size();
+    }
 }
 
 TEST(Metafiles, VectorCacheByVersionAndItsBounds) {
