@@ -150,7 +150,7 @@ struct InlineObject {
     struct Field {
         std::string instr, result;
         bool locked = false, dirty = false, code = false;
-        std::string form;
+        std::string form{};
         bool operator==(const Field&) const = default;
     };
     struct FieldStart {
@@ -202,7 +202,7 @@ struct InlineObject {
     struct Equation {
         std::string linear;
         bool display = false;
-        std::optional<math::Math> math;
+        std::optional<math::Math> math{};
         bool operator==(const Equation&) const = default;
     };
     struct Ruby {

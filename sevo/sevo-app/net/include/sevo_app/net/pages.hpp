@@ -39,8 +39,8 @@ struct Conversation {
 struct Space {
     std::int64_t id = 0;
     std::string name;
-    std::optional<Who> with;
-    std::string kind;
+    std::optional<Who> with{};
+    std::string kind{};
     bool is_private = false; // "private"
     std::optional<std::int64_t> team;
     bool general = false;
@@ -58,7 +58,7 @@ struct Space {
     bool replies = true;
     bool bots = true;
     bool may_reply = true;
-    std::optional<Last> last;
+    std::optional<Last> last{};
     friend bool operator==(const Space&, const Space&) = default;
 };
 
@@ -218,10 +218,10 @@ struct Team {
     std::int64_t id = 0;
     std::string name;
     bool is_private = false; // "private"
-    std::string role;
+    std::string role{};
     std::int64_t members = 0;
-    std::string description;
-    std::optional<std::int64_t> picture;
+    std::string description{};
+    std::optional<std::int64_t> picture{};
     bool hidden = false;
     bool archived = false;
     bool may_create = true;
@@ -229,7 +229,7 @@ struct Team {
     bool may_add = false;
     bool mention_team = true;
     bool mention_channel = true;
-    std::optional<std::string> code;
+    std::optional<std::string> code{};
     friend bool operator==(const Team&, const Team&) = default;
 };
 
