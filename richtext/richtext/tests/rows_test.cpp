@@ -28,9 +28,9 @@ struct Built {
 
 struct Opts {
     Align align = Align::Left;
-    LineRule rule;
-    std::vector<Picture> pictures;
-    std::vector<SizedRun> runs; // one plain 16 px run when empty
+    LineRule rule{};
+    std::vector<Picture> pictures{};
+    std::vector<SizedRun> runs{}; // one plain 16 px run when empty
 };
 
 Built build(std::string text, float W, Opts o = {}) {

@@ -113,10 +113,10 @@ struct InlineObject {
     struct Image {
         std::string media;
         float w = 0, h = 0;
-        std::string alt;
-        Float float_;
+        std::string alt{};
+        Float float_{};
         float crop[4] = {0, 0, 0, 0};
-        Shared<drawing::Embedded> ole;
+        Shared<drawing::Embedded> ole{};
         bool operator==(const Image&) const = default;
     };
     struct Graphic {

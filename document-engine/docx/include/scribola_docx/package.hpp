@@ -40,7 +40,7 @@ struct DeferredPart {
     std::shared_ptr<std::vector<std::string>> pieces{};
     // Or a part made in memory as elements{}, handed to the reader without
     // text (its text is written only for whoever asks for it).
-    std::shared_ptr<xml::ElementLog> elements;
+    std::shared_ptr<xml::ElementLog> elements{};
 };
 
 struct Package {

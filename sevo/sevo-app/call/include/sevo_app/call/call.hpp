@@ -122,7 +122,7 @@ struct TicketSource {
     std::int64_t thread = 0;
     // The account's calls address ("hovory" of the user record): besides the
     // server's own host, the one host a ticket may be handed to.
-    std::optional<std::string> calls;
+    std::optional<std::string> calls{};
 };
 
 // Makes one peer connection with the given ICE servers; empty in WorkerArgs

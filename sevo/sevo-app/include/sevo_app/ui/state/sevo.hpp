@@ -338,13 +338,13 @@ public:
         std::string server;
         std::string who;
         std::optional<std::string> token;
-        std::shared_ptr<net::RequestQueue> requests;
-        std::shared_ptr<net::ReplyChannel> replies;
-        std::shared_ptr<core_base::Channel<std::string>> live_commands;
+        std::shared_ptr<net::RequestQueue> requests{};
+        std::shared_ptr<net::ReplyChannel> replies{};
+        std::shared_ptr<core_base::Channel<std::string>> live_commands{};
         // Answers to notifications; the posters hand clones to the delegate's slots.
-        macos::CallResponses call_actions_tx;
-        macos::NoticeResponses notice_replies_tx;
-        std::optional<gui::Instant> typing_sent_at;
+        macos::CallResponses call_actions_tx{};
+        macos::NoticeResponses notice_replies_tx{};
+        std::optional<gui::Instant> typing_sent_at{};
     } session;
 
     // ---- navigation ----

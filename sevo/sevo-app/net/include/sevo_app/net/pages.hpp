@@ -38,22 +38,22 @@ struct Conversation {
 // One space (channel or chat) of an organisation.
 struct Space {
     std::int64_t id = 0;
-    std::string name;
+    std::string name{};
     std::optional<Who> with{};
     std::string kind{};
     bool is_private = false; // "private"
-    std::optional<std::int64_t> team;
+    std::optional<std::int64_t> team{};
     bool general = false;
     std::string posting = "anyone";
     bool may_start = true;
     std::string loudness = "normal";
     std::int64_t members = 0;
     bool archived = false;
-    std::optional<std::int64_t> picture;
+    std::optional<std::int64_t> picture{};
     bool named = false;
     bool pinned = false;
     bool hidden = false;
-    std::string topic;
+    std::string topic{};
     bool moderated = false;
     bool replies = true;
     bool bots = true;
@@ -216,7 +216,7 @@ struct Emoji {
 // A team of an organisation, as the signed-in user sees it.
 struct Team {
     std::int64_t id = 0;
-    std::string name;
+    std::string name{};
     bool is_private = false; // "private"
     std::string role{};
     std::int64_t members = 0;
