@@ -263,12 +263,12 @@ struct Unsent {
     std::optional<std::int64_t> thread; // a message of a thread
     std::optional<std::int64_t> space;  // a chat message of a space
     std::string text;
-    std::string priority; // "", "important" or "urgent"
+    std::string priority{}; // "", "important" or "urgent"
     bool accepted = false;
-    std::optional<std::string> error;
-    std::optional<std::string> policy;
-    std::vector<std::int64_t> mentions;
-    std::optional<std::int64_t> reply_to; // the message answered
+    std::optional<std::string> error{};
+    std::optional<std::string> policy{};
+    std::vector<std::int64_t> mentions{};
+    std::optional<std::int64_t> reply_to{}; // the message answered
 };
 
 // Someone typing in a thread, with the time of their last notice.
@@ -545,9 +545,9 @@ public:
     // A picture the viewer shows: a message's file (by its id) or a drive
     // item (by its drive and item id), with the name its top bar shows.
     struct ViewerEntry {
-        std::optional<net::DrivePlace> drive; // none: a message's file
+        std::optional<net::DrivePlace> drive{}; // none: a message's file
         std::int64_t file = 0;
-        std::string item;
+        std::string item{};
         std::string name;
         friend bool operator==(const ViewerEntry&, const ViewerEntry&) = default;
     };
@@ -555,7 +555,7 @@ public:
         std::vector<ViewerEntry> pictures;
         std::size_t index = 0;
         // The viewer's own focus, so that its key context gets the arrows.
-        gui::FocusHandle focus;
+        gui::FocusHandle focus{};
     };
     struct MessageHistory {
         std::int64_t message = 0;
