@@ -172,7 +172,7 @@ TEST(Handwriting, OrbitTailGrowsThenRunsAtFullLength) {
 struct Sheet {
     float v = 0;
     core_kit::Rgba end = DARK;
-    std::shared_ptr<vstup::PaintedInk> last; // none: drawn anew
+    std::shared_ptr<vstup::PaintedInk> last{}; // none: drawn anew
     bool busy = false;
     float o = 0;
     gui::AnyElement render(gui::Window &, gui::Context<Sheet> &) {

@@ -60,9 +60,9 @@ struct PeerState {
     std::uint64_t peer = 0;
     std::optional<std::string> react;
     std::optional<bool> mic;
-    std::optional<bool> cam;
-    std::optional<bool> sharing;
-    std::optional<bool> hand;
+    std::optional<bool> cam{};
+    std::optional<bool> sharing{};
+    std::optional<bool> hand{};
 };
 struct AskedToMute { std::uint64_t peer = 0; };
 struct Level { std::uint64_t peer = 0; float level = 0; };

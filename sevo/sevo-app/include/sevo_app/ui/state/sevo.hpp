@@ -303,7 +303,7 @@ struct RingingCall {
     std::string kind; // "audio" or a video call
     std::int64_t call = 0;
     std::int64_t conversation = 0; // the call's thread
-    std::string link;              // the room's address
+    std::string link{};              // the room's address
 };
 
 class Sevo {

@@ -185,16 +185,16 @@ struct Version {
 struct Person {
     std::int64_t id = 0;
     std::string name;
-    std::string status;
-    std::string label;
-    std::string note;
+    std::string status{};
+    std::string label{};
+    std::string note{};
     bool is_bot = false;
-    std::string job;
-    std::string place;
-    std::optional<std::int64_t> photo;
-    std::optional<std::string> ooo;
+    std::string job{};
+    std::string place{};
+    std::optional<std::int64_t> photo{};
+    std::optional<std::string> ooo{};
     bool guest = false;
-    std::string email;
+    std::string email{};
     friend bool operator==(const Person&, const Person&) = default;
 };
 
@@ -236,12 +236,12 @@ struct Team {
 // An organisation with the spaces, people, emoji and teams the user sees.
 struct Domain {
     std::int64_t id = 0;
-    std::string name;
+    std::string name{};
     bool internal = false;
-    std::vector<Space> spaces;
-    std::vector<Who> people;
-    std::vector<Emoji> emoji;
-    std::vector<Team> teams;
+    std::vector<Space> spaces{};
+    std::vector<Who> people{};
+    std::vector<Emoji> emoji{};
+    std::vector<Team> teams{};
     friend bool operator==(const Domain&, const Domain&) = default;
 };
 
