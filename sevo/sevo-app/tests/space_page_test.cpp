@@ -52,7 +52,7 @@ net::Msg msg(std::int64_t id, std::int64_t at = 1000) {
 // by default a channel row of the chat list beside the main area.
 struct Host {
     gui::Entity<Sevo> main;
-    std::function<gui::AnyElement(Sevo&, gui::Window&, gui::Context<Sevo>&)> body;
+    std::function<gui::AnyElement(Sevo&, gui::Window&, gui::Context<Sevo>&)> body{};
     gui::AnyElement render(gui::Window& w, gui::Context<Host>& cx) {
         gui::AnyElement inner = main.update(cx.app, [&](Sevo& s, gui::Context<Sevo>& scx) {
             if (body)

@@ -229,10 +229,10 @@ struct Overlay {
 
 struct CompletionEntry {
     std::string insert;
-    std::string label;
-    std::string detail;
-    std::optional<std::pair<std::string, std::int64_t>> mention;
-    std::optional<std::string> picture;
+    std::string label{};
+    std::string detail{};
+    std::optional<std::pair<std::string, std::int64_t>> mention{};
+    std::optional<std::string> picture{};
     std::uint8_t presence = 2; // 0 away, 1 online, 2 no dot
     friend bool operator==(const CompletionEntry&, const CompletionEntry&) = default;
 };
