@@ -70,6 +70,10 @@ function(sevo_library name)
     target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
                                                      ${CMAKE_CURRENT_SOURCE_DIR}/src)
     target_link_libraries(${name}_tests PRIVATE ${name} ${A_TEST_DEPS} GTest::gtest_main GTest::gmock)
+    # Every test may name the rows of its tables of cases (test_peer/rows.hpp).
+    if(NOT name STREQUAL test_peer)
+      target_link_libraries(${name}_tests PRIVATE test_peer)
+    endif()
     if(SEVO_TEST_PCH AND A_TEST_PCH AND SEVO_PCH)
       target_precompile_headers(${name}_tests PRIVATE ${SEVO_TEST_PCH_HEADERS} ${A_TEST_PCH})
     elseif(SEVO_TEST_PCH)

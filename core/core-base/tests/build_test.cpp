@@ -1,5 +1,7 @@
 #include "core_base/build.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 using core_base::build::Build;
@@ -17,7 +19,10 @@ TEST(BuildHeader, FiltersEachPart) {
         {{"sevo", "1", "", ""}, "lin(ux) \x01x\\", "sevo/1 (linux x)"},
         {{"a+b-c.d_e!", "1", "", ""}, "x", "a+b-c.d_e/1 (x)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(header_for(c.b, c.os), c.want) << c.b.product;
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(header_for(c.b, c.os), c.want) << c.b.product;
+    }
 }
 
 TEST(BuildHeader, CutsLongParts) {
@@ -41,7 +46,10 @@ TEST(BuildDescribe, Details) {
         // The tenth byte is inside a two-byte character: the whole text is used.
         {"", "2026-10-3\xC3\xA9x", "0.1.81 (2026-10-3\xC3\xA9x)"},
     };
-    for (const auto& c : cases) EXPECT_EQ((Build{"sevo", "0.1.81", c.commit, c.built}.describe()), c.want);
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ((Build{"sevo", "0.1.81", c.commit, c.built}.describe()), c.want);
+    }
 }
 
 TEST(BuildCurrent, NamesThisProgram) {

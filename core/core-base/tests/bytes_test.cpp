@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -46,6 +48,7 @@ TEST(Bytes, CheckedReadsAnswerZeroPastTheEnd) {
         {~std::uint64_t(0), 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(core_base::bytes::be16_or0(d, c.at), c.be16) << c.at;
         EXPECT_EQ(core_base::bytes::le16_or0(d, c.at), c.le16) << c.at;
         EXPECT_EQ(core_base::bytes::be32_or0(d, c.at), c.be32) << c.at;

@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -25,6 +27,7 @@ TEST(Colour, HslToRgbAtTheCornersOfTheCircle) {
         {2.5, 1, 0.5, {0, 1, 1}},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         const auto d = core_base::hsl_to_rgb(c.h, c.s, c.l);
         const auto f = core_base::hsl_to_rgb(float(c.h), float(c.s), float(c.l));
         for (int i = 0; i < 3; ++i) {

@@ -5,6 +5,8 @@
 #include "core_base/time.hpp"
 #include "test_peer/support.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -71,6 +73,7 @@ TEST(Credentials, WritesReadsAndReplaces) {
         {"at the limit", {limit}},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         for (const auto &w : c.writes)
             must_put(ns, c.key, w);
         auto got = must_get(ns, c.key);
@@ -156,6 +159,7 @@ TEST(CredentialsAdopt, FailuresKeepTheFile) {
         {"a folder", dir.path(), Kind::Refused},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         auto r = cred::adopt_file(ns, "ticket", c.path);
         ASSERT_FALSE(r.ok()) << c.name;
         EXPECT_EQ(r.error().kind, c.kind) << c.name;

@@ -1,6 +1,8 @@
 // Private folders and files: their modes whatever the umask, folders that
 // are already there, and replacements that fail at each step leaving the old
 // content whole and no temporary file behind.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -161,6 +163,7 @@ TEST(CacheFolder, XdgCacheHomeWhenAbsoluteElseHomeDotCache) {
         {std::nullopt, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         test_peer::EnvGuard env{{"XDG_CACHE_HOME", c.xdg}, {"HOME", c.home}};
         EXPECT_EQ(files::cache_folder(), c.want)
             << c.xdg.value_or("(unset)") << " " << c.home.value_or("(unset)");

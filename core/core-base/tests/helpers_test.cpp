@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -267,6 +269,7 @@ TEST(Sigpipe, TheGuardConsumesOnlyItsOwn) {
         {"blocked, waiting before and raised inside", true, true, true, true},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         std::thread([&c] {
             sigset_t pipe;
             sigemptyset(&pipe);

@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -23,6 +25,7 @@ TEST(Utf8, EncodesEachLengthAtItsBounds) {
         {0x10FFFF, "\xF4\x8F\xBF\xBF"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(core_base::text::utf8_encode(c.c), c.bytes) << std::hex << uint32_t(c.c);
     }
     std::string out = "a";
@@ -69,6 +72,7 @@ TEST(Utf8, LossyReplacesEachMaximalSubpart) {
         {"\xEF\xBF\xBD", kFFFD}, // U+FFFD itself is well-formed
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(text::utf8_lossy(c.in), c.out) << testing::PrintToString(c.in);
         EXPECT_EQ(text::utf8_valid(c.in), c.in == c.out) << testing::PrintToString(c.in);
     }
@@ -97,6 +101,7 @@ TEST(Utf8, DecodeGivesCodePointOrSubpartLength) {
         {"\x80", 0xFFFD, 1, false},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         auto d = text::utf8_decode(c.in, 0);
         EXPECT_EQ(uint32_t(d.c), uint32_t(c.c)) << testing::PrintToString(c.in);
         EXPECT_EQ(d.length, c.length) << testing::PrintToString(c.in);
@@ -148,6 +153,7 @@ TEST(Text, Base64) {
         {std::string("\0\x10\x83", 3), "ABCD", "ABCD"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(text::base64(c.bytes), c.standard);
         EXPECT_EQ(text::base64url(c.bytes), c.url);
         EXPECT_EQ(text::base64_decode(c.standard), c.bytes) << c.standard;
@@ -251,6 +257,7 @@ TEST(Trim, EachSetRemovesItsOwnSpaceOnly) {
         {"a" + ideo + "\xBF", "a" + ideo + "\xBF", "a" + ideo + "\xBF", "a", "a" + ideo + "\xBF"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(text::trim_ascii(c.in), c.ascii) << c.in;
         EXPECT_EQ(text::trim_white_space(c.in), c.white) << c.in;
         EXPECT_EQ(text::trim_white_space_loose_end(c.in), c.loose) << c.in;
@@ -264,8 +271,10 @@ TEST(Utf8, StepsBackToTheLeadByteAboveTheFloor) {
         std::size_t end, floor, start;
     };
     const Case cases[] = {{1, 0, 0}, {4, 0, 1}, {3, 0, 1}, {5, 0, 1}, {4, 2, 2}, {5, 4, 4}};
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(text::utf8_back(s, c.end, c.floor), c.start) << c.end << " " << c.floor;
+    }
     EXPECT_TRUE(text::utf8_continuation('\x80'));
     EXPECT_TRUE(text::utf8_continuation('\xBF'));
     EXPECT_FALSE(text::utf8_continuation('\xC2'));
@@ -285,6 +294,7 @@ TEST(Markup, EscapesTheMarkupCharactersAndQuoteOnRequest) {
         {std::string("\0\x0C<", 3), std::string("\0\x0C&lt;", 6), std::string("\0\x0C&lt;", 6)},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(text::markup_escaped(c.in, text::Quote::Keep), c.keep) << c.in;
         EXPECT_EQ(text::markup_escaped(c.in, text::Quote::Escape), c.escape) << c.in;
     }
@@ -316,6 +326,7 @@ TEST(Shown, EscapesWhatWouldBreakOrHideTheLineAndCutsShort) {
          std::string(30, 'a') + "\\u{1}\\u{1}\\u{1}\\u{1}\\u{1}\\u{1}" + ellipsis},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         const std::string shown = text::shown_in_error(c.in);
         EXPECT_EQ(shown, c.error) << c.in;
         EXPECT_TRUE(text::utf8_valid(shown)) << c.in;
@@ -343,6 +354,7 @@ TEST(Utf8, BoundariesAgreeInsideAndDifferAtTheEdges) {
         {&stray, 1, true, true, true},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(text::utf8_boundary(*c.s, c.i), c.boundary) << c.i;
         EXPECT_EQ(text::utf8_boundary_or_past(*c.s, c.i), c.or_past) << c.i;
         EXPECT_EQ(text::utf8_boundary_or_ends(*c.s, c.i), c.or_ends) << c.i;

@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,6 +130,7 @@ TEST(Cfb, DamagedFilesAreRefused) {
         {"file cut in the middle", [](std::string& s) { s.resize(s.size() / 2); }},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         std::string bad = good;
         c.damage(bad);
         auto opened = File::open(bad);

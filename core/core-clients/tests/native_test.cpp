@@ -1,4 +1,6 @@
 #include <arpa/inet.h>
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -28,8 +30,10 @@ TEST(PercentEncode, KeepsUnreservedAndEscapesTheRestByte) {
         {"AZaz09-._~", "AZaz09-._~"},
         {"&?=+", "%26%3F%3D%2B"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(core_clients::percent_encode(c.in), c.out) << c.in;
+    }
 }
 
 TEST(Unescape, DecodesQueryValues) {
@@ -40,8 +44,10 @@ TEST(Unescape, DecodesQueryValues) {
         {"a+b%2Fc", "a b/c"},    {"100%", "100%"}, {"%zz1", "%zz1"},  {"%C4%8D", "\xC4\x8D"},
         {"%FF", "\xEF\xBF\xBD"}, {"%4", "%4"},     {"%+5x", "\x05x"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(core_clients::native::unescape(c.in), c.out) << c.in;
+    }
 }
 
 TEST(ServerAddress, NormalisedOrRefused) {
@@ -68,6 +74,7 @@ TEST(ServerAddress, NormalisedOrRefused) {
         {"//host", nullptr},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto got = core_clients::native::address(c.typed);
         if (c.want) {
             EXPECT_EQ(got.value_or("(refused)"), c.want) << c.typed;
@@ -204,6 +211,7 @@ TEST_F(Receiver, AnswersEveryRequestAndEndsOnTheMatchingRedirect) {
         {get("/?codex=c&state=st%2B1"), "HTTP/1.1 404 Not Found\r\n"},
     };
     for (const auto& m : misses) {
+        TEST_ROW(misses, m);
         std::string reply = visit(port, m.request);
         EXPECT_EQ(reply.rfind(m.head, 0), 0u) << m.request;
         EXPECT_EQ(reply.substr(reply.size() - 5), "\r\n\r\n\n")

@@ -1,4 +1,6 @@
 // The shared sign-in requests against a loopback server playing the team server.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,6 +77,7 @@ TEST_F(Requests, PostTurnsStatusesIntoFailures) {
         {Response::json(500, "{}"), Kind::Other, {}, "the server answered 500"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         answer("POST", "/core/login/device", c.reply);
         auto r = native::post(client, base(), "/login/device", jsonkit::Object{{"a", "b"}});
         ASSERT_FALSE(r.ok()) << c.reply.body;
@@ -107,6 +110,7 @@ TEST_F(Requests, PasswordGivesASecondFactorOrATokenWithTheName) {
         {"{\"token\":\"\"}", "{\"name\":\"top\"}", "no token"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         answer("POST", "/core/login/device", Response::json(200, c.sign_in));
         answer("GET", "/core/me", Response::json(200, c.me));
         auto r = native::password(client, base(), "jana", "heslo");
@@ -182,6 +186,7 @@ TEST(ProviderList, ObjectsOrArraysOfTheFiveTexts) {
         {"{}", 0, ""},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto o = native::read_options(std::string("{\"providers\":") + c.providers + "}");
         if (!c.error_names) {
             ASSERT_TRUE(o.ok()) << c.providers << ": " << o.error();

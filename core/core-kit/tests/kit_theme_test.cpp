@@ -1,6 +1,8 @@
 #include "core_kit/kit_theme.hpp"
 #include "core_kit/theme.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace core_kit;
@@ -138,6 +140,7 @@ TEST_F(KitThemeTest, SizesFollowTheScale) {
         {110, 15.4f, 14.3f, 8.8f, 13.2f},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         SCALE = c.scale;
         KitTheme theme;
         build_kit_theme(theme);

@@ -1,5 +1,7 @@
 #include "core_kit/theme.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,6 +45,7 @@ TEST_F(Theme, ThemeTables) {
         {0x74D13C, 0x3FF23F, 0x67C035, 0x74D13C},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         RAIL = {0, 0, 0, 1};
         EXPECT_EQ(hex(theme_colour(c.design)), hex(c.high_contrast))
             << "high contrast " << hex(c.design);
@@ -68,6 +71,7 @@ TEST_F(Theme, WhichThemeWins) {
         {{1, 0, 0, 0}, 0xFFFFFF, 0xFFFFFF},   // rail mode does not touch theme_colour
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         RAIL = c.rail;
         EXPECT_EQ(hex(theme_colour(c.design)), hex(c.want))
             << int(c.rail[0]) << int(c.rail[1]) << int(c.rail[2]) << int(c.rail[3]);
@@ -102,6 +106,7 @@ TEST_F(Theme, PaletteThemeColours) {
         {0x6F6A52, 0x6F6A52, 0x6F6A52},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(hex(palette_theme_colour(paper, c.design)), hex(c.light)) << hex(c.design);
         EXPECT_EQ(hex(palette_theme_colour(gruvbox, c.design)), hex(c.dark)) << hex(c.design);
     }
@@ -165,6 +170,7 @@ TEST_F(Theme, RailMapping) {
         {{0, 1, 11, 0}, 0xFFFFFF, 0x15190F},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         RAIL = c.rail;
         EXPECT_EQ(hex(rail_theme_colour(c.design)), hex(c.want))
             << hex(c.design) << " rail " << int(c.rail[1]) << int(c.rail[2]) << int(c.rail[3]);
@@ -214,6 +220,7 @@ TEST_F(Theme, HslaInSinglePrecision) {
         {0xFFFFFF, {0, 0, 1, 0}},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         Hsla got = fade(c.colour, 0.0f);
         EXPECT_EQ(got.h, c.want.h) << hex(c.colour);
         EXPECT_EQ(got.s, c.want.s) << hex(c.colour);
@@ -237,8 +244,10 @@ TEST_F(Theme, FadeQuantisesAlpha) {
         {std::numeric_limits<float>::quiet_NaN(), 0},
         {std::numeric_limits<float>::infinity(), 255},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(fade(0x1D1C1D, c.alpha).a, static_cast<float>(c.a8) / 255.0f) << c.alpha;
+    }
 }
 
 TEST(RailSchemeCell, KeepsTheFirstScheme) {

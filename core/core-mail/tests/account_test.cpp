@@ -3,6 +3,8 @@
 // and the loopback team server.
 #include "core_mail/account.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -75,8 +77,10 @@ TEST(SavedAccount, WrittenFormReadsBackAndReaderRules) {
          false},
         {R"({"server":"s","name":"n"})", false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(read_saved(c.json).ok(), c.ok) << c.json;
+    }
     // A Settings object without "name" reads with an empty one, written back.
     auto saved = read_saved(cases[2].json);
     ASSERT_TRUE(saved.ok());

@@ -1,6 +1,8 @@
 // Colour categories from keywords, and the date sections of the message list.
 #include "core_mail/arrange.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -45,9 +47,11 @@ TEST(Arrange, GroupOfADate) {
         {2025y / December / 5d, 2026y / January / 10d, {Group::LastMonth}},
         {2025y / November / 28d, 2026y / January / 10d, {Group::Older}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(core_mail::arrange::group_of(c.date, c.today), c.group)
             << static_cast<unsigned>(c.date.day()) << "." << static_cast<unsigned>(c.date.month());
+    }
     EXPECT_NE((Group{Group::Day, Monday}), (Group{Group::Day, Tuesday}));
     EXPECT_EQ((Group{Group::LastWeek, Monday}), (Group{Group::LastWeek, Tuesday}));
 }

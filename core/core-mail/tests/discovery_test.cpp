@@ -3,6 +3,8 @@
 // against a real DNS server (dnsmasq) on loopback.
 #include "core_mail/discovery.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -164,6 +166,7 @@ TEST(Discovery, JmapAddressAcceptedByItsAnswer) {
         {std::nullopt, 200, "application/json", "https://example.cz/.well-known/jmap"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         ScriptedNet net;
         std::string url = "https://example.cz/.well-known/jmap";
         if (c.srv) {

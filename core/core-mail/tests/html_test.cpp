@@ -2,6 +2,8 @@
 // allow-lists, the picture and style filter, and what the reading pane shows.
 #include "core_mail/html.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,7 +37,10 @@ TEST(MailHtml, TextBecomesParagraphsLinesAndLinks) {
         {"<&>\"", "<p>&lt;&amp;&gt;&quot;</p>"},
         {"http://a.test/?q=1&", "<p><a href=\"http://a.test/?q=1&amp\">http://a.test/?q=1&amp</a>;</p>"},
     };
-    for (const auto& c : cases) EXPECT_EQ(text_to_html(c.text), c.html) << c.text;
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(text_to_html(c.text), c.html) << c.text;
+    }
 }
 
 TEST(MailHtml, CleaningKeepsTheAllowedAndDropsTheRest) {
@@ -69,6 +74,7 @@ TEST(MailHtml, CleaningKeepsTheAllowedAndDropsTheRest) {
         {"<blink>b</blink><custom-tag>c</custom-tag>", "bc"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Cleaned got = clean(c.in, false);
         EXPECT_EQ(got.html, c.out) << c.in;
         EXPECT_FALSE(got.blocked) << c.in;
@@ -94,6 +100,7 @@ TEST(MailHtml, RemotePicturesAreBlockedUnlessAllowed) {
         {"<img src=\"x\">", "<img src=\"x\">", false, "<img src=\"x\">"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(clean(c.in, false), (Cleaned{c.blocked_out, c.blocked})) << c.in;
         EXPECT_EQ(clean(c.in, true), (Cleaned{c.allowed_out, false})) << c.in;
     }

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -86,6 +88,7 @@ TEST(ImapScripted, StartTlsExchanges) {
          "the mail server cannot be reached: the server closed the connection during STARTTLS"},
     };
     for (auto& c : cases) {
+        TEST_ROW(cases, c);
         Scripted server(c.script);
         auto r = check(server.port(), account::Security::StartTls);
         ASSERT_FALSE(r.ok());

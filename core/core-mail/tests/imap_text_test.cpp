@@ -2,6 +2,8 @@
 // folder names.
 #include "core_mail/imap_text.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -64,6 +66,7 @@ TEST(ImapTexts, SearchCriteria) {
         {"a\r\nA2 LOGOUT", false, false, true, "TEXT \"a  A2 LOGOUT\""},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         mail::ListQuery q;
         q.text = c.text;
         q.unread_only = c.unread;

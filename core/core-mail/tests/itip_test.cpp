@@ -2,6 +2,8 @@
 // which python3-icalendar reads as an independent calendar reader.
 #include "core_mail/itip.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "test_peer/support.hpp"
@@ -75,6 +77,7 @@ TEST(Itip, TimesRulesAndRefusals) {
         {"DTSTART:20240105T090000Z\r\nDTEND:never\r\n", std::nullopt},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         auto invite = itip::parse(calendar(c.lines));
         ASSERT_EQ(invite.has_value(), c.start.has_value()) << c.lines;
         if (invite) {

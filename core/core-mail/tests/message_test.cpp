@@ -1,6 +1,8 @@
 // Raw messages turned into list entries and full messages.
 #include "core_mail/message.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "core_base/text.hpp"
@@ -138,6 +140,7 @@ TEST(ImapMessage, InlinePicturesInBase64) {
         {"quoted-printable", "=89PNG=0D=0A", nullptr},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         const std::string raw = std::string("Subject: p\r\nMIME-Version: 1.0\r\n"
                                             "Content-Type: multipart/related; boundary=b\r\n\r\n"
                                             "--b\r\nContent-Type: text/html\r\n\r\n<img src=\"cid:p@x\">\r\n"

@@ -2,6 +2,8 @@
 // the JMAP request that creates the draft and submits it.
 #include "core_mail/outbox.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "core_mail/failures.hpp"
@@ -36,6 +38,7 @@ TEST(Outbox, Base64OfPictures) {
         {"aB==", nullptr, "non-zero trailing bits at 1"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         auto r = outbox::decode(c.text);
         if (c.decoded)
             EXPECT_EQ(r.value(), c.decoded) << c.text;

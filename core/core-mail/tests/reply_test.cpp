@@ -1,6 +1,8 @@
 // Answers and forwards: who receives them and what their subject says.
 #include "core_mail/reply.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,7 +35,10 @@ TEST(Reply, SubjectLosesEarlierMarkers) {
         {"RE: ", "  hello  \t", "RE: hello"},
         {"RE: ", "Příští týden", "RE: Příští týden"},
     };
-    for (const auto& c : cases) EXPECT_EQ(prefixed(c.prefix, c.subject), c.result) << c.subject;
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(prefixed(c.prefix, c.subject), c.result) << c.subject;
+    }
 }
 
 TEST(Reply, RecipientsByKind) {

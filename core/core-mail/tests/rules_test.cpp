@@ -1,6 +1,8 @@
 // Rules: their stored form, what a reader skips, and which actions apply.
 #include "core_mail/rules.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,8 +66,10 @@ TEST(Rules, DecideFoldsBothSidesAndKeepsTheOrder) {
         {"blank condition", {rule({SubjectContains{"   "}}, {Flag{}})}, 0},
         {"one condition fails", {rule({SubjectContains{"faktura"}, FromContains{"eva"}}, {Flag{}})}, 0},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(decide(c.rules, m).size(), c.actions) << c.what;
+    }
 
     EXPECT_TRUE(decide({rule({FromContains{"petr"}}, {Flag{}})}, message("x", std::nullopt)).empty());
     std::vector<Rule> two{rule({SubjectContains{"faktura"}}, {MoveTo{"a"}}),

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -43,6 +45,7 @@ TEST(Saving, NamesAreMadeSafeAndNumberedWithoutReplacingAnything) {
         {"  ..  ", "priloha"},       {"", "priloha (2)"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto saved = mail::save_new(d, c.proposed, c.saved);
         ASSERT_TRUE(saved.ok()) << saved.error().text();
         EXPECT_EQ(*saved, d / c.saved) << c.proposed;

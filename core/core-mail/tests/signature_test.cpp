@@ -2,6 +2,8 @@
 // the start of a new message.
 #include "core_mail/signature.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -54,7 +56,10 @@ TEST(Signature, StartOfANewMessage) {
         {std::nullopt, std::nullopt, std::nullopt},
         {"\n", std::nullopt, std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(signature::start(c.signature, c.rest), c.result) << c.signature.value_or("-");
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(signature::start(c.signature, c.rest), c.result) << c.signature.value_or("-");
+    }
 }
 
 } // namespace

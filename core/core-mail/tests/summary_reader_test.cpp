@@ -2,6 +2,8 @@
 // entry: what it accepts, what it defaults and the texts of its refusals.
 #include "core_mail/jmap.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "jsonkit/read.hpp"
@@ -71,6 +73,7 @@ TEST(SummaryReader, Refusals) {
         {R"(null)", ""},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         auto got = summary_of(c.json);
         ASSERT_FALSE(got.ok()) << c.json;
         EXPECT_NE(got.error().find(c.says), std::string::npos) << c.json << ": " << got.error();

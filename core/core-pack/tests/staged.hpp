@@ -25,7 +25,7 @@ struct Package {
     std::string name;
     std::string bytes;
     std::string target = "linux-x86_64";
-    std::string pinned_sha; // empty: the bytes' own
+    std::string pinned_sha{}; // empty: the bytes' own
 };
 
 inline std::string sha(std::string_view bytes) {

@@ -1,5 +1,7 @@
 #include "core_pen/pen.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -120,6 +122,7 @@ TEST(PenUpto, CutsAtTheMomentWithOneInterpolatedPoint) {
         {9.0f, 3, 20, 3},
     };
     for (const Case &c : cases) {
+        TEST_ROW(cases, c);
         auto cut = core_pen::upto(ink, times, c.moment);
         ASSERT_EQ(cut.size(), c.count) << c.moment;
         if (c.count) {

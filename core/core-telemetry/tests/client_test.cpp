@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -110,6 +112,7 @@ TEST(ClientInit, FilterComesFromTheEnvironmentStrictly) {
         {"SEVO_LOG=info,core_x=loud", 10 + int(StartError::Kind::Filter), {}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         support::TempDir tmp;
         auto run = support::run_child("start_with_env_filter", tmp.path(),
                                       {{c.filter, "COMPUTERNAME=", "HOSTNAME=box"}, {}});

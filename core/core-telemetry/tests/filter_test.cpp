@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "core_telemetry/filter.hpp"
@@ -39,9 +41,11 @@ TEST(Filter, MostSpecificTargetDecides) {
         {"info,core_telemetry::client=off", Level::Error, "core_telemetry::client", false},
         {"core_mail", Level::Trace, "core_mail", true},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(Filter::parse(c.filter)->enabled(c.level, c.target), c.on)
             << c.filter << " / " << c.target;
+    }
     EXPECT_EQ(Filter::parse("warn,core_mail=debug")->most_verbose(), 1);
     EXPECT_EQ(Filter::parse("")->most_verbose(), core_telemetry::filter::OFF);
 }

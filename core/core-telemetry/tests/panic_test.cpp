@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -151,6 +153,7 @@ TEST(PanicHook, CrashesLeaveTheirLineInTheDayFile) {
          "it broke token=abc"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         std::string scenario = c.scenario;
 #ifdef __SANITIZE_ADDRESS__
         // The sanitizers stop a null write before the kernel's fault.

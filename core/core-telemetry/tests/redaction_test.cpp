@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,8 +32,10 @@ TEST(Secret, NamesBySuffixAndCase) {
         {"ключ_token", true},
         {"tokén", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(secret(c.name), c.secret) << c.name;
+    }
 }
 
 TEST(Scrub, MasksValuesAndTokens) {
@@ -72,8 +76,10 @@ TEST(Scrub, MasksValuesAndTokens) {
         {"žtoken=abc", "žtoken=[redacted]"},
         {"nothing to see", "nothing to see"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(scrub(c.in), c.out) << c.in;
+    }
 }
 
 TEST(Scrub, UnchangedTextIsTheSameText) {

@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "core_telemetry/retention.hpp"
@@ -55,6 +57,7 @@ TEST(Retention, DeletesDaysBeforeTheCutoff) {
          0},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         support::TempDir tmp;
         std::vector<std::string> all = {"sevo-2026-11-01.log", "sevo-2026-12-01.log",
                                         "sevo-2026-12-02.log", "sevo-2026-12-14.log",

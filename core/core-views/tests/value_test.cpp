@@ -1,5 +1,7 @@
 #include "core_views/value.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "jsonkit/write.hpp"
@@ -32,6 +34,7 @@ TEST(Binding, ReadsEachVariant) {
         {"metric:x/024h", Binding::Metric{"x", "024h"}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto got = Binding::from_str(c.text);
         ASSERT_TRUE(got.ok()) << c.text << ": " << got.error();
         EXPECT_EQ(*got, c.want) << c.text;
@@ -77,7 +80,10 @@ TEST(Binding, RefusesWithTheFirstFailingPart) {
         {"metric:cpu/5m/1h", "window in @metric:cpu/5m/1h is not like 15m, 24h or 7d"},
         {"metric:cpu/", "window in @metric:cpu/ is not like 15m, 24h or 7d"},
     };
-    for (const auto& c : cases) EXPECT_EQ(text_of(Binding::from_str(c.text)), c.want) << c.text;
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(text_of(Binding::from_str(c.text)), c.want) << c.text;
+    }
 }
 
 TEST(Value, ReadsLiteralsAndNestedLists) {
@@ -96,6 +102,7 @@ TEST(Value, ReadsLiteralsAndNestedLists) {
         {Array{Object{{"@", "metric:q/1h"}}}, Value::List{Binding(Binding::Metric{"q", "1h"})}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto got = Value::from_json(c.in);
         ASSERT_TRUE(got.ok()) << jsonkit::to_string(c.in) << ": " << got.error();
         EXPECT_EQ(*got, c.want) << jsonkit::to_string(c.in);
@@ -122,6 +129,7 @@ TEST(Value, RefusesObjectsThatAreNotBindings) {
         {Object{{"@", "metric:cpu"}}, "metric binding @metric:cpu has no window"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto got = Value::from_json(c.in);
         ASSERT_FALSE(got.ok()) << jsonkit::to_string(c.in);
         EXPECT_EQ(got.error(), c.want) << jsonkit::to_string(c.in);

@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -134,6 +136,7 @@ TEST(ZipReader, NamesBrokenArchives) {
         {"comment past the end", comment, "invalid Zip archive: EOCD comment exceeds file boundary"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto r = core_zip::Reader::open(c.bytes);
         ASSERT_FALSE(r) << c.what;
         EXPECT_EQ(r.error().message, c.message) << c.what;

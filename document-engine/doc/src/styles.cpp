@@ -137,34 +137,34 @@ using props::VertAlign;
 // The paragraph formatting of a catalogue style; what a row leaves out is not
 // set.
 struct CatalogueParaRow {
-    std::optional<float> space_before;
-    std::optional<float> space_after;
-    std::optional<float> line_multiple; // line spacing, a multiple of single
+    std::optional<float> space_before{};
+    std::optional<float> space_after{};
+    std::optional<float> line_multiple{}; // line spacing, a multiple of single
     bool contextual_spacing = false;
-    std::optional<float> indent_left;
-    std::optional<float> indent_right;
-    std::optional<Align> align;
+    std::optional<float> indent_left{};
+    std::optional<float> indent_right{};
+    std::optional<Align> align{};
     bool keep_next = false;
     bool keep_lines = false;
-    std::optional<std::uint8_t> outline_level;
+    std::optional<std::uint8_t> outline_level{};
     const char *rules_color = nullptr; // top and bottom rules, `rules_space` from the text
     float rules_space = 0;
-    std::optional<float> center_tab; // tab stops, centred and right-aligned
-    std::optional<float> right_tab;
+    std::optional<float> center_tab{}; // tab stops, centred and right-aligned
+    std::optional<float> right_tab{};
 };
 
 // The character formatting of a catalogue style.
 struct CatalogueCharRow {
     const char *font = nullptr;
-    std::optional<float> size;
-    std::optional<float> spacing;
-    std::optional<float> kern;
+    std::optional<float> size{};
+    std::optional<float> spacing{};
+    std::optional<float> kern{};
     const char *color = nullptr;
     bool bold = false;
     bool italic = false;
     bool small_caps = false;
-    std::optional<Underline> underline;
-    std::optional<VertAlign> vert_align;
+    std::optional<Underline> underline{};
+    std::optional<VertAlign> vert_align{};
 };
 
 // Which sides of a table and its cells have rules.
@@ -195,12 +195,12 @@ struct CatalogueRow {
     const char *based_on = nullptr;
     const char *next = nullptr;
     const char *linked = nullptr;
-    std::optional<std::uint32_t> priority;
+    std::optional<std::uint32_t> priority{};
     bool quick = false;
     bool hidden = false;
-    CatalogueParaRow para;
-    CatalogueCharRow chr;
-    std::optional<CatalogueTableRow> table;
+    CatalogueParaRow para{};
+    CatalogueCharRow chr{};
+    std::optional<CatalogueTableRow> table{};
 };
 
 constexpr StyleKind kPara = StyleKind::Paragraph, kChar = StyleKind::Character,

@@ -1,6 +1,8 @@
 #include "scribola_doc/complex_fields.hpp"
 #include "scribola_doc/text_stats.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "support.hpp"
@@ -119,8 +121,10 @@ TEST(TextStats, CountWords) {
         {"a\u00A0b", 2},  {"a\uFFFCb", 2},  {"-- ! ?", 0},     {"x 42 \u0663", 3},
         {"Ⅻ ½", 2},       {"日本語 テキスト", 2}, {"\u3000a\u2029b\t", 2},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(count_words(c.text), c.want) << c.text;
+    }
 }
 
 TEST(TextStats, PlainTextOfBodyTablesAndMissingParts) {

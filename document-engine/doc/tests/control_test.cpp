@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "support.hpp"
@@ -33,6 +35,7 @@ TEST(Controls, NestingAndControlAt) {
     const Case cases[] = {{1, std::nullopt}, {4, 1}, {8, 5}, {9, 5}, {12, 1}, {13, 1},
                           {16, std::nullopt}};
     for (auto &c : cases) {
+        TEST_ROW(cases, c);
         auto r = d.control_at(at({0}, c.off));
         ASSERT_EQ(r.has_value(), c.start.has_value()) << c.off;
         if (r) {
@@ -103,8 +106,10 @@ TEST(Controls, TypingPosGoesInsideBlockControls) {
     };
     const Case cases[] = {
         {at({0}, 0), 6}, {at({0}, 3), 6}, {at({0}, 14), 8}, {at({1}, 8), 8}, {at({1}, 0), 0}};
-    for (auto &c : cases)
+    for (auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(d.typing_pos(c.in).off, c.want) << c.in.off;
+    }
 }
 
 TEST(Controls, FillableCountAndWritableAccess) {

@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "support.hpp"
@@ -41,6 +43,7 @@ TEST(DeleteRange, RefusesBeforeChanging) {
         {at({0}, 0), at({7}, 0), "no paragraph at 7"},
     };
     for (auto &c : cases) {
+        TEST_ROW(cases, c);
         auto r = d.delete_range(c.a, c.b);
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().text(), c.error);

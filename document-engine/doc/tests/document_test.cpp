@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "support.hpp"
@@ -39,8 +41,10 @@ TEST(Document, FromText) {
         {"a\r\r", {"a"}},
         {"x\ry\n\nz", {"x\ry", "", "z"}},
     };
-    for (auto &c : cases)
+    for (auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(texts(Document::from_text(c.text)), c.want) << c.text;
+    }
 }
 
 TEST(Document, PartIds) {
@@ -198,8 +202,10 @@ TEST(Paths, Clamp) {
         {at({0}, 10), at({0}, 3)},         {at({5}, 9), at({2}, 3)},
         {at({1, 0, 0, 0}, 1), at({1}, 1)}, {at({0}, 1, StoryRef::part(3)), at({0}, 0)},
     };
-    for (auto &c : cases)
+    for (auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(d.clamp(c.in), c.want) << c.in.path.text();
+    }
 }
 
 TEST(Sections, ListFindAndRemoveBreaks) {

@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_doc/enclosure.hpp"
@@ -26,8 +28,10 @@ TEST(Enclosure, ReadsOverstrikeInstructions) {
         {"eq \\x(\u25CB,1)", std::nullopt},
         {"eqn \\o(\u25CB,1)", std::nullopt},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(Enclosure::parse(c.instr), c.want) << c.instr;
+    }
 }
 
 TEST(Enclosure, WritesInstructionsBack) {
@@ -52,8 +56,10 @@ TEST(Enclosure, ShapesAndFitting) {
         bool fits;
     } fits[] = {{"1", true}, {"12", true}, {"\u4E2D", true}, {"123", false},
                 {"\u4E2D\u6587", false}, {"", false}, {"\t", false}, {"a\xEF\xBF\xBC", false}};
-    for (const auto& f : fits)
+    for (const auto& f : fits) {
+        TEST_ROW(fits, f);
         EXPECT_EQ(scribola_doc::eq::fits_enclosure(f.text), f.fits) << f.text;
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // Fragments: copying ranges, plain paragraphs from text, collecting pieces,
 // text boxes that travel along, the text of a fragment and the media store.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_doc/fragment.hpp"
@@ -53,6 +55,7 @@ TEST(FragmentFromText, SplitsAtLineFeedsAndDropsTrailingReturns) {
         {"o\xEF\xBF\xBCk", {"ok"}}, // object placeholders have no object to stand for
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Fragment f = Fragment::from_text(c.text);
         EXPECT_EQ(texts(f), c.paras) << c.text;
         EXPECT_TRUE(f.parts.empty());

@@ -2,6 +2,8 @@
 // parentheses, and where a space keeps two tokens apart.
 #include "scribola_doc/linear_format.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "support.hpp"
@@ -91,8 +93,10 @@ TEST(LinearFormat, OperatorsOperandsAndSpaces) {
          "x^sin"},
         {"nothing", {}, ""},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(to_linear(c.nodes), c.want) << c.what;
+    }
 }
 
 TEST(LinearFormat, DeepNestingIsCut) {

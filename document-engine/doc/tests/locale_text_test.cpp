@@ -1,5 +1,7 @@
 // Text in a language or an old encoding: code pages, sort keys and heading
 // letters, numbers in a language's form, and border and enclosure style names.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +32,7 @@ TEST(CodePages, BytesAsCharacters) {
         {1255, 0xCA, 0x05BA, 0x05BA},  {857, 0xD5, 0x00D5, 0xFFFD},   {866, 0x80, 0x20AC, 0x0410},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(encoding::windows_byte(c.cp, c.byte), c.windows) << c.cp << " " << int(c.byte);
         EXPECT_EQ(encoding::code_page_byte(c.cp, c.byte), c.any) << c.cp << " " << int(c.byte);
     }
@@ -50,8 +53,10 @@ TEST(StyleNames, BordersAndEnclosures) {
                           {" dotted", BorderStyle::Single},  {"dotDotDash", BorderStyle::DotDash},
                           {"doubleWave", BorderStyle::Wave}, {"dashSmallGap", BorderStyle::Dashed},
                           {"", BorderStyle::Single},         {"apples", BorderStyle::Single}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(props::border_style_from_ooxml(c.in), c.want) << c.in;
+    }
     EXPECT_EQ(eq::parse_enclose_style(" Shrink "), eq::EncloseStyle::Shrink);
     EXPECT_EQ(eq::parse_enclose_style("ENLARGE"), eq::EncloseStyle::Enlarge);
     EXPECT_FALSE(eq::parse_enclose_style(""));
@@ -119,8 +124,10 @@ TEST(Collation, HeadingLettersAndLanguageCodes) {
         {"Æble", "da", "Æ"},   {"Æble", "en", "A"},      {"dzsungel", "hu", "Dzs"},
         {"ß", "de", "S"},      {"", "en", std::nullopt}, {"   ", "en", std::nullopt},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(collate::heading_letter(c.text, c.lang), c.want) << c.text;
+    }
     EXPECT_EQ(collate::language(""), "");
     EXPECT_EQ(collate::language("pt_BR"), "pt");
     EXPECT_EQ(collate::language(" DE_at"), "de");
@@ -136,8 +143,10 @@ TEST(LocaleNumbers, DecimalSeparators) {
                           {"es-419", '.'},       {"it", ','},     {"it-CH", '.'},
                           {"en-US", '.'},        {"ja", '.'},     {"", '.'},
                           {std::nullopt, '.'},   {"pt-BR", ','},  {"es-MX", '.'}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(locale_number::decimal_separator(c.tag), c.want) << c.tag.value_or("(none)");
+    }
 }
 
 TEST(LocaleNumbers, ReadsNumbersOfALanguage) {
@@ -181,8 +190,10 @@ TEST(LocaleNumbers, ReadsNumbersOfALanguage) {
         {"100 руб.", "ru", std::nullopt},
         {"", "en", std::nullopt},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(locale_number::parse_number(c.text, c.tag), c.want) << c.text << " " << c.tag;
+    }
 
     EXPECT_EQ(locale_number::parse_number(std::string(399, '0') + "1", "en"), 1.0);
     EXPECT_FALSE(locale_number::parse_number(std::string(401, '1'), "en"));
@@ -203,8 +214,10 @@ TEST(LocaleNumbers, WritesNumbers) {
         {"en", std::nan(""), "0"}, {"en", 1e19, "10000000000000000000.00"},
         {"en", 0.125, "0.12"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(locale_number::format_number(c.tag, c.value), c.want) << c.value;
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "scribola_doc/math_edit.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,7 +86,10 @@ TEST(MathCursor, ClampRepairsStalePositions) {
         {"slot the node lacks", math_at({{1, 2}, {0, 0}}, 1), math_at({}, 2)},
         {"hidden degree stays valid", math_at({{3, 0}}, 1), math_at({{3, 0}}, 1)},
     };
-    for (const auto& c : cases) EXPECT_EQ(show(clamp(eq, c.in)), show(c.want)) << c.what;
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(show(clamp(eq, c.in)), show(c.want)) << c.what;
+    }
 
     EXPECT_EQ(clamp({}, math_at({{0, 0}}, 4)), math_at({}, 0));
 
@@ -140,6 +145,7 @@ TEST(MathCursor, VisitingOrderOfScriptsRadicalsAndOperators) {
         {"no navigable slots", MNode::EqArr{}, ":0 :1 "},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Nodes eq{c.node};
         auto right = walk(eq, {}, true);
         EXPECT_EQ(show(right), c.right) << c.what;
@@ -218,8 +224,10 @@ TEST(MathCursor, VerticalMoves) {
         {"subSup sup down", &other, math_at({{5, 2}}, 0), false, "(5,1):0"},
         {"empty fraction num down", &other, math_at({{6, 0}}, 0), false, "(6,1):0"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(show(move_vertical(*c.eq, c.from, c.up)), c.want) << c.what;
+    }
 }
 
 TEST(MathCursor, HomeAndEndGoToTheSlotThenTheEquation) {

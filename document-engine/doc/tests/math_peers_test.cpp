@@ -1,6 +1,8 @@
 // Equations typed and built up, then written as LaTeX that a real LaTeX
 // reader (pandoc, as a black box) takes for the same formula: its MathML
 // shows the fractions, roots, scripts and operators that were built.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -72,6 +74,7 @@ TEST(MathPeers, BuiltUpEquationsReadAsTheSameFormula) {
     };
     std::vector<std::string> written;
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         math::Nodes eq;
         math_edit::type_text(eq, {}, c.typed, false, c.latex);
         written.push_back(math_latex::to_latex(eq));

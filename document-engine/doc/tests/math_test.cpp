@@ -1,5 +1,7 @@
 #include "scribola_doc/math.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_doc/math_linear.hpp"
@@ -68,10 +70,12 @@ TEST(MathAlnum, MapsLettersDigitsAndGreek) {
         {0x03F4, false, true, MathScr::Roman, 0x03F4},
         {U'+', true, true, MathScr::Roman, U'+'},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(math_alnum(c.ch, c.bold, c.italic, c.scr), c.want)
             << std::hex << "U+" << static_cast<unsigned>(c.ch) << " bold " << c.bold << " italic "
             << c.italic << " " << name(c.scr);
+    }
 }
 
 TEST(MergeRuns, JoinsRunsWithEqualPropertiesOnly) {
@@ -104,7 +108,10 @@ TEST(MergeRuns, JoinsRunsWithEqualPropertiesOnly) {
          {run("a"), frac({}, {}), run("b"), run("c")},
          {run("a"), frac({}, {}), run("bc")}},
     };
-    for (const auto& c : cases) EXPECT_EQ(merge_runs(c.in), c.want) << c.what;
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(merge_runs(c.in), c.want) << c.what;
+    }
 }
 
 TEST(MergeRuns, ReachesIntoMatrixCells) {

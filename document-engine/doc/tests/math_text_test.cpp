@@ -1,5 +1,7 @@
 // The equation name tables and the text forms of equations: the linear form
 // and LaTeX, read and written.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_doc/math_latex.hpp"
@@ -48,8 +50,10 @@ TEST(MathSymbols, NamesAndStyledLetters) {
         {"blacksquare", 0x25A0},
         {"quad", 0x2003},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(math_symbols::symbol(c.name), c.want) << c.name;
+    }
     EXPECT_EQ(math_symbols::table().size(), 325u);
     EXPECT_EQ(math_symbols::name_of(0x2264), "le");
     EXPECT_EQ(math_symbols::name_of(0x2192), "rightarrow");
@@ -102,8 +106,10 @@ TEST(MathLinear, ReadsStructures) {
         {"a┴b", R"~(lim^("a";"b"))~"},
         {"■x", R"~("■x")~"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(shape(math_linear::parse(c.in)), c.want) << c.in;
+    }
 }
 
 TEST(MathLinear, LongAndDeepInputKeepsItsRest) {
@@ -182,8 +188,10 @@ TEST(MathLinear, WritesWhatReadsBack) {
         {{MNode::Func{{MNode::run(sin)}, {run("x")}}}, "sin\u2061x"},
         {{}, ""},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(to_linear(c.in), c.want) << shape(c.in);
+    }
 
     // What the writer gives reads back as the same tree.
     const char* round[] = {"a/(b+c)", "∑_(k=1)^n▒k", "■(a&b@c&d)",
@@ -264,8 +272,10 @@ TEST(MathLatex, ReadsStructures) {
         {";e\\Bigl}^2", R"~(";" sup("e";"2"))~"},
         {"\\sin{xy}^2", R"~(func("sin"';sup(delim[..]("xy");"2")))~"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(shape(math_latex::parse_latex(c.in)), c.want) << c.in;
+    }
 
     Nodes arr = math_latex::parse_latex("\\begin{array}{l|cr}a&b&c\\end{array}");
     ASSERT_EQ(arr.size(), 1u);
@@ -380,8 +390,10 @@ TEST(MathLatex, Writes) {
         {parsed("\\frac{a}{b}+\\sqrt[3]{x}"), "\\frac{a}{b}+\\sqrt[3]{x}"},
         {parsed("\\overbrace{a+b}^{n}"), "\\overbrace{a+b}^{n}"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(math_latex::to_latex(c.in), c.want) << shape(c.in);
+    }
 
     // Reading what the writer gives reaches the same tree.
     const char* round[] = {"\\frac{1}{\\sqrt{x}}", "\\sum_{i=1}^{n} i^2",

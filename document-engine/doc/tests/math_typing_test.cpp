@@ -1,5 +1,7 @@
 // Changing equations at the caret: typing, inserting and deleting, the
 // structure actions, build-up and numbering.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_doc/math_edit.hpp"
@@ -122,6 +124,7 @@ TEST(MathTyping, BackspaceEntersRemovesOrDissolves) {
         {"start of the equation", {run("a")}, at({}, 0), R"~("a")~", at({}, 0)},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Nodes eq = c.eq;
         MathPos p = delete_back(eq, c.pos);
         EXPECT_EQ(shape(eq), c.want) << c.what;
@@ -159,6 +162,7 @@ TEST(MathTyping, AutocorrectReplacesAKnownName) {
         {"\\doubleR", 8, R"~("ℝ")~", 1},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Nodes eq{run(c.run)};
         auto p = autocorrect(eq, at({}, c.off));
         EXPECT_EQ(shape(eq), c.want) << c.run;
@@ -230,6 +234,7 @@ TEST(MathBuildUp, TypingBuildsAsEachWordEnds) {
         {"x^2 ", true, R"~(sup("x";"2"))~"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         MathPos caret;
         Nodes eq = typed(c.typed, c.latex, &caret);
         EXPECT_EQ(shape(eq), c.want) << c.typed;
@@ -355,6 +360,7 @@ TEST(MathStructures, ApplyChangesAndPlacesTheCaret) {
         {"level off the path", {frac({run("a")}, {})}, at({{0, 0}}, 0), "remove", nullptr, {}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Nodes eq = c.eq;
         std::size_t level = std::string_view(c.what) == "level off the path" ? 1 : 0;
         auto p = apply_structure(eq, c.pos, level, c.id);

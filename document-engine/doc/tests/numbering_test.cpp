@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,6 +66,7 @@ TEST(Numbering, LabelsOfWalks) {
         {"bullets", ListKind::Bullet, {0, 1, 2, 3}, {"\u2022", "\u25CB", "\u25AA", "\u2022"}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         const Numbering n = with(c.kind);
         std::vector<std::pair<std::uint32_t, std::uint8_t>> items;
         for (auto l : c.levels) items.emplace_back(1, l);
@@ -131,7 +134,10 @@ TEST(Numbering, KindsParseAndMatch) {
         {"multilevel", ListKind::Legal}, {"\u2022", ListKind(ListKind::BulletChar, 0x2022)},
         {"ab", std::nullopt},           {"Bullet", std::nullopt},      {"", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(ListKind::parse(c.text), c.kind) << c.text;
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(ListKind::parse(c.text), c.kind) << c.text;
+    }
 
     auto star = numbering::levels_for(ListKind(ListKind::BulletChar, U'\u2605'));
     EXPECT_EQ(star[0].text, "\u2605");

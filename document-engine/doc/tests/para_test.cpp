@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "support.hpp"
@@ -344,6 +346,7 @@ TEST(Paragraph, SwapSpansAsDeletesAndInsertsFromTheLast) {
         {{6, 6, "ins", &plain}, {base.text.size(), base.text.size(), "end", &strong}},
     };
     for (const auto& swaps : cases) {
+        TEST_ROW(cases, swaps);
         Paragraph want = base;
         for (auto it = swaps.rbegin(); it != swaps.rend(); ++it) {
             ASSERT_TRUE(want.delete_(it->from, it->to));

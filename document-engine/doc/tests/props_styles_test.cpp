@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_doc/resolve.hpp"
@@ -114,8 +116,10 @@ TEST(Props, RgbParseHexModified) {
         {"#12345", std::nullopt},       {"1234567", std::nullopt},
         {"12 456", std::nullopt},       {"ghijkl", std::nullopt},
     };
-    for (auto &c : cases)
+    for (auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(Rgb::parse(c.text), c.want) << c.text;
+    }
     EXPECT_EQ((Rgb{10, 171, 0}).hex(), "0AAB00");
     EXPECT_EQ((Rgb{0, 0, 0}).modified("tint", 0.4), (Rgb{153, 153, 153}));
     EXPECT_EQ((Rgb{255, 255, 255}).modified("shade", 0.5), (Rgb{128, 128, 128}));

@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -45,6 +47,7 @@ TEST(Settings, SameProtectionComparesModeFlagAndVerifier) {
         {"other settings", [](Settings& s) { s.mirror_margins = true; }, true},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Settings b = a;
         c.change(b);
         EXPECT_EQ(a.same_protection(b), c.same) << c.name;

@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -41,8 +43,10 @@ TEST(Link, SafeHrefTable) {
         {":nothing", true},   // an empty scheme is no scheme
         {"/path/with:colon", true},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(link::is_safe_href(c.href), c.safe) << c.href;
+    }
 }
 
 TEST(Link, WebOrMail) {
@@ -106,6 +110,7 @@ TEST(SymbolFonts, EachTableMapsItsGlyphsAndLeavesItsGapsUnmapped) {
         {"Webding", 0x21, 0},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto got = symbol_fonts::symbol_char(c.font, c.code);
         if (c.want == 0)
             EXPECT_EQ(got, std::nullopt) << c.font << " " << std::hex << unsigned(c.code);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "support.hpp"
@@ -67,6 +69,7 @@ struct EditCase {
 
 void run_cases(const std::vector<EditCase> &cases) {
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         Table t = c.make();
         c.edit(t);
         EXPECT_EQ(shape(t), c.want) << c.name;
@@ -381,6 +384,7 @@ TEST(TableEdits, SplitCellAcross) {
          "-"},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         Table t = c.make();
         const std::size_t cell = c.spans.empty() ? 5 : 0;
         EXPECT_EQ(t.split_cell(0, cell, c.n), c.spans) << c.name;

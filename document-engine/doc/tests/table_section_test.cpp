@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "support.hpp"
@@ -21,6 +23,7 @@ TEST(Tables, NewClampsSizes) {
         {1, 4, 10, 1, 4, 6},
     };
     for (auto &c : cases) {
+        TEST_ROW(cases, c);
         Table t = Table::new_(c.rows, c.cols, c.width);
         EXPECT_EQ(t.rows.size(), c.want_rows);
         EXPECT_EQ(t.grid.size(), c.want_cols);
@@ -183,8 +186,10 @@ TEST(NumberFormats, Format) {
         {"russianUpper", 30, "АА"},
         {"chineseCounting", 100, "一〇〇"},
     };
-    for (auto &c : cases)
+    for (auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(f(c.fmt, c.n), c.want) << c.fmt << " " << c.n;
+    }
     EXPECT_EQ(section::num_format_from_ooxml("Decimal"), NumFormat::Decimal);
     EXPECT_EQ(static_cast<int>(section::num_format_from_ooxml("ganada")), 25);
     EXPECT_EQ(section::ooxml(static_cast<NumFormat>(61)), "dollarText");

@@ -1,5 +1,7 @@
 // Table styles: part formats, how a style stores them, folding, and which parts
 // apply to a cell.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_doc/styles.hpp"
@@ -254,6 +256,7 @@ TEST(TableStyles, PartsThatApplyToACell) {
          {P::WholeTable, P::FirstCol, P::LastRow, P::SwCell}},
     };
     for (const Case &c : cases) {
+        TEST_ROW(cases, c);
         style.parts.band_size = c.band;
         style.parts.col_band_size = c.band;
         EXPECT_TRUE(has(style.parts_for(c.place), c.want)) << c.name;

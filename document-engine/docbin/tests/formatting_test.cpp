@@ -1,5 +1,7 @@
 // Property modifiers, paragraph ends, tables from paragraph marks and list
 // levels, each on small hand-made operands.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "internal.hpp"
@@ -311,6 +313,7 @@ TEST(Tables, MergesOfTheCellDescriptors) {
         {{0x0001, 0x0000, 0x0002}, {}, {}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         table::ParaOut out;
         table::read_row_sprms(row_def(c.flags), out);
         EXPECT_EQ(out.row().edges.size(), c.flags.size() + 1);

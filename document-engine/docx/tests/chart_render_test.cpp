@@ -1,6 +1,8 @@
 // The chart renderer and the diagram drawing renderer: label formats, the
 // value scale, the frame layout, the plots, and what a chart or diagram of
 // our own or from a file draws.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -109,8 +111,10 @@ TEST(ChartFormats, NumberCodes) {
         {"General", 0.5, 1e-7, "0.500000"},
         {"General", -1e-17, 0.2, "0.0"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(cr::format_number(c.code, c.value, c.step), c.want) << c.code << " " << c.value;
+    }
     EXPECT_EQ(cr::split_sections("0;\"a;b\";0\\;x").size(), 3u);
     EXPECT_EQ(cr::split_sections("0;0;0").size(), 3u);
 }
@@ -144,8 +148,10 @@ TEST(ChartFormats, DateAndTimeCodes) {
         {"0.00", false, 2, "2.00"},
         {"\"day\" 0", false, 3, "day 3"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(cr::format_value(c.code, c.date1904, c.value, 1), c.want) << c.code << " " << c.value;
+    }
 }
 
 TEST(ChartFormats, PointLabels) {
@@ -176,6 +182,7 @@ TEST(ChartScale, RangesAndSteps) {
         {cr::PlotKind::Bar, {std::nullopt, std::nullopt}, 0, 1.2, 0.2},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         cr::ChartScene sc;
         sc.kind = c.kind;
         sc.points = c.values.size();
@@ -427,8 +434,10 @@ TEST(ChartFrames, LiteralPointsUntypedPointsAndShapeFrames) {
         {"<c:numLit><c:pt idx=\"0\"><c:v>1</c:v></c:pt></c:numLit>", {}},
         {"<c:numRef><c:ptCount val=\"1\"/></c:numRef>", {}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(sr::literal_points(parse(std::string("<c:cat") + NS + ">" + c.lit + "</c:cat>")), c.want) << c.lit;
+    }
     const auto huge = sr::literal_points(
         parse(std::string("<c:cat") + NS + "><c:numLit><c:ptCount val=\"100000\"/></c:numLit></c:cat>"));
     EXPECT_EQ(huge.size(), 4001u);

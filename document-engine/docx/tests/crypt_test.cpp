@@ -2,6 +2,8 @@
 // unsupported description, the primitives' edge cases, and the protection
 // hash against values of a reference written apart from this code
 // (tests/data/protection_reference.py).
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -170,8 +172,10 @@ TEST(Encryption, DecryptionReportsEachDefectInItsWords) {
         {"not a compound file", "PK\x03\x04 not one", "heslo",
          "encrypted document: not a readable compound file (no compound-file signature)"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(error_text(crypt::decrypt(c.file, c.password)), c.expected) << c.what;
+    }
     // Names written in other ways are the same algorithms.
     for (auto [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"\"SHA512\"", "\"SHA-512\""}, {"\"SHA512\"", "\"sha512\""}, {"\"AES\"", "\"aes\""}}) {
@@ -374,8 +378,10 @@ TEST(Protection, RecordsCheckAsTheReferenceSays) {
         {"other class", with(transitional, "w:cryptAlgorithmClass", "cipher"), "Password1",
          PasswordCheck::Unsupported},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(crypt::check_protection_password(c.record, c.password), c.want) << c.what;
+    }
 }
 
 TEST(Protection, WrittenRecordsCheck) {

@@ -1,4 +1,6 @@
 // Complex and simple fields, hyperlink fields and phonetic guides as the reader makes them.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "read_support.hpp"
@@ -38,6 +40,7 @@ TEST(Fields, CollapseToOneFieldObject) {
          "IF Ann = \"Ann\" yes no", "yes"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Document d = body("<w:p>" + c.para + "</w:p>");
         const Paragraph& p = para(d, 0);
         ASSERT_EQ(p.objects.size(), 1u) << c.what;

@@ -1,5 +1,7 @@
 // Single-file XML documents: recognising them, the flat package written and
 // read back, the reader's limits and namespace lifting, and the settings scan.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
@@ -65,8 +67,10 @@ TEST(FlatXml, SniffingLooksAtTheFirstElementOnly) {
         {"not XML", "PK\x03\x04", XmlKind::Other},
         {"empty", "", XmlKind::Other},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(flat::sniff_xml(c.bytes), c.want) << c.what;
+    }
 }
 
 TEST(FlatXml, PartsAreWrittenAsXmlOrBase64) {
@@ -221,6 +225,7 @@ TEST(FlatXml, ReaderCases) {
         {"mismatched end tag", flat_file("<pkg:part></pkg:prt>"), "", ""},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto r = flat::read_package(c.bytes);
         if (c.name.empty()) {
             ASSERT_FALSE(r) << c.what;

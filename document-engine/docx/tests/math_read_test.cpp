@@ -1,6 +1,8 @@
 // Office Math markup read into equation nodes: structures with their
 // defaults, runs and their properties, depth and size limits, and the
 // equation's linear text and colour as the paragraph reader keeps them.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -105,8 +107,10 @@ TEST(MathRead, RunsAndTheirProperties) {
         {"equal runs merge", r("a") + r("b") + r("c", "<m:sty m:val=\"p\"/>") + r("d"),
          [](const Nodes& n) { return n.size() == 3 && n[0].as<MNode::Run>()->run.text == "ab"; }},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_TRUE(c.check(nodes(c.xml))) << c.what;
+    }
 }
 
 TEST(MathRead, DeepNestingEndsInEmptyArguments) {

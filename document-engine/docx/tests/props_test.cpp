@@ -1,4 +1,6 @@
 // The property readers, element by element.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,6 +55,7 @@ TEST(PropValues, Measures) {
         {"-9999999999", 1, -14400.0f}, {"-", 1, std::nullopt}, {"--5", 1, std::nullopt},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto v = parse_measure(c.text, c.divisor);
         ASSERT_EQ(v.has_value(), c.pt.has_value()) << c.text;
         if (v) {
@@ -135,15 +138,19 @@ TEST(RunProps, TogglesSizesAndColours) {
                    {"<w:b w:val=\" 0 \"/>", false},
                    {"<w:b w:val=\"no\"/>", true},
                    {"<w:b/><w:b w:val=\"off\"/>", false}};
-    for (const auto& t : toggles)
+    for (const auto& t : toggles) {
+        TEST_ROW(toggles, t);
         EXPECT_EQ(rpr(ctx, t.xml).bold, t.bold) << t.xml;
+    }
 
     struct Size {
         const char* val;
         std::optional<float> pt;
     } sizes[] = {{"24", 12.0f}, {"24pt", 24.0f}, {"0", std::nullopt}, {"5000", 1638.0f}, {"1", 1.0f}};
-    for (const auto& s : sizes)
+    for (const auto& s : sizes) {
+        TEST_ROW(sizes, s);
         EXPECT_EQ(rpr(ctx, std::string("<w:sz w:val=\"") + s.val + "\"/>").size, s.pt) << s.val;
+    }
     EXPECT_EQ(rpr(ctx, "<w:sz/>").size, std::nullopt);
     EXPECT_EQ(rpr(ctx, "<w:sz w:val=\"20\"/><w:sz w:val=\"28\"/>").size, 14.0f);
 
@@ -246,8 +253,10 @@ TEST(ParaProps, IndentsSpacingNumberingAlignment) {
         {"<w:numPr><w:numId w:val=\"-3\"/></w:numPr>", NumRef{0, 0}},
         {"<w:numPr/>", std::nullopt},
     };
-    for (const auto& n : numberings)
+    for (const auto& n : numberings) {
+        TEST_ROW(numberings, n);
         EXPECT_EQ(ppr(ctx, n.xml).numbering, n.num) << n.xml;
+    }
 
     struct Spacing {
         const char* attrs;
@@ -261,6 +270,7 @@ TEST(ParaProps, IndentsSpacingNumberingAlignment) {
         {"w:line=\"wide\"", std::nullopt},
     };
     for (const auto& s : spacings) {
+        TEST_ROW(spacings, s);
         auto got = ppr(ctx, std::string("<w:spacing ") + s.attrs + "/>").line_spacing;
         ASSERT_EQ(got.has_value(), s.line.has_value()) << s.attrs;
         if (got) {
@@ -343,6 +353,7 @@ TEST(TableProps, WidthsLookFloatAndMargins) {
         {"w:w=\"1440\" w:type=\"dxa\"", 72.0f, std::nullopt},
     };
     for (const auto& w : widths) {
+        TEST_ROW(widths, w);
         auto p = tbl(std::string("<w:tblW ") + w.attrs + "/>");
         EXPECT_EQ(p.width, w.width) << w.attrs;
         EXPECT_EQ(p.width_pct, w.pct) << w.attrs;
@@ -407,8 +418,10 @@ TEST(TableProps, RowsAndCells) {
         const char* val;
         std::uint32_t span;
     } spans[] = {{"0", 1}, {"-3", 1}, {"1000", 63}, {"4", 4}};
-    for (const auto& s : spans)
+    for (const auto& s : spans) {
+        TEST_ROW(spans, s);
         EXPECT_EQ(cell(std::string("<w:gridSpan w:val=\"") + s.val + "\"/>").first.span, s.span) << s.val;
+    }
     EXPECT_EQ(cell("<w:vMerge/>").first.vmerge, scribola_doc::props::VMerge::Continue);
     EXPECT_EQ(cell("<w:vMerge w:val=\"restart\"/>").first.vmerge, scribola_doc::props::VMerge::Restart);
     EXPECT_TRUE(cell("<w:hMerge/>").second);

@@ -1,5 +1,7 @@
 // The package-level parts the reader takes besides the body: properties and
 // comments with their companion parts.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -115,6 +117,7 @@ TEST(ReadParts, CommentIds) {
         {{"0", "x", "y"}, {{0, "c0"}, {1, "c1"}, {2, "c2"}}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         std::string inner;
         for (std::size_t i = 0; i < c.ids.size(); ++i)
             inner += comment(c.ids[i], "c" + std::to_string(i));
@@ -348,8 +351,10 @@ TEST(ReadParts, NumberingLevels) {
                     l.align == scribola_doc::props::Align::Right;
          }},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_TRUE(c.check(level(c.xml))) << c.what;
+    }
 }
 
 TEST(ReadParts, NumberingDefinitionsAndInstances) {
@@ -462,6 +467,7 @@ TEST(ReadParts, StylesIdsNamesAndFlags) {
         {"unreadable", style("w:styleId=\"A\"", "<w:uiPriority w:val=\"x\"/>"), "A", std::nullopt},
     };
     for (const auto& c : priorities) {
+        TEST_ROW(priorities, c);
         Document p = with_styles(c.xml);
         ASSERT_NE(p.styles.get().get(c.id), nullptr) << c.what;
         EXPECT_EQ(p.styles.get().get(c.id)->priority, c.priority) << c.what;
@@ -609,8 +615,10 @@ TEST(ReadParts, SettingsValues) {
         {"grid and hyphen limit", "<w:drawingGridHorizontalSpacing w:val=\"5\"/><w:consecutiveHyphenLimit w:val=\"40000\"/>",
          [](const Settings& s) { return s.grid_h == 0.5f && s.consecutive_hyphen_limit == 32767; }},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_TRUE(c.check(with_settings(c.xml).settings.get())) << c.what;
+    }
 
     Document t = with_settings("<w:attachedTemplate r:id=\"rId1\"/>",
                                {{"word/_rels/settings.xml.rels",

@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "core_base/text.hpp"
@@ -294,6 +296,7 @@ TEST(Read, MainPartFaults) {
          ""},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto d = scribola_docx::read::read(package_zip(c.parts));
         if (c.error.empty())
             EXPECT_TRUE(d) << c.what << ": " << d.error().text();
@@ -343,6 +346,7 @@ TEST(Read, ErrorTextsShowDamagedBytesEscaped) {
          "not a Word document: root element is w:" + std::string(58, 'r') + "\xE2\x80\xA6"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto d = scribola_docx::read::read(c.bytes);
         ASSERT_FALSE(d) << c.what;
         const std::string t = d.error().text();

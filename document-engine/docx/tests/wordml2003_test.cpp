@@ -1,6 +1,8 @@
 // Word 2003 XML converted into package parts: which parts come out, how
 // elements are renamed and pulled out of the text, lists, pictures, and the
 // document the main reader makes of the result.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -136,6 +138,7 @@ TEST(WordXml2003, ElementsAreRenamedAndForeignOnesUnwrappedWhereTextLives) {
          "<w:hyperlink r:id=\"rId1\"/><w:hyperlink/></w:p>"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto p = convert(body(c.in));
         EXPECT_EQ(body_xml(p), c.out) << c.what;
     }

@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,8 +30,10 @@ struct Case {
 };
 
 void check_cases(const std::vector<Case>& cases) {
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(c.write(), c.expected) << c.what;
+    }
 }
 
 std::string rpr(const std::function<void(CharProps&)>& set) {

@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "core_zip/zip.hpp"
@@ -140,6 +142,7 @@ TEST(Write, KeptMarkupIsCheckedBeforeItIsWritten) {
         {"<w:r>&bogus;</w:r>", false},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Paragraph p = Paragraph::with_text("", {});
         ASSERT_TRUE(p.insert_object(0, InlineObject(InlineObject::Opaque{"docx", c.xml, "fallback"}), {}));
         Document d = doc_of({p});

@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -147,6 +149,7 @@ TEST(XmlParse, LenientAndStrictModes) {
         {"<!DOCTYPE a [<!ENTITY e \"boom\">]><a>&e;</a>", "<a/>", "malformed XML: an entity is not defined"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto l = xml::parse(c.input, {}, false);
         EXPECT_EQ(l ? l->to_xml() : l.error().text(), c.lenient) << c.input;
         auto s = xml::parse(c.input, {}, true);
@@ -227,8 +230,10 @@ TEST(XmlText, EscapeAndNumbers) {
                           {"1e400", std::nullopt}, {"0x10", std::nullopt},
                           {"99999999999999999999", INT64_MAX},
                           {"1111111111111111111111111111111111111111111", std::nullopt}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(xml::parse_number(c.in), c.out) << c.in;
+    }
     EXPECT_TRUE(xml::is_relationship_attr("w:hyperlink", "r:id"));
     EXPECT_TRUE(xml::is_relationship_attr("a:blip", "embed"));
     EXPECT_FALSE(xml::is_relationship_attr("w:p", "embed"));
@@ -365,6 +370,7 @@ TEST(XmlParse, PulledTextParsesAsTheWholeText) {
         head + "<w:body><w:p><!-- open",
     };
     for (const auto& text : cases) {
+        TEST_ROW(cases, text);
         const auto expected = whole(text);
         for (std::size_t first = 0; first <= text.size(); ++first)
             ASSERT_EQ(pulled(text, first), expected) << "cut at " << first << " of " << text.substr(0, 12);

@@ -1,5 +1,7 @@
 // The agent commands: the document read as data (structure, story text, one
 // paragraph, the selection, the pages) and its body replaced with text.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "jsonkit/write.hpp"
@@ -151,9 +153,11 @@ TEST(AgentCommands, TextOfAStoryLeavesOutTrackedDeletions) {
         {R"({"story": {"part": 1}})", R"("Top line")"},
         {R"({"story": {"part": 99}})", R"("")"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(text_of(support::run_ok(s, "document.text", J(c.args)).get("text")), c.text)
             << c.args;
+    }
 }
 
 TEST(AgentCommands, ParagraphGivesRunsAndTheEffectiveFormatting) {
@@ -199,6 +203,7 @@ TEST(AgentCommands, ParagraphGivesRunsAndTheEffectiveFormatting) {
         {R"({"path": [0], "story": {"part": 99}})", "bad parameters: no paragraph there"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         auto r = s.run("document.paragraph", J(c.args));
         EXPECT_EQ(r.ok() ? "ok" : r.error().text(), c.error) << c.args;
     }

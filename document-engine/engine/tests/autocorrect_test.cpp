@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "autocorrect/handlers.hpp"
@@ -271,8 +273,10 @@ TEST(AutoCorrectOptions, ReplacementLookup) {
         {"alot", true, "a lot"},
         {"tehx", true, std::nullopt},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(ac.replacement_in(c.word, c.english), c.expected) << c.word;
+    }
     ac.fractions = false;
     EXPECT_EQ(ac.replacement_in("1/2", true), std::nullopt);
     // The user's entries come first and in the order they were added.
@@ -584,6 +588,7 @@ TEST(AutoCorrectMemo, MatchNeedsTheMarkAndTheSamePlaceAndWord) {
         {"other case", true, StoryRef::part(7), {2, 0, 1, 0}, 5, "Abc.", false},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         m.retouched = c.retouched;
         EXPECT_EQ(autocorrect::matches_last_autocorrect(m, c.story, Path(c.path), c.off, c.word),
                   c.match)
@@ -664,6 +669,8 @@ TEST(AutoCorrectText, TrailingPunctuationComesOffTheEndOnly) {
         {"[a],\"", "[a"},
         {"", ""},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(autocorrect::strip_trailing_punctuation(c.word), c.bare) << c.word;
+    }
 }

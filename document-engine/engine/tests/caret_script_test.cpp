@@ -62,7 +62,7 @@ struct Step {
     const char* sel = nullptr; // the selection after the step
     int page = 0;              // the caret's page after the step
     std::uint32_t block = 0;   // with `text`: the paragraph to check
-    std::string text;          // empty: not checked
+    std::string text{};          // empty: not checked
 };
 
 } // namespace caret_script

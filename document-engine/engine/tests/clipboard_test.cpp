@@ -1,6 +1,8 @@
 // Cut, copy and paste, pasting text and with merged formatting, the Spike,
 // the clipboard history and the paste engine's choice of content, each step
 // checked with undo and redo by the script runner.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_engine/clipboard.hpp"
@@ -454,6 +456,7 @@ TEST(ClipboardHistory, PreviewFoldsWhiteSpaceAndStopsAt120Characters) {
         {"", ""},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         edit::ClipItem item{Fragment{}, c.text, 0};
         EXPECT_EQ(item.preview(), c.preview) << c.text;
     }

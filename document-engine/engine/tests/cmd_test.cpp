@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_engine/cmd.hpp"
@@ -67,8 +69,10 @@ TEST(Positions, ParseTable) {
         {R"({"story": "body", "path": [1.0], "off": 0})", std::nullopt},
         {R"("body")", std::nullopt},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(cmd::parse_pos(J(c.json)), c.want) << c.json;
+    }
 }
 
 TEST(Positions, JsonFormKeepsKeyOrder) {
@@ -105,8 +109,10 @@ TEST(Positions, EquationCursorJsonForm) {
         {R"({"path": [], "off": "2"})", std::nullopt},
         {R"([[], 0])", std::nullopt},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(cmd::parse_math_pos(J(c.json)), c.want) << c.json;
+    }
 }
 
 TEST(Positions, SelectionResultAndStoryParam) {

@@ -1,5 +1,7 @@
 // Content-control guards: locks against deleting and editing, typing at the
 // edges of choice controls, placeholders replaced and brought back.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_engine/controls.hpp"
@@ -61,6 +63,7 @@ TEST(ControlGuards, DeletionsAgainstLocks) {
         {Lock::Unlocked, 2, 10, nullptr},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Session s(with_control(control(c.lock)));
         auto r = controls::check_delete(s, Pos::body(0, c.from), Pos::body(0, c.to));
         SCOPED_TRACE(testing::Message() << int(c.lock) << " " << c.from << "-" << c.to);
@@ -223,6 +226,7 @@ TEST(ControlGuards, EmptiedControlsWithoutDefaultTextStayEmpty) {
         {Kind{Kind::ComboBox{}}, "ab" M "<{\"style\":\"PlaceholderText\"}>Pick an option.</>" M "ef"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Session s(with_control(control(Lock::Unlocked, c.kind), "c"));
         s.selection = Selection::caret(Pos::body(0, 5));
         auto r = s.run("text.delete", support::NONE);

@@ -1,5 +1,7 @@
 #include "scribola_engine/date_picture.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -48,8 +50,10 @@ TEST(DatePicture, FoundAfterTheDateSwitch) {
         {"DATE \\@ \"a\\\"b\" \\@ x", "a\\"},
         {"TIME \\@ HH:mm \\* Upper", "HH:mm"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(references::date_picture(c.instr), c.want) << c.instr;
+    }
 }
 
 TEST(DatePicture, TokensOnAFixedMoment) {
@@ -75,10 +79,12 @@ TEST(DatePicture, TokensOnAFixedMoment) {
         {"", 14, ""},
         {"ÿÿ M", 14, "ÿÿ 3"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(insert::format_date_parts(c.picture, 2025, 3, 7, {c.hour, 5, 9}, MARCH_7_2025),
                   c.want)
             << c.picture;
+    }
     // Days before 1970 wrap to the right weekday: 1969-12-31 was a Wednesday.
     EXPECT_EQ(insert::format_date_parts("dddd", 1969, 12, 31, {}, -1), "Wednesday");
     EXPECT_EQ(insert::format_date_parts("MMMM yyyy", 999, 13, 1, {}, 0), "January 0999");

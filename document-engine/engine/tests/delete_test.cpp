@@ -1,4 +1,6 @@
 // Backspace, Delete and the word deletions at every kind of boundary.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "core_base/text.hpp"
@@ -68,6 +70,7 @@ TEST(Backspace, RemovesClustersOrSyllablePieces) {
         {"Hebrew with points", chars({0x05E9, 0x05C1, 0x05B8, 0x05DC}), chars({0x05E9, 0x05C1, 0x05B8})},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text(c.text));
         s.selection = Selection::caret(Pos::body(0, c.text.size()));
         run_ok(s, "text.backspace");
@@ -237,6 +240,7 @@ TEST(DeleteWord, BackAndForward) {
          "x ", 2},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text(c.text));
         s.selection = Selection::caret(Pos::body(0, c.caret));
         s.goal_x = 5;

@@ -1,4 +1,6 @@
 // The edit script between two lists of texts.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_engine/diff.hpp"
@@ -30,6 +32,7 @@ TEST(Diff, ShortestScripts) {
         {{"a", "b", "c", "d"}, {"a", "c", "x", "d"}, "KDKIK"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         std::uint64_t budget = 1000;
         EXPECT_EQ(script(diff_ops(c.a, c.b, budget)), c.want);
     }

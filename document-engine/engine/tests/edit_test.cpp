@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_engine/edit.hpp"
@@ -223,8 +225,10 @@ TEST(WordSpan, Cases) {
         {"hello world", 6, std::nullopt},
         {"\u00e9t\u00e9", 1, std::nullopt}, // inside a UTF-8 sequence
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(speech::word_span(c.text, c.off), c.want) << c.text;
+    }
 }
 
 TEST(InsertText, SingleLineTextControlDropsTypedBreaks) {

@@ -2,6 +2,7 @@
 // cells, list levels, the tab-indent rule (with its line test on the real page
 // layout), paragraph indents and the tab character.
 #include <cstdlib>
+#include "test_peer/rows.hpp"
 #include <filesystem>
 #include <string>
 
@@ -265,6 +266,7 @@ TEST(EnterRules, HeadingFromAShortLine) {
         {"Ends with a period.", "Ends with a period. |  | "},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text(std::string(c.line) + "\n"));
         to_end(s);
         s.autocorrect.heading_styles = true;
@@ -374,6 +376,7 @@ TEST(EnterRules, ControlsThatRefuseAParagraphBreak) {
         {Kind{Kind::RichText{}}, false},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Document d = Document::from_text("");
         scribola_doc::ContentControl control;
         control.kind = c.kind;

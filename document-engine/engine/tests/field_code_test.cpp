@@ -1,4 +1,6 @@
 // Field instructions taken apart.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_engine/references.hpp"
@@ -31,6 +33,7 @@ TEST(FieldCode, ParsesNamesArgumentsAndSwitches) {
         {"X\u00a0a\u3000\\b\"q\"", "X", {"a"}, {{U'b', "q"}}},
     };
     for (auto& c : cases) {
+        TEST_ROW(cases, c);
         FieldCode fc = FieldCode::parse(c.instr);
         EXPECT_EQ(fc.name, c.name) << c.instr;
         EXPECT_EQ(fc.args, c.args) << c.instr;

@@ -1,5 +1,7 @@
 // The field update engine: results by field kind, the stories it visits,
 // bookmark texts and the pages PAGEREF shows.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <re2/re2.h>
@@ -69,8 +71,10 @@ TEST(FieldUpdate, PSwitchTest) {
         {"REF a \\pdf", false}, {"REF a \\p1", false}, {"REF a \\pé", false},  {"p REF", false},
         {"REF a \\h \\p ", true}, {"", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(has_p_switch(c.instr), c.want) << c.instr;
+    }
 }
 
 TEST(FieldUpdate, BookmarkTextRunsToItsEndInTheFirstParagraph) {
@@ -120,8 +124,10 @@ TEST(FieldUpdate, ResultsByKind) {
     d.core.mut().last_modified_by = "Bob";
     d.set_custom_prop("client", "Acme");
     std::vector<InlineObject> objects;
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         objects.push_back(field(c.instr));
+    }
     d.body = {scribola_doc::para_block(marked("two words", "", "Alpha", "")),
               scribola_doc::para_block(marked("mark", "one ", "Beta", " gamma delta")),
               scribola_doc::para_block(para_with("", std::move(objects)))};

@@ -1,4 +1,6 @@
 // The file, export, print and recovery commands through the session.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -125,8 +127,10 @@ TEST(FileCommands, ArgumentsTheySaveAndOpenWith) {
         {"file.rename", R"({"name": ")" + std::string(201, 'n') + R"("})",
          "bad parameters: Enter a valid document name (up to 200 characters, without path separators)."},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(run_error(s, c.id, J(c.args)), c.error) << c.args;
+    }
     EXPECT_FALSE(fs::exists(docx));
     EXPECT_FALSE(s.password);
 }
@@ -290,6 +294,7 @@ TEST(Printing, PageRanges) {
         {"1", 0, "the document has no pages"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto r = print::parse_page_range(c.text, c.count);
         std::string got;
         if (r.ok()) {
@@ -327,6 +332,7 @@ TEST(Printing, PlansAndPapers) {
          "bad parameters: 6 pages \u00d7 999 copies is more than the 5000 pages one print job can hold"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto r = print::plan(J(c.args), c.count, c.first, c.last);
         std::string got;
         if (r.ok()) {

@@ -1,5 +1,7 @@
 // The file road: automation roots, the safe save, the open and save roads and
 // the file utilities, on real files in a private folder.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -98,6 +100,7 @@ TEST(AutomationRoots, CheckPathsAgainstTheirRoot) {
          "automation path rejected: outside the read root " + root + ": " + root + "/in/../../x"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto r = c.roots->check(c.path, c.write);
         if (c.refusal.empty())
             EXPECT_TRUE(r.ok()) << c.path << ": " << (r.ok() ? "" : r.error());
@@ -247,6 +250,7 @@ TEST(OpenRoad, ReadsByExtensionCheckedAgainstTheContent) {
         {"report.docx", "{\\rtf1 hello}", ""},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto r = io::open_bytes(c.name, c.bytes);
         if (c.failure.empty()) {
             EXPECT_TRUE(r.ok()) << c.name << ": " << (r.ok() ? "" : r.error());

@@ -3,6 +3,7 @@
 // between paragraphs, tracked deletions, wildcard swaps, paragraph marks in
 // replacements, the match cap and the one-step undo of Replace All.
 #include <re2/re2.h>
+#include "test_peer/rows.hpp"
 
 #include <string>
 #include <utility>
@@ -94,8 +95,10 @@ TEST(FindPattern, TranslatesTheFourKindsOfFindWhat) {
         {"a{3,2}", wild(), "error: {3,2} is not a valid count"},
         {"\\1", wild(), "error: back-references (\\1) work in Replace with, not in Find what"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(compiled(c.text, c.opts), c.want) << c.text;
+    }
 
     EXPECT_TRUE(fp::compile("^p^p", plain).value().spans_paragraphs);
     EXPECT_TRUE(fp::compile("^13", plain).value().spans_paragraphs);
@@ -223,6 +226,7 @@ TEST(FindPattern, FastEngineListsWhatRe2Lists) {
         "lo, rem lo,rem l o ,\t r\u00A0e m \u0158\u00CDDIT \u0159\u00EDdit 1\r29 \u00E1\u017E\u00E9",
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         auto compiled = fp::compile(c.find, c.options);
         ASSERT_TRUE(compiled) << c.find;
         RE2::Options ro;
@@ -317,6 +321,7 @@ TEST(FindPattern, ReplacementPiecesExpand) {
         {"x^t^0150", plain, "x\t–"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         const auto pieces = fp::resolve_names(fp::parse_replace(c.with, c.opts), names);
         EXPECT_EQ(fp::expand(pieces, "f\x1Dg", groups, "a\r\nb\nc"), c.want) << c.with;
     }
@@ -431,6 +436,7 @@ TEST(FindReplace, JoinedOffsetsMapToPositions) {
         {5, true, "1:2"},  {5, false, "-"},  {0, true, "-"},    {0, false, "0:0"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         const auto pos = ed::joined_offset_pos(segs, paths, scribola_doc::StoryRef::body(), c.off, c.end_bias);
         const std::string got = pos ? std::to_string(pos->path.last()) + ":" + std::to_string(pos->off) : "-";
         EXPECT_EQ(got, c.want) << c.off << (c.end_bias ? " with the end bias" : "");
@@ -539,6 +545,7 @@ TEST(FormatPainter, PasteRulesKeepLinksAndTrackedMarks) {
         {true, &copied, "#own", 4},  {true, &linked, "#own", 9},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         scribola_doc::CharProps got = run;
         if (c.range)
             ed::range_format_rule{*c.with}(got);

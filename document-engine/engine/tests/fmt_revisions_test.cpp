@@ -1,5 +1,7 @@
 // Formatting revisions: the pass the session runs after tracked commands,
 // the property lists and descriptions, and settling change records.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_engine/fmt_revisions.hpp"
@@ -120,6 +122,7 @@ TEST(FormatRevisions, NoRecordWhenTrackingIsOffOrForUndo) {
         bool track_changes, track_formatting;
     } cases[] = {{false, true}, {true, false}};
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Session s = tracked();
         s.document.settings.mut().track_revisions = c.track_changes;
         s.track_options.track_formatting = c.track_formatting;
@@ -236,8 +239,10 @@ TEST(FormatRevisions, Describe) {
          "Formatted: Font cs: Arial, Not underline color"},
         {R"([{"prop":"tabs","value":[1,2]},{"value":true},7])", "Formatted: Tabs: [1,2], , : (default)"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(fr::describe(J(c.items)), c.text) << c.items;
+    }
 }
 
 TEST(FormatRevisions, Resolving) {

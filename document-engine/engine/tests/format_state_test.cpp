@@ -1,5 +1,7 @@
 // The formatting state of the selection that the ribbon shows: common values
 // or null, switches on only when on everywhere, and the paragraph style.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "jsonkit/write.hpp"
@@ -82,6 +84,7 @@ TEST(FormatState, MixedRunsGiveNullOrFalse) {
         {"explicit colour", green, yellow_green, {{"color", "\"00FF7F\""}, {"highlight", "null"}}},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Session s(two_runs(c.a, c.b));
         s.selection = Selection{Pos::body(0, 0), Pos::body(0, 12)};
         const auto state = state_of(s);
@@ -109,6 +112,7 @@ TEST(FormatState, StyleComesFromTheFocusParagraph) {
         {Pos{{}, {2, 0, 0, 0}, 0}, "\"Normal\"", "\"Normal\""},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         s.selection = Selection::caret(c.focus);
         const auto state = state_of(s);
         EXPECT_EQ(key(state, "style"), c.style) << c.style;

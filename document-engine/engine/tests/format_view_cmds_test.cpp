@@ -4,6 +4,7 @@
 // style matching and the inspector, design presets, zoom, character codes,
 // the Unicode toggle, Paste Special and column blocks.
 #include "jsonkit/write.hpp"
+#include "test_peer/rows.hpp"
 #include "scribola_doc/collate.hpp"
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/session.hpp"
@@ -261,8 +262,10 @@ TEST(Design, ThemesSetsSpacingScalingAndBackground) {
         {R"({"percent": 1001})", "`delta` must be non-zero within ±1638 pt and `percent` non-zero within -99..1000"},
         {R"({"delta": "2"})", "`delta` and `percent` must be numbers"},
     };
-    for (const Case& c : refused)
+    for (const Case& c : refused) {
+        TEST_ROW(refused, c);
         EXPECT_EQ(fv_run(s, "design.scaleFontSizes", c.args), std::string("error: bad parameters: ") + c.error) << c.args;
+    }
     s.document.styles.mut().default_chr.size.reset();
     fv_run(s, "design.scaleFontSizes", R"({"delta": 2})");
     EXPECT_EQ(*s.document.styles->default_chr.size, 13);

@@ -1,5 +1,7 @@
 // The insert commands for dates, symbols, fields, drop caps, the horizontal
 // line and text from a file, run through the session.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_doc/para.hpp"
@@ -193,6 +195,7 @@ TEST(InsertDropCap, RefusalsAndArguments) {
     };
     s.selection = Selection::caret(Pos::body(0, 2));
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         ASSERT_TRUE(s.run("insert.dropCap", support::J(c.args)).ok()) << c.args;
         const auto& pp = ins_para(s, 0).props;
         EXPECT_EQ(pp.drop_cap, c.lines) << c.args;

@@ -1,5 +1,7 @@
 // The style inspector's clearing steps, one level of formatting at a time,
 // and the command that runs them on the selection.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "jsonkit/write.hpp"
@@ -108,6 +110,7 @@ TEST(ClearingSteps, TheCommandClearsTheSelectedParagraphsOrText) {
         {"characterFormatting", true, true, true, false},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Document d = Document::from_text("one two\nthree\nuntouched");
         for (std::size_t i = 0; i < 3; ++i) {
             Paragraph& p = support::body_para(d, static_cast<std::uint32_t>(i));
@@ -156,6 +159,7 @@ TEST(ClearingSteps, TheCommandRefusesABadLevel) {
          "paragraphFormatting, characterStyle, characterFormatting"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text("text"));
         auto r = s.run("styles.inspectorClear", J(c.args));
         EXPECT_EQ(r.ok() ? "ok" : r.error().text(), c.error) << c.args;
@@ -177,6 +181,7 @@ TEST(TextPane, ABoolSetsTheSwitchAnythingElseTurnsIt) {
         {R"({"value": false})", R"({"value":false})"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         auto r = s.run("smartArt.textPane", J(c.args));
         ASSERT_TRUE(r.ok()) << c.args << ": " << r.error().text();
         EXPECT_EQ(jsonkit::to_string(r.value()), c.answer) << c.args;

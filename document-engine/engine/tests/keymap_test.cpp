@@ -1,6 +1,8 @@
 // Chord normalisation, the command of a chord, and the Linux key rules.
 #include <set>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_engine/keymap.hpp"
@@ -61,8 +63,10 @@ TEST(Keymap, Normalize) {
         {"Mod+Shift+Alt+Ctrl+Shift+Mod+Alt+Ctrl+Shift+F12", "Mod+Ctrl+Alt+Shift+F12"}, // 47
         {"Mod+Shift+Alt+Ctrl+Shift+Mod+Alt+Ctrl+Shift+Mod+F", std::nullopt},          // 49
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(keymap::normalize(c.text), c.want) << "'" << c.text << "'";
+    }
 }
 
 TEST(Keymap, SpecForKey) {
@@ -150,8 +154,10 @@ TEST(Keymap, LinuxKeys) {
         {"no key", {""}, none},
     };
     const auto table = cmd::command_table();
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(keymap::linux_command(table, c.key), c.want) << c.name;
+    }
 }
 
 TEST(Keymap, CommandsThatKeepNoLinuxChord) {

@@ -1,4 +1,6 @@
 // The lasso's point rule and its sampled count.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,8 +25,10 @@ TEST(Lasso, SquareEdgesAtTheSmallerSideAreInsideTheLargerOutside) {
         {{10, 5}, false}, {{5, 10}, false},  {{10, 0}, false},  {{0, 10}, false},
         {{10, 10}, false}, {{15, 5}, false}, {{-1, 5}, false},  {{5, -0.001f}, false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(draw::inside_loop(c.p, square), c.in) << c.p.first << "," << c.p.second;
+    }
 }
 
 TEST(Lasso, NotANumberAndEmptyLoopsHoldNothing) {

@@ -1,6 +1,8 @@
 // Mail merge on real sessions: the delimited-text reader, loading limits,
 // the filter and sort, merge fields with their preview and rules, Finish &
 // Merge, envelopes and labels.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "jsonkit/write.hpp"
@@ -58,8 +60,10 @@ TEST(MailMergeCsv, DelimiterQuotesAndBlankLines) {
         {"a,b\r\n\r\n,,\r1,2\r", {{"a", "b"}, {"1", "2"}}},
         {"\"ab\"c,d\n", {{"abc", "d"}}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(mm::parse_csv(c.text), c.want) << c.text;
+    }
     EXPECT_LT(mm::compare_values("9", "10"), 0);
     EXPECT_LT(mm::compare_values("10", "abc"), 0);
     EXPECT_LT(mm::compare_values("", "a"), 0);

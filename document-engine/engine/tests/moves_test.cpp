@@ -1,5 +1,7 @@
 // Tracked moves: which cuts become moves, the pending move a cut leaves, the
 // paste that completes it, and accepting or rejecting both sides at once.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_doc/fragment.hpp"
@@ -64,8 +66,10 @@ TEST(MoveSized, AtLeastASentenceOrAParagraph) {
         {"\u3000lone.", false},
         {"tab\tseparated?", true},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(moves::move_sized(c.text), c.move) << c.text;
+    }
 }
 
 TEST(CutTracked, LeavesAPendingMoveAndMarksTheTextDeleted) {
@@ -103,6 +107,7 @@ TEST(CutTracked, LeavesOrdinaryCutsAlone) {
         {"too short", [](Session& s) { s.clipboard_text = "Word."; }},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         auto owner = tracked("Two words. Rest", 0, 10);
     Session& s = *owner;
         c.setup(s);
@@ -139,6 +144,7 @@ TEST(TakePaste, CompletesTheMoveOnlyForTheSameTextAndAuthor) {
         {"other author", "Two words.", true, false},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         auto owner = tracked("Two words. Rest", 0, 10);
     Session& s = *owner;
         ASSERT_TRUE(moves::cut_tracked(s).ok());

@@ -1,6 +1,8 @@
 // Pixel edits and looks of pictures, arranging and grouping objects, shape
 // fill and connectors, ink strokes and their recognition, drawing canvases
 // and WordArt, all driven by commands.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -158,6 +160,7 @@ TEST(PictureFx, CorrectionsColourAndTransparencyStartFromTheOriginal) {
         {"picture.iconColor", R"({"color": "#00FF00"})", {9, 9, 9, 77}, {0, 255, 0, 77}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Session s(picture_doc(solid_png(4, 3, c.in)));
     pick_picture(s);
         runs(s, c.command, c.args);
@@ -244,6 +247,7 @@ TEST(PictureFx, LooksAreRedrawnFromTheirBase) {
         {{{"picture.effects", R"({"effect": "invert"})"}, {"picture.effects", R"({"effect": "none"})"}}, 100, 50},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Session s(picture_doc(solid_png(100, 50, {10, 20, 30, 255})));
     pick_picture(s);
         for (const auto& [id, args] : c.steps)
@@ -478,6 +482,7 @@ TEST(InkShapes, RecognisedFigures) {
         {"scribble", {{0, 0}, {100, 0}, {0, 10}, {100, 20}, {0, 30}, {100, 40}}, nullptr},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         const auto shape = cmd::ink::recognise(c.pts);
         if (!c.name) {
             EXPECT_FALSE(shape.has_value()) << c.what;

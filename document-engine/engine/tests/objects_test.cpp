@@ -1,5 +1,7 @@
 // Inserting tables, pictures, shapes and text boxes; the object selection and
 // the picture commands that act on it.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -180,6 +182,7 @@ TEST(InsertObjects, Base64BothAlphabetsBlanksAndSniffing) {
         {"aGV*bG8=", std::nullopt}, {"!", std::nullopt},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto got = cmd::insert::base64_decode(c.text);
         ASSERT_EQ(got.has_value(), c.bytes.has_value()) << c.text;
         if (got) {
@@ -359,6 +362,7 @@ TEST(InsertObjects, PicturePathsOnlyWhereAllowedAndOnlyRegularFiles) {
         {exact, "not a supported image"},
     };
     for (const auto& c : refused) {
+        TEST_ROW(refused, c);
         r = run(s, "insert.picture", at(c.path));
         ASSERT_FALSE(r.ok()) << c.path;
         EXPECT_EQ(r.error().text().substr(0, c.error.size()), c.error) << c.path;
@@ -388,6 +392,7 @@ TEST(InsertObjects, ShapesAndTextBoxes) {
          false, false},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text("ab"));
         s.selection = {Pos::body(0, 2), Pos::body(0, 1)};
         ASSERT_TRUE(run(s, "insert.shape", c.args).ok()) << c.args;
@@ -520,6 +525,7 @@ TEST(PictureCommands, SizeKeepsProportionsWithinLimits) {
         {4, R"({"scale": 150})", 150, 150},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Session s(picture_and_shape());
         s.selection = session::Selection::caret(Pos::body(0, c.caret()));
         auto r = run(s, "picture.size", c.args);
@@ -591,6 +597,7 @@ TEST(PictureCommands, CropMovesAFloatingPictureByWhatItTrims) {
         {R"({"width": 9000, "bottom": -1})", false, false, {0, 0, 0, 0}, 10, 4000},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Document d = Document::from_text("");
         InlineObject::Image img;
         img.media = "image1.png";

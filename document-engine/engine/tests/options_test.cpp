@@ -1,5 +1,7 @@
 // The options command through the session, and the settings a host keeps in
 // its settings folder between sessions.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -133,6 +135,7 @@ TEST(Options, AWrongSettingChangesNothing) {
         {R"({"author": "   ", "overtype": true})", "bad parameters: `name` must not be blank"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text(""));
         const std::string before = jsonkit::to_string(options::saved_form(s));
         auto r = s.run("file.options", J(c.args));

@@ -4,6 +4,7 @@
 // included), section breaks, line numbers, hyphenation settings and the
 // document grid.
 #include <cmath>
+#include "test_peer/rows.hpp"
 
 #include "jsonkit/read.hpp"
 #include "jsonkit/write.hpp"
@@ -64,8 +65,10 @@ TEST(PageCmds, OrientationAndSizeKeepTheirPartners) {
          "bad parameters: The margins don't fit on a page this size; make the margins smaller first."},
     };
     const auto before = page_last(s);
-    for (const Case& c : refused)
+    for (const Case& c : refused) {
+        TEST_ROW(refused, c);
         EXPECT_EQ(page_run(s, "layout.size", c.args), std::string("error: ") + c.error) << c.args;
+    }
     EXPECT_EQ(page_last(s), before);
     EXPECT_EQ(page_run(s, "layout.margins", R"({"left": 300, "right": 300})"),
               "error: bad parameters: margins leave no room for text");
@@ -95,8 +98,10 @@ TEST(PageCmds, ColumnsAreCheckedBeforeAnythingChanges) {
         {R"({"count": 2, "apply": "page"})", "unknown apply `page` (section, document, forward or selection)"},
         {R"({"count": 2, "apply": "selection"})", "selected text in the main text, outside tables, is needed"},
     };
-    for (const Case& c : refused)
+    for (const Case& c : refused) {
+        TEST_ROW(refused, c);
         EXPECT_EQ(page_run(s, "layout.columns", c.args), std::string("error: bad parameters: ") + c.error) << c.args;
+    }
     EXPECT_EQ(s.document.body.size(), 2u);
 
     page_run(s, "layout.columns", R"({"count": 3, "space": 500})");

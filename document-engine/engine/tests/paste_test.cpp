@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_doc/fragment.hpp"
@@ -194,6 +196,7 @@ TEST(HtmlFragment, HeaderOffsetsAndTheirFallbacks) {
         {"too short for a header", "Version", "Version"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         const std::string_view got = paste::html_fragment(c.text);
         EXPECT_EQ(got, c.want) << c.name;
         // Always a slice of the input.
@@ -239,6 +242,7 @@ TEST(QuoteMargins, StyleSheetRulesForBlockquote) {
         {"<style>a{}</style><style>blockquote{margin-right:4pt}</style>", 36, 4},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         const auto [left, right] = paste::quote_margins(c.css, test_css_len);
         EXPECT_FLOAT_EQ(left, c.left) << c.css;
         EXPECT_FLOAT_EQ(right, c.right) << c.css;
@@ -323,6 +327,7 @@ TEST(FragmentFromDoc, PictureLimitBounds) {
         float want;
     } cases[] = {{154, 36}, {10000, 4000}, {500, 356}};
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::new_());
         s.document.last_section.mut().page_w = c.page_w;
         Document src = Document::new_();

@@ -1,5 +1,7 @@
 // File › Info: the document's core and custom properties, its information
 // summary, and the privacy switches, through the session.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "file_support.hpp"
@@ -90,6 +92,7 @@ TEST(DocumentProperties, CustomLimitsAndBadArguments) {
          "bad parameters: `custom` must be an object of name → string or null"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text("Text."));
         EXPECT_EQ(support::run_error(s, "file.properties", c.args), c.error) << c.what;
         EXPECT_EQ(s.document.custom_props.size(), c.error == "ok" ? 1u : 0u) << c.what;

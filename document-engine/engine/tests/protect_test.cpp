@@ -1,5 +1,7 @@
 // Document protection: the verdicts of the check, the editable-region guard
 // on hand-made changes, and protected scripts through the real dispatcher.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_engine/protect.hpp"
@@ -56,8 +58,10 @@ TEST(Protect, FreeCommands) {
         {"text.insert", "{}", false},
         {"edit.undoTo", "{}", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(protect::allowed_when_protected(c.id, J(c.args)), c.free) << c.id << c.args;
+    }
 }
 
 // The verdict of the check in one line: "free", "regions" or the error text.
@@ -128,6 +132,7 @@ TEST(Protect, VerdictsByMode) {
         {"someday", false, "review.accept", "{}", "free"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Session s(c.range ? ranged(c.mode) : ranged(c.mode, "nobody"));
         EXPECT_EQ(verdict(s, c.id, c.args), c.expect) << (c.mode ? c.mode : "-") << " " << c.id;
     }
@@ -156,6 +161,7 @@ TEST(Protect, EditorNamesAreTrimmedAndCaseFolded) {
         {"", "", false},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Session s(ranged("readOnly", "", c.editor));
         s.prefs.author = c.author;
         EXPECT_EQ(verdict(s, "text.insert") == "regions", c.open) << c.editor << "/" << c.author;
@@ -199,8 +205,10 @@ TEST(Protect, FormattingLimits) {
          "not available: tools.attachTemplate: formatting is limited to the document's styles"},
         {"text.insert", "{}", "free"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(verdict(s, c.id, c.args), c.expect) << c.id << c.args;
+    }
 
     // The mode's rules come first.
     s.document.settings.mut().protection = "readOnly";

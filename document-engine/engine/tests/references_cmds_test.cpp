@@ -1,6 +1,8 @@
 // Notes, field commands, citations and bibliographies, cross-references,
 // the generated lists (tables of figures, index), page numbers in headers
 // and footers, and content-control insertion, on real sessions.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -86,8 +88,10 @@ TEST(CitationFormat, InTextCitationsFollowEachStyle) {
         {four, "Harvard (Anglia)", "", "(Smith et al., 2020)"},
         {smith(), "no such style", "", "(Smith, 2020)"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(cit::cite(c.src, c.style, 3, c.pages), c.want) << c.style;
+    }
 }
 
 TEST(CitationFormat, BibliographyEntriesExpandTemplates) {
@@ -111,8 +115,10 @@ TEST(CitationFormat, BibliographyEntriesExpandTemplates) {
         {article, "APA", 1, "Smith, J. (2020). Deep Water. Ocean Review."},
         {dotted, "Chicago", 1, "Smith, John. 2020. Deep Water. Oslo: Acme."},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(cit::entry(c.src, c.style, c.n), c.want) << c.style;
+    }
 }
 
 TEST(CitationFormat, StyleNamesNamesAndTags) {
@@ -124,6 +130,7 @@ TEST(CitationFormat, StyleNamesNamesAndTags) {
                   {"Gost_Title.XSL", "GOST (title sort)"},       {"ISO-690", "ISO 690 (author-date)"},
                   {"ISO690nmerical", "ISO 690 (numerical)"},     {"apa 7th edition.xsl", "APA"}};
     for (const auto& c : styles) {
+        TEST_ROW(styles, c);
         const auto* st = cit::find_style(c.name);
         EXPECT_EQ(st ? std::string(st->name) : std::string(), c.want) << c.name;
     }
@@ -323,6 +330,7 @@ TEST(FieldCommands, UnlinkLeavesTheFileNamePathTitleAndAuthorShown) {
         {"AUTHOR \\* Upper", std::nullopt, "EVA NOVAK"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Paragraph p = Paragraph::with_text("[]", {});
         InlineObject::Field f;
         f.instr = c.instr;
@@ -397,8 +405,10 @@ TEST(TableOfContents, CustomStyleLevelsReadInPairs) {
         {{"A", "1", "Alone"}, {{"A", 1}}},
         {{}, {}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(cmd::references::toc_style_levels(c.items), c.pairs) << testing::PrintToString(c.items);
+    }
 }
 
 TEST(GeneratedLists, TableOfFiguresListsOnlyItsLabelAndKeepsItsLeader) {

@@ -8,6 +8,8 @@
 
 #include <signal.h>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "jsonkit/write.hpp"
@@ -73,6 +75,7 @@ TEST(ReviewComments, IdsFillFromTheTopThenTheFirstGap) {
         std::uint32_t next;
     } cases[] = {{{}, 0}, {{0}, 1}, {{0, 1, 7}, 8}, {{0, 1, 3, 4294967295u}, 2}};
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text("Hello"));
         for (std::uint32_t id : c.ids)
             s.document.comments.mut()[id] = {};
@@ -175,8 +178,10 @@ TEST(ReviewComments, ArgumentAndLookupErrors) {
         {"review.editComment", R"({"id":9,"text":"x"})", "no such comment"},
         {"review.resolveComment", R"({"id":9})", "no such comment"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(run_error(s, c.id, J(c.args)), c.error) << c.id << " " << c.args;
+    }
     Session plain(Document::from_text("nothing"));
     EXPECT_EQ(run_error(plain, "review.deleteComment", NONE), "no comment here");
     EXPECT_EQ(run_error(plain, "review.resolveComment", NONE), "bad parameters: `id` required");
@@ -336,8 +341,10 @@ TEST(ReviewMarkup, OptionsReadValidateAndStay) {
         {R"({"deleteColor":"red"})", "bad parameters: `deleteColor`: \"byAuthor\" or RRGGBB"},
         {R"({"changedLinesColor":"x"})", "bad parameters: `changedLinesColor`: \"auto\" or RRGGBB"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(run_error(s, "review.trackingOptions", J(c.args)), c.error) << c.args;
+    }
     EXPECT_EQ(*run_ok(s, "review.trackingOptions", NONE).get("insertMark")->as_string(),
               "underline");
 
@@ -359,9 +366,11 @@ TEST(ReviewMarkup, DisplayForReview) {
         bool shown;
     } cases[] = {{R"({"value":"original"})", false}, {R"({"value":"simple"})", true},
                  {R"({"value":"noMarkup"})", false}, {R"({"value":true})", true}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(*run_ok(s, "review.markup", J(c.args)).get("showMarkup")->as_bool(), c.shown)
             << c.args;
+    }
     EXPECT_EQ(*run_ok(s, "review.showMarkup", J(R"({"value":false})")).get("value")->as_bool(),
               false);
 }
@@ -384,6 +393,7 @@ TEST(ReviewCompare, WordsAndCharactersMarked) {
         {"kept\nkept too", R"({"text":"kept\nkept too"})", "kept|kept too", 0},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text(c.original));
         const auto revs = s.document.revisions->size();
         auto r = run_ok(s, "review.compare", J(c.args));
@@ -443,8 +453,10 @@ TEST(ReviewRestrict, StartAndStopWithAPassword) {
         {R"({"mode":"all"})",
          "bad parameters: unknown `mode` all: none, readOnly, comments, trackedChanges or forms"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(run_error(s, "review.restrict", J(c.args)), c.error) << c.args;
+    }
     r = run_ok(s, "review.restrict", J(R"({"mode":"readOnly","stop":true,"password":"tajne"})"));
     EXPECT_FALSE(s.document.settings->protection.has_value());
     EXPECT_TRUE(s.document.settings->protect_hash.empty());
@@ -521,8 +533,10 @@ TEST(ReadAloudSentences, EndsAbbreviationsAndTidying) {
         {"as shown ( ) here , next", {"as shown here, next"}},
         {"  ...  ", {}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(spoken(c.text), c.out) << c.text;
+    }
     // 1300 characters with nothing to break at give pieces of 1200 and 100.
     const auto long_one = spoken(std::string(1300, 'a'));
     ASSERT_EQ(long_one.size(), 2u);
@@ -548,8 +562,10 @@ TEST(ReadAloudSentences, LanguagesAndCitations) {
         {"漢字漢字かな", std::nullopt, std::string("ja")},
         {"漢字", std::string("ja-JP"), std::string("ja-JP")},
     };
-    for (const auto& l : langs)
+    for (const auto& l : langs) {
+        TEST_ROW(langs, l);
         EXPECT_EQ(speech::speech_language(l.text, l.tag, std::nullopt), l.code) << l.text;
+    }
     struct Code {
         const char* code;
         bool citation;
@@ -557,8 +573,10 @@ TEST(ReadAloudSentences, LanguagesAndCitations) {
                  {"BIBLIOGRAPHY \\l 1033", true},             {"ADDIN EN.CITE", true},
                  {"ADDIN", false},                            {"HYPERLINK \"x\"", false},
                  {"REF _Ref1", false}};
-    for (const auto& c : codes)
+    for (const auto& c : codes) {
+        TEST_ROW(codes, c);
         EXPECT_EQ(speech::is_citation_code(c.code), c.citation) << c.code;
+    }
 }
 
 TEST(ReadAloudVoices, ChosenFromTheListingByLanguage) {
@@ -576,8 +594,10 @@ TEST(ReadAloudVoices, ChosenFromTheListingByLanguage) {
                  {"EN-us", std::nullopt},        {"x-test", std::nullopt},
                  {"deut-CH", std::nullopt},      {"cs", std::nullopt},
                  {"abcdefghijklm", std::nullopt}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(speech::choose_voice_in(listing, "en", c.tag), c.voice) << c.tag;
+    }
     EXPECT_EQ(speech::choose_voice_in("", "en", "de"), std::nullopt);
 
     struct Env {
@@ -595,6 +615,7 @@ TEST(ReadAloudVoices, ChosenFromTheListingByLanguage) {
     const std::string keep[3] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : "",
                                  saved[2] ? saved[2] : ""};
     for (const auto& e : envs) {
+        TEST_ROW(envs, e);
         put("LC_ALL", e.all);
         put("LC_MESSAGES", e.messages);
         put("LANG", e.lang);
@@ -631,8 +652,10 @@ TEST(ReadAloudCommands, QueueControlWithSpeechOff) {
         const char* args;
         double rate;
     } rates[] = {{R"({"value":5})", 3.0}, {R"({"value":0.1})", 0.5}, {R"({"rate":2})", 2.0}};
-    for (const auto& r : rates)
+    for (const auto& r : rates) {
+        TEST_ROW(rates, r);
         EXPECT_EQ(run_ok(s, "readAloud.speed", J(r.args)).get("rate")->as_number()->f64(), r.rate);
+    }
     EXPECT_EQ(run_error(s, "readAloud.speed", J(R"({"value":"fast"})")),
               "bad parameters: `value` (number, 0.5…3) is required");
     auto stopped = run_ok(s, "readAloud.stop", NONE);
@@ -767,6 +790,7 @@ TEST(Accessibility, ObjectRulesSkipDecorativeHiddenAndInk) {
         {"a floating chart", InlineObject(chart), "altText:chart:1|floating:chart:0|"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text("ab"));
         s.document.core.mut().title = "T";
         ASSERT_TRUE(support::body_para(s.document, 0).insert_object(1, c.object, {}).ok());
@@ -791,6 +815,7 @@ TEST(Accessibility, ContrastOfColouredText) {
         {{119, 119, 119}, 12, "tip:Text is hard to read: contrast 4.5:1, 4.5:1 needed"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text("Some grey words"));
         s.document.core.mut().title = "T";
         ASSERT_TRUE(support::body_para(s.document, 0).format(0, 4, [&](scribola_doc::CharProps& p) {
@@ -932,6 +957,7 @@ TEST(PhoneticGuide, MadeEditedAndRemoved) {
          "bad parameters: unknown alignment `middle`"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         s.selection = c.sel;
         EXPECT_EQ(run_error(s, "format.phonetic", J(c.args)), c.error) << c.args;
     }
@@ -1087,6 +1113,7 @@ TEST(ReadAloudCommands, CaretMovesPastJoinedCitations) {
         std::size_t citations_passed;
     } cases[] = {{", ", 3}, {" and ", 2}};
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text("as shown "));
         auto cite = [&](const char* code) {
             scribola_doc::InlineObject::Field f;

@@ -1,6 +1,8 @@
 // The sample documents of File › New: what each one holds, that each
 // survives the document form unchanged, and that a peer reads the handbook
 // saved as a Word file.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -82,6 +84,7 @@ TEST(SampleDocuments, FileNewBuildsEachTemplateAndAnythingElseIsBlank) {
         {"{}", 1, 0, 0, 0, 0, "", ""},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text("Old text."));
         s.file_path = "/tmp/old.docx";
         auto r = s.run("file.new", J(c.args));

@@ -1,5 +1,7 @@
 // Captions and sequence numbers: the caption command through the session, and
 // the renumbering of SEQ and body STYLEREF fields.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_engine/references.hpp"
@@ -159,6 +161,7 @@ TEST(Caption, LabelsChaptersAndSeparators) {
         {R"({"chapter": 1, "separator": "/"})", "Figure " SEQ_TEST_OBJ "-" SEQ_TEST_OBJ, "STYLEREF 1 \\s;SEQ Figure \\* ARABIC \\s 1"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text("x"));
         ASSERT_TRUE(s.run("references.caption", J(c.args)).ok()) << c.args;
         const auto* p = s.document.body[1]->para();

@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_engine/session.hpp"
@@ -54,6 +56,7 @@ TEST(Session, CaretPropsAroundLinksAndNotes) {
         {6, false, std::nullopt}, // after a footnote reference: no note style
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         s.selection = Selection::caret(Pos::body(0, c.off));
         CharProps p = s.caret_props();
         EXPECT_EQ(p.link.has_value(), c.link) << c.off;
@@ -114,6 +117,7 @@ TEST(Session, SaveStamp) {
     const Case cases[] = {
         {0.05, "", 10}, {7.0, "", 500}, {1.0, "", std::nullopt}, {1.0, "pageWidth", 100}};
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text(""));
         s.document.settings.mut().zoom = scribola_doc::Zoom{150, std::nullopt};
         s.view.zoom = c.zoom;
@@ -206,6 +210,7 @@ TEST(Selection, ClampRepairsTheEquationCursor) {
         {"equation known by its linear text", 0, {{{1, 0}}, 2}, {{}, 1}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         s.equation_edit = session::EquationEdit{StoryRef::body(), scribola_doc::Path{0}, c.object,
                                                 c.in, 1};
         s.clamp_selection();

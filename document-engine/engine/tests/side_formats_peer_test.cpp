@@ -5,6 +5,8 @@
 // tree) read our save as they read the original. Plain text in several
 // encodings made by iconv opens to the same text. All peers run as black
 // boxes.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -193,6 +195,7 @@ TEST(PeerSideFormats, PlainTextInEveryEncodingOpensToTheSameText) {
         {"text_ru.txt", "KOI8-R"},       {"text_ja.txt", "SHIFT_JIS"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         const fs::path source = fs::path(SCRIBOLA_ENGINE_TEST_DATA) / c.source;
         const fs::path file = dir.path() / (std::string("text-") + c.encoding + ".txt");
         ASSERT_EQ(shell("iconv -f UTF-8 -t " + std::string(c.encoding) + " " + quoted(source) + " > " +

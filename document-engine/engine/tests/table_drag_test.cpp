@@ -1,5 +1,7 @@
 // Plans of table drags: row borders, the resize handle, the left edge, inner
 // borders with and without selected cells, and the grid columns of cells.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,6 +62,7 @@ TEST(TableDrag, LeftEdgeAndInnerBorders) {
         {DragMode::Ctrl, 40, {140, 80, 80}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto plan = drag_plan(target(Kind::ColumnBorder, 1, {0, 100, 200, 300}), c.mode, c.dx, 0);
         ASSERT_TRUE(plan.widths);
         for (std::size_t i = 0; i < c.want.size(); ++i)

@@ -1,5 +1,7 @@
 // The table style commands: new, modify and delete, the part and edge
 // vocabulary, applying to the caret's table, and restyling on delete.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_engine/session.hpp"
@@ -202,6 +204,7 @@ TEST(TableStyleCommands, ArgumentErrorsLeaveTheSheet) {
     };
     const auto sheet = s.document.styles;
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         auto r = s.run("table.newStyle", support::J(c.args));
         ASSERT_FALSE(r.ok()) << c.args;
         if (c.error)
@@ -314,6 +317,7 @@ TEST(TableStyleCommands, BuiltInTableStyles) {
         {"Mine", "Mine", false, false},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         st.id = c.id, st.name = c.name, st.builtin = c.builtin;
         EXPECT_EQ(is_builtin_table_style(st), c.want) << c.id << " " << c.name;
     }

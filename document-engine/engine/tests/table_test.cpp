@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -190,6 +192,7 @@ TEST(CommandTable, AvailabilityReasonsThroughRun) {
          "not available: arrange.group: select two or more pictures or shapes first (Shift+click)"},
     };
     for (const auto& c : refused) {
+        TEST_ROW(refused, c);
         auto r = s.run(c.id, jsonkit::Value(jsonkit::Object{}));
         ASSERT_FALSE(r.ok()) << c.id;
         EXPECT_EQ(r.error().text(), c.want);

@@ -1,5 +1,7 @@
 // Styles copied between documents, and the template and organizer commands
 // through the session.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -248,8 +250,10 @@ TEST(TemplatePaths, WhatNamesALocalFile) {
         {"Memo.dotx", std::string("/letter.docx"), "/Memo.dotx"},
         {"Templates/Memo.dotx", {}, "Templates/Memo.dotx"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(templates::local_path(c.text, c.document), c.local) << c.text;
+    }
 }
 
 // ---- the commands ----
@@ -373,8 +377,10 @@ TEST_F(TemplateCommands, RenamingCustomStyles) {
         {R"({"style": "normal", "name": "x"})", "`Normal` is a built-in style and can't be renamed"},
         {R"({"style": "Custom", "name": "oTHER"})", "a style named `oTHER` already exists"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(run_error(s, "styles.rename", c.args), c.error) << c.args;
+    }
     EXPECT_EQ(sheet_text(s.document), "Custom Renamed; Other Other; Normal Normal *; ");
 }
 
@@ -409,6 +415,7 @@ TEST_F(TemplateCommands, WhatIsRefusedBeforeAnythingChanges) {
          "bad parameters: `" + source_ + "` has no style `Nope`"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text(""));
         const std::string before = sheet_text(s.document);
         EXPECT_EQ(run_error(s, c.id, c.args), c.error) << c.id << " " << c.args.substr(0, 80);

@@ -2,6 +2,7 @@
 // command's arguments, entry collection, and the commands on a real session
 // whose page numbers come from the real page layout.
 #include <cstdlib>
+#include "test_peer/rows.hpp"
 #include <filesystem>
 #include <string>
 
@@ -287,6 +288,7 @@ TEST(TocCommands, RenamedHeadingKeepsOneLayoutOnlyWhileItsEntryKeepsItsHeight) {
         {long_title, 2, "Ch" + long_title + "xapter 1"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         layouts = 0;
         // After the bookmark that starts the heading.
         ASSERT_TRUE(s.document.insert_text(Pos::body(first_heading, 5), c.insert, {}).ok());

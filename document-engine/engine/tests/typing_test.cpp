@@ -1,5 +1,7 @@
 // Typing through "text.insert" and the break commands: overtype, smart
 // quotes, the AutoFormat rules with their undo step, and the typing report.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_doc/numbering.hpp"
@@ -70,6 +72,7 @@ TEST(TypeText, SmartQuotes) {
         {"with other characters stays straight", "", "\"x\"", false, "\"x\""},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text(c.before));
     to_end(s);
         auto r = s.run("text.insert", type_args(c.typed, c.raw));
@@ -101,6 +104,7 @@ TEST(TypeText, OvertypeAndKeepingTheSelection) {
         {"a paragraph break never overtypes", "cat", 0, "x\ry", "x", 0},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text(c.before));
         s.prefs.overtype = true;
         s.selection = Selection::caret(Pos::body(0, c.caret));
@@ -142,6 +146,7 @@ TEST(TypeText, ListMarkersStartLists) {
         {"i. ", K(K::LowerRoman)},       {"I. ", K(K::Outline)},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text(""));
         // "i" and "a" stay as typed: only the list rule is looked at here.
         s.autocorrect.replace_text = false;
@@ -207,6 +212,7 @@ TEST(TypeText, DashesAndTheDoubleSpacePeriod) {
         {"option off", "word ", false, "word  ", 6},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text(c.before));
     to_end(s);
         s.autocorrect.cap_sentences = false; // the first word stays as typed

@@ -1,5 +1,7 @@
 // The undo and redo commands: results, the protection test, "edit.undoTo"'s
 // count and early stop, and the history list.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_engine/session.hpp"
@@ -84,6 +86,7 @@ TEST(UndoCommands, ProtectionDecidesWhichStepsMayBeTaken) {
         {"formatting restriction differs", "readOnly", false, "readOnly", true, false},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         for (const char* id : {"edit.undo", "edit.redo", "edit.undoTo"}) {
             SCOPED_TRACE(std::string(c.name) + " / " + id);
             Session s(Document::from_text(""));
@@ -149,6 +152,7 @@ TEST(UndoCommands, UndoToCounts) {
         {"{}", "bad parameters: `count` (whole number, 1 or more) is required", "abc"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text(""));
         key_steps(s, "abc");
         const std::string got = run_shown(s, "edit.undoTo", c.args);

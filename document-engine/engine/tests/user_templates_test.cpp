@@ -1,4 +1,6 @@
 // The personal templates that File › New lists, through the session.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -79,6 +81,7 @@ TEST(PersonalTemplates, FolderTextsThatAreRefused) {
         {R"({"dir": ")" + missing + R"("})", "no folder at " + missing},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Session s(Document::from_text(""));
         auto r = s.run("file.listTemplates", J(c.args));
         ASSERT_FALSE(r.ok()) << c.args;

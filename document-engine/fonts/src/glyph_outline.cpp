@@ -4,6 +4,8 @@
 
 #include <core_telemetry/log.hpp>
 
+#include <algorithm>
+
 #include FT_OUTLINE_H
 #include FT_MULTIPLE_MASTERS_H
 

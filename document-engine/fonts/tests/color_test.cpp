@@ -3,6 +3,8 @@
 #include "scribola_fonts/color.hpp"
 #include "scribola_fonts/fontdb.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -231,7 +233,10 @@ TEST(ColorGlyphs, PaletteBoundsColoursStopsAndLimits) {
         {cpal(0, 1, 2, 14, 0, red_blue), 0},                       // no entries
         {cpal(2, 1, 2, 400, 0, red_blue), 0},                      // offset beyond the table
     };
-    for (const auto& c : cases) EXPECT_EQ(cpal_palette(c.table).size(), c.entries);
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(cpal_palette(c.table).size(), c.entries);
+    }
     auto palette = cpal_palette(cases[0].table);
     EXPECT_EQ(palette[0], (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(palette[1], (Rgba{0, 0, 255, 128}));

@@ -1,6 +1,8 @@
 #include "font_fixtures.hpp"
 #include "scribola_fonts/fontdb.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -362,6 +364,7 @@ TEST(FontCatalogue, ScannedAgainWhenSomethingChanges) {
          {"Fixture Plain", "Fixture OldOS2"}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         const fs::path dir = fx::fresh_dir("changes");
         fs::create_directories(dir / "sub");
         fs::copy_file(fx::generated() / "plain.ttf", dir / "a.ttf");

@@ -1,6 +1,8 @@
 #include "scribola_fonts/fontdb.hpp"
 #include "scribola_fonts/outline.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace scribola_fonts::fontdb;
@@ -64,6 +66,7 @@ TEST(GlyphOutline, ReaderContoursAcrossFormatsAndFailures) {
     } cases[] = {{default_face(), PathEl::Quad},
                  {build_face({*owner, owner}, 0, "Inter", "Regular", "Inter", {}), PathEl::Cubic}};
     for (const auto& f : cases) {
+        TEST_ROW(cases, f);
         ASSERT_TRUE(f.face);
         const uint32_t o = f.face->glyph_for(U'o');
         const auto path = f.face->glyph_outline(o);

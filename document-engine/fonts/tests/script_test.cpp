@@ -1,6 +1,8 @@
 #include "scribola_fonts/direction.hpp"
 #include "scribola_fonts/script.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace scribola_fonts;
@@ -21,7 +23,10 @@ TEST(ScriptRuns, CutsAtScriptChanges) {
         {"czech", "P\u0159\u00EDli\u0161", {{0, 9}}},
         {"latin greek latin", "a\u03B1b", {{0, 1}, {1, 3}, {3, 4}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(script::script_runs(c.text), c.runs) << c.what;
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(script::script_runs(c.text), c.runs) << c.what;
+    }
 }
 
 TEST(ScriptRuns, LayoutTablesEmojiAndRanks) {
@@ -64,5 +69,8 @@ TEST(DirectionRuns, StrongCharactersOnly) {
         {"lrm after hebrew", "\u05D0\u200E", {{0, 2, true}, {2, 5, false}}},
         {"isolates change nothing", "ab\u2067cd", {{0, 7, false}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(direction_runs(c.text), c.runs) << c.what;
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(direction_runs(c.text), c.runs) << c.what;
+    }
 }

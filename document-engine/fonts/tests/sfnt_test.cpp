@@ -1,6 +1,8 @@
 #include "font_fixtures.hpp"
 #include "scribola_fonts/sfnt.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace scribola_fonts::sfnt;
@@ -25,7 +27,10 @@ TEST(Sfnt, FaceCountAndOpeningCheckBounds) {
         {"collection with its offsets", ttc + std::string(8, '\0'), 2},
         {"OTTO", std::string("OTTO") + std::string(8, '\0'), 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(face_count(c.bytes), c.faces) << c.what;
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(face_count(c.bytes), c.faces) << c.what;
+    }
 
     // A directory that claims more tables than the file holds does not open;
     // a table record reaching past the end reads as absent.

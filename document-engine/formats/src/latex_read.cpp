@@ -49,7 +49,7 @@ bool is_verbatim_env(std::string_view n) {
 struct Lexer {
     std::string_view src;
     std::size_t i = 0;
-    std::vector<Tok> out;
+    std::vector<Tok> out{};
 
     void text(std::string_view t) {
         if (!out.empty() && out.back().kind == Tok::Text)

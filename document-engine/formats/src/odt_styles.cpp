@@ -219,8 +219,8 @@ struct StylePass {
     Styles &out;
     bool content;
     bool in_auto = false, in_default = false;
-    std::optional<std::pair<std::string, StyleInfo>> style;
-    std::optional<std::pair<std::string, ListLevels>> list;
+    std::optional<std::pair<std::string, StyleInfo>> style{};
+    std::optional<std::pair<std::string, ListLevels>> list{};
 
     void text_props(std::span<const xml::Attr> a) {
         auto family = first_attr(a, "fo:font-family", "style:font-name");

@@ -1,4 +1,6 @@
 // The parse loop, start tags and the tree builder.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "formats_fixtures.hpp"
@@ -37,8 +39,10 @@ TEST(HtmlReader, TextAndWhiteSpace) {
         {"<m:math><m:mi>x</m:mi></m:math>after", {"xafter"}},
         {"a<wbr>b<br>c", {"a\xE2\x80\x8B" "b\nc"}},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(texts(html::read(c.html)), c.out) << c.html;
+    }
 }
 
 TEST(HtmlReader, CodeBlocks) {
@@ -123,6 +127,7 @@ TEST(HtmlReader, CssLengths) {
                  {" Large ", 13.5f}, {"12", 9.0f},    {"abc", std::nullopt}, {"", std::nullopt},
                  {"1.5em", 18.0f}, {"10pt", 10.0f},   {"xx-small", 7.0f}, {"1e400pt", std::nullopt}};
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         auto got = html::css_len_pt(c.in);
         ASSERT_EQ(got.has_value(), c.pt.has_value()) << c.in;
         if (got) {
@@ -249,6 +254,7 @@ TEST(HtmlReader, LinksOnlyWhenSafe) {
         {"vbscript:x", std::nullopt},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         auto d = html::read(std::string("<a href=\"") + c.href + "\">t</a>");
         auto *r = ffx::run(*paras(d).at(0), 0);
         ASSERT_TRUE(r) << c.href;

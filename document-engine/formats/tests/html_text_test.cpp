@@ -1,4 +1,6 @@
 // Escaping, character references and the tokenizer.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "formats_fixtures.hpp"
@@ -34,8 +36,10 @@ TEST(HtmlEscape, UnescapeTable) {
         {"a & b && c", "a & b && c"},
         {"no refs at all in this longer text", "no refs at all in this longer text"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(html::unescape(c.in), c.out) << c.in;
+    }
 }
 
 TEST(HtmlEscape, ReferenceWindow) {

@@ -1,5 +1,7 @@
 // The LaTeX reader: tokens, commands, environments, tables, values and
 // formulas.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "latex_read.hpp"
@@ -103,8 +105,10 @@ TEST(LatexReader, TextParagraphsAndMath) {
         {"pages 10--20 --- ``q'' <<o>>", "P:pages 10\xE2\x80\x93" "20 \xE2\x80\x94 \xE2\x80\x9Cq\xE2\x80\x9D \xC2\xABo\xC2\xBB\n"},
         {"\\'e\\'{e}\\'{\\i}\\'x \\v{s}", "P:\xC3\xA9\xC3\xA9\xC3\xADx\xCC\x81 \xC5\xA1\n"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(tex(c.in), c.want) << c.in;
+    }
 }
 
 TEST(LatexReader, Commands) {
@@ -136,6 +140,7 @@ TEST(LatexReader, Commands) {
         {"\\hypertarget{h}{%\n\\section{H}\\label{l}}\n\nText\\label{end}", "H1:#hH\nP:#lText#end\n"},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         std::string got = tex(c.in);
         if (std::string_view(c.want) == "P:\n")
             EXPECT_EQ(got, "") << c.in;
@@ -163,8 +168,10 @@ TEST(LatexReader, Environments) {
          "P L0b:a\nP L1o:b\nP L0b:c\n"},
         {"\\begin{itemize}\\item open", "P L0b:open\n"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(tex(c.in), c.want) << c.in;
+    }
 }
 
 TEST(LatexReader, Tables) {
@@ -187,8 +194,10 @@ TEST(LatexReader, Tables) {
         {"\\begin{tabular}{c}\\cellcolor[HTML]{FF0000}x\\end{tabular}", "T[sx|]\n"},
         {"\\begin{tabular}{cc} a \\\\[2pt] b\\end{tabular}", "T[a|][[2pt] b|]\n"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(tex(c.in), c.want) << c.in;
+    }
 }
 
 TEST(LatexReader, Values) {
@@ -244,8 +253,10 @@ TEST(LatexReader, FormulasToLinear) {
         {"\\foo x a % note\n b", "\\foo x a b"},
         {"a } b", "a"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(latex::latex_to_linear(c.in), c.want) << c.in;
+    }
 }
 
 TEST(LatexReader, HostileInputStaysBounded) {

@@ -1,5 +1,7 @@
 // The Markdown reader and writer on their own: blocks, inlines, definitions,
 // the writer's escaping and lists, and a trip through both.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "formats_fixtures.hpp"
@@ -109,8 +111,10 @@ TEST(MarkdownBlocks, Structure) {
         {"- a\n  - b\n- c", "P L0b1:a\nP L1b1:b\nP L0b1:c\n"},
         {"> - a\n> - b", "Q L0b1:a\nQ L0b1:b\n"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(md_blocks(c.in), c.want) << "input: " << c.in;
+    }
 }
 
 TEST(MarkdownBlocks, DeepNestingIsFlattenedNotRecursed) {
@@ -161,8 +165,10 @@ TEST(MarkdownInlines, EmphasisCodeEscapesAndReferences) {
         {"[x](javascript:alert(1)) <javascript://y> [z](JaVa\tscript:q)", "x javascript://y [z](JaVa\tscript:q)"},
     };
     markdown::RefMap refs;
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(md_inl(markdown::parse_inlines(c.in, {}, 0, refs)), c.want) << c.in;
+    }
     // The picture builder takes data URIs only.
     auto pic = markdown::parse_inlines("![Logo](" + ffx::data_png(8, 4) + ")", {}, 0, refs);
     EXPECT_EQ(md_inl(pic), "!png:Logo");
@@ -234,8 +240,10 @@ TEST(MarkdownWriter, LineStartsAndInlines) {
         {"      six", "   six"},
         {"plain", "plain"},
     };
-    for (const auto &c : lines)
+    for (const auto &c : lines) {
+        TEST_ROW(lines, c);
         EXPECT_EQ(markdown::escape_line_start(c.in), c.want) << c.in;
+    }
 
     model::Fmt bi = md_bold();
     bi.italic = true;

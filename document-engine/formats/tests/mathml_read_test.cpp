@@ -1,5 +1,7 @@
 // The MathML reader on trees the HTML reader gathers, and the writer's
 // output read back.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_formats/html.hpp"
@@ -40,8 +42,10 @@ TEST(MathmlReader, ElementsToLinear) {
          "</semantics></math>",
          "[1/2]"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(mml_eqs(c.in), c.want) << c.in;
+    }
 }
 
 TEST(MathmlReader, StructureAndLookups) {

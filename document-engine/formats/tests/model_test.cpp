@@ -1,4 +1,6 @@
 // The side-format model, its utilities and the conversion into documents.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "formats_fixtures.hpp"
@@ -134,8 +136,10 @@ TEST(Model, ParseColor) {
         {"transparent", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(parse_color(c.in), c.out) << c.in;
+    }
 }
 
 TEST(Model, FontsAndInlineFlattening) {

@@ -1,6 +1,8 @@
 // The ODT reader: package checks, lengths, styles, the body converter
 // (text, paragraphs, lists, tables, frames, sections, tracked changes),
 // master pages with headers and footers, metadata; and the writer.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "core_zip/zip.hpp"
@@ -101,6 +103,7 @@ TEST(OdtPackage, RefusalsAndWhatIsAccepted) {
          "ODT: content.xml is missing"},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         auto r = odt::import(c.bytes);
         if (c.error.empty()) {
             EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error());
@@ -214,6 +217,7 @@ TEST(OdtLengths, Units) {
         {"+3pt", 3},    {"1e400pt", std::nullopt},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         auto v = odt::parse_len(c.in);
         ASSERT_EQ(v.has_value(), c.pt.has_value()) << c.in;
         if (v) {
@@ -244,6 +248,7 @@ TEST(OdtBody, TextAndWhiteSpace) {
         {"<text:p>a<text:bookmark text:name=\"m\"/> b</text:p>", "a b"},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         std::string got;
         for (const auto &t : texts(converted(content_xml(c.body))))
             got += (got.empty() ? "" : "|") + t;
@@ -373,6 +378,7 @@ TEST(OdtStyles, TextPropertyValues) {
         {"fo:font-size=\"1in\"", false, false, false, 72.0f},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         odt::Styles st;
         odt::read_styles(st,
                          std::string("<s><style:style style:name=\"S\"><style:text-properties ") +
@@ -730,6 +736,7 @@ TEST(OdtMeta, DatesAndKeywords) {
         {" ", ""},
     };
     for (const auto &c : dates) {
+        TEST_ROW(dates, c);
         std::string meta = std::string("<office:document-meta><office:meta><meta:creation-date>") +
                            c.in + "</meta:creation-date><meta:keyword>x</meta:keyword>"
                                   "<meta:keyword>y&amp;z</meta:keyword><dc:creator>C</dc:creator>"
@@ -843,6 +850,7 @@ TEST(OdtWriterInlines, SpacesTabsSpansAndLinks) {
         {{Equation{"x^2", false}}, "x^2"},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         odt::Writer w;
         std::string out;
         odt::write_inlines(w, c.in, out);

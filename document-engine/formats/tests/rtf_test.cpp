@@ -1,6 +1,8 @@
 // The RTF reader: tokens, destinations, control words, code pages, fields,
 // pictures, tables, sections with headers, revisions; the import; escaping
 // and packed dates.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "formats_fixtures.hpp"
@@ -62,8 +64,10 @@ TEST(RtfTokens, StartsGroupsAndText) {
         {"{\\rtf1 \\tab\\emdash\\lquote\\bullet}", "\t\xE2\x80\x94\xE2\x80\x98\xE2\x80\xA2|"},
         {"{\\rtf1 {\\footnote note}{\\*\\bkmkend b}{\\pntext 1.}body}", "body|"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(text_of(c.rtf), c.text) << c.rtf;
+    }
 
     std::string deep = "{\\rtf1 ";
     for (int i = 0; i < 513; ++i)
@@ -161,8 +165,10 @@ TEST(RtfWords, ListsFontsAndCodePages) {
         {"{\\rtf1{\\fonttbl{\\f0\\fcharset134 SimSun;}}\\deff0\\f0 \\'b0\\par x}", "\xEF\xBF\xBD|x|"},
         {"{\\rtf1\\uc1 \\u1040\\'3f}", "\xD0\x90|"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(text_of(c.rtf), c.text) << c.rtf;
+    }
 
     auto f = parsed("{\\rtf1\\deff0{\\fonttbl{\\f0 Georgia;;}}x}");
     EXPECT_EQ(f.default_font, "Georgia");
@@ -184,8 +190,10 @@ TEST(RtfFields, LinksBookmarksAndPictures) {
         {"HYPERLINK \"\" \\l a", std::nullopt},
         {"PAGE", std::nullopt},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(rtf::hyperlink_target(c.instruction), c.target) << c.instruction;
+    }
 
     auto link = parsed("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"https://x.cz\"}{\\fldrslt go}} after}");
     auto ps = ffx::paras(link.body);
@@ -262,6 +270,7 @@ TEST(RtfSections, PageSetupHeadersAndFooters) {
         {"\\margl1440\\paperw11906\\paperh16838", 595.3f, 841.9f, 72, false},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         auto s = parsed(std::string("{\\rtf1") + c.words + " x}").last_section;
         EXPECT_NEAR(s.page_w, c.w, 0.01) << c.words;
         EXPECT_NEAR(s.page_h, c.h, 0.01) << c.words;

@@ -1,6 +1,8 @@
 // Plain text: decoding by mark, census, UTF-8 and the detector; the text
 // check; import and export; the comments section; the dispatch by extension;
 // the value readers and scans the side formats share.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "formats_fixtures.hpp"
@@ -63,8 +65,10 @@ TEST(TextDecode, MarksCensusUtf8AndLegacy) {
         {"caf\xC3\xA9", "caf\xC3\xA9"},
         {"caf\xE9", "caf\xC3\xA9"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(txt::decode(c.in), c.out) << testing::PrintToString(c.in);
+    }
 }
 
 // A short Czech list in Windows-1250 scores a Western page first; its

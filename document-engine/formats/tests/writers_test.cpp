@@ -1,4 +1,6 @@
 // The HTML, LaTeX and MathML writers on side-format documents.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_formats/html.hpp"
@@ -135,8 +137,10 @@ TEST(LatexWriter, EscapingAndRuns) {
                             "\\textasciicircum{}\\textless{}\\textgreater{}\\textbar{}\\textasciigrave{}"},
         {"a\tb\x01\xC2\xA0", "a\\quad{}b~"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(latex::escape_text(c.in), c.want) << c.in;
+    }
     EXPECT_EQ(latex::escape_url("a#b%c\\d{e}^^f\x02"), "a\\#b\\%c\\\\d\\{e\\}^f");
 
     model::Fmt f;
@@ -214,8 +218,10 @@ TEST(LatexWriter, LinearMath) {
         {"\\alpha \\sin \\left \\foo \\", "\\alpha \\sin \\left \\backslash foo \\backslash"},
         {"{x} a~b #1 \x01", "\\{x\\} a\\sim b \\#1"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(latex::linear_to_latex(c.in, 0), c.want) << c.in;
+    }
     // Groups nested past the limit lose their special characters instead of
     // being converted, and the braces written stay balanced.
     std::string deep;

@@ -1,5 +1,7 @@
 // The XML pull reader: its events, the references it resolves, and the
 // malformed input it refuses.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,8 +112,10 @@ TEST(XmlReader, EventsOfWellFormedInput) {
         {"<a x=\"1\" x=\"2\"/>", "[a x=\"1\" x=\"2\"][/a]"},
         {"<a>\xC3\xA9</a>", "[a]\"\xC3\xA9\"[/a]"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(trace(c.in), c.want) << c.in;
+    }
 }
 
 TEST(XmlReader, MalformedInputIsAnErrorAfterWhatCameBefore) {
@@ -145,6 +149,7 @@ TEST(XmlReader, MalformedInputIsAnErrorAfterWhatCameBefore) {
         {"<!DOCTYPE a [<!ENTITY e 'x'>", ""},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         std::string got = trace(c.in);
         auto bang = got.find('!');
         ASSERT_NE(bang, std::string::npos) << c.in << " gave " << got;

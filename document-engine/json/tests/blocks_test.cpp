@@ -2,6 +2,8 @@
 // cells, content-control marks, part kinds and story names.
 #include "scribola_engine/json/blocks.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "jsonkit/pull.hpp"
@@ -193,6 +195,7 @@ TEST(Blocks, RunsReadersAgree) {
          std::nullopt, "invalid value: integer `-6`, expected usize"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         const std::string text =
             std::string(R"([{"kind": "para", "text": "", "runs": )") + c.runs + "}]";
         std::optional<Blocks> want;

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "para/passes.hpp"
@@ -62,7 +64,10 @@ TEST(Breaks, OurOwnRules) {
         {"a\n", {}},                    // a mandatory break at the end is not
         {"a\nb", {2, 3}},
     };
-    for (const auto& c : cases) EXPECT_EQ(passes::break_positions(c.text), c.want) << c.text;
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(passes::break_positions(c.text), c.want) << c.text;
+    }
 }
 
 TEST(Breaks, BreakTextSkipsHiddenRanges) {

@@ -5,6 +5,8 @@
 #include "round_page.hpp"
 #include "scribola_layout/hit.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -75,6 +77,7 @@ TEST(CaretNav, VisualStepsFollowTheScreen) {
         {"right to left, rightwards from the end", at({1}, 3), false, {2, 1, 0}, true},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         VisualStep edge;
         EXPECT_EQ(walk(d, c.from, c.left, &edge), c.visited) << c.what;
         EXPECT_EQ(edge.kind, VisualStep::Kind::LineEdge) << c.what;
@@ -140,6 +143,7 @@ TEST(CaretNav, VerticalMovesKeepTheGoalAcrossLinesAndPages) {
         {"no layout", at({7}, 0), 1, false, 0, std::nullopt, 0},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         const auto m = d.vertical(c.from, c.keep, c.dir, 0, c.goal);
         ASSERT_EQ(m.has_value(), c.want.has_value()) << c.what;
         if (!m) continue;
@@ -176,6 +180,7 @@ TEST(CaretNav, VerticalMovesIntoTableRowsAndCandidateBands) {
         {"up from the last row at x 80: the first row's second cell", at({1, 1, 0, 0}, 0), -1, 80, {1, 0, 1, 0}},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         const auto m = d.vertical(c.from, true, c.dir, 0, c.goal);
         ASSERT_TRUE(m) << c.what;
         EXPECT_EQ(m->pos.path.ix, c.want) << c.what;
@@ -226,6 +231,7 @@ TEST(CaretNav, RowChoiceAndLinesBetween) {
         {"moving up: the row of the greatest top", -1, 10, &r1, 40},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         const auto got = hit::nearest_line_in_row(row, c.dir, c.x);
         ASSERT_TRUE(got) << c.what;
         EXPECT_EQ(*got->path, *c.want) << c.what;
@@ -282,7 +288,10 @@ TEST(CaretNav, ColumnSegments) {
         {"across stories", at({0}, 0), at({0}, 0, StoryRef::part(1)), 100, 60, 70, {}},
         {"a NaN x", at({0}, 0), at({0}, 30), 100, NaN, 70, {}},
     };
-    for (const auto &c : cases) EXPECT_EQ(offs(d.column_segments(doc, c.a, c.b, 0, c.limit, c.x1, c.x2)), c.want) << c.what;
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(offs(d.column_segments(doc, c.a, c.b, 0, c.limit, c.x1, c.x2)), c.want) << c.what;
+    }
     const auto segs = d.column_segments(doc, at({0}, 0), at({1}, 0), 100, 100, 60, 70);
     ASSERT_EQ(segs.size(), 6u);
     EXPECT_EQ(segs.back().start.path, scribola_doc::Path({1}));

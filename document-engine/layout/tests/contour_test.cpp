@@ -1,5 +1,7 @@
 #include "scribola_layout/contour.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -99,6 +101,7 @@ TEST(FreeSpans, SubtractsObstaclesAndDropsNarrowSpans) {
         {"object beside the line", {rect(300, 0, 400, 40)}, 0, 300, {{0, 300}}, false, 0},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         auto r = free_spans(c.obstacles, 0, 12, 12, c.xs, c.xr);
         EXPECT_EQ(r.spans, c.spans) << c.name;
         EXPECT_EQ(r.blocked, c.blocked) << c.name;

@@ -11,6 +11,8 @@
 #include "scribola_layout/display.hpp"
 #include "scribola_layout/page.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -674,6 +676,7 @@ TEST(DisplayPage, OverrideTextAndItsGlyphRanges) {
         {"capitals keep one character", "\xC3\x9F", {}, true, "SB", {{0, 2}, {0, 2}}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto l = lay;
         l.inline_texts = {{c.text, 0, c.ranges}};
         auto props = std::make_shared<scribola_doc::resolve::ResolvedChar>(*l.style_runs[0].props);

@@ -7,6 +7,8 @@
 #include "scribola_doc/fill.hpp"
 #include "scribola_doc/para.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -270,6 +272,7 @@ TEST(DisplayObjects, FrameInsideTheLineBox) {
         {"turned a full turn", image(100, 50, 360), {}, 0, 100, 50, 100, {0, 37.5f, 50, 25}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         InlineObject o = with(c.obj, c.effect);
         const Box b = object_frame(&o, c.x, c.y, c.w, c.h);
         EXPECT_NEAR(b.x, c.expect.x, 1e-3) << c.name;

@@ -1,5 +1,7 @@
 #include "scribola_layout/field_switches.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,8 +37,10 @@ TEST(FieldSwitches, NumberFormatKeywords) {
         {"X \\* MERGEFORMAT", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(format_switch(c.instr), c.want) << c.instr;
+    }
 }
 
 TEST(FieldSwitches, NumbersInWordsLettersAndDigits) {
@@ -64,8 +68,10 @@ TEST(FieldSwitches, NumbersInWordsLettersAndDigits) {
         {"N \\* hex", NumFormat::Hex, 0, "0"},
         {"N", NumFormat::Decimal, 4294967295u, "4294967295"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(field_number(c.instr, c.format, c.value), c.want) << c.instr << " " << c.value;
+    }
 }
 
 TEST(FieldSwitches, DollarTextRoundsCentsAndRefusesOutOfRange) {
@@ -103,8 +109,10 @@ TEST(FieldSwitches, CaseSwitchesScanOutsideQuotesOnly) {
         {"X \\* Upper", "", ""},
         {"X \\* Caps", "1st try", "1st Try"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(apply_case_switch(c.instr, c.text), c.want) << c.instr << " | " << c.text;
+    }
 }
 
 // Full case mappings against python's str.upper and str.lower.

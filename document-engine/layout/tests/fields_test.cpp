@@ -8,6 +8,8 @@
 #include "scribola_layout/page.hpp"
 #include "scribola_proof/proof.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -32,7 +34,10 @@ TEST(NumeralModes, ParseAndResolve) {
         {NumeralMode::System, std::nullopt, NumeralMode::Arabic}, {NumeralMode::Context, "fa", NumeralMode::Context},
         {NumeralMode::Hindi, "en", NumeralMode::Hindi},
     };
-    for (const auto &c : cases) EXPECT_EQ(resolve_numeral_mode(c.mode, c.lang), c.want) << (c.lang ? *c.lang : "-");
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(resolve_numeral_mode(c.mode, c.lang), c.want) << (c.lang ? *c.lang : "-");
+    }
 }
 
 TEST(FieldContext, NoteMarksAndBookmarkFingerprint) {

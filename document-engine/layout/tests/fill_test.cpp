@@ -1,5 +1,7 @@
 #include "synthetic.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -62,6 +64,7 @@ TEST(FillLines, BreaksAtOpportunitiesAndCutsWhatCannotBreak) {
         {"a", NAN, {{0, 1}}, {4}},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         auto p = fill(make(c.text), c.width);
         SCOPED_TRACE(c.text);
         expect_sound(p);
@@ -103,6 +106,7 @@ TEST(FillLines, TabStopsAndTheirAlignments) {
         {"hanging indent before a later stop", "a\tb", {{60, TA::Left}}, 20, -20, 2, 20},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         auto p = make(c.text);
         p.props.tabs = c.stops;
         p.props.indent_left = c.left, p.props.indent_first = c.first;
@@ -187,6 +191,7 @@ TEST(FillLines, AlignmentAndJustification) {
         {Align::Distribute, 0, 24 + 8},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         auto p = make("aaa bbb ccc");
         p.props.align = c.align;
         p = fill(std::move(p), 50);
@@ -220,6 +225,7 @@ TEST(FillLines, LineSpacingRulesAndTheGrid) {
         {LineSpacing::multiple(NAN), 0, 10, 8},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         auto p = make("ab");
         p.props.line_spacing = c.ls;
         ParaInput in;
@@ -306,6 +312,7 @@ TEST(FillLines, HyphenPointsAndTheHyphenationZone) {
         {"hyphen point beyond the zone", 60, 8, 9, true},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         auto p = make("aaaa bbbbbbbb");
         p.clusters.rewrite([&](auto &v) { v[c.point].break_after = 1; });
         p.hyphen_points = {c.point};
@@ -392,6 +399,7 @@ TEST(FillLines, ListLabelsTakeTheirPlaceBeforeTheText) {
         {2, 2, 0, -10, 0},  // right-aligned label ends at the line start
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         auto p = make("ab");
         p.props.indent_left = 36, p.props.indent_first = -36;
         p.label = ListLabel{"1.", {}, {}, 8, 0, 0, 10};

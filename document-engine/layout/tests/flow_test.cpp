@@ -5,6 +5,8 @@
 #include "scribola_layout/fields.hpp"
 #include "scribola_layout/flow.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -77,6 +79,7 @@ TEST(BlockFlow, SpacingBetweenParagraphs) {
         {"only the first contextual", flow_para("a", 0, 4, true), flow_para("b", 10, 0, false), 6},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         auto f = e.flow({c.a, c.b});
         ASSERT_EQ(lines_of(f).size(), 2u) << c.name;
         EXPECT_NEAR(gap(f), c.gap, 0.001) << c.name;
@@ -136,6 +139,7 @@ TEST(BlockFlow, ObstaclesOfFloatingObjects) {
         {WrapMode::Tight, NAN, 0, 5, 18, 110, 55}, // no polygon: the box
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         f.wrap = c.wrap, f.rot = c.rot, f.dist = 5, f.dist_top = 2, f.dist_bottom = 3;
         auto o = contour_for(10, 20, 100, 50, f, {});
         SCOPED_TRACE(std::string(scribola_doc::wrap::wrap_mode_names[std::size_t(c.wrap)]) + " " +

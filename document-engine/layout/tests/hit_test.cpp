@@ -6,6 +6,8 @@
 #include "round_page.hpp"
 #include "scribola_layout/hit.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -59,6 +61,7 @@ TEST(HitTest, PointsLandOnTheNearestLineAndCaretStop) {
         {"a header point with the header story: nothing there", 0, 50, 50, std::nullopt},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         const StoryRef story = std::string(c.what).find("header") != std::string::npos ? StoryRef::part(3)
                                                                                         : StoryRef::body();
         EXPECT_EQ(d.hit(c.page, story, c.x, c.y), c.want) << c.what;
@@ -86,6 +89,7 @@ TEST(HitTest, CaretsStandAtTheirLines) {
         {"empty paragraph", at({2}, 0), 50, 98},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         const auto caret = d.caret_on(c.pos, 0);
         ASSERT_TRUE(caret) << c.what;
         EXPECT_EQ(caret->page, 0u) << c.what;
@@ -147,6 +151,7 @@ TEST(HitTest, HeaderCopiesFollowThePageHint) {
     };
     const Case cases[] = {{0, 0, 0}, {4, 0, 4}, {1, 7, 1}, {2, 7, 3}, {3, 0, 2}, {3, 7, 3}, {99, 7, 0}};
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         const auto caret = d.caret_on(at({0}, c.off, part), c.hint);
         ASSERT_TRUE(caret) << "hint " << c.hint;
         EXPECT_EQ(caret->page, c.page) << "hint " << c.hint << " offset " << c.off;
@@ -183,7 +188,10 @@ TEST(HitTest, TurnedTextTakesPointsNearItsBox) {
         {"2 pt outside the box still hits it", 202, 100, at({1}, 0)},
         {"3 pt outside goes to the upright lines", 203, 100, at({0}, 4)},
     };
-    for (const auto &c : cases) EXPECT_EQ(d.hit(0, StoryRef::body(), c.x, c.y), c.want) << c.what;
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(d.hit(0, StoryRef::body(), c.x, c.y), c.want) << c.what;
+    }
     // The caret of turned text is a horizontal bar across its line.
     const auto caret = d.caret_on(at({1}, 2), 0);
     ASSERT_TRUE(caret);
@@ -254,7 +262,10 @@ TEST(HitTest, TableBoundsAndBoxFilters) {
         {"a NaN point is outside", NaN, 30, {3, 0, 1, 0}, true},
         {"another block", 0, 0, {4}, false},
     };
-    for (const auto &c : cases) EXPECT_EQ(hit::outside_boxes(boxes, c.x, c.y, c.line), c.skipped) << c.what;
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(hit::outside_boxes(boxes, c.x, c.y, c.line), c.skipped) << c.what;
+    }
     // Nested tables: an outer box that misses the point is enough.
     const Path outer{3}, inner{3, 0, 0, 0}, cell_line{3, 0, 0, 0, 1, 1, 0};
     std::vector<hit::TableBounds> nested{{&outer, {0, 0, 10, 10}}, {&inner, {0, 0, 1000, 1000}}};
@@ -295,6 +306,7 @@ TEST(HitTest, ObjectsAreFoundByTheirAnchor) {
         {"hint past the pages", at({2}, 5), 40, std::pair<std::size_t, float>{1, 2}},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         const auto got = d.object(c.key, c.hint);
         ASSERT_EQ(got.has_value(), c.want.has_value()) << c.what;
         if (!got) continue;

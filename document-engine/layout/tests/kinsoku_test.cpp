@@ -1,4 +1,6 @@
 // East Asian line-break rules, letter classes and slash breaks.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_layout/kinsoku.hpp"
@@ -42,8 +44,10 @@ TEST(Kinsoku, Rules) {
         {"一二ab", {}, true, false, {7}},
         {"e\u0301f", {}, true, false, {3}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(applied(c.text, c.in, c.kinsoku, c.word_wrap), c.want) << c.text;
+    }
     EXPECT_TRUE(kinsoku::allowed("ab", 1));
     EXPECT_TRUE(kinsoku::allowed("一。", 4)); // inside a character: left alone
     EXPECT_FALSE(kinsoku::is_word_char(""));
@@ -62,6 +66,7 @@ TEST(Kinsoku, LetterClasses) {
         {0x20000, true, false},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(para::is_cjk_letter(c.c), c.cjk) << uint32_t(c.c);
         EXPECT_EQ(para::is_latin_letter(c.c), c.latin) << uint32_t(c.c);
     }
@@ -107,5 +112,8 @@ TEST(Kinsoku, SlashBreakPoints) {
         {"a /\u00E9", {2}},     {"a /\u0661", {2}},   {" //a", {}},
         {"and/or", {}},         {"x /usr /bin", {2, 7}},
     };
-    for (const auto& c : cases) EXPECT_EQ(para::slash_break_points(c.text), c.want) << c.text;
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(para::slash_break_points(c.text), c.want) << c.text;
+    }
 }

@@ -15,6 +15,8 @@
 #include "scribola_layout/math.hpp"
 #include "scribola_layout/para.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -109,7 +111,10 @@ TEST(MathRows, AtomSpacingFollowsTheClassesOfTheRow) {
         {"a + b", 15 + 8 + 2 * 40.0f / 18}, // spaces add their own 4 and take no part
         {"(a),b", 25 + 30.0f / 18},    // punctuation: a thin space after it
     };
-    for (const auto &c : cases) EXPECT_NEAR(round(run(c.text)).width, c.width, 1e-3) << c.text;
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_NEAR(round(run(c.text)).width, c.width, 1e-3) << c.text;
+    }
     // No conditional space at the script level; the thin space after Op stays.
     std::vector<m::Bx> row(3);
     row[0].left_class = row[0].right_class = m::Ord;
@@ -182,6 +187,7 @@ TEST(MathNodes, FractionScriptsAndRadicalByTheFallbackConstants) {
         {scribola_doc::math::ScriptKind::SubSup, 9.0f, 8.5f, 3.3f},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         MNode::Script s;
         s.kind = c.kind, s.base = run("x"), s.sub = run("2"), s.sup = run("2");
         const auto l = round({MNode(s)});
@@ -299,6 +305,7 @@ TEST(MathEquation, PromptSizesAndLineBreaking) {
         float width;
     } cases[] = {{10, true, 3.25f}, {2000, false, 819}, {0.5f, false, 0.5f}};
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         auto rc = chars(c.size);
         if (c.sup) rc.vert_align = scribola_doc::props::VertAlign::Superscript;
         std::uint32_t n = 0;
@@ -337,6 +344,7 @@ TEST(MathEquation, RepeatedOperatorsAtLineBreaks) {
         const char *ends_first, *starts_second;
     } cases[] = {{0, "\u2212", "\u2212"}, {1, "\u2212", "+"}, {2, "+", "\u2212"}};
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         m::BreakSettings st;
         st.brk_bin = 2, st.brk_bin_sub = c.sub;
         const auto l = round(run("a-b=c"), true, 12, nullptr, st);

@@ -6,6 +6,8 @@
 #include "scribola_layout/outline_view.hpp"
 #include "scribola_layout/page.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -31,6 +33,7 @@ TEST(OutlineView, HiddenByDepthAndCollapsedHeadings) {
         {{}, 2, std::nullopt, {}},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         outline::OutlineView view;
         view.level = c.level, view.collapsed = c.collapsed;
         EXPECT_EQ(outline::hidden(c.levels, view), c.hidden);

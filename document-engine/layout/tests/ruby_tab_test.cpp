@@ -9,6 +9,8 @@
 #include "scribola_layout/fields.hpp"
 #include "scribola_layout/para.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,6 +48,7 @@ TEST(RubyOnTheLine, AlignsOverTheWiderOfBaseAndRuby) {
         {scribola_doc::para::RubyAlign::Right, 0, 10},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         InlineObject::Ruby r;
         r.base = "abcd", r.ruby = "abcdefghijkl", r.align = c.align;
         const auto L = lay("x", InlineObject(r));
@@ -78,6 +81,7 @@ TEST(PositionalTabOnTheLine, StopsAtTheMarginItNames) {
         {scribola_doc::para::PTabAlign::Center, 195},
     };
     for (const auto &c : cases) {
+        TEST_ROW(cases, c);
         InlineObject::PositionalTab t;
         t.align = c.align;
         const auto L = lay("ab", InlineObject(t), "cd");

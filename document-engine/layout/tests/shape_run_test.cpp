@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "layout_fonts.hpp"
@@ -77,6 +79,7 @@ TEST(ShapeRun, AgreesWithHbShape) {
          {{feature_tag("kern"), 0, 0, 0xFFFFFFFFu}}, "kern=0"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto face = lf::face_of(c.font);
         ASSERT_TRUE(face) << c.font;
         auto want = peer_shape(c.font, c.text, c.rtl, c.peer_features);

@@ -5,6 +5,8 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 namespace styleref_test {
@@ -39,7 +41,10 @@ TEST(StyleRefParse, InstructionTable) {
         {"", {}},
         {"STYLEREF", {}},
     };
-    for (const auto &c : cases) EXPECT_EQ(parse(c.instr), c.want) << c.instr;
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(parse(c.instr), c.want) << c.instr;
+    }
 }
 
 TEST(StyleRefParse, CleanText) {
@@ -108,7 +113,10 @@ TEST(StyleIndex, StyleLookupAndScopes) {
         {R"(STYLEREF 1 \n \p)", Scope::body(4), "3 above"},
         {R"(STYLEREF 1 \s)", Scope::body(3), "2"},
     };
-    for (const auto &c : cases) EXPECT_EQ(x.eval(c.instr, c.scope), c.want) << c.instr;
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(x.eval(c.instr, c.scope), c.want) << c.instr;
+    }
     EXPECT_EQ(StyleIndex::build(sr_doc_of({})).eval("STYLEREF 1", Scope::body(0)), err);
 }
 

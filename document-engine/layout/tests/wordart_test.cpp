@@ -1,6 +1,8 @@
 // WordArt: glyph paths, warps, the effects of runs and their painting layers.
 #include "scribola_layout/wordart.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -57,6 +59,7 @@ TEST(WordArtWarp, PresetsAdjustmentsAndRectangles) {
         {"textInflate", 90000, 0.45f},       {"textTriangle", std::nullopt, 0.5f},
     };
     for (const auto& c : envelopes) {
+        TEST_ROW(envelopes, c);
         auto w = Warp::new_(warp_of(c.preset, c.adj), rect, 1);
         ASSERT_TRUE(w) << c.preset;
         EXPECT_FLOAT_EQ(w->amount, c.amount) << c.preset;
@@ -74,6 +77,7 @@ TEST(WordArtWarp, PresetsAdjustmentsAndRectangles) {
         {std::nullopt, 0.01f, 180, 0.08f},
     };
     for (const auto& c : arches) {
+        TEST_ROW(arches, c);
         auto w = Warp::new_(warp_of("textArchUp", c.adj), rect, c.ratio);
         ASSERT_TRUE(w);
         const auto& a = std::get<Warp::Arch>(w->shape);
@@ -153,6 +157,7 @@ TEST(WordArtEffects, LegacyFlagsAndExplicitEffects) {
         float size, distance;
     } cases[] = {{24, 1.2f}, {200, 6}, {4, 0.5f}};
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         rc.size = c.size;
         auto fx = run_effects(rc, red);
         ASSERT_TRUE(fx && fx->shadow);
@@ -206,7 +211,10 @@ TEST(WordArtEffects, LayersInPaintingOrder) {
         {tiny_glow, 1, "F"},
         {all, -1, "EFo"}, // no opacity: shadow and glow have no bands
     };
-    for (const auto& c : cases) EXPECT_EQ(kinds(art_layers(square(), c.fx, black, c.opacity)), c.want);
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(kinds(art_layers(square(), c.fx, black, c.opacity)), c.want);
+    }
     EXPECT_TRUE(art_layers({}, all, black, 1).empty());
     // The sharp shadow moves 200 pt up.
     auto moved = art_layers(square(), sharp, black, 2);

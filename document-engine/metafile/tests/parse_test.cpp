@@ -1,5 +1,7 @@
-#include "metafile_builders.hpp"
+#include "scribola_metafile_testing/metafile_builders.hpp"
 #include "scribola_metafile/picture.hpp"
+
+#include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,7 @@ TEST(Metafile, HeadersAndTheirErrors) {
         {"placeable shorter than 14", placeable_short, MetafileError::BadHeader},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto r = parse(c.bytes);
         ASSERT_FALSE(r.ok()) << c.what;
         EXPECT_EQ(r.error(), c.error) << c.what;

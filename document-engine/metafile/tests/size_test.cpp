@@ -1,4 +1,4 @@
-#include "metafile_builders.hpp"
+#include "scribola_metafile_testing/metafile_builders.hpp"
 #include "scribola_metafile/picture.hpp"
 
 #include <gtest/gtest.h>

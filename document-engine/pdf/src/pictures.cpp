@@ -165,7 +165,7 @@ std::optional<pdf::Image> Exporter::image_of(pdf::Surface& s, const std::string&
 }
 
 void Exporter::draw_picture(pdf::Surface& s, const Draw::Picture& pic) {
-    const Box& r = pic.rect;
+    const scribola_layout::display::Box& r = pic.rect;
     if (!usable(r.x) || !usable(r.y) || !usable(r.width) || !usable(r.height) || !(r.width > 0) || !(r.height > 0))
         return;
     const double op = std::isfinite(pic.alpha) ? std::clamp<double>(pic.alpha, 0, 1) : 1;

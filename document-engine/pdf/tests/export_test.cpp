@@ -1,6 +1,8 @@
 #include "scribola_pdf/export.hpp"
 #include "exporter.hpp"
-#include "pdf_peers.hpp"
+#include "drevik_pdf_testing/pdf_peers.hpp"
+
+#include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +67,10 @@ TEST(Metadata, CreatedDatesAndKeywords) {
         {"2024-05-06Txx:yy", PdfDate{2024, 5, 6, 0, 0, 0}},
         {"2024\xC3\xA9" "05-06", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(parse_created(c.text), c.want) << c.text;
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(parse_created(c.text), c.want) << c.text;
+    }
     EXPECT_EQ(split_keywords("a; b,,c ;"), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(split_keywords(" ; , ").empty());
 }
@@ -162,6 +167,7 @@ TEST(Export, ALayoutSpentPageByPageExportsAsAKeptOne) {
         std::size_t links;
     } cases[] = {{std::nullopt, 2}, {std::vector<std::uint32_t>{last, 0, last}, 3}};
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         PdfOptions o;
         o.pages = c.pages;
         o.compress = false;

@@ -1,5 +1,7 @@
 #include "exporter.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_layout/cache.hpp"
@@ -65,6 +67,7 @@ TEST(Painter, LinesByWidthAndStyle) {
         {Draw{Draw::LineSeg{std::nullopt, {2e6f, 0}, {0, 0}, 1, 1, display::LineStyle::Solid, {}}}, nullptr, "S\n"},
     };
     for (auto& c : cases) {
+        TEST_ROW(cases, c);
         Canvas canvas;
         auto content = canvas.draw({c.item});
         if (c.want) {

@@ -2,7 +2,7 @@
 // export, grey boxes for what does not decode, metafiles as vectors, the page
 // picture and the watermark; checked by the PDF tools.
 #include "exporter.hpp"
-#include "pdf_peers.hpp"
+#include "drevik_pdf_testing/pdf_peers.hpp"
 
 #include <gtest/gtest.h>
 

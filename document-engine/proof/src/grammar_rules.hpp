@@ -239,17 +239,17 @@ void repeated_punctuation(std::string_view text, std::string_view message,
 // the language's own rules, repeated marks) and sorts the findings.
 struct Grammar {
     ProofLang lang = ProofLang::EnUs;
-    std::string_view repeated_word;   // filled with the word
+    std::string_view repeated_word{};   // filled with the word
     List repeatable = {};             // a namespace-scope list: it is not copied
     bool hyphenated = false;          // offer "W1-W2" first
     SpaceBefore space_before = {};
-    std::string_view double_space;
-    std::string_view sentence_capital;
+    std::string_view double_space{};
+    std::string_view sentence_capital{};
     std::u32string_view openers = {};
     WordSet abbreviations = WordSet();
     bool first_word_context = true;
-    std::string_view repeated_punctuation;
-    std::string_view comma_quote;
+    std::string_view repeated_punctuation{};
+    std::string_view comma_quote{};
     void (*own)(std::string_view text, const std::vector<Word>& words, bool at_sentence_start,
                 std::vector<Issue>& out) = nullptr;
 };

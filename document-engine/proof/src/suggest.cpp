@@ -33,7 +33,7 @@ struct Flavour {
     std::vector<std::string_view> clitics;
     // Every candidate checked as one that may be suggested (always so when common).
     bool known_only = false;
-    staged::FinalPairs final_pairs;
+    staged::FinalPairs final_pairs{};
     bool by_divergence = true; // ties broken by where a candidate leaves the word
     bool scan_as_spelled = false;
 };

@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_proof/affix.hpp"
@@ -35,8 +37,10 @@ TEST(AffixReaderTest, RefusesUnsupportedDirectives) {
         {"SFX A 0 s [ab\n", "line 1: unclosed `[` in condition `[ab`"},
         {"SFX A 0 s a]\n", "line 1: stray `]` in condition `a]`"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(build_error(c.aff), c.want) << c.aff;
+    }
     for (const char* ok :
          {"FLAG UTF-8\nWORDCHARS abc\nLANG cs\nFOO bar\nSET UTF-8\n", "SFX A\u00a0Y 1\n"}) {
         EXPECT_EQ(build_error(ok), "<built>") << ok;
@@ -164,8 +168,10 @@ TEST(AffixReaderTest, CaseAndForbiddenWords) {
     } cases[] = {{"paris", true},   {"Paris", true},  {"PARIS", true},
                  {"pARIS", false},  {"London", true}, {"LONDON", true},
                  {"london", false}, {"bad", false},   {"rude", true}};
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(d.check(c.word, d.forbidden), c.known) << c.word;
+    }
     EXPECT_FALSE(d.check("rude", d.forbidden | d.nosuggest));
     EXPECT_TRUE(d.check("bad", 0));
     EXPECT_TRUE(d.forms("bad").empty());
@@ -206,8 +212,10 @@ TEST(AffixReaderTest, Casing) {
     } cases[] = {{"", Casing::Lower},    {"abc", Casing::Lower},  {"Abc", Casing::Title},
                  {"A", Casing::Title},   {"1A", Casing::Upper},   {"ABC", Casing::Upper},
                  {"aBc", Casing::Mixed}, {"ŽLUŤ", Casing::Upper}, {"ÉcoLe", Casing::Mixed}};
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(casing(c.word), c.want) << c.word;
+    }
     EXPECT_EQ(capitalize("ßa"), "SSa");
     EXPECT_EQ(capitalize(""), "");
 }

@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -210,6 +212,7 @@ TEST(DictCacheTest, DamagedCacheFilesAreMadeAgain) {
         {"text", std::string(200, 'x'), "not a dictionary cache file"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         write_file(src.cache_file(), c.bytes);
         auto refused = open(src.cache_file(), src.stamp());
         ASSERT_FALSE(refused) << c.name;

@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -59,6 +61,7 @@ TEST(EnglishListTest, ReportsMalformedData) {
         {"LMHYPH1\n" + entry(0, "a\xff"), "hyphenation dictionary: bad utf-8"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         auto d = Dictionary::from_bytes(deflate_raw(c.data));
         ASSERT_FALSE(d) << c.want;
         EXPECT_EQ(d.error(), c.want);
@@ -143,8 +146,10 @@ TEST(VariantsTest, DialectTables) {
         {"organisations", ProofLang::EnUs, true},   {"colour", ProofLang::Cs, false},
         {"neighbourhood's", ProofLang::EnUs, true},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(is_foreign(c.word, c.lang), c.foreign) << c.word << " " << int(c.lang);
+    }
     EXPECT_EQ(en_variants::preferred("color's", ProofLang::EnGb), "colour's");
     EXPECT_EQ(en_variants::preferred("colour", ProofLang::EnGb), std::nullopt);
     EXPECT_FALSE(is_foreign("'s", ProofLang::EnUs));
@@ -168,8 +173,10 @@ TEST(VariantsTest, Inflect) {
         {"cosy", "ing", "cosying"},
         {"y", "s", "ies"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(en_variants::inflect(c.word, c.suffix), c.want) << c.word << c.suffix;
+    }
 }
 
 } // namespace

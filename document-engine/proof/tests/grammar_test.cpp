@@ -1,6 +1,8 @@
 // The grammar checkers: per language, a table of sentences with the findings
 // they must give (range, suggestions, and the message where it is the point),
 // plus sentences that must stay clean.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,6 +67,7 @@ struct Case {
 
 void expect_cases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         std::vector<Issue> got = run(c.lang, c.text, c.start);
         SCOPED_TRACE(c.text);
         ASSERT_EQ(got.size(), c.hits.size()) << [&] {
@@ -360,8 +363,10 @@ TEST(VoseoTest, Infinitives) {
                  {"sentate", {"sentar"}},
                  {"decímelo", {"decímer", "decir", "decír"}},
                  {"casa", {}}};
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(es::voseo::infinitives(c.word), c.want) << c.word;
+    }
 }
 
 TEST(QualApostropheTest, KeepsTheWordsLetters) {

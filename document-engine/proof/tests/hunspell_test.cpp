@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -142,6 +144,7 @@ TEST(HunspellFilesTest, InstalledDictionariesLoadOrNameTheRefusedDirective) {
         {"en_US", "ICONV is not supported"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         auto pair = find({c.tag});
         if (!pair)
             continue;

@@ -1,5 +1,7 @@
 // Hyphenation: pattern parsing and lookup, the rule sets, the language
 // routing and the caller's limits.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_proof/hyphen.hpp"
@@ -60,6 +62,7 @@ TEST(Patterns, ExceptionWords) {
         {"a--b", "ab", {1}},      {"ÄR-ger", "ärger", {2}},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Patterns p;
         p.insert_exception(c.word);
         const Points* got = p.exception(c.key);
@@ -100,6 +103,7 @@ TEST(Patterns, EmbeddedSetsParse) {
         {english_patterns(), 9000, 20, 0},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_GE(c.set.size(), c.at_least);
         EXPECT_LE(c.set.max_len(), c.longest_at_most);
         EXPECT_GE(c.set.exception_count(), c.exceptions);
@@ -168,8 +172,10 @@ TEST(Hyphenation, PatternSetsWithTheCallersMargins) {
         {ProofLang::Pt, "computador", {3, 5, 7}},
         {ProofLang::EnUs, "hyphenation", {2, 6}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(hyphen_points_in(c.word, HyphenOptions{}, c.lang), c.points) << c.word;
+    }
 }
 
 TEST(SyllableRules, Generic) {
@@ -181,8 +187,10 @@ TEST(SyllableRules, Generic) {
         {U"window", {3}}, {U"letter", {3}}, {U"paper", {2}}, {U"about", {1}},
         {U"table", {}},   {U"abc", {}},     {U"ab1cd", {}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(syllable_points(c.word), c.points);
+    }
     EXPECT_TRUE(is_vowel(U'Y'));
     EXPECT_TRUE(is_vowel(U'é'));
     EXPECT_FALSE(is_vowel(U'ł'));
@@ -222,8 +230,10 @@ TEST(SyllableRules, PolishBulgarianRussianTurkish) {
         {tr::hyphen::points, U"kâğıt", {}},
         {tr::hyphen::points, U"o'nun", {}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(c.rule(c.word), c.points) << std::u32string(c.word).size();
+    }
 }
 
 } // namespace

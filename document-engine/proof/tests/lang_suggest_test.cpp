@@ -1,5 +1,7 @@
 // The Polish, Portuguese, Russian and Turkish suggesters on small
 // dictionaries that show each stage, and on the installed ones.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_proof/languages.hpp"
@@ -47,8 +49,10 @@ TEST(PolishSuggestTest, StagesAndCosts) {
         {"OGRÓT", {"OGRÓD", "OGRÓ"}},
         {"wwarszawie", {"w Warszawie", "Warszawie"}}, // a proper noun comes back capitalized
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(pl::suggest::suggest_in(d, c.typed, 5), c.want) << c.typed;
+    }
 }
 
 TEST(PolishSuggestTest, TiesKeepTheOrderFoundWherePortugueseLooksAtTheFirstDifference) {
@@ -67,6 +71,7 @@ TEST(PortugueseSuggestTest, TablesAndMap) {
     };
     const Case cases[] = {{"derepente", "de repente"}, {"dizerlhe", "dizer lhe"}, {"acao", "ação"}};
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         V got = pt::suggest::suggest_in(d, c.typed, 3);
         ASSERT_FALSE(got.empty()) << c.typed;
         EXPECT_EQ(got.front(), c.first);
@@ -86,6 +91,7 @@ TEST(RussianSuggestTest, StagesAndFirstOffers) {
         {"какбы", "как бы"}, {"ежик", "ёжик"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         V got = ru::suggest::suggest_in(d, c.typed, 3);
         ASSERT_FALSE(got.empty()) << c.typed;
         EXPECT_EQ(got.front(), c.first) << c.typed;
@@ -140,8 +146,10 @@ TEST(TurkishSuggestTest, StagesInOrder) {
         {"KUS", {"KUŞ", "KÜS", "KÜŞ"}},
         {"kitpa", {"kitap"}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(tr::suggest::suggest_with(d, c.typed, 5), c.want) << c.typed;
+    }
     EXPECT_TRUE(tr::suggest::suggest_with(d, "", 5).empty());
     EXPECT_TRUE(tr::suggest::suggest_with(d, "kus", 0).empty());
     EXPECT_EQ(tr::suggest::suggest_with(d, "kus", 1), V{"kuş"});
@@ -175,6 +183,7 @@ TEST(LanguageSuggestTest, InstalledDictionaries) {
         {ProofLang::Tr, "kitpa", "kitap"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         V got = suggest_in(c.typed, 5, c.lang);
         if (got.empty())
             continue; // no dictionary of the language installed

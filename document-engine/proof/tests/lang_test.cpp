@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_proof/lang.hpp"
@@ -49,8 +51,10 @@ TEST(ProofLangTest, FromTagMapsTagsToLanguages) {
         {" pt_BR ", ProofLang::Pt},
         {"tur", ProofLang::Tr},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(from_tag(c.tag), c.want) << c.tag;
+    }
     EXPECT_EQ(from_tag(std::nullopt), ProofLang::EnUs);
 }
 
@@ -80,8 +84,10 @@ TEST(ProofLangTest, NormalizeTag) {
         {"pt-BR-", std::nullopt},
         {"čs", std::nullopt},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(normalize_tag(c.in), c.want) << c.in;
+    }
     std::string tag35 = "abcdefgh-abcdefgh-abcdefgh-abcdefgh"; // 35 bytes
     EXPECT_TRUE(normalize_tag(tag35));
     EXPECT_FALSE(normalize_tag(tag35 + "a"));

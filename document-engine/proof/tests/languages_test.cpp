@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_proof/affix.hpp"
@@ -18,8 +20,10 @@ TEST(PolishWordTest, InflectedForeignNames) {
                  {"Kennedy'ach", true}, {"Joyce'owi", true},  {"kennedy'ego", false},
                  {"K'ego", false},      {"Kennedy'x", false}, {"Kennedy’ego", false},
                  {"Kennedy'", false},   {"'ego", false}};
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(pl::is_correct_with(d, c.word), c.ok) << c.word;
+    }
 }
 
 TEST(SpanishWordTest, VoseoOnlyForUruguay) {

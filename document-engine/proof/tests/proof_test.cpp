@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_proof/grammar.hpp"
@@ -41,8 +43,10 @@ TEST(WordsTest, CutsText) {
         {"’a’’b’ -x- '-’", {"a’’b", "x"}},
         {"Привет-мир, ёж2 а\u0301", {"Привет-мир", "ёж2", "а\u0301"}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(word_texts(c.text), c.want) << c.text;
+    }
     EXPECT_EQ(words("\u0301x")[0].start, 0u);
 }
 
@@ -56,6 +60,7 @@ TEST(TokenTest, InternetAddresses) {
                  {"go WWW.x.org", false},
                  {"plain words", false}};
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         std::string_view t = c.text;
         Word last = words(t).back();
         EXPECT_EQ(token_around(t, last.start, last.end).is_link, c.link) << c.text;
@@ -180,8 +185,10 @@ TEST(IsCorrectTest, EnglishWords) {
     } cases[] = {{"Hello", true},   {"hello’s", true}, {"well-known", true}, {"qwzrtx", false},
                  {"a", true},       {"123", true},     {"Привет", true},     {"Ωμέγα", true},
                  {"running", true}, {"'tis", true}};
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(is_correct_in_with(c.word, ProofLang::EnUs, {}), c.ok) << c.word;
+    }
     EXPECT_TRUE(is_correct_with("HOUSE", {}));
     EXPECT_FALSE(is_correct_with("hous-qwzrtx", {}));
 }

@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "support.hpp"
@@ -49,8 +51,10 @@ TEST(RussianWordTest, Cases) {
         {"кто-то-нибудь", true},
         {"быстроходный", false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(is_correct_with(fixture(), c.word), c.ok) << c.word;
+    }
 }
 
 TEST(RussianWordTest, EmptyDictionaryAcceptsEverything) {

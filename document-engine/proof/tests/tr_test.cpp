@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scribola_proof/proof.hpp"
@@ -34,8 +36,10 @@ TEST(TurkishWordTest, Cases) {
                  {"abc1", true},           {"...", true},
                  {"kitap", false},         {"istanbul-Ankara", true},
                  {"istanbul-kitap", false}};
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(is_correct_with(d, c.word), c.ok) << c.word;
+    }
     EXPECT_TRUE(is_correct_with(TrDict(), "kitap"));
 }
 

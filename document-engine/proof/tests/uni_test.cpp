@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "uni.hpp"
@@ -25,6 +27,7 @@ TEST(UniTest, CaseMappingAndNormalization) {
         {"A\xC3", "a\xEF\xBF\xBD", "A\xEF\xBF\xBD"}, // a cut-off sequence
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(to_lower(c.in), c.lower) << c.in;
         EXPECT_EQ(to_upper(c.in), c.upper) << c.in;
     }
@@ -94,6 +97,7 @@ TEST(UniTest, CharacterProperties) {
         {0x4E00, true, false, false, false, false, false},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(is_alphabetic(c.c), c.alphabetic) << std::hex << static_cast<uint32_t>(c.c);
         EXPECT_EQ(is_numeric(c.c), c.numeric) << std::hex << static_cast<uint32_t>(c.c);
         EXPECT_EQ(is_alnum(c.c), c.alphabetic || c.numeric)

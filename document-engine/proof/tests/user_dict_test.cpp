@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -58,8 +60,10 @@ TEST(UserDictionaryTest, CustomWordValidates) {
         {" \t ", std::nullopt},      {"", std::nullopt},
         {"ctl\x01", std::nullopt},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(custom_word(c.in), c.want) << c.in;
+    }
 }
 
 TEST(UserDictionaryTest, SaveMergesTheFileAndDropsRemovedWords) {

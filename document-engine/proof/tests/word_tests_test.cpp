@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "support.hpp"
@@ -19,8 +21,10 @@ TEST(EnglishWordTest, SuffixesPrefixesAndFunctionWords) {
         {"xyzzyqs", false}, {"workspaces", true}, {"dog's", true},     {"unhappy", true},
         {"qqq", false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(is_english_word(c.word), c.ok) << c.word;
+    }
 }
 
 TEST(EnglishWordTest, StrippingDoesNotReachUserWords) {
@@ -37,8 +41,10 @@ TEST(MatchCaseTest, Cases) {
         const char* want;
     } cases[] = {{"NASA", "nasal", "NASAL"}, {"Teh", "the", "The"},   {"I", "in", "In"},
                  {"teh", "the", "the"},      {"Žlutý", "ěsa", "Ěsa"}, {"A", "", ""}};
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(match_case(c.typed, c.suggestion), c.want) << c.typed;
+    }
 }
 
 TEST(HyphenatedPartsTest, Indonesian) {

@@ -1,10 +1,12 @@
 // Colour glyph layers: composite modes and sweep gradients on the raster,
 // and the same glyphs drawn by the PDF painter.
 #include "scribola_render/picture.hpp"
-#include "exporter.hpp"
+#include "scribola_pdf_testing/page.hpp"
 #include "painter.hpp"
-#include "pdf_peers.hpp"
+#include "drevik_pdf_testing/pdf_peers.hpp"
 #include "poppler_raster.hpp"
+
+#include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -103,6 +105,7 @@ TEST(ColorLayers, CompositeModesOnTheRaster) {
         {40, kRed, kBlue, kBlue}, // past the table: painting over
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         const auto e = entry_of({PushLayer{3}, PushClip{square(0, 0, 100, 100)}, Solid{fdb::Rgba{255, 0, 0, 255}},
                                  PopClip{}, PushLayer{c.mode}, PushClip{square(50, 0, 150, 100)},
                                  Solid{fdb::Rgba{0, 0, 255, 255}}, PopClip{}, PopLayer{}, PopLayer{}});
@@ -157,6 +160,7 @@ TEST(ColorLayers, SweepStretchesByExtend) {
         {"pad of a narrow line", red_to_blue(0, 360, 0, 0.25, 0.75), 350, 1},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         const auto steps = sweep_steps(c.sweep, {0, 0, 0});
         ASSERT_FALSE(steps.empty()) << c.what;
         EXPECT_EQ(steps.front().a0, 0) << c.what;
@@ -222,6 +226,7 @@ TEST(ColorLayers, GradientLinesSpreadAndExtend) {
         {"within 0..1 unchanged", 1.0f, 0, 50, {128, 0, 128}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         const auto draw = [&](bool radial) {
             std::vector<fdb::ColorOp> ops{PushClip{square(0, 0, 100, 10)}};
             if (radial) ops.push_back(RadialGradient{{{0, red}, {c.last, blue}}, 0, 5, 0, 0, 5, 100, c.extend});
@@ -298,14 +303,7 @@ TEST(RenderVsPdf, ColourLayersAndSweepsInBothPainters) {
     };
 
     // The PDF, read back at 144 dpi.
-    scribola_layout::DocLayout layout;
-    scribola_pdf::PdfOptions options;
-    std::set<std::uint32_t> none;
-    scribola_pdf::Exporter ex(doc, layout, options, none);
-    auto writer = drevik_pdf::write::Writer::new_with_language({}, {}, std::nullopt);
-    auto& surface = writer.start_page(200, 100);
-    ex.draw_item(surface, item);
-    auto pdf = std::move(writer).finish();
+    auto pdf = scribola_pdf_testing::page_of(doc, {item}, 200, 100);
     ASSERT_TRUE(pdf);
     const auto path = dir.write("colr.pdf", *pdf);
     EXPECT_EQ(pdf_peers::qpdf_problems(path), "");

@@ -1,8 +1,8 @@
 // The same display items drawn by the PDF painter (rasterised by the PDF
 // library's tool) and by the raster painter must look alike.
-#include "exporter.hpp"
+#include "scribola_pdf_testing/page.hpp"
 #include "painter.hpp"
-#include "pdf_peers.hpp"
+#include "drevik_pdf_testing/pdf_peers.hpp"
 #include "poppler_raster.hpp"
 
 #include <gtest/gtest.h>
@@ -51,14 +51,7 @@ TEST(RenderVsPdf, RotatedClippedAndTurnedGroups) {
 
     // The PDF painter, through the PDF library's rasteriser at 144 dpi.
     auto doc = scribola_doc::Document::new_();
-    scribola_layout::DocLayout layout;
-    scribola_pdf::PdfOptions options;
-    std::set<std::uint32_t> none;
-    scribola_pdf::Exporter ex(doc, layout, options, none);
-    auto writer = drevik_pdf::write::Writer::new_with_language({}, {}, std::nullopt);
-    auto& surface = writer.start_page(300, 300);
-    for (const auto& d : items) ex.draw_item(surface, d);
-    auto pdf = std::move(writer).finish();
+    auto pdf = scribola_pdf_testing::page_of(doc, items, 300, 300);
     ASSERT_TRUE(pdf);
     pdf_peers::TempDir dir("scribola-groups");
     auto path = dir.write("groups.pdf", *pdf);

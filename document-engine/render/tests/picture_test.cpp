@@ -1,11 +1,13 @@
 // Pictures, metafiles and preset shapes on the raster, and the functions
 // both painters share for them.
 #include "scribola_render/picture.hpp"
-#include "exporter.hpp"
-#include "metafile_builders.hpp"
+#include "scribola_pdf_testing/page.hpp"
+#include "scribola_metafile_testing/metafile_builders.hpp"
 #include "painter.hpp"
-#include "pdf_peers.hpp"
+#include "drevik_pdf_testing/pdf_peers.hpp"
 #include "poppler_raster.hpp"
+
+#include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -105,7 +107,10 @@ TEST(Metafiles, SignatureTest) {
         {bytes_of(png_pixels(1, 1, {0, 0, 0, 255})), false},
         {"\x01\x00\x00", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(is_metafile(c.bytes), c.metafile) << c.bytes.size();
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(is_metafile(c.bytes), c.metafile) << c.bytes.size();
+    }
 }
 
 TEST(Metafiles, VectorCacheByVersionAndItsBounds) {
@@ -263,14 +268,7 @@ TEST(RenderVsPdf, PicturesShapesAndEffects) {
                                scribola_doc::props::Rgb{0, 0, 160})});
     items.push_back(Draw{shape(ShapeKind::Arrow, {20, 230, 150, 50}, Paint{Paint::Solid{{30, 160, 90}, 0.6f}}, std::nullopt)});
 
-    scribola_layout::DocLayout layout;
-    scribola_pdf::PdfOptions options;
-    std::set<std::uint32_t> none;
-    scribola_pdf::Exporter ex(doc, layout, options, none);
-    auto writer = drevik_pdf::write::Writer::new_with_language({}, {}, std::nullopt);
-    auto& surface = writer.start_page(300, 300);
-    for (const auto& d : items) ex.draw_item(surface, d);
-    auto pdf = std::move(writer).finish();
+    auto pdf = scribola_pdf_testing::page_of(doc, items, 300, 300);
     ASSERT_TRUE(pdf);
     pdf_peers::TempDir dir("scribola-pictures");
     auto path = dir.write("pictures.pdf", *pdf);
@@ -340,15 +338,8 @@ TEST(RenderVsPdf, ColourEmojiInBothPainters) {
         }
     EXPECT_GT(yellow, 1500u);
 
-    scribola_layout::DocLayout layout;
-    scribola_pdf::PdfOptions options;
-    std::set<std::uint32_t> none;
-    scribola_pdf::Exporter ex(doc, layout, options, none);
-    auto writer = drevik_pdf::write::Writer::new_with_language({}, {}, std::nullopt);
-    auto& surface = writer.start_page(100, 100);
-    ex.draw_item(surface, items[0]);
-    ex.draw_item(surface, items[0]); // drawn twice, embedded once
-    auto pdf = std::move(writer).finish();
+    // Drawn twice, embedded once.
+    auto pdf = scribola_pdf_testing::page_of(doc, {items[0], items[0]}, 100, 100);
     ASSERT_TRUE(pdf);
     pdf_peers::TempDir dir("scribola-emoji");
     auto path = dir.write("emoji.pdf", *pdf);

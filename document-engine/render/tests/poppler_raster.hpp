@@ -2,7 +2,7 @@
 // raster tests draw), for the painters' tests to compare pixel by pixel.
 #pragma once
 
-#include "pdf_peers.hpp"
+#include "drevik_pdf_testing/pdf_peers.hpp"
 
 #include <png.h>
 

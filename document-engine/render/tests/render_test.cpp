@@ -1,5 +1,7 @@
 #include "scribola_render/render.hpp"
-#include "pdf_peers.hpp"
+#include "drevik_pdf_testing/pdf_peers.hpp"
+
+#include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -53,6 +55,7 @@ TEST(Ink, DarkModeColours) {
         {{255, 0, 0}, {255, 51, 51}, {74, 16, 16}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(dark.ink(c.in), c.ink);
         EXPECT_EQ(dark.ink_bg(c.in), c.bg);
         EXPECT_EQ(light.ink(c.in), c.in);

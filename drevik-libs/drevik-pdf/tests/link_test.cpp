@@ -1,5 +1,7 @@
 #include "drevik_pdf/link.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 using drevik_pdf::link::safe_url;
@@ -36,5 +38,8 @@ TEST(SafeUrl, AcceptsWebAndMailTargetsOnly) {
         {"example.org", false},
         {":http//x", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(safe_url(c.url), c.safe) << c.url;
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(safe_url(c.url), c.safe) << c.url;
+    }
 }

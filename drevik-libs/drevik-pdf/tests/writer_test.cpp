@@ -1,5 +1,7 @@
 #include "drevik_pdf/write.hpp"
-#include "pdf_peers.hpp"
+#include "drevik_pdf_testing/pdf_peers.hpp"
+
+#include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
 #include <hb.h>
@@ -114,7 +116,10 @@ TEST(Writer, ErrorTextsOfEveryKind) {
         {{WriteError::FontAlloc}, "font data could not be allocated"},
         {{WriteError::PrintProfile}, "the print profile is not a readable CMYK ICC profile"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.e.text(), c.text);
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(c.e.text(), c.text);
+    }
 }
 
 TEST(Writer, TaggedDocumentPassesTheOutsideCheckers) {

@@ -2,6 +2,8 @@
 // its pump on a real session, its texts, and opening saved accounts.
 #include "durad_ui/account.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "core_clients/native.hpp"
@@ -79,6 +81,7 @@ TEST(AccountEvents, EachEventChangesTheAccountAndAnnouncesInOrder) {
         {"the same outbox count", {session::event::Outbox{3}}, session::event::Outbox{3}, {}, 0},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         mail_fixture::Mail m;
         auto a = m.quiet("jana");
         for (const auto& e : c.before)

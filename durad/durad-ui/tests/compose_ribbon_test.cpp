@@ -46,7 +46,7 @@ struct Host {
     std::optional<std::string> signature;
     float width = 1280;
     int changes = 0, address_book = 0, check_names = 0, attach = 0, pictures = 0;
-    gui::Subscription watch;
+    gui::Subscription watch{};
 
     gui::AnyElement render(gui::Window& w, gui::Context<Host>& cx) {
         auto self = cx.weak_entity();

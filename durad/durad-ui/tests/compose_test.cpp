@@ -1,6 +1,8 @@
 // The compose window headless: recipient fields and their chips, the
 // quoted original, the name check against cached mail, adding picked
 // people, attached files and the send's refusals and queueing.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -47,8 +49,10 @@ TEST(Recipients, TypedPiecesAreCutAtSeparatorsAndTrimmed) {
         // Non-breaking and ideographic spaces trim too.
         {"\u00a0jan\u3000", {}, {{"jan", 2, 5}}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(durad_ui::recipients::typed(c.text, c.chips), c.pieces) << c.text;
+    }
     std::vector<Piece> from_middle;
     durad_ui::recipients::tokens("ab; cd; ef", 3, 10, from_middle);
     EXPECT_EQ(from_middle, (std::vector<Piece>{{"cd", 4, 6}, {"ef", 8, 10}}));
@@ -378,6 +382,7 @@ TEST_F(ComposeFixture, AddingARecipientAppendsAChipThatUndoKeeps) {
         {"a@b.cz", "a@b.cz; Eva Malá; "},
     };
     for (const Case& k : cases) {
+        TEST_ROW(cases, k);
         set(c(e).cc, k.before);
         with(e, [](Compose& m, Compose::Cx& cx) { m.add_recipient(Field::Cc, "Eva Malá", "eva@x.cz", cx); });
         EXPECT_EQ(text_of(c(e).cc), k.after) << k.before;

@@ -1,5 +1,7 @@
 // The mail client's start-up: its actions known by name and its keys, by
 // key context.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "durad_ui/actions.hpp"
@@ -91,8 +93,10 @@ TEST(MailStart, KeysByContext) {
         {"ctrl-k", compose, "durad_compose::CheckNames"},
         {"alt-s", window, ""},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(reached(app, c.keys, c.contexts), c.action) << c.keys;
+    }
 
     // No key reaches ToggleRead.
     EXPECT_TRUE(app.keymap().keystrokes_for(durad_ui::window::ToggleRead{}).empty());

@@ -1,6 +1,8 @@
 // What the mail window draws: the folder sidebar, the status bar, the
 // ribbon band, the panes and the account page, on the headless platform
 // with accounts whose state the tests set.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,6 +48,7 @@ TEST(FolderRows, IconsAndBadgesByRole) {
         {std::nullopt, 7, 2, "folder", "2", true},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Mailbox m = folder_of("x", c.role, c.total, c.unread);
         EXPECT_EQ(durad_ui::folders::icon(m.role), c.icon) << c.role.value_or("-");
         auto badge = durad_ui::folders::badge(m);
@@ -177,6 +180,7 @@ TEST(MailStatusBar, CountsAndConnectionTexts) {
         {kLinkReady, kLinkReady, "Všechny složky jsou aktuální.", "Připojeno"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         v2.set_status(a, c.a);
         v2.set_status(b, c.b);
         EXPECT_EQ(w.text("status-link"), c.link);

@@ -1,6 +1,8 @@
 // The message list's state as its operations leave it.
 #include "durad_ui/messages.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -60,6 +62,7 @@ TEST(MessageList, RemovingMovesTheSelectionOn) {
         {{"a", "b"}, std::nullopt, "a", {"b"}, 0},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         MessageList l;
         for (const auto& id : c.rows)
             l.rows.push_back(entry(id));
@@ -198,6 +201,7 @@ TEST(MessageTimes, TimeTextsInTheLocalZone) {
     };
     PragueClock clock(cases[0].now);
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         clock.set(c.now);
         EXPECT_EQ(messages::when(c.received), c.shown) << c.received << " at " << c.now;
     }
@@ -249,6 +253,7 @@ TEST(MessageTimes, DateSections) {
     };
     PragueClock clock(cases[0].now);
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         clock.set(c.now);
         MessageList l;
         std::vector<core_mail::mail::Summary> rows;
@@ -286,8 +291,10 @@ TEST(MessageRows, WhoSubjectAndPreview) {
         {&draft, std::string("drafts"), "(bez příjemce)"},
         {&draft, std::string("archive"), "(bez odesílatele)"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(messages::who(*c.summary, c.role), c.shown) << c.role.value_or("none");
+    }
 
     core_mail::mail::Summary s = entry("x");
     EXPECT_EQ(messages::subject_line(s), "(bez předmětu)");

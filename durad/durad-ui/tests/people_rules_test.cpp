@@ -1,5 +1,7 @@
 // The people view, the address book and the rules dialog on the headless
 // platform, over a real mail cache that the sqlite3 shell reads back.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -82,6 +84,7 @@ TEST(RuleTemplates, MadeFromTheTypedText) {
         {7, "eva", std::nullopt, mr::Rule{"", "eva", true, {mr::FromContains{"eva"}}, {mr::MarkRead{}}}},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         auto made = new_rule(c.code, c.text, c.folder);
         ASSERT_EQ(made.has_value(), c.made.has_value()) << int(c.code) << " '" << c.text << "'";
         if (!made)

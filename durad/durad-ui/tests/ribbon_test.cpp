@@ -1,4 +1,6 @@
 // The mail ribbon's labels, buttons, tabs and groups.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,8 +30,10 @@ TEST(RibbonLabel, SplitsLongLabelsAtTheLastSpace) {
         {"Přejmenovat x", {"Přejmenovat", "x"}},                  // 13 characters
         {"Odeslat vše", {"Odeslat vše"}},                         // 11 characters, 12 bytes
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(label_lines(c.label), c.lines) << c.label;
+    }
 }
 
 TEST(Ribbon, LargeButtonsSmallButtonsAndTabs) {

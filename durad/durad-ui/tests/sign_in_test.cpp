@@ -7,6 +7,8 @@
 // dnsmasq of the test's own.
 #include "durad_ui/sign_in.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -188,6 +190,7 @@ TEST(SignInDialog, ServerFieldsAndPorts) {
         {"", "x", std::nullopt, "Port musí být číslo."}, // the port is checked first
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto s = SignIn::server_from("u", c.host, c.port);
         if (c.server) {
             ASSERT_TRUE(s.ok()) << c.host << " " << c.port;

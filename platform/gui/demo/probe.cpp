@@ -16,7 +16,7 @@
 #include "gui/img.hpp"
 #include "gui/window.hpp"
 
-#include "../tests/text_sink.hpp"
+#include "gui_testing/text_sink.hpp"
 
 #include <chrono>
 #include <cstdio>

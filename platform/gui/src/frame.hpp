@@ -57,7 +57,7 @@ struct Frame {
         // its bottom goes instead when it does not fit below (a tooltip goes
         // above the pointer).
         bool keep_inside = true;
-        std::optional<float> flipped_bottom;
+        std::optional<float> flipped_bottom{};
     };
     // A scrolling element, for the keys that scroll (Page Up and Down, Home,
     // End): its offset, its hitbox, the height of its view and the focus

@@ -3,6 +3,8 @@
 #include "gui/clipboard.hpp"
 #include "gui/headless.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace gui;
@@ -49,8 +51,10 @@ TEST(Clipboard, HtmlFlavourBecomesUtf8) {
         {"UTF-16 without a mark is taken as UTF-8", utf16le(u"a", false), std::string("a\0", 2)},
         {"empty", "", ""},
     };
-    for (auto &c : cases)
+    for (auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(clipboard_html(c.bytes), c.html) << c.what;
+    }
 }
 
 TEST(Clipboard, OnlyAcceptedPictureTypesAndTheFirstOfThem) {

@@ -5,6 +5,8 @@
 #include <core_telemetry/filter.hpp>
 #include <core_telemetry/pipeline.hpp>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -950,6 +952,7 @@ TEST(Windows, OnlyWebMailAndOwnLinksAreOpened) {
     std::vector<std::string> expected;
     std::size_t refused = 0;
     for (auto &c : cases) {
+        TEST_ROW(cases, c);
         t.app().open_url(c.url);
         EXPECT_EQ(App::may_open_url(c.url), c.opened) << c.url;
         if (c.opened)

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -192,8 +194,10 @@ TEST(DecodeImage, HeaderSizeOfEachFormatWithoutDecoding) {
         {"GIF of no width", "GIF87a" + le16(0) + le16(20), std::nullopt},
         {"not a picture", "<svg/>", std::nullopt},
     };
-    for (auto &c : cases)
+    for (auto &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(gui::read_image_header(c.bytes), c.header) << c.what;
+    }
 }
 
 TEST(DecodeImage, DecodedNoLargerThanDrawnNeverLarger) {
@@ -208,6 +212,7 @@ TEST(DecodeImage, DecodedNoLargerThanDrawnNeverLarger) {
         {small_jpeg(160, 80), {40, 40}, 40, 20},
     };
     for (auto &c : cases) {
+        TEST_ROW(cases, c);
         auto image = gui::decode_image(c.bytes, gui::DecodeOptions{gui::kMaxImagePixels, c.fit});
         ASSERT_TRUE(image);
         EXPECT_EQ(image->width, c.width) << c.fit.width << "x" << c.fit.height;

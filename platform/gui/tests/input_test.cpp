@@ -2,7 +2,9 @@
 // path, focus order and text input.
 #include "gui/headless.hpp"
 
-#include "text_sink.hpp"
+#include "gui_testing/text_sink.hpp"
+
+#include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,7 @@ TEST(Keystrokes, ShiftThatTypesANonLetterIsNoModifier) {
         {ctrl_shift, "1", false, "+", "ctrl-1", "+"},
     };
     for (const Case &c : cases) {
+        TEST_ROW(cases, c);
         Keystroke k = layout_keystroke(c.held, c.key, c.letter, c.unshifted);
         EXPECT_EQ(k.text(), c.text) << c.key;
         EXPECT_EQ(k.unshifted_key, c.alternate) << c.key;

@@ -1,6 +1,8 @@
 // Real windows: the demo program runs on a private virtual display and
 // saves a screenshot; the probe program reports what the desktop hands it
 // (modifiers, keys, the input method, the clipboard).
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -17,7 +19,7 @@
 #include <vector>
 #include <unistd.h>
 
-#include "real_window.hpp"
+#include "gui_testing/real_window.hpp"
 
 #include <test_peer/wakeups.hpp>
 
@@ -104,6 +106,7 @@ TEST(RealWindow, TheRendererIsCairoUnlessTheUserNamesOne) {
         {"gl", "", "GskGLRenderer", "-"},
     };
     for (const Case &c : cases) {
+        TEST_ROW(cases, c);
         std::string out = run_on(d, {std::getenv("GUI_PROBE_PATH"), "--renderer"},
                                  {{"GSK_RENDERER", c.renderer}, {"GDK_DEBUG", c.debug}});
         EXPECT_NE(out.find("renderer " + c.drawn_by + "\n"), std::string::npos)

@@ -63,7 +63,7 @@ struct Parser {
     // exactly this text (a group such as (\() or (?:ab) is as good as the
     // letters themselves).
     bool exact = false;
-    std::string exact_text;
+    std::string exact_text{};
 
     Need alternation() {
         std::vector<std::string> all;

@@ -1,5 +1,7 @@
 // The set's lookups and definitions, the limits that keep text from outside
 // from stalling the caller, and the scope operations of a line.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,6 +49,7 @@ TEST(SyntaxSet, FindsByTokenNameAndFirstLine) {
         {"", nullptr},
     };
     for (const Case& c : by_token) {
+        TEST_ROW(by_token, c);
         const highlight::Syntax* s = set.find_by_token(c.token);
         EXPECT_EQ(s ? s->scope() : std::string("none"), c.scope ? c.scope : "none") << c.token;
     }
@@ -137,6 +140,7 @@ TEST(ParseState, TextFromOutsideCannotStallTheParser) {
         {std::string(highlight::kMaxLineBytes, '1'), std::nullopt},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         highlight::ParseState state(*t);
         auto opened = state.parse_line("<<END\n"); // inside a here-document
         ASSERT_TRUE(opened.ok());
@@ -191,6 +195,7 @@ TEST(ParseState, EndOfTextAnchorAndEscapedBackslashes) {
         {"zk", {"source.z", "source.z kay.z"}},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         highlight::ParseState state(*set.find_by_scope("source.z"));
         highlight::ScopeStack stack;
         const std::string_view line(c.line);

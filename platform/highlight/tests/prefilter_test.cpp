@@ -1,6 +1,8 @@
 // The literal test that lets the tokenizer skip patterns must never skip a
 // pattern that matches: every pattern of the grammars the fixtures use is
 // checked against every fixture line with Oniguruma itself.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 // The test framework brings the C library's regex_t and re_registers;
 // Oniguruma's own names stay out of their way.
@@ -126,6 +128,7 @@ TEST(Prefilter, RequiredTextsOfPatterns) {
         {"(?:a\\b)c", {"a"}},          // an anchor inside breaks the text
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         const auto got = highlight::required_texts(c.pattern);
         EXPECT_EQ(got.value_or(std::vector<std::string>{}), c.texts) << c.pattern;
     }
@@ -156,6 +159,7 @@ TEST(Prefilter, FirstBytesOfPatterns) {
         {"[]a]", nullptr},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         const auto got = highlight::first_bytes(c.pattern);
         if (!c.bytes) {
             EXPECT_FALSE(got.has_value()) << c.pattern;
@@ -233,6 +237,7 @@ TEST(Prefilter, LeadInsOfPatterns) {
         {"\\s*/\\*.*", "a b", {}},             // needs a comment: none here
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         const auto lead = highlight::lead_in(c.pattern);
         ASSERT_TRUE(lead) << c.pattern;
         EXPECT_EQ(allowed_places(*lead, c.line), c.allowed) << c.pattern;

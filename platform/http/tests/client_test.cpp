@@ -1,4 +1,6 @@
 // The HTTP client against the loopback server.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -47,6 +49,7 @@ TEST(HttpClient, NothingIsSentForBrokenHeadersOrAddresses) {
         {"https://127.0.0.1:1/x", {}, http::Error::Certificate}, // no TLS set-up given
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         http::Request r = get(c.url);
         r.headers = c.headers;
         auto reply = client.perform(r);
@@ -212,6 +215,7 @@ TEST(HttpClient, NothingOfOneRequestReachesTheNext) {
         {"GET", "/g", {}, {}, 0ms, 1000, {}, "ok", nullptr},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         const std::size_t seen = server.requests().size();
         http::Request r = get(server.base_url() + c.path);
         r.method = c.method;

@@ -2,6 +2,8 @@
 // text, buffered content and parsed values.
 #include "jsonkit/record.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -103,6 +105,7 @@ TEST(Float32, TextReadsInOneRoundingLikeStrtof) {
         cases.push_back((gen() & 1 ? "-" : "") + digits);
     }
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto got = jsonkit::from_text<float>(c);
         ASSERT_TRUE(got) << c << ": " << got.error().text();
         const float want = std::strtof(c.c_str(), nullptr);
@@ -168,6 +171,7 @@ TEST(Int32, RangeAndKindsInEveryReader) {
         {"true", "invalid type: boolean `true`, expected i32", 0},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto text = jsonkit::from_text<std::int32_t>(c.text);
         auto tree = jsonkit::from_value<std::int32_t>(*jsonkit::parse(c.text));
         if (!c.message) {

@@ -1,5 +1,7 @@
 #include "jsonkit/read.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -81,8 +83,10 @@ TEST(JsonRead, SyntaxErrorsAndTheirPositions) {
         {std::string(128, '['), "recursion limit exceeded at line 1 column 128"},
         {std::string(127, '['), "EOF while parsing a list at line 1 column 127"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(error_text(c.input), c.want) << c.input;
+    }
 }
 
 TEST(JsonRead, NumbersKeepTheirKind) {
@@ -108,6 +112,7 @@ TEST(JsonRead, NumbersKeepTheirKind) {
         {"123456789012345678901234567890", Number::from_f64(1.2345678901234568e29)},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto r = jsonkit::parse(c.input);
         ASSERT_TRUE(r) << c.input << ": " << r.error().text();
         EXPECT_EQ(r->get_number(), c.want) << c.input;
@@ -131,6 +136,7 @@ TEST(JsonRead, StringsResolveEscapes) {
         {R"("\u0000")", ""},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto r = jsonkit::parse(c.input);
         ASSERT_TRUE(r) << c.input << ": " << r.error().text();
         if (std::string(c.input) == R"("\u0000")")
@@ -182,6 +188,7 @@ TEST(JsonRead, StringStopsAtEveryOffset) {
              true},
         };
         for (const auto& c : cases) {
+            TEST_ROW(cases, c);
             auto r = jsonkit::parse_bytes("\"" + c.input + "\"");
             if (c.error) {
                 EXPECT_EQ(r ? "(no error)" : r.error().text(), c.want) << k;
@@ -267,6 +274,7 @@ TEST(JsonRead, IntegersAtTheDigitLimits) {
         {"12.5", Number::from_f64(12.5)},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto r = jsonkit::parse(c.input);
         ASSERT_TRUE(r) << c.input << ": " << r.error().text();
         EXPECT_EQ(r->get_number(), c.want) << c.input;
@@ -360,6 +368,7 @@ TEST(JsonRead, ParsedTreesOutliveNothingTheyLend) {
          R"({"c":{"d":[true]}})"},
     };
     for (const auto& c : changes) {
+        TEST_ROW(changes, c);
         auto r = jsonkit::parse(R"({"a":[1,{"b":"x"}],"c":{"d":[true]}})");
         ASSERT_TRUE(r);
         c.change(*r);

@@ -1,5 +1,7 @@
 #include "jsonkit/record.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -237,8 +239,10 @@ TEST(JsonRecord, TextErrorsAndPositions) {
         {"{\"x\":" + std::string(127, '[') + std::string(127, ']') + R"(,"id":1,"name":"A"})",
          "recursion limit exceeded at line 1 column 132"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(text_error<Who>(c.text), c.want) << c.text;
+    }
     std::string deep =
         "{\"x\":" + std::string(126, '[') + std::string(126, ']') + R"(,"id":1,"name":"A"})";
     EXPECT_TRUE(jsonkit::from_text<Who>(deep));
@@ -275,8 +279,10 @@ TEST(JsonRecord, PresenceRulesAndValueTypes) {
          "invalid type: integer `1`, expected unit at line 1 column 29"},
         {R"({"flag":true,"level":5})", "expected value at line 1 column 22"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(text_error<Item>(c.text), c.want) << c.text;
+    }
 
     auto level = jsonkit::from_text<Item>(R"({"flag":true,"level":{"off":null}})");
     ASSERT_TRUE(level) << level.error().text();
@@ -310,6 +316,7 @@ TEST(JsonRecord, BufferedAndParsedForms) {
          "invalid type: floating point `1.5`, expected i64"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(content_error<Who>(c.text), c.content) << c.text;
         EXPECT_EQ(value_error<Who>(c.text), c.parsed) << c.text;
     }
@@ -348,8 +355,10 @@ TEST(JsonRecord, TaggedUnions) {
         {R"({"t":"typing","who":[1,"A",3]})", "invalid length 3, expected 2 elements in sequence"},
         {R"({"id":1,"id":2,"t":"message"})", "duplicate field `id`"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(text_error<SmallLive>(c.text), c.want) << c.text;
+    }
 
     // A payload error takes the position of the enclosing reader of text.
     EXPECT_EQ(text_error<Outer>(R"({"inner":{"t":"message"},"x":1})"),
@@ -385,6 +394,7 @@ TEST(JsonRecord, UnionWithCatchAllCase) {
          "invalid length 1, expected 0 elements in sequence"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto r = jsonkit::from_text<Open>(c.text);
         if (c.index == std::string::npos) {
             EXPECT_EQ(r ? "(no error)" : r.error().text(), c.error) << c.text;
@@ -417,6 +427,7 @@ TEST(JsonRecord, KeysAndIntegersOnTheirShortPaths) {
         {R"( { "created_at_utc" : 0 , "n" : 7 } )", {0, 7}},
     };
     for (const auto& c : read) {
+        TEST_ROW(read, c);
         auto r = jsonkit::from_text<Stamp>(c.text);
         ASSERT_TRUE(r) << c.text << ": " << r.error().text();
         EXPECT_EQ(*r, c.want) << c.text;
@@ -438,8 +449,10 @@ TEST(JsonRecord, KeysAndIntegersOnTheirShortPaths) {
         {R"({"created_at_utc":1,"n":4294967296})",
          "invalid value: integer `4294967296`, expected u32 at line 1 column 34"},
     };
-    for (const auto& c : failures)
+    for (const auto& c : failures) {
+        TEST_ROW(failures, c);
         EXPECT_EQ(text_error<Stamp>(c.text), c.want) << c.text;
+    }
 }
 
 // A record whose array form needs every element: defaulted fields may be left
@@ -493,6 +506,7 @@ TEST(JsonRecord, EnumNamedByIndexInBufferedContent) {
          "unknown variant `Quietly`, expected one of `interrupt`, `quietly`, `nothing`"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto r = jsonkit::from_content<Loud>(content(c.text));
         EXPECT_EQ(r ? "(no error)" : r.error().text(), c.want) << c.text;
     }
@@ -584,6 +598,7 @@ TEST(JsonRecord, LongListsReadWholeWhateverTheirRoom) {
         {"long text behind", 2000, 4, 4, 1 << 20},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         std::string text = "{\"list\":[";
         std::vector<Who> want;
         for (std::size_t i = 0; i < c.n; ++i) {
@@ -756,6 +771,7 @@ TEST(JsonRecord, KeysInAnyOrderReadAlikeWhateverCameBefore) {
          "duplicate field `id` at line 4 column 6"},
     };
     for (const auto& c : failures) {
+        TEST_ROW(failures, c);
         EXPECT_EQ(text_error<Post>(c.text), c.want) << c.text;
         ASSERT_TRUE(jsonkit::from_text<Post>(learned));
     }

@@ -1,5 +1,7 @@
 #include "jsonkit/write.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,7 +34,10 @@ TEST(JsonWrite, NumbersExactAndShortest) {
         {Value(5e-324), "5e-324"},
         {Value(1.7976931348623157e308), "1.7976931348623157e308"},
     };
-    for (const auto& c : cases) EXPECT_EQ(jsonkit::to_string(c.v), c.want);
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(jsonkit::to_string(c.v), c.want);
+    }
 }
 
 TEST(JsonWrite, StringsEscapeOnlyWhatTheyMust) {

@@ -2,6 +2,7 @@
 // The process's one GLib main loop for the stack ("sevo-rtc"): bus watches
 // and pipeline teardown run there, never on a caller's thread.
 #include <functional>
+#include <string>
 
 #include <glib.h>
 

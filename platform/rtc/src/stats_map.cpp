@@ -1,5 +1,6 @@
 #include "stats_map.hpp"
 
+#define GST_USE_UNSTABLE_API
 #include <gst/webrtc/webrtc.h>
 
 #include <algorithm>

@@ -23,28 +23,28 @@ struct Person {
     std::string status;
     std::string note;
     // The person card's details.
-    std::string email;
-    std::optional<std::int64_t> tz_offset; // minutes east of UTC
+    std::string email{};
+    std::optional<std::int64_t> tz_offset{}; // minutes east of UTC
     // When the status and the note the person set fall back (Unix seconds).
-    std::optional<std::int64_t> status_until, note_until;
+    std::optional<std::int64_t> status_until{}, note_until{};
 };
 
 struct Team {
     std::int64_t id = 0;
     std::int64_t domain = 0;
-    std::string name;
+    std::string name{};
     std::vector<std::int64_t> members;
-    std::string code; // the code that joins it; empty for none
+    std::string code{}; // the code that joins it; empty for none
     // The team page's records: each member's role ("owner", "member",
     // "guest"; absent = "member"), the owner's settings and the states a
     // team goes through.
-    std::map<std::int64_t, std::string> roles;
-    std::string description;
+    std::map<std::int64_t, std::string> roles{};
+    std::string description{};
     bool is_private = false;
     bool archived = false;
     bool deleted = false;
-    std::set<std::int64_t> hidden_by; // people who hid it from their list
-    std::string picture;              // the JPEG last uploaded, empty for none
+    std::set<std::int64_t> hidden_by{}; // people who hid it from their list
+    std::string picture{};              // the JPEG last uploaded, empty for none
     std::int64_t picture_version = 0;
     bool may_create = true, may_delete = true, may_add = false;
     bool mention_team = true, mention_channel = true;
@@ -55,15 +55,15 @@ enum class SpaceKind { Channel, Group, Direct };
 struct Space {
     std::int64_t id = 0;
     std::int64_t domain = 0;
-    std::optional<std::int64_t> team;
-    std::string name;
+    std::optional<std::int64_t> team{};
+    std::string name{};
     SpaceKind kind = SpaceKind::Channel;
-    std::string topic;
+    std::string topic{};
     bool general = false;
     std::vector<std::int64_t> members;
     std::int64_t chat = 0;             // the thread of its chat messages
     std::vector<std::int64_t> threads; // its posts, oldest first (channels)
-    std::string picture;               // the JPEG last uploaded, empty for none
+    std::string picture{};               // the JPEG last uploaded, empty for none
     std::int64_t picture_version = 0;  // counts the uploads
     // A name its people gave a group chat, instead of theirs.
     bool named = false;
@@ -114,8 +114,8 @@ struct Thread {
     std::string draft;
     // Who of the space has read the thread to its end, and the account's
     // first unread message.
-    std::set<std::int64_t> read;
-    std::optional<std::int64_t> first_unread;
+    std::set<std::int64_t> read{};
+    std::optional<std::int64_t> first_unread{};
 };
 
 struct Poll {
@@ -136,7 +136,7 @@ struct File {
     std::int64_t bytes = 0;
     std::string mime;
     // What "/api/files/{id}" serves; empty for a file listed only.
-    std::string body;
+    std::string body{};
 };
 
 struct Tab {
@@ -174,21 +174,21 @@ struct Meeting {
     std::string title;
     std::int64_t start = 0, end = 0;
     std::int64_t organizer = 0;
-    std::string body;
+    std::string body{};
     std::string repeat = "none"; // "daily", "weekdays", "weekly", "monthly"
     bool all_day = false, online = true, cancelled = false;
-    std::vector<std::int64_t> people; // invited members (the account among them when invited)
-    std::vector<std::string> emails;  // invited outside addresses
-    std::optional<std::int64_t> space;
+    std::vector<std::int64_t> people{}; // invited members (the account among them when invited)
+    std::vector<std::string> emails{};  // invited outside addresses
+    std::optional<std::int64_t> space{};
     std::int64_t tz_offset = 0; // minutes east of UTC at the start, as the planner sent it
-    std::string tz;
+    std::string tz{};
     // Answers to the whole series by member, and to one occurrence (by its
     // start) by member; occurrences cancelled alone, and moved ones (start
     // to new start and end).
-    std::map<std::int64_t, std::string> answers;
-    std::map<std::pair<std::int64_t, std::int64_t>, std::string> occurrence_answers;
-    std::set<std::int64_t> cancelled_occurrences;
-    std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> moved_occurrences;
+    std::map<std::int64_t, std::string> answers{};
+    std::map<std::pair<std::int64_t, std::int64_t>, std::string> occurrence_answers{};
+    std::set<std::int64_t> cancelled_occurrences{};
+    std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> moved_occurrences{};
 };
 
 // A call that rings or runs in a space's chat.

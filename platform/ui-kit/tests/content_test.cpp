@@ -1,6 +1,8 @@
 #include "support.hpp"
 #include "kit/content.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -175,8 +177,10 @@ TEST(Attachment, SizesOpenAndRemove) {
         const char* text;
     } cases[] = {
         {0, "0 B"}, {1023, "1023 B"}, {1536, "1,5 kB"}, {20 * 1024, "20 kB"}, {3565158, "3,4 MB"}};
-    for (auto& c : cases)
+    for (auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(format_size(c.bytes), c.text);
+    }
 
     Fixture f;
     std::vector<std::string> log;

@@ -1,5 +1,7 @@
 // The WebSocket client against the loopback server's WebSocket endpoint:
 // the handshake, frames both ways and the protocol's refusals.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,6 +49,7 @@ TEST(OpeningRequest, PortsHostsAndSchemes) {
         {"ws://[::1]:8080/ws", "::1", 8080, "/ws"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto o = websocket::opening_request(c.address);
         ASSERT_TRUE(o.ok()) << c.address;
         EXPECT_EQ(o->host, c.host);
@@ -147,6 +150,7 @@ TEST(WebSocketClient, ProtocolViolationsEndTheConnectionWithTheirCloseCode) {
         {"over the size cap", {{true, 2, false, std::string(2000, 'x')}}, "", 1009},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         test_peer::Server server;
         std::promise<std::optional<Frame>> close;
         server.on_websocket("/ws", [&](const Request&, WebSocket& ws) {

@@ -1,5 +1,7 @@
 // The WebSocket client's opening checks against the loopback server: nothing
 // that could end the upgrade request's lines is ever sent.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "test_peer/server.hpp"
@@ -59,6 +61,7 @@ TEST(WebSocketOpening, AddressesThatCouldInjectHeadersAreRefusedBeforeConnecting
     cases[4].opening.headers = {{"x-a", "1\r\nauthorization: Bearer injected"}};
     cases[5].opening.headers = {{"x-a\nfoo", "1"}};
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto dialled = websocket::dial(c.opening, {}, nullptr);
         ASSERT_FALSE(dialled.ok()) << c.what;
         EXPECT_EQ(dialled.error().kind, c.kind) << c.what << ": " << dialled.error().text();

@@ -68,10 +68,10 @@ struct Breaker {
     const RowInput &in;
     const std::vector<Seg> &segs;
     const std::vector<Item> &items;
-    std::vector<bool> joined;
+    std::vector<bool> joined{};
     std::vector<Line> lines{Line{}};
     float sum = 0;
-    std::vector<bool> ascending; // per segment
+    std::vector<bool> ascending{}; // per segment
 
     float x(const Word &w, std::size_t o) const {
         const Seg &s = segs[w.seg];

@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "richtext/clipboard.hpp"
@@ -34,6 +36,7 @@ TEST(Clipboard, ReadKeepsWhatCanBePasted) {
         {"TIFF is refused", {"", "", "II*", "image/tiff"}, {}, {}, {}},
     };
     for (const Case &c : cases) {
+        TEST_ROW(cases, c);
         gui::TestApp t;
         t.platform().clipboard = c.item;
         auto got = read(t.app());

@@ -1,4 +1,5 @@
 #include "rt_layout_fixtures.hpp"
+#include "test_peer/rows.hpp"
 
 #include "jsonkit/value.hpp"
 #include "richtext_model/mention.hpp"
@@ -205,6 +206,7 @@ TEST(ParagraphLayout, RunStyles) {
         {"bold", 24, "DejaVu Sans", L.text, {}, false, 700},
     };
     for (const Case &c : cases) {
+        TEST_ROW(cases, c);
         const gui::TextRun *run = run_at(r.paras[0], c.offset);
         ASSERT_TRUE(run) << c.name;
         EXPECT_EQ(run->font.family, c.family) << c.name;

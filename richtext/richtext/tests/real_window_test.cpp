@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "real_window.hpp"
+#include "gui_testing/real_window.hpp"
 
 using namespace real_window;
 

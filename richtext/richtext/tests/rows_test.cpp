@@ -1,4 +1,5 @@
 #include "rt_layout_fixtures.hpp"
+#include "test_peer/rows.hpp"
 
 #include "richtext/rows.hpp"
 
@@ -27,9 +28,9 @@ struct Built {
 
 struct Opts {
     Align align = Align::Left;
-    LineRule rule;
-    std::vector<Picture> pictures;
-    std::vector<SizedRun> runs; // one plain 16 px run when empty
+    LineRule rule{};
+    std::vector<Picture> pictures{};
+    std::vector<SizedRun> runs{}; // one plain 16 px run when empty
 };
 
 Built build(std::string text, float W, Opts o = {}) {
@@ -68,6 +69,7 @@ TEST(Rows, LineBreaking) {
          {"aaaa    ", "bbbb"}},
     };
     for (const Case &c : cases) {
+        TEST_ROW(cases, c);
         auto b = build(c.text, c.width);
         EXPECT_EQ(b.texts(), c.rows) << c.name;
     }
@@ -125,6 +127,7 @@ TEST(Rows, Pictures) {
         {"fits beside the text", 40, 300, {"ab" + obj + "cdcdcd"}},
     };
     for (const Case &c : cases) {
+        TEST_ROW(cases, c);
         Opts o;
         o.pictures = {{"p.png", 2, c.pic_w, 30}};
         auto b = build(text, c.width, o);

@@ -1,4 +1,5 @@
 #include "rt_layout_fixtures.hpp"
+#include "test_peer/rows.hpp"
 
 #include "jsonkit/value.hpp"
 #include "scribola_engine/session.hpp"
@@ -34,6 +35,7 @@ TEST(TableLayout, Columns) {
         {"a span past the model's 63 columns", {}, 1, 630, {630}},
     };
     for (const Case &c : cases) {
+        TEST_ROW(cases, c);
         auto t = table_of({std::vector<std::string>(c.cells, "x")}, c.grid);
         if (c.cells == 1)
             t.rows[0].cells[0].props.span = 4'000'000'000u;

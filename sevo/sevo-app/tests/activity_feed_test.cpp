@@ -1,6 +1,7 @@
 // The activity feed column in a headless main window without workers: the
 // entry lines by kind, the filter menu, a row's click and "mark all read".
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 
 #include "sevo_app/net/worker.hpp"
 #include "test_team/team_server.hpp"
@@ -75,8 +76,10 @@ TEST(ActivityFeed, EntryLinesByKind) {
     };
     Feed f;
     std::vector<net::Happened> items;
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         items.push_back(c.h);
+    }
     items.back().unread = true;
     // Unread entries but a count of 0: no "mark all read".
     f.show(items, 0);

@@ -2,6 +2,7 @@
 // day's grid previews its start where it was taken, snapped to 15 minutes,
 // and a drop saves it there (never later than 23:45).
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/window/calendar_rows.hpp"
@@ -26,6 +27,7 @@ TEST(CalendarRows, TheMinuteUnderThePointer) {
         {150, 150, -300, 30, 300}, {100, 0.5f, 0, 30, 0},   {100, 29.9f, 0, 15, 14},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         style::scale = c.scale;
         EXPECT_EQ(calendar::minute_at(c.y, c.offset, c.time_scale), c.minute)
             << c.scale << " " << c.y << " " << c.time_scale;
@@ -58,6 +60,7 @@ TEST(CalendarRows, DragPreviewKeepsTheGrabAndTheDropClampsTo2345) {
         {day + 1, 1469, 1440, true}, // the end of the day
     };
     for (const auto& st : steps) {
+        TEST_ROW(steps, st);
         notified = 0;
         const auto slot = move(st.day, st.pointer);
         EXPECT_TRUE(slot.on);
@@ -143,6 +146,7 @@ TEST(CalendarRows, TheWheelStepsTheShownDateEveryFiftyPixels) {
         {"the grid scrolls up first", CalendarView::Day, -100, {80}, monday, 0},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         o.edit([&](Sevo& s, auto&) {
             s.local.utc_offset = {};
             s.local.calendar_view = c.view;

@@ -6,6 +6,7 @@
 // out on a day becoming the planner's time (on the days the offset changes
 // too), and the side panel of a meeting with its participants.
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 
 #include "sevo_app/ui/meeting/calendar.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
@@ -228,8 +229,10 @@ TEST(CalendarWeek, LanesOfOverlappingMeetings) {
         {"a third reuses a freed lane", {m(0, 10), m(5, 20), m(10, 15)}, {{0, 2}, {1, 2}, {0, 2}}},
         {"a new group after a gap", {m(0, 10), m(5, 10), m(30, 40)}, {{0, 2}, {1, 2}, {0, 1}}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(meeting::lay_out_lanes(c.meetings), c.lanes) << c.name;
+    }
 }
 
 // A span pressed out on a day becomes the planner's time, snapped to half
@@ -252,6 +255,7 @@ TEST(CalendarSelection, ASpanBecomesThePlannersTimeOnTheDayItWasMade) {
         {"America/Santiago", 2023, 4, 2, 540, 540, 9, 0, 9, 30},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         ZoneAndClock zone(c.tz, nullptr);
         Offline o;
         const std::int64_t noon = zoneinfo_instant(c.tz, c.y, c.mo, c.d, 12, 0);
@@ -378,6 +382,7 @@ TEST(CalendarDays, TheGridShowsTheDaysOfItsView) {
         {"day", CalendarView::Day, 31, {22}},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         o.edit([&](Sevo& s, auto&) {
             s.local.calendar_view = c.view;
             s.local.calendar_time = wednesday;

@@ -8,9 +8,9 @@
 // Ctrl+Shift+M silences it at Jana's end and Ctrl+Shift+H leaves the call.
 #include "main_window_harness.hpp"
 
-#include "../call/tests/audio_world.hpp"
-#include "../call/tests/call_member.hpp"
-#include "../call/tests/video_support.hpp"
+#include "sevo_app_call_testing/audio_world.hpp"
+#include "sevo_app_call_testing/call_member.hpp"
+#include "sevo_app_call_testing/video_support.hpp"
 
 #include "capture_testing/sound_server.hpp"
 #include "jsonkit/read.hpp"

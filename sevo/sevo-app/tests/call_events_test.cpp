@@ -4,6 +4,7 @@
 // along, voices and the active speaker on the manual clock, the notice of
 // talking while muted, which reports redraw, and reports of an older call.
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 
 #include "sevo_app/ui/incall/call.hpp"
 
@@ -81,6 +82,7 @@ TEST(CallEvents, PeopleComingAndGoingSoundAndEndACallWithOneOther) {
         {"a list that only changes names sounds nothing", false, {{7, 9}, {7, 9}}, {2}, true, 1},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EventWindow o;
         o.edit([&](Sevo& s, auto&) {
             s.calling.call_is_meeting = c.meeting;

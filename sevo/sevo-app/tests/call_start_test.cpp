@@ -4,6 +4,7 @@
 // to, the leave, the title, and the ways in (the ringing call's answer, the
 // server's started call, the keys).
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 
 #include "sevo_app/call/media.hpp"
 #include "sevo_app/ui/incall/call.hpp"
@@ -346,6 +347,7 @@ TEST(CallTitle, TheCallsListThenTheOpenConversationThenTheKind) {
         {"no place: the open conversation", std::nullopt, true, true, "Vlákno"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         o.edit([&](Sevo& s, auto&) {
             s.nav.pane = {c.calls_pane ? PaneKind::Calls : PaneKind::Inbox, 0};
             s.loaded.calls_list = {record};

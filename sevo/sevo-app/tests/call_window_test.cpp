@@ -7,7 +7,7 @@
 #include "main_window_harness.hpp"
 
 #include "notify_testing/bus.hpp"
-#include "../call/tests/audio_world.hpp"
+#include "sevo_app_call_testing/audio_world.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,8 @@
 
 #include "sevo_app/net/worker.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,8 +85,10 @@ TEST(CallsPane, EachRowSaysWhatTheCallWasAndNamesTheCallerOnlyWhereItTells) {
         // The chat's peer is told by id, not by a name that matches.
         {record(8, 9, "audio", "in", "answered", true, {kEva, "Petr"}), "Příchozí, Petr"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(calls::describe_call(p.s(), c.r), c.line) << c.r.id;
+    }
 
     p.show({record(1, 9, "audio", "in", "missed", true, petr, 0),
             record(4, 7, "meeting", "out", "answered", false, jana, 3720)});

@@ -14,6 +14,8 @@
 #include <kit/kit.hpp>
 #include <gui/headless.hpp>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,6 +58,7 @@ TEST(ChartAxis, StepTopBottomAndTicks) {
         {{kInf}, 0, 1, {0, 1}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         const views::ChartAxis axis = views::chart_axis({c.points});
         EXPECT_DOUBLE_EQ(axis.bottom, c.bottom);
         EXPECT_DOUBLE_EQ(axis.top, c.top);
@@ -103,6 +106,7 @@ TEST(CardValue, TextsToneAndBindingChains) {
         {Value(Value::List{Value(metric("b")), Value(metric("b"))}), "2.5, 2.5", {}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(views::value_text(c.value, facts), c.text);
         EXPECT_EQ(views::value_tone(c.value, facts), c.tone) << c.text;
     }

@@ -9,6 +9,8 @@
 #include <gui/scene.hpp>
 #include <gui/window.hpp>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,8 +28,10 @@ TEST(ChartPlot, PositionsAndTickTexts) {
         float at;
     } xs[] = {{0, 1, true, 0.5f},  {0, 1, false, 0.5f}, {0, 5, true, 0},      {4, 5, true, 1},
               {0, 4, false, 0.125f}, {3, 4, false, 0.875f}, {0, 0, false, 0.5f}};
-    for (const auto& x : xs)
+    for (const auto& x : xs) {
+        TEST_ROW(xs, x);
         EXPECT_FLOAT_EQ(chart_x(x.i, x.n, x.edge), x.at) << x.i << " of " << x.n << " edge " << x.edge;
+    }
     EXPECT_FLOAT_EQ(chart_y(10, 0, 10), 0);
     EXPECT_FLOAT_EQ(chart_y(0, 0, 10), 1);
     EXPECT_FLOAT_EQ(chart_y(-5, -10, 10), 0.75f);
@@ -40,8 +44,10 @@ TEST(ChartPlot, PositionsAndTickTexts) {
         const char* text;
     } ticks[] = {{0.30000000000000004, "0.3"}, {100, "100"}, {2.5, "2.5"}, {0.125, "0.125"},
                  {-40, "-40"}, {-0.0000001, "0"}, {1.0000004, "1"}, {1e20, "100000000000000000000"}};
-    for (const auto& t : ticks)
+    for (const auto& t : ticks) {
+        TEST_ROW(ticks, t);
         EXPECT_EQ(chart_tick_text(t.v), t.text) << t.v;
+    }
 }
 
 struct Painted {
@@ -178,10 +184,12 @@ TEST(ChartLabels, WhichLabelsTheBuildersGive) {
         {"five lines get none", std::vector<ChartSeries>(5, ChartSeries{1}), true, 0},
         {"four lines get one each", std::vector<ChartSeries>(4, ChartSeries{1}), true, 4},
     };
-    for (const auto& k : cases)
+    for (const auto& k : cases) {
+        TEST_ROW(cases, k);
         EXPECT_EQ(chart_end_labels(k.series, k.lines, k.series.size(), names, 2, true, 0, 2).size(),
                   k.labels)
             << k.what;
+    }
 }
 
 } // namespace

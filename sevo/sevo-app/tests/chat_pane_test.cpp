@@ -4,6 +4,7 @@
 // send and attach buttons; the header's texts and buttons, the settings
 // panel's actions and their requests, and the person card.
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 
 #include "sevo_app/ui/chat/pane.hpp"
 #include "sevo_app/ui/details/details.hpp"
@@ -169,6 +170,7 @@ TEST(ChatPane, ReadLineNamesWhoReadOrNotWithoutTheUser) {
         {{2}, {3}, "nepřečetl Olga"}, // equal lengths name those who have not
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         net::Conversation conv = thread_of({});
         conv.read_by.clear();
         conv.unread_by.clear();
@@ -195,6 +197,7 @@ TEST(PersonCard, LocalTimeAndItsDifference) {
         {kToday + 300, -600, 0, "14:05", "Místní čas, -10 h"}, // before midnight the day before
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(details::person_local_time(c.now, c.offset), c.time) << c.offset;
         EXPECT_EQ(details::local_time_note(c.offset, c.own), c.note) << c.offset;
     }

@@ -8,6 +8,8 @@
 #include "core_kit/theme.hpp"
 #include "main_window_harness.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -86,6 +88,7 @@ TEST(CodeBlock, SyntaxAndLabelFollowTheToken) {
         {"", "just words", "(none)"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         const highlight::Syntax* s = sui::choose_syntax(set, c.language, c.code);
         EXPECT_EQ(s ? s->name() : std::string("(none)"), c.label) << c.language << " " << c.code;
     }

@@ -2,6 +2,7 @@
 // the buttons of views other parts draw; in the headless harness without
 // workers.
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 #include "sevo_app/net/flag.hpp"
 #include "sevo_app/ui/drafts/controls.hpp"
 #include "sevo_app/ui/incall/call.hpp"
@@ -68,6 +69,7 @@ TEST(Switches, OutOfOfficeEndsAStoredPeriodOnly) {
         std::size_t requests;
     } cases[] = {{true, true, 1}, {true, false, 0}, {false, true, 0}};
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Offline o;
         o.edit([&](Sevo& s, auto&) { controls::ooo_switch(s, c.on, c.stored); });
         const auto q = o.drain();
@@ -135,6 +137,7 @@ TEST(Selectors, CalendarOptionsScrollTheWeekToTheWorkDay) {
         {"month", 0, 480, 30, CalendarView::Month, -1},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Offline o;
         Folder folder;
         if (c.work_from)
@@ -173,6 +176,7 @@ TEST(Selectors, MembersPopoverAndTeamSectionAskForTheirLists) {
         {"a domain not the user's", true, 99, 1},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Offline o;
         if (c.me)
             o.me();

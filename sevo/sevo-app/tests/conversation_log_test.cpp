@@ -17,6 +17,8 @@
 #include <kit/kit.hpp>
 #include <gui/headless.hpp>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -156,6 +158,7 @@ TEST(ChatLog, GroupingAndDayChangesFollowPragueTime) {
         {4, utc_midnight - 30, 4, utc_midnight + 30, true, false}, // 1:00 in Prague
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         const net::Msg a = msg(1, c.author_before, c.before), b = msg(2, c.author, c.at);
         EXPECT_EQ(groups_with(a, b, z), c.grouped) << c.before << " " << c.at;
         EXPECT_EQ(opens_day(a, b, z), c.new_day) << c.before << " " << c.at;
@@ -219,6 +222,7 @@ TEST(ChatEntry, OwnMessagesStandRightUnlessCompact) {
         {4, true, true, true, 24},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Log l;
         l.chat.space = 9;
         l.edit([&](Sevo& s) { s.local.compact = c.compact; });
@@ -282,9 +286,11 @@ TEST(ChatEntry, BubbleWidths) {
         {"narrow call", 500, false, 1000, 160, with([&](net::Msg& m) { m.more().call = call; })},
         {"popped", 500, true, 1000, 322.5f, with([](net::Msg&) {})},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_FLOAT_EQ(bubble_width(c.m, c.viewport, c.popped, [&] { return c.text; }), c.width)
             << c.what;
+    }
 }
 
 TEST(ChatEntry, ShortTextBubbleFitsItsTextAndCardsDropTheFrame) {
@@ -355,6 +361,7 @@ TEST(ReadMarks, TextAndReadersBySizeOfChat) {
         {7, 6, 3, nullptr, nullptr}, // someone else's message
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Log l;
         l.chat.space = c.space;
         net::Msg m = msg(1, c.author, kNoon);
@@ -424,6 +431,7 @@ TEST(ChatLog, OlderPageButtonEmptyStateAndUnsentRows) {
         {false, true, false, false, true, std::nullopt},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Log l;
         l.popped = c.popped;
         l.chat.more = c.more;
@@ -469,6 +477,7 @@ TEST(ChatLog, SticksToTheBottomOnlyWithinFourPixels) {
         {true, open, 0, true},    {true, closed, 5, false},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         Log l;
         l.popped = c.popped;
         l.height = 300;

@@ -26,6 +26,8 @@
 #include <gui/headless.hpp>
 #include <gui/img.hpp>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -191,6 +193,7 @@ TEST(CallCard, TitleSubtitleAndJoinByState) {
     };
     const sevo_app::when::Zone zone{false, sevo_app::when::Offset::of(3600)};
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         net::CallTile call;
         call.state = c.state;
         call.kind = c.kind;
@@ -249,6 +252,7 @@ TEST(MeetingCard, LinesAndButtonsByOwnerCancelAndRepeat) {
         {true, false, true, "monthly", false, false, true, "Měsíčně"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         net::Msg m = msg(6, 5, "ignored");
         m.more().meeting.emplace();
         m.more().meeting->id = 77;
@@ -313,6 +317,7 @@ TEST(GameCard, StatusAndButtonsBySeat) {
         {"won", 1, "Skončila", false, false},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         net::Msg m = msg(8, 5, "");
         m.more().game.emplace();
         m.more().game->id = 31;
@@ -516,6 +521,7 @@ TEST(MessageMenu, EntriesByStateAndOwner) {
          L{"Připnout ve vlákně", "Odkaz na zprávu", "Smazat"}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         net::Msg m = msg(20, 5, "zpráva");
         c.set(m);
         h.edit([&](Sevo& s, auto&) {
@@ -590,6 +596,7 @@ TEST(MessageMenu, EditChoosesTheComposerAndEndsAnotherEdit) {
         {{PaneKind::Space, 555}, ComposerSlot::SpaceChat},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         h.edit([&](Sevo& s, gui::Context<Sevo>&) {
             net::Conversation conv;
             conv.id = 70;
@@ -814,6 +821,7 @@ TEST(ActionsBar, ReplyButtonByPlace) {
         {MessagePlace::Pane, {PaneKind::Space, 11}, true},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         b.edit([&](Sevo& s, auto&) { s.nav.pane = c.pane; });
         b.draw(c.place, 71);
         b.hover(true);

@@ -2,8 +2,9 @@
 // with sine microphones, a camera file), and the test sound on a null
 // speaker heard through its monitor.
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 
-#include "../call/tests/audio_world.hpp"
+#include "sevo_app_call_testing/audio_world.hpp"
 #include "devices_harness.hpp"
 #include "sevo_app/ui/devices/devices.hpp"
 
@@ -30,8 +31,10 @@ TEST(DevicesMeter, BlockLevelsAndTheirPeaks) {
         {{}, 0.0f},
         {{16384, -16384, 16384, -16384}, 0.5f},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_FLOAT_EQ(devices::block_level(c.block), c.level) << c.block.size();
+    }
 
     devices::LevelPeaks peaks;
     EXPECT_FALSE(peaks.add(0.1f));

@@ -3,6 +3,7 @@
 // the pre-join screen with the workers it wants. The device threads are
 // idle here: the tests play their part on the channels.
 #include "devices_harness.hpp"
+#include "test_peer/rows.hpp"
 #include "main_window_harness.hpp"
 
 #include "sevo_app/call/media.hpp"
@@ -80,6 +81,7 @@ TEST(DevicesPickers, EntriesLabelsAndWhatChoosingStores) {
          0},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         o.edit([&](Sevo& s, auto&) {
             s.local.device_choice = {};
             c.saved(s.local.device_choice);
@@ -154,6 +156,7 @@ TEST(DevicesCameraTile, ShowsThePictureOrWhyThereIsNone) {
         {"the call's own picture", true, false, true, true, false, ""},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         o.edit([&](Sevo& s, auto&) {
             s.calling.call.reset();
             s.calling.frames.clear();

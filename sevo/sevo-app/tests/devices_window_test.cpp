@@ -6,7 +6,7 @@
 // how the screen paints, is learnt from the same screen drawn headless.
 #include "main_window_harness.hpp"
 
-#include "../call/tests/audio_world.hpp"
+#include "sevo_app_call_testing/audio_world.hpp"
 #include "devices_harness.hpp"
 #include "sevo_app/ui/devices/devices.hpp"
 

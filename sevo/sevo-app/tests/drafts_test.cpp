@@ -2,6 +2,7 @@
 // reply left behind is kept and sent, and the draft saving sends only what
 // changed; in the headless harness without workers.
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 
 namespace {
 
@@ -81,6 +82,7 @@ TEST(Drafts, SavingSendsWhatChangedAndLowersEveryFlag) {
         {"all three", true, true, true, true, false, true, {{500, "odpověď"}, {91, "chat"}}, 1},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Offline o;
         o.me();
         o.edit([&](Sevo& s, auto&) {

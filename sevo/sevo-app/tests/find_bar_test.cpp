@@ -1,6 +1,7 @@
 // The find bar drawn in the headless window: its counter, its buttons and
 // keys, where a step scrolls, and what opening and closing leave behind.
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 #include "sevo_app/ui/search/find_bar.hpp"
 
 namespace {
@@ -171,6 +172,7 @@ TEST(FindBar, LowerCaseKeepsAccentsAndWhatIsNotText) {
     };
     std::string out = "left over";
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         search::lower_case(c.in, out);
         EXPECT_EQ(out, c.out) << c.in;
     }

@@ -7,6 +7,8 @@
 #include "gui/div.hpp"
 #include "gui/headless.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,6 +49,7 @@ TEST(InkArc, FanCountsAndEdgeDistances) {
         {2 * PI, 10, 10, 32},     // at most 32
     };
     for (const Case &c : cases) {
+        TEST_ROW(cases, c);
         InkTriangles t;
         views::push_arc(t, {5, 5}, {1, 0}, c.sweep, c.r0, c.r1, 0.5f);
         ASSERT_EQ(t.size(), c.triangles * 3) << c.sweep;
@@ -115,6 +118,7 @@ TEST(Handwriting, StrokesAppearInTurnAndTheInkFades) {
         {w.end + 10, 6, DARK},
     };
     for (const Case &c : cases) {
+        TEST_ROW(cases, c);
         frame.v = c.v;
         auto fills = fills_of(frame);
         ASSERT_EQ(fills.size(), c.fills) << c.v;
@@ -168,7 +172,7 @@ TEST(Handwriting, OrbitTailGrowsThenRunsAtFullLength) {
 struct Sheet {
     float v = 0;
     core_kit::Rgba end = DARK;
-    std::shared_ptr<vstup::PaintedInk> last; // none: drawn anew
+    std::shared_ptr<vstup::PaintedInk> last{}; // none: drawn anew
     bool busy = false;
     float o = 0;
     gui::AnyElement render(gui::Window &, gui::Context<Sheet> &) {

@@ -1,6 +1,7 @@
 // The operations behind the controls, each called on the main entity in the
 // headless harness: what it queues for the server and what it changes.
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 #include "sevo_app/hlaseni/dialog.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 
@@ -177,8 +178,10 @@ TEST(HomeActions, StatusNoteEndsAndTheReport) {
         {4, 1766016000 + 4 * 86400}, // the midnight after Sunday the 21st
         {9, std::nullopt},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(home::note_end(c.choice, thursday, utc), c.end) << int(c.choice);
+    }
 
     Ops o;
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
@@ -224,8 +227,10 @@ TEST(HomeActions, CalendarControls) {
     struct Case {
         std::int64_t now, start;
     } cases[] = {{36840, 37800}, {37800, 39600}, {-60, 0}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(home::next_half_hour(c.now), c.start) << c.now;
+    }
 
     Ops o;
     o.run([](Sevo& s, auto&) { home::new_meeting(s, 1766052840); }); // 10:14 UTC

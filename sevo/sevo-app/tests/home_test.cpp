@@ -2,6 +2,7 @@
 // thread at a message, ending an edit and the waiting notice, in the
 // headless harness.
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 #include "sevo_app/ui/home/links.hpp"
 #include "sevo_app/ui/home/side_body.hpp"
 #include "sevo_app/ui/home/side_row.hpp"
@@ -44,6 +45,7 @@ TEST(SideRow, ReasonsGiveTheirDotAndLabel) {
         {"Unread", 0x616061, "", 0x616061},       {"", 0x616061, "", 0x616061},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         const home::ReasonLook look = home::reason_look(c.reason);
         EXPECT_EQ(look.dot, c.dot) << c.reason;
         EXPECT_EQ(look.label, c.label) << c.reason;
@@ -67,6 +69,7 @@ TEST(SideRow, PreviewDropsTheTitleItEndsWith) {
         {"unread", "vání", "Petr: Zmrzlina", "Petr: Zmrzlina"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         net::Row r = inbox_row(1, c.reason, c.title, c.preview);
         EXPECT_EQ(home::preview_text(r), c.shown) << c.title << " / " << c.preview;
     }
@@ -95,6 +98,7 @@ TEST(SideRow, MarkersLocationAndSelection) {
         {"mentioned", false, true, {"hovor@"}, {"rozepsáno"}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         net::Row r = inbox_row(5, c.reason);
         r.draft = c.draft;
         r.call = c.call;
@@ -224,6 +228,7 @@ TEST(SideList, TitlesByPane) {
         {{PaneKind::Team, 31}, false, ""},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         o.edit([&](Sevo& s, auto&) {
             s.nav.pane = c.pane;
             s.nav.section = c.teams;
@@ -253,6 +258,7 @@ TEST(SideList, EmptyStatesOfTheHomeAndSavedPanes) {
         {{PaneKind::Saved, 0}, false, "Nic uloženého"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         o.edit([&](Sevo& s, auto&) {
             s.nav.pane = c.pane;
             s.nav.section = c.teams;
@@ -349,8 +355,10 @@ TEST(FinderLinks, OnlyWellFormedNumbersMakeALink) {
         {"SEVO://space/8", std::nullopt},
         {"sevo:/space/8", std::nullopt},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(home::parse_app_link(c.text), c.link) << c.text;
+    }
 }
 
 TEST(FinderLinks, ThreadLinkLandsOnItsMessageOnce) {

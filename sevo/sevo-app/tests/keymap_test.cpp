@@ -6,6 +6,8 @@
 #include "gui/app.hpp"
 #include "gui/headless.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,8 +34,10 @@ TEST(Keymap, ForMacRewritesEveryStroke) {
         {"ctrl--", "cmd--"},
         {"", ""},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(keymap::for_mac(c.in), c.out) << c.in;
+    }
 }
 
 TEST(Actions, AllRegisteredByNameWithTheirDocs) {
@@ -97,6 +101,7 @@ TEST(Keymap, KeysMatchByLayoutAndContext) {
         {"Up outside a composer", none, "up", false, "", {main}, ""},
     };
     for (const Case &c : cases) {
+        TEST_ROW(cases, c);
         gui::Keystroke k = gui::layout_keystroke(c.held, c.key, c.letter, c.unshifted);
         auto m = map.match({k}, c.contexts);
         EXPECT_EQ(m.action ? std::string(m.action->name()) : std::string(), c.action) << c.what;

@@ -5,6 +5,7 @@
 // restores accounts; a removal forgets an account in the file, the
 // credential store and the cache.
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 
 #include "../src/durad/durad.hpp"
 #include "core_base/credentials.hpp"
@@ -398,6 +399,7 @@ TEST(MailFolder, FollowsTheDataVariablesAndSkipsEmptyOrRelativeOnes) {
         {nullptr, "data", "/home/u", "/home/u/.local/share/sevo"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         for (auto [name, value] : {std::pair{"LOCALAPPDATA", c.local}, {"XDG_DATA_HOME", c.xdg}, {"HOME", c.home}})
             value ? env.set(name, value) : env.unset(name);
         EXPECT_EQ(durad::mail_folder(), fs::path(c.want)) << (c.local ? c.local : "-") << " " << (c.xdg ? c.xdg : "-");

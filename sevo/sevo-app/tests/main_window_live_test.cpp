@@ -3,6 +3,7 @@
 // the loopback team server with its real workers: the first requests, the
 // realtime socket, a refused session and the end of the workers.
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 #include "devices_harness.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/topbar/topbar.hpp"
@@ -201,6 +202,7 @@ TEST(MainWindowLive, ReloadsOnlyWhatIsLoaded) {
          {k(R::LoadThread{}), k(R::LoadInbox{}), k(R::LoadActivity{})}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Offline o;
         o.me();
         o.edit([&](Sevo& s, auto&) {
@@ -393,6 +395,7 @@ TEST(MainWindowLive, QuietHoursHoldWithinBothBounds) {
     };
     const sevo_app::when::Zone zone{false, {1, 0, 0}};
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         net::Me me;
         me.quiet_from = c.from;
         me.quiet_to = c.to;
@@ -452,6 +455,7 @@ TEST(MainWindowActions, NamingDialogsSendTheTrimmedTitle) {
         {[](Sevo& s) { s.view_state.title_form_for = 7; }, k(R::CreateThread{})},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Offline o;
         o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
             c.open(s);

@@ -2,6 +2,7 @@
 // fed replies directly, the tasks on the manual clock, actions by
 // keystroke through the real key map.
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 #include "richtext/editor.hpp"
 
 namespace {
@@ -107,6 +108,7 @@ TEST(MainWindowDispatch, InboxOpensTheRememberedThreadOrTheFirstRow) {
         {std::nullopt, PaneKind::Inbox, 54},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Offline o;
         o.edit([&](Sevo& s, auto&) {
             s.nav.reopen_thread = c.remembered;
@@ -429,6 +431,7 @@ TEST(MainWindowNavigation, SectionChoosesPinnedThenGeneralSpaces) {
         {{}, 0},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Offline o;
         net::Me me;
         me.id = 4;

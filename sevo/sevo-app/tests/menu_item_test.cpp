@@ -10,6 +10,8 @@
 #include <kit/menu.hpp>
 #include <gui/headless.hpp>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -139,6 +141,7 @@ TEST(MenuItem, RowAtTheScaleWithItsCursorAndHint) {
                  {std::string(), true, 3, gui::CursorStyle::PointingHand},
                  {std::string("Ctrl+C"), false, 3, gui::CursorStyle::Arrow}};
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         gui::AnyElement row =
             sui::menu_item(sui::NO_MARK, "Kopírovat", 0x616061, c.hint, c.enabled).custom(win, app);
         gui::Div* d = as_div(row);
@@ -163,6 +166,7 @@ TEST(StatusDot, ColoursRingsAndBar) {
     for (std::uint8_t contrast : {0, 1}) {
         core_kit::RAIL[3] = contrast;
         for (const Case& c : cases) {
+            TEST_ROW(cases, c);
             gui::Div dot = sui::status_dot(c.kind, c.online, 10);
             const gui::Style& st = dot.style();
             SCOPED_TRACE(::testing::Message()
@@ -194,6 +198,7 @@ TEST(StatusDot, BarKeepsTheDotsParity) {
         {10, 150, 15, 9, 3}, {22, 100, 22, 12, 4}, {1, 100, 1, 1, 1},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         core_kit::SCALE = c.scale;
         gui::Div dot = sui::status_dot(3, true, c.size);
         core_kit::SCALE = 100;

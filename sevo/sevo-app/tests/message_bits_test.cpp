@@ -5,6 +5,8 @@
 
 #include "main_window_harness.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 namespace message_bits_test {
@@ -56,8 +58,10 @@ TEST(MessageBits, MeetingTimesInTheEntitysZone) {
         // Monday to Wednesday midnight: the end is exclusive.
         {wed - 48 * h, wed, true, "3. 3. 2025 – 4. 3. 2025, celý den"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(sui::meeting_time_text(m.s(), c.start, c.end, c.all_day), c.text);
+    }
 }
 
 TEST(MessageBits, PersonLookups) {

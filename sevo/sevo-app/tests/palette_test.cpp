@@ -2,6 +2,7 @@
 // and, in the headless main window, typing, the search it sends, Enter and
 // the forward target picker.
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 #include "sevo_app/ui/overlay/palette.hpp"
 #include "sevo_app/ui/views/icon.hpp"
 
@@ -126,8 +127,10 @@ TEST(Palette, QueriesNarrowAndOrder) {
         {"tajne firma", {"Tajné | Firma"}},
         {"nic takového", {}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(found(c.query), c.found) << c.query;
+    }
     EXPECT_EQ(overlay::palette_matches(entries, "").size(), entries.size());
 }
 

@@ -15,6 +15,8 @@
 
 #include <kit/menu.hpp>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -376,8 +378,10 @@ TEST(StatusKind, KeysAreExactAndEveryKindNamesItself) {
         {"Busy", sui::status::Available},      {"busy ", sui::status::Available},
         {"do_not_disturb", sui::status::Available},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(sui::status_kind(c.text), c.kind) << c.text;
+    }
     for (sui::StatusKind k = 0; k < 7; ++k)
         EXPECT_EQ(sui::status_kind(sui::status_key(k)), k) << "the key reads back";
     EXPECT_EQ(sui::status_name(sui::status::Away), "Nepřítomno");
@@ -458,6 +462,7 @@ TEST(PersonMenu, OffersWhatThePersonCanBeReachedBy) {
          1},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(f.menu_of(c.id, w.window()), c.menu) << c.who;
         EXPECT_EQ(sui::contact_of(f.s(), c.id).domain, c.domain) << c.who;
     }
@@ -491,6 +496,7 @@ TEST(PersonMenu, PresenceFollowsTheOnlineSetAndTheRecord) {
         {8, false, "Offline"},    // in a list, not online
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(f.s().is_online(c.id), c.online) << c.id;
         EXPECT_EQ(f.s().presence_label(c.id), c.label) << c.id;
     }
@@ -542,6 +548,7 @@ TEST(PersonFace, OpensTheCardAndOffersThePersonMenu) {
          }},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         ASSERT_TRUE(w.click("face-1", gui::MouseButton::Right));
         ASSERT_TRUE(w.find("context-menu-face-menu-1"));
         ASSERT_TRUE(w.click("context-menu-face-menu-1-item-" + std::to_string(c.item)));
@@ -576,6 +583,7 @@ TEST(ChatListHelpers, FilterChipsToggleTheirFilter) {
         {ChatFilter::Muted, "chat-muted", ChatFilter::None},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         MainSheet m;
         m.edit([&](Sevo& s) { s.nav.chat_filter = c.before; });
         const auto weak = m.main.downgrade();
@@ -636,6 +644,7 @@ TEST(ChatListHelpers, MessageTimesNameTheDayOnlyOnTheFirstMessage) {
         {3, today_9_05 - 86400 + 5 * 3600, "14:05"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         net::Msg msg;
         msg.at = c.at;
         auto w = m.f.open([&](gui::Window&, gui::App& app) {
@@ -668,6 +677,7 @@ TEST(ClearAfter, EndsAtTheLocalMidnightsAcrossOffsetChanges) {
         {"past the choices", mon_23_mar, ClearAfter(9), std::nullopt},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         g_now = c.now;
         ZoneAndClock zone("Europe/Prague", &fixed_now);
         EXPECT_EQ(sui::settings::clear_after_until(c.choice, sevo_app::when::current_zone()),

@@ -3,6 +3,7 @@
 // picker offers, the bodies that leave, the actions on an occurrence, the
 // calendar's item list and its agenda column, the popover, and booking.
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 
 #include "jsonkit/write.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
@@ -89,6 +90,7 @@ TEST(Planning, TypedTimesTakeTheOffsetInForce) {
         {"America/Santiago", 2026, 9, 6}, {"America/Santiago", 2026, 4, 4},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         ZoneAndClock zone(c.tz, plan_now);
         Offline o;
         const std::string day = std::to_string(c.d) + ". " + std::to_string(c.m) + ". " +
@@ -128,6 +130,7 @@ TEST(Planning, PlanTimeCases) {
         {"31. 2. 2026", "9:00", "31. 2. 2026", "10:00", false, 0},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         plan_type_times(o, c.day, c.from, c.end_day, c.to);
         const auto range = plan_planned(o);
         EXPECT_EQ(range.has_value(), c.some) << c.from << "–" << c.to;
@@ -188,8 +191,10 @@ TEST(Planning, FreeBusyWindowAndQuestion) {
         // An end on an earlier day: one second.
         {at(3, 4, 10, 0), at(3, 2, 9, 0), at(3, 4, 0, 0), at(3, 4, 0, 0) + 1},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(meeting::freebusy_window(z, c.start, c.end), (std::pair{c.from, c.to})) << c.start;
+    }
 
     Offline o;
     plan_type_times(o, "4. 3. 2026", "11:00", "4. 3. 2026", "12:00");
@@ -225,6 +230,7 @@ TEST(Planning, FreeBusyWindowAndQuestion) {
          "Obsazeno 11:00\u201311:30, 11:15\u201312:00"},
     };
     for (const auto& b : busy) {
+        TEST_ROW(busy, b);
         o.reply(net::Reply::FreeBusy{{{5, b.spans}}});
         EXPECT_EQ(meeting::busy_status(o.s(), 5, o.t.app()), b.text);
         EXPECT_FALSE(meeting::busy_status(o.s(), 9, o.t.app()));
@@ -267,8 +273,10 @@ TEST(Planning, PickerOffers) {
     } addresses[] = {{"host@venku.cz", true},      {"host venku@cz", false},
                      {"host\u00a0@venku.cz", false}, {"eva@venku.cz", false},
                      {"Eva@venku.cz", true},        {"venku.cz", false}};
-    for (const auto& a : addresses)
+    for (const auto& a : addresses) {
+        TEST_ROW(addresses, a);
         EXPECT_EQ(meeting::offers_address(*o.s().planning.plan, a.query), a.offered) << a.query;
+    }
 
     // Typed with a trailing space: the trimmed query is offered, and taking
     // it empties the field.
@@ -339,6 +347,7 @@ TEST(Planning, ActionsOnAnOccurrence) {
                  {{Action::Answer, "declined"}, false, 3},
                  {{Action::Answer, "tentative"}, true, std::nullopt}};
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         o.edit([&](Sevo& s, auto& cx) { meeting::act_on_meeting(s, plan_occurrence(12, 3), c.action, c.whole, cx.app); });
         const auto q = o.drain();
         ASSERT_EQ(q.size(), 1u);
@@ -649,14 +658,17 @@ TEST(Planning, SlotTimes) {
         {"2025-03-04 09:30", 0},                   {"2025-03-04T24:00", 0},
         {"+2025-03-04T09:30", 1741080600},         {"2025-02-31T00:00", 1740960000},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(meeting::slot_time(c.slot), c.at) << c.slot;
+    }
     net::Meeting m;
     struct Length {
         std::int64_t seconds;
         std::uint32_t minutes;
     } lengths[] = {{600, 15}, {15 * 60 + 59, 15}, {16 * 60, 16}, {-3600, 15}, {3600, 60}};
     for (const auto& l : lengths) {
+        TEST_ROW(lengths, l);
         m.start = 1000;
         m.end = 1000 + l.seconds;
         EXPECT_EQ(meeting::booked_minutes(m), l.minutes) << l.seconds;

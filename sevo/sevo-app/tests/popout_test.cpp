@@ -3,6 +3,7 @@
 // composer's send through the main entity, the header's presence line, the
 // window's close, and the stage window's life tied to a stand-in call.
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/popout/popout.hpp"
@@ -119,6 +120,7 @@ TEST(PopOutChat, HeaderTitleAndPresenceByTheSpace) {
         {"a space not loaded", 77, "", true},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         PopOut o;
         o.pop(c.space);
         auto pw = o.window_of(c.space);

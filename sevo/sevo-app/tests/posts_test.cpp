@@ -64,7 +64,7 @@ using Body = std::function<gui::AnyElement(Sevo&, gui::Window&, gui::Context<Sev
 // listeners, the body is the posts feed unless the test draws another view.
 struct FeedHost {
     gui::Entity<Sevo> main;
-    Body body;
+    Body body{};
     gui::AnyElement render(gui::Window& w, gui::Context<FeedHost>& cx) {
         gui::AnyElement inner = main.update(cx.app, [&](Sevo& s, gui::Context<Sevo>& scx) {
             return body ? body(s, w, scx) : posts::render_posts_feed(s, w, scx);

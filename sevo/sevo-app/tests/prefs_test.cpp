@@ -11,6 +11,8 @@
 #include "core_kit/theme.hpp"
 #include "test_peer/support.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -139,6 +141,7 @@ TEST(WindowPrefs, ReadsWhatItCanAndRefusesBrokenOrSmallWindows) {
          }},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto p = parse_prefs(c.text);
         ASSERT_EQ(p.has_value(), c.present) << c.text;
         if (p && c.check)
@@ -162,8 +165,10 @@ TEST(DeviceChoice, ReadsTrimmedNamesStrictSwitchesAndEffects) {
                    {"blur-portrait", "blur-portrait"}, {"colour-+1", "colour-1"},
                    {"colour-3", "none"},       {"colour-x", "none"},
                    {"sepia", "none"}};
-    for (const auto& e : effects)
+    for (const auto& e : effects) {
+        TEST_ROW(effects, e);
         EXPECT_EQ(devices::Effect::from_key(e.key).key(), e.read_as) << e.key;
+    }
 }
 
 TEST(CalendarViews, StoredAsOneThreeTwoFour) {
@@ -222,6 +227,7 @@ TEST(OpeningTheme, FlagsAndScaleFromThePreferences) {
          palette3_dark, 3, 100},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         apply_window_prefs(c.prefs);
         EXPECT_EQ(core_kit::RAIL[1], c.dark);
         EXPECT_EQ(core_kit::RAIL[2], c.scheme);
@@ -322,8 +328,10 @@ TEST(Downloads, OnlyPlainFilesInsideTheFolderOpen) {
         {downloads, false},
         {downloads / "chybi.pdf", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(may_open_download(c.file, downloads), c.opens) << c.file;
+    }
 }
 
 } // namespace

@@ -25,6 +25,8 @@
 #include <kit/kit.hpp>
 #include <gui/headless.hpp>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -245,6 +247,7 @@ TEST(ChatList, ChatsModeRecentFiltersAndPeople) {
         {"chat-unread", ChatFilter::Unread, {"space-20"}, {"space-22"}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         ASSERT_TRUE(r.w->click(c.chip)) << c.chip;
         r.t.run_until_parked();
         r.w->draw();
@@ -409,6 +412,7 @@ TEST(TeamRows, FoldCountAndOpenThePageWithItsLoadsInOrder) {
         {77, {"/api/teams/77/members", "/api/teams/77/channels"}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         r.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::TeamSearch, "x", cx.app); });
         from = r.mark();
         r.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.open_team(c.team, TeamTab::Members, cx); });
@@ -446,6 +450,7 @@ TEST(SpaceStepping, AltArrowsWalkTheChosenDomainInServerOrder) {
         {"alt-right", {PaneKind::Space, 40}, {PaneKind::Space, 7}, "/api/spaces/7/threads"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         r.edit([&](Sevo& s, auto&) { s.nav.pane = c.before; });
         const auto from = r.mark();
         r.w->keystrokes(c.keys);
@@ -648,8 +653,10 @@ TEST(RowTexts, TimeLabelsAcrossADaylightSavingChange) {
         {1736067600, "5. 1."},
         {1735650000, "31. 12. 2024"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(rail::time_label(zone, c.at, now), c.label) << c.at;
+    }
     // The same clock text as the system's own tool.
     FILE* p = popen("date -d @1743588300 +%-H:%M", "r");
     char buf[32] = {};
@@ -674,6 +681,7 @@ TEST(RowTexts, PreviewsAndHiddenChannelCounts) {
         {2, 4, false, "Vy: ahoj"},   {3, 5, true, "ahoj"},        {3, 4, true, "ahoj"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         s.members = c.members;
         s.last->author.id = c.author;
         s.last->call = c.call;

@@ -1,6 +1,8 @@
 // The problem report's body: secrets scrubbed at any depth, the journal's
 // recent lines read from the two newest day files, capped, and the body as
 // a JSON reader of its own sees it.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -49,8 +51,10 @@ TEST(ReportJournal, TailKeepsTheNewestLinesWithinTheCap) {
         std::size_t cap;
         std::string out;
     } cases[] = {{100, "aaaa\nbb\nc"}, {10, "aaaa\nbb\nc"}, {9, "bb\nc"}, {5, "bb\nc"}, {4, "c"}, {2, "c"}, {1, ""}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(hlaseni::tail_join(lines, c.cap), c.out) << c.cap;
+    }
     EXPECT_EQ(hlaseni::tail_join({}), "");
     // The newest line alone over the cap empties the value, however short the rest.
     const std::vector<std::string> big = {"x", std::string(hlaseni::kLogCap, 'y')};

@@ -3,6 +3,7 @@
 // right in the team gives, what choosing one queues or opens, and the
 // question before an archive or a deletion with what confirming it sends.
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 #include "sevo_app/ui/rail/row_menus.hpp"
 
 #include <kit/dialog.hpp>
@@ -152,6 +153,7 @@ TEST(ChannelMenu, EntriesFollowTheKindOfSpaceAndTheRightsInItsTeam) {
         {"direct chat", {"owner"}, 60, {"Připnout pin", "Ztlumit bell-off", "Skrýt archive"}},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         RowMenus m(c.rights);
         EXPECT_EQ(menu_lines(m.channel(c.space)), c.expected) << c.what;
     }
@@ -278,6 +280,7 @@ TEST(TeamMenu, EntriesFollowTheRoleAndTheTeamsRights) {
           "Opustit tým log-out"}},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         RowMenus m(c.rights);
         EXPECT_EQ(menu_lines(m.team(7)), c.expected) << c.what;
     }
@@ -349,6 +352,7 @@ TEST(TeamMenu, LeavingIsRefusedOnlyToTheTeamsOnlyOwner) {
         {"a member", "member", {{member(4, "member"), member(5, "owner")}}, false},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         RowMenus m({c.role});
         m.edit([&](Sevo& s, auto&) {
             s.nav.pane = {PaneKind::Team, 7};
@@ -396,6 +400,7 @@ TEST(Confirmation, AsksByNameAndConfirmingSendsAndLeavesWhatWent) {
         {true, true, "Odstranit tým Vývoj?", "Odstranit", {PaneKind::Team, 7}, false},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         RowMenus m({"owner"});
         m.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
             s.nav.pane = c.shown;

@@ -8,6 +8,8 @@
 #include <kit/menu.hpp>
 #include <kit/theme.hpp>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -39,6 +41,7 @@ TEST(SelectableRuns, SpansOverThePlainStyle) {
          {5, 4, 1, 5, 6}},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         auto runs = sel::text_runs(text.size(), c.spans, plain, c.hovered);
         std::vector<std::size_t> lengths;
         for (auto& r : runs)
@@ -77,8 +80,10 @@ TEST(SelectableRuns, CopyFormPutsLinksWhole) {
         {6, 12, "odkaz (https://a.example/x) a "},
         {9, text.size(), " a jiný"},
     };
-    for (auto& c : cases)
+    for (auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(sel::copy_text(text, links, c.from, c.to), c.want) << c.from << ".." << c.to;
+    }
     EXPECT_EQ(sel::copy_text(text, {}, 4, 9), "odkaz");
 }
 
@@ -141,6 +146,7 @@ TEST(Selectable, PlainClicksOpenLinksDragsAndDoubleClicksDoNot) {
         {"double click", 5, 5, 1, 2, false},
     };
     for (auto& c : cases) {
+        TEST_ROW(cases, c);
         Page p;
         gui::Point down = p.at(c.press, 1);
         gui::Point up = p.at(c.release, 1);

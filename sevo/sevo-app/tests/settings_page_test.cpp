@@ -3,6 +3,7 @@
 // file, the account choices changed locally and sent once, the absence form
 // and the readers the sections draw from.
 #include "archive_check.hpp"
+#include "test_peer/rows.hpp"
 #include "main_window_harness.hpp"
 #include "sevo_app/start.hpp"
 #include "sevo_app/ui/settings/settings.hpp"
@@ -250,6 +251,7 @@ TEST(SettingsPage, WorkingHourStepsThatAreNotAllowedDoNothing) {
     };
     SettingsWindow p;
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         p.edit([&](Sevo& s, auto&) {
             s.loaded.me->settings.work_from = c.from;
             s.loaded.me->settings.work_to = c.to;
@@ -318,6 +320,7 @@ TEST(SettingsReaders, HeightsMetersClocksAndPeriods) {
         {"3. 3. 2025", "zítra", std::nullopt},
     };
     for (const auto& c : periods) {
+        TEST_ROW(periods, c);
         const auto period = settings::read_period(local, c.from, c.to);
         ASSERT_EQ(period.has_value(), c.length.has_value()) << c.from << " " << c.to;
         if (period) {

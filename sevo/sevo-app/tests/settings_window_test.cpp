@@ -49,7 +49,7 @@ struct SettingsStep {
     std::string body;
     std::string method = "POST";
     // Typed into the element after the click; "key" steps press Ctrl+, instead.
-    std::string typed;
+    std::string typed{};
     bool key = false;
     // The typed text takes the place of what the field held.
     bool replace = false;
@@ -399,9 +399,9 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
     struct Section {
         const char* nav;
         std::vector<std::pair<const char*, const char*>> rows;
-        gui::Bounds at_nav;
-        std::vector<gui::Bounds> at_rows;
-        gui::RenderedImage painted;
+        gui::Bounds at_nav{};
+        std::vector<gui::Bounds> at_rows{};
+        gui::RenderedImage painted{};
     };
     gui::RenderedImage painted_answer;
     std::array<Section, 2> kept_sections = {

@@ -54,7 +54,7 @@ constexpr std::int64_t kChannel = 7, kDirect = 9, kChatThread = 90;
 struct Host {
     gui::Entity<Sevo> main;
     std::int64_t space = kDirect;
-    std::function<gui::AnyElement(Sevo&, gui::Window&, gui::Context<Sevo>&)> body;
+    std::function<gui::AnyElement(Sevo&, gui::Window&, gui::Context<Sevo>&)> body{};
     gui::AnyElement render(gui::Window& w, gui::Context<Host>& cx) {
         const auto focused = w.focused_handle();
         gui::AnyElement inner = main.update(cx.app, [&](Sevo& s, gui::Context<Sevo>& scx) {

@@ -3,6 +3,7 @@
 // chat's composer, the main area's columns; and the chat page merge, the
 // unsent queue's bookkeeping, the call tones and the small texts as tables.
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 
 #include "sevo_app/ui/activity/main_area.hpp"
 #include "sevo_app/ui/channel/actions.hpp"
@@ -51,7 +52,7 @@ net::Msg msg(std::int64_t id, std::int64_t at = 1000) {
 // by default a channel row of the chat list beside the main area.
 struct Host {
     gui::Entity<Sevo> main;
-    std::function<gui::AnyElement(Sevo&, gui::Window&, gui::Context<Sevo>&)> body;
+    std::function<gui::AnyElement(Sevo&, gui::Window&, gui::Context<Sevo>&)> body{};
     gui::AnyElement render(gui::Window& w, gui::Context<Host>& cx) {
         gui::AnyElement inner = main.update(cx.app, [&](Sevo& s, gui::Context<Sevo>& scx) {
             if (body)
@@ -292,6 +293,7 @@ TEST(PollCard, VoteChangesAndAnswerCounts) {
         {true, false, {1}, 1, V{}},           {false, true, {}, 0, std::nullopt},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         net::PollCard p;
         p.multiple = c.multiple;
         p.closed = c.closed;
@@ -357,6 +359,7 @@ TEST(MainArea, ColumnsByPaneAndWidth) {
         {{900, 800}, PaneKind::Space, true, {"space-page"}, {"side-body", "chat-pane"}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Fixture f(c.size);
         f.edit([&](Sevo& s, auto&) {
             s.nav.pane = {c.pane, kChannel};

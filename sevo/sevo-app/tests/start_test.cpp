@@ -24,7 +24,7 @@ struct StartCase {
     std::map<std::string, std::string> env;
     std::optional<std::string> remembered;
     std::string server;
-    std::optional<std::string> join;
+    std::optional<std::string> join{};
     bool token = false;
 };
 

@@ -10,6 +10,8 @@
 
 #include "test_team/team_server.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,6 +115,7 @@ TEST(PlaceOrder, FromTheStoredSlots) {
          {"papers", "calls-", "activity", "chat", "teams", "mail", "calendar"}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         o.apps(c.apps);
         EXPECT_EQ(keys(place_order(o.s())), c.order) << c.what;
     }
@@ -147,6 +150,7 @@ TEST(PlaceOrder, DropMovesOntoTheTargetsPlace) {
         {"a place not in the order", 9, 3, std::nullopt},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto moved = drop_order(order, c.dragged, c.target);
         ASSERT_EQ(moved.has_value(), c.result.has_value()) << c.what;
         if (moved) {
@@ -189,6 +193,7 @@ TEST(PlacesStrip, DomainsPlacesAndTheirCounts) {
         const char* text;
     } badges[] = {{0, "Aktivita"}, {1, "1"}, {99, "99"}, {100, "99+"}, {5000, "99+"}};
     for (const auto& b : badges) {
+        TEST_ROW(badges, b);
         o.edit([&](Sevo& s, auto&) { s.loaded.activity_unread = b.count; });
         o.draw();
         const std::string text = o.w->text("place-activity");
@@ -254,6 +259,7 @@ TEST(PlacesStrip, ClicksOpenPlacesAndDomains) {
          {R::index_of<R::LoadSpaceThreads>, R::index_of<R::LoadChat>}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         o.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Search, 0}; });
         o.draw();
         ASSERT_TRUE(o.w->click(c.id)) << c.id;
@@ -298,6 +304,7 @@ TEST(PlacesStrip, ChatOrTeamsFollowsWhatThePaneShows) {
         {{PaneKind::Team, 30}, false, ChatTeams::Teams},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         o.edit([&](Sevo& s, auto&) {
             s.nav.pane = c.pane;
             s.nav.section = c.section;
@@ -357,6 +364,7 @@ TEST(PlacesStrip, ThemesAndScale) {
         return true;
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Signed o({1200, 1100});
         core_kit::RAIL = c.flags;
         core_kit::SCALE = c.scale;

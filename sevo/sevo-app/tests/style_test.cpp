@@ -9,6 +9,8 @@
 #include <kit/kit.hpp>
 #include <gui/headless.hpp>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -114,6 +116,7 @@ TEST(Style, LengthsFollowTheScale) {
         core_kit::SCALE = scale;
         auto w = f.open(gallery);
         for (const Case& c : cases) {
+            TEST_ROW(cases, c);
             auto found = w.find(c.id);
             ASSERT_TRUE(found) << c.id;
             EXPECT_FLOAT_EQ(c.read(*found), scale == 100 ? c.at_100 : c.at_150)
@@ -211,6 +214,7 @@ TEST(Style, ItemStatesAndCursor) {
                  {"second", gui::CursorStyle::PointingHand, 0xA44B35},
                  {"rail", gui::CursorStyle::PointingHand, 0x1D1C1D}};
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         w.mouse_move(w.bounds(c.id).center());
         auto hovered = w.find(c.id);
         EXPECT_EQ(hovered->style.cursor, c.cursor) << c.id;

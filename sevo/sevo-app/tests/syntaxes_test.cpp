@@ -1,5 +1,7 @@
 // The once-built highlighting values: one syntax set however many ask for
 // it at once, and the token classes code blocks colour by.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -65,6 +67,7 @@ TEST(Syntaxes, ClassIsTakenFromTheInnermostScopeThatMatches) {
         {{"source.x"}, std::nullopt},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         const auto kind = highlight::class_of(c.stack, table);
         EXPECT_EQ(kind.has_value(), c.kind.has_value()) << c.stack.back();
         if (kind && c.kind) {

@@ -8,6 +8,8 @@
 
 #include <gui/img.hpp>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -250,6 +252,7 @@ TEST(Banner, ShowsTheErrorCapitalisedElseTheConnectionWhileItIsDown) {
     };
     Bar b;
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         b.edit([&](Sevo& s, auto& cx) {
             s.loaded.error_text = c.error;
             s.loaded.connected = c.connected;

@@ -6,6 +6,8 @@
 
 #include "main_window_harness.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 namespace unsent_row_test {
@@ -61,12 +63,15 @@ TEST(UnsentRow, StatesShowTheirControls) {
     };
     Queue q;
     q.edit([&](sui::Sevo& s) {
-        for (const Case& c : cases)
+        for (const Case& c : cases) {
+            TEST_ROW(cases, c);
             s.composing.unsent.push_back(c.u);
+        }
     });
     for (bool bubbles : {true, false}) {
         auto w = q.open(bubbles);
         for (const Case& c : cases) {
+            TEST_ROW(cases, c);
             const std::string n = "-" + std::to_string(c.u.local);
             for (const char* id : c.shown)
                 EXPECT_TRUE(w.find(id + n)) << id << n;

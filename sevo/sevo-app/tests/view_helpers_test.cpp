@@ -2,6 +2,7 @@
 // browser's measured lengths, the spaces a search offers and the busy
 // labels of the meeting planner.
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/view_helpers.hpp"
@@ -19,6 +20,7 @@ TEST(AnimationSteps, FloatAwayAndTheEntranceEasing) {
         float t, offset, opacity;
     } cases[] = {{0, 30, 1}, {0.7f, 79, 1}, {0.85f, 89.5f, 0.5f}, {1, 100, 0}};
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         const auto step = sevo_app::views::float_away(c.t);
         EXPECT_NEAR(step.offset, c.offset, 1e-4) << c.t;
         EXPECT_NEAR(step.opacity, c.opacity, 1e-4) << c.t;
@@ -57,6 +59,7 @@ TEST(MeasureCells, TheSecondLengthRedrawsOnlyWhenItMovedMoreThanHalfAPixel) {
         {120, 201.2f, false, 100.6f},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(measure_cells(cells, c.m1, c.m2), c.redraw) << c.m2;
         EXPECT_FLOAT_EQ(cells.first, c.m1 / 2) << "always taken";
         EXPECT_NEAR(cells.second, c.second, 1e-4) << c.m2;

@@ -355,7 +355,7 @@ TEST(ViewTasks, CallKeysActOnTheRunningCallAndLeaveFullScreenOnlyFromIt) {
 // arrows, as the calendar's toolbar and the picture viewer do.
 struct OtherView {
     gui::WeakEntity<Sevo> main;
-    gui::FocusHandle focus;
+    gui::FocusHandle focus{};
     gui::AnyElement render(gui::Window&, gui::Context<OtherView>&) {
         auto d = gui::div().id("other").size_full().key_context("Viewer").track_focus(focus);
         attach_listener<actions::Escape>(d, main);

@@ -6,6 +6,8 @@
 #include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/viewer/viewer.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,6 +95,7 @@ TEST(ViewerPictures, WhereTheClickedPictureIsNotListed) {
          {{11, "a.png"}, {99, ""}}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Offline o;
         o.edit([&](Sevo& s, auto&) {
             c.set(s);

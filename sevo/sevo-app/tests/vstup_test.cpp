@@ -17,6 +17,8 @@
 #include <kit/theme.hpp>
 #include <gui/headless.hpp>
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -278,6 +280,7 @@ TEST(SignInWindow, TheChoiceFollowsTheServersOptions) {
          {"vstup-poskytovatel-1"}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         test_team::Options options;
         options.providers = c.providers;
         options.password = c.password;
@@ -435,6 +438,7 @@ TEST(SignInWindow, SizesFollowTheUiScale) {
         float window_w, window_h, form_w;
     } cases[] = {{100, 440, 520, 320}, {125, 550, 650, 400}, {150, 660, 780, 480}};
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         core_kit::SCALE = c.scale;
         SignInWindow s;
         s.open(std::nullopt);

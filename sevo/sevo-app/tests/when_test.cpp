@@ -4,6 +4,8 @@
 
 #include "served_demo.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -30,8 +32,10 @@ TEST(Duration, TextByLength) {
         {3600, "1 h"},       {3659, "1 h"},   {3660, "1 h 1 min"},
         {7325, "2 h 2 min"}, {90000, "25 h"}, {std::numeric_limits<std::int64_t>::min(), "0 s"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(sevo_app::when::duration(c.seconds), c.text) << c.seconds;
+    }
 }
 
 std::int64_t clock_value = 0;
@@ -202,8 +206,10 @@ TEST(When, AgoTexts) {
         {std::numeric_limits<std::int64_t>::max(), "teď"},
         {std::numeric_limits<std::int64_t>::min(), "1. 1. 1970"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(when::ago(SYSTEM, c.t), c.text) << c.t - noon;
+    }
 }
 
 TEST(When, DateAndTimeTexts) {
@@ -225,6 +231,7 @@ TEST(When, DateAndTimeTexts) {
         {utc(2024, 3, 5, 8, 7), "5. 3. 2024", "5. 3. 2024 9:07"},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(when::date_text(SYSTEM, c.t), c.date) << c.t;
         EXPECT_EQ(when::date_time_text(SYSTEM, c.t), c.date_time) << c.t;
     }
@@ -304,6 +311,7 @@ TEST(When, TypedTimeOnADayIsTheZonesInstant) {
         {"Europe/Prague", 2025, 3, 30, 150},    {"America/Santiago", 2022, 9, 11, 30},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         const std::int64_t expected =
             served_demo::zoneinfo_instant(c.tz, c.y, c.mo, c.d, c.minute / 60, c.minute % 60);
         ASSERT_NE(expected, 0) << c.tz;
@@ -334,6 +342,7 @@ TEST(When, SameTimeDaysOnKeepsTheClockAcrossChanges) {
         {"America/Santiago", 2022, 9, 10, 90, 1},  {"America/Santiago", 2023, 4, 1, 1320, 1},
     };
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         InZone zone(c.tz);
         const std::int64_t from =
             served_demo::zoneinfo_instant(c.tz, c.y, c.mo, c.d, c.minute / 60, c.minute % 60);
@@ -400,8 +409,10 @@ TEST(When, ParseDate) {
         {"5a. 3. 2025", std::nullopt},
         {"+. 3. 2025", std::nullopt},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(when::parse_date(SYSTEM, c.text), c.expected) << c.text;
+    }
     // Negative years are typed dates too.
     const auto rome = when::parse_date(Zone{false, {}}, "15. 3. -44");
     ASSERT_TRUE(rome);
@@ -432,6 +443,7 @@ TEST(When, TheZoneNameFollowsTz) {
         system = sevo_app::when::local_zone_name();
     }
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         InZone zone(c.tz);
         // Not a zone of the folder: the system's link answers.
         EXPECT_EQ(sevo_app::when::local_zone_name(), c.name ? c.name : system) << c.tz;

@@ -1,6 +1,7 @@
 // Steps the main window runs on its entity: files dropped on it and a
 // meeting moved to another day; in the headless harness without workers.
 #include "main_window_harness.hpp"
+#include "test_peer/rows.hpp"
 #include "../src/ui/window/regions.hpp"
 #include "sevo_app/net/transport.hpp"
 
@@ -37,6 +38,7 @@ TEST(WindowDrop, FilesGoToTheDriveShownElseTheSpaceElseTheThread) {
         {"no files", {PaneKind::Space, 8}, {}, true, {}, {}, {}, 0},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Offline o;
         o.me();
         o.edit([&](Sevo& s, auto&) {
@@ -102,6 +104,7 @@ TEST(WindowDrop, OnlyRegularFilesWithinTheLimitGo) {
         {"a missing file", {dir.path() / "není"}, {}, "nelze číst soubor: není"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Offline o;
         o.me();
         o.edit([&](Sevo& s, auto&) {
@@ -136,6 +139,7 @@ TEST(MeetingMove, KeepsTheLocalTimeAcrossDaylightSavingAndStaysOnItsOwnDay) {
         {"the same local day, another UTC day", 1774598400, 1774567800, std::nullopt},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Offline o;
         o.edit([&](Sevo& s, auto&) {
             s.local.utc_offset = {1, 0, 0};

@@ -1,5 +1,7 @@
 #include "sevo_core/command.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,8 +38,10 @@ TEST(SlashCommands, PrefixOfFoldedNameOrAlias) {
         {"vyřešeno", {"vyřešeno"}},
         {"vyřešenox", {}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(names(c.typed), c.want) << c.typed;
+    }
 
     V all = names("");
     ASSERT_EQ(all.size(), 11u);

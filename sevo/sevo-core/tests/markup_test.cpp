@@ -1,5 +1,7 @@
 #include "sevo_core/markup.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "core_views/markup.hpp"
@@ -59,6 +61,7 @@ struct Case {
 // Both readers must agree on every row.
 void expect_both(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(sevo_blocks(c.in), c.want) << "sevo_core: " << c.in;
         EXPECT_EQ(views_blocks(c.in), c.want) << "core_views: " << c.in;
     }
@@ -243,5 +246,8 @@ TEST(MarkupFold, LowersAndStripsTheListedMarks) {
         {"Ǆ", "ǆ"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(sevo_core::markup::fold(c.in), c.want) << c.in;
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(sevo_core::markup::fold(c.in), c.want) << c.in;
+    }
 }

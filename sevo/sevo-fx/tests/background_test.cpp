@@ -1,5 +1,7 @@
 #include "sevo_fx/background.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -112,8 +114,10 @@ TEST(Effect, KeysReadExactlyAndRoundTrip) {
         {"blur-Standard", Effect::none()},
         {"", Effect::none()},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(Effect::from_key(c.key), c.effect) << c.key;
+    }
     // Tags and payloads are fixed: the camera thread reads them as codes.
     EXPECT_EQ(int(Effect::blur(BlurKind::Portrait).kind), 1);
     EXPECT_EQ(Effect::blur(BlurKind::Portrait).payload, 0);
@@ -143,6 +147,7 @@ TEST(Background, FramesItCannotProcessStayByteForByte) {
         {"empty", Effect::colour(1), 64, 36, 0, true},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         Background bg;
         auto frame = checkerboard(c.w, c.h);
         frame.resize(c.bytes);

@@ -1,5 +1,7 @@
 #include "soubory/config.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -114,8 +116,10 @@ TEST(SyncConfig, FolderNames) {
         {"a/b\\c", "a b c"},       {"a\tb", "a b"},
         {"x\u0085y<>|*\"", "x y"}, {"\u00a0Žluťoučký kůň. \u2003", "Žluťoučký kůň"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(soubory::config::folder_name(c.name), c.folder) << c.name;
+    }
 }
 
 TEST(SyncConfig, AddAndRemove) {

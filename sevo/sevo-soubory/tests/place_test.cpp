@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,8 +125,10 @@ TEST(Place, ClockTextInTheCurrentOffset) {
         const char* text;
     } cases[] = {{0, "0:00"},    {3300, "0:55"},           {45000, "12:30"},         {59, "0:00"},
                  {-60, "23:59"}, {253402300800LL, "0:00"}, {-377705116801LL, "0:00"}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(soubory::place::clock(c.secs), c.text) << c.secs;
+    }
     set_zone("CET-1");
     EXPECT_EQ(soubory::place::clock(82800), "0:00");
     EXPECT_EQ(soubory::place::clock(253402300800LL), "1:00");
@@ -153,8 +157,10 @@ TEST(Words, OneSentencePerKind) {
         {E::other("no token"), "Přihlášení se nepovedlo."},
         {E::other(""), "Přihlášení se nepovedlo."},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(soubory::sign_in::words(c.error), c.sentence);
+    }
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 // The sign-in protocol against a loopback server that plays the team server.
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -47,6 +49,7 @@ TEST(ReadOptions, ObjectOrArrayByTheRecordRules) {
         {"{\"password\":\"yes\"}", false, 0, false},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto o = si::read_options(c.text);
         ASSERT_EQ(o.ok(), c.ok) << c.text;
         if (!o)
@@ -143,6 +146,7 @@ TEST_F(SignIn, PasswordAnswersByStatusAndBody) {
         {Response::redirect(307, "/elsewhere"), "Přihlášení se nepovedlo."},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         answer("POST", "/core/login/device", c.answer);
         auto r = si::password(base(), " jana ", " heslo ");
         std::string got;
@@ -179,6 +183,7 @@ TEST_F(SignIn, NamesComeFromTheServerRoot) {
         {"{\"account\":5,\"name\":\"top\"}", "Jana Nováková"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         answer("GET", "/core/me", Response::json(200, c.me));
         auto r = si::password(base(), "a", "b");
         std::string got = r ? std::get<si::SignInStep::Signed>(r->step).ticket.name : r.error();
@@ -243,6 +248,7 @@ TEST_F(SignIn, RememberedServerFile) {
         {"https://a\xFF", std::nullopt},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         std::ofstream(file, std::ios::binary) << c.content;
         EXPECT_EQ(si::remembered_server(), c.server) << c.content;
     }

@@ -1,3 +1,5 @@
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -49,6 +51,7 @@ TEST(AgentStatus, ReadsBothFormsWithDefaults) {
          full},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto got = Status::parse(c.text);
         ASSERT_TRUE(got) << c.text;
         EXPECT_EQ(*got, c.want) << c.text;

@@ -54,7 +54,7 @@ struct Error {
         CannotSkip,   // a, b, c: running, release and minimum version
     };
     Kind kind;
-    std::string a, b, c;
+    std::string a{}, b{}, c{};
 
     std::string text() const;
     bool operator==(const Error&) const = default;

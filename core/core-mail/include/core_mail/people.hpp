@@ -23,7 +23,7 @@ namespace core_mail::people {
 
 struct Person {
     std::string name; // empty when none is known
-    std::string email;
+    std::string email{};
     bool operator==(const Person&) const = default;
 };
 

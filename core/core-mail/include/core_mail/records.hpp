@@ -112,12 +112,12 @@ struct Draft {
     std::vector<Address> bcc;
     std::string subject;
     std::string text;
-    std::optional<std::string> html;
-    std::optional<std::string> calendar;
-    std::vector<std::string> in_reply_to; // message ids without angle brackets
-    std::vector<std::string> references;
-    std::vector<Attachment> attachments;
-    std::optional<std::string> replying_to;
+    std::optional<std::string> html{};
+    std::optional<std::string> calendar{};
+    std::vector<std::string> in_reply_to{}; // message ids without angle brackets
+    std::vector<std::string> references{};
+    std::vector<Attachment> attachments{};
+    std::optional<std::string> replying_to{};
     bool operator==(const Draft&) const = default;
 };
 

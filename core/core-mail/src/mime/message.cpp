@@ -812,7 +812,7 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
         std::size_t at; // in the attachments
         GMimePart* part;
         std::optional<std::string> sent;
-        std::optional<std::pair<std::string, std::uint64_t>> line;
+        std::optional<std::pair<std::string, std::uint64_t>> line{};
     };
     std::vector<Shown> shown;
     std::size_t n = 0;

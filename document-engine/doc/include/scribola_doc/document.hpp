@@ -61,10 +61,10 @@ struct Part {
     Blocks blocks;
     std::string vert = "horz";
     std::string anchor = "top";
-    std::optional<std::uint32_t> next;
-    std::optional<std::array<std::uint32_t, 4>> inset;
+    std::optional<std::uint32_t> next{};
+    std::optional<std::array<std::uint32_t, 4>> inset{};
     bool auto_fit = false;
-    std::optional<props::Rgb> auto_color;
+    std::optional<props::Rgb> auto_color{};
     bool operator==(const Part&) const;
 };
 
@@ -230,25 +230,25 @@ struct Numbering {
         float indent = 36;
         float hanging = 18; // negative: a first-line indent
         Suffix suffix = Suffix::Tab;
-        props::CharProps chr;
+        props::CharProps chr{};
         bool restart = true;
-        std::optional<std::uint8_t> restart_after;
-        std::optional<float> tab;
+        std::optional<std::uint8_t> restart_after{};
+        std::optional<float> tab{};
         bool legal = false;
-        std::optional<std::string> style;
+        std::optional<std::string> style{};
         bool operator==(const Level&) const;
     };
     struct AbstractNum {
         std::uint32_t id = 0;
         std::vector<Level> levels;
-        std::optional<std::string> name, nsid, tmpl, multi_level_type;
+        std::optional<std::string> name{}, nsid{}, tmpl{}, multi_level_type{};
         bool operator==(const AbstractNum&) const;
     };
     struct Num {
         std::uint32_t id = 0;
         std::uint32_t abstract_id = 0;
-        std::vector<std::pair<std::uint8_t, std::uint32_t>> start_overrides;
-        std::vector<std::pair<std::uint8_t, Level>> level_overrides;
+        std::vector<std::pair<std::uint8_t, std::uint32_t>> start_overrides{};
+        std::vector<std::pair<std::uint8_t, Level>> level_overrides{};
         bool operator==(const Num&) const;
     };
     Numbering();

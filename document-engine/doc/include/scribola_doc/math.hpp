@@ -61,16 +61,16 @@ std::optional<ColJc> col_jc_from(std::string_view s);
 // One run of math text.
 struct MRun {
     std::string text;
-    std::optional<MathSty> sty;
+    std::optional<MathSty> sty{};
     MathScr scr = MathScr::Roman;
     bool nor = false;          // normal (non-math) text
     bool lit = false;          // characters are not taken as operators
-    std::optional<float> size; // points
-    std::optional<props::Rgb> color;
-    std::optional<std::string> font;
+    std::optional<float> size{}; // points
+    std::optional<props::Rgb> color{};
+    std::optional<std::string> font{};
     // A manual line break before the run; the value is the operator index the
     // new line aligns at, 0 for none.
-    std::optional<std::uint8_t> brk;
+    std::optional<std::uint8_t> brk{};
 
     bool operator==(const MRun&) const = default;
 };

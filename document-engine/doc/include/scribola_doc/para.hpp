@@ -113,10 +113,10 @@ struct InlineObject {
     struct Image {
         std::string media;
         float w = 0, h = 0;
-        std::string alt;
-        Float float_;
+        std::string alt{};
+        Float float_{};
         float crop[4] = {0, 0, 0, 0};
-        Shared<drawing::Embedded> ole;
+        Shared<drawing::Embedded> ole{};
         bool operator==(const Image&) const = default;
     };
     struct Graphic {
@@ -150,7 +150,7 @@ struct InlineObject {
     struct Field {
         std::string instr, result;
         bool locked = false, dirty = false, code = false;
-        std::string form;
+        std::string form{};
         bool operator==(const Field&) const = default;
     };
     struct FieldStart {
@@ -202,7 +202,7 @@ struct InlineObject {
     struct Equation {
         std::string linear;
         bool display = false;
-        std::optional<math::Math> math;
+        std::optional<math::Math> math{};
         bool operator==(const Equation&) const = default;
     };
     struct Ruby {

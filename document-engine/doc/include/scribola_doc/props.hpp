@@ -117,14 +117,14 @@ std::string_view name(VMerge v);
 struct Border {
     BorderStyle style = BorderStyle::None;
     float width = 0;
-    std::optional<Rgb> color;
+    std::optional<Rgb> color{};
     float space = 0;
     bool visible() const { return style != BorderStyle::None && width > 0; }
     bool operator==(const Border&) const = default;
 };
 
 struct Borders {
-    std::optional<Border> top, left, bottom, right, between, inside_v;
+    std::optional<Border> top{}, left{}, bottom{}, right{}, between{}, inside_v{};
     bool operator==(const Borders&) const = default;
 };
 

@@ -140,12 +140,12 @@ struct Style {
     std::string id;
     std::string name;
     StyleKind kind = StyleKind::Paragraph;
-    std::optional<std::string> based_on;
-    std::optional<std::string> next;
-    std::optional<std::string> linked;
-    props::ParaProps para;
-    props::CharProps chr;
-    std::optional<std::uint32_t> priority;
+    std::optional<std::string> based_on{};
+    std::optional<std::string> next{};
+    std::optional<std::string> linked{};
+    props::ParaProps para{};
+    props::CharProps chr{};
+    std::optional<std::uint32_t> priority{};
     bool quick = false;
     bool hidden = false;
     bool builtin = false;
@@ -153,7 +153,7 @@ struct Style {
     bool default_ = false;
     // Most styles are no table styles, and the parts are nearly 2 KiB: they
     // are held behind one shared pointer (copies share them until written).
-    SharedOpt<TableStyleParts> table;
+    SharedOpt<TableStyleParts> table{};
 
     // A part's format; the whole-table one takes the style's own `chr` and paragraph alignment.
     PartFormat table_part(TablePart p) const;

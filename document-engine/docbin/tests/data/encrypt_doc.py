@@ -27,7 +27,7 @@ import msoffcrypto
 import olefile
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "docx", "tests", "data"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "core", "core-cfb", "testing"))
 from encrypt_fixture import write_cfb  # noqa: E402
 
 

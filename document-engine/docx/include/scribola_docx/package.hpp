@@ -37,10 +37,10 @@ struct DeferredPart {
     // Or a part made in memory in pieces (a converted main part): its text is
     // those pieces in order, handed over and let go one by one as it is read,
     // so it never stands whole beside the document made from it.
-    std::shared_ptr<std::vector<std::string>> pieces;
+    std::shared_ptr<std::vector<std::string>> pieces{};
     // Or a part made in memory as elements, handed to the reader without
     // text (its text is written only for whoever asks for it).
-    std::shared_ptr<xml::ElementLog> elements;
+    std::shared_ptr<xml::ElementLog> elements{};
 };
 
 struct Package {

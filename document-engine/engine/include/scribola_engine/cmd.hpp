@@ -57,10 +57,10 @@ using Handler = CmdResult (*)(Session&, const jsonkit::Value&);
 // One record of the command table. `label` is also the undo label.
 struct CommandSpec {
     std::string_view id;
-    std::string_view label;
-    std::string_view location;
+    std::string_view label{};
+    std::string_view location{};
     std::string_view shortcut;
-    std::string_view params;
+    std::string_view params{};
     Availability available = nullptr;
     Handler run = nullptr;
     bool changes_document = false;

@@ -77,7 +77,7 @@ struct CellRange {
 struct BlockSelection {
     Selection made_for;
     std::vector<std::pair<Pos, Pos>> segments;
-    std::optional<CellRange> cells;
+    std::optional<CellRange> cells{};
     float x_from = 0, x_to = 0;
     bool operator==(const BlockSelection&) const = default;
 };
@@ -308,8 +308,8 @@ struct SavedVersion {
 // cut's deletion revision, its clipboard text and the author who cut.
 struct PendingMove {
     std::uint32_t revision = 0;
-    std::string text;
-    std::string author;
+    std::string text{};
+    std::string author{};
 };
 
 // What the last typing or deleting command did, for the dispatcher: cleared

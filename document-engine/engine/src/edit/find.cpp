@@ -13,6 +13,7 @@
 #include "scribola_engine/controls.hpp"
 #include "scribola_engine/edit.hpp"
 #include "scribola_engine/session.hpp"
+#include "core_base/text.hpp"
 
 namespace scribola_engine::cmd::edit {
 

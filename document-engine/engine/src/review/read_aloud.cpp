@@ -2,6 +2,7 @@
 // sentences end, the tidied spoken text and its language) and the commands
 // that drive the session's controller.
 #include <algorithm>
+#include <cmath>
 
 #include "core_base/case_map.hpp"
 #include "core_base/text.hpp"

@@ -56,10 +56,10 @@ struct Snapshot {
     std::uint64_t generation;
     // Document-creating commands also keep these.
     bool creating = false;
-    std::vector<GeneratedDocument> generated_documents;
-    std::optional<std::string> file_path, document_name;
-    std::optional<Secret> password;
-    std::string citation_style;
+    std::vector<GeneratedDocument> generated_documents{};
+    std::optional<std::string> file_path{}, document_name{};
+    std::optional<Secret> password{};
+    std::string citation_style{};
 };
 
 // Rebuilds the collapsed headings after an edit, from the old pairs in order,

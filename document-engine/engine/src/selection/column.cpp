@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core_base/text.hpp"
 #include "scribola_engine/clipboard.hpp"
 #include "scribola_engine/edit.hpp"
 #include "scribola_engine/page_layout.hpp"

@@ -122,20 +122,20 @@ struct ParaChange;
 
 struct Para {
     std::vector<Inline> inlines;
-    std::optional<float> space_before, space_after;
-    std::optional<float> indent_left, indent_right, indent_first;
-    std::optional<LineSpacing> line_spacing;
-    std::optional<ListInfo> list;
-    std::optional<Borders> borders;
-    scribola_doc::Boxed<SectionProps> section;
-    scribola_doc::Boxed<RevMark> ins;
-    scribola_doc::Boxed<RevMark> del;
-    scribola_doc::Boxed<ParaChange> change;
+    std::optional<float> space_before{}, space_after{};
+    std::optional<float> indent_left{}, indent_right{}, indent_first{};
+    std::optional<LineSpacing> line_spacing{};
+    std::optional<ListInfo> list{};
+    std::optional<Borders> borders{};
+    scribola_doc::Boxed<SectionProps> section{};
+    scribola_doc::Boxed<RevMark> ins{};
+    scribola_doc::Boxed<RevMark> del{};
+    scribola_doc::Boxed<ParaChange> change{};
     ParaKind kind = ParaKind::Normal;
     std::uint8_t level = 0;
     bool page_break_before = false;
     bool keep_next = false;
-    std::optional<Align> align;
+    std::optional<Align> align{};
 
     // Text runs, equations' linear text and ruby bases, joined.
     std::string text() const;

@@ -42,7 +42,7 @@ struct Placed {
     struct Lines {
         Path path;
         scribola_doc::StoryRef story;
-        std::shared_ptr<const para::ParaLayout> layout;
+        std::shared_ptr<const para::ParaLayout> layout{};
         std::uint32_t first = 0, end = 0;
         float x = 0, y = 0;
         std::uint8_t direction = 0; // 0 horizontal, 1 and 2 vertical
@@ -119,7 +119,7 @@ std::shared_ptr<const para::ParaLayout> with_own(std::shared_ptr<const para::Par
 // An area following text wraps around, in flow coordinates.
 struct FlowObstacle {
     float x = 0, y = 0, w = 0, h = 0;
-    contour::ContourRef contour;
+    contour::ContourRef contour{};
     std::uint8_t no_beside = 0; // 1 no text beside it; 2 no obstacle at all
     std::uint8_t side = 0;      // 0 both sides, 1 left, 2 right, 3 largest
     std::uint8_t exact_probe = 0;

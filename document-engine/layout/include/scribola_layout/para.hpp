@@ -160,7 +160,7 @@ struct Grid {
 // The list label of a list-item paragraph, prepared from the numbering.
 struct LabelSpec {
     std::string text;
-    scribola_doc::props::CharProps props; // overlaid on the paragraph mark's
+    scribola_doc::props::CharProps props{}; // overlaid on the paragraph mark's
     std::uint32_t tab_set = 0;
     float tab_pos = 0;
     float indent_left = 0;

@@ -35,9 +35,9 @@ struct WriteError {
         PrintProfile,
     };
     Kind kind = Internal;
-    std::string detail; // the writer's own report (Config, Finish) or the internal text
-    Font font;          // the font that could not be embedded, when that was the failure
-    std::string reason; // why that font could not be embedded
+    std::string detail{}; // the writer's own report (Config, Finish) or the internal text
+    Font font{};          // the font that could not be embedded, when that was the failure
+    std::string reason{}; // why that font could not be embedded
 
     std::string text() const;
 };

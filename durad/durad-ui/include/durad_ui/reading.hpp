@@ -91,8 +91,8 @@ struct ReadingEvent {
     std::string value;
     // With Answered: the account and the folder the answered message lay
     // in when its answer was sent (the pane may show another one by then).
-    std::optional<gui::Entity<account::Account>> account;
-    std::optional<std::string> folder;
+    std::optional<gui::Entity<account::Account>> account{};
+    std::optional<std::string> folder{};
 };
 
 enum class Answer : std::uint8_t { Accepted = 1, Tentative = 2, Declined = 3 };

@@ -66,7 +66,7 @@ struct PathVertex {
 struct StrokeStyle {
     float width = 1;
     float miter_limit = 4;
-    std::vector<float> dashes;
+    std::vector<float> dashes{};
 };
 
 // A path: move_to / line_to / curve_to segments, stroked or filled, or raw triangles.

@@ -46,9 +46,9 @@ struct TextRun {
     std::size_t len = 0;
     Font font;
     Hsla color = black();
-    std::optional<Hsla> background;
-    std::optional<UnderlineStyle> underline;
-    std::optional<StrikethroughStyle> strikethrough;
+    std::optional<Hsla> background{};
+    std::optional<UnderlineStyle> underline{};
+    std::optional<StrikethroughStyle> strikethrough{};
     friend bool operator==(const TextRun &, const TextRun &) = default;
 };
 

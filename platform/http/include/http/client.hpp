@@ -84,13 +84,13 @@ struct Request {
     // usual). Returning false ends the transfer there, without a failure.
     // Pieces are cut where the network cut them: a character or a line end
     // may be split between two.
-    std::function<bool(std::string_view)> on_chunk;
+    std::function<bool(std::string_view)> on_chunk{};
     // For a streamed body: a reply announcing more bytes than this is
     // refused before its body comes (as body_limit does for a body read
     // whole); zero: no bound. The receiver keeps its own count as well.
     std::size_t chunk_limit = 0;
     // When given, another thread may end the request through it.
-    std::optional<Abandon> abandon;
+    std::optional<Abandon> abandon{};
     // The address as url::parse read it, when the caller has read it already
     // (for checks of its own): the client takes these parts instead of
     // reading the address a second time. They must be the parts of `url`.
@@ -102,7 +102,7 @@ struct Reply {
     std::string body;
     std::optional<Failure> body_error; // the head arrived, the body not whole
     std::string location;              // of a 3xx reply that names one, absolute
-    std::string content_type;          // as the reply's head named it, else empty
+    std::string content_type{};          // as the reply's head named it, else empty
 };
 
 class Client {

@@ -22,8 +22,8 @@ struct Action {
     std::string id;
     std::string title;
     bool text_input = false;
-    std::string send_title;  // text input: the send button's label
-    std::string placeholder; // text input: the hint in the empty field
+    std::string send_title{};  // text input: the send button's label
+    std::string placeholder{}; // text input: the hint in the empty field
 };
 
 // The buttons that notifications of one kind carry.
@@ -46,7 +46,7 @@ struct Notice {
     bool sound = false;
     // A picture file of this process's own (an absolute path) shown with the
     // notice; empty: none.
-    std::string image;
+    std::string image{};
 };
 
 struct Response {

@@ -43,21 +43,21 @@ public:
         std::string mailbox_role = "inbox";
         std::string subject;
         std::string from = "petr@example.test";
-        std::string text;
-        std::string received_at; // "2026-12-01T10:00:00Z"
-        std::vector<std::string> keywords;
+        std::string text{};
+        std::string received_at{}; // "2026-12-01T10:00:00Z"
+        std::vector<std::string> keywords{};
         // An attachment: its name, type and bytes.
-        std::optional<std::string> attachment_name;
+        std::optional<std::string> attachment_name{};
         std::string attachment_type = "application/pdf";
-        std::string attachment_bytes;
+        std::string attachment_bytes{};
         // An HTML body beside the text, and pictures it shows by content id.
-        std::optional<std::string> html;
+        std::optional<std::string> html{};
         struct Picture {
             std::string cid;
             std::string type;
             std::string bytes;
         };
-        std::vector<Picture> pictures;
+        std::vector<Picture> pictures{};
     };
     // Delivers a message as the mail system would; its id.
     std::string deliver(const Mail& mail);

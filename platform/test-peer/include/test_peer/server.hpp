@@ -47,7 +47,7 @@ struct Response {
     Mode mode = Mode::Normal;
     std::chrono::milliseconds drip{0};
     // Writes the body of a streamed answer piece by piece (Mode::Stream).
-    std::function<void(class BodyStream&)> stream;
+    std::function<void(class BodyStream&)> stream{};
 
     static Response text(int status, std::string body);
     static Response json(int status, std::string body);

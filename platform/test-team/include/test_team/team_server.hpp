@@ -47,9 +47,9 @@ struct ActivityItem {
     std::string kind; // "reply", "mention", "reaction", "call", "meeting", "announced"
     std::int64_t who = 0; // a person of the model
     std::int64_t thread = 0;
-    std::optional<std::int64_t> message;
-    std::string space_name, title, excerpt;
-    std::optional<std::string> emoji, call_kind;
+    std::optional<std::int64_t> message{};
+    std::string space_name{}, title{}, excerpt{};
+    std::optional<std::string> emoji{}, call_kind{};
     bool unread = true;
     std::int64_t id = 0, at = 0;
 };

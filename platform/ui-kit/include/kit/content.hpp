@@ -26,10 +26,10 @@ namespace kit {
 struct HtmlSpan {
     std::string text;
     bool bold = false, italic = false, underline = false, code = false;
-    std::string href; // set inside a link
+    std::string href{}; // set inside a link
     bool strike = false;
     // A picture's source (then `text` is its alternative text).
-    std::string picture;
+    std::string picture{};
     friend bool operator==(const HtmlSpan&, const HtmlSpan&) = default;
 };
 

@@ -20,7 +20,7 @@ enum class ButtonSize { XSmall, Small, Medium };
 struct CustomColors {
     gui::Hsla background, foreground, hover;
     // The background while pressed; the hover colour when unset.
-    std::optional<gui::Hsla> pressed;
+    std::optional<gui::Hsla> pressed{};
     // A soft shadow under the button.
     bool shadow = false;
 };

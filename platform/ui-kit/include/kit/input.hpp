@@ -50,7 +50,7 @@ struct InputOptions {
     bool multi_line = false;
     bool masked = false;
     bool bare = false; // no border or background
-    std::string placeholder;
+    std::string placeholder{};
     // A multi-line input grows with its text up to this many lines, then
     // scrolls to keep the caret in view; 0 grows without limit.
     std::size_t max_lines = 0;

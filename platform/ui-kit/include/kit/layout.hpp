@@ -24,7 +24,7 @@ struct SidebarItem {
     bool active = false;
     Handler on_click;
     std::vector<SidebarItem> children; // items with children collapse and expand
-    std::optional<SidebarSuffix> suffix; // "<sidebar id>-<item id>-suffix"
+    std::optional<SidebarSuffix> suffix{}; // "<sidebar id>-<item id>-suffix"
     // A row that only tells something: it takes no click and the arrows pass it by.
     bool inert = false;
 };

@@ -1,7 +1,7 @@
 // The audio device threads against a real sound server: the microphone,
 // the speaker choice, a call output, the tones, the speaker test and the
 // start hand-shake they share.
-#include "audio_world.hpp"
+#include "sevo_app_call_testing/audio_world.hpp"
 
 #include "media/audio_sound.hpp"
 

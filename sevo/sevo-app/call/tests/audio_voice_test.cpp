@@ -1,7 +1,7 @@
 // Voice both ways against a real sound server: the voice thread's packets
 // (decoded here with the library's own decoder) and a peer's voice track
 // played on a speaker that PulseAudio's recorder listens to.
-#include "audio_world.hpp"
+#include "sevo_app_call_testing/audio_world.hpp"
 
 #include "rtc/rtc.hpp"
 

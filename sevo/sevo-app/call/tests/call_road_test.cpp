@@ -5,9 +5,9 @@
 // a dropped socket and leaving reach the other side; and two that may use
 // only relayed candidates meet through a TURN server on loopback, and an
 // independent member (aiortc) sends a member its own voice and pictures back.
-#include "audio_world.hpp"
-#include "call_member.hpp"
-#include "video_support.hpp"
+#include "sevo_app_call_testing/audio_world.hpp"
+#include "sevo_app_call_testing/call_member.hpp"
+#include "sevo_app_call_testing/video_support.hpp"
 
 #include "sevo_app/call/call.hpp"
 

@@ -6,6 +6,8 @@
 #include "jsonkit/write.hpp"
 #include "peer/engine.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -160,6 +162,7 @@ TEST(EnginePeer, OffersAnswersAndCrossingOffers) {
         bool applied;
     } cases[] = {{4, false}, {9, false}, {12, true}};
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         PeerFixture f;
         peer_task(9, f.peers, f.ctx, true);
         f.sent();
@@ -279,6 +282,7 @@ TEST(EngineCommands, FlagsChangeFirstThenEveryPeerHears) {
     };
     f.ctx.flags.keyframe_wanted->store(false);
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_TRUE(apply_command(c.command, f.ctx.flags, f.peers, f.ctx.signals));
         EXPECT_EQ(f.sent(), c.sent) << c.command.index();
     }
@@ -336,6 +340,7 @@ TEST(EngineQuality, GradesAndTargetsOfOneCheck) {
         {{link_report(std::nullopt, std::nullopt, 0.3)}, 1'000'000, {1}, 1'100'000},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         PeerFixture f;
         for (std::size_t i = 0; i < c.peers.size(); ++i) {
             peer_task(i + 1, f.peers, f.ctx, false);

@@ -6,6 +6,8 @@
 #include "sevo_app/call/reaction.hpp"
 #include "sevo_app/call/signal.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,8 +33,10 @@ TEST(SignalUrl, LinksAndTheirAddresses) {
         {"https://h", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(signalling_url(c.link), c.url) << c.link;
+    }
 }
 
 TEST(SignalClientMsg, CompactJsonWithTheKindFirst) {
@@ -50,8 +54,10 @@ TEST(SignalClientMsg, CompactJsonWithTheKindFirst) {
         {client_msg::Decline{3}, R"({"t":"decline","id":3})"},
         {client_msg::Ping{}, R"({"t":"ping"})"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(encode(c.msg), c.text);
+    }
 }
 
 TEST(SignalPayloads, BuildersWriteOnlyWhatIsGivenInOrder) {
@@ -122,8 +128,10 @@ TEST(SignalRedact, TicketsAndCredentialsAreMasked) {
         {R"(not json "ticket": secret, more)", R"(not json "ticket": "[redacted]", more)"},
         {R"({"ticket":"unterminated)", R"({"ticket":"[redacted]")"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(redact(c.in), c.out) << c.in;
+    }
 }
 
 // The call server's side is read by the server layer; these are the rules
@@ -148,8 +156,10 @@ TEST(SignalServerMsg, TheReaderRefusesWhatTheCallCannotUse) {
         {R"({"t":"error","message":"Konec."})", true},
         {R"({"t":"at-the-door","peer":{"id":2,"name":"G"},"peer":{"id":3,"name":"H"}})", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(sevo_app::net::read_server_msg(c.text).ok(), c.read) << c.text;
+    }
 }
 
 TEST(SignalReactions, OnlyTheFiveQuickOnesWholeAndExact) {

@@ -2,6 +2,8 @@
 #include "sevo_app/call/ticket.hpp"
 #include "test_peer/server.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,6 +27,7 @@ TEST(CallTicket, TheRepliesThatGiveATicketAndThoseThatDoNot) {
         {Response::json(200, R"({"ticket":"t1","tag":"4","name":"Jana"} x)"), std::nullopt},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         test_peer::Server server;
         server.on("POST", "/api/threads/42/call/ticket", [&](const test_peer::Request&) { return c.reply; });
         auto got = fetch_ticket({server.base_url(), "tok", 42, std::nullopt});
@@ -74,8 +77,10 @@ TEST(CallTicket, OnlyTheServersOwnHostsGetIt) {
         {&local, "ws://localhost:8080/ws/room", false},
         {&local, "not a url", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(ticket_may_go(c.url, *c.source), c.goes) << c.url;
+    }
 }
 
 } // namespace

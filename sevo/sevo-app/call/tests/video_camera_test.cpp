@@ -2,6 +2,8 @@
 // effect behind the code the device settings write.
 #include "media/camera_choice.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,7 +34,10 @@ TEST(PreferredFormat, TakesJpegAtTheLowestRateOf720pAtThirtyOrMore) {
          std::nullopt},
         {"nothing listed", {}, std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(preferred_format(c.listed), c.want) << c.name;
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(preferred_format(c.listed), c.want) << c.name;
+    }
 }
 
 TEST(EffectCode, NumbersEachEffectAndBack) {

@@ -1,6 +1,7 @@
 // A peer's camera: RTP made from the encoder's own access units, through a
 // remote track the test feeds, back to pictures.
-#include "video_support.hpp"
+#include "sevo_app_call_testing/video_support.hpp"
+#include "test_peer/rows.hpp"
 
 #include "sevo_app/call/h264.hpp"
 
@@ -89,6 +90,7 @@ TEST(DecodeVideo, AsksForAKeyFrameAtMostTwiceASecondWhenPacketsGoMissing) {
     };
     const std::uint8_t slice[] = {0x41, 0x9A, 0x00, 0x11};
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         std::vector<std::vector<std::uint8_t>> packets;
         for (auto s : c.sequence) packets.push_back(rtp(s, true, slice));
         FakeTrack track;
@@ -221,6 +223,7 @@ TEST(H264Depacketizer, RebuildsNalUnitsFromEachPacketForm) {
         {"short FU-A as a single unit", {{0x7C, 0x85}}, cat({kStart, {0x7C, 0x85}})},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         H264Depacketizer d;
         for (auto& p : c.payloads) d.add(p);
         EXPECT_EQ(d.take(), c.unit) << c.name;

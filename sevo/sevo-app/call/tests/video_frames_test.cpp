@@ -1,6 +1,7 @@
 // The camera road through the test camera (colour bars from the media
 // framework's own tools), and the conversions on either side of it.
-#include "video_support.hpp"
+#include "sevo_app_call_testing/video_support.hpp"
+#include "test_peer/rows.hpp"
 
 namespace {
 
@@ -84,6 +85,7 @@ TEST(I420ToBgra, UsesTheLimitedRangeEquations) {
         {81, 90, 240, {0, 0, 254}},       // red, green and blue clamped at 0
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         I420 f{{c.y, c.u, c.v}, 1, 1};
         const auto out = i420_to_bgra(f, false);
         ASSERT_EQ(out.bgra.size(), 4u);
@@ -212,8 +214,10 @@ TEST(CameraRgb, RefusesBrokenFramesWithoutHarm) {
         {"short RGB", std::vector<std::uint8_t>(10, 0), 64, 48, Pixels::RawRgb},
         {"no pixels", {}, 0, 0, Pixels::Gray},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_FALSE(camera_rgb(c.data, c.w, c.h, c.pixels).ok()) << c.name;
+    }
     auto good = camera_rgb(bytes(jpeg), 64, 48, Pixels::Mjpeg);
     ASSERT_TRUE(good.ok()) << good.error();
     EXPECT_EQ(good->bytes.size(), 64u * 48 * 3);

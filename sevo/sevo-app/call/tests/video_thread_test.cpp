@@ -1,6 +1,6 @@
 // The picture thread against the test camera and a sink that records what
 // would go to the call's track.
-#include "video_support.hpp"
+#include "sevo_app_call_testing/video_support.hpp"
 
 #include <thread>
 

@@ -1,6 +1,7 @@
 // The team, domain, people and space administration kinds against the
 // loopback server: what reached the server and what came back.
 #include "support.hpp"
+#include "test_peer/rows.hpp"
 #include "sevo_app/net/worker.hpp"
 #include "test_peer/server.hpp"
 
@@ -64,6 +65,7 @@ TEST_F(Admin, ChangesSendTheirBodiesAndReplyChanged) {
          Nothing},
     };
     for (auto& c : cases) {
+        TEST_ROW(cases, c);
         auto out = run(std::move(c.request));
         EXPECT_EQ(last().method, "POST");
         EXPECT_EQ(last().target, c.target);
@@ -149,6 +151,7 @@ TEST_F(Admin, ShortListingRecordsAreRefusedWithTheirLength) {
         {"/api/spaces/3/tabs", R"([[1,"web"]])", Request::LoadTabs{3}, "struct Tab with 5 elements"},
     };
     for (auto& c : cases) {
+        TEST_ROW(cases, c);
         std::string body = c.body;
         server.on("GET", c.path, [body](const test_peer::Request&) { return Response::json(200, body); });
         auto out = run(std::move(c.request));
@@ -278,6 +281,7 @@ TEST_F(Admin, PollsAndGamesSendTheirBodies) {
         {Request::ClosePoll{4}, "/api/polls/4/close", "{}"},
     };
     for (auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(run(std::move(c.request)).kind, Outcome::Kind::Nothing) << c.target;
         EXPECT_EQ(last().target, c.target);
         EXPECT_EQ(last().body, c.body);
@@ -353,6 +357,7 @@ TEST_F(Admin, CallActionsSendTheirBodies) {
         {Request::EndCall{7}, "/api/threads/7/call", R"({"end":true})"},
     };
     for (auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(run(std::move(c.request)).kind, Outcome::Kind::Nothing) << c.target;
         EXPECT_EQ(last().target, c.target);
         EXPECT_EQ(last().body, c.body);

@@ -1,5 +1,6 @@
 // The calendar, booking and meeting kinds against the loopback server.
 #include <fstream>
+#include "test_peer/rows.hpp"
 #include <thread>
 
 #include "support.hpp"
@@ -146,6 +147,7 @@ TEST_F(Calendar, BookingChangesAndMeetingsSendTheirBodies) {
          R"({"occurrence":1700000000})", Meeting},
     };
     for (auto& c : cases) {
+        TEST_ROW(cases, c);
         auto out = run(std::move(c.request));
         ASSERT_EQ(out.kind, Outcome::Kind::Reply) << c.target << out.failure;
         if (c.expect == Booking)
@@ -308,6 +310,7 @@ TEST_F(Calendar, DriveChangesEndWithAFreshListing) {
          R"({"label":"c"})", "f%201"},
     };
     for (auto& c : cases) {
+        TEST_ROW(cases, c);
         server.clear_requests();
         auto out = run(std::move(c.request));
         ASSERT_EQ(out.kind, Outcome::Kind::Reply) << c.target << out.failure;
@@ -372,6 +375,7 @@ TEST_F(Calendar, KeepingAndLinksRefreshAfterTheirChanges) {
          R"({"days":null})"},
     };
     for (auto& c : keeping) {
+        TEST_ROW(keeping, c);
         server.clear_requests();
         auto out = run(std::move(c.request));
         ASSERT_EQ(out.kind, Outcome::Kind::Reply) << c.target << out.failure;
@@ -430,6 +434,7 @@ TEST_F(Calendar, ALibraryRestoreSaysWhatChanged) {
         {"{}", "Soubory už takhle vypadaly"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         answer = c.answer;
         server.clear_requests();
         auto out = run(Request::RestoreLibrary{net::DrivePlace::space(3), 3600});
@@ -474,8 +479,10 @@ TEST(BrowserAddress, OnlyHttpsOrLoopbackHttpWithoutSpaces) {
         {"-https://x", false},
         {"", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(net::safe_browser_address(c.address), c.safe) << c.address;
+    }
 }
 
 TEST_F(Calendar, EditingOpensOnlyASafeAddress) {

@@ -1,5 +1,7 @@
 #include "sevo_app/net/decode.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace sevo_app::net;
@@ -25,8 +27,10 @@ TEST(NetDecode, FailureTexts) {
         {R"([{"body":"a","at":1},{"body":"b","at":2},{"body":"c"}])",
          "nečitelná odpověď: missing field `at` at line 1 column 53"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(failure(decode_versions(c.body)), c.want) << c.body;
+    }
 
     EXPECT_EQ(failure(decode_card("null")),
               "nečitelná odpověď: invalid type: null, expected struct Card at line 1 column 4");
@@ -102,8 +106,10 @@ TEST(NetDecode, TheSignedInUserAndTheirSettings) {
         {"[4]", "invalid length 1, expected struct Me with 8 elements at line 1 column 3"},
         {R"([4,[],null,null,null,false,null,{},1])", "trailing characters at line 1 column 36"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(failure(decode_me(c.body)), "nečitelná odpověď: " + c.want) << c.body;
+    }
     EXPECT_EQ(failure(decode_settings("[] []")),
               "nečitelná odpověď: trailing characters at line 1 column 4");
 }

@@ -1,5 +1,6 @@
 // The drive's records and replies as the decoders read them.
 #include "support.hpp"
+#include "test_peer/rows.hpp"
 #include "sevo_app/net/decode.hpp"
 
 namespace drive_records_test {
@@ -45,6 +46,7 @@ TEST(DriveRecords, FaultsNameTheirFieldOrLength) {
         {R"({"folder":"f","top":"t","path":null,"items":[]})", "a sequence"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto r = decode_drive(c.body);
         ASSERT_FALSE(r) << c.body;
         EXPECT_NE(r.error().find(c.expected), std::string::npos) << r.error();

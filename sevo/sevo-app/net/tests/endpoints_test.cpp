@@ -1,6 +1,7 @@
 // The request kinds of the account and conversation page families against
 // the loopback server: what reached the server and what came back.
 #include <fstream>
+#include "test_peer/rows.hpp"
 
 #include "support.hpp"
 #include "sevo_app/net/worker.hpp"
@@ -53,6 +54,7 @@ TEST_F(Endpoints, SettingsChangesSendTheirBodiesAndReplyWithTheSettings) {
         {Request::SetOutOfOffice{std::nullopt}, "/api/ooo", "{}"},
     };
     for (auto& c : cases) {
+        TEST_ROW(cases, c);
         auto out = run(std::move(c.request));
         ASSERT_EQ(out.kind, Outcome::Kind::Reply) << c.body << ": " << out.failure;
         const auto* s = out.reply->as<Reply::Settings>();
@@ -170,6 +172,7 @@ TEST_F(Endpoints, BrandingIsQuietAboutEveryFault) {
         {503, R"({"branding":{"logo":"x"}})", std::nullopt},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         server.on("GET", "/core/branding", [&](const test_peer::Request&) {
             return Response::json(c.status, c.body);
         });
@@ -275,6 +278,7 @@ TEST_F(Endpoints, PagesGoBackOnlyWhenAsked) {
         {Request::LoadChat{4, 99}, "/api/spaces/4/chat?before=99", true},
     };
     for (auto& c : cases) {
+        TEST_ROW(cases, c);
         auto out = run(std::move(c.request));
         EXPECT_EQ(last().target, c.target);
         if (out.kind != Outcome::Kind::Reply) {
@@ -348,6 +352,7 @@ TEST_F(Endpoints, MessageAndSpaceActionsSendTheirBodies) {
         {Request::SetClock{-150}, "/api/clock", R"({"offset":-150})", Nothing},
     };
     for (auto& c : cases) {
+        TEST_ROW(cases, c);
         auto out = run(std::move(c.request));
         EXPECT_EQ(last().method, "POST");
         EXPECT_EQ(last().target, c.target);
@@ -378,6 +383,7 @@ TEST_F(Endpoints, OpeningAConversationNeedsAnIntegerSpace) {
         {"{}", std::nullopt},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         answer = c.answer;
         auto out = run(Request::OpenDirect{7, 1});
         EXPECT_EQ(last().body, R"({"with":7,"domain":1})");

@@ -1,6 +1,7 @@
 // Drive uploads and downloads, the downloads folder and the names files are
 // saved under, and picture fetches, against the loopback server.
 #include <sys/stat.h>
+#include "test_peer/rows.hpp"
 #include <unistd.h>
 
 #include <fstream>
@@ -97,6 +98,7 @@ TEST_F(Files, ADriveUploadStopsAtTheFirstFileThatFails) {
         {{home.path()}, "nelze číst soubor: Is a directory", 0},
     };
     for (auto& c : cases) {
+        TEST_ROW(cases, c);
         server.clear_requests();
         auto out = run(Request::UploadToDrive{net::DrivePlace::space(3), "f1", c.files});
         EXPECT_EQ(out.kind, Outcome::Kind::Failure);
@@ -157,6 +159,7 @@ TEST_F(Files, AFailedDriveDownloadWritesNothing) {
         {half, net::kNoAnswer},
     };
     for (auto& c : cases) {
+        TEST_ROW(cases, c);
         server.otherwise([&](const test_peer::Request&) { return c.response; });
         auto out =
             run(Request::DownloadItem{net::DrivePlace::space(3), "d1", std::nullopt, "f.txt"});
@@ -200,8 +203,10 @@ TEST(DownloadName, LastComponentWithoutControlsHiddenDotsOrOptionDashes) {
         {czech_stem + ".txt", czech_stem.substr(0, 250) + ".txt"}, // cut between letters
         {"a." + long_stem, ("a." + long_stem).substr(0, 255)},     // no room for the extension
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(net::download_name(c.in), c.out) << c.in;
+    }
 }
 
 TEST(DownloadName, NumberedNamesStayWithinTheLimit) {

@@ -1,5 +1,7 @@
 #include "sevo_app/net/read.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -96,6 +98,8 @@ TEST(NetLive, ErrorTexts) {
          "invalid type: integer `12`, expected internally tagged enum Live at line 1 column 2"},
         {R"({"t":"tabs-changed","space":1} {})", "trailing characters at line 1 column 32"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(frame_error(c.text), c.want) << c.text;
+    }
 }

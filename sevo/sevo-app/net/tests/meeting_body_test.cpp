@@ -1,5 +1,7 @@
 #include "sevo_app/net/meeting_body.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include "jsonkit/write.hpp"
@@ -30,6 +32,7 @@ TEST(MeetingBody, KeysInOrderForEachEditState) {
         {OneOccurrence{1700000000}, std::nullopt, R"("occurrence":1700000000,)"},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         form.editing = c.editing;
         form.space = c.space;
         EXPECT_EQ(jsonkit::to_string(meeting_body(form, 4, "Porada \"Q3\"", "b", 100, 200, prague)),

@@ -1,5 +1,7 @@
 #include "sevo_app/net/read.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,8 +47,10 @@ TEST(NetRead, WhoForms) {
         {R"({"id":9223372036854775808,"name":"A"})",
          "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 25"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(error_of(read_who, c.text), c.want) << c.text;
+    }
     EXPECT_EQ(read_who_content(support::buffered(R"([1,"A",3])")).error().text(),
               "invalid length 3, expected 2 elements in sequence");
 
@@ -113,8 +117,10 @@ TEST(NetRead, CallsPollsGames) {
         {read_call, "[1]",
          "invalid length 2, expected struct Call with 3 elements at line 1 column 3"},
     };
-    for (const auto& c : calls)
+    for (const auto& c : calls) {
+        TEST_ROW(calls, c);
         EXPECT_EQ(error_of(c.reader, c.text), c.want) << c.text;
+    }
 
     const std::string poll_head = R"({"id":1,"question":"q","author":[1,"A"],"options":[["a",1]])";
     EXPECT_EQ(error_of(read_poll_card, poll_head + "}"), "(no error)");
@@ -185,6 +191,7 @@ TEST(NetRead, CardParts) {
          "unknown field `colour`, expected `label` or `data`"},
     };
     for (const auto& c : nodes) {
+        TEST_ROW(nodes, c);
         auto n = read_node(support::buffered(c.node));
         EXPECT_EQ(n ? "(no error)" : n.error().text(), c.want) << c.node;
     }
@@ -213,6 +220,7 @@ TEST(NetRead, CardParts) {
         {R"([{"block":"code","text":"x"}])", "missing field `language`"},
     };
     for (const auto& c : prose) {
+        TEST_ROW(prose, c);
         auto p = read_prose_list(support::buffered(c.prose));
         EXPECT_EQ(p ? "(no error)" : p.error().text(), c.want) << c.prose;
     }
@@ -258,8 +266,10 @@ TEST(NetRead, Screens) {
         {R"({"root":{"shown":"pending","id":"p"},"facts":{"f":{"value":1,"read_at":"t","tone":3}}})",
          "expected value at line 1 column 83"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(error_of(read_screen, c.text), c.want) << c.text;
+    }
 }
 
 TEST(NetRead, OrganisationsSpacesAndPreferences) {
@@ -380,6 +390,8 @@ TEST(NetRead, SettingsRefusals) {
         {R"({"note":"a","note":"b"})", "duplicate field `note` at line 1 column 18"},
         {"null", "invalid type: null, expected struct Settings at line 1 column 4"},
     };
-    for (const auto& c : settings)
+    for (const auto& c : settings) {
+        TEST_ROW(settings, c);
         EXPECT_EQ(error_of(read_settings, c.text), c.want) << c.text;
+    }
 }

@@ -1,5 +1,7 @@
 #include "sevo_app/net/server_msg.hpp"
 
+#include "test_peer/rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,6 +65,7 @@ TEST(NetServerMsg, KindsFieldsAndDefaults) {
         {R"({"t":"raise-hand","peer":{"bad":true}})", server_msg::Unknown{}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto m = read_server_msg(c.text);
         ASSERT_TRUE(m) << c.text << ": " << m.error().text();
         EXPECT_EQ(*m, c.want) << c.text;
@@ -95,8 +98,10 @@ TEST(NetServerMsg, RefusedMessages) {
         {"3", "invalid type: integer `3`, expected internally tagged enum ServerMsg at line 1 "
               "column 1"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(refusal(c.text), c.want) << c.text;
+    }
 }
 
 TEST(NetRealtime, TagReaders) {
@@ -110,6 +115,7 @@ TEST(NetRealtime, TagReaders) {
         {R"( "pong")", fails, 10}, {R"("ChatLast")", fails, 11}, {"5", fails, fails},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         js::Reader a(c.text);
         auto live = read_live_tag(a);
         EXPECT_EQ(live ? *live : fails, c.live) << c.text;
@@ -147,6 +153,7 @@ TEST(NetRealtime, PayloadRecordsFromBufferedContent) {
         {"true", "invalid type: boolean `true`, expected string or map"},
     };
     for (const auto& f : failures) {
+        TEST_ROW(failures, f);
         auto level = read_notify_level_content(support::buffered(f.text));
         EXPECT_EQ(level ? "(no error)" : level.error().text(), f.want) << f.text;
     }

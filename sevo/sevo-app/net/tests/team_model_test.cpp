@@ -5,6 +5,7 @@
 // route's is refused. A drift of the server's shapes from the readers fails
 // here, not in a view test.
 #include <variant>
+#include "test_peer/rows.hpp"
 
 #include "sevo_app/net/realtime.hpp"
 #include "sevo_app/net/transport.hpp"
@@ -314,6 +315,7 @@ TEST_F(TeamModel, OnlyExactRoutesWithIdsAnswer) {
         {"POST", "/api/messages/" + std::to_string(d.card) + "/react", R"({"emoji":""})", 400},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto req = net::authorized_get(api, base + c.path);
         req.method = c.method;
         req.body = c.body;

@@ -1,5 +1,6 @@
 // The authorised transport against a real loopback server.
 #include <sys/stat.h>
+#include "test_peer/rows.hpp"
 #include <fstream>
 #include <thread>
 
@@ -87,6 +88,7 @@ TEST(Authorized, IdentityFirstThenTheTokenThenTheCallersHeaders) {
         {"no token", net::authorized_get(anonymous, u), "GET", {client}},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(c.built.method, c.method) << c.what;
         EXPECT_EQ(c.built.url, u) << c.what;
         EXPECT_EQ(c.built.headers, c.want) << c.what;
@@ -143,6 +145,7 @@ TEST_F(Transport, StatusesBecomeTextsOrFailureTexts) {
         {Response::text(413, "Příliš velké"), false, "Příliš velké", false},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         server.on("GET", "/s", [answer = c.answer](const Request&) { return answer; });
         auto r = net::get(api, url("/s"));
         ASSERT_EQ(r.ok(), c.ok) << c.text;
@@ -345,8 +348,10 @@ TEST(ContentType, ByTheLastExtensionInLowerCase) {
         {"x.svg", "image/svg+xml"},
         {"a.json", "application/json"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_STREQ(net::content_type_for(c.name), c.type) << c.name;
+    }
 }
 
 TEST(FreeFileName, NumbersTakenNamesAndStaysInTheFolder) {
@@ -366,8 +371,10 @@ TEST(FreeFileName, NumbersTakenNamesAndStaysInTheFolder) {
         {"a/..", "soubor"},
         {"", "soubor"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(net::free_file_name(dir, c.in), c.out) << c.in;
+    }
 }
 
 TEST(DownloadsFolder, HomeDownloadsWhenItExistsElseAPrivateTemporaryOne) {
@@ -518,6 +525,7 @@ TEST(PostChecked, PolicyRefusalsCarryTheirReasons) {
          "", ""},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         server.on("POST", "/p", [answer = c.answer](const test_peer::Request&) { return answer; });
         auto r = net::post_checked(api, server.base_url() + "/p", jsonkit::Object{{"body", "x"}});
         EXPECT_EQ(r.kind, c.kind) << c.answer.body;

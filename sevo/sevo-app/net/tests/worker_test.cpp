@@ -1,6 +1,7 @@
 // The request queue, the HTTP worker and the posting kinds against the
 // loopback server.
 #include <sched.h>
+#include "test_peer/rows.hpp"
 
 #include <fstream>
 #include <future>
@@ -276,6 +277,7 @@ TEST_F(Posting, BodiesAndPathsOfEachKind) {
          "{\"name\":\"ok\",\"args\":{},\"fields\":{}}"},
     };
     for (auto& c : cases) {
+        TEST_ROW(cases, c);
         (void)run(c.request);
         auto s = last();
         EXPECT_EQ(s.method, "POST") << c.path;
@@ -408,6 +410,7 @@ TEST_F(Posting, CreateThreadTakesOnlyAnIntegerId) {
         {"{\"id\":", net::Outcome::Kind::Failure},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         server.on("POST", "/api/spaces/1/threads",
                   [&](const test_peer::Request&) { return Response::json(200, c.answer); });
         auto o = run(net::Request::CreateThread{1, "t", "b"});

@@ -50,9 +50,9 @@ void read_spans(std::u32string_view text, std::uint8_t outer, Rules rules, SpanS
 struct RawBlock {
     enum class Kind : std::uint8_t { Paragraph, Code, Quote, Item, Blank } kind;
     std::u32string_view line;
-    std::string lang;   // Code
-    std::string text;   // Code
-    std::string marker; // Item
+    std::string lang{};   // Code
+    std::string text{};   // Code
+    std::string marker{}; // Item
     bool ordered = false;
 };
 

@@ -27,10 +27,10 @@ namespace sevo_app::select {
 // A styled range [start, end) of the text, in bytes on character boundaries.
 struct Span {
     std::uint64_t start = 0, end = 0;
-    std::optional<std::uint32_t> colour; // design colour
-    std::optional<float> weight;
-    std::optional<std::uint32_t> background;            // design colour
-    std::optional<gui::TextStyleRefinement> highlight; // laid over all the rest
+    std::optional<std::uint32_t> colour{}; // design colour
+    std::optional<float> weight{};
+    std::optional<std::uint32_t> background{};            // design colour
+    std::optional<gui::TextStyleRefinement> highlight{}; // laid over all the rest
     bool strikethrough = false;
     bool underline = false;
     bool code = false; // monospaced

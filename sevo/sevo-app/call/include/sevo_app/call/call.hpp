@@ -60,9 +60,9 @@ struct PeerState {
     std::uint64_t peer = 0;
     std::optional<std::string> react;
     std::optional<bool> mic;
-    std::optional<bool> cam;
-    std::optional<bool> sharing;
-    std::optional<bool> hand;
+    std::optional<bool> cam{};
+    std::optional<bool> sharing{};
+    std::optional<bool> hand{};
 };
 struct AskedToMute { std::uint64_t peer = 0; };
 struct Level { std::uint64_t peer = 0; float level = 0; };
@@ -122,7 +122,7 @@ struct TicketSource {
     std::int64_t thread = 0;
     // The account's calls address ("hovory" of the user record): besides the
     // server's own host, the one host a ticket may be handed to.
-    std::optional<std::string> calls;
+    std::optional<std::string> calls{};
 };
 
 // Makes one peer connection with the given ICE servers; empty in WorkerArgs

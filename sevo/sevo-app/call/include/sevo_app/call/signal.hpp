@@ -41,11 +41,11 @@ std::string encode(const ClientMsg& msg);
 // A media state report: only the fields given go out, in the order mic, cam,
 // sharing, hand, react.
 struct StatePayload {
-    std::optional<std::string> react;
-    std::optional<bool> mic;
-    std::optional<bool> cam;
-    std::optional<bool> sharing;
-    std::optional<bool> hand;
+    std::optional<std::string> react{};
+    std::optional<bool> mic{};
+    std::optional<bool> cam{};
+    std::optional<bool> sharing{};
+    std::optional<bool> hand{};
 };
 // {"state":{...}}
 jsonkit::Value payload_value(const StatePayload& state);

@@ -38,8 +38,8 @@ template <class Item, class Message> struct DeviceRun {
     std::uint64_t run = 0;
     std::shared_ptr<core_base::Channel<Message>> receiver;
     std::shared_ptr<std::atomic<bool>> stop;
-    std::optional<Item> last;
-    std::optional<std::string> error;
+    std::optional<Item> last{};
+    std::optional<std::string> error{};
 };
 using PreviewRun = DeviceRun<PreviewFrame, PreviewMessage>;
 using MeterRun = DeviceRun<float, MeterMessage>;

@@ -31,8 +31,8 @@ std::filesystem::path config_dir_file(std::string_view key);
 // The window and view preferences of one user.
 struct WindowPrefs {
     float x = 0, y = 0, w = 0, h = 0;
-    std::optional<std::int64_t> thread;
-    std::optional<std::int64_t> space;
+    std::optional<std::int64_t> thread{};
+    std::optional<std::int64_t> space{};
     bool compact = false;
     bool dark = false;
     bool system = false;

@@ -229,10 +229,10 @@ struct Overlay {
 
 struct CompletionEntry {
     std::string insert;
-    std::string label;
-    std::string detail;
-    std::optional<std::pair<std::string, std::int64_t>> mention;
-    std::optional<std::string> picture;
+    std::string label{};
+    std::string detail{};
+    std::optional<std::pair<std::string, std::int64_t>> mention{};
+    std::optional<std::string> picture{};
     std::uint8_t presence = 2; // 0 away, 1 online, 2 no dot
     friend bool operator==(const CompletionEntry&, const CompletionEntry&) = default;
 };
@@ -263,12 +263,12 @@ struct Unsent {
     std::optional<std::int64_t> thread; // a message of a thread
     std::optional<std::int64_t> space;  // a chat message of a space
     std::string text;
-    std::string priority; // "", "important" or "urgent"
+    std::string priority{}; // "", "important" or "urgent"
     bool accepted = false;
-    std::optional<std::string> error;
-    std::optional<std::string> policy;
-    std::vector<std::int64_t> mentions;
-    std::optional<std::int64_t> reply_to; // the message answered
+    std::optional<std::string> error{};
+    std::optional<std::string> policy{};
+    std::vector<std::int64_t> mentions{};
+    std::optional<std::int64_t> reply_to{}; // the message answered
 };
 
 // Someone typing in a thread, with the time of their last notice.
@@ -303,7 +303,7 @@ struct RingingCall {
     std::string kind; // "audio" or a video call
     std::int64_t call = 0;
     std::int64_t conversation = 0; // the call's thread
-    std::string link;              // the room's address
+    std::string link{};              // the room's address
 };
 
 class Sevo {
@@ -338,13 +338,13 @@ public:
         std::string server;
         std::string who;
         std::optional<std::string> token;
-        std::shared_ptr<net::RequestQueue> requests;
-        std::shared_ptr<net::ReplyChannel> replies;
-        std::shared_ptr<core_base::Channel<std::string>> live_commands;
+        std::shared_ptr<net::RequestQueue> requests{};
+        std::shared_ptr<net::ReplyChannel> replies{};
+        std::shared_ptr<core_base::Channel<std::string>> live_commands{};
         // Answers to notifications; the posters hand clones to the delegate's slots.
-        macos::CallResponses call_actions_tx;
-        macos::NoticeResponses notice_replies_tx;
-        std::optional<gui::Instant> typing_sent_at;
+        macos::CallResponses call_actions_tx{};
+        macos::NoticeResponses notice_replies_tx{};
+        std::optional<gui::Instant> typing_sent_at{};
     } session;
 
     // ---- navigation ----
@@ -545,9 +545,9 @@ public:
     // A picture the viewer shows: a message's file (by its id) or a drive
     // item (by its drive and item id), with the name its top bar shows.
     struct ViewerEntry {
-        std::optional<net::DrivePlace> drive; // none: a message's file
+        std::optional<net::DrivePlace> drive{}; // none: a message's file
         std::int64_t file = 0;
-        std::string item;
+        std::string item{};
         std::string name;
         friend bool operator==(const ViewerEntry&, const ViewerEntry&) = default;
     };
@@ -555,7 +555,7 @@ public:
         std::vector<ViewerEntry> pictures;
         std::size_t index = 0;
         // The viewer's own focus, so that its key context gets the arrows.
-        gui::FocusHandle focus;
+        gui::FocusHandle focus{};
     };
     struct MessageHistory {
         std::int64_t message = 0;

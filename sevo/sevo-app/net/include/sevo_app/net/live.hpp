@@ -23,10 +23,10 @@ struct Message {
     std::vector<std::int64_t> mentions;
     std::string body;
     std::int64_t at = 0;
-    std::vector<File> files;
-    std::optional<Screen> screen;
+    std::vector<File> files{};
+    std::optional<Screen> screen{};
     NotifyMode notify = NotifyMode::Nothing;
-    std::vector<Link> links;
+    std::vector<Link> links{};
     friend bool operator==(const Message&, const Message&) = default;
 };
 struct ThreadState {

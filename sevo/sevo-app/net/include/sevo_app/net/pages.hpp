@@ -38,27 +38,27 @@ struct Conversation {
 // One space (channel or chat) of an organisation.
 struct Space {
     std::int64_t id = 0;
-    std::string name;
-    std::optional<Who> with;
-    std::string kind;
+    std::string name{};
+    std::optional<Who> with{};
+    std::string kind{};
     bool is_private = false; // "private"
-    std::optional<std::int64_t> team;
+    std::optional<std::int64_t> team{};
     bool general = false;
     std::string posting = "anyone";
     bool may_start = true;
     std::string loudness = "normal";
     std::int64_t members = 0;
     bool archived = false;
-    std::optional<std::int64_t> picture;
+    std::optional<std::int64_t> picture{};
     bool named = false;
     bool pinned = false;
     bool hidden = false;
-    std::string topic;
+    std::string topic{};
     bool moderated = false;
     bool replies = true;
     bool bots = true;
     bool may_reply = true;
-    std::optional<Last> last;
+    std::optional<Last> last{};
     friend bool operator==(const Space&, const Space&) = default;
 };
 
@@ -185,16 +185,16 @@ struct Version {
 struct Person {
     std::int64_t id = 0;
     std::string name;
-    std::string status;
-    std::string label;
-    std::string note;
+    std::string status{};
+    std::string label{};
+    std::string note{};
     bool is_bot = false;
-    std::string job;
-    std::string place;
-    std::optional<std::int64_t> photo;
-    std::optional<std::string> ooo;
+    std::string job{};
+    std::string place{};
+    std::optional<std::int64_t> photo{};
+    std::optional<std::string> ooo{};
     bool guest = false;
-    std::string email;
+    std::string email{};
     friend bool operator==(const Person&, const Person&) = default;
 };
 
@@ -216,12 +216,12 @@ struct Emoji {
 // A team of an organisation, as the signed-in user sees it.
 struct Team {
     std::int64_t id = 0;
-    std::string name;
+    std::string name{};
     bool is_private = false; // "private"
-    std::string role;
+    std::string role{};
     std::int64_t members = 0;
-    std::string description;
-    std::optional<std::int64_t> picture;
+    std::string description{};
+    std::optional<std::int64_t> picture{};
     bool hidden = false;
     bool archived = false;
     bool may_create = true;
@@ -229,19 +229,19 @@ struct Team {
     bool may_add = false;
     bool mention_team = true;
     bool mention_channel = true;
-    std::optional<std::string> code;
+    std::optional<std::string> code{};
     friend bool operator==(const Team&, const Team&) = default;
 };
 
 // An organisation with the spaces, people, emoji and teams the user sees.
 struct Domain {
     std::int64_t id = 0;
-    std::string name;
+    std::string name{};
     bool internal = false;
-    std::vector<Space> spaces;
-    std::vector<Who> people;
-    std::vector<Emoji> emoji;
-    std::vector<Team> teams;
+    std::vector<Space> spaces{};
+    std::vector<Who> people{};
+    std::vector<Emoji> emoji{};
+    std::vector<Team> teams{};
     friend bool operator==(const Domain&, const Domain&) = default;
 };
 

@@ -91,10 +91,10 @@ struct CallTile {
     std::string state;
     Who started_by;
     std::int64_t started_at = 0;
-    std::optional<std::int64_t> ended_at;
-    std::vector<Who> here;
-    std::vector<Who> joined;
-    std::optional<std::string> url;
+    std::optional<std::int64_t> ended_at{};
+    std::vector<Who> here{};
+    std::vector<Who> joined{};
+    std::optional<std::string> url{};
     friend bool operator==(const CallTile&, const CallTile&) = default;
 };
 
