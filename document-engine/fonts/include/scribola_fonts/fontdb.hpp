@@ -40,15 +40,15 @@ using Variations = std::vector<std::pair<uint32_t, float>>; // (axis tag, user v
 // One face found in a font file (a named instance of a variable face is a face
 // of its own).
 struct FaceRecord {
-    std::string family;
-    std::string style;
-    std::string legacy_family;
-    std::vector<LocalName> local_names;
-    std::optional<std::string> full_name;
-    std::optional<std::string> postscript_name;
+    std::string family{};
+    std::string style{};
+    std::string legacy_family{};
+    std::vector<LocalName> local_names{};
+    std::optional<std::string> full_name{};
+    std::optional<std::string> postscript_name{};
     bool east_asian = false;
     uint32_t index = 0;
-    Variations variations;
+    Variations variations{};
 };
 
 struct CatalogEntry {

@@ -198,7 +198,7 @@ struct Overlay {
                                  DomainSubject, SettingsSubject, ChannelSubject, TabSubject,
                                  TeamSubject, UnsentSubject, DriveSubject>;
     OverlayKind kind = OverlayKind::Palette;
-    Subject of;
+    Subject of{};
 
     // The subject when it is of that type, else null.
     template <class T> const T* as() const { return std::get_if<T>(&of); }
