@@ -525,6 +525,8 @@ public:
         std::uint32_t time_scale = 30;
         when::Offset utc_offset;
         devices::DeviceChoice device_choice;
+        // Raised each time the microphone or the camera is chosen.
+        std::uint64_t mic_changes = 0, camera_changes = 0;
         soubory::config::Config sync_config;
         std::optional<soubory::status::Status> sync_status;
         bool sync_running = false; // whether a file-sync agent holds its lock
