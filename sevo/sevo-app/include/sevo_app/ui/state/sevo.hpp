@@ -582,6 +582,9 @@ public:
         std::unordered_map<std::int64_t, PostDraft> post_drafts;
         std::optional<std::int64_t> new_channel_for, new_team_in, rename_team, title_form_for;
         DragSlot drag_slot;
+        // The minute of the day a meeting block was pressed at; the drag's
+        // first move takes it as the grab point.
+        std::optional<std::int32_t> drag_grab;
         float calendar_wheel = 0; // wheel pixels not yet a step of the calendar's date
         // The range pressed out on a day's time grid (minutes of that day),
         // and the time marked on the meeting details' time column.
