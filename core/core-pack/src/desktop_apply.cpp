@@ -148,7 +148,7 @@ std::optional<int> Desktop::run_if_asked(const std::vector<std::string>& args) c
             return 2;
         const install::Install in = install_for(*this, {});
         if (const auto ec = in.keep(args[1], args[2])) {
-            SEVO_WARN(kTarget, "the package was not kept", {{"error", ec.message()}, {"package", args[1]}});
+            SEVO_WARN(kTarget, "the package was not kept", {{"error", ec.message()}, {"msi", args[1]}});
             return 1;
         }
         return 0;

@@ -205,6 +205,8 @@ Verdict apply(const install::Install& in, Installer& installer, const PackageHoo
     if (names.size() != 1)
         return fail("the release does not carry one package for this machine");
     const fs::path package = in.state / "incoming" / std::string(version) / names.front();
+    if (hooks.authenticode)
+        return fail(package.string() + ": Authenticode is verified on Windows");
     if (auto verified = installer.verify(package); !verified)
         return fail(verified.error());
     std::error_code ec;

@@ -5,11 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <thread>
 
 #include "core_pack/desktop.hpp"
 #include "core_pack/linux.hpp"
+#include "core_telemetry/filter.hpp"
+#include "core_telemetry/pipeline.hpp"
 #include "staged.hpp"
 #include "test_peer/server.hpp"
 
@@ -184,7 +187,16 @@ TEST(PackageSteps, UpdatesStandOrGoBack) {
     };
 
     stage("0.1.82", true);
-    auto v = core_pack::package::apply(in, installer, hooks, "0.1.82", "0.1.81");
+    // A signing requirement that cannot be checked here refuses the release.
+    core_pack::package::PackageHooks signed_hooks;
+    signed_hooks.authenticode = "CN=Sevo";
+    auto v = core_pack::package::apply(in, installer, signed_hooks, "0.1.82", "0.1.81");
+    EXPECT_EQ(v.outcome, Outcome::Failed);
+    EXPECT_EQ(v.reason, (in.state / "incoming" / "0.1.82" / "sevo-0.1.82.tar.zst").string() +
+                            ": Authenticode is verified on Windows");
+    EXPECT_EQ(marker_version(app), "0.1.81");
+
+    v = core_pack::package::apply(in, installer, hooks, "0.1.82", "0.1.81");
     EXPECT_EQ(v.outcome, Outcome::Failed);
     EXPECT_EQ(v.reason, "no package of 0.1.81 is kept to go back to");
     EXPECT_EQ(marker_version(app), "0.1.81") << "nothing installed without a way back";
@@ -220,6 +232,22 @@ TEST(PackageSteps, UpdatesStandOrGoBack) {
     EXPECT_FALSE(fs::exists(in.state / "package-journal.json"));
 }
 
+// The fields of the "the package was not kept" warnings, by name and text.
+class KeptWarnings final : public core_telemetry::pipeline::Layer {
+public:
+    explicit KeptWarnings(std::shared_ptr<std::vector<std::pair<std::string, std::string>>> out)
+        : out_(std::move(out)) {}
+    void on_event(const core_telemetry::pipeline::Event& e) override {
+        if (e.message != "the package was not kept")
+            return;
+        for (const auto& f : e.fields)
+            out_->emplace_back(std::string(f.name), std::string(f.value.text()));
+    }
+
+private:
+    std::shared_ptr<std::vector<std::pair<std::string, std::string>>> out_;
+};
+
 TEST(PackageSteps, TheSwitchesOfTheProgram) {
     test_peer::TempDir dir;
     core_pack::desktop::Desktop d;
@@ -234,7 +262,21 @@ TEST(PackageSteps, TheSwitchesOfTheProgram) {
     EXPECT_EQ(test_peer::read_file(d.folder / "healthy"), "0.1.82");
 
     EXPECT_EQ(d.run_if_asked({"--core-keep-package", "only-one"}), 2);
-    EXPECT_EQ(d.run_if_asked({"--core-keep-package", (dir.path() / "missing").string(), "0.1.80"}), 1);
+    {
+        // The warning names the package argument as it was given.
+        auto warnings = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
+        std::vector<std::unique_ptr<core_telemetry::pipeline::Layer>> layers;
+        layers.push_back(std::make_unique<KeptWarnings>(warnings));
+        auto pipeline = std::make_shared<core_telemetry::pipeline::Pipeline>(
+            std::make_shared<core_telemetry::filter::Reloadable>(
+                std::move(core_telemetry::filter::Filter::parse("trace").value())),
+            std::move(layers));
+        core_telemetry::pipeline::ScopedDefault scope(pipeline);
+        const std::string missing = (dir.path() / "missing").string();
+        EXPECT_EQ(d.run_if_asked({"--core-keep-package", missing, "0.1.80"}), 1);
+        EXPECT_NE(std::find(warnings->begin(), warnings->end(), std::pair{std::string("msi"), missing}),
+                  warnings->end());
+    }
     test_peer::write_file(dir.path() / "p.tar.zst", "package");
     EXPECT_EQ(d.run_if_asked({"--core-keep-package", (dir.path() / "p.tar.zst").string(), "0.1.80"}), 0);
     EXPECT_EQ(test_peer::read_file(d.folder / "state" / "packages" / "0.1.80.tar.zst"), "package");

@@ -185,10 +185,12 @@ private:
 
 class TrackImpl final : public RemoteTrack {
 public:
-    TrackImpl(Codec codec, std::uint32_t ssrc, GstPad* sink) : codec_(codec), ssrc_(ssrc), sink_(sink) {}
+    TrackImpl(Codec codec, std::string mime, std::uint32_t ssrc, GstPad* sink)
+        : codec_(codec), mime_(std::move(mime)), ssrc_(ssrc), sink_(sink) {}
     ~TrackImpl() override { end(); }
 
     Codec codec() const override { return codec_; }
+    std::string mime_type() const override { return mime_.empty() ? RemoteTrack::mime_type() : mime_; }
     std::uint32_t ssrc() const override { return ssrc_; }
 
     Read read(std::vector<std::uint8_t>& packet, std::chrono::milliseconds timeout) override {
@@ -246,6 +248,7 @@ public:
 
 private:
     Codec codec_;
+    std::string mime_; // empty when the caps named no media
     std::uint32_t ssrc_;
     std::mutex m_;
     std::condition_variable cv_;
@@ -452,17 +455,18 @@ void on_pad_added(GstElement* webrtc, GstPad* pad, gpointer data) {
     if (!caps)
         caps = gst_pad_query_caps(pad, nullptr);
     Codec codec = Codec::Opus;
+    std::string mime;
     guint ssrc = 0;
     if (caps && !gst_caps_is_empty(caps)) {
         const GstStructure* s = gst_caps_get_structure(caps, 0);
         const char* name = gst_structure_get_string(s, "encoding-name");
+        const char* media = gst_structure_get_string(s, "media");
         if (name && g_ascii_strcasecmp(name, "H264") == 0)
             codec = Codec::H264;
-        else if (!name) {
-            const char* media = gst_structure_get_string(s, "media");
-            if (media && std::string_view(media) == "video")
-                codec = Codec::H264;
-        }
+        else if (!name && media && std::string_view(media) == "video")
+            codec = Codec::H264;
+        if (name && media)
+            mime = std::string(media) + "/" + name;
         gst_structure_get_uint(s, "ssrc", &ssrc);
     }
     if (caps)
@@ -471,7 +475,7 @@ void on_pad_added(GstElement* webrtc, GstPad* pad, gpointer data) {
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
     g_object_set(sink, "sync", FALSE, "async", FALSE, "emit-signals", FALSE, "max-buffers", 64u, "drop", TRUE, nullptr);
     GstPad* sink_pad = gst_element_get_static_pad(sink, "sink");
-    auto track = std::make_shared<TrackImpl>(codec, ssrc, GST_PAD(gst_object_ref(sink_pad)));
+    auto track = std::make_shared<TrackImpl>(codec, std::move(mime), ssrc, GST_PAD(gst_object_ref(sink_pad)));
     GstAppSinkCallbacks callbacks{};
     callbacks.eos = on_track_eos;
     callbacks.new_preroll = on_preroll;
@@ -1079,6 +1083,8 @@ std::shared_ptr<LocalTrack> LocalTrack::create(Codec codec) {
 LocalTrack::LocalTrack(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 LocalTrack::~LocalTrack() = default;
 Codec LocalTrack::codec() const { return impl_->codec; }
+
+std::string RemoteTrack::mime_type() const { return codec() == Codec::H264 ? "video/H264" : "audio/opus"; }
 
 bool LocalTrack::write_sample(std::span<const std::uint8_t> data, std::chrono::microseconds duration) {
     std::vector<std::shared_ptr<detail::Feeder>> feeders;

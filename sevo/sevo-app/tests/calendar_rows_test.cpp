@@ -81,6 +81,34 @@ TEST(CalendarRows, DragPreviewKeepsTheGrabAndTheDropClampsTo2345) {
     EXPECT_EQ(move(day, 550).minute, 540);
 }
 
+TEST(CalendarRows, TheGrabIsWhereTheBlockWasPressedNotTheFirstMove) {
+    const std::int64_t day = 20500;
+    const std::int64_t ten = day * 86400 + 10 * 3600;
+    struct Case {
+        std::optional<std::int32_t> pressed;
+        std::int64_t column;
+        std::int32_t pointer, preview;
+    } cases[] = {
+        {620, day, 700, 675},      // pressed at 10:20: 20 minutes into it
+        {620, day, 627, 600},      // 607 / 15 = 40.47
+        {620, day, 628, 615},      // 608 / 15 = 40.53
+        {620, day + 1, 700, 705},  // from another day: the start follows the pointer
+        {std::nullopt, day, 700, 600}, // no press seen: taken where the first move is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pointer);
+        Offline o;
+        o.me();
+        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+            s.local.utc_offset = {};
+            s.view_state.drag_grab = c.pressed;
+            s.meeting_drag_move(ten, c.column, c.pointer, cx);
+        });
+        EXPECT_EQ(o.s().view_state.drag_slot.minute, c.preview);
+        EXPECT_FALSE(o.s().view_state.drag_grab) << "read once";
+    }
+}
+
 // A day's grid as the calendar would attach it, one px a minute, with a
 // meeting from 9:00 to 10:00 in it that can be dragged.
 struct DaySheet {

@@ -115,6 +115,8 @@ TEST(DevicesPickers, EntriesLabelsAndWhatChoosingStores) {
     ASSERT_TRUE(o.click("pre-drop-1-menu-item-2"));
     EXPECT_EQ(o.s().local.device_choice.mic, "Headset");
     EXPECT_EQ(media::MIC_GENERATION.load(), mic_generation + 1);
+    EXPECT_EQ(o.s().local.mic_changes, 1u);
+    EXPECT_EQ(o.s().local.camera_changes, 0u);
     EXPECT_NE(choice_file().find("mic=Headset\n"), std::string::npos) << choice_file();
     EXPECT_EQ(o.w->text("pre-1"), "Headset");
 

@@ -134,4 +134,15 @@ TEST(Drafts, TextTheEditorWritesBackOtherwiseIsStillTheProgramsOwn) {
     EXPECT_EQ(o.s().composing.expected_texts, (std::vector<std::string>{"jiný"}));
 }
 
+TEST(Drafts, TheSameTextSetTwiceIsExpectedTwice) {
+    Offline o;
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        s.set_composer_text(ComposerSlot::Notes, "ahoj", cx.app);
+        s.set_composer_text(ComposerSlot::Notes, "ahoj", cx.app);
+        EXPECT_EQ(s.composing.expected_texts, (std::vector<std::string>{"ahoj", "ahoj"}));
+    });
+    // Neither setting counts as typing.
+    EXPECT_FALSE(o.s().composing.notes_dirty);
+}
+
 } // namespace

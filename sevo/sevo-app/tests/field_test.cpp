@@ -218,3 +218,48 @@ TEST(Field, TwoSetsInAFrameLeaveTheSecondAndAnEmptySetStillTells) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Field, AnInsertedTextReplacesTheSelectionAndLeavesTheCaretAfterIt) {
+    FieldFixture f;
+    // No kit input yet, so no selection: the text goes at the end.
+    f.update(f.title, [](Field &fd, gui::Context<Field> &cx) {
+        fd.set_text("ahoj", cx);
+        fd.insert_text(" svete", cx);
+    });
+    f.t.run_until_parked();
+    EXPECT_EQ(f.read(f.title).text, "ahoj svete");
+    f.open();
+    EXPECT_EQ(f.kit_of(f.title).value(), "ahoj svete");
+
+    const struct {
+        kit::TextRange selection;
+        const char *inserted, *result;
+        std::size_t caret;
+    } cases[] = {
+        {{5, 10}, "světe", "ahoj světe", 11},   // a selection is replaced
+        {{0, 0}, "Nazdar, ", "Nazdar, ahoj svete", 8}, // a caret only inserts
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.result);
+        f.update(f.title, [](Field &fd, gui::Context<Field> &cx) { fd.set_text("ahoj svete", cx); });
+        f.t.run_until_parked();
+        f.w->draw();
+        (void)f.read(f.title).input->state.update(
+            f.t.app(), [&](kit::InputState &s, gui::Context<kit::InputState> &cx) {
+                s.select(c.selection, false, cx);
+            });
+        const int before = f.changes;
+        f.update(f.title, [&](Field &fd, gui::Context<Field> &cx) { fd.insert_text(c.inserted, cx); });
+        f.t.run_until_parked();
+        f.w->draw();
+        f.t.run_until_parked();
+        EXPECT_EQ(f.kit_of(f.title).value(), c.result);
+        EXPECT_EQ(f.read(f.title).text, c.result);
+        EXPECT_EQ(f.kit_of(f.title).selected_range(), (kit::TextRange{c.caret, c.caret}));
+        EXPECT_EQ(f.changes, before + 1);
+    }
+}
+
+} // namespace

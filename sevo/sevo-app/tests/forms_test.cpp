@@ -174,7 +174,7 @@ TEST(NamingDialog, ANewChannelGoesToTheChosenTeamSeenAsChosen) {
     const auto* made = sent[0].as<net::Request::CreateChannel>();
     ASSERT_TRUE(made);
     EXPECT_EQ(made->team, 31);
-    EXPECT_EQ(made->name, "Noční směna");
+    EXPECT_EQ(made->name, "  Noční směna ");
     EXPECT_TRUE(made->is_private);
     EXPECT_FALSE(w.s().view_state.new_channel_for);
     EXPECT_FALSE(w.w->find("naming-form"));
@@ -192,12 +192,12 @@ TEST(NamingDialog, EachModeHasItsOwnTitleChoicesAndButton) {
          "Vytvořit",
          [](const net::Request& r) {
              auto* q = r.as<net::Request::CreateTeam>();
-             return q && q->domain == 1 && q->name == "Jádro" && !q->is_private;
+             return q && q->domain == 1 && q->name == " Jádro " && !q->is_private;
          }},
         {[](Sevo& s, auto&) { s.view_state.rename_team = 30; }, nullptr, "Uložit",
          [](const net::Request& r) {
              auto* q = r.as<net::Request::RenameTeam>();
-             return q && q->team == 30 && q->name == "Jádro";
+             return q && q->team == 30 && q->name == " Jádro ";
          }},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include "test_peer/rows.hpp"
 #include "sevo_app/hlaseni/dialog.hpp"
 #include "sevo_app/ui/home/actions.hpp"
+#include "sevo_app/ui/meeting/planning.hpp"
 
 #include "core_kit/theme.hpp"
 
@@ -283,7 +284,7 @@ TEST(HomeActions, ActivityItemsOpenBesideTheFeedOrInTheMainView) {
         s.loaded.activity.items = {item};
         s.loaded.activity_unread = 1;
     });
-    auto q = o.run([&](Sevo& s, auto&) { home::open_activity_item(s, item, 1059); });
+    auto q = o.run([&](Sevo& s, auto& cx) { home::open_activity_item(s, item, 1059, cx); });
     ASSERT_EQ(q.size(), 2u);
     EXPECT_EQ(q[0].as<R::MarkActivityRead>()->target->id, 70);
     EXPECT_EQ(q.back().as<R::LoadThreadAround>()->around, 120);
@@ -293,14 +294,25 @@ TEST(HomeActions, ActivityItemsOpenBesideTheFeedOrInTheMainView) {
 
     item.unread = false;
     o.edit([](Sevo& s, auto&) { s.nav.thread_link.reset(); });
-    q = o.run([&](Sevo& s, auto&) { home::open_activity_item(s, item, 1060); });
+    q = o.run([&](Sevo& s, auto& cx) { home::open_activity_item(s, item, 1060, cx); });
     ASSERT_TRUE(only<R::LoadThreadAround>(q));
     EXPECT_FALSE(o.s().nav.thread_link); // beside the feed
     EXPECT_EQ(o.s().nav.scroll_request, (std::pair<std::int64_t, std::optional<std::int64_t>>{12, 120}));
 
+    // An invitation opens its own meeting in the calendar, no thread.
     item.kind = "meeting";
-    ASSERT_TRUE(only<R::LoadMeetings>(o.run([&](Sevo& s, auto&) { home::open_activity_item(s, item, 1200); })));
+    o.edit([](Sevo& s, auto&) {
+        net::Occurrence other, invited;
+        other.meeting = 69;
+        invited.meeting = 70;
+        other.start = invited.start = sevo_app::when::now() + 3600;
+        other.end = invited.end = sevo_app::when::now() + 7200;
+        s.loaded.meetings = {other, invited};
+    });
+    ASSERT_TRUE(only<R::LoadMeetings>(
+        o.run([&](Sevo& s, auto& cx) { home::open_activity_item(s, item, 1200, cx); })));
     EXPECT_EQ(o.s().nav.pane.kind, PaneKind::Calendar);
+    EXPECT_EQ(o.s().planning.calendar_pick, sevo_app::ui::meeting::occurrence_key(70, 0));
 
     EXPECT_EQ(only<R::LoadCalls>(o.run([](Sevo& s, auto&) { home::filter_calls(s, "missed"); }))->filter, "missed");
     EXPECT_EQ(o.s().loaded.calls_filter, "missed");

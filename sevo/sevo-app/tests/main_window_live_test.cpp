@@ -442,43 +442,80 @@ TEST(MainWindowFind, StepsWrapThroughTheLoadedHits) {
     EXPECT_FALSE(o.s().nav.scroll_mark);
 }
 
-TEST(MainWindowActions, NamingDialogsSendTheTrimmedTitle) {
+TEST(MainWindowActions, NamingModesEndAsTheyShouldAndSendTheTitleAsTyped) {
     struct Case {
         std::function<void(Sevo&)> open;
         int kind;
+        bool blank_ends; // a blank name ends the mode without a request
     };
     const auto k = [](auto tag) { return int(net::Request::index_of<decltype(tag)>); };
-    const std::vector<Case> cases = {
-        {[](Sevo& s) { s.view_state.new_channel_for = 30; }, k(R::CreateChannel{})},
-        {[](Sevo& s) { s.view_state.new_team_in = 1; }, k(R::CreateTeam{})},
-        {[](Sevo& s) { s.view_state.rename_team = 30; }, k(R::RenameTeam{})},
-        {[](Sevo& s) { s.view_state.title_form_for = 7; }, k(R::CreateThread{})},
+    const auto open_modes = [](const Sevo& s) {
+        return int(bool(s.view_state.new_channel_for)) + int(bool(s.view_state.new_team_in)) +
+               int(bool(s.view_state.rename_team)) + int(bool(s.view_state.title_form_for));
     };
-    for (const auto& c : cases) {
-        TEST_ROW(cases, c);
+    const std::vector<Case> cases = {
+        {[](Sevo& s) { s.view_state.new_channel_for = 30; }, k(R::CreateChannel{}), true},
+        {[](Sevo& s) { s.view_state.new_team_in = 1; }, k(R::CreateTeam{}), true},
+        {[](Sevo& s) { s.view_state.rename_team = 30; }, k(R::RenameTeam{}), true},
+        {[](Sevo& s) {
+             if (s.nav.pane.kind != PaneKind::Space)
+                 s.open_space(500, nullptr);
+             s.nav.new_post_open = true; // the composer is drawn
+             s.view_state.title_form_for = 500;
+         },
+         k(R::CreateThread{}), false},
+        // Several modes at once: the rename goes first, then the new team,
+        // then the new channel.
+        {[](Sevo& s) {
+             s.view_state.new_channel_for = 30;
+             s.view_state.new_team_in = 1;
+             s.view_state.rename_team = 30;
+         },
+         k(R::RenameTeam{}), true},
+        {[](Sevo& s) {
+             s.view_state.new_channel_for = 30;
+             s.view_state.new_team_in = 1;
+         },
+         k(R::CreateTeam{}), true},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
         Offline o;
+        o.me();
         o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
             c.open(s);
             s.set_field(FieldId::Title, "   ", cx.app);
         });
+        const int before = open_modes(o.s());
         o.w->draw();
+        o.drain();
         o.w->dispatch(sevo_app::sevo::StartThread{});
         o.t.run_until_parked();
         EXPECT_TRUE(o.drain().empty()) << "a blank name makes nothing";
-        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::Title, "  Nový  ", cx.app); });
+        EXPECT_EQ(open_modes(o.s()), before - int(c.blank_ends));
+        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+            c.open(s);
+            s.set_field(FieldId::Title, "  Nový  ", cx.app);
+        });
+        o.w->draw();
         o.w->dispatch(sevo_app::sevo::StartThread{});
         o.t.run_until_parked();
         auto queued = o.drain();
         ASSERT_EQ(queued.size(), 1u);
         EXPECT_EQ(int(queued[0].index()), c.kind);
         if (auto* t = queued[0].as<R::CreateThread>()) {
-            EXPECT_EQ(t->title, "Nový");
+            EXPECT_EQ(t->title, "  Nový  ");
+            EXPECT_TRUE(o.w->window().is_focused(
+                o.s().composer_focus(ComposerSlot::Thread, o.t.app())));
         }
         if (auto* t = queued[0].as<R::CreateChannel>()) {
-            EXPECT_EQ(t->name, "Nový");
+            EXPECT_EQ(t->name, "  Nový  ");
         }
-        EXPECT_FALSE(o.s().view_state.new_channel_for || o.s().view_state.new_team_in ||
-                     o.s().view_state.rename_team || o.s().view_state.title_form_for);
+        if (auto* t = queued[0].as<R::RenameTeam>()) {
+            EXPECT_EQ(t->name, "  Nový  ");
+        }
+        EXPECT_EQ(open_modes(o.s()), before - 1);
         EXPECT_EQ(o.s().field_text(FieldId::Title, o.t.app()), "");
     }
     // Settings open at the section asked for (Ctrl+, waits for their view).

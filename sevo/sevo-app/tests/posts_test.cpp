@@ -481,7 +481,12 @@ TEST(PriorityMenu, ChoosingMovesTheKeyboardToTheComposer) {
     EXPECT_EQ(menu.items[2].label, "Urgentní");
     for (std::size_t pick : {1u, 2u}) {
         f.host->window().focus(f.s().nav.focus);
-        menu.items[pick].handler(f.host->window(), f.t.app());
+        // Picked while the main state is busy with the click: the choice
+        // waits until that is over instead of getting lost.
+        (void)f.entity().update(f.t.app(), [&](Sevo&, gui::Context<Sevo>& cx) {
+            menu.items[pick].handler(f.host->window(), cx.app);
+        });
+        f.t.run_until_parked();
         f.draw();
         EXPECT_EQ(f.s().composing.priority, Priority(pick));
         EXPECT_TRUE(

@@ -54,6 +54,9 @@ private:
 struct PackageHooks {
     std::vector<std::vector<std::string>> backup;  // commands run before an install
     std::vector<std::vector<std::string>> restore; // and when going back
+    // A code-signing requirement on the package; no installer here can meet
+    // it, so an update that asks for one is refused before anything changes.
+    std::optional<std::string> authenticode;
 };
 
 // Runs commands with "{backup}", "{state}", "{from}" and "{version}" filled in.

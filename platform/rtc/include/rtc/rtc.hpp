@@ -85,6 +85,9 @@ class RemoteTrack {
 public:
     virtual ~RemoteTrack() = default;
     virtual Codec codec() const = 0;
+    // The media type the peer negotiated for it, such as "video/H264" or
+    // "audio/opus"; by default the one its codec stands for.
+    virtual std::string mime_type() const;
     virtual std::uint32_t ssrc() const = 0;
     // Waits at most `timeout` for the next packet; Ended once the connection
     // or the track is gone and no packet is left.

@@ -213,6 +213,16 @@ TEST(EnginePeer, CandidatesNeedTheRemoteDescriptionFirst) {
     EXPECT_EQ(f.conn(0)->candidates(), (std::vector<std::string>{"candidate:1 1 udp 1 127.0.0.1 9 typ host"}));
 }
 
+TEST(EnginePeer, TheTrackLineNamesTheNegotiatedMediaType) {
+    PeerFixture f;
+    // A codec the engine takes as voice still shows what the peer sent.
+    for (const char* mime : {"audio/OPUS", "video/VP8"}) {
+        call_log::take();
+        on_remote_track(std::make_shared<fake_rtc::Track>(mime), f.ctx.events, 4);
+        EXPECT_TRUE(call_log::has(call_log::take(), std::string("call · track from 4: ") + mime));
+    }
+}
+
 TEST(EnginePeer, ConnectedPeersAskForAKeyFrameAndLogTheirPath) {
     PeerFixture f;
     f.ctx.flags.keyframe_wanted->store(false);

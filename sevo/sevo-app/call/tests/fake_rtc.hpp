@@ -49,10 +49,16 @@ private:
 
 class Track : public rtc::RemoteTrack {
 public:
+    Track() = default;
+    explicit Track(std::string mime) : mime_(std::move(mime)) {}
     rtc::Codec codec() const override { return rtc::Codec::Opus; }
+    std::string mime_type() const override { return mime_.empty() ? RemoteTrack::mime_type() : mime_; }
     std::uint32_t ssrc() const override { return 1; }
     rtc::Read read(std::vector<std::uint8_t>&, std::chrono::milliseconds) override { return rtc::Read::Ended; }
     void request_keyframe() override {}
+
+private:
+    std::string mime_;
 };
 
 // Which operations fail, for the cases that need it.

@@ -25,9 +25,26 @@ Field::Field(std::string field_name, std::string hint)
 }
 
 void Field::set_text(std::string value, gui::Context<Field> &cx) {
+    // A whole new text overrides anything still waiting to go in.
+    pending_inserts.clear();
     text = value;
     pending = std::move(value);
     cx.emit(Changed{});
+    cx.notify();
+}
+
+void Field::insert_text(std::string value, gui::Context<Field> &cx) {
+    if (value.empty())
+        return;
+    if (!input) {
+        // The kit input is made from `text` at the first render.
+        text += value;
+        pending = text;
+        cx.emit(Changed{});
+        cx.notify();
+        return;
+    }
+    pending_inserts.push_back(std::move(value));
     cx.notify();
 }
 
@@ -89,10 +106,16 @@ gui::AnyElement Field::render(gui::Window &window, gui::Context<Field> &cx) {
         hint = *placeholder;
         placeholder_changed = false;
     }
-    if (value || hint)
+    std::vector<std::string> inserts = std::move(pending_inserts);
+    pending_inserts.clear();
+    if (value || hint || !inserts.empty())
         (void)state.update(cx.app, [&](kit::InputState &s, gui::Context<kit::InputState> &icx) {
             if (value)
                 s.set_value(std::move(*value), icx);
+            // The text being composed is the selection while there is one;
+            // the kit's replace leaves the caret after the new text.
+            for (const std::string &piece : inserts)
+                s.replace(s.marked_range().value_or(s.selected_range()), piece, icx);
             if (hint)
                 s.set_placeholder(std::move(*hint));
             icx.notify();

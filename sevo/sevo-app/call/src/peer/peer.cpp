@@ -64,7 +64,7 @@ void log_path(const std::weak_ptr<rtc::PeerConnection>& connection, std::uint64_
 
 void on_remote_track(std::shared_ptr<rtc::RemoteTrack> track, EventSender events, std::uint64_t peer) {
     const bool video = track->codec() == rtc::Codec::H264;
-    log("track from " + std::to_string(peer) + ": " + (video ? "video/H264" : "audio/opus"));
+    log("track from " + std::to_string(peer) + ": " + track->mime_type());
     // The decoders block on the track until it ends, so each has a thread.
     auto started = core_base::thread::try_spawn("sevo-decode", [track, events, peer, video] {
         if (video)

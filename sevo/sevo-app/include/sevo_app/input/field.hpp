@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kit {
 class InputState;
@@ -40,6 +41,9 @@ public:
     std::optional<gui::Subscription> subscription;
     std::optional<Input> input;
     std::optional<std::string> pending;
+    // Texts to put in at the kit input's selection at the next render, in
+    // the order they were asked for.
+    std::vector<std::string> pending_inserts;
     std::string text;
     gui::FocusHandle focus;
     // The right-click menu: built when it opens, drawn while it is open; the
@@ -57,6 +61,11 @@ public:
     // Takes the text as the field's own at once and into the kit input at
     // the next render.
     void set_text(std::string value, gui::Context<Field> &cx);
+    // Puts the text in where the user's selection (or the text being
+    // composed) stands, the caret right after it; the field's own text
+    // follows from the kit input's report. Before the first render there is
+    // no selection yet and the text goes at the end.
+    void insert_text(std::string value, gui::Context<Field> &cx);
     // A replaced placeholder, handed to the kit input at the next render.
     void set_placeholder(std::string value, gui::Context<Field> &cx);
     // The kit input reported an edit; `current` is its whole text.

@@ -166,7 +166,7 @@ gui::AnyElement entry_row(const Sevo& sv, const net::Happened& h, std::size_t in
         .child(gui::AnyElement(std::move(dot)));
     row.on_click([main, item = h](gui::Window& w, gui::App& app) {
         (void)main.update(app, [&](Sevo& s2, gui::Context<Sevo>& c2) {
-            home::open_activity_item(s2, item, w.viewport_size().width);
+            home::open_activity_item(s2, item, w.viewport_size().width, c2);
             c2.notify();
         });
     });

@@ -302,7 +302,8 @@ void filter_calls(Sevo& s, std::optional<std::string> filter) {
     s.queue(net::Request::LoadCalls{std::move(filter)});
 }
 
-void open_activity_item(Sevo& s, const net::Happened& item, float window_width) {
+void open_activity_item(Sevo& s, const net::Happened& item, float window_width,
+                        gui::Context<Sevo>& cx) {
     s.space_page.selected_activity = std::pair{item.kind, item.id};
     if (item.unread) {
         s.queue(net::Request::MarkActivityRead{net::Request::ActivityTarget{item.kind, item.id}});
@@ -312,10 +313,9 @@ void open_activity_item(Sevo& s, const net::Happened& item, float window_width) 
         if (s.loaded.activity_unread > 0)
             --s.loaded.activity_unread;
     }
+    // An invitation shows its meeting in the calendar, not a thread.
     if (item.kind == "meeting") {
-        if (s.loaded.meetings.empty())
-            s.queue(net::Request::LoadMeetings{});
-        s.nav.pane = {PaneKind::Calendar, 0};
+        s.open_meeting(item.id, cx);
         return;
     }
     if (window_width >= style::s(1060)) {

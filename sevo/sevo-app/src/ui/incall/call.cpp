@@ -402,8 +402,14 @@ void choose_device(Sevo& s, DeviceRow row, std::optional<std::string> name, gui:
     auto& choice = s.local.device_choice;
     switch (row) {
     case DeviceRow::Speaker: choice.speaker = std::move(name); break;
-    case DeviceRow::Microphone: choice.mic = std::move(name); break;
-    case DeviceRow::Camera: choice.camera = std::move(name); break;
+    case DeviceRow::Microphone:
+        choice.mic = std::move(name);
+        ++s.local.mic_changes;
+        break;
+    case DeviceRow::Camera:
+        choice.camera = std::move(name);
+        ++s.local.camera_changes;
+        break;
     }
     choice.save();
     // After the save: a thread that reopens reads the new choice.

@@ -185,8 +185,10 @@ gui::AnyElement render_meeting_block(const Sevo& sv, const net::Meeting& m, floa
             c2.notify();
         });
     });
-    if (movable)
+    if (movable) {
+        calendar::record_grab(block, weak);
         calendar::drag_meeting(block, {m.id, m.start}, m.with);
+    }
     return gui::AnyElement(std::move(block));
 }
 

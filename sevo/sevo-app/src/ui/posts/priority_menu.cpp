@@ -3,6 +3,7 @@
 // popup menus do.
 #include "sevo_app/ui/posts/posts.hpp"
 
+#include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
@@ -30,13 +31,13 @@ void priority_menu(Priority current, const gui::WeakEntity<Sevo>& main, kit::Pop
                                                : icon_mark(row.icon, row.colour);
         kit::MenuItem item = menu_item(mark, row.label, 0x1D1C1D, std::nullopt, true);
         item.label = row.label;
-        item.handler = [main, p = row.value](gui::Window& w, gui::App& app) {
-            (void)main.update(app, [&](Sevo& sv, gui::Context<Sevo>& cx) {
-                sv.composing.priority = p;
-                w.focus(sv.composer_focus(ComposerSlot::Thread, app));
-                cx.notify();
-            });
-        };
+        // Once the menu has closed, so its own focus return cannot take the
+        // keyboard back from the composer.
+        item.handler = after_click(main, [p = row.value](Sevo& sv, gui::Window& w,
+                                                         gui::Context<Sevo>& cx) {
+            sv.composing.priority = p;
+            w.focus(sv.composer_focus(ComposerSlot::Thread, cx.app));
+        });
         menu.items.push_back(std::move(item));
     }
 }

@@ -80,9 +80,8 @@ gui::Div Sevo::composer_view(ComposerSlot slot) const {
 }
 
 void Sevo::set_composer_text(ComposerSlot slot, std::string markup, gui::App& app) {
-    // The same text again makes no change event that would take the entry.
-    if (composer_markup(slot, app) == markup)
-        return;
+    // Every setting is expected once, also the same text again: a change
+    // event the editor sends for it takes its own entry.
     composing.expected_texts.push_back(markup);
     steps::set_content(composer(slot), markup,
                        closures::name_lookup(std::make_shared<const closures::NameIndex>(name_index())), app);

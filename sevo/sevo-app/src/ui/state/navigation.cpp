@@ -386,11 +386,14 @@ void Sevo::meeting_drag_move(std::int64_t start, std::int64_t day, std::int32_t 
                              gui::Context<Sevo>& cx) {
     DragSlot& slot = view_state.drag_slot;
     if (!slot.on) {
-        // Taken where it is drawn: the pointer's minute less the meeting's
-        // own; one taken from another day's column follows the pointer.
+        // Taken where it was pressed (the pointer has moved on by the first
+        // move), less the meeting's own minute; one taken from another
+        // day's column follows the pointer.
+        const std::int32_t pressed =
+            std::exchange(view_state.drag_grab, std::nullopt).value_or(minute);
         const when::Zone zone = meeting::zone_of(*this);
         slot.grab = meeting::day_number(zone, start) == day
-                        ? minute - std::int32_t((start - meeting::day_minute(zone, day, 0)) / 60)
+                        ? pressed - std::int32_t((start - meeting::day_minute(zone, day, 0)) / 60)
                         : 0;
     }
     const double from = double(minute - slot.grab);

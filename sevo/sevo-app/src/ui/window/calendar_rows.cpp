@@ -117,6 +117,17 @@ void attach_calendar_body(gui::Div& body, const gui::WeakEntity<Sevo>& weak) {
     });
 }
 
+void record_grab(gui::Div& element, const gui::WeakEntity<Sevo>& weak) {
+    element.on_mouse_down(gui::MouseButton::Left, [weak](const gui::MouseDownEvent& e,
+                                                         gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>&) {
+            // The day columns' top, as each column lays out its grid.
+            const float top = s.local.calendar_grid.bounds().top() + style::s(10);
+            s.view_state.drag_grab = minute_under(s, e.position.y, top);
+        });
+    });
+}
+
 void drag_meeting(gui::Div& element, MeetingDrag drag, std::string text) {
     element.on_drag<MeetingDrag>(
         drag, [text = std::move(text)](const MeetingDrag&, gui::Window&, gui::App& app) {

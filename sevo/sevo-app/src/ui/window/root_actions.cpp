@@ -251,23 +251,36 @@ void Sevo::open_settings(std::uint8_t section, gui::Context<Sevo>& cx) {
 }
 
 void Sevo::submit_name_dialog(gui::Window& window, gui::Context<Sevo>& cx) {
-    const std::string name(core_clients::trim_space(field_text(FieldId::Title, cx.app)));
-    // A blank name makes nothing; the dialog stays for one.
-    if (name.empty())
-        return;
-    if (view_state.new_channel_for)
-        queue(net::Request::CreateChannel{*std::exchange(view_state.new_channel_for, std::nullopt),
-                                          name, rail_state.new_channel_private});
-    else if (view_state.new_team_in)
-        queue(net::Request::CreateTeam{*std::exchange(view_state.new_team_in, std::nullopt), name,
-                                       rail_state.new_channel_private});
-    else if (view_state.rename_team)
-        queue(net::Request::RenameTeam{*std::exchange(view_state.rename_team, std::nullopt), name});
-    else if (view_state.title_form_for)
+    // The name goes as it was typed; trimming only decides whether a blank
+    // field sends anything.
+    const std::string name(field_text(FieldId::Title, cx.app));
+    const bool blank = core_clients::trim_space(name).empty();
+    if (view_state.rename_team) {
+        const std::int64_t team = *std::exchange(view_state.rename_team, std::nullopt);
+        if (!blank)
+            queue(net::Request::RenameTeam{team, name});
+    } else if (view_state.new_team_in) {
+        const std::int64_t domain = *std::exchange(view_state.new_team_in, std::nullopt);
+        if (!blank)
+            queue(net::Request::CreateTeam{domain, name, rail_state.new_channel_private});
+    } else if (view_state.new_channel_for) {
+        const std::int64_t team = *std::exchange(view_state.new_channel_for, std::nullopt);
+        if (!blank)
+            queue(net::Request::CreateChannel{team, name, rail_state.new_channel_private});
+    } else if (view_state.title_form_for) {
+        // A thread needs its title: a blank one keeps the form open.
+        if (blank)
+            return;
         queue(net::Request::CreateThread{*std::exchange(view_state.title_form_for, std::nullopt),
                                          name, ""});
-    else
+        set_field(FieldId::Title, {}, cx.app);
+        window.focus(composer_focus(ComposerSlot::Thread, cx.app));
+        cx.notify();
         return;
+    } else {
+        return;
+    }
+    // The three dialogs end also when nothing was sent.
     set_field(FieldId::Title, {}, cx.app);
     window.focus(nav.focus);
     cx.notify();

@@ -104,7 +104,8 @@ void filter_calls(Sevo& s, std::optional<std::string> filter);
 // An activity item: it becomes the selected one and is marked read; a
 // meeting opens in the calendar, anything else its thread, beside the feed
 // on a window at least 1060 px wide (at the UI scale), else in the main view.
-void open_activity_item(Sevo& s, const net::Happened& item, float window_width);
+void open_activity_item(Sevo& s, const net::Happened& item, float window_width,
+                        gui::Context<Sevo>& cx);
 
 // ---- composers, messages and the space page ----
 // "Zmínit": "@" at the caret of the conversation composer, which takes the focus.

@@ -525,6 +525,8 @@ public:
         std::uint32_t time_scale = 30;
         when::Offset utc_offset;
         devices::DeviceChoice device_choice;
+        // Raised each time the microphone or the camera is chosen.
+        std::uint64_t mic_changes = 0, camera_changes = 0;
         soubory::config::Config sync_config;
         std::optional<soubory::status::Status> sync_status;
         bool sync_running = false; // whether a file-sync agent holds its lock
@@ -580,6 +582,9 @@ public:
         std::unordered_map<std::int64_t, PostDraft> post_drafts;
         std::optional<std::int64_t> new_channel_for, new_team_in, rename_team, title_form_for;
         DragSlot drag_slot;
+        // The minute of the day a meeting block was pressed at; the drag's
+        // first move takes it as the grab point.
+        std::optional<std::int32_t> drag_grab;
         float calendar_wheel = 0; // wheel pixels not yet a step of the calendar's date
         // The range pressed out on a day's time grid (minutes of that day),
         // and the time marked on the meeting details' time column.

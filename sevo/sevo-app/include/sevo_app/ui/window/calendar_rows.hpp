@@ -54,5 +54,8 @@ void attach_calendar_body(gui::Div& body, const gui::WeakEntity<Sevo>& weak);
 // Starts the drag of a meeting from `element`, the label `text` following
 // the pointer (a Hint).
 void drag_meeting(gui::Div& element, MeetingDrag drag, std::string text);
+// A press on a movable meeting of the time grid keeps the minute under the
+// pointer as where the coming drag took it.
+void record_grab(gui::Div& element, const gui::WeakEntity<Sevo>& weak);
 
 } // namespace sevo_app::ui::calendar
