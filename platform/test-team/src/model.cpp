@@ -550,7 +550,9 @@ jsonkit::Value Model::conversation_json(const Thread& t, std::optional<std::int6
     return jsonkit::Object{{"more", from > 0},
                            {"read_by", std::move(read_by)},
                            {"unread_by", std::move(unread_by)},
-                           {"first_unread", opt_num(t.first_unread)},
+                           {"first_unread", opt_num(t.first_unread.contains(me)
+                                                           ? std::optional(t.first_unread.at(me))
+                                                           : std::nullopt)},
                            {"id", num(t.id)},
                            {"title", t.title},
                            {"state", "open"},

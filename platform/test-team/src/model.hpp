@@ -116,10 +116,10 @@ struct Thread {
     std::string title;
     std::vector<std::int64_t> messages; // the head first, then the replies
     std::string draft;
-    // Who of the space has read the thread to its end, and the account's
+    // Who of the space has read the thread to its end, and each account's
     // first unread message.
     std::set<std::int64_t> read;
-    std::optional<std::int64_t> first_unread;
+    std::map<std::int64_t, std::int64_t> first_unread;
 };
 
 struct Poll {

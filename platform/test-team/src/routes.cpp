@@ -345,7 +345,13 @@ Response thread_draft(Call& c, model::Thread& t) {
     return done();
 }
 
-Response thread_seen(Call&, model::Thread&) {
+// The account has read the thread to its end: the others see it among
+// those who read it.
+Response thread_seen(Call& c, model::Thread& t) {
+    if (t.read.insert(c.m.me).second)
+        c.m.send_except(c.m.me, jsonkit::Object{{"t", "seen"},
+                                                {"space", jsonkit::Number::from_i64(t.space)},
+                                                {"who", c.m.who(c.m.me)}});
     return done();
 }
 

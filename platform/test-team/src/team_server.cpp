@@ -67,6 +67,33 @@ std::string query_value(const std::string& query, std::string_view key) {
     return {};
 }
 
+// A drive's share link: the item's current bytes, a folder's names; one
+// with a password asks for it, one whose days are over is gone.
+Response drive_link_answer(const model::Model& m, const std::string& id) {
+    for (const auto& [key, drive] : m.drives)
+        for (const auto& link : drive.links) {
+            if (link.id != id)
+                continue;
+            const auto entry = drive.entries.find(link.item);
+            if (entry == drive.entries.end() || entry->second.binned)
+                return Response::text(404, "not found");
+            if (link.expires && m.clock > *link.expires)
+                return Response::text(410, "the link has expired");
+            if (link.password)
+                return Response::text(401, "the link asks for its password");
+            const auto& e = entry->second;
+            if (!e.folder)
+                return Response{200, {{"content-type", "application/octet-stream"}},
+                                e.versions.empty() ? std::string() : e.versions.back().bytes};
+            std::string names;
+            for (const auto& [child, c] : drive.entries)
+                if (c.parent == e.id && !c.binned)
+                    names += c.name + "\n";
+            return Response::text(200, names);
+        }
+    return Response::text(404, "not found");
+}
+
 // A typing notice of the client ({"t": "typing", "thread": id}) goes to
 // the other accounts' sockets as the person's "typing" event, when the
 // thread is one of a space the person is in.
@@ -130,13 +157,13 @@ TeamServer::TeamServer(Options options)
             std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             return Response::text(200, std::move(body));
         }
-        // A file's share link answers anyone who has it.
+        // A share link answers anyone who has it.
         if (r.path.rfind("/s/", 0) == 0 && r.method == "GET") {
             std::lock_guard lock(s->mu);
             const auto& m = s->model;
             const auto link = m.file_links.find(r.path.substr(3));
             if (link == m.file_links.end())
-                return Response::text(404, "not found");
+                return drive_link_answer(m, r.path.substr(3));
             const auto& file = m.files.at(link->second);
             // A file listed without its bytes is shown by name.
             if (file.body.empty())
@@ -500,7 +527,7 @@ void TeamServer::mark_read(std::int64_t thread, std::int64_t person) {
 void TeamServer::set_first_unread(std::int64_t thread, std::int64_t message) {
     std::lock_guard lock(s_->mu);
     s_->model.message(message);
-    s_->model.thread(thread).first_unread = message;
+    s_->model.thread(thread).first_unread[s_->model.first] = message;
 }
 
 void TeamServer::set_card(std::int64_t person, std::string email,

@@ -195,6 +195,23 @@ TEST_F(TwoAccounts, ReactionToJanasPostIsHerNewsByPetr) {
               1);
 }
 
+TEST_F(TwoAccounts, ReadMarksAreOfTheAccountThatRead) {
+    const std::int64_t thread = server.chat_thread(d.chat);
+    const std::string path = "/api/threads/" + std::to_string(thread);
+    server.set_first_unread(thread, server.head_of(thread));
+    ASSERT_EQ(petr.post(path + "/seen", jsonkit::Object{}).status, 200);
+    auto seen = jana.await_kind("seen");
+    EXPECT_EQ(int_of(seen.get("space")), d.chat);
+    EXPECT_EQ(int_of(seen.get("who")->get("id")), d.petr);
+    auto janas = jana.get(path).body;
+    const std::string read_by = jsonkit::to_string(*janas.get("read_by"));
+    EXPECT_NE(read_by.find("Petr Svoboda"), std::string::npos) << read_by;
+    EXPECT_EQ(read_by.find(server.options().account.name), std::string::npos) << read_by;
+    // The first unread message is Jana's mark, not Petr's.
+    EXPECT_EQ(int_of(janas.get("first_unread")), server.head_of(thread));
+    EXPECT_TRUE(petr.get(path).body.get("first_unread")->is_null());
+}
+
 TEST_F(TwoAccounts, TypingNoticeReachesTheOtherAccountAsTypingEvent) {
     const std::int64_t thread = server.chat_thread(d.chat);
     jana.send(R"({"t":"typing","thread":)" + std::to_string(thread) + "}");
@@ -258,6 +275,26 @@ TEST_F(TwoAccounts, ShareLinkOfAFileAnswersWithoutSignIn) {
     EXPECT_EQ(jana.post("/api/files/999999/link", jsonkit::Object{}).status, 404);
     r.url = server.base_url() + "/s/nic";
     EXPECT_EQ(anyone.perform(r)->status, 404);
+
+    // A drive's link answers with the file's bytes; one with a password asks for it.
+    const std::string item = server.add_drive_file("me", "", "plan.txt", "obsah plánu");
+    const std::string links = "/api/spaces/me/drive/items/" + item + "/links";
+    auto open_link = jana.post(links, jsonkit::Object{{"gives", "read"},
+                                                      {"days", Value()},
+                                                      {"password", ""},
+                                                      {"consent", Value()}});
+    ASSERT_EQ(open_link.status, 200);
+    r.url = text_of(open_link.body.get("url"));
+    got = anyone.perform(r);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->status, 200) << r.url;
+    EXPECT_EQ(got->body, "obsah plánu");
+    auto locked = jana.post(links, jsonkit::Object{{"gives", "read"},
+                                                   {"days", Value()},
+                                                   {"password", "tajne"},
+                                                   {"consent", Value()}});
+    r.url = text_of(locked.body.get("url"));
+    EXPECT_EQ(anyone.perform(r)->status, 401);
 }
 
 TEST_F(TwoAccounts, DeclinedCallTellsTheCallerAndGoesIntoBothHistories) {
