@@ -300,8 +300,22 @@ Response call_presence(Call& c) {
     if (!here || !here->is_bool())
         return fail(400, "here must be true or false");
     const std::int64_t who = by_second(c) ? c.s.options.second.id : c.s.options.account.id;
-    std::lock_guard lock(c.s.rooms->mu);
-    c.s.rooms->presence.push_back({c.id(), here->get_bool(), who});
+    {
+        std::lock_guard lock(c.s.rooms->mu);
+        c.s.rooms->presence.push_back({c.id(), here->get_bool(), who});
+    }
+    // A call that all who were in it have left is over.
+    if (auto it = c.m.live_calls.find(c.id()); it != c.m.live_calls.end()) {
+        auto& call = it->second;
+        if (here->get_bool()) {
+            call.joined.insert(who);
+            call.present.insert(who);
+        } else {
+            call.present.erase(who);
+            if (call.present.empty() && !call.joined.empty())
+                finish_call(c.s, c.id(), "ended");
+        }
+    }
     return done();
 }
 
@@ -310,9 +324,9 @@ void ring_others(Call& c, const model::Space& s, std::int64_t call, const std::s
     const bool second = by_second(c);
     const std::int64_t caller = second ? c.s.options.second.id : c.s.options.account.id;
     const std::int64_t other = second ? c.s.options.account.id : c.s.options.second.id;
+    c.m.live_calls[call] = {call, s.id, caller, kind, c.m.tick()};
     if (other == 0 || std::find(s.members.begin(), s.members.end(), other) == s.members.end())
         return;
-    c.m.live_calls[call] = {call, s.id, caller, kind, c.m.tick()};
     jsonkit::Object ringing{{"t", "call-ringing"},
                             {"thread", jsonkit::Number::from_i64(s.chat)},
                             {"call", jsonkit::Number::from_i64(call)},

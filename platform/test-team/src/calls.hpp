@@ -109,6 +109,14 @@ Response call_presence(Call& c);
 // signed-in account.
 void ring_others(Call& c, const model::Space& s, std::int64_t call, const std::string& kind);
 
+// ---- what the accounts do to each other (routes_accounts.cpp)
+Response message_delete(Call& c);
+// POST "/api/domains/{}/teams": {"name", "private"}.
+Response team_create(Call& c);
+Response file_link(Call& c);
+Response call_decline(Call& c);
+Response call_end(Call& c);
+
 // ---- the pictures of messages (routes_viewer.cpp): a file's bytes
 Response file_read(Call& c);
 
@@ -123,6 +131,10 @@ Response meeting_update(Call& c);
 Response meeting_answer(Call& c);
 Response meeting_cancel(Call& c);
 Response meeting_join(Call& c);
+// The spans within [from, to) of the occurrences of the meetings the person
+// organises or was invited to and has not declined.
+void meeting_busy(const Model& m, std::int64_t person, std::int64_t from, std::int64_t to,
+                  std::vector<std::pair<std::int64_t, std::int64_t>>& busy);
 // A booked meeting of the calendar: "start" (a UTC timestamp) moves it;
 // cancelled; handed over to "staff_id", perhaps at another "start" or for
 // other "minutes"; a guest's "email" invited, or with "remove" taken off.

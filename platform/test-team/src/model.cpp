@@ -64,8 +64,9 @@ constexpr std::size_t kTail = 3;
 } // namespace
 
 std::int64_t Model::next_id() {
-    if (++serial == me)
-        ++serial;
+    // The accounts' person ids are never given to another record.
+    while (++serial == me || serial == first) {
+    }
     return serial;
 }
 
@@ -219,6 +220,33 @@ std::int64_t Model::add_tab(std::int64_t space_id, std::string kind, std::string
 void Model::send_live(jsonkit::Object event) {
     if (live)
         live->push_back(jsonkit::to_string(jsonkit::Value(std::move(event))));
+    if (routes)
+        routes->emplace_back();
+}
+
+void Model::send_to(std::int64_t person, jsonkit::Object event) {
+    send_live(std::move(event));
+    if (routes)
+        routes->back().only = person;
+}
+
+void Model::send_except(std::int64_t person, jsonkit::Object event) {
+    send_live(std::move(event));
+    if (routes)
+        routes->back().except = person;
+}
+
+void Model::send_alerting(jsonkit::Object event, const std::set<std::int64_t>& alert) {
+    if (alert.empty())
+        return send_live(std::move(event));
+    std::string quiet = jsonkit::to_string(jsonkit::Value(event));
+    event.push("notify", "interrupt");
+    std::string loud = jsonkit::to_string(jsonkit::Value(std::move(event)));
+    // The record of what was sent keeps the first account's copy.
+    if (live)
+        live->push_back(alert.contains(first) ? loud : quiet);
+    if (routes)
+        routes->push_back(LiveRoute{std::nullopt, std::nullopt, alert, std::move(loud), std::move(quiet)});
 }
 
 void Model::announce(const Message& m) {
@@ -229,12 +257,10 @@ void Model::announce(const Message& m) {
         {"t", "message"},          {"thread", num(m.thread)},        {"id", num(m.id)},
         {"author", who(m.author)}, {"mentions", std::move(mentioned)}, {"body", m.body},
         {"at", num(m.at)}};
-    // A message that names the account alerts it.
-    if (std::find(m.mentions.begin(), m.mentions.end(), me) != m.mentions.end())
-        event.push("notify", "interrupt");
     if (m.screen)
         event.push("screen", *m.screen);
-    send_live(std::move(event));
+    // A message that names an account alerts that account.
+    send_alerting(std::move(event), std::set<std::int64_t>(m.mentions.begin(), m.mentions.end()));
 }
 
 std::int64_t Model::speak(std::int64_t author, std::int64_t where, std::string body) {
@@ -374,10 +400,10 @@ jsonkit::Value Model::message_json(const Message& m) const {
                                     {"excerpt", excerpt(q->second.body)}};
     jsonkit::Object o{{"id", num(m.id)},
                       {"author", who(m.author)},
-                      {"body", m.body},
+                      {"body", m.deleted ? std::string() : m.body},
                       {"at", num(m.at)},
                       {"edited_at", opt_num(m.edited_at)},
-                      {"deleted", false},
+                      {"deleted", m.deleted},
                       {"reactions", std::move(reactions)},
                       {"reply_to", std::move(quote)},
                       {"pinned_by", m.pinned_by ? who(*m.pinned_by) : jsonkit::Value(nullptr)},
@@ -388,6 +414,8 @@ jsonkit::Value Model::message_json(const Message& m) const {
                                           m.mentions.end()}};
     if (m.screen)
         o.push("screen", *m.screen);
+    if (m.call)
+        o.push("call", *m.call);
     if (m.poll)
         o.push("poll", poll_json(polls.at(*m.poll)));
     if (m.game)
@@ -522,7 +550,9 @@ jsonkit::Value Model::conversation_json(const Thread& t, std::optional<std::int6
     return jsonkit::Object{{"more", from > 0},
                            {"read_by", std::move(read_by)},
                            {"unread_by", std::move(unread_by)},
-                           {"first_unread", opt_num(t.first_unread)},
+                           {"first_unread", opt_num(t.first_unread.contains(me)
+                                                           ? std::optional(t.first_unread.at(me))
+                                                           : std::nullopt)},
                            {"id", num(t.id)},
                            {"title", t.title},
                            {"state", "open"},

@@ -104,6 +104,10 @@ struct Message {
     std::vector<std::pair<std::string, std::int64_t>> earlier;
     // The people it names with "@" and their name.
     std::vector<std::int64_t> mentions;
+    // Deleted by its author: listed without its text.
+    bool deleted = false;
+    // The call card of a call record (a call that ended in the chat).
+    std::optional<jsonkit::Value> call;
 };
 
 struct Thread {
@@ -112,10 +116,10 @@ struct Thread {
     std::string title;
     std::vector<std::int64_t> messages; // the head first, then the replies
     std::string draft;
-    // Who of the space has read the thread to its end, and the account's
+    // Who of the space has read the thread to its end, and each account's
     // first unread message.
     std::set<std::int64_t> read{};
-    std::optional<std::int64_t> first_unread{};
+    std::map<std::int64_t, std::int64_t> first_unread{};
 };
 
 struct Poll {
@@ -198,6 +202,19 @@ struct LiveCall {
     std::int64_t by = 0;
     std::string kind; // "audio" or "video"
     std::int64_t at = 0;
+    // The accounts that have been in the call (the caller once it rings).
+    std::set<std::int64_t> joined;
+    // Those in it now, by their presence reports.
+    std::set<std::int64_t> present;
+};
+
+// Where a realtime event goes: every socket, one account's only, or all but
+// one account's. An event that alerts some accounts has a loud text for
+// theirs and a quiet one for the others.
+struct LiveRoute {
+    std::optional<std::int64_t> only, except;
+    std::set<std::int64_t> alert;
+    std::string loud, quiet;
 };
 
 // What a failed write answers: its status and detail.
@@ -247,8 +264,11 @@ struct Model {
     // The signed-in account, a person of every domain.
     std::int64_t me = 0;
     std::string my_name;
-    // Realtime events go here, each a JSON text.
+    // The first account's person: the one the test hooks act for.
+    std::int64_t first = 0;
+    // Realtime events go here, each a JSON text, and where each goes.
     std::vector<std::string>* live = nullptr;
+    std::vector<LiveRoute>* routes = nullptr;
 
     std::int64_t serial = 0;
     std::int64_t clock = 1766131200; // seeded records are a minute apart from here
@@ -266,10 +286,13 @@ struct Model {
     std::vector<std::pair<std::string, std::string>> game_kinds;
     // The inbox: (thread, reason) in the server's order.
     std::vector<std::pair<std::int64_t, std::string>> inbox;
-    // The account's activity feed, newest first.
-    std::vector<ActivityItem> activity;
-    // The account's calls, oldest first.
-    std::vector<CallLog> calls;
+    // Each account's activity feed, newest first, and its calls, oldest first.
+    std::map<std::int64_t, std::vector<ActivityItem>> feeds;
+    std::map<std::int64_t, std::vector<CallLog>> call_logs;
+    std::vector<ActivityItem>& feed(std::int64_t person) { return feeds[person]; }
+    std::vector<CallLog>& calls_of(std::int64_t person) { return call_logs[person]; }
+    // The share links of files: token to file id.
+    std::map<std::string, std::int64_t> file_links;
     // The meetings the account is invited to, and the calls that ring or run.
     std::map<std::int64_t, Meeting> meetings;
     std::map<std::int64_t, LiveCall> live_calls;
@@ -319,10 +342,21 @@ struct Model {
     // not followed by a letter), and an activity entry for the account when
     // it is among them.
     void note_mentions(Message& m);
-    // An entry at the top of the account's activity feed, about a message.
-    void add_activity_about(const Message& m, std::string kind, std::int64_t who);
+    // An entry at the top of the person's activity feed, about a message.
+    void add_activity_about(const Message& m, std::string kind, std::int64_t who,
+                            std::int64_t to);
+    // The "reacted" event of the person's reaction, and the author's news
+    // of it when it is another's reaction to their message.
+    void react_noted(const Message& msg, std::int64_t person, const std::string& emoji, bool on,
+                     jsonkit::Object event);
     void typing(std::int64_t person, std::int64_t where);
     void send_live(jsonkit::Object event);
+    // The event for one account's sockets only, or for all but one's.
+    void send_to(std::int64_t person, jsonkit::Object event);
+    void send_except(std::int64_t person, jsonkit::Object event);
+    // The event for every socket; those of the `alert` accounts get it with
+    // "notify": "interrupt".
+    void send_alerting(jsonkit::Object event, const std::set<std::int64_t>& alert);
 
     // ---- the records as the app reads them
     jsonkit::Value who(std::int64_t person) const;

@@ -206,6 +206,7 @@ Response send_into(Call& c, std::int64_t thread) {
         msg.priority = *priority;
     if (auto quoted = id_field(c, "reply_to"); quoted && c.m.messages.count(*quoted))
         msg.reply_to = quoted;
+    c.m.note_mentions(msg);
     c.m.announce(msg);
     return answer(200, jsonkit::Object{{"id", jsonkit::Number::from_i64(id)}});
 }
@@ -330,7 +331,9 @@ Response thread_start(Call& c, model::Space& s) {
         return fail(400, "title and body must be text");
     auto thread = c.m.new_thread(s.id, c.m.me, body->is_string() ? body->get_string() : "",
                                  title ? *title : "");
-    c.m.announce(c.m.messages.at(c.m.threads.at(thread).messages.front()));
+    auto& head = c.m.messages.at(c.m.threads.at(thread).messages.front());
+    c.m.note_mentions(head);
+    c.m.announce(head);
     return answer(200, jsonkit::Object{{"id", jsonkit::Number::from_i64(thread)}});
 }
 
@@ -342,7 +345,13 @@ Response thread_draft(Call& c, model::Thread& t) {
     return done();
 }
 
-Response thread_seen(Call&, model::Thread&) {
+// The account has read the thread to its end: the others see it among
+// those who read it.
+Response thread_seen(Call& c, model::Thread& t) {
+    if (t.read.insert(c.m.me).second)
+        c.m.send_except(c.m.me, jsonkit::Object{{"t", "seen"},
+                                                {"space", jsonkit::Number::from_i64(t.space)},
+                                                {"who", c.m.who(c.m.me)}});
     return done();
 }
 
@@ -453,11 +462,12 @@ Response react(Call& c, model::Message& msg) {
         it->second.push_back(c.m.me);
     else
         it->second.erase(mine);
-    c.m.send_live(jsonkit::Object{{"t", "reacted"},
-                                  {"message", jsonkit::Number::from_i64(msg.id)},
-                                  {"emoji", *emoji},
-                                  {"who", c.m.who(c.m.me)},
-                                  {"on", on}});
+    c.m.react_noted(msg, c.m.me, *emoji, on,
+                    jsonkit::Object{{"t", "reacted"},
+                                    {"message", jsonkit::Number::from_i64(msg.id)},
+                                    {"emoji", *emoji},
+                                    {"who", c.m.who(c.m.me)},
+                                    {"on", on}});
     return done();
 }
 
@@ -951,6 +961,12 @@ constexpr Route kRoutes[] = {
     // a call's ticket for its conversation, and the presence in a call
     {"POST", "/api/threads/{}/call/ticket", call_ticket, true},
     {"POST", "/api/calls/{}/presence", call_presence},
+    {"POST", "/api/calls/{}/decline", call_decline},
+    {"POST", "/api/threads/{}/call", call_end},
+    // what the accounts do to each other: deleting, new teams, share links
+    {"POST", "/api/messages/{}/delete", message_delete},
+    {"POST", "/api/domains/{}/teams", team_create},
+    {"POST", "/api/files/{}/link", file_link},
     // the pictures of messages: a file's bytes, for its people
     {"GET", "/api/files/{}", file_read},
     // what other members do live: the meetings they invite the account to
@@ -1043,7 +1059,9 @@ Response answer_model(TeamServer::State& s, const Request& r) {
             return fail(400, "the body is not JSON");
         body = std::move(*parsed);
     }
+    const Account who = s.account_of(r);
     std::lock_guard lock(s.mu);
+    AsAccount as(s.model, who.id, who.name);
     Call call{s, s.model, r, std::move(ids), std::move(body), std::move(words)};
     return found->handler(call);
 }

@@ -62,7 +62,7 @@ Response activity(Call& c) {
         return fail(400, "unknown filter");
     jsonkit::Array items;
     std::int64_t unread = 0;
-    for (const auto& a : c.m.activity) {
+    for (const auto& a : c.m.feed(c.m.me)) {
         unread += a.unread;
         if (!filter || passes(a, *filter))
             items.push_back(item_json(c.m, a));
@@ -74,7 +74,7 @@ Response activity(Call& c) {
 Response activity_read(Call& c) {
     const jsonkit::Value* all = field(c, "all");
     if (all && all->is_bool() && all->get_bool()) {
-        for (auto& a : c.m.activity)
+        for (auto& a : c.m.feed(c.m.me))
             a.unread = false;
         return done();
     }
@@ -82,7 +82,7 @@ Response activity_read(Call& c) {
     const auto id = id_field(c, "id");
     if (!kind || !id)
         return fail(400, "either all or kind and id");
-    for (auto& a : c.m.activity)
+    for (auto& a : c.m.feed(c.m.me))
         if (a.kind == *kind && a.id == *id) {
             a.unread = false;
             return done();

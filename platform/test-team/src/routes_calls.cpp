@@ -9,7 +9,8 @@ Response calls_list(Call& c) {
         return fail(400, "filter must be missed");
     auto num = [](std::int64_t n) { return jsonkit::Number::from_i64(n); };
     jsonkit::Array out;
-    for (auto it = c.m.calls.rbegin(); it != c.m.calls.rend(); ++it) {
+    const auto& calls = c.m.calls_of(c.m.me);
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
         const model::CallLog& call = *it;
         const model::Space& s = c.m.spaces.at(call.space);
         if (!is_member(c.m, s) || (filter && call.outcome != "missed"))

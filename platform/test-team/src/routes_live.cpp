@@ -46,7 +46,8 @@ model::LiveCall& live_call(model::Model& m, std::int64_t call) {
 
 namespace model {
 
-void Model::add_activity_about(const Message& m, std::string kind, std::int64_t by) {
+void Model::add_activity_about(const Message& m, std::string kind, std::int64_t by,
+                               std::int64_t to) {
     const Thread& t = threads.at(m.thread);
     ActivityItem item;
     item.kind = std::move(kind);
@@ -58,21 +59,35 @@ void Model::add_activity_about(const Message& m, std::string kind, std::int64_t 
     item.excerpt = excerpt(m.body);
     item.id = next_id();
     item.at = tick();
-    activity.insert(activity.begin(), std::move(item));
+    auto& entries = feed(to);
+    entries.insert(entries.begin(), std::move(item));
 }
 
 void Model::note_mentions(Message& m) {
     m.mentions.clear();
     const Space& s = spaces.at(threads.at(m.thread).space);
     for (const auto& [id, p] : people) {
-        if (id == m.author || (p.domain != s.domain && id != me))
+        if (id == m.author || (p.domain != s.domain && id != me && id != first))
             continue;
         const std::string first = p.name.substr(0, p.name.find(' '));
         if (names(m.body, p.name) || names(m.body, first))
             m.mentions.push_back(id);
     }
-    if (std::find(m.mentions.begin(), m.mentions.end(), me) != m.mentions.end())
-        add_activity_about(m, "mention", m.author);
+    // Each person named finds it in their own feed.
+    for (auto id : m.mentions)
+        add_activity_about(m, "mention", m.author, id);
+}
+
+void Model::react_noted(const Message& msg, std::int64_t person, const std::string& emoji, bool on,
+                        jsonkit::Object event) {
+    // Only a reaction to one's own message is news to its author, who finds
+    // it in their feed.
+    if (on && msg.author != person) {
+        add_activity_about(msg, "reaction", person, msg.author);
+        feed(msg.author).front().emoji = emoji;
+        return send_alerting(std::move(event), {msg.author});
+    }
+    send_live(std::move(event));
 }
 
 } // namespace model
@@ -106,12 +121,7 @@ void TeamServer::react_as(std::int64_t person, std::int64_t message, std::string
     jsonkit::Object event{{"t", "reacted"},   {"message", live_num(msg.id)}, {"emoji", emoji},
                           {"who", m.who(person)}, {"on", on}};
     // Only a reaction to the account's own message is the account's news.
-    if (on && msg.author == m.me) {
-        event.push("notify", "interrupt");
-        m.add_activity_about(msg, "reaction", person);
-        m.activity.front().emoji = emoji;
-    }
-    m.send_live(std::move(event));
+    m.react_noted(msg, person, emoji, on, std::move(event));
 }
 
 std::int64_t TeamServer::invite_as(std::int64_t person, std::string title, std::int64_t start,
@@ -128,7 +138,8 @@ std::int64_t TeamServer::invite_as(std::int64_t person, std::string title, std::
     item.title = title;
     item.id = m.next_id();
     item.at = m.tick();
-    m.activity.insert(m.activity.begin(), std::move(item));
+    auto& feed = m.feed(m.me);
+    feed.insert(feed.begin(), std::move(item));
     m.send_live(jsonkit::Object{{"t", "meeting-invited"},
                                 {"meeting", live_num(id)},
                                 {"title", std::move(title)},
@@ -167,7 +178,7 @@ void TeamServer::change_call(std::int64_t call, std::string state, std::vector<s
         const bool was_here = std::find(here.begin(), here.end(), m.me) != here.end();
         const std::string outcome =
             state == "ended" ? (was_here ? "answered" : "missed") : state;
-        m.calls.push_back({c.id, c.space, c.by, c.kind, "in", outcome, c.at, m.tick() - c.at});
+        m.calls_of(m.me).push_back({c.id, c.space, c.by, c.kind, "in", outcome, c.at, m.tick() - c.at});
         if (outcome == "missed") {
             ActivityItem item;
             item.kind = "call";
@@ -177,7 +188,8 @@ void TeamServer::change_call(std::int64_t call, std::string state, std::vector<s
             item.call_kind = c.kind;
             item.id = m.next_id();
             item.at = m.tick();
-            m.activity.insert(m.activity.begin(), std::move(item));
+            auto& feed = m.feed(m.me);
+            feed.insert(feed.begin(), std::move(item));
         }
         m.live_calls.erase(call);
     }

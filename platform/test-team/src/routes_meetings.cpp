@@ -262,8 +262,28 @@ Response meeting_create(Call& c) {
     mt.id = c.m.next_id();
     mt.organizer = c.m.me;
     const std::int64_t id = mt.id;
-    c.m.meetings[id] = std::move(mt);
+    std::erase(mt.people, c.m.me);
+    const Meeting& made = c.m.meetings[id] = std::move(mt);
     changed(c.m, id);
+    // Each member invited hears of it on their own sockets and in their feed.
+    for (const std::int64_t person : made.people) {
+        if (!c.m.people.count(person))
+            continue;
+        ActivityItem item;
+        item.kind = "meeting";
+        item.who = c.m.me;
+        item.title = made.title;
+        item.id = c.m.next_id();
+        item.at = c.m.tick();
+        auto& feed = c.m.feed(person);
+        feed.insert(feed.begin(), std::move(item));
+        c.m.send_to(person, jsonkit::Object{{"t", "meeting-invited"},
+                                            {"meeting", mnum(id)},
+                                            {"title", made.title},
+                                            {"start", mnum(made.start)},
+                                            {"from", c.m.who(c.m.me)},
+                                            {"notify", "interrupt"}});
+    }
     return answer(200, jsonkit::Object{{"id", mnum(id)}});
 }
 
@@ -311,6 +331,8 @@ Response meeting_join(Call& c) {
         return refusal;
     if (!mt->online)
         return fail(409, "the meeting is not held as a call");
+    // The meeting's call is a room of the call server like any call's.
+    open_call_room(c.s, "meet/" + std::to_string(mt->id), {});
     jsonkit::Object out{{"url", c.s.base + "/meet/" + std::to_string(mt->id)},
                         {"call", mnum(mt->id)},
                         {"kind", "meeting"}};
@@ -318,6 +340,26 @@ Response meeting_join(Call& c) {
         if (auto it = c.m.spaces.find(*mt->space); it != c.m.spaces.end())
             out.push("thread", mnum(it->second.chat));
     return answer(200, out);
+}
+
+void meeting_busy(const Model& m, std::int64_t person, std::int64_t from, std::int64_t to,
+                  std::vector<std::pair<std::int64_t, std::int64_t>>& busy) {
+    for (const auto& [id, mt] : m.meetings) {
+        const bool in = mt.organizer == person ||
+                        std::find(mt.people.begin(), mt.people.end(), person) != mt.people.end();
+        if (!in || mt.cancelled)
+            continue;
+        for (std::int64_t at : occurrence_starts(mt)) {
+            if (mt.cancelled_occurrences.count(at) ||
+                (mt.organizer != person && answer_of(mt, person, at) == "declined"))
+                continue;
+            std::int64_t start = at, end = at + (mt.end - mt.start);
+            if (auto moved = mt.moved_occurrences.find(at); moved != mt.moved_occurrences.end())
+                std::tie(start, end) = moved->second;
+            if (start < to && from < end)
+                busy.emplace_back(start, end);
+        }
+    }
 }
 
 Response booked_move(Call& c) {

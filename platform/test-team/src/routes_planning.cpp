@@ -135,11 +135,16 @@ Response freebusy(Call& c) {
         list.remove_prefix(std::min(comma + 1, list.size()));
         if (!id)
             return fail(400, "people are ids");
-        jsonkit::Array busy;
+        // The busy spans set for the person, then those of their meetings.
+        std::vector<std::pair<std::int64_t, std::int64_t>> spans;
         if (const auto found = c.m.calendar.busy.find(*id); found != c.m.calendar.busy.end())
             for (const auto& [start, end] : found->second)
                 if (start < *to && *from < end)
-                    busy.push_back(jsonkit::Object{{"start", plan_num(start)}, {"end", plan_num(end)}});
+                    spans.emplace_back(start, end);
+        meeting_busy(c.m, *id, *from, *to, spans);
+        jsonkit::Array busy;
+        for (const auto& [start, end] : spans)
+            busy.push_back(jsonkit::Object{{"start", plan_num(start)}, {"end", plan_num(end)}});
         out.push_back(jsonkit::Object{{"id", plan_num(*id)}, {"busy", std::move(busy)}});
     }
     return answer(200, out);

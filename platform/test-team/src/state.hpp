@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ struct TeamServer::State {
     std::set<std::string> codes;   // provider codes not yet exchanged
     std::uint64_t serial = 0;
     std::vector<std::string> live_texts;
-    std::vector<std::string> live_out; // sent by every socket at its next turn
+    std::vector<std::string> live_out; // sent by the sockets at their next turn
+    std::vector<model::LiveRoute> live_routes; // where each of live_out goes
     std::size_t live_open = 0;
     // The drop cue: each drop ends the sockets open before it; while held,
     // new sockets are refused.
@@ -51,6 +53,19 @@ struct TeamServer::State {
     // it is the second's).
     const Account& account_of(const test_peer::Request& r) const;
 
+    // The text of live_out[i] that a socket of the account sends; nothing
+    // when the event is not for that account.
+    std::optional<std::string> live_for(std::size_t i, std::int64_t account) const {
+        if (i >= live_routes.size())
+            return live_out[i];
+        const auto& route = live_routes[i];
+        if ((route.only && *route.only != account) || (route.except && *route.except == account))
+            return std::nullopt;
+        if (!route.alert.empty())
+            return route.alert.contains(account) ? route.loud : route.quiet;
+        return live_out[i];
+    }
+
     std::string next(const char* prefix) { return prefix + std::to_string(++serial); }
     std::string ticket() {
         std::string t = next("listek-");
@@ -69,6 +84,27 @@ struct TeamServer::State {
     }
 };
 
+// For the time of one request the model answers as the request's account:
+// "me" is its person (the second account without a person stays the first).
+struct AsAccount {
+    model::Model& m;
+    std::int64_t me;
+    std::string name;
+    AsAccount(model::Model& model, std::int64_t id, std::string account_name)
+        : m(model), me(model.me), name(model.my_name) {
+        if (id != 0) {
+            m.me = id;
+            m.my_name = std::move(account_name);
+        }
+    }
+    ~AsAccount() {
+        m.me = me;
+        m.my_name = std::move(name);
+    }
+    AsAccount(const AsAccount&) = delete;
+    AsAccount& operator=(const AsAccount&) = delete;
+};
+
 // The answer of the model's routes to a request no exact route took: the
 // routes' own answer, 404 for an unknown path, 405 for a known path with
 // another method, 401 without a valid ticket.
@@ -85,6 +121,11 @@ void add_mail_routes(test_peer::Server& http, std::shared_ptr<TeamServer::State>
 
 // The people search of the mail views, "/people".
 void add_people_routes(test_peer::Server& http, std::shared_ptr<TeamServer::State> s);
+
+// The call is over ("ended" or "declined"): the history, the chat's call
+// record and the "call-changed" event (routes_accounts.cpp). The state is
+// locked.
+void finish_call(TeamServer::State& s, std::int64_t call, const std::string& state);
 
 // The call server's state (call_server.cpp).
 std::shared_ptr<CallRooms> make_call_rooms();

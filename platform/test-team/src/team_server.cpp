@@ -67,6 +67,56 @@ std::string query_value(const std::string& query, std::string_view key) {
     return {};
 }
 
+// A drive's share link: the item's current bytes, a folder's names; one
+// with a password asks for it, one whose days are over is gone.
+Response drive_link_answer(const model::Model& m, const std::string& id) {
+    for (const auto& [key, drive] : m.drives)
+        for (const auto& link : drive.links) {
+            if (link.id != id)
+                continue;
+            const auto entry = drive.entries.find(link.item);
+            if (entry == drive.entries.end() || entry->second.binned)
+                return Response::text(404, "not found");
+            if (link.expires && m.clock > *link.expires)
+                return Response::text(410, "the link has expired");
+            if (link.password)
+                return Response::text(401, "the link asks for its password");
+            const auto& e = entry->second;
+            if (!e.folder)
+                return Response{200, {{"content-type", "application/octet-stream"}},
+                                e.versions.empty() ? std::string() : e.versions.back().bytes};
+            std::string names;
+            for (const auto& [child, c] : drive.entries)
+                if (c.parent == e.id && !c.binned)
+                    names += c.name + "\n";
+            return Response::text(200, names);
+        }
+    return Response::text(404, "not found");
+}
+
+// A typing notice of the client ({"t": "typing", "thread": id}) goes to
+// the other accounts' sockets as the person's "typing" event, when the
+// thread is one of a space the person is in.
+void relay_typing(TeamServer::State& s, std::int64_t account, const std::string& text) {
+    auto notice = jsonkit::parse(text);
+    if (!notice || member(*notice, "t") != "typing")
+        return;
+    const jsonkit::Value* thread = notice->get("thread");
+    const auto* n = thread ? thread->as_number() : nullptr;
+    if (!n || !n->is_i64())
+        return;
+    auto& m = s.model;
+    auto t = m.threads.find(n->i64());
+    if (t == m.threads.end() || !m.people.count(account))
+        return;
+    const auto& members = m.spaces.at(t->second.space).members;
+    if (std::find(members.begin(), members.end(), account) == members.end())
+        return;
+    m.send_except(account, jsonkit::Object{{"t", "typing"},
+                                           {"thread", jsonkit::Number::from_i64(t->first)},
+                                           {"who", m.who(account)}});
+}
+
 Response refused() {
     return Response::json(401, "{\"detail\":\"unauthorized\"}");
 }
@@ -78,8 +128,10 @@ TeamServer::TeamServer(Options options)
     s_->options = std::move(options);
     s_->base = http_.base_url();
     s_->model.me = s_->options.account.id;
+    s_->model.first = s_->options.account.id;
     s_->model.my_name = s_->options.account.name;
     s_->model.live = &s_->live_out;
+    s_->model.routes = &s_->live_routes;
     if (s_->options.demo)
         s_->model.demo = s_->model.seed_demo();
     s_->rooms = make_call_rooms();
@@ -104,6 +156,20 @@ TeamServer::TeamServer(Options options)
                 return Response::text(404, "not found");
             std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             return Response::text(200, std::move(body));
+        }
+        // A share link answers anyone who has it.
+        if (r.path.rfind("/s/", 0) == 0 && r.method == "GET") {
+            std::lock_guard lock(s->mu);
+            const auto& m = s->model;
+            const auto link = m.file_links.find(r.path.substr(3));
+            if (link == m.file_links.end())
+                return drive_link_answer(m, r.path.substr(3));
+            const auto& file = m.files.at(link->second);
+            // A file listed without its bytes is shown by name.
+            if (file.body.empty())
+                return Response{200, {{"content-type", "text/plain; charset=utf-8"}},
+                                file.name + " (" + std::to_string(file.bytes) + " B)\n"};
+            return Response{200, {{"content-type", file.mime}}, file.body};
         }
         return answer_model(*s, r);
     });
@@ -188,8 +254,9 @@ TeamServer::TeamServer(Options options)
     http_.on("GET", "/api/me", [s](const Request& r) {
         if (!s->valid(r))
             return refused();
-        const Account& a = s->account_of(r);
+        const Account a = s->account_of(r);
         std::lock_guard lock(s->mu);
+        AsAccount as(s->model, a.id, a.name);
         jsonkit::Value domains = jsonkit::Array{};
         if (!s->model.domains.empty())
             domains = s->model.me_json();
@@ -249,8 +316,9 @@ TeamServer::TeamServer(Options options)
                         ws.drop(); // as a lost connection: no close frame
                         return;
                     }
-                    out.assign(s->live_out.begin() + std::ptrdiff_t(sent), s->live_out.end());
-                    sent = s->live_out.size();
+                    for (; sent < s->live_out.size(); ++sent)
+                        if (auto text = s->live_for(sent, account))
+                            out.push_back(std::move(*text));
                     for (; direct < s->live_direct.size(); ++direct)
                         if (s->live_direct[direct].first == account)
                             out.push_back(s->live_direct[direct].second);
@@ -273,6 +341,7 @@ TeamServer::TeamServer(Options options)
                 if (frame->opcode == 1) {
                     std::lock_guard lock(s->mu);
                     s->live_texts.push_back(frame->payload);
+                    relay_typing(*s, account, frame->payload);
                 }
             }
         },
@@ -351,6 +420,7 @@ std::vector<std::string> TeamServer::live_events() const {
 void TeamServer::push_live(std::string text) {
     std::lock_guard lock(s_->mu);
     s_->live_out.push_back(std::move(text));
+    s_->live_routes.emplace_back();
 }
 
 // ---- the team model ------------------------------------------------------------------------
@@ -457,7 +527,7 @@ void TeamServer::mark_read(std::int64_t thread, std::int64_t person) {
 void TeamServer::set_first_unread(std::int64_t thread, std::int64_t message) {
     std::lock_guard lock(s_->mu);
     s_->model.message(message);
-    s_->model.thread(thread).first_unread = message;
+    s_->model.thread(thread).first_unread[s_->model.first] = message;
 }
 
 void TeamServer::set_card(std::int64_t person, std::string email,
@@ -474,13 +544,16 @@ std::int64_t TeamServer::add_activity(ActivityItem item) {
     (void)s_->model.person(item.who);
     item.id = s_->model.next_id();
     item.at = s_->model.tick();
-    s_->model.activity.insert(s_->model.activity.begin(), std::move(item));
-    return s_->model.activity.front().id;
+    auto& feed = s_->model.feed(s_->model.first);
+    feed.insert(feed.begin(), std::move(item));
+    return feed.front().id;
 }
 
 std::vector<ActivityItem> TeamServer::activity() const {
     std::lock_guard lock(s_->mu);
-    return s_->model.activity;
+    const auto& feeds = s_->model.feeds;
+    const auto it = feeds.find(s_->model.first);
+    return it == feeds.end() ? std::vector<ActivityItem>{} : it->second;
 }
 
 void TeamServer::add_hook(std::int64_t space, std::string name, std::string token) {
@@ -667,7 +740,7 @@ std::int64_t TeamServer::add_call(std::int64_t space, std::int64_t by, std::stri
     m.space(space);
     m.person(by);
     const std::int64_t id = m.next_id();
-    m.calls.push_back({id, space, by, std::move(kind), std::move(direction), std::move(outcome),
+    m.calls_of(m.first).push_back({id, space, by, std::move(kind), std::move(direction), std::move(outcome),
                        m.tick(), seconds});
     return id;
 }

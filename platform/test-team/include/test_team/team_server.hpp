@@ -13,9 +13,14 @@
 // game kinds. A test seeds it through the add_* calls (each gives back the
 // new record's id) or starts with the demo (`Options::demo`); the server
 // answers the space views' requests from it, changes it on every write and
-// sends the write's realtime event to every open realtime socket. All ids
-// come from one sequence, so an id names one record only; the signed-in
-// account is the person `Account::id` of every domain.
+// sends the write's realtime event to the open realtime sockets. All ids
+// come from one sequence, so an id names one record only; the first
+// account is the person `Account::id` of every domain. Each request is
+// answered for the account its ticket names: the second account posts,
+// reacts, votes, reads, plans and calls as its own person, and the events
+// meant for one account (a mention of it, a reaction to its message, an
+// invitation, another's typing notice) go to that account's sockets only.
+// The test hooks act on the first account's feed and history.
 #include "test_peer/server.hpp"
 
 #include <chrono>
@@ -151,14 +156,16 @@ public:
 
     const Options& options() const;
 
-    // Text frames the realtime socket received (typing notices and the like),
-    // in order.
+    // Text frames the realtime sockets received (typing notices and the
+    // like), in order. A typing notice {"t": "typing", "thread": id} goes on
+    // to the other accounts' sockets as the sender's "typing" event.
     std::vector<std::string> live_texts() const;
     // Sends a text frame to every open realtime socket at its next turn.
     void push_live(std::string text);
     // Realtime sockets open now.
     std::size_t live_sockets() const;
-    // The realtime events sent so far (pushed and the model's), in order.
+    // The realtime events sent so far (pushed and the model's), in order;
+    // an event that alerts some accounts as the first account's sockets got it.
     std::vector<std::string> live_events() const;
     // Drops every open realtime socket within a turn (200 ms), as a lost
     // connection does: no close frame. With `hold_off`, new sockets are

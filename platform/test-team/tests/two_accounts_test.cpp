@@ -1,0 +1,443 @@
+// The two accounts of the test team server acting as themselves: what one
+// posts, reacts or plans is the other's news on the other's own socket; the
+// routes of deleting, new teams, share links, typing, declining calls and a
+// real call's end.
+#include "test_team/team_server.hpp"
+
+#include "http/client.hpp"
+#include "jsonkit/read.hpp"
+#include "jsonkit/write.hpp"
+#include "websocket/websocket.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using jsonkit::Value;
+
+std::int64_t int_of(const Value* v) {
+    return v && v->as_number() && v->as_number()->is_i64() ? v->as_number()->i64() : -1;
+}
+
+bool flag(const Value* v) {
+    return v && v->as_bool() && *v->as_bool();
+}
+
+std::string text_of(const Value* v) {
+    return v && v->as_string() ? *v->as_string() : std::string();
+}
+
+// One account's client: its requests with its ticket, and its realtime socket.
+struct Client {
+    std::string base;
+    std::string ticket;
+    http::Client http{nullptr};
+    std::unique_ptr<websocket::Connection> live;
+
+    struct Answer {
+        long status = 0;
+        Value body;
+    };
+
+    Answer call(const std::string& method, const std::string& path, const std::string& body = {}) {
+        http::Request r;
+        r.method = method;
+        r.url = base + path;
+        r.headers = {{"authorization", "Bearer " + ticket}, {"content-type", "application/json"}};
+        r.body = body;
+        auto got = http.perform(r);
+        EXPECT_TRUE(got) << method << " " << path;
+        if (!got)
+            return {};
+        auto parsed = jsonkit::parse(got->body);
+        return {got->status, parsed ? std::move(*parsed) : Value()};
+    }
+    Answer get(const std::string& path) { return call("GET", path); }
+    // The answer's list (empty when it is none).
+    jsonkit::Array list(const std::string& path) {
+        auto got = get(path);
+        return got.body.as_array() ? *got.body.as_array() : jsonkit::Array{};
+    }
+    Answer post(const std::string& path, const Value& body) {
+        return call("POST", path, jsonkit::to_string(body));
+    }
+
+    void open_live() {
+        auto opening = websocket::opening_request("ws" + base.substr(4) + "/ws");
+        ASSERT_TRUE(opening);
+        opening->headers.emplace_back("authorization", "Bearer " + ticket);
+        auto dialled = websocket::dial(*opening, {}, nullptr);
+        ASSERT_TRUE(dialled);
+        live = std::move(*dialled);
+    }
+
+    // The next realtime event that `wanted` takes, within a few seconds;
+    // the events before it are passed over.
+    Value await(const std::function<bool(const Value&)>& wanted) {
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < until) {
+            auto msg = live->read(200ms);
+            if (msg.kind != websocket::Connection::Kind::Text)
+                continue;
+            auto event = jsonkit::parse(msg.data);
+            if (event && wanted(*event))
+                return std::move(*event);
+        }
+        ADD_FAILURE() << "no such realtime event came";
+        return Value();
+    }
+    Value await_kind(const std::string& kind) {
+        return await([&](const Value& e) { return text_of(e.get("t")) == kind; });
+    }
+    void send(const std::string& text) { ASSERT_TRUE(live->send_text(text)); }
+};
+
+jsonkit::Value id(std::int64_t n) {
+    return jsonkit::Number::from_i64(n);
+}
+
+struct TwoAccounts : ::testing::Test {
+    test_team::Options options() {
+        test_team::Options o;
+        o.demo = true;
+        return o;
+    }
+    test_team::TeamServer server{options()};
+    test_team::Demo d = server.demo();
+    std::int64_t jana_id = server.options().account.id;
+    Client jana{server.base_url(), server.issue_ticket()};
+    Client petr{server.base_url(), server.issue_second_ticket()};
+
+    void SetUp() override {
+        jana.open_live();
+        petr.open_live();
+        // Both sockets are served before anything happens.
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (server.live_sockets() < 2 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_EQ(server.live_sockets(), 2u);
+    }
+
+    // The last message of the space's chat.
+    Value last_chat_message(Client& who, std::int64_t space) {
+        auto chat = who.get("/api/spaces/" + std::to_string(space) + "/chat");
+        const auto* list = chat.body.get("messages");
+        if (!list || !list->as_array() || list->as_array()->empty())
+            return Value();
+        return list->as_array()->back();
+    }
+};
+
+TEST_F(TwoAccounts, PetrsPostIsHisAndItsMentionIsJanasNewsOnHerSocket) {
+    auto sent = petr.post("/api/threads/" + std::to_string(d.welcome) + "/messages",
+                          jsonkit::Object{{"body", "@Jana Nováková mrkni na to"}});
+    ASSERT_EQ(sent.status, 200);
+    const std::int64_t message = int_of(sent.body.get("id"));
+
+    // Jana's socket is alerted; Petr's own copy is quiet.
+    auto to_jana = jana.await([&](const Value& e) { return int_of(e.get("id")) == message; });
+    EXPECT_EQ(int_of(to_jana.get("author")->get("id")), d.petr);
+    EXPECT_EQ(text_of(to_jana.get("notify")), "interrupt");
+    auto to_petr = petr.await([&](const Value& e) { return int_of(e.get("id")) == message; });
+    EXPECT_EQ(to_petr.get("notify"), nullptr);
+
+    // Both read the reply as Petr's; only Jana's copy names her.
+    auto thread = jana.get("/api/threads/" + std::to_string(d.welcome));
+    const auto& last = thread.body.get("messages")->as_array()->back();
+    EXPECT_EQ(int_of(last.get("author")->get("id")), d.petr);
+    EXPECT_TRUE(flag(last.get("mentions_me")));
+    auto petrs = petr.get("/api/threads/" + std::to_string(d.welcome));
+    EXPECT_FALSE(flag(petrs.body.get("messages")->as_array()->back().get("mentions_me")));
+
+    // The mention is in Jana's feed, by Petr, and not in Petr's.
+    auto feed = jana.get("/api/activity");
+    const auto& first = feed.body.get("items")->as_array()->front();
+    EXPECT_EQ(text_of(first.get("kind")), "mention");
+    EXPECT_EQ(int_of(first.get("message")), message);
+    EXPECT_EQ(server.activity().front().who, d.petr);
+    auto petrs_feed = petr.get("/api/activity?filter=mentions");
+    EXPECT_TRUE(petrs_feed.body.get("items")->as_array()->empty());
+}
+
+TEST_F(TwoAccounts, ReactionToJanasPostIsHerNewsByPetr) {
+    // Jana's own post; Petr reacts to it.
+    auto posted = jana.post("/api/spaces/" + std::to_string(d.general) + "/threads",
+                            jsonkit::Object{{"title", "Plán"}, {"body", "Pondělí v devět"}});
+    ASSERT_EQ(posted.status, 200);
+    const std::int64_t head = server.head_of(int_of(posted.body.get("id")));
+    ASSERT_EQ(petr.post("/api/messages/" + std::to_string(head) + "/react",
+                        jsonkit::Object{{"emoji", "👍"}})
+                  .status,
+              200);
+    auto reacted = jana.await_kind("reacted");
+    EXPECT_EQ(int_of(reacted.get("who")->get("id")), d.petr);
+    EXPECT_EQ(text_of(reacted.get("notify")), "interrupt");
+    EXPECT_EQ(petr.await_kind("reacted").get("notify"), nullptr);
+    EXPECT_EQ(server.activity().front().kind, "reaction");
+    EXPECT_EQ(server.activity().front().who, d.petr);
+
+    // Jana's own reaction is no news to her.
+    ASSERT_EQ(jana.post("/api/messages/" + std::to_string(head) + "/react",
+                        jsonkit::Object{{"emoji", "🎉"}})
+                  .status,
+              200);
+    EXPECT_EQ(jana.await_kind("reacted").get("notify"), nullptr);
+    const auto feed = server.activity();
+    EXPECT_EQ(std::count_if(feed.begin(), feed.end(), [](const auto& a) { return a.kind == "reaction"; }),
+              1);
+}
+
+TEST_F(TwoAccounts, ReadMarksAreOfTheAccountThatRead) {
+    const std::int64_t thread = server.chat_thread(d.chat);
+    const std::string path = "/api/threads/" + std::to_string(thread);
+    server.set_first_unread(thread, server.head_of(thread));
+    ASSERT_EQ(petr.post(path + "/seen", jsonkit::Object{}).status, 200);
+    auto seen = jana.await_kind("seen");
+    EXPECT_EQ(int_of(seen.get("space")), d.chat);
+    EXPECT_EQ(int_of(seen.get("who")->get("id")), d.petr);
+    auto janas = jana.get(path).body;
+    const std::string read_by = jsonkit::to_string(*janas.get("read_by"));
+    EXPECT_NE(read_by.find("Petr Svoboda"), std::string::npos) << read_by;
+    EXPECT_EQ(read_by.find(server.options().account.name), std::string::npos) << read_by;
+    // The first unread message is Jana's mark, not Petr's.
+    EXPECT_EQ(int_of(janas.get("first_unread")), server.head_of(thread));
+    EXPECT_TRUE(petr.get(path).body.get("first_unread")->is_null());
+}
+
+TEST_F(TwoAccounts, TypingNoticeReachesTheOtherAccountAsTypingEvent) {
+    const std::int64_t thread = server.chat_thread(d.chat);
+    jana.send(R"({"t":"typing","thread":)" + std::to_string(thread) + "}");
+    auto typing = petr.await_kind("typing");
+    EXPECT_EQ(int_of(typing.get("thread")), thread);
+    EXPECT_EQ(int_of(typing.get("who")->get("id")), jana_id);
+    // Not echoed to Jana: her next event is the one after it.
+    server.push_live(R"({"t":"files-changed"})");
+    EXPECT_EQ(text_of(jana.await([](const Value& e) {
+                          return text_of(e.get("t")) == "typing" ||
+                                 text_of(e.get("t")) == "files-changed";
+                      }).get("t")),
+              "files-changed");
+}
+
+TEST_F(TwoAccounts, OnlyItsAuthorDeletesAMessage) {
+    auto sent = petr.post("/api/spaces/" + std::to_string(d.chat) + "/chat",
+                          jsonkit::Object{{"body", "omylem"}});
+    const std::string path = "/api/messages/" + std::to_string(int_of(sent.body.get("id")));
+    EXPECT_EQ(jana.post(path + "/delete", jsonkit::Object{}).status, 403);
+    EXPECT_EQ(jana.post("/api/messages/999999/delete", jsonkit::Object{}).status, 404);
+    ASSERT_EQ(petr.post(path + "/delete", jsonkit::Object{}).status, 200);
+    EXPECT_EQ(int_of(jana.await_kind("message-deleted").get("id")), int_of(sent.body.get("id")));
+    auto last = last_chat_message(jana, d.chat);
+    EXPECT_TRUE(flag(last.get("deleted")));
+    EXPECT_EQ(text_of(last.get("body")), "");
+}
+
+TEST_F(TwoAccounts, NewTeamIsItsCreatorsWithItsGeneralChannel) {
+    const std::string path = "/api/domains/" + std::to_string(d.domain) + "/teams";
+    EXPECT_EQ(petr.post(path, jsonkit::Object{{"name", ""}, {"private", true}}).status, 400);
+    EXPECT_EQ(petr.post("/api/domains/999999/teams", jsonkit::Object{{"name", "X"}, {"private", true}})
+                  .status,
+              404);
+    auto made = petr.post(path, jsonkit::Object{{"name", "Tajné"}, {"private", true}});
+    ASSERT_EQ(made.status, 200);
+    const std::string team = std::to_string(int_of(made.body.get("id")));
+    auto members = petr.get("/api/teams/" + team + "/members");
+    ASSERT_EQ(members.status, 200);
+    EXPECT_NE(jsonkit::to_string(members.body).find("\"owner\""), std::string::npos);
+    auto channels = petr.get("/api/teams/" + team + "/channels");
+    EXPECT_NE(jsonkit::to_string(channels.body).find("Obecné"), std::string::npos);
+    // A private team of Petr's is not Jana's to browse.
+    EXPECT_EQ(jsonkit::to_string(jana.get(path).body).find("Tajné"), std::string::npos);
+    EXPECT_NE(jsonkit::to_string(petr.get(path).body).find("Tajné"), std::string::npos);
+}
+
+TEST_F(TwoAccounts, ShareLinkOfAFileAnswersWithoutSignIn) {
+    auto linked = jana.post("/api/files/" + std::to_string(d.trip_pictures[0]) + "/link",
+                            jsonkit::Object{});
+    ASSERT_EQ(linked.status, 200);
+    const std::string link = text_of(linked.body.get("link"));
+    ASSERT_EQ(link.rfind(server.base_url() + "/", 0), 0u) << link;
+    http::Client anyone(nullptr);
+    http::Request r;
+    r.url = link;
+    auto got = anyone.perform(r);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->status, 200);
+    EXPECT_EQ(got->body, server.file_body(d.trip_pictures[0]));
+    EXPECT_EQ(jana.post("/api/files/999999/link", jsonkit::Object{}).status, 404);
+    r.url = server.base_url() + "/s/nic";
+    EXPECT_EQ(anyone.perform(r)->status, 404);
+
+    // A drive's link answers with the file's bytes; one with a password asks for it.
+    const std::string item = server.add_drive_file("me", "", "plan.txt", "obsah plánu");
+    const std::string links = "/api/spaces/me/drive/items/" + item + "/links";
+    auto open_link = jana.post(links, jsonkit::Object{{"gives", "read"},
+                                                      {"days", Value()},
+                                                      {"password", ""},
+                                                      {"consent", Value()}});
+    ASSERT_EQ(open_link.status, 200);
+    r.url = text_of(open_link.body.get("url"));
+    got = anyone.perform(r);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->status, 200) << r.url;
+    EXPECT_EQ(got->body, "obsah plánu");
+    auto locked = jana.post(links, jsonkit::Object{{"gives", "read"},
+                                                   {"days", Value()},
+                                                   {"password", "tajne"},
+                                                   {"consent", Value()}});
+    r.url = text_of(locked.body.get("url"));
+    EXPECT_EQ(anyone.perform(r)->status, 401);
+}
+
+TEST_F(TwoAccounts, DeclinedCallTellsTheCallerAndGoesIntoBothHistories) {
+    auto started = petr.post("/api/spaces/" + std::to_string(d.chat) + "/call",
+                             jsonkit::Object{{"kind", "audio"}});
+    const std::int64_t call = int_of(started.body.get("call"));
+    auto ringing = jana.await_kind("call-ringing");
+    EXPECT_EQ(int_of(ringing.get("call")), call);
+    EXPECT_EQ(int_of(ringing.get("from")->get("id")), d.petr);
+
+    EXPECT_EQ(petr.post("/api/calls/" + std::to_string(call) + "/decline", jsonkit::Object{}).status,
+              409)
+        << "the caller does not decline its own call";
+    EXPECT_EQ(jana.post("/api/calls/999999/decline", jsonkit::Object{}).status, 404);
+    ASSERT_EQ(jana.post("/api/calls/" + std::to_string(call) + "/decline", jsonkit::Object{}).status,
+              200);
+    auto changed = petr.await_kind("call-changed");
+    EXPECT_EQ(int_of(changed.get("tile")->get("id")), call);
+    EXPECT_EQ(text_of(changed.get("tile")->get("state")), "declined");
+
+    auto petrs = petr.list("/api/calls");
+    ASSERT_FALSE(petrs.empty());
+    EXPECT_EQ(text_of(petrs.front().get("direction")), "out");
+    EXPECT_EQ(text_of(petrs.front().get("outcome")), "declined");
+    auto janas = jana.list("/api/calls");
+    ASSERT_FALSE(janas.empty());
+    EXPECT_EQ(text_of(janas.front().get("direction")), "in");
+    EXPECT_EQ(int_of(janas.front().get("id")), call);
+}
+
+TEST_F(TwoAccounts, RealCallsEndWritesHistoryAndTheChatsCallRecord) {
+    const std::string chat = std::to_string(d.chat);
+    // Answered: both are in it, then both leave.
+    auto call = int_of(jana.post("/api/spaces/" + chat + "/call", jsonkit::Object{{"kind", "video"}})
+                           .body.get("call"));
+    const std::string presence = "/api/calls/" + std::to_string(call) + "/presence";
+    jana.post(presence, jsonkit::Object{{"here", true}});
+    petr.post(presence, jsonkit::Object{{"here", true}});
+    jana.post(presence, jsonkit::Object{{"here", false}});
+    EXPECT_TRUE(jana.list("/api/calls").empty()) << "Petr is still in it";
+    petr.post(presence, jsonkit::Object{{"here", false}});
+    auto janas = jana.list("/api/calls");
+    ASSERT_EQ(janas.size(), 1u);
+    EXPECT_EQ(text_of(janas.front().get("outcome")), "answered");
+    EXPECT_EQ(text_of(janas.front().get("direction")), "out");
+    EXPECT_EQ(text_of(petr.list("/api/calls").front().get("outcome")), "answered");
+    auto record = last_chat_message(petr, d.chat);
+    ASSERT_TRUE(record.get("call"));
+    EXPECT_EQ(int_of(record.get("call")->get("id")), call);
+    EXPECT_EQ(text_of(record.get("call")->get("state")), "ended");
+    EXPECT_EQ(int_of(record.get("author")->get("id")), jana_id);
+    EXPECT_EQ(text_of(petr.await_kind("call-changed").get("tile")->get("state")), "ended");
+
+    // Unanswered: Jana gives up; Petr missed it and finds it in his feed.
+    call = int_of(jana.post("/api/spaces/" + chat + "/call", jsonkit::Object{{"kind", "audio"}})
+                      .body.get("call"));
+    jana.post("/api/calls/" + std::to_string(call) + "/presence", jsonkit::Object{{"here", true}});
+    jana.post("/api/calls/" + std::to_string(call) + "/presence", jsonkit::Object{{"here", false}});
+    EXPECT_EQ(text_of(jana.list("/api/calls").front().get("outcome")), "unanswered");
+    auto missed = petr.list("/api/calls?filter=missed");
+    ASSERT_EQ(missed.size(), 1u);
+    EXPECT_EQ(int_of(missed.front().get("id")), call);
+    EXPECT_EQ(text_of(petr.get("/api/activity").body.get("items")->as_array()->front().get("kind")),
+              "call");
+    EXPECT_EQ(text_of(last_chat_message(jana, d.chat).get("call")->get("state")), "missed");
+
+    // Ended for everyone from the thread.
+    call = int_of(petr.post("/api/spaces/" + chat + "/call", jsonkit::Object{{"kind", "audio"}})
+                      .body.get("call"));
+    petr.post("/api/calls/" + std::to_string(call) + "/presence", jsonkit::Object{{"here", true}});
+    jana.post("/api/calls/" + std::to_string(call) + "/presence", jsonkit::Object{{"here", true}});
+    ASSERT_EQ(petr.post("/api/threads/" + std::to_string(server.chat_thread(d.chat)) + "/call",
+                        jsonkit::Object{{"end", true}})
+                  .status,
+              200);
+    EXPECT_EQ(int_of(jana.list("/api/calls").front().get("id")), call);
+}
+
+TEST_F(TwoAccounts, MeetingsAreEachAccountsOwnViewAndBusyTimes) {
+    const std::int64_t start = 1767261600, end = start + 3600;
+    auto made = jana.post("/api/meetings", jsonkit::Object{{"title", "Porada"},
+                                                           {"start", id(start)},
+                                                           {"end", id(end)},
+                                                           {"people", jsonkit::Array{id(d.petr)}}});
+    ASSERT_EQ(made.status, 200);
+    const std::int64_t meeting = int_of(made.body.get("id"));
+    auto invited = petr.await_kind("meeting-invited");
+    EXPECT_EQ(int_of(invited.get("meeting")), meeting);
+    EXPECT_EQ(int_of(invited.get("from")->get("id")), jana_id);
+
+    auto find = [&](Client& who) {
+        for (const auto& o : who.list("/api/meetings"))
+            if (int_of(o.get("meeting")) == meeting)
+                return o;
+        ADD_FAILURE() << "the meeting is not listed";
+        return Value();
+    };
+    EXPECT_TRUE(flag(find(jana).get("mine")));
+    EXPECT_FALSE(flag(find(petr).get("mine")));
+    EXPECT_EQ(text_of(find(petr).get("answer")), "none");
+
+    const std::string busy = "/api/freebusy?people=" + std::to_string(jana_id) + "," +
+                             std::to_string(d.petr) + "&from=" + std::to_string(start - 86400) +
+                             "&to=" + std::to_string(end + 86400);
+    auto spans = jana.get(busy).body;
+    ASSERT_EQ(spans.as_array()->size(), 2u);
+    for (const auto& person : *spans.as_array()) {
+        ASSERT_EQ(person.get("busy")->as_array()->size(), 1u) << jsonkit::to_string(person);
+        EXPECT_EQ(int_of(person.get("busy")->as_array()->front().get("start")), start);
+    }
+
+    // Petr declines: his answer, shown to Jana, and he is free again.
+    ASSERT_EQ(petr.post("/api/meetings/" + std::to_string(meeting) + "/answer",
+                        jsonkit::Object{{"answer", "declined"}})
+                  .status,
+              200);
+    EXPECT_EQ(text_of(find(petr).get("answer")), "declined");
+    EXPECT_EQ(text_of(find(jana).get("answer")), "accepted");
+    EXPECT_NE(jsonkit::to_string(find(jana).get("invitees")->as_array()->front()).find("declined"),
+              std::string::npos);
+    spans = petr.get(busy).body;
+    EXPECT_EQ(spans.as_array()->at(0).get("busy")->as_array()->size(), 1u);
+    EXPECT_TRUE(spans.as_array()->at(1).get("busy")->as_array()->empty());
+}
+
+TEST_F(TwoAccounts, JoiningAMeetingOpensItsCallRoom) {
+    auto made = jana.post("/api/meetings", jsonkit::Object{{"title", "Hovor"},
+                                                           {"start", id(1767261600)},
+                                                           {"end", id(1767265200)},
+                                                           {"people", jsonkit::Array{id(d.petr)}}});
+    const std::string meeting = std::to_string(int_of(made.body.get("id")));
+    auto joined = petr.post("/api/meetings/" + meeting + "/join", jsonkit::Object{});
+    ASSERT_EQ(joined.status, 200);
+    EXPECT_EQ(text_of(joined.body.get("url")), server.base_url() + "/meet/" + meeting);
+
+    auto opening = websocket::opening_request("ws" + server.base_url().substr(4) + "/ws/meet/" + meeting);
+    ASSERT_TRUE(opening);
+    auto room = websocket::dial(*opening, {}, nullptr);
+    ASSERT_TRUE(room);
+    ASSERT_TRUE((*room)->send_text(R"({"t":"join","name":"Petr Svoboda"})"));
+    auto welcome = (*room)->read(5s);
+    EXPECT_NE(welcome.data.find("\"welcome\""), std::string::npos) << welcome.data;
+    EXPECT_EQ(server.room_size("meet/" + meeting), 1u);
+}
+
+} // namespace
