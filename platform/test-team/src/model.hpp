@@ -200,12 +200,12 @@ struct LiveCall {
     std::int64_t id = 0;
     std::int64_t space = 0;
     std::int64_t by = 0;
-    std::string kind; // "audio" or "video"
+    std::string kind{}; // "audio" or "video"
     std::int64_t at = 0;
     // The accounts that have been in the call (the caller once it rings).
-    std::set<std::int64_t> joined;
+    std::set<std::int64_t> joined{};
     // Those in it now, by their presence reports.
-    std::set<std::int64_t> present;
+    std::set<std::int64_t> present{};
 };
 
 // Where a realtime event goes: every socket, one account's only, or all but

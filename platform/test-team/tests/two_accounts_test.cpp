@@ -37,10 +37,10 @@ std::string text_of(const Value* v) {
 
 // One account's client: its requests with its ticket, and its realtime socket.
 struct Client {
-    std::string base;
-    std::string ticket;
+    std::string base{};
+    std::string ticket{};
     http::Client http{nullptr};
-    std::unique_ptr<websocket::Connection> live;
+    std::unique_ptr<websocket::Connection> live{};
 
     struct Answer {
         long status = 0;
