@@ -1,6 +1,7 @@
 // Turkish suggestions: common misspellings, the six marked letters, particles
 // written together with their word, single edits and the capitalized word, in
 // the order found.
+#include <algorithm>
 #include <unordered_set>
 
 #include "scribola_proof/suggest.hpp"

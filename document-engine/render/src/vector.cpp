@@ -5,6 +5,7 @@
 #include <core_base/bytes.hpp>
 #include <core_telemetry/log.hpp>
 
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>

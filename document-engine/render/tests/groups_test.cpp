@@ -4,6 +4,7 @@
 #include "painter.hpp"
 #include "drevik_pdf_testing/pdf_peers.hpp"
 #include "poppler_raster.hpp"
+#include "scribola_fonts/fontdb.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>

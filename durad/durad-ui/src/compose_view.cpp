@@ -11,6 +11,7 @@
 #include <kit/theme.hpp>
 #include <richtext/editor.hpp>
 
+#include "core_base/text.hpp"
 #include "durad_ui/address_book.hpp"
 #include "durad_ui/compose.hpp"
 #include "durad_ui/compose_ribbon.hpp"

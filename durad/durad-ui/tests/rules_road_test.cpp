@@ -19,6 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 
 using mail_fixture::Given;
+using views_fixture::ViewsFixture;
 
 TEST(RulesRoad, PetrsNextMessageGoesToItsFolder) {
     test_mail::Dovecot dovecot(mail_test_ca());

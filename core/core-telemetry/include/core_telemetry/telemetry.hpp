@@ -26,11 +26,11 @@ struct Setup {
 
 struct StartError {
     enum class Kind { Filter, Journal, Install };
-    Kind kind;
-    filter::ParseError parse;     // Filter
-    std::string filter_text;      // Filter
-    std::filesystem::path folder; // Journal
-    std::error_code io;           // Journal
+    Kind kind{};
+    filter::ParseError parse{};     // Filter
+    std::string filter_text{};      // Filter
+    std::filesystem::path folder{}; // Journal
+    std::error_code io{};           // Journal
 
     std::string text() const;
 };

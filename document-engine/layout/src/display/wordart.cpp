@@ -2,6 +2,7 @@
 // the effects of a run and the painting layers of text drawn as outlines.
 #include "scribola_layout/wordart.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "scribola_doc/shape_effects.hpp"

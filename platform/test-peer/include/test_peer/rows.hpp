@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace test_peer {
 
@@ -15,8 +16,15 @@ namespace test_peer {
 template <class Table, class Row>
 std::string row_label(const Table& table, const Row& row) {
     std::string label = "row " + std::to_string(&row - std::data(table));
-    if constexpr (requires { std::string_view(row.name); })
+    if constexpr (requires { std::string_view(row.name); }) {
+        // A row's `name` may be a C string left null (some tables use it for
+        // an expected result that is absent).
+        if constexpr (std::is_pointer_v<std::decay_t<decltype(row.name)>>) {
+            if (!row.name)
+                return label;
+        }
         label += " (" + std::string(std::string_view(row.name)) + ")";
+    }
     return label;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "richtext/layout.hpp"
+#include "gui/app.hpp"
 #include "gui/element.hpp"
 #include "gui/scene.hpp"
 #include "gui/style.hpp"

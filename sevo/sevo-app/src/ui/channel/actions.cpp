@@ -3,6 +3,8 @@
 
 #include "core_clients/utf8.hpp"
 
+#include <gui/window.hpp>
+
 namespace sevo_app::ui::channel {
 
 namespace {

@@ -2,6 +2,8 @@
 // the toolbar, the lobby door, and the side pane beside the stage.
 #include "sevo_app/ui/incall/screen.hpp"
 
+#include <core_kit/theme.hpp>
+
 #include "sevo_app/ui/devices/devices.hpp"
 #include "sevo_app/ui/incall/people.hpp"
 

@@ -1,5 +1,7 @@
 #include "sevo_app/ui/incall/people.hpp"
 
+#include <core_kit/theme.hpp>
+
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"

@@ -3,6 +3,8 @@
 // its own status line and toolbar.
 #include "sevo_app/ui/incall/screen.hpp"
 
+#include <core_kit/theme.hpp>
+
 #include "sevo_app/ui/incall/people.hpp"
 
 #include "sevo_app/ui/shared/style.hpp"

@@ -3,6 +3,8 @@
 // in the framework, under the tile's and the reactions' ids.
 #include "sevo_app/ui/incall/screen.hpp"
 
+#include <core_kit/theme.hpp>
+
 #include "sevo_app/ui/chat/row_builders.hpp"
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/shared/style.hpp"

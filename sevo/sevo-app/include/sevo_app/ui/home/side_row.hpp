@@ -7,6 +7,7 @@
 #include "sevo_app/when.hpp"
 
 #include <gui/any_element.hpp>
+#include <gui/app.hpp>
 #include <gui/handles.hpp>
 
 #include <cstdint>
