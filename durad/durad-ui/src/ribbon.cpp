@@ -124,7 +124,7 @@ gui::AnyElement group(std::string label, std::vector<gui::AnyElement> children, 
                                  .text_color(kit::col(c.muted_foreground))
                                  .whitespace_nowrap()
                                  .child(gui::text(std::move(label))));
-    auto divider = gui::div().id("group-divider").flex_none().w(1).h(64).mx(4).bg(kit::col(c.border));
+    auto divider = gui::div().flex_none().w(1).h(64).mx(4).bg(kit::col(c.border));
     return gui::div().flex_row().h_full().items_center().child(std::move(column)).child(std::move(divider));
 }
 
