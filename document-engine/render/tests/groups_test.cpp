@@ -10,6 +10,7 @@
 #include <png.h>
 
 #include <cmath>
+#include <cstring>
 
 using scribola_layout::display::Draw;
 

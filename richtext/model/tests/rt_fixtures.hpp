@@ -1,6 +1,8 @@
 #pragma once
 // Documents for the format tests, built through the side-format model so a
 // test states paragraphs, lists, kinds and formatting directly.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 #include <vector>

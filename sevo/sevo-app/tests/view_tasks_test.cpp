@@ -18,6 +18,8 @@
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
 
+#include "main_window_harness.hpp"
+
 #include <kit/kit.hpp>
 #include <gui/div.hpp>
 #include <gui/headless.hpp>
@@ -31,6 +33,8 @@ using namespace std::chrono_literals;
 namespace macos = sevo_app::macos;
 namespace actions = sevo_app::sevo;
 namespace net = sevo_app::net;
+using main_window_harness::sent_commands;
+using main_window_harness::stand_in_call;
 
 // The main window opened for a signed-in session of the loopback server.
 struct TaskWindow {

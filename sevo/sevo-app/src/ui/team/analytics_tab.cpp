@@ -2,6 +2,8 @@
 // and week as a table of small bars, scaled to the busiest cell.
 #include "sevo_app/ui/team/page.hpp"
 
+#include "sevo_app/ui/shared/style.hpp"
+
 #include <gui/text_element.hpp>
 
 #include <algorithm>

@@ -5,6 +5,8 @@
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/views/icon.hpp"
 
+#include "sevo_app/ui/shared/style.hpp"
+
 #include <gui/text_element.hpp>
 
 namespace sevo_app::ui::team {

@@ -5,6 +5,8 @@
 #include "core_clients/utf8.hpp"
 #include "../rail/rail_parts.hpp"
 
+#include "sevo_app/ui/shared/style.hpp"
+
 #include <gui/text_element.hpp>
 
 

@@ -6,6 +6,8 @@
 #include "sevo_app/ui/views/icon.hpp"
 #include "../rail/rail_parts.hpp"
 
+#include "sevo_app/ui/shared/style.hpp"
+
 #include <gui/text_element.hpp>
 #include <kit/menu.hpp>
 

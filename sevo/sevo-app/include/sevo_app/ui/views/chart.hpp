@@ -5,6 +5,7 @@
 // at its left, the end-of-line labels at its right and the legend items.
 // Every length is a design length at the UI scale.
 #include "gui/forward.hpp"
+#include "gui/geometry.hpp"
 
 #include <cstddef>
 #include <cstdint>
