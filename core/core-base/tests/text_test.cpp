@@ -388,6 +388,7 @@ TEST(Utf16, DecodesPairsAndReplacesEveryLoneSurrogate) {
         {{0xFEFF, u'a'}, "\xEF\xBB\xBF" "a"},              // a mark inside is kept
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         EXPECT_EQ(text::utf16_to_utf8(c.in), c.out) << testing::PrintToString(c.out);
         std::string le, be;
         for (char16_t u : c.in) {

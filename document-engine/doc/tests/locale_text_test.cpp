@@ -102,6 +102,7 @@ TEST(Collation, ByteKeysOrderAsSortKeys) {
     for (std::string_view lang : {"en", "cs", "hu", "sv", "pl"})
         for (const auto& a : texts)
             for (const auto& b : texts) {
+                TEST_ROW(texts, b);
                 const auto want = collate::sort_key(a, lang) <=> collate::sort_key(b, lang);
                 const int c = collate::sort_bytes(a, lang).compare(collate::sort_bytes(b, lang));
                 const auto got = c < 0 ? std::strong_ordering::less

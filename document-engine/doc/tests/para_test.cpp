@@ -373,6 +373,7 @@ TEST(Paragraph, SwapSpansAsDeletesAndInsertsFromTheLast) {
         {{3, 4, para::OBJ, &plain}},
     };
     for (const auto& swaps : refused) {
+        TEST_ROW(refused, swaps);
         Paragraph p = accented;
         EXPECT_FALSE(p.swap_spans(swaps));
         EXPECT_EQ(p, accented);

@@ -7,6 +7,7 @@
 #include "internal.hpp"
 #include "support.hpp"
 #include "test_peer/warnings.hpp"
+#include "test_peer/rows.hpp"
 
 namespace {
 
@@ -296,6 +297,7 @@ TEST(Crypt, HeaderChecks) {
         {capi(0x04, 32, 0, 0, 0), DocbinError::wrong_password()},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         auto r = crypt::open_encryption(0, 0, c.table, "pw");
         ASSERT_FALSE(r.ok()) << c.want.text();
         EXPECT_EQ(r.error(), c.want);

@@ -39,6 +39,7 @@ TEST(CommandTable, OrderAndUniqueIds) {
     EXPECT_EQ(specs[47].id, "edit.undo");
     std::set<std::string_view> ids;
     for (const auto& s : specs) {
+        TEST_ROW(specs, s);
         EXPECT_TRUE(ids.insert(s.id).second) << "repeated id " << s.id;
         // family.verb: one dot, lower-camel-case on both sides.
         const auto dot = s.id.find('.');

@@ -137,6 +137,7 @@ TEST(FieldSwitches, CaseMappingsAgreeWithPython) {
     std::ifstream f(out, std::ios::binary);
     std::string up, low;
     for (const auto& s : samples) {
+        TEST_ROW(samples, s);
         ASSERT_TRUE(std::getline(f, up) && std::getline(f, low));
         EXPECT_EQ(apply_case_switch("X \\* Upper", s), up) << s;
         EXPECT_EQ(apply_case_switch("X \\* Lower", s), low) << s;

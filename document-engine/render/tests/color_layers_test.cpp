@@ -341,6 +341,7 @@ TEST(RenderVsPdf, ColourLayersAndSweepsInBothPainters) {
         {"multiply, source only", 130, 250, 600, kMagenta},
     };
     for (const auto& s : spots) {
+        TEST_ROW(spots, s);
         const auto x = std::uint32_t(2 * (s.gx + s.fx * 0.1)), y = std::uint32_t(2 * (90 - s.fy * 0.1));
         EXPECT_TRUE(near(ours(x, y), s.want, 12)) << s.what << ": raster " << text_of(ours(x, y));
         EXPECT_TRUE(near(theirs(x, y), s.want, 12)) << s.what << ": PDF " << text_of(theirs(x, y));

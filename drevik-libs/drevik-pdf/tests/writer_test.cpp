@@ -356,6 +356,7 @@ TEST(Writer, HostileMetadataStaysInsideItsStrings) {
         "\xFF\xFE broken utf8 \xC3",
     };
     for (const auto& t : titles) {
+        TEST_ROW(titles, t);
         DocInfo info;
         info.title = t;
         info.keywords = t;

@@ -106,6 +106,7 @@ std::vector<std::string> scopes_per_byte(highlight::ScopeStack& stack, std::stri
             out[i] = joined;
     };
     for (const auto& op : ops) {
+        TEST_ROW(ops, op);
         fill(op.offset);
         prev = op.offset;
         stack.apply(op);

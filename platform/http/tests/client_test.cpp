@@ -293,6 +293,7 @@ TEST(Url, RedirectHopsKeepWhatWasGivenForTheFirstOrigin) {
         {{"https://other.example/y", "https://mail.example/z"}, true, false},
     };
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         http::url::Hops hops(*http::url::parse("https://mail.example/x"));
         bool taken = true;
         for (const char* next : c.hops)

@@ -609,6 +609,7 @@ TEST(ChatList, EveryThemeAndScaleDrawsTheColumn) {
     std::vector<std::uint32_t> backgrounds;
     for (std::uint32_t scale : {100u, 150u})
         for (const auto& th : themes) {
+            TEST_ROW(themes, th);
             r.edit([&](Sevo&, gui::Context<Sevo>& cx) {
                 style::scale = scale;
                 cx.app.set_ui_scale(float(scale));

@@ -166,6 +166,7 @@ TEST(SettingsPage, LocalChoicesSetTheThemeFlagsAndRewriteTheWindowFile) {
         {"scheme-1", 1, false, false, false, 2}, {"theme-0", 1, false, false, false, 0},
     };
     for (const auto& step : steps) {
+        TEST_ROW(steps, step);
         p.open(step.page);
         ASSERT_TRUE(p.click(step.click)) << step.click;
         const WindowPrefs kept = p.stored();

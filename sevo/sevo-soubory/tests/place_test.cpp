@@ -106,6 +106,7 @@ TEST(Place, TheFolderAndEveryFileWrittenInItAreTheOwnersAlone) {
     };
     std::vector<std::string> names;
     for (const auto& w : writers) {
+        TEST_ROW(writers, w);
         w.write();
         names.push_back(w.file);
         EXPECT_EQ(mode_of(folder / w.file), 0600u) << w.file;

@@ -330,6 +330,7 @@ TEST_F(Files, PicturesElsewhereAreNotFetched) {
         "",
     };
     for (const auto& url : address) {
+        TEST_ROW(address, url);
         EXPECT_EQ(run(Request::FetchPicture{url}).kind, Outcome::Kind::Nothing) << url;
         auto warned = support::warnings();
         ASSERT_EQ(warned.size(), 1u) << url;

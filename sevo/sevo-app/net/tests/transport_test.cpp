@@ -258,6 +258,7 @@ TEST_F(Transport, ARedirectElsewhereCarriesNothingOfTheRequest) {
         const char* method; // what the other origin sees; none when refused
     } cases[] = {{307, nullptr}, {308, nullptr}, {301, "GET"}, {302, "GET"}, {303, "GET"}};
     for (const auto& c : cases) {
+        TEST_ROW(cases, c);
         other.clear_requests();
         auto r = net::post_json(api, url("/" + std::to_string(c.status)), post);
         if (!c.method) {
