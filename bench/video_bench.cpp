@@ -18,8 +18,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <string>
 #include <thread>
 
 namespace {
@@ -28,6 +30,12 @@ using namespace sevo_app::call;
 using namespace sevo_app::call::media;
 
 constexpr unsigned kFrames = 150;
+
+// A benchmark that cannot measure says why before it stops.
+[[noreturn]] void fail(const std::string& why) {
+    std::fprintf(stderr, "video_bench: %s\n", why.c_str());
+    std::abort();
+}
 
 struct Inputs {
     ScratchDir scratch{"sevo-video-bench"};
@@ -44,7 +52,7 @@ struct Inputs {
             std::system((src + "I420" + geometry + " ! openh264enc bitrate=1800000 ! rtph264pay mtu=1200 "
                          "config-interval=-1 ! rtpstreampay ! filesink location=" + rtp.string() + " 2>/dev/null")
                             .c_str()) != 0)
-            std::abort();
+            fail("gst-launch-1.0 could not make the test streams (videotestsrc, jpegenc, openh264enc, rtph264pay)");
         const std::string all = whole_file(mjpeg);
         // The JPEG pictures back to back, each ending at its end marker
         // (the encoder's pictures carry no thumbnails).
@@ -82,7 +90,7 @@ void BM_Mjpeg720pToH264(benchmark::State& state) {
         for (const auto& jpeg : in.jpegs) {
             auto rgb = camera_rgb({reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size()}, 1280, 720,
                                   Pixels::Mjpeg);
-            if (!rgb) std::abort();
+            if (!rgb) fail("a camera picture did not decode");
             auto unit = (*encoder)->encode(rgb_to_i420(fit_720p(std::move(*rgb))));
             bytes += unit ? unit->size() : 0;
         }
@@ -99,7 +107,7 @@ void BM_GstMjpeg720pToH264(benchmark::State& state) {
                                          "jpegparse", "!", "jpegdec", "!", "videoconvert", "!",
                                          "video/x-raw,format=I420", "!", "openh264enc", "bitrate=1800000",
                                          "gop-size=60", "!", "fakesink"});
-        if (!r.ok) std::abort();
+        if (!r.ok) fail("the framework's MJPEG to H.264 pipeline failed");
         report(state, r.seconds, in.jpegs.size());
     }
 }
@@ -127,6 +135,11 @@ void BM_Rtp720pToBgra(benchmark::State& state) {
     auto& in = inputs();
     for (auto _ : state) {
         auto events = std::make_shared<EventChannel>();
+        // Every picture made is counted as it is sent: a picture the user
+        // interface has not taken yet is replaced by the next one (it shows
+        // the newest), so what the user interface takes may be fewer.
+        std::atomic<std::size_t> made{0};
+        events->set_waker([&made] { made.fetch_add(1, std::memory_order_relaxed); });
         // The user interface's side, taking the pictures as they come.
         std::atomic<bool> done{false};
         std::size_t pictures = 0;
@@ -143,8 +156,10 @@ void BM_Rtp720pToBgra(benchmark::State& state) {
         const double seconds = std::chrono::duration<double>(bench_child::Clock::now() - start).count();
         done.store(true);
         ui.join();
-        if (pictures != kFrames) std::abort();
-        report(state, seconds, pictures);
+        benchmark::DoNotOptimize(pictures);
+        if (made.load() != kFrames)
+            fail("the road made " + std::to_string(made.load()) + " of " + std::to_string(kFrames) + " pictures");
+        report(state, seconds, made.load());
     }
 }
 BENCHMARK(BM_Rtp720pToBgra)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -157,7 +172,7 @@ void BM_GstRtp720pToBgra(benchmark::State& state) {
              "application/x-rtp-stream,media=video,clock-rate=90000,encoding-name=H264,payload=96", "!",
              "rtpstreamdepay", "!", "rtph264depay", "!", "h264parse", "!", "openh264dec", "!", "videoconvert", "!",
              "video/x-raw,format=BGRA", "!", "fakesink"});
-        if (!r.ok) std::abort();
+        if (!r.ok) fail("the framework's RTP to BGRA pipeline failed");
         report(state, r.seconds, kFrames);
     }
 }
