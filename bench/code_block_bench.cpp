@@ -21,7 +21,10 @@ std::string thousand_lines(int variant) {
 // (through the cache), the fold state and the runs of the shown text.
 void first_draw(benchmark::State& state, bool opened) {
     (void)sui::syntax_set();
-    int variant = 0;
+    // One count for every run of both benchmarks: the framework calls this
+    // several times (to find the iteration count, then to measure), and a
+    // variant drawn by an earlier call would come from the cache.
+    static int variant = 0;
     (void)sui::cached_highlight("cpp", thousand_lines(variant++)); // compiles the grammar
     std::size_t runs = 0;
     for (auto _ : state) {
