@@ -65,7 +65,7 @@ std::string scrubbed_lines(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     journal::each_line(text, [&](std::string_view row) {
-        out += line::scrub(std::string(row));
+        line::scrub_into(out, row);
         out += '\n';
     });
     return out;

@@ -137,10 +137,14 @@ std::size_t utc_now_text(char (&out)[80]) {
 void write_scrubbed(std::string& out, std::string_view text) {
     bool found = false;
     find_secrets(text, [&](std::size_t, std::size_t) { found = true; });
-    if (found)
-        jsonkit::write_string(out, scrub(std::string(text)));
-    else
+    if (found) {
+        std::string masked;
+        masked.reserve(text.size());
+        scrub_into(masked, text);
+        jsonkit::write_string(out, masked);
+    } else {
         jsonkit::write_string(out, text);
+    }
 }
 
 // JSON text of a field value as the insert step leaves it: a secret name
@@ -346,22 +350,24 @@ bool secret(std::string_view name) {
     return false;
 }
 
-std::string scrub(std::string text) {
-    const std::string_view s = text;
-    std::string out;
+void scrub_into(std::string& out, std::string_view text) {
     std::size_t copied = 0; // input up to here is in `out`
-    bool changed = false;
-    find_secrets(s, [&](std::size_t from, std::size_t to) {
-        if (!changed)
-            out.reserve(s.size());
-        changed = true;
-        out.append(s.substr(copied, from - copied));
+    find_secrets(text, [&](std::size_t from, std::size_t to) {
+        out.append(text.substr(copied, from - copied));
         out.append(MASK);
         copied = to;
     });
-    if (!changed)
+    out.append(text.substr(copied));
+}
+
+std::string scrub(std::string text) {
+    bool found = false;
+    find_secrets(text, [&](std::size_t, std::size_t) { found = true; });
+    if (!found)
         return text;
-    out.append(s.substr(copied));
+    std::string out;
+    out.reserve(text.size());
+    scrub_into(out, text);
     return out;
 }
 

@@ -1,11 +1,12 @@
 #include "core_zip/zip.hpp"
 
 #include <unistd.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <new>
 
 #include "core_base/text.hpp"
 
@@ -41,43 +42,25 @@ bool ascii(std::string_view s) {
 }
 
 // Raw DEFLATE (no zlib wrapper) at level 6, and the CRC-32 of the input.
+// The whole input is at hand, so a whole-buffer compressor does it in one
+// call, two to three times faster than a streaming one at the same level.
 std::string deflate_raw(std::string_view data, std::uint32_t* crc_out) {
-    z_stream zs{};
-    deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::string out;
-    out.reserve(data.size() / 3 + 64);
-    uLong crc = crc32(0L, Z_NULL, 0);
-    constexpr std::size_t CHUNK = 1 << 30;
-    std::size_t at = 0;
-    char buf[64 * 1024];
-    int flush;
-    do {
-        std::size_t n = std::min(CHUNK, data.size() - at);
-        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + at));
-        zs.avail_in = static_cast<uInt>(n);
-        crc = crc32(crc, zs.next_in, zs.avail_in);
-        at += n;
-        flush = at == data.size() ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            zs.next_out = reinterpret_cast<Bytef*>(buf);
-            zs.avail_out = sizeof buf;
-            deflate(&zs, flush);
-            out.append(buf, sizeof buf - zs.avail_out);
-        } while (zs.avail_out == 0);
-    } while (flush != Z_FINISH);
-    deflateEnd(&zs);
-    *crc_out = static_cast<std::uint32_t>(crc);
+    *crc_out = libdeflate_crc32(0, data.data(), data.size());
+    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+    if (!c)
+        throw std::bad_alloc();
+    std::string out(libdeflate_deflate_compress_bound(c, data.size()), '\0');
+    const std::size_t n = libdeflate_deflate_compress(c, data.data(), data.size(), out.data(), out.size());
+    libdeflate_free_compressor(c);
+    // The bound always holds the output; nothing else makes it fail. The
+    // bound is about the input's size: keep only what the output needs.
+    out.resize(n);
+    out.shrink_to_fit();
     return out;
 }
 
 std::uint32_t crc_of(std::string_view data) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    constexpr std::size_t CHUNK = 1 << 30;
-    for (std::size_t at = 0; at < data.size(); at += CHUNK) {
-        std::size_t n = std::min(CHUNK, data.size() - at);
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data() + at), static_cast<uInt>(n));
-    }
-    return static_cast<std::uint32_t>(crc);
+    return libdeflate_crc32(0, data.data(), data.size());
 }
 
 } // namespace

@@ -24,6 +24,8 @@ bool secret(std::string_view name);
 // tokens ("ab_" and 40 more word characters). When nothing is masked the
 // text itself comes back, moved, without a copy.
 std::string scrub(std::string text);
+// The same, appended to `out`: no copy of a line that holds no secret.
+void scrub_into(std::string& out, std::string_view text);
 
 // The fields of one event or span, in the order they were handed over; every
 // value passes the redaction on its way in.
