@@ -32,6 +32,7 @@
 #include "core_mail/saving.hpp"
 #include "core_mail/sync.hpp"
 #include "durad_ui/reading.hpp"
+#include "http/tls_config.hpp"
 #include "http/tls_testing.hpp"
 #include "fresh_mail_cache.hpp"
 #include "scratch_dir.hpp"
@@ -53,6 +54,9 @@ struct Peers {
     std::filesystem::path ca_file = scratch.dir / "ca.pem";
     Peers() {
         http::tls::testing::trust_for_tests(ca.cert_pem);
+        // The app reads the trust store into its TLS context once, while it
+        // starts; no open of a message waits for it there, nor here.
+        (void)http::tls::shared_config()->ssl_context();
         std::ofstream(ca_file) << ca.cert_pem;
     }
 };
