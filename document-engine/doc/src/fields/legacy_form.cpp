@@ -70,9 +70,19 @@ std::optional<std::uint64_t> number(std::string_view v) {
     return n;
 }
 
+// "<" and the name. Appended rather than added: the optimiser's size check
+// misreads "<" + a string built from a view as an impossible copy.
+std::string legacy_open_tag(std::string_view name) {
+    std::string tag;
+    tag.reserve(name.size() + 1);
+    tag += '<';
+    tag += name;
+    return tag;
+}
+
 std::optional<std::string> first_val(std::string_view text, std::string_view name) {
     std::size_t pos = 0;
-    const std::string pattern = "<" + std::string(name);
+    const std::string pattern = legacy_open_tag(name);
     if (auto tag = next_tag(text, pattern, pos)) return val_attr(*tag);
     return std::nullopt;
 }
@@ -99,7 +109,7 @@ std::optional<std::string> child_val(std::string_view text, std::string_view nam
 
 std::optional<std::string_view> element(std::string_view text, std::string_view name) {
     std::size_t pos = 0;
-    const std::string pattern = "<" + std::string(name);
+    const std::string pattern = legacy_open_tag(name);
     const auto tag = next_tag(text, pattern, pos);
     if (!tag) return std::nullopt;
     const std::size_t start = std::size_t(tag->data() - text.data());

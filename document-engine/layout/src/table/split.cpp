@@ -60,7 +60,7 @@ struct RowSplit {
     std::size_t min_path = SIZE_MAX; // the depth of the row's own cell boxes
     std::vector<SplitCellCut> cuts;
     bool anything_stays = false;
-    std::optional<float> row_cut;
+    float row_cut = INFINITY; // the lowest cell cut; none while infinite
     float cont = 0; // the height of the row's continuation
 
     bool fits(float bottom) const { return bottom <= avail + eps; }
@@ -146,7 +146,7 @@ bool find_cell_cut(RowSplit &s, std::size_t ci) {
                 lower_cell_cut(cc, s.height);
         }
     }
-    if (cc.cut) s.row_cut = s.row_cut ? std::min(*s.row_cut, *cc.cut) : *cc.cut;
+    if (cc.cut) s.row_cut = std::min(s.row_cut, *cc.cut);
     return true;
 }
 
@@ -157,7 +157,7 @@ void settle_continuation_height(RowSplit &s) {
     for (std::size_t ci = 0; ci < row.cells.size(); ++ci) {
         auto &cc = s.cuts[ci];
         const auto &cp = row.cells[ci];
-        cc.consumed = std::max((cc.cut ? *cc.cut : *s.row_cut) - cp.content_top, 0.0f);
+        cc.consumed = std::max((cc.cut ? *cc.cut : s.row_cut) - cp.content_top, 0.0f);
         min_consumed = std::min(min_consumed, cc.consumed);
         if (cc.cut) {
             // What is left of the cell below the cut: the row's height less
@@ -310,7 +310,7 @@ std::optional<std::pair<RowLayout, RowLayout>> split_row(const RowLayout &row, f
     RowSplit s(row, height);
     for (std::size_t ci = 0; ci < row.cells.size(); ++ci)
         if (!find_cell_cut(s, ci)) return std::nullopt;
-    if (!s.anything_stays || !s.row_cut) return std::nullopt;
+    if (!s.anything_stays || std::isinf(s.row_cut)) return std::nullopt;
     settle_continuation_height(s);
     RowLayout head, tail;
     head.height = height, head.top_inset = row.top_inset, head.space_after = 0;
