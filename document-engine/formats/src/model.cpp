@@ -56,6 +56,13 @@ bool Cell::operator==(const Cell &o) const {
            header == o.header && valign == o.valign;
 }
 
+bool Note::operator==(const Note &o) const { return blocks == o.blocks && endnote == o.endnote; }
+
+bool TextBox::operator==(const TextBox &o) const {
+    return blocks == o.blocks && width == o.width && height == o.height && x == o.x && y == o.y &&
+           floating == o.floating && fill == o.fill && stroke == o.stroke && stroke_width == o.stroke_width;
+}
+
 std::string Para::text() const {
     std::string out;
     for (const Inline &i : inlines) {

@@ -253,6 +253,29 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     return out;
 }
 
+// Header and footer numbers (1 for the first part read) as the part ids
+// they were filed under.
+void renumber_parts(sd::Document &doc, const std::vector<std::uint32_t> &ids) {
+    bool same = true;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        same = same && ids[i] == i + 1;
+    if (same)
+        return;
+    auto fix_set = [&](sd::section::HeaderSet &set) {
+        for (auto *slot : {&set.default_, &set.first, &set.even})
+            if (*slot && **slot >= 1 && **slot <= ids.size())
+                *slot = ids[**slot - 1];
+    };
+    auto fix = [&](SectionProps &p) {
+        fix_set(p.headers);
+        fix_set(p.footers);
+    };
+    fix(doc.last_section.mut());
+    for (std::size_t i = 0; i < doc.body.size(); ++i)
+        if (const auto *p = doc.body[i]->para(); p && p->section)
+            fix(*doc.body[i].make_mut().para()->section);
+}
+
 } // namespace
 
 core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
@@ -267,10 +290,16 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
     if (pkg.default_font)
         doc.styles.mut().default_chr.font = *pkg.default_font;
     doc.last_section.mut() = std::move(pkg.last);
+    // The master pages name their headers and footers by place; the notes
+    // and text boxes of the body already hold the first part ids.
+    std::vector<std::uint32_t> ids;
+    ids.reserve(pkg.parts.size());
     for (auto &part : pkg.parts) {
         sd::Blocks blocks = model::part_blocks(doc, part.blocks);
-        (void)doc.try_add_part(part.kind, std::move(blocks));
+        auto id = doc.try_add_part(part.kind, std::move(blocks));
+        ids.push_back(id.ok() ? id.value() : 0);
     }
+    renumber_parts(doc, ids);
     if (pkg.any_left)
         doc.settings.mut().even_odd_headers = true;
     if (pkg.track_changes)

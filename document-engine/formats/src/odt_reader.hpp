@@ -81,6 +81,10 @@ struct StyleInfo {
     std::optional<model::Rgb> cell_background;
     std::optional<model::VAlign> cell_valign;
     std::optional<Columns> columns;
+    // A graphic style: the fill and the outline of a frame or shape.
+    std::optional<bool> filled, stroked;
+    std::optional<model::Rgb> fill_color, stroke_color;
+    std::optional<float> stroke_width;
 };
 
 using StyleMap = std::unordered_map<std::string, StyleInfo>;
@@ -237,6 +241,23 @@ class Conv {
         std::optional<model::PictureBytes> picture;
         std::optional<float> width, height;
         std::optional<model::Equation> formula;
+        // A text box's story once read, where the box lies and its look.
+        std::optional<std::vector<model::FBlock>> box;
+        float x = 0, y = 0;
+        bool floating = false;
+        std::optional<std::string> style;
+    };
+    // What the text around a note or a text box sets aside while the
+    // note's or box's own text is read into a container of its own.
+    struct Story {
+        enum class Kind : std::uint8_t { Note, TextBox, Shape } kind = Kind::Note;
+        std::size_t depth = 0;
+        bool endnote = false;
+        std::optional<model::Para> para;
+        std::vector<model::Fmt> spans;
+        ListCtx lists;
+        std::optional<Frame> frame;
+        bool trailing_space = false, merge_next = false;
     };
 
     void start(const Ev &ev);
@@ -268,6 +289,11 @@ class Conv {
     void change_mark(bool start, const Ev &ev);
     void insert_deleted(std::vector<model::FBlock> deleted, const model::RevMark &mark);
     bool frame_open() const { return frame_.has_value(); }
+    Frame frame_of(const Ev &ev) const;
+    void begin_story(Story::Kind kind, bool endnote);
+    std::vector<model::FBlock> end_story(Story &out);
+    bool note_open() const;
+    std::optional<model::Inline> box_item(Frame f, std::vector<model::FBlock> blocks) const;
 
     const Styles &styles_;
     PictureLoader *loader_;
@@ -281,6 +307,8 @@ class Conv {
     Marks body_marks_;
     std::optional<model::Para> para_;
     std::optional<Frame> frame_;
+    std::vector<Story> stories_;
+    std::optional<model::Field> field_;
     std::optional<std::pair<std::string, Region>> open_region_;
     std::optional<Deletion> deletion_;
     std::unordered_map<std::string, Region> regions_;

@@ -294,6 +294,20 @@ struct StylePass {
             s.border_bottom = true;
     }
 
+    void graphic_props(std::span<const xml::Attr> a) {
+        StyleInfo &s = style->second;
+        if (auto v = attr(a, "draw:fill"))
+            s.filled = text::ascii_iequal(trimmed(*v), "solid");
+        if (auto v = attr(a, "draw:fill-color"))
+            s.fill_color = model::parse_color(*v);
+        if (auto v = attr(a, "draw:stroke"))
+            s.stroked = !is_none(*v);
+        if (auto v = attr(a, "svg:stroke-color"))
+            s.stroke_color = model::parse_color(*v);
+        if (auto v = attr(a, "svg:stroke-width"))
+            s.stroke_width = parse_len(*v);
+    }
+
     void start(const Ev &ev) {
         std::string_view local = local_name(ev.name);
         const bool styled = has_prefix(ev.name, "style");
@@ -338,6 +352,9 @@ struct StylePass {
         } else if (local == "paragraph-properties") {
             if (style)
                 para_props(a);
+        } else if (local == "graphic-properties") {
+            if (style)
+                graphic_props(a);
         } else if (local == "table-cell-properties") {
             if (!style)
                 return;

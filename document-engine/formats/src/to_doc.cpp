@@ -52,7 +52,13 @@ struct ConvertCtx {
     // copy each.
     std::array<sd::OptText, 6> heading_styles;
     sd::OptText title_style, quote_style, code_style, list_style;
+    // How many note and text-box stories are being converted, one inside
+    // the other.
+    std::size_t stories = 0;
 };
+
+// Notes and text boxes inside one another, at most.
+constexpr std::size_t MAX_STORY_NESTING = 4;
 
 const sd::OptText &shared_style(sd::OptText &slot, std::string_view name) {
     if (!slot)
@@ -259,6 +265,74 @@ std::string picture_name(ConvertCtx &ctx, const std::string &format) {
     }
 }
 
+sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, std::size_t depth);
+
+// The blocks of a note or text box, made a part of the document; nothing
+// when the stories nest too deep or the document has no part id left.
+std::optional<std::uint32_t> story_part(ConvertCtx &ctx, sd::PartKind kind, const std::vector<FBlock> &blocks) {
+    if (ctx.stories >= MAX_STORY_NESTING)
+        return std::nullopt;
+    ++ctx.stories;
+    sd::Blocks out = convert_blocks(ctx, blocks, 0);
+    --ctx.stories;
+    if (out.empty() || !out.front()->para())
+        out.insert(0, sd::para_block(sd::Paragraph()));
+    auto id = ctx.doc->try_add_part(kind, std::move(out));
+    if (!id.ok())
+        return std::nullopt;
+    return id.value();
+}
+
+sp::CharProps note_ref_props(bool endnote) {
+    sp::CharProps c;
+    c.style = std::string(endnote ? "EndnoteReference" : "FootnoteReference");
+    return c;
+}
+
+// A note's reference, its text made a note part that starts with the
+// reference mark as a note written here does.
+std::optional<sd::InlineObject> note_object(ConvertCtx &ctx, const Note &n) {
+    auto id = story_part(ctx, n.endnote ? sd::PartKind::Endnote : sd::PartKind::Footnote, n.blocks);
+    if (!id)
+        return std::nullopt;
+    const sd::InlineObject ref(sd::InlineObject::NoteRef{
+        n.endnote ? sd::para::NoteKind::Endnote : sd::para::NoteKind::Footnote, *id, {}});
+    auto &blocks = ctx.doc->parts.at(*id).blocks;
+    const std::string_view text_style = n.endnote ? "EndnoteText" : "FootnoteText";
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        if (const sd::Paragraph *p = blocks[i]->para(); p && !p->props.style)
+            blocks[i].make_mut().para()->props.style = text_style;
+    (void)blocks[0].make_mut().para()->insert_object(0, ref, note_ref_props(n.endnote));
+    return ref;
+}
+
+// A text box: its story a part, shown in a box shape.
+std::optional<sd::InlineObject> box_object(ConvertCtx &ctx, const TextBox &b) {
+    auto id = story_part(ctx, sd::PartKind::TextBox, b.blocks);
+    if (!id)
+        return std::nullopt;
+    auto side = [](float v, float otherwise) {
+        return std::isfinite(v) && v >= 1 ? std::min(v, 1584.0f) : otherwise;
+    };
+    sd::InlineObject::Shape s;
+    s.kind = sd::drawing::ShapeKind::TextBox;
+    s.w = side(b.width, std::min(ctx.text_width, 144.0f));
+    s.h = side(b.height, 72);
+    if (b.fill)
+        s.fill = sd::drawing::Fill{sd::fill::SolidFill{*b.fill, 0}};
+    s.stroke = b.stroke;
+    s.stroke_width = std::isfinite(b.stroke_width) ? std::clamp(b.stroke_width, 0.0f, 72.0f) : 0;
+    s.story = *id;
+    if (b.floating) {
+        s.float_.wrap = sd::para::WrapMode::TopAndBottom;
+        s.float_.h_rel = sd::para::RelativeFrom::Column;
+        s.float_.v_rel = sd::para::RelativeFrom::Paragraph;
+        s.float_.x = std::isfinite(b.x) ? std::clamp(b.x, -1584.0f, 1584.0f) : 0;
+        s.float_.y = std::isfinite(b.y) ? std::clamp(b.y, -1584.0f, 1584.0f) : 0;
+    }
+    return sd::InlineObject(std::move(s));
+}
+
 void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_allowed,
                   std::uint32_t list_id) {
     para_props_into(&ctx, out.props, p, list_allowed, list_id);
@@ -326,6 +400,24 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
             sp::CharProps base = char_props_in(ctx, r->fmt);
             float size = r->fmt.size.value_or(10.5f);
             fill.object(ruby_object(r->base, r->text, size), &base);
+        } else if (auto *n = std::get_if<Note>(&item)) {
+            if (auto ref = note_object(ctx, *n)) {
+                const sp::CharProps props = note_ref_props(n->endnote);
+                fill.object(std::move(*ref), &props);
+            }
+        } else if (auto *box = std::get_if<TextBox>(&item)) {
+            if (auto shape = box_object(ctx, *box))
+                fill.object(std::move(*shape), nullptr);
+        } else if (auto *f = std::get_if<Field>(&item)) {
+            sd::InlineObject::Field field;
+            field.instr = f->instr;
+            field.result = clean_text(f->result);
+            if (is_plain(f->fmt)) {
+                fill.object(sd::InlineObject(std::move(field)), nullptr);
+            } else {
+                const sp::CharProps props = char_props_in(ctx, f->fmt);
+                fill.object(sd::InlineObject(std::move(field)), &props);
+            }
         }
     }
 }
@@ -382,8 +474,6 @@ std::uint32_t new_list(ConvertCtx &ctx, const std::vector<const Para *> &items) 
     num.nums.push_back(sd::Numbering::Num{num_id, abstract_id});
     return num_id;
 }
-
-sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, std::size_t depth);
 
 void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Blocks &out) {
     if (depth > 7) {

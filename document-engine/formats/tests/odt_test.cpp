@@ -4,6 +4,7 @@
 #include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
+#include <map>
 
 #include "core_zip/zip.hpp"
 #include "formats_fixtures.hpp"
@@ -261,6 +262,78 @@ TEST(OdtBody, TextAndWhiteSpace) {
     EXPECT_TRUE(converted("<office:document-content><text:p>out</text:p><office:body>"
                           "<office:text/></office:body></office:document-content>")
                     .empty());
+}
+
+TEST(OdtBody, NotesTextBoxesAndPageFieldsKeepWhatTheyHold) {
+    const std::string note = "<text:note text:id=\"ftn1\" text:note-class=\"footnote\"><text:note-citation>1"
+                             "</text:note-citation><text:note-body><text:p><text:s/>n</text:p><text:p>m</text:p>"
+                             "</text:note-body></text:note>";
+    struct Case {
+        std::string body;
+        const char *want;
+    } cases[] = {
+        {"<text:p>x" + note + " y</text:p>", "x[n: n|m] y"},
+        {"<text:h text:outline-level=\"1\">x<text:note text:note-class=\"endnote\"><text:note-citation>i"
+         "</text:note-citation><text:note-body><text:p>e</text:p></text:note-body></text:note></text:h>",
+         "x[e:e]"},
+        // A note inside a note is not a thing a file may hold: it goes.
+        {"<text:p><text:note><text:note-body><text:p>a" + note + "</text:p></text:note-body></text:note></text:p>",
+         "[n:a]"},
+        {"<text:p><draw:frame text:anchor-type=\"paragraph\" svg:width=\"2in\" svg:height=\"1in\"><draw:text-box>"
+         "<text:p>b</text:p><text:p>c" + note + "</text:p></draw:text-box></draw:frame>a</text:p>",
+         "[box 144x72f:b|c[n: n|m]]a"},
+        {"<text:p><draw:frame text:anchor-type=\"as-char\" svg:width=\"1in\"><draw:text-box><text:p>b</text:p>"
+         "</draw:text-box></draw:frame></text:p>",
+         "[box 72x0:b]"},
+        {"<text:p>a<draw:custom-shape text:anchor-type=\"char\" svg:width=\"3in\" svg:height=\"1in\"><text:p>s</text:p>"
+         "<draw:enhanced-geometry draw:type=\"rectangle\"/></draw:custom-shape></text:p>",
+         "a[box 216x72f:s]"},
+        // A shape without text is a drawing, which this reader does not keep.
+        {"<text:p>a<draw:custom-shape svg:width=\"3in\"><draw:enhanced-geometry/></draw:custom-shape>b</text:p>", "ab"},
+        {"<text:p>Strana <text:page-number text:select-page=\"current\">3</text:page-number> z "
+         "<text:page-count>4</text:page-count></text:p>",
+         "Strana {PAGE=3} z {NUMPAGES=4}"},
+    };
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(ffx::items(converted(content_xml(c.body))), c.want) << c.body;
+    }
+}
+
+TEST(OdtImport, NotesBecomeNotePartsAndHeadersKeepTheirMasterPages) {
+    const std::string note = "<text:note text:note-class=\"footnote\"><text:note-citation>1</text:note-citation>"
+                             "<text:note-body><text:p><text:s/>n</text:p></text:note-body></text:note>";
+    auto doc = imported(package(
+        content_xml("<text:p>x" + note + "</text:p><text:p>y<text:note text:note-class=\"endnote\"><text:note-body>"
+                    "<text:p>e</text:p></text:note-body></text:note></text:p>"),
+        styles_xml("", "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"21cm\"/>"
+                   "</style:page-layout>",
+                   "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"><style:footer>"
+                   "<text:p><text:page-number>1</text:page-number></text:p></style:footer></style:master-page>")));
+    std::map<sd::PartKind, std::vector<std::uint32_t>> by_kind;
+    for (const auto &[id, part] : doc.parts)
+        by_kind[part.kind].push_back(id);
+    ASSERT_EQ(by_kind[sd::PartKind::Footnote].size(), 1u);
+    ASSERT_EQ(by_kind[sd::PartKind::Endnote].size(), 1u);
+    ASSERT_EQ(by_kind[sd::PartKind::Footer].size(), 1u);
+    // The footer the page shows is the footer part, not a note.
+    EXPECT_EQ(doc.last_section->footers.default_, by_kind[sd::PartKind::Footer].front());
+    const auto &footer = doc.parts.at(by_kind[sd::PartKind::Footer].front()).blocks;
+    ASSERT_EQ(footer[0]->para()->objects.size(), 1u);
+    EXPECT_EQ(footer[0]->para()->objects[0].as<sd::InlineObject::Field>()->instr, "PAGE");
+    // The body cites each note; the note starts with its mark, in the note styles.
+    const auto foot = by_kind[sd::PartKind::Footnote].front();
+    const auto &x = *doc.body[0]->para();
+    ASSERT_EQ(x.objects.size(), 1u);
+    EXPECT_EQ(x.objects[0].as<sd::InlineObject::NoteRef>()->id, foot);
+    EXPECT_EQ(x.runs.back().props.style, std::optional<std::string>("FootnoteReference"));
+    const auto &n = *doc.parts.at(foot).blocks[0]->para();
+    EXPECT_EQ(n.text, std::string(sd::para::OBJ) + " n");
+    EXPECT_EQ(n.props.style, std::optional<std::string>("FootnoteText"));
+    EXPECT_EQ(n.objects[0].as<sd::InlineObject::NoteRef>()->id, foot);
+    const auto &e = *doc.parts.at(by_kind[sd::PartKind::Endnote].front()).blocks[0]->para();
+    EXPECT_EQ(e.props.style, std::optional<std::string>("EndnoteText"));
+    EXPECT_EQ(e.objects[0].as<sd::InlineObject::NoteRef>()->kind, sd::para::NoteKind::Endnote);
 }
 
 TEST(OdtBody, NestingPastTheReadersDepthEndsThePassKeepingWhatCameBefore) {

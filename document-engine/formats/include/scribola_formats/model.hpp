@@ -106,7 +106,36 @@ struct Ruby {
     bool operator==(const Ruby &) const = default;
 };
 
-using Inline = std::variant<Text, Picture, Anchor, Placeholder, Equation, Ruby>;
+struct FBlock;
+
+// A footnote or endnote: its reference stands where the note is, its text
+// is a story of its own.
+struct Note {
+    std::vector<FBlock> blocks;
+    bool endnote = false;
+    bool operator==(const Note &) const;
+};
+// A text box or a frame that holds text: a story of its own in a box at
+// its paragraph. A floating box lies at its offset from the paragraph and
+// the column, with the text above and below it.
+struct TextBox {
+    std::vector<FBlock> blocks;
+    float width = 0, height = 0; // points
+    float x = 0, y = 0;
+    bool floating = false;
+    std::optional<Rgb> fill, stroke;
+    float stroke_width = 0;
+    bool operator==(const TextBox &) const;
+};
+// A field whose result the layout works out (PAGE, NUMPAGES): its
+// instruction and the result the file last showed.
+struct Field {
+    std::string instr, result;
+    Fmt fmt;
+    bool operator==(const Field &) const = default;
+};
+
+using Inline = std::variant<Text, Picture, Anchor, Placeholder, Equation, Ruby, Note, TextBox, Field>;
 
 enum class ParaKind : std::uint8_t { Normal, Heading, Title, Quote, Code, Rule };
 
@@ -157,7 +186,6 @@ struct ParaChange {
 };
 
 struct FTable;
-struct FBlock;
 
 struct Cell {
     std::vector<FBlock> blocks;
