@@ -63,6 +63,21 @@ bool TextBox::operator==(const TextBox &o) const {
            floating == o.floating && fill == o.fill && stroke == o.stroke && stroke_width == o.stroke_width;
 }
 
+bool shows_something(const std::vector<FBlock> &blocks) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    for (const FBlock &b : blocks) {
+        const Para *p = b.para();
+        if (!p)
+            return true;
+        for (const Inline &i : p->inlines) {
+            const auto *t = std::get_if<Text>(&i);
+            if (!t || !std::all_of(t->text.begin(), t->text.end(), blank))
+                return true;
+        }
+    }
+    return false;
+}
+
 std::string Para::text() const {
     std::string out;
     for (const Inline &i : inlines) {

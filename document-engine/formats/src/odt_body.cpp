@@ -102,22 +102,6 @@ void append_capped_to(std::string &field, std::string_view t, std::size_t cap) {
 
 void append_capped(std::string &field, std::string_view t) { append_capped_to(field, t, MAX_INFO_CHARS); }
 
-// Whether a story holds any text to show.
-bool any_text(const std::vector<FBlock> &blocks) {
-    for (const auto &b : blocks) {
-        if (const Para *p = b.para()) {
-            for (const auto &i : p->inlines)
-                if (!std::holds_alternative<model::Text>(i) ||
-                    !std::all_of(std::get<model::Text>(i).text.begin(), std::get<model::Text>(i).text.end(),
-                                 is_ws))
-                    return true;
-        } else {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 model::RevMark Region::mark() const {
@@ -1075,7 +1059,7 @@ std::vector<FBlock> Conv::end_story(Story &out) {
 }
 
 std::optional<model::Inline> Conv::box_item(Frame f, std::vector<FBlock> blocks) const {
-    if (!any_text(blocks))
+    if (!model::shows_something(blocks))
         return std::nullopt;
     model::TextBox box;
     box.blocks = std::move(blocks);

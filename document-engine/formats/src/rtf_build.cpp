@@ -660,6 +660,148 @@ void Reader::end_header_footer() {
     hf_open = false;
 }
 
+// ---- notes and text boxes -------------------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t MAX_STORIES = 4;
+
+// A colour of a shape property: red in the low byte, then green and blue.
+std::optional<model::Rgb> shape_color(std::string_view v) {
+    auto n = parse_int(v);
+    if (!n || *n > 0xFFFFFF)
+        return std::nullopt;
+    return model::Rgb{static_cast<std::uint8_t>(*n & 0xFF), static_cast<std::uint8_t>((*n >> 8) & 0xFF),
+                      static_cast<std::uint8_t>((*n >> 16) & 0xFF)};
+}
+
+} // namespace
+
+bool Reader::story_word(const std::string &n, bool has, std::int32_t param) {
+    const std::int32_t N = has ? param : 0;
+    auto skip = [&] {
+        st.dest = Dest::Skip;
+        return true;
+    };
+    if (st.dest == Dest::ShapeName || st.dest == Dest::ShapeValue)
+        return true;
+    // In a shape's instructions only its place, its properties and its
+    // text count.
+    if (st.dest == Dest::ShapeInst || st.dest == Dest::ShapeProp) {
+        if (!shape)
+            return skip();
+        if (st.dest == Dest::ShapeProp) {
+            if (n == "sn" || n == "sv")
+                st.dest = n == "sn" ? Dest::ShapeName : Dest::ShapeValue;
+            return true;
+        }
+        if (n == "shpleft") shape->left = N;
+        else if (n == "shptop") shape->top = N;
+        else if (n == "shpright") shape->right = N;
+        else if (n == "shpbottom") shape->bottom = N;
+        else if (n == "sp") {
+            shape->name.clear();
+            shape->value.clear();
+            st.dest = Dest::ShapeProp;
+        } else if (n == "shptxt") {
+            if (open_stories.size() >= MAX_STORIES || shape->text)
+                return skip();
+            st.dest = Dest::Body;
+            start_story(OpenStory::Kind::TextBox);
+        }
+        return true;
+    }
+    if (n == "ftnalt") {
+        if (!open_stories.empty() && open_stories.back().kind == OpenStory::Kind::Note)
+            open_stories.back().endnote = true;
+        return true;
+    }
+    if (n == "footnote") {
+        const bool in_note = std::any_of(open_stories.begin(), open_stories.end(),
+                                         [](const OpenStory &o) { return o.kind == OpenStory::Kind::Note; });
+        if (st.dest != Dest::Body || hf_open || in_note || open_stories.size() >= MAX_STORIES)
+            return skip();
+        start_story(OpenStory::Kind::Note);
+        return true;
+    }
+    if (n == "shpinst") {
+        if (st.dest != Dest::Body || shape || open_stories.size() >= MAX_STORIES)
+            return skip();
+        shape = ShapeRecord{};
+        shape->depth = depth();
+        st.dest = Dest::ShapeInst;
+        return true;
+    }
+    return false;
+}
+
+void Reader::start_story(OpenStory::Kind kind) {
+    OpenStory s;
+    s.kind = kind;
+    s.depth = depth();
+    s.saved = std::move(story);
+    story = Story{};
+    st.in_table = false;
+    open_stories.push_back(std::move(s));
+}
+
+void Reader::end_story() {
+    if (story.has_content || !story.para.inlines.empty())
+        end_paragraph(false);
+    end_table();
+    std::vector<FBlock> blocks = std::move(story.blocks);
+    OpenStory s = std::move(open_stories.back());
+    open_stories.pop_back();
+    story = std::move(s.saved);
+    if (s.kind == OpenStory::Kind::Note)
+        push_inline(model::Note{std::move(blocks), s.endnote});
+    else if (shape)
+        shape->text = std::move(blocks);
+}
+
+void Reader::shape_property() {
+    const std::string_view name = text::trim_white_space(shape->name);
+    const std::string_view value = text::trim_white_space(shape->value);
+    if (name == "fillColor")
+        shape->fill = shape_color(value);
+    else if (name == "lineColor")
+        shape->line = shape_color(value);
+    else if (name == "fFilled")
+        shape->filled = value != "0";
+    else if (name == "fLine")
+        shape->lined = value != "0";
+    else if (name == "lineWidth") {
+        if (auto emu = parse_int(value))
+            shape->line_width = static_cast<float>(std::min<std::uint32_t>(*emu, 914400)) / 12700.0f;
+    } else if (name == "fPseudoInline")
+        shape->inline_ = value == "1";
+    shape->name.clear();
+    shape->value.clear();
+}
+
+void Reader::end_shape() {
+    ShapeRecord r = std::move(*shape);
+    shape.reset();
+    // A shape without text is a drawing, which this reader does not keep.
+    if (!r.text || !model::shows_something(*r.text))
+        return;
+    auto pt = [](std::int64_t twips) { return static_cast<float>(twips) / 20.0f; };
+    model::TextBox box;
+    box.blocks = std::move(*r.text);
+    box.width = pt(std::max<std::int64_t>(std::int64_t{r.right} - r.left, 0));
+    box.height = pt(std::max<std::int64_t>(std::int64_t{r.bottom} - r.top, 0));
+    box.floating = !r.inline_;
+    box.x = pt(r.left);
+    box.y = pt(r.top);
+    if (r.filled)
+        box.fill = r.fill.value_or(model::Rgb{0xFF, 0xFF, 0xFF});
+    if (r.lined) {
+        box.stroke = r.line.value_or(model::Rgb{0, 0, 0});
+        box.stroke_width = r.line_width.value_or(0.75f);
+    }
+    push_inline(std::move(box));
+}
+
 // ---- bookmarks and pictures ----------------------------------------------------------------
 
 void Reader::push_inline(model::Inline item) {
@@ -693,6 +835,18 @@ void Reader::end_picture() {
 // ---- the end of the input ---------------------------------------------------------------------
 
 void Reader::end_of_input() {
+    // A file cut short inside a field, a note or a shape keeps what they
+    // held, each in the story around it.
+    if (field_result) {
+        push_inline(std::move(*field_result));
+        field_result.reset();
+    }
+    while (!open_stories.empty() || shape) {
+        if (shape && (open_stories.empty() || open_stories.back().depth < shape->depth))
+            end_shape();
+        else
+            end_story();
+    }
     flush_bytes();
     end_header_footer();
     if (story.has_content || !story.para.inlines.empty())

@@ -38,6 +38,11 @@ enum class Dest : std::uint8_t {
     Bookmark,
     RevTable,
     FormatChange,
+    FieldResult,
+    ShapeInst,
+    ShapeProp,
+    ShapeName,
+    ShapeValue,
 };
 enum class InfoKind : std::uint8_t { Title, Author, Subject, Keywords, Comment };
 enum class ChangeKind : std::uint8_t { Chars, Para };
@@ -101,6 +106,26 @@ struct Story {
     char cell_border_side = 0;
     bool header_row = false;
     bool hrule = false;
+};
+
+// A note or text box being read, and the story around it that it set aside.
+struct OpenStory {
+    enum class Kind : std::uint8_t { Note, TextBox } kind = Kind::Note;
+    std::size_t depth = 0; // the group that holds it
+    bool endnote = false;
+    Story saved;
+};
+
+// A shape's instructions: its place in twips, the properties that give its
+// look, and the text it holds.
+struct ShapeRecord {
+    std::size_t depth = 0;
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    std::string name, value;
+    std::optional<model::Rgb> fill, line;
+    bool filled = true, lined = true, inline_ = false;
+    std::optional<float> line_width;
+    std::optional<std::vector<FBlock>> text;
 };
 
 struct PageRecord {
@@ -174,6 +199,10 @@ struct Reader {
     std::vector<HeaderFooter> headers;
     std::vector<std::vector<HeaderFooter>> section_headers;
     std::optional<Story> saved_body;
+    std::vector<OpenStory> open_stories;
+    std::optional<ShapeRecord> shape;
+    std::optional<model::Field> field_result;
+    std::size_t field_result_depth = 0;
     std::size_t hf_depth = 0;
     std::uint8_t hf_kind = 0, hf_which = 0;
     bool hf_open = false;
@@ -234,6 +263,13 @@ struct Reader {
     void section_break();
     void start_header_footer(bool footer, std::uint8_t which);
     void end_header_footer();
+
+    // notes and text boxes
+    bool story_word(const std::string &name, bool has, std::int32_t param);
+    void start_story(OpenStory::Kind kind);
+    void end_story();
+    void shape_property();
+    void end_shape();
 
     // fields, bookmarks, pictures
     void start_field();

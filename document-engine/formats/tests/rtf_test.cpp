@@ -79,6 +79,41 @@ TEST(RtfTokens, StartsGroupsAndText) {
     EXPECT_EQ(text_of(deep), "inout|");
 }
 
+TEST(RtfStories, NotesTextBoxesAndPageFieldsKeepWhatTheyHold) {
+    struct Case {
+        const char *rtf, *want;
+    } cases[] = {
+        {"{\\rtf1 a{\\super\\chftn{\\*\\footnote\\chftn\\pard\\plain{ }n\\par m}} b}", "a[n: n|m] b"},
+        {"{\\rtf1 a{\\*\\footnote\\ftnalt e}\\par}", "a[e:e]"},
+        // A note inside a note is not a thing a file may hold: it goes.
+        {"{\\rtf1 {\\*\\footnote a{\\*\\footnote b}}}", "[n:a]"},
+        {"{\\rtf1 {\\field{\\*\\fldinst SHAPE}{\\fldrslt{\\shp{\\*\\shpinst\\shpleft0\\shptop20\\shpright2880"
+         "\\shpbottom1460{\\sp{\\sn fillColor}{\\sv 255}}{\\shptxt t\\par u{\\*\\footnote n}\\par}}}}}x}",
+         "[box 144x72f:t|u[n:n]]x"},
+        {"{\\rtf1 {\\shp{\\*\\shpinst\\shpright1440{\\sp{\\sn fPseudoInline}{\\sv 1}}{\\shptxt t}}}}", "[box 72x0:t]"},
+        // A shape without text is a drawing, which this reader does not keep.
+        {"{\\rtf1 {\\shp{\\*\\shpinst\\shpright100{\\sp{\\sn pib}{\\sv {\\pict\\pngblip 89504e}}}}}x}", "x"},
+        {"{\\rtf1 Strana {\\field{\\*\\fldinst  PAGE }{\\fldrslt 3}} z {\\field{\\*\\fldinst numpages \\\\* MERGEFORMAT}"
+         "{\\fldrslt{\\b 4}}} \\chpgn}",
+         "Strana {PAGE=3} z {NUMPAGES=4} {PAGE=}"},
+        {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"https://a.cz/\"}{\\fldrslt web}}}", "web"},
+        // Cut short inside a note and a shape's text, the file keeps both.
+        {"{\\rtf1 a{\\*\\footnote n", "a[n:n]"},
+        {"{\\rtf1 a{\\shp{\\*\\shpinst\\shpright20{\\shptxt t", "a[box 1x0f:t]"},
+    };
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(ffx::items(parsed(c.rtf).body.blocks), c.want) << c.rtf;
+    }
+    auto box = parsed("{\\rtf1 {\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv 255}}{\\sp{\\sn lineWidth}{\\sv 25400}}"
+                      "{\\shptxt t}}}}");
+    const auto *b = std::get_if<TextBox>(&box.body.blocks.at(0).para()->inlines.at(0));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->fill, (Rgb{255, 0, 0}));
+    EXPECT_EQ(b->stroke, (Rgb{0, 0, 0}));
+    EXPECT_EQ(b->stroke_width, 2.0f);
+}
+
 TEST(RtfWords, CharacterFormatting) {
     const char *head = "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
                        "{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}";

@@ -226,6 +226,10 @@ struct FBlock {
     bool operator==(const FBlock &) const = default;
 };
 
+// Whether the blocks show anything but white space: a table, or a
+// paragraph with an item other than a blank text run.
+bool shows_something(const std::vector<FBlock> &blocks);
+
 struct FDoc {
     std::vector<FBlock> blocks;
     FMeta meta;
