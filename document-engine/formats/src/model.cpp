@@ -47,7 +47,7 @@ bool Para::operator==(const Para &o) const {
            line_spacing == o.line_spacing && list == o.list && borders == o.borders &&
            section == o.section && ins == o.ins && del == o.del && change == o.change &&
            kind == o.kind && level == o.level && page_break_before == o.page_break_before &&
-           keep_next == o.keep_next && align == o.align;
+           keep_next == o.keep_next && align == o.align && mark == o.mark;
 }
 
 bool Cell::operator==(const Cell &o) const {

@@ -47,33 +47,6 @@ bool skipped_element(std::string_view q, std::string_view local) {
                                 "measure", "polyline", "connector", "regular-polygon"});
 }
 
-// The paragraph kind a style name gives, after lower-casing and "_20_" as a
-// space.
-std::optional<std::pair<ParaKind, std::uint8_t>> kind_by_name(std::string_view raw) {
-    const std::string lower = text::ascii_lower(raw);
-    std::string n;
-    n.reserve(lower.size());
-    for (std::size_t at = 0; at < lower.size();) {
-        if (lower.compare(at, 4, "_20_") == 0) {
-            n += ' ';
-            at += 4;
-        } else {
-            n += lower[at++];
-        }
-    }
-    if (n.rfind("heading ", 0) == 0) {
-        if (auto l = parse_u8(std::string_view(n).substr(8)))
-            return std::pair{ParaKind::Heading, static_cast<std::uint8_t>(std::clamp<int>(*l, 1, 6))};
-        return std::nullopt;
-    }
-    if (n == "title")
-        return std::pair{ParaKind::Title, std::uint8_t{0}};
-    if (n == "quotations" || n == "quote")
-        return std::pair{ParaKind::Quote, std::uint8_t{0}};
-    if (n == "code" || n == "source text" || n == "preformatted text")
-        return std::pair{ParaKind::Code, std::uint8_t{0}};
-    return std::nullopt;
-}
 
 bool has_revision(const Para &p) {
     if (p.ins || p.del)
@@ -103,6 +76,32 @@ void append_capped_to(std::string &field, std::string_view t, std::size_t cap) {
 void append_capped(std::string &field, std::string_view t) { append_capped_to(field, t, MAX_INFO_CHARS); }
 
 } // namespace
+
+std::optional<std::pair<ParaKind, std::uint8_t>> kind_by_name(std::string_view raw) {
+    const std::string lower = text::ascii_lower(raw);
+    std::string n;
+    n.reserve(lower.size());
+    for (std::size_t at = 0; at < lower.size();) {
+        if (lower.compare(at, 4, "_20_") == 0) {
+            n += ' ';
+            at += 4;
+        } else {
+            n += lower[at++];
+        }
+    }
+    if (n.rfind("heading ", 0) == 0) {
+        if (auto l = parse_u8(std::string_view(n).substr(8)))
+            return std::pair{ParaKind::Heading, static_cast<std::uint8_t>(std::clamp<int>(*l, 1, 6))};
+        return std::nullopt;
+    }
+    if (n == "title")
+        return std::pair{ParaKind::Title, std::uint8_t{0}};
+    if (n == "quotations" || n == "quote")
+        return std::pair{ParaKind::Quote, std::uint8_t{0}};
+    if (n == "code" || n == "source text" || n == "preformatted text")
+        return std::pair{ParaKind::Code, std::uint8_t{0}};
+    return std::nullopt;
+}
 
 model::RevMark Region::mark() const {
     return {std::string(text::trim_white_space(creator)), std::string(text::trim_white_space(date)),
@@ -641,6 +640,16 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
                 continue;
             keep = s.keep_with_next;
         }
+        // Spacing from the nearest style that gives it, up to the style of
+        // the paragraph's kind (whose look the document's style of that kind
+        // takes) and not from the default paragraph style, which every
+        // paragraph starts from.
+        for (std::size_t i = 0; i < pos; ++i) {
+            const StyleInfo &s = *chain[i].second;
+            if (chain[i].first == "Standard" && !s.automatic)
+                continue;
+            fill_para_props(p, s);
+        }
         if (kind == ParaKind::Normal && rule)
             kind = ParaKind::Rule;
     }
@@ -682,8 +691,12 @@ void Conv::end_para() {
         return;
     Para p = std::move(*para_);
     para_.reset();
-    if (!spans_.empty())
+    if (!spans_.empty()) {
+        // A paragraph without text is as tall as its style's text.
+        if (p.inlines.empty() && p.kind == ParaKind::Normal && !(spans_.back() == Fmt{}))
+            p.mark = spans_.back();
         spans_.pop_back();
+    }
     if (!p.ins)
         if (auto *m = active_mark())
             p.ins = *m;

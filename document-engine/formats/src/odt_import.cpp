@@ -1,6 +1,7 @@
 // The ODT package reader: the archive opened, its XML parts read in passes
 // (styles, page layouts and master pages, automatic styles, metadata,
 // headers and footers, the body), and the result made a document.
+#include <algorithm>
 #include <unordered_map>
 
 #include "core_base/text.hpp"
@@ -173,9 +174,81 @@ std::optional<model::PictureBytes> PictureLoader::load(std::string_view name) {
 
 namespace {
 
+// The file's paragraph defaults: the default paragraph style with the
+// "Standard" style over it.
+std::optional<model::FStyle> base_of(const Styles &st) {
+    StyleInfo merged = st.defaults;
+    if (auto it = st.styles.find("Standard"); it != st.styles.end() && !it->second.automatic) {
+        const StyleInfo &s = it->second;
+        for (auto [to, from] : {std::pair{&merged.margin_top, &s.margin_top}, {&merged.margin_bottom, &s.margin_bottom}})
+            if (*from)
+                *to = *from;
+        if (s.line_height)
+            merged.line_height = s.line_height;
+        if (s.size)
+            merged.size = s.size;
+        if (s.color)
+            merged.color = s.color;
+    }
+    model::FStyle base;
+    base.fmt.size = merged.size;
+    base.fmt.color = merged.color;
+    fill_para_props(base.para, merged);
+    base.para.indent_left = base.para.indent_right = base.para.indent_first = std::nullopt;
+    if (!base.fmt.size && !base.fmt.color && !base.para.space_before && !base.para.space_after &&
+        !base.para.line_spacing)
+        return std::nullopt;
+    return base;
+}
+
+// The file's own styles of headings, the title and quotations: each with
+// what its chain sets above the "Standard" style.
+std::vector<model::FStyle> kind_styles(const Styles &st) {
+    std::vector<std::pair<std::string_view, const StyleInfo *>> named;
+    for (const auto &[name, info] : st.styles)
+        if (!info.automatic)
+            named.emplace_back(name, &info);
+    std::sort(named.begin(), named.end());
+    std::vector<model::FStyle> out;
+    for (const auto &[name, info] : named) {
+        auto kind = kind_by_name(name);
+        if (!kind && info->display_name)
+            kind = kind_by_name(*info->display_name);
+        if (!kind || (kind->first != model::ParaKind::Heading && kind->first != model::ParaKind::Title &&
+                      kind->first != model::ParaKind::Quote))
+            continue;
+        const bool taken = std::any_of(out.begin(), out.end(), [&](const model::FStyle &f) {
+            return f.kind == kind->first && f.level == kind->second;
+        });
+        if (taken)
+            continue;
+        model::FStyle fs;
+        fs.kind = kind->first;
+        fs.level = kind->second;
+        auto chain = style_chain(st.styles, name);
+        std::erase_if(chain, [](const auto &c) { return c.first == "Standard" && !c.second->automatic; });
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            lay_char_props(fs.fmt, *it->second);
+        for (const auto &[n, s] : chain) {
+            fill_para_props(fs.para, *s);
+            if (!fs.para.align && s->align)
+                fs.para.align = s->align;
+        }
+        for (const auto &[n, s] : chain)
+            if (s->keep_with_next) {
+                fs.para.keep_next = *s->keep_with_next;
+                break;
+            }
+        out.push_back(std::move(fs));
+    }
+    return out;
+}
+
 struct Package {
     std::vector<model::FBlock> blocks;
     model::FMeta meta;
+    std::vector<model::FStyle> styles;
+    std::optional<model::FStyle> base;
     SectionProps first, last;
     std::optional<std::string> default_font;
     std::optional<bool> track_changes;
@@ -245,6 +318,8 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     if (out.blocks.empty())
         out.blocks.emplace_back(model::Para{});
     out.track_changes = conv.track_changes();
+    out.styles = kind_styles(st);
+    out.base = base_of(st);
     if (auto it = st.styles.find("Standard");
         it != st.styles.end() && !it->second.automatic && it->second.font)
         out.default_font = it->second.font;
@@ -286,6 +361,8 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
     model::FDoc fdoc;
     fdoc.blocks = std::move(pkg.blocks);
     fdoc.meta = std::move(pkg.meta);
+    fdoc.styles = std::move(pkg.styles);
+    fdoc.base = std::move(pkg.base);
     sd::Document doc = model::to_doc_in(fdoc, pkg.first);
     if (pkg.default_font)
         doc.styles.mut().default_chr.font = *pkg.default_font;

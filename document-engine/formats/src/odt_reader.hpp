@@ -81,6 +81,9 @@ struct StyleInfo {
     std::optional<model::Rgb> cell_background;
     std::optional<model::VAlign> cell_valign;
     std::optional<Columns> columns;
+    // Paragraph spacing, indents (points) and line height.
+    std::optional<float> margin_top, margin_bottom, margin_left, margin_right, text_indent;
+    std::optional<model::LineSpacing> line_height;
     // A graphic style: the fill and the outline of a frame or shape.
     std::optional<bool> filled, stroked;
     std::optional<model::Rgb> fill_color, stroke_color;
@@ -92,6 +95,8 @@ using ListLevels = std::array<bool, 10>;
 
 struct Styles {
     std::optional<std::string> default_font;
+    // The text and paragraph properties of the default paragraph style.
+    StyleInfo defaults;
     StyleMap styles;
     std::unordered_map<std::string, ListLevels> list_styles;
     std::optional<SectionProps> first_page;
@@ -150,6 +155,12 @@ std::optional<model::VAlign> chain_cell_valign(const StyleMap &map, std::string_
 std::optional<Columns> chain_columns(const StyleMap &map, std::string_view name);
 // Lays the character properties a style sets over a formatting record.
 void lay_char_props(model::Fmt &f, const StyleInfo &s);
+// Gives the paragraph the spacing, indents and line height the style sets
+// that it has none of yet (the nearest style of a chain first).
+void fill_para_props(model::Para &p, const StyleInfo &s);
+// The paragraph kind a style's name gives ("Heading 1", "Title",
+// "Quotations", "Preformatted Text", …), "_20_" read as a space.
+std::optional<std::pair<model::ParaKind, std::uint8_t>> kind_by_name(std::string_view name);
 model::Fmt span_fmt(const StyleMap &map, std::string_view name, const model::Fmt &base);
 void append_inlines(model::Para &p, std::vector<model::Inline> items);
 std::optional<model::Picture> frame_picture(std::optional<float> width, std::optional<float> height,

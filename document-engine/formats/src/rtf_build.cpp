@@ -319,6 +319,7 @@ Para Reader::para_format(const St &s) const {
         p.list = li;
     }
     p.page_break_before = s.page_break_before;
+    p.keep_next = s.keep_next;
     if (s.align <= 4)
         p.align = static_cast<model::Align>(s.align);
     return p;
@@ -333,6 +334,13 @@ void Reader::end_paragraph(bool in_cell) {
     p.del = std::move(taken.del);
     if (p.kind == ParaKind::Normal && p.inlines.empty() && story.hrule)
         p.kind = ParaKind::Rule;
+    // A paragraph without text is as tall as the text its mark is set in.
+    if (p.kind == ParaKind::Normal && p.inlines.empty() && (st.fmt.size || st.fmt.font)) {
+        Fmt mark;
+        mark.size = st.fmt.size;
+        mark.font = st.fmt.font;
+        p.mark = std::move(mark);
+    }
     story.hrule = false;
     if (st.old_para_props)
         p.change = model::ParaChange{rev_mark(st.para_change_author, st.para_change_date), *st.old_para_props};
@@ -416,11 +424,91 @@ void Reader::end_style() {
     style_name.clear();
     StyleDef def = style_def;
     style_def = StyleDef{};
+    def.para = para_format(style_state);
+    def.para.kind = model::ParaKind::Normal;
+    def.para.level = 0;
+    style_state = St{};
     if (style_names.size() < 4096 || style_names.count(style_number)) {
         style_names[style_number] = taken;
         style_defs[style_number] = def;
     }
     style_number = 0;
+}
+
+void Reader::file_styles(model::FDoc &out) const {
+    auto font_of = [&](const StyleDef &d, Fmt &f) {
+        if (!d.font)
+            return;
+        if (auto name = font_names.find(*d.font); name != font_names.end()) {
+            if (model::is_mono(name->second))
+                f.code = true;
+            else
+                f.font = name->second;
+        }
+    };
+    auto spacing_of = [](const Para &from, Para &to) {
+        for (auto [slot, v] : {std::pair{&to.space_before, &from.space_before}, {&to.space_after, &from.space_after},
+                               {&to.indent_left, &from.indent_left}, {&to.indent_right, &from.indent_right},
+                               {&to.indent_first, &from.indent_first}})
+            if (!*slot && *v)
+                *slot = *v;
+        if (!to.line_spacing)
+            to.line_spacing = from.line_spacing;
+        if (!to.align)
+            to.align = from.align;
+        to.keep_next = to.keep_next || from.keep_next;
+    };
+    if (auto normal = style_defs.find(0); normal != style_defs.end()) {
+        model::FStyle base;
+        base.fmt.size = normal->second.size;
+        base.fmt.color = normal->second.color;
+        font_of(normal->second, base.fmt);
+        base.fmt.code = false;
+        spacing_of(normal->second.para, base.para);
+        out.base = std::move(base);
+    }
+    for (const auto &[number, name] : style_names) {
+        auto [kind, level] = style_kind(number);
+        if (number == 0 || !kind ||
+            (*kind != ParaKind::Heading && *kind != ParaKind::Title && *kind != ParaKind::Quote))
+            continue;
+        const bool taken = std::any_of(out.styles.begin(), out.styles.end(), [&](const model::FStyle &f) {
+            return f.kind == *kind && f.level == level;
+        });
+        if (taken)
+            continue;
+        model::FStyle fs;
+        fs.kind = *kind;
+        fs.level = level;
+        std::optional<bool> bold, italic;
+        std::vector<std::int32_t> seen;
+        // The chain up to, not into, the Normal style every paragraph
+        // starts from.
+        for (std::optional<std::int32_t> s = number; s && *s != 0 && seen.size() < 16;) {
+            if (std::find(seen.begin(), seen.end(), *s) != seen.end())
+                break;
+            seen.push_back(*s);
+            auto def = style_defs.find(*s);
+            if (def == style_defs.end())
+                break;
+            const StyleDef &d = def->second;
+            if (!bold && d.bold != 2)
+                bold = d.bold == 1;
+            if (!italic && d.italic != 2)
+                italic = d.italic == 1;
+            if (!fs.fmt.size)
+                fs.fmt.size = d.size;
+            if (!fs.fmt.color)
+                fs.fmt.color = d.color;
+            if (!fs.fmt.font && !fs.fmt.code)
+                font_of(d, fs.fmt);
+            spacing_of(d.para, fs.para);
+            s = d.based_on;
+        }
+        fs.fmt.bold = bold.value_or(false);
+        fs.fmt.italic = italic.value_or(false);
+        out.styles.push_back(std::move(fs));
+    }
 }
 
 void Reader::end_author() {

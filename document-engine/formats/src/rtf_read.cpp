@@ -394,6 +394,7 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
             }
             style_name.clear();
             style_def = StyleDef{};
+            style_state = St{};
         } else if (n == "sbasedon") {
             style_def.based_on = N;
         } else if (n == "b") {
@@ -404,6 +405,12 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
             style_def.font = N;
         } else if (n == "fs") {
             style_def.size = font_size(N);
+        } else if (n == "cf") {
+            const auto at = static_cast<std::size_t>(std::max(N, 0));
+            style_def.color = at < color_table.size() ? color_table[at] : std::nullopt;
+        } else if (one_of(n, {"sb", "sa", "sl", "slmult", "li", "lin", "ri", "rin", "fi", "ql", "qc", "qr", "qj",
+                              "keepn"})) {
+            format_word(style_state, n, has, param);
         }
         return;
     case Dest::ListTable:
@@ -554,7 +561,7 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
         s.style = 0;
         s.line_spacing = 0;
         s.outline_level.reset();
-        s.in_table = s.page_break_before = s.multiple_spacing = false;
+        s.in_table = s.page_break_before = s.multiple_spacing = s.keep_next = false;
         s.align = 255;
         s.list_level = 0;
         s.border_side = 0;
@@ -573,6 +580,7 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
     else if (n == "sl") s.line_spacing = N;
     else if (n == "slmult") s.multiple_spacing = on;
     else if (n == "pagebb") s.page_break_before = on;
+    else if (n == "keepn") s.keep_next = on;
     else if (n == "outlinelevel") s.outline_level = static_cast<std::uint8_t>(clamp(N, 0, 9));
     else if (n == "ls") s.list = N;
     else if (n == "ilvl") s.list_level = static_cast<std::uint8_t>(clamp(N, 0, 8));
@@ -984,6 +992,7 @@ core_base::Result<RtfParse, std::string> parse(std::string_view in) {
     out.body.meta = std::move(r.meta);
     out.last_section = r.last_section;
     out.section_headers = std::move(r.section_headers);
+    r.file_styles(out.body);
     if (r.default_font)
         if (auto it = r.font_names.find(*r.default_font); it != r.font_names.end() && !model::is_mono(it->second))
             out.default_font = it->second;

@@ -74,7 +74,7 @@ struct St {
     std::optional<std::uint8_t> outline_level;
     Dest dest = Dest::Body;
     std::uint8_t dest_kind = 0;
-    bool hidden = false, in_table = false, page_break_before = false, multiple_spacing = false;
+    bool hidden = false, in_table = false, page_break_before = false, multiple_spacing = false, keep_next = false;
     std::uint8_t align = 255, list_level = 0;
 };
 
@@ -90,6 +90,9 @@ struct StyleDef {
     std::optional<float> size;
     std::optional<std::int32_t> font;
     std::uint8_t bold = 2, italic = 2; // 2 not given
+    std::optional<model::Rgb> color;
+    // Spacing, indents, line spacing, alignment and keep-with-next.
+    Para para;
 };
 
 // What a header or footer swaps out while it is read.
@@ -166,6 +169,7 @@ struct Reader {
     std::string style_name;
     std::int32_t style_number = 0;
     StyleDef style_def;
+    St style_state; // the paragraph words of the style being read
     std::map<std::int32_t, std::string> style_names;
     std::map<std::int32_t, StyleDef> style_defs;
     std::vector<bool> level_kinds; // true numbered
@@ -249,6 +253,9 @@ struct Reader {
     Para para_format(const St &s) const;
     std::pair<std::optional<model::ParaKind>, std::uint8_t> style_kind(std::int32_t style) const;
     void end_style();
+    // The file's styles of headings, the title and quotations, and its
+    // Normal style as the paragraph defaults.
+    void file_styles(model::FDoc &out) const;
     void end_author();
     model::RevMark rev_mark(std::int32_t author, std::int32_t dttm) const;
     Fmt run_fmt();

@@ -346,6 +346,8 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
             para_props_of(p.change->old, false, 0)};
     if (p.section)
         out.section = *p.section;
+    if (p.mark && p.inlines.empty())
+        out.mark = char_props(*p.mark);
     // Room for every run and the text, taken once.
     std::size_t text_bytes = 0;
     for (const Inline &item : p.inlines)
@@ -675,6 +677,57 @@ void append_clean_text(std::string &out, std::string_view text) {
 
 namespace {
 
+// The file's own look of a paragraph kind in place of the built-in one: the
+// style keeps its name, place and outline level, and takes the file's
+// formatting whole, so nothing of the built-in look is left over.
+void use_file_style(sd::StyleSheet &sheet, const FStyle &fs) {
+    static constexpr std::string_view headings[] = {"Heading1", "Heading2", "Heading3",
+                                                    "Heading4", "Heading5", "Heading6"};
+    std::string_view id;
+    switch (fs.kind) {
+    case ParaKind::Heading:
+        id = headings[static_cast<std::size_t>(std::clamp<int>(fs.level, 1, 6) - 1)];
+        break;
+    case ParaKind::Title: id = "Title"; break;
+    case ParaKind::Quote: id = "Quote"; break;
+    default: return;
+    }
+    sd::styles::Style style;
+    if (const sd::styles::Style *was = sheet.get(id)) {
+        style = *was;
+    } else {
+        style.id = std::string(id);
+        style.name = std::string(id);
+        style.based_on = "Normal";
+        style.next = "Normal";
+    }
+    const auto outline = style.para.outline_level;
+    style.para = para_props_of(fs.para, false, 0);
+    style.para.outline_level = outline;
+    if (fs.para.keep_next)
+        style.para.keep_next = true;
+    style.chr = char_props(fs.fmt);
+    sheet.upsert(std::move(style));
+}
+
+// The file's defaults laid over the document's: only what the file gives.
+void use_file_base(sd::StyleSheet &sheet, const FStyle &base) {
+    const sp::CharProps c = char_props(base.fmt);
+    if (c.font)
+        sheet.default_chr.font = c.font;
+    if (c.size)
+        sheet.default_chr.size = c.size;
+    if (c.color)
+        sheet.default_chr.color = c.color;
+    const sp::ParaProps p = para_props_of(base.para, false, 0);
+    if (p.space_before)
+        sheet.default_para.space_before = p.space_before;
+    if (p.space_after)
+        sheet.default_para.space_after = p.space_after;
+    if (p.line_spacing)
+        sheet.default_para.line_spacing = p.line_spacing;
+}
+
 sd::Document to_doc(const FDoc &fdoc, SectionProps section, bool take_texts) {
     sd::Document doc = sd::Document::new_();
     doc.last_section = std::move(section);
@@ -692,6 +745,10 @@ sd::Document to_doc(const FDoc &fdoc, SectionProps section, bool take_texts) {
         code.chr.size = 10;
         doc.styles.mut().upsert(std::move(code));
     }
+    if (fdoc.base)
+        use_file_base(doc.styles.mut(), *fdoc.base);
+    for (const FStyle &fs : fdoc.styles)
+        use_file_style(doc.styles.mut(), fs);
     ConvertCtx ctx;
     ctx.doc = &doc;
     ctx.take_texts = take_texts;

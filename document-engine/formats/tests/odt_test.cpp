@@ -336,6 +336,64 @@ TEST(OdtImport, NotesBecomeNotePartsAndHeadersKeepTheirMasterPages) {
     EXPECT_EQ(e.objects[0].as<sd::InlineObject::NoteRef>()->kind, sd::para::NoteKind::Endnote);
 }
 
+TEST(OdtImport, TheFilesStylesAndDefaultsReplaceTheBuiltInOnes) {
+    const std::string styles = styles_xml(
+        "<style:default-style style:family=\"paragraph\"><style:paragraph-properties fo:margin-bottom=\"4pt\"/>"
+        "<style:text-properties style:font-name=\"Liberation Serif\" fo:font-size=\"11pt\"/></style:default-style>"
+        "<style:style style:name=\"Standard\" style:family=\"paragraph\"><style:paragraph-properties "
+        "fo:margin-top=\"0in\" fo:margin-bottom=\"0.111in\" fo:line-height=\"108%\"/></style:style>"
+        "<style:style style:name=\"Heading\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
+        "<style:paragraph-properties fo:margin-top=\"12pt\" fo:keep-with-next=\"always\"/>"
+        "<style:text-properties fo:font-family=\"'Liberation Sans'\" fo:font-size=\"14pt\"/></style:style>"
+        "<style:style style:name=\"Heading_20_1\" style:display-name=\"Heading 1\" style:family=\"paragraph\" "
+        "style:parent-style-name=\"Heading\"><style:paragraph-properties fo:margin-bottom=\"6pt\"/>"
+        "<style:text-properties fo:color=\"#1f3864\" fo:font-size=\"24pt\" fo:font-weight=\"bold\"/></style:style>"
+        "<style:style style:name=\"Title\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
+        "<style:paragraph-properties fo:text-align=\"center\"/><style:text-properties fo:font-size=\"32pt\"/>"
+        "</style:style>"
+        "<style:style style:name=\"Text_20_body\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
+        "<style:paragraph-properties fo:margin-bottom=\"7pt\" fo:line-height=\"115%\"/></style:style>");
+    const std::string body = "<text:h text:style-name=\"Heading_20_1\" text:outline-level=\"1\">H</text:h>"
+                             "<text:p text:style-name=\"Title\">T</text:p>"
+                             "<text:p text:style-name=\"Text_20_body\">b</text:p><text:p text:style-name=\"P1\"/>";
+    sd::Document d = imported(package(
+        content_xml(body, "<style:style style:name=\"P1\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
+                          "<style:text-properties fo:font-size=\"20pt\"/></style:style>"),
+        styles));
+    const auto &sheet = *d.styles;
+    // The default paragraph style with "Standard" over it is what every paragraph starts from.
+    EXPECT_EQ(sheet.default_chr.size, 11.0f);
+    EXPECT_EQ(sheet.default_chr.font, std::optional<std::string>("Liberation Serif"));
+    EXPECT_NEAR(*sheet.default_para.space_after, 7.99, 0.01);
+    EXPECT_EQ(sheet.default_para.space_before, 0.0f);
+    ASSERT_TRUE(sheet.default_para.line_spacing);
+    EXPECT_NEAR(sheet.default_para.line_spacing->value, 1.08, 0.001);
+    // The heading takes the file's look whole: no built-in font or colour is left.
+    const auto *h1 = sheet.get("Heading1");
+    ASSERT_TRUE(h1);
+    EXPECT_EQ(h1->name, "Heading 1");
+    EXPECT_EQ(h1->chr.size, 24.0f);
+    EXPECT_EQ(h1->chr.bold, true);
+    EXPECT_EQ(h1->chr.font, std::optional<std::string>("Liberation Sans"));
+    EXPECT_EQ(h1->chr.color, sd::props::TextColor::of(Rgb{0x1f, 0x38, 0x64}));
+    EXPECT_EQ(h1->para.space_before, 12.0f);
+    EXPECT_EQ(h1->para.space_after, 6.0f);
+    EXPECT_EQ(h1->para.keep_next, true);
+    EXPECT_EQ(h1->para.outline_level, std::optional<std::uint8_t>(0));
+    const auto *title = sheet.get("Title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->chr.size, 32.0f);
+    EXPECT_FALSE(title->chr.bold);
+    EXPECT_EQ(title->para.align, Align::Center);
+    // A heading level the file leaves alone keeps its built-in look.
+    EXPECT_EQ(sheet.get("Heading2")->chr.size, 16.0f);
+    // Body paragraphs take their style's spacing; an empty one the size of its style's text.
+    const auto &b = *d.body[2]->para();
+    EXPECT_EQ(b.props.space_after, 7.0f);
+    EXPECT_NEAR(b.props.line_spacing->value, 1.15, 0.001);
+    EXPECT_EQ(d.body[3]->para()->mark.size, 20.0f);
+}
+
 TEST(OdtBody, NestingPastTheReadersDepthEndsThePassKeepingWhatCameBefore) {
     std::string body = "<text:p>x</text:p><text:p>y";
     for (int i = 0; i < 300; ++i)

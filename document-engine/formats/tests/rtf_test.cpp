@@ -7,6 +7,7 @@
 
 #include "formats_fixtures.hpp"
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/resolve.hpp"
 #include "scribola_formats/rtf.hpp"
 
 using namespace scribola_formats;
@@ -112,6 +113,48 @@ TEST(RtfStories, NotesTextBoxesAndPageFieldsKeepWhatTheyHold) {
     EXPECT_EQ(b->fill, (Rgb{255, 0, 0}));
     EXPECT_EQ(b->stroke, (Rgb{0, 0, 0}));
     EXPECT_EQ(b->stroke_width, 2.0f);
+}
+
+TEST(RtfImport, TheFilesStylesAndDefaultsReplaceTheBuiltInOnes) {
+    auto r = rtf::import(
+        "{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}{\\f3 Liberation Serif;}}{\\colortbl;\\red31\\green56\\blue100;}"
+        "{\\stylesheet{\\s0\\sl259\\slmult1\\sa160\\f3\\fs22 Normal;}"
+        "{\\s1\\sbasedon0\\sb480\\sa120\\keepn\\cf1\\fs48\\b heading 1;}"
+        "{\\s2\\sbasedon1\\sb120\\fs28\\i heading 2;}{\\s24\\sbasedon0\\qc\\fs64 Title;}}"
+        "\\pard\\plain\\s1\\sb480\\sa120\\keepn\\cf1\\fs48\\b H\\par"
+        "\\pard\\plain\\s0\\sa160\\f3\\fs22\\par"
+        "\\pard\\plain\\s0\\f3\\fs22 b\\par}");
+    ASSERT_TRUE(r.ok());
+    const sd::Document &d = r.value();
+    const auto &sheet = *d.styles;
+    EXPECT_EQ(sheet.default_chr.size, 11.0f);
+    EXPECT_EQ(sheet.default_chr.font, std::optional<std::string>("Liberation Serif"));
+    EXPECT_EQ(sheet.default_para.space_after, 8.0f);
+    EXPECT_EQ(sheet.default_para.space_before, 0.0f);
+    EXPECT_NEAR(sheet.default_para.line_spacing->value, 259.0 / 240.0, 0.0001);
+    const auto *h1 = sheet.get("Heading1");
+    ASSERT_TRUE(h1);
+    EXPECT_EQ(h1->chr.size, 24.0f);
+    EXPECT_EQ(h1->chr.bold, true);
+    EXPECT_FALSE(h1->chr.font);
+    EXPECT_EQ(h1->chr.color, sd::props::TextColor::of(Rgb{31, 56, 100}));
+    EXPECT_EQ(h1->para.space_before, 24.0f);
+    EXPECT_EQ(h1->para.keep_next, true);
+    // A style based on another takes what it does not set itself from it.
+    const auto *h2 = sheet.get("Heading2");
+    EXPECT_EQ(h2->chr.size, 14.0f);
+    EXPECT_EQ(h2->chr.italic, true);
+    EXPECT_EQ(h2->chr.bold, true);
+    EXPECT_EQ(h2->para.space_before, 6.0f);
+    EXPECT_EQ(h2->para.space_after, 6.0f);
+    EXPECT_EQ(sheet.get("Title")->para.align, Align::Center);
+    // The heading shows the file's look through its style, not a built-in one.
+    const auto &h = *d.body[0]->para();
+    const auto look = sheet.resolve_char_in(h.props.style, nullptr, h.runs.front().props);
+    EXPECT_EQ(look.size, 24.0f);
+    EXPECT_TRUE(look.bold);
+    // An empty paragraph is as tall as the text of its mark.
+    EXPECT_EQ(d.body[1]->para()->mark.size, 11.0f);
 }
 
 TEST(RtfWords, CharacterFormatting) {
@@ -321,7 +364,7 @@ TEST(RtfSections, PageSetupHeadersAndFooters) {
                       "\\sectd\\pgwsxn15840\\pghsxn12240 b\\sect}");
     ASSERT_EQ(two.section_headers.size(), 2u);
     ASSERT_EQ(two.section_headers[0].size(), 2u);
-    EXPECT_EQ(ffx::texts(FDoc{two.section_headers[0][0].blocks, {}}), (std::vector<std::string>{"second"}));
+    EXPECT_EQ(ffx::texts(FDoc{two.section_headers[0][0].blocks, {}, {}, {}}), (std::vector<std::string>{"second"}));
     EXPECT_EQ(two.section_headers[0][1].kind, 1);
     EXPECT_EQ(two.section_headers[0][1].which, 1);
     EXPECT_EQ(two.last_section.page_w, 792);
@@ -524,7 +567,7 @@ TEST(RtfWriter, SectionsPicturesAndRoundTrip) {
     EXPECT_EQ(ffx::texts(back.body), (std::vector<std::string>{"a", "b", "c"}));
     ASSERT_EQ(back.section_headers.size(), 3u);
     ASSERT_EQ(back.section_headers[0].size(), 1u);
-    EXPECT_EQ(ffx::texts(FDoc{back.section_headers[0][0].blocks, {}}), (std::vector<std::string>{"H"}));
+    EXPECT_EQ(ffx::texts(FDoc{back.section_headers[0][0].blocks, {}, {}, {}}), (std::vector<std::string>{"H"}));
 
     FDoc f;
     Picture pic;

@@ -165,6 +165,9 @@ struct Para {
     bool page_break_before = false;
     bool keep_next = false;
     std::optional<Align> align{};
+    // The formatting of the paragraph mark, which sizes a paragraph
+    // without text.
+    std::optional<Fmt> mark{};
 
     // Text runs, equations' linear text and ruby bases, joined.
     std::string text() const;
@@ -230,9 +233,25 @@ struct FBlock {
 // paragraph with an item other than a blank text run.
 bool shows_something(const std::vector<FBlock> &blocks);
 
+// A style the file defines for one kind of paragraph (a heading level, the
+// title, a quotation): its formatting and its paragraph's spacing,
+// indents, alignment and keep-with-next, which that kind takes instead of
+// the built-in style's look.
+struct FStyle {
+    ParaKind kind = ParaKind::Heading;
+    std::uint8_t level = 1;
+    Fmt fmt;
+    Para para;
+    bool operator==(const FStyle &) const = default;
+};
+
 struct FDoc {
     std::vector<FBlock> blocks;
     FMeta meta;
+    std::vector<FStyle> styles;
+    // What every paragraph starts from when the file says so: the font,
+    // size and colour of its text, its spacing and line spacing.
+    std::optional<FStyle> base;
     bool operator==(const FDoc &) const = default;
 };
 

@@ -1,0 +1,142 @@
+// An .odt and an .rtf that the office suite made of one .docx (footnotes, an
+// endnote, a text box, PAGE and NUMPAGES in the footer, its own heading and
+// title styles, 11 pt defaults) open to what the .docx holds and lay out on
+// the same pages. The three files and the script that writes them are in
+// tests/data (held_notes.py).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "file_support.hpp"
+#include "scribola_engine/page_layout.hpp"
+#include "scribola_engine/session.hpp"
+#include "support.hpp"
+#include "test_peer/rows.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using scribola_doc::Document;
+using scribola_doc::InlineObject;
+using scribola_doc::PartKind;
+using scribola_doc::StoryRef;
+using scribola_engine::session::Session;
+
+// The words of a text, object anchors taken for spaces.
+std::vector<std::string> words(std::string text) {
+    for (std::size_t at; (at = text.find("\xEF\xBF\xBC")) != std::string::npos;)
+        text.replace(at, 3, " ");
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+// What one file shows: its words story kind by story kind, its pages, the
+// page each heading begins on, the fields of its footer and the look of its
+// headings and body text.
+struct Held {
+    std::vector<std::string> body, footnotes, endnotes, boxes;
+    std::vector<std::pair<std::string, std::size_t>> headings; // (first word, page)
+    std::vector<std::string> footer_fields;
+    std::size_t pages = 0;
+    std::size_t footnote_parts = 0, endnote_parts = 0, box_parts = 0;
+    std::optional<float> heading_size, body_size;
+    std::optional<bool> heading_bold;
+};
+
+Held held(const fs::path& file) {
+    Held h;
+    Session s(Document::from_text(""));
+    auto opened = s.run("file.open", file_support::path_args(file));
+    EXPECT_TRUE(opened.ok()) << file << ": " << (opened.ok() ? "" : opened.error().text());
+    if (!opened.ok())
+        return h;
+    const Document& d = s.document;
+    h.body = words(d.plain_text(StoryRef::body()));
+    for (const auto& [id, part] : d.parts) {
+        auto w = words(d.plain_text(StoryRef::part(id)));
+        switch (part.kind) {
+        case PartKind::Footnote:
+            ++h.footnote_parts;
+            h.footnotes.insert(h.footnotes.end(), w.begin(), w.end());
+            break;
+        case PartKind::Endnote:
+            ++h.endnote_parts;
+            h.endnotes.insert(h.endnotes.end(), w.begin(), w.end());
+            break;
+        case PartKind::TextBox:
+            ++h.box_parts;
+            h.boxes.insert(h.boxes.end(), w.begin(), w.end());
+            break;
+        case PartKind::Footer:
+            for (const auto& b : part.blocks)
+                if (const auto* p = b->para())
+                    for (const auto& o : p->objects)
+                        if (const auto* f = o.as<InlineObject::Field>())
+                            h.footer_fields.push_back(words(f->instr).empty() ? "" : words(f->instr).front());
+            break;
+        default:
+            break;
+        }
+    }
+    const auto* laid = scribola_engine::session::pages_of(*s.layout());
+    EXPECT_NE(laid, nullptr);
+    if (!laid)
+        return h;
+    h.pages = laid->pages.size();
+    for (std::uint32_t i = 0; i < d.body.size(); ++i) {
+        const auto* p = d.body[i]->para();
+        if (!p)
+            continue;
+        auto w = words(p->text);
+        if (w.empty())
+            continue;
+        auto it = laid->lines.find(scribola_layout::LineKey{StoryRef::body(), std::vector<std::uint32_t>{i}});
+        if (p->props.style && p->props.style->starts_with("Heading"))
+            h.headings.emplace_back(w.front(),
+                                    it == laid->lines.end() || it->second.empty() ? 999 : it->second.front().first);
+        const auto resolved =
+            d.styles->resolve_char_in(p->props.style, nullptr, p->runs.empty() ? scribola_doc::CharProps() : p->runs.front().props);
+        if (w.front() == "Úvod") {
+            h.heading_size = resolved.size;
+            h.heading_bold = resolved.bold;
+        } else if (w.front() == "1.") {
+            h.body_size = resolved.size;
+        }
+    }
+    return h;
+}
+
+} // namespace
+
+TEST(SideFormatsHeld, OfficeCopiesOfADocxLayOutAsTheDocx) {
+    support::use_test_fonts("side-held-fonts");
+    const fs::path data = SCRIBOLA_ENGINE_TEST_DATA;
+    const Held docx = held(data / "held-notes.docx");
+    // The .docx itself, as the office suite shows it: four pages, six notes.
+    ASSERT_EQ(docx.footnote_parts, 5u);
+    ASSERT_EQ(docx.endnote_parts, 1u);
+    ASSERT_EQ(docx.box_parts, 1u);
+    ASSERT_GE(docx.pages, 3u);
+    const char* copies[] = {"held-notes.odt", "held-notes.rtf"};
+    for (const auto& copy : copies) {
+        TEST_ROW(copies, copy);
+        const Held h = held(data / copy);
+        EXPECT_EQ(h.body, docx.body);
+        EXPECT_EQ(h.footnote_parts, docx.footnote_parts);
+        EXPECT_EQ(h.footnotes, docx.footnotes);
+        EXPECT_EQ(h.endnote_parts, docx.endnote_parts);
+        EXPECT_EQ(h.endnotes, docx.endnotes);
+        EXPECT_EQ(h.box_parts, docx.box_parts);
+        EXPECT_EQ(h.boxes, docx.boxes);
+        EXPECT_EQ(h.footer_fields, (std::vector<std::string>{"PAGE", "NUMPAGES"}));
+        EXPECT_EQ(h.heading_size, docx.heading_size);
+        EXPECT_EQ(h.heading_bold, docx.heading_bold);
+        EXPECT_EQ(h.body_size, docx.body_size);
+        EXPECT_EQ(h.pages, docx.pages);
+        EXPECT_EQ(h.headings, docx.headings);
+    }
+}
