@@ -5,6 +5,7 @@
 // tests/data (held_notes.py).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -13,6 +14,7 @@
 #include "scribola_engine/session.hpp"
 #include "support.hpp"
 #include "test_peer/rows.hpp"
+#include "test_peer/support.hpp"
 
 namespace {
 
@@ -138,5 +140,33 @@ TEST(SideFormatsHeld, OfficeCopiesOfADocxLayOutAsTheDocx) {
         EXPECT_EQ(h.body_size, docx.body_size);
         EXPECT_EQ(h.pages, docx.pages);
         EXPECT_EQ(h.headings, docx.headings);
+    }
+}
+
+TEST(PeerSideFormatsHeld, PageFieldsShowEachPagesNumber) {
+    if (!file_support::has("pdftotext") || !file_support::has("pdfinfo"))
+        GTEST_SKIP() << "poppler reads the PDFs";
+    support::use_test_fonts("side-held-pdf-fonts");
+    test_peer::TempDir dir("side-held-pdf");
+    const char* files[] = {"held-notes.docx", "held-notes.odt", "held-notes.rtf"};
+    for (const auto& file : files) {
+        TEST_ROW(files, file);
+        Session s(Document::from_text(""));
+        auto opened = s.run("file.open", file_support::path_args(fs::path(SCRIBOLA_ENGINE_TEST_DATA) / file));
+        ASSERT_TRUE(opened.ok()) << opened.error().text();
+        const fs::path pdf = dir.path() / (std::string(file) + ".pdf");
+        auto saved = s.run("file.saveAs", file_support::path_args(pdf));
+        ASSERT_TRUE(saved.ok()) << saved.error().text();
+        const std::string info = file_support::shell("pdfinfo " + file_support::quoted(pdf));
+        const int pages = std::atoi(info.c_str() + info.find("Pages:") + 6);
+        ASSERT_GE(pages, 3);
+        // Not the number the file last showed: the page's own, of the pages there are.
+        for (int p = 1; p <= pages; ++p) {
+            const std::string text = file_support::shell("pdftotext -q -f " + std::to_string(p) + " -l " +
+                                                         std::to_string(p) + " " + file_support::quoted(pdf) + " -");
+            EXPECT_NE(text.find("Strana " + std::to_string(p) + " z " + std::to_string(pages)), std::string::npos)
+                << "page " << p << ":\n"
+                << text;
+        }
     }
 }

@@ -704,7 +704,9 @@ model::SectionProps section_props(const SectionRecord &s, const PageRecord &doc)
         out.page_num_start = static_cast<std::uint32_t>(std::clamp(s.pgnstarts.value_or(1), 0, 32767));
         out.page_num_set = true;
     } else {
-        out.page_num_start = 0;
+        // Numbering goes on from the section before: no start of its own
+        // (a start of 0 would number the pages from 0).
+        out.page_num_start.reset();
     }
     return out;
 }

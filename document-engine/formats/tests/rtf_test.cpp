@@ -358,6 +358,10 @@ TEST(RtfSections, PageSetupHeadersAndFooters) {
     EXPECT_EQ(parsed("{\\rtf1\\cols0 x}").last_section.columns.count, 1u);
     EXPECT_EQ(parsed("{\\rtf1\\cols99 x}").last_section.columns.count, 45u);
     EXPECT_EQ(parsed("{\\rtf1\\pgnrestart x}").last_section.page_num_start, 1u);
+    EXPECT_EQ(parsed("{\\rtf1\\pgnrestart\\pgnstarts0 x}").last_section.page_num_start, 0u);
+    // Without a restart the pages number on, and a save writes no restart.
+    EXPECT_FALSE(parsed("{\\rtf1\\pgnstarts5 x\\sect y}").last_section.page_num_start);
+    EXPECT_EQ(rtf::export_(rtf::import("{\\rtf1 x}").value()).find("pgnrestart"), std::string::npos);
     EXPECT_FALSE(parsed("{\\rtf1\\pgnstarts5 x}").last_section.page_num_set);
 
     auto two = parsed("{\\rtf1{\\header first}{\\header second}{\\footerf ff}a\\sect"
