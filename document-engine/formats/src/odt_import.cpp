@@ -177,23 +177,19 @@ namespace {
 // The file's paragraph defaults: the default paragraph style with the
 // "Standard" style over it.
 std::optional<model::FStyle> base_of(const Styles &st) {
-    StyleInfo merged = st.defaults;
-    if (auto it = st.styles.find("Standard"); it != st.styles.end() && !it->second.automatic) {
-        const StyleInfo &s = it->second;
-        for (auto [to, from] : {std::pair{&merged.margin_top, &s.margin_top}, {&merged.margin_bottom, &s.margin_bottom}})
-            if (*from)
-                *to = *from;
-        if (s.line_height)
-            merged.line_height = s.line_height;
-        if (s.size)
-            merged.size = s.size;
-        if (s.color)
-            merged.color = s.color;
-    }
+    const StyleInfo *standard = nullptr;
+    if (auto it = st.styles.find("Standard"); it != st.styles.end() && !it->second.automatic)
+        standard = &it->second;
     model::FStyle base;
-    base.fmt.size = merged.size;
-    base.fmt.color = merged.color;
-    fill_para_props(base.para, merged);
+    for (const StyleInfo *s : {standard, &st.defaults}) {
+        if (!s)
+            continue;
+        fill_para_props(base.para, *s);
+        if (!base.fmt.size)
+            base.fmt.size = s->size;
+        if (!base.fmt.color)
+            base.fmt.color = s->color;
+    }
     base.para.indent_left = base.para.indent_right = base.para.indent_first = std::nullopt;
     if (!base.fmt.size && !base.fmt.color && !base.para.space_before && !base.para.space_after &&
         !base.para.line_spacing)

@@ -367,23 +367,15 @@ void Reader::end_paragraph(bool in_cell) {
         std::optional<bool> bold, italic;
         std::optional<float> size;
         std::optional<std::int32_t> font;
-        std::vector<std::int32_t> seen;
-        for (std::optional<std::int32_t> s = st.style; s && seen.size() < 16;) {
-            if (std::find(seen.begin(), seen.end(), *s) != seen.end())
-                break;
-            seen.push_back(*s);
-            auto def = style_defs.find(*s);
-            if (def == style_defs.end())
-                break;
-            if (!bold && def->second.bold != 2)
-                bold = def->second.bold == 1;
-            if (!italic && def->second.italic != 2)
-                italic = def->second.italic == 1;
-            if (!size && def->second.size)
-                size = def->second.size;
-            if (!font && def->second.font)
-                font = def->second.font;
-            s = def->second.based_on;
+        for (const StyleDef *d : style_chain(st.style, false)) {
+            if (!bold && d->bold != 2)
+                bold = d->bold == 1;
+            if (!italic && d->italic != 2)
+                italic = d->italic == 1;
+            if (!size && d->size)
+                size = d->size;
+            if (!font && d->font)
+                font = d->font;
         }
         if (bold || italic || size || font) {
             implied.bold = bold.value_or(false);
@@ -435,6 +427,22 @@ void Reader::end_style() {
     style_number = 0;
 }
 
+std::vector<const StyleDef *> Reader::style_chain(std::int32_t style, bool above_normal) const {
+    std::vector<const StyleDef *> out;
+    std::vector<std::int32_t> seen;
+    for (std::optional<std::int32_t> s = style; s && !(above_normal && *s == 0) && seen.size() < 16;) {
+        if (std::find(seen.begin(), seen.end(), *s) != seen.end())
+            break;
+        seen.push_back(*s);
+        auto def = style_defs.find(*s);
+        if (def == style_defs.end())
+            break;
+        out.push_back(&def->second);
+        s = def->second.based_on;
+    }
+    return out;
+}
+
 void Reader::file_styles(model::FDoc &out) const {
     auto font_of = [&](const StyleDef &d, Fmt &f) {
         if (!d.font)
@@ -481,29 +489,20 @@ void Reader::file_styles(model::FDoc &out) const {
         fs.kind = *kind;
         fs.level = level;
         std::optional<bool> bold, italic;
-        std::vector<std::int32_t> seen;
         // The chain up to, not into, the Normal style every paragraph
         // starts from.
-        for (std::optional<std::int32_t> s = number; s && *s != 0 && seen.size() < 16;) {
-            if (std::find(seen.begin(), seen.end(), *s) != seen.end())
-                break;
-            seen.push_back(*s);
-            auto def = style_defs.find(*s);
-            if (def == style_defs.end())
-                break;
-            const StyleDef &d = def->second;
-            if (!bold && d.bold != 2)
-                bold = d.bold == 1;
-            if (!italic && d.italic != 2)
-                italic = d.italic == 1;
+        for (const StyleDef *d : style_chain(number, true)) {
+            if (!bold && d->bold != 2)
+                bold = d->bold == 1;
+            if (!italic && d->italic != 2)
+                italic = d->italic == 1;
             if (!fs.fmt.size)
-                fs.fmt.size = d.size;
+                fs.fmt.size = d->size;
             if (!fs.fmt.color)
-                fs.fmt.color = d.color;
+                fs.fmt.color = d->color;
             if (!fs.fmt.font && !fs.fmt.code)
-                font_of(d, fs.fmt);
-            spacing_of(d.para, fs.para);
-            s = d.based_on;
+                font_of(*d, fs.fmt);
+            spacing_of(d->para, fs.para);
         }
         fs.fmt.bold = bold.value_or(false);
         fs.fmt.italic = italic.value_or(false);

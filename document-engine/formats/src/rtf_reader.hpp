@@ -253,6 +253,9 @@ struct Reader {
     Para para_format(const St &s) const;
     std::pair<std::optional<model::ParaKind>, std::uint8_t> style_kind(std::int32_t style) const;
     void end_style();
+    // A style and the styles it is based on, nearest first (at most 16, no
+    // style twice); with `above_normal` the chain stops before style 0.
+    std::vector<const StyleDef *> style_chain(std::int32_t style, bool above_normal) const;
     // The file's styles of headings, the title and quotations, and its
     // Normal style as the paragraph defaults.
     void file_styles(model::FDoc &out) const;
