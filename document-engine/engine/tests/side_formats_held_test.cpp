@@ -25,10 +25,12 @@ using scribola_doc::PartKind;
 using scribola_doc::StoryRef;
 using scribola_engine::session::Session;
 
-// The words of a text, object anchors taken for spaces.
+// The words of a text, object anchors and no-break spaces taken for spaces
+// (a note's text may start with either after its mark).
 std::vector<std::string> words(std::string text) {
-    for (std::size_t at; (at = text.find("\xEF\xBF\xBC")) != std::string::npos;)
-        text.replace(at, 3, " ");
+    for (std::string_view gap : {"\xEF\xBF\xBC", "\xC2\xA0"})
+        for (std::size_t at; (at = text.find(gap)) != std::string::npos;)
+            text.replace(at, gap.size(), " ");
     std::istringstream in(text);
     std::vector<std::string> out;
     for (std::string w; in >> w;)
@@ -140,6 +142,22 @@ TEST(SideFormatsHeld, OfficeCopiesOfADocxLayOutAsTheDocx) {
         EXPECT_EQ(h.body_size, docx.body_size);
         EXPECT_EQ(h.pages, docx.pages);
         EXPECT_EQ(h.headings, docx.headings);
+    }
+}
+
+TEST(SideFormatsHeld, PandocCopiesOfAMarkdownHoldItsNotes) {
+    support::use_test_fonts("side-held-fonts");
+    const fs::path data = SCRIBOLA_ENGINE_TEST_DATA;
+    const Held docx = held(data / "held-notes-pandoc.docx");
+    ASSERT_EQ(docx.footnote_parts, 3u);
+    const char* copies[] = {"held-notes-pandoc.odt", "held-notes-pandoc.rtf"};
+    for (const auto& copy : copies) {
+        TEST_ROW(copies, copy);
+        const Held h = held(data / copy);
+        EXPECT_EQ(h.body, docx.body);
+        EXPECT_EQ(h.footnote_parts, docx.footnote_parts);
+        EXPECT_EQ(h.footnotes, docx.footnotes);
+        EXPECT_EQ(h.pages, docx.pages);
     }
 }
 

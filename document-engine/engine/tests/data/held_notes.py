@@ -2,7 +2,8 @@
 """Writes held-notes.docx: a three-page report with footnotes, an endnote, a
 text box, "Strana PAGE z NUMPAGES" in the footer (the cached results say 1),
 its own Title and Heading 1 styles and 11 pt defaults. With --convert, the
-office suite then makes held-notes.odt and held-notes.rtf of it, the copies
+office suite then makes held-notes.odt and held-notes.rtf of it, and pandoc
+makes held-notes-pandoc.docx, .odt and .rtf of held-notes.md: the copies
 that the side-format tests read against the .docx.
 
     python3 held_notes.py [--convert]   (in the folder the files go to)
@@ -175,6 +176,8 @@ def main():
                                check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         finally:
             shutil.rmtree(profile, ignore_errors=True)
+        for fmt in ("docx", "odt", "rtf"):
+            subprocess.run(["pandoc", "-s", "held-notes.md", "-o", "held-notes-pandoc." + fmt], check=True)
 
 
 if __name__ == "__main__":
