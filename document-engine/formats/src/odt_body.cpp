@@ -376,6 +376,10 @@ void Conv::start(const Ev &ev) {
             skip();
             return;
         }
+        // A frame that grows with its text gives the least height here.
+        if (!frame_->height)
+            if (auto v = attr(a, "fo:min-height"))
+                frame_->height = parse_len(*v);
         begin_story(Story::Kind::TextBox, false);
     } else if (local == "custom-shape") {
         // A drawn shape: only the text it holds is kept, in a box of its size.
@@ -1023,6 +1027,7 @@ Conv::Frame Conv::frame_of(const Ev &ev) const {
         f.y = parse_len(*v).value_or(0);
     auto anchor = attr(a, "text:anchor-type");
     f.floating = anchor && *anchor != "as-char";
+    f.on_page = anchor && *anchor == "page";
     if (auto v = attr(a, "draw:style-name"))
         f.style = std::string(*v);
     return f;
@@ -1079,6 +1084,7 @@ std::optional<model::Inline> Conv::box_item(Frame f, std::vector<FBlock> blocks)
     box.width = f.width.value_or(0);
     box.height = f.height.value_or(0);
     box.floating = f.floating;
+    box.on_page = f.on_page;
     box.x = f.x;
     box.y = f.y;
     if (f.style)

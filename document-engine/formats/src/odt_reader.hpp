@@ -255,7 +255,7 @@ class Conv {
         // A text box's story once read, where the box lies and its look.
         std::optional<std::vector<model::FBlock>> box;
         float x = 0, y = 0;
-        bool floating = false;
+        bool floating = false, on_page = false;
         std::optional<std::string> style;
     };
     // What the text around a note or a text box sets aside while the

@@ -325,8 +325,8 @@ std::optional<sd::InlineObject> box_object(ConvertCtx &ctx, const TextBox &b) {
     s.story = *id;
     if (b.floating) {
         s.float_.wrap = sd::para::WrapMode::TopAndBottom;
-        s.float_.h_rel = sd::para::RelativeFrom::Column;
-        s.float_.v_rel = sd::para::RelativeFrom::Paragraph;
+        s.float_.h_rel = b.on_page ? sd::para::RelativeFrom::Page : sd::para::RelativeFrom::Column;
+        s.float_.v_rel = b.on_page ? sd::para::RelativeFrom::Page : sd::para::RelativeFrom::Paragraph;
         s.float_.x = std::isfinite(b.x) ? std::clamp(b.x, -1584.0f, 1584.0f) : 0;
         s.float_.y = std::isfinite(b.y) ? std::clamp(b.y, -1584.0f, 1584.0f) : 0;
     }

@@ -285,6 +285,9 @@ TEST(OdtBody, NotesTextBoxesAndPageFieldsKeepWhatTheyHold) {
         {"<text:p><draw:frame text:anchor-type=\"as-char\" svg:width=\"1in\"><draw:text-box><text:p>b</text:p>"
          "</draw:text-box></draw:frame></text:p>",
          "[box 72x0:b]"},
+        {"<draw:frame text:anchor-type=\"page\" svg:width=\"1in\"><draw:text-box fo:min-height=\"0.5in\"><text:p>b</text:p>"
+         "</draw:text-box></draw:frame>",
+         "[box 72x36f:b]"},
         {"<text:p>a<draw:custom-shape text:anchor-type=\"char\" svg:width=\"3in\" svg:height=\"1in\"><text:p>s</text:p>"
          "<draw:enhanced-geometry draw:type=\"rectangle\"/></draw:custom-shape></text:p>",
          "a[box 216x72f:s]"},

@@ -117,12 +117,13 @@ struct Note {
 };
 // A text box or a frame that holds text: a story of its own in a box at
 // its paragraph. A floating box lies at its offset from the paragraph and
-// the column, with the text above and below it.
+// the column (from the page's corner when it is placed on the page), with
+// the text above and below it.
 struct TextBox {
     std::vector<FBlock> blocks;
     float width = 0, height = 0; // points
     float x = 0, y = 0;
-    bool floating = false;
+    bool floating = false, on_page = false;
     std::optional<Rgb> fill, stroke;
     float stroke_width = 0;
     bool operator==(const TextBox &) const;
