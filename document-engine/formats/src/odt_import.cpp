@@ -176,7 +176,7 @@ namespace {
 
 // The file's paragraph defaults: the default paragraph style with the
 // "Standard" style over it.
-std::optional<model::FStyle> base_of(const Styles &st) {
+model::FStyle base_of(const Styles &st) {
     const StyleInfo *standard = nullptr;
     if (auto it = st.styles.find("Standard"); it != st.styles.end() && !it->second.automatic)
         standard = &it->second;
@@ -191,9 +191,14 @@ std::optional<model::FStyle> base_of(const Styles &st) {
             base.fmt.color = s->color;
     }
     base.para.indent_left = base.para.indent_right = base.para.indent_first = std::nullopt;
-    if (!base.fmt.size && !base.fmt.color && !base.para.space_before && !base.para.space_after &&
-        !base.para.line_spacing)
-        return std::nullopt;
+    // What neither says is the format's own initial value: no spacing,
+    // single lines.
+    if (!base.para.space_before)
+        base.para.space_before = 0.0f;
+    if (!base.para.space_after)
+        base.para.space_after = 0.0f;
+    if (!base.para.line_spacing)
+        base.para.line_spacing = model::LineSpacing::multiple(1.0f);
     return base;
 }
 

@@ -337,6 +337,9 @@ TEST(OdtImport, NotesBecomeNotePartsAndHeadersKeepTheirMasterPages) {
     const auto &e = *doc.parts.at(by_kind[sd::PartKind::Endnote].front()).blocks[0]->para();
     EXPECT_EQ(e.props.style, std::optional<std::string>("EndnoteText"));
     EXPECT_EQ(e.objects[0].as<sd::InlineObject::NoteRef>()->kind, sd::para::NoteKind::Endnote);
+    // Styles that give no spacing leave the format's own: none, single lines.
+    EXPECT_EQ(doc.styles->default_para.space_after, 0.0f);
+    EXPECT_EQ(doc.styles->default_para.line_spacing, sd::props::LineSpacing::multiple(1.0f));
 }
 
 TEST(OdtImport, TheFilesStylesAndDefaultsReplaceTheBuiltInOnes) {
