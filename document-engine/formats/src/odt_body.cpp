@@ -1,8 +1,9 @@
 // The ODT body converter: office:text events (or a header's or footer's)
 // into side-format blocks, one event at a time. Paragraphs take their kind,
-// alignment and base formatting from their style chain; lists, tables,
-// frames, text sections and tracked changes keep their state on stacks, and
-// every stack and count is bounded.
+// alignment, spacing and base formatting from their style chain; lists,
+// tables, frames, notes and text boxes (each read as a story of its own),
+// text sections and tracked changes keep their state on stacks, and every
+// stack and count is bounded.
 #include <algorithm>
 
 #include "core_base/text.hpp"
