@@ -60,7 +60,7 @@ bool Note::operator==(const Note &o) const { return blocks == o.blocks && endnot
 
 bool TextBox::operator==(const TextBox &o) const {
     return blocks == o.blocks && width == o.width && height == o.height && x == o.x && y == o.y &&
-           floating == o.floating && on_page == o.on_page && fill == o.fill && stroke == o.stroke && stroke_width == o.stroke_width;
+           floating == o.floating && on_page == o.on_page && wrap == o.wrap && fill == o.fill && stroke == o.stroke && stroke_width == o.stroke_width;
 }
 
 bool shows_something(const std::vector<FBlock> &blocks) {

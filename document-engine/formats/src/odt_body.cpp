@@ -1097,6 +1097,8 @@ std::optional<model::Inline> Conv::box_item(Frame f, std::vector<FBlock> blocks)
                 box.stroke = g.stroke_color.value_or(model::Rgb{0, 0, 0});
                 box.stroke_width = g.stroke_width.value_or(0.75f);
             }
+            if (g.wrap)
+                box.wrap = *g.wrap;
         }
     return model::Inline(std::move(box));
 }

@@ -88,6 +88,7 @@ struct StyleInfo {
     std::optional<bool> filled, stroked;
     std::optional<model::Rgb> fill_color, stroke_color;
     std::optional<float> stroke_width;
+    std::optional<scribola_doc::wrap::WrapMode> wrap;
 };
 
 using StyleMap = std::unordered_map<std::string, StyleInfo>;

@@ -343,6 +343,18 @@ struct StylePass {
             s.stroke_color = model::parse_color(*v);
         if (auto v = attr(a, "svg:stroke-width"))
             s.stroke_width = parse_len(*v);
+        if (auto v = attr(a, "style:wrap")) {
+            using W = scribola_doc::wrap::WrapMode;
+            const std::string_view w = trimmed(*v);
+            if (w == "none")
+                s.wrap = W::TopAndBottom;
+            else if (w == "run-through")
+                s.wrap = attr(a, "style:run-through") == std::optional<std::string_view>("background")
+                             ? W::BehindText
+                             : W::InFrontOfText;
+            else if (w == "parallel" || w == "dynamic" || w == "left" || w == "right" || w == "biggest")
+                s.wrap = W::Square;
+        }
     }
 
     void start(const Ev &ev) {

@@ -324,7 +324,7 @@ std::optional<sd::InlineObject> box_object(ConvertCtx &ctx, const TextBox &b) {
     s.stroke_width = std::isfinite(b.stroke_width) ? std::clamp(b.stroke_width, 0.0f, 72.0f) : 0;
     s.story = *id;
     if (b.floating) {
-        s.float_.wrap = sd::para::WrapMode::TopAndBottom;
+        s.float_.wrap = b.wrap == sd::para::WrapMode::Inline ? sd::para::WrapMode::TopAndBottom : b.wrap;
         s.float_.h_rel = b.on_page ? sd::para::RelativeFrom::Page : sd::para::RelativeFrom::Column;
         s.float_.v_rel = b.on_page ? sd::para::RelativeFrom::Page : sd::para::RelativeFrom::Paragraph;
         s.float_.x = std::isfinite(b.x) ? std::clamp(b.x, -1584.0f, 1584.0f) : 0;

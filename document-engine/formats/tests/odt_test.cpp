@@ -303,6 +303,43 @@ TEST(OdtBody, NotesTextBoxesAndPageFieldsKeepWhatTheyHold) {
     }
 }
 
+TEST(OdtBody, AFramesGraphicStyleGivesItsBoxItsLookAndWrap) {
+    using W = scribola_doc::wrap::WrapMode;
+    struct Case {
+        const char *graphic;
+        W wrap;
+        bool filled, stroked;
+    } cases[] = {
+        {"draw:fill=\"solid\" draw:fill-color=\"#ffff00\" draw:stroke=\"solid\" svg:stroke-color=\"#ff0000\" "
+         "svg:stroke-width=\"2pt\" style:wrap=\"none\"",
+         W::TopAndBottom, true, true},
+        {"draw:fill=\"none\" draw:stroke=\"none\" style:wrap=\"parallel\"", W::Square, false, false},
+        {"style:wrap=\"run-through\" style:run-through=\"background\"", W::BehindText, false, false},
+        {"style:wrap=\"run-through\" style:run-through=\"foreground\"", W::InFrontOfText, false, false},
+    };
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        const std::string automatic = std::string("<style:style style:name=\"gr1\" style:family=\"graphic\">"
+                                                  "<style:graphic-properties ") +
+                                      c.graphic + "/></style:style>";
+        auto blocks = converted(content_xml("<text:p><draw:frame draw:style-name=\"gr1\" text:anchor-type=\"char\" "
+                                            "svg:width=\"1in\" svg:height=\"1in\"><draw:text-box><text:p>b</text:p>"
+                                            "</draw:text-box></draw:frame></text:p>",
+                                            automatic));
+        ASSERT_EQ(blocks.size(), 1u);
+        const auto *box = std::get_if<TextBox>(&blocks[0].para()->inlines.at(0));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->wrap, c.wrap);
+        EXPECT_EQ(box->fill.has_value(), c.filled);
+        EXPECT_EQ(box->stroke.has_value(), c.stroked);
+        if (c.stroked) {
+            EXPECT_EQ(box->stroke, (Rgb{255, 0, 0}));
+            EXPECT_EQ(box->stroke_width, 2.0f);
+            EXPECT_EQ(box->fill, (Rgb{255, 255, 0}));
+        }
+    }
+}
+
 TEST(OdtImport, NotesBecomeNotePartsAndHeadersKeepTheirMasterPages) {
     const std::string note = "<text:note text:note-class=\"footnote\"><text:note-citation>1</text:note-citation>"
                              "<text:note-body><text:p><text:s/>n</text:p></text:note-body></text:note>";

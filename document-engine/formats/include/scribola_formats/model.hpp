@@ -13,6 +13,7 @@
 #include "scribola_doc/boxed.hpp"
 #include "scribola_doc/props.hpp"
 #include "scribola_doc/section.hpp"
+#include "scribola_doc/wrap.hpp"
 
 namespace scribola_doc {
 class Document;
@@ -117,13 +118,14 @@ struct Note {
 };
 // A text box or a frame that holds text: a story of its own in a box at
 // its paragraph. A floating box lies at its offset from the paragraph and
-// the column (from the page's corner when it is placed on the page), with
-// the text above and below it.
+// the column (from the page's corner when it is placed on the page), the
+// text wrapping round it as `wrap` says.
 struct TextBox {
     std::vector<FBlock> blocks;
     float width = 0, height = 0; // points
     float x = 0, y = 0;
     bool floating = false, on_page = false;
+    scribola_doc::wrap::WrapMode wrap = scribola_doc::wrap::WrapMode::TopAndBottom;
     std::optional<Rgb> fill, stroke;
     float stroke_width = 0;
     bool operator==(const TextBox &) const;
