@@ -114,6 +114,18 @@ Held held(const fs::path& file) {
     return h;
 }
 
+// The same words in the body, the notes and the text boxes, on as many pages.
+void expect_same_text(const Held& h, const Held& docx) {
+    EXPECT_EQ(h.body, docx.body);
+    EXPECT_EQ(h.footnote_parts, docx.footnote_parts);
+    EXPECT_EQ(h.footnotes, docx.footnotes);
+    EXPECT_EQ(h.endnote_parts, docx.endnote_parts);
+    EXPECT_EQ(h.endnotes, docx.endnotes);
+    EXPECT_EQ(h.box_parts, docx.box_parts);
+    EXPECT_EQ(h.boxes, docx.boxes);
+    EXPECT_EQ(h.pages, docx.pages);
+}
+
 } // namespace
 
 TEST(SideFormatsHeld, OfficeCopiesOfADocxLayOutAsTheDocx) {
@@ -129,18 +141,11 @@ TEST(SideFormatsHeld, OfficeCopiesOfADocxLayOutAsTheDocx) {
     for (const auto& copy : copies) {
         TEST_ROW(copies, copy);
         const Held h = held(data / copy);
-        EXPECT_EQ(h.body, docx.body);
-        EXPECT_EQ(h.footnote_parts, docx.footnote_parts);
-        EXPECT_EQ(h.footnotes, docx.footnotes);
-        EXPECT_EQ(h.endnote_parts, docx.endnote_parts);
-        EXPECT_EQ(h.endnotes, docx.endnotes);
-        EXPECT_EQ(h.box_parts, docx.box_parts);
-        EXPECT_EQ(h.boxes, docx.boxes);
+        expect_same_text(h, docx);
         EXPECT_EQ(h.footer_fields, (std::vector<std::string>{"PAGE", "NUMPAGES"}));
         EXPECT_EQ(h.heading_size, docx.heading_size);
         EXPECT_EQ(h.heading_bold, docx.heading_bold);
         EXPECT_EQ(h.body_size, docx.body_size);
-        EXPECT_EQ(h.pages, docx.pages);
         EXPECT_EQ(h.headings, docx.headings);
     }
 }
@@ -153,11 +158,7 @@ TEST(SideFormatsHeld, PandocCopiesOfAMarkdownHoldItsNotes) {
     const char* copies[] = {"held-notes-pandoc.odt", "held-notes-pandoc.rtf"};
     for (const auto& copy : copies) {
         TEST_ROW(copies, copy);
-        const Held h = held(data / copy);
-        EXPECT_EQ(h.body, docx.body);
-        EXPECT_EQ(h.footnote_parts, docx.footnote_parts);
-        EXPECT_EQ(h.footnotes, docx.footnotes);
-        EXPECT_EQ(h.pages, docx.pages);
+        expect_same_text(held(data / copy), docx);
     }
 }
 

@@ -712,20 +712,18 @@ void use_file_style(sd::StyleSheet &sheet, const FStyle &fs) {
 
 // The file's defaults laid over the document's: only what the file gives.
 void use_file_base(sd::StyleSheet &sheet, const FStyle &base) {
+    auto lay = [](auto &to, const auto &from) {
+        if (from)
+            to = from;
+    };
     const sp::CharProps c = char_props(base.fmt);
-    if (c.font)
-        sheet.default_chr.font = c.font;
-    if (c.size)
-        sheet.default_chr.size = c.size;
-    if (c.color)
-        sheet.default_chr.color = c.color;
+    lay(sheet.default_chr.font, c.font);
+    lay(sheet.default_chr.size, c.size);
+    lay(sheet.default_chr.color, c.color);
     const sp::ParaProps p = para_props_of(base.para, false, 0);
-    if (p.space_before)
-        sheet.default_para.space_before = p.space_before;
-    if (p.space_after)
-        sheet.default_para.space_after = p.space_after;
-    if (p.line_spacing)
-        sheet.default_para.line_spacing = p.line_spacing;
+    lay(sheet.default_para.space_before, p.space_before);
+    lay(sheet.default_para.space_after, p.space_after);
+    lay(sheet.default_para.line_spacing, p.line_spacing);
 }
 
 sd::Document to_doc(const FDoc &fdoc, SectionProps section, bool take_texts) {
