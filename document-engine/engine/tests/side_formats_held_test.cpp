@@ -132,7 +132,7 @@ TEST(SideFormatsHeld, OfficeCopiesOfADocxLayOutAsTheDocx) {
     support::use_test_fonts("side-held-fonts");
     const fs::path data = SCRIBOLA_ENGINE_TEST_DATA;
     const Held docx = held(data / "held-notes.docx");
-    // The .docx itself, as the office suite shows it: four pages, six notes.
+    // The .docx itself: five footnotes, an endnote and a text box over three pages or more.
     ASSERT_EQ(docx.footnote_parts, 5u);
     ASSERT_EQ(docx.endnote_parts, 1u);
     ASSERT_EQ(docx.box_parts, 1u);
