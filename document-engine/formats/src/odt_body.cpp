@@ -28,8 +28,10 @@ constexpr std::size_t MAX_MARKS = 64;
 constexpr std::size_t MAX_BREAKS = 9'999;
 constexpr std::uint32_t MAX_REGIONS = 10'000;
 constexpr std::size_t MAX_INFO_CHARS = 256;
-// Notes and text boxes inside one another, at most.
+// Notes and text boxes inside one another, at most, and in one body (each
+// becomes a part of the document).
 constexpr std::size_t MAX_STORIES = 4;
+constexpr std::size_t MAX_STORY_COUNT = 100'000;
 constexpr std::size_t MAX_FIELD_CHARS = 64;
 
 bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -373,7 +375,8 @@ void Conv::start(const Ev &ev) {
         frame_ = frame_of(ev);
     } else if (local == "text-box") {
         // The frame's own text, read as a story while the frame waits.
-        if (!frame_ || in_caption_ || stories_.size() >= MAX_STORIES) {
+        if (!frame_ || in_caption_ || stories_.size() >= MAX_STORIES ||
+            stories_read_ >= MAX_STORY_COUNT) {
             skip();
             return;
         }
@@ -384,14 +387,16 @@ void Conv::start(const Ev &ev) {
         begin_story(Story::Kind::TextBox, false);
     } else if (local == "custom-shape") {
         // A drawn shape: only the text it holds is kept, in a box of its size.
-        if (in_caption_ || stories_.size() >= MAX_STORIES) {
+        if (in_caption_ || stories_.size() >= MAX_STORIES ||
+            stories_read_ >= MAX_STORY_COUNT) {
             skip();
             return;
         }
         frame_ = frame_of(ev);
         begin_story(Story::Kind::Shape, false);
     } else if (local == "note") {
-        if (in_caption_ || note_open() || stories_.size() >= MAX_STORIES) {
+        if (in_caption_ || note_open() || stories_.size() >= MAX_STORIES ||
+            stories_read_ >= MAX_STORY_COUNT) {
             skip();
             return;
         }
@@ -1039,6 +1044,7 @@ bool Conv::note_open() const {
 }
 
 void Conv::begin_story(Story::Kind kind, bool endnote) {
+    ++stories_read_;
     Story s;
     s.kind = kind;
     s.depth = depth_;

@@ -320,6 +320,7 @@ class Conv {
     std::optional<model::Para> para_;
     std::optional<Frame> frame_;
     std::vector<Story> stories_;
+    std::size_t stories_read_ = 0;
     std::optional<model::Field> field_;
     std::optional<std::pair<std::string, Region>> open_region_;
     std::optional<Deletion> deletion_;

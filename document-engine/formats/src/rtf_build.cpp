@@ -754,6 +754,9 @@ void Reader::end_header_footer() {
 namespace {
 
 constexpr std::size_t MAX_STORIES = 4;
+// Notes and text boxes in one file, at most: each becomes a part of the
+// document.
+constexpr std::size_t MAX_STORY_COUNT = 100'000;
 
 // A colour of a shape property: red in the low byte, then green and blue.
 std::optional<model::Rgb> shape_color(std::string_view v) {
@@ -793,7 +796,7 @@ bool Reader::story_word(const std::string &n, bool has, std::int32_t param) {
             shape->value.clear();
             st.dest = Dest::ShapeProp;
         } else if (n == "shptxt") {
-            if (open_stories.size() >= MAX_STORIES || shape->text)
+            if (open_stories.size() >= MAX_STORIES || shape->text || stories_read >= MAX_STORY_COUNT)
                 return skip();
             st.dest = Dest::Body;
             start_story(OpenStory::Kind::TextBox);
@@ -808,7 +811,8 @@ bool Reader::story_word(const std::string &n, bool has, std::int32_t param) {
     if (n == "footnote") {
         const bool in_note = std::any_of(open_stories.begin(), open_stories.end(),
                                          [](const OpenStory &o) { return o.kind == OpenStory::Kind::Note; });
-        if (st.dest != Dest::Body || hf_open || in_note || open_stories.size() >= MAX_STORIES)
+        if (st.dest != Dest::Body || hf_open || in_note || open_stories.size() >= MAX_STORIES ||
+            stories_read >= MAX_STORY_COUNT)
             return skip();
         start_story(OpenStory::Kind::Note);
         return true;
@@ -825,6 +829,7 @@ bool Reader::story_word(const std::string &n, bool has, std::int32_t param) {
 }
 
 void Reader::start_story(OpenStory::Kind kind) {
+    ++stories_read;
     OpenStory s;
     s.kind = kind;
     s.depth = depth();

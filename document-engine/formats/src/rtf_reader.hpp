@@ -204,6 +204,7 @@ struct Reader {
     std::vector<std::vector<HeaderFooter>> section_headers;
     std::optional<Story> saved_body;
     std::vector<OpenStory> open_stories;
+    std::size_t stories_read = 0;
     std::optional<ShapeRecord> shape;
     std::optional<model::Field> field_result;
     std::size_t field_result_depth = 0;

@@ -301,6 +301,12 @@ TEST(OdtBody, NotesTextBoxesAndPageFieldsKeepWhatTheyHold) {
         TEST_ROW(cases, c);
         EXPECT_EQ(ffx::items(converted(content_xml(c.body))), c.want) << c.body;
     }
+    // Each note becomes a part of the document: past 100,000 they go.
+    std::string many = "<text:p>";
+    for (int i = 0; i < 100'001; ++i)
+        many += "<text:note><text:note-body/></text:note>";
+    const auto blocks = converted(content_xml(many + "</text:p>"));
+    EXPECT_EQ(blocks.at(0).para()->inlines.size(), 100'000u);
 }
 
 TEST(OdtBody, AFramesGraphicStyleGivesItsBoxItsLookAndWrap) {

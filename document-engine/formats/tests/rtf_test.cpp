@@ -106,6 +106,12 @@ TEST(RtfStories, NotesTextBoxesAndPageFieldsKeepWhatTheyHold) {
         TEST_ROW(cases, c);
         EXPECT_EQ(ffx::items(parsed(c.rtf).body.blocks), c.want) << c.rtf;
     }
+    // Each note becomes a part of the document: past 100,000 they go.
+    std::string many = "{\\rtf1 ";
+    for (int i = 0; i < 100'001; ++i)
+        many += "{\\*\\footnote n}";
+    const RtfParse notes = parsed(many + "}");
+    EXPECT_EQ(notes.body.blocks.at(0).para()->inlines.size(), 100'000u);
     auto box = parsed("{\\rtf1 {\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv 255}}{\\sp{\\sn lineWidth}{\\sv 25400}}"
                       "{\\shptxt t}}}}");
     const auto *b = std::get_if<TextBox>(&box.body.blocks.at(0).para()->inlines.at(0));
