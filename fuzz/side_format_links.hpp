@@ -11,10 +11,16 @@ inline void check_links(const std::vector<scribola_formats::model::FBlock> &bloc
     using namespace scribola_formats::model;
     for (const FBlock &b : blocks) {
         if (const Para *p = b.para()) {
-            for (const Inline &i : p->inlines)
-                if (auto *t = std::get_if<Text>(&i))
+            for (const Inline &i : p->inlines) {
+                if (auto *t = std::get_if<Text>(&i)) {
                     if (t->fmt.link && !scribola_doc::link::is_safe_href(*t->fmt.link))
                         std::abort();
+                } else if (auto *n = std::get_if<Note>(&i)) {
+                    check_links(n->blocks);
+                } else if (auto *x = std::get_if<TextBox>(&i)) {
+                    check_links(x->blocks);
+                }
+            }
         } else if (const FTable *t = b.table()) {
             for (const auto &row : t->rows)
                 for (const Cell &c : row)

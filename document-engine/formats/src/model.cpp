@@ -47,13 +47,35 @@ bool Para::operator==(const Para &o) const {
            line_spacing == o.line_spacing && list == o.list && borders == o.borders &&
            section == o.section && ins == o.ins && del == o.del && change == o.change &&
            kind == o.kind && level == o.level && page_break_before == o.page_break_before &&
-           keep_next == o.keep_next && align == o.align;
+           keep_next == o.keep_next && align == o.align && mark == o.mark;
 }
 
 bool Cell::operator==(const Cell &o) const {
     return blocks == o.blocks && borders == o.borders && shading == o.shading &&
            colspan == o.colspan && rowspan == o.rowspan && covered == o.covered &&
            header == o.header && valign == o.valign;
+}
+
+bool Note::operator==(const Note &o) const { return blocks == o.blocks && endnote == o.endnote; }
+
+bool TextBox::operator==(const TextBox &o) const {
+    return blocks == o.blocks && width == o.width && height == o.height && x == o.x && y == o.y &&
+           floating == o.floating && on_page == o.on_page && wrap == o.wrap && fill == o.fill && stroke == o.stroke && stroke_width == o.stroke_width;
+}
+
+bool shows_something(const std::vector<FBlock> &blocks) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    for (const FBlock &b : blocks) {
+        const Para *p = b.para();
+        if (!p)
+            return true;
+        for (const Inline &i : p->inlines) {
+            const auto *t = std::get_if<Text>(&i);
+            if (!t || !std::all_of(t->text.begin(), t->text.end(), blank))
+                return true;
+        }
+    }
+    return false;
 }
 
 std::string Para::text() const {

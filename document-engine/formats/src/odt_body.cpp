@@ -1,8 +1,9 @@
 // The ODT body converter: office:text events (or a header's or footer's)
 // into side-format blocks, one event at a time. Paragraphs take their kind,
-// alignment and base formatting from their style chain; lists, tables,
-// frames, text sections and tracked changes keep their state on stacks, and
-// every stack and count is bounded.
+// alignment, spacing and base formatting from their style chain; lists,
+// tables, frames, notes and text boxes (each read as a story of its own),
+// text sections and tracked changes keep their state on stacks, and every
+// stack and count is bounded.
 #include <algorithm>
 
 #include "core_base/text.hpp"
@@ -27,6 +28,11 @@ constexpr std::size_t MAX_MARKS = 64;
 constexpr std::size_t MAX_BREAKS = 9'999;
 constexpr std::uint32_t MAX_REGIONS = 10'000;
 constexpr std::size_t MAX_INFO_CHARS = 256;
+// Notes and text boxes inside one another, at most, and in one body (each
+// becomes a part of the document).
+constexpr std::size_t MAX_STORIES = 4;
+constexpr std::size_t MAX_STORY_COUNT = 100'000;
+constexpr std::size_t MAX_FIELD_CHARS = 64;
 
 bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -35,18 +41,45 @@ bool any_of_names(std::string_view n, std::initializer_list<std::string_view> na
 }
 
 bool skipped_element(std::string_view q, std::string_view local) {
-    if (any_of_names(local, {"note", "annotation", "text-box", "forms", "sequence-decls",
+    if (any_of_names(local, {"note-citation", "annotation", "forms", "sequence-decls",
                              "variable-decls", "user-field-decls", "index-title-template",
                              "table-of-content-source"}))
         return true;
     return has_prefix(q, "draw") &&
            any_of_names(local, {"rect", "line", "path", "circle", "polygon", "ellipse", "caption",
-                                "measure", "polyline", "connector", "custom-shape",
-                                "regular-polygon"});
+                                "measure", "polyline", "connector", "regular-polygon"});
 }
 
-// The paragraph kind a style name gives, after lower-casing and "_20_" as a
-// space.
+
+bool has_revision(const Para &p) {
+    if (p.ins || p.del)
+        return true;
+    for (const auto &i : p.inlines)
+        if (auto *t = std::get_if<model::Text>(&i); t && (t->fmt.ins || t->fmt.del))
+            return true;
+    return false;
+}
+
+std::uint32_t capped(std::optional<std::string_view> v, std::uint32_t cap) {
+    std::uint32_t n = 1;
+    if (v)
+        if (auto x = parse_int(*v); x && *x > 0)
+            n = std::min(*x, cap);
+    return n;
+}
+
+// Appends at most enough characters to bring `field` to the cap.
+void append_capped_to(std::string &field, std::string_view t, std::size_t cap) {
+    std::size_t have = text::utf8_count(field);
+    if (have >= cap)
+        return;
+    field += text::utf8_first(t, cap - have);
+}
+
+void append_capped(std::string &field, std::string_view t) { append_capped_to(field, t, MAX_INFO_CHARS); }
+
+} // namespace
+
 std::optional<std::pair<ParaKind, std::uint8_t>> kind_by_name(std::string_view raw) {
     const std::string lower = text::ascii_lower(raw);
     std::string n;
@@ -72,33 +105,6 @@ std::optional<std::pair<ParaKind, std::uint8_t>> kind_by_name(std::string_view r
         return std::pair{ParaKind::Code, std::uint8_t{0}};
     return std::nullopt;
 }
-
-bool has_revision(const Para &p) {
-    if (p.ins || p.del)
-        return true;
-    for (const auto &i : p.inlines)
-        if (auto *t = std::get_if<model::Text>(&i); t && (t->fmt.ins || t->fmt.del))
-            return true;
-    return false;
-}
-
-std::uint32_t capped(std::optional<std::string_view> v, std::uint32_t cap) {
-    std::uint32_t n = 1;
-    if (v)
-        if (auto x = parse_int(*v); x && *x > 0)
-            n = std::min(*x, cap);
-    return n;
-}
-
-// Appends at most enough characters to bring `field` to the cap.
-void append_capped(std::string &field, std::string_view t) {
-    std::size_t have = text::utf8_count(field);
-    if (have >= MAX_INFO_CHARS)
-        return;
-    field += text::utf8_first(t, MAX_INFO_CHARS - have);
-}
-
-} // namespace
 
 model::RevMark Region::mark() const {
     return {std::string(text::trim_white_space(creator)), std::string(text::trim_white_space(date)),
@@ -366,12 +372,43 @@ void Conv::start(const Ev &ev) {
             t.row.push_back(std::move(c));
         }
     } else if (local == "frame") {
-        Frame f;
-        if (auto v = attr(a, "svg:width"))
-            f.width = parse_len(*v);
-        if (auto v = attr(a, "svg:height"))
-            f.height = parse_len(*v);
-        frame_ = std::move(f);
+        frame_ = frame_of(ev);
+    } else if (local == "text-box") {
+        // The frame's own text, read as a story while the frame waits.
+        if (!frame_ || in_caption_ || stories_.size() >= MAX_STORIES ||
+            stories_read_ >= MAX_STORY_COUNT) {
+            skip();
+            return;
+        }
+        // A frame that grows with its text gives the least height here.
+        if (!frame_->height)
+            if (auto v = attr(a, "fo:min-height"))
+                frame_->height = parse_len(*v);
+        begin_story(Story::Kind::TextBox, false);
+    } else if (local == "custom-shape") {
+        // A drawn shape: only the text it holds is kept, in a box of its size.
+        if (in_caption_ || stories_.size() >= MAX_STORIES ||
+            stories_read_ >= MAX_STORY_COUNT) {
+            skip();
+            return;
+        }
+        frame_ = frame_of(ev);
+        begin_story(Story::Kind::Shape, false);
+    } else if (local == "note") {
+        if (in_caption_ || note_open() || stories_.size() >= MAX_STORIES ||
+            stories_read_ >= MAX_STORY_COUNT) {
+            skip();
+            return;
+        }
+        auto cls = attr(a, "text:note-class");
+        begin_story(Story::Kind::Note, cls && *cls == "endnote");
+    } else if (local == "page-number" || local == "page-count") {
+        if (in_caption_ || field_)
+            return;
+        Fmt f = cur_fmt();
+        if (auto *m = active_mark())
+            f.ins = *m;
+        field_ = model::Field{local == "page-number" ? "PAGE" : "NUMPAGES", {}, std::move(f)};
     } else if (local == "image") {
         auto href = attr(a, "xlink:href");
         if (!href || !frame_ || frame_->picture || frame_->formula || !loader_)
@@ -464,13 +501,44 @@ void Conv::end(const Ev &ev) {
         cell_end();
     } else if (local == "title" || local == "desc") {
         in_caption_ = false;
+    } else if (local == "page-number" || local == "page-count") {
+        if (!field_)
+            return;
+        model::Field f = std::move(*field_);
+        field_.reset();
+        ensure_para();
+        trailing_space_ = false;
+        para_->inlines.push_back(std::move(f));
+    } else if ((local == "note" || local == "text-box" || local == "custom-shape") && !stories_.empty() &&
+               stories_.back().depth == depth_ + 1) {
+        Story story;
+        std::vector<FBlock> blocks = end_story(story);
+        std::optional<model::Inline> item;
+        if (story.kind == Story::Kind::Note) {
+            item = model::Note{std::move(blocks), story.endnote};
+        } else if (story.kind == Story::Kind::TextBox) {
+            if (frame_)
+                frame_->box = std::move(blocks);
+            return;
+        } else if (frame_) {
+            Frame f = std::move(*frame_);
+            frame_.reset();
+            item = box_item(std::move(f), std::move(blocks));
+        }
+        if (!item)
+            return;
+        ensure_para();
+        trailing_space_ = false;
+        para_->inlines.push_back(std::move(*item));
     } else if (local == "frame") {
         if (!frame_)
             return;
         Frame f = std::move(*frame_);
         frame_.reset();
         std::optional<model::Inline> item;
-        if (f.formula)
+        if (f.box)
+            item = box_item(std::move(f), std::move(*f.box));
+        else if (f.formula)
             item = std::move(*f.formula);
         else if (f.picture)
             if (auto p = frame_picture(f.width, f.height, f.alt, std::move(*f.picture)))
@@ -483,6 +551,10 @@ void Conv::end(const Ev &ev) {
 }
 
 void Conv::text(std::string_view t) {
+    if (field_) {
+        append_capped_to(field_->result, t, MAX_FIELD_CHARS);
+        return;
+    }
     if (in_caption_) {
         if (frame_)
             frame_->alt += t;
@@ -578,6 +650,16 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
                 continue;
             keep = s.keep_with_next;
         }
+        // Spacing from the nearest style that gives it, up to the style of
+        // the paragraph's kind (whose look the document's style of that kind
+        // takes) and not from the default paragraph style, which every
+        // paragraph starts from.
+        for (std::size_t i = 0; i < pos; ++i) {
+            const StyleInfo &s = *chain[i].second;
+            if (chain[i].first == "Standard" && !s.automatic)
+                continue;
+            fill_para_props(p, s);
+        }
         if (kind == ParaKind::Normal && rule)
             kind = ParaKind::Rule;
     }
@@ -619,8 +701,12 @@ void Conv::end_para() {
         return;
     Para p = std::move(*para_);
     para_.reset();
-    if (!spans_.empty())
+    if (!spans_.empty()) {
+        // A paragraph without text is as tall as its style's text.
+        if (p.inlines.empty() && p.kind == ParaKind::Normal && !(spans_.back() == Fmt{}))
+            p.mark = spans_.back();
         spans_.pop_back();
+    }
     if (!p.ins)
         if (auto *m = active_mark())
             p.ins = *m;
@@ -930,6 +1016,97 @@ void Conv::insert_deleted(std::vector<FBlock> deleted, const model::RevMark &mar
     fresh.align = last.align ? last.align : align;
     append_inlines(fresh, std::move(last.inlines));
     para_ = std::move(fresh);
+}
+
+// ---- notes and text boxes -------------------------------------------------------------------
+
+Conv::Frame Conv::frame_of(const Ev &ev) const {
+    Frame f;
+    const auto a = ev.attrs;
+    if (auto v = attr(a, "svg:width"))
+        f.width = parse_len(*v);
+    if (auto v = attr(a, "svg:height"))
+        f.height = parse_len(*v);
+    if (auto v = attr(a, "svg:x"))
+        f.x = parse_len(*v).value_or(0);
+    if (auto v = attr(a, "svg:y"))
+        f.y = parse_len(*v).value_or(0);
+    auto anchor = attr(a, "text:anchor-type");
+    f.floating = anchor && *anchor != "as-char";
+    f.on_page = anchor && *anchor == "page";
+    if (auto v = attr(a, "draw:style-name"))
+        f.style = std::string(*v);
+    return f;
+}
+
+bool Conv::note_open() const {
+    return std::any_of(stories_.begin(), stories_.end(), [](const Story &s) { return s.kind == Story::Kind::Note; });
+}
+
+void Conv::begin_story(Story::Kind kind, bool endnote) {
+    ++stories_read_;
+    Story s;
+    s.kind = kind;
+    s.depth = depth_;
+    s.endnote = endnote;
+    s.para = std::move(para_);
+    para_.reset();
+    s.spans = std::move(spans_);
+    spans_.clear();
+    s.lists = std::move(lists_);
+    lists_ = {};
+    s.frame = std::move(frame_);
+    frame_.reset();
+    s.trailing_space = trailing_space_;
+    s.merge_next = merge_next_;
+    trailing_space_ = merge_next_ = false;
+    containers_.emplace_back();
+    stories_.push_back(std::move(s));
+}
+
+std::vector<FBlock> Conv::end_story(Story &out) {
+    end_para();
+    frame_.reset();
+    out = std::move(stories_.back());
+    stories_.pop_back();
+    std::vector<FBlock> blocks;
+    if (containers_.size() >= 2) {
+        blocks = std::move(containers_.back());
+        containers_.pop_back();
+    }
+    para_ = std::move(out.para);
+    spans_ = std::move(out.spans);
+    lists_ = std::move(out.lists);
+    frame_ = std::move(out.frame);
+    trailing_space_ = out.trailing_space;
+    merge_next_ = out.merge_next;
+    return blocks;
+}
+
+std::optional<model::Inline> Conv::box_item(Frame f, std::vector<FBlock> blocks) const {
+    if (!model::shows_something(blocks))
+        return std::nullopt;
+    model::TextBox box;
+    box.blocks = std::move(blocks);
+    box.width = f.width.value_or(0);
+    box.height = f.height.value_or(0);
+    box.floating = f.floating;
+    box.on_page = f.on_page;
+    box.x = f.x;
+    box.y = f.y;
+    if (f.style)
+        if (auto it = styles_.styles.find(*f.style); it != styles_.styles.end()) {
+            const StyleInfo &g = it->second;
+            if (g.filled.value_or(g.fill_color.has_value()))
+                box.fill = g.fill_color;
+            if (g.stroked.value_or(false)) {
+                box.stroke = g.stroke_color.value_or(model::Rgb{0, 0, 0});
+                box.stroke_width = g.stroke_width.value_or(0.75f);
+            }
+            if (g.wrap)
+                box.wrap = *g.wrap;
+        }
+    return model::Inline(std::move(box));
 }
 
 // ---- finishing -----------------------------------------------------------------------------

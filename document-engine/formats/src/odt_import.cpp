@@ -1,6 +1,7 @@
 // The ODT package reader: the archive opened, its XML parts read in passes
 // (styles, page layouts and master pages, automatic styles, metadata,
 // headers and footers, the body), and the result made a document.
+#include <algorithm>
 #include <unordered_map>
 
 #include "core_base/text.hpp"
@@ -173,9 +174,82 @@ std::optional<model::PictureBytes> PictureLoader::load(std::string_view name) {
 
 namespace {
 
+// The file's paragraph defaults: the default paragraph style with the
+// "Standard" style over it.
+model::FStyle base_of(const Styles &st) {
+    const StyleInfo *standard = nullptr;
+    if (auto it = st.styles.find("Standard"); it != st.styles.end() && !it->second.automatic)
+        standard = &it->second;
+    model::FStyle base;
+    for (const StyleInfo *s : {standard, &st.defaults}) {
+        if (!s)
+            continue;
+        fill_para_props(base.para, *s);
+        if (!base.fmt.size)
+            base.fmt.size = s->size;
+        if (!base.fmt.color)
+            base.fmt.color = s->color;
+    }
+    base.para.indent_left = base.para.indent_right = base.para.indent_first = std::nullopt;
+    // What neither says is the format's own initial value: no spacing,
+    // single lines.
+    if (!base.para.space_before)
+        base.para.space_before = 0.0f;
+    if (!base.para.space_after)
+        base.para.space_after = 0.0f;
+    if (!base.para.line_spacing)
+        base.para.line_spacing = model::LineSpacing::multiple(1.0f);
+    return base;
+}
+
+// The file's own styles of headings, the title and quotations: each with
+// what its chain sets above the "Standard" style.
+std::vector<model::FStyle> kind_styles(const Styles &st) {
+    std::vector<std::pair<std::string_view, const StyleInfo *>> named;
+    for (const auto &[name, info] : st.styles)
+        if (!info.automatic)
+            named.emplace_back(name, &info);
+    std::sort(named.begin(), named.end());
+    std::vector<model::FStyle> out;
+    for (const auto &[name, info] : named) {
+        auto kind = kind_by_name(name);
+        if (!kind && info->display_name)
+            kind = kind_by_name(*info->display_name);
+        if (!kind || (kind->first != model::ParaKind::Heading && kind->first != model::ParaKind::Title &&
+                      kind->first != model::ParaKind::Quote))
+            continue;
+        const bool taken = std::any_of(out.begin(), out.end(), [&](const model::FStyle &f) {
+            return f.kind == kind->first && f.level == kind->second;
+        });
+        if (taken)
+            continue;
+        model::FStyle fs;
+        fs.kind = kind->first;
+        fs.level = kind->second;
+        auto chain = style_chain(st.styles, name);
+        std::erase_if(chain, [](const auto &c) { return c.first == "Standard" && !c.second->automatic; });
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            lay_char_props(fs.fmt, *it->second);
+        for (const auto &[n, s] : chain) {
+            fill_para_props(fs.para, *s);
+            if (!fs.para.align && s->align)
+                fs.para.align = s->align;
+        }
+        for (const auto &[n, s] : chain)
+            if (s->keep_with_next) {
+                fs.para.keep_next = *s->keep_with_next;
+                break;
+            }
+        out.push_back(std::move(fs));
+    }
+    return out;
+}
+
 struct Package {
     std::vector<model::FBlock> blocks;
     model::FMeta meta;
+    std::vector<model::FStyle> styles;
+    std::optional<model::FStyle> base;
     SectionProps first, last;
     std::optional<std::string> default_font;
     std::optional<bool> track_changes;
@@ -245,12 +319,37 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     if (out.blocks.empty())
         out.blocks.emplace_back(model::Para{});
     out.track_changes = conv.track_changes();
+    out.styles = kind_styles(st);
+    out.base = base_of(st);
     if (auto it = st.styles.find("Standard");
         it != st.styles.end() && !it->second.automatic && it->second.font)
         out.default_font = it->second.font;
     else
         out.default_font = st.default_font;
     return out;
+}
+
+// Header and footer numbers (1 for the first part read) as the part ids
+// they were filed under.
+void renumber_parts(sd::Document &doc, const std::vector<std::uint32_t> &ids) {
+    bool same = true;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        same = same && ids[i] == i + 1;
+    if (same)
+        return;
+    auto fix_set = [&](sd::section::HeaderSet &set) {
+        for (auto *slot : {&set.default_, &set.first, &set.even})
+            if (*slot && **slot >= 1 && **slot <= ids.size())
+                *slot = ids[**slot - 1];
+    };
+    auto fix = [&](SectionProps &p) {
+        fix_set(p.headers);
+        fix_set(p.footers);
+    };
+    fix(doc.last_section.mut());
+    for (std::size_t i = 0; i < doc.body.size(); ++i)
+        if (const auto *p = doc.body[i]->para(); p && p->section)
+            fix(*doc.body[i].make_mut().para()->section);
 }
 
 } // namespace
@@ -263,14 +362,22 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
     model::FDoc fdoc;
     fdoc.blocks = std::move(pkg.blocks);
     fdoc.meta = std::move(pkg.meta);
+    fdoc.styles = std::move(pkg.styles);
+    fdoc.base = std::move(pkg.base);
     sd::Document doc = model::to_doc_in(fdoc, pkg.first);
     if (pkg.default_font)
         doc.styles.mut().default_chr.font = *pkg.default_font;
     doc.last_section.mut() = std::move(pkg.last);
+    // The master pages name their headers and footers by place; the notes
+    // and text boxes of the body already hold the first part ids.
+    std::vector<std::uint32_t> ids;
+    ids.reserve(pkg.parts.size());
     for (auto &part : pkg.parts) {
         sd::Blocks blocks = model::part_blocks(doc, part.blocks);
-        (void)doc.try_add_part(part.kind, std::move(blocks));
+        auto id = doc.try_add_part(part.kind, std::move(blocks));
+        ids.push_back(id.ok() ? id.value() : 0);
     }
+    renumber_parts(doc, ids);
     if (pkg.any_left)
         doc.settings.mut().even_odd_headers = true;
     if (pkg.track_changes)

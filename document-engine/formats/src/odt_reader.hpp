@@ -81,6 +81,14 @@ struct StyleInfo {
     std::optional<model::Rgb> cell_background;
     std::optional<model::VAlign> cell_valign;
     std::optional<Columns> columns;
+    // Paragraph spacing, indents (points) and line height.
+    std::optional<float> margin_top, margin_bottom, margin_left, margin_right, text_indent;
+    std::optional<model::LineSpacing> line_height;
+    // A graphic style: the fill and the outline of a frame or shape.
+    std::optional<bool> filled, stroked;
+    std::optional<model::Rgb> fill_color, stroke_color;
+    std::optional<float> stroke_width;
+    std::optional<scribola_doc::wrap::WrapMode> wrap;
 };
 
 using StyleMap = std::unordered_map<std::string, StyleInfo>;
@@ -88,6 +96,8 @@ using ListLevels = std::array<bool, 10>;
 
 struct Styles {
     std::optional<std::string> default_font;
+    // The text and paragraph properties of the default paragraph style.
+    StyleInfo defaults;
     StyleMap styles;
     std::unordered_map<std::string, ListLevels> list_styles;
     std::optional<SectionProps> first_page;
@@ -146,6 +156,12 @@ std::optional<model::VAlign> chain_cell_valign(const StyleMap &map, std::string_
 std::optional<Columns> chain_columns(const StyleMap &map, std::string_view name);
 // Lays the character properties a style sets over a formatting record.
 void lay_char_props(model::Fmt &f, const StyleInfo &s);
+// Gives the paragraph the spacing, indents and line height the style sets
+// that it has none of yet (the nearest style of a chain first).
+void fill_para_props(model::Para &p, const StyleInfo &s);
+// The paragraph kind a style's name gives ("Heading 1", "Title",
+// "Quotations", "Preformatted Text", …), "_20_" read as a space.
+std::optional<std::pair<model::ParaKind, std::uint8_t>> kind_by_name(std::string_view name);
 model::Fmt span_fmt(const StyleMap &map, std::string_view name, const model::Fmt &base);
 void append_inlines(model::Para &p, std::vector<model::Inline> items);
 std::optional<model::Picture> frame_picture(std::optional<float> width, std::optional<float> height,
@@ -237,6 +253,23 @@ class Conv {
         std::optional<model::PictureBytes> picture;
         std::optional<float> width, height;
         std::optional<model::Equation> formula;
+        // A text box's story once read, where the box lies and its look.
+        std::optional<std::vector<model::FBlock>> box;
+        float x = 0, y = 0;
+        bool floating = false, on_page = false;
+        std::optional<std::string> style;
+    };
+    // What the text around a note or a text box sets aside while the
+    // note's or box's own text is read into a container of its own.
+    struct Story {
+        enum class Kind : std::uint8_t { Note, TextBox, Shape } kind = Kind::Note;
+        std::size_t depth = 0;
+        bool endnote = false;
+        std::optional<model::Para> para;
+        std::vector<model::Fmt> spans;
+        ListCtx lists;
+        std::optional<Frame> frame;
+        bool trailing_space = false, merge_next = false;
     };
 
     void start(const Ev &ev);
@@ -268,6 +301,11 @@ class Conv {
     void change_mark(bool start, const Ev &ev);
     void insert_deleted(std::vector<model::FBlock> deleted, const model::RevMark &mark);
     bool frame_open() const { return frame_.has_value(); }
+    Frame frame_of(const Ev &ev) const;
+    void begin_story(Story::Kind kind, bool endnote);
+    std::vector<model::FBlock> end_story(Story &out);
+    bool note_open() const;
+    std::optional<model::Inline> box_item(Frame f, std::vector<model::FBlock> blocks) const;
 
     const Styles &styles_;
     PictureLoader *loader_;
@@ -281,6 +319,9 @@ class Conv {
     Marks body_marks_;
     std::optional<model::Para> para_;
     std::optional<Frame> frame_;
+    std::vector<Story> stories_;
+    std::size_t stories_read_ = 0;
+    std::optional<model::Field> field_;
     std::optional<std::pair<std::string, Region>> open_region_;
     std::optional<Deletion> deletion_;
     std::unordered_map<std::string, Region> regions_;

@@ -229,11 +229,19 @@ struct StylePass {
             return p && text::ascii_iequal(trimmed(*p), "fixed");
         };
         if (!style) {
-            if (in_default && family) {
+            if (!in_default)
+                return;
+            if (family) {
                 std::string f = first_family(*family);
                 if (!f.empty() && !model::is_mono(f))
                     out.default_font = f;
             }
+            if (auto v = attr(a, "fo:font-size"))
+                if (auto z = parse_len(*v); z && *z >= 1.0f && *z <= 1638.0f)
+                    out.defaults.size = *z;
+            if (auto v = attr(a, "fo:color"))
+                if (auto c = model::parse_color(*v))
+                    out.defaults.color = *c;
             return;
         }
         StyleInfo &s = style->second;
@@ -275,8 +283,37 @@ struct StylePass {
         }
     }
 
+    // Spacing, indents and line height, for a style or the defaults.
+    static void spacing_props(StyleInfo &s, std::span<const xml::Attr> a) {
+        auto len = [&](std::string_view name, std::optional<float> &slot) {
+            if (auto v = attr(a, name))
+                if (auto l = parse_len(*v); l && *l > -1584.0f && *l < 1584.0f)
+                    slot = *l;
+        };
+        len("fo:margin-top", s.margin_top);
+        len("fo:margin-bottom", s.margin_bottom);
+        len("fo:margin-left", s.margin_left);
+        len("fo:margin-right", s.margin_right);
+        len("fo:text-indent", s.text_indent);
+        if (auto v = attr(a, "fo:line-height")) {
+            std::string_view t = trimmed(*v);
+            if (text::ascii_iequal(t, "normal")) {
+                s.line_height = model::LineSpacing::multiple(1.0f);
+            } else if (!t.empty() && t.back() == '%') {
+                if (auto pct = parse_float(t.substr(0, t.size() - 1)); pct && *pct >= 6 && *pct <= 13200)
+                    s.line_height = model::LineSpacing::multiple(*pct / 100.0f);
+            } else if (auto l = parse_len(t); l && *l >= 1 && *l <= 1584) {
+                s.line_height = model::LineSpacing::exactly(*l);
+            }
+        } else if (auto v = attr(a, "style:line-height-at-least")) {
+            if (auto l = parse_len(*v); l && *l >= 0 && *l <= 1584)
+                s.line_height = model::LineSpacing::at_least(*l);
+        }
+    }
+
     void para_props(std::span<const xml::Attr> a) {
         StyleInfo &s = style->second;
+        spacing_props(s, a);
         if (auto v = attr(a, "fo:text-align"))
             if (auto al = align_of(*v))
                 s.align = al;
@@ -292,6 +329,32 @@ struct StylePass {
             s.page_number = page_number_of(*v);
         if (auto v = attr(a, "fo:border-bottom"); v && !is_none(*v))
             s.border_bottom = true;
+    }
+
+    void graphic_props(std::span<const xml::Attr> a) {
+        StyleInfo &s = style->second;
+        if (auto v = attr(a, "draw:fill"))
+            s.filled = text::ascii_iequal(trimmed(*v), "solid");
+        if (auto v = attr(a, "draw:fill-color"))
+            s.fill_color = model::parse_color(*v);
+        if (auto v = attr(a, "draw:stroke"))
+            s.stroked = !is_none(*v);
+        if (auto v = attr(a, "svg:stroke-color"))
+            s.stroke_color = model::parse_color(*v);
+        if (auto v = attr(a, "svg:stroke-width"))
+            s.stroke_width = parse_len(*v);
+        if (auto v = attr(a, "style:wrap")) {
+            using W = scribola_doc::wrap::WrapMode;
+            const std::string_view w = trimmed(*v);
+            if (w == "none")
+                s.wrap = W::TopAndBottom;
+            else if (w == "run-through")
+                s.wrap = attr(a, "style:run-through") == std::optional<std::string_view>("background")
+                             ? W::BehindText
+                             : W::InFrontOfText;
+            else if (w == "parallel" || w == "dynamic" || w == "left" || w == "right" || w == "biggest")
+                s.wrap = W::Square;
+        }
     }
 
     void start(const Ev &ev) {
@@ -338,6 +401,11 @@ struct StylePass {
         } else if (local == "paragraph-properties") {
             if (style)
                 para_props(a);
+            else if (in_default)
+                spacing_props(out.defaults, a);
+        } else if (local == "graphic-properties") {
+            if (style)
+                graphic_props(a);
         } else if (local == "table-cell-properties") {
             if (!style)
                 return;
@@ -710,6 +778,20 @@ void lay_char_props(model::Fmt &f, const StyleInfo &s) {
         f.sub = *s.sub;
     if (s.mono)
         f.code = *s.mono;
+}
+
+void fill_para_props(model::Para &p, const StyleInfo &s) {
+    auto fill = [](std::optional<float> &slot, std::optional<float> v, bool spacing) {
+        if (!slot && v)
+            slot = spacing ? std::max(*v, 0.0f) : *v;
+    };
+    fill(p.space_before, s.margin_top, true);
+    fill(p.space_after, s.margin_bottom, true);
+    fill(p.indent_left, s.margin_left, false);
+    fill(p.indent_right, s.margin_right, false);
+    fill(p.indent_first, s.text_indent, false);
+    if (!p.line_spacing && s.line_height)
+        p.line_spacing = s.line_height;
 }
 
 model::Fmt span_fmt(const StyleMap &map, std::string_view name, const model::Fmt &base) {

@@ -319,6 +319,7 @@ Para Reader::para_format(const St &s) const {
         p.list = li;
     }
     p.page_break_before = s.page_break_before;
+    p.keep_next = s.keep_next;
     if (s.align <= 4)
         p.align = static_cast<model::Align>(s.align);
     return p;
@@ -333,6 +334,13 @@ void Reader::end_paragraph(bool in_cell) {
     p.del = std::move(taken.del);
     if (p.kind == ParaKind::Normal && p.inlines.empty() && story.hrule)
         p.kind = ParaKind::Rule;
+    // A paragraph without text is as tall as the text its mark is set in.
+    if (p.kind == ParaKind::Normal && p.inlines.empty() && (st.fmt.size || st.fmt.font)) {
+        Fmt mark;
+        mark.size = st.fmt.size;
+        mark.font = st.fmt.font;
+        p.mark = std::move(mark);
+    }
     story.hrule = false;
     if (st.old_para_props)
         p.change = model::ParaChange{rev_mark(st.para_change_author, st.para_change_date), *st.old_para_props};
@@ -359,23 +367,15 @@ void Reader::end_paragraph(bool in_cell) {
         std::optional<bool> bold, italic;
         std::optional<float> size;
         std::optional<std::int32_t> font;
-        std::vector<std::int32_t> seen;
-        for (std::optional<std::int32_t> s = st.style; s && seen.size() < 16;) {
-            if (std::find(seen.begin(), seen.end(), *s) != seen.end())
-                break;
-            seen.push_back(*s);
-            auto def = style_defs.find(*s);
-            if (def == style_defs.end())
-                break;
-            if (!bold && def->second.bold != 2)
-                bold = def->second.bold == 1;
-            if (!italic && def->second.italic != 2)
-                italic = def->second.italic == 1;
-            if (!size && def->second.size)
-                size = def->second.size;
-            if (!font && def->second.font)
-                font = def->second.font;
-            s = def->second.based_on;
+        for (const StyleDef *d : style_chain(st.style, false)) {
+            if (!bold && d->bold != 2)
+                bold = d->bold == 1;
+            if (!italic && d->italic != 2)
+                italic = d->italic == 1;
+            if (!size && d->size)
+                size = d->size;
+            if (!font && d->font)
+                font = d->font;
         }
         if (bold || italic || size || font) {
             implied.bold = bold.value_or(false);
@@ -416,11 +416,98 @@ void Reader::end_style() {
     style_name.clear();
     StyleDef def = style_def;
     style_def = StyleDef{};
+    def.para = para_format(style_state);
+    def.para.kind = model::ParaKind::Normal;
+    def.para.level = 0;
+    style_state = St{};
     if (style_names.size() < 4096 || style_names.count(style_number)) {
         style_names[style_number] = taken;
         style_defs[style_number] = def;
     }
     style_number = 0;
+}
+
+std::vector<const StyleDef *> Reader::style_chain(std::int32_t style, bool above_normal) const {
+    std::vector<const StyleDef *> out;
+    std::vector<std::int32_t> seen;
+    for (std::optional<std::int32_t> s = style; s && !(above_normal && *s == 0) && seen.size() < 16;) {
+        if (std::find(seen.begin(), seen.end(), *s) != seen.end())
+            break;
+        seen.push_back(*s);
+        auto def = style_defs.find(*s);
+        if (def == style_defs.end())
+            break;
+        out.push_back(&def->second);
+        s = def->second.based_on;
+    }
+    return out;
+}
+
+void Reader::file_styles(model::FDoc &out) const {
+    auto font_of = [&](const StyleDef &d, Fmt &f) {
+        if (!d.font)
+            return;
+        if (auto name = font_names.find(*d.font); name != font_names.end()) {
+            if (model::is_mono(name->second))
+                f.code = true;
+            else
+                f.font = name->second;
+        }
+    };
+    auto spacing_of = [](const Para &from, Para &to) {
+        for (auto [slot, v] : {std::pair{&to.space_before, &from.space_before}, {&to.space_after, &from.space_after},
+                               {&to.indent_left, &from.indent_left}, {&to.indent_right, &from.indent_right},
+                               {&to.indent_first, &from.indent_first}})
+            if (!*slot && *v)
+                *slot = *v;
+        if (!to.line_spacing)
+            to.line_spacing = from.line_spacing;
+        if (!to.align)
+            to.align = from.align;
+        to.keep_next = to.keep_next || from.keep_next;
+    };
+    if (auto normal = style_defs.find(0); normal != style_defs.end()) {
+        model::FStyle base;
+        base.fmt.size = normal->second.size;
+        base.fmt.color = normal->second.color;
+        font_of(normal->second, base.fmt);
+        base.fmt.code = false;
+        spacing_of(normal->second.para, base.para);
+        out.base = std::move(base);
+    }
+    for (const auto &[number, name] : style_names) {
+        auto [kind, level] = style_kind(number);
+        if (number == 0 || !kind ||
+            (*kind != ParaKind::Heading && *kind != ParaKind::Title && *kind != ParaKind::Quote))
+            continue;
+        const bool taken = std::any_of(out.styles.begin(), out.styles.end(), [&](const model::FStyle &f) {
+            return f.kind == *kind && f.level == level;
+        });
+        if (taken)
+            continue;
+        model::FStyle fs;
+        fs.kind = *kind;
+        fs.level = level;
+        std::optional<bool> bold, italic;
+        // The chain up to, not into, the Normal style every paragraph
+        // starts from.
+        for (const StyleDef *d : style_chain(number, true)) {
+            if (!bold && d->bold != 2)
+                bold = d->bold == 1;
+            if (!italic && d->italic != 2)
+                italic = d->italic == 1;
+            if (!fs.fmt.size)
+                fs.fmt.size = d->size;
+            if (!fs.fmt.color)
+                fs.fmt.color = d->color;
+            if (!fs.fmt.font && !fs.fmt.code)
+                font_of(*d, fs.fmt);
+            spacing_of(d->para, fs.para);
+        }
+        fs.fmt.bold = bold.value_or(false);
+        fs.fmt.italic = italic.value_or(false);
+        out.styles.push_back(std::move(fs));
+    }
 }
 
 void Reader::end_author() {
@@ -616,7 +703,9 @@ model::SectionProps section_props(const SectionRecord &s, const PageRecord &doc)
         out.page_num_start = static_cast<std::uint32_t>(std::clamp(s.pgnstarts.value_or(1), 0, 32767));
         out.page_num_set = true;
     } else {
-        out.page_num_start = 0;
+        // Numbering goes on from the section before: no start of its own
+        // (a start of 0 would number the pages from 0).
+        out.page_num_start.reset();
     }
     return out;
 }
@@ -660,6 +749,153 @@ void Reader::end_header_footer() {
     hf_open = false;
 }
 
+// ---- notes and text boxes -------------------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t MAX_STORIES = 4;
+// Notes and text boxes in one file, at most: each becomes a part of the
+// document.
+constexpr std::size_t MAX_STORY_COUNT = 100'000;
+
+// A colour of a shape property: red in the low byte, then green and blue.
+std::optional<model::Rgb> shape_color(std::string_view v) {
+    auto n = parse_int(v);
+    if (!n || *n > 0xFFFFFF)
+        return std::nullopt;
+    return model::Rgb{static_cast<std::uint8_t>(*n & 0xFF), static_cast<std::uint8_t>((*n >> 8) & 0xFF),
+                      static_cast<std::uint8_t>((*n >> 16) & 0xFF)};
+}
+
+} // namespace
+
+bool Reader::story_word(const std::string &n, bool has, std::int32_t param) {
+    const std::int32_t N = has ? param : 0;
+    auto skip = [&] {
+        st.dest = Dest::Skip;
+        return true;
+    };
+    if (st.dest == Dest::ShapeName || st.dest == Dest::ShapeValue)
+        return true;
+    // In a shape's instructions only its place, its properties and its
+    // text count.
+    if (st.dest == Dest::ShapeInst || st.dest == Dest::ShapeProp) {
+        if (!shape)
+            return skip();
+        if (st.dest == Dest::ShapeProp) {
+            if (n == "sn" || n == "sv")
+                st.dest = n == "sn" ? Dest::ShapeName : Dest::ShapeValue;
+            return true;
+        }
+        if (n == "shpleft") shape->left = N;
+        else if (n == "shptop") shape->top = N;
+        else if (n == "shpright") shape->right = N;
+        else if (n == "shpbottom") shape->bottom = N;
+        else if (n == "sp") {
+            shape->name.clear();
+            shape->value.clear();
+            st.dest = Dest::ShapeProp;
+        } else if (n == "shptxt") {
+            if (open_stories.size() >= MAX_STORIES || shape->text || stories_read >= MAX_STORY_COUNT)
+                return skip();
+            st.dest = Dest::Body;
+            start_story(OpenStory::Kind::TextBox);
+        }
+        return true;
+    }
+    if (n == "ftnalt") {
+        if (!open_stories.empty() && open_stories.back().kind == OpenStory::Kind::Note)
+            open_stories.back().endnote = true;
+        return true;
+    }
+    if (n == "footnote") {
+        const bool in_note = std::any_of(open_stories.begin(), open_stories.end(),
+                                         [](const OpenStory &o) { return o.kind == OpenStory::Kind::Note; });
+        if (st.dest != Dest::Body || hf_open || in_note || open_stories.size() >= MAX_STORIES ||
+            stories_read >= MAX_STORY_COUNT)
+            return skip();
+        start_story(OpenStory::Kind::Note);
+        return true;
+    }
+    if (n == "shpinst") {
+        if (st.dest != Dest::Body || shape || open_stories.size() >= MAX_STORIES)
+            return skip();
+        shape = ShapeRecord{};
+        shape->depth = depth();
+        st.dest = Dest::ShapeInst;
+        return true;
+    }
+    return false;
+}
+
+void Reader::start_story(OpenStory::Kind kind) {
+    ++stories_read;
+    OpenStory s;
+    s.kind = kind;
+    s.depth = depth();
+    s.saved = std::move(story);
+    story = Story{};
+    st.in_table = false;
+    open_stories.push_back(std::move(s));
+}
+
+void Reader::end_story() {
+    if (story.has_content || !story.para.inlines.empty())
+        end_paragraph(false);
+    end_table();
+    std::vector<FBlock> blocks = std::move(story.blocks);
+    OpenStory s = std::move(open_stories.back());
+    open_stories.pop_back();
+    story = std::move(s.saved);
+    if (s.kind == OpenStory::Kind::Note)
+        push_inline(model::Note{std::move(blocks), s.endnote});
+    else if (shape)
+        shape->text = std::move(blocks);
+}
+
+void Reader::shape_property() {
+    const std::string_view name = text::trim_white_space(shape->name);
+    const std::string_view value = text::trim_white_space(shape->value);
+    if (name == "fillColor")
+        shape->fill = shape_color(value);
+    else if (name == "lineColor")
+        shape->line = shape_color(value);
+    else if (name == "fFilled")
+        shape->filled = value != "0";
+    else if (name == "fLine")
+        shape->lined = value != "0";
+    else if (name == "lineWidth") {
+        if (auto emu = parse_int(value))
+            shape->line_width = static_cast<float>(std::min<std::uint32_t>(*emu, 914400)) / 12700.0f;
+    } else if (name == "fPseudoInline")
+        shape->inline_ = value == "1";
+    shape->name.clear();
+    shape->value.clear();
+}
+
+void Reader::end_shape() {
+    ShapeRecord r = std::move(*shape);
+    shape.reset();
+    // A shape without text is a drawing, which this reader does not keep.
+    if (!r.text || !model::shows_something(*r.text))
+        return;
+    auto pt = [](std::int64_t twips) { return static_cast<float>(twips) / 20.0f; };
+    model::TextBox box;
+    box.blocks = std::move(*r.text);
+    box.width = pt(std::max<std::int64_t>(std::int64_t{r.right} - r.left, 0));
+    box.height = pt(std::max<std::int64_t>(std::int64_t{r.bottom} - r.top, 0));
+    box.floating = !r.inline_;
+    box.x = pt(r.left);
+    box.y = pt(r.top);
+    if (r.filled)
+        box.fill = r.fill.value_or(model::Rgb{0xFF, 0xFF, 0xFF});
+    if (r.lined) {
+        box.stroke = r.line.value_or(model::Rgb{0, 0, 0});
+        box.stroke_width = r.line_width.value_or(0.75f);
+    }
+    push_inline(std::move(box));
+}
+
 // ---- bookmarks and pictures ----------------------------------------------------------------
 
 void Reader::push_inline(model::Inline item) {
@@ -693,6 +929,18 @@ void Reader::end_picture() {
 // ---- the end of the input ---------------------------------------------------------------------
 
 void Reader::end_of_input() {
+    // A file cut short inside a field, a note or a shape keeps what they
+    // held, each in the story around it.
+    if (field_result) {
+        push_inline(std::move(*field_result));
+        field_result.reset();
+    }
+    while (!open_stories.empty() || shape) {
+        if (shape && (open_stories.empty() || open_stories.back().depth < shape->depth))
+            end_shape();
+        else
+            end_story();
+    }
     flush_bytes();
     end_header_footer();
     if (story.has_content || !story.para.inlines.empty())

@@ -45,11 +45,17 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
         last.footers = pairs[next].second;
     }
 
+    // RTF's own defaults, where the file's Normal style gives none.
     auto &styles = doc.styles.mut();
-    styles.default_para.space_before = 0.0f;
-    styles.default_para.space_after = 0.0f;
-    styles.default_para.line_spacing = sd::props::LineSpacing::multiple(1.0f);
-    if (r.default_font)
+    const model::Para none;
+    const model::Para &base = r.body.base ? r.body.base->para : none;
+    if (!base.space_before)
+        styles.default_para.space_before = 0.0f;
+    if (!base.space_after)
+        styles.default_para.space_after = 0.0f;
+    if (!base.line_spacing)
+        styles.default_para.line_spacing = sd::props::LineSpacing::multiple(1.0f);
+    if (r.default_font && !(r.body.base && r.body.base->fmt.font))
         styles.default_chr.font = *r.default_font;
     return doc;
 }

@@ -21,6 +21,20 @@ constexpr std::size_t MAX_TABLE = 4096;
 constexpr std::size_t MAX_FIELDS = 100000;
 constexpr std::size_t MAX_INSTRUCTION = 4095;
 constexpr std::size_t MAX_BOOKMARK = 255;
+constexpr std::size_t MAX_FIELD_RESULT = 64;
+constexpr std::size_t MAX_SHAPE_PROPERTY = 64;
+
+// The fields whose result the layout works out, by their instruction's
+// first word.
+std::optional<std::string> layout_field(std::string_view instruction) {
+    std::string_view t = core_base::text::trim_white_space(instruction);
+    std::string word(t.substr(0, t.find_first_of(" \t\\")));
+    for (char &c : word)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (word == "PAGE" || word == "NUMPAGES" || word == "SECTIONPAGES")
+        return word;
+    return std::nullopt;
+}
 
 bool one_of(std::string_view n, std::initializer_list<std::string_view> words) {
     return std::find(words.begin(), words.end(), n) != words.end();
@@ -38,14 +52,14 @@ std::optional<float> font_size(std::int32_t n) {
 
 // Groups whose content is dropped.
 bool skipped_destination(std::string_view n) {
-    static constexpr std::array<std::string_view, 58> WORDS{
+    static constexpr std::array<std::string_view, 56> WORDS{
         "xe",        "tc",        "do",          "sp",          "pn",
         "txe",       "info",      "vern",        "falt",        "atnid",
         "pntext",    "object",    "buptim",      "edmins",      "docvar",
         "panose",    "pgptbl",    "private",     "bkmkend",     "comment",
-        "shpinst",   "company",   "manager",     "revtim",      "printim",
+        "company",   "manager",     "revtim",      "printim",
         "version",   "rsidtbl",   "mmathPr",     "filetbl",     "objdata",
-        "fontemb",   "htmltag",   "footnote",    "listtext",    "operator",
+        "fontemb",   "htmltag",   "listtext",    "operator",
         "category",  "nofpages",  "nofwords",    "nofchars",    "xmlnstbl",
         "pgdsctbl",  "fontfile",  "mhtmltag",    "pnseclvl",    "atnauthor",
         "hlinkbase", "themedata", "datastore",   "generator",   "userprops",
@@ -140,6 +154,18 @@ void Reader::close_group() {
         default:
             break;
         }
+        // A note, a shape, a box's text and a field's result end with their
+        // own group, while its formatting still holds.
+        if (field_result && depth() == field_result_depth) {
+            push_inline(std::move(*field_result));
+            field_result.reset();
+        }
+        if (!open_stories.empty() && depth() == open_stories.back().depth)
+            end_story();
+        if (shape && depth() == shape->depth)
+            end_shape();
+        if (st.dest == Dest::ShapeProp && shape)
+            shape_property();
         if (!stack.empty()) {
             St child = std::move(st);
             st = std::move(stack.back());
@@ -211,6 +237,8 @@ bool Reader::destination_word(const std::string &n, bool has, std::int32_t param
         }
         return true;
     }
+    if (story_word(n, has, param))
+        return true;
     auto set = [&](Dest d, std::uint8_t kind = 0) {
         st.dest = d;
         st.dest_kind = kind;
@@ -366,6 +394,7 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
             }
             style_name.clear();
             style_def = StyleDef{};
+            style_state = St{};
         } else if (n == "sbasedon") {
             style_def.based_on = N;
         } else if (n == "b") {
@@ -376,6 +405,12 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
             style_def.font = N;
         } else if (n == "fs") {
             style_def.size = font_size(N);
+        } else if (n == "cf") {
+            const auto at = static_cast<std::size_t>(std::max(N, 0));
+            style_def.color = at < color_table.size() ? color_table[at] : std::nullopt;
+        } else if (one_of(n, {"sb", "sa", "sl", "slmult", "li", "lin", "ri", "rin", "fi", "ql", "qc", "qr", "qj",
+                              "keepn"})) {
+            format_word(style_state, n, has, param);
         }
         return;
     case Dest::ListTable:
@@ -526,7 +561,7 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
         s.style = 0;
         s.line_spacing = 0;
         s.outline_level.reset();
-        s.in_table = s.page_break_before = s.multiple_spacing = false;
+        s.in_table = s.page_break_before = s.multiple_spacing = s.keep_next = false;
         s.align = 255;
         s.list_level = 0;
         s.border_side = 0;
@@ -545,6 +580,7 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
     else if (n == "sl") s.line_spacing = N;
     else if (n == "slmult") s.multiple_spacing = on;
     else if (n == "pagebb") s.page_break_before = on;
+    else if (n == "keepn") s.keep_next = on;
     else if (n == "outlinelevel") s.outline_level = static_cast<std::uint8_t>(clamp(N, 0, 9));
     else if (n == "ls") s.list = N;
     else if (n == "ilvl") s.list_level = static_cast<std::uint8_t>(clamp(N, 0, 8));
@@ -624,6 +660,10 @@ void Reader::body_word(const std::string &n, bool has, std::int32_t param) {
         {"zwj", 0x200D},    {"zwnj", 0x200C},   {"zwbo", 0x200B},   {"zwnbo", 0x2060},
         {"chftn", 0},       {"chpgn", 0},
     }};
+    if (n == "chpgn" && !st.hidden) {
+        push_inline(model::Field{"PAGE", {}, run_fmt()});
+        return;
+    }
     for (const auto &[word, c] : CHARS)
         if (n == word) {
             if (c)
@@ -652,11 +692,20 @@ void Reader::body_word(const std::string &n, bool has, std::int32_t param) {
     }
     if (n == "field") { start_field(); return; }
     if (n == "fldrslt") {
-        if (st.field && *st.field < fields.size())
+        if (st.field && *st.field < fields.size()) {
+            // A page number or count is worked out anew; its result here is
+            // the one last shown.
+            if (auto word = layout_field(fields[*st.field]); word && !field_result) {
+                field_result = model::Field{std::move(*word), {}, run_fmt()};
+                field_result_depth = depth();
+                st.dest = Dest::FieldResult;
+                return;
+            }
             // Only targets the safe-link check accepts become links.
             if (auto target = hyperlink_target(fields[*st.field]);
                 target && scribola_doc::link::is_safe_href(*target))
                 st.fmt.link = std::move(*target);
+        }
         return;
     }
     if (n == "revised") { st.revised = on; return; }
@@ -751,6 +800,18 @@ void Reader::text(std::string_view t) {
             else if (author.size() < 256)
                 author.push_back(c);
         }
+        return;
+    case Dest::FieldResult:
+        if (field_result && field_result->result.size() + t.size() <= MAX_FIELD_RESULT)
+            field_result->result += t;
+        return;
+    case Dest::ShapeName:
+        if (shape && shape->name.size() + t.size() <= MAX_SHAPE_PROPERTY)
+            shape->name += t;
+        return;
+    case Dest::ShapeValue:
+        if (shape && shape->value.size() + t.size() <= MAX_SHAPE_PROPERTY)
+            shape->value += t;
         return;
     default:
         return;
@@ -931,6 +992,7 @@ core_base::Result<RtfParse, std::string> parse(std::string_view in) {
     out.body.meta = std::move(r.meta);
     out.last_section = r.last_section;
     out.section_headers = std::move(r.section_headers);
+    r.file_styles(out.body);
     if (r.default_font)
         if (auto it = r.font_names.find(*r.default_font); it != r.font_names.end() && !model::is_mono(it->second))
             out.default_font = it->second;

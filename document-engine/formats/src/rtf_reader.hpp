@@ -38,6 +38,11 @@ enum class Dest : std::uint8_t {
     Bookmark,
     RevTable,
     FormatChange,
+    FieldResult,
+    ShapeInst,
+    ShapeProp,
+    ShapeName,
+    ShapeValue,
 };
 enum class InfoKind : std::uint8_t { Title, Author, Subject, Keywords, Comment };
 enum class ChangeKind : std::uint8_t { Chars, Para };
@@ -69,7 +74,7 @@ struct St {
     std::optional<std::uint8_t> outline_level;
     Dest dest = Dest::Body;
     std::uint8_t dest_kind = 0;
-    bool hidden = false, in_table = false, page_break_before = false, multiple_spacing = false;
+    bool hidden = false, in_table = false, page_break_before = false, multiple_spacing = false, keep_next = false;
     std::uint8_t align = 255, list_level = 0;
 };
 
@@ -85,6 +90,9 @@ struct StyleDef {
     std::optional<float> size;
     std::optional<std::int32_t> font;
     std::uint8_t bold = 2, italic = 2; // 2 not given
+    std::optional<model::Rgb> color;
+    // Spacing, indents, line spacing, alignment and keep-with-next.
+    Para para;
 };
 
 // What a header or footer swaps out while it is read.
@@ -101,6 +109,26 @@ struct Story {
     char cell_border_side = 0;
     bool header_row = false;
     bool hrule = false;
+};
+
+// A note or text box being read, and the story around it that it set aside.
+struct OpenStory {
+    enum class Kind : std::uint8_t { Note, TextBox } kind = Kind::Note;
+    std::size_t depth = 0; // the group that holds it
+    bool endnote = false;
+    Story saved;
+};
+
+// A shape's instructions: its place in twips, the properties that give its
+// look, and the text it holds.
+struct ShapeRecord {
+    std::size_t depth = 0;
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    std::string name, value;
+    std::optional<model::Rgb> fill, line;
+    bool filled = true, lined = true, inline_ = false;
+    std::optional<float> line_width;
+    std::optional<std::vector<FBlock>> text;
 };
 
 struct PageRecord {
@@ -141,6 +169,7 @@ struct Reader {
     std::string style_name;
     std::int32_t style_number = 0;
     StyleDef style_def;
+    St style_state; // the paragraph words of the style being read
     std::map<std::int32_t, std::string> style_names;
     std::map<std::int32_t, StyleDef> style_defs;
     std::vector<bool> level_kinds; // true numbered
@@ -174,6 +203,11 @@ struct Reader {
     std::vector<HeaderFooter> headers;
     std::vector<std::vector<HeaderFooter>> section_headers;
     std::optional<Story> saved_body;
+    std::vector<OpenStory> open_stories;
+    std::size_t stories_read = 0;
+    std::optional<ShapeRecord> shape;
+    std::optional<model::Field> field_result;
+    std::size_t field_result_depth = 0;
     std::size_t hf_depth = 0;
     std::uint8_t hf_kind = 0, hf_which = 0;
     bool hf_open = false;
@@ -220,6 +254,12 @@ struct Reader {
     Para para_format(const St &s) const;
     std::pair<std::optional<model::ParaKind>, std::uint8_t> style_kind(std::int32_t style) const;
     void end_style();
+    // A style and the styles it is based on, nearest first (at most 16, no
+    // style twice); with `above_normal` the chain stops before style 0.
+    std::vector<const StyleDef *> style_chain(std::int32_t style, bool above_normal) const;
+    // The file's styles of headings, the title and quotations, and its
+    // Normal style as the paragraph defaults.
+    void file_styles(model::FDoc &out) const;
     void end_author();
     model::RevMark rev_mark(std::int32_t author, std::int32_t dttm) const;
     Fmt run_fmt();
@@ -234,6 +274,13 @@ struct Reader {
     void section_break();
     void start_header_footer(bool footer, std::uint8_t which);
     void end_header_footer();
+
+    // notes and text boxes
+    bool story_word(const std::string &name, bool has, std::int32_t param);
+    void start_story(OpenStory::Kind kind);
+    void end_story();
+    void shape_property();
+    void end_shape();
 
     // fields, bookmarks, pictures
     void start_field();

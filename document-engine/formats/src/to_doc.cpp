@@ -52,7 +52,13 @@ struct ConvertCtx {
     // copy each.
     std::array<sd::OptText, 6> heading_styles;
     sd::OptText title_style, quote_style, code_style, list_style;
+    // How many note and text-box stories are being converted, one inside
+    // the other.
+    std::size_t stories = 0;
 };
+
+// Notes and text boxes inside one another, at most.
+constexpr std::size_t MAX_STORY_NESTING = 4;
 
 const sd::OptText &shared_style(sd::OptText &slot, std::string_view name) {
     if (!slot)
@@ -259,6 +265,74 @@ std::string picture_name(ConvertCtx &ctx, const std::string &format) {
     }
 }
 
+sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, std::size_t depth);
+
+// The blocks of a note or text box, made a part of the document; nothing
+// when the stories nest too deep or the document has no part id left.
+std::optional<std::uint32_t> story_part(ConvertCtx &ctx, sd::PartKind kind, const std::vector<FBlock> &blocks) {
+    if (ctx.stories >= MAX_STORY_NESTING)
+        return std::nullopt;
+    ++ctx.stories;
+    sd::Blocks out = convert_blocks(ctx, blocks, 0);
+    --ctx.stories;
+    if (out.empty() || !out.front()->para())
+        out.insert(0, sd::para_block(sd::Paragraph()));
+    auto id = ctx.doc->try_add_part(kind, std::move(out));
+    if (!id.ok())
+        return std::nullopt;
+    return id.value();
+}
+
+sp::CharProps note_ref_props(bool endnote) {
+    sp::CharProps c;
+    c.style = std::string(endnote ? "EndnoteReference" : "FootnoteReference");
+    return c;
+}
+
+// A note's reference, its text made a note part that starts with the
+// reference mark as a note written here does.
+std::optional<sd::InlineObject> note_object(ConvertCtx &ctx, const Note &n) {
+    auto id = story_part(ctx, n.endnote ? sd::PartKind::Endnote : sd::PartKind::Footnote, n.blocks);
+    if (!id)
+        return std::nullopt;
+    const sd::InlineObject ref(sd::InlineObject::NoteRef{
+        n.endnote ? sd::para::NoteKind::Endnote : sd::para::NoteKind::Footnote, *id, {}});
+    auto &blocks = ctx.doc->parts.at(*id).blocks;
+    const std::string_view text_style = n.endnote ? "EndnoteText" : "FootnoteText";
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        if (const sd::Paragraph *p = blocks[i]->para(); p && !p->props.style)
+            blocks[i].make_mut().para()->props.style = text_style;
+    (void)blocks[0].make_mut().para()->insert_object(0, ref, note_ref_props(n.endnote));
+    return ref;
+}
+
+// A text box: its story a part, shown in a box shape.
+std::optional<sd::InlineObject> box_object(ConvertCtx &ctx, const TextBox &b) {
+    auto id = story_part(ctx, sd::PartKind::TextBox, b.blocks);
+    if (!id)
+        return std::nullopt;
+    auto side = [](float v, float otherwise) {
+        return std::isfinite(v) && v >= 1 ? std::min(v, 1584.0f) : otherwise;
+    };
+    sd::InlineObject::Shape s;
+    s.kind = sd::drawing::ShapeKind::TextBox;
+    s.w = side(b.width, std::min(ctx.text_width, 144.0f));
+    s.h = side(b.height, 72);
+    if (b.fill)
+        s.fill = sd::drawing::Fill{sd::fill::SolidFill{*b.fill, 0}};
+    s.stroke = b.stroke;
+    s.stroke_width = std::isfinite(b.stroke_width) ? std::clamp(b.stroke_width, 0.0f, 72.0f) : 0;
+    s.story = *id;
+    if (b.floating) {
+        s.float_.wrap = b.wrap == sd::para::WrapMode::Inline ? sd::para::WrapMode::TopAndBottom : b.wrap;
+        s.float_.h_rel = b.on_page ? sd::para::RelativeFrom::Page : sd::para::RelativeFrom::Column;
+        s.float_.v_rel = b.on_page ? sd::para::RelativeFrom::Page : sd::para::RelativeFrom::Paragraph;
+        s.float_.x = std::isfinite(b.x) ? std::clamp(b.x, -1584.0f, 1584.0f) : 0;
+        s.float_.y = std::isfinite(b.y) ? std::clamp(b.y, -1584.0f, 1584.0f) : 0;
+    }
+    return sd::InlineObject(std::move(s));
+}
+
 void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_allowed,
                   std::uint32_t list_id) {
     para_props_into(&ctx, out.props, p, list_allowed, list_id);
@@ -272,6 +346,8 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
             para_props_of(p.change->old, false, 0)};
     if (p.section)
         out.section = *p.section;
+    if (p.mark && p.inlines.empty())
+        out.mark = char_props(*p.mark);
     // Room for every run and the text, taken once.
     std::size_t text_bytes = 0;
     for (const Inline &item : p.inlines)
@@ -326,6 +402,24 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
             sp::CharProps base = char_props_in(ctx, r->fmt);
             float size = r->fmt.size.value_or(10.5f);
             fill.object(ruby_object(r->base, r->text, size), &base);
+        } else if (auto *n = std::get_if<Note>(&item)) {
+            if (auto ref = note_object(ctx, *n)) {
+                const sp::CharProps props = note_ref_props(n->endnote);
+                fill.object(std::move(*ref), &props);
+            }
+        } else if (auto *box = std::get_if<TextBox>(&item)) {
+            if (auto shape = box_object(ctx, *box))
+                fill.object(std::move(*shape), nullptr);
+        } else if (auto *f = std::get_if<Field>(&item)) {
+            sd::InlineObject::Field field;
+            field.instr = f->instr;
+            field.result = clean_text(f->result);
+            if (is_plain(f->fmt)) {
+                fill.object(sd::InlineObject(std::move(field)), nullptr);
+            } else {
+                const sp::CharProps props = char_props_in(ctx, f->fmt);
+                fill.object(sd::InlineObject(std::move(field)), &props);
+            }
         }
     }
 }
@@ -382,8 +476,6 @@ std::uint32_t new_list(ConvertCtx &ctx, const std::vector<const Para *> &items) 
     num.nums.push_back(sd::Numbering::Num{num_id, abstract_id});
     return num_id;
 }
-
-sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, std::size_t depth);
 
 void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Blocks &out) {
     if (depth > 7) {
@@ -585,6 +677,55 @@ void append_clean_text(std::string &out, std::string_view text) {
 
 namespace {
 
+// The file's own look of a paragraph kind in place of the built-in one: the
+// style keeps its name, place and outline level, and takes the file's
+// formatting whole, so nothing of the built-in look is left over.
+void use_file_style(sd::StyleSheet &sheet, const FStyle &fs) {
+    static constexpr std::string_view headings[] = {"Heading1", "Heading2", "Heading3",
+                                                    "Heading4", "Heading5", "Heading6"};
+    std::string_view id;
+    switch (fs.kind) {
+    case ParaKind::Heading:
+        id = headings[static_cast<std::size_t>(std::clamp<int>(fs.level, 1, 6) - 1)];
+        break;
+    case ParaKind::Title: id = "Title"; break;
+    case ParaKind::Quote: id = "Quote"; break;
+    default: return;
+    }
+    sd::styles::Style style;
+    if (const sd::styles::Style *was = sheet.get(id)) {
+        style = *was;
+    } else {
+        style.id = std::string(id);
+        style.name = std::string(id);
+        style.based_on = "Normal";
+        style.next = "Normal";
+    }
+    const auto outline = style.para.outline_level;
+    style.para = para_props_of(fs.para, false, 0);
+    style.para.outline_level = outline;
+    if (fs.para.keep_next)
+        style.para.keep_next = true;
+    style.chr = char_props(fs.fmt);
+    sheet.upsert(std::move(style));
+}
+
+// The file's defaults laid over the document's: only what the file gives.
+void use_file_base(sd::StyleSheet &sheet, const FStyle &base) {
+    auto lay = [](auto &to, const auto &from) {
+        if (from)
+            to = from;
+    };
+    const sp::CharProps c = char_props(base.fmt);
+    lay(sheet.default_chr.font, c.font);
+    lay(sheet.default_chr.size, c.size);
+    lay(sheet.default_chr.color, c.color);
+    const sp::ParaProps p = para_props_of(base.para, false, 0);
+    lay(sheet.default_para.space_before, p.space_before);
+    lay(sheet.default_para.space_after, p.space_after);
+    lay(sheet.default_para.line_spacing, p.line_spacing);
+}
+
 sd::Document to_doc(const FDoc &fdoc, SectionProps section, bool take_texts) {
     sd::Document doc = sd::Document::new_();
     doc.last_section = std::move(section);
@@ -602,6 +743,10 @@ sd::Document to_doc(const FDoc &fdoc, SectionProps section, bool take_texts) {
         code.chr.size = 10;
         doc.styles.mut().upsert(std::move(code));
     }
+    if (fdoc.base)
+        use_file_base(doc.styles.mut(), *fdoc.base);
+    for (const FStyle &fs : fdoc.styles)
+        use_file_style(doc.styles.mut(), fs);
     ConvertCtx ctx;
     ctx.doc = &doc;
     ctx.take_texts = take_texts;

@@ -49,4 +49,33 @@ inline const model::Text *run(const model::Para &p, std::size_t i) {
     return i < p.inlines.size() ? std::get_if<model::Text>(&p.inlines[i]) : nullptr;
 }
 
+// A story's paragraphs joined by "|", each its items in order: text as it
+// stands, "[n:…]" a footnote and "[e:…]" an endnote with their own story,
+// "[box W×H:…]" a text box (sizes in whole points, "f" after them when it
+// floats), "{PAGE=3}" a field with its last result.
+inline std::string items(const std::vector<model::FBlock> &blocks) {
+    std::string out;
+    for (const auto &b : blocks) {
+        const auto *p = b.para();
+        if (!p)
+            continue;
+        if (!out.empty())
+            out += "|";
+        for (const auto &i : p->inlines) {
+            if (const auto *t = std::get_if<model::Text>(&i)) {
+                out += t->text;
+            } else if (const auto *n = std::get_if<model::Note>(&i)) {
+                out += (n->endnote ? "[e:" : "[n:") + items(n->blocks) + "]";
+            } else if (const auto *x = std::get_if<model::TextBox>(&i)) {
+                out += "[box " + std::to_string(static_cast<int>(x->width + 0.5f)) + "x" +
+                       std::to_string(static_cast<int>(x->height + 0.5f)) + (x->floating ? "f" : "") + ":" +
+                       items(x->blocks) + "]";
+            } else if (const auto *f = std::get_if<model::Field>(&i)) {
+                out += "{" + f->instr + "=" + f->result + "}";
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace ffx

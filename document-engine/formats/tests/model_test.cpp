@@ -389,3 +389,54 @@ TEST(ModelToDoc, PartBlocksNeverEmpty) {
     EXPECT_TRUE(blocks[0]->para()->props.numbering.has_value());
     EXPECT_EQ(doc.numbering->nums.size(), 1u);
 }
+
+TEST(ModelToDoc, TextBoxesAndFieldsBecomeShapesWithStoriesAndFields) {
+    Para inner;
+    inner.push_text("b", {});
+    TextBox page_box;
+    page_box.blocks = {FBlock(inner)};
+    page_box.width = 144;
+    page_box.height = 72;
+    page_box.floating = page_box.on_page = true;
+    page_box.x = 10;
+    page_box.y = 20;
+    page_box.fill = Rgb{255, 255, 255};
+    page_box.stroke = Rgb{0, 0, 0};
+    page_box.stroke_width = 0.5f;
+    TextBox in_line;
+    in_line.blocks = {FBlock(inner)};
+    Fmt bold;
+    bold.bold = true;
+    Para p;
+    p.inlines = {page_box, in_line, Field{"PAGE", "7\x01", bold}};
+    FDoc f;
+    f.blocks = {FBlock(p)};
+    auto d = to_doc_in(f, SectionProps{});
+    const auto &out = *d.body[0]->para();
+    ASSERT_EQ(out.objects.size(), 3u);
+    using IO = scribola_doc::InlineObject;
+    const auto *a = out.objects[0].as<IO::Shape>();
+    const auto *b = out.objects[1].as<IO::Shape>();
+    ASSERT_TRUE(a && b && a->story && b->story);
+    EXPECT_NE(*a->story, *b->story);
+    EXPECT_EQ(d.parts.at(*a->story).kind, scribola_doc::PartKind::TextBox);
+    EXPECT_EQ(d.parts.at(*a->story).blocks[0]->para()->text, "b");
+    EXPECT_EQ(a->kind, scribola_doc::drawing::ShapeKind::TextBox);
+    EXPECT_EQ(a->w, 144);
+    EXPECT_EQ(a->h, 72);
+    EXPECT_EQ(a->float_.wrap, scribola_doc::para::WrapMode::TopAndBottom);
+    EXPECT_EQ(a->float_.v_rel, scribola_doc::para::RelativeFrom::Page);
+    EXPECT_EQ(a->float_.y, 20);
+    EXPECT_EQ(a->stroke, (Rgb{0, 0, 0}));
+    EXPECT_TRUE(a->fill);
+    // A box without a size of its own is a small one in the line.
+    EXPECT_EQ(b->float_.wrap, scribola_doc::para::WrapMode::Inline);
+    EXPECT_EQ(b->w, 144);
+    EXPECT_EQ(b->h, 72);
+    EXPECT_FALSE(b->fill);
+    const auto *field = out.objects[2].as<IO::Field>();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->instr, "PAGE");
+    EXPECT_EQ(field->result, "7");
+    EXPECT_EQ(out.runs.back().props.bold, true);
+}

@@ -4,6 +4,7 @@
 #include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
+#include <map>
 
 #include "core_zip/zip.hpp"
 #include "formats_fixtures.hpp"
@@ -261,6 +262,185 @@ TEST(OdtBody, TextAndWhiteSpace) {
     EXPECT_TRUE(converted("<office:document-content><text:p>out</text:p><office:body>"
                           "<office:text/></office:body></office:document-content>")
                     .empty());
+}
+
+TEST(OdtBody, NotesTextBoxesAndPageFieldsKeepWhatTheyHold) {
+    const std::string note = "<text:note text:id=\"ftn1\" text:note-class=\"footnote\"><text:note-citation>1"
+                             "</text:note-citation><text:note-body><text:p><text:s/>n</text:p><text:p>m</text:p>"
+                             "</text:note-body></text:note>";
+    struct Case {
+        std::string body;
+        const char *want;
+    } cases[] = {
+        {"<text:p>x" + note + " y</text:p>", "x[n: n|m] y"},
+        {"<text:h text:outline-level=\"1\">x<text:note text:note-class=\"endnote\"><text:note-citation>i"
+         "</text:note-citation><text:note-body><text:p>e</text:p></text:note-body></text:note></text:h>",
+         "x[e:e]"},
+        // A note inside a note is not a thing a file may hold: it goes.
+        {"<text:p><text:note><text:note-body><text:p>a" + note + "</text:p></text:note-body></text:note></text:p>",
+         "[n:a]"},
+        {"<text:p><draw:frame text:anchor-type=\"paragraph\" svg:width=\"2in\" svg:height=\"1in\"><draw:text-box>"
+         "<text:p>b</text:p><text:p>c" + note + "</text:p></draw:text-box></draw:frame>a</text:p>",
+         "[box 144x72f:b|c[n: n|m]]a"},
+        {"<text:p><draw:frame text:anchor-type=\"as-char\" svg:width=\"1in\"><draw:text-box><text:p>b</text:p>"
+         "</draw:text-box></draw:frame></text:p>",
+         "[box 72x0:b]"},
+        {"<draw:frame text:anchor-type=\"page\" svg:width=\"1in\"><draw:text-box fo:min-height=\"0.5in\"><text:p>b</text:p>"
+         "</draw:text-box></draw:frame>",
+         "[box 72x36f:b]"},
+        {"<text:p>a<draw:custom-shape text:anchor-type=\"char\" svg:width=\"3in\" svg:height=\"1in\"><text:p>s</text:p>"
+         "<draw:enhanced-geometry draw:type=\"rectangle\"/></draw:custom-shape></text:p>",
+         "a[box 216x72f:s]"},
+        // A shape without text is a drawing, which this reader does not keep.
+        {"<text:p>a<draw:custom-shape svg:width=\"3in\"><draw:enhanced-geometry/></draw:custom-shape>b</text:p>", "ab"},
+        {"<text:p>Strana <text:page-number text:select-page=\"current\">3</text:page-number> z "
+         "<text:page-count>4</text:page-count></text:p>",
+         "Strana {PAGE=3} z {NUMPAGES=4}"},
+    };
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(ffx::items(converted(content_xml(c.body))), c.want) << c.body;
+    }
+    // Each note becomes a part of the document: past 100,000 they go.
+    std::string many = "<text:p>";
+    for (int i = 0; i < 100'001; ++i)
+        many += "<text:note><text:note-body/></text:note>";
+    const auto blocks = converted(content_xml(many + "</text:p>"));
+    EXPECT_EQ(blocks.at(0).para()->inlines.size(), 100'000u);
+}
+
+TEST(OdtBody, AFramesGraphicStyleGivesItsBoxItsLookAndWrap) {
+    using W = scribola_doc::wrap::WrapMode;
+    struct Case {
+        const char *graphic;
+        W wrap;
+        bool filled, stroked;
+    } cases[] = {
+        {"draw:fill=\"solid\" draw:fill-color=\"#ffff00\" draw:stroke=\"solid\" svg:stroke-color=\"#ff0000\" "
+         "svg:stroke-width=\"2pt\" style:wrap=\"none\"",
+         W::TopAndBottom, true, true},
+        {"draw:fill=\"none\" draw:stroke=\"none\" style:wrap=\"parallel\"", W::Square, false, false},
+        {"style:wrap=\"run-through\" style:run-through=\"background\"", W::BehindText, false, false},
+        {"style:wrap=\"run-through\" style:run-through=\"foreground\"", W::InFrontOfText, false, false},
+    };
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        const std::string automatic = std::string("<style:style style:name=\"gr1\" style:family=\"graphic\">"
+                                                  "<style:graphic-properties ") +
+                                      c.graphic + "/></style:style>";
+        auto blocks = converted(content_xml("<text:p><draw:frame draw:style-name=\"gr1\" text:anchor-type=\"char\" "
+                                            "svg:width=\"1in\" svg:height=\"1in\"><draw:text-box><text:p>b</text:p>"
+                                            "</draw:text-box></draw:frame></text:p>",
+                                            automatic));
+        ASSERT_EQ(blocks.size(), 1u);
+        const auto *box = std::get_if<TextBox>(&blocks[0].para()->inlines.at(0));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->wrap, c.wrap);
+        EXPECT_EQ(box->fill.has_value(), c.filled);
+        EXPECT_EQ(box->stroke.has_value(), c.stroked);
+        if (c.stroked) {
+            EXPECT_EQ(box->stroke, (Rgb{255, 0, 0}));
+            EXPECT_EQ(box->stroke_width, 2.0f);
+            EXPECT_EQ(box->fill, (Rgb{255, 255, 0}));
+        }
+    }
+}
+
+TEST(OdtImport, NotesBecomeNotePartsAndHeadersKeepTheirMasterPages) {
+    const std::string note = "<text:note text:note-class=\"footnote\"><text:note-citation>1</text:note-citation>"
+                             "<text:note-body><text:p><text:s/>n</text:p></text:note-body></text:note>";
+    auto doc = imported(package(
+        content_xml("<text:p>x" + note + "</text:p><text:p>y<text:note text:note-class=\"endnote\"><text:note-body>"
+                    "<text:p>e</text:p></text:note-body></text:note></text:p>"),
+        styles_xml("", "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"21cm\"/>"
+                   "</style:page-layout>",
+                   "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"><style:footer>"
+                   "<text:p><text:page-number>1</text:page-number></text:p></style:footer></style:master-page>")));
+    std::map<sd::PartKind, std::vector<std::uint32_t>> by_kind;
+    for (const auto &[id, part] : doc.parts)
+        by_kind[part.kind].push_back(id);
+    ASSERT_EQ(by_kind[sd::PartKind::Footnote].size(), 1u);
+    ASSERT_EQ(by_kind[sd::PartKind::Endnote].size(), 1u);
+    ASSERT_EQ(by_kind[sd::PartKind::Footer].size(), 1u);
+    // The footer the page shows is the footer part, not a note.
+    EXPECT_EQ(doc.last_section->footers.default_, by_kind[sd::PartKind::Footer].front());
+    const auto &footer = doc.parts.at(by_kind[sd::PartKind::Footer].front()).blocks;
+    ASSERT_EQ(footer[0]->para()->objects.size(), 1u);
+    EXPECT_EQ(footer[0]->para()->objects[0].as<sd::InlineObject::Field>()->instr, "PAGE");
+    // The body cites each note; the note starts with its mark, in the note styles.
+    const auto foot = by_kind[sd::PartKind::Footnote].front();
+    const auto &x = *doc.body[0]->para();
+    ASSERT_EQ(x.objects.size(), 1u);
+    EXPECT_EQ(x.objects[0].as<sd::InlineObject::NoteRef>()->id, foot);
+    EXPECT_EQ(x.runs.back().props.style, std::optional<std::string>("FootnoteReference"));
+    const auto &n = *doc.parts.at(foot).blocks[0]->para();
+    EXPECT_EQ(n.text, std::string(sd::para::OBJ) + " n");
+    EXPECT_EQ(n.props.style, std::optional<std::string>("FootnoteText"));
+    EXPECT_EQ(n.objects[0].as<sd::InlineObject::NoteRef>()->id, foot);
+    const auto &e = *doc.parts.at(by_kind[sd::PartKind::Endnote].front()).blocks[0]->para();
+    EXPECT_EQ(e.props.style, std::optional<std::string>("EndnoteText"));
+    EXPECT_EQ(e.objects[0].as<sd::InlineObject::NoteRef>()->kind, sd::para::NoteKind::Endnote);
+    // Styles that give no spacing leave the format's own: none, single lines.
+    EXPECT_EQ(doc.styles->default_para.space_after, 0.0f);
+    EXPECT_EQ(doc.styles->default_para.line_spacing, sd::props::LineSpacing::multiple(1.0f));
+}
+
+TEST(OdtImport, TheFilesStylesAndDefaultsReplaceTheBuiltInOnes) {
+    const std::string styles = styles_xml(
+        "<style:default-style style:family=\"paragraph\"><style:paragraph-properties fo:margin-bottom=\"4pt\"/>"
+        "<style:text-properties style:font-name=\"Liberation Serif\" fo:font-size=\"11pt\"/></style:default-style>"
+        "<style:style style:name=\"Standard\" style:family=\"paragraph\"><style:paragraph-properties "
+        "fo:margin-top=\"0in\" fo:margin-bottom=\"0.111in\" fo:line-height=\"108%\"/></style:style>"
+        "<style:style style:name=\"Heading\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
+        "<style:paragraph-properties fo:margin-top=\"12pt\" fo:keep-with-next=\"always\"/>"
+        "<style:text-properties fo:font-family=\"'Liberation Sans'\" fo:font-size=\"14pt\"/></style:style>"
+        "<style:style style:name=\"Heading_20_1\" style:display-name=\"Heading 1\" style:family=\"paragraph\" "
+        "style:parent-style-name=\"Heading\"><style:paragraph-properties fo:margin-bottom=\"6pt\"/>"
+        "<style:text-properties fo:color=\"#1f3864\" fo:font-size=\"24pt\" fo:font-weight=\"bold\"/></style:style>"
+        "<style:style style:name=\"Title\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
+        "<style:paragraph-properties fo:text-align=\"center\"/><style:text-properties fo:font-size=\"32pt\"/>"
+        "</style:style>"
+        "<style:style style:name=\"Text_20_body\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
+        "<style:paragraph-properties fo:margin-bottom=\"7pt\" fo:line-height=\"115%\"/></style:style>");
+    const std::string body = "<text:h text:style-name=\"Heading_20_1\" text:outline-level=\"1\">H</text:h>"
+                             "<text:p text:style-name=\"Title\">T</text:p>"
+                             "<text:p text:style-name=\"Text_20_body\">b</text:p><text:p text:style-name=\"P1\"/>";
+    sd::Document d = imported(package(
+        content_xml(body, "<style:style style:name=\"P1\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
+                          "<style:text-properties fo:font-size=\"20pt\"/></style:style>"),
+        styles));
+    const auto &sheet = *d.styles;
+    // The default paragraph style with "Standard" over it is what every paragraph starts from.
+    EXPECT_EQ(sheet.default_chr.size, 11.0f);
+    EXPECT_EQ(sheet.default_chr.font, std::optional<std::string>("Liberation Serif"));
+    EXPECT_NEAR(*sheet.default_para.space_after, 7.99, 0.01);
+    EXPECT_EQ(sheet.default_para.space_before, 0.0f);
+    ASSERT_TRUE(sheet.default_para.line_spacing);
+    EXPECT_NEAR(sheet.default_para.line_spacing->value, 1.08, 0.001);
+    // The heading takes the file's look whole: no built-in font or colour is left.
+    const auto *h1 = sheet.get("Heading1");
+    ASSERT_TRUE(h1);
+    EXPECT_EQ(h1->name, "Heading 1");
+    EXPECT_EQ(h1->chr.size, 24.0f);
+    EXPECT_EQ(h1->chr.bold, true);
+    EXPECT_EQ(h1->chr.font, std::optional<std::string>("Liberation Sans"));
+    EXPECT_EQ(h1->chr.color, sd::props::TextColor::of(Rgb{0x1f, 0x38, 0x64}));
+    EXPECT_EQ(h1->para.space_before, 12.0f);
+    EXPECT_EQ(h1->para.space_after, 6.0f);
+    EXPECT_EQ(h1->para.keep_next, true);
+    EXPECT_EQ(h1->para.outline_level, std::optional<std::uint8_t>(0));
+    const auto *title = sheet.get("Title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->chr.size, 32.0f);
+    EXPECT_FALSE(title->chr.bold);
+    EXPECT_EQ(title->para.align, Align::Center);
+    // A heading level the file leaves alone keeps its built-in look.
+    EXPECT_EQ(sheet.get("Heading2")->chr.size, 16.0f);
+    // Body paragraphs take their style's spacing; an empty one the size of its style's text.
+    const auto &b = *d.body[2]->para();
+    EXPECT_EQ(b.props.space_after, 7.0f);
+    EXPECT_NEAR(b.props.line_spacing->value, 1.15, 0.001);
+    EXPECT_EQ(d.body[3]->para()->mark.size, 20.0f);
 }
 
 TEST(OdtBody, NestingPastTheReadersDepthEndsThePassKeepingWhatCameBefore) {

@@ -7,6 +7,7 @@
 
 #include "formats_fixtures.hpp"
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/resolve.hpp"
 #include "scribola_formats/rtf.hpp"
 
 using namespace scribola_formats;
@@ -77,6 +78,89 @@ TEST(RtfTokens, StartsGroupsAndText) {
         deep += "}";
     deep += "out}";
     EXPECT_EQ(text_of(deep), "inout|");
+}
+
+TEST(RtfStories, NotesTextBoxesAndPageFieldsKeepWhatTheyHold) {
+    struct Case {
+        const char *rtf, *want;
+    } cases[] = {
+        {"{\\rtf1 a{\\super\\chftn{\\*\\footnote\\chftn\\pard\\plain{ }n\\par m}} b}", "a[n: n|m] b"},
+        {"{\\rtf1 a{\\*\\footnote\\ftnalt e}\\par}", "a[e:e]"},
+        // A note inside a note is not a thing a file may hold: it goes.
+        {"{\\rtf1 {\\*\\footnote a{\\*\\footnote b}}}", "[n:a]"},
+        {"{\\rtf1 {\\field{\\*\\fldinst SHAPE}{\\fldrslt{\\shp{\\*\\shpinst\\shpleft0\\shptop20\\shpright2880"
+         "\\shpbottom1460{\\sp{\\sn fillColor}{\\sv 255}}{\\shptxt t\\par u{\\*\\footnote n}\\par}}}}}x}",
+         "[box 144x72f:t|u[n:n]]x"},
+        {"{\\rtf1 {\\shp{\\*\\shpinst\\shpright1440{\\sp{\\sn fPseudoInline}{\\sv 1}}{\\shptxt t}}}}", "[box 72x0:t]"},
+        // A shape without text is a drawing, which this reader does not keep.
+        {"{\\rtf1 {\\shp{\\*\\shpinst\\shpright100{\\sp{\\sn pib}{\\sv {\\pict\\pngblip 89504e}}}}}x}", "x"},
+        {"{\\rtf1 Strana {\\field{\\*\\fldinst  PAGE }{\\fldrslt 3}} z {\\field{\\*\\fldinst numpages \\\\* MERGEFORMAT}"
+         "{\\fldrslt{\\b 4}}} \\chpgn}",
+         "Strana {PAGE=3} z {NUMPAGES=4} {PAGE=}"},
+        {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"https://a.cz/\"}{\\fldrslt web}}}", "web"},
+        // Cut short inside a note and a shape's text, the file keeps both.
+        {"{\\rtf1 a{\\*\\footnote n", "a[n:n]"},
+        {"{\\rtf1 a{\\shp{\\*\\shpinst\\shpright20{\\shptxt t", "a[box 1x0f:t]"},
+    };
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(ffx::items(parsed(c.rtf).body.blocks), c.want) << c.rtf;
+    }
+    // Each note becomes a part of the document: past 100,000 they go.
+    std::string many = "{\\rtf1 ";
+    for (int i = 0; i < 100'001; ++i)
+        many += "{\\*\\footnote n}";
+    const RtfParse notes = parsed(many + "}");
+    EXPECT_EQ(notes.body.blocks.at(0).para()->inlines.size(), 100'000u);
+    auto box = parsed("{\\rtf1 {\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv 255}}{\\sp{\\sn lineWidth}{\\sv 25400}}"
+                      "{\\shptxt t}}}}");
+    const auto *b = std::get_if<TextBox>(&box.body.blocks.at(0).para()->inlines.at(0));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->fill, (Rgb{255, 0, 0}));
+    EXPECT_EQ(b->stroke, (Rgb{0, 0, 0}));
+    EXPECT_EQ(b->stroke_width, 2.0f);
+}
+
+TEST(RtfImport, TheFilesStylesAndDefaultsReplaceTheBuiltInOnes) {
+    auto r = rtf::import(
+        "{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}{\\f3 Liberation Serif;}}{\\colortbl;\\red31\\green56\\blue100;}"
+        "{\\stylesheet{\\s0\\sl259\\slmult1\\sa160\\f3\\fs22 Normal;}"
+        "{\\s1\\sbasedon0\\sb480\\sa120\\keepn\\cf1\\fs48\\b heading 1;}"
+        "{\\s2\\sbasedon1\\sb120\\fs28\\i heading 2;}{\\s24\\sbasedon0\\qc\\fs64 Title;}}"
+        "\\pard\\plain\\s1\\sb480\\sa120\\keepn\\cf1\\fs48\\b H\\par"
+        "\\pard\\plain\\s0\\sa160\\f3\\fs22\\par"
+        "\\pard\\plain\\s0\\f3\\fs22 b\\par}");
+    ASSERT_TRUE(r.ok());
+    const sd::Document &d = r.value();
+    const auto &sheet = *d.styles;
+    EXPECT_EQ(sheet.default_chr.size, 11.0f);
+    EXPECT_EQ(sheet.default_chr.font, std::optional<std::string>("Liberation Serif"));
+    EXPECT_EQ(sheet.default_para.space_after, 8.0f);
+    EXPECT_EQ(sheet.default_para.space_before, 0.0f);
+    EXPECT_NEAR(sheet.default_para.line_spacing->value, 259.0 / 240.0, 0.0001);
+    const auto *h1 = sheet.get("Heading1");
+    ASSERT_TRUE(h1);
+    EXPECT_EQ(h1->chr.size, 24.0f);
+    EXPECT_EQ(h1->chr.bold, true);
+    EXPECT_FALSE(h1->chr.font);
+    EXPECT_EQ(h1->chr.color, sd::props::TextColor::of(Rgb{31, 56, 100}));
+    EXPECT_EQ(h1->para.space_before, 24.0f);
+    EXPECT_EQ(h1->para.keep_next, true);
+    // A style based on another takes what it does not set itself from it.
+    const auto *h2 = sheet.get("Heading2");
+    EXPECT_EQ(h2->chr.size, 14.0f);
+    EXPECT_EQ(h2->chr.italic, true);
+    EXPECT_EQ(h2->chr.bold, true);
+    EXPECT_EQ(h2->para.space_before, 6.0f);
+    EXPECT_EQ(h2->para.space_after, 6.0f);
+    EXPECT_EQ(sheet.get("Title")->para.align, Align::Center);
+    // The heading shows the file's look through its style, not a built-in one.
+    const auto &h = *d.body[0]->para();
+    const auto look = sheet.resolve_char_in(h.props.style, nullptr, h.runs.front().props);
+    EXPECT_EQ(look.size, 24.0f);
+    EXPECT_TRUE(look.bold);
+    // An empty paragraph is as tall as the text of its mark.
+    EXPECT_EQ(d.body[1]->para()->mark.size, 11.0f);
 }
 
 TEST(RtfWords, CharacterFormatting) {
@@ -280,13 +364,17 @@ TEST(RtfSections, PageSetupHeadersAndFooters) {
     EXPECT_EQ(parsed("{\\rtf1\\cols0 x}").last_section.columns.count, 1u);
     EXPECT_EQ(parsed("{\\rtf1\\cols99 x}").last_section.columns.count, 45u);
     EXPECT_EQ(parsed("{\\rtf1\\pgnrestart x}").last_section.page_num_start, 1u);
+    EXPECT_EQ(parsed("{\\rtf1\\pgnrestart\\pgnstarts0 x}").last_section.page_num_start, 0u);
+    // Without a restart the pages number on, and a save writes no restart.
+    EXPECT_FALSE(parsed("{\\rtf1\\pgnstarts5 x\\sect y}").last_section.page_num_start);
+    EXPECT_EQ(rtf::export_(rtf::import("{\\rtf1 x}").value()).find("pgnrestart"), std::string::npos);
     EXPECT_FALSE(parsed("{\\rtf1\\pgnstarts5 x}").last_section.page_num_set);
 
     auto two = parsed("{\\rtf1{\\header first}{\\header second}{\\footerf ff}a\\sect"
                       "\\sectd\\pgwsxn15840\\pghsxn12240 b\\sect}");
     ASSERT_EQ(two.section_headers.size(), 2u);
     ASSERT_EQ(two.section_headers[0].size(), 2u);
-    EXPECT_EQ(ffx::texts(FDoc{two.section_headers[0][0].blocks, {}}), (std::vector<std::string>{"second"}));
+    EXPECT_EQ(ffx::texts(FDoc{two.section_headers[0][0].blocks, {}, {}, {}}), (std::vector<std::string>{"second"}));
     EXPECT_EQ(two.section_headers[0][1].kind, 1);
     EXPECT_EQ(two.section_headers[0][1].which, 1);
     EXPECT_EQ(two.last_section.page_w, 792);
@@ -489,7 +577,7 @@ TEST(RtfWriter, SectionsPicturesAndRoundTrip) {
     EXPECT_EQ(ffx::texts(back.body), (std::vector<std::string>{"a", "b", "c"}));
     ASSERT_EQ(back.section_headers.size(), 3u);
     ASSERT_EQ(back.section_headers[0].size(), 1u);
-    EXPECT_EQ(ffx::texts(FDoc{back.section_headers[0][0].blocks, {}}), (std::vector<std::string>{"H"}));
+    EXPECT_EQ(ffx::texts(FDoc{back.section_headers[0][0].blocks, {}, {}, {}}), (std::vector<std::string>{"H"}));
 
     FDoc f;
     Picture pic;

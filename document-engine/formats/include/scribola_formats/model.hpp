@@ -13,6 +13,7 @@
 #include "scribola_doc/boxed.hpp"
 #include "scribola_doc/props.hpp"
 #include "scribola_doc/section.hpp"
+#include "scribola_doc/wrap.hpp"
 
 namespace scribola_doc {
 class Document;
@@ -106,7 +107,38 @@ struct Ruby {
     bool operator==(const Ruby &) const = default;
 };
 
-using Inline = std::variant<Text, Picture, Anchor, Placeholder, Equation, Ruby>;
+struct FBlock;
+
+// A footnote or endnote: its reference stands where the note is, its text
+// is a story of its own.
+struct Note {
+    std::vector<FBlock> blocks;
+    bool endnote = false;
+    bool operator==(const Note &) const;
+};
+// A text box or a frame that holds text: a story of its own in a box at
+// its paragraph. A floating box lies at its offset from the paragraph and
+// the column (from the page's corner when it is placed on the page), the
+// text wrapping round it as `wrap` says.
+struct TextBox {
+    std::vector<FBlock> blocks;
+    float width = 0, height = 0; // points
+    float x = 0, y = 0;
+    bool floating = false, on_page = false;
+    scribola_doc::wrap::WrapMode wrap = scribola_doc::wrap::WrapMode::TopAndBottom;
+    std::optional<Rgb> fill, stroke;
+    float stroke_width = 0;
+    bool operator==(const TextBox &) const;
+};
+// A field whose result the layout works out (PAGE, NUMPAGES): its
+// instruction and the result the file last showed.
+struct Field {
+    std::string instr, result;
+    Fmt fmt;
+    bool operator==(const Field &) const = default;
+};
+
+using Inline = std::variant<Text, Picture, Anchor, Placeholder, Equation, Ruby, Note, TextBox, Field>;
 
 enum class ParaKind : std::uint8_t { Normal, Heading, Title, Quote, Code, Rule };
 
@@ -136,6 +168,9 @@ struct Para {
     bool page_break_before = false;
     bool keep_next = false;
     std::optional<Align> align{};
+    // The formatting of the paragraph mark, which sizes a paragraph
+    // without text.
+    std::optional<Fmt> mark{};
 
     // Text runs, equations' linear text and ruby bases, joined.
     std::string text() const;
@@ -157,7 +192,6 @@ struct ParaChange {
 };
 
 struct FTable;
-struct FBlock;
 
 struct Cell {
     std::vector<FBlock> blocks;
@@ -198,9 +232,29 @@ struct FBlock {
     bool operator==(const FBlock &) const = default;
 };
 
+// Whether the blocks show anything but white space: a table, or a
+// paragraph with an item other than a blank text run.
+bool shows_something(const std::vector<FBlock> &blocks);
+
+// A style the file defines for one kind of paragraph (a heading level, the
+// title, a quotation): its formatting and its paragraph's spacing,
+// indents, alignment and keep-with-next, which that kind takes instead of
+// the built-in style's look.
+struct FStyle {
+    ParaKind kind = ParaKind::Heading;
+    std::uint8_t level = 1;
+    Fmt fmt;
+    Para para;
+    bool operator==(const FStyle &) const = default;
+};
+
 struct FDoc {
     std::vector<FBlock> blocks;
     FMeta meta;
+    std::vector<FStyle> styles;
+    // What every paragraph starts from when the file says so: the font,
+    // size and colour of its text, its spacing and line spacing.
+    std::optional<FStyle> base;
     bool operator==(const FDoc &) const = default;
 };
 

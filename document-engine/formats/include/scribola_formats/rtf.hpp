@@ -4,7 +4,8 @@
 //
 // RTF here is outside input: groups, tables and buffers have fixed ceilings,
 // binary and hexadecimal picture data is clipped to the input, and a field
-// instruction is only ever read for a hyperlink target.
+// instruction is only ever read for a hyperlink target or for a page number
+// or count that the layout works out.
 #include <cstdint>
 #include <optional>
 #include <string>
