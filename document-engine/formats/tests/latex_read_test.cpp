@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "latex_read.hpp"
+#include "latex/latex_read.hpp"
 #include "scribola_formats/latex.hpp"
 
 using namespace scribola_formats;

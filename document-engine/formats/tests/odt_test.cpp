@@ -8,7 +8,7 @@
 
 #include "core_zip/zip.hpp"
 #include "formats_fixtures.hpp"
-#include "odt_reader.hpp"
+#include "odt/odt_reader.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_formats/odt.hpp"
 
@@ -936,7 +936,7 @@ TEST(OdtMeta, DatesAndKeywords) {
 
 // ---- the writer ----------------------------------------------------------------
 
-#include "odt_writer.hpp"
+#include "odt/odt_writer.hpp"
 
 namespace {
 

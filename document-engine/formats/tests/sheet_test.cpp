@@ -7,7 +7,7 @@
 #include "core_cfb/cfb.hpp"
 #include "core_zip/zip.hpp"
 #include "scribola_formats/sheet.hpp"
-#include "sheet_xls.hpp"
+#include "sheet/sheet_xls.hpp"
 #include "core_base/text.hpp"
 
 using namespace scribola_formats;

@@ -8,7 +8,7 @@
 #include <unicode/ucsdet.h>
 
 #include "core_base/text.hpp"
-#include "encodings.hpp"
+#include "shared/encodings.hpp"
 #include "scribola_doc/document.hpp"
 
 namespace scribola_formats::txt {

@@ -1,5 +1,5 @@
 // PNG encoding of decoded pictures through the PNG library's memory writer.
-#include "png_encode.hpp"
+#include "shared/png_encode.hpp"
 
 #include <algorithm>
 #include <cmath>

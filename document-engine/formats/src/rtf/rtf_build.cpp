@@ -7,8 +7,8 @@
 #include <unicode/ucnv.h>
 
 #include "core_base/text.hpp"
-#include "encodings.hpp"
-#include "rtf_reader.hpp"
+#include "shared/encodings.hpp"
+#include "rtf/rtf_reader.hpp"
 #include "scribola_formats/html.hpp"
 
 namespace scribola_formats::rtf {

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "core_base/text.hpp"
-#include "odt_reader.hpp"
+#include "odt/odt_reader.hpp"
 
 namespace scribola_formats::odt {
 

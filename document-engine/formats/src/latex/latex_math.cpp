@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core_base/text.hpp"
-#include "latex_tables.hpp"
+#include "latex/latex_tables.hpp"
 #include "scribola_formats/latex.hpp"
 
 namespace scribola_formats::latex {

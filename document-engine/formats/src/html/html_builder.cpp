@@ -1,4 +1,6 @@
-#include "html_builder.hpp"
+// One HTML reading pass: elements opened and closed, paragraphs filled and
+// finished, table cells and their alignment.
+#include "html/html_builder.hpp"
 
 #include <algorithm>
 

@@ -12,8 +12,8 @@
 #include "scribola_formats/sheet.hpp"
 #include "scribola_formats/xml.hpp"
 #include "core_cfb/cfb.hpp"
-#include "sheet_grid.hpp"
-#include "sheet_xls.hpp"
+#include "sheet/sheet_grid.hpp"
+#include "sheet/sheet_xls.hpp"
 
 namespace scribola_formats::sheet {
 

@@ -1,7 +1,7 @@
 // The labels of the Encoding Standard and the converters that decode them.
 // The system's converter library knows most encodings under other names, and
 // its own alias table is not the standard's, so the labels are listed here.
-#include "encodings.hpp"
+#include "shared/encodings.hpp"
 
 #include <array>
 #include <map>

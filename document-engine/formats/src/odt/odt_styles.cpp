@@ -7,7 +7,7 @@
 #include <deque>
 
 #include "core_base/text.hpp"
-#include "odt_reader.hpp"
+#include "odt/odt_reader.hpp"
 #include "scribola_formats/html.hpp"
 #include "scribola_formats/mathml.hpp"
 #include "scribola_formats/values.hpp"

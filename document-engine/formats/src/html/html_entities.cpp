@@ -1,3 +1,5 @@
+// HTML character references: numeric and named references decoded, and text
+// escaped for writing.
 #include <cstring>
 
 #include "core_base/text.hpp"

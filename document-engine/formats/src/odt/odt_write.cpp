@@ -10,7 +10,7 @@
 #include "core_base/text.hpp"
 #include "core_base/time.hpp"
 #include "core_zip/zip.hpp"
-#include "odt_writer.hpp"
+#include "odt/odt_writer.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/link.hpp"
 #include "scribola_formats/odt.hpp"

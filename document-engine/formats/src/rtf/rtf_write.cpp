@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core_base/text.hpp"
-#include "png_encode.hpp"
+#include "shared/png_encode.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/link.hpp"
 #include "scribola_formats/rtf.hpp"

@@ -1,3 +1,5 @@
+// Pictures of the side formats: their kind and pixel size from the first
+// bytes, Base64, percent-decoding and data URIs.
 #include <cstring>
 
 #include "core_base/bytes.hpp"

@@ -1,10 +1,12 @@
+// What an HTML start tag says: its attributes and inline styles read into
+// character, paragraph, border and table formatting.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "core_base/text.hpp"
-#include "decimal.hpp"
-#include "html_builder.hpp"
+#include "shared/decimal.hpp"
+#include "html/html_builder.hpp"
 #include "scribola_doc/link.hpp"
 
 namespace scribola_formats::html {

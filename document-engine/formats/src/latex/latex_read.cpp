@@ -10,7 +10,7 @@
 #include <unicode/uchar.h>
 
 #include "core_base/text.hpp"
-#include "latex_read.hpp"
+#include "latex/latex_read.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/link.hpp"
 #include "scribola_formats/latex.hpp"

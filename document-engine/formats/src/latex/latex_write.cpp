@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "core_base/text.hpp"
-#include "latex_tables.hpp"
+#include "latex/latex_tables.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/link.hpp"
 #include "scribola_formats/latex.hpp"

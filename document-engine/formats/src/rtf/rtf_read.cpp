@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "core_base/text.hpp"
-#include "rtf_reader.hpp"
+#include "rtf/rtf_reader.hpp"
 #include "scribola_doc/link.hpp"
 
 namespace scribola_formats::rtf {

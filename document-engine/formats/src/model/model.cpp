@@ -1,3 +1,5 @@
+// The side-format model: its records compared, and the text of paragraphs
+// built, read and trimmed.
 #include "scribola_formats/model.hpp"
 
 #include <algorithm>

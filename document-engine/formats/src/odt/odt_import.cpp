@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "core_base/text.hpp"
-#include "odt_reader.hpp"
+#include "odt/odt_reader.hpp"
 #include "scribola_doc/document.hpp"
 
 namespace scribola_formats::odt {

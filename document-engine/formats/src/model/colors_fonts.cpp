@@ -1,3 +1,5 @@
+// Colours and fonts written as the side formats write them: numbers, named
+// colours, rgb() and hsl() forms.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -5,7 +7,7 @@
 
 #include "core_base/colour.hpp"
 #include "core_base/text.hpp"
-#include "decimal.hpp"
+#include "shared/decimal.hpp"
 #include "scribola_formats/model.hpp"
 #include "scribola_formats/values.hpp"
 

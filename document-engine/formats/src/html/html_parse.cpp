@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core_base/text.hpp"
-#include "html_builder.hpp"
+#include "html/html_builder.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_formats/mathml.hpp"
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core_base/text.hpp"
-#include "decimal.hpp"
+#include "shared/decimal.hpp"
 
 namespace scribola_formats::sheet {
 

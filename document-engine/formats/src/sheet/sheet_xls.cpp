@@ -9,8 +9,8 @@
 #include "core_base/bytes.hpp"
 #include "core_base/text.hpp"
 #include "core_cfb/cfb.hpp"
-#include "sheet_grid.hpp"
-#include "sheet_xls.hpp"
+#include "sheet/sheet_grid.hpp"
+#include "sheet/sheet_xls.hpp"
 
 namespace scribola_formats::sheet::xls {
 

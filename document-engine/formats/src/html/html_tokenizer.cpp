@@ -1,3 +1,4 @@
+// The HTML tokenizer: tags, names and text, each token in turn.
 #include <cstring>
 
 #include "core_base/text.hpp"

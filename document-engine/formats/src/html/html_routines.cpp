@@ -1,3 +1,4 @@
+// Small HTML readers: pixel attributes, vertical alignment and ruby text.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
