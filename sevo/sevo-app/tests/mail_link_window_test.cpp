@@ -1,7 +1,8 @@
 // The real program with a new user's mail: the team server offers no mail
 // of its own and Jana's IMAP account at Dovecot is connected, so the status
-// bar says "Připojeno"; a web link clicked in a message reaches the
-// desktop's opener as one argument, and a link of another kind does not.
+// bar says "Připojeno"; a message keeps its blank line and its red line; a
+// web link clicked in it reaches the desktop's opener as one argument, and
+// a link of another kind does not.
 // Where to click is learnt from the same window drawn headless beforehand.
 #include "main_window_harness.hpp"
 
@@ -61,7 +62,7 @@ std::string link_fixture() {
            kWebLink +
            "\">Otevřít pozvánku na webu a podívat se, kdo přijde</a><br>"
            "<a href=\"file:///etc/passwd\">Místní soubor, který se neotevře nikdy</a>"
-           "<p>Jana</p>', 'html')\n"
+           "<p>Dobrý den,<br><br><span style=\"color:#c00000\">Červeně psaný řádek o poradě</span></p>', 'html')\n"
            "m['From'] = 'Eva <eva@example.org>'\nm['To'] = 'jana@example.org'\nm['Subject'] = 'Odkaz'\n"
            "imap.append('INBOX', None, None, m.as_bytes())\n";
 }
@@ -73,7 +74,7 @@ void remember(const test_team::TeamServer& server, const account::Saved& saved) 
 }
 
 struct LinkPlaces {
-    gui::Bounds mail_place, web_link, file_link;
+    gui::Bounds mail_place, web_link, file_link, red_line;
     std::string status;
 };
 
@@ -108,10 +109,15 @@ LinkPlaces learn_link_places(const test_team::Options& options, const sevo_app::
     at.status = w.find("status-link") ? w.text("status-link") : "";
     const std::string id = link_mail_window(h)->list.read(h.t.app()).rows[0].id;
     EXPECT_TRUE(w.dispatch(durad_ui::window::NextMessage{}));
-    const gui::Bounds body = h.learn("body-" + id, png);
-    // The first line of the body is the web link, the second the file one.
-    at.web_link = {{body.left(), body.top()}, {160.f, 14.f}};
-    at.file_link = {{body.left(), body.top() + 22.f}, {160.f, 14.f}};
+    const std::string body = "body-" + id;
+    // The first line of the body is the web link, the second the file one;
+    // then a greeting, a blank line and a red line.
+    const gui::Bounds web = h.learn(body + "-block-0", png), file = h.learn(body + "-block-1", png);
+    at.web_link = {web.origin, {160.f, web.size.height}};
+    at.file_link = {file.origin, {160.f, file.size.height}};
+    at.red_line = h.learn(body + "-block-4", png);
+    EXPECT_GT(w.bounds(body + "-block-3").size.height, 15.f) << "no blank line";
+    EXPECT_GT(at.red_line.top() - w.bounds(body + "-block-2").bottom(), 15.f) << "no blank line";
     (void)w.save_png(png);
     h.t.app().quit();
     return at;
@@ -168,7 +174,8 @@ TEST(RealWindow, MailLinksReachTheOpenerAndTheStatusSaysConnected) {
     std::this_thread::sleep_for(1s);
     drive.key("ctrl+period");
     std::this_thread::sleep_for(1500ms);
-    (void)drive.shot("sevo-mail-link-message.png");
+    const fs::path shown = drive.shot("sevo-mail-link-message.png");
+    EXPECT_TRUE(colours(shown, at.red_line).count(0xc00000)) << "the red line is not red";
 
     // The file link first: nothing reaches the opener. Then the web link,
     // as one argument.
