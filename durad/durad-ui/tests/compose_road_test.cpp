@@ -82,6 +82,25 @@ protected:
         (void)core_base::credentials::remove(kService, saved().server);
     }
 
+    // The inbox's messages, newest first, once the account has connected
+    // (both steps run on the mail runtime alone, so this thread may wait
+    // for them).
+    void inbox_messages(std::size_t count, std::vector<core_mail::mail::Message>& out) {
+        auto& rt = durad_ui::runtime::Runtime::global(test.app());
+        ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).backend.has_value(); }, 30s));
+        const durad_ui::account::Account& a = account->read(test.app());
+        const auto* inbox = durad_ui::account::first_with_role(a.mailboxes, "inbox");
+        ASSERT_TRUE(inbox);
+        auto page = durad_ui::messages::refresh_task(rt, *a.backend, *cache, a.id, inbox->id, 60).wait();
+        ASSERT_TRUE(page.ok()) << page.error();
+        ASSERT_EQ(page->entries.size(), count);
+        for (const auto& entry : page->entries) {
+            auto opened = durad_ui::reading::load_message_task(rt, a.backend, *cache, a.id, entry.id).wait();
+            ASSERT_TRUE(opened.ok()) << opened.error();
+            out.push_back(std::move(opened->message));
+        }
+    }
+
     // The compose window with this title, once it is open.
     std::optional<gui::TestWindow> compose_window(const std::string& title) {
         test.run_until_parked();
@@ -113,21 +132,10 @@ TEST_F(ComposeRoad, AReplyTypedWithKeysGoesOutThreadedAndIsFiled) {
                                         "imap.append('INBOX', None, None, msg.encode())\n"))
         << dovecot_.why();
 
-    auto& rt = durad_ui::runtime::Runtime::global(test.app());
-    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).backend.has_value(); }, 30s));
-    const durad_ui::account::Account& a = account->read(test.app());
-    std::string inbox;
-    for (const auto& m : a.mailboxes)
-        if (m.role == "inbox")
-            inbox = m.id;
-    // Both run on the mail runtime alone, so this thread may wait for them.
-    auto page = durad_ui::messages::refresh_task(rt, *a.backend, *cache, a.id, inbox, 60).wait();
-    ASSERT_TRUE(page.ok()) << page.error();
-    ASSERT_EQ(page->entries.size(), 1u);
-    auto opened = durad_ui::reading::load_message_task(rt, a.backend, *cache, a.id, page->entries[0].id).wait();
-    ASSERT_TRUE(opened.ok()) << opened.error();
+    std::vector<core_mail::mail::Message> inbox;
+    ASSERT_NO_FATAL_FAILURE(inbox_messages(1, inbox));
 
-    durad_ui::compose::open(*account, durad_ui::compose::Kind::Reply, opened->message, std::nullopt, test.app());
+    durad_ui::compose::open(*account, durad_ui::compose::Kind::Reply, inbox[0], std::nullopt, test.app());
     auto window = compose_window("Odpověď - Zpráva (HTML)");
     ASSERT_TRUE(window);
     window->type_text("Souhlasím, ");
@@ -242,22 +250,11 @@ TEST_F(ComposeRoad, RepliesAndAnswersReadBackByIndependentReaders) {
         "imap.append('INBOX', None, None, m.as_bytes())\n"))
         << dovecot_.why();
 
-    auto& rt = durad_ui::runtime::Runtime::global(test.app());
-    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).backend.has_value(); }, 30s));
-    const durad_ui::account::Account& a = account->read(test.app());
-    std::string inbox;
-    for (const auto& m : a.mailboxes)
-        if (m.role == "inbox")
-            inbox = m.id;
-    auto page = durad_ui::messages::refresh_task(rt, *a.backend, *cache, a.id, inbox, 60).wait();
-    ASSERT_TRUE(page.ok()) << page.error();
-    ASSERT_EQ(page->entries.size(), 2u);
+    std::vector<core_mail::mail::Message> inbox;
+    ASSERT_NO_FATAL_FAILURE(inbox_messages(2, inbox));
     std::map<std::string, core_mail::mail::Message> by_subject;
-    for (const auto& entry : page->entries) {
-        auto opened = durad_ui::reading::load_message_task(rt, a.backend, *cache, a.id, entry.id).wait();
-        ASSERT_TRUE(opened.ok()) << opened.error();
-        by_subject[opened->message.summary.subject.value_or("")] = opened->message;
-    }
+    for (auto& m : inbox)
+        by_subject[m.summary.subject.value_or("")] = std::move(m);
 
     // Each row sends one message and says what the reader must find in it.
     const auto through_compose = [&](durad_ui::compose::Kind kind, const char* subject, const char* title,

@@ -142,21 +142,10 @@ TEST(RealWindow, MailLinksReachTheOpenerAndTheStatusSaysConnected) {
     const LinkPlaces at = learn_link_places(options, prefs, saved);
     EXPECT_EQ(at.status, "Připojeno");
 
-    // A desktop opener that only writes down what it was given.
+    // The desktop's opener writes down what it was given.
     test_peer::TempDir home("sevo-mail-link-home");
-    const fs::path bin = home.path() / "bin";
-    const fs::path opened = home.path() / "opened.txt";
-    fs::create_directories(bin);
-    {
-        std::ofstream stub(bin / "xdg-open");
-        stub << "#!/bin/sh\nprintf '%s|\\n' \"$#\" \"$@\" >> '" << opened.string() << "'\n";
-    }
-    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     test_peer::EnvGuard env;
-    env.set("SSL_CERT_FILE", ca.cert_file);
-    env.set("HOME", home.path().string());
-    const char* path = std::getenv("PATH");
-    env.set("PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin"));
+    const fs::path opened = mail_helpers::home_with_opener(home.path(), env);
 
     test_team::TeamServer server(options);
     std::optional<SignedInProgram> sevo;
@@ -184,7 +173,8 @@ TEST(RealWindow, MailLinksReachTheOpenerAndTheStatusSaysConnected) {
     drive.click(at.web_link);
     EXPECT_TRUE(soon([&] { return !read_all(opened).empty(); })) << "nothing reached the opener";
     std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(read_all(opened), std::string("1|\n") + kWebLink + "|\n");
+    // One argument, the whole address.
+    EXPECT_EQ(read_all(opened), std::string(kWebLink) + "\n");
     (void)core_base::credentials::remove(std::string(durad::kService), saved.server);
 }
 

@@ -192,19 +192,8 @@ TEST(RealWindow, MailIsReadFlaggedMovedFoundOpenedAndAnswered) {
     // The program's home: its downloads folder, and a desktop opener that
     // only writes down what it was given.
     test_peer::TempDir home("sevo-mail-reading-home");
-    const fs::path bin = home.path() / "bin";
-    const fs::path opened = home.path() / "opened.txt";
-    fs::create_directories(bin);
-    {
-        std::ofstream stub(bin / "xdg-open");
-        stub << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << opened.string() << "'\n";
-    }
-    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     test_peer::EnvGuard env;
-    env.set("SSL_CERT_FILE", ca.cert_file);
-    env.set("HOME", home.path().string());
-    const char* path = std::getenv("PATH");
-    env.set("PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin"));
+    const fs::path opened = mail_helpers::home_with_opener(home.path(), env);
 
     test_team::TeamServer server(options);
     std::optional<SignedInProgram> sevo;
