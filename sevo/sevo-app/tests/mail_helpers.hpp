@@ -8,11 +8,15 @@
 #include "test_peer/server.hpp"
 #include "test_peer/support.hpp"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
+#include <sstream>
 #include <string>
+#include <string_view>
 
 namespace mail_helpers {
 
@@ -39,6 +43,19 @@ inline std::string sqlite(const std::filesystem::path& db, const std::string& qu
     while (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out;
+}
+
+// A file's whole content; empty when it is not there.
+inline std::string read_file(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A password as the credential store takes it.
+inline std::span<const std::uint8_t> secret(std::string_view s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
 // The program's home for the real window: HOME (its downloads folder)

@@ -18,9 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <span>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -40,17 +37,6 @@ using namespace real_window;
 using main_window_harness::SignedIn;
 namespace account = core_mail::account;
 namespace durad = sevo_app::durad;
-
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::span<const std::uint8_t> as_bytes(std::string_view s) {
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
 
 constexpr const char* kWebLink = "https://example.org/akce?kdo=jana&co=porada";
 
@@ -138,7 +124,8 @@ TEST(RealWindow, MailLinksReachTheOpenerAndTheStatusSaysConnected) {
     sevo_app::ui::WindowPrefs prefs;
     prefs.w = 1216;
     prefs.h = 900;
-    ASSERT_TRUE(core_base::credentials::put(std::string(durad::kService), saved.server, as_bytes("heslo")).ok());
+    ASSERT_TRUE(
+        core_base::credentials::put(std::string(durad::kService), saved.server, mail_helpers::secret("heslo")).ok());
     const LinkPlaces at = learn_link_places(options, prefs, saved);
     EXPECT_EQ(at.status, "Připojeno");
 
@@ -171,10 +158,10 @@ TEST(RealWindow, MailLinksReachTheOpenerAndTheStatusSaysConnected) {
     drive.click(at.file_link);
     std::this_thread::sleep_for(1s);
     drive.click(at.web_link);
-    EXPECT_TRUE(soon([&] { return !read_all(opened).empty(); })) << "nothing reached the opener";
+    EXPECT_TRUE(soon([&] { return !mail_helpers::read_file(opened).empty(); })) << "nothing reached the opener";
     std::this_thread::sleep_for(500ms);
     // One argument, the whole address.
-    EXPECT_EQ(read_all(opened), std::string(kWebLink) + "\n");
+    EXPECT_EQ(mail_helpers::read_file(opened), std::string(kWebLink) + "\n");
     (void)core_base::credentials::remove(std::string(durad::kService), saved.server);
 }
 
