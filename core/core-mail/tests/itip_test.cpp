@@ -122,7 +122,12 @@ TEST(Itip, ReplyIsEscapedFoldedAndAnswersTheOrganizer) {
     EXPECT_EQ(draft->text, draft->subject);
     EXPECT_TRUE(draft->cc.empty() && draft->in_reply_to.empty() && !draft->html && !draft->replying_to);
     EXPECT_EQ(*draft->calendar, "BEGIN:VCALENDAR\r\nPRODID:-//Vostrel//core-mail//CS\r\nVERSION:2.0\r\n"
-                                "CALSCALE:GREGORIAN\r\nMETHOD:REPLY\r\nBEGIN:VEVENT\r\nUID:u1\r\n"
+                                "CALSCALE:GREGORIAN\r\nMETHOD:REPLY\r\n"
+                                // The zone its local times are in, as in force then.
+                                "BEGIN:VTIMEZONE\r\nTZID:Europe/Prague\r\nBEGIN:STANDARD\r\n"
+                                "DTSTART:20231029T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+                                "TZNAME:CET\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+                                "BEGIN:VEVENT\r\nUID:u1\r\n"
                                 "DTSTAMP:20240101T000000Z\r\nSEQUENCE:2\r\n"
                                 "DTSTART;TZID=Europe/Prague:20240105T090000\r\n"
                                 "DTEND;TZID=Europe/Prague:20240105T100000\r\n"
@@ -141,6 +146,26 @@ TEST(Itip, ReplyIsEscapedFoldedAndAnswersTheOrganizer) {
     EXPECT_NE(all_day.find("\r\nDTSTART;VALUE=DATE:20240105\r\nDTEND;VALUE=DATE:20240106\r\n"), std::string::npos);
     EXPECT_NE(all_day.find("\r\nATTENDEE;CN=Jana;ROLE=REQ-PARTICIPANT;PARTSTAT=DECLINED:mailto:j@x\r\n"),
               std::string::npos);
+
+    // No common name without a name; no zone for times written in UTC.
+    const std::string nameless = itip::reply(windows->event, "", "j@x", {PartStat::Accepted}, now);
+    EXPECT_NE(nameless.find("\r\nATTENDEE;ROLE=REQ-PARTICIPANT;PARTSTAT=ACCEPTED:mailto:j@x\r\n"), std::string::npos)
+        << nameless;
+    EXPECT_EQ(nameless.find("VTIMEZONE"), std::string::npos);
+    itip::CalendarEvent unnamed = invite->event;
+    unnamed.organizer->first.clear();
+    EXPECT_NE(itip::reply(unnamed, "Jana", "j@x", {}, now).find("\r\nORGANIZER:mailto:petr@example.org\r\n"),
+              std::string::npos);
+    // A night across the end of summer time: both rules it meets.
+    auto across = itip::parse(calendar("DTSTART;TZID=Europe/Prague:20241026T230000\r\n"
+                                       "DTEND;TZID=Europe/Prague:20241027T050000\r\n"));
+    ASSERT_TRUE(across);
+    const std::string both = itip::reply(across->event, "Jana", "j@x", {}, now);
+    EXPECT_NE(both.find("BEGIN:DAYLIGHT\r\nDTSTART:20240331T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+                        "TZNAME:CEST\r\nEND:DAYLIGHT\r\nBEGIN:STANDARD\r\nDTSTART:20241027T030000\r\n"
+                        "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nTZNAME:CET\r\nEND:STANDARD\r\n"),
+              std::string::npos)
+        << both;
 
     // Folding never splits a character: "č" at the boundary moves whole.
     itip::CalendarEvent long_one = invite->event;

@@ -212,3 +212,38 @@ TEST(ImapMessage, ABodyTooLongIsCutAndAnAttachmentMeasuredWhole) {
 }
 
 } // namespace
+
+// A message that does not read as it says it should still shows its text:
+// the body of a multipart whose boundary never comes, a text in a charset
+// nobody knows, a part whose transfer encoding is made up.
+TEST(ImapMessage, AMalformedMessageShowsItsTextAsPlainText) {
+    struct Case {
+        const char* name;
+        std::string raw;
+        std::string text;
+    };
+    const std::string head = "From: a@example.org\r\nSubject: s\r\nMIME-Version: 1.0\r\n";
+    const Case cases[] = {
+        {"boundary that never comes",
+         head + "Content-Type: multipart/mixed; boundary=nikde\r\n\r\n--jinde\r\n"
+                "Content-Type: text/plain\r\n\r\nDobrý den,\r\n\r\nposílám plán.\r\n--jinde--\r\n",
+         "--jinde\nContent-Type: text/plain\n\nDobrý den,\n\nposílám plán.\n--jinde--\n"},
+        {"unknown charset", head + "Content-Type: text/plain; charset=x-nikdo\r\n\r\nAhoj, plán platí.\r\n",
+         "Ahoj, plán platí.\r\n"},
+        {"unknown charset in a part",
+         head + "Content-Type: multipart/alternative; boundary=b\r\n\r\n--b\r\n"
+                "Content-Type: text/plain; charset=x-nikdo\r\n\r\nAhoj.\r\n--b--\r\n",
+         "Ahoj."},
+        {"unknown charset, bytes not UTF-8",
+         head + "Content-Type: text/plain; charset=x-nikdo\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+                "Pl\xE1n plat\xED.\r\n",
+         "Pl\uFFFDn plat\uFFFD.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto m = imap::message_of("5:1:INBOX", {}, "2024-01-01T00:00:00Z", 1, c.raw, "INBOX", nullptr);
+        ASSERT_TRUE(m.ok());
+        EXPECT_EQ(m->text.value_or("(none)"), c.text) << core_base::text::shown_in_error(m->text.value_or(""));
+        EXPECT_FALSE(m->html);
+    }
+}

@@ -2,11 +2,14 @@
 // fields, and the texts of its folders and failures.
 #include "durad_ui/account.hpp"
 
+#include <cctype>
 #include <string_view>
 #include <utility>
 #include <variant>
 
+#include "core_clients/native.hpp"
 #include "core_mail/people.hpp"
+#include "core_telemetry/log.hpp"
 #include "durad_ui/runtime.hpp"
 
 namespace durad_ui::account {
@@ -63,6 +66,9 @@ struct EventArms {
     void operator()(session::Status& e) {
         if (e == a.status)
             return;
+        // The user reads the trouble in Czech; what the engine said stays here.
+        if (e.trouble)
+            SEVO_WARN("durad_ui::account", "the account is in trouble", {{"error", e.trouble->text()}});
         a.status = std::move(e);
         cx.emit(AccountEvent::Status);
         cx.notify();
@@ -135,20 +141,52 @@ std::string folder_name(const core_mail::mail::Mailbox& mailbox) {
 
 namespace {
 
+// The system's own words for the failures of a socket, a name lookup or a
+// file that reach the user most often; any other stays in the journal.
+std::optional<std::string_view> system_words(std::string_view english) {
+    static constexpr std::pair<std::string_view, std::string_view> kSystem[] = {
+        {"Connection refused", "spojení bylo odmítnuto"},
+        {"Connection reset by peer", "spojení se přerušilo"},
+        {"Broken pipe", "spojení se přerušilo"},
+        {"End of file", "spojení se přerušilo"},
+        {"Connection timed out", "server neodpověděl včas"},
+        {"Network is unreachable", "síť není dostupná"},
+        {"No route to host", "server není v síti dostupný"},
+        {"Host not found (authoritative)", "takový server neexistuje"},
+        {"Host not found (non-authoritative), try again later", "název serveru se nepodařilo zjistit"},
+        {"could not resolve to any address", "název serveru se nepodařilo zjistit"},
+        {"Name or service not known", "takový server neexistuje"},
+        {"No space left on device", "na disku není místo"},
+        {"Permission denied", "přístup byl odepřen"},
+        {"No such file or directory", "soubor nebo složka neexistuje"},
+        {"Read-only file system", "disk je jen pro čtení"},
+        {"File exists", "soubor už existuje"},
+        {"Is a directory", "je to složka"},
+    };
+    for (const auto& [system, czech] : kSystem)
+        if (english == system)
+            return czech;
+    return std::nullopt;
+}
+
 // The details the mail engine writes itself, in Czech. The SMTP client's
 // kinds lose the cause that follows them (the I/O layer's or the server's
-// own words, in English): that stays for the journal. Any other detail is a
-// transport's own text and is shown as it came.
-std::string detail_words(const std::string& detail) {
+// own words, in English): that stays for the journal, as does any detail
+// of which no Czech is known (none is given then).
+std::optional<std::string> detail_words(const std::string& detail) {
     static constexpr std::pair<std::string_view, std::string_view> kFixed[] = {
         {"the connection was lost", "spojení se přerušilo"},
         {"the command did not finish", "server nedokončil odpověď včas"},
         {"the sign-in did not finish", "přihlášení nedoběhlo včas"},
         {"the server closed the connection during STARTTLS", "server ukončil spojení při jeho zabezpečení"},
+        {"the mail server did not answer", "server neodpověděl"},
+        {"tls handshake eof", "server ukončil spojení při jeho zabezpečení"},
     };
     for (const auto& [english, czech] : kFixed)
         if (detail == english)
             return std::string(czech);
+    if (auto czech = system_words(detail))
+        return std::string(*czech);
     static constexpr std::string_view kSilent = " does not answer";
     if (detail.ends_with(kSilent))
         return detail.substr(0, detail.size() - kSilent.size()) + " neodpověděl včas";
@@ -174,7 +212,41 @@ std::string detail_words(const std::string& detail) {
             out += rest.substr(0, rest.find(')') + 1);
         return out;
     }
-    return detail;
+    // "host:port: what the system said", "TLS with host: …".
+    if (const std::size_t colon = detail.rfind(": "); colon != std::string::npos)
+        if (auto czech = system_words(std::string_view(detail).substr(colon + 2)))
+            return detail.substr(0, colon + 2) + std::string(*czech);
+    return std::nullopt;
+}
+
+// What the server itself reported, by the engine's words for it.
+std::string server_words(const std::string& why) {
+    static constexpr std::pair<std::string_view, std::string_view> kFixed[] = {
+        {"too many answers to one command", "Server poslal na jeden příkaz příliš mnoho odpovědí."},
+        {"the server offers no encryption", "Server nenabízí zabezpečené spojení."},
+        {"the server offers no mail account", "Server nenabízí žádný poštovní účet."},
+        {"there is no Drafts folder", "Účet nemá složku Koncepty."},
+        {"the account has no address to send from", "Účet nemá adresu, ze které by šlo odesílat."},
+        {"the message has no recipients", "Zpráva nemá žádného příjemce."},
+        {"the message cannot be read", "Zprávu nelze přečíst."},
+        {"the draft was not made", "Server koncept neuložil."},
+        {"not an e-mail address", "Toto není e-mailová adresa."},
+        {"IDLE refused", "Server odmítl hlásit novou poštu."},
+    };
+    for (const auto& [english, czech] : kFixed)
+        if (why == english)
+            return std::string(czech);
+    static constexpr std::pair<std::string_view, std::string_view> kStarts[] = {
+        {"the sender's address cannot be sent", "Adresu odesílatele nelze odeslat."},
+        {"a recipient's address cannot be sent", "Adresu příjemce nelze odeslat."},
+        {"STARTTLS refused", "Server odmítl spojení zabezpečit."},
+        {"the file is larger than", "Soubor je pro server příliš velký."},
+        {"the upload", "Soubor se na server nepodařilo nahrát."},
+    };
+    for (const auto& [english, czech] : kStarts)
+        if (why.starts_with(english))
+            return std::string(czech);
+    return "Server odpověděl tak, že mu nelze rozumět.";
 }
 
 } // namespace
@@ -182,14 +254,44 @@ std::string detail_words(const std::string& detail) {
 std::string words(const core_mail::Error& error) {
     using Kind = core_mail::Error::Kind;
     switch (error.kind) {
-    case Kind::Unreachable: return "Server neodpovídá: " + detail_words(error.first);
-    case Kind::SignInRefused: return "Jméno nebo heslo nesedí.";
-    case Kind::Server:
-        if (error.first == "too many answers to one command")
-            return "Server poslal na jeden příkaz příliš mnoho odpovědí.";
-        return error.text();
-    default: return error.text();
+    case Kind::Unreachable: {
+        // As the team sign-in tells it: a certificate the system does not
+        // trust is not a server that does not answer.
+        if (core_clients::native::unreachable(error.first).kind == core_clients::native::Error::Kind::Certificate)
+            return "Certifikát serveru není důvěryhodný.";
+        if (error.first.empty())
+            return "Server neodpovídá: ";
+        if (auto czech = detail_words(error.first))
+            return "Server neodpovídá: " + *czech;
+        return "Server neodpovídá.";
     }
+    case Kind::SignInRefused: return "Jméno nebo heslo nesedí.";
+    case Kind::Answered: return "Server odpověděl " + std::to_string(error.status) + ".";
+    case Kind::Refused: return "Server požadavek odmítl.";
+    case Kind::Server: return server_words(error.first);
+    case Kind::NoSuchMessage: return "Zpráva na serveru už není.";
+    case Kind::LocalCopy: return "Místní kopie pošty se nepodařilo přečíst ani zapsat.";
+    case Kind::CredentialStore: return "Úložiště hesel není dostupné.";
+    case Kind::File: {
+        // The path is the user's own and stays; the system's words are put
+        // in Czech.
+        const std::string& why = error.first;
+        static constexpr std::string_view kLarge = " is larger than 256 MiB", kNotFile = " is not a file";
+        if (why.ends_with(kLarge))
+            return why.substr(0, why.size() - kLarge.size()) + " je větší než 256 MiB.";
+        if (why.ends_with(kNotFile))
+            return why.substr(0, why.size() - kNotFile.size()) + " není soubor.";
+        const std::size_t colon = why.rfind(": ");
+        auto czech = system_words(colon == std::string::npos ? std::string_view(why)
+                                                             : std::string_view(why).substr(colon + 2));
+        if (!czech)
+            return "Se souborem se nepodařilo pracovat.";
+        std::string out(*czech);
+        out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+        return out + ".";
+    }
+    }
+    return "Server odpověděl tak, že mu nelze rozumět.";
 }
 
 std::string trouble(const session::Trouble& t) {

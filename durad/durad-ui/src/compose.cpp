@@ -312,8 +312,7 @@ void Compose::attach_paths(const std::vector<std::string>& paths, Cx& cx) {
             attachments.push_back(std::move(*picked));
         else
             note = std::make_shared<const std::string>(
-                "Soubor nelze připojit: " +
-                (picked.error().kind == core_mail::Error::Kind::File ? picked.error().first : picked.error().text()));
+                "Soubor nelze připojit: " + account::words(picked.error()));
     }
     cx.notify();
 }

@@ -19,6 +19,7 @@
 #include "core_mail/mail.hpp"
 #include "core_mail/saving.hpp"
 #include "core_mail/sync.hpp"
+#include "core_telemetry/log.hpp"
 #include "durad_ui/account.hpp"
 #include "http/client.hpp"
 #include "http/tls_config.hpp"
@@ -40,6 +41,7 @@ std::string data_address(const std::string& kind, std::string base64) {
 }
 
 std::string shown_error(const Error& error) {
+    SEVO_INFO("durad_ui::reading", "a message did not open", {{"error", error.text()}});
     return error.kind == Error::Kind::NoSuchMessage ? kNotOffline : account::words(error);
 }
 
@@ -47,7 +49,7 @@ std::string shown_error(const Error& error) {
 runtime::Outcome<Opened> queued(const core_mail::cache::Cache& cache, const std::string& account,
                                 const std::string& id) {
     auto rows = cache.outbox(account);
-    if (!rows) return core_base::err(rows.error().text());
+    if (!rows) return core_base::err(account::words(rows.error()));
     for (const auto& pending : *rows) {
         if (pending.id != id) continue;
         Opened opened{pending.message(), {}, false};
@@ -134,11 +136,11 @@ core_base::Result<void, std::string> write_replacing(const std::filesystem::path
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return core_base::err(core_mail::Error::file(std::strerror(errno)).text());
+    if (fd < 0) return core_base::err(account::words(core_mail::Error::file(std::strerror(errno))));
     const auto fail = [&](int code) {
         ::close(fd);
         ::unlink(temporary.c_str());
-        return core_base::Result<void, std::string>(core_base::err(core_mail::Error::file(std::strerror(code)).text()));
+        return core_base::Result<void, std::string>(core_base::err(account::words(core_mail::Error::file(std::strerror(code)))));
     };
     for (std::size_t done = 0; done < bytes.size();) {
         ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -150,12 +152,12 @@ core_base::Result<void, std::string> write_replacing(const std::filesystem::path
     if (::close(fd) != 0) {
         int code = errno;
         ::unlink(temporary.c_str());
-        return core_base::err(core_mail::Error::file(std::strerror(code)).text());
+        return core_base::err(account::words(core_mail::Error::file(std::strerror(code))));
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         int code = errno;
         ::unlink(temporary.c_str());
-        return core_base::err(core_mail::Error::file(std::strerror(code)).text());
+        return core_base::err(account::words(core_mail::Error::file(std::strerror(code))));
     }
     return {};
 }

@@ -10,6 +10,8 @@
 #include "core_base/channel.hpp"
 #include "core_base/panic.hpp"
 #include "core_base/thread.hpp"
+#include "core_telemetry/log.hpp"
+#include "durad_ui/account.hpp"
 
 namespace durad_ui::runtime {
 namespace detail {
@@ -49,10 +51,16 @@ std::string failure_text(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
-        return std::string("the operation failed: ") + e.what();
+        SEVO_WARN("durad_ui::runtime", "an operation failed", {{"error", e.what()}});
     } catch (...) {
-        return "the operation failed";
+        SEVO_WARN("durad_ui::runtime", "an operation failed");
     }
+    return "Operace se nepovedla.";
+}
+
+std::string shown_error(const core_mail::Error& error) {
+    SEVO_INFO("durad_ui::runtime", "an operation failed", {{"error", error.text()}});
+    return account::words(error);
 }
 
 } // namespace detail

@@ -178,20 +178,44 @@ TEST(AccountFolders, TheFirstFolderWithARoleIsTheOne) {
 
 TEST(AccountTexts, FailuresAndTrouble) {
     using core_mail::Error;
-    EXPECT_EQ(durad_ui::account::words(Error::unreachable("localhost:1: refused")), "Server neodpovídá: localhost:1: refused");
-    EXPECT_EQ(durad_ui::account::words(Error::unreachable("")), "Server neodpovídá: ");
-    EXPECT_EQ(durad_ui::account::words(Error::sign_in_refused()), "Jméno nebo heslo nesedí.");
-    EXPECT_EQ(durad_ui::account::words(Error::no_such_message()), "no such message");
-    // The engine's own details read in Czech; the SMTP client's causes stay
-    // in the journal.
+    // Every text is Czech: the engine's own details and the system's common
+    // ones are put in Czech, any other detail stays in the journal; a
+    // certificate the system does not trust is told as the team sign-in
+    // tells it.
     const std::vector<std::pair<Error, std::string>> czech = {
+        {Error::unreachable("localhost:1: refused"), "Server neodpovídá."},
+        {Error::unreachable(""), "Server neodpovídá: "},
+        {Error::unreachable("localhost:1: Connection refused"), "Server neodpovídá: localhost:1: spojení bylo odmítnuto"},
+        {Error::unreachable("mail.x:993: could not resolve to any address"),
+         "Server neodpovídá: mail.x:993: název serveru se nepodařilo zjistit"},
+        {Error::unreachable("TLS with localhost: certificate: self-signed certificate"),
+         "Certifikát serveru není důvěryhodný."},
+        {Error::unreachable("tls error: certificate: unable to get local issuer certificate"),
+         "Certifikát serveru není důvěryhodný."},
+        {Error::unreachable("error sending request: invalid peer certificate: UnknownIssuer"),
+         "Certifikát serveru není důvěryhodný."},
+        {Error::unreachable("TLS with localhost: error:0A000410:SSL routines::sslv3 alert handshake failure"),
+         "Server neodpovídá."},
         {Error::unreachable("the connection was lost"), "Server neodpovídá: spojení se přerušilo"},
         {Error::unreachable("the command did not finish"), "Server neodpovídá: server nedokončil odpověď včas"},
         {Error::unreachable("127.0.0.1:993 does not answer"), "Server neodpovídá: 127.0.0.1:993 neodpověděl včas"},
         {Error::unreachable("Connection error: End of file"), "Server neodpovídá: spojení se přerušilo"},
         {Error::unreachable("permanent error (550): no such user"), "Server neodpovídá: trvalá chyba (550)"},
         {Error::unreachable("network error: no answer within 60 seconds"), "Server neodpovídá: chyba sítě"},
+        {Error::sign_in_refused(), "Jméno nebo heslo nesedí."},
+        {Error::answered(503, "Service Unavailable"), "Server odpověděl 503."},
+        {Error::refused("invalidArguments", "m1: no such mailbox"), "Server požadavek odmítl."},
         {Error::server("too many answers to one command"), "Server poslal na jeden příkaz příliš mnoho odpovědí."},
+        {Error::server("the server offers no encryption"), "Server nenabízí zabezpečené spojení."},
+        {Error::server("a recipient's address cannot be sent: \"a\\r\\nb\""), "Adresu příjemce nelze odeslat."},
+        {Error::server("parse: unexpected token"), "Server odpověděl tak, že mu nelze rozumět."},
+        {Error::no_such_message(), "Zpráva na serveru už není."},
+        {Error::local_copy("database is locked"), "Místní kopie pošty se nepodařilo přečíst ani zapsat."},
+        {Error::credential_store("no secret service"), "Úložiště hesel není dostupné."},
+        {Error::file("No space left on device"), "Na disku není místo."},
+        {Error::file("/tmp/x: Permission denied"), "Přístup byl odepřen."},
+        {Error::file("/tmp/big.iso is larger than 256 MiB"), "/tmp/big.iso je větší než 256 MiB."},
+        {Error::file("Input/output error"), "Se souborem se nepodařilo pracovat."},
     };
     for (const auto& [error, text] : czech)
         EXPECT_EQ(durad_ui::account::words(error), text) << error.text();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <map>
 #include <span>
 #include <thread>
 
@@ -80,6 +82,25 @@ protected:
         (void)core_base::credentials::remove(kService, saved().server);
     }
 
+    // The inbox's messages, newest first, once the account has connected
+    // (both steps run on the mail runtime alone, so this thread may wait
+    // for them).
+    void inbox_messages(std::size_t count, std::vector<core_mail::mail::Message>& out) {
+        auto& rt = durad_ui::runtime::Runtime::global(test.app());
+        ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).backend.has_value(); }, 30s));
+        const durad_ui::account::Account& a = account->read(test.app());
+        const auto* inbox = durad_ui::account::first_with_role(a.mailboxes, "inbox");
+        ASSERT_TRUE(inbox);
+        auto page = durad_ui::messages::refresh_task(rt, *a.backend, *cache, a.id, inbox->id, 60).wait();
+        ASSERT_TRUE(page.ok()) << page.error();
+        ASSERT_EQ(page->entries.size(), count);
+        for (const auto& entry : page->entries) {
+            auto opened = durad_ui::reading::load_message_task(rt, a.backend, *cache, a.id, entry.id).wait();
+            ASSERT_TRUE(opened.ok()) << opened.error();
+            out.push_back(std::move(opened->message));
+        }
+    }
+
     // The compose window with this title, once it is open.
     std::optional<gui::TestWindow> compose_window(const std::string& title) {
         test.run_until_parked();
@@ -111,21 +132,10 @@ TEST_F(ComposeRoad, AReplyTypedWithKeysGoesOutThreadedAndIsFiled) {
                                         "imap.append('INBOX', None, None, msg.encode())\n"))
         << dovecot_.why();
 
-    auto& rt = durad_ui::runtime::Runtime::global(test.app());
-    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).backend.has_value(); }, 30s));
-    const durad_ui::account::Account& a = account->read(test.app());
-    std::string inbox;
-    for (const auto& m : a.mailboxes)
-        if (m.role == "inbox")
-            inbox = m.id;
-    // Both run on the mail runtime alone, so this thread may wait for them.
-    auto page = durad_ui::messages::refresh_task(rt, *a.backend, *cache, a.id, inbox, 60).wait();
-    ASSERT_TRUE(page.ok()) << page.error();
-    ASSERT_EQ(page->entries.size(), 1u);
-    auto opened = durad_ui::reading::load_message_task(rt, a.backend, *cache, a.id, page->entries[0].id).wait();
-    ASSERT_TRUE(opened.ok()) << opened.error();
+    std::vector<core_mail::mail::Message> inbox;
+    ASSERT_NO_FATAL_FAILURE(inbox_messages(1, inbox));
 
-    durad_ui::compose::open(*account, durad_ui::compose::Kind::Reply, opened->message, std::nullopt, test.app());
+    durad_ui::compose::open(*account, durad_ui::compose::Kind::Reply, inbox[0], std::nullopt, test.app());
     auto window = compose_window("Odpověď - Zpráva (HTML)");
     ASSERT_TRUE(window);
     window->type_text("Souhlasím, ");
@@ -183,6 +193,121 @@ TEST_F(ComposeRoad, AReplyTypedWithKeysGoesOutThreadedAndIsFiled) {
                                                  "print(b'\\\\Answered' in imap.fetch('1', '(FLAGS)')[1][0])\n");
     ASSERT_TRUE(folders) << dovecot_.why();
     EXPECT_EQ(*folders, "1\nTrue\n");
+}
+
+// What an independent reader makes of a sent message: its threading
+// headers, its MIME tree, its files, and its calendar as python3-icalendar
+// reads it.
+constexpr const char* kReadBack =
+    "import sys, email, email.policy, icalendar\n"
+    "msg = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
+    "for h in ('Subject', 'To', 'In-Reply-To', 'References'):\n"
+    "    print(h + ':', msg[h])\n"
+    "def tree(p):\n"
+    "    if not p.is_multipart():\n"
+    "        return p.get_content_type()\n"
+    "    return p.get_content_type() + '(' + ' '.join(tree(q) for q in p.iter_parts()) + ')'\n"
+    "print('Tree:', tree(msg))\n"
+    "print('Text:', msg.get_body(('plain',)).get_content().splitlines()[0])\n"
+    "for part in msg.walk():\n"
+    "    if part.get_filename():\n"
+    "        print('File:', part.get_filename(), part.get_content_type(), len(part.get_payload(decode=True)))\n"
+    "    if part.get_content_type() == 'text/calendar':\n"
+    "        cal = icalendar.Calendar.from_ical(part.get_payload(decode=True))\n"
+    "        print('Calendar:', part.get_param('method'), cal['METHOD'], [str(z['TZID']) for z in cal.walk('VTIMEZONE')])\n"
+    "        e = cal.walk('VEVENT')[0]\n"
+    "        for role in ('ORGANIZER', 'ATTENDEE'):\n"
+    "            print(role + ':', e[role], e[role].params.get('CN'), e[role].params.get('PARTSTAT'))\n"
+    "        print('When:', e.decoded('DTSTART').isoformat(), e.decoded('DTEND').isoformat())\n";
+
+// The messages the mail client writes for the user, one row each, read
+// back by Python's own mail and calendar readers.
+TEST_F(ComposeRoad, RepliesAndAnswersReadBackByIndependentReaders) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(dovecot_.python(
+        "jana",
+        "from email.mime.multipart import MIMEMultipart\n"
+        "from email.mime.text import MIMEText\n"
+        "from email.mime.application import MIMEApplication\n"
+        "m = MIMEMultipart('mixed')\n"
+        "m['From'] = 'Petr <petr@example.test>'\nm['To'] = 'jana@example.org'\nm['Subject'] = 'Plan'\n"
+        "m['Message-ID'] = '<plan-1@example.test>'\nm['Date'] = 'Mon, 1 Jan 2024 10:00:00 +0100'\n"
+        "m.attach(MIMEText('Jak to vidis?', 'plain'))\n"
+        "pdf = MIMEApplication(b'%PDF-1.4 plan', 'pdf')\n"
+        "pdf.add_header('Content-Disposition', 'attachment', filename='plan.pdf')\nm.attach(pdf)\n"
+        "imap.append('INBOX', None, None, m.as_bytes())\n"
+        "m = MIMEMultipart('mixed')\n"
+        "m['From'] = 'Petr <petr@example.test>'\nm['To'] = 'jana@example.org'\nm['Subject'] = 'Porada'\n"
+        "m['Date'] = 'Mon, 1 Jan 2024 11:00:00 +0100'\n"
+        "m.attach(MIMEText('Pozvánka', 'plain'))\n"
+        "m.attach(MIMEText('BEGIN:VCALENDAR\\r\\nMETHOD:REQUEST\\r\\nBEGIN:VEVENT\\r\\nUID:porada-7\\r\\n"
+        "SUMMARY:Porada\\r\\nDTSTART;TZID=Europe/Prague:20260701T090000\\r\\n"
+        "DTEND;TZID=Europe/Prague:20260701T100000\\r\\n"
+        "ORGANIZER;CN=\"Petr Malý\":mailto:petr@example.test\\r\\n"
+        "ATTENDEE;PARTSTAT=NEEDS-ACTION:mailto:jana@example.org\\r\\n"
+        "END:VEVENT\\r\\nEND:VCALENDAR\\r\\n', 'calendar'))\n"
+        "m.get_payload()[1].set_param('method', 'REQUEST')\n"
+        "imap.append('INBOX', None, None, m.as_bytes())\n"))
+        << dovecot_.why();
+
+    std::vector<core_mail::mail::Message> inbox;
+    ASSERT_NO_FATAL_FAILURE(inbox_messages(2, inbox));
+    std::map<std::string, core_mail::mail::Message> by_subject;
+    for (auto& m : inbox)
+        by_subject[m.summary.subject.value_or("")] = std::move(m);
+
+    // Each row sends one message and says what the reader must find in it.
+    const auto through_compose = [&](durad_ui::compose::Kind kind, const char* subject, const char* title,
+                                     const char* typed) {
+        durad_ui::compose::open(*account, kind, by_subject.at(subject), std::nullopt, test.app());
+        auto window = compose_window(title);
+        ASSERT_TRUE(window) << title;
+        window->type_text(typed);
+        window->keystrokes("alt-s");
+        const gui::WindowId id = window->id();
+        ASSERT_TRUE(test.run_until([&] { return test.app().window(id) == nullptr; }, 30s)) << title;
+    };
+    const auto answered_in_pane = [&] {
+        auto pane = test.app().new_entity<durad_ui::reading::ReadingPane>(
+            [](gui::Context<durad_ui::reading::ReadingPane>&) { return durad_ui::reading::ReadingPane{}; });
+        pane.update(test.app(), [&](durad_ui::reading::ReadingPane& p, durad_ui::reading::ReadingPane::Cx& cx) {
+            p.open(*account, by_subject.at("Porada").summary.id, cx);
+        });
+        ASSERT_TRUE(test.run_until([&] { return pane.read(test.app()).invitation.has_value(); }, 30s));
+        pane.update(test.app(), [](durad_ui::reading::ReadingPane& p, durad_ui::reading::ReadingPane::Cx& cx) {
+            p.send_answer(durad_ui::reading::Answer::Accepted, cx);
+        });
+        ASSERT_TRUE(test.run_until([&] { return pane.read(test.app()).answer.has_value(); }, 30s))
+            << pane.read(test.app()).notice.value_or("");
+    };
+    struct Row {
+        const char* name;
+        std::function<void()> send;
+        std::string read;
+    };
+    const std::vector<Row> rows = {
+        {"reply",
+         [&] { through_compose(durad_ui::compose::Kind::Reply, "Plan", "Odpověď - Zpráva (HTML)", "Dobrý den, platí."); },
+         "Subject: RE: Plan\nTo: petr@example.test\nIn-Reply-To: <plan-1@example.test>\n"
+         "References: <plan-1@example.test>\nTree: multipart/alternative(text/plain text/html)\n"
+         "Text: Dobrý den, platí.\n"},
+        {"invitation answer", answered_in_pane,
+         "Subject: Přijato: Porada\nTo: Petr Malý <petr@example.test>\nIn-Reply-To: None\nReferences: None\n"
+         "Tree: multipart/alternative(text/plain text/calendar)\nText: Přijato: Porada\n"
+         "Calendar: REPLY REPLY ['Europe/Prague']\n"
+         "ORGANIZER: mailto:petr@example.test Petr Malý None\n"
+         "ATTENDEE: mailto:jana@example.org Jana ACCEPTED\n"
+         "When: 2026-07-01T09:00:00+02:00 2026-07-01T10:00:00+02:00\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::size_t before = smtpd_.received().size();
+        row.send();
+        ASSERT_TRUE(test.run_until([&] { return smtpd_.received().size() == before + 1; }, 30s));
+        const auto read = test_peer::python(kReadBack, {smtpd_.received().back().path});
+        EXPECT_TRUE(read.ok) << read.out;
+        EXPECT_EQ(read.out, row.read);
+    }
 }
 
 TEST_F(ComposeRoad, WrittenWhileTheNetworkIsCutItWaitsInTheOutboxAndGoesWhenBack) {

@@ -415,7 +415,7 @@ TEST_F(ComposeFixture, AttachedFilesShowWithSizesAndFailuresInTheNote) {
     shown_compose->draw();
     ASSERT_EQ(c(e).attachments.size(), 2u);
     EXPECT_EQ(c(e).attachments[0].name, "zprava.pdf");
-    EXPECT_EQ(note(e), "Soubor nelze připojit: " + folder + " is not a file");
+    EXPECT_EQ(note(e), "Soubor nelze připojit: " + folder + " není soubor.");
     EXPECT_TRUE(shown_compose->find("attachments-row").has_value());
     EXPECT_NE(shown_compose->text("attached-1").find("2 kB"), std::string::npos);
     with(e, [](Compose& m, Compose::Cx& cx) { m.remove_attachment(0, cx); });

@@ -717,7 +717,18 @@ TEST_F(MailRoad, TypedSettingsAreProvedAtEachServer) {
     auto plain = run("", "heslo", typed("jana", "mail.example.invalid", account::Security::Plain));
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->kind, Kind::Other);
-    EXPECT_EQ(plain->text, "the mail server: the server offers no encryption");
+    EXPECT_EQ(plain->text, "Server nenabízí zabezpečené spojení.");
+    // A server whose certificate comes from an authority the system does
+    // not trust is said to be untrusted, not a server that does not answer.
+    const test_peer::TestCa stranger = test_peer::TestCa::make();
+    test_mail::Dovecot untrusted_dovecot(stranger);
+    ASSERT_TRUE(untrusted_dovecot.running()) << untrusted_dovecot.why();
+    auto elsewhere = typed("jana");
+    std::get<account::Settings>(elsewhere.where).imap.port = untrusted_dovecot.tls_port();
+    auto untrusted = run("", "heslo", elsewhere);
+    ASSERT_TRUE(untrusted);
+    EXPECT_EQ(untrusted->kind, Kind::Other);
+    EXPECT_EQ(untrusted->text, "Certifikát serveru není důvěryhodný.");
 
     const auto jmap = account::Endpoint::jmap(jmap_.endpoint());
     EXPECT_FALSE(run(test_mail::JmapServer::kUser, test_mail::JmapServer::kPassword, jmap));

@@ -41,7 +41,7 @@ TEST(Runtime, OutcomesOfValuesErrorsAndFailuresReachTheUiThread) {
     }
     ASSERT_TRUE(test.run_until([&] { return seen.size() == 3; }));
     std::sort(seen.begin(), seen.end());
-    EXPECT_EQ(seen, (std::vector<std::string>{"durad-net", "no such message", "the operation failed: boom"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Operace se nepovedla.", "Zpráva na serveru už není.", "durad-net"}));
     test.run_until_parked();
     EXPECT_FALSE(heard);
 }

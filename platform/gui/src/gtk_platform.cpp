@@ -347,12 +347,12 @@ public:
     }
     void activate() override {}
     void set_reopen_handler(std::function<void()> handler) override { reopen_ = std::move(handler); }
+    // Through the desktop's opener, as files are: the toolkit's own launcher
+    // finds no handler on a desktop that registers none with it, and says
+    // so only on the terminal.
     void open_url(const std::string &url) override {
-        GError *error = nullptr;
-        if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error) && error) {
-            g_printerr("ui: cannot open a link: %s\n", error->message);
-            g_error_free(error);
-        }
+        if (!open_with_desktop(url))
+            SEVO_WARN("ui", "the desktop's opener could not be started for a link");
     }
     void prompt_for_paths(
         const PathPromptOptions &options,

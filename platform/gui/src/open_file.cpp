@@ -11,9 +11,10 @@ extern char **environ;
 
 namespace gui {
 
-bool open_with_desktop(const std::filesystem::path &path) {
+bool open_with_desktop(const std::string &target) {
     std::string program = "xdg-open";
-    std::string argument = path.string();
+    // One argument of its own: no shell reads it.
+    std::string argument = target;
     char *argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
@@ -29,7 +30,7 @@ bool open_with_desktop(const std::filesystem::path &path) {
 }
 
 void Platform::open_file(const std::filesystem::path &path) {
-    if (!open_with_desktop(path))
+    if (!open_with_desktop(path.string()))
         SEVO_WARN("ui", "the desktop's opener could not be started");
 }
 

@@ -595,7 +595,7 @@ TEST(App, OpensFilesWithTheDesktopOpener) {
     const std::string saved = old_path ? old_path : "";
     setenv("PATH", (dir.path().string() + ":" + saved).c_str(), 1);
     const std::filesystem::path file = "/tmp/x $(touch y) 'a'; b.pdf";
-    EXPECT_TRUE(open_with_desktop(file));
+    EXPECT_TRUE(open_with_desktop(file.string()));
     setenv("PATH", saved.c_str(), 1);
     std::string line;
     for (int i = 0; i < 500 && line.empty(); ++i) {

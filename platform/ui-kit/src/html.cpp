@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 #include <utility>
 
 #include "core_base/text.hpp"
@@ -86,6 +88,90 @@ std::string attribute(std::string_view tag, std::string_view name) {
     return {};
 }
 
+// A CSS or HTML colour: "#rgb", "#rrggbb", "rgb(r, g, b)" or one of the
+// common names; none for anything else.
+std::optional<std::uint32_t> colour_value(std::string_view text) {
+    std::string v = core_base::text::ascii_lower(core_base::text::trim_white_space(text));
+    if (const std::size_t bang = v.find('!'); bang != std::string::npos)
+        v = std::string(core_base::text::trim_white_space(std::string_view(v).substr(0, bang)));
+    const auto hex = [](char c) -> int {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    if (!v.empty() && v[0] == '#' && (v.size() == 4 || v.size() == 7)) {
+        std::uint32_t out = 0;
+        for (std::size_t i = 1; i < v.size(); ++i) {
+            const int d = hex(v[i]);
+            if (d < 0)
+                return std::nullopt;
+            out = v.size() == 4 ? out << 8 | std::uint32_t(d * 17) : out << 4 | std::uint32_t(d);
+        }
+        return out;
+    }
+    if (v.starts_with("rgb(") && v.ends_with(")")) {
+        std::uint32_t out = 0;
+        int parts = 0;
+        std::string_view rest = std::string_view(v).substr(4, v.size() - 5);
+        while (!rest.empty() && parts < 3) {
+            const std::size_t comma = rest.find(',');
+            std::string_view piece = core_base::text::trim_white_space(rest.substr(0, comma));
+            int n = 0;
+            if (piece.empty() || piece.size() > 3)
+                return std::nullopt;
+            for (char c : piece) {
+                if (c < '0' || c > '9')
+                    return std::nullopt;
+                n = n * 10 + (c - '0');
+            }
+            out = out << 8 | std::uint32_t(std::min(n, 255));
+            ++parts;
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+        return parts == 3 && rest.empty() ? std::optional(out) : std::nullopt;
+    }
+    static constexpr std::pair<std::string_view, std::uint32_t> kNamed[] = {
+        {"black", 0x000000}, {"white", 0xffffff},  {"red", 0xff0000},    {"green", 0x008000},
+        {"blue", 0x0000ff},  {"gray", 0x808080},   {"grey", 0x808080},   {"orange", 0xffa500},
+        {"purple", 0x800080}, {"yellow", 0xffff00}, {"navy", 0x000080},  {"maroon", 0x800000},
+        {"teal", 0x008080},  {"olive", 0x808000},  {"silver", 0xc0c0c0}, {"lime", 0x00ff00},
+        {"aqua", 0x00ffff},  {"fuchsia", 0xff00ff}, {"darkred", 0x8b0000}, {"darkgreen", 0x006400},
+        {"darkblue", 0x00008b},
+    };
+    for (const auto& [name, value] : kNamed)
+        if (v == name)
+            return value;
+    return std::nullopt;
+}
+
+// The text colour an opening tag's style sets with its "color"
+// declaration. Black is the theme's own text colour: a message written for
+// a white page stays readable on a dark one.
+std::optional<std::optional<std::uint32_t>> colour_set_by(std::string_view tag) {
+    std::optional<std::uint32_t> found;
+    bool given = false;
+    std::string style = attribute(tag, "style");
+    for (std::string_view rest = style; !rest.empty();) {
+        const std::size_t semicolon = rest.find(';');
+        std::string_view declaration = rest.substr(0, semicolon);
+        rest = semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
+        const std::size_t colon = declaration.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        if (core_base::text::ascii_lower(core_base::text::trim_white_space(declaration.substr(0, colon))) != "color")
+            continue;
+        if (auto c = colour_value(declaration.substr(colon + 1)))
+            found = c, given = true;
+    }
+    if (!given)
+        return std::nullopt;
+    return found == std::uint32_t(0) ? std::optional<std::uint32_t>() : found;
+}
+
+// Elements that have no end: a colour they name colours nothing after them.
+bool empty_element(const std::string& name) {
+    return name == "br" || name == "img" || name == "hr" || name == "wbr" || name == "col" || name == "area" ||
+           name == "input" || name == "meta" || name == "link";
+}
+
 struct Builder {
     struct List {
         bool ordered;
@@ -96,6 +182,8 @@ struct Builder {
     int bold = 0, italic = 0, underline = 0, strike = 0, code = 0, pre = 0, quote = 0;
     std::vector<List> lists;
     std::string href;
+    // The colours the open elements set, innermost last.
+    std::vector<std::pair<std::string, std::optional<std::uint32_t>>> colours;
     bool space_pending = false;
     bool skip_newline = false; // the line break right after an opening <pre>
 
@@ -149,7 +237,7 @@ struct Builder {
             auto& last = current.spans.back();
             if (last.picture.empty() && last.bold == (bold > 0) && last.italic == (italic > 0) &&
                 last.underline == (underline > 0) && last.code == (code > 0) && last.strike == (strike > 0) &&
-                last.href == href) {
+                last.href == href && last.color == colour()) {
                 if (lead_space)
                     last.text += ' ';
                 last.text += piece;
@@ -157,8 +245,12 @@ struct Builder {
             }
         }
         HtmlSpan style{{}, bold > 0, italic > 0, underline > 0, code > 0, href, strike > 0};
+        style.color = colour();
         style.text = lead_space ? " " + std::string(piece) : std::string(piece);
         current.spans.push_back(std::move(style));
+    }
+    std::optional<std::uint32_t> colour() const {
+        return colours.empty() ? std::nullopt : colours.back().second;
     }
     // A picture is a span of its own, never merged with text.
     void picture(std::string src, std::string alt) {
@@ -246,6 +338,16 @@ std::vector<HtmlBlock> parse_html(std::string_view s) {
             i = close == std::string::npos ? s.size() : i + close;
             continue;
         }
+        if (closing) {
+            for (auto open = b.colours.rbegin(); open != b.colours.rend(); ++open)
+                if (open->first == name) {
+                    b.colours.erase(std::next(open).base());
+                    break;
+                }
+        } else if (!empty_element(name) && !tag.ends_with("/")) {
+            if (auto set = colour_set_by(tag))
+                b.colours.emplace_back(name, *set);
+        }
         int d = closing ? -1 : 1;
         auto count = [d](int& c) { c = std::max(0, c + d); };
         if (name == "b" || name == "strong")
@@ -269,8 +371,13 @@ std::vector<HtmlBlock> parse_html(std::string_view s) {
                 int level = b.current.level;
                 b.start(Kind::Heading);
                 b.current.level = level;
-            } else
-                b.start(); // a list item goes on as a plain paragraph
+            } else {
+                // A line break that ends an empty line keeps that line: two
+                // breaks make a blank line, as they do on a page. A list
+                // item goes on as a plain paragraph.
+                b.start(Kind::Paragraph, true);
+                b.current.line_break = true;
+            }
         } else if (name == "img") {
             std::string alt = attribute(tag, "alt");
             std::string src = attribute(tag, "src");
@@ -345,7 +452,6 @@ gui::AnyElement HtmlView::build(gui::Window& window, gui::App& app) {
     auto view = gui::div()
                     .id(*id_)
                     .flex_col()
-                    .gap(scaled(8))
                     .text_size(bs.font_size)
                     .text_color(col(c.foreground));
     int link_index = 0;
@@ -361,6 +467,8 @@ gui::AnyElement HtmlView::build(gui::Window& window, gui::App& app) {
             d.underline({span.href.empty() ? col(c.foreground) : col(c.link), 1, false});
         if (span.strike)
             d.line_through({col(c.foreground), 1});
+        if (span.color && span.href.empty())
+            d.text_color(gui::rgb(*span.color));
         return d;
     };
     // The pieces of a span: its words, so that lines wrap between them, or
@@ -402,7 +510,8 @@ gui::AnyElement HtmlView::build(gui::Window& window, gui::App& app) {
         if (span.href.empty()) {
             // Plain words are texts of their own in the row, which keeps
             // them on one line each: a long message draws half the elements.
-            const bool plain = !span.bold && !span.italic && !span.underline && !span.code && !span.strike;
+            const bool plain =
+                !span.bold && !span.italic && !span.underline && !span.code && !span.strike && !span.color;
             for (auto& w : pieces(span, keep_spaces)) {
                 if (plain)
                     into.child(gui::text(w));
@@ -450,6 +559,20 @@ gui::AnyElement HtmlView::build(gui::Window& window, gui::App& app) {
                        .flex_row()
                        .items_end()
                        .whitespace_nowrap();
+        // Lines of one paragraph stand close, list items and table rows a
+        // little apart, paragraphs a blank line (a font's height) apart.
+        if (n > 0) {
+            const Kind before = blocks_[n - 1].kind;
+            const bool close_under =
+                block.line_break || (block.kind == Kind::Preformatted && before == Kind::Preformatted);
+            if (!close_under && block.kind == before && (block.kind == Kind::ListItem || block.kind == Kind::TableRow))
+                row.mt(scaled(4));
+            else if (!close_under)
+                row.mt(bs.font_size);
+        }
+        // An empty line keeps its height.
+        if (block.spans.empty() && block.kind == Kind::Paragraph)
+            row.min_h(gui::px(bs.line_height));
         bool keep_spaces = block.kind == Kind::Preformatted;
         switch (block.kind) {
         case Kind::Heading:

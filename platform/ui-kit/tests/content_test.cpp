@@ -97,6 +97,8 @@ TEST(Html, BlockStructureTable) {
               {"TR:Jméno|Jana Nová", "TR:x|", "P:za"}},
              {"<h2>Nadpis<br>dál</h2>text", {"H2:Nadpis", "H2:dál", "P:text"}},
              {"a<hr>b", {"P:a", "HR", "P:b"}},
+             // Two line breaks make a blank line; one at a paragraph's end none.
+             {"<p>Dobrý den,<br><br>posílám<br></p><p><br></p>x", {"P:Dobrý den,", "P:", "P:posílám", "P:", "P:x"}},
              {"<p>logo <img src='https://tracker.example/x.png' alt='Firma &amp; syn'> text</p>",
               {"P:logo [Firma & syn] text"}},
              {"<svg><text>x</text></svg><template><p>t</p></template><iframe "
@@ -117,6 +119,45 @@ TEST(Html, BlockStructureTable) {
     EXPECT_FALSE(styled[0].spans[1].strike);
     EXPECT_TRUE(styled[0].spans[1].code);
     EXPECT_TRUE(styled[1].spans[0].bold); // a header cell
+}
+
+// Inline colours of a message, from its styles, each as far as its element
+// reaches; black stands for the theme's own colour.
+TEST(Html, InlineColoursReachAsFarAsTheirElements) {
+    auto blocks = parse_html("<p>a <span style=\"font-weight:bold; color: #C00\">červená <b>tučná</b> "
+                             "<em style=\"color:rgb(0, 128, 0)\">zelená</em> zase</span> "
+                             "<span style='background-color:#ff0'>bez</span> "
+                             "<span style='color:black'>černá</span> <div style='color:navy'>modrá<br>dál</div>"
+                             "<span style='color:nesmysl'>nic</span></p>");
+    ASSERT_EQ(blocks.size(), 4u);
+    std::vector<std::pair<std::string, std::optional<std::uint32_t>>> got;
+    for (const auto& b : blocks)
+        for (const auto& span : b.spans)
+            got.emplace_back(span.text, span.color);
+    const std::vector<std::pair<std::string, std::optional<std::uint32_t>>> want = {
+        {"a ", std::nullopt},          {"červená ", 0xcc0000}, {"tučná ", 0xcc0000},
+        {"zelená ", 0x008000},         {"zase ", 0xcc0000},    {"bez černá", std::nullopt},
+        {"modrá", 0x000080},           {"dál", 0x000080},      {"nic", std::nullopt},
+    };
+    EXPECT_EQ(got, want);
+}
+
+// Paragraphs stand a blank line apart, lines of one paragraph close, and an
+// empty line keeps its height.
+TEST(Html, ViewKeepsBlankLinesBetweenParagraphs) {
+    Fixture f;
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(gui::div().w(gui::px(400)).child(
+            HtmlView("m").html("<p>jedna<br>dvě</p><p>tři</p><p>čtyři<br><br>pět</p><p style='color:#c00'>barva</p>")));
+    });
+    const auto gap = [&](int above, int below) {
+        return w.bounds("m-block-" + std::to_string(below)).top() - w.bounds("m-block-" + std::to_string(above)).bottom();
+    };
+    EXPECT_LT(gap(0, 1), 1.f);  // a line break
+    EXPECT_GT(gap(1, 2), 10.f); // a new paragraph
+    EXPECT_GT(w.bounds("m-block-4").size.height, 15.f); // the blank line
+    EXPECT_LT(gap(3, 4), 1.f);
+    EXPECT_LT(gap(4, 5), 1.f);
 }
 
 // The view shows each kind of block, and a link without a handler opens nothing.

@@ -53,17 +53,6 @@ namespace durad = sevo_app::durad;
 
 constexpr const char* kPdf = "%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n";
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::span<const std::uint8_t> bytes(std::string_view s) {
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
-
 const std::string& png_bytes() {
     static const std::string made = [] {
         gui::ImageData image;
@@ -184,7 +173,7 @@ TEST(RealWindow, MailIsReadFlaggedMovedFoundOpenedAndAnswered) {
     sevo_app::ui::WindowPrefs prefs;
     prefs.w = 1216;
     prefs.h = 900;
-    ASSERT_TRUE(core_base::credentials::put(std::string(durad::kService), saved.server, bytes("heslo")).ok());
+    ASSERT_TRUE(core_base::credentials::put(std::string(durad::kService), saved.server, mail_helpers::secret("heslo")).ok());
     const Places at = learn_places(options, prefs, saved, dovecot);
     const std::size_t learnt = pictures.requests().size();
     EXPECT_EQ(learnt, 0u) << "the headless window fetched a picture";
@@ -192,19 +181,8 @@ TEST(RealWindow, MailIsReadFlaggedMovedFoundOpenedAndAnswered) {
     // The program's home: its downloads folder, and a desktop opener that
     // only writes down what it was given.
     test_peer::TempDir home("sevo-mail-reading-home");
-    const fs::path bin = home.path() / "bin";
-    const fs::path opened = home.path() / "opened.txt";
-    fs::create_directories(bin);
-    {
-        std::ofstream stub(bin / "xdg-open");
-        stub << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << opened.string() << "'\n";
-    }
-    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     test_peer::EnvGuard env;
-    env.set("SSL_CERT_FILE", ca.cert_file);
-    env.set("HOME", home.path().string());
-    const char* path = std::getenv("PATH");
-    env.set("PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin"));
+    const fs::path opened = mail_helpers::home_with_opener(home.path(), env);
 
     test_team::TeamServer server(options);
     std::optional<SignedInProgram> sevo;
@@ -237,8 +215,8 @@ TEST(RealWindow, MailIsReadFlaggedMovedFoundOpenedAndAnswered) {
     // Its PDF, from the downloads folder to the desktop's opener.
     const fs::path pdf = home.path() / "Downloads" / "program.pdf";
     drive.click(at.pdf);
-    EXPECT_TRUE(soon([&] { return slurp(opened) == pdf.string() + "\n"; })) << "the opener got: " << slurp(opened);
-    EXPECT_EQ(slurp(pdf), kPdf);
+    EXPECT_TRUE(soon([&] { return mail_helpers::read_file(opened) == pdf.string() + "\n"; })) << "the opener got: " << mail_helpers::read_file(opened);
+    EXPECT_EQ(mail_helpers::read_file(pdf), kPdf);
 
     // Flagged, unread again, then deleted to the Trash.
     drive.key("Insert");

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <chrono>
 #include <exception>
+#include <vector>
 
 #include "core_base/text.hpp"
 #include "lower.hpp"
@@ -286,6 +287,55 @@ std::string time_line(const char* name, std::int64_t t, const CalendarEvent& e, 
     return line + ":" + utc_text(t, true);
 }
 
+// "+0100", "-0330", "+053028": an offset from UTC as the calendar writes it.
+std::string offset_text(std::chrono::seconds offset) {
+    const long long total = offset.count();
+    const long long whole = total < 0 ? -total : total;
+    const auto two = [](long long n) { return std::string{char('0' + n / 10 % 10), char('0' + n % 10)}; };
+    std::string out(1, total < 0 ? '-' : '+');
+    out += two(whole / 3600) + two(whole / 60 % 60);
+    if (whole % 60 != 0)
+        out += two(whole % 60);
+    return out;
+}
+
+// The zone's rules in force at the event's start and end, so that a reader
+// of the local times written with TZID knows the zone they are in: each
+// observance begins where the zone last changed before that time (the
+// onset in the local time before the change, as the calendar wants it).
+void put_zone(std::string& out, const date::time_zone& zone, const std::string& name, const CalendarEvent& e) {
+    put_line(out, "BEGIN:VTIMEZONE");
+    put_line(out, "TZID:" + name);
+    std::vector<date::sys_info> written;
+    for (std::int64_t t : {e.start, e.end}) {
+        const date::sys_info info = zone.get_info(date::sys_seconds{std::chrono::seconds(t)});
+        if (std::any_of(written.begin(), written.end(), [&](const date::sys_info& w) { return w.begin == info.begin; }))
+            continue;
+        written.push_back(info);
+        // A zone that never changed (or not for ages) starts at the epoch.
+        const date::sys_seconds epoch{std::chrono::seconds(0)};
+        const bool changed = info.begin > epoch;
+        const std::chrono::seconds before = changed ? zone.get_info(info.begin - std::chrono::seconds(1)).offset
+                                                    : info.offset;
+        const date::sys_seconds onset = changed ? info.begin : epoch;
+        const char* kind = info.save != std::chrono::minutes(0) ? "DAYLIGHT" : "STANDARD";
+        put_line(out, std::string("BEGIN:") + kind);
+        put_line(out, "DTSTART:" + date::format("%Y%m%dT%H%M%S", onset + before));
+        put_line(out, "TZOFFSETFROM:" + offset_text(before));
+        put_line(out, "TZOFFSETTO:" + offset_text(info.offset));
+        if (!info.abbrev.empty())
+            put_line(out, "TZNAME:" + escaped(info.abbrev));
+        put_line(out, std::string("END:") + kind);
+    }
+    put_line(out, "END:VTIMEZONE");
+}
+
+// ";CN=…" for a name, nothing without one: an empty common name names
+// nobody.
+std::string common_name(const std::string& name) {
+    return name.empty() ? std::string() : ";CN=" + quoted_name(name);
+}
+
 } // namespace
 
 PartStat PartStat::parse(std::string_view text) {
@@ -382,9 +432,12 @@ std::string reply(const CalendarEvent& event, const std::string& name, const std
                   std::int64_t now) {
     const date::time_zone* zone = !event.all_day && event.tzid ? zone_named(*event.tzid) : nullptr;
     std::string out;
-    for (const char* fixed : {"BEGIN:VCALENDAR", "PRODID:-//Vostrel//core-mail//CS", "VERSION:2.0",
-                              "CALSCALE:GREGORIAN", "METHOD:REPLY", "BEGIN:VEVENT"})
+    for (const char* fixed :
+         {"BEGIN:VCALENDAR", "PRODID:-//Vostrel//core-mail//CS", "VERSION:2.0", "CALSCALE:GREGORIAN", "METHOD:REPLY"})
         put_line(out, fixed);
+    if (zone)
+        put_zone(out, *zone, *event.tzid, event);
+    put_line(out, "BEGIN:VEVENT");
     put_line(out, "UID:" + escaped(event.uid));
     put_line(out, "DTSTAMP:" + utc_text(now, true));
     put_line(out, "SEQUENCE:" + std::to_string(event.sequence));
@@ -392,9 +445,9 @@ std::string reply(const CalendarEvent& event, const std::string& name, const std
     put_line(out, time_line("DTEND", event.end, event, zone));
     put_line(out, "SUMMARY:" + escaped(event.summary));
     if (event.organizer)
-        put_line(out, "ORGANIZER;CN=" + quoted_name(event.organizer->first) + ":mailto:" + event.organizer->second);
-    put_line(out, "ATTENDEE;CN=" + quoted_name(name) + ";ROLE=REQ-PARTICIPANT;PARTSTAT=" + status.text() +
-                      ":mailto:" + address);
+        put_line(out, "ORGANIZER" + common_name(event.organizer->first) + ":mailto:" + event.organizer->second);
+    put_line(out, "ATTENDEE" + common_name(name) + ";ROLE=REQ-PARTICIPANT;PARTSTAT=" + status.text() + ":mailto:" +
+                      address);
     for (const char* fixed : {"STATUS:CONFIRMED", "TRANSP:OPAQUE", "END:VEVENT", "END:VCALENDAR"})
         put_line(out, fixed);
     return out;

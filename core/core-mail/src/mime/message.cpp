@@ -859,6 +859,18 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
         a.size = picture.line->second;
         (*pictures)[*a.cid] = std::move(picture.line->first);
     }
+    // A message that does not read as it says still shows its text: a
+    // multipart whose boundary never comes holds its whole body before the
+    // first part, and a text in a charset nobody knows comes as its bytes,
+    // shown as far as they are UTF-8.
+    if (!b.text && !b.html)
+        if (GMimeObject* root = g_mime_message_get_mime_part(m.get());
+            root && GMIME_IS_MULTIPART(root) && g_mime_multipart_get_count(GMIME_MULTIPART(root)) == 0)
+            if (const char* before = g_mime_multipart_get_prologue(GMIME_MULTIPART(root)); before && *before)
+                out.text = std::string(before);
+    for (std::optional<std::string>* shown_text : {&out.text, &out.html})
+        if (*shown_text && !text::utf8_valid(**shown_text))
+            *shown_text = text::utf8_lossy(**shown_text);
     static const std::string kNoBody;
     out.summary = summary_from(m.get(), id, flag_texts, received_at, size, folder, out.text ? &*out.text : &kNoBody);
     out.summary.has_attachment = any_attachment(parts);

@@ -121,7 +121,14 @@ std::string lf_lines(std::string_view s) {
 
 GMimeObject* text_part(const char* subtype, const std::string& content, const std::string& content_type) {
     GMimeTextPart* p = g_mime_text_part_new_with_subtype(subtype);
-    g_mime_text_part_set_text(p, lf_lines(content).c_str());
+    // The UTF-8 bytes as they are: the toolkit's own setter would turn a
+    // text that fits Latin-1 into Latin-1, under the UTF-8 label set below.
+    const std::string lines = lf_lines(content);
+    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(lines.data(), lines.size());
+    GMimeDataWrapper* wrapper = g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT);
+    g_mime_part_set_content(GMIME_PART(p), wrapper);
+    g_object_unref(wrapper);
+    g_object_unref(stream);
     GMimeContentType* t = g_mime_content_type_parse(nullptr, content_type.c_str());
     g_mime_object_set_content_type(GMIME_OBJECT(p), t);
     g_object_unref(t);

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core_base/result.hpp"
+#include "core_mail/error.hpp"
 #include "gui/app.hpp"
 #include "gui/task.hpp"
 
@@ -61,6 +62,9 @@ class Pool;
 
 // The text of an operation that did not run to its end.
 std::string failure_text(std::exception_ptr failure);
+// The Czech text of the mail engine's failure; the engine's own words go to
+// the journal.
+std::string shown_error(const core_mail::Error& error);
 
 } // namespace detail
 
@@ -96,7 +100,7 @@ public:
 
     // Starts the operation at once on a "durad-net" thread. It returns a
     // core_base::Result whose error is a text or has one (the engine's
-    // error gives its display text); an exception it throws becomes the
+    // error gives its Czech text); an exception it throws becomes the
     // text of the failure.
     template <class F> auto spawn(F&& operation) {
         using R = std::invoke_result_t<F&>;
@@ -112,6 +116,8 @@ public:
                         slot->finish(Outcome<T>(std::move(*r)));
                 } else if constexpr (std::is_same_v<typename R::error_type, std::string>) {
                     slot->finish(core_base::err(std::move(r.error())));
+                } else if constexpr (std::is_same_v<typename R::error_type, core_mail::Error>) {
+                    slot->finish(core_base::err(detail::shown_error(r.error())));
                 } else {
                     slot->finish(core_base::err(core_base::display(r.error())));
                 }

@@ -92,8 +92,9 @@ protected:
 };
 
 // Starts the desktop's opener ("xdg-open", looked up on PATH) with the path
-// as its one argument, no shell in between, and reaps it in the background;
-// false when it could not be started.
-bool open_with_desktop(const std::filesystem::path &path);
+// or the address as its one argument, no shell in between, and reaps it in
+// the background; false when it could not be started. The callers have
+// checked the target: a whole path, or a link of a kind allowed to open.
+bool open_with_desktop(const std::string &target);
 
 } // namespace gui

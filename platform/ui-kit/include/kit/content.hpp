@@ -30,6 +30,9 @@ struct HtmlSpan {
     bool strike = false;
     // A picture's source (then `text` is its alternative text).
     std::string picture{};
+    // The text's own colour (0xRRGGBB) where the message gives one; else the
+    // theme's.
+    std::optional<std::uint32_t> color{};
     friend bool operator==(const HtmlSpan&, const HtmlSpan&) = default;
 };
 
@@ -42,6 +45,9 @@ struct HtmlBlock {
     int indent = 0;                 // list items: how deep the list is nested
     int quote = 0;                  // how many quotations the block is inside
     std::vector<std::size_t> cells; // table rows: the first span of each cell
+    // The block goes on the paragraph before it after a line break: it
+    // stands close under it, where a new paragraph stands a blank apart.
+    bool line_break = false;
 };
 
 // Reads the HTML that messages carry into blocks of spans: paragraphs, line
