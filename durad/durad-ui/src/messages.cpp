@@ -2,6 +2,8 @@
 // the refresh, the search and the outbox.
 #include "durad_ui/messages.hpp"
 
+#include <algorithm>
+
 #include "core_mail/sync.hpp"
 #include "core_mail/text.hpp"
 
@@ -27,11 +29,19 @@ runtime::Join<Page> server_page_task(runtime::Runtime& rt, mail::Backend backend
     });
 }
 
+namespace {
+// A refresh brings at most this many of the newest entries from the server:
+// older rows the list shows were fetched by later pages, and the session's
+// passes keep them in step.
+constexpr std::uint64_t kRefreshedFromServer = 200;
+} // namespace
+
 runtime::Join<Page> refresh_task(runtime::Runtime& rt, mail::Backend backend, core_mail::cache::Cache cache,
                                  std::string account, std::string folder, std::uint64_t limit) {
     return rt.spawn([backend = std::move(backend), cache = std::move(cache), account = std::move(account),
                      folder = std::move(folder), limit]() mutable -> core_base::Result<Page, Error> {
-        auto fetched = core_mail::sync::page(backend, cache, account, folder, 0, limit);
+        auto fetched =
+            core_mail::sync::page(backend, cache, account, folder, 0, std::min(limit, kRefreshedFromServer));
         if (!fetched)
             return core_base::err(std::move(fetched.error()));
         // Read back from the cache, so that labels kept locally lie over
@@ -40,6 +50,40 @@ runtime::Join<Page> refresh_task(runtime::Runtime& rt, mail::Backend backend, co
         if (!cached)
             return core_base::err(std::move(cached.error()));
         return Page{std::move(*cached), fetched->total};
+    });
+}
+
+runtime::Join<Next> next_page_task(runtime::Runtime& rt, std::optional<mail::Backend> backend,
+                                   core_mail::cache::Cache cache, std::string account, std::string folder,
+                                   std::uint64_t offset, std::uint64_t reach, std::uint64_t limit) {
+    return rt.spawn([backend = std::move(backend), cache = std::move(cache), account = std::move(account),
+                     folder = std::move(folder), offset, reach, limit]() -> core_base::Result<Next, Error> {
+        auto cached = cache.page(account, folder, offset, limit);
+        if (!cached)
+            return core_base::err(std::move(cached.error()));
+        Next out;
+        out.reach = reach;
+        if (cached->size() >= limit || !backend) {
+            out.entries = std::move(*cached);
+            return out;
+        }
+        const std::uint64_t from = std::max(offset, reach);
+        auto fetched = core_mail::sync::page(*backend, cache, account, folder, from, limit);
+        if (!fetched) {
+            // What the cache had still shows; the next page asks again.
+            if (cached->empty())
+                return core_base::err(std::move(fetched.error()));
+            out.entries = std::move(*cached);
+            return out;
+        }
+        out.total = fetched->total;
+        out.reach = from + fetched->entries.size();
+        out.server_done = fetched->entries.empty() || (fetched->total && out.reach >= *fetched->total);
+        auto again = cache.page(account, folder, offset, limit);
+        if (!again)
+            return core_base::err(std::move(again.error()));
+        out.entries = std::move(*again);
+        return out;
     });
 }
 
@@ -60,6 +104,7 @@ runtime::Join<std::vector<core_mail::outbox::Pending>> outbox_task(runtime::Runt
 // --- the list's state ----------------------------------------------------------
 
 #include <algorithm>
+#include <set>
 
 #include "core_base/text.hpp"
 #include "durad_ui/account.hpp"
@@ -86,7 +131,14 @@ template <class F> void if_current(const gui::WeakEntity<MessageList>& list, std
 
 // The rows emptied for a new request of something else. The sections go
 // with them, so that no heading stays over rows that went.
+void forget_pages(MessageList& l) {
+    l.paging = false;
+    l.at_end = false;
+    l.server_reach = 0;
+}
+
 void start_over(MessageList& l) {
+    forget_pages(l);
     l.rows.clear();
     l.rebuild_sections();
     l.selected.reset();
@@ -99,6 +151,7 @@ void start_over(MessageList& l) {
 void MessageList::open(gui::Entity<account::Account> shown, mail::Mailbox box, ListCx& cx) {
     const bool same = folder && folder->id == box.id && account && *account == shown;
     if (!same) {
+        forget_pages(*this);
         rows.clear();
         rebuild_sections();
         selected.reset();
@@ -112,6 +165,7 @@ void MessageList::open(gui::Entity<account::Account> shown, mail::Mailbox box, L
 }
 
 void MessageList::close(ListCx& cx) {
+    forget_pages(*this);
     account.reset();
     folder.reset();
     rows.clear();
@@ -246,7 +300,7 @@ void MessageList::refresh(ListCx& cx) {
         return;
     }
 
-    const std::uint64_t size = std::max<std::uint64_t>(rows.size(), 60);
+    const std::uint64_t size = std::max<std::uint64_t>(rows.size(), kPageRows);
     std::optional<runtime::Join<Page>> synced;
     if (shown.backend)
         synced = refresh_task(rt, *shown.backend, shown.cache, shown.id, folder->id, size);
@@ -270,11 +324,63 @@ void MessageList::refresh(ListCx& cx) {
                         return;
                     l.set_rows(std::move(page->entries));
                     l.total = page->total;
+                    if (l.total && *l.total > l.rows.size())
+                        l.at_end = false;
                 });
             }).detach();
         })
         .detach();
     cx.notify();
+}
+
+bool MessageList::wants_more() const {
+    if (!account || !folder || folder->id == "outbox" || query || unread_only || flagged_only)
+        return false;
+    if (paging || at_end || rows.size() < kPageRows)
+        return false;
+    return !total || *total > rows.size();
+}
+
+void MessageList::more(ListCx& cx) {
+    if (!wants_more())
+        return;
+    const account::Account& shown = account->read(cx.app);
+    paging = true;
+    const auto self = cx.weak_entity();
+    const std::uint64_t asked = generation;
+    const std::uint64_t offset = rows.size();
+    runtime::run<Next>(
+        cx.app,
+        next_page_task(runtime::Runtime::global(cx.app), shown.backend, shown.cache, shown.id, folder->id, offset,
+                       server_reach, kPageRows),
+        [self, asked](runtime::Outcome<Next> next, gui::App& app) {
+            if_current(self, asked, app, [&](MessageList& l) {
+                l.paging = false;
+                if (!next) {
+                    // Asked again when the folder is refreshed, not at every frame.
+                    l.at_end = true;
+                    return;
+                }
+                std::set<std::string> shown_ids;
+                for (const mail::Summary& s : l.rows)
+                    shown_ids.insert(s.id);
+                std::vector<mail::Summary> grown = l.rows;
+                for (mail::Summary& s : next->entries)
+                    if (shown_ids.insert(s.id).second)
+                        grown.push_back(std::move(s));
+                const bool added = grown.size() > l.rows.size();
+                l.server_reach = std::max(l.server_reach, next->reach);
+                if (next->total)
+                    l.total = next->total;
+                // Nothing new from the cache, and the server (when it could
+                // be asked) has nothing further: the folder ends here.
+                if (!added && (next->server_done || !l.account->read(app).backend))
+                    l.at_end = true;
+                if (added)
+                    l.set_rows(std::move(grown));
+            });
+        })
+        .detach();
 }
 
 void MessageList::remove(const std::string& id) {
