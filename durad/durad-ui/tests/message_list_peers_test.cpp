@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <set>
 
 #include "core_mail/account.hpp"
 #include "durad_ui/account.hpp"
@@ -27,6 +28,11 @@ using mail_fixture::Given;
 
 core_base::time::TimePoint list_peers_now;
 core_base::time::TimePoint list_peers_clock() { return list_peers_now; }
+
+struct PeersListRoot {
+    gui::Entity<MessageList> list;
+    gui::AnyElement render(gui::Window&, gui::Context<PeersListRoot>&) { return gui::view(list); }
+};
 
 class MessageListPeers : public ::testing::Test {
 protected:
@@ -171,6 +177,60 @@ TEST_F(MessageListPeers, SectionsFiltersAndSearchOverTwoAccounts) {
     with([&](MessageList& x, auto& cx) { x.set_everywhere(false, cx); });
     until([](const MessageList& x) { return x.total.has_value(); });
     EXPECT_EQ(rows(), (std::vector<std::string>{"Porada tymu 9:15"}));
+}
+
+// A folder of 400 messages at Dovecot, one a minute: the session caches
+// the newest 200, the wheel reads the rest page by page from the server
+// into the cache, and the oldest message comes into view at the end.
+TEST_F(MessageListPeers, TheWheelReadsAFolderFromTheServerToItsOldest) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    constexpr int kMessages = 400;
+    auto filled = dovecot_.python(
+        "olga", "import time\n"
+                "start = time.mktime((2026, 12, 1, 8, 0, 0, 0, 0, -1))\n"
+                "parts = []\n"
+                "for i in range(" + std::to_string(kMessages) + "):\n"
+                "    m = ('From: Petr <petr@example.org>\\r\\nTo: olga@example.org\\r\\n'\n"
+                "         'Subject: zprava %03d\\r\\n\\r\\ntext %d\\r\\n' % (i, i)).encode()\n"
+                "    when = imaplib.Time2Internaldate(start + 60 * i)\n"
+                "    parts.append(b'P%d APPEND INBOX %s {%d+}\\r\\n' % (i, when.encode(), len(m)) + m + b'\\r\\n')\n"
+                "for at in range(0, len(parts), 100):\n"
+                "    batch = parts[at:at + 100]\n"
+                "    imap.send(b''.join(batch))\n"
+                "    last = b'P%d ' % (at + len(batch) - 1)\n"
+                "    while not imap.readline().startswith(last):\n"
+                "        pass\n"
+                "imap.select('INBOX')\n"
+                "print(len(imap.uid('SEARCH', 'ALL')[1][0].split()))\n");
+    ASSERT_TRUE(filled) << dovecot_.why();
+    ASSERT_EQ(*filled, std::to_string(kMessages) + "\n");
+    auto imap = account("imap-olga", imap_grant());
+    const auto box = inbox(imap);
+    ASSERT_TRUE(box);
+    auto w = m_.test.open_window<PeersListRoot>({420, 600}, [&](gui::Window&, gui::Context<PeersListRoot>&) {
+        return PeersListRoot{list_};
+    });
+    with([&](MessageList& x, auto& cx) { x.open(imap, *box, cx); });
+    until([](const MessageList& x) { return x.total.has_value(); });
+    ASSERT_EQ(l().total, std::uint64_t(kMessages));
+    ASSERT_EQ(l().rows.size(), 60u);
+    for (int i = 0; i < 200 && !(w.find("who-" + l().rows.back().id) && l().rows.size() == kMessages); ++i) {
+        w.scroll({200, 300}, {0, -3000});
+        EXPECT_TRUE(m_.test.run_until([&] { return !l().paging; }, 30s));
+        m_.test.run_until_parked();
+        w.draw();
+    }
+    ASSERT_EQ(l().rows.size(), std::size_t(kMessages));
+    EXPECT_EQ(l().rows.back().subject, "zprava 000");
+    EXPECT_EQ(l().rows.front().subject, "zprava 399");
+    EXPECT_TRUE(w.find("who-" + l().rows.back().id)) << "the oldest is not in view";
+    std::set<std::string> distinct;
+    for (const auto& r : l().rows)
+        distinct.insert(r.id);
+    EXPECT_EQ(distinct.size(), std::size_t(kMessages));
+    auto cached = m_.cache.page("imap-olga", box->id, 0, 1000);
+    ASSERT_TRUE(cached.ok());
+    EXPECT_EQ(cached->size(), std::size_t(kMessages)) << "the pages were not kept";
 }
 
 } // namespace
