@@ -132,6 +132,7 @@ template <class F> void if_current(const gui::WeakEntity<MessageList>& list, std
 // The rows emptied for a new request of something else. The sections go
 // with them, so that no heading stays over rows that went.
 void forget_pages(MessageList& l) {
+    l.cache_only = false;
     l.paging = false;
     l.at_end = false;
     l.server_reach = 0;
@@ -249,10 +250,21 @@ void MessageList::refresh(ListCx& cx) {
             scope = shown.id;
             tag = folder->id;
         }
+        // The shown folder is searched at the server too, for the mail the
+        // cache does not hold yet; a search of every account and folder
+        // covers what the cache holds.
+        std::optional<runtime::Join<Page>> at_server;
+        if (!everywhere && shown.backend) {
+            mail::ListQuery wanted;
+            wanted.folder = folder->id;
+            wanted.text = *query;
+            at_server = server_page_task(rt, *shown.backend, std::move(wanted));
+        }
+        cache_only = !at_server;
         runtime::run<Found>(cx.app, search_task(rt, *query, std::move(scope), std::move(tag), shown.cache),
-                            [self, asked](runtime::Outcome<Found> found, gui::App& app) {
+                            [self, asked, at_server, owner = shown.id](runtime::Outcome<Found> found, gui::App& app) {
                                 if_current(self, asked, app, [&](MessageList& l) {
-                                    l.loading = false;
+                                    l.loading = at_server.has_value();
                                     Found hits;
                                     if (found)
                                         hits = std::move(*found);
@@ -268,6 +280,40 @@ void MessageList::refresh(ListCx& cx) {
                                     l.total = fresh.size();
                                     l.set_rows(std::move(fresh));
                                 });
+                                if (!at_server)
+                                    return;
+                                runtime::run<Page>(app, *at_server, [self, asked, owner](runtime::Outcome<Page> page,
+                                                                                       gui::App& a) {
+                                    if_current(self, asked, a, [&](MessageList& l) {
+                                        l.loading = false;
+                                        if (!page) {
+                                            l.cache_only = true;
+                                            return;
+                                        }
+                                        // The server's hits the cache did not find follow
+                                        // the cache's, newest first.
+                                        std::set<std::string> listed;
+                                        for (const mail::Summary& s : l.rows)
+                                            listed.insert(s.id);
+                                        std::vector<mail::Summary> more;
+                                        for (mail::Summary& s : page->entries)
+                                            if (!(l.unread_only && s.seen()) && listed.insert(s.id).second)
+                                                more.push_back(std::move(s));
+                                        if (more.empty())
+                                            return;
+                                        std::stable_sort(more.begin(), more.end(),
+                                                         [](const mail::Summary& x, const mail::Summary& y) {
+                                                             return x.received_at > y.received_at;
+                                                         });
+                                        std::vector<mail::Summary> grown = l.rows;
+                                        for (mail::Summary& s : more) {
+                                            l.owners[s.id] = owner;
+                                            grown.push_back(std::move(s));
+                                        }
+                                        l.total = grown.size();
+                                        l.set_rows(std::move(grown));
+                                    });
+                                }).detach();
                             })
             .detach();
         cx.notify();

@@ -283,7 +283,20 @@ gui::AnyElement MessageList::render(gui::Window&, gui::Context<MessageList>& cx)
                          .row_height(kRowHeight)
                          .selection(selection)
                          .track_scroll(scroll);
-    return gui::AnyElement(gui::div().id("message-list").flex().flex_col().size_full().child(std::move(rows_view)));
+    auto column = gui::div().id("message-list").flex().flex_col().size_full();
+    if (query && cache_only && !loading) {
+        auto scope = gui::div()
+                         .id("message-list-scope")
+                         .flex_none()
+                         .w_full()
+                         .text_size(gui::rems(0.75f))
+                         .text_color(kit::col(kit::colors(cx.app).muted_foreground))
+                         .child(gui::text("Prohledána byla jen pošta uložená v počítači."));
+        pad_x(scope, 0.75f);
+        pad_y(scope, 0.25f);
+        column.child(std::move(scope));
+    }
+    return gui::AnyElement(std::move(column).child(std::move(rows_view)));
 }
 
 } // namespace durad_ui::messages

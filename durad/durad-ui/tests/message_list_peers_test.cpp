@@ -214,6 +214,19 @@ TEST_F(MessageListPeers, TheWheelReadsAFolderFromTheServerToItsOldest) {
     until([](const MessageList& x) { return x.total.has_value(); });
     ASSERT_EQ(l().total, std::uint64_t(kMessages));
     ASSERT_EQ(l().rows.size(), 60u);
+
+    // A search of the folder reaches a message the cache does not hold yet.
+    with([&](MessageList& x, auto& cx) { x.search(std::string("zprava 005"), cx); });
+    until([](const MessageList& x) { return !x.rows.empty(); });
+    ASSERT_EQ(l().rows.size(), 1u);
+    EXPECT_EQ(l().rows[0].subject, "zprava 005");
+    EXPECT_EQ(l().owner(l().rows[0].id), "imap-olga");
+    EXPECT_FALSE(l().cache_only);
+    w.draw();
+    EXPECT_FALSE(w.find("message-list-scope"));
+    with([&](MessageList& x, auto& cx) { x.search(std::nullopt, cx); });
+    until([](const MessageList& x) { return x.rows.size() == 60; });
+
     for (int i = 0; i < 200 && !(w.find("who-" + l().rows.back().id) && l().rows.size() == kMessages); ++i) {
         w.scroll({200, 300}, {0, -3000});
         EXPECT_TRUE(m_.test.run_until([&] { return !l().paging; }, 30s));

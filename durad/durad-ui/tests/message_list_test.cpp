@@ -518,6 +518,8 @@ TEST(MessageList, RowsHeadersAndEmptyState) {
     f.with([&](MessageList& l, auto& cx) { l.search(std::string("nic takového"), cx); });
     f.settle();
     EXPECT_EQ(w.text("message-list-empty"), "Nic nenalezeno");
+    EXPECT_EQ(w.text("message-list-scope"), "Prohledána byla jen pošta uložená v počítači.")
+        << "without a connection only the cache was searched";
     f.with([&](MessageList& l, auto& cx) { l.set_note(std::string("Server neodpovídá <b>"), cx); });
     f.m.test.run_until_parked();
     EXPECT_EQ(w.text("message-list-note"), "Server neodpovídá <b>");

@@ -165,6 +165,10 @@ public:
     bool at_end = false;
     // How far the server's list of the folder has been read by later pages.
     std::uint64_t server_reach = 0;
+    // The running search covered only the mail the cache holds (every
+    // account and folder, or no connection, or the server's search failed):
+    // the list says so above its hits.
+    bool cache_only = false;
 
     // Shows the account's folder; the same folder of the same account keeps
     // its rows while it loads again. The caller redraws.
