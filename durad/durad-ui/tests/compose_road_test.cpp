@@ -16,6 +16,7 @@
 #include "core_base/credentials.hpp"
 #include "core_mail/account.hpp"
 #include "core_mail/cache.hpp"
+#include "core_mail/imap_testing.hpp"
 #include "durad_ui/accounts.hpp"
 #include "durad_ui/compose.hpp"
 #include "durad_ui/messages.hpp"
@@ -263,16 +264,24 @@ TEST_F(ComposeRoad, AForwardSendsTheOriginalsFileOn) {
     EXPECT_EQ(read.out, "FW: Program\nTrue\nprogram.pdf application/pdf True\n");
 }
 
-// The network goes while the account still counts as connected: the send
+// The network goes silent while the account still counts as connected: the send
 // fails and queues nothing, the message stays in its window with the
 // reason, and the account learns that its connection is gone.
 TEST_F(ComposeRoad, ASendIntoAnUnnoticedCutStaysInItsWindow) {
+    // Commands that get no answer give up within seconds here; the quiet
+    // push connection alone would not notice for minutes.
+    core_mail::imap::TimeLimits quick;
+    quick.command = quick.silence = 3s;
+    core_mail::imap::testing::set_time_limits(quick);
+    struct Back {
+        ~Back() { core_mail::imap::testing::set_time_limits({}); }
+    } back;
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(test.run_until([&] {
         return account->read(test.app()).status.kind == core_mail::session::Status::Kind::Ready;
     }, 30s));
-    imap_relay_.cut();
-    smtp_relay_.cut();
+    imap_relay_.fall_silent();
+    smtp_relay_.fall_silent();
 
     durad_ui::compose::open(*account, durad_ui::compose::Kind::New, std::nullopt, std::nullopt, test.app());
     auto window = compose_window("Nepojmenovaná - Zpráva (HTML)");
@@ -292,7 +301,7 @@ TEST_F(ComposeRoad, ASendIntoAnUnnoticedCutStaysInItsWindow) {
     EXPECT_EQ(window->text("compose-note"), note());
     EXPECT_TRUE(test.run_until([&] {
         return account->read(test.app()).status.kind == core_mail::session::Status::Kind::Trouble;
-    }, 60s)) << "the account did not notice the cut";
+    }, 20s)) << "the account did not notice the cut";
     EXPECT_EQ(account->read(test.app()).outbox_count, 0u) << "a failed send was queued";
     auto queued = cache->outbox(account->read(test.app()).id);
     ASSERT_TRUE(queued.ok());

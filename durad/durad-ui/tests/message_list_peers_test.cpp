@@ -5,6 +5,7 @@
 // every account's cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <set>
@@ -12,6 +13,7 @@
 #include "core_mail/account.hpp"
 #include "durad_ui/account.hpp"
 #include "durad_ui/messages.hpp"
+#include "durad_ui/window.hpp"
 #include "http/tls_testing.hpp"
 #include "kit/kit.hpp"
 #include "mail_fixture.hpp"
@@ -244,6 +246,41 @@ TEST_F(MessageListPeers, TheWheelReadsAFolderFromTheServerToItsOldest) {
     auto cached = m_.cache.page("imap-olga", box->id, 0, 1000);
     ASSERT_TRUE(cached.ok());
     EXPECT_EQ(cached->size(), std::size_t(kMessages)) << "the pages were not kept";
+}
+
+// A message read in a folder other than the inbox: the server tells
+// nothing of it by itself (its push watches the inbox), yet the folder's
+// unread count follows at once.
+TEST_F(MessageListPeers, ReadingInAnotherFolderBringsItsUnreadCount) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    ASSERT_TRUE(dovecot_.python("olga", "imap.create('Projekt')\n"
+                                        "msg = 'From: Petr <petr@example.org>\\r\\nSubject: Plan\\r\\n\\r\\nText\\r\\n'\n"
+                                        "imap.append('Projekt', None, None, msg.encode())\n"))
+        << dovecot_.why();
+    auto imap = account("imap-olga", imap_grant());
+    ASSERT_TRUE(inbox(imap));
+    const auto unread = [&]() -> std::optional<std::uint64_t> {
+        for (const auto& b : imap.read(m_.app()).mailboxes)
+            if (b.id == "Projekt")
+                return b.unread_emails;
+        return std::nullopt;
+    };
+    ASSERT_EQ(unread(), 1u);
+    auto projekt = *std::find_if(imap.read(m_.app()).mailboxes.begin(), imap.read(m_.app()).mailboxes.end(),
+                                 [](const core_mail::mail::Mailbox& b) { return b.id == "Projekt"; });
+    auto mw = m_.mail_window({imap});
+    mw.update(m_.app(), [&](durad_ui::window::MailWindow& w, durad_ui::window::MailWindow::Cx& cx) {
+        w.open_folder(imap, projekt, cx);
+    });
+    const auto shown = [&] { return mw.read(m_.app()).list.read(m_.app()).rows.size(); };
+    ASSERT_TRUE(m_.test.run_until([&] { return shown() == 1; }, 30s));
+    mw.update(m_.app(), [&](durad_ui::window::MailWindow& w, durad_ui::window::MailWindow::Cx& cx) {
+        w.list.update(cx.app, [](MessageList& x, gui::Context<MessageList>&) { x.selected = 0; });
+        w.open_selected(cx);
+    });
+    EXPECT_TRUE(m_.test.run_until([&] { return unread() == 0u; }, 15s)) << "the count stayed " << unread().value_or(99);
+    EXPECT_NE(dovecot_.held("olga", "Projekt").find("FLAGS (\\Seen)"), std::string::npos)
+        << dovecot_.held("olga", "Projekt");
 }
 
 } // namespace
