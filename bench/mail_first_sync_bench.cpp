@@ -7,8 +7,6 @@
 // does.
 #include <benchmark/benchmark.h>
 
-#include <stdexcept>
-
 #include "core_mail/backend.hpp"
 #include "core_mail/cache.hpp"
 #include "core_mail/sync.hpp"
@@ -22,29 +20,7 @@ constexpr int kMessages = 2000;
 constexpr std::uint64_t kPage = 200;
 
 struct Account : MbsyncPeer {
-    Account() : MbsyncPeer("sevo-mail-first-sync") {
-        // A few kilobytes each, as mail mostly is, appended in pipelined
-        // batches of non-synchronising literals.
-        auto filled = dovecot->python(
-            "jana",
-            "body = ('Dobry den, posilam prehled. ' * 40 + '\\r\\n') * 3\n"
-            "parts = []\n"
-            "for i in range(" + std::to_string(kMessages) + "):\n"
-            "    m = ('From: Eva Mala <eva@example.org>\\r\\nTo: jana@example.org\\r\\n'\n"
-            "         'Subject: zprava cislo %d\\r\\nMessage-ID: <m%d@example.org>\\r\\n'\n"
-            "         'Date: Mon, 1 Jan 2024 10:00:00 +0100\\r\\nMIME-Version: 1.0\\r\\n'\n"
-            "         'Content-Type: text/plain; charset=utf-8\\r\\n\\r\\n' % (i, i) + body).encode()\n"
-            "    parts.append(b'P%d APPEND INBOX {%d+}\\r\\n' % (i, len(m)) + m + b'\\r\\n')\n"
-            "for start in range(0, len(parts), 250):\n"
-            "    batch = parts[start:start + 250]\n"
-            "    imap.send(b''.join(batch))\n"
-            "    last = b'P%d ' % (start + len(batch) - 1)\n"
-            "    while not imap.readline().startswith(last):\n"
-            "        pass\n"
-            "print('ok')\n");
-        if (!filled)
-            throw std::runtime_error(dovecot->why());
-    }
+    Account() : MbsyncPeer("sevo-mail-first-sync") { fill_inbox(kMessages); }
 };
 
 Account& account() {
