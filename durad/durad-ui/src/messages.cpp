@@ -129,8 +129,21 @@ template <class F> void if_current(const gui::WeakEntity<MessageList>& list, std
     });
 }
 
-// The rows emptied for a new request of something else. The sections go
-// with them, so that no heading stays over rows that went.
+// The rows followed by those of `extra` that they do not hold yet, in
+// `extra`'s order.
+std::vector<mail::Summary> with_new(const std::vector<mail::Summary>& rows, std::vector<mail::Summary> extra) {
+    std::set<std::string> listed;
+    for (const mail::Summary& s : rows)
+        listed.insert(s.id);
+    std::vector<mail::Summary> out = rows;
+    for (mail::Summary& s : extra)
+        if (listed.insert(s.id).second)
+            out.push_back(std::move(s));
+    return out;
+}
+
+// What was learnt of the shown folder's later pages and of the search's
+// reach: none of it holds for what is shown next.
 void forget_pages(MessageList& l) {
     l.cache_only = false;
     l.paging = false;
@@ -138,6 +151,8 @@ void forget_pages(MessageList& l) {
     l.server_reach = 0;
 }
 
+// The rows emptied for a new request of something else. The sections go
+// with them, so that no heading stays over rows that went.
 void start_over(MessageList& l) {
     forget_pages(l);
     l.rows.clear();
@@ -292,24 +307,18 @@ void MessageList::refresh(ListCx& cx) {
                                         }
                                         // The server's hits the cache did not find follow
                                         // the cache's, newest first.
-                                        std::set<std::string> listed;
-                                        for (const mail::Summary& s : l.rows)
-                                            listed.insert(s.id);
-                                        std::vector<mail::Summary> more;
-                                        for (mail::Summary& s : page->entries)
-                                            if (!(l.unread_only && s.seen()) && listed.insert(s.id).second)
-                                                more.push_back(std::move(s));
-                                        if (more.empty())
-                                            return;
-                                        std::stable_sort(more.begin(), more.end(),
+                                        if (l.unread_only)
+                                            std::erase_if(page->entries, [](const mail::Summary& s) { return s.seen(); });
+                                        std::stable_sort(page->entries.begin(), page->entries.end(),
                                                          [](const mail::Summary& x, const mail::Summary& y) {
                                                              return x.received_at > y.received_at;
                                                          });
-                                        std::vector<mail::Summary> grown = l.rows;
-                                        for (mail::Summary& s : more) {
-                                            l.owners[s.id] = owner;
-                                            grown.push_back(std::move(s));
-                                        }
+                                        const std::size_t before = l.rows.size();
+                                        std::vector<mail::Summary> grown = with_new(l.rows, std::move(page->entries));
+                                        if (grown.size() == before)
+                                            return;
+                                        for (std::size_t i = before; i < grown.size(); ++i)
+                                            l.owners[grown[i].id] = owner;
                                         l.total = grown.size();
                                         l.set_rows(std::move(grown));
                                     });
@@ -407,13 +416,7 @@ void MessageList::more(ListCx& cx) {
                     l.at_end = true;
                     return;
                 }
-                std::set<std::string> shown_ids;
-                for (const mail::Summary& s : l.rows)
-                    shown_ids.insert(s.id);
-                std::vector<mail::Summary> grown = l.rows;
-                for (mail::Summary& s : next->entries)
-                    if (shown_ids.insert(s.id).second)
-                        grown.push_back(std::move(s));
+                std::vector<mail::Summary> grown = with_new(l.rows, std::move(next->entries));
                 const bool added = grown.size() > l.rows.size();
                 l.server_reach = std::max(l.server_reach, next->reach);
                 if (next->total)
