@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <set>
@@ -283,4 +284,35 @@ TEST_F(MessageListPeers, ReadingInAnotherFolderBringsItsUnreadCount) {
         << dovecot_.held("olga", "Projekt");
 }
 
+// The same over JMAP: 150 messages of the test JMAP server's inbox, read
+// to the oldest by the wheel through the server's query positions.
+TEST_F(MessageListPeers, TheWheelReadsAJmapInboxToItsOldest) {
+    for (int i = 0; i < 150; ++i) {
+        char at[32];
+        std::snprintf(at, sizeof at, "2026-12-%02dT%02d:%02d:00Z", 1 + i / 60, 8 + (i % 60) / 10, (i % 10) * 5);
+        char subject[32];
+        std::snprintf(subject, sizeof subject, "zprava %03d", i);
+        jmap_.deliver({"inbox", subject, "eva@example.test", "text", at});
+    }
+    auto team = account("jmap-jana", jmap_grant());
+    const auto box = inbox(team);
+    ASSERT_TRUE(box);
+    auto w = m_.test.open_window<PeersListRoot>({420, 600}, [&](gui::Window&, gui::Context<PeersListRoot>&) {
+        return PeersListRoot{list_};
+    });
+    with([&](MessageList& x, auto& cx) { x.open(team, *box, cx); });
+    until([](const MessageList& x) { return x.total.has_value(); });
+    ASSERT_EQ(l().total, 150u);
+    for (int i = 0; i < 100 && l().rows.size() < 150; ++i) {
+        w.scroll({200, 300}, {0, -3000});
+        EXPECT_TRUE(m_.test.run_until([&] { return !l().paging; }, 30s));
+        m_.test.run_until_parked();
+        w.draw();
+    }
+    ASSERT_EQ(l().rows.size(), 150u);
+    EXPECT_EQ(l().rows.front().subject, "zprava 149");
+    EXPECT_EQ(l().rows.back().subject, "zprava 000");
+}
+
 } // namespace
+
