@@ -80,6 +80,30 @@ Places learn_places(const test_team::Options& options, const sevo_app::ui::Windo
     return at;
 }
 
+sevo_app::ui::WindowPrefs mail_prefs() {
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 900;
+    return prefs;
+}
+
+// The program's mail place open on Jana's account kept from before, once
+// the inbox's one message is in the cache.
+::testing::AssertionResult mail_place_open(const SignedInProgram& sevo, const Driver& drive,
+                                           const test_team::TeamServer& server, test_peer::EnvGuard& env,
+                                           const account::Saved& saved, const Places& at) {
+    env.set("XDG_CONFIG_HOME", (sevo.home.path() / "config").string());
+    seeded_mail_account::seed(server, saved);
+    if (!drive.ready(server))
+        return ::testing::AssertionFailure() << "the window is not ready";
+    const fs::path db = sevo.home.path() / "data" / "sevo" / "durad.db";
+    drive.click(at.mail_place);
+    if (!soon([&] { return mail_helpers::sqlite(db, "SELECT count(*) FROM emails") == "1"; }))
+        return ::testing::AssertionFailure() << "the inbox was not read";
+    std::this_thread::sleep_for(1s);
+    return ::testing::AssertionSuccess();
+}
+
 // The compose window whose title matches, focused; empty when none shows.
 std::string focus_compose(const VirtualDisplay& d, const std::string& title) {
     const std::string id = find_window(d, title, std::chrono::seconds(20));
@@ -111,14 +135,8 @@ TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
 
     const account::Saved saved = seeded_mail_account::jana(dovecot, smtpd);
     const test_team::Options options = demo_options();
-    sevo_app::ui::WindowPrefs prefs;
-    prefs.w = 1216;
-    prefs.h = 900;
-    const std::string secret = "heslo";
-    ASSERT_TRUE(core_base::credentials::put(std::string(durad::kService), saved.server,
-                                            std::span(reinterpret_cast<const std::uint8_t*>(secret.data()),
-                                                      secret.size()))
-                    .ok());
+    const sevo_app::ui::WindowPrefs prefs = mail_prefs();
+    ASSERT_TRUE(seeded_mail_account::keep_password(saved));
     const Places at = learn_places(options, prefs, saved);
     // The headless window opened the message too: unread again.
     ASSERT_TRUE(dovecot.python("jana", "imap.select('INBOX')\nimap.store('1:*', '-FLAGS', '\\\\Seen')\n"));
@@ -128,15 +146,8 @@ TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
     test_team::TeamServer server(options);
     SignedInProgram sevo(server, "sevo-compose", prefs, "1280x940");
     ASSERT_TRUE(sevo.shown());
-    env.set("XDG_CONFIG_HOME", (sevo.home.path() / "config").string());
-    seeded_mail_account::seed(server, saved);
     const Driver drive(sevo);
-    ASSERT_TRUE(drive.ready(server)) << "the window is not ready";
-    const fs::path db = sevo.home.path() / "data" / "sevo" / "durad.db";
-    drive.click(at.mail_place);
-    ASSERT_TRUE(soon([&] { return mail_helpers::sqlite(db, "SELECT count(*) FROM emails") == "1"; }))
-        << "the inbox was not read";
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(mail_place_open(sevo, drive, server, env, saved, at));
 
     // The reply, typed with a bold word and sent with Alt+S.
     drive.key("ctrl+period");
@@ -227,14 +238,8 @@ TEST(RealWindow, AForwardCarriesItsFileAndAnUnsentMessageIsNotClosedUnasked) {
 
     const account::Saved saved = seeded_mail_account::jana(dovecot, smtpd);
     const test_team::Options options = demo_options();
-    sevo_app::ui::WindowPrefs prefs;
-    prefs.w = 1216;
-    prefs.h = 900;
-    const std::string secret = "heslo";
-    ASSERT_TRUE(core_base::credentials::put(std::string(durad::kService), saved.server,
-                                            std::span(reinterpret_cast<const std::uint8_t*>(secret.data()),
-                                                      secret.size()))
-                    .ok());
+    const sevo_app::ui::WindowPrefs prefs = mail_prefs();
+    ASSERT_TRUE(seeded_mail_account::keep_password(saved));
     const Places at = learn_places(options, prefs, saved);
 
     test_peer::EnvGuard env;
@@ -242,15 +247,8 @@ TEST(RealWindow, AForwardCarriesItsFileAndAnUnsentMessageIsNotClosedUnasked) {
     test_team::TeamServer server(options);
     SignedInProgram sevo(server, "sevo-forward", prefs, "1280x940");
     ASSERT_TRUE(sevo.shown());
-    env.set("XDG_CONFIG_HOME", (sevo.home.path() / "config").string());
-    seeded_mail_account::seed(server, saved);
     const Driver drive(sevo);
-    ASSERT_TRUE(drive.ready(server)) << "the window is not ready";
-    const fs::path db = sevo.home.path() / "data" / "sevo" / "durad.db";
-    drive.click(at.mail_place);
-    ASSERT_TRUE(soon([&] { return mail_helpers::sqlite(db, "SELECT count(*) FROM emails") == "1"; }))
-        << "the inbox was not read";
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(mail_place_open(sevo, drive, server, env, saved, at));
 
     drive.key("ctrl+period");
     std::this_thread::sleep_for(1500ms);

@@ -106,11 +106,7 @@ TEST(RealWindow, TheWheelReadsAnInboxOfTwoThousandToItsOldestMessage) {
     sevo_app::ui::WindowPrefs prefs;
     prefs.w = 1216;
     prefs.h = 900;
-    const std::string password = "heslo";
-    ASSERT_TRUE(core_base::credentials::put(
-                    std::string(durad::kService), saved.server,
-                    std::span(reinterpret_cast<const std::uint8_t*>(password.data()), password.size()))
-                    .ok());
+    ASSERT_TRUE(seeded_mail_account::keep_password(saved));
     const ListPlaces at = learn_list(options, prefs, saved);
     ASSERT_GT(at.list.size.height, 200) << "the list was not found headless";
 
