@@ -21,31 +21,7 @@ constexpr int kMessages = 10000;
 constexpr std::uint64_t kPage = 200;
 
 struct Inbox : MbsyncPeer {
-    Inbox() : MbsyncPeer("sevo-mail-bench") {
-        // Messages of a few kilobytes each, as mail mostly is; appended in
-        // pipelined batches of non-synchronising literals.
-        auto filled = dovecot->python(
-            "jana",
-            "body = ('Dobry den, posilam prehled. ' * 40 + '\\r\\n') * 3\n"
-            "parts = []\n"
-            "for i in range(" + std::to_string(kMessages) + "):\n"
-            "    m = ('From: Eva Mala <eva@example.org>\\r\\nTo: jana@example.org\\r\\n'\n"
-            "         'Subject: zprava cislo %d\\r\\nMessage-ID: <m%d@example.org>\\r\\n'\n"
-            "         'Date: Mon, 1 Jan 2024 10:00:00 +0100\\r\\nMIME-Version: 1.0\\r\\n'\n"
-            "         'Content-Type: text/plain; charset=utf-8\\r\\n\\r\\n' % (i, i) + body).encode()\n"
-            "    parts.append(b'P%d APPEND INBOX {%d+}\\r\\n' % (i, len(m)) + m + b'\\r\\n')\n"
-            // In batches: the server stops reading while its answers wait.
-            "for start in range(0, len(parts), 250):\n"
-            "    batch = parts[start:start + 250]\n"
-            "    imap.send(b''.join(batch))\n"
-            "    last = b'P%d ' % (start + len(batch) - 1)\n"
-            "    while not imap.readline().startswith(last):\n"
-            "        pass\n"
-            "imap.select('INBOX')\n"
-            "print(imap.uid('SEARCH', 'ALL')[1][0].split()[-1].decode())\n");
-        if (!filled)
-            throw std::runtime_error(dovecot->why());
-    }
+    Inbox() : MbsyncPeer("sevo-mail-bench") { fill_inbox(kMessages); }
 
     // What mbsync said when it failed.
     std::string mbsync_failure() const {

@@ -39,6 +39,31 @@ struct MbsyncPeer {
                           << "SyncState *\n";
     }
 
+    // `count` messages of a few kilobytes each, as mail mostly is, appended
+    // to the inbox in pipelined batches of non-synchronising literals.
+    void fill_inbox(int count) const {
+        auto filled = dovecot->python(
+            "jana",
+            "body = ('Dobry den, posilam prehled. ' * 40 + '\\r\\n') * 3\n"
+            "parts = []\n"
+            "for i in range(" + std::to_string(count) + "):\n"
+            "    m = ('From: Eva Mala <eva@example.org>\\r\\nTo: jana@example.org\\r\\n'\n"
+            "         'Subject: zprava cislo %d\\r\\nMessage-ID: <m%d@example.org>\\r\\n'\n"
+            "         'Date: Mon, 1 Jan 2024 10:00:00 +0100\\r\\nMIME-Version: 1.0\\r\\n'\n"
+            "         'Content-Type: text/plain; charset=utf-8\\r\\n\\r\\n' % (i, i) + body).encode()\n"
+            "    parts.append(b'P%d APPEND INBOX {%d+}\\r\\n' % (i, len(m)) + m + b'\\r\\n')\n"
+            // In batches: the server stops reading while its answers wait.
+            "for start in range(0, len(parts), 250):\n"
+            "    batch = parts[start:start + 250]\n"
+            "    imap.send(b''.join(batch))\n"
+            "    last = b'P%d ' % (start + len(batch) - 1)\n"
+            "    while not imap.readline().startswith(last):\n"
+            "        pass\n"
+            "print('ok')\n");
+        if (!filled)
+            throw std::runtime_error(dovecot->why());
+    }
+
     core_mail::imap::Imap backend() const {
         core_mail::account::ImapSettings s;
         s.address = "jana@example.org";

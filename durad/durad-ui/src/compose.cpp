@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <kit/dialog.hpp>
 #include <kit/input.hpp>
 #include <richtext/editor.hpp>
 #include <richtext_model/html.hpp>
@@ -238,6 +239,14 @@ Compose Compose::create(gui::Entity<account::Account> account, Kind kind,
         c.load_body(quote_block(*c.original), cx);
     else
         c.loaded_changes = richtext::change_counter(c.body.read(app).model);
+    // A forward sends the original's files on; its inline pictures belong
+    // to its body.
+    if (kind == Kind::Forward && c.original)
+        for (const core_mail::mail::Attachment& file : c.original->attachments)
+            if (!file.cid)
+                c.forwarded.push_back(file);
+    for (const auto* input : {&c.to, &c.cc, &c.bcc, &c.subject})
+        c.opened_texts.push_back(input->read(app).value());
 
     c.subscriptions.push_back(cx.observe(c.body, [](Compose&, Cx& ocx) { ocx.notify(); }));
     c.subscriptions.push_back(cx.subscribe<richtext::RichTextEvent>(
@@ -259,6 +268,24 @@ Compose Compose::create(gui::Entity<account::Account> account, Kind kind,
     else
         c.to.read(app).focus(window);
     c.window = window.id();
+    window.on_close_request([self = cx.weak_entity()](gui::Window& w, gui::App& ap) {
+        auto held = self.upgrade();
+        if (!held)
+            return true;
+        const Compose& shown = held->read(ap);
+        if (shown.discarded || !shown.has_unsent_changes(ap))
+            return true;
+        kit::confirm(w, ap, "Zavřít zprávu", "Zpráva nebyla odeslána. Zahodit ji?", "Zahodit",
+                     [self](gui::Window& dw, gui::App& da) {
+                         (void)self.update(da, [](Compose& cm, Cx&) { cm.discarded = true; });
+                         // From the loop, not from inside the click that
+                         // confirmed: the window must outlive that click.
+                         const gui::WindowId id = dw.id();
+                         da.timer(gui::Duration(0), [id](gui::App& a2) { a2.close_window(id); }).detach();
+                     },
+                     true);
+        return false;
+    });
 
     auto load = runtime::Runtime::global(app).spawn(
         [cache = a.cache, id = a.id] { return core_mail::signature::load_shown(cache, id); });
@@ -387,6 +414,32 @@ void Compose::remove_attachment(std::size_t index, Cx& cx) {
     if (index < attachments.size())
         attachments.erase(attachments.begin() + std::ptrdiff_t(index));
     cx.notify();
+}
+
+void Compose::remove_forwarded(std::size_t index, Cx& cx) {
+    if (index < forwarded.size())
+        forwarded.erase(forwarded.begin() + std::ptrdiff_t(index));
+    cx.notify();
+}
+
+bool Compose::has_unsent_changes(gui::App& app) const {
+    if (!attachments.empty())
+        return true;
+    std::size_t offered = 0;
+    if (mode == Kind::Forward && original)
+        for (const core_mail::mail::Attachment& file : original->attachments)
+            offered += file.cid ? 0 : 1;
+    if (forwarded.size() != offered)
+        return true;
+    if (richtext::change_counter(body.read(app).model) != loaded_changes)
+        return true;
+    std::size_t i = 0;
+    for (const auto* input : {&to, &cc, &bcc, &subject}) {
+        if (i >= opened_texts.size() || input->read(app).value() != opened_texts[i])
+            return true;
+        ++i;
+    }
+    return false;
 }
 
 } // namespace durad_ui::compose

@@ -67,6 +67,7 @@ void Compose::send(Cx& cx) {
         draft.references.insert(draft.references.end(), ids.begin(), ids.end());
         draft.replying_to = original->summary.id;
     }
+    draft.attachments = forwarded;
     const scribola_doc::Document& doc = body.read(app).model.session().document;
     richtext_model::html::Output written = richtext_model::html::write(doc, true);
     draft.html = std::move(written.html);
@@ -95,6 +96,11 @@ void Compose::send(Cx& cx) {
             if (!outcome) {
                 c.sending = false;
                 c.set_note("Zprávu se nepodařilo odeslat: " + outcome.error(), ccx);
+                // A send through the connection that failed may be the first
+                // sign that the connection is gone: the session's pass finds
+                // out, and the window's status follows.
+                if (connected)
+                    c.account.read(ccx.app).synchronise();
                 return;
             }
             if (!connected)

@@ -142,8 +142,14 @@ gui::AnyElement Compose::render(gui::Window& window, Cx& cx) {
 
     root.child(ribbon(*this, window.viewport_size().width, window, cx)).child(std::move(header));
 
-    if (!attachments.empty()) {
+    if (!attachments.empty() || !forwarded.empty()) {
         auto files = gui::div().id("attached-files").flex_row().flex_wrap().flex_1().gap(gui::rems(0.5f));
+        for (std::size_t i = 0; i < forwarded.size(); ++i)
+            files.child(kit::AttachmentCard(gui::ElementId("forwarded", std::int64_t(i)))
+                            .icon("paperclip")
+                            .name(forwarded[i].name ? *forwarded[i].name : std::string("příloha"))
+                            .description(core_base::text::size_text(forwarded[i].size))
+                            .on_remove(in_compose(self, [i](Compose& m, gui::Window&, Cx& mcx) { m.remove_forwarded(i, mcx); })));
         for (std::size_t i = 0; i < attachments.size(); ++i)
             files.child(kit::AttachmentCard(gui::ElementId("attached", std::int64_t(i)))
                             .icon("paperclip")

@@ -2,6 +2,8 @@
 // the refresh, the search and the outbox.
 #include "durad_ui/messages.hpp"
 
+#include <algorithm>
+
 #include "core_mail/sync.hpp"
 #include "core_mail/text.hpp"
 
@@ -27,11 +29,19 @@ runtime::Join<Page> server_page_task(runtime::Runtime& rt, mail::Backend backend
     });
 }
 
+namespace {
+// A refresh brings at most this many of the newest entries from the server:
+// older rows the list shows were fetched by later pages, and the session's
+// passes keep them in step.
+constexpr std::uint64_t kRefreshedFromServer = 200;
+} // namespace
+
 runtime::Join<Page> refresh_task(runtime::Runtime& rt, mail::Backend backend, core_mail::cache::Cache cache,
                                  std::string account, std::string folder, std::uint64_t limit) {
     return rt.spawn([backend = std::move(backend), cache = std::move(cache), account = std::move(account),
                      folder = std::move(folder), limit]() mutable -> core_base::Result<Page, Error> {
-        auto fetched = core_mail::sync::page(backend, cache, account, folder, 0, limit);
+        auto fetched =
+            core_mail::sync::page(backend, cache, account, folder, 0, std::min(limit, kRefreshedFromServer));
         if (!fetched)
             return core_base::err(std::move(fetched.error()));
         // Read back from the cache, so that labels kept locally lie over
@@ -40,6 +50,40 @@ runtime::Join<Page> refresh_task(runtime::Runtime& rt, mail::Backend backend, co
         if (!cached)
             return core_base::err(std::move(cached.error()));
         return Page{std::move(*cached), fetched->total};
+    });
+}
+
+runtime::Join<Next> next_page_task(runtime::Runtime& rt, std::optional<mail::Backend> backend,
+                                   core_mail::cache::Cache cache, std::string account, std::string folder,
+                                   std::uint64_t offset, std::uint64_t reach, std::uint64_t limit) {
+    return rt.spawn([backend = std::move(backend), cache = std::move(cache), account = std::move(account),
+                     folder = std::move(folder), offset, reach, limit]() -> core_base::Result<Next, Error> {
+        auto cached = cache.page(account, folder, offset, limit);
+        if (!cached)
+            return core_base::err(std::move(cached.error()));
+        Next out;
+        out.reach = reach;
+        if (cached->size() >= limit || !backend) {
+            out.entries = std::move(*cached);
+            return out;
+        }
+        const std::uint64_t from = std::max(offset, reach);
+        auto fetched = core_mail::sync::page(*backend, cache, account, folder, from, limit);
+        if (!fetched) {
+            // What the cache had still shows; the next page asks again.
+            if (cached->empty())
+                return core_base::err(std::move(fetched.error()));
+            out.entries = std::move(*cached);
+            return out;
+        }
+        out.total = fetched->total;
+        out.reach = from + fetched->entries.size();
+        out.server_done = fetched->entries.empty() || (fetched->total && out.reach >= *fetched->total);
+        auto again = cache.page(account, folder, offset, limit);
+        if (!again)
+            return core_base::err(std::move(again.error()));
+        out.entries = std::move(*again);
+        return out;
     });
 }
 
@@ -60,6 +104,7 @@ runtime::Join<std::vector<core_mail::outbox::Pending>> outbox_task(runtime::Runt
 // --- the list's state ----------------------------------------------------------
 
 #include <algorithm>
+#include <set>
 
 #include "core_base/text.hpp"
 #include "durad_ui/account.hpp"
@@ -84,9 +129,32 @@ template <class F> void if_current(const gui::WeakEntity<MessageList>& list, std
     });
 }
 
+// The rows followed by those of `extra` that they do not hold yet, in
+// `extra`'s order.
+std::vector<mail::Summary> with_new(const std::vector<mail::Summary>& rows, std::vector<mail::Summary> extra) {
+    std::set<std::string> listed;
+    for (const mail::Summary& s : rows)
+        listed.insert(s.id);
+    std::vector<mail::Summary> out = rows;
+    for (mail::Summary& s : extra)
+        if (listed.insert(s.id).second)
+            out.push_back(std::move(s));
+    return out;
+}
+
+// What was learnt of the shown folder's later pages and of the search's
+// reach: none of it holds for what is shown next.
+void forget_pages(MessageList& l) {
+    l.cache_only = false;
+    l.paging = false;
+    l.at_end = false;
+    l.server_reach = 0;
+}
+
 // The rows emptied for a new request of something else. The sections go
 // with them, so that no heading stays over rows that went.
 void start_over(MessageList& l) {
+    forget_pages(l);
     l.rows.clear();
     l.rebuild_sections();
     l.selected.reset();
@@ -99,6 +167,7 @@ void start_over(MessageList& l) {
 void MessageList::open(gui::Entity<account::Account> shown, mail::Mailbox box, ListCx& cx) {
     const bool same = folder && folder->id == box.id && account && *account == shown;
     if (!same) {
+        forget_pages(*this);
         rows.clear();
         rebuild_sections();
         selected.reset();
@@ -112,6 +181,7 @@ void MessageList::open(gui::Entity<account::Account> shown, mail::Mailbox box, L
 }
 
 void MessageList::close(ListCx& cx) {
+    forget_pages(*this);
     account.reset();
     folder.reset();
     rows.clear();
@@ -195,10 +265,21 @@ void MessageList::refresh(ListCx& cx) {
             scope = shown.id;
             tag = folder->id;
         }
+        // The shown folder is searched at the server too, for the mail the
+        // cache does not hold yet; a search of every account and folder
+        // covers what the cache holds.
+        std::optional<runtime::Join<Page>> at_server;
+        if (!everywhere && shown.backend) {
+            mail::ListQuery wanted;
+            wanted.folder = folder->id;
+            wanted.text = *query;
+            at_server = server_page_task(rt, *shown.backend, std::move(wanted));
+        }
+        cache_only = !at_server;
         runtime::run<Found>(cx.app, search_task(rt, *query, std::move(scope), std::move(tag), shown.cache),
-                            [self, asked](runtime::Outcome<Found> found, gui::App& app) {
+                            [self, asked, at_server, owner = shown.id](runtime::Outcome<Found> found, gui::App& app) {
                                 if_current(self, asked, app, [&](MessageList& l) {
-                                    l.loading = false;
+                                    l.loading = at_server.has_value();
                                     Found hits;
                                     if (found)
                                         hits = std::move(*found);
@@ -214,6 +295,34 @@ void MessageList::refresh(ListCx& cx) {
                                     l.total = fresh.size();
                                     l.set_rows(std::move(fresh));
                                 });
+                                if (!at_server)
+                                    return;
+                                runtime::run<Page>(app, *at_server, [self, asked, owner](runtime::Outcome<Page> page,
+                                                                                       gui::App& a) {
+                                    if_current(self, asked, a, [&](MessageList& l) {
+                                        l.loading = false;
+                                        if (!page) {
+                                            l.cache_only = true;
+                                            return;
+                                        }
+                                        // The server's hits the cache did not find follow
+                                        // the cache's, newest first.
+                                        if (l.unread_only)
+                                            std::erase_if(page->entries, [](const mail::Summary& s) { return s.seen(); });
+                                        std::stable_sort(page->entries.begin(), page->entries.end(),
+                                                         [](const mail::Summary& x, const mail::Summary& y) {
+                                                             return x.received_at > y.received_at;
+                                                         });
+                                        const std::size_t before = l.rows.size();
+                                        std::vector<mail::Summary> grown = with_new(l.rows, std::move(page->entries));
+                                        if (grown.size() == before)
+                                            return;
+                                        for (std::size_t i = before; i < grown.size(); ++i)
+                                            l.owners[grown[i].id] = owner;
+                                        l.total = grown.size();
+                                        l.set_rows(std::move(grown));
+                                    });
+                                }).detach();
                             })
             .detach();
         cx.notify();
@@ -246,7 +355,7 @@ void MessageList::refresh(ListCx& cx) {
         return;
     }
 
-    const std::uint64_t size = std::max<std::uint64_t>(rows.size(), 60);
+    const std::uint64_t size = std::max<std::uint64_t>(rows.size(), kPageRows);
     std::optional<runtime::Join<Page>> synced;
     if (shown.backend)
         synced = refresh_task(rt, *shown.backend, shown.cache, shown.id, folder->id, size);
@@ -270,11 +379,57 @@ void MessageList::refresh(ListCx& cx) {
                         return;
                     l.set_rows(std::move(page->entries));
                     l.total = page->total;
+                    if (l.total && *l.total > l.rows.size())
+                        l.at_end = false;
                 });
             }).detach();
         })
         .detach();
     cx.notify();
+}
+
+bool MessageList::wants_more() const {
+    if (!account || !folder || folder->id == "outbox" || query || unread_only || flagged_only)
+        return false;
+    if (paging || at_end || rows.size() < kPageRows)
+        return false;
+    return !total || *total > rows.size();
+}
+
+void MessageList::more(ListCx& cx) {
+    if (!wants_more())
+        return;
+    const account::Account& shown = account->read(cx.app);
+    paging = true;
+    const auto self = cx.weak_entity();
+    const std::uint64_t asked = generation;
+    const std::uint64_t offset = rows.size();
+    runtime::run<Next>(
+        cx.app,
+        next_page_task(runtime::Runtime::global(cx.app), shown.backend, shown.cache, shown.id, folder->id, offset,
+                       server_reach, kPageRows),
+        [self, asked](runtime::Outcome<Next> next, gui::App& app) {
+            if_current(self, asked, app, [&](MessageList& l) {
+                l.paging = false;
+                if (!next) {
+                    // Asked again when the folder is refreshed, not at every frame.
+                    l.at_end = true;
+                    return;
+                }
+                std::vector<mail::Summary> grown = with_new(l.rows, std::move(next->entries));
+                const bool added = grown.size() > l.rows.size();
+                l.server_reach = std::max(l.server_reach, next->reach);
+                if (next->total)
+                    l.total = next->total;
+                // Nothing new from the cache, and the server (when it could
+                // be asked) has nothing further: the folder ends here.
+                if (!added && (next->server_done || !l.account->read(app).backend))
+                    l.at_end = true;
+                if (added)
+                    l.set_rows(std::move(grown));
+            });
+        })
+        .detach();
 }
 
 void MessageList::remove(const std::string& id) {

@@ -23,6 +23,8 @@ namespace {
 // The rows of a list a little taller than three lines with their padding.
 constexpr float kRowHeight = 76;
 constexpr float kHeaderHeight = 26;
+// The next page is asked for once a row this close to the end is drawn.
+constexpr std::size_t kRowsAhead = 20;
 
 template <class E> void pad_x(E& e, float rem) { e.st().padding.left = e.st().padding.right = gui::rems(rem); }
 template <class E> void pad_y(E& e, float rem) { e.st().padding.top = e.st().padding.bottom = gui::rems(rem); }
@@ -193,6 +195,10 @@ public:
         const auto at = index_of(l, ix);
         if (!at)
             return gui::AnyElement(gui::div());
+        if (*at + kRowsAhead >= l.rows.size() && l.wants_more())
+            app.defer([list = list_.downgrade()](gui::App& a) {
+                (void)list.update(a, [](MessageList& ml, gui::Context<MessageList>& cx) { ml.more(cx); });
+            });
         return row(l, l.rows[*at], app);
     }
 
@@ -277,7 +283,20 @@ gui::AnyElement MessageList::render(gui::Window&, gui::Context<MessageList>& cx)
                          .row_height(kRowHeight)
                          .selection(selection)
                          .track_scroll(scroll);
-    return gui::AnyElement(gui::div().id("message-list").flex().flex_col().size_full().child(std::move(rows_view)));
+    auto column = gui::div().id("message-list").flex().flex_col().size_full();
+    if (query && cache_only && !loading) {
+        auto scope = gui::div()
+                         .id("message-list-scope")
+                         .flex_none()
+                         .w_full()
+                         .text_size(gui::rems(0.75f))
+                         .text_color(kit::col(kit::colors(cx.app).muted_foreground))
+                         .child(gui::text("Prohledána byla jen pošta uložená v počítači."));
+        pad_x(scope, 0.75f);
+        pad_y(scope, 0.25f);
+        column.child(std::move(scope));
+    }
+    return gui::AnyElement(std::move(column).child(std::move(rows_view)));
 }
 
 } // namespace durad_ui::messages

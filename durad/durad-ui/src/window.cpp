@@ -58,6 +58,11 @@ void on_reading_event(MailWindow& w, const reading::ReadingEvent& e, Cx& cx) {
         w.list.update(cx.app, [&](messages::MessageList& l, gui::Context<messages::MessageList>& lc) {
             l.mark(e.value, "$seen", lc);
         });
+        // The read changed the folder's unread count at the server: the
+        // session's pass brings the counts of every folder, not only those
+        // the server tells of by itself.
+        if (const auto& shown = w.reading.read(cx.app).account)
+            shown->read(cx.app).synchronise();
     } else if (e.kind == Kind::Answered) {
         // An answered invitation goes to the Trash from where it lay when
         // answered (the user may have gone to another folder or account

@@ -18,6 +18,7 @@
 #include "core_base/credentials.hpp"
 #include "core_mail/account.hpp"
 #include "core_mail/cache.hpp"
+#include "core_mail/imap_testing.hpp"
 #include "durad_ui/accounts.hpp"
 #include "durad_ui/compose.hpp"
 #include "durad_ui/messages.hpp"
@@ -107,6 +108,7 @@ protected:
         for (gui::WindowId w : test.app().windows())
             if (test.app().window(w)->title() == title) {
                 gui::TestWindow shown(test, w);
+                shown.window().set_inspecting(true);
                 shown.window().set_active(true);
                 shown.draw();
                 return shown;
@@ -334,6 +336,103 @@ TEST_F(ComposeRoad, WrittenWhileTheNetworkIsCutItWaitsInTheOutboxAndGoesWhenBack
     ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).outbox_count == 0; }, 60s));
     ASSERT_EQ(smtpd_.received().size(), 1u);
     EXPECT_EQ(smtpd_.received()[0].to, (std::vector<std::string>{"petr@example.test"}));
+}
+
+// A forward of a message with a PDF: the compose window shows the file, and
+// the message that reaches aiosmtpd carries it byte for byte beside the
+// quoted original.
+TEST_F(ComposeRoad, AForwardSendsTheOriginalsFileOn) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(dovecot_.python("jana", "from email.mime.multipart import MIMEMultipart\n"
+                                        "from email.mime.text import MIMEText\n"
+                                        "from email.mime.application import MIMEApplication\n"
+                                        "m = MIMEMultipart('mixed')\n"
+                                        "m['From'] = 'Petr <petr@example.test>'\nm['To'] = 'jana@example.org'\n"
+                                        "m['Subject'] = 'Program'\n"
+                                        "m.attach(MIMEText('Posilam program.', 'plain'))\n"
+                                        "pdf = MIMEApplication(b'%PDF-1.4 program' * 100, 'pdf')\n"
+                                        "pdf.add_header('Content-Disposition', 'attachment', filename='program.pdf')\n"
+                                        "m.attach(pdf)\n"
+                                        "imap.append('INBOX', None, None, m.as_bytes())\n"))
+        << dovecot_.why();
+    auto& rt = durad_ui::runtime::Runtime::global(test.app());
+    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).backend.has_value(); }, 30s));
+    const durad_ui::account::Account& a = account->read(test.app());
+    auto page = durad_ui::messages::refresh_task(rt, *a.backend, *cache, a.id, "INBOX", 60).wait();
+    ASSERT_TRUE(page.ok()) << page.error();
+    ASSERT_EQ(page->entries.size(), 1u);
+    auto opened = durad_ui::reading::load_message_task(rt, a.backend, *cache, a.id, page->entries[0].id).wait();
+    ASSERT_TRUE(opened.ok()) << opened.error();
+
+    durad_ui::compose::open(*account, durad_ui::compose::Kind::Forward, opened->message, std::nullopt, test.app());
+    auto window = compose_window("Přeposlání - Zpráva (HTML)");
+    ASSERT_TRUE(window);
+    EXPECT_NE(window->text("forwarded-0").find("program.pdf"), std::string::npos);
+    window->type_text("eva@example.test");
+    window->keystrokes("alt-s");
+    const gui::WindowId id = window->id();
+    ASSERT_TRUE(test.run_until([&] { return test.app().window(id) == nullptr; }, 30s));
+
+    ASSERT_EQ(smtpd_.received().size(), 1u);
+    const auto got = smtpd_.received()[0];
+    EXPECT_EQ(got.to, (std::vector<std::string>{"eva@example.test"}));
+    const auto read = test_peer::python("import sys, email, email.policy\n"
+                                        "msg = email.message_from_binary_file(open(sys.argv[1], 'rb'), "
+                                        "policy=email.policy.default)\n"
+                                        "print(msg['Subject'])\n"
+                                        "print('Posilam program.' in msg.get_body(('html',)).get_content())\n"
+                                        "for part in msg.iter_attachments():\n"
+                                        "    print(part.get_filename(), part.get_content_type(), "
+                                        "part.get_content() == b'%PDF-1.4 program' * 100)\n",
+                                        {got.path});
+    EXPECT_TRUE(read.ok) << read.out;
+    EXPECT_EQ(read.out, "FW: Program\nTrue\nprogram.pdf application/pdf True\n");
+}
+
+// The network goes silent while the account still counts as connected: the send
+// fails and queues nothing, the message stays in its window with the
+// reason, and the account learns that its connection is gone.
+TEST_F(ComposeRoad, ASendIntoAnUnnoticedCutStaysInItsWindow) {
+    // Commands that get no answer give up within seconds here; the quiet
+    // push connection alone would not notice for minutes.
+    core_mail::imap::TimeLimits quick;
+    quick.command = quick.silence = 3s;
+    core_mail::imap::testing::set_time_limits(quick);
+    struct Back {
+        ~Back() { core_mail::imap::testing::set_time_limits({}); }
+    } back;
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(test.run_until([&] {
+        return account->read(test.app()).status.kind == core_mail::session::Status::Kind::Ready;
+    }, 30s));
+    imap_relay_.fall_silent();
+    smtp_relay_.fall_silent();
+
+    durad_ui::compose::open(*account, durad_ui::compose::Kind::New, std::nullopt, std::nullopt, test.app());
+    auto window = compose_window("Nepojmenovaná - Zpráva (HTML)");
+    ASSERT_TRUE(window);
+    window->type_text("petr@example.test");
+    window->keystrokes("ctrl-enter");
+    auto compose = *std::static_pointer_cast<gui::Entity<durad_ui::compose::Compose>>(window->window().root_holder());
+    const auto note = [&] {
+        const auto& n = compose.read(test.app()).note;
+        return n ? **n : std::string();
+    };
+    ASSERT_TRUE(test.run_until([&] { return !note().empty(); }, 60s));
+    EXPECT_TRUE(note().starts_with("Zprávu se nepodařilo odeslat: Server neodpovídá")) << note();
+    EXPECT_TRUE(test.app().window(window->id())) << "the window closed";
+    EXPECT_FALSE(compose.read(test.app()).sending);
+    window->draw();
+    EXPECT_EQ(window->text("compose-note"), note());
+    EXPECT_TRUE(test.run_until([&] {
+        return account->read(test.app()).status.kind == core_mail::session::Status::Kind::Trouble;
+    }, 20s)) << "the account did not notice the cut";
+    EXPECT_EQ(account->read(test.app()).outbox_count, 0u) << "a failed send was queued";
+    auto queued = cache->outbox(account->read(test.app()).id);
+    ASSERT_TRUE(queued.ok());
+    EXPECT_TRUE(queued->empty());
+    EXPECT_TRUE(smtpd_.received().empty());
+    compose.update(test.app(), [](durad_ui::compose::Compose& c, durad_ui::compose::Compose::Cx&) { c.discarded = true; });
 }
 
 // A team-server account: its mail over JMAP, its people from the team

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include <gui/img.hpp>
+#include <kit/dialog.hpp>
 #include <kit/input.hpp>
 #include <richtext/editor.hpp>
 #include <richtext_model/plain.hpp>
@@ -421,6 +422,65 @@ TEST_F(ComposeFixture, AttachedFilesShowWithSizesAndFailuresInTheNote) {
     with(e, [](Compose& m, Compose::Cx& cx) { m.remove_attachment(0, cx); });
     EXPECT_EQ(c(e).attachments.size(), 1u);
     EXPECT_FALSE(shown_compose->find("attached-1").has_value());
+}
+
+// A forward offers the original's files (its inline pictures stay with its
+// body); the user can take one off before sending.
+TEST_F(ComposeFixture, AForwardCarriesTheOriginalsFiles) {
+    core_mail::mail::Message m = original();
+    m.attachments = {{"1:7:INBOX#0", "image/png", "logo.png", "logo@x", 120},
+                     {"1:7:INBOX#1", "application/pdf", "program.pdf", std::nullopt, 1740},
+                     {"1:7:INBOX#2", "text/plain", std::nullopt, std::nullopt, 12}};
+    auto e = open(Kind::Forward, m);
+    ASSERT_EQ(c(e).forwarded.size(), 2u);
+    EXPECT_EQ(c(e).forwarded[0].blob_id, "1:7:INBOX#1");
+    EXPECT_TRUE(shown_compose->find("attachments-row").has_value());
+    EXPECT_NE(shown_compose->text("forwarded-0").find("program.pdf"), std::string::npos);
+    EXPECT_NE(shown_compose->text("forwarded-1").find("příloha"), std::string::npos);
+    EXPECT_FALSE(c(e).has_unsent_changes(app())) << "nothing changed yet";
+    with(e, [](Compose& x, Compose::Cx& cx) { x.remove_forwarded(1, cx); });
+    ASSERT_EQ(c(e).forwarded.size(), 1u);
+    EXPECT_FALSE(shown_compose->find("forwarded-1").has_value());
+    EXPECT_TRUE(c(e).has_unsent_changes(app())) << "a file taken off";
+
+    auto r = open(Kind::Reply, m);
+    EXPECT_TRUE(c(r).forwarded.empty()) << "a reply sends no files on";
+}
+
+// Closing a window whose message was changed and not sent asks first; an
+// untouched one closes at once.
+TEST_F(ComposeFixture, ClosingAnUnsentMessageAsksFirst) {
+    auto untouched = open(Kind::Reply, original());
+    const gui::WindowId first = shown_compose->id();
+    app().request_close(first);
+    test.run_until_parked();
+    EXPECT_FALSE(app().window(first)) << "nothing written: no question";
+    shown_compose.reset();
+
+    auto e = open(Kind::New);
+    const gui::WindowId id = shown_compose->id();
+    shown_compose->type_text("petr@example.test");
+    test.run_until_parked();
+    EXPECT_TRUE(c(e).has_unsent_changes(app()));
+    app().request_close(id);
+    test.run_until_parked();
+    ASSERT_TRUE(app().window(id)) << "closed without asking";
+    shown_compose->draw();
+    ASSERT_EQ(kit::dialog_count(shown_compose->window(), app()), 1u);
+    EXPECT_NE(shown_compose->text("dialog-0").find("Zpráva nebyla odeslána. Zahodit ji?"), std::string::npos);
+    EXPECT_EQ(shown_compose->text("dialog-0-ok"), "Zahodit");
+    EXPECT_TRUE(shown_compose->click("dialog-0-cancel"));
+    test.run_until_parked();
+    ASSERT_TRUE(app().window(id));
+    EXPECT_EQ(text_of(c(e).to), "petr@example.test") << "kept as written";
+
+    app().request_close(id);
+    test.run_until_parked();
+    shown_compose->draw();
+    EXPECT_TRUE(shown_compose->click("dialog-0-ok"));
+    test.run_until_parked();
+    EXPECT_FALSE(app().window(id)) << "discarding closes it";
+    shown_compose.reset();
 }
 
 TEST_F(ComposeFixture, APictureFileGoesIntoTheBodyUnlessItIsTooLarge) {

@@ -5,12 +5,16 @@
 // every account's cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <set>
 
 #include "core_mail/account.hpp"
 #include "durad_ui/account.hpp"
 #include "durad_ui/messages.hpp"
+#include "durad_ui/window.hpp"
 #include "http/tls_testing.hpp"
 #include "kit/kit.hpp"
 #include "mail_fixture.hpp"
@@ -27,6 +31,11 @@ using mail_fixture::Given;
 
 core_base::time::TimePoint list_peers_now;
 core_base::time::TimePoint list_peers_clock() { return list_peers_now; }
+
+struct PeersListRoot {
+    gui::Entity<MessageList> list;
+    gui::AnyElement render(gui::Window&, gui::Context<PeersListRoot>&) { return gui::view(list); }
+};
 
 class MessageListPeers : public ::testing::Test {
 protected:
@@ -173,4 +182,137 @@ TEST_F(MessageListPeers, SectionsFiltersAndSearchOverTwoAccounts) {
     EXPECT_EQ(rows(), (std::vector<std::string>{"Porada tymu 9:15"}));
 }
 
+// A folder of 400 messages at Dovecot, one a minute: the session caches
+// the newest 200, the wheel reads the rest page by page from the server
+// into the cache, and the oldest message comes into view at the end.
+TEST_F(MessageListPeers, TheWheelReadsAFolderFromTheServerToItsOldest) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    constexpr int kMessages = 400;
+    auto filled = dovecot_.python(
+        "olga", "import time\n"
+                "start = time.mktime((2026, 12, 1, 8, 0, 0, 0, 0, -1))\n"
+                "parts = []\n"
+                "for i in range(" + std::to_string(kMessages) + "):\n"
+                "    m = ('From: Petr <petr@example.org>\\r\\nTo: olga@example.org\\r\\n'\n"
+                "         'Subject: zprava %03d\\r\\n\\r\\ntext %d\\r\\n' % (i, i)).encode()\n"
+                "    when = imaplib.Time2Internaldate(start + 60 * i)\n"
+                "    parts.append(b'P%d APPEND INBOX %s {%d+}\\r\\n' % (i, when.encode(), len(m)) + m + b'\\r\\n')\n"
+                "for at in range(0, len(parts), 100):\n"
+                "    batch = parts[at:at + 100]\n"
+                "    imap.send(b''.join(batch))\n"
+                "    last = b'P%d ' % (at + len(batch) - 1)\n"
+                "    while not imap.readline().startswith(last):\n"
+                "        pass\n"
+                "imap.select('INBOX')\n"
+                "print(len(imap.uid('SEARCH', 'ALL')[1][0].split()))\n");
+    ASSERT_TRUE(filled) << dovecot_.why();
+    ASSERT_EQ(*filled, std::to_string(kMessages) + "\n");
+    auto imap = account("imap-olga", imap_grant());
+    const auto box = inbox(imap);
+    ASSERT_TRUE(box);
+    auto w = m_.test.open_window<PeersListRoot>({420, 600}, [&](gui::Window&, gui::Context<PeersListRoot>&) {
+        return PeersListRoot{list_};
+    });
+    with([&](MessageList& x, auto& cx) { x.open(imap, *box, cx); });
+    until([](const MessageList& x) { return x.total.has_value(); });
+    ASSERT_EQ(l().total, std::uint64_t(kMessages));
+    ASSERT_EQ(l().rows.size(), 60u);
+
+    // A search of the folder reaches a message the cache does not hold yet.
+    with([&](MessageList& x, auto& cx) { x.search(std::string("zprava 005"), cx); });
+    until([](const MessageList& x) { return !x.rows.empty(); });
+    ASSERT_EQ(l().rows.size(), 1u);
+    EXPECT_EQ(l().rows[0].subject, "zprava 005");
+    EXPECT_EQ(l().owner(l().rows[0].id), "imap-olga");
+    EXPECT_FALSE(l().cache_only);
+    w.draw();
+    EXPECT_FALSE(w.find("message-list-scope"));
+    with([&](MessageList& x, auto& cx) { x.search(std::nullopt, cx); });
+    until([](const MessageList& x) { return x.rows.size() == 60; });
+
+    for (int i = 0; i < 200 && !(w.find("who-" + l().rows.back().id) && l().rows.size() == kMessages); ++i) {
+        w.scroll({200, 300}, {0, -3000});
+        EXPECT_TRUE(m_.test.run_until([&] { return !l().paging; }, 30s));
+        m_.test.run_until_parked();
+        w.draw();
+    }
+    ASSERT_EQ(l().rows.size(), std::size_t(kMessages));
+    EXPECT_EQ(l().rows.back().subject, "zprava 000");
+    EXPECT_EQ(l().rows.front().subject, "zprava 399");
+    EXPECT_TRUE(w.find("who-" + l().rows.back().id)) << "the oldest is not in view";
+    std::set<std::string> distinct;
+    for (const auto& r : l().rows)
+        distinct.insert(r.id);
+    EXPECT_EQ(distinct.size(), std::size_t(kMessages));
+    auto cached = m_.cache.page("imap-olga", box->id, 0, 1000);
+    ASSERT_TRUE(cached.ok());
+    EXPECT_EQ(cached->size(), std::size_t(kMessages)) << "the pages were not kept";
+}
+
+// A message read in a folder other than the inbox: the server tells
+// nothing of it by itself (its push watches the inbox), yet the folder's
+// unread count follows at once.
+TEST_F(MessageListPeers, ReadingInAnotherFolderBringsItsUnreadCount) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    ASSERT_TRUE(dovecot_.python("olga", "imap.create('Projekt')\n"
+                                        "msg = 'From: Petr <petr@example.org>\\r\\nSubject: Plan\\r\\n\\r\\nText\\r\\n'\n"
+                                        "imap.append('Projekt', None, None, msg.encode())\n"))
+        << dovecot_.why();
+    auto imap = account("imap-olga", imap_grant());
+    ASSERT_TRUE(inbox(imap));
+    const auto unread = [&]() -> std::optional<std::uint64_t> {
+        for (const auto& b : imap.read(m_.app()).mailboxes)
+            if (b.id == "Projekt")
+                return b.unread_emails;
+        return std::nullopt;
+    };
+    ASSERT_EQ(unread(), 1u);
+    auto projekt = *std::find_if(imap.read(m_.app()).mailboxes.begin(), imap.read(m_.app()).mailboxes.end(),
+                                 [](const core_mail::mail::Mailbox& b) { return b.id == "Projekt"; });
+    auto mw = m_.mail_window({imap});
+    mw.update(m_.app(), [&](durad_ui::window::MailWindow& w, durad_ui::window::MailWindow::Cx& cx) {
+        w.open_folder(imap, projekt, cx);
+    });
+    const auto shown = [&] { return mw.read(m_.app()).list.read(m_.app()).rows.size(); };
+    ASSERT_TRUE(m_.test.run_until([&] { return shown() == 1; }, 30s));
+    mw.update(m_.app(), [&](durad_ui::window::MailWindow& w, durad_ui::window::MailWindow::Cx& cx) {
+        w.list.update(cx.app, [](MessageList& x, gui::Context<MessageList>&) { x.selected = 0; });
+        w.open_selected(cx);
+    });
+    EXPECT_TRUE(m_.test.run_until([&] { return unread() == 0u; }, 15s)) << "the count stayed " << unread().value_or(99);
+    EXPECT_NE(dovecot_.held("olga", "Projekt").find("FLAGS (\\Seen)"), std::string::npos)
+        << dovecot_.held("olga", "Projekt");
+}
+
+// The same over JMAP: 150 messages of the test JMAP server's inbox, read
+// to the oldest by the wheel through the server's query positions.
+TEST_F(MessageListPeers, TheWheelReadsAJmapInboxToItsOldest) {
+    for (int i = 0; i < 150; ++i) {
+        char at[32];
+        std::snprintf(at, sizeof at, "2026-12-%02dT%02d:%02d:00Z", 1 + i / 60, 8 + (i % 60) / 10, (i % 10) * 5);
+        char subject[32];
+        std::snprintf(subject, sizeof subject, "zprava %03d", i);
+        jmap_.deliver({"inbox", subject, "eva@example.test", "text", at});
+    }
+    auto team = account("jmap-jana", jmap_grant());
+    const auto box = inbox(team);
+    ASSERT_TRUE(box);
+    auto w = m_.test.open_window<PeersListRoot>({420, 600}, [&](gui::Window&, gui::Context<PeersListRoot>&) {
+        return PeersListRoot{list_};
+    });
+    with([&](MessageList& x, auto& cx) { x.open(team, *box, cx); });
+    until([](const MessageList& x) { return x.total.has_value(); });
+    ASSERT_EQ(l().total, 150u);
+    for (int i = 0; i < 100 && l().rows.size() < 150; ++i) {
+        w.scroll({200, 300}, {0, -3000});
+        EXPECT_TRUE(m_.test.run_until([&] { return !l().paging; }, 30s));
+        m_.test.run_until_parked();
+        w.draw();
+    }
+    ASSERT_EQ(l().rows.size(), 150u);
+    EXPECT_EQ(l().rows.front().subject, "zprava 149");
+    EXPECT_EQ(l().rows.back().subject, "zprava 000");
+}
+
 } // namespace
+

@@ -518,6 +518,8 @@ TEST(MessageList, RowsHeadersAndEmptyState) {
     f.with([&](MessageList& l, auto& cx) { l.search(std::string("nic takového"), cx); });
     f.settle();
     EXPECT_EQ(w.text("message-list-empty"), "Nic nenalezeno");
+    EXPECT_EQ(w.text("message-list-scope"), "Prohledána byla jen pošta uložená v počítači.")
+        << "without a connection only the cache was searched";
     f.with([&](MessageList& l, auto& cx) { l.set_note(std::string("Server neodpovídá <b>"), cx); });
     f.m.test.run_until_parked();
     EXPECT_EQ(w.text("message-list-note"), "Server neodpovídá <b>");
@@ -567,6 +569,49 @@ TEST(MessageList, OtherRowsStartAtTheTop) {
     f.with([&](MessageList& l, auto& cx) { l.search(std::string("faktura"), cx); });
     f.settle();
     EXPECT_TRUE(at_top(nullptr)) << "the hits opened scrolled";
+}
+
+} // namespace
+
+namespace {
+
+// A folder the cache holds 150 messages of, one a day back from the 18th
+// of December: the wheel reads the pages after the first as the end comes
+// into view, until the oldest is shown; a filter or a search does not page.
+TEST(MessageList, TheWheelReadsTheFolderToItsOldestMessage) {
+    CachedList f;
+    std::vector<core_mail::mail::Summary> many;
+    const auto newest = *core_base::time::parse_rfc3339("2025-12-18T09:00:00+01:00");
+    for (int i = 0; i < 150; ++i)
+        many.push_back(cached("old" + std::to_string(i), "sent",
+                              core_base::time::rfc3339_seconds(newest - std::chrono::hours(24 * i)),
+                              "Zpráva " + std::to_string(i)));
+    ASSERT_TRUE(f.m.cache.apply_emails("a", many, {}, std::nullopt).ok());
+    auto w = f.m.test.open_window<ListRoot>({420, 400}, [&](gui::Window&, gui::Context<ListRoot>&) {
+        return ListRoot{f.list};
+    });
+    f.with([&](MessageList& l, auto& cx) { l.open(f.a, box("sent", "sent"), cx); });
+    f.settle();
+    ASSERT_EQ(f.l().rows.size(), 60u) << "the first page";
+    for (int i = 0; i < 40 && !w.find("msg-old149"); ++i) {
+        w.scroll({200, 200}, {0, -3000});
+        f.settle([](const MessageList& l) { return !l.paging; });
+        w.draw();
+    }
+    EXPECT_TRUE(w.find("msg-old149")) << "the oldest message was not reached: " << f.l().rows.size() << " rows";
+    EXPECT_EQ(f.l().rows.size(), 151u);
+    EXPECT_TRUE(f.l().at_end);
+    EXPECT_EQ(f.l().rows.front().id, "a4");
+
+    // The newest first again after a refresh: the pages read stay.
+    f.with([&](MessageList& l, auto& cx) { l.refresh(cx); });
+    f.settle();
+    EXPECT_EQ(f.l().rows.size(), 151u);
+
+    // Flagged only keeps to the first page, as the folder road always did.
+    f.with([&](MessageList& l, auto& cx) { l.set_flagged_only(true, cx); });
+    f.settle();
+    EXPECT_FALSE(f.l().wants_more());
 }
 
 } // namespace

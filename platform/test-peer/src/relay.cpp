@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -24,6 +25,7 @@ struct Relay::State {
     std::uint16_t port = 0;
     std::atomic<bool> stopping{false};
     std::atomic<bool> cut{false};
+    std::atomic<bool> silent{false};
     mutable std::mutex mu;
     std::set<int> sockets; // both ends of every relayed connection
     std::vector<std::thread> pumps;
@@ -59,6 +61,10 @@ void pump(const std::shared_ptr<Relay::State>& s, int a, int b) {
     char buffer[16384];
     pollfd fds[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
     while (!s->stopping && !s->cut) {
+        if (s->silent) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
         int n = ::poll(fds, 2, 100);
         if (n < 0 && errno != EINTR)
             break;
@@ -107,7 +113,7 @@ Relay::Relay(std::uint16_t target) : s_(std::make_shared<State>()) {
             int client = ::accept4(s->listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0)
                 continue;
-            int server = s->cut ? -1 : connect_to(s->target);
+            int server = s->cut || s->silent ? -1 : connect_to(s->target);
             if (server < 0) {
                 ::close(client);
                 continue;
@@ -143,7 +149,12 @@ void Relay::cut() {
     s_->drop_all();
 }
 
-void Relay::restore() { s_->cut = false; }
+void Relay::fall_silent() { s_->silent = true; }
+
+void Relay::restore() {
+    s_->cut = false;
+    s_->silent = false;
+}
 
 std::size_t Relay::open() const {
     std::lock_guard lock(s_->mu);

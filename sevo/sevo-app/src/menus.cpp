@@ -65,7 +65,7 @@ void about(gui::App& app) {
 
 // Closes the active window, the main window too: with no dock and no tray
 // icon to bring a hidden application back, closing the last window ends the
-// program. An open dialog (the About dialog) closes first, as a panel of
+// program (the main window's close button only hides it). An open dialog (the About dialog) closes first, as a panel of
 // its own would.
 void close_window(gui::App& app) {
     auto active = app.active_window();
@@ -78,8 +78,14 @@ void close_window(gui::App& app) {
             closed_dialog = true;
         }
     });
-    if (!closed_dialog)
+    if (closed_dialog)
+        return;
+    // Another window is asked first, as its own close button asks it: a
+    // compose window with an unsent message may want to keep it.
+    if (ui::remembered_main_window() == active)
         app.close_window(*active);
+    else
+        app.request_close(*active);
 }
 
 void build_menu(const macos::Menu& menu, kit::PopupMenu& popup, gui::App& app) {

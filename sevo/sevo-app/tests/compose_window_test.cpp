@@ -5,7 +5,8 @@
 // Alt+S for the sender, threaded, in an HTML and a text part; the window
 // closes, Dovecot keeps the copy in Sent and marks the original answered.
 // Then Ctrl+N, "petr" in To, Ctrl+K makes Petr's chip, and Ctrl+Enter
-// sends to his address. Compose windows are found by their titles.
+// sends to his address. A forward carries the original's file; an unsent
+// message is not closed unasked. Compose windows are found by their titles.
 #include "main_window_harness.hpp"
 
 #include "../src/durad/durad.hpp"
@@ -79,6 +80,30 @@ Places learn_places(const test_team::Options& options, const sevo_app::ui::Windo
     return at;
 }
 
+sevo_app::ui::WindowPrefs mail_prefs() {
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 900;
+    return prefs;
+}
+
+// The program's mail place open on Jana's account kept from before, once
+// the inbox's one message is in the cache.
+::testing::AssertionResult mail_place_open(const SignedInProgram& sevo, const Driver& drive,
+                                           const test_team::TeamServer& server, test_peer::EnvGuard& env,
+                                           const account::Saved& saved, const Places& at) {
+    env.set("XDG_CONFIG_HOME", (sevo.home.path() / "config").string());
+    seeded_mail_account::seed(server, saved);
+    if (!drive.ready(server))
+        return ::testing::AssertionFailure() << "the window is not ready";
+    const fs::path db = sevo.home.path() / "data" / "sevo" / "durad.db";
+    drive.click(at.mail_place);
+    if (!soon([&] { return mail_helpers::sqlite(db, "SELECT count(*) FROM emails") == "1"; }))
+        return ::testing::AssertionFailure() << "the inbox was not read";
+    std::this_thread::sleep_for(1s);
+    return ::testing::AssertionSuccess();
+}
+
 // The compose window whose title matches, focused; empty when none shows.
 std::string focus_compose(const VirtualDisplay& d, const std::string& title) {
     const std::string id = find_window(d, title, std::chrono::seconds(20));
@@ -110,14 +135,8 @@ TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
 
     const account::Saved saved = seeded_mail_account::jana(dovecot, smtpd);
     const test_team::Options options = demo_options();
-    sevo_app::ui::WindowPrefs prefs;
-    prefs.w = 1216;
-    prefs.h = 900;
-    const std::string secret = "heslo";
-    ASSERT_TRUE(core_base::credentials::put(std::string(durad::kService), saved.server,
-                                            std::span(reinterpret_cast<const std::uint8_t*>(secret.data()),
-                                                      secret.size()))
-                    .ok());
+    const sevo_app::ui::WindowPrefs prefs = mail_prefs();
+    ASSERT_TRUE(seeded_mail_account::keep_password(saved));
     const Places at = learn_places(options, prefs, saved);
     // The headless window opened the message too: unread again.
     ASSERT_TRUE(dovecot.python("jana", "imap.select('INBOX')\nimap.store('1:*', '-FLAGS', '\\\\Seen')\n"));
@@ -127,15 +146,8 @@ TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
     test_team::TeamServer server(options);
     SignedInProgram sevo(server, "sevo-compose", prefs, "1280x940");
     ASSERT_TRUE(sevo.shown());
-    env.set("XDG_CONFIG_HOME", (sevo.home.path() / "config").string());
-    seeded_mail_account::seed(server, saved);
     const Driver drive(sevo);
-    ASSERT_TRUE(drive.ready(server)) << "the window is not ready";
-    const fs::path db = sevo.home.path() / "data" / "sevo" / "durad.db";
-    drive.click(at.mail_place);
-    ASSERT_TRUE(soon([&] { return mail_helpers::sqlite(db, "SELECT count(*) FROM emails") == "1"; }))
-        << "the inbox was not read";
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(mail_place_open(sevo, drive, server, env, saved, at));
 
     // The reply, typed with a bold word and sent with Alt+S.
     drive.key("ctrl+period");
@@ -199,4 +211,83 @@ TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
     (void)core_base::credentials::remove(std::string(durad::kService), saved.server);
 }
 
+// A message with a PDF forwarded with Ctrl+F: the window shows the file and
+// what reaches aiosmtpd carries it byte for byte. A new message with a
+// word typed in it is not closed by Ctrl+W without a question.
+TEST(RealWindow, AForwardCarriesItsFileAndAnUnsentMessageIsNotClosedUnasked) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_peer::TestCa& ca = mail_helpers::ca();
+    test_mail::Dovecot dovecot(ca);
+    ASSERT_TRUE(dovecot.running()) << dovecot.why();
+    test_mail::Smtpd smtpd(ca);
+    ASSERT_TRUE(smtpd.running()) << smtpd.why();
+    ASSERT_TRUE(dovecot.python("jana", "imap.create('Sent')\n"
+                                       "from email.mime.multipart import MIMEMultipart\n"
+                                       "from email.mime.text import MIMEText\n"
+                                       "from email.mime.application import MIMEApplication\n"
+                                       "m = MIMEMultipart('mixed')\n"
+                                       "m['From'] = 'Petr <petr@example.test>'\nm['To'] = 'jana@example.org'\n"
+                                       "m['Subject'] = 'Program'\n"
+                                       "m.attach(MIMEText('Posilam program.', 'plain'))\n"
+                                       "pdf = MIMEApplication(b'%PDF-1.4 program ' * 100, 'pdf')\n"
+                                       "pdf.add_header('Content-Disposition', 'attachment', filename='program.pdf')\n"
+                                       "m.attach(pdf)\n"
+                                       "imap.append('INBOX', None, None, m.as_bytes())\n"))
+        << dovecot.why();
+
+    const account::Saved saved = seeded_mail_account::jana(dovecot, smtpd);
+    const test_team::Options options = demo_options();
+    const sevo_app::ui::WindowPrefs prefs = mail_prefs();
+    ASSERT_TRUE(seeded_mail_account::keep_password(saved));
+    const Places at = learn_places(options, prefs, saved);
+
+    test_peer::EnvGuard env;
+    env.set("SSL_CERT_FILE", ca.cert_file);
+    test_team::TeamServer server(options);
+    SignedInProgram sevo(server, "sevo-forward", prefs, "1280x940");
+    ASSERT_TRUE(sevo.shown());
+    const Driver drive(sevo);
+    ASSERT_TRUE(mail_place_open(sevo, drive, server, env, saved, at));
+
+    drive.key("ctrl+period");
+    std::this_thread::sleep_for(1500ms);
+    drive.key("ctrl+f");
+    const std::string forward = "^Přeposlání - Zpráva ";
+    ASSERT_FALSE(focus_compose(sevo.display, forward).empty()) << "no forward window";
+    std::this_thread::sleep_for(500ms);
+    (void)drive.shot("sevo-compose-forward.png");
+    drive.type("eva@example.test");
+    drive.key("alt+s");
+    ASSERT_TRUE(soon([&] { return smtpd.received().size() == 1; })) << "the forward did not reach aiosmtpd";
+    EXPECT_TRUE(gone(sevo.display, forward)) << "the forward window stayed";
+    const auto got = smtpd.received()[0];
+    EXPECT_EQ(got.to, (std::vector<std::string>{"eva@example.test"}));
+    const auto read = test_peer::python("import sys, email, email.policy\n"
+                                        "msg = email.message_from_binary_file(open(sys.argv[1], 'rb'), "
+                                        "policy=email.policy.default)\n"
+                                        "print(msg['Subject'])\n"
+                                        "for part in msg.iter_attachments():\n"
+                                        "    print(part.get_filename(), part.get_content_type(), "
+                                        "part.get_content() == b'%PDF-1.4 program ' * 100)\n",
+                                        {got.path});
+    EXPECT_TRUE(read.ok) << read.out;
+    EXPECT_EQ(read.out, "FW: Program\nprogram.pdf application/pdf True\n");
+
+    // A new message with text in it: Ctrl+W asks, and the window stays.
+    on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
+    std::this_thread::sleep_for(500ms);
+    drive.key("ctrl+n");
+    const std::string fresh = "^Nepojmenovaná - Zpráva ";
+    ASSERT_FALSE(focus_compose(sevo.display, fresh).empty()) << "no new message window";
+    drive.type("petr@example.test");
+    drive.key("ctrl+w");
+    std::this_thread::sleep_for(1500ms);
+    (void)drive.shot("sevo-compose-close-asked.png");
+    EXPECT_FALSE(on_display(sevo.display, "xdotool search --onlyvisible --name '" + fresh + "'").second.empty())
+        << "the unsent message was closed without a question";
+    (void)core_base::credentials::remove(std::string(durad::kService), saved.server);
+}
+
 } // namespace
+

@@ -157,6 +157,12 @@ TEST(WindowKeys, CloseHideFullScreenAboutAndQuit) {
         f.t.run_until_parked();
         return !f.t.app().window(w.id());
     };
+    // Another window is asked first, as its close button asks it (a compose
+    // window with an unsent message stays).
+    int asked = 0;
+    f.other->window().on_close_request([&](gui::Window&, gui::App&) { return ++asked > 1; });
+    EXPECT_FALSE(close(*f.other));
+    EXPECT_EQ(asked, 1);
     EXPECT_TRUE(close(*f.other));
     EXPECT_TRUE(close(*f.main));
     f.main.emplace(f.open("Jana Nováková | sevo"));

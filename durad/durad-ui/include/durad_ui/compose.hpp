@@ -79,6 +79,9 @@ public:
     gui::Entity<kit::InputState> to, cc, bcc, subject;
     gui::Entity<richtext::RichText> body;
     std::vector<core_mail::files::Picked> attachments;
+    // The original's files a forward carries (inline pictures aside), sent
+    // from where the server keeps them; the user may remove them.
+    std::vector<core_mail::mail::Attachment> forwarded;
     std::optional<std::string> signature;
     std::optional<std::shared_ptr<const std::string>> note;
     gui::FocusHandle focus_handle;
@@ -93,6 +96,10 @@ public:
     // Whether the body is still as it was built or last loaded: a signature
     // that arrives later replaces only such a body.
     std::uint64_t loaded_changes = 0;
+    // The texts of the four fields as the window opened with them.
+    std::vector<std::string> opened_texts;
+    // The user chose to close the window with its message unsent.
+    bool discarded = false;
 
     void set_note(std::string text, Cx& cx);
     void clear_note(Cx& cx);
@@ -109,6 +116,11 @@ public:
     // The chosen paths appended in order (a failure sets the note).
     void attach_paths(const std::vector<std::string>& paths, Cx& cx);
     void remove_attachment(std::size_t index, Cx& cx);
+    void remove_forwarded(std::size_t index, Cx& cx);
+    // Whether closing the window now would lose what the user wrote: a
+    // field, the body or the files changed since the window opened (and
+    // the message has not gone).
+    bool has_unsent_changes(gui::App& app) const;
     // The file dialog for one picture, inserted in the body at the caret
     // (a file of at most 32 MiB; anything else inserts nothing).
     void insert_picture(Cx& cx);

@@ -44,10 +44,29 @@ runtime::Join<std::vector<core_mail::mail::Summary>> cache_page_task(runtime::Ru
 // Position 0, at most 200 entries.
 runtime::Join<Page> server_page_task(runtime::Runtime& rt, core_mail::mail::Backend backend,
                                      core_mail::mail::ListQuery query);
-// The folder's newest `limit` entries fetched into the cache, then its first
-// page as the cache holds it with the server's total.
+// The folder's newest entries fetched into the cache (`limit`, at most 200),
+// then its first `limit` entries as the cache holds it with the server's total.
 runtime::Join<Page> refresh_task(runtime::Runtime& rt, core_mail::mail::Backend backend, core_mail::cache::Cache cache,
                                  std::string account, std::string folder, std::uint64_t limit);
+
+// The rows of the list's pages: the first page and every later one.
+inline constexpr std::uint64_t kPageRows = 60;
+
+// A later page of a folder: the cached entries from `offset` on; when the
+// cache holds fewer than `limit` of them and there is a connection, the
+// server's page from `reach` (where the server's list was last read to, at
+// least `offset`) is fetched into the cache first and the cache read again.
+struct Next {
+    std::vector<core_mail::mail::Summary> entries;
+    std::optional<std::uint64_t> total;
+    // Where the server's list has been read to; `reach` when it was not asked.
+    std::uint64_t reach = 0;
+    // The server was asked and had nothing past `reach`.
+    bool server_done = false;
+};
+runtime::Join<Next> next_page_task(runtime::Runtime& rt, std::optional<core_mail::mail::Backend> backend,
+                                   core_mail::cache::Cache cache, std::string account, std::string folder,
+                                   std::uint64_t offset, std::uint64_t reach, std::uint64_t limit);
 
 // (account id, entry) pairs, best ranked first, then the newest; a scope
 // limits the search to one account, a tag to one folder.
@@ -139,6 +158,17 @@ public:
     // Where the list view is scrolled: other rows (another folder, a search,
     // a filter) start at the top, the newest first.
     gui::ScrollHandle scroll;
+    // A later page of the folder is being read.
+    bool paging = false;
+    // The folder has no rows past the shown ones (until the server tells of
+    // more).
+    bool at_end = false;
+    // How far the server's list of the folder has been read by later pages.
+    std::uint64_t server_reach = 0;
+    // The running search covered only the mail the cache holds (every
+    // account and folder, or no connection, or the server's search failed):
+    // the list says so above its hits.
+    bool cache_only = false;
 
     // Shows the account's folder; the same folder of the same account keeps
     // its rows while it loads again. The caller redraws.
@@ -153,6 +183,14 @@ public:
     void set_flagged_only(bool on, gui::Context<MessageList>& cx);
     // Loads the rows of the folder, filter and search anew.
     void refresh(gui::Context<MessageList>& cx);
+    // Whether the folder's next page is to be read: a folder (no search, no
+    // filter, not the outbox) whose first page is full, not at its end, with
+    // no page under way.
+    bool wants_more() const;
+    // Appends the folder's next page (the cache's, topped up from the
+    // server) once it is read; the list asks for it as its end comes into
+    // view.
+    void more(gui::Context<MessageList>& cx);
     // Takes the message's row out; the selection lands on the row that
     // followed it, or on the new last row. The caller redraws.
     void remove(const std::string& id);

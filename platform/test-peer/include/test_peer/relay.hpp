@@ -1,7 +1,8 @@
 #pragma once
 // A loopback TCP relay in front of a server, which a test can cut (open
-// connections are dropped, new ones closed at once) and restore, as a
-// network that goes away and comes back.
+// connections are dropped, new ones closed at once), silence (open
+// connections carry nothing) and restore, as a network that goes away and
+// comes back.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@ public:
     // The relay's own loopback port.
     std::uint16_t port() const;
     void cut();
+    // A network gone without a word: open connections stay open but carry
+    // nothing either way, new ones are closed at once.
+    void fall_silent();
     void restore();
     // Connections relayed now.
     std::size_t open() const;

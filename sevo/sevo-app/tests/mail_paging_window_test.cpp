@@ -1,0 +1,157 @@
+// The real program in a real window on an IMAP inbox of 2,000 messages at
+// Dovecot: the mouse wheel rolled down over the message list reads the
+// folder page by page, from the cache and then from the server, until its
+// oldest message is in view; a click on the last row opens that message,
+// which Dovecot then holds as read. Where the list lies is learnt from the
+// same window drawn headless beforehand.
+#include "main_window_harness.hpp"
+
+#include "../src/durad/durad.hpp"
+#include "core_base/credentials.hpp"
+#include "core_mail/account.hpp"
+#include "durad_ui/window.hpp"
+#include "mail_helpers.hpp"
+#include "seeded_mail_account.hpp"
+#include "test_mail/dovecot.hpp"
+#include "test_mail/smtpd.hpp"
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+
+namespace {
+const durad_ui::window::MailWindow* paging_mail_window(main_window_harness::SignedIn& h) {
+    if (!h.s().mail)
+        return nullptr;
+    return &h.s().mail->read(h.t.app()).window.read(h.t.app());
+}
+} // namespace
+
+// Xlib's macros come last.
+#include "real_window.hpp"
+
+namespace {
+
+using namespace real_window;
+using main_window_harness::SignedIn;
+namespace account = core_mail::account;
+namespace durad = sevo_app::durad;
+
+constexpr int kMessages = 2000;
+
+// "zprava 0000" (the oldest) to "zprava 1999", one a minute, appended in
+// pipelined batches.
+std::string fill_inbox() {
+    return "import time\n"
+           "start = time.time() - 86400 * 30\n"
+           "parts = []\n"
+           "for i in range(" + std::to_string(kMessages) + "):\n"
+           "    m = ('From: Eva <eva@example.org>\\r\\nTo: jana@example.org\\r\\n'\n"
+           "         'Subject: zprava %04d\\r\\n\\r\\nText zpravy %d.\\r\\n' % (i, i)).encode()\n"
+           "    when = imaplib.Time2Internaldate(start + 60 * i)\n"
+           "    parts.append(b'P%d APPEND INBOX %s {%d+}\\r\\n' % (i, when.encode(), len(m)) + m + b'\\r\\n')\n"
+           "for at in range(0, len(parts), 250):\n"
+           "    batch = parts[at:at + 250]\n"
+           "    imap.send(b''.join(batch))\n"
+           "    last = b'P%d ' % (at + len(batch) - 1)\n"
+           "    while not imap.readline().startswith(last):\n"
+           "        pass\n"
+           "imap.select('INBOX')\n"
+           "print(len(imap.uid('SEARCH', 'ALL')[1][0].split()))\n";
+}
+
+struct ListPlaces {
+    gui::Bounds mail_place, list;
+};
+
+// The same window headless, on the same servers, until the inbox is listed.
+ListPlaces learn_list(const test_team::Options& options, const sevo_app::ui::WindowPrefs& prefs,
+                      const account::Saved& saved) {
+    ListPlaces at;
+    SignedIn h(options, nullptr, prefs, true);
+    test_peer::TempDir data("sevo-mail-paging-headless");
+    h.env.set("XDG_DATA_HOME", data.path().string());
+    seeded_mail_account::seed(h.server, saved);
+    gui::TestWindow& w = *h.main;
+    w.window().set_inspecting(true);
+    const fs::path png = artifact_folder() / "sevo-mail-paging-headless.png";
+    at.mail_place = h.learn("place-menu-mail", png);
+    w.click("place-menu-mail");
+    const auto listed = [&] {
+        const auto* mail = paging_mail_window(h);
+        return mail ? mail->list.read(h.t.app()).rows.size() : std::size_t(0);
+    };
+    EXPECT_TRUE(h.t.run_until([&] { return listed() >= 60; }, std::chrono::seconds(60)))
+        << "the inbox did not fill headless";
+    at.list = h.learn("message-list-rows", png);
+    h.t.app().quit();
+    return at;
+}
+
+TEST(RealWindow, TheWheelReadsAnInboxOfTwoThousandToItsOldestMessage) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_peer::TestCa& ca = mail_helpers::ca();
+    test_mail::Dovecot dovecot(ca);
+    ASSERT_TRUE(dovecot.running()) << dovecot.why();
+    test_mail::Smtpd smtpd(ca);
+    ASSERT_TRUE(smtpd.running()) << smtpd.why();
+    const auto filled = dovecot.python("jana", fill_inbox());
+    ASSERT_TRUE(filled) << dovecot.why();
+    ASSERT_EQ(*filled, std::to_string(kMessages) + "\n");
+
+    const account::Saved saved = seeded_mail_account::jana(dovecot, smtpd);
+    const test_team::Options options = demo_options();
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 900;
+    ASSERT_TRUE(seeded_mail_account::keep_password(saved));
+    const ListPlaces at = learn_list(options, prefs, saved);
+    ASSERT_GT(at.list.size.height, 200) << "the list was not found headless";
+
+    test_peer::EnvGuard env;
+    env.set("SSL_CERT_FILE", ca.cert_file);
+    test_team::TeamServer server(options);
+    std::optional<SignedInProgram> sevo;
+    sevo.emplace(server, "sevo-mail-paging", prefs, "1280x940");
+    ASSERT_TRUE(sevo->shown());
+    env.set("XDG_CONFIG_HOME", (sevo->home.path() / "config").string());
+    seeded_mail_account::seed(server, saved);
+    const Driver drive(*sevo);
+    ASSERT_TRUE(drive.ready(server)) << "the window is not ready";
+    const fs::path db = sevo->home.path() / "data" / "sevo" / "durad.db";
+    drive.click(at.mail_place);
+    const std::string placed = "SELECT count(*) FROM placed WHERE account = '" + saved.server + "' AND mailbox = 'INBOX'";
+    const auto cached = [&] { return std::atoi(mail_helpers::sqlite(db, placed).c_str()); };
+    ASSERT_TRUE(soon([&] { return cached() >= 60; })) << "the inbox was not read: " << cached();
+    std::this_thread::sleep_for(1s);
+
+    // Rolled down over the list, round after round: each round reaches the
+    // end of what is listed, and the list reads its next pages meanwhile.
+    drive.move({at.list.origin.x + at.list.size.width / 2, at.list.origin.y + at.list.size.height / 2});
+    const auto started = std::chrono::steady_clock::now();
+    int before = -1;
+    while (std::chrono::steady_clock::now() - started < 240s) {
+        on_display(sevo->display, "xdotool click --repeat 400 --delay 2 5");
+        std::this_thread::sleep_for(400ms);
+        const int now = cached();
+        if (now >= kMessages && now == before)
+            break;
+        before = now;
+    }
+    EXPECT_EQ(cached(), kMessages) << "the folder was not read to its end";
+    on_display(sevo->display, "xdotool click --repeat 400 --delay 2 5");
+    std::this_thread::sleep_for(1500ms);
+    (void)drive.shot("sevo-mail-paging-end.png");
+
+    // The last row in view is the oldest message: opened, Dovecot holds it read.
+    drive.click({{at.list.origin.x, at.list.bottom() - 50}, {at.list.size.width, 20}});
+    EXPECT_TRUE(soon([&] {
+        return dovecot.held("jana", "INBOX").find("Subject: zprava 0000 FLAGS (\\Seen)") != std::string::npos;
+    })) << "the oldest message was not the last row";
+    (void)drive.shot("sevo-mail-paging-oldest.png");
+    (void)core_base::credentials::remove(std::string(durad::kService), saved.server);
+}
+
+} // namespace
