@@ -470,7 +470,7 @@ std::optional<Err> xlsx_rows(Package &p, const std::string &part, const std::vec
     bool in_data = false, in_v = false, in_t = false, reserved = false;
     int phonetic = 0;
     std::uint64_t key = 0, declared = 0;
-    std::uint32_t cursor = 0;
+    std::optional<std::uint32_t> cursor = 0;
     std::optional<XCell> cell;
     return stream_events(
         p, part,
@@ -512,7 +512,9 @@ std::optional<Err> xlsx_rows(Package &p, const std::string &part, const std::vec
                         c.column = column_index(tx::trim_white_space(*ref));
                     else
                         c.column = cursor;
-                    cursor = c.column ? *c.column + 1 : cursor;
+                    // After a reference that cannot be read, the cells that
+                    // follow in the row have no place either.
+                    cursor = c.column ? std::optional<std::uint32_t>(*c.column + 1) : std::nullopt;
                     // Only ASCII names match: the raw value serves.
                     c.type = xtype_of(lattr_view(r, "t").value_or(""));
                     c.style = u32_of(lattr_view(r, "s").value_or("")).value_or(0);
