@@ -251,6 +251,9 @@ TEST(ColorLayers, GradientLinesSpreadAndExtend) {
     const auto kept = spread_stops(RadialGradient{{{-1, red}, {1, blue}}, 0, 0, 10, 0, 0, 30, 0});
     EXPECT_EQ(kept.r0, 10);
     EXPECT_EQ(kept.stops[0].offset, 0);
+    // Offsets the stops keep within bounds whether they are spread or not.
+    const auto odd = spread_stops(LinearGradient{{{0, red}, {std::nanf(""), blue}, {1, blue}}, 0, 0, 10, 0, 0});
+    for (const auto& st : odd.stops) EXPECT_TRUE(st.offset >= 0 && st.offset <= 1) << st.offset;
     const auto moved = spread_stops(LinearGradient{{{-1, red}, {3, blue}}, 10, 0, 20, 0, 0});
     EXPECT_DOUBLE_EQ(moved.x0, 0);
     EXPECT_DOUBLE_EQ(moved.x1, 40);

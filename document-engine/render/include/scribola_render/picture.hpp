@@ -64,9 +64,14 @@ struct ColorGlyphEntry {
     std::optional<Pixmap> pixmap;
 };
 using SharedColorGlyph = std::shared_ptr<const ColorGlyphEntry>;
-// The strike size asked for at `ppem` pixels per em: sizes in half-octave
-// steps from 8 to 4,096 (64 when not a positive finite number).
+// The strike size asked for at `ppem` pixels per em: the smallest power of
+// two at or above it, at most 4,096; 1 at or below 1 pixel, 64 when not a
+// finite number.
 std::uint32_t strike_size(double ppem);
+// A colour strike's bitmap as a premultiplied RGBA pixmap, each colour kept
+// at or below its alpha; none when its size is outside 1 to 65,535 pixels a
+// side or its bytes are fewer than its pixels need.
+std::optional<Pixmap> strike_pixmap(const scribola_fonts::fontdb::BitmapGlyph& bitmap);
 // The colour glyph of a face with colour glyphs, read once per face, glyph
 // and strike size; null for a plain glyph. The cache holds at most 64 MiB and
 // 4,096 glyphs and is emptied whole when full.
