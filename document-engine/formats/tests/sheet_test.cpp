@@ -401,7 +401,7 @@ TEST(SheetReaders, RowsOutOfOrderComeTogetherInOrder) {
 // A cell reference that cannot be read gives no place to its cell nor to
 // the cells without a reference after it in the row; the next reference,
 // or the next row, gives places again.
-TEST(SheetReaders, CellsAfterAnUnreadableReferenceHaveNoPlace) {
+TEST(SheetReaders, RowAndCellReferencesGiveEachCellItsPlace) {
     const std::string x = xlsx_fixture(false, "<worksheet><sheetData>"
                                               "<row r=\"1\"><c r=\"1A\"><v>1</v></c><c><v>2</v></c></row>"
                                               "<row r=\"2\"><c r=\"AAAA2\"><v>1</v></c><c><v>2</v></c>"
@@ -411,6 +411,14 @@ TEST(SheetReaders, CellsAfterAnUnreadableReferenceHaveNoPlace) {
     auto r = sheet::read_rows(x, sheet::SheetRef::index(0));
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(rows_text(r.value().rows), "||3|4\n5\n");
+    // Row numbers are 64-bit: one past 32 bits sorts after row 5.
+    const std::string wide = xlsx_fixture(false, "<worksheet><sheetData>"
+                                                 "<row r=\"4294967296\"><c><v>1</v></c></row>"
+                                                 "<row r=\"5\"><c><v>2</v></c></row>"
+                                                 "</sheetData></worksheet>");
+    auto w = sheet::read_rows(wide, sheet::SheetRef::index(0));
+    ASSERT_TRUE(w.ok()) << w.error();
+    EXPECT_EQ(rows_text(w.value().rows), "2\n1\n");
 }
 
 // The xls store counts every cell it stores, one written over included, so
