@@ -59,8 +59,8 @@ float ov_fin(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 // The paragraph with its layout formatting left to its style: indents,
 // spacing, borders, shading, keeps and breaks unset; its runs keep their
-// text and their basic formatting (font, bold, italic, underline, strike)
-// and lose the rest.
+// text, their character style and their basic formatting (font, bold,
+// italic, underline, strike) and lose the rest of their own.
 scribola_doc::para::Paragraph stripped(const scribola_doc::para::Paragraph &p) {
     scribola_doc::para::Paragraph q = p;
     auto &pp = q.props;
@@ -74,7 +74,6 @@ scribola_doc::para::Paragraph stripped(const scribola_doc::para::Paragraph &p) {
     pp.shading.reset();
     pp.drop_cap.reset();
     auto plain = [](scribola_doc::props::CharProps &c) {
-        c.style.reset();
         c.size.reset(), c.size_cs.reset(), c.spacing.reset(), c.position.reset();
         c.color.reset(), c.shading.reset(), c.highlight.reset();
         c.caps.reset(), c.small_caps.reset(), c.vert_align.reset();
