@@ -243,6 +243,7 @@ void replay(cairo_t* cr, const std::vector<fdb::ColorOp>& ops, Rgb fg, double al
             set_color(cr, s->color, fg, alpha);
             cairo_paint(cr);
         } else if (const auto* lin = std::get_if<LinearGradient>(&op)) {
+            if (!usable_gradient(*lin)) continue;
             const auto l = spread_stops(*lin);
             cairo_pattern_t* pat = cairo_pattern_create_linear(l.x0, l.y0, l.x1, l.y1);
             add_stops(pat, l.stops, l.extend, fg, alpha);
@@ -250,8 +251,15 @@ void replay(cairo_t* cr, const std::vector<fdb::ColorOp>& ops, Rgb fg, double al
             cairo_paint(cr);
             cairo_pattern_destroy(pat);
         } else if (const auto* rad = std::get_if<RadialGradient>(&op)) {
+            if (!usable_gradient(*rad)) {
+                if (!rad->stops.empty()) {
+                    set_color(cr, rad->stops.back().color, fg, alpha);
+                    cairo_paint(cr);
+                }
+                continue;
+            }
             const auto r = spread_stops(*rad);
-            cairo_pattern_t* pat = cairo_pattern_create_radial(r.x0, r.y0, r.r0, r.x1, r.y1, r.r1);
+            cairo_pattern_t* pat = cairo_pattern_create_radial(r.x0, r.y0, std::max(r.r0, 0.0), r.x1, r.y1, r.r1);
             add_stops(pat, r.stops, r.extend, fg, alpha);
             cairo_set_source(cr, pat);
             cairo_paint(cr);
@@ -419,6 +427,19 @@ void bound_stops(std::vector<fdb::ColorStop>& stops) {
 }
 
 } // namespace
+
+namespace {
+bool usable_coordinate(double v) { return std::isfinite(v) && std::abs(v) < 1e7; }
+} // namespace
+
+bool usable_gradient(const fdb::color_op::LinearGradient& g) {
+    return usable_coordinate(g.x0) && usable_coordinate(g.y0) && usable_coordinate(g.x1) && usable_coordinate(g.y1);
+}
+
+bool usable_gradient(const fdb::color_op::RadialGradient& g) {
+    return usable_coordinate(g.x0) && usable_coordinate(g.y0) && usable_coordinate(g.x1) && usable_coordinate(g.y1) &&
+           usable_coordinate(g.r0) && usable_coordinate(g.r1) && g.r1 > 0;
+}
 
 fdb::color_op::LinearGradient spread_stops(fdb::color_op::LinearGradient g) {
     const auto span = outside_span(g.stops);

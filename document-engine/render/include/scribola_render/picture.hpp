@@ -103,6 +103,12 @@ bool needs_color_raster(const std::vector<scribola_fonts::fontdb::ColorOp>& ops)
 // offsets clamped to 0..1.
 scribola_fonts::fontdb::color_op::LinearGradient spread_stops(scribola_fonts::fontdb::color_op::LinearGradient g);
 scribola_fonts::fontdb::color_op::RadialGradient spread_stops(scribola_fonts::fontdb::color_op::RadialGradient g);
+// Whether a gradient's geometry can be drawn: every coordinate finite and
+// below 10,000,000 in size, a radial one's end radius above 0 (a negative
+// start radius counts as 0). A linear one that cannot draws nothing; a radial
+// one fills with its last stop's colour.
+bool usable_gradient(const scribola_fonts::fontdb::color_op::LinearGradient& g);
+bool usable_gradient(const scribola_fonts::fontdb::color_op::RadialGradient& g);
 // A colour glyph's paint operations drawn into a premultiplied RGBA pixmap at
 // `scale` pixels a font unit, with the box it covers in font units (y down,
 // as a strike bitmap's); at most 2,048 pixels a side (the scale is lowered to
