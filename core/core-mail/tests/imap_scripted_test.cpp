@@ -34,16 +34,15 @@ public:
             }
         });
     }
-    ~Scripted() { finish(); }
-    // Waits for the script to end (the client has gone), so that `lines`
-    // holds everything it read.
-    void finish() {
-        if (!thread_.joinable())
-            return;
+    ~Scripted() {
         ::shutdown(listener_, SHUT_RDWR);
         ::close(listener_);
-        thread_.join();
+        if (thread_.joinable())
+            thread_.join();
     }
+    // Waits for the script to end, once a client has connected and gone, so
+    // that `lines` holds everything it read.
+    void finish() { thread_.join(); }
     std::uint16_t port() const { return port_; }
 
     void send(const std::string& s) { (void)!::write(fd_, s.data(), s.size()); }
