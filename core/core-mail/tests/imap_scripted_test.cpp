@@ -37,8 +37,12 @@ public:
     ~Scripted() {
         ::shutdown(listener_, SHUT_RDWR);
         ::close(listener_);
-        thread_.join();
+        if (thread_.joinable())
+            thread_.join();
     }
+    // Waits for the script to end, once a client has connected and gone, so
+    // that `lines` holds everything it read.
+    void finish() { thread_.join(); }
     std::uint16_t port() const { return port_; }
 
     void send(const std::string& s) { (void)!::write(fd_, s.data(), s.size()); }
@@ -63,9 +67,9 @@ private:
 };
 
 core_base::Result<imap::Offers, Error> check(std::uint16_t port, account::Security security,
-                                             std::string password = "pa\"ss\\") {
+                                             std::string password = "pa\"ss\\", std::string host = "127.0.0.1") {
     account::ImapSettings s;
-    s.imap = {"127.0.0.1", port, security, "jana"};
+    s.imap = {std::move(host), port, security, "jana"};
     return imap::Imap(s, std::move(password)).check();
 }
 
@@ -138,15 +142,45 @@ TEST(ImapScripted, SignInAnswers) {
         EXPECT_FALSE(r->literal_plus);
     }
     {
-        // The sign-in's answer names the offers: they are not asked again
-        // (the later list, were it asked, says otherwise).
-        Scripted server(plain_server("OK [CAPABILITY IMAP4rev1 UIDPLUS  IDLE LITERAL+] signed in", "IMAP4rev1 MOVE"));
+        // The offers come from the answer to CAPABILITY, asked after every
+        // sign-in, whatever the sign-in's own answer names.
+        Scripted server(plain_server("OK [CAPABILITY IMAP4rev1 UIDPLUS IDLE LITERAL+] signed in", "IMAP4rev1 MOVE"));
         auto r = check(server.port(), account::Security::Plain);
         ASSERT_TRUE(r.ok()) << r.error().text();
-        EXPECT_TRUE(r->uidplus);
-        EXPECT_TRUE(r->idle);
-        EXPECT_TRUE(r->literal_plus);
-        EXPECT_FALSE(r->moves);
+        ASSERT_EQ(server.lines.size(), 2u);
+        EXPECT_NE(server.lines[1].find(" CAPABILITY\r\n"), std::string::npos);
+        EXPECT_TRUE(r->moves);
+        EXPECT_FALSE(r->uidplus);
+        EXPECT_FALSE(r->idle);
+        EXPECT_FALSE(r->literal_plus);
+    }
+}
+
+// A host that resolves but can name no TLS server ("127.1" is an address
+// only to the resolver) ends before the handshake: no byte of TLS is sent.
+TEST(ImapScripted, AHostThatIsNoNameGetsNoHandshake) {
+    struct Case {
+        account::Security security;
+        Scripted::Script script;
+    } cases[] = {
+        {account::Security::Tls, [](Scripted& s) { s.line(); }},
+        {account::Security::StartTls,
+         [](Scripted& s) {
+             s.send("* OK hi\r\n");
+             s.line();
+             s.send("S1 OK go\r\n");
+             s.line();
+         }},
+    };
+    for (auto& c : cases) {
+        TEST_ROW(cases, c);
+        Scripted server(c.script);
+        auto r = check(server.port(), c.security, "secret", "127.1");
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().text(), "the mail server: 127.1: invalid dns name");
+        server.finish();
+        ASSERT_FALSE(server.lines.empty());
+        EXPECT_EQ(server.lines.back(), "");
     }
 }
 

@@ -398,6 +398,45 @@ TEST(SheetReaders, RowsOutOfOrderComeTogetherInOrder) {
               "Jm\xC3\xA9no|Mail|5\n2023-03-15|12:00\n|||||100|1|-1\nabc|#DIV/0!|#N/A|Ano\n3.25\n");
 }
 
+// A cell reference that cannot be read gives no place to its cell nor to
+// the cells without a reference after it in the row; the next reference,
+// or the next row, gives places again.
+TEST(SheetReaders, RowAndCellReferencesGiveEachCellItsPlace) {
+    const std::string x = xlsx_fixture(false, "<worksheet><sheetData>"
+                                              "<row r=\"1\"><c r=\"1A\"><v>1</v></c><c><v>2</v></c></row>"
+                                              "<row r=\"2\"><c r=\"AAAA2\"><v>1</v></c><c><v>2</v></c>"
+                                              "<c r=\"C2\"><v>3</v></c><c><v>4</v></c></row>"
+                                              "<row><c><v>5</v></c></row>"
+                                              "</sheetData></worksheet>");
+    auto r = sheet::read_rows(x, sheet::SheetRef::index(0));
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(rows_text(r.value().rows), "||3|4\n5\n");
+    // Row numbers are 64-bit: one past 32 bits sorts after row 5.
+    const std::string wide = xlsx_fixture(false, "<worksheet><sheetData>"
+                                                 "<row r=\"4294967296\"><c><v>1</v></c></row>"
+                                                 "<row r=\"5\"><c><v>2</v></c></row>"
+                                                 "</sheetData></worksheet>");
+    auto w = sheet::read_rows(wide, sheet::SheetRef::index(0));
+    ASSERT_TRUE(w.ok()) << w.error();
+    EXPECT_EQ(rows_text(w.value().rows), "2\n1\n");
+}
+
+// The xls store counts every cell it stores, one written over included, so
+// a sheet that writes the same cell again and again meets the cell limit.
+TEST(SheetReaders, XlsStoresCountAgainstTheCellLimit) {
+    sheet::RowGrid rows(true);
+    sheet::xls::CellStore store{rows};
+    store.put(0, 0, "a");
+    store.put(0, 0, "b");
+    EXPECT_EQ(store.cells, 2u);
+    store.cells = 1999999;
+    store.put(0, 1, "c");
+    store.put(0, 1, "d");
+    store.put(1, 0, "e");
+    EXPECT_EQ(store.cells, 2000000u);
+    EXPECT_EQ(rows_text(rows.finish()), "b|c\n");
+}
+
 // The Workbook stream read where its sectors lie, records straddling them
 // included, gives what the stream read whole gives.
 TEST(SheetReaders, XlsStreamInRunsReadsAsWhole) {

@@ -141,6 +141,10 @@ std::vector<contour::WrapObstacle> local_obstacles(std::span<const FlowObstacle>
     return out;
 }
 
+float border_band(const std::optional<scribola_doc::props::Border> &border) {
+    return border && border->visible() ? flow_finite(border->width) + flow_finite(border->space) : 0.0f;
+}
+
 float place_lines(std::vector<Placed> &out, scribola_doc::StoryRef story, const Path &path,
                   const std::shared_ptr<const para::ParaLayout> &layout, std::uint64_t first, std::uint64_t end,
                   float x, float y, float width, float band_top, float band_bottom, float join) {

@@ -169,6 +169,58 @@ TEST(HeadersFooters, LaterSectionsInheritAndRestartTheirNumbers) {
     EXPECT_EQ(hf_field_text(d.pages[2].footer), "1");
 }
 
+// A header and footer inherited from a section of another text width keep
+// their percentage-wide tables at the width they were made for; a section
+// of the same width, or one naming the story itself, sizes them afresh.
+TEST(HeadersFooters, InheritedStoriesKeepTheirTablesAtTheWidthTheyWereMadeFor) {
+    auto half_table = [] {
+        scribola_doc::Table t = scribola_doc::Table::new_(1, 1, 100);
+        t.grid = {100};
+        t.props.width_pct = 50;
+        t.props.cell_margins = std::array<float, 4>{0, 0, 0, 0};
+        t.rows[0].cells[0].blocks = Blocks{BlockRef(Block(round_page::para(0, "a")))};
+        Blocks b;
+        b.push_back(BlockRef(Block(std::move(t))));
+        return b;
+    };
+    auto table_width = [](const std::vector<Placed> &items) {
+        for (const auto &it : items)
+            if (const auto *b = std::get_if<Placed::TableBox>(&it.v)) return b->w;
+        return -1.0f;
+    };
+    struct Case {
+        const char *name;
+        float second_page_w;
+        bool own; // the second section names the stories itself
+        float width;
+    } cases[] = {
+        {"inherited, wider", 300, false, 50},
+        {"inherited, same width", 200, false, 50},
+        {"named again, wider", 300, true, 100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        round_page::Env e;
+        const auto head = e.doc.add_part(PartKind::Header, half_table());
+        const auto foot = e.doc.add_part(PartKind::Footer, half_table());
+        e.add(round_page::para(1));
+        SectionProps one = round_page::small_page();
+        one.headers.default_ = head;
+        one.footers.default_ = foot;
+        e.end_section(one);
+        e.add(round_page::para(1));
+        SectionProps two = round_page::small_page();
+        two.page_w = c.second_page_w;
+        if (c.own) two.headers.default_ = head, two.footers.default_ = foot;
+        e.doc.last_section = two;
+        const auto d = e.run();
+        ASSERT_EQ(d.pages.size(), 2u);
+        EXPECT_FLOAT_EQ(table_width(d.pages[0].header), 50);
+        EXPECT_FLOAT_EQ(table_width(d.pages[1].header), c.width);
+        EXPECT_FLOAT_EQ(table_width(d.pages[1].footer), c.width);
+    }
+}
+
 TEST(HeadersFooters, AContinuousSectionsFirstPageIsWhereItStarts) {
     round_page::Env e;
     const auto first = e.doc.add_part(PartKind::Header, hf_blocks(1));

@@ -60,11 +60,50 @@ TEST(OutlineView, ShowsTheHeadingsOfTheShownDepthWithTheirMarkers) {
         if (const auto *l = std::get_if<Placed::Lines>(&it.v)) shown.emplace_back(l->path[0], l->x);
         if (std::holds_alternative<Placed::Fill>(it.v)) ++markers;
     }
-    // Headings indent 21.6 per level after the marker's 16; their space
-    // before is gone.
+    // Headings indent 21.6 per level after the marker's 16; their own space
+    // before is gone, the 8 pt after of the document's defaults stays.
     const float x0 = 18 + 16;
     EXPECT_EQ(shown, (std::vector<std::pair<std::uint32_t, float>>{{0, x0}, {2, x0 + 21.6f}, {5, x0}}));
     EXPECT_EQ(markers, 3u);
     EXPECT_FLOAT_EQ(round_page::stretch(d, 0).y, 18);
-    EXPECT_FLOAT_EQ(round_page::stretch(d, 2).y, 18 + 12);
+    EXPECT_FLOAT_EQ(round_page::stretch(d, 2).y, 18 + 12 + 8);
+}
+
+// A paragraph's own layout formatting is left to its style (unset, not
+// zero: the style's spacing and borders still show) and its runs keep only
+// their basic formatting.
+TEST(OutlineView, OwnFormattingGoesTheStylesStays) {
+    round_page::Env e;
+    Paragraph plain = round_page::para(0, "abcd");
+    plain.props.indent_left = 40.0f, plain.props.space_before = 30.0f, plain.props.space_after = 0.0f;
+    plain.props.keep_next = true;
+    scribola_doc::props::Borders own;
+    own.top = scribola_doc::props::Border{};
+    own.top->style = scribola_doc::props::BorderStyle::Single, own.top->width = 2, own.top->space = 4;
+    plain.props.borders = own;
+    plain.runs[0].props.color = scribola_doc::props::TextColor::of({200, 0, 0});
+    plain.runs[0].props.bold = true;
+    plain.runs[0].props.caps = true;
+    e.add(plain).add(round_page::para(0, "efgh"));
+    e.options.view_mode = ViewOutline;
+    const auto d = e.run();
+    std::vector<std::pair<std::uint32_t, float>> shown;
+    std::size_t rules = 0;
+    for (const auto &it : d.pages[0].items) {
+        if (const auto *l = std::get_if<Placed::Lines>(&it.v)) shown.emplace_back(l->path[0], l->x);
+        if (std::holds_alternative<Placed::Rule>(it.v)) ++rules;
+    }
+    const float x0 = 18 + 16;
+    EXPECT_EQ(shown, (std::vector<std::pair<std::uint32_t, float>>{{0, x0}, {1, x0}}));
+    EXPECT_EQ(rules, 0u); // no border of its own
+    // No space before of its own; the defaults' 8 pt after between the two.
+    EXPECT_FLOAT_EQ(round_page::stretch(d, 0).y, 18);
+    EXPECT_FLOAT_EQ(round_page::stretch(d, 1).y, 18 + 12 + 8);
+    const auto &L = *round_page::stretch(d, 0).layout;
+    ASSERT_FALSE(L.style_runs.empty());
+    ASSERT_GT(L.clusters.size(), 0u);
+    const auto &rc = *L.style_runs[L.clusters[0].style_run].props;
+    EXPECT_TRUE(rc.bold);
+    EXPECT_FALSE(rc.caps);
+    EXPECT_TRUE(rc.color.is_auto);
 }

@@ -71,6 +71,65 @@ TEST(RubyOnTheLine, AlignsOverTheWiderOfBaseAndRuby) {
     EXPECT_NEAR(N->clusters[N->rubies[0].base].width, 20, 1e-4);
 }
 
+// The ruby text keeps every property of its run (strike, highlight) under
+// the ones the ruby sets of its own (underline, bold), at half the size.
+TEST(RubyOnTheLine, RubyTextWearsItsRunsFormattingUnderItsOwn) {
+    Lay lay;
+    scribola_doc::CharProps run = round_page::chars();
+    run.strike = true;
+    run.highlight = scribola_doc::props::Highlight::Yellow;
+    scribola_doc::Paragraph p = scribola_doc::Paragraph::with_text("x", run);
+    p.mark = round_page::chars();
+    p.props.style = "Normal";
+    InlineObject::Ruby r;
+    r.base = "ab", r.ruby = "cd";
+    scribola_doc::CharProps own;
+    own.underline = scribola_doc::props::Underline::Single;
+    own.bold = true;
+    r.props = own;
+    ASSERT_TRUE(p.insert_object(1, InlineObject(r), run));
+    const auto L = lay.cache.para(lay.ctx, p, nullptr, {}, std::nullopt, 400);
+    ASSERT_EQ(L->rubies.size(), 1u);
+    ASSERT_FALSE(L->rubies[0].glyphs.empty());
+    const auto &small = *L->style_runs.at(L->rubies[0].glyphs[0].first).props;
+    EXPECT_TRUE(small.strike);
+    EXPECT_TRUE(small.highlight);
+    EXPECT_EQ(small.underline, scribola_doc::props::Underline::Single);
+    EXPECT_TRUE(small.bold);
+    EXPECT_NEAR(small.size, 5, 1e-4);
+    const auto &base = *L->style_runs.at(L->clusters[L->rubies[0].base].style_run).props;
+    EXPECT_EQ(base.underline, scribola_doc::props::Underline::None);
+    EXPECT_FALSE(base.bold);
+}
+
+// Content kept but not understood shows the text left in its place, as one
+// unbreakable piece; the note separators keep their room of a rule.
+TEST(OpaqueOnTheLine, ShowsItsFallbackText) {
+    Lay lay;
+    struct Case {
+        const char *name;
+        InlineObject::Opaque o;
+        float width;
+        bool glyphs;
+    } cases[] = {
+        {"docx", {"docx", "<w:r><w:object/></w:r>", "[graf]"}, 30, true},
+        {"other", {"odt", "<draw:frame/>", "ab"}, 10, true},
+        {"separator", {"docx", "<w:r><w:separator/></w:r>", ""}, 144, false},
+        {"continuation", {"docx", "<w:r><w:continuationSeparator/></w:r>", ""}, 400, false},
+    };
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        const auto L = lay("x", InlineObject(c.o), "y");
+        std::size_t at = 0;
+        while (at < L->clusters.size() && L->clusters[at].start != 1) ++at;
+        ASSERT_LT(at, L->clusters.size());
+        const auto &cl = L->clusters[at];
+        EXPECT_EQ(cl.end, 4u); // the whole U+FFFC
+        EXPECT_NEAR(cl.width, c.width, 1e-4);
+        EXPECT_EQ(cl.glyph_end > cl.first_glyph, c.glyphs);
+    }
+}
+
 TEST(PositionalTabOnTheLine, StopsAtTheMarginItNames) {
     Lay lay;
     struct Case {

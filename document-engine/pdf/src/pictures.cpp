@@ -477,15 +477,23 @@ void replay_ops(pdf::Surface& s, const std::vector<fdb::ColorOp>& ops, const scr
         if (const auto* so = std::get_if<Solid>(&op)) {
             s.fill(all, color_rgb(so->color, fg), alpha * color_alpha(so->color));
         } else if (const auto* lin = std::get_if<LinearGradient>(&op)) {
+            if (!scribola_render::usable_gradient(*lin)) continue;
             const auto l = scribola_render::spread_stops(*lin);
             double a;
             auto st = stops_of(l.stops, a);
             if (!st.empty()) s.fill(all, pdf::Axial{l.x0, l.y0, l.x1, l.y1, st}, alpha * a);
         } else if (const auto* rad = std::get_if<RadialGradient>(&op)) {
+            if (!scribola_render::usable_gradient(*rad)) {
+                if (!rad->stops.empty()) {
+                    const auto& last = rad->stops.back().color;
+                    s.fill(all, color_rgb(last, fg), alpha * color_alpha(last));
+                }
+                continue;
+            }
             const auto r = scribola_render::spread_stops(*rad);
             double a;
             auto st = stops_of(r.stops, a);
-            if (!st.empty()) s.fill(all, pdf::Radial{r.x0, r.y0, r.r0, r.x1, r.y1, r.r1, st}, alpha * a);
+            if (!st.empty()) s.fill(all, pdf::Radial{r.x0, r.y0, std::max(r.r0, 0.0), r.x1, r.y1, r.r1, st}, alpha * a);
         } else if (const auto* sw = std::get_if<SweepGradient>(&op)) {
             fill_sweep(s, *sw, fg, alpha, reach.back(), budget);
         } else if (const auto* t = std::get_if<PushTransform>(&op)) {

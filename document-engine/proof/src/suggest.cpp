@@ -306,12 +306,6 @@ std::vector<std::string> suggest(std::string_view word, size_t limit, ProofLang 
 
 namespace scribola_proof::pl::suggest {
 
-void diacritic_variants(const std::u32string& word, const std::vector<std::u32string>& alternatives,
-                        std::vector<std::pair<std::string, uint32_t>>& out) {
-    std::u32string buffer;
-    cs::suggest::map_variants(word, alternatives, 4, buffer, out);
-}
-
 std::vector<std::string> suggest_in(const AffixDict& dict, std::string_view word, size_t limit) {
     static const cs::suggest::Flavour flavour{
         false,

@@ -33,7 +33,7 @@ TEST(SuggestionWalksTest, DiacriticWalkOrderAndCosts) {
     EXPECT_EQ(back, (Out{{"ča", 11}, {"cá", 11}, {"ca", 22}, {"ćá", 7}, {"ća", 18}}));
     // Nothing to replace, nothing proposed.
     Out none;
-    pl::suggest::diacritic_variants(U"dom", {U"", U"", U""}, none);
+    cs::suggest::map_variants(U"dom", {U"", U"", U""}, 4, scratch, none);
     EXPECT_TRUE(none.empty());
 }
 
@@ -41,7 +41,8 @@ TEST(SuggestionWalksTest, WalksStopAtFourThousandNinetySix) {
     std::u32string word(12, U'a');
     std::vector<std::u32string> alts(12, U"bcdefg");
     Out pl_out;
-    pl::suggest::diacritic_variants(word, alts, pl_out);
+    std::u32string scratch;
+    cs::suggest::map_variants(word, alts, 4, scratch, pl_out);
     EXPECT_EQ(pl_out.size(), 4096u);
     Out ru_out;
     ru::suggest::letter_variants(std::u32string(12, U'е'), std::vector<std::u32string>(12, U"ёиэя"),
@@ -49,7 +50,7 @@ TEST(SuggestionWalksTest, WalksStopAtFourThousandNinetySix) {
     EXPECT_EQ(ru_out.size(), 4096u);
     // A list that is already full gets nothing more.
     Out full(4096, {"x", 0});
-    pl::suggest::diacritic_variants(U"a", {U"á"}, full);
+    cs::suggest::map_variants(U"a", {U"á"}, 4, scratch, full);
     EXPECT_EQ(full.size(), 4096u);
 }
 

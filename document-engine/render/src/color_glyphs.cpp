@@ -44,10 +44,32 @@ std::uint64_t color_cost(const ColorGlyphEntry& e) {
 } // namespace
 
 std::uint32_t strike_size(double ppem) {
-    if (!std::isfinite(ppem) || !(ppem > 0)) return 64;
-    // Strikes in steps, so that nearby sizes share one entry.
-    const double stepped = std::pow(2.0, std::ceil(std::log2(std::min(ppem, 4096.0)) * 2) / 2);
-    return std::uint32_t(std::clamp(stepped, 8.0, 4096.0));
+    if (!std::isfinite(ppem)) return 64;
+    if (ppem <= 1) return 1;
+    // Strikes in powers of two, so that nearby sizes share one entry.
+    const auto want = std::uint32_t(std::ceil(std::min(ppem, 4096.0)));
+    std::uint32_t size = 1;
+    while (size < want) size *= 2;
+    return size;
+}
+
+std::optional<Pixmap> strike_pixmap(const scribola_fonts::fontdb::BitmapGlyph& bm) {
+    const std::uint64_t w = bm.width, h = bm.height;
+    if (w < 1 || w > 65535 || h < 1 || h > 65535 || bm.bytes.size() / 4 < w * h) return std::nullopt;
+    // Premultiplied blue, green, red, alpha into premultiplied RGBA; no
+    // colour may pass its alpha, whatever the font holds.
+    Pixmap px;
+    px.width = bm.width;
+    px.height = bm.height;
+    px.pixels.resize(std::size_t(w * h * 4));
+    for (std::size_t i = 0; i < px.pixels.size(); i += 4) {
+        const std::uint8_t a = bm.bytes[i + 3];
+        px.pixels[i] = std::min(bm.bytes[i + 2], a);
+        px.pixels[i + 1] = std::min(bm.bytes[i + 1], a);
+        px.pixels[i + 2] = std::min(bm.bytes[i], a);
+        px.pixels[i + 3] = a;
+    }
+    return px;
 }
 
 SharedColorGlyph cached_color_glyph(const scribola_fonts::fontdb::FontFace& face, std::uint32_t glyph, double ppem) {
@@ -62,24 +84,16 @@ SharedColorGlyph cached_color_glyph(const scribola_fonts::fontdb::FontFace& face
     SharedColorGlyph value;
     if (auto cg = face.color_glyph(glyph, float(strike))) {
         auto e = std::make_shared<ColorGlyphEntry>();
+        bool usable = true;
         if (auto* bm = std::get_if<scribola_fonts::fontdb::BitmapGlyph>(&cg->v)) {
-            // Premultiplied blue, green, red, alpha into premultiplied RGBA.
-            Pixmap px;
-            px.width = bm->width;
-            px.height = bm->height;
-            px.pixels.resize(bm->bytes.size());
-            for (std::size_t i = 0; i + 3 < bm->bytes.size(); i += 4) {
-                px.pixels[i] = bm->bytes[i + 2];
-                px.pixels[i + 1] = bm->bytes[i + 1];
-                px.pixels[i + 2] = bm->bytes[i];
-                px.pixels[i + 3] = bm->bytes[i + 3];
-            }
-            e->pixmap = std::move(px);
+            e->pixmap = strike_pixmap(*bm);
+            usable = e->pixmap.has_value();
             bm->bytes.clear();
             bm->bytes.shrink_to_fit();
         }
         e->glyph = std::move(*cg);
-        value = std::move(e);
+        // A strike that cannot be read is drawn from the outline.
+        if (usable) value = std::move(e);
     }
     const std::uint64_t cost = value ? color_cost(*value) : 16;
     if (cost > kColorCacheBytes) return value;
@@ -101,6 +115,11 @@ namespace {
 
 namespace fdb = scribola_fonts::fontdb;
 using Rgba4 = std::array<double, 4>;
+
+// A gradient stop's offset within the bounds the painters keep to.
+double stop_offset(float offset) {
+    return std::isfinite(offset) ? std::clamp<double>(offset, -1e6, 1e6) : 0;
+}
 
 Rgba4 resolve(const fdb::Color& c, Rgb fg) {
     if (const auto* f = std::get_if<fdb::Foreground>(&c))
@@ -224,6 +243,7 @@ void replay(cairo_t* cr, const std::vector<fdb::ColorOp>& ops, Rgb fg, double al
             set_color(cr, s->color, fg, alpha);
             cairo_paint(cr);
         } else if (const auto* lin = std::get_if<LinearGradient>(&op)) {
+            if (!usable_gradient(*lin)) continue;
             const auto l = spread_stops(*lin);
             cairo_pattern_t* pat = cairo_pattern_create_linear(l.x0, l.y0, l.x1, l.y1);
             add_stops(pat, l.stops, l.extend, fg, alpha);
@@ -231,8 +251,15 @@ void replay(cairo_t* cr, const std::vector<fdb::ColorOp>& ops, Rgb fg, double al
             cairo_paint(cr);
             cairo_pattern_destroy(pat);
         } else if (const auto* rad = std::get_if<RadialGradient>(&op)) {
+            if (!usable_gradient(*rad)) {
+                if (!rad->stops.empty()) {
+                    set_color(cr, rad->stops.back().color, fg, alpha);
+                    cairo_paint(cr);
+                }
+                continue;
+            }
             const auto r = spread_stops(*rad);
-            cairo_pattern_t* pat = cairo_pattern_create_radial(r.x0, r.y0, r.r0, r.x1, r.y1, r.r1);
+            cairo_pattern_t* pat = cairo_pattern_create_radial(r.x0, r.y0, std::max(r.r0, 0.0), r.x1, r.y1, r.r1);
             add_stops(pat, r.stops, r.extend, fg, alpha);
             cairo_set_source(cr, pat);
             cairo_paint(cr);
@@ -286,7 +313,8 @@ Rgba4 along(const std::vector<fdb::ColorStop>& stops, double t, Rgb fg) {
 } // namespace
 
 std::vector<SweepStep> sweep_steps(const fdb::color_op::SweepGradient& sweep, Rgb fg) {
-    const auto stops = fdb::Recorder::sorted(sweep.stops);
+    auto stops = fdb::Recorder::sorted(sweep.stops);
+    for (auto& s : stops) s.offset = float(stop_offset(s.offset));
     double start = sweep.start, end = sweep.end;
     if (stops.empty() || !std::isfinite(start) || !std::isfinite(end) || std::abs(start) >= 1e7 ||
         std::abs(end) >= 1e7)
@@ -375,10 +403,6 @@ bool needs_color_raster(const std::vector<fdb::ColorOp>& ops) {
 
 namespace {
 
-double stop_offset(float offset) {
-    return std::isfinite(offset) ? std::clamp<double>(offset, -1e6, 1e6) : 0;
-}
-
 // The span of the gradient's parameter from its first stop to its last,
 // when that is not 0..1: padding, repeating and reflecting go by the stops'
 // own span, as sweeps do. None for fewer than two distinct offsets.
@@ -397,11 +421,32 @@ void respread(std::vector<fdb::ColorStop>& stops, double t0, double t1) {
     for (auto& s : stops) s.offset = float((stop_offset(s.offset) - t0) / (t1 - t0));
 }
 
+// Offsets within their bounds, for stop lists that are not spread.
+void bound_stops(std::vector<fdb::ColorStop>& stops) {
+    for (auto& s : stops) s.offset = float(stop_offset(s.offset));
+}
+
 } // namespace
+
+namespace {
+bool usable_coordinate(double v) { return std::isfinite(v) && std::abs(v) < 1e7; }
+} // namespace
+
+bool usable_gradient(const fdb::color_op::LinearGradient& g) {
+    return usable_coordinate(g.x0) && usable_coordinate(g.y0) && usable_coordinate(g.x1) && usable_coordinate(g.y1);
+}
+
+bool usable_gradient(const fdb::color_op::RadialGradient& g) {
+    return usable_coordinate(g.x0) && usable_coordinate(g.y0) && usable_coordinate(g.x1) && usable_coordinate(g.y1) &&
+           usable_coordinate(g.r0) && usable_coordinate(g.r1) && g.r1 > 0;
+}
 
 fdb::color_op::LinearGradient spread_stops(fdb::color_op::LinearGradient g) {
     const auto span = outside_span(g.stops);
-    if (!span) return g;
+    if (!span) {
+        bound_stops(g.stops);
+        return g;
+    }
     const auto [t0, t1] = *span;
     const double dx = g.x1 - g.x0, dy = g.y1 - g.y0, x0 = g.x0, y0 = g.y0;
     g.x0 = x0 + t0 * dx, g.y0 = y0 + t0 * dy;
@@ -412,7 +457,10 @@ fdb::color_op::LinearGradient spread_stops(fdb::color_op::LinearGradient g) {
 
 fdb::color_op::RadialGradient spread_stops(fdb::color_op::RadialGradient g) {
     const auto span = outside_span(g.stops);
-    if (!span) return g;
+    if (!span) {
+        bound_stops(g.stops);
+        return g;
+    }
     const auto [t0, t1] = *span;
     const double r0 = std::max(g.r0, 0.0), dr = g.r1 - r0;
     const double ra = r0 + t0 * dr, rb = r0 + t1 * dr;

@@ -241,6 +241,28 @@ TEST(ColorLayers, GradientLinesSpreadAndExtend) {
             EXPECT_TRUE(near(got, c.want, 6)) << c.what << (radial ? " (radial)" : " (linear)") << ": " << text_of(got);
         }
     }
+    // Geometry out of bounds: a linear line draws nothing (and leaves the
+    // rest of the glyph drawing), a radial one fills with its last stop.
+    struct Bad {
+        const char* what;
+        fdb::ColorOp op;
+        Rgb3 want;
+    } bad[] = {
+        {"linear through nan", LinearGradient{{{0, red}, {1, blue}}, 0, 0, std::nan(""), 0, 0}, kYellow},
+        {"linear too far", LinearGradient{{{0, red}, {1, blue}}, 0, 0, 2e7, 0, 0}, kYellow},
+        {"radial without an end radius", RadialGradient{{{0, red}, {1, blue}}, 0, 5, 0, 0, 5, 0, 0}, kBlue},
+        {"radial at infinity", RadialGradient{{{0, red}, {1, blue}}, INFINITY, 5, 0, 0, 5, 100, 0}, kBlue},
+    };
+    for (const auto& c : bad) {
+        TEST_ROW(bad, c);
+        std::vector<fdb::ColorOp> ops{PushClip{square(0, 0, 100, 10)}, Solid{fdb::Rgba{255, 255, 0, 255}}, c.op,
+                                      PopClip{}};
+        const auto r = raster_color_glyph(entry_of(std::move(ops)), 1000, 1, {});
+        ASSERT_TRUE(r) << c.what;
+        const Rgb3 got = at(*r, 50, 5, 1);
+        EXPECT_TRUE(near(got, c.want, 6)) << c.what << ": " << text_of(got);
+    }
+    EXPECT_TRUE(usable_gradient(RadialGradient{{}, 0, 0, -5, 0, 0, 10, 0})); // a negative start radius is 0
     // Which glyphs the PDF painter must take through the raster.
     EXPECT_TRUE(needs_color_raster({LinearGradient{{}, 0, 0, 1, 0, 1}}));
     EXPECT_TRUE(needs_color_raster({RadialGradient{{}, 0, 0, 0, 0, 0, 1, 2}}));
@@ -251,6 +273,9 @@ TEST(ColorLayers, GradientLinesSpreadAndExtend) {
     const auto kept = spread_stops(RadialGradient{{{-1, red}, {1, blue}}, 0, 0, 10, 0, 0, 30, 0});
     EXPECT_EQ(kept.r0, 10);
     EXPECT_EQ(kept.stops[0].offset, 0);
+    // Offsets the stops keep within bounds whether they are spread or not.
+    const auto odd = spread_stops(LinearGradient{{{0, red}, {std::nanf(""), blue}, {1, blue}}, 0, 0, 10, 0, 0});
+    for (const auto& st : odd.stops) EXPECT_TRUE(st.offset >= 0 && st.offset <= 1) << st.offset;
     const auto moved = spread_stops(LinearGradient{{{-1, red}, {3, blue}}, 10, 0, 20, 0, 0});
     EXPECT_DOUBLE_EQ(moved.x0, 0);
     EXPECT_DOUBLE_EQ(moved.x1, 40);

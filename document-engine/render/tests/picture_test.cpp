@@ -296,6 +296,33 @@ TEST(RenderVsPdf, PicturesShapesAndEffects) {
     EXPECT_LT(mean, 2.0) << "mean absolute difference " << mean;
 }
 
+// Colour glyphs are fetched at powers of two of the size, and a strike's
+// pixels come over premultiplied with no colour above its alpha.
+TEST(ColorGlyphs, StrikeSizesAndPixels) {
+    struct Size {
+        double ppem;
+        std::uint32_t strike;
+    } sizes[] = {
+        {40, 64}, {64, 64}, {64.01, 128}, {100, 128}, {5000, 4096}, {4096, 4096}, {3, 4},
+        {0.5, 1}, {1, 1},   {0, 1},       {-3, 1},    {std::nan(""), 64}, {INFINITY, 64},
+    };
+    for (const auto &c : sizes) {
+        TEST_ROW(sizes, c);
+        EXPECT_EQ(strike_size(c.ppem), c.strike);
+    }
+    scribola_fonts::fontdb::BitmapGlyph bm;
+    bm.width = 2, bm.height = 1;
+    bm.bytes = {200, 10, 10, 100, 10, 20, 30, 255}; // blue, green, red, alpha
+    const auto px = strike_pixmap(bm);
+    ASSERT_TRUE(px);
+    EXPECT_EQ(px->pixels, (std::vector<std::uint8_t>{10, 10, 100, 100, 30, 20, 10, 255}));
+    // Too few bytes for its pixels, or no pixels at all: no bitmap.
+    bm.bytes.resize(7);
+    EXPECT_FALSE(strike_pixmap(bm));
+    bm.width = 0, bm.bytes.clear();
+    EXPECT_FALSE(strike_pixmap(bm));
+}
+
 // A colour emoji (a colour strike font) in both painters: coloured pixels
 // where it stands, and its text still in the PDF.
 TEST(RenderVsPdf, ColourEmojiInBothPainters) {

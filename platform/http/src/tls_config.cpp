@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 
 #include "http/tls_testing.hpp"
 
@@ -45,7 +46,34 @@ bool is_ip_literal(const std::string& host) {
            inet_pton(AF_INET6, host.c_str(), buf) == 1;
 }
 
+bool is_dns_name(std::string_view name) {
+    if (!name.empty() && name.back() == '.')
+        name.remove_suffix(1);
+    if (name.empty() || name.size() > 253)
+        return false;
+    bool last_all_digits = false;
+    for (std::size_t start = 0; start <= name.size();) {
+        std::size_t dot = name.find('.', start);
+        if (dot == std::string_view::npos)
+            dot = name.size();
+        std::string_view label = name.substr(start, dot - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+            return false;
+        last_all_digits = true;
+        for (char c : label) {
+            const bool digit = c >= '0' && c <= '9';
+            if (!digit && !(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && c != '-' && c != '_')
+                return false;
+            last_all_digits = last_all_digits && digit;
+        }
+        start = dot + 1;
+    }
+    return !last_all_digits;
+}
+
 } // namespace
+
+bool usable_server_name(const std::string& host) { return is_ip_literal(host) || is_dns_name(host); }
 
 struct TlsConfig::Builder {
     static std::shared_ptr<const TlsConfig> build(const std::string& extra_roots) {

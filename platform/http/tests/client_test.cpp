@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "http/client.hpp"
+#include "http/tls_config.hpp"
 #include "http/url.hpp"
 #include "test_peer/server.hpp"
 
@@ -274,6 +275,29 @@ TEST(Url, PartsAndRefusals) {
         EXPECT_TRUE(http::url::is_loopback(home)) << home;
     for (const char* away : {"128.0.0.1", "example.com", "::2", "localhost.example"})
         EXPECT_FALSE(http::url::is_loopback(away)) << away;
+}
+
+TEST(TlsServerName, NamesAndAddressLiteralsOnly) {
+    const std::string label63(63, 'a');
+    struct Case {
+        std::string host;
+        bool usable;
+    } cases[] = {
+        {"imap.example.cz", true},   {"localhost", true},       {"127.0.0.1", true},  {"::1", true},
+        {"fe80::1", true},           {"mail_1.example", true},  {"example.cz.", true}, {label63 + ".cz", true},
+        {"xn--ml-6ka.cz", true},     {"a1.2b", true},           {"", false},           {".", false},
+        {"127.1", false},            {"1.2.3.300", false},      {"0x7f.1", false},     {"bad host", false},
+        {"-a.example", false},       {"a-.example", false},     {"a..example", false}, {label63 + "a.cz", false},
+        {"mail.example.cz:993", false}, {"[::1]", false},       {"pošta.cz", false},   {"a\nb", false},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(http::tls::usable_server_name(c.host), c.usable);
+    }
+    std::string long_name;
+    for (int i = 0; i < 64; ++i)
+        long_name += "abc.";
+    EXPECT_FALSE(http::tls::usable_server_name(long_name + "cz"));
 }
 
 TEST(Url, RedirectHopsKeepWhatWasGivenForTheFirstOrigin) {

@@ -1,6 +1,5 @@
-// The small steps the main window's views share: animation steps, the team
-// browser's measured lengths, the spaces a search offers and the busy
-// labels of the meeting planner.
+// The small steps the main window's views share: animation steps, the
+// spaces a search offers and the busy labels of the meeting planner.
 #include "main_window_harness.hpp"
 #include "test_peer/rows.hpp"
 
@@ -39,30 +38,6 @@ TEST(AnimationSteps, FadeAndSlideInCoverTheScaledDistance) {
         ASSERT_EQ(d.style().margin.top.kind, gui::Length::Kind::Px) << t;
         EXPECT_FLOAT_EQ(d.style().margin.top.value, margin) << t;
         EXPECT_FLOAT_EQ(d.style().opacity, t) << t;
-    }
-    sevo_app::ui::style::scale = 100;
-}
-
-TEST(MeasureCells, TheSecondLengthRedrawsOnlyWhenItMovedMoreThanHalfAPixel) {
-    sevo_app::ui::style::scale = 200;
-    MeasuredCells cells;
-    EXPECT_TRUE(measure_cells(cells, 100, 200));
-    EXPECT_FLOAT_EQ(cells.first, 50);
-    EXPECT_FLOAT_EQ(cells.second, 100);
-    struct Case {
-        float m1, m2;
-        bool redraw;
-        float second;
-    } cases[] = {
-        {120, 200.8f, false, 100},   // 0.4 unscaled
-        {120, 201.2f, true, 100.6f}, // 0.6
-        {120, 201.2f, false, 100.6f},
-    };
-    for (const auto& c : cases) {
-        TEST_ROW(cases, c);
-        EXPECT_EQ(measure_cells(cells, c.m1, c.m2), c.redraw) << c.m2;
-        EXPECT_FLOAT_EQ(cells.first, c.m1 / 2) << "always taken";
-        EXPECT_NEAR(cells.second, c.second, 1e-4) << c.m2;
     }
     sevo_app::ui::style::scale = 100;
 }

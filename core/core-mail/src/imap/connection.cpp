@@ -15,6 +15,7 @@
 #include "core_base/text.hpp"
 #include "core_mail/imap_reader.hpp"
 #include "core_mail/imap_text.hpp"
+#include "http/tls_config.hpp"
 #include "imap/connection.hpp"
 
 namespace core_mail::imap {
@@ -392,6 +393,10 @@ Task<core_base::Result<Conn, Error>> connect(const account::Server& server, std:
             if (!done)
                 co_return fail(std::move(done).error());
         }
+        // A host that is neither a name nor an address literal cannot be
+        // checked against a certificate: no handshake is tried.
+        if (!::http::tls::usable_server_name(server.host))
+            co_return fail(Error::server(server.host + ": invalid dns name"));
         auto tls = co_await c.stream->start_tls(server.host);
         if (limit.passed())
             co_return fail(Error::unreachable(c.where() + " does not answer"));
@@ -423,20 +428,6 @@ Task<core_base::Result<Conn, Error>> connect(const account::Server& server, std:
         if (c.last_refusal == "NO")
             co_return fail(Error::sign_in_refused());
         co_return fail(std::move(answer).error());
-    }
-    // What the server offers once signed in, when its answer already says.
-    if (answer->code && core_base::text::ascii_iequal(std::string_view(*answer->code).substr(0, 11), "CAPABILITY ")) {
-        std::vector<std::string_view> names;
-        for (std::string_view rest = std::string_view(*answer->code).substr(11); !rest.empty();) {
-            const std::size_t space = rest.find(' ');
-            if (space != 0)
-                names.push_back(rest.substr(0, space));
-            if (space == std::string_view::npos)
-                break;
-            rest.remove_prefix(space + 1);
-        }
-        take_offers(c, names);
-        c.offers_known = true;
     }
     co_return std::move(c);
 }

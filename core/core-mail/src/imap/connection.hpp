@@ -105,8 +105,6 @@ struct Conn {
     bool uidplus = false;
     bool literal_plus = false;
     bool idle = false;
-    // The sign-in's answer named what the server offers.
-    bool offers_known = false;
     std::string last_refusal; // "NO" or "BAD" of the last tagged refusal
 
     std::string where() const { return host + ":" + std::to_string(port); }

@@ -180,12 +180,10 @@ Task<std::optional<Error>> attempt(Listener& l) {
     auto c = co_await connect(l.inner->settings.imap, l.inner->password_copy());
     if (!c)
         co_return std::move(c).error();
-    if (!c->offers_known) {
-        auto offered = co_await capabilities(*c);
-        if (!offered) {
-            c->stream->close();
-            co_return std::move(offered).error();
-        }
+    auto offered = co_await capabilities(*c);
+    if (!offered) {
+        c->stream->close();
+        co_return std::move(offered).error();
     }
     if (!c->idle) {
         // Without IDLE the session is woken on a timer instead.

@@ -20,12 +20,10 @@ Task<core_base::Result<Conn, Error>> open(Inner& in) {
     auto c = co_await connect(in.settings.imap, in.password_copy());
     if (!c)
         co_return std::move(c).take_err();
-    if (!c->offers_known) {
-        auto offered = co_await capabilities(*c);
-        if (!offered) {
-            c->stream->close();
-            co_return std::move(offered).take_err();
-        }
+    auto offered = co_await capabilities(*c);
+    if (!offered) {
+        c->stream->close();
+        co_return std::move(offered).take_err();
     }
     c->last_used = Clock::now();
     co_return std::move(*c);

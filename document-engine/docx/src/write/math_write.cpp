@@ -8,6 +8,7 @@
 #include "scribola_docx/math.hpp"
 #include "scribola_docx/package.hpp"
 #include "scribola_docx/xml.hpp"
+#include "visitors.hpp"
 #include "write/ctx.hpp"
 
 namespace scribola_docx::math {
@@ -331,20 +332,10 @@ void write_omml(std::string& out, std::string_view linear, bool display, const s
             for (const auto& c : root->children)
                 if (const auto* e = c.element(); e && e->name == "m:oMath") {
                     auto kept = math_props::collect_runs(*e, eq.jc);
-                    bool first = true, uniform = true;
+                    visit::CommonColor common;
                     scribola_doc::math::for_each_run_mut(
-                        kept.nodes,
-                        [&](scribola_doc::math::MRun& r) {
-                            if (first) {
-                                kept_color = r.color;
-                                first = false;
-                            } else if (r.color != kept_color) {
-                                uniform = false;
-                            }
-                        },
-                        0);
-                    if (!uniform || first)
-                        kept_color.reset();
+                        kept.nodes, [&](scribola_doc::math::MRun& r) { visit::equation_color_fold(common, r); }, 0);
+                    kept_color = common.seen && common.agree ? common.color : std::nullopt;
                     break;
                 }
     const scribola_doc::math::Math* use = &eq;
@@ -354,12 +345,7 @@ void write_omml(std::string& out, std::string_view linear, bool display, const s
         copy.jc = eq.jc;
         if (run_color)
             scribola_doc::math::for_each_run_mut(
-                copy.nodes,
-                [&](scribola_doc::math::MRun& r) {
-                    if (!r.color)
-                        r.color = run_color;
-                },
-                0);
+                copy.nodes, [&](scribola_doc::math::MRun& r) { visit::fill_run_color(r, *run_color); }, 0);
         use = &copy;
     }
     using scribola_doc::math::MathJc;

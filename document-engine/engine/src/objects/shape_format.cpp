@@ -8,6 +8,7 @@
 #include "scribola_doc/connector_sites.hpp"
 #include "scribola_doc/story_walk.hpp"
 #include "objects/placed.hpp"
+#include "scribola_engine/list_args.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/session.hpp"
@@ -57,14 +58,10 @@ core_base::Result<Fill, CmdError> read_gradient(const jsonkit::Value& g) {
     if (stops->as_array()->size() < 2)
         return core_base::err(gradient_error("two or more stops"));
     auto grad = std::make_shared<fill::Gradient>();
-    for (std::size_t i = 0; i < stops->as_array()->size() && i < 64; ++i) {
-        const jsonkit::Value& st = (*stops->as_array())[i];
-        const auto* c = st.get("color");
-        const auto colour = c && c->as_string() ? scribola_doc::props::Rgb::parse(*c->as_string()) : std::nullopt;
-        if (!colour)
-            return core_base::err(color_error());
-        grad->stops.push_back({num_or(st.get("pos"), 0), *colour, num_or(st.get("transparency"), 0)});
-    }
+    // At most 64 stops are read; a fill draws at most ten of them.
+    const jsonkit::Array& all = *stops->as_array();
+    const jsonkit::Array first(all.begin(), all.begin() + std::min<std::size_t>(all.size(), 64));
+    SEVO_TRY(grad->stops, list_args::read_grad_stops(first));
     const std::string type(p::str(g, "type").value_or("linear"));
     if (type == "linear") {
         grad->kind.kind = fill::LinearGradient{num_or(g.get("angle"), 90), p::boolean(g, "scaled").value_or(false)};

@@ -10,6 +10,7 @@
 #include "core_base/text.hpp"
 #include "core_zip/zip.hpp"
 #include "scribola_formats/sheet.hpp"
+#include "scribola_formats/values.hpp"
 #include "scribola_formats/xml.hpp"
 #include "core_cfb/cfb.hpp"
 #include "sheet/sheet_grid.hpp"
@@ -362,22 +363,6 @@ std::optional<DateKind> builtin_kind(std::uint32_t id) {
     return std::nullopt;
 }
 
-std::optional<std::uint32_t> u32_of(std::string_view s) {
-    s = trimmed(s);
-    if (!s.empty() && s[0] == '+')
-        s.remove_prefix(1);
-    if (s.empty() || s.size() > 10)
-        return std::nullopt;
-    std::uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        v = v * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (v > UINT32_MAX)
-        return std::nullopt;
-    return static_cast<std::uint32_t>(v);
-}
 
 std::optional<double> float_of(std::string_view s) {
     if (s.empty())
@@ -425,7 +410,7 @@ struct XCell {
     std::string value, inline_text;
     std::size_t value_chars = 0;
     std::optional<std::uint32_t> column;
-    std::uint32_t style = 0;
+    std::uint64_t style = 0;
 };
 
 std::string cell_text(XCell &&c, const std::vector<std::string> &shared,
@@ -470,7 +455,7 @@ std::optional<Err> xlsx_rows(Package &p, const std::string &part, const std::vec
     bool in_data = false, in_v = false, in_t = false, reserved = false;
     int phonetic = 0;
     std::uint64_t key = 0, declared = 0;
-    std::uint32_t cursor = 0;
+    std::optional<std::uint32_t> cursor = 0;
     std::optional<XCell> cell;
     return stream_events(
         p, part,
@@ -502,8 +487,8 @@ std::optional<Err> xlsx_rows(Package &p, const std::string &part, const std::vec
             if (!in_data)
                 return;
             if (n == "row" && start) {
-                auto rv = u32_of(lattr_view(r, "r").value_or(""));
-                key = rv ? *rv : key + 1;
+                auto rv = parse_u64(lattr_view(r, "r").value_or(""));
+                key = rv ? *rv : key == UINT64_MAX ? key : key + 1;
                 cursor = 0;
             } else if (n == "c") {
                 if (start) {
@@ -512,10 +497,12 @@ std::optional<Err> xlsx_rows(Package &p, const std::string &part, const std::vec
                         c.column = column_index(tx::trim_white_space(*ref));
                     else
                         c.column = cursor;
-                    cursor = c.column ? *c.column + 1 : cursor;
+                    // After a reference that cannot be read, the cells that
+                    // follow in the row have no place either.
+                    cursor = c.column ? std::optional<std::uint32_t>(*c.column + 1) : std::nullopt;
                     // Only ASCII names match: the raw value serves.
                     c.type = xtype_of(lattr_view(r, "t").value_or(""));
-                    c.style = u32_of(lattr_view(r, "s").value_or("")).value_or(0);
+                    c.style = parse_u64(lattr_view(r, "s").value_or("")).value_or(0);
                 } else if (cell) {
                     std::string t = cell_text(std::move(*cell), shared, styles, date1904);
                     auto col = cell->column;
@@ -604,12 +591,12 @@ core_base::Result<RowList, Err> read_xlsx_sheet(Package &p, const Workbook &wb, 
             auto n = local(r.name());
             bool start = e == xml::Event::Start;
             if (n == "numFmt" && start && custom.size() < 65536) {
-                if (auto id = u32_of(lattr(r, "numFmtId").value_or("")))
+                if (auto id = parse_u32(lattr(r, "numFmtId").value_or("")))
                     custom[*id] = date_kind_of(lattr(r, "formatCode").value_or(""));
             } else if (n == "cellXfs") {
                 in_xfs = start;
             } else if (n == "xf" && start && in_xfs && xfs.size() < 65536) {
-                xfs.push_back(u32_of(lattr(r, "numFmtId").value_or("")).value_or(0));
+                xfs.push_back(parse_u32(lattr(r, "numFmtId").value_or("")).value_or(0));
             }
         });
         if (fault)
@@ -851,7 +838,7 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
     OCell *cell = nullptr;
     std::string made;
     auto rep = [](const xml::Reader &r, std::string_view name) -> std::uint64_t {
-        auto v = u32_of(lattr_view(r, name).value_or(""));
+        auto v = parse_u32(lattr_view(r, name).value_or(""));
         return v && *v > 1 ? *v : 1;
     };
     auto end_cell = [&] {
@@ -941,7 +928,7 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
                             break;
                         }
                 }
-                auto v = found[Repeat] ? u32_of(found[Repeat]->value) : std::nullopt;
+                auto v = found[Repeat] ? parse_u32(found[Repeat]->value) : std::nullopt;
                 c.repeat = v && *v > 1 ? *v : 1;
                 // Only ASCII names match: the raw value serves.
                 c.type = otype_of(found[Type] ? found[Type]->value : std::string_view());
@@ -980,7 +967,7 @@ core_base::Result<SheetRows, Err> read_ods(Package &p, std::optional<std::size_t
                 para_depth = para_depth ? para_depth - 1 : 0;
             }
         } else if (n == OTag::Space && start && cell && para_depth > 0 && skip == 0) {
-            auto c = u32_of(lattr(r, "c").value_or(""));
+            auto c = parse_u32(lattr(r, "c").value_or(""));
             std::size_t count = !c || *c == 0 ? 1 : std::min<std::uint32_t>(*c, 1000);
             cell->append(std::string(count, ' '));
         } else if (n == OTag::Tab && start && cell && para_depth > 0 && skip == 0) {

@@ -335,34 +335,28 @@ std::string error_text(std::uint8_t code) {
     }
 }
 
-// The cells of a sheet into rows, within the reader's limits.
-struct Grid {
-    RowGrid &rows;
-    std::size_t cells = 0, bytes = 0;
-
-    void put(std::uint16_t row, std::uint16_t col, std::string text) {
-        if (text.empty() || col >= 1000 || cells >= 2000000)
-            return;
-        Row *r = rows.find(row);
-        if (!r) {
-            if (rows.disordered() || rows.size() >= 100000)
-                return;
-            r = rows.add(row, 0);
-            if (!r)
-                return;
-        }
-        if (bytes + text.size() > 67108864)
-            return;
-        bytes += text.size();
-        if (col >= r->size())
-            r->resize(col + 1u);
-        if ((*r)[col].empty())
-            ++cells;
-        (*r)[col] = std::move(text);
-    }
-};
 
 } // namespace
+
+void CellStore::put(std::uint16_t row, std::uint16_t col, std::string text) {
+    if (text.empty() || col >= 1000 || cells >= 2000000)
+        return;
+    Row *r = rows.find(row);
+    if (!r) {
+        if (rows.disordered() || rows.size() >= 100000)
+            return;
+        r = rows.add(row, 0);
+        if (!r)
+            return;
+    }
+    if (bytes + text.size() > 67108864)
+        return;
+    bytes += text.size();
+    if (col >= r->size())
+        r->resize(col + 1u);
+    (*r)[col] = std::move(text);
+    ++cells;
+}
 
 core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, const SheetRef &sheet) {
     auto sr = read_workbook_stream(bytes);
@@ -393,7 +387,7 @@ core_base::Result<SheetRows, std::string> read_rows(std::string_view bytes, cons
     // Sheets list their rows in order; one whose rows go back is walked
     // again into a grid that keeps every row apart.
     auto walk = [&](RowGrid &into) {
-    Grid grid{into};
+    CellStore grid{into};
     std::size_t depth = 1, pos = bof->next;
     // The cell whose formula's string result the next STRING record holds.
     bool pending = false;

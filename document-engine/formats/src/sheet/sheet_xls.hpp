@@ -1,5 +1,7 @@
 #pragma once
 // The xls (BIFF8) reader behind the workbook entry points.
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "scribola_formats/sheet.hpp"
+#include "sheet_grid.hpp"
 
 namespace scribola_formats::sheet::xls {
 
@@ -40,6 +43,15 @@ class Stream {
     bool is_owned_ = false;
     mutable std::size_t last_ = 0;
     mutable std::deque<std::string> copies_;
+};
+
+// The cells of a sheet into rows, within the reader's limits. Every store
+// counts against the cell limit, a cell written again included: a sheet
+// that writes one cell over and over is bounded like any other.
+struct CellStore {
+    RowGrid &rows;
+    std::size_t cells = 0, bytes = 0;
+    void put(std::uint16_t row, std::uint16_t col, std::string text);
 };
 
 core_base::Result<Stream, std::string> read_workbook_stream(std::string_view bytes);

@@ -101,6 +101,10 @@ struct FieldCtx {
     // Recent table-cell formattings with their hashes, at most 64.
     std::vector<std::pair<para::TableFormatting, std::uint64_t>> cell_contexts;
     bool has_style_index = false;
+    // Set while a header or footer inherited from a section of another text
+    // width is laid out: that width, from which its top-level tables of a
+    // percentage width take their size.
+    std::optional<float> percent_base;
     // The STYLEREF index and the place the pass evaluates such fields for (the
     // page being finished); with both, keys hash what the fields show there.
     std::shared_ptr<const styleref::StyleIndex> style_index;

@@ -133,6 +133,10 @@ FlowObstacle contour_for(float x, float y, float w, float h, const scribola_doc:
 // The obstacles seen from (ox, oy); those wholly above it are left out.
 std::vector<contour::WrapObstacle> local_obstacles(std::span<const FlowObstacle> obstacles, float ox, float oy);
 
+// The room a paragraph border takes beyond the text: its width and its
+// space when it shows, none otherwise.
+float border_band(const std::optional<scribola_doc::props::Border> &border);
+
 // Appends the paragraph's shading, lines and border rules for lines
 // [first, end) with line first's top at y; returns the bottom of line end - 1.
 float place_lines(std::vector<Placed> &out, scribola_doc::StoryRef story, const Path &path,

@@ -323,10 +323,12 @@ HeaderChoice choose_header(const scribola_doc::section::HeaderSet &headers,
                            bool even_odd, std::uint32_t number);
 // Where the body may start below the header story laid out at the section's
 // text width: the top margin or the header's bottom, whichever is lower.
+// `made_for`: the text width of the section the story is inherited from,
+// when it differs (its percentage-wide tables keep their size).
 float header_bottom(fields::FieldCtx &ctx, const scribola_doc::section::SectionProps &props,
-                    std::optional<std::uint32_t> header, bool mirror);
+                    std::optional<std::uint32_t> header, bool mirror, std::optional<float> made_for = std::nullopt);
 // The top edge of the footer story; the largest finite value without one.
 float footer_top(fields::FieldCtx &ctx, const scribola_doc::section::SectionProps &props,
-                 std::optional<std::uint32_t> footer);
+                 std::optional<std::uint32_t> footer, std::optional<float> made_for = std::nullopt);
 
 } // namespace scribola_layout

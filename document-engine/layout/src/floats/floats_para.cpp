@@ -74,9 +74,7 @@ const scribola_doc::Part *text_box_part(const scribola_doc::Document &doc, std::
 // The boxes of the chain holding `story`, first box first; the box alone
 // when it is in no chain (a loop no box leads into is none).
 std::vector<std::uint32_t> chain_of(const scribola_doc::Document &doc, std::uint32_t story) {
-    for (auto &chain : doc.text_box_chains())
-        if (std::find(chain.begin(), chain.end(), story) != chain.end()) return chain;
-    return {story};
+    return doc.text_box_chain(story).value_or(std::vector<std::uint32_t>{story});
 }
 
 std::array<float, 4> insets_of(const scribola_doc::Part &part) {

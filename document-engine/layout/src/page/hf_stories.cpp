@@ -34,15 +34,22 @@ const scribola_doc::Part *hf_part(const fields::FieldCtx &ctx, std::optional<std
 
 // A header or footer story laid out at its section's text width. Page-count
 // fields met here never ask the pass to run again.
+// A story inherited from a section of another text width keeps the
+// percentage widths of its tables at `made_for`, the width it was made for.
 BlockFlow hf_flow(fields::FieldCtx &ctx, const scribola_doc::Part &part, std::uint32_t id, const SectionProps &s,
-                  const AnchorArea &area) {
+                  const AnchorArea &area, std::optional<float> made_for) {
     const auto watch = ctx.record_page_count;
+    const auto base = ctx.percent_base;
     ctx.record_page_count = 0;
+    ctx.percent_base = made_for;
     auto out = flow_blocks(ctx, scribola_doc::StoryRef::part(id), part.blocks, {}, false, hf_text_width(s), nullptr, 0,
                            area);
     ctx.record_page_count = watch;
+    ctx.percent_base = base;
     return out;
 }
+
+bool hf_names(const HeaderSet &set, std::uint32_t id) { return set.default_ == id || set.first == id || set.even == id; }
 
 AnchorArea hf_area(const SectionProps &s, float y, std::uint32_t number, bool mirror) {
     AnchorArea a;
@@ -73,19 +80,21 @@ HeaderChoice choose_header(const HeaderSet &headers, const HeaderSet &footers, b
     return c;
 }
 
-float header_bottom(fields::FieldCtx &ctx, const SectionProps &s, std::optional<std::uint32_t> header, bool mirror) {
+float header_bottom(fields::FieldCtx &ctx, const SectionProps &s, std::optional<std::uint32_t> header, bool mirror,
+                    std::optional<float> made_for) {
     const auto *part = hf_part(ctx, header);
     if (!part) return hf_finite(s.margin_top);
     const float dist = hf_finite(s.header);
-    const auto laid = hf_flow(ctx, *part, *header, s, hf_area(s, dist, 1, mirror));
+    const auto laid = hf_flow(ctx, *part, *header, s, hf_area(s, dist, 1, mirror), made_for);
     const float reach = dist + laid.height;
     return std::isnan(s.margin_top) ? reach : std::max(s.margin_top, reach);
 }
 
-float footer_top(fields::FieldCtx &ctx, const SectionProps &s, std::optional<std::uint32_t> footer) {
+float footer_top(fields::FieldCtx &ctx, const SectionProps &s, std::optional<std::uint32_t> footer,
+                 std::optional<float> made_for) {
     const auto *part = hf_part(ctx, footer);
     if (!part) return pageflow::largest;
-    const auto laid = hf_flow(ctx, *part, *footer, s, AnchorArea{nullptr, 0, 0, 0, 2});
+    const auto laid = hf_flow(ctx, *part, *footer, s, AnchorArea{nullptr, 0, 0, 0, 2}, made_for);
     const float t0 = hf_finite(s.page_h) - hf_finite(s.footer) - laid.height;
     float t = t0;
     // A flowing table at the top of the footer keeps the upper half of its
@@ -127,6 +136,37 @@ std::pair<HeaderSet, HeaderSet> section_stories(const PassCtx &pass, std::size_t
     return out;
 }
 
+namespace {
+
+// The text width of the nearest earlier section that names the story among
+// its headers (or footers), when the story is inherited from it and that
+// width differs from this section's; nothing otherwise. `props(i)` gives
+// section i's properties.
+template <class Props>
+std::optional<float> hf_inherited_width(std::size_t section, std::optional<std::uint32_t> story, bool footer,
+                                        const Props &props) {
+    if (!story) return std::nullopt;
+    const SectionProps &E = props(section);
+    if (hf_names(footer ? E.footers : E.headers, *story)) return std::nullopt;
+    for (std::size_t i = section; i-- > 0;) {
+        const SectionProps &s = props(i);
+        if (!hf_names(footer ? s.footers : s.headers, *story)) continue;
+        const float w = hf_text_width(s);
+        if (std::fabs(w - hf_text_width(E)) > 0.01f) return w;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<float> inherited_width(const PassCtx &pass, std::size_t section, std::optional<std::uint32_t> story,
+                                     bool footer) {
+    if (section >= pass.sections.size()) return std::nullopt;
+    return hf_inherited_width(section, story, footer,
+                              [&](std::size_t i) -> const SectionProps & { return pass.sections[i].second; });
+}
+
+} // namespace
+
 SectionExtents section_extents(PassCtx &pass, std::size_t section) {
     SectionExtents x;
     if (section >= pass.sections.size()) return x;
@@ -140,19 +180,23 @@ SectionExtents section_extents(PassCtx &pass, std::size_t section) {
     const auto first = choose_header(headers, footers, E.title_page, true, even_odd, 1);
     auto &f = pass.fields;
     const auto page = f.page;
-    x.top_other = header_bottom(f, E, other.header, pass.mirror);
-    x.foot_other = footer_top(f, E, other.footer);
-    x.top_first = first.header == other.header ? x.top_other : header_bottom(f, E, first.header, pass.mirror);
-    x.foot_first = first.footer == other.footer ? x.foot_other : footer_top(f, E, first.footer);
+    x.top_other = header_bottom(f, E, other.header, pass.mirror, inherited_width(pass, section, other.header, false));
+    x.foot_other = footer_top(f, E, other.footer, inherited_width(pass, section, other.footer, true));
+    x.top_first = first.header == other.header
+                      ? x.top_other
+                      : header_bottom(f, E, first.header, pass.mirror, inherited_width(pass, section, first.header, false));
+    x.foot_first = first.footer == other.footer
+                       ? x.foot_other
+                       : footer_top(f, E, first.footer, inherited_width(pass, section, first.footer, true));
     f.page = page;
     return x;
 }
 
 std::vector<Placed> story_items(fields::FieldCtx &ctx, std::uint32_t story, const SectionProps &s, float y,
-                                std::uint32_t number, bool mirror) {
+                                std::uint32_t number, bool mirror, std::optional<float> made_for) {
     const auto *part = hf_part(ctx, story);
     if (!part) return {};
-    return hf_flow(ctx, *part, story, s, hf_area(s, y, number, mirror)).placed;
+    return hf_flow(ctx, *part, story, s, hf_area(s, y, number, mirror), made_for).placed;
 }
 
 const std::vector<FloatInfo> &footer_wraps(PassCtx &pass, const PageFlow &flow) {
@@ -178,10 +222,11 @@ const std::vector<FloatInfo> &footer_wraps(PassCtx &pass, const PageFlow &flow) 
     const auto eq = f.equation_number;
     f.equation_number = 0;
     f.page.page = page.number;
-    const auto measured = hf_flow(f, *part, *choice.footer, E, AnchorArea{nullptr, 0, 0, 0, 2});
+    const auto made_for = inherited_width(pass, page.section, choice.footer, true);
+    const auto measured = hf_flow(f, *part, *choice.footer, E, AnchorArea{nullptr, 0, 0, 0, 2}, made_for);
     const float x = finite_or(E.margin_left) + finite_or(E.gutter);
     const float y = finite_or(E.page_h) - finite_or(E.footer) - measured.height;
-    const auto laid = hf_flow(f, *part, *choice.footer, E, hf_area(E, y, page.number, pass.mirror));
+    const auto laid = hf_flow(f, *part, *choice.footer, E, hf_area(E, y, page.number, pass.mirror), made_for);
     f.page = saved_page;
     f.equation_number = eq;
     std::vector<FloatInfo> wraps;
@@ -252,16 +297,19 @@ void lay_out_headers(PassCtx &pass, std::vector<Page> &pages, const std::vector<
         const float x = finite_or(E.margin_left) + finite_or(E.gutter);
         page.header.clear(), page.footer.clear();
         page.header_story.reset(), page.footer_story.reset();
+        const auto own_props = [&](std::size_t i) -> const SectionProps & { return own[i]; };
         if (hf_part(f, choice.header)) {
             const float dist = finite_or(E.header);
-            page.header = story_items(f, *choice.header, E, dist, page.number, pass.mirror);
+            page.header = story_items(f, *choice.header, E, dist, page.number, pass.mirror,
+                                      hf_inherited_width(page.section, choice.header, false, own_props));
             move_items(page.header, 0, x, dist);
             page.header_story = choice.header;
         }
         if (const auto *part = hf_part(f, choice.footer)) {
-            const auto measured = hf_flow(f, *part, *choice.footer, E, AnchorArea{nullptr, 0, 0, 0, 2});
+            const auto made_for = hf_inherited_width(page.section, choice.footer, true, own_props);
+            const auto measured = hf_flow(f, *part, *choice.footer, E, AnchorArea{nullptr, 0, 0, 0, 2}, made_for);
             const float y = finite_or(E.page_h) - finite_or(E.footer) - measured.height;
-            page.footer = story_items(f, *choice.footer, E, y, page.number, pass.mirror);
+            page.footer = story_items(f, *choice.footer, E, y, page.number, pass.mirror, made_for);
             move_items(page.footer, 0, x, y);
             page.footer_story = choice.footer;
         }

@@ -187,7 +187,7 @@ std::vector<Placed> clip_placed(std::vector<Placed> items, float limit) {
             if (!(std::min(r->from.second, r->to.second) < L)) continue;
             r->from.second = std::min(r->from.second, L), r->to.second = std::min(r->to.second, L);
             out.push_back(std::move(item));
-        } else if (pageflow::extent(item).first < L) {
+        } else if (placed_top(item) < L) {
             out.push_back(std::move(item));
         }
     }

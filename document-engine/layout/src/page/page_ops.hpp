@@ -54,10 +54,11 @@ SectionExtents section_extents(PassCtx &pass, std::size_t section);
 std::pair<scribola_doc::section::HeaderSet, scribola_doc::section::HeaderSet> section_stories(const PassCtx &pass,
                                                                                             std::size_t section);
 // A header or footer story laid out at the section's text width, with its
-// top at `y` on page `number`, in story coordinates.
+// top at `y` on page `number`, in story coordinates; `made_for` as for
+// `header_bottom`.
 std::vector<Placed> story_items(fields::FieldCtx &ctx, std::uint32_t story,
                                 const scribola_doc::section::SectionProps &s, float y, std::uint32_t number,
-                                bool mirror);
+                                bool mirror, std::optional<float> made_for);
 // The wraps of the floats in the footer of the flow's current page, in page
 // coordinates; none in the continuous and read views.
 const std::vector<FloatInfo> &footer_wraps(PassCtx &pass, const PageFlow &flow);

@@ -1,5 +1,6 @@
 // The outline view: outline levels, the blocks it hides, and body
 // paragraphs shown as an indented tree with a marker before each.
+#include "../floats/floats_para.hpp"
 #include "page_ops.hpp"
 #include "scribola_layout/outline_view.hpp"
 #include "scribola_layout/place.hpp"
@@ -56,20 +57,36 @@ namespace {
 
 float ov_fin(float v) { return std::isfinite(v) ? v : 0.0f; }
 
-// The paragraph with its layout formatting stripped: no indents, spacing,
-// borders, shading, keeps or breaks.
+// The paragraph with its layout formatting left to its style: indents,
+// spacing, borders, shading, keeps and breaks unset; its runs keep their
+// text, their character style and their basic formatting (font, bold,
+// italic, underline, strike) and lose the rest of their own.
 scribola_doc::para::Paragraph stripped(const scribola_doc::para::Paragraph &p) {
     scribola_doc::para::Paragraph q = p;
     auto &pp = q.props;
-    pp.indent_left = pp.indent_right = pp.indent_first = 0.0f;
+    pp.indent_left.reset(), pp.indent_right.reset(), pp.indent_first.reset();
     pp.indent_left_chars.reset(), pp.indent_right_chars.reset(), pp.indent_first_chars.reset();
-    pp.space_before = pp.space_after = 0.0f;
-    pp.space_before_auto = pp.space_after_auto = false;
-    pp.contextual_spacing = pp.mirror_indents = false;
-    pp.keep_next = pp.keep_lines = pp.page_break_before = false;
+    pp.space_before.reset(), pp.space_after.reset();
+    pp.space_before_auto.reset(), pp.space_after_auto.reset();
+    pp.contextual_spacing.reset(), pp.mirror_indents.reset();
+    pp.keep_next.reset(), pp.keep_lines.reset(), pp.page_break_before.reset();
     pp.borders = std::nullopt;
     pp.shading.reset();
     pp.drop_cap.reset();
+    auto plain = [](scribola_doc::props::CharProps &c) {
+        c.size.reset(), c.size_cs.reset(), c.spacing.reset(), c.position.reset();
+        c.color.reset(), c.shading.reset(), c.highlight.reset();
+        c.caps.reset(), c.small_caps.reset(), c.vert_align.reset();
+        if (c.rare->text_effects || c.rare->scale || c.rare->kern || c.rare->border || c.rare->east_asian_layout ||
+            c.rare->double_strike || c.rare->outline || c.rare->shadow || c.rare->emboss || c.rare->engrave) {
+            auto &r = c.rare.mut();
+            r.text_effects.reset();
+            r.scale.reset(), r.kern.reset(), r.border.reset(), r.east_asian_layout.reset();
+            r.double_strike.reset(), r.outline.reset(), r.shadow.reset(), r.emboss.reset(), r.engrave.reset();
+        }
+    };
+    for (auto &run : q.runs) plain(run.props);
+    plain(q.mark);
     return q;
 }
 
@@ -78,7 +95,6 @@ scribola_doc::para::Paragraph stripped(const scribola_doc::para::Paragraph &p) {
 void place_outline_para(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Paragraph &p, std::size_t block,
                         float body_top) {
     if (!pass.doc) return;
-    const auto &doc = *pass.doc;
     auto &ctx = pass.fields;
     // List numbers count hidden items too, so later numbers stay right.
     const auto label = para_label(ctx, p);
@@ -106,7 +122,11 @@ void place_outline_para(PassCtx &pass, PageFlow &flow, const scribola_doc::para:
     const auto q = stripped(p);
     const auto L = ctx.cache ? ctx.cache->para(ctx, q, nullptr, {}, label, width) : nullptr;
     if (!L || L->lines.empty()) return;
-    const float y = flow.y;
+    // What the style leaves of spacing and borders still spaces the tree.
+    const auto &pr = L->props;
+    const float top_band = pr.borders ? border_band(pr.borders->top) : 0.0f;
+    const float bottom_band = pr.borders ? border_band(pr.borders->bottom) : 0.0f;
+    const float y = flow.y + std::max(ov_fin(pr.space_before), 0.0f) + top_band;
     const bool body = level >= 10;
     const std::size_t end = body && pass.options && pass.options->outline_first_line ? 1 : L->lines.size();
     auto &items = flow.pages.back().items;
@@ -130,12 +150,13 @@ void place_outline_para(PassCtx &pass, PageFlow &flow, const scribola_doc::para:
     } else {
         items.push_back({Placed::Fill{grey, cx - 2, cy - 2, 4, 4}});
     }
-    const float bottom = place_lines(items, scribola_doc::StoryRef::body(), Path{std::uint32_t(std::min<std::size_t>(block, UINT32_MAX))},
-                                     L, 0, end, x, y, width, 0, 0, 0);
+    const Path path{std::uint32_t(std::min<std::size_t>(block, UINT32_MAX))};
+    const float bottom = place_lines(items, scribola_doc::StoryRef::body(), path, L, 0, end, x, y, width, top_band,
+                                     bottom_band, 0);
+    floats::place_inline_boxes(ctx, items, scribola_doc::StoryRef::body(), path, q, *L, 0, end, x, y, pass.view);
     ++pass.placements;
-    flow.y = bottom;
+    flow.y = bottom + bottom_band + std::max(ov_fin(pr.space_after), 0.0f);
     flow.max_bottom = std::max(flow.max_bottom, flow.y);
-    (void)doc;
 }
 
 } // namespace scribola_layout

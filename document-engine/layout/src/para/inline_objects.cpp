@@ -242,21 +242,20 @@ void equation_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const In
 
 // Ruby: the base text as one unit, the ruby text shaped small above it and
 // aligned over the wider of the two.
-void ruby_cluster(Builder &b, ParaLayout &out, const InlineObject::Ruby &ruby,
-                  const std::shared_ptr<const ResolvedChar> &rc, std::uint64_t start, std::uint64_t end) {
+void ruby_cluster(Builder &b, ParaLayout &out, const ParaInput &in, const InlineObject::Ruby &ruby,
+                  const RunChars &run, const std::shared_ptr<const ResolvedChar> &rc, std::uint64_t start,
+                  std::uint64_t end) {
     const float run_size = std::isfinite(rc->size) ? rc->size : 11.0f;
     const float size = std::isfinite(ruby.size) && ruby.size > 0 ? std::clamp(ruby.size, 1.0f, 1584.0f) : run_size / 2;
     const float raise = std::isfinite(ruby.raise) && ruby.raise > 0 ? std::clamp(ruby.raise, 0.0f, 1584.0f) : run_size;
     b.shape_unit(ruby.base, start, end, rc);
     const std::size_t base = b.clusters.size() - 1;
+    // The ruby text wears the whole formatting of its run, with what the
+    // ruby sets of its own on top.
     auto small = std::make_shared<ResolvedChar>(*rc);
-    if (ruby.props) {
-        const auto &own = *ruby.props;
-        if (own.font) small->font = *own.font;
-        if (own.color) small->color = *own.color;
-        if (own.bold) small->bold = *own.bold;
-        if (own.italic) small->italic = *own.italic;
-    }
+    if (ruby.props && in.document)
+        *small = in.document->styles->resolve_char_in(
+            run.para_style, run.table_chr, scribola_doc::props::CharProps(run.props).overlaid(*ruby.props));
     small->size = small->size_cs = size;
     small->position = 0;
     small->vert_align = scribola_doc::props::VertAlign::Baseline;
@@ -314,8 +313,8 @@ void ruby_cluster(Builder &b, ParaLayout &out, const InlineObject::Ruby &ruby,
 } // namespace
 
 bool inline_object_clusters(Builder &b, ParaLayout &out, const ParaInput &in, const InlineObject &obj,
-                            std::uint64_t index, const std::shared_ptr<const ResolvedChar> &rc, std::uint64_t start,
-                            std::uint64_t end) {
+                            std::uint64_t index, const RunChars &run, const std::shared_ptr<const ResolvedChar> &rc,
+                            std::uint64_t start, std::uint64_t end) {
     if (const auto *f = obj.as<InlineObject::Field>()) {
         field_cluster(b, out, in, obj, *f, index, rc, start, end);
         return true;
@@ -324,11 +323,11 @@ bool inline_object_clusters(Builder &b, ParaLayout &out, const ParaInput &in, co
         note_cluster(b, out, in, *n, rc, start, end);
         return true;
     }
-    if (const auto *o = obj.as<InlineObject::Opaque>(); o && o->format == "docx") {
+    if (const auto *o = obj.as<InlineObject::Opaque>()) {
         // The note separator marks: a rule's room, the footnote separator's at
         // most 144 pt, the continuation separator's the whole line.
-        const bool sep = o->xml == "<w:r><w:separator/></w:r>";
-        if (sep || o->xml == "<w:r><w:continuationSeparator/></w:r>") {
+        const bool sep = o->format == "docx" && o->xml == "<w:r><w:separator/></w:r>";
+        if (sep || (o->format == "docx" && o->xml == "<w:r><w:continuationSeparator/></w:r>")) {
             auto fin0 = [](float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; };
             float w = std::max((std::isfinite(in.width) ? in.width : 0.0f) - fin0(out.props.indent_left) -
                                    fin0(out.props.indent_right),
@@ -340,13 +339,17 @@ bool inline_object_clusters(Builder &b, ParaLayout &out, const ParaInput &in, co
             b.clusters.push_back(c);
             return true;
         }
+        // Content this program keeps but cannot lay out shows the text its
+        // maker left in its place.
+        b.shape_unit(o->text, start, end, rc);
+        return true;
     }
     if (const auto *e = obj.as<InlineObject::Equation>()) {
         equation_cluster(b, out, in, *e, index, rc, start, end);
         return true;
     }
     if (const auto *r = obj.as<InlineObject::Ruby>()) {
-        ruby_cluster(b, out, *r, rc, start, end);
+        ruby_cluster(b, out, in, *r, run, rc, start, end);
         return true;
     }
     if (const auto *t = obj.as<InlineObject::PositionalTab>()) {

@@ -366,7 +366,7 @@ bool is_special_char(char32_t c) {
 
 // The cluster of a tab, break or object character at byte i.
 void add_special_cluster(ParaBuild& s, char32_t c, uint64_t i, size_t len, uint32_t plain_run,
-                         const std::shared_ptr<const ResolvedChar>& rc) {
+                         const CharProps& run_props, const std::shared_ptr<const ResolvedChar>& rc) {
     Cluster cl;
     cl.start = i;
     cl.end = i + len;
@@ -385,8 +385,11 @@ void add_special_cluster(ParaBuild& s, char32_t c, uint64_t i, size_t len, uint3
         if (obj && (obj->is<InlineObject::Image>() || obj->is<InlineObject::Graphic>() ||
                     obj->is<InlineObject::Shape>() || obj->is<InlineObject::Group>())) {
             object_cluster(s.b, *obj, s.object, i, plain_run, s.in, s.out.props);
-        } else if (!obj || !inline_object_clusters(s.b, s.out, s.in, *obj, s.object, rc, i, i + len)) {
-            // Other objects are zero-width markers until their layout exists.
+        } else if (!obj || !inline_object_clusters(s.b, s.out, s.in, *obj, s.object,
+                                                   RunChars{run_props, s.p.props.style, s.table_chr}, rc, i,
+                                                   i + len)) {
+            // Marks of a range (fields, controls, bookmarks, comments,
+            // permissions) and objects past the list take no room.
             s.markers.emplace_back(i, i + len);
             s.b.clusters.push_back(cl);
         }
@@ -398,7 +401,8 @@ void add_special_cluster(ParaBuild& s, char32_t c, uint64_t i, size_t len, uint3
 
 // Bytes [piece, end) of a shown run: the text between special characters
 // shaped, each special character its own cluster.
-void shape_run_text(ParaBuild& s, const std::shared_ptr<const ResolvedChar>& rc, uint32_t plain_run,
+void shape_run_text(ParaBuild& s, const CharProps& run_props, const std::shared_ptr<const ResolvedChar>& rc,
+                    uint32_t plain_run,
                     uint64_t piece, uint64_t end) {
     const std::string_view text = s.text;
     for (uint64_t i = piece; i < end;) {
@@ -409,7 +413,7 @@ void shape_run_text(ParaBuild& s, const std::shared_ptr<const ResolvedChar>& rc,
             continue;
         }
         s.b.shape_with(text.substr(piece, i - piece), piece, rc, LevelSource::Paragraph);
-        add_special_cluster(s, c, i, len, plain_run, rc);
+        add_special_cluster(s, c, i, len, plain_run, run_props, rc);
         i += len;
         piece = i;
     }
@@ -441,7 +445,7 @@ void add_run_clusters(ParaBuild& s) {
         }
         uint64_t piece = start;
         if (start == 0 && s.drop_len > 0) piece = shape_drop_cap(s, *rc, end);
-        shape_run_text(s, rc, plain_run, piece, end);
+        shape_run_text(s, run.props, rc, plain_run, piece, end);
     }
 }
 

@@ -63,10 +63,6 @@ bool same_group(PassCtx &pass, const scribola_doc::Document &doc, std::size_t a,
            same_border_group(doc, doc.body, doc.body.size(), a, 1, b, nullptr);
 }
 
-float band(const std::optional<scribola_doc::props::Border> &b) {
-    return b && b->visible() ? fin(b->width) + fin(b->space) : 0.0f;
-}
-
 // The current column's x on the page and its width.
 std::pair<float, float> column_of(const PageFlow &flow) {
     const auto *s = flow.section_props;
@@ -168,10 +164,10 @@ float keep_chain_height(PassCtx &pass, std::size_t k, std::uint32_t depth,
     const LayoutRef L = cache.para(ctx, *p, nullptr, {}, label, width);
     ctx.equation_number = eq;
     const auto &pr = L->props;
-    const float top = pr.borders && !same_group(pass, doc, k, n) ? band(pr.borders->top) : 0.0f;
+    const float top = pr.borders && !same_group(pass, doc, k, n) ? border_band(pr.borders->top) : 0.0f;
     const float before = fin(pr.space_before);
     if (depth <= 7 && pr.keep_next) {
-        const float bottom = pr.borders && !same_group(pass, doc, n, n + 1) ? band(pr.borders->bottom) : 0.0f;
+        const float bottom = pr.borders && !same_group(pass, doc, n, n + 1) ? border_band(pr.borders->bottom) : 0.0f;
         return top + before + fin(L->height) + bottom + fin(pr.space_after) +
                keep_chain_height(pass, n, depth + 1, std::move(counters), width);
     }
@@ -343,10 +339,10 @@ void find_border_bands(ParaPlacement &s) {
     const auto &pr0 = *s.pr;
     if (!pr0.borders) return;
     const std::size_t block = s.block;
-    s.T = block > 0 && same_group(s.pass, s.doc, block - 1, block) ? 0.0f : band(pr0.borders->top);
+    s.T = block > 0 && same_group(s.pass, s.doc, block - 1, block) ? 0.0f : border_band(pr0.borders->top);
     const bool next_joins =
         block + 1 < s.doc.body.size() && same_group(s.pass, s.doc, block, block + 1);
-    s.U = next_joins ? 0.0f : band(pr0.borders->bottom);
+    s.U = next_joins ? 0.0f : border_band(pr0.borders->bottom);
 }
 
 // Keep together, keep with next: to the next column when what is kept does

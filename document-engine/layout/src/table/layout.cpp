@@ -120,7 +120,8 @@ Grid grid_of(fields::FieldCtx &ctx, const Table &t, const FoldedTableStyle *styl
     float T = sum();
     std::optional<float> W;
     if (t.props.width_pct && *t.props.width_pct > 0 && std::isfinite(*t.props.width_pct))
-        W = available * std::min(*t.props.width_pct / 100.0f, 10.0f);
+        W = (ctx.percent_base && depth < 2 ? *ctx.percent_base : available) *
+            std::min(*t.props.width_pct / 100.0f, 10.0f);
     else if (t.props.width && *t.props.width > 0 && std::isfinite(*t.props.width))
         W = *t.props.width;
     if (W) {

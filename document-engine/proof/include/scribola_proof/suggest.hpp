@@ -41,10 +41,6 @@ std::vector<std::string> suggest(std::string_view word, size_t limit, ProofLang 
 
 // Polish and Portuguese: the staged routine with their own tables.
 namespace scribola_proof::pl::suggest {
-// The Polish walk over MAP relatives: at most four letters changed, adding a
-// diacritic costs 4, exchanging one 7, dropping one 11; at most 4096 entries.
-void diacritic_variants(const std::u32string& word, const std::vector<std::u32string>& alternatives,
-                        std::vector<std::pair<std::string, uint32_t>>& out);
 std::vector<std::string> suggest_in(const AffixDict& dict, std::string_view word, size_t limit);
 } // namespace scribola_proof::pl::suggest
 namespace scribola_proof::pt::suggest {

@@ -64,9 +64,14 @@ struct ColorGlyphEntry {
     std::optional<Pixmap> pixmap;
 };
 using SharedColorGlyph = std::shared_ptr<const ColorGlyphEntry>;
-// The strike size asked for at `ppem` pixels per em: sizes in half-octave
-// steps from 8 to 4,096 (64 when not a positive finite number).
+// The strike size asked for at `ppem` pixels per em: the smallest power of
+// two at or above it, at most 4,096; 1 at or below 1 pixel, 64 when not a
+// finite number.
 std::uint32_t strike_size(double ppem);
+// A colour strike's bitmap as a premultiplied RGBA pixmap, each colour kept
+// at or below its alpha; none when its size is outside 1 to 65,535 pixels a
+// side or its bytes are fewer than its pixels need.
+std::optional<Pixmap> strike_pixmap(const scribola_fonts::fontdb::BitmapGlyph& bitmap);
 // The colour glyph of a face with colour glyphs, read once per face, glyph
 // and strike size; null for a plain glyph. The cache holds at most 64 MiB and
 // 4,096 glyphs and is emptied whole when full.
@@ -98,6 +103,12 @@ bool needs_color_raster(const std::vector<scribola_fonts::fontdb::ColorOp>& ops)
 // offsets clamped to 0..1.
 scribola_fonts::fontdb::color_op::LinearGradient spread_stops(scribola_fonts::fontdb::color_op::LinearGradient g);
 scribola_fonts::fontdb::color_op::RadialGradient spread_stops(scribola_fonts::fontdb::color_op::RadialGradient g);
+// Whether a gradient's geometry can be drawn: every coordinate finite and
+// below 10,000,000 in size, a radial one's end radius above 0 (a negative
+// start radius counts as 0). A linear one that cannot draws nothing; a radial
+// one fills with its last stop's colour.
+bool usable_gradient(const scribola_fonts::fontdb::color_op::LinearGradient& g);
+bool usable_gradient(const scribola_fonts::fontdb::color_op::RadialGradient& g);
 // A colour glyph's paint operations drawn into a premultiplied RGBA pixmap at
 // `scale` pixels a font unit, with the box it covers in font units (y down,
 // as a strike bitmap's); at most 2,048 pixels a side (the scale is lowered to

@@ -38,6 +38,12 @@ private:
     friend struct Builder;
 };
 
+// Whether the host can name a TLS server: an IP address literal, or a DNS
+// name of letters, digits, hyphens and underscores in dot-separated labels
+// (1 to 63 bytes each, no hyphen at either end, 253 bytes in all, a final
+// dot allowed, the last label not all digits).
+bool usable_server_name(const std::string& host);
+
 // The shared configuration, built on the first call (once, whatever the
 // number of threads asking).
 std::shared_ptr<const TlsConfig> shared_config();

@@ -127,7 +127,7 @@ std::vector<gui::AnyElement> level_segments(int count, float width, int lit) {
     std::vector<gui::AnyElement> out;
     for (int i = 0; i < count; ++i)
         out.push_back(gui::AnyElement(
-            gui::div().w(s(width)).h(s(6)).rounded(s(999)).bg(c(i < lit ? 0x5F7434 : 0xE6E6E4))));
+            gui::div().flex_none().w(s(width)).h(s(6)).rounded(s(999)).bg(c(i < lit ? 0x5F7434 : 0xE6E6E4))));
     return out;
 }
 

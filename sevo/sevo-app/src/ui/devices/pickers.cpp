@@ -1,6 +1,7 @@
 // The device pickers, the microphone's level bar and the column that lays
 // them out under their labels.
 #include "call_view.hpp"
+#include "sevo_app/ui/chat/row_builders.hpp"
 #include "sevo_app/ui/devices/devices.hpp"
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/settings/settings.hpp"
@@ -170,13 +171,8 @@ gui::AnyElement level_bar(const Sevo& sv, const char* prefix, float width) {
                    .gap(s(3))
                    .w(s(width))
                    .h(s(12));
-    for (std::size_t i = 0; i < 20; ++i)
-        row.child(gui::AnyElement(gui::div()
-                                      .flex_none()
-                                      .w(s(segment))
-                                      .h(s(6))
-                                      .rounded(s(999))
-                                      .bg(c(i < lit ? 0x5F7434 : 0xE6E6E4))));
+    for (auto& bar : sevo_app::views::level_segments(20, segment, int(lit)))
+        row.child(std::move(bar));
     return gui::AnyElement(std::move(row));
 }
 

@@ -8,6 +8,7 @@
 #include "sevo_app/ui/chat/row_builders.hpp"
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/views/motion.hpp"
 #include "sevo_app/when.hpp"
 
 #include <gui/animation.hpp>
@@ -213,7 +214,7 @@ gui::AnyElement render_tile(Sevo& sv, const ActiveCall& call, std::int64_t peer,
     return gui::AnyElement(gui::with_animation(
         gui::ElementId("tile-" + number), std::move(appear), [kept](float p) {
             // One element per frame: the tree is built anew for the next one.
-            return gui::AnyElement(std::move(*kept).opacity(p));
+            return gui::AnyElement(views::fade_in(std::move(*kept), p));
         }));
 }
 

@@ -129,10 +129,13 @@ gui::AnyElement render_toolbar(Sevo& sv, const ActiveCall& call, bool full, gui:
     };
     auto pane_button = [&](const char* id, Icon icon, const char* label, std::uint8_t which,
                            bool active) {
-        return gui::AnyElement(button(id, icon, label, label, active)
-                                   .on_click(act(weak, [which](Sevo& s2, gui::Window&, auto&) {
-                                       toggle_side_pane(s2, which);
-                                   })));
+        set_narrow_toolbar(narrow);
+        kit::Button b = style::call_tool_button(gui::ElementId(id), icon, label, label, active,
+                                                act(weak, [which](Sevo& s2, gui::Window&, auto&) {
+                                                    toggle_side_pane(s2, which);
+                                                }));
+        set_narrow_toolbar(false);
+        return gui::AnyElement(std::move(b));
     };
     if (full && !compact)
         bar.child(pane_button("call-chat", Icon::Chat, "Chat", 0, pane == 0));

@@ -8,6 +8,7 @@
 #include "sevo_app/ui/chat/actions.hpp"
 #include "sevo_app/ui/chat/log.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
+#include "sevo_app/ui/chat/row_builders.hpp"
 #include "sevo_app/ui/chat/unsent_row.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
@@ -70,22 +71,8 @@ gui::Div message_column(const Sevo& sv, const net::Msg& m, gui::AnyElement bylin
 gui::AnyElement avatar_stack(const Sevo& sv, std::span<const net::Who> repliers) {
     const float width = repliers.empty() ? 20.0f : 20.0f + 16.0f * float(repliers.size() - 1);
     auto stack = gui::div().flex_row().flex_none().w(s(width)).h(s(20));
-    for (std::size_t i = 0; i < repliers.size(); ++i) {
-        auto face = gui::div()
-                        .flex_none()
-                        .size(s(20))
-                        .rounded(9999)
-                        .border(1)
-                        .border_color(c(0xFFFFFF))
-                        .flex()
-                        .items_center()
-                        .justify_center()
-                        .overflow_hidden()
-                        .child(sv.avatar(repliers[i], 18));
-        if (i > 0)
-            face.ml(s(-4));
+    for (auto& face : sevo_app::views::reply_faces({repliers.begin(), repliers.end()}, sv))
         stack.add_child(std::move(face));
-    }
     return stack;
 }
 

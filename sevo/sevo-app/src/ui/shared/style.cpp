@@ -174,7 +174,7 @@ kit::Tab tab_label(std::string text) {
 kit::Button call_tool_button(gui::ElementId id, Icon icon, std::string label, std::string tooltip,
                              bool active, kit::Handler callback) {
     kit::Button b =
-        incall::tool_button(std::move(id), icon, std::move(label), std::move(tooltip), active);
+        incall::call_button(std::move(id), icon, std::move(label), std::move(tooltip), active);
     // The kit copies its click handler; the closure itself is kept once.
     auto shared = std::make_shared<kit::Handler>(std::move(callback));
     b.on_click([shared](gui::Window& w, gui::App& a) { (*shared)(w, a); });

@@ -1,22 +1,10 @@
 #include "sevo_app/ui/state/view_helpers.hpp"
 
-#include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 
-#include <cmath>
 #include <cstdio>
 
 namespace sevo_app::ui {
-
-bool measure_cells(MeasuredCells& cells, float m1, float m2) {
-    const float unscale = 100.0f / float(style::scale);
-    cells.first = m1 * unscale;
-    const float second = m2 * unscale;
-    if (std::fabs(second - cells.second) <= 0.5f)
-        return false;
-    cells.second = second;
-    return true;
-}
 
 std::vector<SpaceOffer> search_spaces(const Sevo& s) {
     std::vector<SpaceOffer> out;

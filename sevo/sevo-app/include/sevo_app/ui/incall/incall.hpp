@@ -22,11 +22,6 @@ bool narrow_toolbar();
 // `active`. No click handler.
 kit::Button call_button(gui::ElementId id, views::Icon icon, std::string label, std::string tooltip,
                         bool active);
-// The same, under the name the older views use.
-inline kit::Button tool_button(gui::ElementId id, views::Icon icon, std::string label,
-                               std::string tooltip, bool active) {
-    return call_button(std::move(id), icon, std::move(label), std::move(tooltip), active);
-}
 
 // A round button of the incoming call in the design colour `colour`, its
 // icon white; the caller adds the click handler.

@@ -1,7 +1,7 @@
 #pragma once
 // Small steps that views of the main window share, kept apart from any one
-// view: the team browser's measured lengths, the spaces a search can be
-// limited to, and the busy times a planned meeting runs into.
+// view: the spaces a search can be limited to, and the busy times a planned
+// meeting runs into.
 #include "sevo_app/net/lists.hpp"
 #include "sevo_app/when.hpp"
 
@@ -12,14 +12,6 @@
 namespace sevo_app::ui {
 
 class Sevo;
-
-// Two lengths the team browser measures after layout, kept unscaled: the
-// first always taken as it is, the second only when it moved by more than
-// half a pixel. True when that second change needs the view drawn again.
-struct MeasuredCells {
-    float first = 0, second = 0;
-};
-bool measure_cells(MeasuredCells& cells, float m1, float m2);
 
 // A space offered by the search filter.
 struct SpaceOffer {
