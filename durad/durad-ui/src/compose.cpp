@@ -278,10 +278,7 @@ Compose Compose::create(gui::Entity<account::Account> account, Kind kind,
         kit::confirm(w, ap, "Zavřít zprávu", "Zpráva nebyla odeslána. Zahodit ji?", "Zahodit",
                      [self](gui::Window& dw, gui::App& da) {
                          (void)self.update(da, [](Compose& cm, Cx&) { cm.discarded = true; });
-                         // From the loop, not from inside the click that
-                         // confirmed: the window must outlive that click.
-                         const gui::WindowId id = dw.id();
-                         da.timer(gui::Duration(0), [id](gui::App& a2) { a2.close_window(id); }).detach();
+                         da.close_window(dw.id());
                      },
                      true);
         return false;

@@ -574,9 +574,11 @@ void App::close_window(WindowId id) {
     auto window = std::move(it->second);
     windows_.erase(it);
     activation_listeners_.erase(id);
-    // Destroy after the current effects: handlers may still hold the window.
+    // Destroyed from the loop, after the event being handled: a click or key
+    // handler that closes its own window returns into that window's dispatch,
+    // which reads it once the effects have run.
     auto shared = std::shared_ptr<Window>(std::move(window));
-    defer([shared](App &) {});
+    timer(Duration::zero(), [shared](App &) {}).detach();
 }
 
 void App::request_close(WindowId id) {
