@@ -423,6 +423,36 @@ TEST(CallToolbar, SwitchesPanesAndTheLeaveControl) {
     EXPECT_FALSE(w.shows("call"));
 }
 
+TEST(CallBody, TheChatPaneShowsTheCallsOwnConversationWithItsComposer) {
+    StageWindow w;
+    // Another conversation is open; the call belongs to 55.
+    w.reply(net::Reply::Thread{conversation(40, 3)});
+    w.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        s.calling.call_place = 55;
+        cx.notify();
+    });
+    (void)w.drain();
+    ASSERT_TRUE(w.click("call-chat"));
+    const auto asked = w.drain();
+    EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const net::Request& r) {
+        const auto* load = r.as<net::Request::LoadThread>();
+        return load && load->thread == 55;
+    })) << "the call's conversation is not asked for";
+    w.settle();
+    EXPECT_FALSE(w.shows("chat-pane")) << "the pane shows another conversation";
+
+    w.reply(net::Reply::Thread{conversation(55, 3)});
+    w.settle();
+    ASSERT_TRUE(w.shows("chat-pane"));
+    EXPECT_TRUE(w.shows("thread-composer")) << "the call's chat has no composer";
+    EXPECT_EQ(w.s().nav.thread->id, 55);
+    // Open already: nothing more to load.
+    ASSERT_TRUE(w.click("call-chat"));
+    ASSERT_TRUE(w.click("call-chat"));
+    for (const auto& r : w.drain())
+        EXPECT_FALSE(is<net::Request::LoadThread>(r));
+}
+
 TEST(CallToolbar, TheReactionPickerSendsAndCloses) {
     StageWindow w;
     ASSERT_TRUE(w.click("call-react"));

@@ -746,3 +746,111 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
     shot("sevo-road-10-left.png");
     unchecked.note("both strips go", "see sevo-road-10-left.png");
 }
+
+// ---- a call of two through a restarted server ----
+//
+// Jana and Petr, each a real program on a display of its own, both joined
+// to one room by its link (a call of two, not a meeting). The team server
+// is stopped in the middle of the call and started again on its port, with
+// the same sessions and the room open again: both stages stay, Jana's says
+// "Obnovování spojení…" while the server is away, and both go back into
+// the room.
+TEST(RealWindow, ACallOfTwoOutlivesARestartedServer) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    test_team::Options options = demo_options();
+    const std::string room = "calls/restart";
+    auto server = std::make_unique<test_team::TeamServer>(options);
+    // The same port again after the restart.
+    const std::string base = server->base_url();
+    options.port = std::uint16_t(std::stoi(base.substr(base.rfind(':') + 1)));
+    const std::string link = server->open_room(room);
+    sui::WindowPrefs prefs;
+    prefs.w = 1200;
+    prefs.h = 760;
+
+    gui::Bounds join;
+    {
+        main_window_harness::SignedIn h(demo_options(), nullptr, prefs, true);
+        h.main->window().set_inspecting(true);
+        h.entity().update(h.t.app(), [&](sui::Sevo& s, auto& cx) {
+            sui::incall::show_prejoin(s, link, true, std::nullopt, false, 0, cx);
+        });
+        h.t.run_until_parked();
+        join = h.learn("pre-join", artifact_folder() / "sevo-restart-headless.png");
+    }
+    // Jana's stage while reconnecting, drawn headless: where the status
+    // line's text lies and how it paints.
+    std::optional<gui::Bounds> notice;
+    gui::RenderedImage reconnecting;
+    {
+        StageTwin twin(options.account.name, options.second.name);
+        ASSERT_TRUE(twin.stage) << "the stand-in call opens no stage";
+        twin.edit([](sui::Sevo& s, auto&) { s.calling.call->reconnecting = true; });
+        notice = twin.at("call-notice");
+        ASSERT_TRUE(notice) << "the reconnecting stage draws no notice";
+        reconnecting = twin.stage->render();
+    }
+
+    const std::string jana_ticket = server->issue_ticket();
+    SignedInProgram jana(*server, "sevo-restart-jana", SignedInProgram::As{jana_ticket, options.account.name, {}},
+                         prefs, "1280x800", {"--join", link});
+    ASSERT_TRUE(jana.shown());
+    ASSERT_TRUE(soon([&] { return server->live_sockets() == 1; })) << "Jana's realtime socket";
+    const std::string petr_ticket = server->issue_second_ticket();
+    SignedInProgram petr(*server, "sevo-restart-petr", SignedInProgram::As{petr_ticket, options.second.name, {}},
+                         prefs, "1280x800", {"--join", link});
+    ASSERT_TRUE(petr.shown());
+    ASSERT_TRUE(soon([&] { return server->live_sockets() == 2; })) << "Petr's realtime socket";
+    auto shot = [](const SignedInProgram& p, const std::string& name) {
+        (void)screenshot(p.display, artifact_folder() / name);
+        return name;
+    };
+    // The pre-join screens' "Připojit se nyní".
+    std::this_thread::sleep_for(1s);
+    click_middle(jana.display, jana.main_window, join);
+    ASSERT_TRUE(soon([&] { return server->room_size(room) == 1; }))
+        << "Jana does not join; see " << shot(jana, "sevo-restart-0-jana.png");
+    click_middle(petr.display, petr.main_window, join);
+    ASSERT_TRUE(soon([&] { return server->room_size(room) == 2; }))
+        << "Petr does not join; see " << shot(petr, "sevo-restart-0-petr.png");
+    std::string jana_stage, petr_stage;
+    ASSERT_TRUE(soon([&] {
+        jana_stage = stage_window(jana);
+        petr_stage = stage_window(petr);
+        return !jana_stage.empty() && !petr_stage.empty();
+    })) << "stage windows: Jana's \"" << jana_stage << "\", Petr's \"" << petr_stage << "\"";
+    std::this_thread::sleep_for(1s);
+    (void)shot(jana, "sevo-restart-1-in-call.png");
+
+    // The server goes away: the calls wait for it, saying so.
+    server.reset();
+    EXPECT_TRUE(soon([&] {
+        return same_as_headless(jana.display, jana_stage, reconnecting, *notice, "sevo-restart-notice");
+    })) << "Jana's stage does not say it reconnects; see " << shot(jana, "sevo-restart-2-away.png");
+    std::this_thread::sleep_for(2s);
+    EXPECT_FALSE(stage_window(jana).empty()) << "Jana's call ended with the connection";
+    EXPECT_FALSE(stage_window(petr).empty()) << "Petr's call ended with the connection";
+
+    // Back on its port, knowing both sessions and the room.
+    server = std::make_unique<test_team::TeamServer>(options);
+    ASSERT_EQ(server->issue_ticket(), jana_ticket);
+    ASSERT_EQ(server->issue_second_ticket(), petr_ticket);
+    (void)server->open_room(room);
+    // The attempts come 1, 2, 4 and 8 s apart: up to 30 s here.
+    const bool back = [&] {
+        for (int i = 0; i < 3; ++i)
+            if (soon([&] { return server->room_size(room) == 2; }))
+                return true;
+        return false;
+    }();
+    EXPECT_TRUE(back) << "the calls do not go back into the room; in it: " << server->room_size(room);
+    std::this_thread::sleep_for(1s);
+    (void)shot(jana, "sevo-restart-3-back.png");
+    EXPECT_FALSE(stage_window(jana).empty()) << "Jana's stage is gone after the return";
+    EXPECT_FALSE(stage_window(petr).empty()) << "Petr's stage is gone after the return";
+    // The status line has its plain look again.
+    EXPECT_TRUE(soon([&] {
+        return !same_as_headless(jana.display, jana_stage, reconnecting, *notice, "sevo-restart-back");
+    })) << "Jana's stage still says it reconnects";
+}

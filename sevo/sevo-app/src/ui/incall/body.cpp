@@ -44,8 +44,12 @@ gui::AnyElement side_pane(Sevo& sv, std::uint8_t pane, gui::Window& window,
                     .rounded(s(12))
                     .bg(c(0xFFFFFF))
                     .overflow_hidden();
-    if (pane == 0)
-        side.child(chat::render_chat_pane(sv, window, cx));
+    if (pane == 0) {
+        // The call's own conversation; blank while it is being opened.
+        const auto& place = sv.calling.call_place;
+        if (!place || (sv.nav.thread && sv.nav.thread->id == *place))
+            side.child(chat::render_chat_pane(sv, window, cx));
+    }
     else if (pane == 1 && sv.calling.call)
         render_people_pane(side, sv, *sv.calling.call, cx);
     else
