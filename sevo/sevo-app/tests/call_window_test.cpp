@@ -797,14 +797,43 @@ TEST(RealWindow, ACallOfTwoOutlivesARestartedServer) {
                          prefs, "1280x800", {"--join", link});
     ASSERT_TRUE(jana.shown());
     ASSERT_TRUE(soon([&] { return server->live_sockets() == 1; })) << "Jana's realtime socket";
+    // One program a session bus (a second start hands over to the first):
+    // Petr's runs without one, its ticket handed over as a start from a
+    // script does it.
     const std::string petr_ticket = server->issue_second_ticket();
-    SignedInProgram petr(*server, "sevo-restart-petr", SignedInProgram::As{petr_ticket, options.second.name, {}},
-                         prefs, "1280x800", {"--join", link});
-    ASSERT_TRUE(petr.shown());
+    struct Petr {
+        test_peer::TempDir home{"sevo-restart-petr"};
+        VirtualDisplay display{"1280x800"};
+        std::optional<Program> program;
+        std::string main_window;
+    } petr;
+    ASSERT_GT(petr.display.pid, 0) << "no virtual display";
+    {
+        test_peer::EnvGuard env;
+        env.set("XDG_CONFIG_HOME", (petr.home.path() / "config").string());
+        sui::Sevo::save_prefs(options.second.name, prefs);
+    }
+    petr.program.emplace(petr.display, petr.home.path(), server->base_url(),
+                         std::vector<std::string>{"--join", link},
+                         std::vector<std::pair<std::string, std::string>>{
+                             {"SEVO_TOKEN", petr_ticket},
+                             {"SEVO_NAME", options.second.name},
+                             {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (petr.home.path() / "no-bus").string()}});
+    petr.main_window = find_window(petr.display, "^([(][0-9]+[)] )?Petr", kWindowShows);
+    ASSERT_FALSE(petr.main_window.empty()) << "Petr's window did not open";
     ASSERT_TRUE(soon([&] { return server->live_sockets() == 2; })) << "Petr's realtime socket";
-    auto shot = [](const SignedInProgram& p, const std::string& name) {
+    auto shot = [](const auto& p, const std::string& name) {
         (void)screenshot(p.display, artifact_folder() / name);
         return name;
+    };
+    // A visible window of the program besides its main one, at 960 × 640.
+    auto stage_of = [](const VirtualDisplay& d, pid_t pid, const std::string& main) {
+        for (const auto& id : visible_windows(d, pid))
+            if (id != main)
+                if (auto place = window_place(d, id); place && place->size.width == 960 &&
+                                                      place->size.height == 640)
+                    return id;
+        return std::string();
     };
     // The pre-join screens' "Připojit se nyní".
     std::this_thread::sleep_for(1s);
@@ -817,7 +846,7 @@ TEST(RealWindow, ACallOfTwoOutlivesARestartedServer) {
     std::string jana_stage, petr_stage;
     ASSERT_TRUE(soon([&] {
         jana_stage = stage_window(jana);
-        petr_stage = stage_window(petr);
+        petr_stage = stage_of(petr.display, petr.program->pid, petr.main_window);
         return !jana_stage.empty() && !petr_stage.empty();
     })) << "stage windows: Jana's \"" << jana_stage << "\", Petr's \"" << petr_stage << "\"";
     std::this_thread::sleep_for(1s);
@@ -825,12 +854,17 @@ TEST(RealWindow, ACallOfTwoOutlivesARestartedServer) {
 
     // The server goes away: the calls wait for it, saying so.
     server.reset();
-    EXPECT_TRUE(soon([&] {
-        return same_as_headless(jana.display, jana_stage, reconnecting, *notice, "sevo-restart-notice");
-    })) << "Jana's stage does not say it reconnects; see " << shot(jana, "sevo-restart-2-away.png");
+    // (A stage looked for afresh each time: a gone window cannot be read.)
+    auto jana_says = [&](const char* name) {
+        const std::string now = stage_window(jana);
+        return !now.empty() && same_as_headless(jana.display, now, reconnecting, *notice, name);
+    };
+    EXPECT_TRUE(soon([&] { return jana_says("sevo-restart-notice"); }))
+        << "Jana's stage does not say it reconnects; see " << shot(jana, "sevo-restart-2-away.png");
     std::this_thread::sleep_for(2s);
     EXPECT_FALSE(stage_window(jana).empty()) << "Jana's call ended with the connection";
-    EXPECT_FALSE(stage_window(petr).empty()) << "Petr's call ended with the connection";
+    EXPECT_FALSE(stage_of(petr.display, petr.program->pid, petr.main_window).empty())
+        << "Petr's call ended with the connection";
 
     // Back on its port, knowing both sessions and the room.
     server = std::make_unique<test_team::TeamServer>(options);
@@ -848,9 +882,9 @@ TEST(RealWindow, ACallOfTwoOutlivesARestartedServer) {
     std::this_thread::sleep_for(1s);
     (void)shot(jana, "sevo-restart-3-back.png");
     EXPECT_FALSE(stage_window(jana).empty()) << "Jana's stage is gone after the return";
-    EXPECT_FALSE(stage_window(petr).empty()) << "Petr's stage is gone after the return";
+    EXPECT_FALSE(stage_of(petr.display, petr.program->pid, petr.main_window).empty())
+        << "Petr's stage is gone after the return";
     // The status line has its plain look again.
-    EXPECT_TRUE(soon([&] {
-        return !same_as_headless(jana.display, jana_stage, reconnecting, *notice, "sevo-restart-back");
-    })) << "Jana's stage still says it reconnects";
+    EXPECT_TRUE(soon([&] { return !stage_window(jana).empty() && !jana_says("sevo-restart-back"); }))
+        << "Jana's stage still says it reconnects";
 }
