@@ -5,6 +5,7 @@
 #include <core_kit/theme.hpp>
 
 #include "sevo_app/ui/devices/devices.hpp"
+#include "sevo_app/ui/incall/incall.hpp"
 #include "sevo_app/ui/incall/people.hpp"
 
 #include "sevo_app/ui/chat/pane.hpp"
@@ -43,6 +44,7 @@ gui::AnyElement side_pane(Sevo& sv, std::uint8_t pane, gui::Window& window,
                     .flex_none()
                     .rounded(s(12))
                     .bg(c(0xFFFFFF))
+                    .text_color(c(0x1D1C1D))
                     .overflow_hidden();
     if (pane == 0) {
         // The call's own conversation; blank while it is being opened.
@@ -89,7 +91,7 @@ gui::AnyElement render_status(const Sevo& sv, bool reconnecting) {
     if (reconnecting)
         line.child(gui::AnyElement(gui::div()
                                        .id("call-notice")
-                                       .text_color(c(0xA44B35))
+                                       .text_color(stage_ink(0xA44B35))
                                        .child(gui::AnyElement("Obnovování spojení…"))));
     else if (sv.calling.call_notice)
         line.child(gui::AnyElement(gui::div()
