@@ -791,6 +791,20 @@ TEST(RealWindow, ACallOfTwoOutlivesARestartedServer) {
         ASSERT_TRUE(notice) << "the reconnecting stage draws no notice";
         reconnecting = twin.stage->render();
     }
+    // And while it tells that a screen cannot be shared.
+    std::optional<gui::Bounds> no_share;
+    gui::RenderedImage refused;
+    {
+        StageTwin twin(options.account.name, options.second.name);
+        ASSERT_TRUE(twin.stage);
+        twin.edit([](sui::Sevo& s, auto& cx) {
+            s.calling.call_notice = std::pair{std::string("sdílení obrazovky je zatím jen na Windows"),
+                                              cx.app.now() + std::chrono::minutes(1)};
+        });
+        no_share = twin.at("call-notice");
+        ASSERT_TRUE(no_share);
+        refused = twin.stage->render();
+    }
 
     const std::string jana_ticket = server->issue_ticket();
     SignedInProgram jana(*server, "sevo-restart-jana", SignedInProgram::As{jana_ticket, options.account.name, {}},
@@ -851,6 +865,15 @@ TEST(RealWindow, ACallOfTwoOutlivesARestartedServer) {
     })) << "stage windows: Jana's \"" << jana_stage << "\", Petr's \"" << petr_stage << "\"";
     std::this_thread::sleep_for(1s);
     (void)shot(jana, "sevo-restart-1-in-call.png");
+
+    // Jana asks to share her screen (Ctrl+Shift+E in her main window): this
+    // system has no screen source, and her stage says so.
+    on_display(jana.display, "xdotool windowfocus --sync " + jana.main_window);
+    on_display(jana.display, "xdotool key ctrl+shift+e");
+    EXPECT_TRUE(soon([&] {
+        const std::string now = stage_window(jana);
+        return !now.empty() && same_as_headless(jana.display, now, refused, *no_share, "sevo-restart-share");
+    })) << "the refused share says nothing; see " << shot(jana, "sevo-restart-1-share.png");
 
     // The server goes away: the calls wait for it, saying so.
     server.reset();
