@@ -450,6 +450,11 @@ TEST(CallBody, TheChatPaneShowsTheCallsOwnConversationWithItsComposer) {
     ASSERT_TRUE(w.shows("chat-pane"));
     EXPECT_TRUE(w.shows("thread-composer")) << "the call's chat has no composer";
     EXPECT_EQ(w.s().nav.thread->id, 55);
+    // Writing there keeps the pane.
+    ASSERT_TRUE(w.click("thread-composer"));
+    w.settle();
+    EXPECT_EQ(w.s().calling.side_pane, 0);
+    EXPECT_TRUE(w.shows("chat-pane"));
     // Open already: nothing more to load.
     ASSERT_TRUE(w.click("call-chat"));
     ASSERT_TRUE(w.click("call-chat"));

@@ -911,3 +911,110 @@ TEST(RealWindow, ACallOfTwoOutlivesARestartedServer) {
     EXPECT_TRUE(soon([&] { return !stage_window(jana).empty() && !jana_says("sevo-restart-back"); }))
         << "Jana's stage still says it reconnects";
 }
+
+// ---- the call's own chat ----
+//
+// Jana, in her direct chat with Petr, starts a video call there and opens
+// the chat pane on her stage: it shows that chat (drawn with its composer,
+// not an empty pane), and what she types there goes to that chat.
+TEST(RealWindow, TheCallsChatPaneShowsItsOwnConversationAndSendsToIt) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_team::Options options = demo_options();
+    const test_team::Demo d = test_team::TeamServer(options).demo();
+    const std::int64_t direct = test_team::TeamServer(options).add_chat(d.domain, {d.petr});
+    sui::WindowPrefs prefs;
+    prefs.w = 1200;
+    prefs.h = 800;
+    prefs.space = direct;
+    // Her call button, learnt in her window drawn headless; where the
+    // stage's "Chat" lies, and the side pane it opens.
+    gui::Bounds at_video;
+    {
+        main_window_harness::SignedIn h(options, nullptr, prefs, true);
+        h.main->window().set_inspecting(true);
+        EXPECT_EQ(h.server.add_chat(d.domain, {d.petr}), direct);
+        auto edit = [&](auto f) {
+            h.entity().update(h.t.app(), [&](sui::Sevo& s, gui::Context<sui::Sevo>&) { f(s); });
+            h.t.run_until_parked();
+        };
+        edit([](sui::Sevo& s) { s.queue(sevo_app::net::Request::LoadMe{}); });
+        EXPECT_TRUE(h.t.run_until([&] { return h.s().find_space(direct) != nullptr; }, 5s));
+        edit([&](sui::Sevo& s) {
+            s.nav.pane = {sui::PaneKind::Space, direct};
+            s.queue(sevo_app::net::Request::LoadSpaceThreads{direct});
+            s.load_conversation(direct);
+        });
+        at_video = h.learn("space-video", artifact_folder() / "sevo-call-chat-headless.png");
+        h.t.app().quit();
+    }
+    std::optional<gui::Bounds> at_chat, side;
+    {
+        StageTwin twin(options.account.name, options.second.name);
+        ASSERT_TRUE(twin.stage);
+        at_chat = twin.at("call-chat");
+        ASSERT_TRUE(at_chat) << "the stage draws no \"call-chat\"";
+        twin.click(*at_chat);
+        side = twin.at("stage-side");
+        ASSERT_TRUE(side) << "\"call-chat\" opens no side pane";
+    }
+    test_team::TeamServer server(options);
+    ASSERT_EQ(server.add_chat(d.domain, {d.petr}), direct);
+    const std::string thread_path = path_with("/api/threads/{}", server.chat_thread(direct));
+    SignedInProgram sevo(server, "sevo-call-chat", prefs, "1280x900");
+    ASSERT_TRUE(sevo.shown());
+    Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+    std::this_thread::sleep_for(1s);
+    drive.click(at_video);
+    std::string stage;
+    ASSERT_TRUE(soon([&] { return !(stage = stage_window(sevo)).empty(); })) << "no stage window";
+    std::this_thread::sleep_for(700ms);
+
+    // The pointer rests on the spot before it clicks, as a hand does.
+    auto click = [&](const gui::Bounds& b) {
+        on_display(sevo.display, "xdotool windowraise " + stage);
+        on_display(sevo.display, "xdotool windowfocus --sync " + stage);
+        on_display(sevo.display, "xdotool mousemove --window " + stage + " " +
+                                     std::to_string(int(b.origin.x + b.size.width / 2)) + " " +
+                                     std::to_string(int(b.origin.y + b.size.height / 2)));
+        std::this_thread::sleep_for(300ms);
+        on_display(sevo.display, "xdotool mousedown 1");
+        std::this_thread::sleep_for(80ms);
+        on_display(sevo.display, "xdotool mouseup 1");
+    };
+    click(*at_chat);
+    EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") >= 1; }))
+        << "the call's conversation is never asked for";
+    // The pane draws something: a log and a composer, not one plain colour.
+    const auto drawn = [&] {
+        const auto screen = grab(sevo.display);
+        const auto place = window_place(sevo.display, stage);
+        if (!screen || !place)
+            return std::size_t(0);
+        const gui::Bounds pane{{place->origin.x + side->origin.x, place->origin.y + side->origin.y}, side->size};
+        const std::uint32_t ground =
+            screen->at(int(pane.origin.x + 20), int(pane.origin.y + pane.size.height / 2));
+        return std::size_t(pane.size.width * pane.size.height) - pixels_near(*screen, pane, ground, 6);
+    };
+    EXPECT_TRUE(soon([&] { return drawn() > 3000; }))
+        << "the chat pane is empty (" << drawn() << " pixels drawn in " << side->size.width << "×"
+        << side->size.height << " at " << side->origin.x << "," << side->origin.y << "); see "
+        << drive.shot("sevo-call-chat-1.png").string();
+    (void)drive.shot("sevo-call-chat-2.png");
+
+    // Its composer, at the pane's foot, sends to the channel's conversation.
+    // (Its left end: the tool buttons sit at its right.)
+    click(gui::Bounds{{side->origin.x + 40, side->origin.y + side->size.height - 52}, {40, 24}});
+    std::this_thread::sleep_for(300ms);
+    on_display(sevo.display, "setxkbmap -display " + sevo.display.name + " cz");
+    on_display(sevo.display, "xdotool type --delay 60 'ahoj z hovoru'");
+    on_display(sevo.display, "xdotool key Return");
+    const std::string messages = thread_path + "/messages";
+    EXPECT_TRUE(soon([&] { return request_count(server, messages, "POST") >= 1; }))
+        << "nothing is sent from the call's chat; see " << drive.shot("sevo-call-chat-3.png").string();
+    const auto bodies = request_bodies(server, messages, "POST");
+    if (!bodies.empty()) {
+        EXPECT_NE(bodies[0].find("ahoj z hovoru"), std::string::npos) << bodies[0];
+    }
+}
