@@ -19,6 +19,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 // Each connection is a pipeline of its own around one webrtcbin. Local tracks
 // enter it through an appsrc and a payloader per transceiver; each remote
@@ -1118,6 +1119,20 @@ void LocalTrack::close() {
 
 // ---- making a connection --------------------------------------------------------
 
+namespace {
+
+// The receive jitter buffers ask again for a packet that is missing, not for
+// the one they guess should come next: a picture that changes seldom comes
+// far less often than its timestamps' spacing, and the guess would give its
+// first packet up as lost (and drop it when it comes) at every picture.
+void on_element_added(GstBin*, GstBin*, GstElement* element, gpointer) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory && std::string_view(GST_OBJECT_NAME(factory)) == "rtpjitterbuffer")
+        g_object_set(element, "rtx-next-seqnum", FALSE, nullptr);
+}
+
+} // namespace
+
 core_base::Result<std::shared_ptr<PeerConnection>, std::string> PeerConnection::create(const Config& config) {
     std::string why;
     if (!gst::start(&why))
@@ -1135,6 +1150,7 @@ core_base::Result<std::shared_ptr<PeerConnection>, std::string> PeerConnection::
         return core_base::err(std::string("webrtcbin cannot be made"));
     }
     gst_bin_add(GST_BIN(pipeline), webrtc);
+    g_signal_connect(pipeline, "deep-element-added", G_CALLBACK(on_element_added), nullptr);
     gst_util_set_object_arg(G_OBJECT(webrtc), "bundle-policy", "max-bundle");
     g_object_set(webrtc, "latency", kJitterLatencyMs, nullptr);
     if (config.relay_only)

@@ -290,3 +290,52 @@ TEST(FanOut, OneTrackFeedsEveryConnectionItWasAddedTo) {
 }
 
 } // namespace
+
+namespace {
+
+// A picture written less often than its duration says (an encoder that
+// skips the frames of a picture that does not move): every packet still
+// arrives, none is taken for a late one by the peer's jitter buffer.
+TEST_F(Loopback, PicturesWrittenSeldomArriveWhole) {
+    ASSERT_TRUE(connected);
+    std::shared_ptr<rtc::RemoteTrack> seen;
+    {
+        Writer picture = keyframes(b.video);
+        ASSERT_TRUE(sees_pictures(b, a, seen));
+    }
+    ASSERT_TRUE(seen);
+    std::vector<std::uint8_t> packet;
+    while (seen->read(packet, 200ms) == rtc::Read::Got) {
+    }
+    // Now one picture every 150 ms, each said to last 33 ms.
+    std::atomic<bool> stop{false};
+    std::thread seldom([&, au = keyframe()] {
+        while (!stop) {
+            b.video->write_sample(au, 33333us);
+            std::this_thread::sleep_for(150ms);
+        }
+    });
+    std::optional<std::uint16_t> last;
+    std::size_t got = 0, missing = 0;
+    const auto end = std::chrono::steady_clock::now() + 6s;
+    while (std::chrono::steady_clock::now() < end) {
+        if (seen->read(packet, 500ms) != rtc::Read::Got)
+            continue;
+        const auto r = read_rtp(packet);
+        if (!r)
+            continue;
+        ++got;
+        if (last) {
+            const std::uint16_t gap = std::uint16_t(r->seq - *last);
+            if (gap >= 2 && gap < 1000)
+                missing += gap - 1u;
+        }
+        last = r->seq;
+    }
+    stop = true;
+    seldom.join();
+    EXPECT_GT(got, 100u);
+    EXPECT_EQ(missing, 0u) << "of " << got << " packets";
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "test_peer/rows.hpp"
 
 #include "sevo_app/ui/incall/call.hpp"
+#include "sevo_app/ui/topbar/topbar.hpp"
 
 namespace {
 
@@ -105,6 +106,74 @@ TEST(CallEvents, PeopleComingAndGoingSoundAndEndACallWithOneOther) {
     o.feed(call_room({7}));
     EXPECT_EQ(o.sounds.played, (std::vector<int>{2}));
     EXPECT_EQ(o.s().calling.call_peak, 1u);
+}
+
+TEST(CallEvents, AReconnectKeepsACallOfTwoAndOnlyAFailedOneEndsIt) {
+    // As the call reports a lost connection: reconnecting, then the empty
+    // room; back with a new own id and the room as it is then.
+    struct Case {
+        const char* name;
+        std::vector<Ids> back; // the rooms after the return, the user (3) in each
+        std::vector<int> tones; // from the loss on
+        bool still_in_call;
+    };
+    const std::vector<Case> cases{
+        {"the other is back first", {{3, 12}}, {}, true},
+        {"the other comes back later", {{3}, {3, 12}}, {2}, true},
+        {"the other comes back and leaves", {{3, 12}, {3}}, {4}, false},
+        {"nobody is back yet", {{3}}, {}, true},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EventWindow o;
+        o.feed(call::event::Joined{7});
+        o.feed(call_room({7, 9}));
+        o.feed(call::event::Frame{std::vector<std::uint8_t>(16, 1), 9, 2, 2});
+        const std::size_t heard = o.sounds.played.size();
+        o.feed(call::event::Reconnecting{true});
+        o.feed(call::event::Peers{});
+        ASSERT_TRUE(o.s().calling.call) << c.name << ": the lost connection ended the call";
+        EXPECT_TRUE(o.call().reconnecting);
+        // The same tiles while the connection is restored.
+        EXPECT_EQ(o.call().peers.size(), 2u) << c.name;
+        EXPECT_TRUE(o.s().calling.frames.contains(9)) << c.name;
+        o.feed(call::event::Reconnecting{false});
+        o.feed(call::event::Joined{3});
+        for (const auto& r : c.back)
+            o.feed(call_room(r));
+        EXPECT_EQ(o.s().calling.call.has_value(), c.still_in_call) << c.name;
+        EXPECT_EQ(std::vector<int>(o.sounds.played.begin() + long(heard), o.sounds.played.end()), c.tones)
+            << c.name;
+        if (o.s().calling.call) {
+            EXPECT_FALSE(o.call().reconnecting);
+        }
+    }
+
+    // Reconnecting given up: the call ends with its reason on the banner.
+    EventWindow o;
+    o.feed(call::event::Joined{7});
+    o.feed(call_room({7, 9}));
+    o.feed(call::event::Reconnecting{true});
+    o.feed(call::event::Peers{});
+    o.feed(call::event::Notice{"Spojení s hovorem se nepodařilo obnovit."});
+    o.feed(call::event::Ended{});
+    EXPECT_FALSE(o.s().calling.call);
+    EXPECT_EQ(topbar::banner_text(o.s()),
+              (topbar::BannerText{"Spojení s hovorem se nepodařilo obnovit.", true}));
+}
+
+TEST(CallEvents, AShareTheCallCannotMakeIsTakenBackWithItsNotice) {
+    EventWindow o;
+    o.feed(call::event::Joined{7});
+    o.feed(call_room({7, 9}));
+    o.edit([](Sevo& s, auto&) { (void)incall::flip_switch(s, 2); });
+    ASSERT_TRUE(o.call().sharing);
+    o.feed(call::event::Notice{"sdílení obrazovky je zatím jen na Windows"});
+    EXPECT_TRUE(o.feed(call::event::PeerState{.peer = call::kLocalPeer, .sharing = false}));
+    EXPECT_FALSE(o.call().sharing);
+    // The stage's status line says why.
+    ASSERT_TRUE(o.s().calling.call_notice);
+    EXPECT_EQ(o.s().calling.call_notice->first, "sdílení obrazovky je zatím jen na Windows");
 }
 
 TEST(CallEvents, ADepartureTakesItsStateAlong) {

@@ -10,6 +10,10 @@
 #include <gui/div.hpp>
 #include <gui/window.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 namespace {
 
 using namespace main_window_harness;
@@ -423,6 +427,41 @@ TEST(CallToolbar, SwitchesPanesAndTheLeaveControl) {
     EXPECT_FALSE(w.shows("call"));
 }
 
+TEST(CallBody, TheChatPaneShowsTheCallsOwnConversationWithItsComposer) {
+    StageWindow w;
+    // Another conversation is open; the call belongs to 55.
+    w.reply(net::Reply::Thread{conversation(40, 3)});
+    w.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        s.calling.call_place = 55;
+        cx.notify();
+    });
+    (void)w.drain();
+    ASSERT_TRUE(w.click("call-chat"));
+    const auto asked = w.drain();
+    EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const net::Request& r) {
+        const auto* load = r.as<net::Request::LoadThread>();
+        return load && load->thread == 55;
+    })) << "the call's conversation is not asked for";
+    w.settle();
+    EXPECT_FALSE(w.shows("chat-pane")) << "the pane shows another conversation";
+
+    w.reply(net::Reply::Thread{conversation(55, 3)});
+    w.settle();
+    ASSERT_TRUE(w.shows("chat-pane"));
+    EXPECT_TRUE(w.shows("thread-composer")) << "the call's chat has no composer";
+    EXPECT_EQ(w.s().nav.thread->id, 55);
+    // Writing there keeps the pane.
+    ASSERT_TRUE(w.click("thread-composer"));
+    w.settle();
+    EXPECT_EQ(w.s().calling.side_pane, 0);
+    EXPECT_TRUE(w.shows("chat-pane"));
+    // Open already: nothing more to load.
+    ASSERT_TRUE(w.click("call-chat"));
+    ASSERT_TRUE(w.click("call-chat"));
+    for (const auto& r : w.drain())
+        EXPECT_FALSE(is<net::Request::LoadThread>(r));
+}
+
 TEST(CallToolbar, TheReactionPickerSendsAndCloses) {
     StageWindow w;
     ASSERT_TRUE(w.click("call-react"));
@@ -628,3 +667,146 @@ TEST(CallMenus, LeavingEndingAndGoneWindowsOrCalls) {
 }
 
 } // namespace
+
+// ---- contrast ----
+
+namespace {
+
+struct Painted {
+    double r = 1, g = 1, b = 1;
+};
+
+Painted over(Painted under, gui::Hsla colour, float opacity) {
+    const gui::Rgba c = gui::to_rgba(colour);
+    const double a = double(c.a) * double(opacity);
+    return {c.r * a + under.r * (1 - a), c.g * a + under.g * (1 - a), c.b * a + under.b * (1 - a)};
+}
+
+double luminance(Painted p) {
+    auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(p.r) + 0.7152 * lin(p.g) + 0.0722 * lin(p.b);
+}
+
+double contrast_of(Painted a, Painted b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::string hex_of(Painted p) {
+    char out[8];
+    std::snprintf(out, sizeof out, "%02X%02X%02X", int(std::lround(p.r * 255)), int(std::lround(p.g * 255)),
+                  int(std::lround(p.b * 255)));
+    return out;
+}
+
+// Every text and icon painted inside `region`, with the colour it is
+// painted in and the colour of what lies under its middle (the quads
+// painted before it there, over the window's white); those over a picture
+// are left out. Each that reaches less than 4.5:1 is listed.
+std::vector<std::string> faint_marks(const gui::Scene& scene, gui::Bounds region) {
+    std::vector<std::size_t> order(scene.primitives.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return scene.primitives[a].layer < scene.primitives[b].layer;
+    });
+    std::vector<std::string> faint;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const gui::Primitive& p = scene.primitives[order[k]];
+        std::optional<gui::Hsla> ink;
+        gui::Bounds where;
+        std::string what;
+        if (const auto* t = std::get_if<gui::TextPrim>(&p.kind)) {
+            if (t->layout && !t->layout->text.empty()) {
+                where = {t->origin, t->layout->size};
+                what = "\"" + t->layout->text + "\"";
+            } else if (t->line && !t->line->text.empty()) {
+                where = {t->origin, {t->line->width, t->line_height}};
+                what = "\"" + t->line->text + "\"";
+            } else {
+                continue;
+            }
+            ink = t->color;
+        } else if (const auto* svg = std::get_if<gui::SvgPrim>(&p.kind)) {
+            ink = svg->color;
+            where = svg->bounds;
+            what = svg->path;
+        } else {
+            continue;
+        }
+        const gui::Point middle{where.origin.x + where.size.width / 2, where.origin.y + where.size.height / 2};
+        if (!region.contains(middle) || !p.mask.contains(middle) || ink->a <= 0)
+            continue;
+        Painted under;
+        bool picture = false;
+        for (std::size_t j = 0; j < k; ++j) {
+            const gui::Primitive& q = scene.primitives[order[j]];
+            if (!q.mask.contains(middle))
+                continue;
+            if (const auto* quad = std::get_if<gui::Quad>(&q.kind); quad && quad->bounds.contains(middle))
+                under = over(under, quad->background.color, q.opacity);
+            else if (const auto* image = std::get_if<gui::ImagePrim>(&q.kind); image && image->bounds.contains(middle))
+                picture = true;
+        }
+        if (picture)
+            continue;
+        const Painted painted = over(under, *ink, p.opacity);
+        const double ratio = contrast_of(painted, under);
+        if (ratio < 4.5) {
+            char r[16];
+            std::snprintf(r, sizeof r, "%.2f", ratio);
+            faint.push_back(what + " #" + hex_of(painted) + " on #" + hex_of(under) + ": " + r);
+        }
+    }
+    return faint;
+}
+
+} // namespace
+
+TEST(CallContrast, EveryTextAndIconOfTheCallViewsReachesFourAndAHalfToOne) {
+    StageWindow w;
+    w.t.app().set_asset_source(&sevo_app::assets::Icons::source);
+    auto check = [&](const char* state, const char* region = "call") {
+        w.settle();
+        const auto faint = faint_marks(w.w->window().scene(), w.at(region));
+        std::string all;
+        for (const auto& f : faint)
+            all += "\n  " + f;
+        EXPECT_TRUE(faint.empty()) << state << ":" << all;
+    };
+    check("the stage");
+    w.in_call([](Sevo&, incall::ActiveCall& call) {
+        call.muted = call.camera_off = true;
+        call.hand_up = true;
+        call.flags[9].muted = true;
+        call.flags[9].hand = true;
+        call.hands = {9};
+        call.reconnecting = true;
+        call.door = {{"Host", std::nullopt, 20}};
+    });
+    check("muted, camera off, hands up, reconnecting");
+    ASSERT_TRUE(w.click("call-people"));
+    check("the people pane");
+    w.reply(net::Reply::Thread{conversation(55, 3)});
+    w.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        s.calling.call_place = 55;
+        s.calling.side_pane = 0;
+        // Something to send: a control that cannot act is left out of the rule.
+        s.set_composer_text(ComposerSlot::Conversation, "ahoj", cx.app);
+        cx.notify();
+    });
+    check("the chat pane");
+    for (std::uint8_t pane : {2, 3}) {
+        w.edit([pane](Sevo& s, gui::Context<Sevo>& cx) {
+            s.calling.side_pane = pane;
+            cx.notify();
+        });
+        check(pane == 2 ? "the devices pane" : "the effects pane");
+    }
+    // The strip over the main window's own page.
+    w.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        s.calling.stage_expanded = false;
+        cx.notify();
+    });
+    check("the call strip", "call-strip");
+}

@@ -746,3 +746,275 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
     shot("sevo-road-10-left.png");
     unchecked.note("both strips go", "see sevo-road-10-left.png");
 }
+
+// ---- a call of two through a restarted server ----
+//
+// Jana and Petr, each a real program on a display of its own, both joined
+// to one room by its link (a call of two, not a meeting). The team server
+// is stopped in the middle of the call and started again on its port, with
+// the same sessions and the room open again: both stages stay, Jana's says
+// "Obnovování spojení…" while the server is away, and both go back into
+// the room.
+TEST(RealWindow, ACallOfTwoOutlivesARestartedServer) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    test_team::Options options = demo_options();
+    const std::string room = "calls/restart";
+    auto server = std::make_unique<test_team::TeamServer>(options);
+    // The same port again after the restart.
+    const std::string base = server->base_url();
+    options.port = std::uint16_t(std::stoi(base.substr(base.rfind(':') + 1)));
+    const std::string link = server->open_room(room);
+    sui::WindowPrefs prefs;
+    prefs.w = 1200;
+    prefs.h = 760;
+
+    gui::Bounds join;
+    {
+        main_window_harness::SignedIn h(demo_options(), nullptr, prefs, true);
+        h.main->window().set_inspecting(true);
+        h.entity().update(h.t.app(), [&](sui::Sevo& s, auto& cx) {
+            sui::incall::show_prejoin(s, link, true, std::nullopt, false, 0, cx);
+        });
+        h.t.run_until_parked();
+        join = h.learn("pre-join", artifact_folder() / "sevo-restart-headless.png");
+    }
+    // Jana's stage while reconnecting, drawn headless: where the status
+    // line's text lies and how it paints.
+    std::optional<gui::Bounds> notice;
+    gui::RenderedImage reconnecting;
+    {
+        StageTwin twin(options.account.name, options.second.name);
+        ASSERT_TRUE(twin.stage) << "the stand-in call opens no stage";
+        twin.edit([](sui::Sevo& s, auto&) { s.calling.call->reconnecting = true; });
+        notice = twin.at("call-notice");
+        ASSERT_TRUE(notice) << "the reconnecting stage draws no notice";
+        reconnecting = twin.stage->render();
+    }
+    // And while it tells that a screen cannot be shared.
+    std::optional<gui::Bounds> no_share;
+    gui::RenderedImage refused;
+    {
+        StageTwin twin(options.account.name, options.second.name);
+        ASSERT_TRUE(twin.stage);
+        twin.edit([](sui::Sevo& s, auto& cx) {
+            s.calling.call_notice = std::pair{std::string("sdílení obrazovky je zatím jen na Windows"),
+                                              cx.app.now() + std::chrono::minutes(1)};
+        });
+        no_share = twin.at("call-notice");
+        ASSERT_TRUE(no_share);
+        refused = twin.stage->render();
+    }
+
+    const std::string jana_ticket = server->issue_ticket();
+    SignedInProgram jana(*server, "sevo-restart-jana", SignedInProgram::As{jana_ticket, options.account.name, {}},
+                         prefs, "1280x800", {"--join", link});
+    ASSERT_TRUE(jana.shown());
+    ASSERT_TRUE(soon([&] { return server->live_sockets() == 1; })) << "Jana's realtime socket";
+    // One program a session bus (a second start hands over to the first):
+    // Petr's runs without one, its ticket handed over as a start from a
+    // script does it.
+    const std::string petr_ticket = server->issue_second_ticket();
+    struct Petr {
+        test_peer::TempDir home{"sevo-restart-petr"};
+        VirtualDisplay display{"1280x800"};
+        std::optional<Program> program;
+        std::string main_window;
+    } petr;
+    ASSERT_GT(petr.display.pid, 0) << "no virtual display";
+    {
+        test_peer::EnvGuard env;
+        env.set("XDG_CONFIG_HOME", (petr.home.path() / "config").string());
+        sui::Sevo::save_prefs(options.second.name, prefs);
+    }
+    petr.program.emplace(petr.display, petr.home.path(), server->base_url(),
+                         std::vector<std::string>{"--join", link},
+                         std::vector<std::pair<std::string, std::string>>{
+                             {"SEVO_TOKEN", petr_ticket},
+                             {"SEVO_NAME", options.second.name},
+                             {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (petr.home.path() / "no-bus").string()}});
+    petr.main_window = find_window(petr.display, "^([(][0-9]+[)] )?Petr", kWindowShows);
+    ASSERT_FALSE(petr.main_window.empty()) << "Petr's window did not open";
+    ASSERT_TRUE(soon([&] { return server->live_sockets() == 2; })) << "Petr's realtime socket";
+    auto shot = [](const auto& p, const std::string& name) {
+        (void)screenshot(p.display, artifact_folder() / name);
+        return name;
+    };
+    // A visible window of the program besides its main one, at 960 × 640.
+    auto stage_of = [](const VirtualDisplay& d, pid_t pid, const std::string& main) {
+        for (const auto& id : visible_windows(d, pid))
+            if (id != main)
+                if (auto place = window_place(d, id); place && place->size.width == 960 &&
+                                                      place->size.height == 640)
+                    return id;
+        return std::string();
+    };
+    // The pre-join screens' "Připojit se nyní".
+    std::this_thread::sleep_for(1s);
+    click_middle(jana.display, jana.main_window, join);
+    ASSERT_TRUE(soon([&] { return server->room_size(room) == 1; }))
+        << "Jana does not join; see " << shot(jana, "sevo-restart-0-jana.png");
+    click_middle(petr.display, petr.main_window, join);
+    ASSERT_TRUE(soon([&] { return server->room_size(room) == 2; }))
+        << "Petr does not join; see " << shot(petr, "sevo-restart-0-petr.png");
+    std::string jana_stage, petr_stage;
+    ASSERT_TRUE(soon([&] {
+        jana_stage = stage_window(jana);
+        petr_stage = stage_of(petr.display, petr.program->pid, petr.main_window);
+        return !jana_stage.empty() && !petr_stage.empty();
+    })) << "stage windows: Jana's \"" << jana_stage << "\", Petr's \"" << petr_stage << "\"";
+    std::this_thread::sleep_for(1s);
+    (void)shot(jana, "sevo-restart-1-in-call.png");
+
+    // Jana asks to share her screen (Ctrl+Shift+E in her main window): this
+    // system has no screen source, and her stage says so.
+    on_display(jana.display, "xdotool windowfocus --sync " + jana.main_window);
+    on_display(jana.display, "xdotool key ctrl+shift+e");
+    EXPECT_TRUE(soon([&] {
+        const std::string now = stage_window(jana);
+        return !now.empty() && same_as_headless(jana.display, now, refused, *no_share, "sevo-restart-share");
+    })) << "the refused share says nothing; see " << shot(jana, "sevo-restart-1-share.png");
+
+    // The server goes away: the calls wait for it, saying so.
+    server.reset();
+    // (A stage looked for afresh each time: a gone window cannot be read.)
+    auto jana_says = [&](const char* name) {
+        const std::string now = stage_window(jana);
+        return !now.empty() && same_as_headless(jana.display, now, reconnecting, *notice, name);
+    };
+    EXPECT_TRUE(soon([&] { return jana_says("sevo-restart-notice"); }))
+        << "Jana's stage does not say it reconnects; see " << shot(jana, "sevo-restart-2-away.png");
+    std::this_thread::sleep_for(2s);
+    EXPECT_FALSE(stage_window(jana).empty()) << "Jana's call ended with the connection";
+    EXPECT_FALSE(stage_of(petr.display, petr.program->pid, petr.main_window).empty())
+        << "Petr's call ended with the connection";
+
+    // Back on its port, knowing both sessions and the room.
+    server = std::make_unique<test_team::TeamServer>(options);
+    ASSERT_EQ(server->issue_ticket(), jana_ticket);
+    ASSERT_EQ(server->issue_second_ticket(), petr_ticket);
+    (void)server->open_room(room);
+    // The attempts come 1, 2, 4 and 8 s apart: up to 30 s here.
+    const bool back = [&] {
+        for (int i = 0; i < 3; ++i)
+            if (soon([&] { return server->room_size(room) == 2; }))
+                return true;
+        return false;
+    }();
+    EXPECT_TRUE(back) << "the calls do not go back into the room; in it: " << server->room_size(room);
+    std::this_thread::sleep_for(1s);
+    (void)shot(jana, "sevo-restart-3-back.png");
+    EXPECT_FALSE(stage_window(jana).empty()) << "Jana's stage is gone after the return";
+    EXPECT_FALSE(stage_of(petr.display, petr.program->pid, petr.main_window).empty())
+        << "Petr's stage is gone after the return";
+    // The status line has its plain look again.
+    EXPECT_TRUE(soon([&] { return !stage_window(jana).empty() && !jana_says("sevo-restart-back"); }))
+        << "Jana's stage still says it reconnects";
+}
+
+// ---- the call's own chat ----
+//
+// Jana, in her direct chat with Petr, starts a video call there and opens
+// the chat pane on her stage: it shows that chat (drawn with its composer,
+// not an empty pane), and what she types there goes to that chat.
+TEST(RealWindow, TheCallsChatPaneShowsItsOwnConversationAndSendsToIt) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_team::Options options = demo_options();
+    const test_team::Demo d = test_team::TeamServer(options).demo();
+    const std::int64_t direct = test_team::TeamServer(options).add_chat(d.domain, {d.petr});
+    sui::WindowPrefs prefs;
+    prefs.w = 1200;
+    prefs.h = 800;
+    prefs.space = direct;
+    // Her call button, learnt in her window drawn headless; where the
+    // stage's "Chat" lies, and the side pane it opens.
+    gui::Bounds at_video;
+    {
+        main_window_harness::SignedIn h(options, nullptr, prefs, true);
+        h.main->window().set_inspecting(true);
+        EXPECT_EQ(h.server.add_chat(d.domain, {d.petr}), direct);
+        auto edit = [&](auto f) {
+            h.entity().update(h.t.app(), [&](sui::Sevo& s, gui::Context<sui::Sevo>&) { f(s); });
+            h.t.run_until_parked();
+        };
+        edit([](sui::Sevo& s) { s.queue(sevo_app::net::Request::LoadMe{}); });
+        EXPECT_TRUE(h.t.run_until([&] { return h.s().find_space(direct) != nullptr; }, 5s));
+        edit([&](sui::Sevo& s) {
+            s.nav.pane = {sui::PaneKind::Space, direct};
+            s.queue(sevo_app::net::Request::LoadSpaceThreads{direct});
+            s.load_conversation(direct);
+        });
+        at_video = h.learn("space-video", artifact_folder() / "sevo-call-chat-headless.png");
+        h.t.app().quit();
+    }
+    std::optional<gui::Bounds> at_chat, side;
+    {
+        StageTwin twin(options.account.name, options.second.name);
+        ASSERT_TRUE(twin.stage);
+        at_chat = twin.at("call-chat");
+        ASSERT_TRUE(at_chat) << "the stage draws no \"call-chat\"";
+        twin.click(*at_chat);
+        side = twin.at("stage-side");
+        ASSERT_TRUE(side) << "\"call-chat\" opens no side pane";
+    }
+    test_team::TeamServer server(options);
+    ASSERT_EQ(server.add_chat(d.domain, {d.petr}), direct);
+    const std::string thread_path = path_with("/api/threads/{}", server.chat_thread(direct));
+    SignedInProgram sevo(server, "sevo-call-chat", prefs, "1280x900");
+    ASSERT_TRUE(sevo.shown());
+    Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+    std::this_thread::sleep_for(1s);
+    drive.click(at_video);
+    std::string stage;
+    ASSERT_TRUE(soon([&] { return !(stage = stage_window(sevo)).empty(); })) << "no stage window";
+    std::this_thread::sleep_for(700ms);
+
+    // The pointer rests on the spot before it clicks, as a hand does.
+    auto click = [&](const gui::Bounds& b) {
+        on_display(sevo.display, "xdotool windowraise " + stage);
+        on_display(sevo.display, "xdotool windowfocus --sync " + stage);
+        on_display(sevo.display, "xdotool mousemove --window " + stage + " " +
+                                     std::to_string(int(b.origin.x + b.size.width / 2)) + " " +
+                                     std::to_string(int(b.origin.y + b.size.height / 2)));
+        std::this_thread::sleep_for(300ms);
+        on_display(sevo.display, "xdotool mousedown 1");
+        std::this_thread::sleep_for(80ms);
+        on_display(sevo.display, "xdotool mouseup 1");
+    };
+    click(*at_chat);
+    EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") >= 1; }))
+        << "the call's conversation is never asked for";
+    // The pane draws something: a log and a composer, not one plain colour.
+    const auto drawn = [&] {
+        const auto screen = grab(sevo.display);
+        const auto place = window_place(sevo.display, stage);
+        if (!screen || !place)
+            return std::size_t(0);
+        const gui::Bounds pane{{place->origin.x + side->origin.x, place->origin.y + side->origin.y}, side->size};
+        const std::uint32_t ground =
+            screen->at(int(pane.origin.x + 20), int(pane.origin.y + pane.size.height / 2));
+        return std::size_t(pane.size.width * pane.size.height) - pixels_near(*screen, pane, ground, 6);
+    };
+    EXPECT_TRUE(soon([&] { return drawn() > 3000; }))
+        << "the chat pane is empty (" << drawn() << " pixels drawn in " << side->size.width << "×"
+        << side->size.height << " at " << side->origin.x << "," << side->origin.y << "); see "
+        << drive.shot("sevo-call-chat-1.png").string();
+    (void)drive.shot("sevo-call-chat-2.png");
+
+    // Its composer, at the pane's foot, sends to the channel's conversation.
+    // (Its left end: the tool buttons sit at its right.)
+    click(gui::Bounds{{side->origin.x + 40, side->origin.y + side->size.height - 52}, {40, 24}});
+    std::this_thread::sleep_for(300ms);
+    on_display(sevo.display, "setxkbmap -display " + sevo.display.name + " cz");
+    on_display(sevo.display, "xdotool type --delay 60 'ahoj z hovoru'");
+    on_display(sevo.display, "xdotool key Return");
+    const std::string messages = thread_path + "/messages";
+    EXPECT_TRUE(soon([&] { return request_count(server, messages, "POST") >= 1; }))
+        << "nothing is sent from the call's chat; see " << drive.shot("sevo-call-chat-3.png").string();
+    const auto bodies = request_bodies(server, messages, "POST");
+    if (!bodies.empty()) {
+        EXPECT_NE(bodies[0].find("ahoj z hovoru"), std::string::npos) << bodies[0];
+    }
+}

@@ -117,3 +117,66 @@ TEST(RealWindow, JoinOpensThePrejoinScreenWithLivePreviewAndMeterAndJoins) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace real_window;
+using main_window_harness::SignedIn;
+
+// Pixels of the window's region within a few steps of the colour.
+std::size_t pixels_like(const gui::RenderedImage& screen, const gui::Bounds& place, std::uint32_t rgb) {
+    std::size_t n = 0;
+    for (int y = std::max(0, int(place.origin.y)); y < int(place.origin.y + place.size.height) && y < screen.height; ++y)
+        for (int x = std::max(0, int(place.origin.x)); x < int(place.origin.x + place.size.width) && x < screen.width;
+             ++x) {
+            const std::uint32_t p = screen.at(x, y);
+            bool close = true;
+            for (int shift : {0, 8, 16})
+                close = close && std::abs(int((p >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) <= 6;
+            n += close;
+        }
+    return n;
+}
+
+// A room the call server does not have: the first connection is refused,
+// the call ends, and the main window says why in its banner (and the
+// journal has it).
+TEST(RealWindow, ARefusedFirstConnectionEndsTheCallWithANotice) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    test_team::TeamServer server(demo_options());
+    const std::string link = server.base_url() + "/meet/404";
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1200;
+    prefs.h = 760;
+    gui::Bounds join;
+    {
+        devices_harness::IdleThreads idle;
+        SignedIn h(demo_options(), nullptr, prefs, true);
+        h.main->window().set_inspecting(true);
+        h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto& cx) {
+            sevo_app::ui::incall::show_prejoin(s, link, false, std::nullopt, false, 0, cx);
+        });
+        h.t.run_until_parked();
+        join = h.learn("pre-join", artifact_folder() / "sevo-refused-headless.png");
+    }
+    SignedInProgram sevo(server, "sevo-refused-window", prefs, "1280x800", {"--join", link});
+    ASSERT_TRUE(sevo.shown());
+    Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+    std::this_thread::sleep_for(500ms);
+    auto banner_pixels = [&] {
+        const auto screen = grab(sevo.display);
+        const auto place = window_place(sevo.display, sevo.main_window);
+        return screen && place ? pixels_like(*screen, *place, 0xF7E9E4) : 0;
+    };
+    ASSERT_LT(banner_pixels(), 1000u) << "a banner before the call";
+    drive.click(join);
+    EXPECT_TRUE(soon([&] { return banner_pixels() > 5000; }))
+        << "the refused call says nothing; see " << drive.shot("sevo-refused-1.png").string();
+    (void)drive.shot("sevo-refused-2.png");
+    EXPECT_FALSE(journal_lines(sevo.home.path(), "the room cannot be reached").empty())
+        << "no journal line of the refusal";
+}
+
+} // namespace

@@ -280,6 +280,8 @@ TEST(MainWindowDispatch, CallsAndGamesGoToTheirViews) {
     EXPECT_TRUE(pre->video);
     EXPECT_EQ(pre->call, 3);
     EXPECT_EQ(pre->place, 12);
+    // A place without a title of its own: the meeting is named as one.
+    EXPECT_EQ(pre->title, "Schůzka");
     EXPECT_EQ(o.count<R::LoadThread>(o.drain()), 3u);
 
     struct Seat {

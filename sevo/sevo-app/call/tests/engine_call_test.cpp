@@ -218,10 +218,12 @@ TEST(EngineCall, ALostOrSilentConnectionComesBack) {
     ASSERT_TRUE(b_joined);
     ASSERT_TRUE(a.wait<event::Peers>([&](const event::Peers& p) { return lists(p.peers, b_joined->you); }));
 
-    // The drop cue: the peers go, the call says so, and comes back.
+    // The drop cue: the call says it reconnects before the peers go (so
+    // that the empty room is not taken for the others' leave), and comes
+    // back.
     team.drop_room("spojeni");
-    ASSERT_TRUE(a.wait<event::Peers>([](const event::Peers& p) { return p.peers.empty(); }));
     ASSERT_TRUE(a.wait<event::Reconnecting>([](const event::Reconnecting& r) { return r.on; }));
+    ASSERT_TRUE(a.wait<event::Peers>([](const event::Peers& p) { return p.peers.empty(); }));
     ASSERT_TRUE(a.wait<event::Reconnecting>([](const event::Reconnecting& r) { return !r.on; }));
     auto again = a.next<event::Joined>();
     ASSERT_TRUE(again);
@@ -235,6 +237,30 @@ TEST(EngineCall, ALostOrSilentConnectionComesBack) {
     team.silence_room("spojeni", false);
     ASSERT_TRUE(a.wait<event::Reconnecting>([](const event::Reconnecting& r) { return !r.on; }));
     EXPECT_TRUE(a.next<event::Joined>());
+}
+
+TEST(EngineCall, AShareWithoutAScreenIsTakenBackFromThePeersAndTheUser) {
+    test_team::TeamServer team;
+    const std::string link = team.open_room("sdileni");
+    Worker a("A", ws_of(link));
+    auto a_joined = a.next<event::Joined>();
+    ASSERT_TRUE(a_joined);
+    Worker b("B", ws_of(link));
+    ASSERT_TRUE(b.next<event::Joined>());
+    ASSERT_TRUE(a.wait<event::Peers>([](const event::Peers& p) { return p.peers.size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return !a.stack.made().empty() && !b.stack.made().empty(); }));
+
+    send_command(*a.commands, command::Share{true});
+    EXPECT_TRUE(a.notice("sdílení obrazovky je zatím jen na Windows"));
+    EXPECT_TRUE(a.wait<event::PeerState>([](const event::PeerState& s) {
+        return s.peer == kLocalPeer && s.sharing == false;
+    })) << "the user is not told the share is over";
+    // B heard of the share, then of its end.
+    const auto from_a = [&](bool on) {
+        return [&, on](const event::PeerState& s) { return s.peer == a_joined->you && s.sharing == on; };
+    };
+    EXPECT_TRUE(b.wait<event::PeerState>(from_a(true)));
+    EXPECT_TRUE(b.wait<event::PeerState>(from_a(false))) << "the peer's tile goes on claiming a share";
 }
 
 TEST(EngineCall, SixPeersAtMost) {

@@ -59,6 +59,7 @@ public:
             auto socket = co_await connect_socket(args_.url, args_.timing.dial, rt_.pool, rt_.threads);
             if (!socket) {
                 if (!joined_once_) {
+                    log("the room cannot be reached: " + socket.error());
                     args_.events->send(event::Notice{socket.error()});
                     break;
                 }
@@ -76,8 +77,10 @@ public:
             close_all();
             if (!joined_once_)
                 break;
-            args_.events->send(event::Peers{});
+            // Reconnecting first: the user interface keeps the call and
+            // its tiles through the empty room that follows.
             args_.events->send(event::Reconnecting{true});
+            args_.events->send(event::Peers{});
             if (!co_await reconnect_wait())
                 break;
             drop_connection();
@@ -157,9 +160,12 @@ private:
     // False: the call ends. True: the connection is lost.
     Task<bool> loop() {
         for (;;) {
-            while (auto command = args_.commands->try_recv())
+            while (auto command = args_.commands->try_recv()) {
+                note_share(*command);
                 if (!apply_command(*command, flags_, peers_, socket_.outgoing))
                     co_return false;
+            }
+            share_refused();
             // The user interface has let the call go without a word.
             if (args_.commands->closed())
                 co_return false;
@@ -189,6 +195,22 @@ private:
             if (socket_.incoming->closed() && socket_.incoming->size() == 0)
                 co_return true;
         }
+    }
+
+    // The picture thread clears a share it has no source for: the peers,
+    // told of the share when it was asked for, and the user interface
+    // hear that it is over.
+    void note_share(const Command& command) {
+        if (const auto* share = std::get_if<command::Share>(&command))
+            share_told_ = share->on;
+    }
+    void share_refused() {
+        if (!share_told_ || flags_.sharing->load())
+            return;
+        share_told_ = false;
+        if (socket_.outgoing)
+            broadcast(peers_, signal::payload_value({.sharing = false}), socket_.outgoing);
+        args_.events->send(event::PeerState{.peer = kLocalPeer, .sharing = false});
     }
 
     std::vector<PeerInfo> participants() const {
@@ -266,9 +288,11 @@ private:
         const auto deadline = Clock::now() + delay;
         while (Clock::now() < deadline) {
             // Without a connection the commands change the flags alone.
-            while (auto command = args_.commands->try_recv())
+            while (auto command = args_.commands->try_recv()) {
+                note_share(*command);
                 if (!apply_command(*command, flags_, peers_, nullptr))
                     co_return false;
+            }
             if (args_.commands->closed())
                 co_return false;
             co_await sleep_for(100ms);
@@ -290,6 +314,7 @@ private:
     std::size_t attempts_ = 0;
     bool joined_once_ = false;
     bool threads_started_ = false;
+    bool share_told_ = false;
 
     Socket socket_;
     std::optional<std::uint64_t> own_;

@@ -21,6 +21,8 @@ gui::AnyElement render_devices_pane(Sevo& sv, std::uint8_t side_pane, gui::Windo
     const auto weak = cx.weak_entity();
     kit::Button close{gui::ElementId("devices-close")};
     close.ghost().icon(std::string(views::icon_name(views::Icon::X))).tooltip("Zavřít");
+    // The pane's own ink, which the call's palette turns light on its dark ground.
+    close.custom({gui::Hsla{}, style::c(0x1D1C1D), style::c(0xE6E6E4)});
     // 28 square: the 16 icon with 6 on either side.
     close.overrides().height = gui::px(s(28));
     close.overrides().pad_left = close.overrides().pad_right = s(6);

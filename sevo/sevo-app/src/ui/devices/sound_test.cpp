@@ -23,7 +23,10 @@ gui::AnyElement test_sound_button(bool playing, const char* prefix, gui::WeakEnt
     kit::Button b{gui::ElementId(std::string(prefix) + "-test-sound")};
     b.label("Přehrát zkušební zvuk").disabled(playing);
     b.overrides().font_weight = 600;
-    b.overrides().background = high_contrast() ? gui::rgb(0xB4B4B4) : c(0xE6E6E4);
+    const gui::Hsla ground = high_contrast() ? gui::rgb(0xB4B4B4) : c(0xE6E6E4);
+    b.overrides().background = ground;
+    // The palette's ink: the call's turns it light on its dark buttons.
+    b.custom({ground, high_contrast() ? gui::rgb(0x000000) : c(0x1D1C1D), high_contrast() ? ground : c(0xEDF2E1)});
     b.on_click([main](gui::Window&, gui::App& app) {
         (void)main.update(app, [](Sevo& sv, gui::Context<Sevo>& cx) { start_sound_test(sv, cx); });
     });

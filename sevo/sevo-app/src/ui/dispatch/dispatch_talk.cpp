@@ -215,6 +215,13 @@ void Arms::operator()(R::CallStarted& r) {
     // A call of the server's waits for the others with the waiting sound.
     if (net::call_kind(r.kind) == net::CallKind::Meeting) {
         incall::show_prejoin(s, r.url, true, r.call, r.thread.has_value(), r.thread.value_or(0), cx);
+        if (auto& pre = s.calling.prejoin) {
+            pre->video = true;
+            pre->muted = false;
+            // Without a place of its own the meeting is named as one.
+            if (pre->title == "Hovor")
+                pre->title = "Schůzka";
+        }
     } else {
         incall::start_call(s, r.url, net::call_kind(r.kind) != net::CallKind::Audio, false, r.call,
                            r.thread.has_value(), r.thread.value_or(0), cx);

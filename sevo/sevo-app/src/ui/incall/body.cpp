@@ -5,6 +5,7 @@
 #include <core_kit/theme.hpp>
 
 #include "sevo_app/ui/devices/devices.hpp"
+#include "sevo_app/ui/incall/incall.hpp"
 #include "sevo_app/ui/incall/people.hpp"
 
 #include "sevo_app/ui/chat/pane.hpp"
@@ -43,9 +44,14 @@ gui::AnyElement side_pane(Sevo& sv, std::uint8_t pane, gui::Window& window,
                     .flex_none()
                     .rounded(s(12))
                     .bg(c(0xFFFFFF))
+                    .text_color(c(0x1D1C1D))
                     .overflow_hidden();
-    if (pane == 0)
-        side.child(chat::render_chat_pane(sv, window, cx));
+    if (pane == 0) {
+        // The call's own conversation; blank while it is being opened.
+        const auto& place = sv.calling.call_place;
+        if (!place || (sv.nav.thread && sv.nav.thread->id == *place))
+            side.child(chat::render_chat_pane(sv, window, cx));
+    }
     else if (pane == 1 && sv.calling.call)
         render_people_pane(side, sv, *sv.calling.call, cx);
     else
@@ -85,7 +91,7 @@ gui::AnyElement render_status(const Sevo& sv, bool reconnecting) {
     if (reconnecting)
         line.child(gui::AnyElement(gui::div()
                                        .id("call-notice")
-                                       .text_color(c(0xA44B35))
+                                       .text_color(stage_ink(0xA44B35))
                                        .child(gui::AnyElement("Obnovování spojení…"))));
     else if (sv.calling.call_notice)
         line.child(gui::AnyElement(gui::div()

@@ -26,6 +26,8 @@ constexpr float kVoice = 0.02f;
 // The active speaker keeps the spotlight this long after falling silent.
 constexpr auto kSpeakerHold = 1500ms;
 constexpr auto kMutedWarningEvery = 30s;
+// How long a notice of the call stays on its status line.
+constexpr auto kNoticeFor = 6s;
 
 std::vector<CallPeer> participants(const std::vector<call::PeerInfo>& peers) {
     std::vector<CallPeer> out;
@@ -71,13 +73,23 @@ struct Apply {
     Instant now;
 
     bool operator()(call::event::Joined& e) {
-        if (call)
-            call->me = ui_peer(e.you);
-        return call != nullptr;
+        if (!call)
+            return false;
+        // Back in the room under a new id: the old one was the user's own,
+        // not someone who has left.
+        const std::int64_t me = ui_peer(e.you);
+        if (call->me && *call->me != me)
+            std::erase_if(call->peers, [old = *call->me](const CallPeer& p) { return p.id == old; });
+        call->me = me;
+        return true;
     }
 
     bool operator()(call::event::Peers& e) {
         auto& c = s.calling;
+        // While the connection is restored the room is not known: the empty
+        // list of the lost connection leaves the tiles as they were.
+        if (call && call->reconnecting)
+            return false;
         std::vector<CallPeer> list = participants(e.peers);
         std::set<std::int64_t> present;
         for (const auto& p : list)
@@ -134,6 +146,9 @@ struct Apply {
         if (!call)
             return false;
         const std::int64_t peer = ui_peer(e.peer);
+        // The call's word on the own share: it ended for want of a screen.
+        if (peer == kLocalPeer && e.sharing)
+            call->sharing = *e.sharing;
         PeerFlags& flags = call->flags[peer];
         if (e.mic)
             flags.muted = !*e.mic;
@@ -224,9 +239,14 @@ struct Apply {
     }
 
     bool operator()(call::event::Reconnecting& e) {
-        if (call)
-            call->reconnecting = e.on;
-        return call != nullptr;
+        if (!call)
+            return false;
+        call->reconnecting = e.on;
+        // The room is counted anew once the call is back: whoever has not
+        // returned yet has not left the call.
+        if (e.on)
+            s.calling.call_peak = 0;
+        return true;
     }
 
     bool operator()(call::event::Waiting& e) {
@@ -248,6 +268,10 @@ struct Apply {
     }
 
     bool operator()(call::event::Notice& e) {
+        // The main window's banner says it; a running call's status line
+        // too, where the stage window is looked at.
+        if (call)
+            s.calling.call_notice = std::pair{e.text, now + kNoticeFor};
         s.calling.call_error = std::move(e.text);
         return true;
     }

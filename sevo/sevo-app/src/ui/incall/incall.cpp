@@ -20,6 +20,16 @@ gui::Hsla contrast(std::uint32_t design, std::uint32_t fixed) {
 } // namespace
 
 void set_narrow_toolbar(bool narrow) { g_narrow = narrow; }
+
+gui::Hsla stage_ink(std::uint32_t design) {
+    if (core_kit::RAIL[0] != 0 && core_kit::RAIL[3] == 0 && core_kit::RAIL[2] == 0) {
+        if (design == 0xA44B35)
+            return gui::rgb(0xF2B1A0);
+        if (design == 0x845F16)
+            return gui::rgb(0xDCAC4E);
+    }
+    return style::c(design);
+}
 bool narrow_toolbar() { return g_narrow; }
 
 kit::Button call_button(gui::ElementId id, views::Icon icon, std::string label, std::string tooltip,
@@ -47,6 +57,10 @@ kit::Button call_button(gui::ElementId id, views::Icon icon, std::string label, 
         // Hovered or not, an active button keeps its light accent fill.
         const gui::Hsla fill = contrast(0xEDF2E1, 0x3D3A00);
         b.custom({fill, style::c(ink), fill, fill, false});
+    } else {
+        // The palette's own surface under the palette's own ink: the kit's
+        // white would carry the stage's light ink.
+        b.custom({style::c(0xFDFDFC), style::c(ink), style::c(0xE6E6E4)});
     }
     const float width = s(narrow ? 40 : 48);
     b.refine([width](gui::StyleEdit& e) { e.w(gui::px(width)).flex_none(); });

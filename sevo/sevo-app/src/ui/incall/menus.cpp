@@ -45,13 +45,27 @@ void layout_entries(bool speaker_view, bool pinned, kit::PopupMenu& menu,
 
 } // namespace
 
+namespace {
+
+// The chat pane shows the open conversation: the call's own is opened for
+// it when another one (or none) is open.
+void open_call_chat(Sevo& s) {
+    const auto& place = s.calling.call_place;
+    if (s.calling.side_pane == 0 && place && (!s.nav.thread || s.nav.thread->id != *place))
+        s.load_thread(*place);
+}
+
+} // namespace
+
 void toggle_side_pane(Sevo& s, std::uint8_t pane) {
     s.calling.stage_expanded = true;
     s.calling.side_pane = s.calling.side_pane == pane ? 255 : pane;
+    open_call_chat(s);
 }
 
 void toggle_chat(Sevo& s) {
     s.calling.side_pane = s.calling.side_pane == 0 ? 255 : 0;
+    open_call_chat(s);
 }
 
 void set_hand(Sevo& s, bool up) {

@@ -1,4 +1,5 @@
 #include "sevo_app/ui/incall/people.hpp"
+#include "sevo_app/ui/incall/incall.hpp"
 
 #include <core_kit/theme.hpp>
 
@@ -28,7 +29,7 @@ using style::s;
 // With the rail palette in high contrast the pane's greys and golds are
 // fixed ones that read on its dark ground.
 gui::Hsla people_ink(std::uint32_t design, std::uint32_t contrast) {
-    return core_kit::RAIL[3] != 0 ? gui::rgb(contrast) : style::c(design);
+    return core_kit::RAIL[3] != 0 ? gui::rgb(contrast) : stage_ink(design);
 }
 
 // A click that changes the main entity and draws it again; nothing once

@@ -40,6 +40,9 @@ gui::AnyElement at_point(gui::Point at, const std::string& card_id, gui::Div car
 std::optional<BannerText> banner_text(const Sevo& sv) {
     if (sv.loaded.error_text)
         return BannerText{capitalise(*sv.loaded.error_text), true};
+    // What ended or refused a call, until the user closes it or calls again.
+    if (sv.calling.call_error)
+        return BannerText{capitalise(*sv.calling.call_error), true};
     if (sv.loaded.user_load_failure)
         return BannerText{*sv.loaded.user_load_failure, false};
     if (!sv.loaded.connected)
@@ -81,7 +84,10 @@ Region banner(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
         close.child(views::icon(views::Icon::X, 0xA44B35, 14));
         close.on_click([main = cx.weak_entity()](gui::Window&, gui::App& app) {
             (void)main.update(app, [](Sevo& s2, gui::Context<Sevo>& c2) {
-                s2.loaded.error_text.reset();
+                if (s2.loaded.error_text)
+                    s2.loaded.error_text.reset();
+                else
+                    s2.calling.call_error.reset();
                 c2.notify();
             });
         });

@@ -327,7 +327,7 @@ gui::AnyElement Sevo::render(gui::Window& window, gui::Context<Sevo>& cx) {
             to.child(std::move(*r));
     };
     add(root, regions::topbar(*this, window, cx));
-    if (loaded.error_text || loaded.user_load_failure || !loaded.connected)
+    if (loaded.error_text || calling.call_error || loaded.user_load_failure || !loaded.connected)
         add(root, regions::banner(*this, window, cx));
     add(root, regions::call_strip(*this, window, cx));
 

@@ -58,8 +58,8 @@ struct Frame {
 };
 struct PeerState {
     std::uint64_t peer = 0;
-    std::optional<std::string> react;
-    std::optional<bool> mic;
+    std::optional<std::string> react{};
+    std::optional<bool> mic{};
     std::optional<bool> cam{};
     std::optional<bool> sharing{};
     std::optional<bool> hand{};

@@ -23,6 +23,11 @@ bool narrow_toolbar();
 kit::Button call_button(gui::ElementId id, views::Icon icon, std::string label, std::string tooltip,
                         bool active);
 
+// A design colour of a text or icon of the call views. On the stage's
+// dark rail palette the warning red and the hand's gold, which that palette
+// leaves as they are on white, take lighter forms that read on its greens.
+gui::Hsla stage_ink(std::uint32_t design);
+
 // A round button of the incoming call in the design colour `colour`, its
 // icon white; the caller adds the click handler.
 gui::Div ring_button(const char* id, views::Icon icon, std::string tooltip, std::uint32_t colour);
