@@ -12,6 +12,7 @@
 #include "durad_ui/actions.hpp"
 #include "durad_ui/window.hpp"
 #include "mail_helpers.hpp"
+#include "shown_mail_window.hpp"
 #include "seeded_mail_account.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/smtpd.hpp"
@@ -19,14 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-
-namespace {
-const durad_ui::window::MailWindow* link_mail_window(main_window_harness::SignedIn& h) {
-    if (!h.s().mail)
-        return nullptr;
-    return &h.s().mail->read(h.t.app()).window.read(h.t.app());
-}
-} // namespace
 
 // Xlib's macros come last.
 #include "real_window.hpp"
@@ -77,7 +70,7 @@ LinkPlaces learn_link_places(const test_team::Options& options, const sevo_app::
     at.mail_place = h.learn("place-menu-mail", png);
     w.click("place-menu-mail");
     const auto listed = [&] {
-        const auto* mail = link_mail_window(h);
+        const auto* mail = mail_helpers::shown_mail_window(h);
         return mail ? mail->list.read(h.t.app()).rows.size() : std::size_t(0);
     };
     EXPECT_TRUE(h.t.run_until([&] { return listed() == 1; }, std::chrono::seconds(20)))
@@ -85,7 +78,7 @@ LinkPlaces learn_link_places(const test_team::Options& options, const sevo_app::
     if (listed() != 1)
         return at;
     // Both accounts are shown, and the team one has no mail to connect to.
-    EXPECT_EQ(link_mail_window(h)->accounts.size(), 2u);
+    EXPECT_EQ(mail_helpers::shown_mail_window(h)->accounts.size(), 2u);
     EXPECT_TRUE(h.t.run_until(
         [&] {
             w.draw();
@@ -93,7 +86,7 @@ LinkPlaces learn_link_places(const test_team::Options& options, const sevo_app::
         },
         std::chrono::seconds(20)));
     at.status = w.find("status-link") ? w.text("status-link") : "";
-    const std::string id = link_mail_window(h)->list.read(h.t.app()).rows[0].id;
+    const std::string id = mail_helpers::shown_mail_window(h)->list.read(h.t.app()).rows[0].id;
     EXPECT_TRUE(w.dispatch(durad_ui::window::NextMessage{}));
     const std::string body = "body-" + id;
     // The first line of the body is the web link, the second the file one;

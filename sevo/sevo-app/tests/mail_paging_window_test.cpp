@@ -11,6 +11,7 @@
 #include "core_mail/account.hpp"
 #include "durad_ui/window.hpp"
 #include "mail_helpers.hpp"
+#include "shown_mail_window.hpp"
 #include "seeded_mail_account.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/smtpd.hpp"
@@ -19,14 +20,6 @@
 
 #include <span>
 #include <string>
-
-namespace {
-const durad_ui::window::MailWindow* paging_mail_window(main_window_harness::SignedIn& h) {
-    if (!h.s().mail)
-        return nullptr;
-    return &h.s().mail->read(h.t.app()).window.read(h.t.app());
-}
-} // namespace
 
 // Xlib's macros come last.
 #include "real_window.hpp"
@@ -79,7 +72,7 @@ ListPlaces learn_list(const test_team::Options& options, const sevo_app::ui::Win
     at.mail_place = h.learn("place-menu-mail", png);
     w.click("place-menu-mail");
     const auto listed = [&] {
-        const auto* mail = paging_mail_window(h);
+        const auto* mail = mail_helpers::shown_mail_window(h);
         return mail ? mail->list.read(h.t.app()).rows.size() : std::size_t(0);
     };
     EXPECT_TRUE(h.t.run_until([&] { return listed() >= 60; }, std::chrono::seconds(60)))

@@ -17,6 +17,7 @@
 #include "durad_ui/actions.hpp"
 #include "durad_ui/window.hpp"
 #include "mail_helpers.hpp"
+#include "shown_mail_window.hpp"
 #include "seeded_mail_account.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/smtpd.hpp"
@@ -29,13 +30,8 @@
 #include <string>
 
 namespace {
-const durad_ui::window::MailWindow* mail_window(main_window_harness::SignedIn& h) {
-    if (!h.s().mail)
-        return nullptr;
-    return &h.s().mail->read(h.t.app()).window.read(h.t.app());
-}
 bool connected(main_window_harness::SignedIn& h) {
-    const auto* mail = mail_window(h);
+    const auto* mail = mail_helpers::shown_mail_window(h);
     return mail && mail->accounts.size() == 1 &&
            mail->accounts[0].read(h.t.app()).status.kind == core_mail::session::Status::Kind::Ready;
 }
@@ -131,14 +127,14 @@ Places learn_places(const test_team::Options& options, const sevo_app::ui::Windo
     EXPECT_TRUE(h.t.run_until([&] { return connected(h); }, std::chrono::seconds(20)))
         << "the account did not connect headless";
     const auto listed = [&] {
-        const auto* mail = mail_window(h);
+        const auto* mail = mail_helpers::shown_mail_window(h);
         return mail ? mail->list.read(h.t.app()).rows.size() : std::size_t(0);
     };
     EXPECT_TRUE(h.t.run_until([&] { return listed() == 4; }, std::chrono::seconds(20)))
         << "the inbox did not fill headless";
     if (listed() != 4)
         return at;
-    const auto& rows = mail_window(h)->list.read(h.t.app()).rows;
+    const auto& rows = mail_helpers::shown_mail_window(h)->list.read(h.t.app()).rows;
     const std::string newsletter = rows[0].id;
     EXPECT_EQ(rows[0].subject, "Novinky");
     EXPECT_TRUE(w.dispatch(durad_ui::window::NextMessage{}));
