@@ -293,6 +293,11 @@ TEST_F(ComposeRoad, RepliesAndAnswersReadBackByIndependentReaders) {
          "Subject: RE: Plan\nTo: petr@example.test\nIn-Reply-To: <plan-1@example.test>\n"
          "References: <plan-1@example.test>\nTree: multipart/alternative(text/plain text/html)\n"
          "Text: Dobrý den, platí.\n"},
+        {"forward with its file",
+         [&] { through_compose(durad_ui::compose::Kind::Forward, "Plan", "Přeposlání - Zpráva (HTML)", "eva@example.test"); },
+         "Subject: FW: Plan\nTo: eva@example.test\nIn-Reply-To: None\nReferences: None\n"
+         "Tree: multipart/mixed(multipart/alternative(text/plain text/html) application/pdf)\nText: \n"
+         "File: plan.pdf application/pdf 13\n"},
         {"invitation answer", answered_in_pane,
          "Subject: Přijato: Porada\nTo: Petr Malý <petr@example.test>\nIn-Reply-To: None\nReferences: None\n"
          "Tree: multipart/alternative(text/plain text/calendar)\nText: Přijato: Porada\n"
