@@ -1,4 +1,5 @@
 // The activity feed column: header, filter chip, and one row per entry.
+#include "sevo_core/markup.hpp"
 #include "sevo_app/ui/activity/feed.hpp"
 
 #include "sevo_app/ui/activity/main_area.hpp"
@@ -140,7 +141,7 @@ gui::AnyElement entry_row(const Sevo& sv, const net::Happened& h, std::size_t in
                     .gap(s(1))
                     .child(std::move(name))
                     .child(std::move(label));
-    const std::string& third = h.excerpt.empty() ? h.title : h.excerpt;
+    const std::string third = sevo_core::markup::plain(h.excerpt.empty() ? h.title : h.excerpt);
     if (!third.empty()) {
         auto line = gui::div()
                         .text_size(s(14))

@@ -75,6 +75,13 @@ std::vector<PaletteEntry> palette_entries(const net::Me* me, const std::vector<n
     std::unordered_map<std::int64_t, const std::string*> space_names;
     space_names.reserve(spaces);
     if (me) {
+        // One entry per person: a direct chat with them stands for them, and
+        // a person of two domains is listed once.
+        std::unordered_set<std::int64_t> people;
+        for (const auto& d : me->domains)
+            for (const auto& space : d.spaces)
+                if (net::space_kind(space.kind) == net::SpaceKind::Direct && space.with)
+                    people.insert(space.with->id);
         for (const auto& d : me->domains) {
             for (const auto& space : d.spaces) {
                 out.push_back(entry(space.name, d.name, Icon::Hash, Jump::Space, space.id));
@@ -83,7 +90,7 @@ std::vector<PaletteEntry> palette_entries(const net::Me* me, const std::vector<n
             }
             // Before the user's own record names them, nobody is 0.
             for (const auto& who : d.people)
-                if (who.id != me->id && who.id != 0)
+                if (who.id != me->id && who.id != 0 && people.insert(who.id).second)
                     out.push_back(entry(who.name, d.name, Icon::AtSign, Jump::Person, who.id, d.id));
         }
     }
@@ -94,13 +101,16 @@ std::vector<PaletteEntry> palette_entries(const net::Me* me, const std::vector<n
         titles.insert(e.title);
     for (const auto* list : {&inbox, &search, &threads})
         for (const auto& r : *list) {
-            if (!titles.insert(r.title).second)
+            // A title is the start of a message: it is shown as it reads.
+            std::string title = sevo_core::markup::plain(r.title);
+            if (titles.contains(title))
                 continue;
             auto known = space_names.find(r.space);
             const std::string& space =
                 known != space_names.end() ? *known->second : r.space_name;
-            out.push_back(entry(r.title, r.domain_name + ", " + space, Icon::Reply, Jump::Thread,
-                                r.thread));
+            out.push_back(entry(std::move(title), r.domain_name + ", " + space, Icon::Reply,
+                                Jump::Thread, r.thread));
+            titles.insert(out.back().title);
         }
     return out;
 }

@@ -345,6 +345,8 @@ public:
         macos::CallResponses call_actions_tx{};
         macos::NoticeResponses notice_replies_tx{};
         std::optional<gui::Instant> typing_sent_at{};
+        // The server refused the session: the window is on its way out.
+        bool signed_out = false;
     } session;
 
     // ---- navigation ----
