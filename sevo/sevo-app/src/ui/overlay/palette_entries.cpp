@@ -75,22 +75,20 @@ std::vector<PaletteEntry> palette_entries(const net::Me* me, const std::vector<n
     std::unordered_map<std::int64_t, const std::string*> space_names;
     space_names.reserve(spaces);
     if (me) {
-        // One entry per person: a direct chat with them stands for them, and
-        // a person of two domains is listed once.
-        std::unordered_set<std::int64_t> people;
-        for (const auto& d : me->domains)
-            for (const auto& space : d.spaces)
-                if (net::space_kind(space.kind) == net::SpaceKind::Direct && space.with)
-                    people.insert(space.with->id);
         for (const auto& d : me->domains) {
+            // A person with whom a direct chat of this domain exists is that
+            // chat's row already: the person's own row would lead to it too.
+            std::unordered_set<std::int64_t> chatted;
             for (const auto& space : d.spaces) {
                 out.push_back(entry(space.name, d.name, Icon::Hash, Jump::Space, space.id));
                 out.back().icon = space_icon(space);
                 space_names.emplace(space.id, &space.name);
+                if (net::space_kind(space.kind) == net::SpaceKind::Direct && space.with)
+                    chatted.insert(space.with->id);
             }
             // Before the user's own record names them, nobody is 0.
             for (const auto& who : d.people)
-                if (who.id != me->id && who.id != 0 && people.insert(who.id).second)
+                if (who.id != me->id && who.id != 0 && !chatted.contains(who.id))
                     out.push_back(entry(who.name, d.name, Icon::AtSign, Jump::Person, who.id, d.id));
         }
     }
