@@ -181,9 +181,11 @@ TEST(SignedOutKeepsWork, TheHalfWrittenReplyComesBackAfterTheSignIn) {
     (void)h.learn("reply-send", png);
     w.type_text(kHalfWritten);
     h.t.run_until_parked();
+    // A message sent once the server no longer knows the session: refused,
+    // and the refusal ends the session.
     h.server.revoke(*h.s().session.token);
-    h.entity().update(h.t.app(), [](sevo_app::ui::Sevo& s, auto&) {
-        s.queue(sevo_app::net::Request::LoadInbox{});
+    h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
+        s.send_with_priority(d.general, "Neodeslaná");
     });
     const auto titles = [&] {
         std::string out;
@@ -200,6 +202,18 @@ TEST(SignedOutKeepsWork, TheHalfWrittenReplyComesBackAfterTheSignIn) {
     ASSERT_TRUE(h.main->click(answer));
     (void)h.learn("reply-send", png);
     EXPECT_EQ(h.s().composer_markup(ComposerSlot::SpaceChat, h.t.app()), kHalfWritten);
+    // The message is there as not sent, and its retry sends it.
+    ASSERT_EQ(h.s().composing.unsent.size(), 1u);
+    const auto& unsent = h.s().composing.unsent.front();
+    EXPECT_EQ(unsent.text, "Neodeslaná");
+    EXPECT_TRUE(unsent.error);
+    const std::string chat = path_with("/api/spaces/{}/chat", d.general);
+    const std::size_t before = request_count(h.server, chat, "POST");
+    const std::int64_t local = unsent.local;
+    h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto& cx) { s.retry_unsent(local, std::nullopt, cx); });
+    EXPECT_TRUE(h.t.run_until([&] { return request_count(h.server, chat, "POST") > before; }, 5s));
+    EXPECT_TRUE(h.t.run_until(
+        [&] { return h.s().composing.unsent.empty() || h.s().composing.unsent.front().accepted; }, 5s));
     h.t.app().quit();
 }
 

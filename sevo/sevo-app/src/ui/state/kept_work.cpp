@@ -25,15 +25,8 @@ KeptWork& kept() {
     return work;
 }
 
-bool same_session(const Sevo& s) {
-    return kept().server == s.session.server && kept().who == s.session.who;
-}
-
-std::optional<std::string> take_from(const Sevo& s,
-                                     std::unordered_map<std::int64_t, std::string>& from,
+std::optional<std::string> take_from(std::unordered_map<std::int64_t, std::string>& from,
                                      std::int64_t id) {
-    if (!same_session(s))
-        return std::nullopt;
     auto it = from.find(id);
     if (it == from.end())
         return std::nullopt;
@@ -68,24 +61,25 @@ void keep_work(Sevo& s, gui::App& app) {
 }
 
 void take_kept_work(Sevo& s) {
-    if (!same_session(s))
+    KeptWork work = std::exchange(kept(), KeptWork{});
+    if (work.server != s.session.server || work.who != s.session.who)
         return;
-    for (Unsent& u : kept().unsent) {
+    for (Unsent& u : work.unsent) {
         s.composing.next_local_id = std::max(s.composing.next_local_id, u.local);
         s.composing.unsent.push_back(std::move(u));
     }
-    kept().unsent.clear();
-    for (auto& [space, text] : kept().drafts)
+    for (auto& [space, text] : work.drafts)
         s.composing.drafts.try_emplace(space, std::move(text));
-    kept().drafts.clear();
+    s.composing.kept_replies = std::move(work.replies);
+    s.composing.kept_inputs = std::move(work.inputs);
 }
 
-std::optional<std::string> take_kept_reply(const Sevo& s, std::int64_t thread) {
-    return take_from(s, kept().replies, thread);
+std::optional<std::string> take_kept_reply(Sevo& s, std::int64_t thread) {
+    return take_from(s.composing.kept_replies, thread);
 }
 
-std::optional<std::string> take_kept_input(const Sevo& s, std::int64_t space) {
-    return take_from(s, kept().inputs, space);
+std::optional<std::string> take_kept_input(Sevo& s, std::int64_t space) {
+    return take_from(s.composing.kept_inputs, space);
 }
 
 } // namespace sevo_app::ui

@@ -19,13 +19,15 @@ class Sevo;
 // of the window, replacing whatever an earlier session left.
 void keep_work(Sevo& s, gui::App& app);
 
-// At the start of a session: the kept unsent messages join its queue, shown
-// as not sent with their retry, when the server and the user are the same.
+// At the start of a session of the same server and user: the kept unsent
+// messages join its queue, shown as not sent with their retry, and the kept
+// texts wait in it for their thread or space. What was kept is gone from
+// the process then, whatever the session's server and user.
 void take_kept_work(Sevo& s);
 
 // The kept reply of a thread, or the kept input of a space's chat or new
-// post; given once, to the session of the same server and user.
-std::optional<std::string> take_kept_reply(const Sevo& s, std::int64_t thread);
-std::optional<std::string> take_kept_input(const Sevo& s, std::int64_t space);
+// post; each given once.
+std::optional<std::string> take_kept_reply(Sevo& s, std::int64_t thread);
+std::optional<std::string> take_kept_input(Sevo& s, std::int64_t space);
 
 } // namespace sevo_app::ui

@@ -395,6 +395,10 @@ public:
         std::int64_t next_local_id = 0;
         std::vector<Unsent> unsent;
         std::unordered_map<std::int64_t, std::string> drafts;
+        // Texts a session of this user that the server refused left in its
+        // composers: a thread's reply and a space's input, each given back
+        // once when its thread or space comes.
+        std::unordered_map<std::int64_t, std::string> kept_replies, kept_inputs;
         std::unordered_map<std::int64_t, std::int64_t> chat_threads;
         bool draft_dirty = false, post_dirty = false, notes_dirty = false, chat_dirty = false;
         std::vector<std::string> expected_texts;
