@@ -152,6 +152,7 @@ TEST(RealWindow, AHalfWrittenReplySurvivesAVisitToTheTeamPage) {
 
 // The text under a post's reply opener, through the clipboard.
 std::string reply_text(const SignedInProgram& sevo, const Driver& drive, const gui::Bounds& at) {
+    on_display(sevo.display, "printf '' | xclip -selection clipboard");
     drive.click(at);
     std::this_thread::sleep_for(500ms);
     drive.key("ctrl+a ctrl+c");
@@ -245,7 +246,14 @@ TEST(RealWindow, ARestartedServerEndsTheSessionAndTheHalfWrittenReplyIsKept) {
     drive.click(at_answer);
     std::this_thread::sleep_for(500ms);
     drive.type(kHalfWritten);
-    std::this_thread::sleep_for(300ms);
+    // Every key has reached the editor (a loaded machine may lag behind
+    // the keys sent) before the server goes.
+    drive.key("ctrl+a ctrl+c");
+    std::string typed;
+    EXPECT_TRUE(soon([&] {
+        typed = on_display(sevo.display, "xclip -o -selection clipboard").second;
+        return typed == kHalfWritten;
+    })) << "the editor holds \"" << typed << "\"";
 
     // The same address, a new server: the old session is unknown there.
     const std::string address = server->base_url();
