@@ -9,7 +9,6 @@
 #include "sevo_app/ui/views/empty_state.hpp"
 
 #include <gui/list.hpp>
-#include <gui/text_element.hpp>
 #include <gui/view_element.hpp>
 #include <gui/window.hpp>
 
@@ -52,15 +51,8 @@ gui::AnyElement filling(gui::Div content, std::optional<gui::AnyElement> button 
     return gui::AnyElement(std::move(column));
 }
 
-// What the list shows while its first answer has not come: a server that
-// does not answer must not look like an empty account.
 gui::AnyElement still_loading() {
-    return filling(std::move(gui::div()
-                                 .id("side-loading")
-                                 .pt(s(106))
-                                 .text_size(s(14))
-                                 .text_color(c(0x615F61))
-                                 .child(gui::text("Načítání…"))));
+    return filling(nit::loading_state("side-loading", 8));
 }
 
 gui::AnyElement home_empty(const Sevo& sv, gui::Context<Sevo>& cx) {
