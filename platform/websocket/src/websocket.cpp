@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -495,9 +496,15 @@ core_base::Result<std::unique_ptr<Connection>, Failure> dial(const Opening& o, D
     std::string head = impl->in.substr(0, end);
     impl->in.erase(0, end + 4);
     std::string status_line = head.substr(0, head.find("\r\n"));
-    if (status_line.size() < 12 || status_line.compare(9, 3, "101") != 0)
-        return core_base::err(
-            Failure{Error::Refused, "the server refused the upgrade: " + status_line});
+    if (status_line.size() < 12 || status_line.compare(9, 3, "101") != 0) {
+        int status = 0;
+        if (status_line.size() >= 12 &&
+            std::from_chars(status_line.data() + 9, status_line.data() + 12, status).ec !=
+                std::errc())
+            status = 0;
+        return core_base::err(Failure{Error::Refused,
+                                      "the server refused the upgrade: " + status_line, status});
+    }
     std::string upgrade, connection, accept;
     std::size_t pos = head.find("\r\n");
     while (pos != std::string::npos && pos < head.size()) {

@@ -3,6 +3,7 @@
 
 #include "sevo_app/actions.hpp"
 #include "sevo_app/macos/notices.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/window/front.hpp"
 
@@ -201,7 +202,19 @@ void menus(gui::App& app) {
 }
 
 gui::AnyElement menu_bar(gui::Window&, gui::App& app) {
-    auto bar = gui::div().id("menu-bar").flex_row().items_center().gap(2).px_(4).py(2);
+    // The bar takes the window's theme like the content below it, dark
+    // themes included; a hairline parts it from the content.
+    auto bar = gui::div()
+                   .id("menu-bar")
+                   .flex_row()
+                   .items_center()
+                   .gap(2)
+                   .px_(4)
+                   .py(2)
+                   .bg(ui::style::c(0xFFFFFF))
+                   .text_color(ui::style::c(0x1D1C1D))
+                   .border_b(1)
+                   .border_color(ui::style::c(0xE6E6E4));
     auto* state = app.try_global<MenuBarState>();
     if (!state)
         return bar;

@@ -96,7 +96,14 @@ TEST(ActivityFeed, EntryLinesByKind) {
 
     f.show({}, 0);
     EXPECT_TRUE(has(f.w->text("activity"), "Nic nového"));
+    EXPECT_FALSE(f.w->find("activity-loading"));
     EXPECT_TRUE(f.w->find("activity-body"));
+}
+
+TEST(ActivityFeed, LoadingUntilTheFirstAnswer) {
+    Feed f;
+    EXPECT_TRUE(f.w->find("activity-loading"));
+    EXPECT_FALSE(has(f.w->text("activity"), "Nic nového")) << "not answered yet";
 }
 
 TEST(ActivityFeed, FilterMenuAsksForTheChosenKey) {

@@ -100,6 +100,11 @@ TEST(CallsPane, EachRowSaysWhatTheCallWasAndNamesTheCallerOnlyWhereItTells) {
 
 TEST(CallsPane, TheFilterAsksAgainAndAReplyForTheOtherFilterIsDropped) {
     CallsPane p;
+    // Before the server answers, the history is loading, not empty.
+    EXPECT_TRUE(p.shown("calls-loading"));
+    EXPECT_EQ(p.w->text("calls-body").find("Žádné hovory"), std::string::npos);
+    p.show({});
+    EXPECT_FALSE(p.shown("calls-loading"));
     EXPECT_NE(p.w->text("calls-body").find("Žádné hovory"), std::string::npos);
     EXPECT_TRUE(p.click("calls-filter-1"));
     auto asked = p.drain();

@@ -3,7 +3,9 @@
 // opens the team's page from its row's menu ("Spravovat tým") and comes
 // back to the channel; the thread's draft is then on the
 // server, and the post's reply opener says "Koncept" and brings the text
-// back. Where each element lies is learnt from the same window drawn
+// back. A server restarted under a running window (it no longer knows the
+// session) ends the session at once in the sign-in window, and the reply
+// half written then is back in its editor once the user has signed in. Where each element lies is learnt from the same window drawn
 // headless beforehand against a second server with the same demo, put
 // through the same steps.
 #include "main_window_harness.hpp"
@@ -144,6 +146,144 @@ TEST(RealWindow, AHalfWrittenReplySurvivesAVisitToTheTeamPage) {
         return copied == kHalfWritten;
     })) << "the editor holds \"" << copied << "\"";
 
+    on_display(sevo.display, "xdotool key ctrl+q");
+    EXPECT_EQ(sevo.program->wait(15s), 0);
+}
+
+// The text under a post's reply opener, through the clipboard.
+std::string reply_text(const SignedInProgram& sevo, const Driver& drive, const gui::Bounds& at) {
+    on_display(sevo.display, "printf '' | xclip -selection clipboard");
+    drive.click(at);
+    std::this_thread::sleep_for(500ms);
+    drive.key("ctrl+a ctrl+c");
+    std::string copied;
+    (void)soon([&] {
+        copied = on_display(sevo.display, "xclip -o -selection clipboard").second;
+        return copied == kHalfWritten;
+    });
+    return copied;
+}
+
+// Headless, the road of a session that the server refuses on a plain
+// request: the sign-in window instead of the main one, and the reply half
+// written back in its editor in the main window opened after it.
+TEST(SignedOutKeepsWork, TheHalfWrittenReplyComesBackAfterTheSignIn) {
+    test_team::Options options = demo_options();
+    sevo_app::ui::WindowPrefs prefs = tall_window();
+    const auto d = test_team::TeamServer(options).demo();
+    prefs.space = d.general;
+    const std::string answer = "answer-" + std::to_string(d.tailed);
+    SignedIn h(options, nullptr, prefs, true);
+    gui::TestWindow& w = *h.main;
+    w.window().set_inspecting(true);
+    const auto png = artifact_folder() / "sevo-signed-out-headless.png";
+    const gui::Bounds at_answer = h.learn(answer, png);
+    ASSERT_TRUE(w.click(answer));
+    (void)h.learn("reply-send", png);
+    w.type_text(kHalfWritten);
+    h.t.run_until_parked();
+    // A message sent once the server no longer knows the session: refused,
+    // and the refusal ends the session.
+    h.server.revoke(*h.s().session.token);
+    h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
+        s.send_with_priority(d.general, "Neodeslaná");
+    });
+    const auto titles = [&] {
+        std::string out;
+        for (auto id : h.t.app().windows())
+            out += h.t.app().window(id)->title() + ";";
+        return out;
+    };
+    EXPECT_TRUE(h.t.run_until([&] { return titles() == "sevo;"; }, 5s)) << titles();
+    sevo_app::ui::open_main_window(h.t.app(), h.server.base_url(),
+                                   {h.server.issue_ticket(), options.account.name}, std::nullopt);
+    h.main.emplace(h.t, *sevo_app::ui::remembered_main_window());
+    h.main->window().set_inspecting(true);
+    EXPECT_EQ(h.learn(answer, png), at_answer);
+    ASSERT_TRUE(h.main->click(answer));
+    (void)h.learn("reply-send", png);
+    EXPECT_EQ(h.s().composer_markup(ComposerSlot::SpaceChat, h.t.app()), kHalfWritten);
+    // The message is there as not sent, and its retry sends it.
+    ASSERT_EQ(h.s().composing.unsent.size(), 1u);
+    const auto& unsent = h.s().composing.unsent.front();
+    EXPECT_EQ(unsent.text, "Neodeslaná");
+    EXPECT_TRUE(unsent.error);
+    const std::string chat = path_with("/api/spaces/{}/chat", d.general);
+    const std::size_t before = request_count(h.server, chat, "POST");
+    const std::int64_t local = unsent.local;
+    h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto& cx) { s.retry_unsent(local, std::nullopt, cx); });
+    EXPECT_TRUE(h.t.run_until([&] { return request_count(h.server, chat, "POST") > before; }, 5s));
+    EXPECT_TRUE(h.t.run_until(
+        [&] { return h.s().composing.unsent.empty() || h.s().composing.unsent.front().accepted; }, 5s));
+    h.t.app().quit();
+}
+
+TEST(RealWindow, ARestartedServerEndsTheSessionAndTheHalfWrittenReplyIsKept) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap",
+                                 "/usr/bin/xclip"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    test_team::Options options = demo_options();
+    options.account.second_factor = false;
+    sevo_app::ui::WindowPrefs prefs = tall_window();
+    const auto d = test_team::TeamServer(options).demo();
+    prefs.space = d.general;
+    const std::string feed_path = path_with("/api/spaces/{}/feed", d.general);
+    const std::string answer = "answer-" + std::to_string(d.tailed);
+    gui::Bounds at_answer;
+    {
+        SignedIn h(options, nullptr, prefs, true);
+        h.main->window().set_inspecting(true);
+        at_answer = h.learn(answer, artifact_folder() / "sevo-restart-headless.png");
+        h.t.app().quit();
+    }
+
+    std::optional<test_team::TeamServer> server(std::in_place, options);
+    SignedInProgram sevo(*server, "sevo-restart-window", prefs, "1280x1940");
+    ASSERT_TRUE(sevo.shown());
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(*server));
+    await_answer(*server, feed_path);
+    drive.click(at_answer);
+    std::this_thread::sleep_for(500ms);
+    drive.type(kHalfWritten);
+    // Every key has reached the editor (a loaded machine may lag behind
+    // the keys sent) before the server goes.
+    drive.key("ctrl+a ctrl+c");
+    std::string typed;
+    EXPECT_TRUE(soon([&] {
+        typed = on_display(sevo.display, "xclip -o -selection clipboard").second;
+        return typed == kHalfWritten;
+    })) << "the editor holds \"" << typed << "\"";
+
+    // The same address, a new server: the old session is unknown there.
+    const std::string address = server->base_url();
+    options.port = std::uint16_t(std::stoi(address.substr(address.rfind(':') + 1)));
+    server.reset();
+    server.emplace(options);
+    const auto restarted = std::chrono::steady_clock::now();
+    const std::string sign_in = find_window(sevo.display, "^sevo$", 15s);
+    ASSERT_FALSE(sign_in.empty()) << "no sign-in window";
+    EXPECT_LT(std::chrono::steady_clock::now() - restarted, 8s);
+    EXPECT_TRUE(soon([&] {
+        return on_display(sevo.display, "xdotool search --onlyvisible --name '^Jana'").second.empty();
+    })) << "the main window is still open";
+    EXPECT_FALSE(drive.shot("sevo-restart-sign-in.png").empty());
+
+    // Signed in again: the user name has the keys once the ways are shown.
+    on_display(sevo.display, "xdotool windowfocus --sync " + sign_in);
+    std::this_thread::sleep_for(1500ms);
+    on_display(sevo.display, "xdotool type --delay 20 jana");
+    on_display(sevo.display, "xdotool key Tab");
+    on_display(sevo.display, "xdotool type --delay 20 heslo");
+    on_display(sevo.display, "xdotool key Return");
+    const std::string again = find_window(sevo.display, "^Jana", 15s);
+    ASSERT_FALSE(again.empty()) << "no main window after signing in again";
+    Driver back(sevo);
+    back.window = again;
+    ASSERT_TRUE(back.ready(*server));
+    await_answer(*server, feed_path);
+    EXPECT_EQ(reply_text(sevo, back, at_answer), kHalfWritten);
+    EXPECT_FALSE(back.shot("sevo-restart-kept.png").empty());
     on_display(sevo.display, "xdotool key ctrl+q");
     EXPECT_EQ(sevo.program->wait(15s), 0);
 }

@@ -247,7 +247,16 @@ TEST(SideList, TitlesByPane) {
 
 TEST(SideList, EmptyStatesOfTheHomeAndSavedPanes) {
     Offline o;
+    // Until the server has answered, the list is loading, not empty: the
+    // chats until the first inbox, the teams until the user record.
+    for (const bool teams : {false, true}) {
+        o.edit([&](Sevo& s, auto&) { s.nav.section = teams; });
+        o.draw();
+        EXPECT_TRUE(o.w->find("side-loading")) << teams;
+        EXPECT_EQ(o.w->find("side-body")->text.find("Zatím"), std::string::npos);
+    }
     o.me();
+    o.edit([](Sevo& s, auto&) { ++s.loaded.inbox_version; });
     struct Case {
         Pane pane;
         bool teams;
@@ -297,6 +306,7 @@ TEST(SideList, TeamsSectionWithoutChannelsOffersTheBrowser) {
 
     // The chat section never offers it.
     o.edit([](Sevo& s, auto&) {
+        ++s.loaded.inbox_version;
         s.nav.section = false;
         s.nav.overlay.reset();
     });

@@ -7,10 +7,15 @@
 
 #include <kit/dialog.hpp>
 #include <kit/kit.hpp>
+#include <kit/theme.hpp>
 #include <gui/div.hpp>
 #include <gui/headless.hpp>
 
 #include <gtest/gtest.h>
+
+#include "core_kit/kit_theme.hpp"
+
+#include <cmath>
 
 namespace {
 
@@ -94,6 +99,27 @@ TEST(MenuBar, SixMenusWithTheirKeysAndTheOpenWindows) {
 
 // Entries whose dialog the window does not draw are disabled, never an
 // empty box; what only the desktop could do has no entry at all.
+// The bar is drawn in the window's theme: dark under a dark theme, its
+// names light on it, as the content below is.
+TEST(MenuBar, TakesTheThemeOfTheWindow) {
+    for (const std::uint8_t dark : {0, 1}) {
+        core_kit::RAIL[1] = dark;
+        MenusFixture f;
+        kit::sync_theme(f.t.app());
+        f.main->draw();
+        const auto bar = f.main->find("menu-bar");
+        ASSERT_TRUE(bar && bar->style.background);
+        const float back = bar->style.background->color.l;
+        EXPECT_EQ(back > 0.5f, !dark) << int(dark);
+        const auto name = f.main->find("menu-1-button");
+        ASSERT_TRUE(name);
+        if (name->style.text.color) {
+            EXPECT_GT(std::abs(name->style.text.color->l - back), 0.4f) << int(dark);
+        }
+    }
+    core_kit::RAIL[1] = 0;
+}
+
 TEST(MenuBar, EntriesWithoutTheirViewAreDisabledAndTheDesktopsAreLeftOut) {
     using sevo_app::macos::MenuEntry;
     const auto menus = sevo_app::macos::menu_bar_menus();

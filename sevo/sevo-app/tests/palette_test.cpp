@@ -40,6 +40,7 @@ net::Me account() {
     a.name = "Firma";
     a.spaces = {space(7, "Obecné", "channel"), space(8, "Tajné", "channel", true),
                 space(9, "Petr Svoboda", "direct"), space(11, "podpora", "channel")};
+    a.spaces[2].with = net::Who{5, "Petr Svoboda"};
     a.people = {{4, "Jana Nováková"}, {5, "Petr Svoboda"}, {0, "Nenačtený"}};
     net::Domain b;
     b.id = 2;
@@ -65,7 +66,8 @@ TEST(Palette, EntriesOfAnAccount) {
     const std::vector<net::Row> search = {named_row(30, 8, "Porada", "Tajné"),
                                           named_row(32, 7, "Obecné", "Obecné"),
                                           named_row(33, 7, "Eva Dvořáková", "Obecné")};
-    const std::vector<net::Row> threads = {named_row(34, 7, "Plán", "Obecné")};
+    const std::vector<net::Row> threads = {named_row(34, 7, "Plán", "Obecné"),
+                                           named_row(35, 7, "[@Eva Dvořáková](mention:6) *ahoj*", "Obecné")};
     const auto entries = overlay::palette_entries(&me, inbox, search, threads, false);
     EXPECT_EQ(titles(entries), (std::vector<std::string>{
                                    "Uložené | ",
@@ -73,26 +75,27 @@ TEST(Palette, EntriesOfAnAccount) {
                                    "Tajné | Firma",
                                    "Petr Svoboda | Firma",
                                    "podpora | Firma",
-                                   "Petr Svoboda | Firma",
                                    "Petr Svoboda | Spolek",
                                    "Eva Dvořáková | Spolek",
                                    "Porada | Firma, Obecné",
                                    "Cizí | Firma, Jinde",
                                    "Plán | Firma, Obecné",
+                                   "@Eva Dvořáková ahoj | Firma, Obecné",
                                }));
-    // The direct space and the person who shares its title are both listed;
-    // a thread titled like either is not.
+    // The direct chat with Petr stands for him in its domain; in the other
+    // domain he has his own row. A thread titled like a listed row is left
+    // out, and a title is shown as its markup reads.
     EXPECT_EQ(entries[0].icon, std::uint8_t(Icon::Bookmark));
     EXPECT_EQ(entries[1].icon, std::uint8_t(Icon::Hash));
     EXPECT_EQ(entries[2].icon, std::uint8_t(Icon::Lock));
     EXPECT_EQ(entries[3].icon, std::uint8_t(Icon::AtSign));
     EXPECT_EQ(entries[3].jump, Jump::Space);
-    EXPECT_EQ(entries[6].jump, Jump::Person);
-    EXPECT_EQ(entries[6].id, 5);
-    EXPECT_EQ(entries[6].domain, 2);
-    EXPECT_EQ(entries[8].jump, Jump::Thread);
-    EXPECT_EQ(entries[8].id, 30);
-    EXPECT_EQ(entries[8].icon, std::uint8_t(Icon::Reply));
+    EXPECT_EQ(entries[5].jump, Jump::Person);
+    EXPECT_EQ(entries[5].id, 5);
+    EXPECT_EQ(entries[5].domain, 2);
+    EXPECT_EQ(entries[7].jump, Jump::Thread);
+    EXPECT_EQ(entries[7].id, 30);
+    EXPECT_EQ(entries[7].icon, std::uint8_t(Icon::Reply));
 
     // While forwarding there is no saved list; without a user record only
     // the saved list and the rows.

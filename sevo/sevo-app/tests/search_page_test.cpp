@@ -110,8 +110,30 @@ TEST(SearchPage, HitPlaceLine) {
     for (const Case& c : {Case{hit(1, "Nasazení…", "Nasazení proběhne"), "# Obecné"},
                           Case{hit(1, "Nasazení…", "Zítra"), "# Obecné, Nasazení…"},
                           Case{hit(1, "  ", "Zítra"), "# Obecné"},
-                          Case{hit(1, "Plán", "x", true), "Obecné"}})
+                          Case{hit(1, "Plán", "x", true), "Obecné"},
+                          // Titles are read as markup, and so is the excerpt they begin.
+                          Case{hit(1, "*Nasazení*", "Nasazení proběhne"), "# Obecné"},
+                          Case{hit(1, "[@Jana Nováková](mention:4) plán", "Zítra"),
+                               "# Obecné, @Jana Nováková plán"}})
         EXPECT_EQ(search::hit_place(c.h), c.line) << c.h.title;
+}
+
+// A found message shows what its markup reads: no fences, no mention links.
+TEST(SearchPage, HitsShowTheirMarkupAsItReads) {
+    Offline o;
+    o.me();
+    o.set(FieldId::Finder, "nas");
+    const auto sent = asked(o.drain());
+    ASSERT_EQ(sent.size(), 1u);
+    o.reply(net::Reply::SearchResults{
+        sent[0], net::search::Messages{{hit(1, "Plán", "```cpp\nint nasazeni();\n```"),
+                                        hit(2, "Plán", "[@Jana Nováková](mention:4) nasadí")}}});
+    o.draw();
+    const std::string first = o.w->text("hit-0"), second = o.w->text("hit-1");
+    EXPECT_NE(first.find("int nasazeni();"), std::string::npos) << first;
+    EXPECT_EQ(first.find("```"), std::string::npos) << first;
+    EXPECT_NE(second.find("@Jana Nováková nasadí"), std::string::npos) << second;
+    EXPECT_EQ(second.find("mention:"), std::string::npos) << second;
 }
 
 // The search page open on "nas" for a user whose team has named spaces, one

@@ -91,9 +91,10 @@ struct SignInWindow {
         w->type_text(pass);
         w->keystrokes("enter");
     }
-    bool quiet(std::string_view button) {
-        w->draw();
-        auto e = w->find(button);
+    bool quiet(std::string_view button) { return quiet_in(*w, button); }
+    bool quiet_in(gui::TestWindow& in, std::string_view button) {
+        in.draw();
+        auto e = in.find(button);
         return e && e->style.background &&
                e->style.background->color !=
                    kit::col(kit::colors(t.app()).primary_button.background) &&
@@ -404,28 +405,48 @@ TEST(SignInWindow, AResultAfterTheWindowClosedIsDropped) {
     EXPECT_FALSE(core_clients::native::load("sevo", s.server.base_url()));
 }
 
-TEST(SignInWindow, TheFormAppearsAsTheWritingEnds) {
+TEST(SignInWindow, TheFormTakesTypingWhileTheGreetingIsWritten) {
     SignInWindow s;
     auto opened = vs::open_window(s.t.app(), std::nullopt, std::nullopt);
     ASSERT_TRUE(opened.ok());
     gui::TestWindow w(s.t, *opened);
     w.window().set_inspecting(true);
+    w.window().set_active(true);
     w.draw();
-    const float written = vs::WRITING->end;
-    auto at = [&](float seconds) {
-        s.t.advance_clock(
-            std::chrono::duration_cast<gui::Duration>(std::chrono::duration<float>(seconds)));
-        w.draw();
-        return *w.find("vstup-form");
-    };
-    auto start = at(0);
-    EXPECT_EQ(start.style.opacity, 0);
-    auto settled = at(written + 0.3f);
-    EXPECT_FLOAT_EQ(settled.style.opacity, 1);
-    EXPECT_LT(settled.bounds.origin.y, start.bounds.origin.y);
-    auto later = at(1);
-    EXPECT_EQ(later.bounds.origin.y, settled.bounds.origin.y);
+    auto start = *w.find("vstup-form");
+    EXPECT_EQ(start.style.opacity, 1);
+    // Typed at once, long before the last stroke of the greeting.
+    w.type_text("https://x");
+    const auto& view =
+        std::static_pointer_cast<gui::Entity<vs::Vstup>>(w.window().root_holder())->read(s.t.app());
+    EXPECT_EQ(view.server_field.read(s.t.app()).text, "https://x");
+    EXPECT_FALSE(s.quiet_in(w, "vstup-pokracovat"));
+    // The form stands still while the writing goes on.
+    s.t.advance_clock(std::chrono::duration_cast<gui::Duration>(
+        std::chrono::duration<float>(vs::WRITING->end + 0.3f)));
+    w.draw();
+    EXPECT_EQ(w.find("vstup-form")->bounds.origin.y, start.bounds.origin.y);
     EXPECT_EQ(w.bounds("vstup").size.width, 440);
+}
+
+TEST(SignInWindow, TheCodeStepLeadsBackToTheChoice) {
+    SignInWindow s;
+    s.choose();
+    s.password("jana", "heslo");
+    ASSERT_TRUE(s.wait_for<vs::Step::Code>()) << s.error();
+    ASSERT_TRUE(s.w->click("SignIn"));
+    s.w->type_text("12");
+    ASSERT_TRUE(s.w->click("vstup-zpet"));
+    ASSERT_TRUE(s.at<vs::Step::Choose>());
+    EXPECT_TRUE(s.w->find("vstup-poskytovatel-0"));
+    EXPECT_EQ(s.field_text(&vs::Vstup::user_field), "jana");
+    EXPECT_EQ(s.field_text(&vs::Vstup::password_field), "");
+    EXPECT_EQ(s.field_text(&vs::Vstup::code_field), "");
+    EXPECT_EQ(s.error(), "");
+    // The keys are in the password field: another password goes out at once.
+    s.w->type_text("heslo");
+    s.w->keystrokes("enter");
+    ASSERT_TRUE(s.wait_for<vs::Step::Code>()) << s.error();
 }
 
 } // namespace

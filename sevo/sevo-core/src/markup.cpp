@@ -1,6 +1,8 @@
 #include "sevo_core/markup.hpp"
 
+#include <algorithm>
 #include <array>
+#include <variant>
 #include <string_view>
 
 #include <unicode/ustring.h>
@@ -22,6 +24,44 @@ std::vector<Block> blocks(std::string_view text) {
 
 std::vector<Span> spans(std::string_view text, Look outer) {
     return reader::spans_of<Span>(reader::decode(text), static_cast<std::uint8_t>(outer), kRules);
+}
+
+std::string plain(std::string_view text) {
+    std::string out;
+    auto add = [&out](std::string_view piece) {
+        while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t'))
+            piece.remove_prefix(1);
+        while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t'))
+            piece.remove_suffix(1);
+        if (piece.empty())
+            return;
+        if (!out.empty())
+            out += ' ';
+        out += piece;
+    };
+    auto joined = [](const std::vector<Span>& spans) {
+        std::string line;
+        for (const Span& span : spans)
+            line += span.look == Look::Emoji ? ":" + span.text + ":" : span.text;
+        return line;
+    };
+    for (const Block& block : blocks(text)) {
+        if (const auto* p = std::get_if<Block::Paragraph>(&block.kind)) {
+            add(joined(p->spans));
+        } else if (const auto* q = std::get_if<Block::Quote>(&block.kind)) {
+            add(joined(q->spans));
+        } else if (const auto* item = std::get_if<Block::Item>(&block.kind)) {
+            add(item->marker + " " + joined(item->spans));
+        } else if (const auto* code = std::get_if<Block::Code>(&block.kind)) {
+            std::string_view rest = code->text;
+            while (!rest.empty()) {
+                const std::size_t end = std::min(rest.find('\n'), rest.size());
+                add(rest.substr(0, end));
+                rest.remove_prefix(std::min(end + 1, rest.size()));
+            }
+        }
+    }
+    return out;
 }
 
 namespace {

@@ -251,3 +251,22 @@ TEST(MarkupFold, LowersAndStripsTheListedMarks) {
         EXPECT_EQ(sevo_core::markup::fold(c.in), c.want) << c.in;
     }
 }
+
+namespace {
+
+TEST(MarkupPlain, ShowsWhatTheMarkupReadsAsOneLine) {
+    const std::vector<Case> cases = {
+        {"", ""},
+        {"[@Jana Nováková](mention:4) to *má*", "@Jana Nováková to má"},
+        {"```cpp\nint x = 1;\nreturn x;\n```\nhotovo", "int x = 1; return x; hotovo"},
+        {"> citát\n\n• první\n2. druhá", "citát • první 2. druhá"},
+        {"[odkaz](https://example.org) :smile: ~pryč~ `kód`", "odkaz :smile: pryč kód"},
+        {"  mezery  \n\n\n", "mezery"},
+    };
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(sevo_core::markup::plain(c.in), c.want) << c.in;
+    }
+}
+
+} // namespace

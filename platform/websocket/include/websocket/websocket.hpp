@@ -32,6 +32,7 @@ std::string_view name(Error e);
 struct Failure {
     Error kind = Error::BadAddress;
     std::string detail;
+    int status = 0; // for Refused: the status the upgrade was answered with
     std::string text() const { return detail.empty() ? std::string(name(kind)) : detail; }
 };
 

@@ -182,7 +182,14 @@ void run_live(const std::string& server, const std::string& who,
         }
         opening->headers = live_headers(address, token);
 
-        auto dialled = dial(*opening, options.limits);
+        int refused_with = 0;
+        auto dialled = dial(*opening, options.limits, &refused_with);
+        // The server no longer knows the token: dialling again cannot help,
+        // the session is over and the window asks for a new sign-in.
+        if (!dialled && refused_with == 401 && token) {
+            (void)replies.send(Reply::SignedOut{});
+            return;
+        }
         if (!dialled) {
             if (!replies.send(Reply::Connection{false}))
                 return;

@@ -151,6 +151,8 @@ core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t 
         std::string next;
         SEVO_TRY(Received reply,
                  perform(a, req, hops.here(), hops.home(), body_limit, left, next, sink));
+        if (reply.status == 401 && credentials && hops.home())
+            api.note_refused_token();
         bool redirect = redirects == Redirects::Follow && reply.status >= 300 &&
                         reply.status < 400 && !next.empty() && !reply.body_error;
         if (!redirect)

@@ -58,6 +58,17 @@ bool post_outcome(ReplyChannel& replies, Outcome outcome) {
     return true;
 }
 
+// A token the server refused on the way ends the session after the outcome
+// (a message that could not go still reaches the unsent queue first).
+bool post_outcome(ReplyChannel& replies, Outcome outcome, Api& api) {
+    const bool refused = api.take_refused_token();
+    const bool signed_out =
+        outcome.kind == Outcome::Kind::Reply && outcome.reply->as<Reply::SignedOut>();
+    if (!post_outcome(replies, std::move(outcome)))
+        return false;
+    return !refused || signed_out || replies.send(Reply::SignedOut{});
+}
+
 // The threads that run the requests, each with an agent of its own (an agent
 // serves one thread). Requests are taken in queue order and each runs to its
 // end before the next is taken, so replies keep that order; only a request
@@ -237,7 +248,7 @@ private:
             }
             lock.unlock();
             const bool delivered =
-                post_outcome(replies_, run_request(api, server_, who_, std::move(*request)));
+                post_outcome(replies_, run_request(api, server_, who_, std::move(*request)), api);
             lock.lock();
             lane.job = 0;
             if (!delivered) {
@@ -257,7 +268,7 @@ private:
         if (!here_)
             here_ = std::make_unique<Api>(token_, limits_);
         const bool delivered =
-            post_outcome(replies_, run_request(*here_, server_, who_, std::move(request)));
+            post_outcome(replies_, run_request(*here_, server_, who_, std::move(request)), *here_);
         lock.lock();
         if (!delivered)
             end_undelivered();

@@ -92,7 +92,7 @@ TEST(RunLive, RefusedUpgradesAreRetriedOnTheDoublingSchedule) {
     test_peer::Server server;
     server.on_websocket(
         "/ws", [](const Request&, WebSocket&) {},
-        [](const Request&) { return std::optional(test_peer::Response::text(401, "")); });
+        [](const Request&) { return std::optional(test_peer::Response::text(503, "")); });
     auto replies = net::ReplyChannel::unbounded();
     auto outgoing = net::OutgoingQueue::unbounded();
     FakeClock clock;
@@ -106,6 +106,36 @@ TEST(RunLive, RefusedUpgradesAreRetriedOnTheDoublingSchedule) {
     EXPECT_EQ(server.requests().size(), 8u); // the eighth attempt finds no one listening
     EXPECT_EQ(server.requests()[0].target, "/ws?who=jan");
     EXPECT_EQ(server.requests()[0].header("authorization").value_or(""), "Bearer t");
+}
+
+// A server that no longer knows the token (it was restarted, the session
+// was revoked) refuses it with 401: the session is over at once, and the
+// worker stops dialling. Without a token a 401 is only a refused attempt.
+TEST(RunLive, ATokenRefusedWith401EndsTheSession) {
+    test_peer::Server server;
+    server.on_websocket(
+        "/ws", [](const Request&, WebSocket&) {},
+        [](const Request&) { return std::optional(test_peer::Response::text(401, "")); });
+    auto replies = net::ReplyChannel::unbounded();
+    auto outgoing = net::OutgoingQueue::unbounded();
+    FakeClock clock;
+    net::run_live(server.base_url(), "jan", std::string("t"), *outgoing, *replies, clock.options());
+    EXPECT_TRUE(clock.sleeps.empty());
+    EXPECT_EQ(server.requests().size(), 1u);
+    auto first = replies->try_recv();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->as<Reply::SignedOut>());
+    EXPECT_FALSE(replies->try_recv());
+
+    auto anonymous = net::ReplyChannel::unbounded();
+    auto more = net::OutgoingQueue::unbounded();
+    FakeClock retried;
+    retried.on_sleep = [&](std::size_t n) {
+        if (n == 2)
+            anonymous->close();
+    };
+    net::run_live(server.base_url(), "jan", std::nullopt, *more, *anonymous, retried.options());
+    EXPECT_EQ(retried.sleeps.size(), 2u);
 }
 
 TEST(RunLive, ALongConnectionResetsTheWaitAndAShortOneKeepsIt) {

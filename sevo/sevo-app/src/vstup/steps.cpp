@@ -231,6 +231,20 @@ void Vstup::send_code(gui::Context<Vstup>& cx) {
     cx.notify();
 }
 
+void Vstup::back_to_choice(gui::Context<Vstup>& cx) {
+    auto* code_step = std::get_if<Step::Code>(&step);
+    if (!code_step)
+        return;
+    Offer offer = std::move(code_step->offer);
+    step = Step::Choose{std::move(offer)};
+    error.reset();
+    // The password that led to the code is not offered again; the name stays.
+    clear_field(code_field, cx.app);
+    clear_field(password_field, cx.app);
+    refocus(cx);
+    cx.notify();
+}
+
 void Vstup::code_done(const std::string& address, Offer offer, std::string pending,
                       core_base::Result<si::DeviceTicket, std::string> result,
                       gui::Context<Vstup>& cx) {

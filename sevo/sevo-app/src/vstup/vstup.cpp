@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 namespace sevo_app::vstup {
 
@@ -195,16 +194,13 @@ gui::AnyElement Vstup::render(gui::Window& window, gui::Context<Vstup>& cx) {
                    .h(s(104))
                    .flex_none();
 
-    const float x = std::clamp((t - (written - 0.2f)) / 0.45f, 0.0f, 1.0f);
-    const float e = 1 - std::pow(1 - x, 4.0f);
+    // The form is there from the first frame, so that the user can type
+    // while the greeting is still being written above it.
     auto form = gui::div()
                     .id("vstup-form")
                     .w(s(320))
                     .flex_col()
                     .gap(s(16))
-                    .opacity(e)
-                    .relative_position()
-                    .top((1 - e) * s(12))
                     .child(render_step(window, cx));
     if (error)
         form.child(gui::div()
@@ -320,6 +316,13 @@ gui::AnyElement Vstup::render_step(gui::Window&, gui::Context<Vstup>& cx) {
                                      v.send_code(vcx);
                                  });
                              }));
+        column.child(ui::style::secondary_button("vstup-zpet")
+                         .label("Zpět")
+                         .on_click([view](gui::Window&, gui::App& app) {
+                             (void)view.update(app, [&](Vstup& v, gui::Context<Vstup>& vcx) {
+                                 v.back_to_choice(vcx);
+                             });
+                         }));
     }
     return gui::AnyElement(std::move(column));
 }

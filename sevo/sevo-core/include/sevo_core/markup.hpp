@@ -27,6 +27,14 @@ std::vector<Block> blocks(std::string_view text);
 // (`Plain` at the top level), in text order; empty for an empty text.
 std::vector<Span> spans(std::string_view text, Look outer = Look::Plain);
 
+// What markup shows, as one line of plain text for lists, previews, search
+// hits and the palette: the texts of every block's spans without their marks
+// and link targets (a mention reads "@Name", a custom emoji ":name:"), a list
+// item after its marker,
+// the code of a fence without the fence and with its line breaks as spaces;
+// blank lines are dropped and the blocks joined by one space.
+std::string plain(std::string_view text);
+
 // The folded form of a name: lower case, with the marks taken off a fixed set
 // of accented letters, so that "ŽLUŤOUČKÝ Kůň" and "zlutoucky kun" compare
 // equal. Other letters keep their marks (ã, ñ, ø, ő, ű), and ß stays.

@@ -108,6 +108,9 @@ public:
     // is shown again.
     void cancel_waiting(gui::Context<Vstup>& cx);
     void send_code(gui::Context<Vstup>& cx);
+    // "Zpět" at the code step: the choice of the server's ways again, the
+    // pending second factor dropped, so that another account can be used.
+    void back_to_choice(gui::Context<Vstup>& cx);
     // Typing goes to the step's first field (the first empty one where the
     // step keeps a typed name); to the view where the step has no field.
     const Field* step_field(gui::App& app) const;

@@ -1,4 +1,5 @@
 // The activity feed column: header, filter chip, and one row per entry.
+#include "sevo_core/markup.hpp"
 #include "sevo_app/ui/activity/feed.hpp"
 
 #include "sevo_app/ui/activity/main_area.hpp"
@@ -140,7 +141,7 @@ gui::AnyElement entry_row(const Sevo& sv, const net::Happened& h, std::size_t in
                     .gap(s(1))
                     .child(std::move(name))
                     .child(std::move(label));
-    const std::string& third = h.excerpt.empty() ? h.title : h.excerpt;
+    const std::string third = sevo_core::markup::plain(h.excerpt.empty() ? h.title : h.excerpt);
     if (!third.empty()) {
         auto line = gui::div()
                         .text_size(s(14))
@@ -218,7 +219,9 @@ gui::AnyElement render_activity(Sevo& sv, gui::Window& window, gui::Context<Sevo
                     .child(filter_chip(sv, cx));
     const auto& items = sv.loaded.activity.items;
     if (items.empty())
-        body.child(nit::empty_state("Nic nového", Icon::BellAlias, 54));
+        body.child(sv.loaded.activity_answered
+                       ? nit::empty_state("Nic nového", Icon::BellAlias, 54)
+                       : nit::loading_state("activity-loading", 54));
     const when::Zone zone{true, sv.local.utc_offset};
     // Of a long feed only the entries near the view are built.
     auto rows = gui::div()

@@ -158,7 +158,35 @@ std::string subtitle_of(const Sevo& sv, const Facts& f) {
     return {};
 }
 
-gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main) {
+// Below this window width (at the UI scale of 100) the space's own tabs,
+// but the open one, wait in the "Další karty" menu: the bar keeps the
+// space's name and the fixed tabs in sight.
+bool tabs_in_menu(float window_width) {
+    return window_width * 100.0f / float(style::scale) <= 1100.0f;
+}
+
+// The menu of the tabs the narrow bar leaves out, each entry opening its tab.
+gui::AnyElement more_tabs(const std::vector<std::size_t>& left_out,
+                          std::shared_ptr<const std::vector<net::Tab>> tabs, const Weak& main) {
+    kit::Button b(gui::ElementId("space-tabs-more"));
+    b.custom({gui::transparent_black(), c(0x616061), c(0xFDFDFC), c(0xFDFDFC), false})
+        .icon(std::string(views::icon_name(Icon::More)))
+        .tooltip("Další karty")
+        .refine([](gui::StyleEdit& e) { e.w(s(28)).h(s(28)).rounded(s(6)); });
+    return gui::AnyElement(
+        kit::DropdownMenu("space-tabs-more-menu")
+            .trigger(gui::AnyElement(std::move(b)))
+            .menu([left_out, tabs, main](kit::PopupMenu& m, gui::Window&, gui::App&) {
+                for (std::size_t i : left_out)
+                    m.items.push_back(check_entry(
+                        (*tabs)[i].name, false, main,
+                        [tabs, i](Sevo& s2, gui::Window& w, gui::Context<Sevo>& cx) {
+                            choose_space_tab(s2, 3 + i, *tabs, &w, cx.app);
+                        }));
+            }));
+}
+
+gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main, bool narrow) {
     std::size_t selected = 0;
     if (f.side == 0)
         selected = 1;
@@ -187,18 +215,26 @@ gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main) {
                                        .child(std::move(inner))))
             .on_click(pick(i));
     };
+    // What does not fit scrolls sideways rather than pushing the name out.
     auto bar = gui::div()
-                   .id(gui::ElementId("space-tabs", f.space))
+                   .id(gui::ElementId("space-tabs-strip", f.space))
                    .flex_row()
-                   .flex_none()
+                   .flex_shrink()
+                   .min_w(gui::px(0))
+                   .overflow_x_scroll()
                    .items_center()
                    .h_full()
                    .gap(s(2));
     const char* fixed[] = {f.is_chat ? "Chat" : "Příspěvky", "Soubory", "Připnuté"};
     for (std::size_t i = 0; i < 3; ++i)
         bar.child(label(i, gui::AnyElement(std::string(fixed[i]))));
+    std::vector<std::size_t> left_out;
     for (std::size_t i = 0; i < f.tabs.size(); ++i) {
         const net::Tab& t = f.tabs[i];
+        if (narrow && selected != 3 + i) {
+            left_out.push_back(i);
+            continue;
+        }
         const bool web = net::tab_kind(t.kind) == net::TabKind::Web;
         const std::string id = "tab-" + std::to_string(t.id);
         auto inner = gui::div()
@@ -233,7 +269,18 @@ gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main) {
         }
         bar.child(std::move(tab));
     }
-    return gui::AnyElement(std::move(bar));
+    auto tabs = gui::div()
+                    .id(gui::ElementId("space-tabs", f.space))
+                    .flex_row()
+                    .flex_shrink()
+                    .min_w(gui::px(0))
+                    .items_center()
+                    .h_full()
+                    .gap(s(2))
+                    .child(std::move(bar));
+    if (!left_out.empty())
+        tabs.child(gui::div().flex_none().child(more_tabs(left_out, shared, main)));
+    return gui::AnyElement(std::move(tabs));
 }
 
 gui::AnyElement meeting_split(const Facts& f, float window_width, const Weak& main) {
@@ -344,6 +391,10 @@ gui::AnyElement info_toggle(const Sevo& sv, const Facts& f, const Weak& main) {
 gui::AnyElement header_row(const Sevo& sv, const Facts& f, gui::Window& window,
                            gui::Context<Sevo>& cx) {
     const Weak main = cx.weak_entity();
+    const float width = window.viewport_size().width;
+    // A window this narrow (at the UI scale of 100) has no room for the
+    // tabs beside the name and the buttons: they get a line of their own.
+    const bool two_lines = width * 100.0f / float(style::scale) < 960.0f;
     auto row = gui::div()
                    .id("space-header")
                    .flex_row()
@@ -361,13 +412,15 @@ gui::AnyElement header_row(const Sevo& sv, const Facts& f, gui::Window& window,
                               : f.rec && f.rec->is_private ? Icon::Lock
                                                             : Icon::Hash,
                               0x1D1C1D, 16));
+    // The name keeps its place (a long one ends in "…"); the subtitle and
+    // the tabs give way first.
     row.child(gui::div()
                   .id("space-name")
                   .text_size(s(16))
                   .font_weight(600)
                   .truncate()
-                  .flex_shrink()
-                  .min_w(gui::px(0))
+                  .flex_none()
+                  .max_w(gui::px(s(180)))
                   .child(f.rec ? f.rec->name : std::string()));
     row.child(gui::div()
                   .id("space-subtitle")
@@ -378,14 +431,22 @@ gui::AnyElement header_row(const Sevo& sv, const Facts& f, gui::Window& window,
                   .flex_1()
                   .min_w(gui::px(0))
                   .child(subtitle_of(sv, f)));
-    row.child(tab_bar(sv, f, main));
+    auto tabs = gui::div()
+                    .flex_row()
+                    .items_center()
+                    .gap(s(two_lines ? 2 : 8))
+                    .min_w(gui::px(0))
+                    .h_full();
+    tabs.child(tab_bar(sv, f, main, tabs_in_menu(width)));
     if (f.can_manage) {
         kit::Button add = tool_button(gui::ElementId("tab-add"), Icon::Plus, "Přidat kartu");
         add.on_click(on_main(main, [space = f.space](Sevo& s2, gui::Window& w, gui::App& app) {
             s2.open_tab_editor(space, false, 0, &w, app);
         }));
-        row.child(std::move(add));
+        tabs.child(std::move(add));
     }
+    if (!two_lines)
+        row.child(std::move(tabs).flex_shrink());
     if (f.is_chat) {
         row.child(hry::render_games_row(sv, f.space, cx));
         kit::Button pop = tool_button(gui::ElementId("pop-out"), Icon::ExternalLink,
@@ -398,12 +459,24 @@ gui::AnyElement header_row(const Sevo& sv, const Facts& f, gui::Window& window,
         });
         row.child(std::move(pop));
     } else {
-        row.child(meeting_split(f, window.viewport_size().width, main));
+        row.child(meeting_split(f, width, main));
         if (f.rec && f.rec->members >= 1)
             row.child(members_button(sv, f, main));
         row.child(info_toggle(sv, f, main));
     }
-    return gui::AnyElement(std::move(row));
+    if (!two_lines)
+        return gui::AnyElement(std::move(row));
+    return gui::AnyElement(gui::div()
+                               .id("space-header-lines")
+                               .flex_col()
+                               .flex_none()
+                               .child(std::move(row).border_b(0))
+                               .child(std::move(tabs)
+                                          .id("space-header-tabs")
+                                          .h(gui::px(s(40)))
+                                          .px_(s(6))
+                                          .border_b(1)
+                                          .border_color(c(0xE6E6E4))));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The message row: the order of its parts, the lookups over the loaded
 // messages, the edited mark's history toggle, and the picture viewer.
+#include "sevo_core/markup.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/chat/message.hpp"
 #include "sevo_app/ui/chat/message_body.hpp"
@@ -51,7 +52,7 @@ gui::AnyElement quote_line(const net::Quote& q) {
         .child(gui::div()
                    .text_size(s(12))
                    .text_color(c(0x616061))
-                   .child(gui::AnyElement(q.author.name + ": " + q.excerpt)));
+                   .child(gui::AnyElement(q.author.name + ": " + sevo_core::markup::plain(q.excerpt))));
 }
 
 gui::AnyElement edited_mark(std::int64_t message, gui::Context<Sevo>& cx) {

@@ -10,6 +10,7 @@
 #include "sevo_app/net/transport.hpp"
 #include "sevo_app/ui/viewer/viewer.hpp"
 #include "sevo_app/ui/views/picture.hpp"
+#include "sevo_app/ui/state/kept_work.hpp"
 #include "sevo_app/vstup/vstup.hpp"
 #include "soubory/sign_in.hpp"
 #include "gui/img.hpp"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace sevo_app::ui {
 
@@ -261,8 +263,13 @@ void Arms::operator()(R::Failed& r) {
 }
 
 void Arms::operator()(R::SignedOut&) {
+    // Both workers may meet the refused token; the session ends once.
+    if (std::exchange(s.session.signed_out, true))
+        return;
     // The stored sign-in goes first, so the next start does not try it.
     soubory::sign_in::forget("sevo", s.session.server);
+    // What the user wrote waits for the next sign-in in this run.
+    keep_work(s, cx.app);
     const std::string server = s.session.server;
     const auto window = s.window_sync.window_id;
     cx.app.defer([server, window](gui::App& app) {

@@ -5,6 +5,7 @@
 
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/search/search.hpp"
+#include "sevo_app/ui/state/kept_work.hpp"
 
 namespace sevo_app::ui {
 
@@ -57,8 +58,12 @@ void Arms::operator()(R::Chat& r) {
     if (!s.shows_space(chat.space))
         return;
     auto& sc = s.nav.space_conversation;
-    if ((!sc || sc->space != chat.space) && !chat.draft.empty() && s.composer_empty(ComposerSlot::Thread, cx.app))
-        s.set_composer_text(ComposerSlot::Thread, chat.draft, cx.app);
+    if ((!sc || sc->space != chat.space) && s.composer_empty(ComposerSlot::Thread, cx.app)) {
+        if (auto kept = take_kept_input(s, chat.space))
+            s.set_composer_text(ComposerSlot::Thread, std::move(*kept), cx.app);
+        else if (!chat.draft.empty())
+            s.set_composer_text(ComposerSlot::Thread, chat.draft, cx.app);
+    }
     s.merge_chat_page(std::move(chat), r.older);
     if (s.nav.space_conversation && s.nav.space_conversation->chat)
         s.request_attachment_pictures(s.nav.space_conversation->chat->messages);
@@ -145,8 +150,12 @@ void Arms::operator()(R::Thread& r) {
         s.composing.quote.reset();
         if (s.nav.editing_slot == ComposerSlot::Conversation)
             s.leave_editing(cx.app);
-        if (!c.draft.empty() && s.composer_empty(ComposerSlot::Conversation, cx.app))
-            s.set_composer_text(ComposerSlot::Conversation, c.draft, cx.app);
+        if (s.composer_empty(ComposerSlot::Conversation, cx.app)) {
+            if (auto kept = take_kept_reply(s, c.id))
+                s.set_composer_text(ComposerSlot::Conversation, std::move(*kept), cx.app);
+            else if (!c.draft.empty())
+                s.set_composer_text(ComposerSlot::Conversation, c.draft, cx.app);
+        }
     }
     bool marked = false;
     if (s.nav.scroll_mark)

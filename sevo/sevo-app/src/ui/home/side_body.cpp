@@ -51,8 +51,14 @@ gui::AnyElement filling(gui::Div content, std::optional<gui::AnyElement> button 
     return gui::AnyElement(std::move(column));
 }
 
+gui::AnyElement still_loading() {
+    return filling(nit::loading_state("side-loading", 8));
+}
+
 gui::AnyElement home_empty(const Sevo& sv, gui::Context<Sevo>& cx) {
     const bool teams = sv.nav.section;
+    if (teams ? !sv.loaded.me : sv.loaded.inbox_version == 0)
+        return still_loading();
     const net::Domain* domain = nullptr;
     if (sv.loaded.me) {
         for (const auto& d : sv.loaded.me->domains)

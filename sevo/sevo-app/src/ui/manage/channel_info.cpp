@@ -2,6 +2,7 @@
 // the faces of its people (bots left out), its pinned messages and the
 // count of its files. It keeps nothing: every render reads the lists the
 // space's loads left in the entity.
+#include "sevo_core/markup.hpp"
 #include "sevo_app/ui/manage/manage.hpp"
 
 #include "../overlay/form_parts.hpp"
@@ -65,7 +66,7 @@ gui::AnyElement pin_row(const Sevo& sv, const net::Pinned& p, gui::WeakEntity<Se
     o.radius = s(8);
     row.content.flex_col().min_w(gui::px(0));
     row.child(gui::AnyElement(
-        gui::div().w_full().text_size(s(14)).truncate().child(gui::AnyElement(p.excerpt))));
+        gui::div().w_full().text_size(s(14)).truncate().child(gui::AnyElement(sevo_core::markup::plain(p.excerpt)))));
     row.child(gui::AnyElement(
         gui::div()
             .text_size(s(12))

@@ -4,6 +4,7 @@
 // estimated from their lengths, so drawing a row measures no text.
 #include "core_kit/face.hpp"
 #include "rail_parts.hpp"
+#include "sevo_core/markup.hpp"
 #include "sevo_app/ui/rail/rail.hpp"
 
 #include "core_base/text.hpp"
@@ -133,13 +134,14 @@ std::string preview_text(const net::Space& space, std::optional<std::int64_t> me
     if (!space.last)
         return {};
     const net::Last& last = *space.last;
+    const std::string text = sevo_core::markup::plain(last.text);
     if (last.call)
-        return last.text;
+        return text;
     if (me && last.author.id == *me)
-        return "Vy: " + last.text;
+        return "Vy: " + text;
     if (space.members > 2)
-        return last.author.name + ": " + last.text;
-    return last.text;
+        return last.author.name + ": " + text;
+    return text;
 }
 
 std::optional<gui::Div> mention_badge(std::uint64_t count) {

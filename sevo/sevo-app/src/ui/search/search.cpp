@@ -3,6 +3,7 @@
 // only while it still answers what the page shows, since the worker may hand
 // answers back in any order.
 #include "core_base/text.hpp"
+#include "sevo_core/markup.hpp"
 #include "sevo_app/ui/state/view_helpers.hpp"
 #include "sevo_app/ui/search/search.hpp"
 
@@ -206,7 +207,7 @@ gui::AnyElement message_row(Sevo& sv, const net::Hit& h, std::size_t i, const We
                     .child(strong(h.author.name))
                     .child(muted(hit_place(h)))
                     .child(muted(when::ago(zone, h.at)));
-    auto body = gui::div().flex_col().child(gui::text(h.excerpt));
+    auto body = gui::div().flex_col().child(gui::text(sevo_core::markup::plain(h.excerpt)));
     if (h.files)
         body.child(gui::AnyElement(gui::div().flex_row().items_center().gap(s(4))
                                        .child(gui::AnyElement(views::icon(Icon::Paperclip, kMuted, s(12))))
@@ -389,14 +390,16 @@ bool still_asked(const Sevo& sv, const net::SearchQuery& asked, std::string_view
 std::string hit_place(const net::Hit& h) {
     if (h.chat)
         return h.space_name;
-    std::string_view core = core_clients::trim_space(h.title);
+    const std::string title = sevo_core::markup::plain(h.title);
+    const std::string excerpt = sevo_core::markup::plain(h.excerpt);
+    std::string_view core = core_clients::trim_space(title);
     static constexpr std::string_view ellipsis = "\u2026";
     while (core.ends_with(ellipsis))
         core.remove_suffix(ellipsis.size());
     core = core_clients::trim_space(core);
-    if (core.empty() || std::string_view(h.excerpt).starts_with(core))
+    if (core.empty() || std::string_view(excerpt).starts_with(core))
         return "# " + h.space_name;
-    return "# " + h.space_name + ", " + h.title;
+    return "# " + h.space_name + ", " + title;
 }
 
 gui::AnyElement render_search(Sevo& sv, gui::Window& window, gui::Context<Sevo>& cx) {

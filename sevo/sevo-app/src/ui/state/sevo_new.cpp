@@ -1,6 +1,7 @@
 // Building the main window's entity: the workers, the first requests, the
 // composers and fields with their events, and the entity's tasks.
 #include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/state/kept_work.hpp"
 
 #include "core_base/panic.hpp"
 #include "richtext/editor.hpp"
@@ -280,6 +281,8 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
         {0, -13500.0f / float(local.time_scale) * float(style::scale) / 100.0f});
     // The calendar opens on today.
     local.calendar_time = when::now();
+    // Messages a refused session of this user left are shown as not sent.
+    take_kept_work(*this);
 }
 
 namespace {

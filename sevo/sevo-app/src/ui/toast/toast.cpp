@@ -177,9 +177,7 @@ std::string preview_text(std::string_view body) {
         }
         start = end + 1;
     }
-    std::string plain;
-    for (const auto& span : sevo_core::markup::spans(line))
-        plain += span.text;
+    std::string plain = sevo_core::markup::plain(line);
     constexpr std::size_t kMost = 140;
     std::size_t chars = 0, cut = 0;
     for (; cut < plain.size(); ++cut)

@@ -131,4 +131,17 @@ gui::Div empty_state(std::string caption, views::Icon icon, float offset) {
                    .child(gui::AnyElement(std::move(caption))));
 }
 
+gui::Div loading_state(const char* id, float offset) {
+    using sevo_app::ui::style::s;
+    return std::move(gui::div()
+                         .id(id)
+                         .flex_col()
+                         .items_center()
+                         .pt(s(std::max(106 - offset, 16.0f) + 84))
+                         .px_(s(16))
+                         .text_size(s(14))
+                         .text_color(gui::rgb(core_kit::theme_colour(0x616061)))
+                         .child(gui::AnyElement(std::string("Načítání…"))));
+}
+
 } // namespace sevo_app::nit

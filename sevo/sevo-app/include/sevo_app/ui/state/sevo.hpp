@@ -345,6 +345,8 @@ public:
         macos::CallResponses call_actions_tx{};
         macos::NoticeResponses notice_replies_tx{};
         std::optional<gui::Instant> typing_sent_at{};
+        // The server refused the session: the window is on its way out.
+        bool signed_out = false;
     } session;
 
     // ---- navigation ----
@@ -393,6 +395,10 @@ public:
         std::int64_t next_local_id = 0;
         std::vector<Unsent> unsent;
         std::unordered_map<std::int64_t, std::string> drafts;
+        // Texts a session of this user that the server refused left in its
+        // composers: a thread's reply and a space's input, each given back
+        // once when its thread or space comes.
+        std::unordered_map<std::int64_t, std::string> kept_replies, kept_inputs;
         std::unordered_map<std::int64_t, std::int64_t> chat_threads;
         bool draft_dirty = false, post_dirty = false, notes_dirty = false, chat_dirty = false;
         std::vector<std::string> expected_texts;
@@ -443,6 +449,9 @@ public:
         net::Activity activity;
         std::uint64_t activity_unread = 0;
         std::optional<std::string> activity_filter, calls_filter;
+        // Whether the activity feed and the call history have been answered
+        // once: until then they are loading, not empty.
+        bool activity_answered = false, calls_answered = false;
         std::vector<net::CallRecord> calls_list;
         std::vector<std::pair<std::string, std::string>> game_kinds;
         std::vector<net::Filed> files;

@@ -33,4 +33,9 @@ core_pen::Point loop_centre();
 // top padding from 106 (never under 16).
 gui::Div empty_state(std::string caption, views::Icon icon, float offset);
 
+// What a list shows while its first answer has not come, where its empty
+// state would stand (`offset` as there): a server that does not answer must
+// not look like an empty account. `id` names the element.
+gui::Div loading_state(const char* id, float offset);
+
 } // namespace sevo_app::nit

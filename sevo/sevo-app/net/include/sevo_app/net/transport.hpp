@@ -60,12 +60,19 @@ public:
 
     const std::optional<std::string>& token() const { return token_; }
 
+    // A request that carried the token was answered with 401: the server no
+    // longer knows the session. Taken (and cleared) after each request, so
+    // that whatever road met it ends the session.
+    void note_refused_token() { refused_token_ = true; }
+    bool take_refused_token() { return std::exchange(refused_token_, false); }
+
     struct Agent;
     Agent& agent() { return *agent_; }
 
 private:
     std::optional<std::string> token_;
     std::unique_ptr<Agent> agent_;
+    bool refused_token_ = false;
 };
 
 // A request being built: method, full URL, headers in the order they go out,
