@@ -2,7 +2,7 @@
 // workers and realtime socket, while the first account acts through the
 // app's own requests: a 1:1 chat the first one starts appears in the
 // second one's chat list, and its last message's preview follows each new
-// message, without a reload.
+// message (the server's "chat-last" events), without a reload.
 #include "main_window_harness.hpp"
 #include "sevo_app/net/worker.hpp"
 

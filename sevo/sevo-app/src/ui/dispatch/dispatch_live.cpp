@@ -11,6 +11,7 @@
 #include "gui/img.hpp"
 #include "sevo_app/macos/notices.hpp"
 #include "sevo_app/net/pictures.hpp"
+#include "sevo_app/ui/chat/message.hpp"
 #include "sevo_app/ui/files/files.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/incall/call.hpp"
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <optional>
 #include <span>
 
 namespace sevo_app::ui {
@@ -94,35 +94,6 @@ bool live_alerts(const Sevo& s, net::NotifyMode notify) {
 // A message of the server's that only says a call began.
 bool live_call_announcement(const net::live::Message& e) {
     return e.body == "Hovor" && e.links.empty();
-}
-
-// The chat list's preview of the space the message went to: set at once
-// where the space's chat thread is known, else read again with the spaces
-// (a chat another person started is known by its thread only there).
-void live_last_message(Sevo& s, const net::live::Message& e) {
-    std::optional<std::int64_t> space;
-    for (const auto& [id, thread] : s.composing.chat_threads)
-        if (thread == e.thread)
-            space = id;
-    net::Space* known = nullptr;
-    if (space && s.loaded.me)
-        for (auto& d : s.loaded.me->domains)
-            for (auto& sp : d.spaces)
-                if (sp.id == *space)
-                    known = &sp;
-    if (!known) {
-        s.queue(net::Request::LoadMe{});
-        return;
-    }
-    if (known->last && known->last->at > e.at)
-        return;
-    net::Last last;
-    last.id = e.id;
-    last.author = e.author;
-    last.text = e.body;
-    last.at = e.at;
-    last.call = live_call_announcement(e);
-    known->last = std::move(last);
 }
 
 // The attention notice, for an event that may alert the user and raises no
@@ -257,7 +228,6 @@ void LiveArms::operator()(const net::live::Message& e) {
     if (s.nav.space_conversation && s.nav.space_conversation->chat &&
         !s.loaded.chats.contains(s.nav.space_conversation->space))
         ask_chat(s.nav.space_conversation->space);
-    live_last_message(s, e);
     s.queue(net::Request::LoadInbox{});
     live_feeds(s);
     live_pane(s);
@@ -307,7 +277,7 @@ void LiveArms::operator()(const net::live::MessageEdited& e) {
 
 void LiveArms::operator()(const net::live::MessageDeleted& e) {
     live_each_copy(s, e.id, [&](net::Msg& m) {
-        m.body = "zpráva byla smazána";
+        m.body = chat::kDeletedText;
         m.deleted = true;
         m.files.clear();
     });
