@@ -2,9 +2,11 @@
 // workers and realtime socket, while the first account acts through the
 // app's own requests: a 1:1 chat the first one starts appears in the
 // second one's chat list, and its last message's preview follows each new
-// message (the server's "chat-last" events), without a reload.
+// message (the server's "chat-last" events), without a reload; and the
+// first account, online, is online on the second one's person card.
 #include "main_window_harness.hpp"
 #include "sevo_app/net/worker.hpp"
+#include "websocket/websocket.hpp"
 
 namespace {
 
@@ -45,6 +47,21 @@ struct TwoPeople {
         return text;
     }
 };
+
+TEST(TwoPeople, TheOtherOnlineIsOnlineOnTheCard) {
+    TwoPeople p;
+    auto opening = websocket::opening_request("ws" + p.server.base_url().substr(4) + "/ws");
+    ASSERT_TRUE(opening);
+    opening->headers.emplace_back("authorization", "Bearer " + *p.jana.token());
+    auto jana_live = websocket::dial(*opening, {}, nullptr);
+    ASSERT_TRUE(jana_live);
+    const std::int64_t jana = p.server.options().account.id;
+    p.petr.edit([&](Sevo& s, auto&) { s.open_person_card(p.server.options().account.name, jana); });
+    EXPECT_TRUE(p.petr.t.run_until(
+        [&] { return p.petr.s().is_online(jana) && p.petr.s().presence_label(jana) != "Offline"; },
+        5s))
+        << "Jana, signed in, reads \"" << p.petr.s().presence_label(jana) << "\" on Petr's card";
+}
 
 TEST(TwoPeople, AChatStartedByTheOtherAndItsNewestMessageShowLive) {
     TwoPeople p;
