@@ -330,6 +330,23 @@ TEST(JoinDialog, FiveCharactersBesideTheSpacesSendTheTrimmedCode) {
     EXPECT_TRUE(w.s().nav.overlay);
 }
 
+TEST(JoinDialog, EnterInTheCodeDoesWhatTheButtonDoes) {
+    FormWindow w;
+    w.edit([&](Sevo& s, auto& cx) { sevo_app::ui::home::open_join_code(s, w.w->window(), cx.app); });
+    w.set(FieldId::JoinCode, "ščř4");
+    w.w->keystrokes("enter");
+    w.t.run_until_parked();
+    EXPECT_TRUE(w.drain().empty());
+    w.set(FieldId::JoinCode, "ščř45");
+    w.w->keystrokes("enter");
+    w.t.run_until_parked();
+    const auto sent = w.drain();
+    ASSERT_EQ(sent.size(), 1u) << "Enter sends no code";
+    ASSERT_TRUE(sent[0].as<net::Request::JoinTeam>());
+    EXPECT_EQ(sent[0].as<net::Request::JoinTeam>()->code, "ščř45");
+    EXPECT_TRUE(w.s().nav.overlay);
+}
+
 // ---- the status note ----
 
 TEST(StatusNote, SavesTheTrimmedNoteWithItsEndAndClearsIt) {

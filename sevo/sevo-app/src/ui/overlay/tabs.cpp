@@ -19,6 +19,10 @@ std::string_view trimmed(const Sevo& sv, FieldId id) {
     return core_clients::trim_space(sv.field_text(id, sv.app()));
 }
 
+bool join_code_ready(const Sevo& sv) {
+    return core_base::text::utf8_count(trimmed(sv, FieldId::JoinCode)) >= 5;
+}
+
 } // namespace
 
 bool web_address(std::string_view url) {
@@ -72,16 +76,21 @@ std::optional<gui::AnyElement> render_tab_dialog(Sevo& sv, gui::Window&,
                                       gui::AnyElement(std::move(body))));
 }
 
+void submit_join_code(Sevo& s, gui::App&) {
+    if (!s.nav.overlay || s.nav.overlay->kind != OverlayKind::JoinWithCode || !join_code_ready(s))
+        return;
+    s.queue(net::Request::JoinTeam{std::string(trimmed(s, FieldId::JoinCode))});
+}
+
 std::optional<gui::AnyElement> render_join_dialog(Sevo& sv, gui::Window&,
                                                   gui::WeakEntity<Sevo> weak) {
-    const bool ready = core_base::text::utf8_count(trimmed(sv, FieldId::JoinCode)) >= 5;
+    const bool ready = join_code_ready(sv);
     kit::Button go = style::primary_button("join-go", "Připojit se");
     go.disabled(!ready);
     // The dialog stays until the server names the team joined.
     if (ready)
-        go.on_click(on_sevo(weak, [](Sevo& s2, gui::Window&, auto&) {
-            s2.queue(net::Request::JoinTeam{std::string(trimmed(s2, FieldId::JoinCode))});
-        }));
+        go.on_click(
+            on_sevo(weak, [](Sevo& s2, gui::Window&, auto& cx) { submit_join_code(s2, cx.app); }));
     auto body = gui::div()
                     .id("join-form")
                     .flex_col()
