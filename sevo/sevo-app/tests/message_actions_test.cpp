@@ -68,4 +68,17 @@ TEST(MessageActions, DeleteMarksThatMessageAndItStaysSoOnReload) {
     }
 }
 
+// A refused action names itself before the server's reason.
+TEST(MessageActions, ARefusedDeleteSaysWhatFailed) {
+    InChat h;
+    const std::int64_t theirs = h.server.add_chat_message(h.d.chat, h.d.petr, "Petrova");
+    h.reload_until(theirs);
+    h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
+        sevo_app::ui::chat::delete_message(s, theirs);
+    });
+    ASSERT_TRUE(h.t.run_until([&] { return h.s().loaded.error_text.has_value(); }, 5s));
+    EXPECT_EQ(*h.s().loaded.error_text, "Zprávu se nepodařilo smazat: server požadavek odmítl");
+    EXPECT_FALSE(h.shown(theirs)->deleted);
+}
+
 } // namespace

@@ -44,13 +44,13 @@ std::optional<Request> look_briefly(RequestQueue& queue, bool one_processor) {
 }
 
 // Posts what one request came to; false when a reply found no receiver.
-bool post_outcome(ReplyChannel& replies, Outcome outcome) {
+bool post_outcome(ReplyChannel& replies, Outcome outcome, std::size_t request) {
     switch (outcome.kind) {
     case Outcome::Kind::Nothing:
         break;
     case Outcome::Kind::Failure:
         // A failure that cannot be delivered is dropped; the worker goes on.
-        (void)replies.send(Reply::Failed{std::move(outcome.failure)});
+        (void)replies.send(Reply::Failed{std::move(outcome.failure), false, request});
         break;
     case Outcome::Kind::Reply:
         return replies.send(std::move(*outcome.reply));
@@ -236,8 +236,9 @@ private:
                 lane.since = Clock::now();
             }
             lock.unlock();
+            const auto kind = std::size_t(request->index());
             const bool delivered =
-                post_outcome(replies_, run_request(api, server_, who_, std::move(*request)));
+                post_outcome(replies_, run_request(api, server_, who_, std::move(*request)), kind);
             lock.lock();
             lane.job = 0;
             if (!delivered) {
@@ -256,8 +257,9 @@ private:
         lock.unlock();
         if (!here_)
             here_ = std::make_unique<Api>(token_, limits_);
+        const auto kind = std::size_t(request.index());
         const bool delivered =
-            post_outcome(replies_, run_request(*here_, server_, who_, std::move(request)));
+            post_outcome(replies_, run_request(*here_, server_, who_, std::move(request)), kind);
         lock.lock();
         if (!delivered)
             end_undelivered();

@@ -607,6 +607,9 @@ public:
         bool ooo_on = false;
         // The booking panel's day ("2025-03-05") while it is open.
         std::optional<std::string> booking_day;
+        // Why the server refused what the open dialog sent, on the
+        // dialog's own line (the join dialog's code).
+        std::optional<std::string> dialog_error;
     } view_state;
 
     // ---- the picture viewer (src/ui/viewer) ----
