@@ -239,19 +239,24 @@ namespace {
 
 // The notice of a saved download. A file name is bytes: what is not UTF-8
 // is shown as U+FFFD rather than handed to the text layout as it is.
+// Where a download went: the downloads folder by its name; the stand-in
+// folder, for a user without one, by its path.
 std::string saved_notice(const std::filesystem::path& path) {
-    return "Uloženo do Stažených: " + core_base::text::utf8_lossy(path.filename().string());
+    const std::string name = core_base::text::utf8_lossy(path.filename().string());
+    if (net::is_stand_in_downloads(path.parent_path()))
+        return "Složka Stažené chybí, soubor je uložen v " +
+               core_base::text::utf8_lossy(path.parent_path().string()) + ": " + name;
+    return "Uloženo do Stažených: " + name;
 }
 
 } // namespace
 
 void Arms::operator()(R::Downloaded& r) {
     // Only a plain file of the downloads folder is opened; anything else
-    // stays where it was saved, and the notice says where that is.
+    // stays where it was saved. Either way the notice says where that is.
     if (may_open_download(r.path, net::downloads_folder()))
         cx.app.open_url(file_url(r.path));
-    else
-        s.loaded.notice = saved_notice(r.path);
+    s.loaded.notice = saved_notice(r.path);
 }
 
 void Arms::operator()(R::FileSaved& r) {

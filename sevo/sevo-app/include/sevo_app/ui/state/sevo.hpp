@@ -464,6 +464,9 @@ public:
         std::optional<std::string> user_load_failure;
         std::chrono::seconds user_load_wait{0};
         std::optional<std::string> notice;
+        // Whether this frame's conversation composer showed the notice; the
+        // window's foot shows it where no composer does.
+        mutable bool notice_drawn = false;
         std::optional<std::uint64_t> badge_shown;
         // Drive dialogs' open lists, which their views read.
         std::optional<net::Reply::Trash> open_trash;
