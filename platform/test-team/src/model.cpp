@@ -259,6 +259,15 @@ void Model::announce(const Message& m) {
         {"at", num(m.at)}};
     if (m.screen)
         event.push("screen", *m.screen);
+    if (!m.files.empty()) {
+        jsonkit::Array attached;
+        for (auto f : m.files) {
+            const auto& file = files.at(f);
+            attached.push_back(jsonkit::Object{
+                {"id", num(file.id)}, {"name", file.name}, {"bytes", num(file.bytes)}});
+        }
+        event.push("files", std::move(attached));
+    }
     // A message that names an account alerts that account.
     send_alerting(std::move(event), std::set<std::int64_t>(m.mentions.begin(), m.mentions.end()));
     chat_last(m.thread);

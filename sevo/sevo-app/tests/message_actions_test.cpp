@@ -81,4 +81,33 @@ TEST(MessageActions, ARefusedDeleteSaysWhatFailed) {
     EXPECT_FALSE(h.shown(theirs)->deleted);
 }
 
+// A picture sent into the chat arrives there as a message with its file,
+// for the sender without a reload and for the server's readers.
+TEST(MessageActions, APictureSentToTheChatArrivesWithItsFile) {
+    InChat h;
+    const std::int64_t thread = h.server.chat_thread(h.d.chat);
+    const auto picture = h.config.file("obrazek.png", std::string("\x89PNG\r\n\x1a\n", 8) + "x");
+    h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
+        s.queue(net::Request::AttachFile{thread, picture, "podívejte", false});
+    });
+    auto with_file = [&]() -> const net::Msg* {
+        const auto& chats = h.s().loaded.chats;
+        const auto it = chats.find(h.d.chat);
+        const auto* shown = h.s().nav.space_conversation ? &*h.s().nav.space_conversation : nullptr;
+        const std::vector<net::Msg>* list =
+            shown && shown->chat ? &shown->chat->messages
+                                 : it != chats.end() ? &it->second.messages : nullptr;
+        if (list)
+            for (const auto& m : *list)
+                if (!m.files.empty() && m.files[0].name == "obrazek.png")
+                    return &m;
+        return nullptr;
+    };
+    ASSERT_TRUE(h.t.run_until([&] { return with_file() != nullptr || h.s().loaded.error_text; }, 5s));
+    EXPECT_FALSE(h.s().loaded.error_text) << *h.s().loaded.error_text;
+    ASSERT_TRUE(with_file());
+    EXPECT_EQ(with_file()->body, "podívejte");
+    EXPECT_EQ(with_file()->files[0].bytes, 9);
+}
+
 } // namespace
