@@ -259,8 +259,31 @@ void Model::announce(const Message& m) {
         {"at", num(m.at)}};
     if (m.screen)
         event.push("screen", *m.screen);
+    if (!m.files.empty()) {
+        jsonkit::Array attached;
+        for (auto f : m.files) {
+            const auto& file = files.at(f);
+            attached.push_back(jsonkit::Object{
+                {"id", num(file.id)}, {"name", file.name}, {"bytes", num(file.bytes)}});
+        }
+        event.push("files", std::move(attached));
+    }
     // A message that names an account alerts that account.
     send_alerting(std::move(event), std::set<std::int64_t>(m.mentions.begin(), m.mentions.end()));
+    chat_last(m.thread);
+}
+
+void Model::chat_last(std::int64_t thread) {
+    const auto t = threads.find(thread);
+    if (t == threads.end())
+        return;
+    const auto s = spaces.find(t->second.space);
+    if (s == spaces.end() || s->second.chat != thread || s->second.kind == SpaceKind::Channel)
+        return;
+    jsonkit::Object event{{"t", "chat-last"}, {"space", num(s->first)}};
+    if (auto last = chat_last_json(s->second))
+        event.push("last", std::move(*last));
+    send_live(std::move(event));
 }
 
 std::int64_t Model::speak(std::int64_t author, std::int64_t where, std::string body) {
@@ -324,17 +347,26 @@ jsonkit::Value Model::space_json(const Space& s) const {
     }
     // A chat lists its newest message, as the chat list shows only chats
     // with one (or the one open).
-    if (s.kind != SpaceKind::Channel) {
-        const auto t = threads.find(s.chat);
-        if (t != threads.end() && !t->second.messages.empty()) {
-            const Message& m = messages.at(t->second.messages.back());
-            o.push("last", jsonkit::Object{{"id", num(m.id)},
-                                           {"author", who(m.author)},
-                                           {"text", m.body},
-                                           {"at", num(m.at)}});
-        }
-    }
+    if (auto last = chat_last_json(s))
+        o.push("last", std::move(*last));
     return o;
+}
+
+std::optional<jsonkit::Value> Model::chat_last_json(const Space& s) const {
+    if (s.kind == SpaceKind::Channel)
+        return std::nullopt;
+    const auto t = threads.find(s.chat);
+    if (t == threads.end())
+        return std::nullopt;
+    // A deleted message previews nothing: the one before it is the newest.
+    const auto& list = t->second.messages;
+    const auto newest = std::find_if(list.rbegin(), list.rend(),
+                                     [&](std::int64_t id) { return !messages.at(id).deleted; });
+    if (newest == list.rend())
+        return std::nullopt;
+    const Message& m = messages.at(*newest);
+    return jsonkit::Value(jsonkit::Object{
+        {"id", num(m.id)}, {"author", who(m.author)}, {"text", m.body}, {"at", num(m.at)}});
 }
 
 jsonkit::Value Model::poll_json(const Poll& p) const {

@@ -338,6 +338,9 @@ struct Model {
     std::int64_t speak(std::int64_t person, std::int64_t where, std::string body);
     // The "message" event of a message just added.
     void announce(const Message& m);
+    // Tells every member's list the newest message of the chat whose
+    // thread this is (nothing for another thread).
+    void chat_last(std::int64_t thread);
     // The people the message names ("@" and a person's full or first name,
     // not followed by a letter), and an activity entry for the account when
     // it is among them.
@@ -361,6 +364,9 @@ struct Model {
     // ---- the records as the app reads them
     jsonkit::Value who(std::int64_t person) const;
     jsonkit::Value space_json(const Space& s) const;
+    // A chat's newest message as its list row previews it; none for a
+    // channel or a chat without messages.
+    std::optional<jsonkit::Value> chat_last_json(const Space& s) const;
     jsonkit::Value message_json(const Message& m) const;
     jsonkit::Value poll_json(const Poll& p) const;
     jsonkit::Value me_json() const;

@@ -337,6 +337,42 @@ Response thread_start(Call& c, model::Space& s) {
     return answer(200, jsonkit::Object{{"id", jsonkit::Number::from_i64(thread)}});
 }
 
+// A file sent into the thread: its bytes as the body, its name in
+// "x-sevo-name" and the text that goes with it in "x-sevo-body" (both
+// percent-encoded). A post made for its files takes the first on its head;
+// any other file comes as a message of its own.
+Response thread_attach(Call& c, model::Thread& t) {
+    const auto name_h = c.r.header("x-sevo-name");
+    if (!name_h || decode(*name_h).empty())
+        return fail(400, "x-sevo-name is required");
+    const auto body_h = c.r.header("x-sevo-body");
+    const std::string text = body_h ? decode(*body_h) : std::string();
+    const auto type_h = c.r.header("content-type");
+    std::int64_t message = 0;
+    bool announced = false;
+    if (!t.messages.empty()) {
+        auto& last = c.m.messages.at(t.messages.back());
+        if (t.messages.size() == 1 && last.author == c.m.me && last.body.empty() &&
+            last.files.empty()) {
+            message = last.id;
+            last.body = text;
+            announced = true;
+        }
+    }
+    if (!message)
+        message = c.m.new_message(t.id, c.m.me, text);
+    const auto file = c.m.add_file(message, decode(*name_h), std::int64_t(c.r.body.size()),
+                                   type_h ? std::string(*type_h) : "application/octet-stream");
+    c.m.files.at(file).body = c.r.body;
+    auto& msg = c.m.messages.at(message);
+    if (!announced) {
+        c.m.note_mentions(msg);
+        c.m.announce(msg);
+    }
+    return answer(200, jsonkit::Object{{"id", jsonkit::Number::from_i64(message)},
+                                       {"file", jsonkit::Number::from_i64(file)}});
+}
+
 Response thread_draft(Call& c, model::Thread& t) {
     const auto* body = text_field(c, "body");
     if (!body)
@@ -891,6 +927,7 @@ constexpr Route kRoutes[] = {
     {"GET", "/api/threads/{}", on_thread<thread_read>},
     {"POST", "/api/threads/{}/messages", on_thread<thread_send>},
     {"POST", "/api/threads/{}/draft", on_thread<thread_draft>},
+    {"POST", "/api/threads/{}/attach", on_thread<thread_attach>, true},
     {"POST", "/api/threads/{}/seen", on_thread<thread_seen>},
     {"POST", "/api/tabs/{}", on_tab<tab_update>},
     {"DELETE", "/api/tabs/{}", on_tab<tab_remove>},

@@ -36,6 +36,7 @@ Response message_delete(Call& c) {
         msg.deleted = true;
         msg.pinned_by.reset();
         c.m.send_live(jsonkit::Object{{"t", "message-deleted"}, {"id", acc_num(msg.id)}});
+        c.m.chat_last(msg.thread);
     }
     return done();
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,9 @@ struct TeamServer::State {
     std::vector<std::string> live_out; // sent by the sockets at their next turn
     std::vector<model::LiveRoute> live_routes; // where each of live_out goes
     std::size_t live_open = 0;
+    // The realtime sockets open for each account: an account with one is
+    // online, and the others are told when it comes and goes.
+    std::map<std::int64_t, int> live_online;
     // The drop cue: each drop ends the sockets open before it; while held,
     // new sockets are refused.
     std::uint64_t live_drops = 0;

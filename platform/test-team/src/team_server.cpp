@@ -117,6 +117,14 @@ void relay_typing(TeamServer::State& s, std::int64_t account, const std::string&
                                            {"who", m.who(account)}});
 }
 
+// The "presence" event of an account coming online or going offline.
+jsonkit::Object presence_object(const model::Model& m, std::int64_t account, bool online) {
+    return jsonkit::Object{{"t", "presence"}, {"who", m.who(account)}, {"online", online}};
+}
+std::string presence_event(const model::Model& m, std::int64_t account, bool online) {
+    return jsonkit::to_string(jsonkit::Value(presence_object(m, account, online)));
+}
+
 Response refused() {
     return Response::json(401, "{\"detail\":\"unauthorized\"}");
 }
@@ -300,14 +308,24 @@ TeamServer::TeamServer(Options options)
                 sent = s->live_out.size(); // a new socket gets only later events
                 drops = s->live_drops;
                 ++s->live_open;
+                // Who is online already comes first on this socket; the
+                // others learn that this account came.
+                for (const auto& [other, sockets] : s->live_online)
+                    if (other != account && sockets > 0)
+                        s->live_direct.emplace_back(account, presence_event(s->model, other, true));
+                if (s->live_online[account]++ == 0)
+                    s->model.send_except(account, presence_object(s->model, account, true));
             }
             struct Closed {
                 State& s;
+                std::int64_t account;
                 ~Closed() {
                     std::lock_guard lock(s.mu);
                     --s.live_open;
+                    if (--s.live_online[account] == 0)
+                        s.model.send_except(account, presence_object(s.model, account, false));
                 }
-            } closed{*s};
+            } closed{*s, account};
             while (!s->stopping) {
                 std::vector<std::string> out;
                 {

@@ -1,6 +1,6 @@
 // The two accounts of the test team server acting as themselves: what one
-// posts, reacts or plans is the other's news on the other's own socket; the
-// routes of deleting, new teams, share links, typing, declining calls and a
+// posts, reacts or plans is the other's news on the other's own socket, as
+// is each one's coming online and going; the routes of deleting, new teams, share links, typing, declining calls and a
 // real call's end.
 #include "test_team/team_server.hpp"
 
@@ -227,6 +227,20 @@ TEST_F(TwoAccounts, TypingNoticeReachesTheOtherAccountAsTypingEvent) {
               "files-changed");
 }
 
+TEST_F(TwoAccounts, EachSeesTheOtherComeOnlineAndGo) {
+    // Jana's socket opened first: Petr's is told she is online, hers that he came.
+    auto jana_online = petr.await_kind("presence");
+    EXPECT_EQ(int_of(jana_online.get("who")->get("id")), jana_id);
+    EXPECT_TRUE(flag(jana_online.get("online")));
+    auto petr_online = jana.await_kind("presence");
+    EXPECT_EQ(int_of(petr_online.get("who")->get("id")), d.petr);
+    EXPECT_TRUE(flag(petr_online.get("online")));
+    petr.live.reset();
+    auto petr_gone = jana.await_kind("presence");
+    EXPECT_EQ(int_of(petr_gone.get("who")->get("id")), d.petr);
+    EXPECT_FALSE(flag(petr_gone.get("online")));
+}
+
 TEST_F(TwoAccounts, OnlyItsAuthorDeletesAMessage) {
     auto sent = petr.post("/api/spaces/" + std::to_string(d.chat) + "/chat",
                           jsonkit::Object{{"body", "omylem"}});
@@ -238,6 +252,10 @@ TEST_F(TwoAccounts, OnlyItsAuthorDeletesAMessage) {
     auto last = last_chat_message(jana, d.chat);
     EXPECT_TRUE(flag(last.get("deleted")));
     EXPECT_EQ(text_of(last.get("body")), "");
+    // The chat's preview goes back to the message before it.
+    auto preview = jana.await_kind("chat-last");
+    EXPECT_EQ(int_of(preview.get("space")), d.chat);
+    EXPECT_NE(text_of(preview.get("last")->get("text")), "omylem");
 }
 
 TEST_F(TwoAccounts, NewTeamIsItsCreatorsWithItsGeneralChannel) {

@@ -260,6 +260,23 @@ TEST(CardTree, ActionSendsOnlyItsOwnCardsFieldsInKeyOrderThenWaits) {
     sent = d.drain();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].as<net::Request::ActOnCard>()->name, "reject");
+
+    // The server's answer frees the card at once; a refusal says why.
+    auto answer = [&](std::optional<std::string> failure) {
+        d.sevo.update(d.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
+            s.apply_reply(net::Reply::CardActed{42, std::move(failure)}, cx);
+        });
+        d.redraw();
+    };
+    answer(std::nullopt);
+    EXPECT_EQ(d.w->text("m42/reject"), "Zamítnout") << "the card waits on after the answer";
+    EXPECT_FALSE(d.s().loaded.error_text);
+    ASSERT_TRUE(d.click("m42/approve"));
+    ASSERT_EQ(d.drain().size(), 1u);
+    answer("server požadavek odmítl");
+    EXPECT_EQ(d.w->text("m42/approve"), "Schválit");
+    EXPECT_EQ(d.s().loaded.error_text,
+              "Akci karty se nepodařilo provést: server požadavek odmítl");
 }
 
 TEST(CardTree, ChoiceOverFieldAndCardsOutsideMessagesSendNothing) {

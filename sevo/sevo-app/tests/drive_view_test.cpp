@@ -552,6 +552,19 @@ TEST(DriveNameDialog, TheButtonFollowsTheNameAndSendsItTrimmed) {
     ASSERT_EQ(o.count<R::RenameItem>(asked), 1u);
     EXPECT_EQ(asked[0].as<R::RenameItem>()->folder, "");
     EXPECT_EQ(asked[0].as<R::RenameItem>()->name, "plan.txt");
+
+    // Enter in the name does what the button does.
+    o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+        const Overlay ov{OverlayKind::Rename, DriveSubject{Place::team(30), "x1", {}, false}};
+        files::start_naming(s, ov, "plan2.txt", &o.w->window(), cx.app);
+    });
+    o.draw();
+    o.w->keystrokes("enter");
+    o.t.run_until_parked();
+    const auto entered = o.drain();
+    ASSERT_EQ(o.count<R::RenameItem>(entered), 1u) << "Enter renames nothing";
+    EXPECT_EQ(entered[0].as<R::RenameItem>()->name, "plan2.txt");
+    EXPECT_FALSE(o.s().nav.overlay);
 }
 
 } // namespace drive_view_tests

@@ -330,6 +330,23 @@ TEST(JoinDialog, FiveCharactersBesideTheSpacesSendTheTrimmedCode) {
     EXPECT_TRUE(w.s().nav.overlay);
 }
 
+TEST(JoinDialog, EnterInTheCodeDoesWhatTheButtonDoes) {
+    FormWindow w;
+    w.edit([&](Sevo& s, auto& cx) { sevo_app::ui::home::open_join_code(s, w.w->window(), cx.app); });
+    w.set(FieldId::JoinCode, "ščř4");
+    w.w->keystrokes("enter");
+    w.t.run_until_parked();
+    EXPECT_TRUE(w.drain().empty());
+    w.set(FieldId::JoinCode, "ščř45");
+    w.w->keystrokes("enter");
+    w.t.run_until_parked();
+    const auto sent = w.drain();
+    ASSERT_EQ(sent.size(), 1u) << "Enter sends no code";
+    ASSERT_TRUE(sent[0].as<net::Request::JoinTeam>());
+    EXPECT_EQ(sent[0].as<net::Request::JoinTeam>()->code, "ščř45");
+    EXPECT_TRUE(w.s().nav.overlay);
+}
+
 // ---- the status note ----
 
 TEST(StatusNote, SavesTheTrimmedNoteWithItsEndAndClearsIt) {
@@ -585,11 +602,26 @@ TEST(JoinDialog, TheServerTakesTheCodeAndTheTeamPageOpens) {
     h.server.set_team_code(h.d.team, "VYVOJ-2026");
     h.edit([&](Sevo& s, auto& cx) { sevo_app::ui::home::open_join_code(s, h.main->window(), cx.app); });
     ASSERT_TRUE(h.click("JoinCode"));
-    h.main->type_text(" VYVOJ-2026 ");
+    // A code no team has: the dialog stays, and its own line says so,
+    // naming what failed; the window's banner stays empty.
+    h.main->type_text("VYVOJ-2025");
     ASSERT_TRUE(h.click("join-go"));
-    auto posts = h.wait_for("/api/teams/join", "POST");
-    ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(posts[0].body, R"({"code":"VYVOJ-2026"})");
+    ASSERT_TRUE(h.t.run_until(
+        [&] {
+            h.main->draw();
+            return h.main->find("join-error").has_value();
+        },
+        5s))
+        << "the dialog says nothing of the wrong code";
+    EXPECT_EQ(h.main->text("join-error"),
+              "Do týmu se nepodařilo připojit: kód nepatří žádnému týmu, zkontrolujte jej");
+    EXPECT_FALSE(h.s().loaded.error_text);
+    ASSERT_TRUE(h.s().nav.overlay);
+    h.edit([&](Sevo& s, auto& cx) { s.set_field(FieldId::JoinCode, " VYVOJ-2026 ", cx.app); });
+    ASSERT_TRUE(h.click("join-go"));
+    auto posts = h.wait_for("/api/teams/join", "POST", 2);
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[1].body, R"({"code":"VYVOJ-2026"})");
     EXPECT_TRUE(h.t.run_until([&] { return !h.s().nav.overlay; }, 5s));
     EXPECT_EQ(h.s().nav.pane.kind, sevo_app::ui::PaneKind::Team);
     EXPECT_EQ(h.s().nav.pane.id, h.d.team);

@@ -1,5 +1,6 @@
 // The new group chat dialog in the headless main window: filtering the
-// domain's members, picking and dropping people, and the one request.
+// domain's members, picking and dropping people, and the one request (a
+// 1:1 chat for one person).
 #include "main_window_harness.hpp"
 
 namespace {
@@ -63,9 +64,6 @@ TEST(GroupChat, PickFilterAndOpen) {
     EXPECT_EQ(d.s().field_text(FieldId::Group, d.t.app()), "");
     EXPECT_FALSE(d.w->find("pick-6")) << "a picked person is no candidate";
     ASSERT_TRUE(d.w->find("chip-6"));
-    // With one person the button does nothing.
-    d.click("group-go");
-    EXPECT_TRUE(d.drain().empty());
     d.type("nikdo takový");
     EXPECT_NE(d.w->text("group-chat").find("Nikdo nenalezen"), std::string::npos);
     d.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::Group, {}, cx.app); });
@@ -84,6 +82,18 @@ TEST(GroupChat, PickFilterAndOpen) {
     ASSERT_TRUE(group);
     EXPECT_EQ(group->people, (std::vector<std::int64_t>{6, 5, 7}));
     EXPECT_EQ(group->domain, 1);
+    EXPECT_FALSE(d.s().nav.overlay.has_value());
+
+    // One person picked opens the 1:1 chat with them.
+    d.open(1);
+    ASSERT_TRUE(d.click("pick-6"));
+    ASSERT_TRUE(d.click("group-go"));
+    const auto direct = d.drain();
+    ASSERT_EQ(direct.size(), 1u);
+    const auto* one = direct[0].as<net::Request::OpenDirect>();
+    ASSERT_TRUE(one) << "one person picked opens no 1:1 chat";
+    EXPECT_EQ(one->with, 6);
+    EXPECT_EQ(one->domain, 1);
     EXPECT_FALSE(d.s().nav.overlay.has_value());
 
     // Another domain's dialog starts with an empty pick and its own people.

@@ -140,15 +140,25 @@ TEST(HomeActions, ChannelPanelsAndTheBrowser) {
     EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Team, 30}));
 }
 
-TEST(HomeActions, NewGroupChatNeedsTwoPeople) {
+TEST(HomeActions, NewChatOfOnePersonIsTheirsOfMoreAGroup) {
     Ops o;
-    o.edit([](Sevo& s, auto&) { s.view_state.group_picks.emplace(1, std::vector<std::pair<std::string, std::int64_t>>{}); });
+    auto open = [&] {
+        o.edit([](Sevo& s, auto&) { s.view_state.group_picks.emplace(1, std::vector<std::pair<std::string, std::int64_t>>{}); });
+    };
+    open();
     auto pick = [&](std::int64_t id) {
         o.run([&](Sevo& s, gui::Context<Sevo>& cx) { home::pick_for_group(s, "P" + std::to_string(id), id, o.w->window(), cx.app); });
     };
-    pick(5);
+    // Nobody picked: nothing; one person: the 1:1 chat with them.
     EXPECT_TRUE(o.run([](Sevo& s, auto&) { home::start_group_chat(s); }).empty());
-    EXPECT_EQ(o.s().view_state.group_picks->second.size(), 1u);
+    pick(5);
+    auto direct = only<R::OpenDirect>(o.run([](Sevo& s, auto&) { home::start_group_chat(s); }));
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(direct->with, 5);
+    EXPECT_EQ(direct->domain, 1);
+    EXPECT_FALSE(o.s().view_state.group_picks);
+    open();
+    pick(5);
     pick(6);
     pick(5);
     o.run([](Sevo& s, auto&) { home::unpick_for_group(s, 5); }); // both entries go

@@ -61,7 +61,7 @@ TEST(Actions, AllRegisteredByNameWithTheirDocs) {
 TEST(Keymap, KeysMatchByLayoutAndContext) {
     gui::Keymap map;
     auto bindings = keymap::bindings();
-    EXPECT_EQ(bindings.size(), 93u);
+    EXPECT_EQ(bindings.size(), 95u);
     map.add(std::move(bindings));
 
     const gui::Modifiers none{}, ctrl{true}, shift{false, false, true},

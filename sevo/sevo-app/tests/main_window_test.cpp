@@ -2,6 +2,7 @@
 // fed replies directly, the tasks on the manual clock, actions by
 // keystroke through the real key map.
 #include "main_window_harness.hpp"
+#include "sevo_app/net/transport.hpp"
 #include "test_peer/rows.hpp"
 #include "richtext/editor.hpp"
 
@@ -206,6 +207,12 @@ TEST(MainWindowDispatch, NoticesAndTheClipboard) {
     o.reply(net::Reply::FileLink{"https://sevo/f/1"});
     EXPECT_EQ(o.s().loaded.notice, "Odkaz je ve schránce");
     EXPECT_EQ(o.t.platform().clipboard->text, "https://sevo/f/1");
+    // No conversation composer is drawn: the window's foot says it.
+    o.draw();
+    ASSERT_TRUE(o.w->find("window-notice")) << "the copied link is not confirmed";
+    ASSERT_TRUE(o.click("notice-close"));
+    EXPECT_FALSE(o.s().loaded.notice);
+    EXPECT_FALSE(o.w->find("window-notice"));
     o.reply(net::Reply::FileSaved{"/home/jana/Stažené/zprava.pdf"});
     EXPECT_EQ(o.s().loaded.notice, "Uloženo do Stažených: zprava.pdf");
     o.reply(net::Reply::FileSaved{"/home/jana/Stažené/zpr\xE1va.pdf"}); // Latin-1 on disk
@@ -213,6 +220,27 @@ TEST(MainWindowDispatch, NoticesAndTheClipboard) {
     // A download outside the downloads folder is not opened.
     o.reply(net::Reply::Downloaded{o.config.file("spust.desktop", "[Desktop Entry]")});
     EXPECT_TRUE(o.t.platform().opened_urls.empty());
+}
+
+// A finished download says where it went; without a downloads folder it
+// went to the user's own folder under the temporary one, and the notice
+// gives that folder's path.
+TEST(MainWindowDispatch, ADownloadSaysWhereItWent) {
+    Offline o;
+    const auto home = o.config.path() / "domov";
+    std::filesystem::create_directories(home);
+    o.env.set("HOME", home.string());
+    o.env.unset("XDG_DOWNLOAD_DIR");
+    o.env.set("XDG_CONFIG_HOME", (home / ".config").string());
+    const auto stand_in = sevo_app::net::downloads_folder();
+    ASSERT_TRUE(sevo_app::net::is_stand_in_downloads(stand_in)) << stand_in;
+    test_peer::write_file(stand_in / "zprava.pdf", "%PDF");
+    o.reply(net::Reply::Downloaded{stand_in / "zprava.pdf"});
+    EXPECT_EQ(o.s().loaded.notice,
+              "Složka Stažené chybí, soubor je uložen v " + stand_in.string() + ": zprava.pdf");
+    std::filesystem::remove_all(stand_in);
+    o.reply(net::Reply::Downloaded{home / "Downloads" / "plan.pdf"});
+    EXPECT_EQ(o.s().loaded.notice, "Uloženo do Stažených: plan.pdf");
 }
 
 TEST(MainWindowDispatch, ConnectionComingBackReloads) {

@@ -170,6 +170,28 @@ net::FeedItem post_of(std::int64_t thread, std::int64_t at, std::int64_t replies
     return p;
 }
 
+// With Ctrl+Enter chosen as the send key, Enter breaks the reply's line
+// and Ctrl+Enter sends it.
+TEST(Posts, CtrlEnterSendsTheReplyWhenItIsTheSendKey) {
+    Fixture f;
+    f.entity().update(f.t.app(), [](sevo_app::ui::Sevo& s, auto& cx) {
+        s.local.ctrl_enter = true;
+        s.apply_enter_setting(cx.app);
+    });
+    ASSERT_TRUE(f.click("answer-50"));
+    ASSERT_TRUE(f.found("reply-area"));
+    f.type("první");
+    f.keys("enter");
+    f.type("druhý");
+    EXPECT_TRUE(f.server.requests_to("/api/threads/50/messages").empty())
+        << "Enter sent the reply";
+    f.keys("ctrl-enter");
+    const auto sent = f.wait_for("/api/threads/50/messages", "POST");
+    ASSERT_EQ(sent.size(), 1u) << "Ctrl+Enter sends nothing";
+    EXPECT_TRUE(contains(sent[0].body, "první")) << sent[0].body;
+    EXPECT_TRUE(contains(sent[0].body, "druhý")) << sent[0].body;
+}
+
 TEST(Posts, UnfoldTheThreadAndReplyWithMarkup) {
     Fixture f;
     // Folded: the fold row counts the replies and the newest one shows.

@@ -412,6 +412,13 @@ std::filesystem::path downloads_folder() {
     return private_temporary_folder();
 }
 
+bool is_stand_in_downloads(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const auto tmp = std::filesystem::temp_directory_path(ec);
+    return folder.filename().string().starts_with("sevo-stazene-") &&
+           folder.parent_path() == (ec ? std::filesystem::path("/tmp") : tmp);
+}
+
 std::string download_name(std::string_view file_name) {
     std::string text = core_base::text::utf8_lossy(file_name.substr(
         file_name.rfind('/') == std::string_view::npos ? 0 : file_name.rfind('/') + 1));

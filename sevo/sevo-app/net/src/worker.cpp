@@ -44,13 +44,13 @@ std::optional<Request> look_briefly(RequestQueue& queue, bool one_processor) {
 }
 
 // Posts what one request came to; false when a reply found no receiver.
-bool post_outcome(ReplyChannel& replies, Outcome outcome) {
+bool post_outcome(ReplyChannel& replies, Outcome outcome, std::size_t request) {
     switch (outcome.kind) {
     case Outcome::Kind::Nothing:
         break;
     case Outcome::Kind::Failure:
         // A failure that cannot be delivered is dropped; the worker goes on.
-        (void)replies.send(Reply::Failed{std::move(outcome.failure)});
+        (void)replies.send(Reply::Failed{std::move(outcome.failure), false, request});
         break;
     case Outcome::Kind::Reply:
         return replies.send(std::move(*outcome.reply));
@@ -60,11 +60,11 @@ bool post_outcome(ReplyChannel& replies, Outcome outcome) {
 
 // A token the server refused on the way ends the session after the outcome
 // (a message that could not go still reaches the unsent queue first).
-bool post_outcome(ReplyChannel& replies, Outcome outcome, Api& api) {
+bool post_outcome(ReplyChannel& replies, Outcome outcome, Api& api, std::size_t request) {
     const bool refused = api.take_refused_token();
     const bool signed_out =
         outcome.kind == Outcome::Kind::Reply && outcome.reply->as<Reply::SignedOut>();
-    if (!post_outcome(replies, std::move(outcome)))
+    if (!post_outcome(replies, std::move(outcome), request))
         return false;
     return !refused || signed_out || replies.send(Reply::SignedOut{});
 }
@@ -247,8 +247,9 @@ private:
                 lane.since = Clock::now();
             }
             lock.unlock();
+            const auto kind = std::size_t(request->index());
             const bool delivered =
-                post_outcome(replies_, run_request(api, server_, who_, std::move(*request)), api);
+                post_outcome(replies_, run_request(api, server_, who_, std::move(*request)), api, kind);
             lock.lock();
             lane.job = 0;
             if (!delivered) {
@@ -267,8 +268,9 @@ private:
         lock.unlock();
         if (!here_)
             here_ = std::make_unique<Api>(token_, limits_);
+        const auto kind = std::size_t(request.index());
         const bool delivered =
-            post_outcome(replies_, run_request(*here_, server_, who_, std::move(request)), *here_);
+            post_outcome(replies_, run_request(*here_, server_, who_, std::move(request)), *here_, kind);
         lock.lock();
         if (!delivered)
             end_undelivered();

@@ -47,18 +47,20 @@ protected:
         auto out = run(std::move(r));
         EXPECT_EQ(out.kind, Outcome::Kind::Nothing) << out.failure;
     }
-    // The last realtime event, read as the realtime worker reads it.
+    // The last realtime event of kind E, read as the realtime worker reads
+    // it (a chat's "chat-last" may follow its message).
     template <class E> E last_event() {
         auto events = server.live_events();
         EXPECT_FALSE(events.empty());
-        if (events.empty())
-            return E{};
-        auto live = net::decode_live(events.back());
-        EXPECT_TRUE(live) << events.back();
-        const auto* event = live ? live->as<Reply::Live>() : nullptr;
-        const E* e = event ? std::get_if<E>(&event->event) : nullptr;
-        EXPECT_TRUE(e) << events.back();
-        return e ? *e : E{};
+        for (auto it = events.rbegin(); it != events.rend(); ++it) {
+            auto live = net::decode_live(*it);
+            EXPECT_TRUE(live) << *it;
+            const auto* event = live ? live->as<Reply::Live>() : nullptr;
+            if (const E* e = event ? std::get_if<E>(&event->event) : nullptr)
+                return *e;
+        }
+        ADD_FAILURE() << "no such event among " << events.size();
+        return E{};
     }
     std::vector<net::Msg> chat() {
         return reply<Reply::Chat>(Request::LoadChat{d.chat, {}}).chat->messages;
@@ -241,12 +243,18 @@ TEST_F(TeamModel, PollsReactionsCardsTabsMembersChatsCallsAndGames) {
     EXPECT_FALSE(last_event<net::live::Reacted>().on);
     EXPECT_TRUE(feed()[3].head.reactions.empty());
 
-    quiet(Request::ActOnCard{d.card, "schvalit", {}, {{"poznamka", "ok"}, {"druh", "placena"}}});
+    // Both answers of a card's action end its wait: taken, or refused with why.
+    const auto taken =
+        reply<Reply::CardActed>(Request::ActOnCard{d.card, "schvalit", {}, {{"poznamka", "ok"}, {"druh", "placena"}}});
+    EXPECT_EQ(taken.message, d.card);
+    EXPECT_FALSE(taken.failure);
     auto acted = server.requests_to("/api/messages/" + std::to_string(d.card) + "/act");
     ASSERT_EQ(acted.size(), 1u);
     EXPECT_EQ(acted[0].body,
               R"({"name":"schvalit","args":{},"fields":{"druh":"placena","poznamka":"ok"}})");
-    EXPECT_EQ(run(Request::ActOnCard{d.pinned, "x", {}, {}}).kind, Outcome::Kind::Failure);
+    const auto refused = reply<Reply::CardActed>(Request::ActOnCard{d.pinned, "x", {}, {}});
+    EXPECT_EQ(refused.message, d.pinned);
+    EXPECT_TRUE(refused.failure);
 
     EXPECT_EQ(reply<Reply::Tabs>(Request::AddTab{d.general, "web", "Wiki", "https://example.com/w"})
                   .tabs.size(),

@@ -88,7 +88,8 @@ gui::AnyElement render_message(const Sevo& sv, const net::Msg& m, const EmojiMap
         const std::string prefix = "m" + std::to_string(m.id);
         cards.add_child(with_link_menu(
             gui::AnyElement(message_body(
-                m.body, prefix, m.deleted, m.mentions_me ? sv.session.who : std::string(), emoji,
+                m.deleted && m.body.empty() ? std::string_view(kDeletedText) : std::string_view(m.body),
+                prefix, m.deleted, m.mentions_me ? sv.session.who : std::string(), emoji,
                 BodyHooks{{},
                           [&sv](const std::string& address)
                               -> std::shared_ptr<const gui::ImageData> {

@@ -153,6 +153,8 @@ gui::AnyElement to_newest(const Weak& weak) {
         .child(gui::AnyElement(style::rise_in(std::move(row), "to-newest-in", 6)));
 }
 
+} // namespace
+
 gui::AnyElement notice_box(const std::string& notice, const Weak& weak) {
     auto lines = gui::div().flex_col().flex_1().min_w(gui::px(0)).gap(s(2));
     auto box = gui::div()
@@ -192,6 +194,8 @@ gui::AnyElement notice_box(const std::string& notice, const Weak& weak) {
                       })));
     return gui::AnyElement(style::rise_in(std::move(box), "said-in", 6));
 }
+
+namespace {
 
 gui::AnyElement composer_frame(const Sevo& sv, bool focused, gui::Window& window,
                                gui::Context<Sevo>& cx) {
@@ -293,8 +297,10 @@ gui::AnyElement composer_area(const Sevo& sv, gui::Window& window, gui::Context<
             area.add_child(std::move(*popup));
     if (!sv.composing.completion && far_from_newest(sv.nav.thread_list))
         area.add_child(to_newest(weak));
-    if (sv.loaded.notice)
+    if (sv.loaded.notice) {
         area.add_child(notice_box(*sv.loaded.notice, weak));
+        sv.loaded.notice_drawn = true;
+    }
     if (sv.nav.editing_slot == ComposerSlot::Conversation)
         area.add_child(gui::div()
                            .id("edit-banner")

@@ -48,6 +48,50 @@ std::string file_url(const std::filesystem::path& path) {
     return out;
 }
 
+// What the user asked for, as a failure of it reads, for the requests a
+// user's action sends; none for the loads that keep the views filled.
+const char* failed_action(std::size_t kind) {
+    using Q = net::Request;
+    struct Named {
+        std::size_t kind;
+        const char* text;
+    };
+    static const Named kNamed[] = {
+        {Q::index_of<Q::DeleteMessage>, "Zprávu se nepodařilo smazat"},
+        {Q::index_of<Q::EditMessage>, "Zprávu se nepodařilo upravit"},
+        {Q::index_of<Q::PinMessage>, "Zprávu se nepodařilo připnout"},
+        {Q::index_of<Q::SaveMessage>, "Zprávu se nepodařilo uložit"},
+        {Q::index_of<Q::MarkMessageUnread>, "Zprávu se nepodařilo označit jako nepřečtenou"},
+        {Q::index_of<Q::ForwardMessage>, "Zprávu se nepodařilo přeposlat"},
+        {Q::index_of<Q::React>, "Reakci se nepodařilo uložit"},
+        {Q::index_of<Q::StartThread>, "Příspěvek se nepodařilo odeslat"},
+        {Q::index_of<Q::StartThreadWithFiles>, "Soubor se nepodařilo odeslat"},
+        {Q::index_of<Q::AttachFile>, "Soubor se nepodařilo odeslat"},
+        {Q::index_of<Q::OpenFile>, "Soubor se nepodařilo otevřít"},
+        {Q::index_of<Q::DownloadFile>, "Soubor se nepodařilo stáhnout"},
+        {Q::index_of<Q::DownloadItem>, "Soubor se nepodařilo stáhnout"},
+        {Q::index_of<Q::CopyFileLink>, "Odkaz se nepodařilo zkopírovat"},
+        {Q::index_of<Q::CreateLink>, "Odkaz se nepodařilo vytvořit"},
+        {Q::index_of<Q::UploadToDrive>, "Soubor se nepodařilo nahrát"},
+        {Q::index_of<Q::CreateFolder>, "Složku se nepodařilo vytvořit"},
+        {Q::index_of<Q::RenameItem>, "Položku se nepodařilo přejmenovat"},
+        {Q::index_of<Q::TrashItem>, "Položku se nepodařilo přesunout do koše"},
+        {Q::index_of<Q::JoinTeam>, "Do týmu se nepodařilo připojit"},
+        {Q::index_of<Q::CreateTeam>, "Tým se nepodařilo vytvořit"},
+        {Q::index_of<Q::RenameTeam>, "Tým se nepodařilo přejmenovat"},
+        {Q::index_of<Q::CreateChannel>, "Kanál se nepodařilo vytvořit"},
+        {Q::index_of<Q::RenameSpace>, "Konverzaci se nepodařilo přejmenovat"},
+        {Q::index_of<Q::OpenDirect>, "Chat se nepodařilo otevřít"},
+        {Q::index_of<Q::OpenGroupChat>, "Chat se nepodařilo otevřít"},
+        {Q::index_of<Q::CreatePoll>, "Anketu se nepodařilo odeslat"},
+        {Q::index_of<Q::VotePoll>, "Hlas se nepodařilo odeslat"},
+    };
+    for (const Named& n : kNamed)
+        if (n.kind == kind)
+            return n.text;
+    return nullptr;
+}
+
 } // namespace
 
 void Sevo::apply_reply(net::Reply reply, gui::Context<Sevo>& cx) {
@@ -197,19 +241,24 @@ namespace {
 
 // The notice of a saved download. A file name is bytes: what is not UTF-8
 // is shown as U+FFFD rather than handed to the text layout as it is.
+// Where a download went: the downloads folder by its name; the stand-in
+// folder, for a user without one, by its path.
 std::string saved_notice(const std::filesystem::path& path) {
-    return "Uloženo do Stažených: " + core_base::text::utf8_lossy(path.filename().string());
+    const std::string name = core_base::text::utf8_lossy(path.filename().string());
+    if (net::is_stand_in_downloads(path.parent_path()))
+        return "Složka Stažené chybí, soubor je uložen v " +
+               core_base::text::utf8_lossy(path.parent_path().string()) + ": " + name;
+    return "Uloženo do Stažených: " + name;
 }
 
 } // namespace
 
 void Arms::operator()(R::Downloaded& r) {
     // Only a plain file of the downloads folder is opened; anything else
-    // stays where it was saved, and the notice says where that is.
+    // stays where it was saved. Either way the notice says where that is.
     if (may_open_download(r.path, net::downloads_folder()))
         cx.app.open_url(file_url(r.path));
-    else
-        s.loaded.notice = saved_notice(r.path);
+    s.loaded.notice = saved_notice(r.path);
 }
 
 void Arms::operator()(R::FileSaved& r) {
@@ -240,6 +289,16 @@ void Arms::operator()(R::Connection& r) {
 
 void Arms::operator()(R::Failed& r) {
     if (!r.user_load) {
+        // The failure names what the user asked for, then why.
+        if (const char* action = r.request ? failed_action(*r.request) : nullptr)
+            r.text = std::string(action) + ": " + r.text;
+        // The join dialog waits for its answer: its own line says it.
+        if (r.request == net::Request::index_of<net::Request::JoinTeam> && s.nav.overlay &&
+            s.nav.overlay->kind == OverlayKind::JoinWithCode) {
+            s.view_state.dialog_error = std::move(r.text);
+            cx.notify();
+            return;
+        }
         s.show_error(std::move(r.text), cx);
         return;
     }
@@ -260,6 +319,14 @@ void Arms::operator()(R::Failed& r) {
         if (!s2.loaded.me)
             s2.queue(net::Request::LoadMe{});
     });
+}
+
+// The card's buttons come back either way; a refusal says why.
+void Arms::operator()(R::CardActed& r) {
+    s.cards.pending.erase("m" + std::to_string(r.message));
+    if (r.failure)
+        s.show_error("Akci karty se nepodařilo provést: " + *r.failure, cx);
+    cx.notify();
 }
 
 void Arms::operator()(R::SignedOut&) {

@@ -11,6 +11,7 @@
 #include "gui/img.hpp"
 #include "sevo_app/macos/notices.hpp"
 #include "sevo_app/net/pictures.hpp"
+#include "sevo_app/ui/chat/message.hpp"
 #include "sevo_app/ui/files/files.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/incall/call.hpp"
@@ -276,7 +277,7 @@ void LiveArms::operator()(const net::live::MessageEdited& e) {
 
 void LiveArms::operator()(const net::live::MessageDeleted& e) {
     live_each_copy(s, e.id, [&](net::Msg& m) {
-        m.body = "zpráva byla smazána";
+        m.body = chat::kDeletedText;
         m.deleted = true;
         m.files.clear();
     });

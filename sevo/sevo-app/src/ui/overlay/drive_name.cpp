@@ -17,26 +17,33 @@ bool drive_name_ok(std::string_view name) {
            t.find('\\') == std::string_view::npos;
 }
 
+void submit_drive_name(Sevo& s, gui::App& app) {
+    const DriveSubject* about = s.nav.overlay ? s.nav.overlay->as<DriveSubject>() : nullptr;
+    if (!about || !drive_name_ok(s.field_text(FieldId::DriveName, app)))
+        return;
+    const bool rename = s.nav.overlay->kind == OverlayKind::Rename;
+    const net::DrivePlace drive = about->drive;
+    const std::string item = about->item;
+    std::string name(core_clients::trim_space(s.field_text(FieldId::DriveName, app)));
+    std::string folder = files::shown_folder(s, drive);
+    if (rename)
+        s.queue(net::Request::RenameItem{drive, std::move(folder), item, std::move(name)});
+    else
+        s.queue(net::Request::CreateFolder{drive, std::move(folder), std::move(name)});
+    s.nav.overlay.reset();
+}
+
 std::optional<gui::AnyElement> render_drive_name(Sevo& sv, gui::WeakEntity<Sevo> weak) {
     const DriveSubject* about = sv.nav.overlay ? sv.nav.overlay->as<DriveSubject>() : nullptr;
     if (!about)
         return std::nullopt;
-    const DriveSubject& o = *about;
     const bool rename = sv.nav.overlay->kind == OverlayKind::Rename;
     const bool ok = drive_name_ok(sv.field_text(FieldId::DriveName, sv.app()));
     kit::Button go = style::primary_button("drive-name-go", rename ? "Přejmenovat" : "Vytvořit");
     go.disabled(!ok);
     if (ok)
-        go.on_click(on_sevo(weak, [drive = o.drive, item = rename ? std::optional(o.item) : std::nullopt](
-                                      Sevo& x, gui::Window&, auto& cx) {
-            std::string name(core_clients::trim_space(x.field_text(FieldId::DriveName, cx.app)));
-            std::string folder = files::shown_folder(x, drive);
-            if (item)
-                x.queue(net::Request::RenameItem{drive, std::move(folder), *item, std::move(name)});
-            else
-                x.queue(net::Request::CreateFolder{drive, std::move(folder), std::move(name)});
-            x.nav.overlay.reset();
-        }));
+        go.on_click(
+            on_sevo(weak, [](Sevo& x, gui::Window&, auto& cx) { submit_drive_name(x, cx.app); }));
     auto body = gui::div().id("drive-name-form").flex_col().gap(s(8));
     body.child(labelled("Název", gui::view(sv.field(FieldId::DriveName))));
     body.child(gui::div().flex_row().justify_end().child(gui::AnyElement(std::move(go))));

@@ -1,6 +1,6 @@
 // The new group chat dialog "Nový chat": the people picked as chips, the
 // "Komu" field filtering the domain's members, and the button that opens
-// the conversation with all of them.
+// the conversation with all of them (with one person, the 1:1 chat).
 #include "sevo_app/ui/overlay/palette.hpp"
 
 #include "sevo_app/ui/home/actions.hpp"
@@ -128,7 +128,7 @@ std::optional<gui::AnyElement> render_group_chat(Sevo& sv, gui::Window&, gui::Ap
         body.child(gui::AnyElement(section_label("Nikdo nenalezen")));
 
     auto go = style::primary_button("group-go", "Otevřít konverzaci")
-                  .disabled(picked.size() < 2)
+                  .disabled(picked.empty())
                   .on_click([weak](gui::Window&, gui::App& a) {
                       on_dialog(weak, a, [](Sevo& s2) { home::start_group_chat(s2); });
                   });

@@ -19,6 +19,10 @@ std::string_view trimmed(const Sevo& sv, FieldId id) {
     return core_clients::trim_space(sv.field_text(id, sv.app()));
 }
 
+bool join_code_ready(const Sevo& sv) {
+    return core_base::text::utf8_count(trimmed(sv, FieldId::JoinCode)) >= 5;
+}
+
 } // namespace
 
 bool web_address(std::string_view url) {
@@ -72,22 +76,34 @@ std::optional<gui::AnyElement> render_tab_dialog(Sevo& sv, gui::Window&,
                                       gui::AnyElement(std::move(body))));
 }
 
+void submit_join_code(Sevo& s, gui::App&) {
+    if (!s.nav.overlay || s.nav.overlay->kind != OverlayKind::JoinWithCode || !join_code_ready(s))
+        return;
+    s.view_state.dialog_error.reset();
+    s.queue(net::Request::JoinTeam{std::string(trimmed(s, FieldId::JoinCode))});
+}
+
 std::optional<gui::AnyElement> render_join_dialog(Sevo& sv, gui::Window&,
                                                   gui::WeakEntity<Sevo> weak) {
-    const bool ready = core_base::text::utf8_count(trimmed(sv, FieldId::JoinCode)) >= 5;
+    const bool ready = join_code_ready(sv);
     kit::Button go = style::primary_button("join-go", "Připojit se");
     go.disabled(!ready);
     // The dialog stays until the server names the team joined.
     if (ready)
-        go.on_click(on_sevo(weak, [](Sevo& s2, gui::Window&, auto&) {
-            s2.queue(net::Request::JoinTeam{std::string(trimmed(s2, FieldId::JoinCode))});
-        }));
+        go.on_click(
+            on_sevo(weak, [](Sevo& s2, gui::Window&, auto& cx) { submit_join_code(s2, cx.app); }));
     auto body = gui::div()
                     .id("join-form")
                     .flex_col()
                     .gap(s(8))
-                    .child(labelled("Kód sevo", gui::view(sv.field(FieldId::JoinCode))))
-                    .child(gui::div().flex_row().justify_end().child(gui::AnyElement(std::move(go))));
+                    .child(labelled("Kód sevo", gui::view(sv.field(FieldId::JoinCode))));
+    if (sv.view_state.dialog_error)
+        body.child(gui::div()
+                       .id("join-error")
+                       .text_size(s(12))
+                       .text_color(style::c(0xA44B35))
+                       .child(gui::AnyElement(*sv.view_state.dialog_error)));
+    body.child(gui::div().flex_row().justify_end().child(gui::AnyElement(std::move(go))));
     return gui::AnyElement(
         panel_body(sv, "Připojit se kódem", 400, 200, gui::AnyElement(std::move(body))));
 }

@@ -6,6 +6,7 @@
 
 #include "core_kit/theme.hpp"
 #include "sevo_app/macos.hpp"
+#include "sevo_app/ui/chat/pane.hpp"
 #include "sevo_app/ui/devices/devices.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_app/ui/incall/call.hpp"
@@ -330,6 +331,7 @@ gui::AnyElement Sevo::render(gui::Window& window, gui::Context<Sevo>& cx) {
     if (loaded.error_text || calling.call_error || loaded.user_load_failure || !loaded.connected)
         add(root, regions::banner(*this, window, cx));
     add(root, regions::call_strip(*this, window, cx));
+    loaded.notice_drawn = false;
 
     auto main =
         gui::div().id("main-area").flex().flex_grow().min_h(gui::px(0)).track_focus(nav.focus);
@@ -360,6 +362,16 @@ gui::AnyElement Sevo::render(gui::Window& window, gui::Context<Sevo>& cx) {
         }
     }
     root.child(std::move(main));
+    // A confirmation ("Odkaz je ve schránce", "Uloženo do Stažených: …")
+    // shows where the user is: in the conversation composer when one is
+    // drawn, else at the window's foot.
+    if (loaded.notice && !loaded.notice_drawn)
+        root.child(gui::div()
+                       .id("window-notice")
+                       .flex_none()
+                       .px_(style::s(16))
+                       .py(style::s(6))
+                       .child(chat::notice_box(*loaded.notice, cx.weak_entity())));
     if (nav.overlay && nav.overlay->kind == OverlayKind::Person)
         add(root, regions::person_card(*this, window, cx));
     if (view_state.message_history)

@@ -81,6 +81,11 @@ when::Zone view_zone(const Sevo& s);
 // empty and asks for the versions.
 void toggle_history(Sevo& s, std::int64_t message);
 
+// What a deleted message says in place of its text: the realtime event
+// puts it there, and a message the server lists as deleted (without its
+// text) shows it too.
+inline constexpr const char* kDeletedText = "zpráva byla smazána";
+
 // ---- lookups over the loaded messages ----
 // The open conversation and its replies, the pane space's chat and its
 // replies, then the loaded threads.

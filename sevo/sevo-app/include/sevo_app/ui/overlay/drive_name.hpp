@@ -11,6 +11,10 @@ namespace sevo_app::ui::overlay {
 // A name the drive takes: not empty once trimmed, without "/" or "\".
 bool drive_name_ok(std::string_view name);
 
+// What the dialog's button and Enter in its field do: with a name the drive
+// takes, the folder made or the item renamed and the dialog closed; else
+// nothing.
+void submit_drive_name(Sevo& s, gui::App& app);
 // The body with its frame request.
 std::optional<gui::AnyElement> render_drive_name(Sevo& s, gui::WeakEntity<Sevo> weak);
 

@@ -13,6 +13,10 @@ std::optional<gui::AnyElement> render_tab_dialog(Sevo& s, gui::Window& window,
 std::optional<gui::AnyElement> render_join_dialog(Sevo& s, gui::Window& window,
                                                   gui::WeakEntity<Sevo> weak);
 
+// What "Připojit se" and Enter in the code field do: a code of five
+// characters or more (trimmed) is sent; the dialog stays until the server
+// answers.
+void submit_join_code(Sevo& s, gui::App& app);
 // Whether a web tab may point there: only "https://" and "http://"
 // addresses open from a tab.
 bool web_address(std::string_view url);

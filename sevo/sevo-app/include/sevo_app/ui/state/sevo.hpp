@@ -473,6 +473,9 @@ public:
         std::optional<std::string> user_load_failure;
         std::chrono::seconds user_load_wait{0};
         std::optional<std::string> notice;
+        // Whether this frame's conversation composer showed the notice; the
+        // window's foot shows it where no composer does.
+        mutable bool notice_drawn = false;
         std::optional<std::uint64_t> badge_shown;
         // Drive dialogs' open lists, which their views read.
         std::optional<net::Reply::Trash> open_trash;
@@ -606,6 +609,13 @@ public:
         std::optional<std::int64_t> moved_meeting;
         std::string report_screen;
         std::optional<std::pair<std::int64_t, std::optional<std::string>>> forward_pending;
+        // A message forwarded into a chat whose thread is not known yet: its
+        // chat page names it (for a person, once their chat has opened).
+        struct ForwardInto {
+            std::int64_t message = 0;
+            std::optional<std::int64_t> space{};
+        };
+        std::optional<ForwardInto> forward_into;
         std::optional<std::pair<std::int64_t, std::vector<std::pair<std::string, std::int64_t>>>>
             group_picks;
         std::set<std::pair<std::int64_t, std::uint8_t>> collapsed_groups;
@@ -616,6 +626,9 @@ public:
         bool ooo_on = false;
         // The booking panel's day ("2025-03-05") while it is open.
         std::optional<std::string> booking_day;
+        // Why the server refused what the open dialog sent, on the
+        // dialog's own line (the join dialog's code).
+        std::optional<std::string> dialog_error;
     } view_state;
 
     // ---- the picture viewer (src/ui/viewer) ----

@@ -1076,8 +1076,16 @@ struct Reply {
         // The load of the signed-in user's record failed: the window shows
         // nothing without it, so it names the failure and asks again.
         bool user_load = false;
+        // The kind of the request that failed (its index among the request
+        // kinds), so that the message can name the action.
+        std::optional<std::size_t> request{};
     };
     struct SignedOut {};
+    // A card's action answered: taken, or refused with the reason.
+    struct CardActed {
+        std::int64_t message = 0;
+        std::optional<std::string> failure{};
+    };
 
     // In the declaration order of the reply kinds.
     using Kinds = detail::KindList<
@@ -1152,7 +1160,8 @@ struct Reply {
         Live,
         Connection,
         Failed,
-        SignedOut>;
+        SignedOut,
+        CardActed>;
 
     template <class K> static constexpr int index_of = detail::kind_index<K>(Kinds{});
 

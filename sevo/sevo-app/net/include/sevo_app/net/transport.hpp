@@ -178,6 +178,9 @@ const char* content_type_for(std::string_view file_name);
 // user-dirs.dirs), else "Downloads" in the home folder, else a folder of this
 // user alone (0700) under the temporary folder; empty when none can be made.
 std::filesystem::path downloads_folder();
+// Whether `folder` is that folder of this user alone under the temporary
+// folder: the user has no download folder, and is told where a file went.
+bool is_stand_in_downloads(const std::filesystem::path& folder);
 // The name a server-given file name is saved under: its last component
 // without control characters and without leading "." or "-" (no hidden
 // files, nothing that reads as an option), at most 255 bytes with the

@@ -1,0 +1,113 @@
+// What the message actions end in, in the headless main window with its
+// real workers against the loopback team server's demo team: a deleted
+// message is the one that shows as deleted, before and after a reload.
+#include "main_window_harness.hpp"
+#include "sevo_app/ui/chat/menu.hpp"
+#include "sevo_app/ui/chat/message.hpp"
+#include "sevo_app/ui/home/actions.hpp"
+
+namespace {
+
+using namespace main_window_harness;
+using namespace std::chrono_literals;
+
+test_team::Options demo() {
+    test_team::Options o;
+    o.demo = true;
+    return o;
+}
+
+struct InChat : SignedIn {
+    test_team::Demo d = server.demo();
+    InChat() : SignedIn(demo(), nullptr, std::nullopt) {
+        main->window().set_inspecting(true);
+        entity().update(t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
+            sevo_app::ui::home::show_space(s, d.chat);
+        });
+        t.run_until_parked();
+        main->draw();
+    }
+    void click(const std::string& id) {
+        EXPECT_TRUE(main->click(id)) << id;
+        t.run_until_parked();
+        main->draw();
+    }
+    // The chat read again, as after a reload, until it holds `message`.
+    void reload_until(std::int64_t message) {
+        entity().update(t.app(), [](sevo_app::ui::Sevo& s, auto&) { s.reload_pane_space(); });
+        EXPECT_TRUE(t.run_until([&] { return shown(message) != nullptr; }, 5s));
+        main->draw();
+    }
+    // The chat's message, as loaded.
+    const net::Msg* shown(std::int64_t id) { return sevo_app::ui::chat::find_message(s(), id); }
+};
+
+TEST(MessageActions, DeleteMarksThatMessageAndItStaysSoOnReload) {
+    InChat h;
+    const std::int64_t me = h.server.options().account.id;
+    const std::int64_t first = h.server.add_chat_message(h.d.chat, me, "první");
+    const std::int64_t second = h.server.add_chat_message(h.d.chat, me, "druhá");
+    const std::int64_t third = h.server.add_chat_message(h.d.chat, me, "třetí");
+    h.reload_until(third);
+    h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
+        sevo_app::ui::chat::delete_message(s, second);
+    });
+    ASSERT_TRUE(h.t.run_until([&] { return h.shown(second) && h.shown(second)->deleted; }, 5s));
+    // The event's change, and the chat read again after it (as the event
+    // asks, and as Ctrl+R does), show the same.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1)
+            h.reload_until(third);
+        h.main->draw();
+        auto bubble = [&](std::int64_t id) {
+            return h.main->text("chat-bubble-" + std::to_string(id));
+        };
+        EXPECT_EQ(bubble(first), "první") << "pass " << pass;
+        EXPECT_EQ(bubble(second), "zpráva byla smazána") << "pass " << pass;
+        EXPECT_EQ(bubble(third), "třetí") << "pass " << pass;
+    }
+}
+
+// A refused action names itself before the server's reason.
+TEST(MessageActions, ARefusedDeleteSaysWhatFailed) {
+    InChat h;
+    const std::int64_t theirs = h.server.add_chat_message(h.d.chat, h.d.petr, "Petrova");
+    h.reload_until(theirs);
+    h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
+        sevo_app::ui::chat::delete_message(s, theirs);
+    });
+    ASSERT_TRUE(h.t.run_until([&] { return h.s().loaded.error_text.has_value(); }, 5s));
+    EXPECT_EQ(*h.s().loaded.error_text, "Zprávu se nepodařilo smazat: server požadavek odmítl");
+    EXPECT_FALSE(h.shown(theirs)->deleted);
+}
+
+// A picture sent into the chat arrives there as a message with its file,
+// for the sender without a reload and for the server's readers.
+TEST(MessageActions, APictureSentToTheChatArrivesWithItsFile) {
+    InChat h;
+    const std::int64_t thread = h.server.chat_thread(h.d.chat);
+    const auto picture = h.config.file("obrazek.png", std::string("\x89PNG\r\n\x1a\n", 8) + "x");
+    h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
+        s.queue(net::Request::AttachFile{thread, picture, "podívejte", false});
+    });
+    auto with_file = [&]() -> const net::Msg* {
+        const auto& chats = h.s().loaded.chats;
+        const auto it = chats.find(h.d.chat);
+        const auto* shown = h.s().nav.space_conversation ? &*h.s().nav.space_conversation : nullptr;
+        const std::vector<net::Msg>* list =
+            shown && shown->chat ? &shown->chat->messages
+                                 : it != chats.end() ? &it->second.messages : nullptr;
+        if (list)
+            for (const auto& m : *list)
+                if (!m.files.empty() && m.files[0].name == "obrazek.png")
+                    return &m;
+        return nullptr;
+    };
+    ASSERT_TRUE(h.t.run_until([&] { return with_file() != nullptr || h.s().loaded.error_text; }, 5s));
+    EXPECT_FALSE(h.s().loaded.error_text) << *h.s().loaded.error_text;
+    ASSERT_TRUE(with_file());
+    EXPECT_EQ(with_file()->body, "podívejte");
+    EXPECT_EQ(with_file()->files[0].bytes, 9);
+}
+
+} // namespace
