@@ -20,10 +20,10 @@ using scribola_doc::PartKind;
 using scribola_engine::session::Session;
 using scribola_layout::Placed;
 
-const fs::path HELD = fs::path(SCRIBOLA_ENGINE_TEST_DATA);
+const fs::path HELD_LAYOUT = fs::path(SCRIBOLA_ENGINE_TEST_DATA);
 
 // The text box part whose text holds `words`, or none.
-std::optional<std::uint32_t> box_with(const Document& d, const std::string& words) {
+std::optional<std::uint32_t> held_box_with(const Document& d, const std::string& words) {
     for (const auto& [id, part] : d.parts)
         if (part.kind == PartKind::TextBox && d.plain_text(scribola_doc::StoryRef::part(id)).find(words) !=
                                                   std::string::npos)
@@ -33,12 +33,12 @@ std::optional<std::uint32_t> box_with(const Document& d, const std::string& word
 
 // Where a list of placed items draws the text box `box`: the box's frame and
 // whether the lines of its text follow the frame.
-struct Drawn {
+struct HeldDrawn {
     std::optional<std::array<float, 2>> at;
     bool text = false;
 };
-Drawn drawn(const std::vector<Placed>& items, std::uint32_t box) {
-    Drawn out;
+HeldDrawn held_drawn(const std::vector<Placed>& items, std::uint32_t box) {
+    HeldDrawn out;
     for (const auto& it : items) {
         if (const auto* o = std::get_if<Placed::Object>(&it.v); o && o->text_box && o->story_id == box)
             out.at = std::array{o->x, o->y};
@@ -58,17 +58,17 @@ TEST(LayoutHeld, AHeaderTextBoxIsDrawnWithItsText) {
     for (const char* name : {"held-header-box.docx", "held-header-box-office.docx"}) {
         SCOPED_TRACE(name);
         Session s(Document::from_text(""));
-        auto opened = s.run("file.open", file_support::path_args(HELD / name));
+        auto opened = s.run("file.open", file_support::path_args(HELD_LAYOUT / name));
         ASSERT_TRUE(opened.ok()) << opened.error().text();
-        const auto header_box = box_with(s.document, "Rámeček v záhlaví");
-        const auto body_box = box_with(s.document, "Rámeček v textu");
+        const auto header_box = held_box_with(s.document, "Rámeček v záhlaví");
+        const auto body_box = held_box_with(s.document, "Rámeček v textu");
         ASSERT_TRUE(header_box && body_box);
         const auto* laid = scribola_engine::session::pages_of(*s.layout());
         ASSERT_TRUE(laid && laid->pages.size() == 1);
         const auto& page = laid->pages[0];
         for (const auto& [items, box, top] :
              {std::tuple{&page.header, *header_box, 20.0f}, std::tuple{&page.items, *body_box, 300.0f}}) {
-            const Drawn d = drawn(*items, box);
+            const HeldDrawn d = held_drawn(*items, box);
             ASSERT_TRUE(d.at) << "box " << box << " is not drawn";
             EXPECT_NEAR((*d.at)[0], 300, 0.5);
             EXPECT_NEAR((*d.at)[1], top, 0.5);

@@ -87,9 +87,9 @@ bool clusters_fit(const std::string& run_text, const std::vector<Draw::Range>& c
 // hands them to the neighbouring glyph whose characters come just before
 // them, and stands for nothing itself: a reader of the text then finds the
 // word whole, where a character without width inside a letter breaks it.
-std::vector<std::pair<std::size_t, std::size_t>> text_ranges(const Face& face, const std::vector<Draw::Glyph>& glyphs,
-                                                             std::vector<std::pair<std::size_t, std::size_t>> ranges,
-                                                             std::vector<bool>& silent) {
+std::vector<std::pair<std::size_t, std::size_t>>
+text_layer_ranges(const Face& face, const std::vector<Draw::Glyph>& glyphs,
+                  std::vector<std::pair<std::size_t, std::size_t>> ranges, std::vector<bool>& silent) {
     const std::size_t n = glyphs.size();
     silent.assign(n, false);
     auto own_cluster = [&](std::size_t i) {
@@ -270,7 +270,7 @@ void Exporter::draw_glyph_run(pdf::Surface& s, const Draw::Glyphs& run, const st
         out.opacity = alpha;
         if (run.fake_bold) out.embolden = 0.03 * run.size;
         std::vector<bool> silent;
-        const auto shown = text_ranges(face, glyphs, ranges, silent);
+        const auto shown = text_layer_ranges(face, glyphs, ranges, silent);
         std::pair<std::size_t, std::size_t> last{SIZE_MAX, SIZE_MAX};
         out.glyphs.reserve(glyphs.size());
         out.texts.reserve(glyphs.size());

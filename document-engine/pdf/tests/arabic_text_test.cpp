@@ -31,7 +31,7 @@ std::vector<char32_t> arabic_letters(const std::string& s) {
     return out;
 }
 
-std::size_t word_count(const std::string& s) {
+std::size_t arabic_word_count(const std::string& s) {
     std::istringstream in(s);
     std::size_t n = 0;
     for (std::string w; in >> w;) n += !arabic_letters(w).empty();
@@ -66,7 +66,7 @@ TEST(ArabicText, LamAlefKeepsTheWordsInTheTextLayer) {
         const auto* p = doc->body[row.paragraph]->para();
         ASSERT_NE(p, nullptr);
         const std::string own = p->plain_text();
-        EXPECT_EQ(word_count(lines[row.paragraph]), word_count(own)) << lines[row.paragraph];
+        EXPECT_EQ(arabic_word_count(lines[row.paragraph]), arabic_word_count(own)) << lines[row.paragraph];
         EXPECT_EQ(arabic_letters(lines[row.paragraph]), arabic_letters(own)) << lines[row.paragraph];
     }
 }
