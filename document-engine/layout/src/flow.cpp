@@ -381,19 +381,24 @@ void place_object_in_box(BlockWalk &w, const Path &path, const InlineObject &obj
         w.obstacles.push_back(o);
         w.floats_bottom = std::max(w.floats_bottom, o.y + o.h);
     }
-    w.out.placed.push_back({Placed::Object{.path = path,
-                                           .story = w.story,
-                                           .rot = f.rot,
-                                           .x = ox,
-                                           .y = oy,
-                                           .w = ow,
-                                           .h = oh,
-                                           .anchor_x = 0,
-                                           .anchor_y = top,
-                                           .offset = offset,
-                                           .wrap_text = std::uint8_t(wrap_kind(f)),
-                                           .flip_h = f.flip_h,
-                                           .flip_v = f.flip_v}});
+    Placed::Object rec{.path = path,
+                       .story = w.story,
+                       .rot = f.rot,
+                       .x = ox,
+                       .y = oy,
+                       .w = ow,
+                       .h = oh,
+                       .anchor_x = 0,
+                       .anchor_y = top,
+                       .offset = offset,
+                       .wrap_text = std::uint8_t(wrap_kind(f)),
+                       .flip_h = f.flip_h,
+                       .flip_v = f.flip_v};
+    // A text box shows its text here as it does in the body: a header's,
+    // a cell's or a note's box is no empty frame.
+    auto content = floats::floating_box_content(w.ctx, obj, rec);
+    w.out.placed.push_back({rec});
+    for (auto &c : content) w.out.placed.push_back(std::move(c));
 }
 
 // The floating objects anchored in a paragraph: against the page when the

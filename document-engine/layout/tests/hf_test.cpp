@@ -312,33 +312,55 @@ TEST(HeadersFooters, ABookmarkBelongsToTheLineHoldingIt) {
 }
 
 TEST(HeadersFooters, TextWrapsAroundAFootersFloats) {
-    round_page::Env e;
-    Blocks story = hf_blocks(1);
-    Paragraph p = *story[0]->para();
-    scribola_doc::InlineObject::Image logo;
-    logo.media = "media/logo.png";
-    logo.w = 40, logo.h = 30;
-    logo.float_.wrap = scribola_doc::para::WrapMode::Square;
-    logo.float_.h_rel = scribola_doc::wrap::RelativeFrom::Page, logo.float_.x = 50;
-    logo.float_.v_rel = scribola_doc::wrap::RelativeFrom::Page, logo.float_.y = 118;
-    (void)p.insert_object(0, scribola_doc::InlineObject(logo), round_page::chars());
-    story = Blocks{};
-    story.push_back(BlockRef(Block(std::move(p))));
-    const auto foot = e.doc.add_part(PartKind::Footer, story);
-    e.add(round_page::para(6));
-    SectionProps s = round_page::small_page();
-    s.footers.default_ = foot;
-    e.doc.last_section = s;
-    const auto d = e.run();
-    // The logo (118 to 148 on the page, 50 to 90 across) narrows the lines
-    // beside it; those above it keep the column.
-    const auto &l = round_page::stretch(d, 0);
-    ASSERT_GE(l.layout->lines.size(), 6u);
-    EXPECT_FLOAT_EQ(l.layout->lines[0].x_start, 0);
-    EXPECT_GE(l.layout->lines.back().x_start, 40 - 0.01f);
-    // The footer shows the logo where it is anchored.
-    bool shown = false;
-    for (const auto &it : d.pages[0].footer)
-        if (const auto *o = std::get_if<Placed::Object>(&it.v)) shown = o->x == 50 && o->y == 118;
-    EXPECT_TRUE(shown);
+    // A picture and a text box (whose text the footer shows in it) wrap alike.
+    for (const bool box : {false, true}) {
+        SCOPED_TRACE(box ? "text box" : "picture");
+        round_page::Env e;
+        Blocks story = hf_blocks(1);
+        Paragraph p = *story[0]->para();
+        scribola_doc::para::Float place;
+        place.wrap = scribola_doc::para::WrapMode::Square;
+        place.h_rel = scribola_doc::wrap::RelativeFrom::Page, place.x = 50;
+        place.v_rel = scribola_doc::wrap::RelativeFrom::Page, place.y = 118;
+        std::optional<std::uint32_t> box_story;
+        if (box) {
+            Blocks text;
+            text.push_back(BlockRef(Block(round_page::para(1))));
+            box_story = e.doc.add_part(PartKind::TextBox, text);
+            scribola_doc::InlineObject::Shape shape;
+            shape.w = 40, shape.h = 30;
+            shape.story = box_story;
+            shape.float_ = place;
+            (void)p.insert_object(0, scribola_doc::InlineObject(shape), round_page::chars());
+        } else {
+            scribola_doc::InlineObject::Image logo;
+            logo.media = "media/logo.png";
+            logo.w = 40, logo.h = 30;
+            logo.float_ = place;
+            (void)p.insert_object(0, scribola_doc::InlineObject(logo), round_page::chars());
+        }
+        story = Blocks{};
+        story.push_back(BlockRef(Block(std::move(p))));
+        const auto foot = e.doc.add_part(PartKind::Footer, story);
+        e.add(round_page::para(6));
+        SectionProps s = round_page::small_page();
+        s.footers.default_ = foot;
+        e.doc.last_section = s;
+        const auto d = e.run();
+        // The object (118 to 148 on the page, 50 to 90 across) narrows the
+        // lines beside it; those above it keep the column.
+        const auto &l = round_page::stretch(d, 0);
+        ASSERT_GE(l.layout->lines.size(), 6u);
+        EXPECT_FLOAT_EQ(l.layout->lines[0].x_start, 0);
+        EXPECT_GE(l.layout->lines.back().x_start, 40 - 0.01f);
+        // The footer shows the object where it is anchored, a box with its text.
+        bool shown = false, text = false;
+        for (const auto &it : d.pages[0].footer) {
+            if (const auto *o = std::get_if<Placed::Object>(&it.v)) shown = o->x == 50 && o->y == 118;
+            if (const auto *t = std::get_if<Placed::Lines>(&it.v); t && box_story)
+                text = text || t->story == scribola_doc::StoryRef::part(*box_story);
+        }
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(text, box);
+    }
 }

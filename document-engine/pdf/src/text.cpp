@@ -81,6 +81,39 @@ bool clusters_fit(const std::string& run_text, const std::vector<Draw::Range>& c
     return true;
 }
 
+// The characters each glyph stands for in the text layer. A glyph that
+// advances nothing and has characters of its own (the alef of a lam-alef
+// that a face draws as two glyphs, a mark shaped apart from its letter)
+// hands them to the neighbouring glyph whose characters come just before
+// them, and stands for nothing itself: a reader of the text then finds the
+// word whole, where a character without width inside a letter breaks it.
+std::vector<std::pair<std::size_t, std::size_t>>
+text_layer_ranges(const Face& face, const std::vector<Draw::Glyph>& glyphs,
+                  std::vector<std::pair<std::size_t, std::size_t>> ranges, std::vector<bool>& silent) {
+    const std::size_t n = glyphs.size();
+    silent.assign(n, false);
+    auto own_cluster = [&](std::size_t i) {
+        return (i == 0 || ranges[i - 1] != ranges[i]) && (i + 1 >= n || ranges[i + 1] != ranges[i]);
+    };
+    for (std::size_t i = 0; i < n && n > 1; ++i) {
+        const auto [a, b] = ranges[i];
+        if (a >= b || !own_cluster(i) || face.advance(glyphs[i].id) != 0) continue;
+        for (const std::size_t j : {i - 1, i + 1}) {
+            if (j >= n || silent[j] || ranges[j].second != a || face.advance(glyphs[j].id) == 0) continue;
+            // Every glyph of that neighbour's cluster (they stand together)
+            // takes the wider range, so the cluster still shows it once.
+            const auto old = ranges[j];
+            std::size_t lo = j, hi = j;
+            while (lo > 0 && ranges[lo - 1] == old) --lo;
+            while (hi + 1 < n && ranges[hi + 1] == old) ++hi;
+            for (std::size_t k = lo; k <= hi; ++k) ranges[k] = {old.first, b};
+            silent[i] = true;
+            break;
+        }
+    }
+    return ranges;
+}
+
 } // namespace
 
 std::vector<std::pair<std::size_t, std::size_t>>
@@ -236,14 +269,20 @@ void Exporter::draw_glyph_run(pdf::Surface& s, const Draw::Glyphs& run, const st
         out.color = color;
         out.opacity = alpha;
         if (run.fake_bold) out.embolden = 0.03 * run.size;
+        std::vector<bool> silent;
+        const auto shown = text_layer_ranges(face, glyphs, ranges, silent);
         std::pair<std::size_t, std::size_t> last{SIZE_MAX, SIZE_MAX};
         out.glyphs.reserve(glyphs.size());
         out.texts.reserve(glyphs.size());
         for (std::size_t k = 0; k < glyphs.size(); ++k) {
             const std::size_t i = ascending ? k : order[k];
             out.glyphs.push_back({glyphs[i].id, glyphs[i].x, glyphs[i].y});
+            if (silent[i]) {
+                out.texts.emplace_back();
+                continue;
+            }
             // Glyphs of one cluster: the first carries its text, the others none.
-            auto r = ranges[i];
+            auto r = shown[i];
             if (r == last) out.texts.emplace_back();
             else out.texts.emplace_back(txt, r.first, r.second - r.first);
             last = r;

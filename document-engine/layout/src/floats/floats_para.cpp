@@ -299,6 +299,20 @@ void place_inline_boxes(fields::FieldCtx &ctx, std::vector<Placed> &out, scribol
     }
 }
 
+std::vector<Placed> floating_box_content(fields::FieldCtx &ctx, const InlineObject &object, Placed::Object &record,
+                                         std::uint8_t view) {
+    std::vector<Placed> content;
+    if (!ctx.document) return content;
+    const auto &doc = *ctx.document;
+    for (const auto &[story, r] : text_box_rects(doc, object, {record.x, record.y, record.w, record.h})) {
+        if (!record.text_box) record.text_box = true, record.story_id = chain_of(doc, story).front();
+        auto in_box = text_box_items(ctx, story, r[0], r[1], r[2], r[3], view);
+        for (auto &c : in_box) content.push_back(std::move(c));
+    }
+    record.span = std::uint16_t(std::min<std::size_t>(content.size(), UINT16_MAX));
+    return content;
+}
+
 void place_anchored(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Paragraph &p, std::size_t block,
                     const std::vector<Anchored> &objects) {
     if (objects.empty() || flow.pages.empty() || !pass.doc) return;
@@ -333,17 +347,11 @@ void place_anchored(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Par
                            .wrap_text = std::uint8_t(f->wrap),
                            .flip_h = f->flip_h,
                            .flip_v = f->flip_v};
-        std::vector<Placed> content;
-        for (const auto &[story, r] : text_box_rects(*pass.doc, p.objects[a.object], a.rect)) {
-            if (!rec.text_box) rec.text_box = true, rec.story_id = chain_of(*pass.doc, story).front();
-            auto in_box = text_box_items(pass.fields, story, r[0], r[1], r[2], r[3], pass.view);
-            for (auto &c : in_box) content.push_back(std::move(c));
-        }
+        auto content = floating_box_content(pass.fields, p.objects[a.object], rec, pass.view);
         if (f->z != 0) top_z = std::max(top_z, f->z);
         Share share;
         share.z = f->z != 0 ? f->z : top_z;
         auto &to = a.behind ? share.behind : share.front;
-        rec.span = std::uint16_t(std::min<std::size_t>(content.size(), UINT16_MAX));
         to.push_back({rec});
         for (auto &c : content) to.push_back(std::move(c));
         shares.push_back(std::move(share));

@@ -60,6 +60,13 @@ void place_anchored(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Par
 std::vector<Placed> text_box_items(fields::FieldCtx &ctx, std::uint32_t story, float x, float y, float w, float h,
                                    std::uint8_t view = ViewPrint);
 
+// The text of the text boxes a floating object shows, laid out in the
+// object's rectangle (the record's x, y, w and h); marks the record as a
+// text box (with its chain's first story) and counts the items in its span
+// when there is one.
+std::vector<Placed> floating_box_content(fields::FieldCtx &ctx, const scribola_doc::para::InlineObject &object,
+                                         Placed::Object &record, std::uint8_t view = ViewPrint);
+
 // The text boxes of the inline shapes on lines [first, end) of a paragraph
 // placed at (x, y): a record of each (marked as standing in its line, which
 // draws the shape) followed by the items of its text. Shapes turned in their

@@ -80,7 +80,9 @@ inline void use_fonts(std::initializer_list<const char*> files) {
 inline void use_debian_fonts() {
     static bool once = (use_fonts({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                                   "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf"}),
+                                   "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf",
+                                   "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf",
+                                   "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf"}),
                         true);
     (void)once;
 }
