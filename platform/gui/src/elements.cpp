@@ -899,9 +899,10 @@ void Img::paint(Bounds bounds, Window &window, App &) {
     if (!data_ || data_->width == 0 || data_->height == 0 ||
         !bounds.intersects(window.content_mask()))
         return;
-    // Scaled down to fit, never up; centred.
-    float scale = std::min(
-        {1.f, bounds.size.width / float(data_->width), bounds.size.height / float(data_->height)});
+    // Scaled down to fit, up only where asked; centred.
+    const float fit =
+        std::min(bounds.size.width / float(data_->width), bounds.size.height / float(data_->height));
+    const float scale = scale_up_ ? fit : std::min(1.f, fit);
     Size sz{float(data_->width) * scale, float(data_->height) * scale};
     Bounds b{{bounds.origin.x + (bounds.size.width - sz.width) / 2,
               bounds.origin.y + (bounds.size.height - sz.height) / 2},

@@ -770,7 +770,8 @@ TEST(Painting, IconsTakeTheTextColourAndImagesNeverGrow) {
                               .items_start()
                               .text_color(rgb(0xFF0000))
                               .child(svg().path("icons/square.svg").size(20))
-                              .child(div().id("frame").size(60).child(img(shown).size_full())));
+                              .child(div().id("frame").size(60).child(img(shown).size_full()))
+                              .child(div().size(20).child(img(shown).size_full().scale_up())));
     });
     auto px = w.render();
     EXPECT_EQ(px.at(10, 10), 0xFFFF0000u);
@@ -778,6 +779,10 @@ TEST(Painting, IconsTakeTheTextColourAndImagesNeverGrow) {
     EXPECT_EQ(blue(px.at(30, 50)), 0xFFu);
     EXPECT_EQ(px.at(20, 50), 0xFFFFFFFFu);
     EXPECT_EQ(green(px.at(30, 50)), 0u);
+    // Asked to, it fills its 20 x 20 box: 20 x 10, centred.
+    EXPECT_EQ(blue(px.at(1, 86)), 0xFFu);
+    EXPECT_EQ(blue(px.at(18, 94)), 0xFFu);
+    EXPECT_EQ(px.at(10, 82), 0xFFFFFFFFu);
 }
 
 TEST(Elements, StateKeptByIdAndNextFrameCallbacks) {
