@@ -3,7 +3,11 @@
 // mouse wheel (the buttons 4 and 5 of the X server, which the toolkit turns
 // into wheel events without a position of their own) and with Page Up, Page
 // Down, Home and End; each step is read back from what the display shows of
-// the posts.
+// the posts. The hover toolbar of a post cut by the top of the feed stays in
+// the feed: nothing above the feed changes while the pointer goes over the
+// posts there, at several places of the feed.
+#include "main_window_harness.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -109,6 +113,66 @@ TEST(RealWindow, TheWheelAndTheScrollingKeysMoveTheChannelPosts) {
         keep(page_down, "sevo-scroll-page-down.png");
         keep(down, "sevo-scroll-wheel-down.png");
     }
+}
+
+TEST(RealWindow, APostsToolbarStaysInTheFeed) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_team::Options options = demo_options();
+    const test_team::Demo d = test_team::TeamServer(options).demo();
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1100;
+    prefs.h = 640;
+    prefs.space = d.general;
+    gui::Bounds feed;
+    {
+        main_window_harness::SignedIn h(options, nullptr, prefs, true);
+        h.main->window().set_inspecting(true);
+        feed = h.learn("posts", artifact_folder() / "sevo-toolbar-headless.png");
+        h.t.app().quit();
+    }
+    ASSERT_GT(feed.top(), 40) << "the feed has something above it";
+
+    test_team::TeamServer server(options);
+    SignedInProgram program(server, "sevo-toolbar", prefs);
+    ASSERT_TRUE(program.shown());
+    Driver drive(program);
+    ASSERT_TRUE(drive.ready(server));
+    await_answer(server, path_with("/api/spaces/{}/feed", d.general));
+    const auto place = window_place(program.display, program.main_window);
+    ASSERT_TRUE(place);
+    // Above the feed, across its width: the menu bar, the search box, the
+    // channel's tabs (display coordinates).
+    const gui::Bounds above{{place->origin.x + feed.left(), place->origin.y},
+                            {feed.size.width, feed.top()}};
+    auto now = [&] {
+        std::this_thread::sleep_for(400ms);
+        auto shot = grab(program.display);
+        EXPECT_TRUE(shot);
+        return shot ? *shot : gui::RenderedImage{};
+    };
+    // The pointer away from the posts: what lies above the feed, untouched.
+    drive.move({feed.left() - 60, feed.bottom() - 20});
+    std::this_thread::sleep_for(1s);
+    const auto rest = now();
+    ASSERT_FALSE(rest.pixels.empty());
+    int hovered = 0;
+    for (int step = 0; step < 6 && !HasFailure(); ++step) {
+        drive.move(feed.center());
+        on_display(program.display, "xdotool click 4");
+        for (float y = feed.top() + 4; y < feed.top() + 60 && !HasFailure(); y += 11) {
+            drive.move({feed.left() + feed.size.width * 0.4f, y});
+            const auto shot = now();
+            ++hovered;
+            if (changed_share(rest, shot, above) > 0.005) {
+                (void)detail::save_region(shot, 0, 0, shot.width, shot.height,
+                                          artifact_folder() / "sevo-toolbar-over-header.png");
+                ADD_FAILURE() << "a toolbar is drawn above the feed (wheel step " << step
+                              << ", pointer " << y - feed.top() << " into the feed)";
+            }
+        }
+    }
+    EXPECT_GT(hovered, 20);
 }
 
 } // namespace
