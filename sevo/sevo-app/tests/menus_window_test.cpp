@@ -5,7 +5,8 @@
 // headless window paints it, and "Archivovat" posts {"archived":true} and
 // leaves the channel's pane for the home pane. Where each element lies is
 // learnt from the same window drawn headless beforehand against a second
-// server with the same demo, put through the same steps.
+// server with the same demo, put through the same steps. A chat message's
+// right-click menu opens alone and goes with its choice.
 #include "main_window_harness.hpp"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,55 @@ TEST(RealWindow, ChannelRowMenuCopiesTheLinkAndArchivesAfterAsking) {
 
     on_display(drive.display, "xdotool key ctrl+q");
     EXPECT_EQ(sevo.program->wait(15s), 0);
+}
+
+// A right click on a chat message's text opens one menu (not the text's and
+// its bubble's, one under the other), and its choice leaves no menu open:
+// "Upravit" starts the editing, "Smazat" asks the server to delete.
+TEST(MessageMenu, OneMenuOpensAndGoesWithItsChoice) {
+    const test_team::Options options = demo_options();
+    const auto d = test_team::TeamServer(options).demo();
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 900;
+    prefs.space = d.chat;
+    SignedIn h(options, nullptr, prefs, true);
+    gui::TestWindow& w = *h.main;
+    w.window().set_inspecting(true);
+    h.after(path_with("/api/spaces/{}/chat", d.chat), "GET", 0);
+    h.t.advance_clock(9s);
+    h.t.run_until_parked();
+    w.draw();
+    std::string bubble;
+    for (const auto& e : w.window().inspected())
+        if (e.id.starts_with("chat-bubble-") && e.text.find("Platí!") != std::string::npos)
+            bubble = e.id;
+    ASSERT_FALSE(bubble.empty()) << "no own message";
+    const std::string message = bubble.substr(std::string("chat-bubble-").size());
+    const std::string menu = "context-menu-text-menu-" + message;
+    const auto menus = [&] {
+        w.draw();
+        return std::count_if(w.window().inspected().begin(), w.window().inspected().end(),
+                             [&](const gui::Inspected& e) { return e.id == menu; });
+    };
+    const auto choose = [&](const char* label) {
+        w.click(w.bounds(bubble).center(), gui::MouseButton::Right);
+        h.t.run_until_parked();
+        EXPECT_EQ(menus(), 1) << "menus open over one another";
+        const std::string entry = menu_entry(w, menu, label);
+        ASSERT_FALSE(entry.empty()) << "the menu has no " << label;
+        w.click(w.bounds(entry).center());
+        h.t.run_until_parked();
+        EXPECT_EQ(menus(), 0) << "a menu stays open after " << label;
+    };
+    choose("Upravit");
+    EXPECT_EQ(h.s().nav.editing_message, std::stoll(message));
+    w.keystrokes("escape");
+    h.t.run_until_parked();
+    choose("Smazat");
+    EXPECT_FALSE(h.wait_for("/api/messages/" + message + "/delete", "POST").empty())
+        << "nothing deleted";
+    h.t.app().quit();
 }
 
 } // namespace
