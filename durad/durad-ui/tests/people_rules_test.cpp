@@ -148,6 +148,16 @@ TEST(RulesDialogView, ListEditorAndWhatOkStores) {
     EXPECT_TRUE(w.find("rule-finish")) << "no folder yet";
     EXPECT_EQ(w.text("rule-folder"), "Vybrat složku");
     v.press("rule-folder");
+    {
+        // The menu draws above its dialog: the hovered entry shows its highlight.
+        ASSERT_TRUE(w.find("rule-folder-menu-item-1"));
+        const gui::Bounds entry = w.bounds("rule-folder-menu-item-1");
+        const int x = int(entry.right()) - 4, y = int(entry.center().y);
+        const auto before = w.render().at(x, y);
+        w.mouse_move(entry.center());
+        v.redraw();
+        EXPECT_NE(w.render().at(x, y), before) << "the dialog covers its menu";
+    }
     v.press("rule-folder-menu-item-1");
     EXPECT_EQ(w.text("rule-folder"), "proj");
     v.press("rule-back");

@@ -436,6 +436,12 @@ void Div::insert_hitbox(Bounds bounds, Window &window) {
     bool wants_hitbox = ia || p_->style.background || p_->style.cursor;
     p_->has_hitbox = wants_hitbox;
     p_->hitbox = wants_hitbox ? window.insert_hitbox(bounds, ia && ia->occlude) : 0;
+    // Shown only on a group's hover: it takes the pointer while the last
+    // frame showed it, else the pointer reaches what lies under it.
+    if (ia && !ia->visible_on_group_hover.empty()) {
+        Frame::Hitbox &h = window.next_->hitboxes[p_->hitbox - 1];
+        h.hidden = !window.rendered_->shown.count(h.key);
+    }
 }
 
 bool Div::push_dispatch_node(Window &window) const {
@@ -667,10 +673,15 @@ void Div::paint(Bounds bounds, Window &window, App &app) {
     if (!p_->painted || !p_->style.visible)
         return;
     Interactivity *ia = p_->interactivity.get();
-    if (ia)
-        for (auto &g : ia->visible_on_group_hover)
-            if (!window.group_hovered(g))
-                return;
+    if (ia && !ia->visible_on_group_hover.empty()) {
+        Frame::Hitbox &h = window.next_->hitboxes[p_->hitbox - 1];
+        h.hidden = !std::all_of(ia->visible_on_group_hover.begin(),
+                                ia->visible_on_group_hover.end(),
+                                [&](const std::string &g) { return window.group_hovered(g); });
+        if (h.hidden)
+            return;
+        window.next_->shown.insert(h.key);
+    }
     // The style is copied only when one of the state styles (resolved_style) applies now.
     auto state_style_applies = [&] {
         for (auto &g : ia->group_hover_styles)
@@ -888,9 +899,10 @@ void Img::paint(Bounds bounds, Window &window, App &) {
     if (!data_ || data_->width == 0 || data_->height == 0 ||
         !bounds.intersects(window.content_mask()))
         return;
-    // Scaled down to fit, never up; centred.
-    float scale = std::min(
-        {1.f, bounds.size.width / float(data_->width), bounds.size.height / float(data_->height)});
+    // Scaled down to fit, up only where asked; centred.
+    const float fit =
+        std::min(bounds.size.width / float(data_->width), bounds.size.height / float(data_->height));
+    const float scale = scale_up_ ? fit : std::min(1.f, fit);
     Size sz{float(data_->width) * scale, float(data_->height) * scale};
     Bounds b{{bounds.origin.x + (bounds.size.width - sz.width) / 2,
               bounds.origin.y + (bounds.size.height - sz.height) / 2},
@@ -926,7 +938,10 @@ LayoutId Deferred::request_layout(Window &window, App &) {
 }
 
 void Deferred::prepaint(Bounds bounds, Window &window, App &) {
-    window.defer_draw(child_, bounds.origin, priority_);
+    if (in_view_)
+        window.defer_draw_in_view(child_, bounds.origin, priority_);
+    else
+        window.defer_draw(child_, bounds.origin, priority_);
 }
 
 // ---- Anchored ----
@@ -948,9 +963,10 @@ void Anchored::prepaint(Bounds bounds, Window &window, App &app) {
     if (anchor_ == Corner::BottomLeft || anchor_ == Corner::BottomRight)
         target.y -= sz.height;
     if (snap_) {
-        Size vp = window.viewport_size();
-        target.x = std::max(0.f, std::min(target.x, vp.width - sz.width));
-        target.y = std::max(0.f, std::min(target.y, vp.height - sz.height));
+        // The window, or the view of an element kept inside its view.
+        const Bounds area = window.content_mask();
+        target.x = std::max(area.left(), std::min(target.x, area.right() - sz.width));
+        target.y = std::max(area.top(), std::min(target.y, area.bottom() - sz.height));
     }
     shift_ = target - bounds.origin;
     window.push_element_offset(shift_);

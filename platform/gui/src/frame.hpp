@@ -14,6 +14,9 @@ struct Frame {
         uint64_t key;
         int parent; // index, -1 for none
         bool occlude;
+        // Of an element shown only while a group is hovered, and not shown:
+        // the pointer passes through it and its children.
+        bool hidden = false;
     };
     // A listener is a function of its own, or a record `call` reads: an element's
     // interactivity (`target`, kept alive by the frame), its hitbox, and its key (the
@@ -58,6 +61,11 @@ struct Frame {
         // above the pointer).
         bool keep_inside = true;
         std::optional<float> flipped_bottom{};
+        // Kept inside the view it was placed in rather than the window:
+        // clipped to it, and the pointer over it is over its owner's
+        // hitbox too.
+        std::optional<Bounds> view{};
+        HitboxId owner = 0;
     };
     // A scrolling element, for the keys that scroll (Page Up and Down, Home,
     // End): its offset, its hitbox, the height of its view and the focus
@@ -99,6 +107,7 @@ struct Frame {
         focus_order.clear();
         groups.clear();
         painting_groups.clear();
+        shown.clear();
         cursors.clear();
         inputs.clear();
         inspected.clear();
@@ -125,6 +134,9 @@ struct Frame {
     // The groups whose children are prepainting or painting now, innermost
     // last: one name used by many rows answers for the row being drawn.
     std::unordered_map<std::string, std::vector<HitboxId>> painting_groups;
+    // The keys of the elements shown only on a group's hover that this frame
+    // painted: in the next frame they take the pointer from the start.
+    std::unordered_set<uint64_t> shown;
     std::vector<std::pair<HitboxId, CursorStyle>> cursors;
     // Every text input drawn, by its focus id: typing that comes after a
     // focus move and before the next frame goes to the newly focused one.

@@ -1,6 +1,7 @@
 #pragma once
-// Placing a toplevel where the program asks, where the display system lets
-// a client do that (X11); elsewhere the system places it.
+// What the desktop backend does through X11 itself where the display is X11:
+// placing a toplevel where the program asks (elsewhere the system places
+// it), and living on when another client destroys a window.
 #include "gui/geometry.hpp"
 
 #include <gtk/gtk.h>
@@ -9,5 +10,13 @@ namespace gui {
 
 // Moves the window's surface to `at` (display coordinates) once it exists.
 void place_toplevel(GtkWindow* window, Point at);
+
+// Calls `gone(data)` from the event loop, once, when another client destroys
+// the window's X window (`xdotool windowclose`, a forced close): the window
+// is gone and the program closes its side of it. The requests the toolkit
+// had sent to it by then fail without ending the process.
+void watch_toplevel(GtkWindow* window, void (*gone)(void*), void* data);
+// Ends the watch and destroys the window (gone or not).
+void destroy_toplevel(GtkWindow* window);
 
 } // namespace gui

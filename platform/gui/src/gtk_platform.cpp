@@ -253,6 +253,8 @@ private:
     static gboolean on_drop(GtkDropTarget *, const GValue *value, double x, double y,
                             gpointer self);
     static gboolean on_close(GtkWindow *, gpointer self);
+    // Another client destroyed the window: nothing is left to ask.
+    static void on_gone(void *self) { static_cast<GtkWin *>(self)->window_.close(); }
     static void on_active(GObject *, GParamSpec *, gpointer self);
     static void on_resize(GtkDrawingArea *, int, int, gpointer self);
     Point to_area(GdkEvent *event) const;
@@ -713,6 +715,7 @@ GtkWin::GtkWin(GtkPlatform &platform, Window &window, const WindowOptions &optio
     gtk_widget_add_controller(area_, GTK_EVENT_CONTROLLER(drop));
 
     g_signal_connect(win_, "close-request", G_CALLBACK(&GtkWin::on_close), this);
+    watch_toplevel(win_, &GtkWin::on_gone, this);
     g_signal_connect(win_, "notify::is-active", G_CALLBACK(&GtkWin::on_active), this);
     g_signal_connect(area_, "resize", G_CALLBACK(&GtkWin::on_resize), this);
     if (options.show)
@@ -740,7 +743,7 @@ GtkWin::~GtkWin() {
         g_object_unref(c);
     }
     g_object_unref(controllers);
-    gtk_window_destroy(win_);
+    destroy_toplevel(win_);
     g_object_unref(win_);
 }
 

@@ -17,18 +17,24 @@ constexpr auto kTooltipDelay = std::chrono::milliseconds(500);
 // A tooltip's distance below the pointer, and above it where there is no room below.
 constexpr float kTooltipBelow = 20, kTooltipAbove = 4;
 
-// How far an element drawn above the rest moves to lie inside the window: one
-// that crosses the right or bottom edge moves left or up (to its flipped place
-// where it has one and that fits), no further than the left or top edge.
-Point inside_window(Bounds b, Size window, std::optional<float> flipped_bottom) {
+// How far an element drawn above the rest moves to lie inside the window (or
+// the view it is kept in): one that crosses the right or bottom edge moves
+// left or up (to its flipped place where it has one and that fits), no
+// further than the left or top edge; in a view, one that crosses the left or
+// top edge moves right or down as well.
+Point inside_area(Bounds b, Bounds area, bool view, std::optional<float> flipped_bottom) {
     Point shift;
-    if (b.right() > window.width)
-        shift.x = std::max(window.width - b.right(), -b.left());
-    if (b.bottom() > window.height) {
-        if (flipped_bottom && *flipped_bottom - b.size.height >= 0)
+    if (b.right() > area.right())
+        shift.x = std::max(area.right() - b.right(), area.left() - b.left());
+    else if (view && b.left() < area.left())
+        shift.x = area.left() - b.left();
+    if (b.bottom() > area.bottom()) {
+        if (flipped_bottom && *flipped_bottom - b.size.height >= area.top())
             shift.y = *flipped_bottom - b.bottom();
         else
-            shift.y = std::max(window.height - b.bottom(), -b.top());
+            shift.y = std::max(area.bottom() - b.bottom(), area.top() - b.top());
+    } else if (view && b.top() < area.top()) {
+        shift.y = area.top() - b.top();
     }
     return shift;
 }
@@ -101,17 +107,26 @@ void Window::draw() {
                 deferring_priority_ = d.priority;
                 LayoutId id = d.element->request_layout(*this, app_, 0);
                 layout_->compute(id, viewport, rem_size_, d.origin, false, false);
-                // Kept inside the window (an anchored element places itself,
-                // wherever this moves it).
-                const Point shift =
-                    d.keep_inside ? inside_window(layout_->bounds(id), viewport, d.flipped_bottom)
-                                  : Point{};
+                // Kept inside the window or its view (an anchored element
+                // places itself, wherever this moves it).
+                const Bounds area = d.view ? d.view->intersect(whole) : whole;
+                const Point shift = d.keep_inside ? inside_area(layout_->bounds(id), area,
+                                                                d.view.has_value(), d.flipped_bottom)
+                                                  : Point{};
                 const std::size_t hitboxes = next_->hitboxes.size();
                 for (const auto &[name, hitbox] : d.groups)
                     enter_group(name, hitbox);
+                if (d.view)
+                    push_content_mask(area);
+                if (d.owner)
+                    push_hitbox_parent(d.owner);
                 push_element_offset(shift);
                 d.element->prepaint(*this, app_);
                 pop_element_offset();
+                if (d.owner)
+                    pop_hitbox_parent();
+                if (d.view)
+                    pop_content_mask();
                 for (const auto &g : d.groups)
                     leave_group(g.first);
                 // The drag preview follows the pointer, so it would always be
@@ -176,7 +191,11 @@ void Window::draw() {
         push_whole_text_style(d.text_style);
         for (const auto &[name, hitbox] : d.groups)
             enter_group(name, hitbox);
+        if (d.view)
+            push_content_mask(*d.view);
         d.element->paint(*this, app_);
+        if (d.view)
+            pop_content_mask();
         for (const auto &g : d.groups)
             leave_group(g.first);
         pop_text_style();
@@ -385,6 +404,12 @@ void Window::defer_draw(std::shared_ptr<AnyElement> element, Point origin, int p
             groups.emplace_back(name, stack.back());
     next_->deferred.push_back({std::move(element), origin, priority, dispatch_stack_.back(),
                                current_key(), text_style(), std::move(groups)});
+}
+
+void Window::defer_draw_in_view(std::shared_ptr<AnyElement> element, Point origin, int priority) {
+    defer_draw(std::move(element), origin, priority);
+    next_->deferred.back().view = content_mask();
+    next_->deferred.back().owner = hitbox_parents_.empty() ? 0 : hitbox_parents_.back();
 }
 
 void Window::dismiss_tooltip() {

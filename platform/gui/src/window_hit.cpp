@@ -23,8 +23,14 @@ void Window::update_hover() {
     Frame &f = drawing_ ? *next_ : *rendered_;
     f.hovered.clear();
     f.hovered_keys.clear();
+    const auto hidden = [&](int i) {
+        for (; i >= 0; i = f.hitboxes[i].parent)
+            if (f.hitboxes[i].hidden)
+                return true;
+        return false;
+    };
     for (int i = int(f.hitboxes.size()) - 1; i >= 0; --i) {
-        if (!f.hitboxes[i].bounds.contains(mouse_))
+        if (!f.hitboxes[i].bounds.contains(mouse_) || hidden(i))
             continue;
         for (int j = i; j >= 0; j = f.hitboxes[j].parent) {
             f.hovered.push_back(j);

@@ -459,6 +459,72 @@ TEST(Elements, TooltipGoesWhenItsOwnerIsCoveredPressedOrLeft) {
     EXPECT_FALSE(hover_long({40, 15})) << "the tooltip of a covered owner shows over the dialog";
 }
 
+// A row's hover toolbar floats over the row above, inside the scrolling list
+// it belongs to: clipped to the list and moved into it (not over the header
+// above it or the side panel beside it); the pointer on it is on its own row,
+// and a toolbar not shown lets the pointer through to the row it would cover.
+TEST(Elements, AToolbarKeptInItsViewBelongsToItsRow) {
+    TestApp t;
+    auto w = open(t, {300, 200}, [](Window &, App &) {
+        auto list = div().id("list").flex_col().w(200).h(160).overflow_y_scroll();
+        for (int i = 0; i < 6; ++i) {
+            const std::string n = std::to_string(i);
+            auto bar = div().id("bar-" + n).w(190).h(24).bg(rgb(0xFF0000)).occlude();
+            bar.visible_on_group_hover("row");
+            list.child(div()
+                           .id("row-" + n)
+                           .group("row")
+                           .relative_position()
+                           .flex_none()
+                           .h(40)
+                           .bg(rgb(0xFFFFFF))
+                           .child(div().absolute().top(-22).right(8).child(
+                               deferred(anchored().anchor(Corner::TopRight).child(std::move(bar)), 1)
+                                   .in_view())));
+        }
+        return AnyElement(div()
+                              .size_full()
+                              .flex_col()
+                              .child(div().id("header").w(300).h(40).bg(rgb(0x00FF00)))
+                              .child(div().flex_row().child(
+                                  div().id("side").w(100).h(160).bg(rgb(0x0000FF)))
+                                         .child(std::move(list))));
+    });
+    w.scroll({200, 100}, {0, -30});
+    // Row 1's top is 10 below the list's, its toolbar would stand over the
+    // header and 6 px into the side panel.
+    ASSERT_EQ(w.bounds("row-1").top(), 50);
+    w.mouse_move({250, 60});
+    ASSERT_TRUE(w.find("bar-1"));
+    EXPECT_GE(w.bounds("bar-1").top(), 40);
+    EXPECT_GE(w.bounds("bar-1").left(), 100);
+    const RenderedImage shown = w.render();
+    EXPECT_EQ(green(shown.at(200, 35)), 0xFFu) << "the toolbar is drawn over the header";
+    EXPECT_EQ(blue(shown.at(97, 60)), 0xFFu) << "the toolbar is drawn over the side panel";
+    EXPECT_EQ(red(shown.at(200, 45)), 0xFFu);
+
+    // Row 2's toolbar covers the bottom of row 1: moving up onto it keeps row 2.
+    w.mouse_move({250, 100});
+    ASSERT_TRUE(w.find("bar-2"));
+    const Bounds bar = w.bounds("bar-2");
+    ASSERT_LT(bar.top(), w.bounds("row-2").top());
+    w.mouse_move({250, bar.top() + 4});
+    EXPECT_TRUE(w.find("bar-2")) << "the toolbar goes under the pointer";
+    EXPECT_FALSE(w.find("bar-1")) << "the row the toolbar covers is hovered";
+    // Coming from elsewhere, the pointer there is over row 1.
+    w.mouse_move({50, 150});
+    EXPECT_FALSE(w.find("bar-2"));
+    w.mouse_move({250, bar.top() + 4});
+    EXPECT_TRUE(w.find("bar-1"));
+    EXPECT_FALSE(w.find("bar-2")) << "a toolbar not shown takes the pointer";
+
+    // Scrolled out of the list, the row shows nothing of its toolbar.
+    w.scroll({200, 100}, {0, -40});
+    w.mouse_move({250, 45});
+    EXPECT_FALSE(w.find("bar-0"));
+    EXPECT_EQ(green(w.render().at(200, 35)), 0xFFu);
+}
+
 TEST(Elements, AnimationsFollowTheClock) {
     TestApp t;
     auto w = open(t, {200, 50}, [](Window &, App &) {
@@ -704,7 +770,8 @@ TEST(Painting, IconsTakeTheTextColourAndImagesNeverGrow) {
                               .items_start()
                               .text_color(rgb(0xFF0000))
                               .child(svg().path("icons/square.svg").size(20))
-                              .child(div().id("frame").size(60).child(img(shown).size_full())));
+                              .child(div().id("frame").size(60).child(img(shown).size_full()))
+                              .child(div().size(20).child(img(shown).size_full().scale_up())));
     });
     auto px = w.render();
     EXPECT_EQ(px.at(10, 10), 0xFFFF0000u);
@@ -712,6 +779,10 @@ TEST(Painting, IconsTakeTheTextColourAndImagesNeverGrow) {
     EXPECT_EQ(blue(px.at(30, 50)), 0xFFu);
     EXPECT_EQ(px.at(20, 50), 0xFFFFFFFFu);
     EXPECT_EQ(green(px.at(30, 50)), 0u);
+    // Asked to, it fills its 20 x 20 box: 20 x 10, centred.
+    EXPECT_EQ(blue(px.at(1, 86)), 0xFFu);
+    EXPECT_EQ(blue(px.at(18, 94)), 0xFFu);
+    EXPECT_EQ(px.at(10, 82), 0xFFFFFFFFu);
 }
 
 TEST(Elements, StateKeptByIdAndNextFrameCallbacks) {

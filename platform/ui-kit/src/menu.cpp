@@ -441,6 +441,10 @@ gui::AnyElement ContextMenu::build(gui::Window& window, gui::App& app) {
                         open_menu(*stack, build, e.position, w, a);
                         if (change)
                             change(true, w, a);
+                        // The innermost menu is the one: a menu of the content
+                        // around it would open under it and stay open once
+                        // this one is done.
+                        w.stop_propagation();
                     });
     if (stack->open())
         d.child(menu_element(stack, "context-menu-" + id_->text(), change_, st.focus, window, app));

@@ -138,6 +138,38 @@ TEST(Menu, ContextMenuAtThePointer) {
     EXPECT_FALSE(f.w.find("context-menu-area"));
 }
 
+// A right click inside content with a context menu of its own, inside other
+// such content, opens the innermost menu alone; its entry closes it.
+TEST(Menu, TheInnermostContextMenuOpensAlone) {
+    Fixture f;
+    std::vector<std::string> chosen;
+    auto menu_of = [&](std::string name) {
+        return [&chosen, name](PopupMenu& m, gui::Window&, gui::App&) {
+            m.entry("Smazat", [&chosen, name](gui::Window&, gui::App&) { chosen.push_back(name); });
+        };
+    };
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(
+            ContextMenu("outer")
+                .menu(menu_of("outer"))
+                .child(gui::div().id("bubble").w(gui::px(300)).h(gui::px(100)).child(
+                    ContextMenu("inner")
+                        .menu(menu_of("inner"))
+                        .child(gui::div().id("text").w(gui::px(200)).h(gui::px(40))))));
+    });
+    w.click(w.bounds("text").center(), gui::MouseButton::Right);
+    ASSERT_TRUE(w.find("context-menu-inner"));
+    EXPECT_FALSE(w.find("context-menu-outer")) << "the menu around opens too";
+    ASSERT_TRUE(w.click("context-menu-inner-item-0"));
+    EXPECT_EQ(chosen, (std::vector<std::string>{"inner"}));
+    EXPECT_FALSE(w.find("context-menu-inner"));
+    EXPECT_FALSE(w.find("context-menu-outer"));
+    // Outside the inner content, the outer menu.
+    w.click({250, 80}, gui::MouseButton::Right);
+    EXPECT_TRUE(w.find("context-menu-outer"));
+    EXPECT_FALSE(w.find("context-menu-inner"));
+}
+
 TEST(Menu, ScrollsBeyondItsMaximumHeight) {
     Fixture f;
     auto w = f.open(

@@ -190,11 +190,18 @@ TEST(CallTile, StateTextsFollowTheClockTheCameraAndTheFrames) {
     // Petr's frames: shown while under 2 s old, and never with his camera off.
     auto frame = [&](Sevo& s) {
         s.calling.frames[9] = incall::VideoFrame{
-            std::make_shared<const std::vector<std::uint8_t>>(4 * 4 * 4, 200), 9, 4, 4};
+            std::make_shared<const std::vector<std::uint8_t>>(40 * 30 * 4, 200), 9, 40, 30};
         s.calling.frame_times[9] = w.t.app().now();
     };
     w.in_call([&](Sevo& s, incall::ActiveCall&) { frame(s); });
     EXPECT_EQ(w.w->text("face-9"), "Petr") << "the picture in place of the text";
+    {
+        // The 40 x 30 picture fills its tile: a stream smaller than the tile is enlarged.
+        const gui::Bounds tile = w.w->bounds("face-9");
+        const auto shown = w.w->render();
+        const int x = int(tile.center().x);
+        EXPECT_EQ(shown.at(x, int(tile.top()) + 20), shown.at(x, int(tile.center().y)));
+    }
     w.t.advance_clock(1700ms); // 1.9 s since the frame with the settling
     w.draw();
     EXPECT_EQ(w.w->text("face-9"), "Petr");

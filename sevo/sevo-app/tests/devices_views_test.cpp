@@ -184,6 +184,18 @@ TEST(DevicesCameraTile, ShowsThePictureOrWhyThereIsNone) {
         EXPECT_EQ(o.w->text("camera-tile"), c.text) << c.what;
     }
     o.edit([](Sevo& s, auto&) { s.calling.call.reset(); });
+    // A picture smaller than the tile covers it, enlarged.
+    {
+        o.edit([](Sevo& s, auto&) { s.pumps.preview.last.reset(); });
+        o.draw();
+        const gui::Bounds tile = o.w->bounds("camera-tile");
+        const gui::Point corner = tile.origin + gui::Point{30, 30};
+        const auto bare = o.w->render().at(int(corner.x), int(corner.y));
+        o.edit([&](Sevo& s, auto&) { s.pumps.preview.last = PreviewFrame{picture_of(64, 48)}; });
+        o.draw();
+        EXPECT_NE(o.w->render().at(int(corner.x), int(corner.y)), bare)
+            << "a small picture leaves the tile's corner bare";
+    }
     // 150 %: a tile asked for 440 x 330 is 660 x 495.
     o.edit([](Sevo&, auto&) { core_kit::SCALE = 150; });
     o.draw();

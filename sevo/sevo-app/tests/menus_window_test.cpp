@@ -5,7 +5,9 @@
 // headless window paints it, and "Archivovat" posts {"archived":true} and
 // leaves the channel's pane for the home pane. Where each element lies is
 // learnt from the same window drawn headless beforehand against a second
-// server with the same demo, put through the same steps.
+// server with the same demo, put through the same steps. A chat message's
+// right-click menu opens alone and goes with its choice; the planner's
+// "Opakování" menu shows above the planner.
 #include "main_window_harness.hpp"
 
 #include <gtest/gtest.h>
@@ -145,6 +147,119 @@ TEST(RealWindow, ChannelRowMenuCopiesTheLinkAndArchivesAfterAsking) {
     std::this_thread::sleep_for(700ms);
     (void)drive.shot("sevo-menus-archived.png");
 
+    on_display(drive.display, "xdotool key ctrl+q");
+    EXPECT_EQ(sevo.program->wait(15s), 0);
+}
+
+// A right click on a chat message's text opens one menu (not the text's and
+// its bubble's, one under the other), and its choice leaves no menu open:
+// "Upravit" starts the editing, "Smazat" asks the server to delete.
+TEST(MessageMenu, OneMenuOpensAndGoesWithItsChoice) {
+    const test_team::Options options = demo_options();
+    const auto d = test_team::TeamServer(options).demo();
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 900;
+    prefs.space = d.chat;
+    SignedIn h(options, nullptr, prefs, true);
+    gui::TestWindow& w = *h.main;
+    w.window().set_inspecting(true);
+    h.after(path_with("/api/spaces/{}/chat", d.chat), "GET", 0);
+    h.t.advance_clock(9s);
+    h.t.run_until_parked();
+    w.draw();
+    std::string bubble;
+    for (const auto& e : w.window().inspected())
+        if (e.id.starts_with("chat-bubble-") && e.text.find("Platí!") != std::string::npos)
+            bubble = e.id;
+    ASSERT_FALSE(bubble.empty()) << "no own message";
+    const std::string message = bubble.substr(std::string("chat-bubble-").size());
+    const std::string menu = "context-menu-text-menu-" + message;
+    const auto menus = [&] {
+        w.draw();
+        return std::count_if(w.window().inspected().begin(), w.window().inspected().end(),
+                             [&](const gui::Inspected& e) { return e.id == menu; });
+    };
+    const auto choose = [&](const char* label) {
+        w.click(w.bounds(bubble).center(), gui::MouseButton::Right);
+        h.t.run_until_parked();
+        EXPECT_EQ(menus(), 1) << "menus open over one another";
+        const std::string entry = menu_entry(w, menu, label);
+        ASSERT_FALSE(entry.empty()) << "the menu has no " << label;
+        w.click(w.bounds(entry).center());
+        h.t.run_until_parked();
+        EXPECT_EQ(menus(), 0) << "a menu stays open after " << label;
+    };
+    choose("Upravit");
+    EXPECT_EQ(h.s().nav.editing_message, std::stoll(message));
+    w.keystrokes("escape");
+    h.t.run_until_parked();
+    choose("Smazat");
+    EXPECT_FALSE(h.wait_for("/api/messages/" + message + "/delete", "POST").empty())
+        << "nothing deleted";
+    h.t.app().quit();
+}
+
+// The planner opened from a channel's "Naplánovat schůzku": its "Opakování"
+// menu is drawn above the dialog, its hovered entry as the headless window
+// paints it.
+TEST(RealWindow, ThePlannersMenuShowsAboveItsDialog) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_team::Options options = demo_options();
+    const auto d = test_team::TeamServer(options).demo();
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 900;
+    prefs.space = d.general;
+    const std::string split = "dropdown-menu:space-meet-split-menu";
+    const std::string repeat = "plan-repeat-drop-menu";
+    gui::Bounds at_more, at_plan, at_repeat, at_menu, at_entry;
+    gui::RenderedImage shown;
+    {
+        SignedIn h(options, nullptr, prefs, true);
+        gui::TestWindow& w = *h.main;
+        w.window().set_inspecting(true);
+        const fs::path failed = artifact_folder() / "sevo-planner-headless.png";
+        at_more = h.learn("space-meet-more", failed);
+        w.click(at_more.center());
+        h.t.run_until_parked();
+        const std::string plan = menu_entry(w, split, "Naplánovat schůzku");
+        ASSERT_FALSE(plan.empty()) << "headless: no \"Naplánovat schůzku\"";
+        at_plan = w.bounds(plan);
+        w.click(at_plan.center());
+        h.t.run_until_parked();
+        at_repeat = h.learn("plan-repeat", failed);
+        w.click(at_repeat.center());
+        h.t.run_until_parked();
+        at_menu = h.learn(repeat, failed);
+        at_entry = w.bounds(repeat + "-item-1");
+        w.mouse_move(at_entry.center());
+        h.t.run_until_parked();
+        w.draw();
+        shown = w.render();
+        h.t.app().quit();
+    }
+
+    test_team::TeamServer server(options);
+    SignedInProgram sevo(server, "sevo-planner-menu", prefs, "1280x940");
+    ASSERT_TRUE(sevo.shown());
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+    await_answer(server, path_with("/api/spaces/{}/feed", d.general));
+    std::this_thread::sleep_for(700ms);
+    drive.click(at_more);
+    std::this_thread::sleep_for(500ms);
+    drive.click(at_plan);
+    std::this_thread::sleep_for(1s);
+    drive.click(at_repeat);
+    std::this_thread::sleep_for(500ms);
+    drive.move(at_entry.center());
+    EXPECT_TRUE(soon([&] {
+        return same_as_headless(drive.display, drive.window, shown, at_menu, "sevo-planner-menu");
+    })) << "the menu is not drawn above the planner";
+    (void)drive.shot("sevo-planner-menu.png");
+    drive.key("Escape");
     on_display(drive.display, "xdotool key ctrl+q");
     EXPECT_EQ(sevo.program->wait(15s), 0);
 }

@@ -3,6 +3,7 @@
 
 #include "sevo_app/ui/overlay/history.hpp"
 #include "sevo_app/ui/overlay/keys.hpp"
+#include "sevo_app/ui/meeting/planning.hpp"
 
 namespace {
 
@@ -260,6 +261,41 @@ TEST(DialogFocus, APaletteOpenedOverTheKeysSheetTakesTheFocus) {
     ASSERT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 1u);
     ASSERT_TRUE(o.s().palette.field);
     EXPECT_TRUE(o.s().palette.field->read(o.t.app()).focus.contains_focused(o.w->window()));
+}
+
+// The planner's "Opakování" and "Kanál" menus open above the dialog they
+// belong to, with no tooltip over their first entries, and close on a choice.
+TEST(OverlayLayer, ThePlannersMenusDrawAboveItsCard) {
+    Offline o;
+    o.me();
+    o.edit([](Sevo& s, auto&) {
+        sevo_app::ui::meeting::open_meeting_editor(s, std::nullopt, {}, 1741163400, 1741165200,
+                                                   s.app());
+    });
+    o.draw();
+    ASSERT_TRUE(o.w->find("overlay-card"));
+    for (const char* trigger : {"plan-repeat", "plan-channel"}) {
+        const std::string menu = std::string(trigger) + "-drop-menu";
+        o.w->mouse_move(o.w->bounds(trigger).center());
+        o.t.advance_clock(std::chrono::milliseconds(600));
+        o.draw();
+        ASSERT_TRUE(o.w->click(trigger)) << trigger;
+        o.draw();
+        ASSERT_TRUE(o.w->find(menu)) << trigger;
+        EXPECT_FALSE(o.w->find("tooltip")) << trigger;
+        // The hovered entry shows its highlight: the card does not cover it.
+        const gui::Bounds entry = o.w->bounds(menu + "-item-1");
+        const gui::Point blank{entry.right() - 4, entry.center().y};
+        const auto before = o.w->render().at(int(blank.x), int(blank.y));
+        o.w->mouse_move(entry.center());
+        o.draw();
+        EXPECT_NE(o.w->render().at(int(blank.x), int(blank.y)), before)
+            << "the card covers the menu of " << trigger;
+        ASSERT_TRUE(o.w->click(menu + "-item-1"));
+        o.draw();
+        EXPECT_FALSE(o.w->find(menu)) << "a choice leaves the menu of " << trigger;
+        EXPECT_TRUE(o.w->find("overlay-card"));
+    }
 }
 
 } // namespace

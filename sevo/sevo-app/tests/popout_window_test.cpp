@@ -3,7 +3,8 @@
 // in a 440 × 640 window named after it, where a message typed with Enter is
 // sent once and shows in both windows; the button again opens no second
 // window; Ctrl+W there closes only that window, and the button then opens a
-// new one that asks for the chat again. Where each element lies is learnt
+// new one that asks for the chat again, which another client destroying it
+// (the window manager's close) closes alone too. Where each element lies is learnt
 // from the same windows drawn headless beforehand, against a second server
 // with the same demo put through the same steps.
 #include "main_window_harness.hpp"
@@ -195,6 +196,17 @@ TEST(RealWindow, PopOutChatSendsIntoBothWindowsAndClosesAlone) {
         << drive.shot("sevo-popout-reopen.png") << ")";
     EXPECT_TRUE(soon([&] { return request_count(server, chat_path, "GET") == gets + 1; }))
         << "the new pop-out asks for the chat";
+
+    // Closed by the window manager (its close control), it goes alone too.
+    const std::string again = find_window(display, pop_name, kWindowShows);
+    ASSERT_FALSE(again.empty());
+    on_display(display, "xdotool windowclose " + again);
+    EXPECT_TRUE(soon([&] { return windows_named(display, pop_name) == 0; }))
+        << "the pop-out closes";
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(sevo.program->wait(0s), -1)
+        << "the program ended: " << what_the_program_does(sevo.program->pid, sevo.home.path());
+    EXPECT_TRUE(window_place(display, main)) << "the main window stays";
 
     on_display(display, "xdotool windowfocus --sync " + main);
     drive.key("ctrl+q");

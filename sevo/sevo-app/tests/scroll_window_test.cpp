@@ -3,7 +3,13 @@
 // mouse wheel (the buttons 4 and 5 of the X server, which the toolkit turns
 // into wheel events without a position of their own) and with Page Up, Page
 // Down, Home and End; each step is read back from what the display shows of
-// the posts.
+// the posts. The hover toolbar of a post cut by the top of the feed stays in
+// the feed: nothing above the feed changes while the pointer goes over the
+// posts there, at several places of the feed. At 790 px the toolbar of one's
+// own chat message stays in the log, off the list of chats, and under the
+// pointer that moves onto it.
+#include "main_window_harness.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -108,6 +114,162 @@ TEST(RealWindow, TheWheelAndTheScrollingKeysMoveTheChannelPosts) {
         keep(top, "sevo-scroll-home.png");
         keep(page_down, "sevo-scroll-page-down.png");
         keep(down, "sevo-scroll-wheel-down.png");
+    }
+}
+
+TEST(RealWindow, APostsToolbarStaysInTheFeed) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_team::Options options = demo_options();
+    const test_team::Demo d = test_team::TeamServer(options).demo();
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1100;
+    prefs.h = 640;
+    prefs.space = d.general;
+    gui::Bounds feed;
+    {
+        main_window_harness::SignedIn h(options, nullptr, prefs, true);
+        h.main->window().set_inspecting(true);
+        feed = h.learn("posts", artifact_folder() / "sevo-toolbar-headless.png");
+        h.t.app().quit();
+    }
+    ASSERT_GT(feed.top(), 40) << "the feed has something above it";
+
+    test_team::TeamServer server(options);
+    SignedInProgram program(server, "sevo-toolbar", prefs);
+    ASSERT_TRUE(program.shown());
+    Driver drive(program);
+    ASSERT_TRUE(drive.ready(server));
+    await_answer(server, path_with("/api/spaces/{}/feed", d.general));
+    const auto place = window_place(program.display, program.main_window);
+    ASSERT_TRUE(place);
+    // Above the feed, across its width: the menu bar, the search box, the
+    // channel's tabs (display coordinates).
+    const gui::Bounds above{{place->origin.x + feed.left(), place->origin.y},
+                            {feed.size.width, feed.top()}};
+    auto now = [&] {
+        std::this_thread::sleep_for(400ms);
+        auto shot = grab(program.display);
+        EXPECT_TRUE(shot);
+        return shot ? *shot : gui::RenderedImage{};
+    };
+    // The pointer away from the posts: what lies above the feed, untouched.
+    drive.move({feed.left() - 60, feed.bottom() - 20});
+    std::this_thread::sleep_for(1s);
+    const auto rest = now();
+    ASSERT_FALSE(rest.pixels.empty());
+    int hovered = 0;
+    for (int step = 0; step < 6 && !HasFailure(); ++step) {
+        drive.move(feed.center());
+        on_display(program.display, "xdotool click 4");
+        for (float y = feed.top() + 4; y < feed.top() + 60 && !HasFailure(); y += 11) {
+            drive.move({feed.left() + feed.size.width * 0.4f, y});
+            const auto shot = now();
+            ++hovered;
+            if (changed_share(rest, shot, above) > 0.005) {
+                (void)detail::save_region(shot, 0, 0, shot.width, shot.height,
+                                          artifact_folder() / "sevo-toolbar-over-header.png");
+                ADD_FAILURE() << "a toolbar is drawn above the feed (wheel step " << step
+                              << ", pointer " << y - feed.top() << " into the feed)";
+            }
+        }
+    }
+    EXPECT_GT(hovered, 20);
+}
+
+// The pixels of `region` that differ between two pictures of the display.
+long differing(const gui::RenderedImage& a, const gui::RenderedImage& b, const gui::Bounds& region) {
+    return std::lround(changed_share(a, b, region) * region.size.width * region.size.height);
+}
+
+// At 790 px the toolbar of one's own message in a chat stays in the chat's
+// log, not over the list of chats beside it, and stays while the pointer
+// moves onto it.
+TEST(RealWindow, AnOwnMessagesToolbarStaysInTheLogUnderThePointer) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_team::Options options = demo_options();
+    const test_team::Demo d = test_team::TeamServer(options).demo();
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 790;
+    prefs.h = 640;
+    prefs.space = d.chat;
+    const std::string chat_path = path_with("/api/spaces/{}/chat", d.chat);
+    gui::Bounds bubble, row;
+    {
+        main_window_harness::SignedIn h(options, nullptr, prefs, true);
+        gui::TestWindow& w = *h.main;
+        w.window().set_inspecting(true);
+        h.after(chat_path, "GET", 0);
+        // A start-up notice over the page goes after its 8 s.
+        h.t.advance_clock(9s);
+        h.t.run_until_parked();
+        w.draw();
+        for (const auto& e : w.window().inspected()) {
+            if (e.text.find("Platí!") == std::string::npos)
+                continue;
+            if (e.id.starts_with("chat-bubble-"))
+                bubble = e.bounds;
+            if (e.id.starts_with("chat-msg-"))
+                row = e.bounds;
+        }
+        h.t.app().quit();
+    }
+    ASSERT_GT(bubble.size.width, 0) << "headless: no own message \"Platí!\"";
+    ASSERT_GT(row.left(), 200) << "headless: the log has no list beside it";
+
+    test_team::TeamServer server(options);
+    SignedInProgram program(server, "sevo-own-toolbar", prefs);
+    ASSERT_TRUE(program.shown());
+    Driver drive(program);
+    ASSERT_TRUE(drive.ready(server));
+    await_answer(server, chat_path);
+    std::this_thread::sleep_for(9s);
+    const auto place = window_place(program.display, program.main_window);
+    ASSERT_TRUE(place);
+    auto on_display_at = [&](gui::Bounds b) {
+        b.origin.x += place->origin.x;
+        b.origin.y += place->origin.y;
+        return b;
+    };
+    auto now = [&] {
+        std::this_thread::sleep_for(400ms);
+        auto shot = grab(program.display);
+        EXPECT_TRUE(shot);
+        return shot ? *shot : gui::RenderedImage{};
+    };
+    auto keep = [&](const gui::RenderedImage& shot, const char* name) {
+        (void)detail::save_region(shot, 0, 0, shot.width, shot.height, artifact_folder() / name);
+    };
+    // The pointer on the rail's empty stretch, then on the message.
+    drive.move({20, float(place->size.height) - 60});
+    const auto rest = now();
+    ASSERT_FALSE(rest.pixels.empty());
+    drive.move(bubble.center());
+    const auto hovered = now();
+    // The list beside the log (which begins a little left of its rows).
+    const gui::Bounds side = on_display_at({{row.left() - 240, row.top() - 60}, {215, 110}});
+    EXPECT_LT(changed_share(rest, hovered, side), 0.002)
+        << "the toolbar is drawn over the list of chats";
+    // The toolbar: what changed in the log above the message.
+    const gui::Bounds strip = on_display_at({{row.left(), row.top() - 40}, {row.size.width, 48}});
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+    for (int y = int(strip.top()); y < int(strip.bottom()); ++y)
+        for (int x = int(strip.left()); x < int(strip.right()); ++x)
+            if (differing(rest, hovered, {{float(x), float(y)}, {1, 1}}) > 0) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, left) << "no toolbar shows over the message";
+    const gui::Bounds bar{{float(left), float(top)}, {float(right - left + 1), float(bottom - top + 1)}};
+    // Onto its middle, from the message: it stays.
+    drive.move({bar.center().x - place->origin.x, bar.center().y - place->origin.y});
+    const auto on_bar = now();
+    EXPECT_GT(differing(rest, on_bar, bar), differing(rest, hovered, bar) * 6 / 10)
+        << "the toolbar went from under the pointer";
+    if (HasFailure()) {
+        keep(hovered, "sevo-own-toolbar-hovered.png");
+        keep(on_bar, "sevo-own-toolbar-on-bar.png");
     }
 }
 

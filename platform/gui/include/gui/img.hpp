@@ -96,12 +96,20 @@ public:
     ~Img() override;
     explicit Img(std::shared_ptr<const ImageData> data);
     Style &style() { return style_; }
+    // Fills its box, its proportions kept, also where the box is larger than
+    // the picture (a video picture in its tile); else a picture is only ever
+    // scaled down.
+    Img &&scale_up(bool on = true) {
+        scale_up_ = on;
+        return std::move(*this);
+    }
     LayoutId request_layout(Window &window, App &app) override;
     void paint(Bounds bounds, Window &window, App &app) override;
 
 private:
     Style style_;
     std::shared_ptr<const ImageData> data_;
+    bool scale_up_ = false;
 };
 inline Img img(std::shared_ptr<const ImageData> data) {
     return Img(std::move(data));

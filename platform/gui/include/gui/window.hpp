@@ -234,6 +234,11 @@ public:
 
     // Drawn after everything else, above it.
     void defer_draw(std::shared_ptr<AnyElement> element, Point origin, int priority);
+    // The same, drawn above its neighbours but within the view it is placed
+    // in (the scrolling list around a row's hover toolbar): clipped to that
+    // view, moved to lie inside it, and the pointer over it is over the
+    // element it was placed from as well, not over what it covers.
+    void defer_draw_in_view(std::shared_ptr<AnyElement> element, Point origin, int priority);
     void set_tooltip(HitboxId hitbox, uint64_t key,
                      std::function<AnyElement(Window &, App &)> build);
     // Hides the tooltip shown or about to show until the pointer leaves its

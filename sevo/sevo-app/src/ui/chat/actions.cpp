@@ -355,11 +355,15 @@ gui::AnyElement render_message_actions(const Sevo& sv, std::int64_t id, const ne
         marker.style().inset.left = gui::relative(1);
     if (!own_bubble)
         marker.ml(s(-40));
+    // Above the rows around, within the list: a row scrolled out of view, or
+    // a narrow list, leaves the bar inside the list, and the pointer on the
+    // bar is on its row, not on the row the bar covers.
     marker.add_child(
         gui::deferred(gui::anchored()
                            .anchor(own_bubble ? gui::Corner::TopRight : gui::Corner::TopLeft)
                            .child(std::move(column)),
-                       1));
+                       1)
+            .in_view());
     return marker;
 }
 

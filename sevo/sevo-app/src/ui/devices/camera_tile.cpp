@@ -28,6 +28,7 @@ gui::AnyElement covering(std::shared_ptr<const gui::ImageData> image, float widt
     const float scale = std::max(width / float(image->width), height / float(image->height));
     const float w = float(image->width) * scale, h = float(image->height) * scale;
     return gui::AnyElement(gui::img(std::move(image))
+                               .scale_up()
                                .absolute()
                                .left((width - w) / 2)
                                .top((height - h) / 2)

@@ -187,7 +187,9 @@ gui::AnyElement render_tile(Sevo& sv, const ActiveCall& call, std::int64_t peer,
     });
 
     if (auto picture = fresh_picture(sv, peer, flags.camera_off, now)) {
-        tile.child(gui::AnyElement(gui::img(std::move(picture)).size_full().rounded(s(12))));
+        // A picture smaller than the tile (a 320 x 240 stream) is enlarged to it.
+        tile.child(gui::AnyElement(
+            gui::img(std::move(picture)).size_full().scale_up().rounded(s(12))));
     } else {
         tile.child(gui::AnyElement(gui::div()
                                        .size_full()
