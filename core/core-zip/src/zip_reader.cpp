@@ -185,6 +185,8 @@ core_base::Result<Reader, Error> Reader::open(std::string_view bytes) {
             !apply_zip64_extra(bytes.substr(at + CENTRAL_SIZE + name_len, extra_len), e, size64,
                                comp64, off64))
             return core_base::err(invalid("Invalid Central Directory header"));
+        if (e.local_offset > d.offset)
+            return core_base::err(invalid("A local file entry can't start after the central directory"));
         r.entries_.push_back(std::move(e));
         at += CENTRAL_SIZE + name_len + extra_len + comment_len;
     }

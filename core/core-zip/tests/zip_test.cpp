@@ -128,8 +128,16 @@ TEST(ZipReader, NamesBrokenArchives) {
     multi[good.size() - 18] = 1;
     std::string comment = good;
     comment[good.size() - 2] = 9;
+    // The one entry's local header said to lie past the directory.
+    std::string late_entry = good;
+    const std::size_t directory = static_cast<unsigned char>(good[good.size() - 6]) |
+                                  static_cast<unsigned char>(good[good.size() - 5]) << 8;
+    late_entry[directory + 42] = static_cast<char>(directory + 1);
+    late_entry[directory + 43] = static_cast<char>((directory + 1) >> 8);
     std::vector<Case> cases = {
         {"not a zip", "just text", "invalid Zip archive: Could not find EOCD"},
+        {"entry after the directory", late_entry,
+         "invalid Zip archive: A local file entry can't start after the central directory"},
         {"no end record", no_eocd, "invalid Zip archive: Could not find EOCD"},
         {"directory past the end", bad_offset, "invalid Zip archive: Invalid CDFH offset in EOCD"},
         {"multi-disk", multi, "unsupported Zip archive: Multi-disk ZIP files are not supported"},

@@ -28,17 +28,6 @@ std::string DocbinError::text() const {
 
 namespace bin {
 
-char32_t cp1252(std::uint8_t b) {
-    // 0x80..0x9F; the five unassigned bytes keep their own value.
-    static constexpr char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    if (b >= 0x80 && b <= 0x9F)
-        return high[b - 0x80];
-    return b;
-}
-
 std::string utf16le_text(std::string_view bytes, std::size_t max_units, bool stop_at_zero) {
     std::u16string units;
     for (std::size_t i = 0; i + 1 < bytes.size() && units.size() < max_units; i += 2) {

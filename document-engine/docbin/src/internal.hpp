@@ -21,6 +21,7 @@
 
 #include "core_base/bytes.hpp"
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/encoding.hpp"
 #include "scribola_docbin/docbin.hpp"
 
 namespace core_cfb {
@@ -73,8 +74,9 @@ inline bool inside(std::uint64_t size, std::uint32_t fc, std::uint32_t lcb) {
     return std::uint64_t(fc) + lcb <= size;
 }
 // The character of a byte in Windows-1252 (0x80..0x9F through its table;
-// every other byte is its own code point).
-char32_t cp1252(std::uint8_t b);
+// every other byte is its own code point). ASCII, nearly every byte of a
+// compressed piece, is answered here without the call.
+inline char32_t cp1252(std::uint8_t b) { return b < 0x80 ? b : scribola_doc::encoding::windows_byte(1252, b); }
 // Little-endian UTF-16 units of the bytes, at most max_units of them and, when
 // asked, up to the first zero unit, as UTF-8 (unpaired surrogates: U+FFFD).
 std::string utf16le_text(std::string_view bytes, std::size_t max_units, bool stop_at_zero);

@@ -1,11 +1,10 @@
 // The summary-information property set: title, author and the like into
 // the document's core properties.
-#include <unicode/ucnv.h>
-
 #include <cstring>
 
 #include "core_base/text.hpp"
 #include "core_cfb/cfb.hpp"
+#include "scribola_doc/encoding.hpp"
 #include "internal.hpp"
 
 namespace scribola_docbin {
@@ -42,21 +41,11 @@ std::string decode_codepage(std::string_view bytes, std::uint32_t cp) {
         return core_base::text::utf8_lossy(bytes);
     if (cp != 874 && (cp < 1250 || cp > 1258))
         return {};
-    const std::string name = "windows-" + std::to_string(cp);
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* conv = ucnv_open(name.c_str(), &status);
-    if (U_FAILURE(status))
-        return {};
-    std::u16string units(bytes.size() * 2 + 1, u'\0');
-    const int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(units.data()),
-                                    static_cast<int32_t>(units.size()), bytes.data(),
-                                    static_cast<int32_t>(bytes.size()), &status);
-    ucnv_close(conv);
-    if (U_FAILURE(status))
-        return {};
-    units.resize(static_cast<std::size_t>(n));
     std::string out;
-    core_base::text::utf16_append(out, units);
+    out.reserve(bytes.size());
+    for (char c : bytes)
+        core_base::text::utf8_append(out, scribola_doc::encoding::windows_byte(static_cast<std::uint16_t>(cp),
+                                                                               static_cast<std::uint8_t>(c)));
     return out;
 }
 

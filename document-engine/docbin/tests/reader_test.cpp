@@ -230,6 +230,18 @@ TEST(Reader, SummaryInformation) {
     const std::size_t cp_at = s.find(le32(2) + le16(1251));
     s932.replace(cp_at + 4, 2, le16(932));
     EXPECT_EQ(summary_from_stream(s932)->title, "");
+    // Single-byte titles decode through the document model's tables, which
+    // keep the bytes a code page leaves undefined as themselves or U+FFFD.
+    const std::size_t title_at = s.find("\xCF\xF0\xE8\xE2\xE5\xF2");
+    for (auto [cp, bytes, want] : std::vector<std::tuple<std::uint16_t, std::string, std::string>>{
+             {1252, "\x80\x81\x9F\xE9\xA0\xFF", "\u20AC\u0081\u0178\u00E9\u00A0\u00FF"},
+             {1253, "\xC1\xAA\xE1xyz", "\u0391\uFFFD\u03B1xyz"},
+             {874, "\xA1\xDBwxyz", "\u0E01\uFFFDwxyz"}}) {
+        std::string t = s;
+        t.replace(cp_at + 4, 2, le16(cp));
+        t.replace(title_at, 6, bytes);
+        EXPECT_EQ(summary_from_stream(t)->title, want) << cp;
+    }
     EXPECT_FALSE(summary_from_stream(s.substr(0, 40)));
 
     MiniDoc doc;

@@ -92,9 +92,7 @@ DocxResult<Package> open_zip(std::string_view bytes, std::uint64_t defer_from) {
             continue;
         }
         if (read->over)
-            return core_base::err(
-                DocxError::limit_exceeded("part " + core_base::text::shown_in_error(name) +
-                                              " decompresses past the size limit"));
+            return core_base::err(past_limit(name));
         used += read->data.size();
         pkg.parts.insert_or_assign(std::move(name), Bytes(std::move(read->data)));
     }

@@ -276,6 +276,10 @@ TEST(Encryption, Primitives) {
         ASSERT_TRUE(c);
         EXPECT_EQ(crypt::aes_cbc_decrypt(std::string(key, 'k'), iv, *c)->view(), crypt_pattern(64));
     }
+    for (auto [n, want] : std::vector<std::pair<std::size_t, std::size_t>>{{0, 0}, {1, 16}, {16, 16}, {17, 32}}) {
+        const std::string data = crypt_pattern(n);
+        EXPECT_EQ(crypt::pad_to_block(data).view(), data + std::string(want - n, '\0')) << n;
+    }
     // Keys are fitted: a short digest padded with 0x36, a long one cut.
     const auto digest = crypt::hash_parts(crypt::HashAlgorithm::Sha1, "H", "blockkey");
     EXPECT_EQ(crypt::derive_block_key(crypt::HashAlgorithm::Sha1, "H", "blockkey", 32).view(),

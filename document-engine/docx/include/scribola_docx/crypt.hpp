@@ -114,7 +114,9 @@ std::optional<std::string_view> find_attr(const std::vector<std::pair<std::strin
 // The package Agile-encrypted in a version-3 compound file with its data spaces.
 DocxResult<std::string> encrypt_with_spin_count(std::string_view package, std::string_view password,
                                                 std::uint32_t spin_count);
-std::string pad_to_block(std::string_view data);
+// A copy with zeros appended up to the next multiple of 16; the copy of
+// plaintext is wiped when released.
+SecretBytes pad_to_block(std::string_view data);
 void push_unicode_lp_p4(std::string& out, std::string_view text);
 std::string version_stream();
 std::string data_space_map_stream();

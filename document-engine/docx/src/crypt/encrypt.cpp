@@ -23,9 +23,10 @@ void push_le32(std::string& out, std::uint32_t v) {
 
 } // namespace
 
-std::string pad_to_block(std::string_view data) {
-    std::string out(data);
-    out.resize((data.size() + 15) / 16 * 16, '\0');
+SecretBytes pad_to_block(std::string_view data) {
+    SecretBytes out((data.size() + 15) / 16 * 16);
+    if (!data.empty())
+        std::memcpy(out.data(), data.data(), data.size());
     return out;
 }
 
@@ -109,8 +110,7 @@ DocxResult<std::string> encrypt_with_spin_count(std::string_view package, std::s
     if (!aes_cbc_segments(pkg_key.view(), package.substr(0, whole), SHA, key_salt.view(), out, true, 0))
         return core_base::err(enc("the cipher failed"));
     if (whole < package.size()) {
-        SecretBytes last((package.size() - whole + 15) / 16 * 16);
-        std::memcpy(last.data(), package.data() + whole, package.size() - whole);
+        SecretBytes last = pad_to_block(package.substr(whole));
         if (!aes_cbc_segments(pkg_key.view(), last.view(), SHA, key_salt.view(), out + whole, true,
                               static_cast<std::uint32_t>(whole / SEGMENT)))
             return core_base::err(enc("the cipher failed"));

@@ -5,6 +5,7 @@
 
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
+#include "scribola_docx/error.hpp"
 #include "scribola_docx/helpers.hpp"
 #include "write/ctx.hpp"
 
@@ -265,8 +266,8 @@ void write_vba_project(WriteCtx& ctx, Assembly& a, PartRels& main_rels, Flavor f
     auto project = pt.find("word/vbaProject.bin");
     if (project == pt.end() || !project->second || project->second->empty())
         return;
-    if (flavor == Flavor::Document || flavor == Flavor::Template) {
-        SEVO_WARN("scribola_docx::write", std::string("docx: ") + (flavor == Flavor::Document ? "Document" : "Template") +
+    if (!holds_macros(flavor)) {
+        SEVO_WARN("scribola_docx::write", "docx: " + std::string(flavor_name(flavor)) +
                                               " can't hold macros; the VBA project is left out");
         return;
     }
