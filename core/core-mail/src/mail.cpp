@@ -234,9 +234,6 @@ std::string stored_form(const Draft& d) { return stored(d); }
 core_base::Result<Address, std::string> address_from_json(std::string_view json) { return whole<Address>(json); }
 core_base::Result<Summary, std::string> summary_from_json(std::string_view json) { return whole<Summary>(json); }
 core_base::Result<Mailbox, std::string> mailbox_from_json(std::string_view json) { return whole<Mailbox>(json); }
-core_base::Result<Attachment, std::string> attachment_from_json(std::string_view json) {
-    return whole<Attachment>(json);
-}
 core_base::Result<Message, std::string> message_from_json(std::string_view json) { return whole<Message>(json); }
 core_base::Result<Draft, std::string> draft_from_json(std::string_view json) { return whole<Draft>(json); }
 

@@ -48,9 +48,6 @@ TEST(Outbox, Base64OfPictures) {
 }
 
 TEST(Outbox, FailuresAtTheCacheBoundary) {
-    auto broken = cache::body_error(jsonkit::from_text<jsonkit::Value>("{\"id\": [1,"));
-    EXPECT_EQ(broken.error().kind, Error::Kind::LocalCopy);
-    EXPECT_NE(broken.error().text().find(" at line 1 column "), std::string::npos) << broken.error().text();
     EXPECT_EQ(cache::store_error(core_base::Result<int, std::string>(core_base::err(std::string("disk I/O error"))))
                   .error()
                   .text(),

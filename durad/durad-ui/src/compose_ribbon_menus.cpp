@@ -271,7 +271,8 @@ gui::AnyElement style_gallery(const std::optional<std::string>& current, const B
             .p(2)
             .border(1)
             .rounded(kit::base(app).radius)
-            .border_color(kit::col(current && *current == s.id ? c.selection : c.border))
+            // Framed as the grid's lit cells are: one highlight border for both.
+            .border_color(kit::col(current && *current == s.id ? c.ring : c.border))
             .tooltip(s.name)
             .cursor_pointer()
             .on_click([body, id = std::string(s.id)](const gui::ClickEvent&, gui::Window& w, gui::App& a) {

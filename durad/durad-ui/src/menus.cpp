@@ -84,10 +84,11 @@ void dispatch(const WindowHandle& handle, const gui::Action& action, gui::Window
 }
 
 const std::vector<CategoryRow>& category_rows() {
+    using core_mail::labels::Category;
     static const std::vector<CategoryRow> rows = {
-        {"Červená kategorie", "$category_red"},   {"Oranžová kategorie", "$category_orange"},
-        {"Žlutá kategorie", "$category_yellow"},  {"Zelená kategorie", "$category_green"},
-        {"Modrá kategorie", "$category_blue"},    {"Fialová kategorie", "$category_purple"},
+        {"Červená kategorie", {Category::Red}},  {"Oranžová kategorie", {Category::Orange}},
+        {"Žlutá kategorie", {Category::Yellow}}, {"Zelená kategorie", {Category::Green}},
+        {"Modrá kategorie", {Category::Blue}},   {"Fialová kategorie", {Category::Purple}},
     };
     return rows;
 }
@@ -136,7 +137,7 @@ void category_menu(const WindowHandle& handle, const std::vector<std::uint8_t>& 
     const auto& rows = category_rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const bool checked = std::find(categories.begin(), categories.end(), i) != categories.end();
-        label_entry(menu, handle, rows[i].label, {{rows[i].keyword, !checked}});
+        label_entry(menu, handle, rows[i].label, {{std::string(rows[i].category.keyword()), !checked}});
         menu.checked(checked);
     }
 }

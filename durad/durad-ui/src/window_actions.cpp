@@ -2,7 +2,6 @@
 // archiving, deletion, and the compose windows they open. Each changes the
 // screen at once and leaves the server's part to an operation on the mail
 // runtime, after which the account synchronises.
-#include <array>
 #include <deque>
 
 #include <kit/dialog.hpp>
@@ -60,14 +59,6 @@ struct LabelQueue {
         }).detach();
     }
 };
-
-std::optional<std::string> category_keyword(std::size_t index) {
-    static constexpr std::array<const char*, 6> keywords = {"$category_red",   "$category_orange", "$category_yellow",
-                                                            "$category_green", "$category_blue",   "$category_purple"};
-    if (index >= keywords.size())
-        return std::nullopt;
-    return keywords[index];
-}
 
 void on_label_selected(MailWindow& w, const std::string& keyword, LabelMode mode, MailWindow::Cx& cx) {
     const messages::MessageList& l = w.list.read(cx.app);

@@ -410,6 +410,7 @@ TEST_F(ComposeRibbon, TablePickerHighlightsAndInserts) {
     redraw();
     EXPECT_EQ(h().changes, changes + 1);
     EXPECT_EQ(lit_cells(), 12);
+    EXPECT_EQ(w->find("table-cell-52")->style.border_color, kit::col(kit::colors(t.app()).ring));
     EXPECT_EQ(w->text("table-picker-caption"), "Tabulka 4 × 3");
     w->mouse_move(w->bounds("table-cell-138").center()); // row 8, column 10
     redraw();
@@ -454,11 +455,12 @@ TEST_F(ComposeRibbon, TableTabsStyleLookAndRows) {
     }
     EXPECT_TRUE(body_focused());
 
-    // The gallery frames the current style.
+    // The gallery frames the current style in the border of the table
+    // picker's lit cells.
     auto framed = [&] {
         std::vector<std::string> out;
         for (const auto& s : cr::table_styles())
-            if (w->find(s.id)->style.border_color == kit::col(c.selection))
+            if (w->find(s.id)->style.border_color == kit::col(c.ring))
                 out.push_back(s.id);
         return out;
     };

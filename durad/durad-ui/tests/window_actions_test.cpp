@@ -102,12 +102,9 @@ TEST(MailCommands, KeywordsChangeTheRowAtOnceAndAreKeptWhileOffline) {
 
     // A category and the follow-up changes go in the order given.
     c.change([](MailWindow& m, MailWindow::Cx& cx) {
-        m.label_selected({{*window::category_keyword(3), true}, {"$flagged", false}, {"$completed", true}}, cx);
+        m.label_selected({{"$category_green", true}, {"$flagged", false}, {"$completed", true}}, cx);
     });
     EXPECT_TRUE(c.has(0, "$category_green") && c.has(0, "$completed") && !c.has(0, "$flagged"));
-    EXPECT_EQ(window::category_keyword(0), "$category_red");
-    EXPECT_EQ(window::category_keyword(5), "$category_purple");
-    EXPECT_FALSE(window::category_keyword(6));
     EXPECT_FALSE(c.has(1, "$flagged")) << "the other row is left alone";
 }
 

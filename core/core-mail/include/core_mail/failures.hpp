@@ -1,13 +1,14 @@
 #pragma once
-// The failures of the database and of the JSON reader as the mail engine's
-// error, at the boundary of every operation that reads or writes the cache.
+// The failures of the database as the mail engine's error, at the boundary
+// of every operation that reads or writes the cache. A stored body that does
+// not read is skipped where it is read, like a row that is not there.
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "core_base/result.hpp"
 #include "core_mail/error.hpp"
-#include "jsonkit/read.hpp"
 
 namespace core_mail::cache {
 
@@ -15,15 +16,6 @@ namespace core_mail::cache {
 template <class T> core_base::Result<T, Error> store_error(core_base::Result<T, std::string> r) {
     if (!r)
         return core_base::err(Error::local_copy(std::move(r.error())));
-    if constexpr (std::is_void_v<T>)
-        return {};
-    else
-        return std::move(*r);
-}
-// A stored body that did not read: the reader's text with its position.
-template <class T> core_base::Result<T, Error> body_error(core_base::Result<T, jsonkit::Error> r) {
-    if (!r)
-        return core_base::err(Error::local_copy(r.error().text()));
     if constexpr (std::is_void_v<T>)
         return {};
     else

@@ -33,7 +33,6 @@ std::string stored_form(const Draft& d);
 core_base::Result<Address, std::string> address_from_json(std::string_view json);
 core_base::Result<Summary, std::string> summary_from_json(std::string_view json);
 core_base::Result<Mailbox, std::string> mailbox_from_json(std::string_view json);
-core_base::Result<Attachment, std::string> attachment_from_json(std::string_view json);
 core_base::Result<Message, std::string> message_from_json(std::string_view json);
 core_base::Result<Draft, std::string> draft_from_json(std::string_view json);
 

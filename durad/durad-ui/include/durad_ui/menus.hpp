@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core_mail/actions.hpp"
+#include "core_mail/arrange.hpp"
 #include "core_mail/records.hpp"
 #include "durad_ui/window.hpp"
 
@@ -22,10 +23,10 @@ namespace durad_ui::window {
 
 using WindowHandle = gui::WeakEntity<MailWindow>;
 
-// The six colour categories in menu order: the entry's label and the keyword.
+// The six colour categories in menu order: the entry's label and its category.
 struct CategoryRow {
     const char* label;
-    const char* keyword;
+    core_mail::labels::Category category;
 };
 const std::vector<CategoryRow>& category_rows();
 

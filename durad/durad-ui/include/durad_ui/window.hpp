@@ -57,10 +57,6 @@ enum class Module : std::uint8_t { Mail, People };
 // How a command changes one keyword of the selected message.
 enum class LabelMode : std::uint8_t { Clear = 0, Set = 1, Toggle = 2 };
 
-// The keyword of colour category 0 to 5 (red, orange, yellow, green, blue,
-// purple); none past them.
-std::optional<std::string> category_keyword(std::size_t index);
-
 // The two filters of the message list.
 enum class ListFilter : std::uint8_t { Unread, Flagged };
 
