@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core_base/files.hpp"
+#include "core_base/store.hpp"
 #include "core_base/text.hpp"
 #include "core_base/time.hpp"
 #include "core_pack/desktop.hpp"
@@ -183,7 +184,7 @@ int apply_update(const Desktop& d, const std::vector<std::string>& args) {
             if (std::chrono::steady_clock::now() >= deadline) {
                 (void)core_base::files::private_folder(in.state);
                 const Verdict v{version, d.version, Outcome::Failed, "the client did not exit",
-                                core_base::time::rfc3339_millis(core_base::time::Clock::now())};
+                                core_base::store::now()};
                 (void)install::write_atomic(in.state / "verdict.json", write_verdict(v));
                 SEVO_WARN(kTarget, "the update did not start", {{"version", version}, {"why", "the client did not exit"}});
                 return 1;

@@ -9,6 +9,7 @@
 
 #include "core_base/build.hpp"
 #include "core_base/files.hpp"
+#include "core_base/store.hpp"
 #include "core_base/text.hpp"
 #include "core_base/time.hpp"
 #include "core_telemetry/log.hpp"
@@ -121,7 +122,7 @@ core_base::Result<Release, std::string> Install::check(std::string_view version,
 Verdict Install::verdict(std::string_view version, std::string_view from, Outcome outcome,
                          std::string_view reason) const {
     Verdict v{std::string(version), std::string(from), outcome, std::string(reason),
-              core_base::time::rfc3339_millis(core_base::time::Clock::now())};
+              core_base::store::now()};
     (void)write_atomic(state / "verdict.json", write_verdict(v));
     if (outcome == Outcome::Done)
         SEVO_INFO("core_pack::install", "updated", {{"version", v.version}, {"from", v.from}});

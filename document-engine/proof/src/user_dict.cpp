@@ -104,45 +104,9 @@ bool merge_words(const std::vector<std::string>& lines,
     return changed;
 }
 
-struct PendingFile {
-    std::mutex lock;
-    std::optional<std::filesystem::path> path;
-    std::atomic<bool> pending{false};
-};
-
-PendingFile& pending_file() {
-    static PendingFile p;
-    return p;
-}
-
-// Reads the named user-dictionary file once, at the first use of the word sets.
-void load_pending_file() {
-    PendingFile& p = pending_file();
-    if (!p.pending.load(std::memory_order_acquire))
-        return;
-    std::optional<std::filesystem::path> path;
-    {
-        std::lock_guard guard(p.lock);
-        if (!p.pending.load())
-            return;
-        path = p.path;
-        p.pending.store(false, std::memory_order_release);
-    }
-    if (path)
-        merge_words(read_word_file(*path), {});
-}
-
 } // namespace
 
-void set_user_dictionary_path(const std::filesystem::path& path) {
-    PendingFile& p = pending_file();
-    std::lock_guard guard(p.lock);
-    p.path = path;
-    p.pending.store(true, std::memory_order_release);
-}
-
 void add_word(std::string_view word) {
-    load_pending_file();
     std::string key = user_word_key(word);
     bool inserted;
     {
@@ -167,7 +131,6 @@ void ignore_word(std::string_view word) {
 }
 
 bool remove_word(std::string_view word) {
-    load_pending_file();
     std::string key = user_word_key(word);
     bool removed;
     {
@@ -194,7 +157,6 @@ std::optional<std::string> custom_word(std::string_view word) {
 }
 
 std::vector<std::string> user_dictionary() {
-    load_pending_file();
     std::vector<std::string> out;
     {
         std::shared_lock lock(added().lock);
@@ -205,7 +167,6 @@ std::vector<std::string> user_dictionary() {
 }
 
 bool has_user_words() {
-    load_pending_file();
     return any_user_words.load(std::memory_order_acquire);
 }
 
@@ -224,7 +185,6 @@ bool is_user_word(std::string_view word) {
 
 core_base::Result<void, std::error_code>
 save_user_dictionary(const std::filesystem::path& path, const std::vector<std::string>& removed) {
-    load_pending_file();
     std::unordered_set<std::string> removed_keys;
     for (const std::string& w : removed)
         removed_keys.insert(user_word_key(w));

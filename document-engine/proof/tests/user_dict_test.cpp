@@ -129,15 +129,5 @@ TEST(UserDictionaryTest, SaveDoesNotWriteThroughALink) {
     remove_word("keep");
 }
 
-TEST(UserDictionaryTest, WordsOfAnEarlierSessionAreReadAtFirstUse) {
-    TempDir dir;
-    fs::path file = dir.path() / "custom-dictionary.txt";
-    write_file(file, "earlierquux\n");
-    set_user_dictionary_path(file);
-    EXPECT_TRUE(is_user_word("earlierquux"));
-    EXPECT_TRUE(is_correct_in_with("Earlierquux", ProofLang::EnUs, {}));
-    remove_word("earlierquux");
-}
-
 } // namespace
 } // namespace scribola_proof

@@ -84,9 +84,6 @@ std::optional<std::string> custom_word(std::string_view word);
 std::vector<std::string> user_dictionary();
 core_base::Result<void, std::error_code>
 save_user_dictionary(const std::filesystem::path& path, const std::vector<std::string>& removed);
-// Names the user-dictionary file; its words join the added words at the next
-// use of the word sets, so words saved in an earlier session are accepted.
-void set_user_dictionary_path(const std::filesystem::path& path);
 bool is_user_word(std::string_view word);
 
 inline constexpr size_t kMaxUserWordChars = 64;
