@@ -9,7 +9,8 @@
 // iteration's time; the median and the 90th percentile come as counters,
 // with the medians up to the voice thread's packet and up to its arrival
 // from the other connection (both heard by decoding the packets on the way,
-// a twentieth of a millisecond each).
+// a twentieth of a millisecond each). The level of each burst at the
+// microphone and at the speaker comes too, with what the road takes of it.
 #include "scratch_dir.hpp"
 
 #include "capture/sound.hpp"
@@ -54,14 +55,32 @@ constexpr auto kLost = 1s;                  // a burst not heard by then is lost
 
 // The first sample above the threshold after a tenth of a second below it,
 // on one stream's thread, as the moment of that stream's callback.
+// Beside it, the loudest 20 ms (root mean square, full scale 1) since the
+// last reset: the burst's level at that point of the road.
 struct Detector {
     std::size_t quiet = 0;
     std::atomic<std::int64_t> at{0}; // steady clock nanoseconds, 0 none yet
+    double window = 0;               // the sum of squares of the window so far
+    std::size_t in_window = 0;
+    std::atomic<float> loudest{0};
+
+    void reset() {
+        at.store(0);
+        loudest.store(0);
+    }
 
     void look(std::span<const float> samples, std::uint16_t channels) {
         const std::size_t step = channels ? channels : 1;
         for (std::size_t i = 0; i < samples.size(); i += step) {
             bool loud = false;
+            window += double(samples[i]) * samples[i];
+            if (++in_window == kRate / 50) {
+                const auto level = float(std::sqrt(window / double(in_window)));
+                if (level > loudest.load(std::memory_order_relaxed))
+                    loudest.store(level, std::memory_order_relaxed);
+                window = 0;
+                in_window = 0;
+            }
             for (std::size_t k = i; k < std::min(i + step, samples.size()); ++k)
                 loud = loud || std::abs(samples[k]) > kThreshold;
             if (!loud) {
@@ -237,11 +256,15 @@ struct Burst {
     double sent = 0;
     double arrived = 0;
     double played = 0;
+    double level_in = 0;  // dB full scale, at the microphone
+    double level_out = 0; // at the speaker
 };
+
+double dbfs(float level) { return 20 * std::log10(std::max(double(level), 1e-9)); }
 
 std::optional<Burst> one_burst(Mouth& mouth) {
     for (auto* d : {&captured, &sent, &arrived, &played})
-        d->at.store(0);
+        d->reset();
     mouth.fire.store(true);
     const auto until = Clock::now() + kLost;
     while (Clock::now() < until && played.at.load(std::memory_order_acquire) == 0)
@@ -252,7 +275,8 @@ std::optional<Burst> one_burst(Mouth& mouth) {
     auto since = [from](const Detector& d) { return double(d.at.load(std::memory_order_acquire) - from) / 1e6; };
     if (from == 0 || played.at.load() <= from)
         return std::nullopt;
-    return Burst{since(sent), since(arrived), since(played)};
+    return Burst{since(sent), since(arrived), since(played), dbfs(captured.loudest.load()),
+                 dbfs(played.loudest.load())};
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -322,7 +346,7 @@ void BM_MouthToEar(benchmark::State& state) {
     if (track)
         ear = std::thread([&] { media::decode_voice(track, events, 1); });
 
-    std::vector<double> ms, sent_ms, arrived_ms;
+    std::vector<double> ms, sent_ms, arrived_ms, level_in, level_out, drop;
     std::int64_t lost = 0;
     if (!track) {
         state.SkipWithError("no voice arrived");
@@ -341,6 +365,9 @@ void BM_MouthToEar(benchmark::State& state) {
             ms.push_back(burst->played);
             sent_ms.push_back(burst->sent);
             arrived_ms.push_back(burst->arrived);
+            level_in.push_back(burst->level_in);
+            level_out.push_back(burst->level_out);
+            drop.push_back(burst->level_in - burst->level_out);
             state.SetIterationTime(burst->played / 1000.0);
         }
     }
@@ -351,6 +378,12 @@ void BM_MouthToEar(benchmark::State& state) {
     state.counters["sent_ms"] = percentile(sent_ms, 0.5);
     state.counters["arrived_ms"] = percentile(arrived_ms, 0.5);
     state.counters["lost"] = double(lost);
+    // The voice's level at the microphone and at the speaker (dB full
+    // scale) and what the road takes of it.
+    state.counters["level_in_db"] = percentile(level_in, 0.5);
+    state.counters["level_out_db"] = percentile(level_out, 0.5);
+    state.counters["level_drop_db"] = percentile(drop, 0.5);
+    state.SetLabel("goal: level_drop_db within 1 dB");
 
     capture::watch_streams(nullptr);
     over->store(true);

@@ -2,6 +2,8 @@
 // the expanded stage with seven tiles while six 1280 × 720 pictures arrive
 // at 30 a second each (one and a half new ones a frame at 120 Hz) and the
 // people pane is open. (The voice levels' redraws are call_levels_bench's.)
+// Beside it, the UI thread's share of a core and its page faults through a
+// two-party call of 640 × 480 pictures, each painted.
 #include <benchmark/benchmark.h>
 
 #include "view_frames.hpp"
@@ -10,6 +12,8 @@
 #include "sevo_app_testing/headless_window.hpp"
 
 #include <gui/window.hpp>
+
+#include <sys/resource.h>
 
 #include <array>
 #include <set>
@@ -94,6 +98,68 @@ void BM_StageWithSixPictures(benchmark::State& state) {
     state.counters["converted_per_arrival"] = arrived ? double(made) / double(arrived) : 0;
 }
 BENCHMARK(BM_StageWithSixPictures)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The UI thread's own minor page faults and processor time so far.
+struct ThreadUse {
+    double cpu_s = 0;
+    double faults = 0;
+    static ThreadUse now() {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        return {double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6,
+                double(u.ru_minflt)};
+    }
+};
+
+// A two-party call as the UI thread lives it: one second of it an
+// iteration, 30 pictures of 640 × 480 from the other side and 30 of the own
+// camera's preview, each arriving as the call's report (a fresh buffer, as
+// the decoder hands it over) and each painted. "core_share" is the
+// thread's processor time over that second, "faults_per_s" its minor page
+// faults in it.
+void BM_TwoPartyCall640x480(benchmark::State& state) {
+    constexpr std::uint32_t kW = 640, kH = 480;
+    sevo_app_testing::HeadlessWindow w({1340, 880});
+    w.entity.update(w.t.app(), [&](Sevo& s, gui::Context<Sevo>&) {
+        s.calling.call.emplace();
+        s.calling.call->commands = call::CommandChannel::unbounded();
+        s.calling.call->me = 1;
+        s.calling.call->peers.push_back({"Člověk", std::nullopt, 2});
+        s.calling.stage_expanded = true;
+    });
+    const std::vector<std::uint8_t> picture(std::size_t(kW) * kH * 4, 128);
+    auto arrive = [&](std::uint64_t peer) {
+        w.entity.update(w.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
+            call::event::Frame frame{picture, peer, kW, kH};
+            incall::apply_call_event(s, s.calling.call_generation, std::move(frame), cx);
+            cx.notify();
+        });
+        w.w->draw();
+        benchmark::DoNotOptimize(w.w->render());
+    };
+    for (int i = 0; i < 10; ++i) { // the first pictures make what stays
+        arrive(2);
+        arrive(call::kLocalPeer);
+    }
+    double cpu = 0, faults = 0;
+    std::int64_t seconds = 0;
+    for (auto _ : state) {
+        const ThreadUse before = ThreadUse::now();
+        for (int i = 0; i < 30; ++i) {
+            arrive(2);
+            arrive(call::kLocalPeer);
+        }
+        const ThreadUse after = ThreadUse::now();
+        cpu += after.cpu_s - before.cpu_s;
+        faults += after.faults - before.faults;
+        ++seconds;
+    }
+    state.counters["core_share"] = seconds ? cpu / double(seconds) : 0;
+    state.counters["faults_per_s"] = seconds ? faults / double(seconds) : 0;
+    state.SetLabel("goal: core_share under 0.25, faults_per_s under 1000");
+}
+// A call of 60 s.
+BENCHMARK(BM_TwoPartyCall640x480)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 
 } // namespace

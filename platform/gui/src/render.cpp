@@ -217,6 +217,8 @@ void draw_path(cairo_t *cr, const PathPrim &p) {
 RenderCache::~RenderCache() {
     for (auto &[k, e] : images_)
         cairo_surface_destroy(e.surface);
+    for (cairo_surface_t *s : spare_)
+        cairo_surface_destroy(s);
     for (auto &[k, s] : svgs_)
         cairo_surface_destroy(s);
     for (auto &[k, s] : discs_)
@@ -256,11 +258,19 @@ cairo_surface_t *RenderCache::image(const std::shared_ptr<const ImageData> &data
     if (it != images_.end() && it->second.data.lock() == data)
         return it->second.surface;
     if (it != images_.end()) {
-        cairo_surface_destroy(it->second.surface);
+        spare_.push_back(it->second.surface);
         images_.erase(it);
     }
     int w = int(data->width), h = int(data->height);
-    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t *s = nullptr;
+    for (auto at = spare_.begin(); at != spare_.end(); ++at)
+        if (cairo_image_surface_get_width(*at) == w && cairo_image_surface_get_height(*at) == h) {
+            s = *at;
+            spare_.erase(at);
+            break;
+        }
+    if (!s)
+        s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_surface_flush(s);
     unsigned char *dst = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
@@ -271,7 +281,9 @@ cairo_surface_t *RenderCache::image(const std::shared_ptr<const ImageData> &data
         for (int x = 0; x < w; ++x) {
             uint32_t r = src[x * 4 + (bgra ? 2 : 0)], g = src[x * 4 + 1],
                      b = src[x * 4 + (bgra ? 0 : 2)], a = src[x * 4 + 3];
-            r = r * a / 255, g = g * a / 255, b = b * a / 255;
+            // An opaque pixel (every pixel of a video) needs no premultiplying.
+            if (a != 255)
+                r = r * a / 255, g = g * a / 255, b = b * a / 255;
             row[x] = (a << 24) | (r << 16) | (g << 8) | b;
         }
     }
@@ -303,9 +315,14 @@ cairo_surface_t *RenderCache::svg(const SvgPrim &svg, int width, int height) {
 }
 
 void RenderCache::sweep() {
+    // A spare that no image of the last scene took is let go, so that what
+    // is kept is at most one scene's worth of replaced pictures.
+    for (cairo_surface_t *s : spare_)
+        cairo_surface_destroy(s);
+    spare_.clear();
     for (auto it = images_.begin(); it != images_.end();) {
         if (it->second.data.expired()) {
-            cairo_surface_destroy(it->second.surface);
+            spare_.push_back(it->second.surface);
             it = images_.erase(it);
         } else {
             ++it;

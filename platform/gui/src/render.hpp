@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gui {
 
@@ -33,6 +34,10 @@ private:
         cairo_surface_t *surface;
     };
     std::map<const ImageData *, ImageEntry> images_;
+    // Surfaces of images let go, kept for the next image of their size: a
+    // video's pictures replace one another at the same size, and a fresh
+    // surface for each would fault in a megabyte of new pages a picture.
+    std::vector<cairo_surface_t *> spare_;
     std::map<std::string, cairo_surface_t *> svgs_;
     struct DiscKey {
         int diameter16, x4, y4;

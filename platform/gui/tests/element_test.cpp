@@ -922,6 +922,48 @@ TEST(Painting, ReplacedPicturesReleaseTheRenderersCopy) {
     EXPECT_EQ(cache.image_count(), 1u);
 }
 
+// A video's pictures follow one another at one size: the surface of the one
+// let go carries the next, with the next one's pixels (premultiplied where
+// not opaque), and a surface no picture takes is gone after one scene.
+TEST(Painting, ReplacedPicturesOfOneSizeShareASurface) {
+    RenderCache cache;
+    auto make = [](std::uint32_t w, std::uint8_t blue, std::uint8_t alpha) {
+        auto d = std::make_shared<ImageData>();
+        d->width = w;
+        d->height = 2;
+        d->format = ImageData::Format::Bgra8;
+        for (std::uint32_t i = 0; i < w * 2; ++i)
+            d->pixels.insert(d->pixels.end(), {blue, 0, 0, alpha});
+        return std::shared_ptr<const ImageData>(d);
+    };
+    auto pixel = [](cairo_surface_t *s) {
+        cairo_surface_flush(s);
+        return *reinterpret_cast<const std::uint32_t *>(cairo_image_surface_get_data(s));
+    };
+    auto first = make(4, 200, 255);
+    cairo_surface_t *kept = cache.image(first);
+    EXPECT_EQ(pixel(kept), 0xFF0000C8u);
+    first.reset();
+    cache.sweep();
+    auto second = make(4, 100, 128);
+    ASSERT_EQ(cache.image(second), kept);
+    EXPECT_EQ(pixel(kept), 0x80000032u) << "100 at half opacity, premultiplied";
+    EXPECT_EQ(cache.image_count(), 1u);
+    // Another size gets a surface of its own.
+    second.reset();
+    cache.sweep();
+    auto wider = make(6, 10, 255);
+    cairo_surface_t *own = cache.image(wider);
+    EXPECT_EQ(cairo_image_surface_get_width(own), 6);
+    EXPECT_EQ(pixel(own), 0xFF00000Au);
+    cache.sweep(); // the 4-wide spare goes unused through a scene
+    wider.reset();
+    cache.sweep();
+    auto again = make(4, 1, 255);
+    EXPECT_EQ(cairo_image_surface_get_width(cache.image(again)), 4);
+    EXPECT_EQ(cache.image_count(), 1u);
+}
+
 // A small solid circle is copied from a disc drawn once; what lands on the
 // target must be the circle cairo would fill there, on a plain target and on
 // one of two pixels per point, at any sub-pixel place.

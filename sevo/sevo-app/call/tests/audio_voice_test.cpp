@@ -8,7 +8,9 @@
 #include <opus.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 
 namespace {
@@ -301,3 +303,86 @@ TEST(DecodeVoice, NoSpeakerIsANotice) {
 }
 
 } // namespace
+
+namespace {
+
+// The voice thread's packets as a peer's voice track: each one wrapped in
+// a fixed RTP header the moment it is sent, read by decode_voice as it
+// would read the connection's.
+class LoopTrack final : public rtc::RemoteTrack {
+public:
+    rtc::Codec codec() const override { return rtc::Codec::Opus; }
+    std::uint32_t ssrc() const override { return 0x100b; }
+    void request_keyframe() override {}
+    void send(std::span<const std::uint8_t> opus) {
+        std::vector<std::uint8_t> p = {0x80, 111, std::uint8_t(seq_ >> 8), std::uint8_t(seq_), 0, 0, 0, 0, 0, 0, 0x10,
+                                       0x0b};
+        ++seq_;
+        p.insert(p.end(), opus.begin(), opus.end());
+        std::lock_guard lock(mu_);
+        packets_.push_back(std::move(p));
+        cv_.notify_all();
+    }
+    void end() {
+        std::lock_guard lock(mu_);
+        ended_ = true;
+        cv_.notify_all();
+    }
+    rtc::Read read(std::vector<std::uint8_t>& packet, std::chrono::milliseconds timeout) override {
+        std::unique_lock lock(mu_);
+        if (!cv_.wait_for(lock, timeout, [&] { return ended_ || !packets_.empty(); }))
+            return rtc::Read::Timeout;
+        if (packets_.empty())
+            return rtc::Read::Ended;
+        packet = std::move(packets_.front());
+        packets_.pop_front();
+        return rtc::Read::Got;
+    }
+
+private:
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::deque<std::vector<std::uint8_t>> packets_;
+    bool ended_ = false;
+    std::uint16_t seq_ = 0;
+};
+
+double decibels(const std::vector<std::int16_t>& samples) {
+    return 20 * std::log10(std::max(capture_testing::loudness(samples), 1e-9));
+}
+
+} // namespace
+
+// Mouth to ear through the whole voice road of a call but the network: the
+// microphone's tone leaves the speaker as loud as it came in. (The noise
+// suppressor, when on, takes a steady tone for noise and lowers it by some
+// 19 dB; voice passes it, which call_latency_bench's level counters show.)
+TEST(VoiceLoop, AToneArrivesAsLoudAsItsSource) {
+    AUDIO_WORLD(server);
+    NOISE_SUPPRESSION.store(0);
+    auto track = std::make_shared<LoopTrack>();
+    auto events = std::make_shared<EventChannel>();
+    auto over = std::make_shared<std::atomic<bool>>(false);
+    auto off = std::make_shared<std::atomic<bool>>(false);
+    auto voice = std::async(std::launch::async, [=] {
+        opus_thread(events, over, off, [track](std::span<const std::uint8_t> p, std::chrono::microseconds) {
+            track->send(p);
+            return true;
+        });
+    });
+    auto ear = std::async(std::launch::async, [=] { decode_voice(track, events, 5); });
+    // Past the decoder's first moments.
+    std::this_thread::sleep_for(1s);
+    auto source = record_async("feed_a.monitor", 1.0);
+    auto played = record_async("repro.monitor", 1.0);
+    const auto in = source.get();
+    const auto out = played.get();
+    over->store(true);
+    voice.wait();
+    track->end();
+    ear.wait();
+    ASSERT_GT(in.size(), 24000u);
+    ASSERT_GT(out.size(), 24000u);
+    EXPECT_NEAR(peak_frequency(out, 48000).hz, 440, 4);
+    EXPECT_NEAR(decibels(out), decibels(in), 1.0);
+}

@@ -6,6 +6,8 @@
 
 #include "sevo_app/ui/chat/row_builders.hpp"
 
+#include <gui/img.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <set>
@@ -136,8 +138,16 @@ struct Apply {
         if (pixels == 0 || pixels > kMostFramePixels || e.bgra.size() != pixels * 4)
             return false;
         const std::int64_t peer = ui_peer(e.peer);
-        s.calling.frames[peer] = VideoFrame{
-            std::make_shared<const std::vector<std::uint8_t>>(std::move(e.bgra)), peer, e.width, e.height};
+        // The picture's bytes move into the window's image as they are: an
+        // arrival allocates and copies nothing more.
+        auto image = std::make_shared<gui::ImageData>();
+        image->width = e.width;
+        image->height = e.height;
+        image->format = gui::ImageData::Format::Bgra8;
+        image->pixels = std::move(e.bgra);
+        std::shared_ptr<const gui::ImageData> shown = std::move(image);
+        s.calling.frames[peer] = VideoFrame{std::shared_ptr<const std::vector<std::uint8_t>>(shown, &shown->pixels),
+                                            peer, e.width, e.height, shown};
         s.calling.frame_times[peer] = now;
         return true;
     }

@@ -62,10 +62,14 @@ struct FlyingReaction {
 };
 
 // A peer's newest picture: 4 bytes a pixel (BGRA), rows without gaps.
+// A picture that arrived from the call is made into the window's image
+// once, on arrival: `image` is it and `pixels` its bytes, so that drawing
+// it copies nothing.
 struct VideoFrame {
     std::shared_ptr<const std::vector<std::uint8_t>> pixels;
     std::int64_t peer = 0;
     std::uint32_t width = 0, height = 0;
+    std::shared_ptr<const gui::ImageData> image{};
 };
 
 // Present exactly while a call runs.
