@@ -288,7 +288,14 @@ void write_table(const model::FTable &t, std::string &out, std::size_t depth) {
             std::string style;
             for (std::size_t k = 0; k < d.size(); ++k)
                 style += (k ? ";" : "") + d[k];
-            out += "<" + std::string(tag) + attrs + " style=\"" + style + "\">";
+            // Appended piece by piece: the optimiser misreads the chained
+            // sum as an overlapping copy.
+            out += '<';
+            out += tag;
+            out += attrs;
+            out += " style=\"";
+            out += style;
+            out += "\">";
             if (simple) {
                 out += inlines_html(simple->inlines);
             } else {
