@@ -135,6 +135,41 @@ TEST(Channel, HandsOverUnderContention) {
     sender.join();
 }
 
+// Waiters that leave by their own time-out while a wake is on its way, beside
+// waiters that sleep until woken: a wake counted for the one that left must
+// not leave a sleeper asleep (a sender on a full channel would hang here).
+TEST(Channel, TimedWaitersLeavingDoNotStrandSleepers) {
+    for (std::size_t capacity : {std::size_t(1), std::size_t(0)}) {
+        auto ch = std::make_shared<core_base::Channel<int>>(capacity);
+        constexpr int kSenders = 3, kEach = 4000;
+        std::atomic<int> received{0};
+        std::vector<std::thread> threads;
+        for (int s = 0; s < kSenders; ++s)
+            threads.emplace_back([&] {
+                for (int i = 0; i < kEach; ++i)
+                    ASSERT_TRUE(ch->send(i));
+            });
+        for (int r = 0; r < 4; ++r)
+            threads.emplace_back([&, r] {
+                for (;;) {
+                    auto v = r % 2 ? ch->recv_for(std::chrono::microseconds(30)) : ch->recv();
+                    if (v)
+                        ++received;
+                    else if (ch->closed())
+                        return;
+                }
+            });
+        for (int s = 0; s < kSenders; ++s)
+            threads[s].join();
+        while (received.load() < kSenders * kEach)
+            std::this_thread::yield();
+        ch->close();
+        for (std::size_t t = kSenders; t < threads.size(); ++t)
+            threads[t].join();
+        EXPECT_EQ(received.load(), kSenders * kEach) << "capacity " << capacity;
+    }
+}
+
 TEST(Thread, NamesAreKept) {
     std::string seen;
     auto t = core_base::thread::spawn("core-journal-long-name",

@@ -290,6 +290,16 @@ bool probe_lock(const std::filesystem::path& lock, int notices, Notices& news) {
 
 } // namespace
 
+// The stop signal's descriptor stays open while either side holds it, so a
+// stop written after the thread has ended by itself goes nowhere else.
+struct Watch::Stop {
+    explicit Stop(int descriptor) : fd(descriptor) {}
+    ~Stop() { ::close(fd); }
+    Stop(const Stop&) = delete;
+    Stop& operator=(const Stop&) = delete;
+    const int fd;
+};
+
 std::unique_ptr<Watch> Watch::start(const std::filesystem::path& folder,
                                     std::shared_ptr<core_base::Channel<bool>> changed) {
     const int notices = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
@@ -304,10 +314,12 @@ std::unique_ptr<Watch> Watch::start(const std::filesystem::path& folder,
             ::close(stop);
         return nullptr;
     }
-    std::unique_ptr<Watch> w(new Watch(notices, stop, std::move(changed)));
+    auto stop_signal = std::make_shared<Stop>(stop);
+    std::unique_ptr<Watch> w(new Watch(notices, stop_signal, std::move(changed)));
     const auto lock = folder / kLockName;
     auto started = core_base::thread::try_spawn(
-        "sevo-sync-watch", [notices, stop, lock, out = w->changed_] {
+        "sevo-sync-watch", [notices, stop_signal, lock, out = w->changed_] {
+            const int stop = stop_signal->fd;
             Notices first;
             bool running = probe_lock(lock, notices, first);
             // An agent opens the file a moment before it takes the lock, and
@@ -340,6 +352,7 @@ std::unique_ptr<Watch> Watch::start(const std::filesystem::path& folder,
                 over = news.over;
             }
             out->close();
+            ::close(notices);
         });
     if (!started)
         return nullptr;
@@ -347,18 +360,20 @@ std::unique_ptr<Watch> Watch::start(const std::filesystem::path& folder,
     return w;
 }
 
-Watch::Watch(int notices, int stop, std::shared_ptr<core_base::Channel<bool>> changed)
-    : notices_(notices), stop_(stop), changed_(std::move(changed)) {}
+Watch::Watch(int notices, std::shared_ptr<Stop> stop,
+             std::shared_ptr<core_base::Channel<bool>> changed)
+    : notices_(notices), stop_(std::move(stop)), changed_(std::move(changed)) {}
 
 Watch::~Watch() {
-    if (thread_.joinable()) {
-        const std::uint64_t one = 1;
-        (void)!::write(stop_, &one, sizeof one);
-        thread_.join();
-    }
     changed_->close();
-    ::close(notices_);
-    ::close(stop_);
+    if (!thread_.joinable()) {
+        ::close(notices_);
+        return;
+    }
+    // The thread ends at the stop and lets go of the notices on its own.
+    const std::uint64_t one = 1;
+    (void)!::write(stop_->fd, &one, sizeof one);
+    thread_.detach();
 }
 
 } // namespace soubory::status

@@ -37,14 +37,35 @@ public:
         wait_word(changes_, seen, left);
         lock.lock();
         --waiting_;
+        // Back under the lock: a wake sent meanwhile has done its work,
+        // whoever it reached (a waiter that left by itself leaves a wake
+        // that reached nobody, or another sleeper).
+        if (woken_ > waiting_)
+            woken_ = waiting_;
+        else if (woken_ > 0)
+            --woken_;
     }
 
-    // With the lock held: notes a change. True when somebody waits, who is
-    // then woken with `wake_one` or `wake_all` once the lock is let go (a
-    // thread woken under it would run only to wait for the lock).
+    // With the lock held: notes a change. True when somebody sleeps that no
+    // wake is on its way to yet, who is then woken with `wake_one` once the
+    // lock is let go (a thread woken under it would run only to wait for the
+    // lock). Changes made before a woken waiter has run again wake nobody:
+    // on one processor a sender would otherwise make a system call for every
+    // item while its receiver waits for the processor.
     bool raise() {
         changes_.store(changes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        return waiting_ != 0;
+        if (woken_ >= waiting_)
+            return false;
+        ++woken_;
+        return true;
+    }
+    // As `raise`, for a change every waiter must see, woken with `wake_all`.
+    bool raise_all() {
+        changes_.store(changes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        if (woken_ >= waiting_)
+            return false;
+        woken_ = waiting_;
+        return true;
     }
     void wake_one() { wake_word(changes_, 1); }
     void wake_all() { wake_word(changes_, INT_MAX); }
@@ -54,6 +75,7 @@ private:
     // so a change made between letting the lock go and sleeping is seen.
     std::atomic<std::uint32_t> changes_{0};
     std::uint32_t waiting_ = 0; // under the lock
+    std::uint32_t woken_ = 0;   // wakes sent to waiters not back yet, under the lock
 };
 
 } // namespace detail
@@ -122,8 +144,8 @@ public:
     void close() {
         std::unique_lock lock(mu_);
         closed_ = true;
-        const bool receivers = filled_.raise();
-        const bool senders = room_.raise();
+        const bool receivers = filled_.raise_all();
+        const bool senders = room_.raise_all();
         lock.unlock();
         if (receivers)
             filled_.wake_all();

@@ -49,8 +49,32 @@ std::optional<std::uint8_t> heading_level(const scribola_doc::Paragraph& p) {
     return std::uint8_t(*v);
 }
 
+namespace {
+
+// Whether the body holds an unlocked field the numbering pass gives a result
+// to; without one the pass would change nothing.
+bool has_numbered_field(const scribola_doc::Document& doc) {
+    bool found = false;
+    for (const auto& block : doc.body) {
+        scribola_doc::for_each_para(*block, [&](const Paragraph& p) {
+            for (std::size_t i = 0; i < p.objects.size() && !found; ++i)
+                if (const auto* f = p.objects[i].as<InlineObject::Field>(); f && !f->locked) {
+                    const FieldCode code = FieldCode::parse(f->instr);
+                    found = code.name == "SEQ" || code.name == "STYLEREF";
+                }
+        });
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 core_base::Result<void, CmdError> update_seq(Session& s) {
     const auto& doc = s.document;
+    if (!has_numbered_field(doc))
+        return {};
     std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> seqs;
     std::array<std::uint32_t, 9> headings{};
     std::unique_ptr<scribola_layout::styleref::StyleIndex> index;

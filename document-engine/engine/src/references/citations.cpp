@@ -643,6 +643,10 @@ namespace scribola_engine::cmd::references {
 
 core_base::Result<void, CmdError> refresh_citations(Session& s) {
     using namespace citations;
+    // A citation shows its source: with none in the document no field has
+    // anything to show, and the walks over the body are spared.
+    if (s.document.sources.empty())
+        return {};
     const CitationStyle& t = session_style(s);
     const auto order = cite_order(s.document, t.order, list_language(s));
     for (const auto& path : s.document.para_paths(StoryRef::body())) {

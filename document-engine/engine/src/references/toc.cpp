@@ -802,7 +802,12 @@ core_base::Result<std::string, CmdError> toc_bookmark(Session& s, const Path& pa
     return toc_bookmark_in(s, path, k, top);
 }
 
-core_base::Result<void, CmdError> update_toc(Session& s) { return rebuild_toc(s, kKeepLeader, saved_toc_tabs(s)); }
+core_base::Result<void, CmdError> update_toc(Session& s) {
+    // With no table of contents in either form there is nothing to rebuild,
+    // and the walks over the body for its tabs and its field are spared.
+    if (!find_tocs(s.document) && !first_complex_toc(s.document)) return {};
+    return rebuild_toc(s, kKeepLeader, saved_toc_tabs(s));
+}
 
 } // namespace scribola_engine::cmd::references
 

@@ -76,9 +76,14 @@ public:
     Watch& operator=(const Watch&) = delete;
 
 private:
-    Watch(int notices, int stop, std::shared_ptr<core_base::Channel<bool>> changed);
+    struct Stop;
+    Watch(int notices, std::shared_ptr<Stop> stop,
+          std::shared_ptr<core_base::Channel<bool>> changed);
+    // The notices are the watching thread's once it runs: it closes them
+    // itself as it ends, since closing them waits for the system to let go
+    // of the watch (some milliseconds), which the owner should not wait for.
     int notices_;
-    int stop_;
+    std::shared_ptr<Stop> stop_;
     std::shared_ptr<core_base::Channel<bool>> changed_;
     std::thread thread_;
 };
