@@ -100,16 +100,3 @@ void open_window(core_mail::cache::Cache cache, const std::string& server, const
 }
 
 } // namespace sevo_app::durad
-
-namespace sevo_app::ui {
-
-void Sevo::take_mail(gui::Entity<durad::Durad> started, gui::Context<Sevo>& cx) {
-    mail = std::move(started);
-    mail_starting = false;
-    const durad::Durad& d = mail->read(cx.app);
-    if (gui::Window* w = cx.app.window(d.shown_in))
-        w->focus(d.window.read(cx.app).focus);
-    cx.notify();
-}
-
-} // namespace sevo_app::ui

@@ -543,23 +543,4 @@ gui::AnyElement Sevo::render_space_page(gui::Window& window, gui::Context<Sevo>&
     return gui::AnyElement(std::move(page));
 }
 
-std::string Sevo::presence_label(std::int64_t person) const {
-    if (is_online(person))
-        for (const auto& [domain, people] : loaded.people)
-            for (const auto& p : people)
-                if (p.id == person)
-                    return p.label;
-    return "Offline";
-}
-
-void Sevo::close_panel(gui::Window* window) {
-    if (!composing.completion)
-        return;
-    const ComposerSlot owner = composing.completion_owner;
-    composing.completion.reset();
-    sync_completion_owner(*app_);
-    if (window && owner != ComposerSlot::None)
-        window->focus(composer_focus(owner, *app_));
-}
-
 } // namespace sevo_app::ui

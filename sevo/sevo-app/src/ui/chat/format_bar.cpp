@@ -18,15 +18,6 @@ gui::Div accent_button(gui::ElementId id, views::Icon icon, std::string tooltip)
     return chat::square_button(std::move(id), {icon, 0x616061, 16, std::nullopt, std::move(tooltip)});
 }
 
-void Sevo::apply_format_command(ComposerSlot slot, std::uint8_t command, gui::Window& window,
-                                gui::Context<Sevo>& cx) {
-    // The command acts on the selection of the editor it is meant for, so
-    // that editor has the keyboard first.
-    window.focus(composer_focus(slot, cx.app));
-    (void)steps::apply_formatting(composer(slot), command, window, cx.app);
-    cx.notify();
-}
-
 } // namespace sevo_app::ui
 
 namespace sevo_app::ui::chat {

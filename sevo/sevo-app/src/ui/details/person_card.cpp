@@ -5,6 +5,7 @@
 
 #include "../rail/rail_parts.hpp"
 #include "details_parts.hpp"
+#include "../state/people.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
@@ -23,14 +24,6 @@ using views::Icon;
 namespace {
 
 using Weak = gui::WeakEntity<Sevo>;
-
-const net::Person* card_person(const Sevo& sv, std::int64_t id) {
-    for (const auto& [domain, people] : sv.loaded.people)
-        for (const net::Person& p : people)
-            if (p.id == id)
-                return &p;
-    return nullptr;
-}
 
 std::int64_t now_seconds() {
     const std::int64_t t = when::now();
@@ -134,7 +127,7 @@ std::optional<gui::AnyElement> render_person_card(const Sevo& sv, gui::Window&,
         return std::nullopt;
     const std::int64_t id = shown->person;
     const Weak weak = cx.weak_entity();
-    const net::Person* person = card_person(sv, id);
+    const net::Person* person = find_loaded_person(sv, id);
     const auto card_it = sv.loaded.person_cards.find(id);
     const net::Card* card = card_it == sv.loaded.person_cards.end() ? nullptr : &card_it->second;
     const std::int64_t me = sv.loaded.me ? sv.loaded.me->id : 0;

@@ -14,17 +14,6 @@
 
 #include <algorithm>
 
-namespace sevo_app::ui {
-
-void Sevo::open_thread_at(std::int64_t thread, std::int64_t message) {
-    save_draft(*app_);
-    nav.scroll_mark = message;
-    nav.thread_link = thread;
-    queue(net::Request::LoadThreadAround{thread, message});
-}
-
-} // namespace sevo_app::ui
-
 namespace sevo_app::ui::home {
 
 void show_space(Sevo& s, std::int64_t space) {

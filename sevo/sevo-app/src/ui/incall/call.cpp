@@ -384,22 +384,6 @@ std::uint8_t effect_code(const devices::Effect& effect) {
 
 } // namespace sevo_app::ui::incall
 
-namespace sevo_app::ui {
-
-std::string Sevo::call_title(std::optional<std::int64_t> place) const {
-    if (!place && nav.thread)
-        place = nav.thread->id;
-    if (place && nav.pane.kind == PaneKind::Calls)
-        for (const auto& record : loaded.calls_list)
-            if (record.thread == *place && !record.space_name.empty())
-                return record.space_name;
-    if (place && nav.thread && nav.thread->id == *place && !nav.thread->title.empty())
-        return nav.thread->title;
-    return calling.call_is_meeting ? "Schůzka" : "Hovor";
-}
-
-} // namespace sevo_app::ui
-
 namespace sevo_app::ui::devices {
 
 void choose_device(Sevo& s, DeviceRow row, std::optional<std::string> name, gui::Context<Sevo>& cx) {

@@ -156,10 +156,3 @@ std::optional<gui::AnyElement> render_photo_dialog(Sevo& sevo, gui::Window&,
 
 } // namespace sevo_app::ui::photo
 
-namespace sevo_app::ui {
-
-void Sevo::pick_picture(std::uint8_t kind, std::int64_t id, gui::Context<Sevo>& cx) {
-    photo::pick_file(photo::Target{kind, id}, cx);
-}
-
-} // namespace sevo_app::ui

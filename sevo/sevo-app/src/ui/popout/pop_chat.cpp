@@ -201,23 +201,3 @@ void open_pop_chat(PopChatRequest request, gui::App& app) {
 
 } // namespace sevo_app::ui::popout
 
-namespace sevo_app::ui {
-
-void Sevo::pop_out_conversation(std::int64_t space, gui::Context<Sevo>& cx) {
-    if (auto entry = popouts.chats.find(space); entry != popouts.chats.end()) {
-        auto raised = cx.app.update_window(entry->second.window,
-                                           [](gui::Window& w, gui::App&) { w.activate(); });
-        if (raised)
-            return;
-        // Its window went without the entry: a new one takes its place.
-        popouts.chats.erase(entry);
-    }
-    const net::Space* found = find_space(space);
-    popout::PopChatRequest request{found ? found->name : std::string(), cx.weak_entity(),
-                                   popout::centred_on_display(cx.app, {440, 640}), space};
-    cx.app.defer([request = std::move(request)](gui::App& app) {
-        popout::open_pop_chat(request, app);
-    });
-}
-
-} // namespace sevo_app::ui

@@ -88,17 +88,3 @@ bool drop_stage_window(Sevo& sv, gui::Context<Sevo>& cx) {
 
 } // namespace sevo_app::ui::popout
 
-namespace sevo_app::ui {
-
-void Sevo::open_stage_window(gui::Context<Sevo>& cx) {
-    if (!popout::drop_stage_window(*this, cx) && incall::in_call(*this)) {
-        // The stage goes to its own window, not to the main one's full screen.
-        calling.stage_expanded = false;
-        const popout::StageRequest request{cx.weak_entity(),
-                                           popout::centred_on_display(cx.app, {960, 640})};
-        cx.app.defer([request](gui::App& app) { popout::open_stage(request, app); });
-    }
-    cx.notify();
-}
-
-} // namespace sevo_app::ui

@@ -3,6 +3,7 @@
 // the server for anything.
 #include "sevo_app/ui/views/avatar.hpp"
 #include "rail_parts.hpp"
+#include "../state/people.hpp"
 
 #include "core_kit/theme.hpp"
 #include "sevo_app/net/pictures.hpp"
@@ -16,18 +17,6 @@
 
 namespace sevo_app::ui {
 
-namespace {
-
-const net::Person* person_record(const Sevo& s, std::int64_t id) {
-    for (const auto& [domain, list] : s.loaded.people)
-        for (const auto& p : list)
-            if (p.id == id)
-                return &p;
-    return nullptr;
-}
-
-} // namespace
-
 std::optional<gui::Img> Sevo::space_picture(std::optional<std::int64_t> space) const {
     if (!space)
         return std::nullopt;
@@ -38,7 +27,7 @@ std::optional<gui::Img> Sevo::space_picture(std::optional<std::int64_t> space) c
 }
 
 gui::AnyElement Sevo::avatar(const net::Who& who, float size) const {
-    const net::Person* p = person_record(*this, who.id);
+    const net::Person* p = find_loaded_person(*this, who.id);
     if (p && p->photo) {
         auto it = pictures.image_cache.find(net::person_photo_url(session.server, who.id));
         if (it != pictures.image_cache.end())
@@ -48,7 +37,7 @@ gui::AnyElement Sevo::avatar(const net::Who& who, float size) const {
 }
 
 gui::AnyElement Sevo::avatar_with_presence(const net::Who& who, float size) const {
-    const net::Person* p = person_record(*this, who.id);
+    const net::Person* p = find_loaded_person(*this, who.id);
     const StatusKind kind = p ? status_kind(p->status) : 0;
     const float dot = std::round(std::max(0.33f * size, 8.0f));
     return gui::AnyElement(gui::div()

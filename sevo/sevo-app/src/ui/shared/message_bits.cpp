@@ -1,9 +1,7 @@
 #include "sevo_app/ui/shared/message_bits.hpp"
 
 #include "sevo_app/ui/state/sevo.hpp"
-#include "durad/durad.hpp"
-#include "durad_ui/compose.hpp"
-#include "durad_ui/window.hpp"
+#include "../state/people.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/when.hpp"
 
@@ -11,7 +9,6 @@
 #include "core_kit/theme.hpp"
 
 #include <core_clients/percent.hpp>
-#include <core_clients/utf8.hpp>
 
 #include <array>
 #include <chrono>
@@ -197,84 +194,11 @@ std::string mail_address_url(std::string_view address) {
            core_clients::percent_encode(address.substr(at + 1));
 }
 
-// ---- the person lookups of the main entity ----
-
-namespace {
-
-const net::Person* find_person(const Sevo& s, std::int64_t id) {
-    for (const auto& [domain, list] : s.loaded.people)
-        for (const net::Person& p : list)
-            if (p.id == id)
-                return &p;
-    return nullptr;
-}
-
-} // namespace
+// ---- the presence dot of a person ----
 
 gui::Div Sevo::presence_dot(std::int64_t person) const {
-    const net::Person* p = find_person(*this, person);
+    const net::Person* p = find_loaded_person(*this, person);
     return status_dot(p ? status_kind(p->status) : 0, is_online(person), 8);
-}
-
-std::string Sevo::ooo_text(std::int64_t person) const {
-    const net::Person* p = find_person(*this, person);
-    if (!p)
-        return {};
-    if (!p->ooo)
-        return p->note;
-    std::string_view trimmed = core_clients::trim_space(*p->ooo);
-    return trimmed.empty() ? "Mimo kancelář" : "Mimo kancelář: " + std::string(trimmed);
-}
-
-std::map<std::string, std::string> Sevo::custom_emoji(std::int64_t domain) const {
-    std::map<std::string, std::string> out;
-    if (!loaded.me)
-        return out;
-    for (const net::Domain& d : loaded.me->domains)
-        if (d.id == domain) {
-            for (const net::Emoji& e : d.emoji)
-                out[e.name] = session.server + "/api/emoji/" + std::to_string(e.file);
-            break;
-        }
-    return out;
-}
-
-std::optional<std::int64_t> Sevo::person_domain(std::int64_t person) const {
-    if (!loaded.me)
-        return std::nullopt;
-    for (const net::Domain& d : loaded.me->domains) {
-        auto it = loaded.people.find(d.id);
-        if (it == loaded.people.end())
-            continue;
-        for (const net::Person& p : it->second)
-            if (p.id == person)
-                return d.id;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> Sevo::person_email(std::int64_t person) const {
-    if (auto it = loaded.person_cards.find(person);
-        it != loaded.person_cards.end() && it->second.email)
-        return it->second.email->empty() ? std::nullopt : it->second.email;
-    const net::Person* p = find_person(*this, person);
-    if (!p || p->email.empty())
-        return std::nullopt;
-    return p->email;
-}
-
-void Sevo::mail_to(const std::string& address, gui::App& app) {
-    // A new message from the mail window's first account; without the mail
-    // client or an account the system's mail program gets the address,
-    // through the checked opener.
-    if (mail) {
-        const auto& accounts = mail->read(app).window.read(app).accounts;
-        if (!accounts.empty()) {
-            durad_ui::compose::open(accounts.front(), durad_ui::compose::Kind::New, std::nullopt, address, app);
-            return;
-        }
-    }
-    app.open_url(mail_address_url(address));
 }
 
 } // namespace sevo_app::ui

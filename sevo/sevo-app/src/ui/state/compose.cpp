@@ -312,4 +312,36 @@ void Sevo::on_finder_event(gui::Context<Sevo>& cx) {
     cx.notify();
 }
 
+void Sevo::close_panel(gui::Window* window) {
+    if (!composing.completion)
+        return;
+    const ComposerSlot owner = composing.completion_owner;
+    composing.completion.reset();
+    sync_completion_owner(*app_);
+    if (window && owner != ComposerSlot::None)
+        window->focus(composer_focus(owner, *app_));
+}
+
+void Sevo::apply_format_command(ComposerSlot slot, std::uint8_t command, gui::Window& window,
+                                gui::Context<Sevo>& cx) {
+    // The command acts on the selection of the editor it is meant for, so
+    // that editor has the keyboard first.
+    window.focus(composer_focus(slot, cx.app));
+    (void)steps::apply_formatting(composer(slot), command, window, cx.app);
+    cx.notify();
+}
+
+void Sevo::apply_format(int format, gui::Window& window, gui::Context<Sevo>& cx) {
+    ComposerSlot target = ComposerSlot::Conversation;
+    for (ComposerSlot slot : {ComposerSlot::Notes, ComposerSlot::SpaceChat, ComposerSlot::Thread})
+        if (window.is_focused(composer_focus(slot, cx.app))) {
+            target = slot;
+            break;
+        }
+    window.focus(composer_focus(target, cx.app));
+    if (format >= 0 && steps::apply_formatting(composer(target), std::uint8_t(format), window,
+                                               cx.app))
+        cx.notify();
+}
+
 } // namespace sevo_app::ui

@@ -431,4 +431,11 @@ void Sevo::calendar_wheel(float dy, gui::Context<Sevo>& cx) {
         cx.notify();
 }
 
+void Sevo::open_thread_at(std::int64_t thread, std::int64_t message) {
+    save_draft(*app_);
+    nav.scroll_mark = message;
+    nav.thread_link = thread;
+    queue(net::Request::LoadThreadAround{thread, message});
+}
+
 } // namespace sevo_app::ui

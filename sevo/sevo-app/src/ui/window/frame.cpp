@@ -26,57 +26,7 @@ bool blank(const std::string& t) {
     return t.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-template <class Run> void stop_device_run(Run& run) {
-    if (run.stop)
-        run.stop->store(true);
-    if (run.receiver)
-        run.receiver->close();
-    run.receiver.reset();
-    run.stop.reset();
-    run.last.reset();
-    run.error.reset();
-}
-
 } // namespace
-
-void Sevo::stop_preview() {
-    stop_device_run(pumps.preview);
-    live_state.preview_device.reset();
-}
-
-void Sevo::stop_meter() {
-    stop_device_run(pumps.meter);
-    live_state.meter_device.reset();
-}
-
-void Sevo::sync_device_workers(gui::Context<Sevo>& cx) {
-    // The settings' device section runs both; the pre-join screen the
-    // preview while its camera is on and the meter while its microphone is;
-    // a running call neither, as it owns the devices.
-    const devices::WantedWorkers wanted = devices::wanted_workers(*this);
-    if (!wanted.preview && (pumps.preview.receiver || pumps.preview.error))
-        stop_preview();
-    if (!wanted.meter && (pumps.meter.receiver || pumps.meter.error))
-        stop_meter();
-    if (wanted.preview && !((pumps.preview.receiver || pumps.preview.error) &&
-                            live_state.preview_device == local.device_choice.camera)) {
-        stop_preview();
-        auto channel = core_base::Channel<PreviewMessage>::bounded(2);
-        auto stop = std::make_shared<std::atomic<bool>>(false);
-        live_state.preview_device = local.device_choice.camera;
-        start_preview(channel, stop, cx);
-        devices::spawn_preview(channel, stop);
-    }
-    if (wanted.meter && !((pumps.meter.receiver || pumps.meter.error) &&
-                          live_state.meter_device == local.device_choice.mic)) {
-        stop_meter();
-        auto channel = core_base::Channel<MeterMessage>::bounded(4);
-        auto stop = std::make_shared<std::atomic<bool>>(false);
-        live_state.meter_device = local.device_choice.mic;
-        start_meter(channel, stop, cx);
-        devices::spawn_meter(channel, stop);
-    }
-}
 
 void modal_focus_update(gui::WindowId id, ModalState state, gui::App& app) {
     gui::Window* window = app.window(id);

@@ -1,0 +1,84 @@
+// Opening the settings over a section, and what Enter in a single-field
+// dialog (naming, joining, a new team, channel or thread) sends.
+#include "sevo_app/ui/state/sevo.hpp"
+
+#include "core_clients/utf8.hpp"
+#include "sevo_app/ui/overlay/drive_name.hpp"
+#include "sevo_app/ui/overlay/tabs.hpp"
+#include "sevo_app/ui/settings/devices.hpp"
+#include "sevo_app/ui/settings/settings.hpp"
+
+#include <gui/window.hpp>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace sevo_app::ui {
+
+void Sevo::open_settings(std::uint8_t section, gui::Context<Sevo>& cx) {
+    // Every opening runs the section's steps again, also from its own row
+    // of the list: the devices listed anew, the absence form filled from
+    // what the server keeps, the synced devices asked for.
+    if (section == 4)
+        settings::spawn_load(cx);
+    if (section == 7)
+        settings::prefill_ooo(*this, cx.app);
+    if (section == 8)
+        queue(net::Request::LoadDevices{});
+    nav.overlay = Overlay{OverlayKind::Settings, SettingsSubject{section}};
+    cx.notify();
+}
+
+void Sevo::submit_name_dialog(gui::Window& window, gui::Context<Sevo>& cx) {
+    // Enter in the single field of the drive's naming dialog and of the
+    // join dialog does what their button does.
+    if (nav.overlay && nav.overlay->kind == OverlayKind::JoinWithCode) {
+        overlay::submit_join_code(*this, cx.app);
+        cx.notify();
+        return;
+    }
+    if (nav.overlay && nav.overlay->as<DriveSubject>() &&
+        (nav.overlay->kind == OverlayKind::Rename || nav.overlay->kind == OverlayKind::NewFolder)) {
+        overlay::submit_drive_name(*this, cx.app);
+        if (!nav.overlay)
+            window.focus(nav.focus);
+        cx.notify();
+        return;
+    }
+    // The name goes as it was typed; trimming only decides whether a blank
+    // field sends anything.
+    const std::string name(field_text(FieldId::Title, cx.app));
+    const bool blank = core_clients::trim_space(name).empty();
+    if (view_state.rename_team) {
+        const std::int64_t team = *std::exchange(view_state.rename_team, std::nullopt);
+        if (!blank)
+            queue(net::Request::RenameTeam{team, name});
+    } else if (view_state.new_team_in) {
+        const std::int64_t domain = *std::exchange(view_state.new_team_in, std::nullopt);
+        if (!blank)
+            queue(net::Request::CreateTeam{domain, name, rail_state.new_channel_private});
+    } else if (view_state.new_channel_for) {
+        const std::int64_t team = *std::exchange(view_state.new_channel_for, std::nullopt);
+        if (!blank)
+            queue(net::Request::CreateChannel{team, name, rail_state.new_channel_private});
+    } else if (view_state.title_form_for) {
+        // A thread needs its title: a blank one keeps the form open.
+        if (blank)
+            return;
+        queue(net::Request::CreateThread{*std::exchange(view_state.title_form_for, std::nullopt),
+                                         name, ""});
+        set_field(FieldId::Title, {}, cx.app);
+        window.focus(composer_focus(ComposerSlot::Thread, cx.app));
+        cx.notify();
+        return;
+    } else {
+        return;
+    }
+    // The three dialogs end also when nothing was sent.
+    set_field(FieldId::Title, {}, cx.app);
+    window.focus(nav.focus);
+    cx.notify();
+}
+
+} // namespace sevo_app::ui

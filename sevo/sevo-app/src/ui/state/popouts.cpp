@@ -1,0 +1,42 @@
+// The conversations and the call stage in windows of their own: opening,
+// raising and taking back such a window.
+#include "sevo_app/ui/incall/call.hpp"
+#include "sevo_app/ui/popout/popout.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+
+#include <gui/window.hpp>
+
+#include <string>
+#include <utility>
+
+namespace sevo_app::ui {
+
+void Sevo::open_stage_window(gui::Context<Sevo>& cx) {
+    if (!popout::drop_stage_window(*this, cx) && incall::in_call(*this)) {
+        // The stage goes to its own window, not to the main one's full screen.
+        calling.stage_expanded = false;
+        const popout::StageRequest request{cx.weak_entity(),
+                                           popout::centred_on_display(cx.app, {960, 640})};
+        cx.app.defer([request](gui::App& app) { popout::open_stage(request, app); });
+    }
+    cx.notify();
+}
+
+void Sevo::pop_out_conversation(std::int64_t space, gui::Context<Sevo>& cx) {
+    if (auto entry = popouts.chats.find(space); entry != popouts.chats.end()) {
+        auto raised = cx.app.update_window(entry->second.window,
+                                           [](gui::Window& w, gui::App&) { w.activate(); });
+        if (raised)
+            return;
+        // Its window went without the entry: a new one takes its place.
+        popouts.chats.erase(entry);
+    }
+    const net::Space* found = find_space(space);
+    popout::PopChatRequest request{found ? found->name : std::string(), cx.weak_entity(),
+                                   popout::centred_on_display(cx.app, {440, 640}), space};
+    cx.app.defer([request = std::move(request)](gui::App& app) {
+        popout::open_pop_chat(request, app);
+    });
+}
+
+} // namespace sevo_app::ui
