@@ -4,6 +4,7 @@
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
 #include "sevo_app/ui/window/front.hpp"
+#include "core_kit/theme.hpp"
 
 #include <kit/dialog.hpp>
 #include <kit/kit.hpp>
