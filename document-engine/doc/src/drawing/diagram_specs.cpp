@@ -1,4 +1,4 @@
-// Chart and diagram specifications: the kinds read from their ids, and the
+// Chart and diagram descriptions: the kinds read from their ids, and the
 // sample data and labels cleaned before they are laid out.
 #include "scribola_doc/diagram_specs.hpp"
 
