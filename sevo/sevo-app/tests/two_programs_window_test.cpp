@@ -3,8 +3,8 @@
 // mock notification service, Petr's on a display and home of its own and
 // without a bus: a mention Petr types in the group chat they share reaches
 // Jana's activity feed and her notification service; a 1:1 chat Jana
-// starts with Petr reaches Petr's program at once, which asks for its
-// chat list again without being told to.
+// starts with Petr in her window shows in Petr's chat list as soon as she
+// writes in it, with no reload asked for.
 #include "main_window_harness.hpp"
 
 #include "notify_testing/bus.hpp"
@@ -33,6 +33,53 @@ std::size_t requests_with(test_team::TeamServer& server, const std::string& path
     return n;
 }
 
+// A main window with the demo's group chat open, at this size.
+sevo_app::ui::WindowPrefs group_chat_window(const test_team::Demo& demo) {
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1200;
+    prefs.h = 760;
+    prefs.space = demo.chat;
+    return prefs;
+}
+
+// Where Jana's window has the recent chats' "+", Petr among the new chat
+// dialog's people, and its "Otevřít konverzaci": learnt from the same
+// window drawn headless, which goes through the same steps.
+struct NewChatSpots {
+    gui::Bounds make, pick, go;
+};
+
+NewChatSpots learn_new_chat(const test_team::Options& options, const test_team::Demo& demo) {
+    NewChatSpots at;
+    main_window_harness::SignedIn h(options, nullptr, group_chat_window(demo), true);
+    gui::TestWindow& w = *h.main;
+    w.window().set_inspecting(true);
+    const auto png = artifact_folder() / "sevo-two-jana-headless.png";
+    std::string make;
+    EXPECT_TRUE(h.t.run_until(
+        [&] {
+            w.draw();
+            for (const auto& e : w.window().inspected())
+                if (e.id.starts_with("make-"))
+                    make = e.id;
+            return !make.empty();
+        },
+        5s))
+        << "headless: no \"+\" over the chats";
+    at.make = h.learn(make, png);
+    EXPECT_TRUE(w.click(make));
+    h.t.run_until_parked();
+    at.pick = h.learn("pick-" + std::to_string(demo.petr), png);
+    EXPECT_TRUE(w.click("pick-" + std::to_string(demo.petr)));
+    h.t.run_until_parked();
+    at.go = h.learn("group-go", png);
+    EXPECT_TRUE(w.click("group-go"));
+    h.after("/api/direct", "POST", 0);
+    (void)w.save_png(png);
+    h.t.app().quit();
+    return at;
+}
+
 TEST(RealWindow, TwoProgramsAMentionIsNotifiedAndANewChatShowsLive) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
@@ -44,12 +91,15 @@ TEST(RealWindow, TwoProgramsAMentionIsNotifiedAndANewChatShowsLive) {
     test_team::TeamServer server(options);
     const test_team::Demo demo = server.demo();
     const std::string chat_path = path_with("/api/spaces/{}/chat", demo.chat);
+    const NewChatSpots at = learn_new_chat(options, demo);
 
-    // Jana in the channel list, with another window in front so that a
-    // mention becomes a desktop notification.
-    SignedInProgram jana(server, "sevo-two-jana");
+    // Jana with the group chat open too.
+    const std::string jana_token = server.issue_ticket();
+    SignedInProgram jana(server, "sevo-two-jana",
+                         SignedInProgram::As{jana_token, options.account.name, {}}, group_chat_window(demo));
     ASSERT_TRUE(jana.shown());
-    ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "Jana's realtime socket";
+    const Driver drive(jana);
+    ASSERT_TRUE(drive.ready(server)) << "Jana's realtime socket";
 
     // Petr with the group chat open.
     const std::string petr_token = server.issue_second_ticket();
@@ -57,10 +107,7 @@ TEST(RealWindow, TwoProgramsAMentionIsNotifiedAndANewChatShowsLive) {
     VirtualDisplay petr_display("1280x800");
     ASSERT_GT(petr_display.pid, 0) << "no virtual display";
     {
-        sevo_app::ui::WindowPrefs prefs;
-        prefs.w = 1200;
-        prefs.h = 760;
-        prefs.space = demo.chat;
+        const sevo_app::ui::WindowPrefs prefs = group_chat_window(demo);
         test_peer::EnvGuard env;
         env.set("XDG_CONFIG_HOME", (petr_home.path() / "config").string());
         sevo_app::ui::Sevo::save_prefs(options.second.name, prefs);
@@ -84,6 +131,8 @@ TEST(RealWindow, TwoProgramsAMentionIsNotifiedAndANewChatShowsLive) {
     std::this_thread::sleep_for(1s);
 
     {
+        // Another window in front of Jana's, so that a mention becomes a
+        // desktop notification.
         CoverWindow cover(jana.display);
         // (a) Petr types the mention into the chat's composer and sends it.
         const std::string text = "@Jana mrkni na rezervaci";
@@ -119,23 +168,36 @@ TEST(RealWindow, TwoProgramsAMentionIsNotifiedAndANewChatShowsLive) {
         EXPECT_TRUE(listed) << "Jana's activity feed lists no mention by Petr";
     }
 
-    // (b) Jana starts a 1:1 chat with Petr and says something there: Petr's
+    // (b) Jana starts a 1:1 chat with Petr in her window ("+" over the
+    // chats, Petr, "Otevřít konverzaci") and says something there: Petr's
     // program asks for its chat list again on its own, and the list on his
     // screen changes.
     std::this_thread::sleep_for(1s);
     const fs::path before = petr_shot("sevo-two-petr-before.png");
     const std::size_t petr_lists = requests_with(server, "/api/me", "GET", petr_token);
+    on_display(jana.display, "xdotool windowfocus --sync " + jana.main_window);
+    drive.click(at.make);
+    std::this_thread::sleep_for(500ms);
+    drive.click(at.pick);
+    std::this_thread::sleep_for(300ms);
+    drive.click(at.go);
+    ASSERT_TRUE(soon([&] { return request_count(server, "/api/direct", "POST") == 1; }))
+        << "Jana's program opens no chat; see " << drive.shot("sevo-two-jana-no-chat.png");
+    // (Asked again, the server names the chat there is.)
     net::Api jana_api(server.issue_ticket());
     auto opened = net::run_request(jana_api, server.base_url(), "jana",
                                    net::Request::OpenDirect{demo.petr, demo.domain});
     ASSERT_TRUE(opened.reply) << opened.failure;
     const auto* direct = opened.reply->as<net::Reply::DirectOpened>();
     ASSERT_TRUE(direct);
-    net::Request::SendChatMessage say;
-    say.space = direct->space;
-    say.body = "Ahoj Petře, máš chvilku?";
-    const auto said = net::run_request(jana_api, server.base_url(), "jana", std::move(say));
-    ASSERT_TRUE(said.reply) << said.failure;
+    const std::string direct_path = path_with("/api/spaces/{}/chat", direct->space);
+    ASSERT_TRUE(soon([&] { return requests_with(server, direct_path, "GET", jana_token) > 0; }))
+        << "Jana's program does not open the new chat; see " << drive.shot("sevo-two-jana-opened.png");
+    std::this_thread::sleep_for(700ms);
+    drive.type("Ahoj Petre, mas chvilku?");
+    drive.key("Return");
+    ASSERT_TRUE(soon([&] { return requests_with(server, direct_path, "POST", jana_token) == 1; }))
+        << "Jana's message is not sent; see " << drive.shot("sevo-two-jana-unsent.png");
     EXPECT_TRUE(soon([&] { return requests_with(server, "/api/me", "GET", petr_token) > petr_lists; }))
         << "Petr's program does not follow the new chat";
     std::this_thread::sleep_for(1s);
