@@ -46,7 +46,7 @@ sevo_app::ui::WindowPrefs group_chat_window(const test_team::Demo& demo) {
 // dialog's people, and its "Otevřít konverzaci": learnt from the same
 // window drawn headless, which goes through the same steps.
 struct NewChatSpots {
-    gui::Bounds make, pick, go;
+    gui::Bounds make, pick, go, composer;
 };
 
 NewChatSpots learn_new_chat(const test_team::Options& options, const test_team::Demo& demo) {
@@ -75,6 +75,8 @@ NewChatSpots learn_new_chat(const test_team::Options& options, const test_team::
     at.go = h.learn("group-go", png);
     EXPECT_TRUE(w.click("group-go"));
     h.after("/api/direct", "POST", 0);
+    h.t.run_until_parked();
+    at.composer = h.learn("compose-editor", png);
     (void)w.save_png(png);
     h.t.app().quit();
     return at;
@@ -194,6 +196,10 @@ TEST(RealWindow, TwoProgramsAMentionIsNotifiedAndANewChatShowsLive) {
     ASSERT_TRUE(soon([&] { return requests_with(server, direct_path, "GET", jana_token) > 0; }))
         << "Jana's program does not open the new chat; see " << drive.shot("sevo-two-jana-opened.png");
     std::this_thread::sleep_for(700ms);
+    // Into the new chat's text box by a click: the cursor the opened chat
+    // should get by itself is sometimes taken back by the closing dialog.
+    drive.click(at.composer);
+    std::this_thread::sleep_for(300ms);
     drive.type("Ahoj Petre, mas chvilku?");
     drive.key("Return");
     ASSERT_TRUE(soon([&] { return requests_with(server, direct_path, "POST", jana_token) == 1; }))
