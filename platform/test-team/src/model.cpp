@@ -320,8 +320,18 @@ jsonkit::Value Model::space_json(const Space& s) const {
     // The client knows chats as "direct" spaces: more than two members and
     // a name make one a group chat.
     static const char* kinds[] = {"channel", "direct", "direct"};
+    // A chat nobody has named is called by its other people's names, as
+    // the one who reads it sees them.
+    std::string name;
+    if (s.kind != SpaceKind::Channel && !s.named)
+        for (auto p : s.members)
+            if (p != me)
+                if (auto it = people.find(p); it != people.end())
+                    name += (name.empty() ? "" : ", ") + it->second.name;
+    if (name.empty())
+        name = s.name;
     jsonkit::Object o{{"id", num(s.id)},
-                      {"name", s.name},
+                      {"name", std::move(name)},
                       {"kind", kinds[static_cast<int>(s.kind)]},
                       {"team", opt_num(s.team)},
                       {"general", s.general},

@@ -167,6 +167,22 @@ TEST_F(TwoAccounts, PetrsPostIsHisAndItsMentionIsJanasNewsOnHerSocket) {
     EXPECT_TRUE(petrs_feed.body.get("items")->as_array()->empty());
 }
 
+TEST_F(TwoAccounts, AChatOpenedByOneIsCalledByTheOthersNameForEach) {
+    auto opened = jana.post("/api/direct", jsonkit::Object{{"domain", id(d.domain)}, {"with", id(d.petr)}});
+    ASSERT_EQ(opened.status, 200);
+    const std::int64_t space = int_of(opened.body.get("space"));
+    auto name_for = [&](Client& who) {
+        auto me = who.get("/api/me");
+        for (const auto& domain : *me.body.get("domains")->as_array())
+            for (const auto& sp : *domain.get("spaces")->as_array())
+                if (int_of(sp.get("id")) == space)
+                    return text_of(sp.get("name"));
+        return std::string("(not listed)");
+    };
+    EXPECT_EQ(name_for(petr), server.options().account.name);
+    EXPECT_EQ(name_for(jana), server.options().second.name);
+}
+
 TEST_F(TwoAccounts, ReactionToJanasPostIsHerNewsByPetr) {
     // Jana's own post; Petr reacts to it.
     auto posted = jana.post("/api/spaces/" + std::to_string(d.general) + "/threads",

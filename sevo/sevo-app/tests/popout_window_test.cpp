@@ -106,8 +106,11 @@ TEST(RealWindow, PopOutChatSendsIntoBothWindowsAndClosesAlone) {
         EXPECT_TRUE(h.t.app().window(w.id()));
         w.window().set_active(true);
         w.draw();
+        // Counted before the click: the new window's request can come in
+        // while the click is still being handled.
+        const std::size_t gets_before = request_count(h.server, chat_path, "GET");
         ASSERT_TRUE(w.click("pop-out"));
-        h.after(chat_path, "GET", request_count(h.server, chat_path, "GET"));
+        h.after(chat_path, "GET", gets_before);
         ASSERT_TRUE(h.s().popouts.chats.contains(d.chat));
         EXPECT_NE(h.s().popouts.chats.at(d.chat).window, first);
         h.t.app().quit();

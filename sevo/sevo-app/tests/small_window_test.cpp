@@ -6,15 +6,42 @@
 
 #include "test_peer/rows.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 using main_window_harness::SignedIn;
 using namespace std::chrono_literals;
+
+// Whether `id` is `prefix` followed by a number and nothing else.
+bool numbered(const std::string& id, std::string_view prefix) {
+    return id.size() > prefix.size() && id.starts_with(prefix) &&
+           std::all_of(id.begin() + std::ptrdiff_t(prefix.size()), id.end(),
+                       [](unsigned char ch) { return std::isdigit(ch) != 0; });
+}
+
+// The general channel open in the main window of `s`.
+void open_general(SignedIn& s) {
+    std::int64_t general = 0;
+    for (const auto& d : s.s().loaded.me->domains)
+        for (const auto& sp : d.spaces)
+            if (sp.name == "Obecné")
+                general = sp.id;
+    ASSERT_NE(general, 0);
+    s.entity().update(s.t.app(), [&](sevo_app::ui::Sevo& sv, auto&) {
+        sv.open_space(general, &s.main->window());
+        sv.nav.pane = {sevo_app::ui::PaneKind::Space, general};
+        sv.load_conversation(general);
+    });
+}
 
 std::filesystem::path small_window_shots() {
     const char* given = std::getenv("SEVO_TEST_ARTIFACTS");
@@ -58,11 +85,7 @@ TEST(SmallWindow, TheChannelHeaderTheRailAndTheTopBarFit) {
                 if (sp.name == "Obecné")
                     general = sp.id;
         ASSERT_NE(general, 0);
-        s.entity().update(s.t.app(), [&](sevo_app::ui::Sevo& sv, auto&) {
-            sv.open_space(general, &w.window());
-            sv.nav.pane = {sevo_app::ui::PaneKind::Space, general};
-            sv.load_conversation(general);
-        });
+        open_general(s);
         const auto png = small_window_shots() / ("sevo-small-" + std::to_string(int(c.w)) + ".png");
         (void)s.learn("space-tab-0", png);
         s.t.run_until([&] { return w.find("space-tabs-more") || !c.tabs_in_menu; }, 3s);
@@ -94,6 +117,44 @@ TEST(SmallWindow, TheChannelHeaderTheRailAndTheTopBarFit) {
         EXPECT_GT(w.bounds("search").size.width, 120);
         s.t.app().quit();
     }
+}
+
+// In the smallest window the poll card of a post stays inside the post (it
+// narrows with the post rather than keeping its full width).
+TEST(SmallWindow, APostsPollStaysInsideThePost) {
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 640;
+    prefs.h = 480;
+    SignedIn s(small_window_demo(), nullptr, prefs, true);
+    gui::TestWindow& w = *s.main;
+    w.window().set_inspecting(true);
+    open_general(s);
+    auto poll = [&]() -> std::optional<gui::Inspected> {
+        for (const auto& e : w.window().inspected())
+            if (numbered(e.id, "poll-"))
+                return e;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(s.t.run_until(
+        [&] {
+            w.draw();
+            return poll().has_value();
+        },
+        5s))
+        << "no poll in the channel";
+    (void)w.save_png(small_window_shots() / "sevo-small-poll.png");
+    const gui::Bounds card = poll()->bounds;
+    std::optional<gui::Bounds> post;
+    for (const auto& e : w.window().inspected())
+        if (numbered(e.id, "post-") && e.bounds.origin.y <= card.origin.y &&
+            e.bounds.origin.y + e.bounds.size.height >= card.origin.y + card.size.height)
+            post = e.bounds;
+    ASSERT_TRUE(post) << "the poll is in no post";
+    EXPECT_LE(card.origin.x + card.size.width, post->origin.x + post->size.width)
+        << "the poll card runs over the post's right edge";
+    EXPECT_LE(post->origin.x + post->size.width, 640.f);
+    EXPECT_GT(card.size.width, 150.f) << "the poll card keeps a usable width";
+    s.t.app().quit();
 }
 
 } // namespace

@@ -110,6 +110,8 @@ gui::AnyElement render_poll_card(const net::PollCard& poll, gui::Context<Sevo>& 
                     .flex_col()
                     .gap(s(8))
                     .w(gui::px(s(360)))
+                    // A narrow post narrows the card with it.
+                    .max_w(gui::relative(1))
                     .flex_none()
                     .p(s(14))
                     .rounded(s(12))

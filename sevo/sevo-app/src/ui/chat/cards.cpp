@@ -249,6 +249,7 @@ std::string game_status(const net::GameCard& game) {
 gui::AnyElement game_card(const net::GameCard& game, gui::Context<Sevo>& cx) {
     auto card = white_card(14)
                     .w(s(300))
+                    .max_w(gui::relative(1))
                     .child(card_header(Icon::Gamepad, kGreen, game.title))
                     .child(line(game.host.name + " a " + game.guest.name, 12, kMuted))
                     .child(line(game_status(game), 12, 0x1D1C1D).id("game-status"));

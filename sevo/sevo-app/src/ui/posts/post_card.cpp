@@ -68,6 +68,13 @@ gui::Div message_column(const Sevo& sv, const net::Msg& m, gui::AnyElement bylin
     return column;
 }
 
+// The message column (wrapped in its menu) beside the avatar: it takes the
+// rest of the row and may narrow below its content's width, so that a card
+// of a fixed width inside narrows with the post instead of running over it.
+gui::AnyElement message_cell(gui::AnyElement column) {
+    return gui::AnyElement(gui::div().flex_1().min_w(0.f).child(std::move(column)));
+}
+
 gui::AnyElement avatar_stack(const Sevo& sv, std::span<const net::Who> repliers) {
     const float width = repliers.empty() ? 20.0f : 20.0f + 16.0f * float(repliers.size() - 1);
     auto stack = gui::div().flex_row().flex_none().w(s(width)).h(s(20));
@@ -123,8 +130,7 @@ gui::AnyElement reply_row(const Sevo& sv, const net::Msg& m, std::int64_t thread
     auto column = message_column(sv, m, std::move(byline), std::nullopt, thread, emoji, cx)
                       .id(gui::ElementId("reply-msg", m.id))
                       .gap(s(1));
-    row.add_child(chat::with_link_menu(std::move(column),
-                                              chat::MessageRef::of(m.id, cx)));
+    row.add_child(message_cell(chat::with_link_menu(std::move(column), chat::MessageRef::of(m.id, cx))));
     return row;
 }
 
@@ -250,7 +256,7 @@ gui::AnyElement render_post(const Sevo& sv, const net::FeedItem& post, bool firs
                       .id(gui::ElementId("post-msg", head.id))
                       .gap(s(2));
     head_row.add_child(
-        chat::with_link_menu(std::move(column), chat::MessageRef::of(head.id, cx)));
+        message_cell(chat::with_link_menu(std::move(column), chat::MessageRef::of(head.id, cx))));
     card.add_child(std::move(head_row));
 
     // Replies, and the replies on their way.

@@ -203,7 +203,10 @@ void Arms::operator()(R::ThreadCreated& r) {
 void Arms::operator()(R::DirectOpened& r) {
     if (auto& into = s.view_state.forward_into; into && !into->space)
         into->space = r.space; // the chat page asked for below takes the message
-    s.nav.pane = {PaneKind::Space, r.space};
+    const Pane chat{PaneKind::Space, r.space};
+    if (!s.nav.pane.same(chat))
+        s.window_sync.opened_chat = true;
+    s.nav.pane = chat;
     s.loaded.space_threads.clear();
     s.queue(net::Request::LoadMe{});
     s.queue(net::Request::LoadSpaceThreads{r.space});

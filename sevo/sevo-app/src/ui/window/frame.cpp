@@ -18,6 +18,8 @@
 #include <kit/dialog.hpp>
 #include <kit/theme.hpp>
 
+#include <utility>
+
 namespace sevo_app::ui {
 
 namespace {
@@ -162,7 +164,7 @@ void Sevo::sync_frame(gui::Window& window, gui::Context<Sevo>& cx) {
         }
         if (nav.pane.kind == PaneKind::Space) {
             bool restored = false;
-            const bool direct = is_direct(nav.pane.id);
+            const bool direct = std::exchange(window_sync.opened_chat, false) || is_direct(nav.pane.id);
             if (!direct) {
                 if (auto it = view_state.post_drafts.find(nav.pane.id);
                     it != view_state.post_drafts.end()) {

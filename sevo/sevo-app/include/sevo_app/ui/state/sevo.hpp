@@ -822,6 +822,10 @@ public:
         // The dialog the layer shows, as `dialog_shown` names it; another
         // one in its place starts in its own field.
         int dialog_seen = -1;
+        // The pane is a chat the server has just opened or made, which the
+        // loaded list may not hold yet: its composer takes the focus as any
+        // chat's does.
+        bool opened_chat = false;
     } window_sync;
 
     // ---- notifications, devices and updates (their pumps) ----
