@@ -150,8 +150,19 @@ std::optional<std::string> hyperlink_target(std::string_view instruction) {
             token = std::string(s.substr(i, j - i));
             i = j;
         }
-        for (std::size_t at; (at = token.find("%22")) != std::string::npos;)
-            token.replace(at, 3, "\"");
+        if (token.find("%22") != std::string::npos) {
+            std::string unescaped;
+            unescaped.reserve(token.size());
+            for (std::size_t k = 0; k < token.size(); ++k) {
+                if (token.compare(k, 3, "%22") == 0) {
+                    unescaped += '"';
+                    k += 2;
+                } else {
+                    unescaped += token[k];
+                }
+            }
+            token = std::move(unescaped);
+        }
         if (after_l)
             anchor = std::move(token);
         else if (!target)
