@@ -127,7 +127,10 @@ void BM_TwoPartyCall640x480(benchmark::State& state) {
         s.calling.call->peers.push_back({"Člověk", std::nullopt, 2});
         s.calling.stage_expanded = true;
     });
-    const std::vector<std::uint8_t> picture(std::size_t(kW) * kH * 4, 128);
+    // Grey and opaque, as the decoder's BGRA pictures are.
+    std::vector<std::uint8_t> picture(std::size_t(kW) * kH * 4, 128);
+    for (std::size_t i = 3; i < picture.size(); i += 4)
+        picture[i] = 255;
     auto arrive = [&](std::uint64_t peer) {
         w.entity.update(w.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
             call::event::Frame frame{picture, peer, kW, kH};

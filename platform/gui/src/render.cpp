@@ -9,8 +9,11 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numeric>
+#include <optional>
 
 namespace gui {
 
@@ -212,6 +215,38 @@ void draw_path(cairo_t *cr, const PathPrim &p) {
     }
 }
 
+// Where a primitive can paint, for the kinds whose reach is plain from
+// their record or their laid-out text; nothing for paths.
+std::optional<Bounds> painted_extent(const decltype(Primitive::kind) &kind) {
+    if (auto *t = std::get_if<TextPrim>(&kind)) {
+        PangoLayout *layout = t->layout && t->layout->impl ? t->layout->impl->layout
+                              : t->line && t->line->impl  ? line_layout(*t->line)
+                                                          : nullptr;
+        if (!layout)
+            return std::nullopt;
+        PangoRectangle ink{}, logical{};
+        pango_layout_get_pixel_extents(layout, &ink, &logical);
+        const int left = std::min(ink.x, logical.x), top = std::min(ink.y, logical.y);
+        const int right = std::max(ink.x + ink.width, logical.x + logical.width),
+                  bottom = std::max(ink.y + ink.height, logical.y + logical.height);
+        return Bounds{{t->origin.x + float(left), t->origin.y + float(top)},
+                      {float(right - left), float(bottom - top)}};
+    }
+    if (auto *q = std::get_if<Quad>(&kind))
+        return q->bounds;
+    if (auto *im = std::get_if<ImagePrim>(&kind))
+        return im->bounds;
+    if (auto *sv = std::get_if<SvgPrim>(&kind))
+        return sv->bounds;
+    if (auto *sh = std::get_if<ShadowPrim>(&kind)) {
+        const Bounds b = sh->bounds.offset(sh->shadow.offset);
+        const float grow = std::max(0.f, sh->shadow.spread + sh->shadow.blur / 2);
+        return Bounds{{b.left() - grow, b.top() - grow},
+                      {b.size.width + 2 * grow, b.size.height + 2 * grow}};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 RenderCache::~RenderCache() {
@@ -278,6 +313,17 @@ cairo_surface_t *RenderCache::image(const std::shared_ptr<const ImageData> &data
     for (int y = 0; y < h; ++y) {
         auto *row = reinterpret_cast<uint32_t *>(dst + y * stride);
         const uint8_t *src = data->pixels.data() + std::size_t(y) * std::size_t(w) * 4;
+        // An opaque BGRA row (every row of a video picture) already is the
+        // surface's own layout on a little-endian machine: a plain copy.
+        if (bgra && std::endian::native == std::endian::little) {
+            bool opaque = true;
+            for (int x = 0; x < w; ++x)
+                opaque &= src[x * 4 + 3] == 255;
+            if (opaque) {
+                std::memcpy(row, src, std::size_t(w) * 4);
+                continue;
+            }
+        }
         for (int x = 0; x < w; ++x) {
             uint32_t r = src[x * 4 + (bgra ? 2 : 0)], g = src[x * 4 + 1],
                      b = src[x * 4 + (bgra ? 0 : 2)], a = src[x * 4 + 3];
@@ -344,9 +390,21 @@ void render_scene(const Scene &scene, cairo_t *cr, RenderCache &cache) {
         cairo_save(cr);
         cairo_rectangle(cr, p.mask.left(), p.mask.top(), p.mask.size.width, p.mask.size.height);
         cairo_clip(cr);
-        bool group = p.opacity < 1;
-        if (group)
+        const bool group = p.opacity < 1;
+        if (group) {
+            // A group surface is as large as the clip; the mask may be a whole
+            // scroll area while the faded primitive is one icon, so the group
+            // is cut to where the primitive can paint, on whole pixels (a
+            // fractional clip would change its edges' coverage).
+            if (auto extent = painted_extent(p.kind)) {
+                const double left = std::floor(extent->left()) - 1,
+                             top = std::floor(extent->top()) - 1;
+                cairo_rectangle(cr, left, top, std::ceil(extent->right()) + 1 - left,
+                                std::ceil(extent->bottom()) + 1 - top);
+                cairo_clip(cr);
+            }
             cairo_push_group(cr);
+        }
         if (auto *q = std::get_if<Quad>(&p.kind)) {
             draw_quad(cr, *q, cache);
         } else if (auto *s = std::get_if<ShadowPrim>(&p.kind)) {
