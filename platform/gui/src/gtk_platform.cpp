@@ -8,6 +8,7 @@
 #include "gui/clipboard.hpp"
 
 #include <gtk/gtk.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <chrono>
@@ -1118,6 +1119,13 @@ void init_gtk() {
 } // namespace
 
 std::unique_ptr<Platform> gtk_platform(std::string app_id) {
+    // Every frame GTK's cairo renderer allocates and frees buffers the size
+    // of the window. With glibc's default thresholds they come as fresh
+    // mappings each time, and every page of them faults in again: over two
+    // thousand faults a frame at 1340 × 880.
+    // Kept in the heap, the same pages serve the next frame.
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
     init_gtk();
     return std::make_unique<GtkPlatform>(std::move(app_id));
 }
