@@ -75,7 +75,7 @@ gui::AnyElement empty_pane(const Sevo& sv) {
                     .child(gui::div().flex_none().h(gui::px(s(56))).border_b(1).border_color(
                         c(0xE6E6E4)));
     if (list_has_rows(sv))
-        pane.add_child(nit::empty_state("Nic nevybráno", Icon::Inbox, 0));
+        pane.add_child(nit::empty_state("Nic nevybráno", Icon::Chat, 0));
     return pane;
 }
 
