@@ -35,7 +35,7 @@ constexpr Check kDecoders[] = {
     run<std::vector<Place>, decode_places>,
     run<FileHits, decode_file_hits>,
     run<std::vector<Pinned>, decode_pins>,
-    run<std::vector<Filed>, decode_filed>,
+    run<std::vector<Filed>, decode_space_files>,
     run<std::vector<Tab>, decode_tabs>,
     run<std::vector<Hook>, decode_hooks>,
     run<std::vector<Member>, decode_members>,

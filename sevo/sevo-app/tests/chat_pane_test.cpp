@@ -350,7 +350,7 @@ TEST(ChatPane, NoticeEditAndQuoteBanners) {
     EXPECT_FALSE(p.found("edit-banner"));
     EXPECT_FALSE(p.found("quote-banner"));
     p.edit([](Sevo& s, auto&) {
-        s.loaded.notice = "Odkaz je ve schránce\ndruhý řádek";
+        s.loaded.notice = "Odkaz je ve schránce\r\ndruhý řádek\n";
         s.nav.editing_slot = ComposerSlot::Conversation;
         s.nav.editing_message = 1;
         s.composing.quote = std::pair{std::int64_t(1), std::string("Ahoj všem")};

@@ -124,6 +124,16 @@ TEST(FindBar, HitsThatGoLeaveTheCounterOnTheLast) {
     EXPECT_EQ(o.s().nav.scroll_mark, 4);
 }
 
+TEST(FindBar, TheCloseButtonNamesItselfAndItsKeyOnARest) {
+    FindBarWindow o;
+    EXPECT_FALSE(view_sheet::painted_text(*o.w, "Zavřít (Esc)"));
+    o.w->mouse_move(o.w->bounds("find-close").center());
+    o.draw();
+    o.t.advance_clock(std::chrono::milliseconds(700));
+    o.draw();
+    EXPECT_TRUE(view_sheet::painted_text(*o.w, "Zavřít (Esc)"));
+}
+
 TEST(FindBar, ClosingEmptiesTheTextAndOpensOnlyOverAConversation) {
     FindBarWindow o;
     o.type("ahoj");

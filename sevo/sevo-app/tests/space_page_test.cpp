@@ -374,6 +374,41 @@ TEST(MainArea, ColumnsByPaneAndWidth) {
     }
 }
 
+TEST(MainArea, NothingChosenDrawsItsOwnPictureInEachPane) {
+    struct Case {
+        PaneKind pane;
+        const char* area;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {PaneKind::Activity, "activity-peek-pane", "icons/bell.svg"},
+        {PaneKind::Inbox, "chat-pane", "icons/chat.svg"},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        Fixture f({1200, 800});
+        f.t.app().set_asset_source(&sevo_app::assets::Icons::source);
+        f.edit([&](Sevo& s, auto&) {
+            s.nav.pane = {c.pane, 0};
+            s.loaded.activity.items.resize(1);
+            s.loaded.inbox = {main_window_harness::row(1, kChannel)};
+        });
+        f.redraw();
+        ASSERT_TRUE(view_sheet::painted_text(*f.host, "Nic nevybráno"));
+        // The empty state's icon is the only picture the blank area holds.
+        const gui::Bounds area = f.host->bounds(c.area);
+        std::vector<std::string> icons;
+        for (auto& p : f.host->window().scene().primitives)
+            if (auto* svg = std::get_if<gui::SvgPrim>(&p.kind)) {
+                const gui::Point mid = svg->bounds.center();
+                if (mid.x > area.left() && mid.x < area.left() + area.size.width &&
+                    mid.y > area.top() && mid.y < area.top() + area.size.height)
+                    icons.push_back(svg->path);
+            }
+        EXPECT_EQ(icons, std::vector<std::string>{c.icon});
+    }
+}
+
 TEST(MainArea, PeekFramesItsMessageAndOpensTheConversation) {
     Fixture f;
     net::Conversation peek = main_window_harness::conversation(70, 99);

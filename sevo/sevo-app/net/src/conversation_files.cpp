@@ -28,7 +28,7 @@ Outcome run(const Exchange& call, Request::DownloadFile& r) {
 }
 
 Outcome run(const Exchange& call, Request::LoadFiles&) {
-    return load_reply(call, "/api/files", decode_filed,
+    return load_reply(call, "/api/files", decode_space_files,
                       [](std::vector<Filed> files) { return Reply::Files{std::move(files)}; });
 }
 

@@ -66,7 +66,7 @@ Decoded<FileHits> decode_file_hits(std::string_view body) {
 Decoded<std::vector<Pinned>> decode_pins(std::string_view body) {
     return decode_reply<std::vector<Pinned>>(body);
 }
-Decoded<std::vector<Filed>> decode_filed(std::string_view body) {
+Decoded<std::vector<Filed>> decode_space_files(std::string_view body) {
     return decode_reply<std::vector<Filed>>(body);
 }
 Decoded<std::vector<Tab>> decode_tabs(std::string_view body) {

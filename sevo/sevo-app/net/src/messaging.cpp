@@ -83,7 +83,7 @@ Outcome run(const Exchange& call, Request::LoadPinned& r) {
 
 Outcome run(const Exchange& call, Request::LoadSpaceFiles& r) {
     return load_reply(call, "/api/spaces/" + body::id(r.space) + "/files" + messaging_who(call),
-                      decode_filed, [&](std::vector<Filed> files) {
+                      decode_space_files, [&](std::vector<Filed> files) {
                           return Reply::SpaceFiles{std::move(files), r.space};
                       });
 }

@@ -37,7 +37,7 @@ gui::AnyElement peek_pane(Sevo& sv, gui::Context<Sevo>& cx) {
     if (!sv.space_page.selected_activity || !peek) {
         auto pane = gui::div().id("activity-peek-pane").flex_col().flex_1().h_full().child(header_bar());
         if (!sv.loaded.activity.items.empty())
-            pane.child(nit::empty_state("Nic nevybráno", views::Icon::Inbox, 0));
+            pane.child(nit::empty_state("Nic nevybráno", views::Icon::BellAlias, 0));
         return gui::AnyElement(std::move(pane));
     }
     const net::Conversation& conv = *peek;

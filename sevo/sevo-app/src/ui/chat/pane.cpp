@@ -6,6 +6,7 @@
 #include "sevo_app/ui/search/find_bar.hpp"
 #include "sevo_app/ui/activity/main_area.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
+#include "sevo_app/ui/chat/card_nodes.hpp"
 #include "sevo_app/ui/chat/log.hpp"
 #include "sevo_app/ui/details/details.hpp"
 #include "sevo_app/ui/posts/posts.hpp"
@@ -74,7 +75,7 @@ gui::AnyElement empty_pane(const Sevo& sv) {
                     .child(gui::div().flex_none().h(gui::px(s(56))).border_b(1).border_color(
                         c(0xE6E6E4)));
     if (list_has_rows(sv))
-        pane.add_child(nit::empty_state("Nic nevybráno", Icon::Inbox, 0));
+        pane.add_child(nit::empty_state("Nic nevybráno", Icon::Chat, 0));
     return pane;
 }
 
@@ -170,14 +171,8 @@ gui::AnyElement notice_box(const std::string& notice, const Weak& weak) {
                    .border_color(c(0xE6E6E4))
                    .text_size(s(12))
                    .text_color(c(0x616061));
-    std::string_view rest = notice;
-    while (true) {
-        const std::size_t end = rest.find('\n');
-        lines.add_child(gui::AnyElement(std::string(rest.substr(0, end))));
-        if (end == std::string_view::npos)
-            break;
-        rest.remove_prefix(end + 1);
-    }
+    for (std::string& line : views::text_lines(notice))
+        lines.add_child(gui::AnyElement(std::move(line)));
     box.add_child(std::move(lines));
     box.add_child(gui::div()
                       .id("notice-close")

@@ -9,6 +9,7 @@
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/icon.hpp"
+#include "sevo_app/ui/views/motion.hpp"
 
 #include <gui/any_element.hpp>
 #include <gui/div.hpp>
@@ -154,6 +155,7 @@ std::optional<gui::AnyElement> find_bar(Sevo& sv, gui::Window&, gui::Context<Sev
     Item close = style::clickable("find-close");
     close.content.flex().items_center().justify_center();
     close.child(gui::AnyElement(views::icon(Icon::X, kFindMuted, s(14))));
+    close.shell.tooltip(views::kCloseTooltip);
     // Closing by the button leaves the focus where it is; Escape gives it back.
     close.on_click([weak](gui::Window&, gui::App& app) {
         (void)weak.update(app, [&](Sevo& x, gui::Context<Sevo>& c2) {

@@ -6,6 +6,7 @@
 #include "sevo_app/net/transport.hpp"
 #include "sevo_app/ui/views/busy_line.hpp"
 #include "sevo_app/ui/views/icon.hpp"
+#include "sevo_app/ui/views/motion.hpp"
 
 #include "gui/any_element.hpp"
 #include "gui/div.hpp"
@@ -70,7 +71,7 @@ gui::Div top_bar(const Sevo::Viewer& v, gui::WeakEntity<Sevo> main) {
     auto close = bar_control(
         "viewer-close", views::Icon::X,
         [](Sevo& sv, gui::Context<Sevo>& cx) { sv.close_viewer(cx); }, main);
-    close.shell.tooltip("Zavřít (Esc)");
+    close.shell.tooltip(views::kCloseTooltip);
     bar.child(gui::AnyElement(std::move(close)));
     return bar;
 }

@@ -35,7 +35,7 @@ Decoded<std::vector<Hit>> decode_hits(std::string_view body);
 Decoded<std::vector<Place>> decode_places(std::string_view body);
 Decoded<FileHits> decode_file_hits(std::string_view body);
 Decoded<std::vector<Pinned>> decode_pins(std::string_view body);
-Decoded<std::vector<Filed>> decode_filed(std::string_view body);
+Decoded<std::vector<Filed>> decode_space_files(std::string_view body);
 Decoded<std::vector<Tab>> decode_tabs(std::string_view body);
 Decoded<std::vector<Hook>> decode_hooks(std::string_view body);
 Decoded<std::vector<Member>> decode_members(std::string_view body);
