@@ -204,8 +204,8 @@ struct Engine {
 
     std::optional<std::string> result(const std::string& instr) {
         const std::string_view lead = core_base::text::trim_white_space(instr);
-        // Formulas are evaluated by the table formula service, which is not
-        // part of this engine yet: a formula field keeps its result.
+        // A formula reaches here only when no table of the body worked it
+        // out (the caller asks the table first): it keeps its result.
         if (!lead.empty() && lead[0] == '=')
             return std::nullopt;
         const std::string name = lf::field_name(instr);
