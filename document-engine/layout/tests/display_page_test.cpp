@@ -536,6 +536,34 @@ TEST(DisplayPage, TurnedPiecesAndHiddenTextBoxes) {
     EXPECT_TRUE(items[0].as<Draw::Turned>());
 }
 
+// Linked text boxes carry one story, laid out under the chain's first box:
+// hiding the shape of a later box leaves that story out too.
+TEST(DisplayPage, HiddenTextBoxOfAChainHidesTheChainsText) {
+    Fixture f;
+    f.add(text_para("ab"));
+    f.d = f.env.run();
+    auto page = f.d.pages[0];
+    const auto first = f.env.doc.add_part(scribola_doc::PartKind::TextBox, {});
+    f.env.doc.parts[first].blocks.push_back(scribola_doc::BlockRef(scribola_doc::Block(text_para("zz"))));
+    const auto second = f.env.doc.add_part(scribola_doc::PartKind::TextBox, {});
+    f.env.doc.parts[first].next = second;
+    Paragraph anchor = *f.env.doc.body[0]->para();
+    InlineObject::Shape shape;
+    shape.story = second;
+    shape.float_.wrap = scribola_doc::para::WrapMode::Square;
+    (void)anchor.insert_object(0, InlineObject(shape), round_page::chars());
+    f.env.doc.body[0] = scribola_doc::BlockRef(scribola_doc::Block(anchor));
+    auto chain_piece = page.items.front();
+    std::get<Placed::Lines>(chain_piece.v).story = StoryRef::part(first);
+    std::get<Placed::Lines>(chain_piece.v).path = {0};
+    page.items = {page.items.front(), chain_piece};
+    ASSERT_EQ(page_display(f.env.doc, page, f.opt).size(), 2u);
+
+    f.opt.hidden_object = ObjectPos{StoryRef::body(), {0}, 0};
+    const auto items = page_display(f.env.doc, page, f.opt);
+    EXPECT_EQ(items.size(), 1u) << "the chain's text is left out with the hidden box";
+}
+
 TEST(DisplayPage, HostileObjectsInARealLayout) {
     Fixture f;
     Paragraph p = text_para("ab");
