@@ -11,6 +11,7 @@
 #include "scribola_engine/date_picture.hpp"
 #include "scribola_engine/references.hpp"
 #include "scribola_layout/field_switches.hpp"
+#include "scribola_layout/fields.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     using namespace scribola_engine::cmd;
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (char c : code.name)
         if (c >= 'a' && c <= 'z')
             std::abort();
-    (void)references::has_p_switch(instr);
+    (void)lf::has_p_switch(instr);
 
     if (auto picture = references::date_picture(instr)) {
         if (picture->empty())

@@ -62,21 +62,6 @@ const InlineObject::Field& field_at(const Document& d, StoryRef s, Path path, st
 
 } // namespace
 
-TEST(FieldUpdate, PSwitchTest) {
-    struct Case {
-        const char* instr;
-        bool want;
-    } cases[] = {
-        {"REF a \\p", true},    {"REF a \\P", true},   {"REF a \\p\\h", true}, {"REF a \\p\"x\"", true},
-        {"REF a \\pdf", false}, {"REF a \\p1", false}, {"REF a \\pé", false},  {"p REF", false},
-        {"REF a \\h \\p ", true}, {"", false},
-    };
-    for (const auto& c : cases) {
-        TEST_ROW(cases, c);
-        EXPECT_EQ(has_p_switch(c.instr), c.want) << c.instr;
-    }
-}
-
 TEST(FieldUpdate, BookmarkTextRunsToItsEndInTheFirstParagraph) {
     Document d = Document::new_();
     d.body = {scribola_doc::para_block(marked("a", "x ", "  Alpha beta ", " tail")),

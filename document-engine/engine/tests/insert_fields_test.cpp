@@ -6,6 +6,8 @@
 
 #include "scribola_doc/para.hpp"
 #include "scribola_engine/date_picture.hpp"
+#include "scribola_engine/io.hpp"
+#include "test_peer/support.hpp"
 #include "script_support.hpp"
 #include "support.hpp"
 
@@ -236,12 +238,49 @@ TEST(InsertTextFromFile, PathsOnlyWhereTheHostAllowsThem) {
                         .sel = "0:0",
                         .error = "bad parameters: `path` can't be used here"},
                    });
+}
+
+// The file's body comes in at the caret without its headers and footers; a
+// file the road can't open fails with the road's own text.
+TEST(InsertTextFromFile, PastesTheFilesBodyWithoutItsHeaders) {
+    test_peer::TempDir dir("text-from-file");
+    Document src = Document::from_text("one\ntwo");
+    const auto head = src.try_add_part(scribola_doc::PartKind::Header, Document::from_text("Running head").body);
+    ASSERT_TRUE(head.ok());
+    {
+        auto first = src.para_mut(StoryRef::body(), Path{0});
+        ASSERT_TRUE(first.ok());
+        scribola_doc::section::SectionProps sec;
+        sec.headers.default_ = head.value();
+        sec.title_page = true;
+        (*first)->section = sec;
+    }
+    src.last_section.mut().headers.default_ = head.value();
+    const std::string path = (dir.path() / "source.json").string();
+    ASSERT_TRUE(scribola_engine::io::save_path_with(path, src, std::nullopt, {}).ok());
+
+    Session s(Document::from_text("ab"));
     s.allow_host_paths = true;
-    auto r = s.run("insert.textFromFile", support::J(R"({"path":"/etc/hostname"})"));
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().text(),
-              "not available: insert.textFromFile: documents can't be read from files yet");
-    EXPECT_EQ(script::render(s.document), "x");
+    s.selection = Selection::caret(Pos::body(0, 1));
+    auto r = s.run("insert.textFromFile", jsonkit::Value(jsonkit::Object{{"path", path}}));
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    EXPECT_EQ(s.document.plain_text(StoryRef::body()), "aone\ntwob");
+    EXPECT_EQ(s.selection, Selection::caret(Pos::body(1, 3)));
+    for (const auto& [id, part] : s.document.parts)
+        EXPECT_NE(part.kind, scribola_doc::PartKind::Header) << id;
+    for (const auto& b : s.document.body)
+        if (const Paragraph* p = b->para(); p && p->section) {
+            EXPECT_FALSE(p->section->headers.default_);
+            EXPECT_FALSE(p->section->title_page);
+        }
+
+    const std::string missing = (dir.path() / "missing.docx").string();
+    const auto road = scribola_engine::io::open_path(missing);
+    ASSERT_FALSE(road.ok());
+    auto gone = s.run("insert.textFromFile", jsonkit::Value(jsonkit::Object{{"path", missing}}));
+    ASSERT_FALSE(gone.ok());
+    EXPECT_EQ(gone.error().text(), road.error());
+    EXPECT_EQ(s.document.plain_text(StoryRef::body()), "aone\ntwob");
 }
 
 TEST(InsertField, TrackedLikeTypedText) {

@@ -1,6 +1,7 @@
 // Glyph outlines from the font reader: contours in font units, y down,
 // hinted only for the faces whose shapes need their instructions.
 #include "reader.hpp"
+#include "scribola_fonts/outline.hpp"
 
 #include <core_telemetry/log.hpp>
 
@@ -27,9 +28,9 @@ Library& library() {
 }
 
 struct Drawing {
+    Path& path;
     FlipPen pen;
     double scale = 1; // the outline's units per font unit
-    bool open = false;
 };
 
 Drawing& drawing(void* user) { return *static_cast<Drawing*>(user); }
@@ -37,9 +38,8 @@ float unit(const Drawing& d, FT_Pos v) { return float(double(v) / d.scale); }
 
 int move_to(const FT_Vector* to, void* user) {
     auto& d = drawing(user);
-    if (d.open) d.pen.close();
+    close_open_contour(d.path);
     d.pen.move_to(unit(d, to->x), unit(d, to->y));
-    d.open = true;
     return 0;
 }
 int line_to(const FT_Vector* to, void* user) {
@@ -116,13 +116,13 @@ Path FontFace::glyph_outline(uint32_t glyph) const {
     }
     if (f->glyph->format != FT_GLYPH_FORMAT_OUTLINE || f->glyph->outline.n_contours <= 0) return path;
     static const FT_Outline_Funcs funcs = {move_to, line_to, conic_to, cubic_to, 0, 0};
-    Drawing d{FlipPen(path), r->hinted ? 64.0 * double(f->size->metrics.x_ppem) / units_per_em : 1.0, false};
+    Drawing d{path, FlipPen(path), r->hinted ? 64.0 * double(f->size->metrics.x_ppem) / units_per_em : 1.0};
     if (FT_Error e = FT_Outline_Decompose(&f->glyph->outline, &funcs, &d); e != 0) {
         SEVO_WARN("scribola_fonts::fontdb", "Cannot draw glyph " + std::to_string(glyph) + " in " + family + ": " +
                                                 (FT_Error_String(e) ? FT_Error_String(e) : "error " + std::to_string(e)));
         return {};
     }
-    if (d.open) d.pen.close();
+    close_open_contour(path);
     return path;
 }
 

@@ -199,25 +199,6 @@ bool is_english(std::string_view lang) {
     return lang == "en" || lang.substr(0, 3) == "en-";
 }
 
-std::string pick_name(const std::vector<NameRecord>& records, uint16_t id) {
-    const NameRecord* first = nullptr;
-    const NameRecord* english = nullptr;
-    int best = 99;
-    for (const auto& r : records) {
-        if (r.id != id || r.text.empty()) continue;
-        if (!first) first = &r;
-        if (!is_english(r.lang)) continue;
-        // Windows US English first, then other English, then the rest.
-        int rank = r.platform == 3 && r.language == 0x0409 ? 0 : r.platform == 3 ? 1 : 2;
-        if (rank < best) {
-            best = rank;
-            english = &r;
-        }
-    }
-    if (english) return english->text;
-    return first ? first->text : std::string();
-}
-
 std::vector<std::pair<uint16_t, std::string>> pick_all_names(const std::vector<NameRecord>& records) {
     struct Best {
         const NameRecord* first = nullptr;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace scribola_fonts::sfnt;
 
 TEST(Sfnt, FaceCountAndOpeningCheckBounds) {
@@ -65,7 +67,10 @@ TEST(Sfnt, ReadersOfRealFonts) {
     ASSERT_EQ(fvar->instances.size(), 4u);
     EXPECT_FLOAT_EQ(fvar->instances[3].coords[1], 75);
     auto names = name_records(face->table(tag("name")));
-    EXPECT_EQ(pick_name(names, 1), "Fixture Var");
+    const auto picked = pick_all_names(names);
+    const auto family = std::find_if(picked.begin(), picked.end(), [](const auto& n) { return n.first == 1; });
+    ASSERT_NE(family, picked.end());
+    EXPECT_EQ(family->second, "Fixture Var");
     auto os2 = read_os2(face->table(tag("OS/2")));
     ASSERT_TRUE(os2);
     EXPECT_EQ(os2->cap_height, 700);

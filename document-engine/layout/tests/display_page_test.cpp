@@ -7,6 +7,7 @@
 #include "scribola_doc/numbering.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/symbol_fonts.hpp"
+#include "scribola_fonts/fontdb.hpp"
 #include "scribola_fonts/word.hpp"
 #include "scribola_layout/display.hpp"
 #include "scribola_layout/page.hpp"
@@ -535,6 +536,34 @@ TEST(DisplayPage, TurnedPiecesAndHiddenTextBoxes) {
     EXPECT_TRUE(items[0].as<Draw::Turned>());
 }
 
+// Linked text boxes carry one story, laid out under the chain's first box:
+// hiding the shape of a later box leaves that story out too.
+TEST(DisplayPage, HiddenTextBoxOfAChainHidesTheChainsText) {
+    Fixture f;
+    f.add(text_para("ab"));
+    f.d = f.env.run();
+    auto page = f.d.pages[0];
+    const auto first = f.env.doc.add_part(scribola_doc::PartKind::TextBox, {});
+    f.env.doc.parts[first].blocks.push_back(scribola_doc::BlockRef(scribola_doc::Block(text_para("zz"))));
+    const auto second = f.env.doc.add_part(scribola_doc::PartKind::TextBox, {});
+    f.env.doc.parts[first].next = second;
+    Paragraph anchor = *f.env.doc.body[0]->para();
+    InlineObject::Shape shape;
+    shape.story = second;
+    shape.float_.wrap = scribola_doc::para::WrapMode::Square;
+    (void)anchor.insert_object(0, InlineObject(shape), round_page::chars());
+    f.env.doc.body[0] = scribola_doc::BlockRef(scribola_doc::Block(anchor));
+    auto chain_piece = page.items.front();
+    std::get<Placed::Lines>(chain_piece.v).story = StoryRef::part(first);
+    std::get<Placed::Lines>(chain_piece.v).path = {0};
+    page.items = {page.items.front(), chain_piece};
+    ASSERT_EQ(page_display(f.env.doc, page, f.opt).size(), 2u);
+
+    f.opt.hidden_object = ObjectPos{StoryRef::body(), {0}, 0};
+    const auto items = page_display(f.env.doc, page, f.opt);
+    EXPECT_EQ(items.size(), 1u) << "the chain's text is left out with the hidden box";
+}
+
 TEST(DisplayPage, HostileObjectsInARealLayout) {
     Fixture f;
     Paragraph p = text_para("ab");
@@ -646,6 +675,93 @@ TEST(DisplayPage, HyphensAndSquigglesFromTheLayout) {
     EXPECT_EQ(segs[1]->style, LineStyle::Double);
     EXPECT_EQ(segs[1]->color, (Rgb{0x2B, 0x57, 0xC0}));
     EXPECT_NEAR(segs[1]->from.x, 75, 0.01);
+}
+
+// Text with effects is drawn as its outlines, unless its glyphs must stay:
+// hash-marked deletions, upright characters of vertical text, colour glyphs.
+// Synthetic bold widens the outline, which has no bold of its own.
+TEST(DisplayPage, EffectsOutlinesAndWhereTheGlyphsStay) {
+    Fixture f;
+    f.env.doc.revisions.mut().resize(1);
+    f.env.doc.revisions.mut()[0].kind = scribola_doc::Revision::Kind::Delete;
+    f.add(text_para("ab"));
+    f.page();
+    const auto lay = *f.lines(0).layout;
+    auto emoji_bytes =
+        scribola_fonts::fontdb::read_font_file("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
+    ASSERT_TRUE(emoji_bytes) << "the colour emoji font is missing";
+    static const auto owner = std::make_shared<const std::string>(std::move(*emoji_bytes));
+    static const auto emoji = scribola_fonts::fontdb::build_face({*owner, owner}, 0, "Noto Color Emoji",
+                                                                "Regular", "Noto Color Emoji", {});
+    ASSERT_TRUE(emoji && emoji->has_color_glyphs());
+    scribola_doc::wordart::TextEffects red_fill;
+    red_fill.fill = scribola_doc::wordart::TextFill{scribola_doc::wordart::TextFill::Solid{Rgb{200, 0, 0}, 0}};
+    const std::string ideograph_b = std::string("\xE6\x97\xA5") + "b";
+
+    struct Case {
+        const char* name = "";
+        bool fake_bold = false, upright = false, colour_face = false, hash_deleted = false;
+        std::optional<std::string> shown; // text shown in place of the paragraph's
+        bool red_fill_only = false;       // effects of a solid fill, no outline
+        bool outlined = true;
+        std::optional<Rgb> outline_color = Rgb{0, 0, 0};
+        float outline_width = 0.5f;
+    };
+    const auto row = [](const char* name, const std::function<void(Case&)>& set) {
+        Case c;
+        c.name = name;
+        set(c);
+        return c;
+    };
+    const std::vector<Case> cases = {
+        row("an outline", [](Case&) {}),
+        row("synthetic bold widens it", [](Case& c) { c.fake_bold = true, c.outline_width = 0.8f; }),
+        row("a solid fill gets an outline of its colour under synthetic bold",
+            [](Case& c) {
+                c.fake_bold = c.red_fill_only = true;
+                c.outline_color = Rgb{200, 0, 0}, c.outline_width = 0.3f;
+            }),
+        row("Latin text of vertical text", [](Case& c) { c.upright = true; }),
+        row("ideographs of vertical text stand upright as glyphs",
+            [&](Case& c) { c.upright = true, c.shown = ideograph_b, c.outlined = false; }),
+        row("ideographs of upright text", [&](Case& c) { c.shown = ideograph_b; }),
+        row("colour glyphs", [](Case& c) { c.colour_face = true, c.outlined = false; }),
+        row("a hash-marked deletion", [](Case& c) { c.hash_deleted = true, c.outlined = false; }),
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        auto l = lay;
+        auto props = std::make_shared<scribola_doc::resolve::ResolvedChar>(*l.style_runs[0].props);
+        if (c.red_fill_only)
+            props->text_effects = red_fill;
+        else
+            props->outline = true;
+        if (c.hash_deleted)
+            props->del = 0u;
+        l.style_runs[0].props = props;
+        l.style_runs[0].fake_bold = c.fake_bold;
+        if (c.colour_face)
+            l.style_runs[0].face = emoji.get();
+        if (c.shown)
+            l.inline_texts = {{*c.shown, 0, {}}};
+        auto opt = f.opt;
+        opt.delete_mark = DeleteMark::Hash;
+        std::vector<Draw> out;
+        para_lines(f.env.doc, StoryRef::body(), {0}, l, 0, 1, opt, 50, 50, 1, c.upright, out);
+        const auto paths = all<Draw::ArtPath>(out);
+        const auto runs = all<Draw::Glyphs>(out);
+        ASSERT_EQ(runs.size(), 1u) << c.name;
+        if (!c.outlined) {
+            EXPECT_TRUE(paths.empty()) << c.name;
+            EXPECT_FLOAT_EQ(runs[0]->alpha, 1) << c.name;
+            continue;
+        }
+        ASSERT_EQ(paths.size(), 1u) << c.name;
+        EXPECT_FLOAT_EQ(runs[0]->alpha, 0) << c.name << ": the glyphs stay, unseen, for their text";
+        ASSERT_TRUE(paths[0]->effects.outline) << c.name;
+        EXPECT_EQ(paths[0]->effects.outline->color, c.outline_color) << c.name;
+        EXPECT_NEAR(paths[0]->effects.outline->width, c.outline_width, 1e-5) << c.name;
+    }
 }
 
 // Text shown in place of the paragraph's own (field results and the like).

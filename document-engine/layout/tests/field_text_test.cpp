@@ -31,7 +31,8 @@ TEST(FieldText, NamesAndPSwitch) {
     };
     for (const auto &c : {PCase{"PAGEREF x \\p", true}, PCase{"PAGEREF x \\P", true}, PCase{"X \\p \\h", true},
                           PCase{"X \\page", false}, PCase{"X \\p2", false}, PCase{"X p", false},
-                          PCase{"X \\p\u00E9", false}}) {
+                          PCase{"X \\p\u00E9", false}, PCase{"REF a \\p\\h", true},
+                          PCase{"REF a \\p\"x\"", true}, PCase{"", false}}) {
         SCOPED_TRACE(c.instr);
         EXPECT_EQ(fields::has_p_switch(c.instr), c.p);
     }

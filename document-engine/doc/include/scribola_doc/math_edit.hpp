@@ -115,8 +115,10 @@ bool ends_word(char32_t c);
 
 // Types `text` one character at a time: in math mode a character that ends a
 // word first runs autocorrect and build-up (LaTeX build-up with `latex`), and
-// a space is dropped when either changed something.
-MathPos type_text(Nodes& nodes, const MathPos& pos, std::string_view text, bool normal, bool latex);
+// a space is dropped when either changed something. `built`, when given, is
+// set once autocorrect or build-up changed something.
+MathPos type_text(Nodes& nodes, const MathPos& pos, std::string_view text, bool normal, bool latex,
+                  bool* built = nullptr);
 
 // ---- Structures, build-up and numbering ---------------------------------------
 

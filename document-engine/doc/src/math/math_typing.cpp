@@ -416,7 +416,8 @@ bool ends_word(char32_t c) {
     return math::chars::in(WORD_ENDS, c);
 }
 
-MathPos type_text(Nodes& nodes, const MathPos& pos, std::string_view t, bool normal, bool latex) {
+MathPos type_text(Nodes& nodes, const MathPos& pos, std::string_view t, bool normal, bool latex,
+                  bool* built) {
     MathPos p = clamp(nodes, pos);
     std::size_t i = 0;
     while (i < t.size()) {
@@ -433,6 +434,8 @@ MathPos type_text(Nodes& nodes, const MathPos& pos, std::string_view t, bool nor
                 p = *q;
                 changed = true;
             }
+            if (changed && built)
+                *built = true;
             if (d.c == U' ' && changed)
                 continue;
         }

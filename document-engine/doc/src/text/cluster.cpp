@@ -133,6 +133,12 @@ bool simple_text(std::string_view s, std::vector<std::size_t>& starts) {
     return true;
 }
 
+// A segmenter break that the joins of the stacking scripts leave standing.
+bool kept_break(std::string_view text, std::size_t at) {
+    std::size_t len;
+    return !is_stacking(decode_before(text, at)) && !is_joining_mark(decode_at(text, at, len));
+}
+
 } // namespace
 
 std::vector<std::size_t> cluster_starts(std::string_view text) {
@@ -154,11 +160,7 @@ std::vector<std::size_t> cluster_starts(std::string_view text) {
     }
     for (int32_t at = ubrk_following(b.it, 0); at != UBRK_DONE && std::size_t(at) < text.size();
          at = ubrk_next(b.it)) {
-        std::size_t len;
-        if (is_stacking(decode_before(text, std::size_t(at))) ||
-            is_joining_mark(decode_at(text, std::size_t(at), len)))
-            continue;
-        out.push_back(std::size_t(at));
+        if (kept_break(text, std::size_t(at))) out.push_back(std::size_t(at));
     }
     return out;
 }
@@ -168,19 +170,8 @@ bool is_cluster_boundary(std::string_view text, std::size_t at) {
     if (core_base::text::utf8_continuation(text[at])) return false;
     Breaker b(text);
     if (b.it && !ubrk_isBoundary(b.it, int32_t(at))) return false;
-    std::size_t len;
-    return !is_stacking(decode_before(text, at)) && !is_joining_mark(decode_at(text, at, len));
+    return kept_break(text, at);
 }
-
-namespace {
-
-// A segmenter break that the joins of the stacking scripts leave standing.
-bool kept_break(std::string_view text, std::size_t at) {
-    std::size_t len;
-    return !is_stacking(decode_before(text, at)) && !is_joining_mark(decode_at(text, at, len));
-}
-
-} // namespace
 
 std::size_t next_cluster_boundary(std::string_view text, std::size_t at) {
     if (at >= text.size()) return text.size();

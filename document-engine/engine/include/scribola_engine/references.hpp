@@ -99,8 +99,6 @@ void refresh_date_fields(scribola_doc::Document& doc);
 // The text a REF field shows: the trimmed text from the body bookmark of that
 // name to its end marker in the same paragraph (or the paragraph's end).
 std::optional<std::string> bookmark_text(const scribola_doc::Document& doc, std::string_view name);
-// Whether the instruction carries a \p switch (\P counts; \pdf does not).
-bool has_p_switch(std::string_view instr);
 
 // The effective font size in points (1 to 1584) of the text at the position:
 // the run that holds the byte there, else the paragraph mark; 10.5 outside a

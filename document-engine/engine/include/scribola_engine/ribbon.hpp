@@ -29,8 +29,6 @@ struct TabEntry {
     bool operator==(const TabEntry&) const = default;
 };
 
-// The built-in tab names in their default order: the one table of them.
-std::span<const std::string_view> builtin_names();
 // The built-in tabs, uncustomised: no groups, neither custom nor hidden.
 std::vector<TabEntry> default_tabs();
 // File, the built-in tabs and the contextual tabs, ignoring case.

@@ -8,6 +8,7 @@
 #include "scribola_doc/symbol_fonts.hpp"
 #include "scribola_engine/date_picture.hpp"
 #include "scribola_engine/edit.hpp"
+#include "scribola_engine/io.hpp"
 #include "scribola_engine/para_cmds.hpp"
 #include "scribola_engine/paste.hpp"
 #include "scribola_engine/references.hpp"
@@ -72,11 +73,13 @@ std::optional<double> number_arg(const jsonkit::Value& args, std::string_view ke
     return n->f64();
 }
 
-// Documents are read from files by the document-file road, which this build
-// does not have yet: the path form answers that it is not available.
-core_base::Result<scribola_doc::Document, CmdError> open_document_file(std::string_view) {
-    return core_base::err(
-        CmdError::unavailable("insert.textFromFile", "documents can't be read from files yet"));
+// The file opened as a document in any format the file road reads; the
+// road's own text is the command's error.
+core_base::Result<scribola_doc::Document, CmdError> open_document_file(std::string_view path) {
+    auto opened = io::open_path(std::string(path));
+    if (!opened)
+        return core_base::err(CmdError::failed(std::move(opened.error())));
+    return std::move(opened).value();
 }
 
 } // namespace

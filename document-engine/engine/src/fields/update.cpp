@@ -204,8 +204,8 @@ struct Engine {
 
     std::optional<std::string> result(const std::string& instr) {
         const std::string_view lead = core_base::text::trim_white_space(instr);
-        // Formulas are evaluated by the table formula service, which is not
-        // part of this engine yet: a formula field keeps its result.
+        // A formula reaches here only when no table of the body worked it
+        // out (the caller asks the table first): it keeps its result.
         if (!lead.empty() && lead[0] == '=')
             return std::nullopt;
         const std::string name = lf::field_name(instr);
@@ -214,7 +214,7 @@ struct Engine {
             return date_result(instr, name);
         if (name == "FILENAME") {
             auto [file, path] = s.resolved_filenames();
-            return lf::apply_case_switch(instr, has_p_switch(instr) ? path : file);
+            return lf::apply_case_switch(instr, lf::has_p_switch(instr) ? path : file);
         }
         if (name == "LASTSAVEDBY")
             return lf::apply_case_switch(instr, core.last_modified_by);
@@ -244,7 +244,7 @@ struct Engine {
                 mark.remove_prefix(1);
             while (!mark.empty() && mark.back() == '"')
                 mark.remove_suffix(1);
-            if (has_p_switch(instr))
+            if (lf::has_p_switch(instr))
                 return std::nullopt;
             if (name == "REF") {
                 if (!marks) {
@@ -339,23 +339,6 @@ void write_results(Paragraph& p, Results& results, bool clear_dirty) {
 }
 
 } // namespace
-
-bool has_p_switch(std::string_view instr) {
-    std::size_t at = instr.find('\\');
-    while (at != std::string_view::npos) {
-        const std::string_view piece = instr.substr(at + 1);
-        if (!piece.empty() && (piece[0] == 'p' || piece[0] == 'P')) {
-            if (piece.size() == 1)
-                return true;
-            const char32_t next = tx::utf8_decode(piece, 1).c;
-            const bool word = scribola_doc::bidi::is_alnum(next);
-            if (!word)
-                return true;
-        }
-        at = instr.find('\\', at + 1);
-    }
-    return false;
-}
 
 std::optional<std::string> bookmark_text(const scribola_doc::Document& doc, std::string_view name) {
     for (const auto& [mark, pos] : doc.bookmarks())

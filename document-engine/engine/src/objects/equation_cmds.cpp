@@ -446,26 +446,7 @@ CmdResult equation_type(Session& s, const jsonkit::Value& args) {
             make_top_runs_literal(nodes);
             return;
         }
-        std::size_t i = 0;
-        while (i < typed.size()) {
-            const auto d = core_base::text::utf8_decode(typed, i);
-            const std::string_view one = typed.substr(i, d.length);
-            i += d.length;
-            if (!normal && math_edit::ends_word(d.c)) {
-                auto corrected = math_edit::autocorrect(nodes, c);
-                if (corrected)
-                    c = *corrected;
-                auto built = math_edit::build_up(nodes, c, latex);
-                if (built)
-                    c = *built;
-                if ((built || corrected)) {
-                    built_up = true;
-                    if (d.c == U' ')
-                        continue;
-                }
-            }
-            c = math_edit::insert_text(nodes, c, one, normal);
-        }
+        c = math_edit::type_text(nodes, c, typed, normal, latex, &built_up);
     };
     MathPos cursor = session_cursor(s);
     SEVO_TRY(EditOutcome o, edit_object(s, edited_pos(*s.equation_edit), cursor, op));

@@ -9,6 +9,7 @@
 #include "scribola_engine/fmt_revisions.hpp"
 #include "scribola_engine/protect.hpp"
 #include "scribola_engine/session.hpp"
+#include "scribola_layout/display.hpp"
 
 namespace scribola_engine::cmd::review {
 
@@ -16,12 +17,10 @@ namespace {
 
 using scribola_doc::props::Rgb;
 
-constexpr std::array<std::string_view, 7> INSERT_MARKS = {
-    "underline", "doubleUnderline", "bold", "italic", "strikethrough", "colorOnly", "none"};
-constexpr std::array<std::string_view, 11> DELETE_MARKS = {
-    "strikethrough", "doubleStrikethrough", "hidden", "caret", "hash", "underline",
-    "colorOnly",     "none",                "bold",   "italic", "doubleUnderline"};
-constexpr std::uint8_t DELETE_HIDDEN = 2;
+// The mark styles by the names the display list knows them by.
+constexpr const auto& INSERT_MARKS = scribola_layout::display::InsertMark::names;
+constexpr const auto& DELETE_MARKS = scribola_layout::display::DeleteMark::names;
+constexpr std::uint8_t DELETE_HIDDEN = scribola_layout::display::DeleteMark::Hidden;
 constexpr std::array<std::string_view, 3> BALLOONS = {"revisions", "inline",
                                                       "commentsAndFormatting"};
 constexpr std::array<std::string_view, 2> COMMENT_DISPLAY = {"margin", "selected"};

@@ -123,10 +123,6 @@ template <class Taken> std::string unique_name(const std::string& base, const Ta
 
 } // namespace
 
-std::span<const std::string_view> builtin_names() {
-    return BUILTIN;
-}
-
 std::vector<TabEntry> default_tabs() {
     std::vector<TabEntry> out;
     out.reserve(BUILTIN.size());

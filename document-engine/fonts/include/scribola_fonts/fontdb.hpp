@@ -278,7 +278,6 @@ private:
     bool load_fallback_for(char32_t c);
     bool load_covering_files(const std::vector<char32_t>& chars, bool whole_family);
     FacePtr best_for_run(const std::vector<char32_t>& keys, uint32_t exclude);
-    FacePtr styled_variant(const FacePtr& face, char32_t c, bool bold, bool italic);
 
     mutable std::shared_mutex faces_mutex_;
     std::vector<FacePtr> faces_;

@@ -51,9 +51,8 @@ struct NameRecord {
 };
 std::vector<NameRecord> name_records(std::string_view name_table);
 bool is_english(std::string_view lang);
-// The name in English when one is there, else the first record; empty when none.
-std::string pick_name(const std::vector<NameRecord>& records, uint16_t id);
-// The same choice for every name id at once (one pass over the records).
+// For every name id, in ascending order: the name in English when one is
+// there (Windows US English first), else the first record.
 std::vector<std::pair<uint16_t, std::string>> pick_all_names(const std::vector<NameRecord>& records);
 
 struct Os2 {

@@ -287,6 +287,10 @@ struct InsertMark {
     Value value = Underline;
     constexpr InsertMark(Value v = Underline) : value(v) {}
     constexpr operator Value() const { return value; }
+    // The names of the values, in their order: the track changes options'
+    // words for them.
+    static constexpr std::array<std::string_view, 7> names{
+        "underline", "doubleUnderline", "bold", "italic", "strikethrough", "colorOnly", "none"};
     // The whole name, byte for byte ("underline", "doubleUnderline", ...).
     static std::optional<InsertMark> parse(std::string_view name);
 };
@@ -309,6 +313,9 @@ struct DeleteMark {
     Value value = Strikethrough;
     constexpr DeleteMark(Value v = Strikethrough) : value(v) {}
     constexpr operator Value() const { return value; }
+    static constexpr std::array<std::string_view, 11> names{
+        "strikethrough", "doubleStrikethrough", "hidden", "caret",  "hash",           "underline",
+        "colorOnly",     "none",                "bold",   "italic", "doubleUnderline"};
     // The whole name, byte for byte ("strikethrough", "doubleStrikethrough", ...).
     static std::optional<DeleteMark> parse(std::string_view name);
 };

@@ -122,6 +122,7 @@ std::optional<std::size_t> line_holding(const para::ParaLayout &layout, std::uin
 
 // Whether a line of `path` is skipped because an enclosing box misses the point.
 bool outside_boxes(std::span<const TableBounds> boxes, float x, float y, const Path &path);
+// The exclusion test that keeps every line.
 bool no_filter(const Path &path);
 // One entry per floating table of the page that has body cell boxes.
 std::vector<TableBounds> table_bounds(std::span<const Path> floating_tables, std::span<const Placed> items);

@@ -136,8 +136,6 @@ std::optional<Paint> paint_for(const scribola_doc::fill::Fill& document_fill, co
 }
 
 std::optional<InsertMark> InsertMark::parse(std::string_view name) {
-    static constexpr std::string_view names[] = {
-        "underline", "doubleUnderline", "bold", "italic", "strikethrough", "colorOnly", "none"};
     for (std::size_t i = 0; i < std::size(names); ++i)
         if (name == names[i])
             return InsertMark(Value(i));
@@ -145,10 +143,6 @@ std::optional<InsertMark> InsertMark::parse(std::string_view name) {
 }
 
 std::optional<DeleteMark> DeleteMark::parse(std::string_view name) {
-    static constexpr std::string_view names[] = {
-        "strikethrough",  "doubleStrikethrough", "hidden", "caret", "hash",
-        "underline",      "colorOnly",           "none",   "bold",  "italic",
-        "doubleUnderline"};
     for (std::size_t i = 0; i < std::size(names); ++i)
         if (name == names[i])
             return DeleteMark(Value(i));

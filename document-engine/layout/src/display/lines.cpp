@@ -67,6 +67,8 @@ struct PieceCtx {
     std::vector<Draw>& out;
     // Author colours by revision index, filled as met.
     std::vector<std::optional<Rgb>> author_colors;
+    // The piece is vertical text, whose East Asian characters stand upright.
+    bool upright_east_asian = false;
 
     const StyleRun* run(std::uint64_t i) const {
         return i < lay.style_runs.size() && lay.style_runs[i].props ? &lay.style_runs[i] : nullptr;
@@ -501,6 +503,31 @@ void underline_and_strike(PieceCtx& c, const LineGeom& g, const StyleRun& r,
 }
 
 // One run of clusters [g0, g1) sharing a style run.
+bool holds_upright_char(std::string_view text) {
+    for (std::size_t i = 0, len = 0; i < text.size(); i += std::max<std::size_t>(len, 1))
+        if (is_upright_char(para::utf8::decode(text, i, len)))
+            return true;
+    return false;
+}
+
+// Outlines carry no synthetic bold of their own: the outline grows instead,
+// or one is added in the colour the letters are filled with.
+void widen_for_fake_bold(scribola_doc::wordart::TextEffects& fx, float size, Rgb text_color) {
+    const float w = std::isfinite(size) ? std::min(0.03f * size, 20.0f) : 0.0f;
+    if (fx.outline) {
+        fx.outline->width += w;
+        return;
+    }
+    using scribola_doc::wordart::TextFill;
+    std::optional<Rgb> color;
+    if (!fx.fill)
+        color = text_color;
+    else if (const auto* solid = std::get_if<TextFill::Solid>(&fx.fill->kind))
+        color = solid->color;
+    if (color)
+        fx.outline = scribola_doc::wordart::TextOutline{*color, w, 0};
+}
+
 void text_run(PieceCtx& c, const LineGeom& g, std::uint64_t g0, std::uint64_t g1) {
     const StyleRun& r = *c.run(c.lay.clusters[g0].style_run);
     const ResolvedChar& rc = *r.props;
@@ -603,12 +630,22 @@ void text_run(PieceCtx& c, const LineGeom& g, std::uint64_t g0, std::uint64_t g1
                           (look.inserted && look.ins_mark == InsertMark::Italic);
         run.color = color;
         // Text with effects is drawn as its outlines; the glyphs stay, unseen,
-        // for the text they carry.
-        if (auto fx = r.face ? wordart::run_effects(rc, color) : std::nullopt) {
-            auto path = wordart::glyph_path(*r.face, run.glyphs, run.fake_italic, run.size);
-            if (!path.empty())
-                c.out.push_back(Draw{Draw::ArtPath{std::move(path), std::move(*fx), background, c.alpha, color}});
-            run.alpha = 0;
+        // for the text they carry. Hash marks, a shown revision's own
+        // effects, upright characters of vertical text and colour glyphs keep
+        // their glyphs.
+        const bool hashed = look.deleted && look.del_mark == DeleteMark::Hash;
+        const bool revision_effects = (look.deleted || look.inserted) && rc.text_effects;
+        const bool upright = c.upright_east_asian && holds_upright_char(run.text);
+        if (r.face && !hashed && !revision_effects && !upright) {
+            auto fx = wordart::run_effects(rc, color);
+            if (fx && !r.face->has_color_glyphs()) {
+                if (run.fake_bold)
+                    widen_for_fake_bold(*fx, run.size, color);
+                auto path = wordart::glyph_path(*r.face, run.glyphs, run.fake_italic, run.size);
+                if (!path.empty())
+                    c.out.push_back(Draw{Draw::ArtPath{std::move(path), std::move(*fx), background, c.alpha, color}});
+                run.alpha = 0;
+            }
         }
         c.out.push_back(Draw{std::move(run)});
     }
@@ -986,15 +1023,13 @@ void para_lines(const scribola_doc::Document& doc, scribola_doc::StoryRef story,
                 std::size_t first_line, std::size_t end_line, const DisplayOptions& options,
                 float x, float y, float alpha, bool upright_east_asian, std::vector<Draw>& out,
                 const scribola_doc::para::Paragraph* own) {
-    (void)upright_east_asian; // only outlined text tells upright runs apart, and outlines are not
-                              // drawn yet
     if (first_line >= layout.lines.size())
         return;
     const scribola_doc::Block* block = own ? nullptr : doc.block(story, scribola_doc::Path(path));
     if (!own && block)
         own = block->para();
     PieceCtx c{doc,   story,        path, layout, own, options, x,
-               alpha, std::nullopt, out,  {}};
+               alpha, std::nullopt, out,  {},   upright_east_asian};
     if (!story.is_body)
         if (auto it = doc.parts.find(story.id); it != doc.parts.end())
             c.auto_color = it->second.auto_color;

@@ -18,7 +18,8 @@ namespace {
 
 constexpr float kFade = 0.45f;
 
-// The part ids of the hidden object's text boxes.
+// The part ids of the hidden object's text boxes. A box of a linked chain
+// shows the chain's one story, which is laid out under its first box.
 std::vector<std::uint32_t> hidden_stories(const scribola_doc::Document& doc,
                                           const DisplayOptions& opt) {
     if (!opt.hidden_object)
@@ -27,7 +28,13 @@ std::vector<std::uint32_t> hidden_stories(const scribola_doc::Document& doc,
     const auto* block = doc.block(h.story, scribola_doc::Path(h.path));
     const auto* p = block ? block->para() : nullptr;
     const auto* obj = p ? p->object_at(h.offset) : nullptr;
-    return obj ? obj->text_boxes() : std::vector<std::uint32_t>{};
+    if (!obj)
+        return {};
+    std::vector<std::uint32_t> ids = obj->text_boxes();
+    for (auto& id : ids)
+        if (auto chain = doc.text_box_chain(id); chain && !chain->empty())
+            id = chain->front();
+    return ids;
 }
 
 bool is_hidden(const Placed& pl, const DisplayOptions& opt,

@@ -54,7 +54,7 @@ std::optional<Pos> DocLayout::hit(std::size_t page_index, StoryRef story, float 
     }
     const auto exclude = [&](const Path &p) { return hit::outside_boxes(areas, x, y, p); };
     if (auto p = hit::hit_placed(page, story, exclude, x, y)) return p;
-    return hit::hit_placed(page, story, {}, x, y);
+    return hit::hit_placed(page, story, hit::no_filter, x, y);
 }
 
 namespace {
