@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core_mail/jmap.hpp"
+#include "core_mail/mail.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view json(reinterpret_cast<const char*>(data), size);
@@ -23,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     // The same bytes as session accounts and as an Email entry.
     (void)core_mail::jmap::read_accounts(json);
-    (void)core_mail::jmap::read_summary(json);
+    (void)core_mail::mail::summary_from_json(json);
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "core_base/text.hpp"
 #include "core_mail/jmap_mail.hpp"
+#include "core_mail/mail.hpp"
 #include "jsonkit/read.hpp"
 #include "jsonkit/write.hpp"
 
@@ -224,7 +225,7 @@ TEST(JmapClient, TheListReaderReadsEntriesAsTheRecordDoes) {
              R"({"id":"e1","threadId":"t","receivedAt":"r","size":-1})",
              R"({"id":5,"threadId":"t","receivedAt":"r"})",
          }) {
-        auto record = jmap::read_summary(email);
+        auto record = mail::summary_from_json(email);
         auto list = jmap::read_email_list(
             std::string(R"({"methodResponses":[["Email/get",{"list":[)") + email + R"(]},"0"]],"sessionState":"s"})",
             "0");

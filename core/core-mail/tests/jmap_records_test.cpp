@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "core_mail/error.hpp"
+#include "core_mail/mail.hpp"
 
 namespace {
 
 using namespace core_mail;
 
 TEST(JmapRecords, EmailEntries) {
-    auto bare = jmap::read_summary(R"({"id":"e1","threadId":"t1","receivedAt":"2024-01-01T00:00:00Z"})");
+    auto bare = mail::summary_from_json(R"({"id":"e1","threadId":"t1","receivedAt":"2024-01-01T00:00:00Z"})");
     ASSERT_TRUE(bare.ok()) << bare.error();
     EXPECT_TRUE(bare->mailbox_ids.empty());
     EXPECT_FALSE(bare->from);
@@ -19,7 +20,7 @@ TEST(JmapRecords, EmailEntries) {
     EXPECT_FALSE(bare->has_attachment);
     EXPECT_EQ(bare->size, 0u);
 
-    auto full = jmap::read_summary(R"({"id":"e1","threadId":"t1","receivedAt":"r","keywords":{"$seen":false},
+    auto full = mail::summary_from_json(R"({"id":"e1","threadId":"t1","receivedAt":"r","keywords":{"$seen":false},
         "mailboxIds":{"m1":true},"from":[{"email":"a@x"}],"to":null,"bodyValues":{"1":{"value":"x"}},
         "subject":"Hi","size":12,"hasAttachment":true})");
     ASSERT_TRUE(full.ok()) << full.error();
@@ -33,7 +34,7 @@ TEST(JmapRecords, EmailEntries) {
              R"({"id":"e1","threadId":"t","receivedAt":"r","mailboxIds":{"m":1}})",   // not a boolean
              R"({"id":"e1","threadId":"t","receivedAt":"r","from":[{"name":"A"}]})", // no email
          })
-        EXPECT_FALSE(jmap::read_summary(bad).ok()) << bad;
+        EXPECT_FALSE(mail::summary_from_json(bad).ok()) << bad;
 }
 
 TEST(JmapRecords, FieldNumbers) {

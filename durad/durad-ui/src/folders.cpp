@@ -82,14 +82,7 @@ struct Tree {
                       window.current_folder->second == mailbox.id;
         item.on_click = [handle = handle, account = account, mailbox](gui::Window&, gui::App& a) {
             if (auto w = handle.upgrade())
-                w->update(a, [&](MailWindow& mw, MailWindow::Cx& cx) {
-                    // Even the shown folder clicked again starts without a selection.
-                    mw.list.update(a, [](messages::MessageList& l, gui::Context<messages::MessageList>& lc) {
-                        l.selected.reset();
-                        lc.notify();
-                    });
-                    mw.open_folder(account, mailbox, cx);
-                });
+                w->update(a, [&](MailWindow& mw, MailWindow::Cx& cx) { mw.go_to_folder(account, mailbox, cx); });
         };
         if (!children)
             return item;

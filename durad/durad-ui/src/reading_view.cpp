@@ -78,6 +78,7 @@ gui::AnyElement ReadingPane::render(gui::Window&, Cx& cx) {
                         .name(a.name ? *a.name : "příloha")
                         .description(core_base::text::size_text(a.size))
                         .on_open(on_pane(self, [i](ReadingPane& p, Cx& pc) { p.open_attachment(i, pc); }))
+                        .open_label("Otevřít")
                         .action(gui::ElementId("save-att", std::int64_t(i)), "download", "Uložit jako…",
                                 on_pane(self, [i](ReadingPane& p, Cx& pc) { p.save_attachment(i, pc); })));
     }

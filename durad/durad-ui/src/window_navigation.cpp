@@ -30,6 +30,14 @@ void MailWindow::open_folder(const AccountHandle& account, const core_mail::mail
     cx.notify();
 }
 
+void MailWindow::go_to_folder(const AccountHandle& account, const core_mail::mail::Mailbox& mailbox, Cx& cx) {
+    list.update(cx.app, [](messages::MessageList& l, ListCx& lc) {
+        l.selected.reset();
+        lc.notify();
+    });
+    open_folder(account, mailbox, cx);
+}
+
 std::optional<CurrentMessage> MailWindow::current_message(gui::App& app) const {
     const messages::MessageList& l = list.read(app);
     if (!l.selected || *l.selected >= l.rows.size())
@@ -124,13 +132,13 @@ void MailWindow::go_to_inbox(Cx& cx) {
     if (current_folder)
         if (auto inbox = inbox_of(current_folder->first.read(cx.app))) {
             const AccountHandle owner = current_folder->first;
-            open_folder(owner, *inbox, cx);
+            go_to_folder(owner, *inbox, cx);
             return;
         }
     for (const AccountHandle& a : accounts)
         if (auto inbox = inbox_of(a.read(cx.app))) {
             const AccountHandle owner = a;
-            open_folder(owner, *inbox, cx);
+            go_to_folder(owner, *inbox, cx);
             return;
         }
 }

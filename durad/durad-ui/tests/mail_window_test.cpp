@@ -221,6 +221,11 @@ TEST(MailWindowSelection, TheInboxJumpAndOpeningAFolder) {
     update(m, w, [&](MailWindow& mw, MailWindow::Cx& cx) { mw.open_folder(b, box("b-sent", "sent"), cx); });
     update(m, w, [](MailWindow& mw, MailWindow::Cx& cx) { mw.go_to_inbox(cx); });
     EXPECT_EQ(shown(m, w).folder, "b-in") << "the shown folder's own account first";
+    // Jumping to the inbox already shown starts it without a selection, as
+    // a click on its folder row does.
+    win.list.update(m.app(), [](MessageList& l, gui::Context<MessageList>&) { l.selected = 0; });
+    update(m, w, [](MailWindow& mw, MailWindow::Cx& cx) { mw.go_to_inbox(cx); });
+    EXPECT_FALSE(win.list.read(m.app()).selected);
 }
 
 TEST(MailWindowSearch, TheFieldSearchesFromTwoCharactersOrOnEnter) {

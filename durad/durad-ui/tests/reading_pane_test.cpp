@@ -11,6 +11,7 @@
 
 #include "core_mail/itip.hpp"
 #include "durad_ui/reading.hpp"
+#include "gui/scene.hpp"
 #include "kit/content.hpp"
 #include "mail_fixture.hpp"
 #include "reading_fixture.hpp"
@@ -63,6 +64,16 @@ TEST(ReadingTexts, AddressesDatesSizesAndInvitationTimes) {
     EXPECT_EQ(durad_ui::reading::invitation_time(e), "st 17. 6. 2026");
     e.start = std::numeric_limits<std::int64_t>::max();
     EXPECT_EQ(durad_ui::reading::invitation_time(e), "");
+}
+
+// Whether the window paints the text (a tooltip has no id of its own).
+bool painted(gui::TestWindow& w, std::string_view text) {
+    w.draw();
+    for (const auto& p : w.window().scene().primitives)
+        if (const auto* t = std::get_if<gui::TextPrim>(&p.kind))
+            if (t->layout && t->layout->text == text)
+                return true;
+    return false;
 }
 
 struct PaneFixture {
@@ -129,6 +140,12 @@ TEST(ReadingPaneView, HeaderCardsInvitationAndLinks) {
     EXPECT_EQ(w.text("att-m1-1-name"), "report.pdf");
     EXPECT_EQ(w.text("att-m1-1-size"), "2 kB");
     EXPECT_TRUE(w.find("save-att-1"));
+    // The card's own click opens the file, as its tooltip tells.
+    EXPECT_FALSE(painted(w, "Otevřít"));
+    w.mouse_move(w.bounds("att-m1-1-name").center());
+    f.m.test.advance_clock(2s);
+    EXPECT_TRUE(painted(w, "Otevřít"));
+    w.mouse_move({1, 1});
     EXPECT_FALSE(w.find("invitation"));
     EXPECT_FALSE(w.find("show-pictures"));
 

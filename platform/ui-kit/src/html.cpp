@@ -769,6 +769,8 @@ gui::AnyElement AttachmentCard::build(gui::Window&, gui::App& app) {
         auto open = open_;
         card.cursor_pointer().on_click(
             [open](const gui::ClickEvent&, gui::Window& w, gui::App& a) { open(w, a); });
+        if (open_label_)
+            card.tooltip(*open_label_);
     }
     if (action_) {
         auto action = action_;

@@ -7,40 +7,20 @@
 // Then Ctrl+N, "petr" in To, Ctrl+K makes Petr's chip, and Ctrl+Enter
 // sends to his address. A forward carries the original's file; an unsent
 // message is not closed unasked. Compose windows are found by their titles.
-#include "main_window_harness.hpp"
-
-#include "../src/durad/durad.hpp"
 #include "core_base/credentials.hpp"
-#include "core_mail/account.hpp"
 #include "durad_ui/window.hpp"
-#include "mail_helpers.hpp"
-#include "seeded_mail_account.hpp"
-#include "test_mail/dovecot.hpp"
-#include "test_mail/smtpd.hpp"
 
 #include <gtest/gtest.h>
 
 #include <span>
 #include <string>
 
-namespace {
-bool inbox_shown(main_window_harness::SignedIn& h) {
-    if (!h.s().mail)
-        return false;
-    const auto& mail = h.s().mail->read(h.t.app()).window.read(h.t.app());
-    return mail.accounts.size() == 1 &&
-           mail.accounts[0].read(h.t.app()).status.kind == core_mail::session::Status::Kind::Ready &&
-           mail.list.read(h.t.app()).rows.size() == 1;
-}
-} // namespace
-
 // Xlib's macros come last.
-#include "real_window.hpp"
+#include "jana_mail_place.hpp"
 
 namespace {
 
 using namespace real_window;
-using main_window_harness::SignedIn;
 namespace account = core_mail::account;
 namespace durad = sevo_app::durad;
 
@@ -62,46 +42,15 @@ struct Places {
 
 // Where the mail place's button and the Sent folder lie, from the same
 // window drawn headless.
-Places learn_places(const test_team::Options& options, const sevo_app::ui::WindowPrefs& prefs,
-                          const account::Saved& saved) {
-    SignedIn h(options, nullptr, prefs, true);
-    test_peer::TempDir data("sevo-compose-headless");
-    h.env.set("XDG_DATA_HOME", data.path().string());
-    seeded_mail_account::seed(h.server, saved);
-    h.main->window().set_inspecting(true);
-    const fs::path png = artifact_folder() / "sevo-compose-headless.png";
+Places learn_places(const test_team::Options& options, const account::Saved& saved) {
+    jana_mail::Headless headless(options, saved, "sevo-compose");
     Places at;
-    at.mail_place = h.learn("place-menu-mail", png);
-    h.main->click("place-menu-mail");
-    EXPECT_TRUE(h.t.run_until([&] { return inbox_shown(h); }, std::chrono::seconds(20)))
+    at.mail_place = headless.mail_place;
+    EXPECT_TRUE(headless.until([&] { return jana_mail::connected(headless.h) && headless.rows() == 1; }))
         << "the inbox did not show headless";
-    at.sent = h.learn("folders-" + saved.server + "/Sent", png);
-    h.t.app().quit();
+    at.sent = headless.h.learn("folders-" + saved.server + "/Sent", headless.png);
+    headless.h.t.app().quit();
     return at;
-}
-
-sevo_app::ui::WindowPrefs mail_prefs() {
-    sevo_app::ui::WindowPrefs prefs;
-    prefs.w = 1216;
-    prefs.h = 900;
-    return prefs;
-}
-
-// The program's mail place open on Jana's account kept from before, once
-// the inbox's one message is in the cache.
-::testing::AssertionResult mail_place_open(const SignedInProgram& sevo, const Driver& drive,
-                                           const test_team::TeamServer& server, test_peer::EnvGuard& env,
-                                           const account::Saved& saved, const Places& at) {
-    env.set("XDG_CONFIG_HOME", (sevo.home.path() / "config").string());
-    seeded_mail_account::seed(server, saved);
-    if (!drive.ready(server))
-        return ::testing::AssertionFailure() << "the window is not ready";
-    const fs::path db = sevo.home.path() / "data" / "sevo" / "durad.db";
-    drive.click(at.mail_place);
-    if (!soon([&] { return mail_helpers::sqlite(db, "SELECT count(*) FROM emails") == "1"; }))
-        return ::testing::AssertionFailure() << "the inbox was not read";
-    std::this_thread::sleep_for(1s);
-    return ::testing::AssertionSuccess();
 }
 
 // The compose window whose title matches, focused; empty when none shows.
@@ -120,11 +69,10 @@ bool gone(const VirtualDisplay& d, const std::string& title) {
 TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    const test_peer::TestCa& ca = mail_helpers::ca();
-    test_mail::Dovecot dovecot(ca);
-    ASSERT_TRUE(dovecot.running()) << dovecot.why();
-    test_mail::Smtpd smtpd(ca);
-    ASSERT_TRUE(smtpd.running()) << smtpd.why();
+    const jana_mail::Servers mail;
+    ASSERT_TRUE(mail.running());
+    const test_mail::Dovecot& dovecot = mail.dovecot;
+    const test_mail::Smtpd& smtpd = mail.smtpd;
     ASSERT_TRUE(dovecot.python("jana", "imap.create('Sent')\n"
                                        "msg = ('From: Petr Novák <petr@example.test>\\r\\nTo: jana@example.org\\r\\n"
                                        "Subject: Plan\\r\\nMessage-ID: <plan-1@example.test>\\r\\n"
@@ -133,21 +81,21 @@ TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
                                        "imap.append('INBOX', None, None, msg.encode())\n"))
         << dovecot.why();
 
-    const account::Saved saved = seeded_mail_account::jana(dovecot, smtpd);
+    const account::Saved saved = mail.jana();
     const test_team::Options options = demo_options();
-    const sevo_app::ui::WindowPrefs prefs = mail_prefs();
     ASSERT_TRUE(seeded_mail_account::keep_password(saved));
-    const Places at = learn_places(options, prefs, saved);
+    const Places at = learn_places(options, saved);
     // The headless window opened the message too: unread again.
     ASSERT_TRUE(dovecot.python("jana", "imap.select('INBOX')\nimap.store('1:*', '-FLAGS', '\\\\Seen')\n"));
 
     test_peer::EnvGuard env;
-    env.set("SSL_CERT_FILE", ca.cert_file);
+    env.set("SSL_CERT_FILE", mail_helpers::ca().cert_file);
     test_team::TeamServer server(options);
-    SignedInProgram sevo(server, "sevo-compose", prefs, "1280x940");
+    SignedInProgram sevo(server, "sevo-compose", jana_mail::prefs(), "1280x940");
     ASSERT_TRUE(sevo.shown());
     const Driver drive(sevo);
-    ASSERT_TRUE(mail_place_open(sevo, drive, server, env, saved, at));
+    ASSERT_TRUE(jana_mail::open_mail_place(sevo, drive, server, env, saved, at.mail_place,
+                                           jana_mail::emails(saved, "1")));
 
     // The reply, typed with a bold word and sent with Alt+S.
     drive.key("ctrl+period");
@@ -217,11 +165,10 @@ TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
 TEST(RealWindow, AForwardCarriesItsFileAndAnUnsentMessageIsNotClosedUnasked) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    const test_peer::TestCa& ca = mail_helpers::ca();
-    test_mail::Dovecot dovecot(ca);
-    ASSERT_TRUE(dovecot.running()) << dovecot.why();
-    test_mail::Smtpd smtpd(ca);
-    ASSERT_TRUE(smtpd.running()) << smtpd.why();
+    const jana_mail::Servers mail;
+    ASSERT_TRUE(mail.running());
+    const test_mail::Dovecot& dovecot = mail.dovecot;
+    const test_mail::Smtpd& smtpd = mail.smtpd;
     ASSERT_TRUE(dovecot.python("jana", "imap.create('Sent')\n"
                                        "from email.mime.multipart import MIMEMultipart\n"
                                        "from email.mime.text import MIMEText\n"
@@ -236,19 +183,19 @@ TEST(RealWindow, AForwardCarriesItsFileAndAnUnsentMessageIsNotClosedUnasked) {
                                        "imap.append('INBOX', None, None, m.as_bytes())\n"))
         << dovecot.why();
 
-    const account::Saved saved = seeded_mail_account::jana(dovecot, smtpd);
+    const account::Saved saved = mail.jana();
     const test_team::Options options = demo_options();
-    const sevo_app::ui::WindowPrefs prefs = mail_prefs();
     ASSERT_TRUE(seeded_mail_account::keep_password(saved));
-    const Places at = learn_places(options, prefs, saved);
+    const Places at = learn_places(options, saved);
 
     test_peer::EnvGuard env;
-    env.set("SSL_CERT_FILE", ca.cert_file);
+    env.set("SSL_CERT_FILE", mail_helpers::ca().cert_file);
     test_team::TeamServer server(options);
-    SignedInProgram sevo(server, "sevo-forward", prefs, "1280x940");
+    SignedInProgram sevo(server, "sevo-forward", jana_mail::prefs(), "1280x940");
     ASSERT_TRUE(sevo.shown());
     const Driver drive(sevo);
-    ASSERT_TRUE(mail_place_open(sevo, drive, server, env, saved, at));
+    ASSERT_TRUE(jana_mail::open_mail_place(sevo, drive, server, env, saved, at.mail_place,
+                                           jana_mail::emails(saved, "1")));
 
     drive.key("ctrl+period");
     std::this_thread::sleep_for(1500ms);

@@ -4,30 +4,20 @@
 // web link clicked in it reaches the desktop's opener as one argument, and
 // a link of another kind does not.
 // Where to click is learnt from the same window drawn headless beforehand.
-#include "main_window_harness.hpp"
-
-#include "../src/durad/durad.hpp"
 #include "core_base/credentials.hpp"
-#include "core_mail/account.hpp"
 #include "durad_ui/actions.hpp"
 #include "durad_ui/window.hpp"
-#include "mail_helpers.hpp"
-#include "shown_mail_window.hpp"
-#include "seeded_mail_account.hpp"
-#include "test_mail/dovecot.hpp"
-#include "test_mail/smtpd.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 // Xlib's macros come last.
-#include "real_window.hpp"
+#include "jana_mail_place.hpp"
 
 namespace {
 
 using namespace real_window;
-using main_window_harness::SignedIn;
 namespace account = core_mail::account;
 namespace durad = sevo_app::durad;
 
@@ -46,36 +36,22 @@ std::string link_fixture() {
            "imap.append('INBOX', None, None, m.as_bytes())\n";
 }
 
-// The account kept as the mail sign-in keeps it, the team mailbox shown:
-// a new user's team server offers no mail.
-void remember(const test_team::TeamServer& server, const account::Saved& saved) {
-    EXPECT_TRUE(account::remember(durad::accounts_file(server.options().account.name), saved).ok());
-}
-
 struct LinkPlaces {
     gui::Bounds mail_place, web_link, file_link, red_line;
     std::string status;
 };
 
-LinkPlaces learn_link_places(const test_team::Options& options, const sevo_app::ui::WindowPrefs& prefs,
-                             const account::Saved& saved) {
+// The team mailbox is shown beside the account: a new user's team server
+// offers no mail.
+LinkPlaces learn_link_places(const test_team::Options& options, const account::Saved& saved) {
     LinkPlaces at;
-    SignedIn h(options, nullptr, prefs, true);
-    test_peer::TempDir data("sevo-mail-link-headless");
-    h.env.set("XDG_DATA_HOME", data.path().string());
-    remember(h.server, saved);
-    gui::TestWindow& w = *h.main;
-    w.window().set_inspecting(true);
-    const fs::path png = artifact_folder() / "sevo-mail-link-headless.png";
-    at.mail_place = h.learn("place-menu-mail", png);
-    w.click("place-menu-mail");
-    const auto listed = [&] {
-        const auto* mail = mail_helpers::shown_mail_window(h);
-        return mail ? mail->list.read(h.t.app()).rows.size() : std::size_t(0);
-    };
-    EXPECT_TRUE(h.t.run_until([&] { return listed() == 1; }, std::chrono::seconds(20)))
-        << "the inbox did not fill headless";
-    if (listed() != 1)
+    jana_mail::Headless headless(options, saved, "sevo-mail-link", true);
+    auto& h = headless.h;
+    gui::TestWindow& w = headless.window();
+    const fs::path& png = headless.png;
+    at.mail_place = headless.mail_place;
+    EXPECT_TRUE(headless.until([&] { return headless.rows() == 1; })) << "the inbox did not fill headless";
+    if (headless.rows() != 1)
         return at;
     // Both accounts are shown, and the team one has no mail to connect to.
     EXPECT_EQ(mail_helpers::shown_mail_window(h)->accounts.size(), 2u);
@@ -105,21 +81,14 @@ LinkPlaces learn_link_places(const test_team::Options& options, const sevo_app::
 TEST(RealWindow, MailLinksReachTheOpenerAndTheStatusSaysConnected) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    const test_peer::TestCa& ca = mail_helpers::ca();
-    test_mail::Dovecot dovecot(ca);
-    ASSERT_TRUE(dovecot.running()) << dovecot.why();
-    test_mail::Smtpd smtpd(ca);
-    ASSERT_TRUE(smtpd.running()) << smtpd.why();
-    ASSERT_TRUE(dovecot.python("jana", link_fixture())) << dovecot.why();
+    const jana_mail::Servers mail;
+    ASSERT_TRUE(mail.running());
+    ASSERT_TRUE(mail.dovecot.python("jana", link_fixture())) << mail.dovecot.why();
 
-    const account::Saved saved = seeded_mail_account::jana(dovecot, smtpd);
+    const account::Saved saved = mail.jana();
     const test_team::Options options = demo_options();
-    sevo_app::ui::WindowPrefs prefs;
-    prefs.w = 1216;
-    prefs.h = 900;
-    ASSERT_TRUE(
-        core_base::credentials::put(std::string(durad::kService), saved.server, mail_helpers::secret("heslo")).ok());
-    const LinkPlaces at = learn_link_places(options, prefs, saved);
+    ASSERT_TRUE(seeded_mail_account::keep_password(saved));
+    const LinkPlaces at = learn_link_places(options, saved);
     EXPECT_EQ(at.status, "Připojeno");
 
     // The desktop's opener writes down what it was given.
@@ -129,18 +98,11 @@ TEST(RealWindow, MailLinksReachTheOpenerAndTheStatusSaysConnected) {
 
     test_team::TeamServer server(options);
     std::optional<SignedInProgram> sevo;
-    sevo.emplace(server, "sevo-mail-link", prefs, "1280x940");
+    sevo.emplace(server, "sevo-mail-link", jana_mail::prefs(), "1280x940");
     ASSERT_TRUE(sevo->shown());
-    env.set("XDG_CONFIG_HOME", (sevo->home.path() / "config").string());
-    remember(server, saved);
     const Driver drive(*sevo);
-    ASSERT_TRUE(drive.ready(server)) << "the window is not ready";
-    const fs::path db = sevo->home.path() / "data" / "sevo" / "durad.db";
-    drive.click(at.mail_place);
-    const std::string cached = "SELECT count(*) FROM emails WHERE account = '" + saved.server + "'";
-    ASSERT_TRUE(soon([&] { return mail_helpers::sqlite(db, cached) == "1"; }))
-        << "the inbox was not read: " << mail_helpers::sqlite(db, cached);
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(jana_mail::open_mail_place(*sevo, drive, server, env, saved, at.mail_place,
+                                           jana_mail::emails(saved, "1"), true));
     drive.key("ctrl+period");
     std::this_thread::sleep_for(1500ms);
     const fs::path shown = drive.shot("sevo-mail-link-message.png");

@@ -4,30 +4,20 @@
 // oldest message is in view; a click on the last row opens that message,
 // which Dovecot then holds as read. Where the list lies is learnt from the
 // same window drawn headless beforehand.
-#include "main_window_harness.hpp"
-
-#include "../src/durad/durad.hpp"
 #include "core_base/credentials.hpp"
-#include "core_mail/account.hpp"
 #include "durad_ui/window.hpp"
-#include "mail_helpers.hpp"
-#include "shown_mail_window.hpp"
-#include "seeded_mail_account.hpp"
-#include "test_mail/dovecot.hpp"
-#include "test_mail/smtpd.hpp"
 
 #include <gtest/gtest.h>
 
-#include <span>
+#include <cstdlib>
 #include <string>
 
 // Xlib's macros come last.
-#include "real_window.hpp"
+#include "jana_mail_place.hpp"
 
 namespace {
 
 using namespace real_window;
-using main_window_harness::SignedIn;
 namespace account = core_mail::account;
 namespace durad = sevo_app::durad;
 
@@ -59,23 +49,13 @@ struct ListPlaces {
 };
 
 // The same window headless, on the same servers, until the inbox is listed.
-ListPlaces learn_list(const test_team::Options& options, const sevo_app::ui::WindowPrefs& prefs,
-                      const account::Saved& saved) {
+ListPlaces learn_list(const test_team::Options& options, const account::Saved& saved) {
     ListPlaces at;
-    SignedIn h(options, nullptr, prefs, true);
-    test_peer::TempDir data("sevo-mail-paging-headless");
-    h.env.set("XDG_DATA_HOME", data.path().string());
-    seeded_mail_account::seed(h.server, saved);
-    gui::TestWindow& w = *h.main;
-    w.window().set_inspecting(true);
-    const fs::path png = artifact_folder() / "sevo-mail-paging-headless.png";
-    at.mail_place = h.learn("place-menu-mail", png);
-    w.click("place-menu-mail");
-    const auto listed = [&] {
-        const auto* mail = mail_helpers::shown_mail_window(h);
-        return mail ? mail->list.read(h.t.app()).rows.size() : std::size_t(0);
-    };
-    EXPECT_TRUE(h.t.run_until([&] { return listed() >= 60; }, std::chrono::seconds(60)))
+    jana_mail::Headless headless(options, saved, "sevo-mail-paging");
+    auto& h = headless.h;
+    const fs::path& png = headless.png;
+    at.mail_place = headless.mail_place;
+    EXPECT_TRUE(headless.until([&] { return headless.rows() >= 60; }, std::chrono::seconds(60)))
         << "the inbox did not fill headless";
     at.list = h.learn("message-list-rows", png);
     h.t.app().quit();
@@ -85,40 +65,30 @@ ListPlaces learn_list(const test_team::Options& options, const sevo_app::ui::Win
 TEST(RealWindow, TheWheelReadsAnInboxOfTwoThousandToItsOldestMessage) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    const test_peer::TestCa& ca = mail_helpers::ca();
-    test_mail::Dovecot dovecot(ca);
-    ASSERT_TRUE(dovecot.running()) << dovecot.why();
-    test_mail::Smtpd smtpd(ca);
-    ASSERT_TRUE(smtpd.running()) << smtpd.why();
-    const auto filled = dovecot.python("jana", fill_inbox());
-    ASSERT_TRUE(filled) << dovecot.why();
+    const jana_mail::Servers mail;
+    ASSERT_TRUE(mail.running());
+    const auto filled = mail.dovecot.python("jana", fill_inbox());
+    ASSERT_TRUE(filled) << mail.dovecot.why();
     ASSERT_EQ(*filled, std::to_string(kMessages) + "\n");
 
-    const account::Saved saved = seeded_mail_account::jana(dovecot, smtpd);
+    const account::Saved saved = mail.jana();
     const test_team::Options options = demo_options();
-    sevo_app::ui::WindowPrefs prefs;
-    prefs.w = 1216;
-    prefs.h = 900;
     ASSERT_TRUE(seeded_mail_account::keep_password(saved));
-    const ListPlaces at = learn_list(options, prefs, saved);
+    const ListPlaces at = learn_list(options, saved);
     ASSERT_GT(at.list.size.height, 200) << "the list was not found headless";
 
     test_peer::EnvGuard env;
-    env.set("SSL_CERT_FILE", ca.cert_file);
+    env.set("SSL_CERT_FILE", mail_helpers::ca().cert_file);
     test_team::TeamServer server(options);
     std::optional<SignedInProgram> sevo;
-    sevo.emplace(server, "sevo-mail-paging", prefs, "1280x940");
+    sevo.emplace(server, "sevo-mail-paging", jana_mail::prefs(), "1280x940");
     ASSERT_TRUE(sevo->shown());
-    env.set("XDG_CONFIG_HOME", (sevo->home.path() / "config").string());
-    seeded_mail_account::seed(server, saved);
     const Driver drive(*sevo);
-    ASSERT_TRUE(drive.ready(server)) << "the window is not ready";
-    const fs::path db = sevo->home.path() / "data" / "sevo" / "durad.db";
-    drive.click(at.mail_place);
     const std::string placed = "SELECT count(*) FROM placed WHERE account = '" + saved.server + "' AND mailbox = 'INBOX'";
+    ASSERT_TRUE(jana_mail::open_mail_place(*sevo, drive, server, env, saved, at.mail_place,
+                                           {placed, [](const std::string& n) { return std::atoi(n.c_str()) >= 60; }}));
+    const fs::path db = jana_mail::cache_file(*sevo);
     const auto cached = [&] { return std::atoi(mail_helpers::sqlite(db, placed).c_str()); };
-    ASSERT_TRUE(soon([&] { return cached() >= 60; })) << "the inbox was not read: " << cached();
-    std::this_thread::sleep_for(1s);
 
     // Rolled down over the list, round after round: each round reaches the
     // end of what is listed, and the list reads its next pages meanwhile.
@@ -141,7 +111,7 @@ TEST(RealWindow, TheWheelReadsAnInboxOfTwoThousandToItsOldestMessage) {
     // The last row in view is the oldest message: opened, Dovecot holds it read.
     drive.click({{at.list.origin.x, at.list.bottom() - 50}, {at.list.size.width, 20}});
     EXPECT_TRUE(soon([&] {
-        return dovecot.held("jana", "INBOX").find("Subject: zprava 0000 FLAGS (\\Seen)") != std::string::npos;
+        return mail.dovecot.held("jana", "INBOX").find("Subject: zprava 0000 FLAGS (\\Seen)") != std::string::npos;
     })) << "the oldest message was not the last row";
     (void)drive.shot("sevo-mail-paging-oldest.png");
     (void)core_base::credentials::remove(std::string(durad::kService), saved.server);

@@ -8,19 +8,11 @@
 // an invitation's "Přijmout" reaches the organizer as an accepting REPLY
 // and the invitation goes to the Trash. Where to click is learnt from the
 // same window drawn headless beforehand.
-#include "main_window_harness.hpp"
-
-#include "../src/durad/durad.hpp"
 #include "core_base/credentials.hpp"
 #include "core_base/text.hpp"
-#include "core_mail/account.hpp"
 #include "durad_ui/actions.hpp"
 #include "durad_ui/window.hpp"
-#include "mail_helpers.hpp"
-#include "shown_mail_window.hpp"
-#include "seeded_mail_account.hpp"
-#include "test_mail/dovecot.hpp"
-#include "test_mail/smtpd.hpp"
+#include "test_peer/server.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,21 +21,12 @@
 #include <sstream>
 #include <string>
 
-namespace {
-bool connected(main_window_harness::SignedIn& h) {
-    const auto* mail = mail_helpers::shown_mail_window(h);
-    return mail && mail->accounts.size() == 1 &&
-           mail->accounts[0].read(h.t.app()).status.kind == core_mail::session::Status::Kind::Ready;
-}
-} // namespace
-
 // Xlib's macros come last.
-#include "real_window.hpp"
+#include "jana_mail_place.hpp"
 
 namespace {
 
 using namespace real_window;
-using main_window_harness::SignedIn;
 namespace account = core_mail::account;
 namespace durad = sevo_app::durad;
 
@@ -112,27 +95,17 @@ struct Places {
 // The same window headless, on the same servers: the newsletter and then
 // the invitation opened, and where their controls lie. What that marked
 // read at Dovecot is unmarked afterwards.
-Places learn_places(const test_team::Options& options, const sevo_app::ui::WindowPrefs& prefs,
-                    const account::Saved& saved, const test_mail::Dovecot& dovecot) {
+Places learn_places(const test_team::Options& options, const account::Saved& saved,
+                    const test_mail::Dovecot& dovecot) {
     Places at;
-    SignedIn h(options, nullptr, prefs, true);
-    test_peer::TempDir data("sevo-mail-reading-headless");
-    h.env.set("XDG_DATA_HOME", data.path().string());
-    seeded_mail_account::seed(h.server, saved);
-    gui::TestWindow& w = *h.main;
-    w.window().set_inspecting(true);
-    const fs::path png = artifact_folder() / "sevo-mail-reading-headless.png";
-    at.mail_place = h.learn("place-menu-mail", png);
-    w.click("place-menu-mail");
-    EXPECT_TRUE(h.t.run_until([&] { return connected(h); }, std::chrono::seconds(20)))
-        << "the account did not connect headless";
-    const auto listed = [&] {
-        const auto* mail = mail_helpers::shown_mail_window(h);
-        return mail ? mail->list.read(h.t.app()).rows.size() : std::size_t(0);
-    };
-    EXPECT_TRUE(h.t.run_until([&] { return listed() == 4; }, std::chrono::seconds(20)))
-        << "the inbox did not fill headless";
-    if (listed() != 4)
+    jana_mail::Headless headless(options, saved, "sevo-mail-reading");
+    auto& h = headless.h;
+    gui::TestWindow& w = headless.window();
+    const fs::path& png = headless.png;
+    at.mail_place = headless.mail_place;
+    EXPECT_TRUE(headless.until([&] { return jana_mail::connected(h); })) << "the account did not connect headless";
+    EXPECT_TRUE(headless.until([&] { return headless.rows() == 4; })) << "the inbox did not fill headless";
+    if (headless.rows() != 4)
         return at;
     const auto& rows = mail_helpers::shown_mail_window(h)->list.read(h.t.app()).rows;
     const std::string newsletter = rows[0].id;
@@ -151,11 +124,10 @@ Places learn_places(const test_team::Options& options, const sevo_app::ui::Windo
 TEST(RealWindow, MailIsReadFlaggedMovedFoundOpenedAndAnswered) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    const test_peer::TestCa& ca = mail_helpers::ca();
-    test_mail::Dovecot dovecot(ca);
-    ASSERT_TRUE(dovecot.running()) << dovecot.why();
-    test_mail::Smtpd smtpd(ca);
-    ASSERT_TRUE(smtpd.running()) << smtpd.why();
+    const jana_mail::Servers mail;
+    ASSERT_TRUE(mail.running());
+    const test_mail::Dovecot& dovecot = mail.dovecot;
+    const test_mail::Smtpd& smtpd = mail.smtpd;
     test_peer::Server pictures;
     pictures.on("GET", "/pic.png", [](const test_peer::Request&) {
         test_peer::Response r = test_peer::Response::text(200, png_bytes());
@@ -164,13 +136,10 @@ TEST(RealWindow, MailIsReadFlaggedMovedFoundOpenedAndAnswered) {
     });
     ASSERT_TRUE(dovecot.python("jana", fixture(pictures.base_url()))) << dovecot.why();
 
-    const account::Saved saved = seeded_mail_account::jana(dovecot, smtpd);
+    const account::Saved saved = mail.jana();
     const test_team::Options options = demo_options();
-    sevo_app::ui::WindowPrefs prefs;
-    prefs.w = 1216;
-    prefs.h = 900;
-    ASSERT_TRUE(core_base::credentials::put(std::string(durad::kService), saved.server, mail_helpers::secret("heslo")).ok());
-    const Places at = learn_places(options, prefs, saved, dovecot);
+    ASSERT_TRUE(seeded_mail_account::keep_password(saved));
+    const Places at = learn_places(options, saved, dovecot);
     const std::size_t learnt = pictures.requests().size();
     EXPECT_EQ(learnt, 0u) << "the headless window fetched a picture";
 
@@ -182,18 +151,11 @@ TEST(RealWindow, MailIsReadFlaggedMovedFoundOpenedAndAnswered) {
 
     test_team::TeamServer server(options);
     std::optional<SignedInProgram> sevo;
-    sevo.emplace(server, "sevo-mail-reading", prefs, "1280x940");
+    sevo.emplace(server, "sevo-mail-reading", jana_mail::prefs(), "1280x940");
     ASSERT_TRUE(sevo->shown());
-    env.set("XDG_CONFIG_HOME", (sevo->home.path() / "config").string());
-    seeded_mail_account::seed(server, saved);
     const Driver drive(*sevo);
-    ASSERT_TRUE(drive.ready(server)) << "the window is not ready";
-    const fs::path db = sevo->home.path() / "data" / "sevo" / "durad.db";
-    drive.click(at.mail_place);
-    const std::string cached = "SELECT count(*) FROM emails WHERE account = '" + saved.server + "'";
-    ASSERT_TRUE(soon([&] { return mail_helpers::sqlite(db, cached) == "4"; }))
-        << "the inbox was not read: " << mail_helpers::sqlite(db, cached);
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(jana_mail::open_mail_place(*sevo, drive, server, env, saved, at.mail_place,
+                                           jana_mail::emails(saved, "4")));
 
     // The newsletter: read, its pictures held back and its script never run.
     drive.key("ctrl+period");

@@ -31,7 +31,6 @@ struct SessionAccount {
 };
 
 // Reading failures are the JSON reader's texts.
-core_base::Result<mail::Summary, std::string> read_summary(std::string_view json);
 core_base::Result<mail::Summary, std::string> summary_from(const jsonkit::Value& email);
 core_base::Result<mail::Mailbox, std::string> read_mailbox(std::string_view json);
 core_base::Result<mail::Mailbox, std::string> mailbox_from(const jsonkit::Value& mailbox);

@@ -115,9 +115,6 @@ template <class T> core_base::Result<T, std::string> value_of(const jsonkit::Val
 }
 } // namespace
 
-core_base::Result<mail::Summary, std::string> read_summary(std::string_view json) {
-    return text_of<mail::Summary>(json);
-}
 core_base::Result<mail::Summary, std::string> summary_from(const jsonkit::Value& email) {
     return value_of<mail::Summary>(email);
 }

@@ -359,8 +359,8 @@ const char* PartStat::text() const {
     return "NEEDS-ACTION";
 }
 
-std::optional<Invite> parse(std::string_view text) {
-    Invite invite;
+std::optional<Invitation> parse(std::string_view text) {
+    Invitation invite;
     CalendarEvent& e = invite.event;
     bool inside = false, finished = false;
     for (const std::string& line : unfolded(text)) {

@@ -127,6 +127,9 @@ public:
 
     // --- what is shown ---
     void open_folder(const AccountHandle& account, const core_mail::mail::Mailbox& mailbox, Cx& cx);
+    // The folder the user went to (its row, the inbox jump): the list starts
+    // without a selection, even when that folder is the one shown.
+    void go_to_folder(const AccountHandle& account, const core_mail::mail::Mailbox& mailbox, Cx& cx);
     std::optional<CurrentMessage> current_message(gui::App& app) const;
     // Opens the selected row in the reading pane unless it is shown already.
     void open_selected(Cx& cx);

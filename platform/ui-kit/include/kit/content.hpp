@@ -158,6 +158,11 @@ public:
         open_ = std::move(f);
         return std::move(*this);
     }
+    // What the card's own click does, as its tooltip.
+    AttachmentCard&& open_label(std::string label) {
+        open_label_ = std::move(label);
+        return std::move(*this);
+    }
     AttachmentCard&& on_remove(Handler f) {
         remove_ = std::move(f);
         return std::move(*this);
@@ -184,6 +189,7 @@ private:
     std::string name_, icon_ = "file";
     uint64_t size_ = 0;
     Handler open_, remove_;
+    std::optional<std::string> open_label_;
     std::optional<std::string> description_;
     std::optional<gui::ElementId> action_id_;
     std::string action_icon_, action_label_;
