@@ -320,6 +320,7 @@ public:
     Sevo(Sevo&&);
     ~Sevo();
 
+    // The frame the UI framework asks the entity for: the main window's root view.
     gui::AnyElement render(gui::Window& window, gui::Context<Sevo>& cx);
 
     // A composer's editor: its placeholder, its height limit (scaled
@@ -789,18 +790,6 @@ public:
     } top_bar;
 
     // ---- the overlay layer ----
-    // The open dialog as the layer built it this frame: its title (empty
-    // for an untitled card), its width in unscaled pixels and its body.
-    struct OverlayFrame {
-        std::string title;
-        float width = 0;
-        gui::AnyElement body;
-    };
-    // The body of the open dialog kind with its frame request; nothing for
-    // no overlay, a side panel, or a body that asked for no frame. Called
-    // once a frame from the main window's render.
-    std::optional<OverlayFrame> render_overlay(gui::Window& window, gui::App& app,
-                                               gui::WeakEntity<Sevo> weak);
     struct OverlayCard {
         // The card as the last frame laid it out: a titled card is centred
         // by that height.
@@ -1155,9 +1144,6 @@ public:
     // The versions the update check finds, as they come.
     void watch_updates(std::shared_ptr<core_base::Channel<std::string>> channel,
                        gui::Context<Sevo>& cx);
-
-    // Per-frame synchronisation.
-    void sync_frame(gui::Window& window, gui::Context<Sevo>& cx);
 
     // ---- interactive cards: what the user entered, kept across renders ----
     struct CardState {
