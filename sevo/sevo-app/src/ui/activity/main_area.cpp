@@ -2,6 +2,7 @@
 #include "sevo_app/ui/activity/main_area.hpp"
 
 #include "sevo_app/ui/activity/feed.hpp"
+#include "sevo_app/ui/channel/space_page.hpp"
 #include "sevo_app/ui/chat/log.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/home/side_body.hpp"
@@ -173,7 +174,7 @@ gui::AnyElement conversation_column(Sevo& sv, gui::Window& window, gui::Context<
 void render_main_area(gui::Window& window, Sevo& sv, gui::Context<Sevo>& cx, gui::Div& parent) {
     const PaneKind pane = sv.nav.pane.kind;
     if (pane == PaneKind::Space) {
-        parent.child(sv.render_space_page(window, cx));
+        parent.child(channel::render_space_page(sv, window, cx));
         return;
     }
     const bool narrow = is_narrow(window.viewport_size().width);

@@ -880,8 +880,6 @@ public:
     struct MemberAdd {
         std::vector<net::Who> picked;
     } member_add;
-    // The space page drawn for the pane; an empty box for any other pane.
-    gui::AnyElement render_space_page(gui::Window& window, gui::Context<Sevo>& cx);
     // A chat page of the shown space joined to what is held: an older page
     // goes in front, a refresh keeps only the held history before it.
     void merge_chat_page(net::Chat page, bool older);
