@@ -11,6 +11,7 @@
 #include "sevo_app/ui/chat/pane.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 
 #include <gui/window.hpp>
 
@@ -121,7 +122,7 @@ gui::AnyElement peek_pane(Sevo& sv, gui::Context<Sevo>& cx) {
                 .rounded(s(8))
                 .border(1)
                 .border_color(style::fade(0x5F7434, framed ? 1.0f : 0.0f))
-                .child(sv.avatar_with_presence(m.author, 32))
+                .child(avatar_with_presence(sv, m.author, 32))
                 .child(gui::div()
                            .flex_col()
                            .flex_1()

@@ -16,6 +16,7 @@
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 
 #include <kit/menu.hpp>
 #include <gui/window.hpp>
@@ -406,7 +407,7 @@ gui::AnyElement header_row(const Sevo& sv, const Facts& f, gui::Window& window,
                    .border_b(1)
                    .border_color(c(0xE6E6E4));
     if (f.one_to_one && f.rec->with)
-        row.child(sv.avatar_with_presence(*f.rec->with, 24));
+        row.child(avatar_with_presence(sv, *f.rec->with, 24));
     else
         row.child(views::icon(f.is_chat                     ? Icon::Users
                               : f.rec && f.rec->is_private ? Icon::Lock

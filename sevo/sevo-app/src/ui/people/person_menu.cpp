@@ -1,10 +1,12 @@
 #include "sevo_app/ui/people/person_menu.hpp"
+#include "../state/people.hpp"
 
 #include "sevo_app/ui/details/details.hpp"
 #include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/copy_entry.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 
 #include <gui/div.hpp>
 
@@ -102,7 +104,7 @@ gui::AnyElement member_chip(const Sevo& sv, const net::Who& who, std::int64_t ke
     face.shell.overrides().border_width = 0;
     face.shell.refine([](gui::StyleEdit& e) { e.flex_none(); });
     face.pointing();
-    face.child(sv.avatar(who, size));
+    face.child(avatar(sv, who, size));
     face.on_click([main, who](gui::Window&, gui::App& app) {
         (void)main.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
             s2.open_person_card(who.name, who.id);

@@ -720,12 +720,6 @@ public:
     // The user leaves the team, unless the loaded members show them as its
     // only owner; a shown page of the team goes back to the inbox.
     void leave_team(std::int64_t team);
-    // The space's picture when it is in the image cache.
-    std::optional<gui::Img> space_picture(std::optional<std::int64_t> space) const;
-    // A person's photo when cached, else a round initials face; `size` unscaled.
-    gui::AnyElement avatar(const net::Who& who, float size) const;
-    // The avatar with the presence dot over its lower right corner.
-    gui::AnyElement avatar_with_presence(const net::Who& who, float size) const;
 
     // ---- the space composer and the composers' shared pieces ----
     struct ComposerBar {
@@ -1196,8 +1190,6 @@ public:
     void submit_name_dialog(gui::Window& window, gui::Context<Sevo>& cx);
 
     // ---- people, as the small shared views show them ----
-    // The 8-px status dot of a person (kind 0 while not loaded).
-    gui::Div presence_dot(std::int64_t person) const;
     // "Mimo kancelář: {}" while out of office, else the status note.
     std::string ooo_text(std::int64_t person) const;
     // A domain's custom emoji: name to picture address.
