@@ -9,6 +9,7 @@
 #include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/meeting/time.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/rail/confirm.hpp"
 
 #include <gui/window.hpp>
 
@@ -117,12 +118,12 @@ void open_channel_files(Sevo& s, std::int64_t space) {
 
 void confirm_archive_channel(Sevo& s, std::int64_t space, gui::Window& window,
                              gui::Context<Sevo>& cx) {
-    s.confirm_channel_action(space, false, window.id(), cx);
+    rail::confirm_channel_action(s, space, false, window.id(), cx);
 }
 
 void confirm_delete_channel(Sevo& s, std::int64_t space, gui::Window& window,
                             gui::Context<Sevo>& cx) {
-    s.confirm_channel_action(space, true, window.id(), cx);
+    rail::confirm_channel_action(s, space, true, window.id(), cx);
 }
 
 void open_join_code(Sevo& s, gui::Window& window, gui::App& app) {
