@@ -1,6 +1,7 @@
 // The space page: the header row with the tabs and the space's controls,
 // the content of the chosen tab, and the composer or start-a-post bar.
 #include "sevo_app/ui/channel/space_page.hpp"
+#include "../state/people.hpp"
 
 #include "sevo_app/ui/posts/posts.hpp"
 #include "sevo_app/ui/search/find_bar.hpp"
@@ -146,13 +147,11 @@ Facts facts_of(const Sevo& sv) {
 std::string subtitle_of(const Sevo& sv, const Facts& f) {
     if (f.one_to_one && f.rec->with) {
         const std::int64_t partner = f.rec->with->id;
-        for (const auto& [domain, people] : sv.loaded.people)
-            for (const auto& p : people)
-                if (p.id == partner) {
-                    std::string text = sv.presence_label(partner);
-                    const std::string away = sv.ooo_text(partner);
-                    return away.empty() ? text : text + ", " + away;
-                }
+        if (find_loaded_person(sv, partner)) {
+            std::string text = sv.presence_label(partner);
+            const std::string away = sv.ooo_text(partner);
+            return away.empty() ? text : text + ", " + away;
+        }
     }
     if (f.loaded && sv.nav.space_conversation->feed)
         return sv.nav.space_conversation->feed->topic;

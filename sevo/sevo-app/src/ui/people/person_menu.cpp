@@ -32,16 +32,7 @@ void entry(kit::PopupMenu& menu, Icon icon, std::string label, bool enabled, kit
 
 Contact contact_of(const Sevo& sv, std::int64_t person) {
     Contact c;
-    const net::Person* record = nullptr;
-    for (const auto& [domain, list] : sv.loaded.people) {
-        for (const net::Person& p : list)
-            if (p.id == person) {
-                record = &p;
-                break;
-            }
-        if (record)
-            break;
-    }
+    const net::Person* record = find_loaded_person(sv, person);
     if (sv.loaded.me ? person == sv.loaded.me->id : person == 0)
         c.can_contact = false;
     if (record && record->is_bot)

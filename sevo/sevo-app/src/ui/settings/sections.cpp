@@ -23,12 +23,7 @@ using style::c;
 using style::s;
 
 const net::Person* own_person(const Sevo& sv) {
-    const std::int64_t id = sv.loaded.me ? sv.loaded.me->id : 0;
-    for (const auto& [domain, people] : sv.loaded.people)
-        for (const auto& p : people)
-            if (p.id == id)
-                return &p;
-    return nullptr;
+    return find_loaded_person(sv, sv.loaded.me ? sv.loaded.me->id : 0);
 }
 
 gui::Div text14(std::string text) {
