@@ -305,9 +305,16 @@ void Sevo::describe_view(gui::Context<Sevo>& cx) {
         text += " " + std::to_string(nav.pane.id);
     if (nav.thread && nav.thread->id != 0)
         text += ", thread " + std::to_string(nav.thread->id);
+    if (calling.call && calling.call_presence)
+        text += ", call " + std::to_string(*calling.call_presence);
     if (nav.overlay)
         text += std::string(", ") + (nav.overlay->is_panel() ? "panel " : "dialog ") +
                 nav.overlay->report_name();
+    // The menus that are open, which a picture of the window may not show.
+    if (rail_state.open_team_menu.first)
+        text += ", team " + std::to_string(rail_state.open_team_menu.second) + " menu";
+    if (rail_state.open_channel_menu.first)
+        text += ", row " + std::to_string(rail_state.open_channel_menu.second) + " menu";
     view_state.report_screen = std::move(text);
     nav.overlay.reset();
     cx.notify();
