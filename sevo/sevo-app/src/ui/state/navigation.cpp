@@ -4,6 +4,7 @@
 // cascade with the finder, the find bar and formatting.
 #include "sevo_app/ui/state/sevo.hpp"
 
+#include "sevo_app/net/kinds.hpp"
 #include "sevo_app/net/meeting_body.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/meeting/time.hpp"
@@ -259,8 +260,10 @@ void Sevo::open_tab_editor(std::int64_t space, bool edit, std::int64_t tab, gui:
                 if (t.id == tab) {
                     name = t.name;
                     url = t.url;
-                    composing.tab_kind =
-                        net::tab_kind(t.kind) == net::TabKind::Web ? "web" : "note";
+                    // The editor knows two kinds: any but a notes tab is a web page.
+                    const net::TabKind kind =
+                        net::word_kind(t.kind, {{"note", net::TabKind::Note}}, net::TabKind::Web);
+                    composing.tab_kind = kind == net::TabKind::Note ? "note" : "web";
                 }
     set_field(FieldId::TabName, std::move(name), app);
     set_field(FieldId::TabUrl, std::move(url), app);
