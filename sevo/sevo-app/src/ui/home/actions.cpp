@@ -9,7 +9,6 @@
 #include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/meeting/time.hpp"
 #include "sevo_app/ui/shared/style.hpp"
-#include "sevo_app/ui/rail/confirm.hpp"
 
 #include <gui/window.hpp>
 
@@ -114,16 +113,6 @@ void show_channel_members(Sevo& s, std::int64_t space) {
 
 void open_channel_files(Sevo& s, std::int64_t space) {
     files::open_drive(s, space);
-}
-
-void confirm_archive_channel(Sevo& s, std::int64_t space, gui::Window& window,
-                             gui::Context<Sevo>& cx) {
-    rail::confirm_channel_action(s, space, false, window.id(), cx);
-}
-
-void confirm_delete_channel(Sevo& s, std::int64_t space, gui::Window& window,
-                            gui::Context<Sevo>& cx) {
-    rail::confirm_channel_action(s, space, true, window.id(), cx);
 }
 
 void open_join_code(Sevo& s, gui::Window& window, gui::App& app) {
