@@ -311,6 +311,19 @@ TEST(TabDialog, ANotesTabHidesTheAddressAndSendsNone) {
     EXPECT_EQ(updated->tab, 55);
     EXPECT_EQ(updated->name, "Zápisy z porad");
     EXPECT_FALSE(updated->url);
+
+    // The editor knows two kinds: a tab of any kind but "note" is edited as
+    // a web page, with its address.
+    const struct {
+        const char* kind;
+        const char* edited_as;
+    } kinds[] = {{"web", "web"}, {"note", "note"}, {"wiki", "web"}, {"", "web"}, {"Note", "web"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        w.reply(net::Reply::Tabs{{net::Tab{56, k.kind, "Karta", "https://a.cz", ""}}, 7});
+        w.edit([&](Sevo& s, auto& cx) { s.open_tab_editor(7, true, 56, &w.w->window(), cx.app); });
+        EXPECT_EQ(w.s().composing.tab_kind, k.edited_as);
+    }
 }
 
 TEST(JoinDialog, FiveCharactersBesideTheSpacesSendTheTrimmedCode) {

@@ -78,17 +78,6 @@ TEST(HomeActions, ChannelPanelsAndTheBrowser) {
     EXPECT_EQ(o.s().nav.place, 8);
     o.run([](Sevo& s, auto&) { home::open_channel_files(s, 8); });
     EXPECT_EQ(o.s().space_page.side, (std::pair{std::int64_t(8), std::uint8_t(0)}));
-    // Archiving or deleting asks in the window first; nothing is sent.
-    EXPECT_TRUE(o.run([&](Sevo& s, auto& cx) {
-                     home::confirm_archive_channel(s, 8, o.w->window(), cx);
-                 }).empty());
-    EXPECT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 1u);
-    EXPECT_TRUE(o.run([&](Sevo& s, auto& cx) {
-                     home::confirm_delete_channel(s, 7, o.w->window(), cx);
-                 }).empty());
-    EXPECT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 2u);
-    kit::close_dialog(o.w->window(), o.t.app());
-    kit::close_dialog(o.w->window(), o.t.app());
 
     o.run([&](Sevo& s, gui::Context<Sevo>& cx) { home::open_join_code(s, o.w->window(), cx.app); });
     EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::JoinWithCode);

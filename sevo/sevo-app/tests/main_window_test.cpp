@@ -695,6 +695,23 @@ TEST(MainWindowNavigation, RowsPersonCardAndTheProblemReport) {
     });
     EXPECT_EQ(o.s().view_state.report_screen, "space 7, thread 12, dialog palette");
     EXPECT_FALSE(o.s().nav.overlay);
+    // A running call and the open menus of the chat list are named too, in
+    // that order around the overlay.
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        s.nav.pane = {PaneKind::Team, 4};
+        s.nav.thread.reset();
+        s.calling.call.emplace();
+        s.calling.call_presence = 31;
+        s.nav.overlay = Overlay{OverlayKind::Keys};
+        s.rail_state.open_team_menu = {true, 4};
+        s.rail_state.open_channel_menu = {true, 40};
+        s.describe_view(cx);
+        s.calling.call.reset();
+        s.calling.call_presence.reset();
+        s.rail_state.open_team_menu.first = s.rail_state.open_channel_menu.first = false;
+    });
+    EXPECT_EQ(o.s().view_state.report_screen,
+              "team 4, call 31, dialog keys, team 4 menu, row 40 menu");
 }
 
 TEST(MainWindowNavigation, ShowDayScrollsToTheFirstMeetingOfTheDay) {

@@ -246,6 +246,8 @@ TEST(UserMenu, EntriesOpenTheirPlaces) {
         m.edit([](Sevo& s, auto&) { s.loaded.me->settings.note = "Na obědě"; });
         m.open(std::string_view(c.entry) == "Mimo kancelář");
         m.pick(c.entry);
+        // The report's form opens a moment after its entry is chosen.
+        m.t.advance_clock(std::chrono::milliseconds(200));
         EXPECT_FALSE(m.s().top_bar.user_menu_open);
         c.check(m.s(), m.drain());
     }

@@ -20,6 +20,7 @@
 #include "test_team/team_server.hpp"
 
 #include "sevo_app/net/pictures.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 
 #include <kit/dialog.hpp>
 #include <kit/kit.hpp>
@@ -702,16 +703,16 @@ TEST(RailPictures, OnlyCachedPicturesOfTheCurrentServerAreDrawn) {
     image->width = image->height = 2;
     image->pixels.assign(16, 255);
     const std::string base = r.s().session.server;
-    EXPECT_FALSE(r.s().space_picture(std::nullopt));
-    EXPECT_FALSE(r.s().space_picture(7));
+    EXPECT_FALSE(space_picture(r.s(), std::nullopt));
+    EXPECT_FALSE(space_picture(r.s(), 7));
     r.edit([&](Sevo& s, auto&) {
         s.pictures.image_cache["http://jinde/api/spaces/7/picture"] = image;
         s.pictures.image_cache[base + "/api/spaces/8/picture"] = image;
         s.pictures.image_cache[base + "/api/teams/30/picture?v=1"] = image;
     });
-    EXPECT_FALSE(r.s().space_picture(7));
-    EXPECT_TRUE(r.s().space_picture(8));
-    EXPECT_FALSE(r.s().space_picture(std::nullopt));
+    EXPECT_FALSE(space_picture(r.s(), 7));
+    EXPECT_TRUE(space_picture(r.s(), 8));
+    EXPECT_FALSE(space_picture(r.s(), std::nullopt));
 }
 
 // The photo or picture once it is in the cache, the face of the name until

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
 #include <thread>
 
 #include "core_base/text.hpp"
@@ -153,6 +154,7 @@ TEST(ReportDialog, OpensWithTheChoiceOffAndSendsTheTypedReport) {
     auto open = [&] {
         w.keystrokes("ctrl-shift-f");
         in.t.run_until_parked();
+        in.t.advance_clock(std::chrono::milliseconds(200));
         (void)in.learn("report-shot", data.path() / "report.png");
     };
     auto settle = [&] {
@@ -211,4 +213,29 @@ TEST(ReportDialog, OpensWithTheChoiceOffAndSendsTheTypedReport) {
     auto rest = *o;
     rest.erase("screenshot");
     EXPECT_EQ(jsonkit::to_string(rest).find("abc"), std::string::npos);
+}
+
+// Asked for over an open dialog, the form waits until the window has drawn
+// itself without that dialog, so that the picture shows what lay under it.
+TEST(ReportDialog, WaitsForTheWindowWithoutTheClosedDialog) {
+    using sevo_app::ui::Overlay;
+    using sevo_app::ui::OverlayKind;
+    main_window_harness::SignedIn in("[]");
+    auto& w = *in.main;
+    (void)in.entity().update(in.t.app(), [](sevo_app::ui::Sevo& s, auto& cx) {
+        s.nav.overlay = Overlay{OverlayKind::Keys};
+        cx.notify();
+    });
+    in.t.run_until_parked();
+    w.draw();
+    w.keystrokes("ctrl-shift-f");
+    in.t.run_until_parked();
+    EXPECT_FALSE(in.s().nav.overlay);
+    EXPECT_FALSE(in.s().report.screenshot);
+    EXPECT_NE(in.s().view_state.report_screen.find(", dialog keys"), std::string::npos)
+        << in.s().view_state.report_screen;
+    in.t.advance_clock(std::chrono::milliseconds(200));
+    ASSERT_TRUE(in.s().nav.overlay);
+    EXPECT_EQ(in.s().nav.overlay->kind, OverlayKind::Report);
+    EXPECT_TRUE(in.s().report.screenshot);
 }

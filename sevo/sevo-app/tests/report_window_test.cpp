@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ TEST(RealWindow, ProblemReportLeavesWithTheTicketMasked) {
         w.window().set_inspecting(true);
         w.keystrokes("ctrl-shift-f");
         h.t.run_until_parked();
+        h.t.advance_clock(std::chrono::milliseconds(200));
         at_shot = h.learn("report-shot", artifact_folder() / "sevo-report-headless.png");
         at_send = h.learn("report-send", artifact_folder() / "sevo-report-headless.png");
         h.t.app().quit();

@@ -11,6 +11,7 @@
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
 #include "sevo_app/when.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 
 #include <gui/window.hpp>
 #include <kit/menu.hpp>
@@ -162,7 +163,7 @@ gui::AnyElement entry_row(const Sevo& sv, const net::Happened& h, std::size_t in
     if (selected && selected->first == h.kind && selected->second == h.id)
         row.shell.overrides().background = c(0xF4F4F3);
     row.content.flex_row().items_start().gap(s(10)).py(s(8)).px_(s(10));
-    row.child(sv.avatar_with_presence(h.who, 32))
+    row.child(avatar_with_presence(sv, h.who, 32))
         .child(gui::AnyElement(std::move(text)))
         .child(gui::AnyElement(std::move(dot)));
     row.on_click([main, item = h](gui::Window& w, gui::App& app) {

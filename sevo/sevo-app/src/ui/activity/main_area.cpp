@@ -2,6 +2,7 @@
 #include "sevo_app/ui/activity/main_area.hpp"
 
 #include "sevo_app/ui/activity/feed.hpp"
+#include "sevo_app/ui/channel/space_page.hpp"
 #include "sevo_app/ui/chat/log.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/home/side_body.hpp"
@@ -10,6 +11,7 @@
 #include "sevo_app/ui/chat/pane.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 
 #include <gui/window.hpp>
 
@@ -120,7 +122,7 @@ gui::AnyElement peek_pane(Sevo& sv, gui::Context<Sevo>& cx) {
                 .rounded(s(8))
                 .border(1)
                 .border_color(style::fade(0x5F7434, framed ? 1.0f : 0.0f))
-                .child(sv.avatar_with_presence(m.author, 32))
+                .child(avatar_with_presence(sv, m.author, 32))
                 .child(gui::div()
                            .flex_col()
                            .flex_1()
@@ -173,7 +175,7 @@ gui::AnyElement conversation_column(Sevo& sv, gui::Window& window, gui::Context<
 void render_main_area(gui::Window& window, Sevo& sv, gui::Context<Sevo>& cx, gui::Div& parent) {
     const PaneKind pane = sv.nav.pane.kind;
     if (pane == PaneKind::Space) {
-        parent.child(sv.render_space_page(window, cx));
+        parent.child(channel::render_space_page(sv, window, cx));
         return;
     }
     const bool narrow = is_narrow(window.viewport_size().width);

@@ -1,5 +1,6 @@
 // The actions of a space's dialogs and panels.
 #include "sevo_app/ui/channel/actions.hpp"
+#include "sevo_app/ui/rail/confirm.hpp"
 
 #include "core_clients/utf8.hpp"
 
@@ -49,11 +50,11 @@ void toggle_moderator(Sevo& s, std::int64_t space, std::int64_t person, bool mod
 }
 
 void archive_channel(Sevo& s, std::int64_t space, gui::Window& window, gui::Context<Sevo>& cx) {
-    s.confirm_channel_action(space, false, window.id(), cx);
+    rail::confirm_channel_action(s, space, false, window.id(), cx);
 }
 
 void delete_channel(Sevo& s, std::int64_t space, gui::Window& window, gui::Context<Sevo>& cx) {
-    s.confirm_channel_action(space, true, window.id(), cx);
+    rail::confirm_channel_action(s, space, true, window.id(), cx);
 }
 
 void save_tab(Sevo& s, std::int64_t space, std::optional<std::int64_t> tab, gui::App& app) {

@@ -3,6 +3,7 @@
 #include "sevo_app/ui/channel/space_lists.hpp"
 
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 
 #include <algorithm>
 #include <unordered_set>
@@ -92,7 +93,7 @@ gui::AnyElement render_members_popover(std::int64_t space, const Sevo& sv, gui::
         const bool member = ids.count(p->id) > 0;
         const bool mine = signed_in && p->id == me;
         auto parts = gui::div().flex_row().items_center().gap(s(8)).min_h(gui::px(s(32))).px_(s(8));
-        parts.child(sv.avatar_with_presence(net::Who{p->id, p->name}, 22));
+        parts.child(avatar_with_presence(sv, net::Who{p->id, p->name}, 22));
         auto texts = gui::div().flex_col().flex_1().min_w(gui::px(0));
         texts.child(gui::div()
                         .text_color(c(member ? 0x1D1C1D : 0x616061))

@@ -1,6 +1,7 @@
 // The space page: the header row with the tabs and the space's controls,
 // the content of the chosen tab, and the composer or start-a-post bar.
 #include "sevo_app/ui/channel/space_page.hpp"
+#include "../state/people.hpp"
 
 #include "sevo_app/ui/posts/posts.hpp"
 #include "sevo_app/ui/search/find_bar.hpp"
@@ -16,6 +17,7 @@
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 
 #include <kit/menu.hpp>
 #include <gui/window.hpp>
@@ -145,13 +147,11 @@ Facts facts_of(const Sevo& sv) {
 std::string subtitle_of(const Sevo& sv, const Facts& f) {
     if (f.one_to_one && f.rec->with) {
         const std::int64_t partner = f.rec->with->id;
-        for (const auto& [domain, people] : sv.loaded.people)
-            for (const auto& p : people)
-                if (p.id == partner) {
-                    std::string text = sv.presence_label(partner);
-                    const std::string away = sv.ooo_text(partner);
-                    return away.empty() ? text : text + ", " + away;
-                }
+        if (find_loaded_person(sv, partner)) {
+            std::string text = sv.presence_label(partner);
+            const std::string away = sv.ooo_text(partner);
+            return away.empty() ? text : text + ", " + away;
+        }
     }
     if (f.loaded && sv.nav.space_conversation->feed)
         return sv.nav.space_conversation->feed->topic;
@@ -406,7 +406,7 @@ gui::AnyElement header_row(const Sevo& sv, const Facts& f, gui::Window& window,
                    .border_b(1)
                    .border_color(c(0xE6E6E4));
     if (f.one_to_one && f.rec->with)
-        row.child(sv.avatar_with_presence(*f.rec->with, 24));
+        row.child(avatar_with_presence(sv, *f.rec->with, 24));
     else
         row.child(views::icon(f.is_chat                     ? Icon::Users
                               : f.rec && f.rec->is_private ? Icon::Lock
@@ -481,15 +481,10 @@ gui::AnyElement header_row(const Sevo& sv, const Facts& f, gui::Window& window,
 
 } // namespace
 
-} // namespace sevo_app::ui::channel
-
-namespace sevo_app::ui {
-
-gui::AnyElement Sevo::render_space_page(gui::Window& window, gui::Context<Sevo>& cx) {
-    using namespace channel;
-    if (nav.pane.kind != PaneKind::Space)
+gui::AnyElement render_space_page(Sevo& sv, gui::Window& window, gui::Context<Sevo>& cx) {
+    if (sv.nav.pane.kind != PaneKind::Space)
         return gui::AnyElement(gui::div());
-    const Facts f = facts_of(*this);
+    const Facts f = facts_of(sv);
     auto page = gui::div()
                     .id("space-page")
                     .flex_col()
@@ -498,49 +493,49 @@ gui::AnyElement Sevo::render_space_page(gui::Window& window, gui::Context<Sevo>&
                     .min_w(gui::px(0))
                     .overflow_hidden()
                     .bg(c(0xF4F4F2));
-    page.child(header_row(*this, f, window, cx));
-    if (auto bar = search::find_bar(*this, window, cx))
+    page.child(header_row(sv, f, window, cx));
+    if (auto bar = search::find_bar(sv, window, cx))
         page.child(std::move(*bar));
 
     auto body = gui::div().id("space-body").flex_col().flex_1().h_full().min_w(gui::px(0)).overflow_hidden();
-    const auto& sc = nav.space_conversation;
+    const auto& sc = sv.nav.space_conversation;
     if (f.side == 1)
-        body.child(render_pinned_list(*this, f.space, cx));
+        body.child(render_pinned_list(sv, f.space, cx));
     else if (f.side == 0)
         body.child(f.rec && net::space_kind(f.rec->kind) == net::SpaceKind::Channel && f.rec->team
-                       ? files::render_drive(*this, net::DrivePlace::space(f.space), cx)
-                       : render_file_list(*this, f.space, cx));
-    else if (!f.is_chat && loaded.open_tab)
-        body.child(posts::render_note_tab(*this, window, cx));
+                       ? files::render_drive(sv, net::DrivePlace::space(f.space), cx)
+                       : render_file_list(sv, f.space, cx));
+    else if (!f.is_chat && sv.loaded.open_tab)
+        body.child(posts::render_note_tab(sv, window, cx));
     else if (!f.loaded)
         body.child(gui::div().flex_1());
     else if (f.is_chat && sc->chat)
-        body.child(chat::render_conversation(*this, *sc->chat, sending.chat_list, false, window, cx));
+        body.child(chat::render_conversation(sv, *sc->chat, sv.sending.chat_list, false, window, cx));
     else if (sc->feed)
-        body.child(posts::render_posts_feed(*this, window, cx));
+        body.child(posts::render_posts_feed(sv, window, cx));
     else
         body.child(gui::div().flex_1());
 
     if (f.is_chat && f.side == 2 && f.loaded)
-        if (auto it = composing.chat_threads.find(f.space); it != composing.chat_threads.end())
-            if (auto line = posts::render_typing_line(*this, it->second))
+        if (auto it = sv.composing.chat_threads.find(f.space); it != sv.composing.chat_threads.end())
+            if (auto line = posts::render_typing_line(sv, it->second))
                 body.child(std::move(*line));
 
     const std::optional<gui::FocusHandle> focused = window.focused_handle();
     if (f.is_chat && f.side == 2) {
-        body.child(chat::render_composer(*this, f.space, focused, window, cx));
-    } else if (!f.is_chat && !loaded.open_tab && f.side == 2 && (!f.rec || f.rec->may_start)) {
-        if (nav.new_post_open)
-            body.child(chat::render_composer(*this, f.space, focused, window, cx));
+        body.child(chat::render_composer(sv, f.space, focused, window, cx));
+    } else if (!f.is_chat && !sv.loaded.open_tab && f.side == 2 && (!f.rec || f.rec->may_start)) {
+        if (sv.nav.new_post_open)
+            body.child(chat::render_composer(sv, f.space, focused, window, cx));
         else
-            body.child(posts::render_start_post_bar(*this, window, cx));
+            body.child(posts::render_start_post_bar(sv, window, cx));
     }
 
     auto rest = gui::div().flex_row().flex_1().min_h(gui::px(0)).child(std::move(body));
-    if (loaded.space_details && !f.is_chat)
-        rest.child(manage::render_channel_info(*this, f.space, window, cx));
+    if (sv.loaded.space_details && !f.is_chat)
+        rest.child(manage::render_channel_info(sv, f.space, window, cx));
     page.child(std::move(rest));
     return gui::AnyElement(std::move(page));
 }
 
-} // namespace sevo_app::ui
+} // namespace sevo_app::ui::channel

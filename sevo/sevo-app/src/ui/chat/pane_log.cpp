@@ -11,6 +11,7 @@
 #include "sevo_app/ui/chat/unsent_row.hpp"
 #include "sevo_app/ui/chat/windowing.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 
 #include <gui/window.hpp>
 
@@ -110,7 +111,7 @@ struct RowFacts {
 gui::AnyElement pane_row(const Sevo& sv, const net::Msg& m, const RowFacts& f,
                          const EmojiMap& emoji, gui::Context<Sevo>& cx) {
     const bool compact = sv.local.compact;
-    const float avatar = compact ? 24 : 32;
+    const float face_size = compact ? 24 : 32;
     auto row = gui::div()
                    .id(gui::ElementId("msg", std::int64_t(f.n)))
                    .group("msg")
@@ -131,9 +132,9 @@ gui::AnyElement pane_row(const Sevo& sv, const net::Msg& m, const RowFacts& f,
     else if (m.mentions_me)
         row.bg(contrast_or(0xFDF6E6, 0x2E2600));
 
-    auto face = gui::div().flex_none().w(s(avatar));
+    auto face = gui::div().flex_none().w(s(face_size));
     if (f.head)
-        face.pt(s(2)).child(sv.avatar(m.author, avatar));
+        face.pt(s(2)).child(avatar(sv, m.author, face_size));
     row.add_child(std::move(face));
 
     auto content = gui::div()

@@ -5,6 +5,7 @@
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/views/avatar.hpp"
 #include "sevo_app/ui/views/motion.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 
 #include <gui/animation.hpp>
 
@@ -41,7 +42,7 @@ std::vector<gui::AnyElement> reply_faces(const std::vector<net::Who>& people,
                                           .border(1)
                                           .border_color(c(0xFFFFFF))
                                           .overflow_hidden()
-                                          .child(sevo.avatar(people[i], 18))));
+                                          .child(avatar(sevo, people[i], 18))));
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "../state/people.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 
 #include <gui/window.hpp>
 
@@ -141,7 +142,7 @@ std::optional<gui::AnyElement> render_person_card(const Sevo& sv, gui::Window&,
                      .relative_position()
                      .flex_none()
                      .size(gui::px(s(72)))
-                     .child(sv.avatar(net::Who{id, shown->name}, 72))
+                     .child(avatar(sv, net::Who{id, shown->name}, 72))
                      .child(gui::div()
                                 .absolute()
                                 .right(s(1))

@@ -43,7 +43,7 @@ gui::AnyElement participant_chip(const Sevo& sv, const net::Who& who, const Weak
     chip.text_colour = c(0x1D1C1D);
     chip.pointing();
     chip.content.flex_row().items_center().gap(s(4)).whitespace_nowrap();
-    chip.child(gui::AnyElement(sv.presence_dot(who.id)));
+    chip.child(gui::AnyElement(presence_dot(sv, who.id)));
     chip.child(gui::AnyElement(who.name));
     chip.on_click(on_main(weak, [who](Sevo& s2, gui::App&) {
         s2.open_person_card(who.name, who.id);

@@ -6,6 +6,7 @@
 #include "details_parts.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/select/selectable.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 
 #include "core_clients/utf8.hpp"
 
@@ -52,7 +53,7 @@ gui::AnyElement member_chip(const Sevo& sv, std::int64_t space, const net::Perso
     chip.text_colour = c(member ? 0x5F7434 : 0x1D1C1D);
     chip.pointing();
     chip.content.flex_row().items_center().gap(s(4)).whitespace_nowrap();
-    chip.child(sv.avatar_with_presence(net::Who{p.id, p.name}, 18));
+    chip.child(avatar_with_presence(sv, net::Who{p.id, p.name}, 18));
     chip.child(gui::AnyElement(p.name));
     chip.on_click(on_main(weak, [space, person = p.id, member](Sevo& s2, gui::App&) {
         toggle_member(s2, space, person, member);
@@ -101,7 +102,7 @@ gui::AnyElement group_section(const Sevo& sv, const net::Space& space, const Wea
     picture.shell.refine([w = s(44)](gui::StyleEdit& e) { e.w(gui::px(w)).flex_none().overflow_hidden(); });
     picture.hover_background = c(0xF4F4F3);
     picture.content.flex().items_center().justify_center();
-    if (auto img = sv.space_picture(space.id))
+    if (auto img = space_picture(sv, space.id))
         picture.child(gui::AnyElement(std::move(*img).size(gui::px(s(44)))));
     else
         picture.child(views::icon(Icon::Users, 0x616061, 18));

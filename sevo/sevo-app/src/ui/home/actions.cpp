@@ -115,16 +115,6 @@ void open_channel_files(Sevo& s, std::int64_t space) {
     files::open_drive(s, space);
 }
 
-void confirm_archive_channel(Sevo& s, std::int64_t space, gui::Window& window,
-                             gui::Context<Sevo>& cx) {
-    s.confirm_channel_action(space, false, window.id(), cx);
-}
-
-void confirm_delete_channel(Sevo& s, std::int64_t space, gui::Window& window,
-                            gui::Context<Sevo>& cx) {
-    s.confirm_channel_action(space, true, window.id(), cx);
-}
-
 void open_join_code(Sevo& s, gui::Window& window, gui::App& app) {
     s.clear_field(FieldId::JoinCode, app);
     s.view_state.dialog_error.reset();

@@ -7,6 +7,7 @@
 
 #include "../overlay/form_parts.hpp"
 #include "sevo_app/ui/channel/actions.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 
 #include <gui/text.hpp>
 #include <gui/window.hpp>
@@ -51,7 +52,7 @@ gui::AnyElement moderator_row(const Sevo& sv, std::int64_t space, const net::Mem
     row.content.flex_row().items_center().gap(s(8));
     row.child(gui::AnyElement(kit::Checkbox(gui::ElementId("moderator-" + std::to_string(m.id)))
                                   .checked(owner || m.moderator)));
-    row.child(sv.avatar_with_presence(net::Who{m.id, m.name}, 22));
+    row.child(avatar_with_presence(sv, net::Who{m.id, m.name}, 22));
     row.child(gui::AnyElement(
         gui::div().flex_1().min_w(gui::px(0)).text_size(s(14)).child(gui::AnyElement(m.name))));
     if (owner) {

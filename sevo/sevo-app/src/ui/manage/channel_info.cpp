@@ -10,6 +10,7 @@
 #include "sevo_app/ui/channel/actions.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/when.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 
 #include <gui/text.hpp>
 #include <gui/window.hpp>
@@ -49,7 +50,7 @@ template <class Map> const typename Map::mapped_type* entry(const Map& map, std:
 gui::AnyElement face(const Sevo& sv, const net::Member& m, gui::WeakEntity<Sevo> weak) {
     Item chip = style::check_row("info-face-" + std::to_string(m.id));
     chip.pointing();
-    chip.child(sv.avatar_with_presence(net::Who{m.id, m.name}, 28));
+    chip.child(avatar_with_presence(sv, net::Who{m.id, m.name}, 28));
     chip.on_click(on_sevo(weak, [name = m.name, id = m.id](Sevo& s2, gui::Window&, auto&) {
         s2.open_person_card(name, id);
     }));

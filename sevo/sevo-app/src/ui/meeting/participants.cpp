@@ -6,6 +6,7 @@
 #include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/icon.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 
 #include "gui/any_element.hpp"
 #include "gui/window.hpp"
@@ -74,11 +75,11 @@ void add_participants(const Sevo& sv, const net::Occurrence& o, gui::Div& frame,
                                std::to_string(o.tally.tentative) + ", odmítli " +
                                std::to_string(o.tally.declined) + ", bez odpovědi " +
                                std::to_string(o.tally.none)));
-    frame.child(person_row(sv.avatar(o.organizer, 22), o.organizer.name)
+    frame.child(person_row(avatar(sv, o.organizer, 22), o.organizer.name)
                     .child(small("Pořadatel", colour::grey)));
     for (std::size_t n = 0; n < o.invitees.size(); ++n) {
         const net::Invitee& invitee = o.invitees[n];
-        gui::AnyElement lead = invitee.id ? sv.avatar(net::Who{*invitee.id, invitee.name}, 22)
+        gui::AnyElement lead = invitee.id ? avatar(sv, net::Who{*invitee.id, invitee.name}, 22)
                                           : gui::AnyElement(views::icon(views::Icon::Mail, colour::grey, 16));
         auto row = person_row(std::move(lead), invitee.name.empty() ? invitee.email : invitee.name)
                        .id(gui::ElementId("sevo-invitee", std::int64_t(n)));

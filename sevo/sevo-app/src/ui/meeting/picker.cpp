@@ -5,6 +5,7 @@
 
 #include "core_clients/utf8.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 
 #include <gui/window.hpp>
 
@@ -68,7 +69,7 @@ gui::AnyElement picker(Sevo& sv, gui::Window&, gui::App& app, gui::WeakEntity<Se
                             .pr(s(8))
                             .pl(s(4))
                             .bg(c(0xF4F4F3))
-                            .child(sv.avatar(who, 18))
+                            .child(avatar(sv, who, 18))
                             .child(gui::AnyElement(who.name));
             if (auto status = busy_status(sv, who.id, app))
                 chip.child(gui::div().text_color(c(0x616061)).child(gui::AnyElement(std::move(*status))));
@@ -102,7 +103,7 @@ gui::AnyElement picker(Sevo& sv, gui::Window&, gui::App& app, gui::WeakEntity<Se
     for (std::size_t i = 0; i < people.size(); ++i) {
         const net::Person& p = *people[i];
         auto row = offer_row(gui::ElementId("plan-offer", std::int64_t(i)));
-        row.child(sv.avatar_with_presence(net::Who{p.id, p.name}, 22)).child(gui::AnyElement(p.name));
+        row.child(avatar_with_presence(sv, net::Who{p.id, p.name}, 22)).child(gui::AnyElement(p.name));
         if (std::string detail = join_parts(p); !detail.empty())
             row.child(gui::div().text_color(c(0x616061)).truncate().child(gui::AnyElement(std::move(detail))));
         picker_click(row, weak, [who = net::Who{p.id, p.name}](Sevo& s2, gui::Window& w, gui::App& a) {

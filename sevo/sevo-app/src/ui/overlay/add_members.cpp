@@ -4,6 +4,7 @@
 
 #include "core_clients/utf8.hpp"
 #include "sevo_app/ui/views/icon.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 #include "sevo_core/markup.hpp"
 
 #include "form_parts.hpp"
@@ -45,7 +46,7 @@ gui::Div picked_chip(const Sevo& sv, const net::Who& who, std::size_t i, gui::We
         .py(s(2))
         .bg(c(0xF4F4F3))
         .cursor_pointer()
-        .child(sv.avatar(who, 18))
+        .child(avatar(sv, who, 18))
         .child(gui::AnyElement(who.name))
         .child(gui::AnyElement(views::icon(views::Icon::X, 0x616061, 11)))
         .on_click([weak, id](const gui::ClickEvent&, gui::Window&, gui::App& app) {
@@ -69,7 +70,7 @@ gui::Div offer_row(const Sevo& sv, const net::Person& p, gui::WeakEntity<Sevo> w
         .items_center()
         .gap(s(8))
         .cursor_pointer()
-        .child(sv.avatar_with_presence(who, 22))
+        .child(avatar_with_presence(sv, who, 22))
         .child(std::move(text))
         .on_click([weak, who](const gui::ClickEvent&, gui::Window& w, gui::App& app) {
             (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {

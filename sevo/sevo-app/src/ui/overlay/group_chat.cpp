@@ -8,6 +8,7 @@
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/views/icon.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 #include "sevo_core/markup.hpp"
 
 #include "gui/any_element.hpp"
@@ -43,7 +44,7 @@ gui::AnyElement chip(const Sevo& sv, const std::pair<std::string, std::int64_t>&
             .bg(style::c(0xEDF2E1))
             .text_color(style::c(0x5F7434))
             .cursor_pointer()
-            .child(sv.avatar(net::Who{id, who.first}, 18))
+            .child(avatar(sv, net::Who{id, who.first}, 18))
             .child(gui::text(who.first))
             .child(views::icon(views::Icon::X, 0x5F7434, 11))
             .on_click([weak, id](const gui::ClickEvent&, gui::Window&, gui::App& app) {
@@ -65,7 +66,7 @@ gui::AnyElement candidate(const Sevo& sv, const net::Who& who,
             .rounded(style::s(6))
             .cursor_pointer()
             .hover([over](gui::StyleEdit& st) { st.bg(over); })
-            .child(sv.avatar_with_presence(who, 22))
+            .child(avatar_with_presence(sv, who, 22))
             .child(gui::text(who.name))
             .on_click([weak, who](const gui::ClickEvent&, gui::Window& w, gui::App& app) {
                 on_dialog(weak, app,

@@ -1,10 +1,12 @@
 #include "sevo_app/ui/people/person_menu.hpp"
+#include "../state/people.hpp"
 
 #include "sevo_app/ui/details/details.hpp"
 #include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/copy_entry.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 
 #include <gui/div.hpp>
 
@@ -30,16 +32,7 @@ void entry(kit::PopupMenu& menu, Icon icon, std::string label, bool enabled, kit
 
 Contact contact_of(const Sevo& sv, std::int64_t person) {
     Contact c;
-    const net::Person* record = nullptr;
-    for (const auto& [domain, list] : sv.loaded.people) {
-        for (const net::Person& p : list)
-            if (p.id == person) {
-                record = &p;
-                break;
-            }
-        if (record)
-            break;
-    }
+    const net::Person* record = find_loaded_person(sv, person);
     if (sv.loaded.me ? person == sv.loaded.me->id : person == 0)
         c.can_contact = false;
     if (record && record->is_bot)
@@ -102,7 +95,7 @@ gui::AnyElement member_chip(const Sevo& sv, const net::Who& who, std::int64_t ke
     face.shell.overrides().border_width = 0;
     face.shell.refine([](gui::StyleEdit& e) { e.flex_none(); });
     face.pointing();
-    face.child(sv.avatar(who, size));
+    face.child(avatar(sv, who, size));
     face.on_click([main, who](gui::Window&, gui::App& app) {
         (void)main.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
             s2.open_person_card(who.name, who.id);

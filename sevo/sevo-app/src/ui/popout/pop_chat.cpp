@@ -10,6 +10,7 @@
 #include "sevo_app/ui/state/send.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/actions.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
 
 #include "richtext/editor.hpp"
 
@@ -59,7 +60,7 @@ gui::AnyElement pop_out_content(Sevo& sv, std::int64_t space, const gui::ScrollH
                                  .font_weight(600)
                                  .child(found ? found->name : std::string()));
     if (partner)
-        header.child(sv.presence_dot(*partner))
+        header.child(presence_dot(sv, *partner))
             .child(gui::div()
                        .id("pop-presence")
                        .text_size(s(12))

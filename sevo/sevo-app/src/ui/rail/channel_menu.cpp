@@ -7,6 +7,7 @@
 #include "row_menu_parts.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/rail/confirm.hpp"
 
 #include <gui/window.hpp>
 
@@ -41,7 +42,7 @@ void removal_entries(kit::PopupMenu& menu, const gui::WeakEntity<Sevo>& weak, st
         row_menu_entry(menu, deleting ? views::Icon::Trash : views::Icon::Archive,
                        deleting ? remove : archive, deleting ? kMenuDanger : kMenuText, weak,
                        [id, deleting, ask](Sevo& sv, gui::Window& w, gui::Context<Sevo>& cx) {
-                           (sv.*ask)(id, deleting, w.id(), cx);
+                           ask(sv, id, deleting, w.id(), cx);
                        });
 }
 
@@ -151,7 +152,7 @@ kit::PopupMenu& channel_menu(gui::WeakEntity<Sevo> weak, std::int64_t id, kit::P
     if (!space.general && rights.remove) {
         rail::row_menu_separator(menu);
         rail::removal_entries(menu, weak, id, "Archivovat kanál", "Odstranit kanál",
-                              &Sevo::confirm_channel_action);
+                              &rail::confirm_channel_action);
     }
     return menu;
 }

@@ -1,6 +1,5 @@
-// Pictures of spaces and people as the lists draw them: only what the image
-// cache already holds, else a face made from the name. Nothing here asks
-// the server for anything.
+// Pictures of spaces and people as the lists draw them.
+#include "sevo_app/ui/rail/faces.hpp"
 #include "sevo_app/ui/views/avatar.hpp"
 #include "rail_parts.hpp"
 #include "../state/people.hpp"
@@ -17,35 +16,35 @@
 
 namespace sevo_app::ui {
 
-std::optional<gui::Img> Sevo::space_picture(std::optional<std::int64_t> space) const {
+std::optional<gui::Img> space_picture(const Sevo& s, std::optional<std::int64_t> space) {
     if (!space)
         return std::nullopt;
-    auto it = pictures.image_cache.find(net::space_picture_url(session.server, *space));
-    if (it == pictures.image_cache.end())
+    auto it = s.pictures.image_cache.find(net::space_picture_url(s.session.server, *space));
+    if (it == s.pictures.image_cache.end())
         return std::nullopt;
     return gui::img(it->second);
 }
 
-gui::AnyElement Sevo::avatar(const net::Who& who, float size) const {
-    const net::Person* p = find_loaded_person(*this, who.id);
+gui::AnyElement avatar(const Sevo& s, const net::Who& who, float size) {
+    const net::Person* p = find_loaded_person(s, who.id);
     if (p && p->photo) {
-        auto it = pictures.image_cache.find(net::person_photo_url(session.server, who.id));
-        if (it != pictures.image_cache.end())
+        auto it = s.pictures.image_cache.find(net::person_photo_url(s.session.server, who.id));
+        if (it != s.pictures.image_cache.end())
             return gui::AnyElement(gui::img(it->second).size(style::s(size)).flex_none());
     }
     return gui::AnyElement(views::initials_avatar(who.name, size).rounded(style::s(999)));
 }
 
-gui::AnyElement Sevo::avatar_with_presence(const net::Who& who, float size) const {
-    const net::Person* p = find_loaded_person(*this, who.id);
+gui::AnyElement avatar_with_presence(const Sevo& s, const net::Who& who, float size) {
+    const net::Person* p = find_loaded_person(s, who.id);
     const StatusKind kind = p ? status_kind(p->status) : 0;
     const float dot = std::round(std::max(0.33f * size, 8.0f));
     return gui::AnyElement(gui::div()
                                 .relative_position()
                                 .size(style::s(size))
                                 .flex_none()
-                                .child(avatar(who, size))
-                                .child(status_dot(kind, is_online(who.id), dot)
+                                .child(avatar(s, who, size))
+                                .child(status_dot(kind, s.is_online(who.id), dot)
                                            .absolute()
                                            .right(-style::s(1))
                                            .bottom(-style::s(1))));

@@ -12,6 +12,7 @@
 #include "core_kit/colour.hpp"
 #include "core_kit/theme.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 #include "gui/text_element.hpp"
 #include "gui/window.hpp"
 
@@ -207,7 +208,7 @@ gui::AnyElement space_row(Sevo& s, const net::Space& space, const InboxCounts& c
     row.content.flex_row().items_center().gap(style::s(6));
     row.on_click(row_click(cx.weak_entity(), id));
 
-    if (auto picture = s.space_picture(space.picture ? std::optional(id) : std::nullopt))
+    if (auto picture = space_picture(s, space.picture ? std::optional(id) : std::nullopt))
         row.child(gui::AnyElement(std::move(*picture).size(style::s(20)).flex_none().rounded(style::s(9999))));
     else
         row.child(gui::AnyElement(gui::div().size(style::s(20)).flex_none().flex().items_center().justify_center().child(
@@ -250,7 +251,7 @@ gui::AnyElement chat_row(Sevo& s, const net::Space& space, const InboxCounts& co
     // The picture: a group's own or a round face with the people mark; the
     // other person's avatar in a chat of two.
     if (space.members >= 3) {
-        if (auto picture = s.space_picture(space.picture ? std::optional(id) : std::nullopt))
+        if (auto picture = space_picture(s, space.picture ? std::optional(id) : std::nullopt))
             row.child(gui::AnyElement(std::move(*picture).size(style::s(32)).flex_none().rounded(style::s(9999))));
         else
             row.child(gui::AnyElement(gui::div()
@@ -264,7 +265,7 @@ gui::AnyElement chat_row(Sevo& s, const net::Space& space, const InboxCounts& co
                                            .child(views::icon(Icon::Users, 0xFFFFFF, 16))));
     } else {
         const net::Who who = space.with ? *space.with : net::Who{0, space.name};
-        row.child(s.avatar_with_presence(who, 32));
+        row.child(avatar_with_presence(s, who, 32));
     }
 
     const std::optional<std::string> label =

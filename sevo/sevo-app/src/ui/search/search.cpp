@@ -18,6 +18,7 @@
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
 #include "sevo_app/ui/views/icon.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 
 #include <gui/any_element.hpp>
 #include <gui/div.hpp>
@@ -213,7 +214,7 @@ gui::AnyElement message_row(Sevo& sv, const net::Hit& h, std::size_t i, const We
                                        .child(gui::AnyElement(views::icon(Icon::Paperclip, kMuted, s(12))))
                                        .child(muted("Příloha", 12))));
     Item row = result_row(gui::ElementId("hit", std::int64_t(i)));
-    row.child(sv.avatar_with_presence(h.author, s(32)));
+    row.child(avatar_with_presence(sv, h.author, s(32)));
     row.child(column(gui::AnyElement(std::move(head)), gui::AnyElement(std::move(body))));
     row.on_click(details::on_main(weak, [thread = h.thread, id = h.id](Sevo& x, gui::App& app) {
         x.save_draft(app);
@@ -232,7 +233,7 @@ gui::AnyElement person_row(Sevo& sv, const net::Person& p, std::size_t i, const 
     if (!second.empty())
         texts.child(muted(second));
     Item row = result_row(gui::ElementId("hit-person", std::int64_t(i)));
-    row.child(sv.avatar_with_presence(net::Who{p.id, p.name}, s(36)));
+    row.child(avatar_with_presence(sv, net::Who{p.id, p.name}, s(36)));
     row.child(gui::AnyElement(std::move(texts)));
     row.child(muted(sv.presence_label(p.id)));
     row.on_click(details::on_main(weak, [name = p.name, id = p.id](Sevo& x, gui::App&) {

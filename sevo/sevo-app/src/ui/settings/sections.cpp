@@ -1,9 +1,11 @@
 // The settings sections of the account and the look: general, appearance,
 // privacy, notifications and chat.
 #include "sections.hpp"
+#include "../state/people.hpp"
 
 #include "sevo_app/ui/drafts/controls.hpp"
 #include "sevo_app/ui/home/actions.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 
 #include "core_base/build.hpp"
 #include "core_kit/theme.hpp"
@@ -21,12 +23,7 @@ using style::c;
 using style::s;
 
 const net::Person* own_person(const Sevo& sv) {
-    const std::int64_t id = sv.loaded.me ? sv.loaded.me->id : 0;
-    for (const auto& [domain, people] : sv.loaded.people)
-        for (const auto& p : people)
-            if (p.id == id)
-                return &p;
-    return nullptr;
+    return find_loaded_person(sv, sv.loaded.me ? sv.loaded.me->id : 0);
 }
 
 gui::Div text14(std::string text) {
@@ -122,7 +119,7 @@ gui::AnyElement general_section(Sevo& sv, gui::Window&, gui::WeakEntity<Sevo> we
                                   .size(s(48))
                                   .rounded(s(9999))
                                   .overflow_hidden()
-                                  .child(sv.avatar(net::Who{id, sv.session.who}, 48)))
+                                  .child(avatar(sv, net::Who{id, sv.session.who}, 48)))
                        .child(gui::div()
                                   .flex_row()
                                   .gap(s(8))
@@ -234,7 +231,7 @@ gui::AnyElement privacy_section(Sevo& sv, gui::Window&, gui::WeakEntity<Sevo> we
         row.hover_bg(c(0xF4F4F3));
         row.shell.overrides().radius = s(6);
         row.content.flex_row().items_center().gap(s(8)).px_(s(8)).py(s(4)).w_full();
-        row.child(sv.avatar_with_presence(who, 20));
+        row.child(avatar_with_presence(sv, who, 20));
         row.child(gui::AnyElement(text14(who.name).flex_1()));
         if (ticked)
             row.child(gui::AnyElement(views::icon(views::Icon::Check, 0x5F7434, 14)));

@@ -196,9 +196,9 @@ std::string mail_address_url(std::string_view address) {
 
 // ---- the presence dot of a person ----
 
-gui::Div Sevo::presence_dot(std::int64_t person) const {
-    const net::Person* p = find_loaded_person(*this, person);
-    return status_dot(p ? status_kind(p->status) : 0, is_online(person), 8);
+gui::Div presence_dot(const Sevo& s, std::int64_t person) {
+    const net::Person* p = find_loaded_person(s, person);
+    return status_dot(p ? status_kind(p->status) : 0, s.is_online(person), 8);
 }
 
 } // namespace sevo_app::ui

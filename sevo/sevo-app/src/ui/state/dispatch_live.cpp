@@ -4,6 +4,7 @@
 // does not. The alerts are the notification road's: a message notice, a
 // missed call, the incoming call's notice and its ring time-out.
 #include "dispatch.hpp"
+#include "people.hpp"
 
 #include "core_base/files.hpp"
 #include "core_base/text.hpp"
@@ -106,15 +107,7 @@ void live_attention(Sevo& s, gui::Context<Sevo>& cx) {
 // written whole (never through a link planted at its name) as a 0600 file
 // in the session's private folder. Nothing when any step fails.
 std::string live_caller_picture(const Sevo& s, std::int64_t caller) {
-    const net::Person* person = nullptr;
-    for (const auto& [domain, people] : s.loaded.people) {
-        auto it = std::find_if(people.begin(), people.end(),
-                               [&](const net::Person& p) { return p.id == caller; });
-        if (it != people.end()) {
-            person = &*it;
-            break;
-        }
-    }
+    const net::Person* person = find_loaded_person(s, caller);
     if (!person || !person->photo)
         return {};
     auto cached = s.pictures.image_cache.find(net::person_photo_url(s.session.server, caller));

@@ -4,6 +4,7 @@
 // cascade with the finder, the find bar and formatting.
 #include "sevo_app/ui/state/sevo.hpp"
 
+#include "sevo_app/net/kinds.hpp"
 #include "sevo_app/net/meeting_body.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/meeting/time.hpp"
@@ -259,8 +260,10 @@ void Sevo::open_tab_editor(std::int64_t space, bool edit, std::int64_t tab, gui:
                 if (t.id == tab) {
                     name = t.name;
                     url = t.url;
-                    composing.tab_kind =
-                        net::tab_kind(t.kind) == net::TabKind::Web ? "web" : "note";
+                    // The editor knows two kinds: any but a notes tab is a web page.
+                    const net::TabKind kind =
+                        net::word_kind(t.kind, {{"note", net::TabKind::Note}}, net::TabKind::Web);
+                    composing.tab_kind = kind == net::TabKind::Note ? "note" : "web";
                 }
     set_field(FieldId::TabName, std::move(name), app);
     set_field(FieldId::TabUrl, std::move(url), app);
@@ -305,9 +308,16 @@ void Sevo::describe_view(gui::Context<Sevo>& cx) {
         text += " " + std::to_string(nav.pane.id);
     if (nav.thread && nav.thread->id != 0)
         text += ", thread " + std::to_string(nav.thread->id);
+    if (calling.call && calling.call_presence)
+        text += ", call " + std::to_string(*calling.call_presence);
     if (nav.overlay)
         text += std::string(", ") + (nav.overlay->is_panel() ? "panel " : "dialog ") +
                 nav.overlay->report_name();
+    // The menus that are open, which a picture of the window may not show.
+    if (rail_state.open_team_menu.first)
+        text += ", team " + std::to_string(rail_state.open_team_menu.second) + " menu";
+    if (rail_state.open_channel_menu.first)
+        text += ", row " + std::to_string(rail_state.open_channel_menu.second) + " menu";
     view_state.report_screen = std::move(text);
     nav.overlay.reset();
     cx.notify();

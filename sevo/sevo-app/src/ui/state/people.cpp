@@ -86,10 +86,8 @@ void Sevo::mail_to(const std::string& address, gui::App& app) {
 
 std::string Sevo::presence_label(std::int64_t person) const {
     if (is_online(person))
-        for (const auto& [domain, people] : loaded.people)
-            for (const auto& p : people)
-                if (p.id == person)
-                    return p.label;
+        if (const net::Person* p = find_loaded_person(*this, person))
+            return p->label;
     return "Offline";
 }
 

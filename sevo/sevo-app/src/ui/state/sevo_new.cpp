@@ -1,7 +1,9 @@
 // Building the main window's entity: the workers, the first requests, the
-// composers and fields with their events, and the entity's tasks.
+// composers and fields with their events, and the entity's tasks; and its
+// render, which hands the frame to the root view.
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/state/kept_work.hpp"
+#include "../window/root.hpp"
 
 #include "core_base/panic.hpp"
 #include "richtext/editor.hpp"
@@ -181,6 +183,11 @@ gui::Entity<richtext::RichText> Sevo::new_rich_field(gui::App& app, std::string 
     });
 }
 Sevo::~Sevo() = default;
+
+// The framework asks the entity itself for its frame; the root view draws it.
+gui::AnyElement Sevo::render(gui::Window& window, gui::Context<Sevo>& cx) {
+    return render_main_window(*this, window, cx);
+}
 
 Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> token_,
            const std::optional<WindowPrefs>& prefs, gui::Context<Sevo>& cx, bool start_workers)

@@ -1,6 +1,7 @@
 // The entity's small services: lookups in the loaded data, the badge number,
 // presence, completion candidates, the typing notice and the pasted files.
 #include "sevo_app/ui/state/sevo.hpp"
+#include "people.hpp"
 #include "sevo_app/ui/shared/status_dot.hpp"
 
 #include "core_kit/kit_theme.hpp"
@@ -201,11 +202,8 @@ std::uint64_t Sevo::unread_direct_count() const {
 bool Sevo::is_online(std::int64_t person) const {
     if (!loaded.presence.count(person))
         return false;
-    for (const auto& [domain, list] : loaded.people)
-        for (const auto& p : list)
-            if (p.id == person)
-                return status_kind(p.status) != status::Offline;
-    return true;
+    const net::Person* p = find_loaded_person(*this, person);
+    return !p || status_kind(p->status) != status::Offline;
 }
 
 std::string join_parts(const net::Person& person) {

@@ -7,6 +7,7 @@
 #include "../rail/rail_parts.hpp"
 
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 
 #include <gui/text_element.hpp>
 #include <kit/menu.hpp>
@@ -83,7 +84,7 @@ gui::AnyElement member_roles(Sevo& sv, bool can_manage, std::int64_t team, const
                    .px_(s(8))
                    .rounded(s(8))
                    .hover([](gui::StyleEdit& e) { e.bg(rail::contrast_or(0xF4F4F3, 0x121212)); })
-                   .child(sv.avatar_with_presence(net::Who{m.id, m.name}, 28))
+                   .child(avatar_with_presence(sv, net::Who{m.id, m.name}, 28))
                    .child(gui::div().flex_1().text_size(s(14)).truncate().child(
                        gui::AnyElement(is_me ? m.name + " (vy)" : m.name)));
     auto role = gui::div().flex_none().w(s(130));

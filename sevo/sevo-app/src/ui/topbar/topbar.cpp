@@ -9,6 +9,7 @@
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/topbar/user_menu.hpp"
 #include "sevo_app/ui/views/icon.hpp"
+#include "sevo_app/ui/rail/faces.hpp"
 #include "ui/window/regions.hpp"
 
 #include <gui/div.hpp>
@@ -129,7 +130,7 @@ gui::AnyElement user_button(const Sevo& sv, float window_width, const Weak& main
                  .flex_none()
                  .w(gui::px(s(22)))
                  .h(gui::px(s(22)))
-                 .child(sv.avatar(who, 22))
+                 .child(avatar(sv, who, 22))
                  .child(gui::div()
                             .absolute()
                             .right(0)

@@ -5,15 +5,15 @@
 #include "root.hpp"
 
 #include "core_kit/theme.hpp"
+#include "gui/div.hpp"
+#include "gui/window.hpp"
 #include "sevo_app/macos.hpp"
 #include "sevo_app/ui/chat/pane.hpp"
 #include "sevo_app/ui/devices/devices.hpp"
-#include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_app/ui/window/focus.hpp"
-#include "gui/div.hpp"
-#include "gui/window.hpp"
 
 #include <kit/dialog.hpp>
 #include <kit/theme.hpp>
@@ -87,101 +87,108 @@ void modal_focus_update(gui::WindowId id, ModalState state, gui::App& app) {
         focus_dialog_field(*window, weak, 4);
 }
 
-void Sevo::sync_frame(gui::Window& window, gui::Context<Sevo>& cx) {
+namespace {
+
+// What each frame brings up to date before the root element is built.
+void sync_frame(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
     // 1. Composers and theme.
     for (ComposerSlot slot : {ComposerSlot::Conversation, ComposerSlot::Thread, ComposerSlot::Notes,
                               ComposerSlot::SpaceChat})
-        steps::set_completion_owner(
-            composer(slot), composing.completion && slot == composing.completion_owner, cx.app);
+        steps::set_completion_owner(s.composer(slot),
+                                    s.composing.completion && slot == s.composing.completion_owner,
+                                    cx.app);
     kit::sync_theme(cx.app);
 
     // 2. The modal layer follows the overlay, after this frame.
-    const int shown = dialog_shown(*this);
+    const int shown = dialog_shown(s);
     const ModalState modal = shown >= 0 ? ModalState::Open : ModalState::Closed;
-    if (modal != window_sync.modal_state) {
-        window_sync.modal_state = modal;
-        window_sync.pending_focus = modal == ModalState::Open && dialog_starts_in_field(*this);
+    if (modal != s.window_sync.modal_state) {
+        s.window_sync.modal_state = modal;
+        s.window_sync.pending_focus = modal == ModalState::Open && dialog_starts_in_field(s);
         const gui::WindowId id = window.id();
         cx.app.defer([id, modal](gui::App& app) { modal_focus_update(id, modal, app); });
-    } else if (modal == ModalState::Open && shown != window_sync.dialog_seen) {
+    } else if (modal == ModalState::Open && shown != s.window_sync.dialog_seen) {
         // One dialog in another's place, in the same open layer.
-        window_sync.pending_focus = dialog_starts_in_field(*this);
-        if (window_sync.pending_focus)
+        s.window_sync.pending_focus = dialog_starts_in_field(s);
+        if (s.window_sync.pending_focus)
             focus_dialog_field(window, cx.weak_entity(), 4);
     }
-    window_sync.dialog_seen = shown;
+    s.window_sync.dialog_seen = shown;
 
     // 3. The window, known from the first frame.
-    if (!window_sync.window_id)
-        window_sync.window_id = window.id();
+    if (!s.window_sync.window_id)
+        s.window_sync.window_id = window.id();
 
     // 4. The device views' lists and workers.
-    devices::sync_device_views(*this, cx);
-    sync_device_workers(cx);
+    devices::sync_device_views(s, cx);
+    s.sync_device_workers(cx);
 
     // 5. A new pane: drafts of the space left, the draft of the space entered.
-    const bool changed = nav.pane.kind != window_sync.seen_pane.kind ||
-                         ((nav.pane.kind == PaneKind::Space || nav.pane.kind == PaneKind::Team) &&
-                          nav.pane.id != window_sync.seen_pane.id);
+    const bool changed =
+        s.nav.pane.kind != s.window_sync.seen_pane.kind ||
+        ((s.nav.pane.kind == PaneKind::Space || s.nav.pane.kind == PaneKind::Team) &&
+         s.nav.pane.id != s.window_sync.seen_pane.id);
     if (changed) {
-        const Pane left = window_sync.seen_pane;
-        window_sync.seen_pane = nav.pane;
-        composing.quote.reset();
+        const Pane left = s.window_sync.seen_pane;
+        s.window_sync.seen_pane = s.nav.pane;
+        s.composing.quote.reset();
         // A post being edited is no draft: read that before the edit ends.
-        const bool editing_post = nav.editing_slot == ComposerSlot::Thread;
-        leave_editing(cx.app);
+        const bool editing_post = s.nav.editing_slot == ComposerSlot::Thread;
+        s.leave_editing(cx.app);
         if (left.kind == PaneKind::Space) {
-            if (std::exchange(composing.notes_dirty, false) && loaded.notes_tab)
-                queue(net::Request::UpdateTab{*loaded.notes_tab, std::nullopt, std::nullopt,
-                                              composer_markup(ComposerSlot::Notes, cx.app)});
-            if (nav.place) {
-                keep_local_draft(cx.app);
-                nav.place.reset();
-                set_composer_text(ComposerSlot::SpaceChat, {}, cx.app);
+            if (std::exchange(s.composing.notes_dirty, false) && s.loaded.notes_tab)
+                s.queue(net::Request::UpdateTab{*s.loaded.notes_tab, std::nullopt, std::nullopt,
+                                                s.composer_markup(ComposerSlot::Notes, cx.app)});
+            if (s.nav.place) {
+                s.keep_local_draft(cx.app);
+                s.nav.place.reset();
+                s.set_composer_text(ComposerSlot::SpaceChat, {}, cx.app);
             }
             if (!editing_post) {
-                auto chat = composing.chat_threads.find(left.id);
-                if (is_direct(left.id)) {
-                    if (chat != composing.chat_threads.end())
-                        queue(net::Request::SaveDraft{
-                            chat->second, composer_markup(ComposerSlot::Thread, cx.app)});
+                auto chat = s.composing.chat_threads.find(left.id);
+                if (s.is_direct(left.id)) {
+                    if (chat != s.composing.chat_threads.end())
+                        s.queue(net::Request::SaveDraft{
+                            chat->second, s.composer_markup(ComposerSlot::Thread, cx.app)});
                 } else {
-                    const std::string& subject = field_text(FieldId::Subject, cx.app);
-                    const std::string body = composer_markup(ComposerSlot::Thread, cx.app);
-                    if (nav.new_post_open && (!blank(subject) || !blank(body)))
-                        view_state.post_drafts[left.id] = {subject, body, nav.post_with_subject};
+                    const std::string& subject = s.field_text(FieldId::Subject, cx.app);
+                    const std::string body = s.composer_markup(ComposerSlot::Thread, cx.app);
+                    if (s.nav.new_post_open && (!blank(subject) || !blank(body)))
+                        s.view_state.post_drafts[left.id] = {subject, body,
+                                                             s.nav.post_with_subject};
                     else
-                        view_state.post_drafts.erase(left.id);
+                        s.view_state.post_drafts.erase(left.id);
                 }
             }
-            nav.new_post_open = nav.post_with_subject = composing.post_dirty = false;
-            view_state.post_quote.reset();
-            conversation_view.reply_target.reset();
-            set_composer_text(ComposerSlot::Thread, {}, cx.app);
-            set_field(FieldId::Subject, {}, cx.app);
-            loaded.open_tab.reset();
-            loaded.notes_tab.reset();
+            s.nav.new_post_open = s.nav.post_with_subject = s.composing.post_dirty = false;
+            s.view_state.post_quote.reset();
+            s.conversation_view.reply_target.reset();
+            s.set_composer_text(ComposerSlot::Thread, {}, cx.app);
+            s.set_field(FieldId::Subject, {}, cx.app);
+            s.loaded.open_tab.reset();
+            s.loaded.notes_tab.reset();
         }
-        if (nav.pane.kind == PaneKind::Space) {
+        if (s.nav.pane.kind == PaneKind::Space) {
             bool restored = false;
-            const bool direct = std::exchange(window_sync.opened_chat, false) || is_direct(nav.pane.id);
+            const bool direct =
+                std::exchange(s.window_sync.opened_chat, false) || s.is_direct(s.nav.pane.id);
             if (!direct) {
-                if (auto it = view_state.post_drafts.find(nav.pane.id);
-                    it != view_state.post_drafts.end()) {
-                    set_field(FieldId::Subject, it->second.subject, cx.app);
-                    set_composer_text(ComposerSlot::Thread, it->second.body, cx.app);
-                    nav.new_post_open = true;
-                    nav.post_with_subject = it->second.with_subject;
+                if (auto it = s.view_state.post_drafts.find(s.nav.pane.id);
+                    it != s.view_state.post_drafts.end()) {
+                    s.set_field(FieldId::Subject, it->second.subject, cx.app);
+                    s.set_composer_text(ComposerSlot::Thread, it->second.body, cx.app);
+                    s.nav.new_post_open = true;
+                    s.nav.post_with_subject = it->second.with_subject;
                     restored = true;
                 }
-                queue(net::Request::LoadTabs{nav.pane.id});
+                s.queue(net::Request::LoadTabs{s.nav.pane.id});
             }
-            if (loaded.space_details)
-                refresh_space_info(nav.pane.id);
-            if (!loaded.me || loaded.me->domains.empty() || direct || restored) {
+            if (s.loaded.space_details)
+                s.refresh_space_info(s.nav.pane.id);
+            if (!s.loaded.me || s.loaded.me->domains.empty() || direct || restored) {
                 // Once this frame has drawn the composer: a focus on nothing
                 // drawn would leave the window's keys no way to its listeners.
-                const gui::FocusHandle target = composer_focus(ComposerSlot::Thread, cx.app);
+                const gui::FocusHandle target = s.composer_focus(ComposerSlot::Thread, cx.app);
                 window.on_next_frame([target](gui::Window& w, gui::App&) {
                     if (w.drew_focusable(target))
                         w.focus(target);
@@ -191,10 +198,10 @@ void Sevo::sync_frame(gui::Window& window, gui::Context<Sevo>& cx) {
     }
 
     // 6. History: one step per change of pane between frames.
-    if (!nav.pane.same(nav.last_pane)) {
-        nav.back_stack.push_back(nav.last_pane);
-        nav.last_pane = nav.pane;
-        nav.forward_stack.clear();
+    if (!s.nav.pane.same(s.nav.last_pane)) {
+        s.nav.back_stack.push_back(s.nav.last_pane);
+        s.nav.last_pane = s.nav.pane;
+        s.nav.forward_stack.clear();
         const gui::WindowId id = window.id();
         cx.defer([id](Sevo& s, gui::Context<Sevo>& c) {
             if (gui::Window* w = c.app.window(id))
@@ -203,20 +210,20 @@ void Sevo::sync_frame(gui::Window& window, gui::Context<Sevo>& cx) {
     }
 
     // 7. Title and 8. badge.
-    const std::uint64_t n = loaded.activity_unread + unread_direct_count();
-    std::string title =
-        n > 0 ? "(" + std::to_string(n) + ") " + session.who + " | sevo" : session.who + " | sevo";
-    if (title != window_sync.last_title) {
+    const std::uint64_t n = s.loaded.activity_unread + s.unread_direct_count();
+    std::string title = n > 0 ? "(" + std::to_string(n) + ") " + s.session.who + " | sevo"
+                              : s.session.who + " | sevo";
+    if (title != s.window_sync.last_title) {
         window.set_title(title);
-        window_sync.last_title = std::move(title);
+        s.window_sync.last_title = std::move(title);
     }
-    refresh_badge();
+    s.refresh_badge();
 
     // 9. Window state.
-    window_sync.window_active = window.is_active();
-    if (!window_sync.activation_sub) {
+    s.window_sync.window_active = window.is_active();
+    if (!s.window_sync.activation_sub) {
         auto weak = cx.weak_entity();
-        window_sync.activation_sub =
+        s.window_sync.activation_sub =
             cx.app.observe_window_activation(window.id(), [weak](bool active, gui::App& a) {
                 (void)weak.update(a, [&](Sevo& s, gui::Context<Sevo>& c) {
                     s.window_sync.window_active = active;
@@ -224,19 +231,19 @@ void Sevo::sync_frame(gui::Window& window, gui::Context<Sevo>& cx) {
                 });
             });
     }
-    if (!window_sync.appearance_sub) {
+    if (!s.window_sync.appearance_sub) {
         auto weak = cx.weak_entity();
-        window_sync.appearance_sub =
+        s.window_sync.appearance_sub =
             cx.app.observe_appearance([weak](gui::Appearance, gui::App& a) {
                 (void)weak.update(a, [](Sevo&, gui::Context<Sevo>& c) { c.notify(); });
             });
     }
-    if (local.system_theme) {
+    if (s.local.system_theme) {
         const std::uint8_t dark = window.appearance() == gui::Appearance::Dark ? 1 : 0;
         if (core_kit::RAIL[1] != dark)
             core_kit::RAIL[1] = dark;
     }
-    if (std::exchange(window_sync.activate_request, false))
+    if (std::exchange(s.window_sync.activate_request, false))
         window.activate();
 
     // 10. Keys find the window's listeners along the path of the focused
@@ -244,14 +251,16 @@ void Sevo::sync_frame(gui::Window& window, gui::Context<Sevo>& cx) {
     // drawn yet) has no path: the shortcuts would do nothing until a click,
     // so the main view takes the focus back.
     if (const std::optional<std::uint64_t> focused = window.focused())
-        window.on_next_frame([focused, home = nav.focus](gui::Window& w, gui::App&) {
+        window.on_next_frame([focused, home = s.nav.focus](gui::Window& w, gui::App&) {
             if (w.focused() == focused && !w.focused_handle())
                 w.focus(home);
         });
 }
 
-gui::AnyElement Sevo::render(gui::Window& window, gui::Context<Sevo>& cx) {
-    sync_frame(window, cx);
+} // namespace
+
+gui::AnyElement render_main_window(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
+    sync_frame(s, window, cx);
     window.set_rem_size(16.0f * float(style::scale) / 100.0f);
     const auto weak = cx.weak_entity();
 
@@ -271,68 +280,83 @@ gui::AnyElement Sevo::render(gui::Window& window, gui::Context<Sevo>& cx) {
         (void)weak.update(app,
                           [&](Sevo& s, gui::Context<Sevo>&) { s.view_state.pointer = e.position; });
     });
-    root.on_drop<gui::ExternalPaths>([weak](const gui::ExternalPaths& p, gui::Window&, gui::App& app) {
-        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) { regions::drop_files(s, p.paths, c); });
-    });
+    root.on_drop<gui::ExternalPaths>(
+        [weak](const gui::ExternalPaths& p, gui::Window&, gui::App& app) {
+            (void)weak.update(
+                app, [&](Sevo& s, gui::Context<Sevo>& c) { regions::drop_files(s, p.paths, c); });
+        });
 
     auto add = [&](gui::Div& to, regions::Region r) {
         if (r)
             to.child(std::move(*r));
     };
-    add(root, regions::topbar(*this, window, cx));
-    if (loaded.error_text || calling.call_error || loaded.user_load_failure || !loaded.connected)
-        add(root, regions::banner(*this, window, cx));
-    add(root, regions::call_strip(*this, window, cx));
-    loaded.notice_drawn = false;
+    add(root, regions::topbar(s, window, cx));
+    if (s.loaded.error_text || s.calling.call_error || s.loaded.user_load_failure ||
+        !s.loaded.connected)
+        add(root, regions::banner(s, window, cx));
+    add(root, regions::call_strip(s, window, cx));
+    s.loaded.notice_drawn = false;
 
     auto main =
-        gui::div().id("main-area").flex().flex_grow().min_h(gui::px(0)).track_focus(nav.focus);
-    if (auto pre = regions::prejoin(*this, window, cx)) {
+        gui::div().id("main-area").flex().flex_grow().min_h(gui::px(0)).track_focus(s.nav.focus);
+    if (auto pre = regions::prejoin(s, window, cx)) {
         main.child(std::move(*pre));
     } else if (auto call =
-                   calling.stage_expanded ? regions::call_screen(*this, window, cx) : std::nullopt) {
+                   s.calling.stage_expanded ? regions::call_screen(s, window, cx) : std::nullopt) {
         main.child(std::move(*call));
     } else {
-        add(main, regions::strip(*this, window, cx));
-        switch (nav.pane.kind) {
+        add(main, regions::strip(s, window, cx));
+        switch (s.nav.pane.kind) {
         case PaneKind::Inbox:
         case PaneKind::Space:
         case PaneKind::Saved:
-            add(main, regions::chat_list(*this, window, cx));
-            add(main, regions::main_pane(*this, window, cx));
+            add(main, regions::chat_list(s, window, cx));
+            add(main, regions::main_pane(s, window, cx));
             break;
-        case PaneKind::Activity: add(main, regions::main_pane(*this, window, cx)); break;
+        case PaneKind::Activity:
+            add(main, regions::main_pane(s, window, cx));
+            break;
         case PaneKind::Team:
-            add(main, regions::chat_list(*this, window, cx));
-            add(main, regions::team_page(*this, window, cx));
+            add(main, regions::chat_list(s, window, cx));
+            add(main, regions::team_page(s, window, cx));
             break;
-        case PaneKind::Search: add(main, regions::search(*this, window, cx)); break;
-        case PaneKind::Calendar: add(main, regions::calendar(*this, window, cx)); break;
-        case PaneKind::Mail: add(main, regions::mail(*this, window, cx)); break;
-        case PaneKind::Files: add(main, regions::libraries(*this, window, cx)); break;
-        case PaneKind::Calls: add(main, regions::calls_list(*this, window, cx)); break;
+        case PaneKind::Search:
+            add(main, regions::search(s, window, cx));
+            break;
+        case PaneKind::Calendar:
+            add(main, regions::calendar(s, window, cx));
+            break;
+        case PaneKind::Mail:
+            add(main, regions::mail(s, window, cx));
+            break;
+        case PaneKind::Files:
+            add(main, regions::libraries(s, window, cx));
+            break;
+        case PaneKind::Calls:
+            add(main, regions::calls_list(s, window, cx));
+            break;
         }
     }
     root.child(std::move(main));
     // A confirmation ("Odkaz je ve schránce", "Uloženo do Stažených: …")
     // shows where the user is: in the conversation composer when one is
     // drawn, else at the window's foot.
-    if (loaded.notice && !loaded.notice_drawn)
+    if (s.loaded.notice && !s.loaded.notice_drawn)
         root.child(gui::div()
                        .id("window-notice")
                        .flex_none()
                        .px_(style::s(16))
                        .py(style::s(6))
-                       .child(chat::notice_box(*loaded.notice, cx.weak_entity())));
-    if (nav.overlay && nav.overlay->kind == OverlayKind::Person)
-        add(root, regions::person_card(*this, window, cx));
-    if (view_state.message_history)
-        add(root, regions::history(*this, window, cx));
-    add(root, regions::ringing(*this, window, cx));
+                       .child(chat::notice_box(*s.loaded.notice, cx.weak_entity())));
+    if (s.nav.overlay && s.nav.overlay->kind == OverlayKind::Person)
+        add(root, regions::person_card(s, window, cx));
+    if (s.view_state.message_history)
+        add(root, regions::history(s, window, cx));
+    add(root, regions::ringing(s, window, cx));
     outer.child(macos::with_menu_bar(gui::AnyElement(std::move(root)), window, cx.app));
     // The picture viewer covers the whole window, its menu bar too.
-    if (view_state.viewer)
-        add(outer, regions::viewer(*this, window, cx));
+    if (s.view_state.viewer)
+        add(outer, regions::viewer(s, window, cx));
     return gui::AnyElement(std::move(outer));
 }
 

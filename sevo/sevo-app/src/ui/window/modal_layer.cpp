@@ -3,6 +3,8 @@
 #include "regions.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "core_kit/theme.hpp"
@@ -31,58 +33,72 @@
 
 namespace sevo_app::ui {
 
-std::optional<Sevo::OverlayFrame> Sevo::render_overlay(gui::Window& w, gui::App& app,
-                                                       gui::WeakEntity<Sevo> weak) {
-    composing.panel_title.reset();
+namespace {
+
+// The open dialog as the layer builds it this frame: its title (empty for an
+// untitled card), its width in unscaled pixels and its body.
+struct OverlayFrame {
+    std::string title;
+    float width = 0;
+    gui::AnyElement body;
+};
+
+// The body of the open dialog kind with its frame request; nothing for no
+// overlay, a side panel, or a body that asked for no frame.
+std::optional<OverlayFrame> render_overlay(Sevo& s, gui::Window& w, gui::App& app,
+                                           gui::WeakEntity<Sevo> weak) {
+    s.composing.panel_title.reset();
     std::optional<gui::AnyElement> body;
-    if (nav.overlay && !nav.overlay->is_panel()) {
-        switch (nav.overlay->kind) {
-        case OverlayKind::Photo: body = photo::render_photo_dialog(*this, w, weak); break;
-        case OverlayKind::Keys: body = overlay::render_keys(*this, w, weak); break;
-        case OverlayKind::Palette: body = overlay::render_palette(*this, w, app, weak); break;
+    if (s.nav.overlay && !s.nav.overlay->is_panel()) {
+        switch (s.nav.overlay->kind) {
+        case OverlayKind::Photo: body = photo::render_photo_dialog(s, w, weak); break;
+        case OverlayKind::Keys: body = overlay::render_keys(s, w, weak); break;
+        case OverlayKind::Palette: body = overlay::render_palette(s, w, app, weak); break;
         case OverlayKind::NewGroupChat:
-            body = overlay::render_group_chat(*this, w, app, weak);
+            body = overlay::render_group_chat(s, w, app, weak);
             break;
-        case OverlayKind::NewPoll: body = ankety::render_poll_form(*this, w, weak); break;
-        case OverlayKind::NewMeeting: body = meeting::render_planning(*this, w, app, weak); break;
-        case OverlayKind::Reason: body = overlay::render_reason(*this, w, weak); break;
-        case OverlayKind::TabOfSpace: body = overlay::render_tab_dialog(*this, w, weak); break;
-        case OverlayKind::JoinWithCode: body = overlay::render_join_dialog(*this, w, weak); break;
-        case OverlayKind::StatusNote: body = overlay::render_status_note(*this, w, weak); break;
-        case OverlayKind::AddMembers: body = overlay::render_add_members(*this, w, weak); break;
-        case OverlayKind::Report: body = hlaseni::render_report_dialog(*this, w, weak); break;
-        case OverlayKind::BrowseChannels: body = render_browse(*this, w, weak); break;
-        case OverlayKind::Settings: body = settings::render_settings(*this, w, weak); break;
+        case OverlayKind::NewPoll: body = ankety::render_poll_form(s, w, weak); break;
+        case OverlayKind::NewMeeting: body = meeting::render_planning(s, w, app, weak); break;
+        case OverlayKind::Reason: body = overlay::render_reason(s, w, weak); break;
+        case OverlayKind::TabOfSpace: body = overlay::render_tab_dialog(s, w, weak); break;
+        case OverlayKind::JoinWithCode: body = overlay::render_join_dialog(s, w, weak); break;
+        case OverlayKind::StatusNote: body = overlay::render_status_note(s, w, weak); break;
+        case OverlayKind::AddMembers: body = overlay::render_add_members(s, w, weak); break;
+        case OverlayKind::Report: body = hlaseni::render_report_dialog(s, w, weak); break;
+        case OverlayKind::BrowseChannels: body = render_browse(s, w, weak); break;
+        case OverlayKind::Settings: body = settings::render_settings(s, w, weak); break;
         case OverlayKind::ManageChannel:
-            if (const auto* edited = nav.overlay->as<ChannelSubject>())
-                body = manage::render_channel_edit(*this, edited->channel, w, weak);
+            if (const auto* edited = s.nav.overlay->as<ChannelSubject>())
+                body = manage::render_channel_edit(s, edited->channel, w, weak);
             break;
         case OverlayKind::NewFolder:
-        case OverlayKind::Rename: body = overlay::render_drive_name(*this, weak); break;
+        case OverlayKind::Rename: body = overlay::render_drive_name(s, weak); break;
         case OverlayKind::Share:
-            if (const auto* shared = nav.overlay->as<DriveSubject>())
-                body = files::render_share_dialog(*this, shared->drive, weak, app);
+            if (const auto* shared = s.nav.overlay->as<DriveSubject>())
+                body = files::render_share_dialog(s, shared->drive, weak, app);
             break;
-        case OverlayKind::MoveOrCopy: body = overlay::render_move_copy(*this, weak); break;
+        case OverlayKind::MoveOrCopy: body = overlay::render_move_copy(s, weak); break;
         case OverlayKind::RestoreLibrary:
-            body = overlay::render_restore_library(*this, app, weak);
+            body = overlay::render_restore_library(s, app, weak);
             break;
-        case OverlayKind::Label: body = overlay::render_label(*this, app, weak); break;
-        case OverlayKind::Retention: body = overlay::render_retention(*this, app, weak); break;
-        case OverlayKind::Hold: body = overlay::render_hold(*this, weak); break;
-        case OverlayKind::History: body = overlay::render_file_history(*this); break;
+        case OverlayKind::Label: body = overlay::render_label(s, app, weak); break;
+        case OverlayKind::Retention: body = overlay::render_retention(s, app, weak); break;
+        case OverlayKind::Hold: body = overlay::render_hold(s, weak); break;
+        case OverlayKind::History: body = overlay::render_file_history(s); break;
         default: break;
         }
     }
     // With no dialog drawn, the naming dialog while one of its modes is set.
     if (!body)
-        body = overlay::render_naming(*this, w, weak);
+        body = overlay::render_naming(s, w, weak);
     // A body without a frame request is not shown.
-    auto title = std::exchange(composing.panel_title, std::nullopt);
+    auto title = std::exchange(s.composing.panel_title, std::nullopt);
     if (!title || !body)
         return std::nullopt;
-    return OverlayFrame{std::move(*title), composing.panel_width, std::move(*body)};
+    return OverlayFrame{std::move(*title), s.composing.panel_width, std::move(*body)};
 }
+
+} // namespace
 
 namespace regions {
 
@@ -94,7 +110,7 @@ using style::s;
 // The card of a dialog: a titled one centred by the height its card had on
 // the last frame (never closer than 16 px to the top), the untitled palette
 // at a fixed place below the top bar.
-gui::AnyElement card(Sevo& sv, gui::Window& w, Sevo::OverlayFrame frame) {
+gui::AnyElement card(Sevo& sv, gui::Window& w, OverlayFrame frame) {
     const bool titled = !frame.title.empty();
     const float measured = sv.overlay_card.card.bounds().size.height;
     // Once this frame is laid out: a card whose height changed takes its
@@ -144,7 +160,7 @@ Region modal_content(gui::Window& w, gui::App& app) {
     if (!holder || !*holder)
         return std::nullopt;
     auto& sv = const_cast<Sevo&>(holder->read(app));
-    auto frame = sv.render_overlay(w, app, holder->downgrade());
+    auto frame = render_overlay(sv, w, app, holder->downgrade());
     if (!frame)
         return std::nullopt;
     return card(sv, w, std::move(*frame));

@@ -9,6 +9,10 @@ class Div;
 
 namespace sevo_app::ui {
 
+// The main window's frame: the state derived from the entity brought up to
+// date, then the root element with its regions.
+gui::AnyElement render_main_window(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx);
+
 // Peels one thing off the window per press, innermost first.
 void on_escape(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx);
 

@@ -18,6 +18,8 @@
 #include "gui/div.hpp"
 #include "gui/window.hpp"
 
+#include <chrono>
+
 namespace sevo_app::ui {
 
 namespace {
@@ -328,7 +330,20 @@ gui::Div& with_root_actions(gui::Div& root, const gui::WeakEntity<Sevo>& weak) {
     });
     listen<ReportProblem>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
         s.describe_view(cx);
-        hlaseni::open_report(s, w, cx.app);
+        // The form opens a moment later, once the window has drawn itself
+        // without the overlay just closed: its picture shows what lies under.
+        const gui::WindowId id = w.id();
+        cx.app
+            .timer(std::chrono::milliseconds(200),
+                   [id, main = cx.weak_entity()](gui::App& app) {
+                       (void)app.update_window(id, [&](gui::Window& win, gui::App& a) {
+                           (void)main.update(a, [&](Sevo& sv, gui::Context<Sevo>& c) {
+                               hlaseni::open_report(sv, win, c.app);
+                               c.notify();
+                           });
+                       });
+                   })
+            .detach();
     });
     listen<MarkUnread>(root, weak, &mark_unread);
     listen<Domain1>(root, weak, &domain<0>);

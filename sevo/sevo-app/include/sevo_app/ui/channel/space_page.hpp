@@ -1,7 +1,6 @@
 #pragma once
-// The space page's decisions, apart from its drawing (`Sevo::render_space_page`):
-// what a click on a tab does, the next half hour a meeting is proposed for,
-// and who may manage the tabs.
+// The space page: its drawing, what a click on a tab does, the next half
+// hour a meeting is proposed for, and who may manage the tabs.
 #include "sevo_app/net/lists.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 
@@ -10,6 +9,9 @@
 #include <vector>
 
 namespace sevo_app::ui::channel {
+
+// The space page drawn for the pane; an empty box for any other pane.
+gui::AnyElement render_space_page(Sevo& sv, gui::Window& window, gui::Context<Sevo>& cx);
 
 // Tab 0 the posts or chat, 1 files, 2 pinned, 3 + i the custom tab i of
 // `tabs` (the list the page was drawn with).

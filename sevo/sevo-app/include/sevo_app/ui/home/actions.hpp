@@ -40,11 +40,6 @@ void pick_or_direct(Sevo& s, std::int64_t domain, std::int64_t person, const std
 void close_channel_info(Sevo& s);
 void show_channel_members(Sevo& s, std::int64_t space);
 void open_channel_files(Sevo& s, std::int64_t space);
-// The question before the channel is archived or deleted, in `window`.
-void confirm_archive_channel(Sevo& s, std::int64_t space, gui::Window& window,
-                             gui::Context<Sevo>& cx);
-void confirm_delete_channel(Sevo& s, std::int64_t space, gui::Window& window,
-                            gui::Context<Sevo>& cx);
 
 // ---- the browser and the team page ----
 // The join dialog over an empty code field, which takes the focus.

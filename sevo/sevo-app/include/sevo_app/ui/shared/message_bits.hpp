@@ -24,6 +24,9 @@ namespace sevo_app::ui {
 
 class Sevo;
 
+// The 8-px status dot of a person (kind 0 while not loaded).
+gui::Div presence_dot(const Sevo& s, std::int64_t person);
+
 // A 1 x 18 bar in the colour at 40 %, 4 from what stands before it.
 gui::Div tinted_bar(std::uint32_t colour);
 

@@ -320,6 +320,7 @@ public:
     Sevo(Sevo&&);
     ~Sevo();
 
+    // The frame the UI framework asks the entity for: the main window's root view.
     gui::AnyElement render(gui::Window& window, gui::Context<Sevo>& cx);
 
     // A composer's editor: its placeholder, its height limit (scaled
@@ -693,15 +694,8 @@ public:
     void open_name_dialog(std::int64_t data, std::uint8_t mode, std::int64_t extra,
                           gui::Window* window, gui::Context<Sevo>& cx);
     // ---- the channel and team menus, and the archive and delete questions ----
-    // A question in `window` before the team or channel is archived
-    // (`remove` false) or deleted, named by its loaded record; the row whose
-    // menu led here is no longer marked. Nothing goes to the server before
-    // "confirm-go"; a window gone by the next frame gets no question.
-    void confirm_team_action(std::int64_t team, bool remove, gui::WindowId window,
-                             gui::Context<Sevo>& cx);
-    void confirm_channel_action(std::int64_t space, bool remove, gui::WindowId window,
-                                gui::Context<Sevo>& cx);
-    // What "confirm-go" does: the request, then the removed channel's pane
+    // What "confirm-go" of `rail::confirm_team_action` and
+    // `rail::confirm_channel_action` does: the request, then the removed channel's pane
     // and manage overlay, or a deleted team's page, left for the inbox.
     // An archived team keeps its page.
     void finish_team_action(std::int64_t team, bool remove);
@@ -719,12 +713,6 @@ public:
     // The user leaves the team, unless the loaded members show them as its
     // only owner; a shown page of the team goes back to the inbox.
     void leave_team(std::int64_t team);
-    // The space's picture when it is in the image cache.
-    std::optional<gui::Img> space_picture(std::optional<std::int64_t> space) const;
-    // A person's photo when cached, else a round initials face; `size` unscaled.
-    gui::AnyElement avatar(const net::Who& who, float size) const;
-    // The avatar with the presence dot over its lower right corner.
-    gui::AnyElement avatar_with_presence(const net::Who& who, float size) const;
 
     // ---- the space composer and the composers' shared pieces ----
     struct ComposerBar {
@@ -789,18 +777,6 @@ public:
     } top_bar;
 
     // ---- the overlay layer ----
-    // The open dialog as the layer built it this frame: its title (empty
-    // for an untitled card), its width in unscaled pixels and its body.
-    struct OverlayFrame {
-        std::string title;
-        float width = 0;
-        gui::AnyElement body;
-    };
-    // The body of the open dialog kind with its frame request; nothing for
-    // no overlay, a side panel, or a body that asked for no frame. Called
-    // once a frame from the main window's render.
-    std::optional<OverlayFrame> render_overlay(gui::Window& window, gui::App& app,
-                                               gui::WeakEntity<Sevo> weak);
     struct OverlayCard {
         // The card as the last frame laid it out: a titled card is centred
         // by that height.
@@ -891,8 +867,6 @@ public:
     struct MemberAdd {
         std::vector<net::Who> picked;
     } member_add;
-    // The space page drawn for the pane; an empty box for any other pane.
-    gui::AnyElement render_space_page(gui::Window& window, gui::Context<Sevo>& cx);
     // A chat page of the shown space joined to what is held: an older page
     // goes in front, a refresh keeps only the held history before it.
     void merge_chat_page(net::Chat page, bool older);
@@ -1156,9 +1130,6 @@ public:
     void watch_updates(std::shared_ptr<core_base::Channel<std::string>> channel,
                        gui::Context<Sevo>& cx);
 
-    // Per-frame synchronisation.
-    void sync_frame(gui::Window& window, gui::Context<Sevo>& cx);
-
     // ---- interactive cards: what the user entered, kept across renders ----
     struct CardState {
         // A card field's entity, by "{card prefix}/{field name}".
@@ -1212,8 +1183,6 @@ public:
     void submit_name_dialog(gui::Window& window, gui::Context<Sevo>& cx);
 
     // ---- people, as the small shared views show them ----
-    // The 8-px status dot of a person (kind 0 while not loaded).
-    gui::Div presence_dot(std::int64_t person) const;
     // "Mimo kancelář: {}" while out of office, else the status note.
     std::string ooo_text(std::int64_t person) const;
     // A domain's custom emoji: name to picture address.
