@@ -301,6 +301,10 @@ TEST(View, ZoomModesAndState) {
     EXPECT_EQ(fv_run(s, "view.interfaceTheme", R"({"value": "blue"})"),
               "error: bad parameters: interface theme: light|dark|system");
     EXPECT_NE(fv_run(s, "view.state").find(R"("zoom":1.1)"), std::string::npos);
+    EXPECT_EQ(fv_run(s, "view.numeral", R"({"value": "HINDI"})"), R"({"value":"hindi"})");
+    EXPECT_EQ(fv_run(s, "view.numeral", R"({"value": "Arab"})"),
+              "error: bad parameters: numeral mode: arabic|hindi|context|system");
+    EXPECT_EQ(fv_run(s, "view.numeral"), R"({"value":"hindi"})");
 }
 
 TEST(Symbols, CharacterCodesAndTheUnicodeToggle) {

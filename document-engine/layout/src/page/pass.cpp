@@ -20,6 +20,7 @@
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/section.hpp"
 #include "scribola_layout/cache.hpp"
+#include "scribola_layout/fields.hpp"
 
 namespace scribola_layout {
 
@@ -404,7 +405,7 @@ void start_pass(PassCtx &pass, const scribola_doc::Document &doc, LayoutCache &c
                                std::uint8_t(o.ignore_internet)};
     f.view.show_hidden = o.show_hidden;
     f.view.field_codes = o.field_codes;
-    f.view.numerals = o.numeral_mode == NumeralMode::System ? NumeralMode::Arabic : o.numeral_mode;
+    f.view.numerals = resolve_numeral_mode(o.numeral_mode, std::nullopt);
     f.hide_deletions = pass.hide_deleted, f.hide_moves = pass.hide_moved;
     // Body paragraphs note page-count fields; headers and footers, measured
     // later, do not.
