@@ -317,11 +317,10 @@ TEST(Symbols, CharacterCodesAndTheUnicodeToggle) {
                         .error = "bad parameters: \"12x\" isn't a character code"},
                        {.id = "text.typeCode", .args = R"({"code": "65", "ansi": 1300})",
                         .error = "bad parameters: ansi must be one of [874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258]"},
-                       {.id = "text.typeCode", .args = R"({"code": "130", "oem": 850})",
-                        .error = "bad parameters: \"130\" isn't a character code"},
-                       {.id = "text.copyright", .doc = "éé€©"},
-                       {.id = "text.toggleUnicode", .doc = "éé€00A9"},
-                       {.id = "text.toggleUnicode", .doc = "éé€©"},
+                       {.id = "text.typeCode", .args = R"({"code": "130", "oem": 850})", .doc = "éé€é"},
+                       {.id = "text.copyright", .doc = "éé€é©"},
+                       {.id = "text.toggleUnicode", .doc = "éé€é00A9"},
+                       {.id = "text.toggleUnicode", .doc = "éé€é©"},
                    });
     Session t(Document::from_text("xU+41 1f"));
     t.selection = Selection::caret(Pos::body(0, 5));
@@ -336,6 +335,31 @@ TEST(Symbols, CharacterCodesAndTheUnicodeToggle) {
     script::run(u, {{.id = "text.toggleUnicode", .doc = "u+41 1\U00010000"}});
     u.selection = Selection::caret(Pos::body(0, 4));
     script::run(u, {{.id = "text.toggleUnicode", .doc = "A 1\U00010000"}});
+}
+
+TEST(Symbols, EachOemCodePageReadsItsOwnUpperHalf) {
+    // A code without a leading zero reads through the chosen OEM page; the
+    // low graphic characters are the same in all of them.
+    const struct {
+        const char *code;
+        int oem;
+        const char *want; // empty: not a character code
+    } cases[] = {
+        {"233", 437, "\u0398"}, {"128", 737, "\u0391"}, {"155", 850, "\u00F8"},
+        {"165", 852, "\u0105"}, {"141", 857, "\u0131"}, {"213", 857, ""},
+        {"128", 866, "\u0410"}, {"1", 866, "\u263A"},   {"127", 737, "\u2302"},
+    };
+    for (const auto &c : cases) {
+        Session s(Document::from_text(""));
+        const std::string args =
+            std::string(R"({"code": ")") + c.code + R"(", "oem": )" + std::to_string(c.oem) + "}";
+        const std::string got = fv_run(s, "text.typeCode", args);
+        if (*c.want)
+            EXPECT_EQ(script::render(s.document), c.want) << c.code << " in " << c.oem << ": " << got;
+        else
+            EXPECT_EQ(got, std::string("error: bad parameters: \"") + c.code + "\" isn't a character code")
+                << c.oem;
+    }
 }
 
 TEST(PasteSpecial, ListsFormsAndPastesTheChosenOne) {
