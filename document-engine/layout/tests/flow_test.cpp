@@ -271,6 +271,15 @@ TEST(ParagraphCache, ListLevelsWithoutNumberShowNoLabel) {
     EXPECT_FALSE(has_list_label(doc, p));
     p.props.numbering = scribola_doc::props::NumRef{9, 0};
     EXPECT_FALSE(has_list_label(doc, p));
+    // An instance that replaces a level decides by its own replacement.
+    scribola_doc::Numbering::Num replaced{4, 7};
+    replaced.level_overrides = {{0, {1, scribola_doc::NumFormat::None, ""}},
+                                {1, {1, scribola_doc::NumFormat::Decimal, "%2."}}};
+    doc.numbering.mut().nums.push_back(replaced);
+    p.props.numbering = scribola_doc::props::NumRef{4, 0};
+    EXPECT_FALSE(has_list_label(doc, p));
+    p.props.numbering = scribola_doc::props::NumRef{4, 1};
+    EXPECT_TRUE(has_list_label(doc, p));
 }
 
 TEST(BlockFlow, FramedParagraphsFloatBesideTheText) {
