@@ -46,6 +46,23 @@ TEST(ChangeCase, CyclesAndKeepsTheSelection) {
     script::run(t, {{.id = "format.changeCase", .args = R"({"mode": "upper"})", .doc = "STRASSE", .sel = "0:0-0:7"}});
 }
 
+TEST(ChangeCase, TurkicTagsOfEveryFormDotTheI) {
+    // The same language tags as AutoCorrect's case rules: two- and
+    // three-letter Turkish and Azerbaijani, Crimean Tatar, in any case.
+    for (const char *tag : {"tr-TR", "tur", "AZ", "aze-AZ", "crh", " tr "}) {
+        Document d = Document::from_text("");
+        scribola_doc::props::CharProps c;
+        c.lang = tag;
+        ASSERT_TRUE(d.insert_text(Pos::body(0, 0), "kIi", c).ok());
+        Session s(std::move(d));
+        fv_select(s, 0, 0, 0, 3);
+        fv_run(s, "format.changeCase", R"({"mode": "upper"})");
+        EXPECT_EQ(s.document.para_at(Pos::body(0, 0))->text, "KI\u0130") << tag;
+        fv_run(s, "format.changeCase", R"({"mode": "lower"})");
+        EXPECT_EQ(s.document.para_at(Pos::body(0, 0))->text, "k\u0131i") << tag;
+    }
+}
+
 TEST(ChangeCase, EnclosedCharactersComeAndGo) {
     Session s(Document::from_text("a12b"));
     fv_select(s, 0, 1, 0, 3);
