@@ -136,6 +136,16 @@ TEST(ParaCmds, SortOrdersAsTheWholeKeysDo) {
     }
 }
 
+TEST(ParaCmds, SortReadsANumberAfterAnyLeadingWhiteSpace) {
+    Session s(Document::from_text("x\n\u00A09 b\n10 a\n\f8 c"));
+    fv_select(s, 0, 0, 3, 1);
+    ASSERT_TRUE(s.run("para.sort", jsonkit::Value(jsonkit::Object{})));
+    std::vector<std::string> texts;
+    for (std::uint32_t i = 0; i < 4; ++i)
+        texts.push_back(s.document.body[i]->para()->text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"\f8 c", "\u00A09 b", "10 a", "x"}));
+}
+
 TEST(ParaCmds, TabsBordersShadingSortAndMoves) {
     Session s(Document::from_text("cherry\napple\nbanana\n10 x\n9 y"));
     fv_select(s, 0, 0, 4, 1);
