@@ -148,6 +148,45 @@ TEST(Footnotes, NumbersFollowTheSectionsRules) {
     }
 }
 
+TEST(Footnotes, ReferencesInTextOffThePageGetNoNumber) {
+    // Notes 1 and 3 stand in plain text, 2 in a tracked deletion, 4 in the
+    // old place of a move; each flag keeps its kind of text off the page.
+    struct Case {
+        const char *name;
+        bool hide_deleted, hide_moved;
+        std::vector<std::uint32_t> numbers; // 0: no entry
+    };
+    const Case cases[] = {
+        {"all shown", false, false, {1, 2, 3, 4}},
+        {"deletions hidden", true, false, {1, 0, 2, 3}},
+        {"moves hidden", false, true, {1, 2, 3, 0}},
+        {"both hidden", true, true, {1, 0, 2, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        round_page::Env e;
+        auto &revisions = e.doc.revisions.mut();
+        revisions.push_back({scribola_doc::Revision::Kind::Delete, "a", "", std::nullopt});
+        revisions.push_back({scribola_doc::Revision::Kind::Delete, "a", "", std::string("move1")});
+        std::vector<std::uint32_t> ids;
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            ids.push_back(e.doc.add_part(PartKind::Footnote, note_story(1)));
+            Paragraph p = round_page::para(1);
+            InlineObject::NoteRef ref;
+            ref.id = ids.back();
+            auto props = round_page::chars();
+            if (i == 1) props.del = 0u;
+            if (i == 3) props.del = 1u;
+            (void)p.insert_object(2, InlineObject(ref), props);
+            e.add(std::move(p));
+        }
+        const auto map = fields::number_notes(e.doc, {}, c.hide_deleted, c.hide_moved);
+        std::vector<std::uint32_t> got;
+        for (auto id : ids) got.push_back(map->count(id) ? map->at(id).number : 0);
+        EXPECT_EQ(got, c.numbers);
+    }
+}
+
 TEST(Footnotes, MarksShowTheirNumbers) {
     round_page::Env e;
     const auto a = e.doc.add_part(PartKind::Footnote, note_story(1));

@@ -453,7 +453,7 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
     std::vector<SectionProps> own; // the print view's sections as the document has them
     start_pass(pass, doc, cache, o, page_counts, own);
     auto &f = pass.fields;
-    f.note_numbers = fields::number_notes(doc, note_pages);
+    f.note_numbers = fields::number_notes(doc, note_pages, pass.hide_deleted, pass.hide_moved);
     f.notes = fields::notes_fingerprint(*f.note_numbers);
     {
         std::vector<std::tuple<std::uint32_t, std::uint32_t, std::size_t>> order;
