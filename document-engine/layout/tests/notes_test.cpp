@@ -187,6 +187,18 @@ TEST(Footnotes, ReferencesInTextOffThePageGetNoNumber) {
     }
 }
 
+TEST(Footnotes, NumberingStartsWithinItsBounds) {
+    for (const auto &[start, first] : {std::pair<std::uint32_t, std::uint32_t>{0, 1}, {40000, 32767}, {7, 7}}) {
+        round_page::Env e;
+        const auto note = e.doc.add_part(PartKind::Footnote, note_story(1));
+        e.add(citing(1, note));
+        e.doc.last_section.mut().footnote_pr.num_start = start;
+        const auto map = fields::number_notes(e.doc, {});
+        ASSERT_TRUE(map->count(note));
+        EXPECT_EQ(map->at(note).number, first) << start;
+    }
+}
+
 TEST(Footnotes, MarksShowTheirNumbers) {
     round_page::Env e;
     const auto a = e.doc.add_part(PartKind::Footnote, note_story(1));

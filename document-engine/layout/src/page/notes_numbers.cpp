@@ -20,7 +20,8 @@ using scribola_doc::section::NoteRestart;
 
 NoteWalk::Half half_of(const NoteProps &own, const NoteProps &doc, bool endnote) {
     NoteWalk::Half h;
-    h.start = own.num_start.value_or(doc.num_start.value_or(1));
+    // Numbering starts at 1 at the least and at 32767 at the most.
+    h.start = std::clamp<std::uint32_t>(own.num_start.value_or(doc.num_start.value_or(1)), 1, 32767);
     h.format = own.num_fmt.value_or(
         doc.num_fmt.value_or(endnote ? scribola_doc::NumFormat::LowerRoman : scribola_doc::NumFormat::Decimal));
     h.restart = std::uint8_t(own.num_restart.value_or(doc.num_restart.value_or(NoteRestart::Continuous)));
