@@ -205,6 +205,8 @@ struct FlowPrev {
     float after = 0;
     bool contextual = false;
     float bottom = 0; // where its placed lines end
+    bool after_auto = false;
+    bool listed = false; // it showed a list label
 };
 
 // One call of `flow_blocks`: its input, the cache and list counters it uses,
@@ -325,11 +327,22 @@ void place_framed_paragraph(BlockWalk &w, std::size_t k, const Path &path,
 float paragraph_top(BlockWalk &w, std::size_t k, const para::ResolvedPara &props) {
     float before = props.space_before;
     float prev_after = w.prev ? w.prev->after : 0.0f;
-    if (w.prev && w.prev->style == props.style) {
+    const auto *settings = w.ctx.document ? &*w.ctx.document->settings : nullptr;
+    // Older documents that allow the space of one style in tables keep it
+    // between the paragraphs of a cell.
+    const bool legacy_cell = w.in_cell && settings && settings->allow_space_of_same_style_in_table &&
+                             (settings->compat_mode == 11 || settings->compat_mode == 12 || settings->compat_mode == 14);
+    if (w.prev && w.prev->style == props.style && !legacy_cell) {
         if (w.prev->contextual) w.y -= prev_after, before = std::max(before - prev_after, 0.0f), prev_after = 0;
         if (props.contextual_spacing) before = 0;
     }
-    if (k > 0 && before > 0 && prev_after > 0) before = std::max(before - prev_after, 0.0f);
+    // Between list items automatic spacing gives no gap.
+    if (k > 0 && w.prev && w.prev->listed && w.labels[k]) {
+        if (w.prev->after_auto) w.y -= prev_after, prev_after = 0;
+        if (props.space_before_auto) before = 0;
+    }
+    const bool sum_spacing = settings && settings->sum_paragraph_spacing;
+    if (k > 0 && before > 0 && prev_after > 0 && !sum_spacing) before = std::max(before - prev_after, 0.0f);
     if (k == 0 && props.space_before_auto) before = 0;
     if (k > 0) before = std::max(before, 0.0f);
     return w.y + before;
@@ -453,7 +466,7 @@ void place_paragraph_lines(BlockWalk &w, std::size_t k, const Path &path, const 
     const bool last = k + 1 == w.blocks.size();
     const float after = props.space_after_auto && last ? 0.0f : props.space_after;
     w.y = top + top_band + flow_finite(laid->height) + bottom_band + after;
-    w.prev = FlowPrev{props.style, after, props.contextual_spacing, bottom};
+    w.prev = FlowPrev{props.style, after, props.contextual_spacing, bottom, props.space_after_auto, w.labels[k].has_value()};
 }
 
 // A paragraph block: framed, or in the flow after its space before and its

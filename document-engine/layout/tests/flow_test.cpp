@@ -1,5 +1,6 @@
 #include "layout_fonts.hpp"
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/numbering.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/fields.hpp"
@@ -90,6 +91,41 @@ TEST(BlockFlow, SpacingBetweenParagraphs) {
     const auto misses = e.cache.misses;
     e.flow({cases[0].a, cases[0].b});
     EXPECT_EQ(e.cache.misses, misses);
+}
+
+TEST(BlockFlow, SpacingFollowsTheDocumentsSettingsAndLists) {
+    {
+        FlowEnv e;
+        e.doc->settings.mut().sum_paragraph_spacing = true;
+        EXPECT_NEAR(gap(e.flow({flow_para("a", 0, 12), flow_para("b", 6, 0)})), 18, 0.001);
+    }
+    {
+        // Older documents that allow the space of one style in tables keep
+        // contextual spacing off inside cells, not outside them.
+        FlowEnv e;
+        auto &st = e.doc->settings.mut();
+        st.allow_space_of_same_style_in_table = true;
+        st.compat_mode = 14;
+        Blocks b;
+        for (const auto &p : {flow_para("a", 0, 12, true), flow_para("b", 6, 0, true)}) b.push_back(BlockRef(Block(p)));
+        EXPECT_NEAR(gap(flow_blocks(e.ctx, StoryRef::body(), b, {}, true, 300, nullptr, 0, {})), 12, 0.001);
+        EXPECT_NEAR(gap(e.flow({flow_para("a", 0, 12, true), flow_para("b", 6, 0, true)})), 0, 0.001);
+    }
+    {
+        // Two list items with automatic spacing have no gap between them.
+        FlowEnv e;
+        const auto list = e.doc->numbering.mut().try_add_list(scribola_doc::numbering::ListKind(
+            scribola_doc::numbering::ListKind::Bullet));
+        ASSERT_TRUE(list.ok());
+        std::vector<Paragraph> items;
+        for (const char *t : {"a", "b"}) {
+            Paragraph p = flow_para(t, 14, 14);
+            p.props.numbering = scribola_doc::props::NumRef{list.value(), 0};
+            p.props.space_before_auto = p.props.space_after_auto = true;
+            items.push_back(std::move(p));
+        }
+        EXPECT_NEAR(gap(e.flow(items)), 0, 0.001);
+    }
 }
 
 TEST(BlockFlow, TextWrapsBesideAFloatingPicture) {
