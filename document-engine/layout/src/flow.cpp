@@ -8,6 +8,7 @@
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
+#include "scribola_doc/wrap.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -309,13 +310,26 @@ void place_framed_paragraph(BlockWalk &w, std::size_t k, const Path &path,
               : fr.wrap == "tight"   ? WrapMode::Tight
                                      : WrapMode::Square;
     fl.dist = fr.h_space, fl.dist_top = fl.dist_bottom = fr.v_space;
-    // Placed against the box until anchoring against the page is at hand.
-    float fx = std::clamp(flow_finite(fr.x), -31680.0f, 31680.0f);
-    if (fr.x_align == "left") fx = 0;
-    else if (fr.x_align == "center") fx = (width - fw) / 2;
-    else if (fr.x_align == "right") fx = width - fw;
-    float fy = at_y + std::clamp(flow_finite(fr.y), -31680.0f, 31680.0f);
-    if (fr.y_align == "top") fy = at_y;
+    // The frame in the terms of a floating object, placed by the same rule:
+    // against its column, paragraph, margin or page.
+    using scribola_doc::para::FloatAlign;
+    using RF = scribola_doc::wrap::RelativeFrom;
+    fl.h_rel = fr.h_anchor == "margin" ? RF::Margin : fr.h_anchor == "page" ? RF::Page : RF::Column;
+    fl.v_rel = fr.v_anchor == "margin" ? RF::Margin : fr.v_anchor == "page" ? RF::Page : RF::Paragraph;
+    auto align_of = [](const auto &name, std::string_view start, std::string_view end) -> std::optional<FloatAlign> {
+        if (!name) return std::nullopt;
+        if (*name == start) return FloatAlign::Start;
+        if (*name == "center") return FloatAlign::Center;
+        if (*name == end) return FloatAlign::End;
+        if (*name == "inside") return FloatAlign::Inside;
+        if (*name == "outside") return FloatAlign::Outside;
+        return std::nullopt;
+    };
+    fl.h_align = align_of(fr.x_align, "left", "right");
+    fl.v_align = align_of(fr.y_align, "top", "bottom");
+    fl.x = fr.x, fl.y = fr.y;
+    const auto at = anchor_position(w.area, fl, 0, width, at_y, fw, fh);
+    const float fx = at[0], fy = at[1];
     place_lines(w.out.placed, w.story, path, laid, 0, laid->lines.size(), fx, fy, fw, 0, 0, 0);
     FlowObstacle o = contour_for(fx, fy, fw, fh, fl, {});
     if (o.no_beside != 2) w.obstacles.push_back(o);

@@ -345,3 +345,36 @@ TEST(BlockFlow, FramedParagraphsFloatBesideTheText) {
     auto wide = e.flow({framed}, 2000);
     EXPECT_EQ(lines_of(wide)[0]->layout->lines[0].x_end, 1584 + 5); // the right indent is -5
 }
+
+TEST(BlockFlow, FramesAnchorToTheirColumnMarginOrPage) {
+    // A box at (72, 100) on a Letter page with 72 pt margins; a 100 pt frame.
+    FlowEnv e;
+    scribola_doc::section::SectionProps page;
+    const AnchorArea area{&page, 72, 100, 1, 0};
+    struct Case {
+        const char *name, *h_anchor, *x_align, *v_anchor, *y_align;
+        float x, y; // of the frame in the box
+    };
+    const Case cases[] = {
+        {"right of its column", "text", "right", "text", "", 300 - 100, 0},
+        {"right of the page", "page", "right", "text", "", 612 - 100 - 72, 0},
+        {"centred on the margins", "margin", "center", "text", "", 72 + (468 - 100) / 2.0f - 72, 0},
+        {"at the top of the page", "text", "", "page", "top", 0, -100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Paragraph framed = flow_para("r");
+        scribola_doc::props::TextFrame fr;
+        fr.w = 100;
+        fr.h_anchor = c.h_anchor, fr.v_anchor = c.v_anchor;
+        if (*c.x_align) fr.x_align = std::string(c.x_align);
+        if (*c.y_align) fr.y_align = std::string(c.y_align);
+        framed.props.frame = fr;
+        Blocks b{BlockRef(Block(framed))};
+        const auto f = flow_blocks(e.ctx, StoryRef::part(7), b, {}, false, 300, nullptr, 0, area);
+        const auto ls = lines_of(f);
+        ASSERT_EQ(ls.size(), 1u);
+        EXPECT_NEAR(ls[0]->x, c.x, 0.01);
+        EXPECT_NEAR(ls[0]->y, c.y, 0.01);
+    }
+}
