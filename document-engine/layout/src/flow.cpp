@@ -267,19 +267,85 @@ bool frames_float(const fields::FieldCtx &ctx, scribola_doc::StoryRef story) {
 
 // A table block: its rows one under the other at y. Tables nested deeper
 // than 8 levels are skipped. Spacing is not compared across a table.
+// Where a floating table of the flow goes, in flow coordinates: by its
+// anchors, alignments and offsets as a floating object, then clear of the
+// floating tables and frames before it unless it may overlap them.
+std::array<float, 4> floating_table_place(const BlockWalk &w, const scribola_doc::Table &t,
+                                          const scribola_doc::table::TableFloat &tf, const table::TableLayout &tl) {
+    double rows = 0;
+    for (const auto &r : tl.rows) rows += r.height;
+    const float width = std::clamp(flow_finite(tl.width), 1.0f, 100000.0f);
+    const float height = float(std::clamp(std::isfinite(rows) ? rows : 0.0, 0.0, 100000.0));
+    Float f;
+    f.h_rel = tf.h_rel, f.v_rel = tf.v_rel, f.h_align = tf.h_align, f.v_align = tf.v_align;
+    f.x = tf.x, f.y = tf.y;
+    using RF = scribola_doc::wrap::RelativeFrom;
+    // Without a page a margin or page anchor keeps the table at the flow's y.
+    if (!(w.area.kind != 2 && w.area.page) && (tf.v_rel == RF::Margin || tf.v_rel == RF::Page))
+        f.y = 0, f.v_align.reset();
+    auto at = anchor_position(w.area, f, 0, w.width, w.y, width, height);
+    at[2] = width, at[3] = height;
+    // Older documents shift an offset-placed table left by its first cell's margin.
+    if (!tf.h_align && w.ctx.document && w.ctx.document->settings->compat_mode < 15)
+        at[0] -= table::first_cell_left_margin(*w.ctx.document, t);
+    for (float &v : at) v = flow_finite(v);
+    std::vector<Rect> before;
+    for (const auto &r : w.float_rects) before.push_back({r[0], r[1], r[2], r[3]});
+    return avoid_table_overlap(at, tf, before, false, 0);
+}
+
 void flow_table_block(BlockWalk &w, std::size_t k, const Path &path) {
-    w.prev.reset();
     const auto *t = k < w.blocks.size() ? std::get_if<scribola_doc::Table>(&w.blocks[k]->v) : nullptr;
     if (!t || w.depth >= 8) return;
+    const auto &tf = t->props.float_;
+    using RF = scribola_doc::wrap::RelativeFrom;
+    // A footer measured on its own leaves out a table that floats against the page.
+    if (tf && tf->v_rel == RF::Page && !w.in_cell && w.area.kind == 2 && !w.story.is_body && w.ctx.document) {
+        const auto part = w.ctx.document->parts.find(w.story.id);
+        if (part != w.ctx.document->parts.end() && part->second.kind == scribola_doc::PartKind::Footer) return;
+    }
     auto tl = table::layout_table(w.ctx, w.story, *t, path, w.depth + 1, w.width);
     for (auto &o : tl.page_placed) w.out.page_placed.push_back(std::move(o));
-    for (const auto &row : tl.rows) {
-        for (const auto &item : row.placed) {
-            w.out.placed.push_back(item);
-            w.out.placed.back().offset(tl.x, w.y);
+    auto place_rows = [&](float x, float y) {
+        for (const auto &row : tl.rows) {
+            for (const auto &item : row.placed) {
+                w.out.placed.push_back(item);
+                w.out.placed.back().offset(x, y);
+            }
+            y += row.height;
         }
-        w.y += row.height;
+        return y;
+    };
+    if (tf) {
+        // It floats: the flow's y and the previous paragraph stay as they were.
+        const auto at = floating_table_place(w, *t, *tf, tl);
+        place_rows(at[0], at[1]);
+        auto d = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1584.0f) : 0.0f; };
+        const float l = d(tf->dist[0]), top = d(tf->dist[1]), r = d(tf->dist[2]), b = d(tf->dist[3]);
+        const std::array<float, 4> outer{at[0] - l, at[1] - top, std::max(at[2] + l + r, 0.0f),
+                                         std::max(at[3] + top + b, 0.0f)};
+        w.out.float_tables.push_back(outer);
+        w.float_rects.push_back(outer);
+        FlowObstacle o;
+        o.x = outer[0], o.y = outer[1], o.w = outer[2], o.h = outer[3];
+        o.exact_probe = 1;
+        w.obstacles.push_back(o);
+        if (tf->v_rel == RF::Page) w.out.page_obstacles.push_back(o);
+        return;
     }
+    w.prev.reset();
+    // An inline table starts below the obstacles that reach into its band.
+    float start = w.y;
+    const float left = tl.x, right = tl.x + tl.width;
+    for (int tries = 0; tries < 64; ++tries) {
+        std::optional<float> below;
+        for (const auto &o : w.obstacles)
+            if (o.y <= start + 0.01f && o.y + o.h > start && o.x < right && o.x + o.w > left)
+                below = std::max(below.value_or(o.y + o.h), o.y + o.h);
+        if (!below) break;
+        start = *below;
+    }
+    w.y = place_rows(tl.x, start);
 }
 
 // A framed paragraph at its frame's size and place, an obstacle to the text

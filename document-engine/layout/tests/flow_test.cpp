@@ -346,6 +346,52 @@ TEST(BlockFlow, FramedParagraphsFloatBesideTheText) {
     EXPECT_EQ(lines_of(wide)[0]->layout->lines[0].x_end, 1584 + 5); // the right indent is -5
 }
 
+TEST(BlockFlow, TablesFloatByTheirPlacementOrStartBelowObstacles) {
+    auto cell_table = [](float width) {
+        scribola_doc::Table t = scribola_doc::Table::new_(1, 1, width);
+        t.rows[0].cells[0].blocks = {BlockRef(Block(flow_para("v tabulce")))};
+        return t;
+    };
+    struct Case {
+        const char *name;
+        std::uint32_t compat;
+        float x;      // offset
+        float want_x; // of the table in the flow
+    };
+    const Case cases[] = {
+        {"by its offset", 15, 40, 40},
+        {"older documents shift by the first cell's margin", 14, 40, 40 - 5.4f},
+        {"the offset is bounded", 15, 40000, 31680},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowEnv e;
+        e.doc->settings.mut().compat_mode = c.compat;
+        auto t = cell_table(100);
+        scribola_doc::table::TableFloat tf;
+        tf.x = c.x, tf.y = 10;
+        t.props.float_ = tf;
+        Blocks b{BlockRef(Block(t)), BlockRef(Block(flow_para("potom")))};
+        const auto f = flow_blocks(e.ctx, StoryRef::body(), b, {}, false, 300, nullptr, 0, {});
+        ASSERT_EQ(f.float_tables.size(), 1u);
+        EXPECT_NEAR(f.float_tables[0][0], c.want_x, 0.01);
+        EXPECT_NEAR(f.float_tables[0][1], 10, 0.01);
+        // The paragraph after it starts at the top: a floating table takes no room.
+        EXPECT_NEAR(lines_of(f).back()->y, 0, 0.01);
+    }
+    // An inline table starts below a frame that reaches into its band.
+    FlowEnv e;
+    Paragraph framed = flow_para("r");
+    scribola_doc::props::TextFrame fr;
+    fr.w = 100, fr.h = 40, fr.h_exact = true;
+    framed.props.frame = fr;
+    Blocks b{BlockRef(Block(framed)), BlockRef(Block(cell_table(300)))};
+    const auto f = flow_blocks(e.ctx, StoryRef::body(), b, {}, false, 300, nullptr, 0, {});
+    const auto ls = lines_of(f);
+    ASSERT_EQ(ls.size(), 2u);
+    EXPECT_GE(ls[1]->y, 40 - 0.01);
+}
+
 TEST(BlockFlow, FramesAnchorToTheirColumnMarginOrPage) {
     // A box at (72, 100) on a Letter page with 72 pt margins; a 100 pt frame.
     FlowEnv e;
