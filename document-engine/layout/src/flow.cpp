@@ -452,18 +452,11 @@ void place_object_on_page(BlockWalk &w, const Path &path, const Float &f, std::u
 // sits on; one that wraps is an obstacle to the text.
 void place_object_in_box(BlockWalk &w, const Path &path, const InlineObject &obj, const Float &f,
                          std::uint32_t offset, float top, float ow, float oh) {
-    const float width = w.width;
-    float ox = std::clamp(flow_finite(f.x), -31680.0f, 31680.0f);
-    using scribola_doc::para::FloatAlign;
-    if (f.h_align == FloatAlign::Center) ox = (width - ow) / 2;
-    else if (f.h_align == FloatAlign::End) ox = width - ow;
-    else if (f.h_align == FloatAlign::Start) ox = 0;
-    float oy = (f.v_rel == scribola_doc::para::RelativeFrom::Paragraph ? top : 0.0f) +
-               std::clamp(flow_finite(f.y), -31680.0f, 31680.0f);
-    if (w.area.kind != 2 && w.area.page) {
-        const auto r = anchor_position(w.area, f, 0, width, top, ow, oh);
-        ox = r[0], oy = r[1];
-    }
+    // Against the paragraph from where it stands before its space before,
+    // against anything else from its text's top.
+    const float caller_y = f.v_rel == scribola_doc::para::RelativeFrom::Paragraph ? w.y : top;
+    const auto at = anchor_position(w.area, f, 0, w.width, caller_y, ow, oh);
+    const float ox = at[0], oy = at[1];
     std::vector<std::pair<float, float>> poly;
     if (w.ctx.document) {
         if (auto outline = picture_wrap_outline(w.ctx.document->media, w.cache, obj); outline && *outline)

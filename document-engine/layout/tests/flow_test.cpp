@@ -157,6 +157,47 @@ TEST(BlockFlow, TextWrapsBesideAFloatingPicture) {
     EXPECT_EQ(local_obstacles(obs, 0, 10)[0].top, -5);
 }
 
+TEST(BlockFlow, FloatingPicturesInABoxGoByTheirAnchors) {
+    // A note's flow has no page: the picture's place comes from the box, the
+    // paragraph's position before its space before, and its alignments.
+    using scribola_doc::para::FloatAlign;
+    using RF = scribola_doc::para::RelativeFrom;
+    struct Case {
+        const char *name;
+        std::optional<FloatAlign> align;
+        RF v_rel;
+        float x, y;
+    };
+    const Case cases[] = {
+        {"by offsets against the paragraph", std::nullopt, RF::Paragraph, 30, 5},
+        {"inside without a page is left", FloatAlign::Inside, RF::Paragraph, 0, 5},
+        {"outside without a page is right", FloatAlign::Outside, RF::Paragraph, 300 - 100, 5},
+        {"against the line from the text's top", std::nullopt, RF::Line, 30, 20 + 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowEnv e;
+        Paragraph p = flow_para("text", 20, 0);
+        InlineObject::Image img;
+        img.w = 100, img.h = 60;
+        img.float_.wrap = scribola_doc::para::WrapMode::Square;
+        img.float_.h_align = c.align;
+        img.float_.v_rel = c.v_rel;
+        img.float_.x = 30, img.float_.y = 5;
+        p.text += "\xEF\xBF\xBC";
+        p.runs.back().len += 3;
+        p.objects.push_back(InlineObject(img));
+        Blocks b{BlockRef(Block(p))};
+        const auto f = flow_blocks(e.ctx, StoryRef::part(3), b, {}, false, 300, nullptr, 0, AnchorArea{nullptr, 0, 0, 0, 2});
+        const Placed::Object *rec = nullptr;
+        for (const auto &it : f.placed)
+            if (const auto *o = std::get_if<Placed::Object>(&it.v)) rec = o;
+        ASSERT_TRUE(rec);
+        EXPECT_NEAR(rec->x, c.x, 0.01);
+        EXPECT_NEAR(rec->y, c.y, 0.01);
+    }
+}
+
 TEST(BlockFlow, ObstaclesOfFloatingObjects) {
     using scribola_doc::para::WrapMode;
     scribola_doc::para::Float f;
