@@ -465,7 +465,12 @@ void place_object_in_box(BlockWalk &w, const Path &path, const InlineObject &obj
     FlowObstacle o = contour_for(ox, oy, ow, oh, f, poly);
     if (o.no_beside != 2) {
         w.obstacles.push_back(o);
-        w.floats_bottom = std::max(w.floats_bottom, o.y + o.h);
+        // The lowest point of the object itself, turned, without its
+        // distance from the text.
+        const float r = f.spin().angle * 0.017453292f;
+        const float a = std::fabs(ow * std::sin(r)), b = std::fabs(oh * std::cos(r));
+        const float th = (std::isfinite(a) ? a : 0.0f) + (std::isfinite(b) ? b : 0.0f);
+        w.floats_bottom = std::max(w.floats_bottom, oy + (oh - th) / 2 + std::max(th, 0.0f));
     }
     Placed::Object rec{.path = path,
                        .story = w.story,

@@ -151,6 +151,13 @@ TEST(BlockFlow, TextWrapsBesideAFloatingPicture) {
     EXPECT_GE(L.lines[0].x_start, 100);           // beside the picture
     EXPECT_EQ(L.lines.back().x_start, 0);          // below it
     EXPECT_FLOAT_EQ(f.floats_bottom, 60);
+    // The lowest point is the picture's own, turned, without its distance.
+    p.objects.back().as<InlineObject::Image>()->float_.dist_bottom = 10;
+    p.rev = scribola_doc::para::next_rev();
+    EXPECT_FLOAT_EQ(e.flow({p}).floats_bottom, 60);
+    p.objects.back().as<InlineObject::Image>()->float_.rot = 90;
+    p.rev = scribola_doc::para::next_rev();
+    EXPECT_NEAR(e.flow({p}).floats_bottom, 80, 0.01);
     // Obstacles wholly above the origin are left out.
     std::vector<FlowObstacle> obs = {{0, 0, 10, 10}, {0, 5, 10, 10}};
     EXPECT_EQ(local_obstacles(obs, 0, 10).size(), 1u);
