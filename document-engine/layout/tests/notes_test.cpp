@@ -199,6 +199,23 @@ TEST(Footnotes, NumberingStartsWithinItsBounds) {
     }
 }
 
+TEST(Footnotes, TheDocumentsEachPageRuleRestartsThemOnEveryPage) {
+    // The sections leave the rule to the document: the first note of page 2
+    // is numbered 1 again.
+    round_page::Env e;
+    const auto a = e.doc.add_part(PartKind::Footnote, note_story(1));
+    const auto b = e.doc.add_part(PartKind::Footnote, note_story(1));
+    e.doc.settings.mut().footnote_pr.num_restart = scribola_doc::section::NoteRestart::EachPage;
+    Paragraph on_two = citing(1, b);
+    on_two.props.page_break_before = true;
+    e.add(citing(1, a)).add(std::move(on_two));
+    const auto d = e.run();
+    ASSERT_GE(d.pages.size(), 2u);
+    const auto &l = round_page::stretch(d, 1);
+    ASSERT_FALSE(l.layout->inline_texts.empty());
+    EXPECT_EQ(l.layout->inline_texts.front().text, "1");
+}
+
 TEST(Footnotes, MarksShowTheirNumbers) {
     round_page::Env e;
     const auto a = e.doc.add_part(PartKind::Footnote, note_story(1));

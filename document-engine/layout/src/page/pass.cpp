@@ -652,10 +652,14 @@ void index_lines(DocLayout &layout) {
 
 DocLayout layout(const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &o) {
     const auto start = std::chrono::steady_clock::now();
+    // Footnotes that restart on every page need the pages of a pass before:
+    // a section's own rule, else the document's.
+    using scribola_doc::section::NoteRestart;
     bool multi = false;
     if (o.view_mode == ViewPrint)
         for (const auto &[last, props] : doc.sections())
-            multi = multi || props->footnote_pr.num_restart == scribola_doc::section::NoteRestart::EachPage;
+            multi = multi || props->footnote_pr.num_restart.value_or(doc.settings->footnote_pr.num_restart.value_or(
+                                 NoteRestart::Continuous)) == NoteRestart::EachPage;
     auto result = run_passes(doc, multi, [&](const NotePages &notes, const PageCounts &counts, bool may_count,
                                              const FloatMap &floats, bool may_move) {
         return layout_pass(doc, cache, o, notes, counts, may_count, floats, may_move);
