@@ -216,6 +216,24 @@ TEST(Footnotes, TheDocumentsEachPageRuleRestartsThemOnEveryPage) {
     EXPECT_EQ(l.layout->inline_texts.front().text, "1");
 }
 
+TEST(Footnotes, TheDocumentsPlaceForThemHoldsWhereSectionsSetNone) {
+    using scribola_doc::section::NotePos;
+    for (const auto &[pos, beneath] : {std::pair{NotePos::PageBottom, false}, {NotePos::BeneathText, true}}) {
+        round_page::Env e;
+        const auto note = e.doc.add_part(PartKind::Footnote, note_story(1));
+        e.doc.settings.mut().footnote_pr.pos = pos;
+        e.add(citing(1, note));
+        const auto d = e.run();
+        float y = -1;
+        for (const auto &item : d.pages[0].items)
+            if (const auto *l = std::get_if<Placed::Lines>(&item.v); l && l->story == StoryRef::part(note)) y = l->y;
+        ASSERT_GE(y, 0);
+        // The page's text ends at 62 and its body at 150.
+        if (beneath) EXPECT_LT(y, 100);
+        else EXPECT_GT(y, 100);
+    }
+}
+
 TEST(Footnotes, MarksShowTheirNumbers) {
     round_page::Env e;
     const auto a = e.doc.add_part(PartKind::Footnote, note_story(1));

@@ -188,7 +188,9 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
         flow.section_props = &E;
         flow.section_index = s;
         pass.fields.grid = para::Grid::of(doc, E);
-        flow.notes_beneath = E.footnote_pr.pos == scribola_doc::section::NotePos::BeneathText;
+        // Footnotes beneath the text by the section's setting, else the document's.
+        flow.notes_beneath = E.footnote_pr.pos.value_or(doc.settings->footnote_pr.pos.value_or(
+                                 scribola_doc::section::NotePos::PageBottom)) == scribola_doc::section::NotePos::BeneathText;
         flow.valign = std::uint8_t(E.valign);
         // The note separators at the section's text width; the continuous
         // views have no note area.
