@@ -46,6 +46,23 @@ TEST(ChangeCase, CyclesAndKeepsTheSelection) {
     script::run(t, {{.id = "format.changeCase", .args = R"({"mode": "upper"})", .doc = "STRASSE", .sel = "0:0-0:7"}});
 }
 
+TEST(ChangeCase, TurkicTagsOfEveryFormDotTheI) {
+    // The same language tags as AutoCorrect's case rules: two- and
+    // three-letter Turkish and Azerbaijani, Crimean Tatar, in any case.
+    for (const char *tag : {"tr-TR", "tur", "AZ", "aze-AZ", "crh", " tr "}) {
+        Document d = Document::from_text("");
+        scribola_doc::props::CharProps c;
+        c.lang = tag;
+        ASSERT_TRUE(d.insert_text(Pos::body(0, 0), "kIi", c).ok());
+        Session s(std::move(d));
+        fv_select(s, 0, 0, 0, 3);
+        fv_run(s, "format.changeCase", R"({"mode": "upper"})");
+        EXPECT_EQ(s.document.para_at(Pos::body(0, 0))->text, "KI\u0130") << tag;
+        fv_run(s, "format.changeCase", R"({"mode": "lower"})");
+        EXPECT_EQ(s.document.para_at(Pos::body(0, 0))->text, "k\u0131i") << tag;
+    }
+}
+
 TEST(ChangeCase, EnclosedCharactersComeAndGo) {
     Session s(Document::from_text("a12b"));
     fv_select(s, 0, 1, 0, 3);
@@ -117,6 +134,16 @@ TEST(ParaCmds, SortOrdersAsTheWholeKeysDo) {
         for (const std::uint32_t i : {first - 1, last + 1})
             EXPECT_EQ(s.document.body[i]->para()->text, fresh.document.body[i]->para()->text);
     }
+}
+
+TEST(ParaCmds, SortReadsANumberAfterAnyLeadingWhiteSpace) {
+    Session s(Document::from_text("x\n\u00A09 b\n10 a\n\f8 c"));
+    fv_select(s, 0, 0, 3, 1);
+    ASSERT_TRUE(s.run("para.sort", jsonkit::Value(jsonkit::Object{})));
+    std::vector<std::string> texts;
+    for (std::uint32_t i = 0; i < 4; ++i)
+        texts.push_back(s.document.body[i]->para()->text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"\f8 c", "\u00A09 b", "10 a", "x"}));
 }
 
 TEST(ParaCmds, TabsBordersShadingSortAndMoves) {
@@ -301,6 +328,10 @@ TEST(View, ZoomModesAndState) {
     EXPECT_EQ(fv_run(s, "view.interfaceTheme", R"({"value": "blue"})"),
               "error: bad parameters: interface theme: light|dark|system");
     EXPECT_NE(fv_run(s, "view.state").find(R"("zoom":1.1)"), std::string::npos);
+    EXPECT_EQ(fv_run(s, "view.numeral", R"({"value": "HINDI"})"), R"({"value":"hindi"})");
+    EXPECT_EQ(fv_run(s, "view.numeral", R"({"value": "Arab"})"),
+              "error: bad parameters: numeral mode: arabic|hindi|context|system");
+    EXPECT_EQ(fv_run(s, "view.numeral"), R"({"value":"hindi"})");
 }
 
 TEST(Symbols, CharacterCodesAndTheUnicodeToggle) {
@@ -313,11 +344,10 @@ TEST(Symbols, CharacterCodesAndTheUnicodeToggle) {
                         .error = "bad parameters: \"12x\" isn't a character code"},
                        {.id = "text.typeCode", .args = R"({"code": "65", "ansi": 1300})",
                         .error = "bad parameters: ansi must be one of [874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258]"},
-                       {.id = "text.typeCode", .args = R"({"code": "130", "oem": 850})",
-                        .error = "bad parameters: \"130\" isn't a character code"},
-                       {.id = "text.copyright", .doc = "éé€©"},
-                       {.id = "text.toggleUnicode", .doc = "éé€00A9"},
-                       {.id = "text.toggleUnicode", .doc = "éé€©"},
+                       {.id = "text.typeCode", .args = R"({"code": "130", "oem": 850})", .doc = "éé€é"},
+                       {.id = "text.copyright", .doc = "éé€é©"},
+                       {.id = "text.toggleUnicode", .doc = "éé€é00A9"},
+                       {.id = "text.toggleUnicode", .doc = "éé€é©"},
                    });
     Session t(Document::from_text("xU+41 1f"));
     t.selection = Selection::caret(Pos::body(0, 5));
@@ -332,6 +362,31 @@ TEST(Symbols, CharacterCodesAndTheUnicodeToggle) {
     script::run(u, {{.id = "text.toggleUnicode", .doc = "u+41 1\U00010000"}});
     u.selection = Selection::caret(Pos::body(0, 4));
     script::run(u, {{.id = "text.toggleUnicode", .doc = "A 1\U00010000"}});
+}
+
+TEST(Symbols, EachOemCodePageReadsItsOwnUpperHalf) {
+    // A code without a leading zero reads through the chosen OEM page; the
+    // low graphic characters are the same in all of them.
+    const struct {
+        const char *code;
+        int oem;
+        const char *want; // empty: not a character code
+    } cases[] = {
+        {"233", 437, "\u0398"}, {"128", 737, "\u0391"}, {"155", 850, "\u00F8"},
+        {"165", 852, "\u0105"}, {"141", 857, "\u0131"}, {"213", 857, ""},
+        {"128", 866, "\u0410"}, {"1", 866, "\u263A"},   {"127", 737, "\u2302"},
+    };
+    for (const auto &c : cases) {
+        Session s(Document::from_text(""));
+        const std::string args =
+            std::string(R"({"code": ")") + c.code + R"(", "oem": )" + std::to_string(c.oem) + "}";
+        const std::string got = fv_run(s, "text.typeCode", args);
+        if (*c.want)
+            EXPECT_EQ(script::render(s.document), c.want) << c.code << " in " << c.oem << ": " << got;
+        else
+            EXPECT_EQ(got, std::string("error: bad parameters: \"") + c.code + "\" isn't a character code")
+                << c.oem;
+    }
 }
 
 TEST(PasteSpecial, ListsFormsAndPastesTheChosenOne) {

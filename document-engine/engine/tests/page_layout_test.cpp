@@ -83,4 +83,18 @@ TEST(PageLayoutHook, SessionOptionsMapOntoLayoutOptions) {
     EXPECT_TRUE(e.balloons);
     EXPECT_FALSE(e.typing_word || e.check_spelling || e.field_codes || e.show_hidden || e.no_markup);
     EXPECT_TRUE(e.mark_grammar && e.ignore_uppercase && e.ignore_numbers && e.ignore_internet);
+    EXPECT_EQ(e.numeral_mode, scribola_layout::NumeralMode::Hindi);
+}
+
+TEST(PageLayoutHook, SystemNumeralsReachLayoutAsArabic) {
+    // The session has no language to resolve System by, on screen or in export.
+    session::LayoutOptions in;
+    in.key.numeral = 3;
+    for (const bool for_export : {false, true}) {
+        in.for_export = for_export;
+        EXPECT_EQ(session::page_layout_options(in).numeral_mode, scribola_layout::NumeralMode::Arabic)
+            << for_export;
+    }
+    in.key.numeral = 2;
+    EXPECT_EQ(session::page_layout_options(in).numeral_mode, scribola_layout::NumeralMode::Context);
 }

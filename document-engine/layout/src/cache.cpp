@@ -231,15 +231,9 @@ bool has_list_label(const scribola_doc::Document &doc, const scribola_doc::para:
     std::optional<scribola_doc::props::NumRef> num = p.props.numbering;
     if (!num) num = doc.styles->resolve_para_in(p.props).numbering;
     if (!num || num->num == 0) return false;
-    const auto &nb = *doc.numbering;
-    auto it = std::find_if(nb.nums.begin(), nb.nums.end(), [&](const auto &n) { return n.id == num->num; });
-    if (it == nb.nums.end()) return false;
-    auto ab = std::find_if(nb.abstracts.begin(), nb.abstracts.end(),
-                           [&](const auto &a) { return a.id == it->abstract_id; });
-    if (ab == nb.abstracts.end()) return false;
-    const std::size_t level = std::min<std::size_t>(num->level, 8);
-    if (level >= ab->levels.size()) return false;
-    return ab->levels[level].format != scribola_doc::NumFormat::None;
+    // The instance's own level replacement comes before its definition's.
+    const auto level = doc.numbering->level(num->num, std::min<std::uint8_t>(num->level, 8));
+    return level && level->format != scribola_doc::NumFormat::None;
 }
 
 namespace fields {

@@ -8,6 +8,7 @@
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
+#include "scribola_doc/wrap.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -205,6 +206,8 @@ struct FlowPrev {
     float after = 0;
     bool contextual = false;
     float bottom = 0; // where its placed lines end
+    bool after_auto = false;
+    bool listed = false; // it showed a list label
 };
 
 // One call of `flow_blocks`: its input, the cache and list counters it uses,
@@ -264,19 +267,85 @@ bool frames_float(const fields::FieldCtx &ctx, scribola_doc::StoryRef story) {
 
 // A table block: its rows one under the other at y. Tables nested deeper
 // than 8 levels are skipped. Spacing is not compared across a table.
+// Where a floating table of the flow goes, in flow coordinates: by its
+// anchors, alignments and offsets as a floating object, then clear of the
+// floating tables and frames before it unless it may overlap them.
+std::array<float, 4> floating_table_place(const BlockWalk &w, const scribola_doc::Table &t,
+                                          const scribola_doc::table::TableFloat &tf, const table::TableLayout &tl) {
+    double rows = 0;
+    for (const auto &r : tl.rows) rows += r.height;
+    const float width = std::clamp(flow_finite(tl.width), 1.0f, 100000.0f);
+    const float height = float(std::clamp(std::isfinite(rows) ? rows : 0.0, 0.0, 100000.0));
+    Float f;
+    f.h_rel = tf.h_rel, f.v_rel = tf.v_rel, f.h_align = tf.h_align, f.v_align = tf.v_align;
+    f.x = tf.x, f.y = tf.y;
+    using RF = scribola_doc::wrap::RelativeFrom;
+    // Without a page a margin or page anchor keeps the table at the flow's y.
+    if (!(w.area.kind != 2 && w.area.page) && (tf.v_rel == RF::Margin || tf.v_rel == RF::Page))
+        f.y = 0, f.v_align.reset();
+    auto at = anchor_position(w.area, f, 0, w.width, w.y, width, height);
+    at[2] = width, at[3] = height;
+    // Older documents shift an offset-placed table left by its first cell's margin.
+    if (!tf.h_align && w.ctx.document && w.ctx.document->settings->compat_mode < 15)
+        at[0] -= table::first_cell_left_margin(*w.ctx.document, t);
+    for (float &v : at) v = flow_finite(v);
+    std::vector<Rect> before;
+    for (const auto &r : w.float_rects) before.push_back({r[0], r[1], r[2], r[3]});
+    return avoid_table_overlap(at, tf, before, false, 0);
+}
+
 void flow_table_block(BlockWalk &w, std::size_t k, const Path &path) {
-    w.prev.reset();
     const auto *t = k < w.blocks.size() ? std::get_if<scribola_doc::Table>(&w.blocks[k]->v) : nullptr;
     if (!t || w.depth >= 8) return;
+    const auto &tf = t->props.float_;
+    using RF = scribola_doc::wrap::RelativeFrom;
+    // A footer measured on its own leaves out a table that floats against the page.
+    if (tf && tf->v_rel == RF::Page && !w.in_cell && w.area.kind == 2 && !w.story.is_body && w.ctx.document) {
+        const auto part = w.ctx.document->parts.find(w.story.id);
+        if (part != w.ctx.document->parts.end() && part->second.kind == scribola_doc::PartKind::Footer) return;
+    }
     auto tl = table::layout_table(w.ctx, w.story, *t, path, w.depth + 1, w.width);
     for (auto &o : tl.page_placed) w.out.page_placed.push_back(std::move(o));
-    for (const auto &row : tl.rows) {
-        for (const auto &item : row.placed) {
-            w.out.placed.push_back(item);
-            w.out.placed.back().offset(tl.x, w.y);
+    auto place_rows = [&](float x, float y) {
+        for (const auto &row : tl.rows) {
+            for (const auto &item : row.placed) {
+                w.out.placed.push_back(item);
+                w.out.placed.back().offset(x, y);
+            }
+            y += row.height;
         }
-        w.y += row.height;
+        return y;
+    };
+    if (tf) {
+        // It floats: the flow's y and the previous paragraph stay as they were.
+        const auto at = floating_table_place(w, *t, *tf, tl);
+        place_rows(at[0], at[1]);
+        auto d = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1584.0f) : 0.0f; };
+        const float l = d(tf->dist[0]), top = d(tf->dist[1]), r = d(tf->dist[2]), b = d(tf->dist[3]);
+        const std::array<float, 4> outer{at[0] - l, at[1] - top, std::max(at[2] + l + r, 0.0f),
+                                         std::max(at[3] + top + b, 0.0f)};
+        w.out.float_tables.push_back(outer);
+        w.float_rects.push_back(outer);
+        FlowObstacle o;
+        o.x = outer[0], o.y = outer[1], o.w = outer[2], o.h = outer[3];
+        o.exact_probe = 1;
+        w.obstacles.push_back(o);
+        if (tf->v_rel == RF::Page) w.out.page_obstacles.push_back(o);
+        return;
     }
+    w.prev.reset();
+    // An inline table starts below the obstacles that reach into its band.
+    float start = w.y;
+    const float left = tl.x, right = tl.x + tl.width;
+    for (int tries = 0; tries < 64; ++tries) {
+        std::optional<float> below;
+        for (const auto &o : w.obstacles)
+            if (o.y <= start + 0.01f && o.y + o.h > start && o.x < right && o.x + o.w > left)
+                below = std::max(below.value_or(o.y + o.h), o.y + o.h);
+        if (!below) break;
+        start = *below;
+    }
+    w.y = place_rows(tl.x, start);
 }
 
 // A framed paragraph at its frame's size and place, an obstacle to the text
@@ -307,13 +376,26 @@ void place_framed_paragraph(BlockWalk &w, std::size_t k, const Path &path,
               : fr.wrap == "tight"   ? WrapMode::Tight
                                      : WrapMode::Square;
     fl.dist = fr.h_space, fl.dist_top = fl.dist_bottom = fr.v_space;
-    // Placed against the box until anchoring against the page is at hand.
-    float fx = std::clamp(flow_finite(fr.x), -31680.0f, 31680.0f);
-    if (fr.x_align == "left") fx = 0;
-    else if (fr.x_align == "center") fx = (width - fw) / 2;
-    else if (fr.x_align == "right") fx = width - fw;
-    float fy = at_y + std::clamp(flow_finite(fr.y), -31680.0f, 31680.0f);
-    if (fr.y_align == "top") fy = at_y;
+    // The frame in the terms of a floating object, placed by the same rule:
+    // against its column, paragraph, margin or page.
+    using scribola_doc::para::FloatAlign;
+    using RF = scribola_doc::wrap::RelativeFrom;
+    fl.h_rel = fr.h_anchor == "margin" ? RF::Margin : fr.h_anchor == "page" ? RF::Page : RF::Column;
+    fl.v_rel = fr.v_anchor == "margin" ? RF::Margin : fr.v_anchor == "page" ? RF::Page : RF::Paragraph;
+    auto align_of = [](const auto &name, std::string_view start, std::string_view end) -> std::optional<FloatAlign> {
+        if (!name) return std::nullopt;
+        if (*name == start) return FloatAlign::Start;
+        if (*name == "center") return FloatAlign::Center;
+        if (*name == end) return FloatAlign::End;
+        if (*name == "inside") return FloatAlign::Inside;
+        if (*name == "outside") return FloatAlign::Outside;
+        return std::nullopt;
+    };
+    fl.h_align = align_of(fr.x_align, "left", "right");
+    fl.v_align = align_of(fr.y_align, "top", "bottom");
+    fl.x = fr.x, fl.y = fr.y;
+    const auto at = anchor_position(w.area, fl, 0, width, at_y, fw, fh);
+    const float fx = at[0], fy = at[1];
     place_lines(w.out.placed, w.story, path, laid, 0, laid->lines.size(), fx, fy, fw, 0, 0, 0);
     FlowObstacle o = contour_for(fx, fy, fw, fh, fl, {});
     if (o.no_beside != 2) w.obstacles.push_back(o);
@@ -325,11 +407,22 @@ void place_framed_paragraph(BlockWalk &w, std::size_t k, const Path &path,
 float paragraph_top(BlockWalk &w, std::size_t k, const para::ResolvedPara &props) {
     float before = props.space_before;
     float prev_after = w.prev ? w.prev->after : 0.0f;
-    if (w.prev && w.prev->style == props.style) {
+    const auto *settings = w.ctx.document ? &*w.ctx.document->settings : nullptr;
+    // Older documents that allow the space of one style in tables keep it
+    // between the paragraphs of a cell.
+    const bool legacy_cell = w.in_cell && settings && settings->allow_space_of_same_style_in_table &&
+                             (settings->compat_mode == 11 || settings->compat_mode == 12 || settings->compat_mode == 14);
+    if (w.prev && w.prev->style == props.style && !legacy_cell) {
         if (w.prev->contextual) w.y -= prev_after, before = std::max(before - prev_after, 0.0f), prev_after = 0;
         if (props.contextual_spacing) before = 0;
     }
-    if (k > 0 && before > 0 && prev_after > 0) before = std::max(before - prev_after, 0.0f);
+    // Between list items automatic spacing gives no gap.
+    if (k > 0 && w.prev && w.prev->listed && w.labels[k]) {
+        if (w.prev->after_auto) w.y -= prev_after, prev_after = 0;
+        if (props.space_before_auto) before = 0;
+    }
+    const bool sum_spacing = settings && settings->sum_paragraph_spacing;
+    if (k > 0 && before > 0 && prev_after > 0 && !sum_spacing) before = std::max(before - prev_after, 0.0f);
     if (k == 0 && props.space_before_auto) before = 0;
     if (k > 0) before = std::max(before, 0.0f);
     return w.y + before;
@@ -359,18 +452,11 @@ void place_object_on_page(BlockWalk &w, const Path &path, const Float &f, std::u
 // sits on; one that wraps is an obstacle to the text.
 void place_object_in_box(BlockWalk &w, const Path &path, const InlineObject &obj, const Float &f,
                          std::uint32_t offset, float top, float ow, float oh) {
-    const float width = w.width;
-    float ox = std::clamp(flow_finite(f.x), -31680.0f, 31680.0f);
-    using scribola_doc::para::FloatAlign;
-    if (f.h_align == FloatAlign::Center) ox = (width - ow) / 2;
-    else if (f.h_align == FloatAlign::End) ox = width - ow;
-    else if (f.h_align == FloatAlign::Start) ox = 0;
-    float oy = (f.v_rel == scribola_doc::para::RelativeFrom::Paragraph ? top : 0.0f) +
-               std::clamp(flow_finite(f.y), -31680.0f, 31680.0f);
-    if (w.area.kind != 2 && w.area.page) {
-        const auto r = anchor_position(w.area, f, 0, width, top, ow, oh);
-        ox = r[0], oy = r[1];
-    }
+    // Against the paragraph from where it stands before its space before,
+    // against anything else from its text's top.
+    const float caller_y = f.v_rel == scribola_doc::para::RelativeFrom::Paragraph ? w.y : top;
+    const auto at = anchor_position(w.area, f, 0, w.width, caller_y, ow, oh);
+    const float ox = at[0], oy = at[1];
     std::vector<std::pair<float, float>> poly;
     if (w.ctx.document) {
         if (auto outline = picture_wrap_outline(w.ctx.document->media, w.cache, obj); outline && *outline)
@@ -379,7 +465,12 @@ void place_object_in_box(BlockWalk &w, const Path &path, const InlineObject &obj
     FlowObstacle o = contour_for(ox, oy, ow, oh, f, poly);
     if (o.no_beside != 2) {
         w.obstacles.push_back(o);
-        w.floats_bottom = std::max(w.floats_bottom, o.y + o.h);
+        // The lowest point of the object itself, turned, without its
+        // distance from the text.
+        const float r = f.spin().angle * 0.017453292f;
+        const float a = std::fabs(ow * std::sin(r)), b = std::fabs(oh * std::cos(r));
+        const float th = (std::isfinite(a) ? a : 0.0f) + (std::isfinite(b) ? b : 0.0f);
+        w.floats_bottom = std::max(w.floats_bottom, oy + (oh - th) / 2 + std::max(th, 0.0f));
     }
     Placed::Object rec{.path = path,
                        .story = w.story,
@@ -453,7 +544,7 @@ void place_paragraph_lines(BlockWalk &w, std::size_t k, const Path &path, const 
     const bool last = k + 1 == w.blocks.size();
     const float after = props.space_after_auto && last ? 0.0f : props.space_after;
     w.y = top + top_band + flow_finite(laid->height) + bottom_band + after;
-    w.prev = FlowPrev{props.style, after, props.contextual_spacing, bottom};
+    w.prev = FlowPrev{props.style, after, props.contextual_spacing, bottom, props.space_after_auto, w.labels[k].has_value()};
 }
 
 // A paragraph block: framed, or in the flow after its space before and its

@@ -1,5 +1,6 @@
 #include "layout_fonts.hpp"
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/numbering.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/fields.hpp"
@@ -92,6 +93,41 @@ TEST(BlockFlow, SpacingBetweenParagraphs) {
     EXPECT_EQ(e.cache.misses, misses);
 }
 
+TEST(BlockFlow, SpacingFollowsTheDocumentsSettingsAndLists) {
+    {
+        FlowEnv e;
+        e.doc->settings.mut().sum_paragraph_spacing = true;
+        EXPECT_NEAR(gap(e.flow({flow_para("a", 0, 12), flow_para("b", 6, 0)})), 18, 0.001);
+    }
+    {
+        // Older documents that allow the space of one style in tables keep
+        // contextual spacing off inside cells, not outside them.
+        FlowEnv e;
+        auto &st = e.doc->settings.mut();
+        st.allow_space_of_same_style_in_table = true;
+        st.compat_mode = 14;
+        Blocks b;
+        for (const auto &p : {flow_para("a", 0, 12, true), flow_para("b", 6, 0, true)}) b.push_back(BlockRef(Block(p)));
+        EXPECT_NEAR(gap(flow_blocks(e.ctx, StoryRef::body(), b, {}, true, 300, nullptr, 0, {})), 12, 0.001);
+        EXPECT_NEAR(gap(e.flow({flow_para("a", 0, 12, true), flow_para("b", 6, 0, true)})), 0, 0.001);
+    }
+    {
+        // Two list items with automatic spacing have no gap between them.
+        FlowEnv e;
+        const auto list = e.doc->numbering.mut().try_add_list(scribola_doc::numbering::ListKind(
+            scribola_doc::numbering::ListKind::Bullet));
+        ASSERT_TRUE(list.ok());
+        std::vector<Paragraph> items;
+        for (const char *t : {"a", "b"}) {
+            Paragraph p = flow_para(t, 14, 14);
+            p.props.numbering = scribola_doc::props::NumRef{list.value(), 0};
+            p.props.space_before_auto = p.props.space_after_auto = true;
+            items.push_back(std::move(p));
+        }
+        EXPECT_NEAR(gap(e.flow(items)), 0, 0.001);
+    }
+}
+
 TEST(BlockFlow, TextWrapsBesideAFloatingPicture) {
     FlowEnv e;
     Paragraph p = flow_para(std::string(400, 'x').replace(0, 400, [] {
@@ -115,10 +151,58 @@ TEST(BlockFlow, TextWrapsBesideAFloatingPicture) {
     EXPECT_GE(L.lines[0].x_start, 100);           // beside the picture
     EXPECT_EQ(L.lines.back().x_start, 0);          // below it
     EXPECT_FLOAT_EQ(f.floats_bottom, 60);
+    // The lowest point is the picture's own, turned, without its distance.
+    p.objects.back().as<InlineObject::Image>()->float_.dist_bottom = 10;
+    p.rev = scribola_doc::para::next_rev();
+    EXPECT_FLOAT_EQ(e.flow({p}).floats_bottom, 60);
+    p.objects.back().as<InlineObject::Image>()->float_.rot = 90;
+    p.rev = scribola_doc::para::next_rev();
+    EXPECT_NEAR(e.flow({p}).floats_bottom, 80, 0.01);
     // Obstacles wholly above the origin are left out.
     std::vector<FlowObstacle> obs = {{0, 0, 10, 10}, {0, 5, 10, 10}};
     EXPECT_EQ(local_obstacles(obs, 0, 10).size(), 1u);
     EXPECT_EQ(local_obstacles(obs, 0, 10)[0].top, -5);
+}
+
+TEST(BlockFlow, FloatingPicturesInABoxGoByTheirAnchors) {
+    // A note's flow has no page: the picture's place comes from the box, the
+    // paragraph's position before its space before, and its alignments.
+    using scribola_doc::para::FloatAlign;
+    using RF = scribola_doc::para::RelativeFrom;
+    struct Case {
+        const char *name;
+        std::optional<FloatAlign> align;
+        RF v_rel;
+        float x, y;
+    };
+    const Case cases[] = {
+        {"by offsets against the paragraph", std::nullopt, RF::Paragraph, 30, 5},
+        {"inside without a page is left", FloatAlign::Inside, RF::Paragraph, 0, 5},
+        {"outside without a page is right", FloatAlign::Outside, RF::Paragraph, 300 - 100, 5},
+        {"against the line from the text's top", std::nullopt, RF::Line, 30, 20 + 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowEnv e;
+        Paragraph p = flow_para("text", 20, 0);
+        InlineObject::Image img;
+        img.w = 100, img.h = 60;
+        img.float_.wrap = scribola_doc::para::WrapMode::Square;
+        img.float_.h_align = c.align;
+        img.float_.v_rel = c.v_rel;
+        img.float_.x = 30, img.float_.y = 5;
+        p.text += "\xEF\xBF\xBC";
+        p.runs.back().len += 3;
+        p.objects.push_back(InlineObject(img));
+        Blocks b{BlockRef(Block(p))};
+        const auto f = flow_blocks(e.ctx, StoryRef::part(3), b, {}, false, 300, nullptr, 0, AnchorArea{nullptr, 0, 0, 0, 2});
+        const Placed::Object *rec = nullptr;
+        for (const auto &it : f.placed)
+            if (const auto *o = std::get_if<Placed::Object>(&it.v)) rec = o;
+        ASSERT_TRUE(rec);
+        EXPECT_NEAR(rec->x, c.x, 0.01);
+        EXPECT_NEAR(rec->y, c.y, 0.01);
+    }
 }
 
 TEST(BlockFlow, ObstaclesOfFloatingObjects) {
@@ -271,6 +355,15 @@ TEST(ParagraphCache, ListLevelsWithoutNumberShowNoLabel) {
     EXPECT_FALSE(has_list_label(doc, p));
     p.props.numbering = scribola_doc::props::NumRef{9, 0};
     EXPECT_FALSE(has_list_label(doc, p));
+    // An instance that replaces a level decides by its own replacement.
+    scribola_doc::Numbering::Num replaced{4, 7};
+    replaced.level_overrides = {{0, {1, scribola_doc::NumFormat::None, ""}},
+                                {1, {1, scribola_doc::NumFormat::Decimal, "%2."}}};
+    doc.numbering.mut().nums.push_back(replaced);
+    p.props.numbering = scribola_doc::props::NumRef{4, 0};
+    EXPECT_FALSE(has_list_label(doc, p));
+    p.props.numbering = scribola_doc::props::NumRef{4, 1};
+    EXPECT_TRUE(has_list_label(doc, p));
 }
 
 TEST(BlockFlow, FramedParagraphsFloatBesideTheText) {
@@ -299,4 +392,83 @@ TEST(BlockFlow, FramedParagraphsFloatBesideTheText) {
     framed.rev = scribola_doc::para::next_rev();
     auto wide = e.flow({framed}, 2000);
     EXPECT_EQ(lines_of(wide)[0]->layout->lines[0].x_end, 1584 + 5); // the right indent is -5
+}
+
+TEST(BlockFlow, TablesFloatByTheirPlacementOrStartBelowObstacles) {
+    auto cell_table = [](float width) {
+        scribola_doc::Table t = scribola_doc::Table::new_(1, 1, width);
+        t.rows[0].cells[0].blocks = {BlockRef(Block(flow_para("v tabulce")))};
+        return t;
+    };
+    struct Case {
+        const char *name;
+        std::uint32_t compat;
+        float x;      // offset
+        float want_x; // of the table in the flow
+    };
+    const Case cases[] = {
+        {"by its offset", 15, 40, 40},
+        {"older documents shift by the first cell's margin", 14, 40, 40 - 5.4f},
+        {"the offset is bounded", 15, 40000, 31680},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowEnv e;
+        e.doc->settings.mut().compat_mode = c.compat;
+        auto t = cell_table(100);
+        scribola_doc::table::TableFloat tf;
+        tf.x = c.x, tf.y = 10;
+        t.props.float_ = tf;
+        Blocks b{BlockRef(Block(t)), BlockRef(Block(flow_para("potom")))};
+        const auto f = flow_blocks(e.ctx, StoryRef::body(), b, {}, false, 300, nullptr, 0, {});
+        ASSERT_EQ(f.float_tables.size(), 1u);
+        EXPECT_NEAR(f.float_tables[0][0], c.want_x, 0.01);
+        EXPECT_NEAR(f.float_tables[0][1], 10, 0.01);
+        // The paragraph after it starts at the top: a floating table takes no room.
+        EXPECT_NEAR(lines_of(f).back()->y, 0, 0.01);
+    }
+    // An inline table starts below a frame that reaches into its band.
+    FlowEnv e;
+    Paragraph framed = flow_para("r");
+    scribola_doc::props::TextFrame fr;
+    fr.w = 100, fr.h = 40, fr.h_exact = true;
+    framed.props.frame = fr;
+    Blocks b{BlockRef(Block(framed)), BlockRef(Block(cell_table(300)))};
+    const auto f = flow_blocks(e.ctx, StoryRef::body(), b, {}, false, 300, nullptr, 0, {});
+    const auto ls = lines_of(f);
+    ASSERT_EQ(ls.size(), 2u);
+    EXPECT_GE(ls[1]->y, 40 - 0.01);
+}
+
+TEST(BlockFlow, FramesAnchorToTheirColumnMarginOrPage) {
+    // A box at (72, 100) on a Letter page with 72 pt margins; a 100 pt frame.
+    FlowEnv e;
+    scribola_doc::section::SectionProps page;
+    const AnchorArea area{&page, 72, 100, 1, 0};
+    struct Case {
+        const char *name, *h_anchor, *x_align, *v_anchor, *y_align;
+        float x, y; // of the frame in the box
+    };
+    const Case cases[] = {
+        {"right of its column", "text", "right", "text", "", 300 - 100, 0},
+        {"right of the page", "page", "right", "text", "", 612 - 100 - 72, 0},
+        {"centred on the margins", "margin", "center", "text", "", 72 + (468 - 100) / 2.0f - 72, 0},
+        {"at the top of the page", "text", "", "page", "top", 0, -100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Paragraph framed = flow_para("r");
+        scribola_doc::props::TextFrame fr;
+        fr.w = 100;
+        fr.h_anchor = c.h_anchor, fr.v_anchor = c.v_anchor;
+        if (*c.x_align) fr.x_align = std::string(c.x_align);
+        if (*c.y_align) fr.y_align = std::string(c.y_align);
+        framed.props.frame = fr;
+        Blocks b{BlockRef(Block(framed))};
+        const auto f = flow_blocks(e.ctx, StoryRef::part(7), b, {}, false, 300, nullptr, 0, area);
+        const auto ls = lines_of(f);
+        ASSERT_EQ(ls.size(), 1u);
+        EXPECT_NEAR(ls[0]->x, c.x, 0.01);
+        EXPECT_NEAR(ls[0]->y, c.y, 0.01);
+    }
 }

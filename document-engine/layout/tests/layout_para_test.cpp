@@ -496,9 +496,4 @@ TEST(LayoutPara, GridOfSectionAndNumeralModes) {
     EXPECT_EQ(g.snap_all, 1);
     EXPECT_FLOAT_EQ(g.char_pitch, g.base_size + 1);
 
-    using scribola_layout::NumeralMode;
-    EXPECT_EQ(scribola_layout::numeral_mode_from_name("HINDI"), NumeralMode::Hindi);
-    EXPECT_EQ(scribola_layout::numeral_mode_from_name("Context"), NumeralMode::Context);
-    EXPECT_EQ(scribola_layout::numeral_mode_from_name("system"), NumeralMode::System);
-    EXPECT_EQ(scribola_layout::numeral_mode_from_name("roman"), NumeralMode::Arabic);
 }

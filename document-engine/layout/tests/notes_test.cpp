@@ -148,6 +148,92 @@ TEST(Footnotes, NumbersFollowTheSectionsRules) {
     }
 }
 
+TEST(Footnotes, ReferencesInTextOffThePageGetNoNumber) {
+    // Notes 1 and 3 stand in plain text, 2 in a tracked deletion, 4 in the
+    // old place of a move; each flag keeps its kind of text off the page.
+    struct Case {
+        const char *name;
+        bool hide_deleted, hide_moved;
+        std::vector<std::uint32_t> numbers; // 0: no entry
+    };
+    const Case cases[] = {
+        {"all shown", false, false, {1, 2, 3, 4}},
+        {"deletions hidden", true, false, {1, 0, 2, 3}},
+        {"moves hidden", false, true, {1, 2, 3, 0}},
+        {"both hidden", true, true, {1, 0, 2, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        round_page::Env e;
+        auto &revisions = e.doc.revisions.mut();
+        revisions.push_back({scribola_doc::Revision::Kind::Delete, "a", "", std::nullopt});
+        revisions.push_back({scribola_doc::Revision::Kind::Delete, "a", "", std::string("move1")});
+        std::vector<std::uint32_t> ids;
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            ids.push_back(e.doc.add_part(PartKind::Footnote, note_story(1)));
+            Paragraph p = round_page::para(1);
+            InlineObject::NoteRef ref;
+            ref.id = ids.back();
+            auto props = round_page::chars();
+            if (i == 1) props.del = 0u;
+            if (i == 3) props.del = 1u;
+            (void)p.insert_object(2, InlineObject(ref), props);
+            e.add(std::move(p));
+        }
+        const auto map = fields::number_notes(e.doc, {}, c.hide_deleted, c.hide_moved);
+        std::vector<std::uint32_t> got;
+        for (auto id : ids) got.push_back(map->count(id) ? map->at(id).number : 0);
+        EXPECT_EQ(got, c.numbers);
+    }
+}
+
+TEST(Footnotes, NumberingStartsWithinItsBounds) {
+    for (const auto &[start, first] : {std::pair<std::uint32_t, std::uint32_t>{0, 1}, {40000, 32767}, {7, 7}}) {
+        round_page::Env e;
+        const auto note = e.doc.add_part(PartKind::Footnote, note_story(1));
+        e.add(citing(1, note));
+        e.doc.last_section.mut().footnote_pr.num_start = start;
+        const auto map = fields::number_notes(e.doc, {});
+        ASSERT_TRUE(map->count(note));
+        EXPECT_EQ(map->at(note).number, first) << start;
+    }
+}
+
+TEST(Footnotes, TheDocumentsEachPageRuleRestartsThemOnEveryPage) {
+    // The sections leave the rule to the document: the first note of page 2
+    // is numbered 1 again.
+    round_page::Env e;
+    const auto a = e.doc.add_part(PartKind::Footnote, note_story(1));
+    const auto b = e.doc.add_part(PartKind::Footnote, note_story(1));
+    e.doc.settings.mut().footnote_pr.num_restart = scribola_doc::section::NoteRestart::EachPage;
+    Paragraph on_two = citing(1, b);
+    on_two.props.page_break_before = true;
+    e.add(citing(1, a)).add(std::move(on_two));
+    const auto d = e.run();
+    ASSERT_GE(d.pages.size(), 2u);
+    const auto &l = round_page::stretch(d, 1);
+    ASSERT_FALSE(l.layout->inline_texts.empty());
+    EXPECT_EQ(l.layout->inline_texts.front().text, "1");
+}
+
+TEST(Footnotes, TheDocumentsPlaceForThemHoldsWhereSectionsSetNone) {
+    using scribola_doc::section::NotePos;
+    for (const auto &[pos, beneath] : {std::pair{NotePos::PageBottom, false}, {NotePos::BeneathText, true}}) {
+        round_page::Env e;
+        const auto note = e.doc.add_part(PartKind::Footnote, note_story(1));
+        e.doc.settings.mut().footnote_pr.pos = pos;
+        e.add(citing(1, note));
+        const auto d = e.run();
+        float y = -1;
+        for (const auto &item : d.pages[0].items)
+            if (const auto *l = std::get_if<Placed::Lines>(&item.v); l && l->story == StoryRef::part(note)) y = l->y;
+        ASSERT_GE(y, 0);
+        // The page's text ends at 62 and its body at 150.
+        if (beneath) EXPECT_LT(y, 100);
+        else EXPECT_GT(y, 100);
+    }
+}
+
 TEST(Footnotes, MarksShowTheirNumbers) {
     round_page::Env e;
     const auto a = e.doc.add_part(PartKind::Footnote, note_story(1));

@@ -76,6 +76,25 @@ TEST(ParagraphPlacement, SpaceBetweenParagraphs) {
         auto d = e.run();
         EXPECT_FLOAT_EQ(piece(d, 1).y - (piece(d, 0).y + 12), c.gap);
     }
+    // With summed spacing the space after and the space before add up.
+    Env e;
+    e.doc.settings.mut().sum_paragraph_spacing = true;
+    e.add(lines_para(1, "", 0, 12)).add(lines_para(1, "", 18, 0));
+    auto d = e.run();
+    EXPECT_FLOAT_EQ(piece(d, 1).y - (piece(d, 0).y + 12), 30);
+}
+
+TEST(ParagraphPlacement, SpaceBeforeAfterAPageBreakBeforeInOlderDocuments) {
+    // Before compatibility mode 15 a paragraph that opens its page through
+    // page break before keeps its space before.
+    for (const auto &[mode, y] : {std::pair<std::uint32_t, float>{15, 50}, {14, 60}}) {
+        Env e;
+        e.doc.settings.mut().compat_mode = mode;
+        Paragraph broke = lines_para(1, "", 10, 0);
+        broke.props.page_break_before = true;
+        e.add(lines_para(1)).add(broke);
+        EXPECT_FLOAT_EQ(piece(e.run(), 1).y, y) << mode;
+    }
 }
 
 TEST(ParagraphPlacement, SpaceBeforeAtTheTopOfAPage) {

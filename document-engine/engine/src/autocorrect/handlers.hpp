@@ -24,6 +24,9 @@ std::size_t char_count(std::string_view s);
 // raises to dotted İ; İ always lowers to a plain i.
 std::string lower(std::string_view s, bool turkic = false);
 std::string upper(std::string_view s, bool turkic = false);
+// Whether a language tag follows the Turkic case rules (dotted and dotless i):
+// Turkish, Azerbaijani and Crimean Tatar.
+bool is_turkic(std::string_view tag);
 // Whether the text holds a Unicode white-space character.
 bool holds_white(std::string_view s);
 

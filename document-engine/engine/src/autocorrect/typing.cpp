@@ -18,6 +18,17 @@
 
 namespace scribola_engine::autocorrect {
 
+bool is_turkic(std::string_view tag) {
+    using namespace scribola_proof::lang;
+    std::string_view primary = tag.substr(0, tag.find_first_of("-_"));
+    while (!primary.empty() && primary.front() == ' ')
+        primary.remove_prefix(1);
+    while (!primary.empty() && primary.back() == ' ')
+        primary.remove_suffix(1);
+    return from_tag(tag) == ProofLang::Tr || core_base::text::ascii_iequal(primary, "az") ||
+           core_base::text::ascii_iequal(primary, "aze") || core_base::text::ascii_iequal(primary, "crh");
+}
+
 namespace {
 
 using core_base::text::is_white_space;
@@ -255,18 +266,7 @@ Language language_at(const Session& s, const Paragraph& p, std::size_t at) {
     }
     if (!tag)
         return {};
-    using namespace scribola_proof::lang;
-    const ProofLang lang = from_tag(*tag);
-    std::string_view primary = *tag;
-    primary = primary.substr(0, primary.find_first_of("-_"));
-    while (!primary.empty() && primary.front() == ' ')
-        primary.remove_prefix(1);
-    while (!primary.empty() && primary.back() == ' ')
-        primary.remove_suffix(1);
-    const bool turkic = lang == ProofLang::Tr || core_base::text::ascii_iequal(primary, "az") ||
-                        core_base::text::ascii_iequal(primary, "aze") ||
-                        core_base::text::ascii_iequal(primary, "crh");
-    return {is_english(lang), turkic};
+    return {is_english(scribola_proof::lang::from_tag(*tag)), is_turkic(*tag)};
 }
 
 // Replaces text[from, to) of the caret's paragraph with `with`, in the

@@ -6,6 +6,7 @@
 
 #include <unicode/uchar.h>
 
+#include "autocorrect/handlers.hpp"
 #include "core_base/case_map.hpp"
 #include "scribola_doc/border_style.hpp"
 #include "scribola_doc/enclosure.hpp"
@@ -47,11 +48,6 @@ bool is_lower(char32_t c) {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE);
 }
 
-bool turkic_lang(std::string_view tag) {
-    const std::string l = core_base::text::ascii_lower(tag.substr(0, tag.find_first_of("-_")));
-    return l == "tr" || l == "az" || l == "crh";
-}
-
 std::vector<Live> live_chars(const Session& s, const Paragraph& p, std::size_t from, std::size_t to) {
     std::vector<Live> out;
     std::size_t at = 0;
@@ -61,7 +57,7 @@ std::vector<Live> live_chars(const Session& s, const Paragraph& p, std::size_t f
         if (run.props.del || b <= from || a >= to)
             continue;
         const auto rc = s.document.styles->resolve_char_in(p.props.style, nullptr, run.props);
-        const bool turkic = turkic_lang(rc.lang.value_or(s.default_language.value_or("")));
+        const bool turkic = autocorrect::is_turkic(rc.lang.value_or(s.default_language.value_or("")));
         bool own = false;
         if (run.props.ins && *run.props.ins < s.document.revisions->size())
             own = (*s.document.revisions)[*run.props.ins].author == s.author();

@@ -1,6 +1,8 @@
 // The session's layout hook filled with page layout.
 #include "scribola_engine/page_layout.hpp"
 
+#include "scribola_layout/fields.hpp"
+
 #include <charconv>
 #include <string_view>
 
@@ -33,6 +35,14 @@ void read_outline(std::string_view text, scribola_layout::LayoutOptions& o) {
     }
 }
 
+// The view's numeral mode as layout takes it. The session knows no language
+// of its own, so System reaches layout as Arabic, for the screen and for
+// export alike.
+scribola_layout::NumeralMode session_numerals(std::uint8_t numeral) {
+    const auto mode = static_cast<scribola_layout::NumeralMode>(numeral <= 3 ? numeral : 0);
+    return scribola_layout::resolve_numeral_mode(mode, std::nullopt);
+}
+
 } // namespace
 
 void PageLayoutCache::clear() {
@@ -54,7 +64,7 @@ scribola_layout::LayoutOptions page_layout_options(const LayoutOptions& in) {
         o.view_mode = 0;
         o.mark_grammar = o.ignore_uppercase = o.ignore_numbers = o.ignore_internet = true;
         o.balloons = in.show_comments;
-        o.numeral_mode = static_cast<scribola_layout::NumeralMode>(k.numeral <= 3 ? k.numeral : 0);
+        o.numeral_mode = session_numerals(k.numeral);
         o.file_name = std::make_shared<const std::string>(in.file_name);
         o.file_path = std::make_shared<const std::string>(in.file_path);
         return o;
@@ -82,7 +92,7 @@ scribola_layout::LayoutOptions page_layout_options(const LayoutOptions& in) {
     o.check_spelling = k.proofing;
     o.balloons = false;
     o.field_codes = in.field_codes;
-    o.numeral_mode = static_cast<scribola_layout::NumeralMode>(k.numeral <= 3 ? k.numeral : 0);
+    o.numeral_mode = session_numerals(k.numeral);
     return o;
 }
 

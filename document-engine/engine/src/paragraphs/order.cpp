@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "core_base/text.hpp"
 #include "outline/outline.hpp"
 #include "paragraphs/more_handlers.hpp"
 #include "scribola_engine/para_cmds.hpp"
@@ -39,9 +40,15 @@ std::uint64_t big_endian(std::string_view bytes) {
 }
 
 std::optional<double> leading_number(std::string_view t) {
+    // Any Unicode white space before the digits is trimmed, a no-break space
+    // or a page break as much as a space.
     std::size_t a = 0;
-    while (a < t.size() && (t[a] == ' ' || t[a] == '\t' || t[a] == '\n' || t[a] == '\r'))
-        ++a;
+    while (a < t.size()) {
+        const auto d = core_base::text::utf8_decode(t, a);
+        if (!d.valid || !core_base::text::is_white_space(d.c))
+            break;
+        a += d.length;
+    }
     std::size_t b = a;
     while (b < t.size() && t[b] >= '0' && t[b] <= '9')
         ++b;

@@ -4,8 +4,8 @@
 // document.
 #include <cmath>
 
-#include "core_base/text.hpp"
 #include "scribola_engine/session.hpp"
+#include "scribola_layout/fields.hpp"
 #include "view/handlers.hpp"
 
 namespace scribola_engine::cmd::view::handlers {
@@ -223,13 +223,12 @@ CmdResult numeral(Session& s, const jsonkit::Value& args) {
         return jsonkit::Value(
             jsonkit::Object{{"value", std::string(NAMES[static_cast<std::size_t>(s.view.numeral)])}});
     const std::string* t = v->as_string();
-    const std::string lower = t ? core_base::text::ascii_lower(*t) : std::string();
-    for (std::size_t i = 0; i < 4; ++i)
-        if (t && lower == NAMES[i]) {
-            s.view.numeral = static_cast<session::Numeral>(i);
-            s.relayout();
-            return jsonkit::Value(jsonkit::Object{{"value", std::string(NAMES[i])}});
-        }
+    if (const auto mode = t ? scribola_layout::parse_numeral_mode(*t) : std::nullopt) {
+        const auto i = static_cast<std::size_t>(*mode);
+        s.view.numeral = static_cast<session::Numeral>(i);
+        s.relayout();
+        return jsonkit::Value(jsonkit::Object{{"value", std::string(NAMES[i])}});
+    }
     return core_base::err(CmdError::bad_params("numeral mode: arabic|hindi|context|system"));
 }
 

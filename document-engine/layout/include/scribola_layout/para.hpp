@@ -54,8 +54,6 @@ struct MathLayout;
 
 // Digit shapes of the view: "arabic" 0, "hindi" 1, "context" 2, "system" 3.
 enum class NumeralMode : std::uint8_t { Arabic, Hindi, Context, System };
-// The mode of a name, ASCII case ignored; Arabic for any other name.
-NumeralMode numeral_mode_from_name(std::string_view name);
 
 namespace para {
 

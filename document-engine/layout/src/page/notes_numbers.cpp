@@ -20,7 +20,8 @@ using scribola_doc::section::NoteRestart;
 
 NoteWalk::Half half_of(const NoteProps &own, const NoteProps &doc, bool endnote) {
     NoteWalk::Half h;
-    h.start = own.num_start.value_or(doc.num_start.value_or(1));
+    // Numbering starts at 1 at the least and at 32767 at the most.
+    h.start = std::clamp<std::uint32_t>(own.num_start.value_or(doc.num_start.value_or(1)), 1, 32767);
     h.format = own.num_fmt.value_or(
         doc.num_fmt.value_or(endnote ? scribola_doc::NumFormat::LowerRoman : scribola_doc::NumFormat::Decimal));
     h.restart = std::uint8_t(own.num_restart.value_or(doc.num_restart.value_or(NoteRestart::Continuous)));
@@ -55,9 +56,22 @@ void walk_para(NoteWalk &w, const scribola_doc::Document &doc, std::size_t block
         if (number_note(w, block, p, k) && !p.objects[k].text_boxes().empty()) walk_boxes(w, doc, block, p.objects[k]);
 }
 
+// Whether an object stands in tracked-away text that the pass does not draw
+// inline: a deletion by the first flag, a move's old place by the second.
+bool revision_hidden(const NoteWalk &w, const scribola_doc::Paragraph &p, std::size_t at) {
+    if (!w.doc || (!w.hide_deleted && !w.hide_moved)) return false;
+    const auto &del = p.props_at(at + 1).del;
+    if (!del) return false;
+    const auto &revisions = *w.doc->revisions;
+    const bool move = *del < revisions.size() && revisions[*del].move_name.has_value();
+    return move ? w.hide_moved : w.hide_deleted;
+}
+
 } // namespace
 
-NoteWalk::NoteWalk(const scribola_doc::Document &doc, const NotePages &note_pages) : pages(&note_pages) {
+NoteWalk::NoteWalk(const scribola_doc::Document &doc, const NotePages &note_pages, bool hide_deleted_text,
+                   bool hide_moved_text)
+    : pages(&note_pages), doc(&doc), hide_deleted(hide_deleted_text), hide_moved(hide_moved_text) {
     const auto secs = doc.sections();
     for (const auto &[last, props] : secs) {
         sections.push_back(last);
@@ -70,7 +84,9 @@ bool number_note(NoteWalk &w, std::size_t block, const scribola_doc::Paragraph &
     if (w.hidden_of != &para) {
         w.hidden_of = &para;
         w.hidden.assign(para.objects.size(), false);
-        for (std::size_t k = 0; k < para.objects.size(); ++k) w.hidden[k] = float_hidden(para.objects[k]);
+        const auto offsets = para.object_offsets();
+        for (std::size_t k = 0; k < para.objects.size(); ++k)
+            w.hidden[k] = float_hidden(para.objects[k]) || (k < offsets.size() && revision_hidden(w, para, offsets[k]));
     }
     if (object < w.hidden.size() && w.hidden[object]) return false;
     if (object >= para.objects.size()) return true;
@@ -102,8 +118,9 @@ bool number_note(NoteWalk &w, std::size_t block, const scribola_doc::Paragraph &
 }
 
 std::shared_ptr<std::map<std::uint32_t, NoteNum>> number_notes(const scribola_doc::Document &doc,
-                                                               const NotePages &note_pages) {
-    NoteWalk w(doc, note_pages);
+                                                               const NotePages &note_pages, bool hide_deleted,
+                                                               bool hide_moved) {
+    NoteWalk w(doc, note_pages, hide_deleted, hide_moved);
     for (std::size_t b = 0; b < doc.body.size(); ++b)
         scribola_doc::for_each_para(*doc.body[b], [&](const scribola_doc::Paragraph &p) { walk_para(w, doc, b, p); });
     return w.map;

@@ -38,16 +38,22 @@ struct NoteWalk {
     std::array<std::uint32_t, 2> ordinals{};
     std::shared_ptr<std::map<std::uint32_t, NoteNum>> map = std::make_shared<std::map<std::uint32_t, NoteNum>>();
     scribola_doc::BoxBudget boxes;
+    const scribola_doc::Document *doc = nullptr;
+    // The pass's revision flags: deleted and moved-from text not drawn inline.
+    bool hide_deleted = false, hide_moved = false;
 
-    NoteWalk(const scribola_doc::Document &doc, const NotePages &note_pages);
+    NoteWalk(const scribola_doc::Document &doc, const NotePages &note_pages, bool hide_deleted = false,
+             bool hide_moved = false);
 };
 
 // Numbers the reference at `object` of the paragraph met in top-level block
 // `block`; false when the walk must not go into the object's text boxes.
 bool number_note(NoteWalk &walk, std::size_t block, const scribola_doc::Paragraph &para, std::size_t object);
-// Every body reference numbered, text boxes included.
+// Every body reference numbered, text boxes included; a reference in text
+// that the revision flags keep off the page gets no number.
 std::shared_ptr<std::map<std::uint32_t, NoteNum>> number_notes(const scribola_doc::Document &doc,
-                                                               const NotePages &note_pages);
+                                                               const NotePages &note_pages, bool hide_deleted = false,
+                                                               bool hide_moved = false);
 // A fingerprint of the numbers and formats, for the layout key.
 std::uint64_t notes_fingerprint(const std::map<std::uint32_t, NoteNum> &map);
 

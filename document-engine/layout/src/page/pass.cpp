@@ -20,6 +20,7 @@
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/section.hpp"
 #include "scribola_layout/cache.hpp"
+#include "scribola_layout/fields.hpp"
 
 namespace scribola_layout {
 
@@ -187,7 +188,9 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
         flow.section_props = &E;
         flow.section_index = s;
         pass.fields.grid = para::Grid::of(doc, E);
-        flow.notes_beneath = E.footnote_pr.pos == scribola_doc::section::NotePos::BeneathText;
+        // Footnotes beneath the text by the section's setting, else the document's.
+        flow.notes_beneath = E.footnote_pr.pos.value_or(doc.settings->footnote_pr.pos.value_or(
+                                 scribola_doc::section::NotePos::PageBottom)) == scribola_doc::section::NotePos::BeneathText;
         flow.valign = std::uint8_t(E.valign);
         // The note separators at the section's text width; the continuous
         // views have no note area.
@@ -404,7 +407,7 @@ void start_pass(PassCtx &pass, const scribola_doc::Document &doc, LayoutCache &c
                                std::uint8_t(o.ignore_internet)};
     f.view.show_hidden = o.show_hidden;
     f.view.field_codes = o.field_codes;
-    f.view.numerals = o.numeral_mode == NumeralMode::System ? NumeralMode::Arabic : o.numeral_mode;
+    f.view.numerals = resolve_numeral_mode(o.numeral_mode, std::nullopt);
     f.hide_deletions = pass.hide_deleted, f.hide_moves = pass.hide_moved;
     // Body paragraphs note page-count fields; headers and footers, measured
     // later, do not.
@@ -452,7 +455,7 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
     std::vector<SectionProps> own; // the print view's sections as the document has them
     start_pass(pass, doc, cache, o, page_counts, own);
     auto &f = pass.fields;
-    f.note_numbers = fields::number_notes(doc, note_pages);
+    f.note_numbers = fields::number_notes(doc, note_pages, pass.hide_deleted, pass.hide_moved);
     f.notes = fields::notes_fingerprint(*f.note_numbers);
     {
         std::vector<std::tuple<std::uint32_t, std::uint32_t, std::size_t>> order;
@@ -651,10 +654,14 @@ void index_lines(DocLayout &layout) {
 
 DocLayout layout(const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &o) {
     const auto start = std::chrono::steady_clock::now();
+    // Footnotes that restart on every page need the pages of a pass before:
+    // a section's own rule, else the document's.
+    using scribola_doc::section::NoteRestart;
     bool multi = false;
     if (o.view_mode == ViewPrint)
         for (const auto &[last, props] : doc.sections())
-            multi = multi || props->footnote_pr.num_restart == scribola_doc::section::NoteRestart::EachPage;
+            multi = multi || props->footnote_pr.num_restart.value_or(doc.settings->footnote_pr.num_restart.value_or(
+                                 NoteRestart::Continuous)) == NoteRestart::EachPage;
     auto result = run_passes(doc, multi, [&](const NotePages &notes, const PageCounts &counts, bool may_count,
                                              const FloatMap &floats, bool may_move) {
         return layout_pass(doc, cache, o, notes, counts, may_count, floats, may_move);

@@ -19,21 +19,12 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/symbol_fonts.hpp"
-#include "scribola_fonts/fontdb.hpp"
 #include "scribola_fonts/word.hpp"
 #include "scribola_layout/builder.hpp"
 #include "scribola_layout/proofing.hpp"
 #include "scribola_layout/shape.hpp"
 
 namespace scribola_layout {
-
-NumeralMode numeral_mode_from_name(std::string_view name) {
-    using scribola_fonts::fontdb::name_match;
-    if (name_match(name, "hindi")) return NumeralMode::Hindi;
-    if (name_match(name, "context")) return NumeralMode::Context;
-    if (name_match(name, "system")) return NumeralMode::System;
-    return NumeralMode::Arabic;
-}
 
 namespace para {
 

@@ -308,9 +308,10 @@ void add_space_before(ParaPlacement &s, bool broke) {
     const bool prev_contextual = flow.prev_contextual, prev_auto = flow.prev_after_auto,
                prev_list = flow.prev_is_list;
     flow.prev_style.reset();
-    // No document setting asks for summed spacing or an old compatibility mode yet.
-    constexpr bool sum_spacing = false;
-    constexpr bool modern = true;
+    // Summed spacing adds the space after and before instead of taking the
+    // larger; before compatibility mode 15 a page break before keeps the space.
+    const bool sum_spacing = s.doc.settings->sum_paragraph_spacing;
+    const bool modern = s.doc.settings->compat_mode >= 15;
     float S = B;
     if (flow.y <= flow.column_top + eps) {
         if (top_entry || (broke && modern)) S = 0;
