@@ -12,6 +12,7 @@
 #include "sevo_app/ui/channel/space_page.hpp"
 #include "sevo_app/ui/hry/games.hpp"
 #include "sevo_app/call/tones.hpp"
+#include "../src/ui/rail/rail_parts.hpp"
 #include "sevo_app/ui/rail/rail.hpp"
 
 #include <cmath>
@@ -59,7 +60,7 @@ struct Host {
                 return body(s, w, scx);
             auto row = gui::div().flex_row().size_full();
             if (const net::Space* space = s.find_space(kChannel))
-                row.child(gui::div().w(gui::px(240)).child(rail::render_chat_row(s, *space, w, scx)));
+                row.child(gui::div().w(gui::px(240)).child(rail::space_row(s, *space, rail::InboxCounts::of(s.loaded.inbox), w, scx)));
             render_main_area(w, s, scx, row);
             return gui::AnyElement(std::move(row));
         });
