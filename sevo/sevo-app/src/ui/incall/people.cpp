@@ -1,4 +1,5 @@
 #include "sevo_app/ui/incall/people.hpp"
+#include "sevo_app/ui/drafts/controls.hpp"
 #include "sevo_app/ui/incall/incall.hpp"
 
 #include <core_kit/theme.hpp>
@@ -154,11 +155,6 @@ gui::Div in_call_people_row(const Sevo& sv, const ActiveCall& call, const People
     return row;
 }
 
-void mute_everyone_asked(Sevo& sv, gui::Context<Sevo>& cx) {
-    ask_everyone_to_mute(sv);
-    sv.calling.call_notice = std::pair{std::string("Všichni byli požádáni o ztlumení"), cx.app.now() + 6s};
-}
-
 } // namespace
 
 void render_people_pane(gui::Div& slot, Sevo& sv, const ActiveCall& call, gui::Context<Sevo>& cx) {
@@ -187,7 +183,9 @@ void render_people_pane(gui::Div& slot, Sevo& sv, const ActiveCall& call, gui::C
         gui::AnyElement(std::move(invite)));
     if (c.call_host) {
         kit::Button mute_all = style::secondary_button("people-mute-all");
-        mute_all.label("Ztlumit všechny").on_click(on_people(weak, mute_everyone_asked));
+        mute_all.label("Ztlumit všechny").on_click(on_people(weak, [](Sevo& s2, gui::Context<Sevo>& c2) {
+            controls::mute_everyone(s2, c2.app);
+        }));
         actions.child(gui::AnyElement(std::move(mute_all)));
     }
 

@@ -1,6 +1,7 @@
 // The team page: its header, the tab bar and the members tab; the other tabs
 // come from their own files.
 #include "sevo_app/ui/team/page.hpp"
+#include "sevo_app/ui/drafts/controls.hpp"
 
 #include "core_clients/utf8.hpp"
 #include "sevo_app/ui/team/team.hpp"
@@ -89,10 +90,8 @@ gui::Div tab_row(const std::vector<TabEntry>& tabs, std::size_t selected, std::i
             style::tab_label(gui::ElementId("team-tab", std::int64_t(i)), std::string(tabs[i].label),
                              i == selected)
                 .on_click(on_sevo(weak, [tab, team](Sevo& s2, gui::Window&, auto&) {
-                    s2.rail_state.team_tab = tab;
                     // The chart is asked for afresh each time its tab is chosen.
-                    if (tab == TeamTab::Analytics)
-                        s2.queue(net::Request::LoadTeamActivity{team});
+                    controls::choose_team_section(s2, team, tab);
                 }))));
     }
     return gui::div()
