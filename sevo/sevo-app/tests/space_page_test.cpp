@@ -10,6 +10,7 @@
 #include "sevo_app/ui/ankety/poll_card.hpp"
 #include "sevo_app/ui/channel/space_lists.hpp"
 #include "sevo_app/ui/channel/space_page.hpp"
+#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/hry/games.hpp"
 #include "sevo_app/call/tones.hpp"
 #include "../src/ui/rail/rail_parts.hpp"
@@ -596,10 +597,8 @@ TEST(GameLauncher, PageAddressAndTitle) {
 
 TEST(SpaceLists, SizesAndMeetingTimes) {
     const std::int64_t day = 1700006400; // a midnight UTC
-    EXPECT_EQ(channel::next_half_hour(day + 10 * 3600 + 433),
-              (std::pair<std::int64_t, std::int64_t>{day + 10 * 3600 + 1800, day + 11 * 3600}));
-    EXPECT_EQ(channel::next_half_hour(day + 10 * 3600 + 1800),
-              (std::pair<std::int64_t, std::int64_t>{day + 11 * 3600, day + 11 * 3600 + 1800}));
+    EXPECT_EQ(home::next_half_hour(day + 10 * 3600 + 433), day + 10 * 3600 + 1800);
+    EXPECT_EQ(home::next_half_hour(day + 10 * 3600 + 1800), day + 11 * 3600);
 }
 
 TEST(MembersPopover, RulesAndRows) {
