@@ -488,8 +488,17 @@ TEST(PostsFeed, StartPostBarAndNoteTab) {
     });
     EXPECT_TRUE(f.found("note-editor"));
     EXPECT_TRUE(f.found("fmt-0"));
+    // A post being edited in the new-post composer stops being edited.
+    f.entity().update(f.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
+        s.nav.editing_slot = ComposerSlot::Thread;
+        s.nav.editing_message = 77;
+        s.set_composer_text(ComposerSlot::Thread, "upravovaný text", cx.app);
+    });
     ASSERT_TRUE(f.click("start-post"));
     EXPECT_TRUE(f.s().nav.new_post_open);
+    EXPECT_EQ(f.s().nav.editing_slot, ComposerSlot::None);
+    EXPECT_EQ(f.s().nav.editing_message, 0);
+    EXPECT_TRUE(f.s().composer_empty(ComposerSlot::Thread, f.t.app()));
     EXPECT_TRUE(f.host->window().is_focused(f.s().composer_focus(ComposerSlot::Thread, f.t.app())));
 }
 

@@ -10,8 +10,10 @@
 #include "sevo_app/ui/ankety/poll_card.hpp"
 #include "sevo_app/ui/channel/space_lists.hpp"
 #include "sevo_app/ui/channel/space_page.hpp"
+#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/hry/games.hpp"
 #include "sevo_app/call/tones.hpp"
+#include "../src/ui/rail/rail_parts.hpp"
 #include "sevo_app/ui/rail/rail.hpp"
 
 #include <cmath>
@@ -59,7 +61,7 @@ struct Host {
                 return body(s, w, scx);
             auto row = gui::div().flex_row().size_full();
             if (const net::Space* space = s.find_space(kChannel))
-                row.child(gui::div().w(gui::px(240)).child(rail::render_chat_row(s, *space, w, scx)));
+                row.child(gui::div().w(gui::px(240)).child(rail::space_row(s, *space, rail::InboxCounts::of(s.loaded.inbox), w, scx)));
             render_main_area(w, s, scx, row);
             return gui::AnyElement(std::move(row));
         });
@@ -595,10 +597,8 @@ TEST(GameLauncher, PageAddressAndTitle) {
 
 TEST(SpaceLists, SizesAndMeetingTimes) {
     const std::int64_t day = 1700006400; // a midnight UTC
-    EXPECT_EQ(channel::next_half_hour(day + 10 * 3600 + 433),
-              (std::pair<std::int64_t, std::int64_t>{day + 10 * 3600 + 1800, day + 11 * 3600}));
-    EXPECT_EQ(channel::next_half_hour(day + 10 * 3600 + 1800),
-              (std::pair<std::int64_t, std::int64_t>{day + 11 * 3600, day + 11 * 3600 + 1800}));
+    EXPECT_EQ(home::next_half_hour(day + 10 * 3600 + 433), day + 10 * 3600 + 1800);
+    EXPECT_EQ(home::next_half_hour(day + 10 * 3600 + 1800), day + 11 * 3600);
 }
 
 TEST(MembersPopover, RulesAndRows) {

@@ -87,7 +87,7 @@ gui::AnyElement gallery(gui::App& app) {
         .child(style::clickable("row").child(gui::div().id("row-box").child("Řádek")))
         .child(style::rail_row("rail", false).child("Kanál"))
         .child(style::rail_row("rail-on", true).child("Vybraný"))
-        .child(gui::div().id("tab").child(style::tab_label("Soubory")));
+        .child(gui::div().id("tab").child(style::tab_label(gui::ElementId("tab-soubory"), "Soubory", true)));
 }
 
 TEST(Style, LengthsFollowTheScale) {

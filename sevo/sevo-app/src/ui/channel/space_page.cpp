@@ -10,6 +10,7 @@
 #include "sevo_app/ui/chat/log.hpp"
 #include "sevo_app/ui/drafts/controls.hpp"
 #include "sevo_app/ui/files/files.hpp"
+#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/hry/games.hpp"
 #include "sevo_app/ui/manage/manage.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
@@ -34,11 +35,6 @@ using views::Icon;
 std::uint8_t side_of(const Sevo& sv, std::int64_t space) {
     const auto& side = sv.space_page.side;
     return side && side->first == space ? side->second : std::uint8_t(2);
-}
-
-std::pair<std::int64_t, std::int64_t> next_half_hour(std::int64_t now) {
-    const std::int64_t floor = now >= 0 ? now / 1800 * 1800 : (now - 1799) / 1800 * 1800;
-    return {floor + 1800, floor + 3600};
 }
 
 bool can_manage_tabs(const Sevo& sv, std::int64_t space) {
@@ -311,8 +307,9 @@ gui::AnyElement meeting_split(const Facts& f, float window_width, const Weak& ma
                       }));
             add_entry(m, Icon::Calendar, 0x1D1C1D, "Naplánovat schůzku",
                       after_click(main, [space](Sevo& s2, gui::Window&, auto&) {
-                          const auto [start, end] = next_half_hour(when::now());
-                          meeting::open_meeting_editor(s2, space, {}, start, end, s2.app());
+                          // The next half hour, for half an hour.
+                          const std::int64_t start = home::next_half_hour(when::now());
+                          meeting::open_meeting_editor(s2, space, {}, start, start + 1800, s2.app());
                       }));
         });
     return gui::AnyElement(gui::div()

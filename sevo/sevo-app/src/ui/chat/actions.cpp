@@ -6,6 +6,7 @@
 #include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/ui/shared/closures.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/team/helpers.hpp"
 
 #include <kit/menu.hpp>
 #include <gui/anchored.hpp>
@@ -135,17 +136,9 @@ template <class F> kit::Handler on_main(const Weak& weak, F f) {
     };
 }
 
-kit::Button round_button(std::string id, std::string tooltip) {
-    kit::Button b{gui::ElementId(std::move(id))};
-    b.ghost().size(kit::ButtonSize::Small);
-    if (!tooltip.empty())
-        b.tooltip(std::move(tooltip));
-    b.overrides().radius = s(999);
-    return b;
-}
-
 kit::Button icon_button(std::string id, Icon icon, std::string tooltip, std::uint32_t colour) {
-    return round_button(std::move(id), std::move(tooltip)).child(views::icon(icon, colour, 15));
+    return action_pill(gui::ElementId(std::move(id)), std::move(tooltip))
+        .child(views::icon(icon, colour, 15));
 }
 
 bool overlay_is(const Sevo& sv, OverlayKind kind, std::int64_t id) {
@@ -257,7 +250,7 @@ gui::AnyElement render_message_actions(const Sevo& sv, std::int64_t id, const ne
     for (auto emoji : QUICK_REACTIONS) {
         const std::string e(emoji);
         bar.add_child(
-            round_button("q-" + n + "-" + e, "")
+            action_pill(gui::ElementId("q-" + n + "-" + e), "")
                 .child(gui::div().text_size(s(14)).mt(-1).child(gui::AnyElement(e)))
                 .on_click(on_main(weak, [id, e](Sevo& s2, gui::Window&) { react(s2, id, e); })));
     }

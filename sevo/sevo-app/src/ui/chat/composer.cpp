@@ -172,10 +172,9 @@ gui::AnyElement composer_emoji_button(const Sevo& sv, const Weak& weak) {
                     .rounded(s(8))
                     .occlude();
     for (auto& button : views::emoji_buttons([&weak](const std::string& emoji) {
-             return composer_click(weak, [emoji](Sevo& s2, gui::Window& w, auto&) {
+             return composer_click(weak, [emoji](Sevo& s2, gui::Window& w, auto& cx) {
                  s2.composer_bar.compose_emoji_open = false;
-                 steps::insert_text(s2.composer(ComposerSlot::Thread), emoji, s2.app());
-                 focus_space_composer(s2, w);
+                 s2.insert_chosen_text(emoji, w, cx);
              });
          }))
         grid.add_child(std::move(button));
@@ -328,7 +327,7 @@ gui::AnyElement render_composer(const Sevo& sv, std::int64_t space,
         tools.add_child(composer_priority_menu(sv, weak));
     tools.add_child(accent_button("compose-mention", Icon::AtSign, "Zmínit")
                         .on_click(composer_click(weak, [](Sevo& s2, gui::Window& w, auto&) {
-                            steps::insert_text(s2.composer(ComposerSlot::Thread), "@", s2.app());
+                            steps::insert_mention_sign(s2.composer(ComposerSlot::Thread), s2.app());
                             focus_space_composer(s2, w);
                         })));
     tools.add_child(composer_emoji_button(sv, weak));

@@ -245,8 +245,8 @@ gui::AnyElement composer_frame(const Sevo& sv, bool focused, gui::Window& window
             }));
     tools.add_child(accent_button("thread-mention", Icon::AtSign, "Zmínit")
                         .on_click(pane_click(weak, [](Sevo& s2, gui::Window& w, auto&) {
-                            steps::insert_text(s2.composer(ComposerSlot::Conversation), "@",
-                                               s2.app());
+                            steps::insert_mention_sign(s2.composer(ComposerSlot::Conversation),
+                                                       s2.app());
                             w.focus(s2.composer_focus(ComposerSlot::Conversation, s2.app()));
                         })));
     tools.add_child(gui::div().w(1).h(s(18)).mx(s(4)).flex_none().bg(c(0xE6E6E4)));

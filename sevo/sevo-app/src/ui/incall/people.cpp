@@ -1,4 +1,5 @@
 #include "sevo_app/ui/incall/people.hpp"
+#include "sevo_app/ui/drafts/controls.hpp"
 #include "sevo_app/ui/incall/incall.hpp"
 
 #include <core_kit/theme.hpp>
@@ -6,6 +7,7 @@
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/team/helpers.hpp"
 #include "sevo_app/ui/views/avatar.hpp"
 
 #include "core_kit/kit_theme.hpp"
@@ -101,16 +103,6 @@ std::vector<net::Member> people_candidates(const Sevo& sv, const ActiveCall& cal
     return out;
 }
 
-gui::Div people_heading(std::string text) {
-    return gui::div()
-        .px_(s(16))
-        .pt(s(10))
-        .pb(s(4))
-        .text_size(s(12))
-        .text_color(people_ink(0x616061, 0xD8D8D8))
-        .child(gui::AnyElement(std::move(text)));
-}
-
 gui::Div people_row(std::string_view face, std::string name) {
     return gui::div()
         .flex_row()
@@ -163,11 +155,6 @@ gui::Div in_call_people_row(const Sevo& sv, const ActiveCall& call, const People
     return row;
 }
 
-void mute_everyone_asked(Sevo& sv, gui::Context<Sevo>& cx) {
-    ask_everyone_to_mute(sv);
-    sv.calling.call_notice = std::pair{std::string("Všichni byli požádáni o ztlumení"), cx.app.now() + 6s};
-}
-
 } // namespace
 
 void render_people_pane(gui::Div& slot, Sevo& sv, const ActiveCall& call, gui::Context<Sevo>& cx) {
@@ -196,7 +183,9 @@ void render_people_pane(gui::Div& slot, Sevo& sv, const ActiveCall& call, gui::C
         gui::AnyElement(std::move(invite)));
     if (c.call_host) {
         kit::Button mute_all = style::secondary_button("people-mute-all");
-        mute_all.label("Ztlumit všechny").on_click(on_people(weak, mute_everyone_asked));
+        mute_all.label("Ztlumit všechny").on_click(on_people(weak, [](Sevo& s2, gui::Context<Sevo>& c2) {
+            controls::mute_everyone(s2, c2.app);
+        }));
         actions.child(gui::AnyElement(std::move(mute_all)));
     }
 
@@ -221,7 +210,7 @@ void render_people_pane(gui::Div& slot, Sevo& sv, const ActiveCall& call, gui::C
         list.child(gui::AnyElement(gui::div().px_(s(8)).child(gui::AnyElement(std::move(copy)))));
         const std::vector<net::Member> others = people_candidates(sv, call);
         if (c.call_presence && !others.empty()) {
-            list.child(gui::AnyElement(people_heading("Nejsou v hovoru (" + std::to_string(others.size()) + ")")));
+            list.child(section_caption("Nejsou v hovoru (" + std::to_string(others.size()) + ")"));
             const std::int64_t presence = *c.call_presence;
             for (const auto& m : others) {
                 gui::Div row = people_row(m.name, m.name);
@@ -244,7 +233,7 @@ void render_people_pane(gui::Div& slot, Sevo& sv, const ActiveCall& call, gui::C
         }
     }
     const std::vector<PeopleEntry> people = people_order(people_in_call(sv, call), call.hands);
-    list.child(gui::AnyElement(people_heading("V hovoru (" + std::to_string(people.size()) + ")")));
+    list.child(section_caption("V hovoru (" + std::to_string(people.size()) + ")"));
     for (const auto& p : people)
         list.child(gui::AnyElement(
             in_call_people_row(sv, call, p).id(gui::ElementId("people-row", p.peer))));

@@ -4,6 +4,7 @@
 // boxes show the loaded records; a click sends the change and the next
 // records show it.
 #include "sevo_app/ui/manage/manage.hpp"
+#include "sevo_app/ui/drafts/controls.hpp"
 
 #include "../overlay/form_parts.hpp"
 #include "sevo_app/ui/channel/actions.hpp"
@@ -122,7 +123,7 @@ void add_moderation(gui::Div& body, const Sevo& sv, const net::Space& space, boo
             gui::AnyElement(std::string("Upozornit, že příspěvek dostanou všichni")))));
         warn.child(gui::AnyElement(kit::Switch(gui::ElementId("warn-switch")).checked(warning)));
         warn.on_click(on_sevo(weak, [id, warning](Sevo& s2, gui::Window&, auto&) {
-            set_moderation(s2, id, "posting", warning ? "anyone" : "warn");
+            controls::warn_everyone_switch(s2, id, warning);
         }));
         body.child(gui::AnyElement(std::move(warn)));
     }

@@ -147,6 +147,9 @@ gui::AnyElement render_start_post_bar(Sevo&, gui::Window&, gui::Context<Sevo>& c
                    .on_click([weak](gui::Window& w, gui::App& app) {
                        (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& c2) {
                            s2.nav.new_post_open = true;
+                           // A message being edited stops being edited: the
+                           // new post starts from an empty composer.
+                           s2.leave_editing(c2.app);
                            // A completion list of the new-post composer closes first.
                            if (s2.composing.completion &&
                                s2.composing.completion_owner == ComposerSlot::Thread) {

@@ -86,7 +86,7 @@ gui::AnyElement reply_buttons(const Sevo& sv, gui::App& app, const Weak& weak) {
         .child(chat::format_toggle(sv.composer_bar.format_bar_open, "reply-format", weak))
         .child(small("reply-mention", Icon::AtSign, "Zmínit")
                    .on_click(parts::on_main(weak, [](Sevo& s2, gui::Window& w, auto&) {
-                       steps::insert_text(s2.composer(ComposerSlot::SpaceChat), "@", s2.app());
+                       steps::insert_mention_sign(s2.composer(ComposerSlot::SpaceChat), s2.app());
                        w.focus(s2.composer_focus(ComposerSlot::SpaceChat, s2.app()));
                    })))
         .child(small("reply-cancel", Icon::X, "Zrušit (Esc)")

@@ -100,17 +100,6 @@ gui::AnyElement with_row_menu(gui::AnyElement row, gui::ElementId id,
         kit::ContextMenu(std::move(id)).child(std::move(row)).menu(std::move(*menu)));
 }
 
-std::uint64_t count_attention(const Sevo& s, const std::vector<const net::Space*>& spaces) {
-    std::unordered_set<std::int64_t> ids;
-    for (const net::Space* sp : spaces)
-        ids.insert(sp->id);
-    std::uint64_t n = 0;
-    for (const auto& r : s.loaded.inbox)
-        if (r.counts && net::calls_attention(net::row_reason(r.reason)) && ids.count(r.space))
-            ++n;
-    return n;
-}
-
 std::string time_label(when::Zone zone, std::int64_t at, std::int64_t now) {
     const when::Local l = when::local(zone, at);
     const when::Local n = when::local(zone, now);
@@ -330,16 +319,6 @@ gui::AnyElement chat_row(Sevo& s, const net::Space& space, const InboxCounts& co
         over = gui::AnyElement(
             gui::div().absolute().top(style::s(9)).right(style::s(8)).child(std::move(*more)));
     return framed_row(std::move(row), id, std::move(over), cx);
-}
-
-gui::AnyElement render_space_rows(Sevo& s, const net::Space& space, gui::Window& window,
-                                   gui::Context<Sevo>& cx) {
-    return space_row(s, space, InboxCounts::of(s.loaded.inbox), window, cx);
-}
-
-gui::AnyElement render_chat_row(Sevo& s, const net::Space& space, gui::Window& window,
-                                 gui::Context<Sevo>& cx) {
-    return chat_row(s, space, InboxCounts::of(s.loaded.inbox), window, cx);
 }
 
 } // namespace sevo_app::ui::rail

@@ -187,10 +187,7 @@ gui::AnyElement tab_bar(const Sevo& sv, gui::Context<Sevo>& cx) {
     for (std::uint8_t i = 0; i < 4; ++i) {
         const bool on = sv.searching.tab == SearchTab(i);
         bar.child(gui::AnyElement(
-            kit::Tab(gui::ElementId("search-tab", std::int64_t(i)))
-                .selected(on)
-                .child(gui::AnyElement(gui::div().text_size(s(14)).font_weight(on ? 600 : 400)
-                                           .child(gui::text(labels[i]))))
+            style::tab_label(gui::ElementId("search-tab", std::int64_t(i)), labels[i], on)
                 .on_click(details::on_main(weak, [i](Sevo& x, gui::App& app) {
                     x.searching.tab = SearchTab(i);
                     x.loaded.search_results.reset();

@@ -1,6 +1,7 @@
 // The rows the settings-like dialogs are made of: a titled section and a
 // switch row that sends a space's moderation setting.
 #include "sevo_app/net/flag.hpp"
+#include "sevo_app/ui/drafts/controls.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 
@@ -43,8 +44,7 @@ Item space_switch_row(const char* key, std::string label, bool checked, std::int
         kit::Switch(gui::ElementId(std::string(key) + "-switch")).checked(checked)));
     row.on_click([weak, key = std::string(key), checked, space](gui::Window&, gui::App& app) {
         (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>& cx) {
-            sv.queue(
-                net::Request::SetModeration{space, net::flag_body(key, !checked).get_object()});
+            controls::moderation_switch(sv, space, key, checked);
             cx.notify();
         });
     });

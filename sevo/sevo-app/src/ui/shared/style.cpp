@@ -167,8 +167,11 @@ kit::Button more_button(gui::ElementId id, gui::App&) {
     return b;
 }
 
-kit::Tab tab_label(std::string text) {
-    return kit::Tab().child(gui::div().text_size(s(14)).child(std::move(text)));
+kit::Tab tab_label(gui::ElementId id, std::string text, bool selected) {
+    auto label = gui::div().text_size(s(14)).child(std::move(text));
+    if (selected)
+        label.font_weight(600);
+    return kit::Tab(std::move(id)).selected(selected).child(gui::AnyElement(std::move(label)));
 }
 
 kit::Button call_tool_button(gui::ElementId id, Icon icon, std::string label, std::string tooltip,

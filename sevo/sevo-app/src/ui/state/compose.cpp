@@ -312,16 +312,6 @@ void Sevo::on_finder_event(gui::Context<Sevo>& cx) {
     cx.notify();
 }
 
-void Sevo::close_panel(gui::Window* window) {
-    if (!composing.completion)
-        return;
-    const ComposerSlot owner = composing.completion_owner;
-    composing.completion.reset();
-    sync_completion_owner(*app_);
-    if (window && owner != ComposerSlot::None)
-        window->focus(composer_focus(owner, *app_));
-}
-
 void Sevo::apply_format_command(ComposerSlot slot, std::uint8_t command, gui::Window& window,
                                 gui::Context<Sevo>& cx) {
     // The command acts on the selection of the editor it is meant for, so

@@ -1,6 +1,7 @@
 // The team page: its header, the tab bar and the members tab; the other tabs
 // come from their own files.
 #include "sevo_app/ui/team/page.hpp"
+#include "sevo_app/ui/drafts/controls.hpp"
 
 #include "core_clients/utf8.hpp"
 #include "sevo_app/ui/team/team.hpp"
@@ -85,18 +86,12 @@ gui::Div tab_row(const std::vector<TabEntry>& tabs, std::size_t selected, std::i
     auto bar = gui::div().id("team-tabs").flex_row().gap(s(4));
     for (std::size_t i = 0; i < tabs.size(); ++i) {
         const TeamTab tab = tabs[i].tab;
-        auto label = gui::div().text_size(s(14)).child(gui::AnyElement(std::string(tabs[i].label)));
-        if (i == selected)
-            label.font_weight(600);
         bar.child(gui::AnyElement(
-            kit::Tab(gui::ElementId("team-tab", std::int64_t(i)))
-                .selected(i == selected)
-                .child(gui::AnyElement(std::move(label)))
+            style::tab_label(gui::ElementId("team-tab", std::int64_t(i)), std::string(tabs[i].label),
+                             i == selected)
                 .on_click(on_sevo(weak, [tab, team](Sevo& s2, gui::Window&, auto&) {
-                    s2.rail_state.team_tab = tab;
                     // The chart is asked for afresh each time its tab is chosen.
-                    if (tab == TeamTab::Analytics)
-                        s2.queue(net::Request::LoadTeamActivity{team});
+                    controls::choose_team_section(s2, team, tab);
                 }))));
     }
     return gui::div()

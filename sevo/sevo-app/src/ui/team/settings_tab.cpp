@@ -3,6 +3,7 @@
 // the server's values: a click asks for the change and the next team record
 // tells what came of it.
 #include "sevo_app/ui/team/page.hpp"
+#include "sevo_app/ui/drafts/controls.hpp"
 
 #include "core_clients/utf8.hpp"
 #include "sevo_app/ui/team/team.hpp"
@@ -67,7 +68,7 @@ gui::AnyElement switch_rows(std::span<const Flag> flags, const net::Team& team,
         row.child(gui::AnyElement(
             kit::Switch(gui::ElementId(std::string(f.id) + "-switch")).checked(on)));
         row.pointing().on_click(on_sevo(weak, [id, key, on](Sevo& sv, gui::Window&, auto&) {
-            sv.queue(net::Request::SetTeamSettings{id, jsonkit::Object{{key, jsonkit::Value(!on)}}});
+            controls::team_switch(sv, id, key, on);
         }));
         col.child(gui::AnyElement(std::move(row)));
     }

@@ -92,14 +92,6 @@ gui::AnyElement team_avatar(const Sevo& s, const net::Team& team, float size) {
     return gui::AnyElement(views::initials_avatar(team.name, size).rounded(radius));
 }
 
-gui::AnyElement render_team_rows(Sevo& s, const net::Team& team,
-                                  const std::vector<const net::Space*>& channels,
-                                  std::uint64_t hidden, gui::Window& window,
-                                  gui::Context<Sevo>& cx) {
-    return rail::team_block(s, team, channels, hidden, rail::InboxCounts::of(s.loaded.inbox),
-                            window, cx);
-}
-
 } // namespace sevo_app::ui::team
 
 namespace sevo_app::ui::rail {

@@ -17,8 +17,6 @@ gui::AnyElement render_space_page(Sevo& sv, gui::Window& window, gui::Context<Se
 // `tabs` (the list the page was drawn with).
 void choose_space_tab(Sevo& s, std::size_t n, const std::vector<net::Tab>& tabs,
                       gui::Window* window, gui::App& app);
-// Start and end of the meeting "Naplánovat schůzku" proposes at `now`.
-std::pair<std::int64_t, std::int64_t> next_half_hour(std::int64_t now);
 // A channel of a team whose role is "owner" or which lets its members create.
 bool can_manage_tabs(const Sevo& s, std::int64_t space);
 // The side view of the space: 0 files, 1 pinned, 2 none.

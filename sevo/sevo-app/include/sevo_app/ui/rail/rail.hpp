@@ -19,12 +19,6 @@ namespace sevo_app::ui::rail {
 
 // The 240-pixel column of the chosen domain; empty before the user record.
 gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx);
-// One space of the list: a channel row, or the chat row of a direct space.
-gui::AnyElement render_space_rows(Sevo& s, const net::Space& space, gui::Window& window,
-                                   gui::Context<Sevo>& cx);
-// The two-line row of a direct space.
-gui::AnyElement render_chat_row(Sevo& s, const net::Space& space, gui::Window& window,
-                                 gui::Context<Sevo>& cx);
 // The row's "…" button opening the space's menu; shown while the row's
 // hover group is hovered or the menu is open. Nothing while the menu has no
 // entries.
@@ -33,10 +27,6 @@ std::optional<gui::AnyElement> row_more_menu(std::int64_t space, bool open,
                                              gui::Context<Sevo>& cx);
 // The red pill with the number of mentions; nothing for 0.
 std::optional<gui::Div> mention_badge(std::uint64_t count);
-
-// Inbox rows that ask for attention ("mentioned", "blocking", counting) in
-// any of the spaces; each row once.
-std::uint64_t count_attention(const Sevo& s, const std::vector<const net::Space*>& spaces);
 
 // The time of a chat's last message as its row shows it, seen at `now`:
 // "9:05" today, the weekday ("po" … "ne") earlier this week, "5. 3." earlier

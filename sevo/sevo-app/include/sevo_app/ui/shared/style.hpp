@@ -111,8 +111,9 @@ Item rail_row(gui::ElementId id, bool selected);
 // The extra-small "…" button that opens a menu.
 kit::Button more_button(gui::ElementId id, gui::App& app);
 
-// A tab whose label sits in a box with 14 (scaled) text.
-kit::Tab tab_label(std::string text);
+// A tab whose label sits in a box with 14 (scaled) text, semibold while the
+// tab is the selected one.
+kit::Tab tab_label(gui::ElementId id, std::string text, bool selected);
 
 // The call toolbar's button with a click handler. The kit's click handler
 // carries no event, so the callback gets the window and the application.

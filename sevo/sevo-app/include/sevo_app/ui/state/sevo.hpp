@@ -879,8 +879,6 @@ public:
                             std::optional<std::string> policy);
     // The person's label while loaded and online, else "Offline".
     std::string presence_label(std::int64_t person) const;
-    // Closes the completion list a composer owns and gives the focus back.
-    void close_panel(gui::Window* window);
 
     // ---- operations ----
     gui::Entity<input::Field> field(FieldId id) const { return forms.fields[std::size_t(id)]; }

@@ -10,12 +10,6 @@
 
 namespace sevo_app::ui::team {
 
-// The header, the rows of the visible channels while the team is unfolded,
-// and the row counting its `hidden` channels.
-gui::AnyElement render_team_rows(Sevo& s, const net::Team& team,
-                                  const std::vector<const net::Space*>& channels,
-                                  std::uint64_t hidden, gui::Window& window,
-                                  gui::Context<Sevo>& cx);
 // The team's picture when it is cached, else its initials; a rounded
 // square `size` (unscaled) across.
 gui::AnyElement team_avatar(const Sevo& s, const net::Team& team, float size);
