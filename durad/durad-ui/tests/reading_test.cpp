@@ -84,4 +84,38 @@ TEST(Reading, OpenedFromTheServerCachedPicturedAndMarkedRead) {
               "Zpráva není k dispozici offline.");
 }
 
+// Two pictures under one content id: the later one is the one shown.
+TEST(Reading, TheLaterOfTwoPicturesOfOneIdIsShown) {
+    gui::TestApp test;
+    durad_ui::runtime::init(test.app());
+    auto& rt = durad_ui::runtime::Runtime::global(test.app());
+    test_mail::Dovecot server(mail_test_ca());
+    ASSERT_TRUE(server.running()) << server.why();
+    ASSERT_TRUE(server.python("jana",
+                              "msg = ('From: Petr <petr@example.org>\\r\\nTo: jana@example.org\\r\\nSubject: dvakrat\\r\\n'\n"
+                              "       'MIME-Version: 1.0\\r\\nContent-Type: multipart/related; boundary=\"b1\"\\r\\n\\r\\n'\n"
+                              "       '--b1\\r\\nContent-Type: text/html\\r\\n\\r\\n<p><img src=\"cid:logo@x\"></p>\\r\\n'\n"
+                              "       '--b1\\r\\nContent-Type: image/png\\r\\nContent-ID: <logo@x>\\r\\n'\n"
+                              "       'Content-Transfer-Encoding: base64\\r\\n\\r\\niVBORw0K\\r\\n'\n"
+                              "       '--b1\\r\\nContent-Type: image/gif\\r\\nContent-ID: <logo@x>\\r\\n'\n"
+                              "       'Content-Transfer-Encoding: base64\\r\\n\\r\\nR0lGODlh\\r\\n--b1--\\r\\n')\n"
+                              "imap.append('INBOX', None, None, msg.encode())\n"));
+    test_peer::TempDir dir("sevo-reading-twice");
+    auto opened_cache = cache::open(dir.path());
+    ASSERT_TRUE(opened_cache.ok()) << opened_cache.error().text();
+    account::ImapSettings s;
+    s.address = "jana@example.org";
+    s.name = "jana";
+    s.imap = {"localhost", server.tls_port(), account::Security::Tls, "jana"};
+    s.smtp = {"localhost", 1, account::Security::StartTls, "jana"};
+    mail::Backend backend(imap::Imap(s, test_mail::Dovecot::kPassword));
+    mail::ListQuery q;
+    q.folder = "INBOX";
+    auto page = std::get<imap::Imap>(backend).page(q, 0, 10);
+    ASSERT_TRUE(page.ok() && page->ids.size() == 1);
+    auto opened = durad_ui::reading::load_message_task(rt, backend, *opened_cache, "a", page->ids.front()).wait();
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    EXPECT_EQ(opened->pictures, (std::map<std::string, std::string>{{"logo@x", "data:image/gif;base64,R0lGODlh"}}));
+}
+
 } // namespace
