@@ -34,6 +34,8 @@ TEST(Reply, SubjectLosesEarlierMarkers) {
         {"RE: ", "Re : x", "RE: Re : x"},
         {"RE: ", "  hello  \t", "RE: hello"},
         {"RE: ", "Příští týden", "RE: Příští týden"},
+        {"RE: ", "Re:\u00a0Fwd:\u2003hello\u00a0", "RE: hello"},
+        {"RE: ", "\u3000Odp: x", "RE: x"},
     };
     for (const auto& c : cases) {
         TEST_ROW(cases, c);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -84,9 +85,16 @@ runtime::Outcome<Opened> load_message(const std::optional<mail::Backend>& backen
     }
     opened.was_unseen = !opened.message.summary.seen();
     if (!backend) return opened;
-    for (const auto& file : opened.message.attachments) {
+    const auto& files = opened.message.attachments;
+    for (auto at = files.begin(); at != files.end(); ++at) {
+        const auto& file = *at;
         if (!file.kind.starts_with("image/") || !file.cid) continue;
-        if (auto read = fetched_pictures.find(*file.cid); read != fetched_pictures.end()) {
+        // The text read with the message is that of the last picture of its
+        // content id: an earlier one of the same id is fetched on its own.
+        const bool last_of_id = std::none_of(at + 1, files.end(), [&](const mail::Attachment& later) {
+            return later.cid == file.cid && later.kind.starts_with("image/");
+        });
+        if (auto read = fetched_pictures.find(*file.cid); last_of_id && read != fetched_pictures.end()) {
             opened.pictures[*file.cid] = data_address(file.kind, std::move(read->second));
             continue;
         }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
 #include "core_mail/html.hpp"
 #include "gui/headless.hpp"
 #include "test_mail/dovecot.hpp"
@@ -16,39 +19,59 @@ namespace {
 
 using namespace core_mail;
 
-TEST(Reading, OpenedFromTheServerCachedPicturedAndMarkedRead) {
-    gui::TestApp test;
-    durad_ui::runtime::init(test.app());
-    auto& rt = durad_ui::runtime::Runtime::global(test.app());
-    test_mail::Dovecot server(mail_test_ca());
-    ASSERT_TRUE(server.running()) << server.why();
-    ASSERT_TRUE(server.python("jana",
-                              "msg = ('From: Petr <petr@example.org>\\r\\nTo: jana@example.org\\r\\nSubject: obrazek\\r\\n'\n"
-                              "       'MIME-Version: 1.0\\r\\nContent-Type: multipart/related; boundary=\"b1\"\\r\\n\\r\\n'\n"
-                              "       '--b1\\r\\nContent-Type: text/html\\r\\n\\r\\n'\n"
-                              "       '<p>Ahoj<img src=\"cid:logo@x\"><img src=\"https://tracker.test/p.gif\"></p>\\r\\n'\n"
-                              "       '--b1\\r\\nContent-Type: image/png\\r\\nContent-ID: <logo@x>\\r\\n'\n"
-                              "       'Content-Transfer-Encoding: base64\\r\\n\\r\\niVBORw0K\\r\\n--b1--\\r\\n')\n"
-                              "imap.append('INBOX', None, None, msg.encode())\n"));
-    test_peer::TempDir dir("sevo-reading");
-    auto opened_cache = cache::open(dir.path());
-    ASSERT_TRUE(opened_cache.ok()) << opened_cache.error().text();
-    cache::Cache c = *opened_cache;
-    ASSERT_EQ(test_peer::sqlite_shell(dir.path() / "durad.db",
-                                      "INSERT INTO accounts (id, label, url, username) VALUES ('a', 'Účet', 'x', 'jana');"),
-              "");
+// One message of Jana's inbox on a Dovecot of its own, an empty cache and
+// the IMAP account that reads it.
+class Reading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        durad_ui::runtime::init(test.app());
+        ASSERT_TRUE(server.running()) << server.why();
+        auto opened = cache::open(dir.path());
+        ASSERT_TRUE(opened.ok()) << opened.error().text();
+        c.emplace(*opened);
+        ASSERT_EQ(test_peer::sqlite_shell(dir.path() / "durad.db",
+                                          "INSERT INTO accounts (id, label, url, username) VALUES ('a', 'Účet', 'x', 'jana');"),
+                  "");
+        account::ImapSettings s;
+        s.address = "jana@example.org";
+        s.name = "jana";
+        s.imap = {"localhost", server.tls_port(), account::Security::Tls, "jana"};
+        s.smtp = {"localhost", 1, account::Security::StartTls, "jana"};
+        backend.emplace(imap::Imap(s, test_mail::Dovecot::kPassword));
+    }
 
-    account::ImapSettings s;
-    s.address = "jana@example.org";
-    s.name = "jana";
-    s.imap = {"localhost", server.tls_port(), account::Security::Tls, "jana"};
-    s.smtp = {"localhost", 1, account::Security::StartTls, "jana"};
-    mail::Backend backend(imap::Imap(s, test_mail::Dovecot::kPassword));
-    mail::ListQuery q;
-    q.folder = "INBOX";
-    auto page = std::get<imap::Imap>(backend).page(q, 0, 10);
-    ASSERT_TRUE(page.ok() && page->ids.size() == 1);
-    const std::string id = page->ids.front();
+    // Appends the message whose MIME text the Python expression `msg` makes;
+    // its id, or the empty text when the inbox does not show it alone.
+    std::string deliver(const std::string& msg) {
+        if (!server.python("jana", "msg = " + msg + "\nimap.append('INBOX', None, None, msg.encode())\n"))
+            return {};
+        mail::ListQuery q;
+        q.folder = "INBOX";
+        auto page = std::get<imap::Imap>(*backend).page(q, 0, 10);
+        return page.ok() && page->ids.size() == 1 ? page->ids.front() : std::string();
+    }
+
+    durad_ui::runtime::Runtime& rt() { return durad_ui::runtime::Runtime::global(test.app()); }
+
+    gui::TestApp test;
+    test_mail::Dovecot server{mail_test_ca()};
+    test_peer::TempDir dir{"sevo-reading"};
+    std::optional<cache::Cache> c;
+    std::optional<mail::Backend> backend;
+};
+
+TEST_F(Reading, OpenedFromTheServerCachedPicturedAndMarkedRead) {
+    const std::string id =
+        deliver("('From: Petr <petr@example.org>\\r\\nTo: jana@example.org\\r\\nSubject: obrazek\\r\\n'\n"
+                "       'MIME-Version: 1.0\\r\\nContent-Type: multipart/related; boundary=\"b1\"\\r\\n\\r\\n'\n"
+                "       '--b1\\r\\nContent-Type: text/html\\r\\n\\r\\n'\n"
+                "       '<p>Ahoj<img src=\"cid:logo@x\"><img src=\"https://tracker.test/p.gif\"></p>\\r\\n'\n"
+                "       '--b1\\r\\nContent-Type: image/png\\r\\nContent-ID: <logo@x>\\r\\n'\n"
+                "       'Content-Transfer-Encoding: base64\\r\\n\\r\\niVBORw0K\\r\\n--b1--\\r\\n')");
+    ASSERT_FALSE(id.empty());
+    auto& rt = this->rt();
+    mail::Backend& backend = *this->backend;
+    cache::Cache& c = *this->c;
 
     // Offline and not cached yet.
     EXPECT_EQ(durad_ui::reading::load_message_task(rt, std::nullopt, c, "a", id).wait().error(),
@@ -82,6 +105,22 @@ TEST(Reading, OpenedFromTheServerCachedPicturedAndMarkedRead) {
               "Zpráva není k dispozici offline.");
     EXPECT_EQ(durad_ui::reading::load_message_task(rt, backend, c, "a", "outbox").wait().error(),
               "Zpráva není k dispozici offline.");
+}
+
+// Two pictures under one content id: the later one is the one shown.
+TEST_F(Reading, TheLaterOfTwoPicturesOfOneIdIsShown) {
+    const std::string id =
+        deliver("('From: Petr <petr@example.org>\\r\\nTo: jana@example.org\\r\\nSubject: dvakrat\\r\\n'\n"
+                "       'MIME-Version: 1.0\\r\\nContent-Type: multipart/related; boundary=\"b1\"\\r\\n\\r\\n'\n"
+                "       '--b1\\r\\nContent-Type: text/html\\r\\n\\r\\n<p><img src=\"cid:logo@x\"></p>\\r\\n'\n"
+                "       '--b1\\r\\nContent-Type: image/png\\r\\nContent-ID: <logo@x>\\r\\n'\n"
+                "       'Content-Transfer-Encoding: base64\\r\\n\\r\\niVBORw0K\\r\\n'\n"
+                "       '--b1\\r\\nContent-Type: image/gif\\r\\nContent-ID: <logo@x>\\r\\n'\n"
+                "       'Content-Transfer-Encoding: base64\\r\\n\\r\\nR0lGODlh\\r\\n--b1--\\r\\n')");
+    ASSERT_FALSE(id.empty());
+    auto opened = durad_ui::reading::load_message_task(rt(), *backend, *c, "a", id).wait();
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    EXPECT_EQ(opened->pictures, (std::map<std::string, std::string>{{"logo@x", "data:image/gif;base64,R0lGODlh"}}));
 }
 
 } // namespace

@@ -3,15 +3,19 @@
 
 #include <algorithm>
 
+#include "core_base/text.hpp"
 #include "lower.hpp"
 
 namespace core_mail::reply {
 namespace {
 
-bool reply_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
+// Unicode white space: a marker followed by a no-break space loses both.
 std::string_view reply_trim_front(std::string_view text) {
-    while (!text.empty() && reply_space(text.front())) text.remove_prefix(1);
+    while (!text.empty()) {
+        const auto d = core_base::text::utf8_decode(text, 0);
+        if (!d.valid || !core_base::text::is_white_space(d.c)) break;
+        text.remove_prefix(d.length);
+    }
     return text;
 }
 
@@ -50,8 +54,7 @@ std::vector<std::string> others(const std::optional<std::vector<mail::Address>>&
 } // namespace
 
 std::string prefixed(std::string_view prefix, std::string_view subject) {
-    std::string_view s = reply_trim_front(subject);
-    while (!s.empty() && reply_space(s.back())) s.remove_suffix(1);
+    std::string_view s = core_base::text::trim_white_space(subject);
     constexpr std::string_view kMarkers[] = {"re:", "fw:", "fwd:", "odp:", "vs:"};
     while (s.size() >= 3) {
         auto marker = std::find_if(std::begin(kMarkers), std::end(kMarkers),
