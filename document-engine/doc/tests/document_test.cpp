@@ -545,6 +545,30 @@ TEST(ValueSemantics, RecordEquality) {
     EXPECT_NE(s1, s2);
 }
 
+// A damaged document cannot make a chain run away: a cycle ends at the first
+// box seen again, and a chain stops at 256 boxes.
+TEST(TextBoxes, ChainsEndAtACycleAndAtTheirLimit) {
+    Document looped = Document::new_();
+    for (std::uint32_t id : {1u, 4u, 6u})
+        looped.parts[id] = Part{PartKind::TextBox, {para_block(text_para("box"))}};
+    looped.parts.at(1).next = 4;
+    looped.parts.at(4).next = 6;
+    looped.parts.at(6).next = 4;
+    EXPECT_EQ(looped.text_box_chains(), (std::vector<std::vector<std::uint32_t>>{{1, 4, 6}}));
+
+    Document line = Document::new_();
+    for (std::uint32_t id = 1; id <= 300; ++id) {
+        line.parts[id] = Part{PartKind::TextBox, {para_block(text_para("box"))}};
+        if (id < 300)
+            line.parts.at(id).next = id + 1;
+    }
+    const auto chains = line.text_box_chains();
+    ASSERT_EQ(chains.size(), 1u);
+    ASSERT_EQ(chains[0].size(), 256u);
+    EXPECT_EQ(chains[0].front(), 1u);
+    EXPECT_EQ(chains[0].back(), 256u);
+}
+
 TEST(TextBoxes, ChainsSizesAndAnchors) {
     Document d = Document::new_();
     std::vector<std::uint32_t> ids;
