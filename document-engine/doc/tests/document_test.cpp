@@ -545,6 +545,30 @@ TEST(ValueSemantics, RecordEquality) {
     EXPECT_NE(s1, s2);
 }
 
+// A damaged document cannot make a chain run away: a cycle ends at the first
+// box seen again, and a chain stops at 256 boxes.
+TEST(TextBoxes, ChainsEndAtACycleAndAtTheirLimit) {
+    Document looped = Document::new_();
+    for (std::uint32_t id : {1u, 4u, 6u})
+        looped.parts[id] = Part{PartKind::TextBox, {para_block(text_para("box"))}};
+    looped.parts.at(1).next = 4;
+    looped.parts.at(4).next = 6;
+    looped.parts.at(6).next = 4;
+    EXPECT_EQ(looped.text_box_chains(), (std::vector<std::vector<std::uint32_t>>{{1, 4, 6}}));
+
+    Document line = Document::new_();
+    for (std::uint32_t id = 1; id <= 300; ++id) {
+        line.parts[id] = Part{PartKind::TextBox, {para_block(text_para("box"))}};
+        if (id < 300)
+            line.parts.at(id).next = id + 1;
+    }
+    const auto chains = line.text_box_chains();
+    ASSERT_EQ(chains.size(), 1u);
+    ASSERT_EQ(chains[0].size(), 256u);
+    EXPECT_EQ(chains[0].front(), 1u);
+    EXPECT_EQ(chains[0].back(), 256u);
+}
+
 TEST(TextBoxes, ChainsSizesAndAnchors) {
     Document d = Document::new_();
     std::vector<std::uint32_t> ids;
@@ -581,9 +605,21 @@ TEST(TextBoxes, ChainsSizesAndAnchors) {
     Paragraph inner = text_para("");
     ASSERT_TRUE(inner.insert_object(0, shape(5, 7, 8), {}));
     d.parts.at(1).blocks = {para_block(inner)};
-    d.body = {para_block(text_para("x")), para_block(p)};
+    // Box 6 sits in a table 17 levels deep: sized all the same, though too
+    // deep for the paragraph walk that anchors a box.
+    Paragraph deep = text_para("");
+    ASSERT_TRUE(deep.insert_object(0, shape(6, 9, 4), {}));
+    Table t = Table::new_(1, 1, 100);
+    t.rows[0].cells[0].blocks = {para_block(deep)};
+    for (int level = 1; level < 17; ++level) {
+        Table outer = Table::new_(1, 1, 100);
+        outer.rows[0].cells[0].blocks = {table_block(std::move(t)), para_block(text_para(""))};
+        t = std::move(outer);
+    }
+    d.body = {para_block(text_para("x")), para_block(p), table_block(std::move(t)), para_block(text_para(""))};
     const auto sizes = d.text_box_sizes({1, 3, 5, 6});
-    EXPECT_EQ(sizes.size(), 3u);
+    EXPECT_EQ(sizes.size(), 4u);
+    EXPECT_EQ(sizes.at(6), (std::pair<float, float>{9, 4}));
     EXPECT_EQ(sizes.at(1), (std::pair<float, float>{50, 20}));
     EXPECT_EQ(sizes.at(3), (std::pair<float, float>{40, 30}));
     EXPECT_EQ(sizes.at(5), (std::pair<float, float>{7, 8}));

@@ -429,10 +429,15 @@ TEST(FragmentFromDoc, SectionBreaksLoseHeadersAndOnlyTextBoxesTravel) {
     sec.footers.first = 2;
     sec.title_page = true;
     p.section = sec;
+    scribola_doc::InlineObject::Shape shape;
+    shape.story = 3;
+    ASSERT_TRUE(p.insert_object(0, shape, {}));
     src.body = Blocks{scribola_doc::para_block(p)};
     src.parts[1] = Part{PartKind::Header, Blocks{scribola_doc::para_block(text_para("h"))}};
     src.parts[2] = Part{PartKind::Footnote, Blocks{scribola_doc::para_block(text_para("n"))}};
     src.parts[3] = Part{PartKind::TextBox, Blocks{scribola_doc::para_block(text_para("box"))}};
+    // A box that no drawing of the body shows stays behind.
+    src.parts[4] = Part{PartKind::TextBox, Blocks{scribola_doc::para_block(text_para("unshown"))}};
     Fragment f = paste::fragment_from_doc(s, std::move(src));
     const auto& got = *f.blocks[0].para()->section;
     EXPECT_EQ(got.headers, scribola_doc::section::HeaderSet{});

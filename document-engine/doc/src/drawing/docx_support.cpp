@@ -67,25 +67,27 @@ std::map<std::uint32_t, std::pair<float, float>> Document::text_box_sizes(const 
     std::map<std::uint32_t, std::pair<float, float>> out;
     if (ids.empty())
         return out;
-    for (const StoryRef story : stories_in_order(*this))
-        for (const Path& path : para_paths(story)) {
-            const Paragraph* para = para_at(Pos{story, path, 0});
-            if (!para)
-                continue;
-            for (const auto& obj : para->objects) {
-                if (const auto* sh = obj.as<InlineObject::Shape>()) {
-                    if (sh->story && ids.count(*sh->story))
-                        out.emplace(*sh->story, std::pair{sh->w, sh->h});
-                } else if (const auto* g = obj.as<InlineObject::Group>()) {
-                    for (const auto& r : obj.group_rects(0, 0, g->w, g->h)) {
-                        const auto* m = r.obj ? r.obj->as<InlineObject::Shape>() : nullptr;
-                        if (m && m->story && ids.count(*m->story))
-                            out.emplace(*m->story, std::pair{std::clamp(r.w, 0.0f, 4000.0f),
-                                                             std::clamp(r.h, 0.0f, 4000.0f)});
-                    }
+    // Every paragraph, at any table depth: a box is sized by whatever shape
+    // shows it, however deep its table sits.
+    auto visit = [&](const Paragraph& para) {
+        for (const auto& obj : para.objects) {
+            if (const auto* sh = obj.as<InlineObject::Shape>()) {
+                if (sh->story && ids.count(*sh->story))
+                    out.emplace(*sh->story, std::pair{sh->w, sh->h});
+            } else if (const auto* g = obj.as<InlineObject::Group>()) {
+                for (const auto& r : obj.group_rects(0, 0, g->w, g->h)) {
+                    const auto* m = r.obj ? r.obj->as<InlineObject::Shape>() : nullptr;
+                    if (m && m->story && ids.count(*m->story))
+                        out.emplace(*m->story, std::pair{std::clamp(r.w, 0.0f, 4000.0f),
+                                                         std::clamp(r.h, 0.0f, 4000.0f)});
                 }
             }
         }
+    };
+    for (const StoryRef story : stories_in_order(*this))
+        if (const Blocks* blocks = this->story(story))
+            for (const auto& b : *blocks)
+                for_each_para(*b, visit);
     return out;
 }
 

@@ -215,24 +215,17 @@ scribola_doc::edit::Fragment fragment_from_doc(Session& s, Document source) {
     move_missing_styles(dst, source);
     move_revisions(dst, source, r);
 
-    scribola_doc::edit::Fragment f;
-    f.blocks.reserve(source.body.size());
-    while (!source.body.empty())
-        f.blocks.push_back(source.body.take(source.body.size() - 1).take());
-    std::reverse(f.blocks.begin(), f.blocks.end());
+    // The whole body, with the text boxes its drawings show (nested ones
+    // too); a box nothing shows stays behind.
+    scribola_doc::edit::Fragment f = source.body_fragment();
     const float limit = picture_width_limit(dst);
     for (Block& b : f.blocks)
         fit_blocks(b, r, limit);
-
-    // Text boxes travel with the fragment; their contents take the same
-    // renumbering so that their marks and lists point at the moved records.
-    for (auto& [id, part] : source.parts) {
-        if (part.kind != scribola_doc::PartKind::TextBox)
-            continue;
+    // Text boxes take the same renumbering, so that their marks and lists
+    // point at the moved records.
+    for (auto& [id, part] : f.parts)
         for (std::size_t i = 0; i < part.blocks.size(); ++i)
             fit_blocks(part.blocks[i].make_mut(), r, limit);
-        f.parts.emplace(id, std::move(part));
-    }
     return f;
 }
 
