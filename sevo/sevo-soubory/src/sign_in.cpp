@@ -131,21 +131,25 @@ password(const std::string& server, const std::string& name, const std::string& 
 core_base::Result<DeviceTicket, std::string>
 second_factor(const std::string& server, const std::string& pending, const std::string& code) {
     SEVO_TRY(std::unique_ptr<http::Client> client, client_for(server));
-    auto run = [&]() -> core_base::Result<DeviceTicket, SignInError> {
-        auto done =
-            core_clients::native::second_factor(client->raw(), server + "/core", pending, code);
-        if (!done)
-            return core_base::err(steps::classify(done.error()));
-        return steps::confirm_name(*client, server,
-                                   {std::move(done->first), std::move(done->second)});
-    };
-    auto r = run();
-    if (!r) {
-        if (r.error().kind == SignInError::Kind::Refused)
+    auto done = core_clients::native::second_factor(client->raw(), server + "/core", pending, code);
+    if (!done) {
+        // Only the code step's refusal means a wrong code.
+        const SignInError e = steps::classify(done.error());
+        if (e.kind == SignInError::Kind::Refused)
             return core_base::err(std::string("Kód nesedí, zkuste ho znovu."));
-        return core_base::err(words(r.error()));
+        return core_base::err(words(e));
     }
-    return std::move(r).value();
+    auto ticket =
+        steps::confirm_name(*client, server, {std::move(done->first), std::move(done->second)});
+    if (!ticket) {
+        // The name and the code were both taken: "name or password" would
+        // be as wrong as "code", so a refused token is a plain failure.
+        const SignInError& e = ticket.error();
+        return core_base::err(words(e.kind == SignInError::Kind::Refused
+                                        ? SignInError::of(SignInError::Kind::Other)
+                                        : e));
+    }
+    return std::move(ticket).value();
 }
 
 } // namespace soubory::sign_in

@@ -216,6 +216,11 @@ TEST_F(SignIn, SecondFactorTrimsTheCodeOnly) {
     answer("POST", "/core/login/second-factor", Response::json(429, "{}"));
     EXPECT_EQ(si::second_factor(base(), "p", "1").error(),
               "Z tohoto místa je příliš mnoho pokusů.");
+    // A right code whose token the server's root then refuses is no wrong code.
+    answer("POST", "/core/login/second-factor",
+           Response::json(200, "{\"token\":\"tok\",\"second_factor\":\"x\"}"));
+    answer("GET", "/api/me", Response::json(401, "{}"));
+    EXPECT_EQ(si::second_factor(base(), "p", "1").error(), "Přihlášení se nepovedlo.");
 }
 
 // Each step has a client of its own; the connection goes on from one to the next.
