@@ -133,8 +133,6 @@ core_base::Result<void, std::string> check_write(std::string_view path) {
     return slot->check(path, true);
 }
 
-std::shared_ptr<const AutomationRoots> current_roots() { return slot; }
-
 ScopedRoots::ScopedRoots(std::shared_ptr<const AutomationRoots> roots)
     : previous_(std::exchange(slot, std::move(roots))) {}
 
