@@ -372,6 +372,19 @@ TEST(Arrange, GroupKeepsWhereMembersWereAndUngroupRestoresThem) {
     (void)made;
 }
 
+TEST(Arrange, AnEmptyGroupIsNotUngroupedAway) {
+    support::use_test_fonts("objects-drawing-fonts");
+    Document d = Document::from_text("one two three");
+    InlineObject::Group g;
+    g.w = g.h = g.ch_w = g.ch_h = 100;
+    g.float_.wrap = scribola_doc::para::WrapMode::Square;
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 1), g, {}).ok());
+    Session s(std::move(d));
+    s.selection = {Pos::body(0, 1), Pos::body(0, 4)};
+    EXPECT_EQ(fails_with(s, "arrange.ungroup", "{}"), "the group is empty");
+    EXPECT_NE(drawn_at(s, Pos::body(0, 1))->as<InlineObject::Group>(), nullptr);
+}
+
 TEST(ShapeFormat, FillsChangesAndGluedConnectors) {
     support::use_test_fonts("objects-drawing-fonts");
     Session s(Document::from_text("shapes"));
