@@ -22,6 +22,10 @@ struct AutomationRoots {
     core_base::Result<void, std::string> check(std::string_view path, bool write) const;
 };
 
+// Whether a resolved path is the root folder or lies below it, compared step
+// by step (the root /work does not hold /workshop).
+bool lies_under(std::string_view path, std::string_view root);
+
 core_base::Result<void, std::string> check_read(std::string_view path);
 core_base::Result<void, std::string> check_write(std::string_view path);
 

@@ -193,15 +193,6 @@ std::optional<std::string> resolved_path(const std::string& path) {
     return out;
 }
 
-// Whether a resolved path is the folder or lies below it, step by step.
-bool inside_folder(std::string_view path, std::string_view folder) {
-    if (folder == "/")
-        return !path.empty() && path.front() == '/';
-    if (path.substr(0, folder.size()) != folder)
-        return false;
-    return path.size() == folder.size() || path[folder.size()] == '/';
-}
-
 } // namespace
 
 std::string lower_extension(std::string_view name) {
@@ -320,7 +311,7 @@ std::optional<scribola_doc::Bytes> load_html_resource(ResourceLoader& loader, st
     if (!core_base::text::utf8_valid(relative) || relative.front() == '/' || !loader.base)
         return std::nullopt;
     auto path = resolved_path(*loader.base + "/" + relative);
-    if (!path || !inside_folder(*path, *loader.base))
+    if (!path || !file_access::lies_under(*path, *loader.base))
         return std::nullopt;
     for (const auto& [cached, bytes] : loader.cache) {
         if (cached != *path)
