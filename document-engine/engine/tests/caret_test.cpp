@@ -95,6 +95,14 @@ TEST(Caret, LogicalMovesInLeftToRightText) {
     }
 }
 
+TEST(Caret, NextParagraphStepFromALastTableStaysAtItsStart) {
+    Document d = Document::from_text("one");
+    d.body.push_back(scribola_doc::table_block(scribola_doc::Table::new_(1, 1, 50)));
+    Session s(std::move(d));
+    const Pos at = cmd::caret::para_down(s, Pos::body(1, 5));
+    EXPECT_EQ(at, Pos::body(1, 0));
+}
+
 TEST(Caret, ExtendKeepsTheAnchorOnlyForATrueFlag) {
     Session s(Document::from_text("one two\nthree"));
     place(s, 0, 4);

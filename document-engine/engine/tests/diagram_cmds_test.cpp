@@ -82,6 +82,21 @@ TEST(ChartCommands, InsertAndEdit) {
               R"("title":null,"legend":"bottom","dataLabels":false},"width":36.0,"height":212.59841918945312})");
 }
 
+TEST(ChartCommands, ResizedChartsAndDiagramsAreDrawnAtTheirNewSize) {
+    for (std::string_view insert : {"insert.chart", "insert.smartArt"}) {
+        Session s(Document::from_text("ab"));
+        s.selection = Selection::caret(Pos::body(0, 1));
+        const std::string args = insert == "insert.chart" ? R"({"type": "column"})" : R"({"layout": "process"})";
+        ASSERT_TRUE(s.run(insert, J(args)).ok()) << insert;
+        ASSERT_TRUE(s.run("picture.size", J(R"({"width": 200, "height": 100})")).ok()) << insert;
+        const auto* g = graphic_in(s);
+        ASSERT_TRUE(g && g->graphic) << insert;
+        EXPECT_EQ(g->w, 200) << insert;
+        EXPECT_EQ(g->graphic->w, 200) << insert;
+        EXPECT_EQ(g->graphic->h, 100) << insert;
+    }
+}
+
 TEST(ChartCommands, SelectionChecks) {
     Session s(Document::from_text("ab"));
     EXPECT_EQ(run_json(s, "chart.type", R"({"type": "bar"})"), "error: not available: chart.type: select a chart first");

@@ -281,6 +281,87 @@ TEST(OpenRoad, ExtensionsAreTheLastComponentsLowerCased) {
         EXPECT_EQ(io::lower_extension(name), ext) << name;
 }
 
+std::size_t pictures_in(const Document& d) {
+    std::size_t n = 0;
+    for (const auto& block : d.body)
+        if (const auto* p = block->para())
+            for (const auto& o : p->objects)
+                n += o.as<scribola_doc::InlineObject::Image>() != nullptr;
+    return n;
+}
+
+TEST(OpenRoad, AWebPageShowsThePicturesBesideItAndNoneFromElsewhere) {
+    TempDir dir("files-html");
+    const std::string png_1x1(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00"
+        "\x01\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\xda\x63\x64\xf8"
+        "\xcf\x50\x0f\x00\x03\x86\x01\x80\x5a\x34\x7d\x6b\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60"
+        "\x82",
+        70);
+    const fs::path page = dir.path() / "page";
+    fs::create_directories(page / "img");
+    test_peer::write_file(page / "img" / "a b.png", png_1x1);
+    test_peer::write_file(dir.path() / "outside.png", png_1x1);
+    fs::create_symlink(dir.path() / "outside.png", page / "img" / "link.png");
+    const std::string outside = (dir.path() / "outside.png").string();
+
+    struct Case {
+        std::string reference;
+        bool loads;
+    } cases[] = {
+        {"img/a%20b.png?v=2#top", true},
+        {"./img/../img/a b.png", true},
+        {"../outside.png", false},
+        {outside, false},
+        {"file://" + outside, false},
+        {"//host/outside.png", false},
+        {"data:image/png;base64,AAAA", false},
+        {"img/link.png", false}, // a link that leads out of the folder
+        {"img/missing.png", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        io::ResourceLoader loader;
+        loader.base = fs::canonical(page).string();
+        auto got = io::load_html_resource(loader, c.reference);
+        EXPECT_EQ(got.has_value(), c.loads);
+        if (got) {
+            EXPECT_EQ(std::string(got.value()->begin(), got.value()->end()), png_1x1);
+        }
+    }
+
+    test_peer::write_file(page / "index.html",
+                          "<html><body><p><img src=\"img/a%20b.png\"><img src=\"../outside.png\">"
+                          "</p></body></html>");
+    auto doc = io::open_path((page / "index.html").string());
+    ASSERT_TRUE(doc.ok()) << doc.error();
+    EXPECT_EQ(pictures_in(doc.value()), 1u);
+}
+
+TEST(OpenRoad, AWebPagesPicturesShareOneBudget) {
+    TempDir dir("files-html-budget");
+    test_peer::write_file(dir.path() / "p.png", std::string(200, 'p'));
+    test_peer::write_file(dir.path() / "big.png", std::string(300, 'b'));
+    test_peer::write_file(dir.path() / "small.png", "s");
+    io::ResourceLoader loader;
+    loader.base = fs::canonical(dir.path()).string();
+    loader.per_file_cap = 256;
+    loader.budget = 1024;
+    // Over the cap: refused, and what was read still counts.
+    EXPECT_FALSE(io::load_html_resource(loader, "big.png"));
+    EXPECT_EQ(loader.budget, 1024u - 257u);
+    loader.budget = 1024;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(io::load_html_resource(loader, "p.png")) << i;
+    EXPECT_EQ(loader.cache.size(), 1u);
+    EXPECT_EQ(loader.budget, 24u);
+    // The sixth finds the budget short and spends it, so nothing more loads.
+    EXPECT_FALSE(io::load_html_resource(loader, "p.png"));
+    EXPECT_EQ(loader.budget, 0u);
+    EXPECT_FALSE(io::load_html_resource(loader, "small.png"));
+}
+
 TEST(SaveRoad, WritesTheFormatTheExtensionNamesAndReadsItBack) {
     TempDir dir("files-roundtrip");
     Document d = Document::from_text("Hello file road\nSecond paragraph");

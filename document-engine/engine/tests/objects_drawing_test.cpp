@@ -372,6 +372,19 @@ TEST(Arrange, GroupKeepsWhereMembersWereAndUngroupRestoresThem) {
     (void)made;
 }
 
+TEST(Arrange, AnEmptyGroupIsNotUngroupedAway) {
+    support::use_test_fonts("objects-drawing-fonts");
+    Document d = Document::from_text("one two three");
+    InlineObject::Group g;
+    g.w = g.h = g.ch_w = g.ch_h = 100;
+    g.float_.wrap = scribola_doc::para::WrapMode::Square;
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 1), g, {}).ok());
+    Session s(std::move(d));
+    s.selection = {Pos::body(0, 1), Pos::body(0, 4)};
+    EXPECT_EQ(fails_with(s, "arrange.ungroup", "{}"), "the group is empty");
+    EXPECT_NE(drawn_at(s, Pos::body(0, 1))->as<InlineObject::Group>(), nullptr);
+}
+
 TEST(ShapeFormat, FillsChangesAndGluedConnectors) {
     support::use_test_fonts("objects-drawing-fonts");
     Session s(Document::from_text("shapes"));
@@ -722,6 +735,34 @@ TEST(Ink, LiveConversionJoinsAShaftAndAHead) {
     // A highlighter stroke is never converted.
     r = runs(s, "draw.stroke", R"({"page": 0, "tool": "highlighter", "points": [[100, 300], [300, 300]]})");
     EXPECT_TRUE(r.get("shape")->is_null());
+}
+
+TEST(Ink, ReplayListsTheStrokesInDrawingOrder) {
+    support::use_test_fonts("objects-drawing-fonts");
+    Session s(Document::from_text("Ink is replayed in the order it was drawn"));
+    EXPECT_EQ(fails_with(s, "draw.replay", "{}"), "there is no ink to replay");
+    EXPECT_FALSE(s.ink_tools.replaying);
+    runs(s, "draw.stroke", R"({"page": 0, "points": [[100, 100], [140, 130], [200, 100]]})");
+    runs(s, "draw.pencil", "{}");
+    runs(s, "draw.stroke", R"({"page": 0, "tool": "pencil", "points": [[100, 300], [300, 320]]})");
+    const auto on = runs(s, "draw.replay", "{}");
+    EXPECT_EQ(on.get("replaying")->get_bool(), true);
+    const auto& strokes = *on.get("strokes")->as_array();
+    ASSERT_EQ(strokes.size(), 2u);
+    EXPECT_EQ(strokes[0].get("order")->get_number().u64(), 1u);
+    EXPECT_EQ(strokes[0].get("tool")->get_string(), "pen");
+    EXPECT_EQ(strokes[0].get("points")->get_number().u64(), 3u);
+    EXPECT_EQ(strokes[0].get("page")->get_number().u64(), 0u);
+    EXPECT_EQ(strokes[1].get("order")->get_number().u64(), 2u);
+    EXPECT_EQ(strokes[1].get("tool")->get_string(), "pencil");
+    EXPECT_EQ(strokes[1].get("points")->get_number().u64(), 2u);
+    const auto off = runs(s, "draw.replay", "{}");
+    EXPECT_EQ(off.get("replaying")->get_bool(), false);
+    EXPECT_TRUE(off.get("strokes")->as_array()->empty());
+    // Hidden ink has nothing to replay, and the state stays as it was.
+    runs(s, "review.hideInk", R"({"value": true})");
+    EXPECT_EQ(fails_with(s, "draw.replay", R"({"value": true})"), "there is no ink to replay");
+    EXPECT_FALSE(s.ink_tools.replaying);
 }
 
 TEST(PictureFx, RefusesPicturesPastTheDecodeBudget) {

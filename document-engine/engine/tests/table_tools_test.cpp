@@ -177,6 +177,15 @@ TEST(TableFormula, CommandAndFieldUpdate) {
     cell.blocks = {scribola_doc::para_block(scribola_doc::Paragraph::with_text("40", {}))};
     ASSERT_TRUE(cmd::references::update_fields_in(s, true).ok());
     EXPECT_NE(script::render(s.document).find("«=SUM(ABOVE)=42»"), std::string::npos) << script::render(s.document);
+    // A table in a header is worked out from its own cells.
+    scribola_doc::Blocks in_header;
+    in_header.push_back(s.document.body[1]);
+    const auto header = s.document.add_part(scribola_doc::PartKind::Header, std::move(in_header));
+    s.document.table_mut(StoryRef::part(header), Path{0}).value()->rows[1].cells[0].blocks = {
+        scribola_doc::para_block(scribola_doc::Paragraph::with_text("100", {}))};
+    ASSERT_TRUE(cmd::references::update_fields_in(s, true).ok());
+    const std::string head = script::render_blocks(s.document.parts.at(header).blocks);
+    EXPECT_NE(head.find("«=SUM(ABOVE)=102»"), std::string::npos) << head;
     // Outside a table the command is not available.
     s.selection = Selection::caret(Pos::body(0, 0));
     script::run(s, {{.id = "table.formula", .error = "not available: table.formula: the cursor isn't in a table"}});

@@ -22,11 +22,12 @@ struct AutomationRoots {
     core_base::Result<void, std::string> check(std::string_view path, bool write) const;
 };
 
+// Whether a resolved path is the root folder or lies below it, compared step
+// by step (the root /work does not hold /workshop).
+bool lies_under(std::string_view path, std::string_view root);
+
 core_base::Result<void, std::string> check_read(std::string_view path);
 core_base::Result<void, std::string> check_write(std::string_view path);
-
-// The calling thread's roots (null when none are set).
-std::shared_ptr<const AutomationRoots> current_roots();
 
 // Puts roots into the calling thread's slot for the life of the object, for
 // one automation request; the slot gets back what it held before.

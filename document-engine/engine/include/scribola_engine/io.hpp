@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core_base/result.hpp"
@@ -51,6 +52,18 @@ bool looks_like_word_xml(std::string_view bytes);
 bool looks_like_html(std::string_view bytes);
 // Inline pictures of the body no wider than the narrowest text width.
 void fit_pictures_to_text_width(scribola_doc::Document& doc);
+
+// The pictures of one HTML file opened from disk: read only from inside the
+// file's own folder, each file under a cap and all of them under one budget,
+// a picture referenced again served from the cache.
+struct ResourceLoader {
+    std::optional<std::string> base; // the folder, resolved; none when it did not resolve
+    std::uint64_t per_file_cap = 268435456;
+    std::uint64_t budget = 1073741824; // left for this open
+    std::vector<std::pair<std::string, scribola_doc::Bytes>> cache; // at most 64 entries
+};
+// The bytes of the picture a reference of the page names, or nothing.
+std::optional<scribola_doc::Bytes> load_html_resource(ResourceLoader& loader, std::string_view reference);
 
 // What the kind dispatcher made of some bytes: a document, a failure text, or
 // the answer that no reader knows the kind.

@@ -204,8 +204,8 @@ struct Engine {
 
     std::optional<std::string> result(const std::string& instr) {
         const std::string_view lead = core_base::text::trim_white_space(instr);
-        // A formula reaches here only when no table of the body worked it
-        // out (the caller asks the table first): it keeps its result.
+        // A formula is worked out from its table before this; one outside a
+        // table keeps its result.
         if (!lead.empty() && lead[0] == '=')
             return std::nullopt;
         const std::string name = lf::field_name(instr);
@@ -382,8 +382,8 @@ core_base::Result<void, CmdError> update_fields_in(Session& s, bool all) {
         for (const Path& path : field_paths(s.document, story)) {
             const Paragraph* p = s.document.block(story, path)->para();
             Results results = field_results(*p, [&](const InlineObject::Field& f) -> std::optional<std::string> {
-                // A formula in a table cell of the body is worked out from its table.
-                if (story.is_body && core_base::text::trim_white_space(f.instr).starts_with("="))
+                // A formula in a table cell is worked out from its table, in any story.
+                if (core_base::text::trim_white_space(f.instr).starts_with("="))
                     if (auto shown = table_formula::field_text_at(s.document, story, path, f.instr, formula_lang))
                         return shown;
                 return engine.result(f.instr);

@@ -56,14 +56,6 @@ core_base::Result<std::string, int> absolute_steps(std::string_view path) {
     return out;
 }
 
-bool under(std::string_view path, std::string_view root) {
-    if (root == "/")
-        return !path.empty() && path.front() == '/';
-    if (path.substr(0, root.size()) != root)
-        return false;
-    return path.size() == root.size() || path[root.size()] == '/';
-}
-
 // The resolved form of an absolute path whose end may not exist yet.
 core_base::Result<std::string, std::string> resolve(std::string_view given, std::string candidate) {
     std::vector<std::string> missing;
@@ -101,6 +93,14 @@ core_base::Result<std::string, std::string> resolve(std::string_view given, std:
 
 } // namespace
 
+bool lies_under(std::string_view path, std::string_view root) {
+    if (root == "/")
+        return !path.empty() && path.front() == '/';
+    if (path.substr(0, root.size()) != root)
+        return false;
+    return path.size() == root.size() || path[root.size()] == '/';
+}
+
 core_base::Result<void, std::string> AutomationRoots::check(std::string_view path, bool write) const {
     const auto& root = write ? write_root : read_root;
     if (!root)
@@ -115,7 +115,7 @@ core_base::Result<void, std::string> AutomationRoots::check(std::string_view pat
     auto resolved = resolve(path, std::move(absolute).value());
     if (!resolved.ok())
         return core_base::err(std::move(resolved).error());
-    if (!under(resolved.value(), *root))
+    if (!lies_under(resolved.value(), *root))
         return core_base::err(rejected(std::string("outside the ") + (write ? "write" : "read") +
                                        " root " + *root + ": " + std::string(path)));
     return core_base::ok;
@@ -132,8 +132,6 @@ core_base::Result<void, std::string> check_write(std::string_view path) {
         return core_base::ok;
     return slot->check(path, true);
 }
-
-std::shared_ptr<const AutomationRoots> current_roots() { return slot; }
 
 ScopedRoots::ScopedRoots(std::shared_ptr<const AutomationRoots> roots)
     : previous_(std::exchange(slot, std::move(roots))) {}

@@ -66,10 +66,10 @@ core_base::Result<jsonkit::Value, CmdError> objects_value(const Paragraph& p) {
 }
 
 jsonkit::Value table_summary(const scribola_doc::Table& t, std::size_t index) {
-    jsonkit::Array rows;
+    std::vector<std::vector<std::string>> rows;
     rows.reserve(t.rows.size());
     for (const auto& row : t.rows) {
-        jsonkit::Array cells;
+        std::vector<std::string>& cells = rows.emplace_back();
         cells.reserve(row.cells.size());
         for (const auto& cell : row.cells) {
             std::string text;
@@ -81,9 +81,8 @@ jsonkit::Value table_summary(const scribola_doc::Table& t, std::size_t index) {
                     text += p->plain_text();
                     first = false;
                 }
-            cells.push_back(jsonkit::Value(std::move(text)));
+            cells.push_back(std::move(text));
         }
-        rows.push_back(jsonkit::Value(std::move(cells)));
     }
     jsonkit::Object o;
     o.reserve(6);
@@ -92,7 +91,7 @@ jsonkit::Value table_summary(const scribola_doc::Table& t, std::size_t index) {
     o.push("rows", u64_value(t.rows.size()));
     o.push("cols", static_cast<std::uint64_t>(t.cols()));
     o.push("style", t.props.style ? jsonkit::Value(*t.props.style) : jsonkit::Value(nullptr));
-    o.push("cells", std::move(rows));
+    o.push("cells", json::items_to_value(rows));
     return jsonkit::Value(std::move(o));
 }
 

@@ -3,13 +3,17 @@
 // .docx, a web page named .doc) is handed to the reader its content asks for.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
 
 #include "file/containers.hpp"
 #include "file/document_fonts.hpp"
 #include "jsonkit/pull.hpp"
+#include "core_base/text.hpp"
 #include "scribola_docx/read.hpp"
+#include "scribola_formats/html.hpp"
+#include "scribola_formats/model.hpp"
 #include "scribola_engine/file_access.hpp"
 #include "scribola_engine/io.hpp"
 #include "scribola_engine/json/document.hpp"
@@ -148,7 +152,7 @@ FileResult<Opened> open_by_content(std::string_view name, std::string_view ext,
         return Opened{std::move(r).value(), false};
     }
     if (starts(bytes, RTF_MAGIC))
-        return by_kind("rtf", bytes, defaults, named(name, "RTF documents aren't read by this build yet"));
+        return by_kind("rtf", bytes, defaults, named(name, "can't open RTF documents"));
     if (looks_like_word_xml(bytes)) {
         auto r = containers::read_xml(bytes);
         if (!r.ok())
@@ -177,6 +181,16 @@ std::string_view trim_blanks(std::string_view s) {
                           s.front() == '\f' || s.front() == '\r'))
         s.remove_prefix(1);
     return s;
+}
+
+// The path with links resolved, or nothing when it does not resolve.
+std::optional<std::string> resolved_path(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return std::nullopt;
+    std::string out(real);
+    std::free(real);
+    return out;
 }
 
 } // namespace
@@ -282,6 +296,56 @@ void fit_pictures_to_text_width(Document& doc) {
                 p.touch();
         });
     }
+}
+
+std::optional<scribola_doc::Bytes> load_html_resource(ResourceLoader& loader, std::string_view reference) {
+    reference = reference.substr(0, reference.find_first_of("?#"));
+    if (reference.empty() || reference.substr(0, 2) == "//")
+        return std::nullopt;
+    // A scheme, a data URI or a drive letter: a ":" before any "/".
+    if (const std::size_t colon = reference.find(':');
+        colon != std::string_view::npos && reference.substr(0, colon).find('/') == std::string_view::npos)
+        return std::nullopt;
+    const std::vector<std::uint8_t> decoded = scribola_formats::model::percent_decode(reference);
+    const std::string relative(decoded.begin(), decoded.end());
+    if (!core_base::text::utf8_valid(relative) || relative.front() == '/' || !loader.base)
+        return std::nullopt;
+    auto path = resolved_path(*loader.base + "/" + relative);
+    if (!path || !file_access::lies_under(*path, *loader.base))
+        return std::nullopt;
+    for (const auto& [cached, bytes] : loader.cache) {
+        if (cached != *path)
+            continue;
+        if (loader.budget < bytes->size()) {
+            loader.budget = 0;
+            return std::nullopt;
+        }
+        loader.budget -= bytes->size();
+        return bytes;
+    }
+    // At most the smaller of budget and cap plus one byte is read, and what
+    // was read counts against the budget even when it is refused.
+    const std::uint64_t limit = std::min(loader.budget, loader.per_file_cap);
+    auto r = cmd::host_files::read_capped(*path, limit);
+    if (!r.ok()) {
+        if (r.error().kind != cmd::host_files::ReadError::Kind::TooLarge)
+            return std::nullopt;
+        if (loader.budget <= limit)
+            loader.budget = 0;
+        else
+            loader.budget -= limit + 1;
+        return std::nullopt;
+    }
+    const std::uint64_t size = r.value().size();
+    if (loader.budget < size) {
+        loader.budget = 0;
+        return std::nullopt;
+    }
+    loader.budget -= size;
+    scribola_doc::Bytes bytes(std::move(r).value());
+    if (loader.cache.size() < 64)
+        loader.cache.emplace_back(std::move(*path), bytes);
+    return bytes;
 }
 
 KindImport import_by_kind(std::string_view kind, std::string_view bytes,
@@ -403,12 +467,23 @@ FileResult<Opened> open_path_in(const std::string& path, std::optional<std::stri
     const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
     const std::string ext = lower_extension(path);
     if (ext == "htm" || ext == "html" || ext == "xhtml") {
-        // The page goes through the kind dispatcher like any bytes: the
-        // reader sees the page alone, so pictures it references beside it
-        // on disk are not read.
-        SEVO_TRY(Opened o, by_kind(ext, bytes, default_section(region), named(path, "can't open web pages")));
+        // Pictures the page references are read from beside it on disk,
+        // never from outside its folder.
+        const std::size_t slash = path.rfind('/');
+        const std::string folder =
+            slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        ResourceLoader loader;
+        loader.base = resolved_path(folder);
+        const scribola_formats::html::PictureLoader load = [&loader](std::string_view reference) {
+            return load_html_resource(loader, reference);
+        };
+        Opened o{scribola_formats::html::import_on(scribola_formats::html::decode(bytes), load,
+                                                   default_section(region)),
+                 false};
         fit_pictures_to_text_width(o.document);
-        finish(o.document);
+        // A web page carries no fonts of its own.
+        o.document.ensure_nonempty();
+        cmd::references::refresh_date_fields(o.document);
         return o;
     }
     return open_bytes_in(path, bytes, password, region);

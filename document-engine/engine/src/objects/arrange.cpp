@@ -738,6 +738,8 @@ CmdResult arrange_ungroup(Session& s, const jsonkit::Value&) {
         }
         out.push_back(std::move(child));
     }
+    if (out.empty())
+        return core_base::err(CmdError::failed("the group is empty"));
     Pos end = pos;
     end.off += 3;
     SEVO_TRY(auto gone, s.document.delete_range(pos, end));
@@ -749,8 +751,6 @@ CmdResult arrange_ungroup(Session& s, const jsonkit::Value&) {
         made.push_back(at);
         at = next;
     }
-    if (made.empty())
-        return sel_result(s);
     objects::select_object(s, made.front());
     s.extra_objects.assign(made.begin() + 1, made.end());
     return sel_result(s);

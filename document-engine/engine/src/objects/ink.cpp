@@ -761,30 +761,41 @@ CmdResult draw_lasso_delete(Session& s, const jsonkit::Value&) {
 
 CmdResult draw_replay(Session& s, const jsonkit::Value& args) {
     const bool on = p::boolean(args, "value").value_or(!s.ink_tools.replaying);
-    s.ink_tools.replaying = on;
-    jsonkit::Array strokes;
-    if (on && !s.view.hide_ink) {
+    if (!on) {
+        s.ink_tools.replaying = false;
+        return jsonkit::Value(jsonkit::Object{{"replaying", false}, {"strokes", jsonkit::Array{}}});
+    }
+    // The strokes in the order they were drawn; the host plays them back.
+    std::vector<std::pair<std::size_t, PlacedInk>> all;
+    if (!s.view.hide_ink) {
         auto keep = s.layout();
         const auto* pages = keep ? session::pages_of(*keep) : nullptr;
-        std::vector<std::pair<std::size_t, PlacedInk>> all;
         for (std::size_t i = 0; pages && i < pages->pages.size(); ++i)
             for (auto& k : ink_on(s, *pages, i))
                 all.emplace_back(i, std::move(k));
         std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
             return a.second.freeform->order.value_or(0) < b.second.freeform->order.value_or(0);
         });
-        for (const auto& [page, k] : all) {
-            jsonkit::Array pts;
-            for (const auto& path : k.freeform->placed(k.rect.x, k.rect.y, k.rect.width, k.rect.height))
-                for (const auto& q : path.pts)
-                    pts.push_back(jsonkit::Array{double(q[0]), double(q[1])});
-            strokes.push_back(jsonkit::Object{{"pos", pos_json(k.pos)},
-                                              {"page", std::uint64_t(page)},
-                                              {"order", std::uint64_t(k.freeform->order.value_or(0))},
-                                              {"points", std::move(pts)}});
-        }
     }
-    return jsonkit::Value(jsonkit::Object{{"value", on}, {"strokes", std::move(strokes)}});
+    if (all.empty())
+        return core_base::err(CmdError::failed("there is no ink to replay"));
+    s.ink_tools.replaying = true;
+    jsonkit::Array strokes;
+    for (const auto& [page, k] : all) {
+        const auto& f = *k.freeform;
+        std::size_t points = 0;
+        for (const auto& path : f.paths)
+            points += path.pts.size();
+        strokes.push_back(jsonkit::Object{
+            {"page", std::uint64_t(page)},
+            {"pos", pos_json(k.pos)},
+            {"order", f.order ? jsonkit::Value(std::uint64_t(*f.order)) : jsonkit::Value()},
+            {"tool", f.ink ? jsonkit::Value(std::string(scribola_doc::freeform::ink_tool_names[
+                                 static_cast<std::size_t>(*f.ink)]))
+                           : jsonkit::Value()},
+            {"points", std::uint64_t(points)}});
+    }
+    return jsonkit::Value(jsonkit::Object{{"replaying", true}, {"strokes", std::move(strokes)}});
 }
 
 CmdResult review_hide_ink(Session& s, const jsonkit::Value& args) {

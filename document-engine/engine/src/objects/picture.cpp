@@ -4,6 +4,7 @@
 #include "scribola_doc/object_helpers.hpp"
 #include <cmath>
 
+#include "objects/diagram_cmds.hpp"
 #include "objects/handlers.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/session.hpp"
@@ -133,7 +134,8 @@ CmdResult picture_size(Session& s, const jsonkit::Value& args) {
         lock = keep;
     }
     const auto [nw, nh] = clamp_size(w, h, lock);
-    return objects::edit_first_object(s, [nw = nw, nh = nh](InlineObject& o) {
+    const diagram::Theme theme = s.document.settings->theme_colors;
+    return objects::edit_first_object(s, [nw = nw, nh = nh, &theme](InlineObject& o) {
         auto [fw, fh] = size_fields(o);
         if (fw && fh) {
             *fw = nw;
@@ -143,8 +145,9 @@ CmdResult picture_size(Session& s, const jsonkit::Value& args) {
             g->ch_w = nw;
             g->ch_h = nh;
         }
-        // Charts and diagrams are redrawn at their new size by their own
-        // commands, which this build doesn't have: they keep their drawing.
+        // Charts and diagrams are drawn afresh at their new size.
+        diagram::redraw_chart(o, theme);
+        diagram::redraw_smart_art(o, theme);
         return std::optional<CmdError>{};
     });
 }

@@ -8,6 +8,7 @@
 #include "scribola_doc/connector_sites.hpp"
 #include "scribola_doc/story_walk.hpp"
 #include "objects/placed.hpp"
+#include "scribola_engine/effect_args.hpp"
 #include "scribola_engine/list_args.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/page_layout.hpp"
@@ -40,12 +41,10 @@ float num_or(const jsonkit::Value* v, float fallback) {
     return n && std::isfinite(n->f64()) ? float(n->f64()) : fallback;
 }
 
-scribola_doc::fill::Insets insets(const jsonkit::Value* v, float missing) {
-    scribola_doc::fill::Insets out{missing, missing, missing, missing};
-    if (v && v->as_array())
-        for (std::size_t i = 0; i < 4; ++i)
-            out[i] = num_or(v->get(i), missing);
-    return out;
+// A rectangle of four percentages; a missing one, or one that is no number, at `missing`.
+scribola_doc::fill::Insets insets(const jsonkit::Value& g, std::string_view key, float missing) {
+    return effect_args::four_numbers_arg(g, key, missing)
+        .value_or(scribola_doc::fill::Insets{missing, missing, missing, missing});
 }
 
 core_base::Result<Fill, CmdError> read_gradient(const jsonkit::Value& g) {
@@ -69,12 +68,12 @@ core_base::Result<Fill, CmdError> read_gradient(const jsonkit::Value& g) {
         const auto shape = type == "radial"        ? fill::PathShape::Circle
                            : type == "rectangular" ? fill::PathShape::Rect
                                                    : fill::PathShape::Shape;
-        grad->kind.kind = fill::PathGradient{shape, insets(g.get("focus"), 50)};
+        grad->kind.kind = fill::PathGradient{shape, insets(g, "focus", 50)};
     } else {
         return core_base::err(gradient_error("unknown type `" + type + "`"));
     }
     grad->rot_with_shape = p::boolean(g, "rotateWithShape").value_or(true);
-    grad->tile = insets(g.get("tile"), 0);
+    grad->tile = insets(g, "tile", 0);
     Fill f;
     f.kind = std::shared_ptr<const fill::Gradient>(std::move(grad));
     auto safe = f.sanitized();

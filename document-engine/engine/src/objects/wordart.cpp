@@ -7,6 +7,7 @@
 #include "objects/handlers.hpp"
 #include "scribola_doc/wordart_styles.hpp"
 #include "scribola_engine/edit.hpp"
+#include "scribola_engine/effect_args.hpp"
 #include "scribola_engine/format.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/session.hpp"
@@ -23,29 +24,15 @@ namespace wa = scribola_doc::wordart;
 
 namespace wordart_cmds {
 
-// One part of the effects: left as it is, removed, or set.
-template <class T> struct Change {
-    enum class Kind { Leave, Remove, Set } kind = Kind::Leave;
-    T value{};
-    static Change set(T v) { return {Kind::Set, std::move(v)}; }
-    static Change remove() { return {Kind::Remove, {}}; }
-    void onto(std::optional<T>& slot) const {
-        if (kind == Kind::Remove)
-            slot.reset();
-        else if (kind == Kind::Set)
-            slot = value;
-    }
-};
+using EffectsChange = effect_args::TextEffectsEdit;
 
-struct EffectsChange {
-    std::optional<wa::TextEffects> style;
-    bool clear = false;
-    Change<wa::TextFill> fill;
-    Change<wa::TextOutline> outline;
-    Change<wa::Shadow> shadow;
-    Change<wa::Glow> glow;
-    Change<wa::Reflection> reflection;
-};
+// One part of the effects given as none (removed), or given with a value.
+template <class T> effect_args::GivenPart<T> removed() {
+    return effect_args::GivenPart<T>(std::in_place, std::nullopt);
+}
+template <class T> effect_args::GivenPart<T> given(T v) {
+    return effect_args::GivenPart<T>(std::in_place, std::move(v));
+}
 
 std::optional<float> finite(const jsonkit::Value* v) {
     const auto* n = v ? v->as_number() : nullptr;
@@ -99,14 +86,14 @@ core_base::Result<EffectsChange, CmdError> read_change(const Session& s, const j
     if (const auto* f = args.get("fill")) {
         const CmdError bad = CmdError::bad_params("`fill`: a colour, \"none\", an object or null");
         if (f->is_null()) {
-            c.fill = Change<wa::TextFill>::remove();
+            c.fill = removed<wa::TextFill>();
         } else if (f->as_string() && *f->as_string() == "none") {
-            c.fill = Change<wa::TextFill>::set(wa::TextFill{wa::NoTextFill{}});
+            c.fill = given<wa::TextFill>(wa::TextFill{wa::NoTextFill{}});
         } else if (f->as_string()) {
             const auto col = Rgb::parse(*f->as_string());
             if (!col)
                 return core_base::err(bad);
-            c.fill = Change<wa::TextFill>::set(wa::TextFill{wa::SolidTextFill{*col, 0}});
+            c.fill = given<wa::TextFill>(wa::TextFill{wa::SolidTextFill{*col, 0}});
         } else if (f->is_object()) {
             if (const auto* g = f->get("gradient"); g && g->as_array()) {
                 std::vector<Rgb> cols;
@@ -117,20 +104,20 @@ core_base::Result<EffectsChange, CmdError> read_change(const Session& s, const j
                         cols.push_back(*col);
                 }
                 if (cols.empty()) {
-                    c.fill = Change<wa::TextFill>::remove();
+                    c.fill = removed<wa::TextFill>();
                 } else {
                     wa::GradientTextFill grad;
                     const float div = cols.size() > 1 ? float(cols.size() - 1) : 1.0f;
                     for (std::size_t i = 0; i < cols.size(); ++i)
                         grad.stops.push_back({float(i) * 100 / div, cols[i], 0});
                     grad.angle = finite(f->get("angle")).value_or(90);
-                    c.fill = Change<wa::TextFill>::set(wa::TextFill{std::move(grad)});
+                    c.fill = given<wa::TextFill>(wa::TextFill{std::move(grad)});
                 }
             } else {
                 const auto col = colour(f->get("color"));
                 if (!col)
                     return core_base::err(bad);
-                c.fill = Change<wa::TextFill>::set(
+                c.fill = given<wa::TextFill>(
                     wa::TextFill{wa::SolidTextFill{*col, finite(f->get("transparency")).value_or(0)}});
             }
         } else {
@@ -139,14 +126,14 @@ core_base::Result<EffectsChange, CmdError> read_change(const Session& s, const j
     }
     if (const auto* o = args.get("outline")) {
         if (o->is_null()) {
-            c.outline = Change<wa::TextOutline>::remove();
+            c.outline = removed<wa::TextOutline>();
         } else if (is_none(*o)) {
-            c.outline = Change<wa::TextOutline>::set({std::nullopt, 0.75f, 0});
+            c.outline = given<wa::TextOutline>({std::nullopt, 0.75f, 0});
         } else if (o->as_string()) {
             const auto col = Rgb::parse(*o->as_string());
             if (!col)
                 return core_base::err(CmdError::bad_params("`outline`: a colour"));
-            c.outline = Change<wa::TextOutline>::set({*col, 0.75f, 0});
+            c.outline = given<wa::TextOutline>({*col, 0.75f, 0});
         } else if (o->is_object()) {
             wa::TextOutline out{Rgb{0, 0, 0}, 0.75f, 0};
             if (const auto* cv = o->get("color"); cv && (cv->is_null() || is_none(*cv)))
@@ -155,7 +142,7 @@ core_base::Result<EffectsChange, CmdError> read_change(const Session& s, const j
                 out.color = *col;
             out.width = finite(o->get("width")).value_or(0.75f);
             out.transparency = finite(o->get("transparency")).value_or(0);
-            c.outline = Change<wa::TextOutline>::set(out);
+            c.outline = given<wa::TextOutline>(out);
         } else {
             return core_base::err(CmdError::bad_params("`outline`: a colour, \"none\", an object or null"));
         }
@@ -163,14 +150,14 @@ core_base::Result<EffectsChange, CmdError> read_change(const Session& s, const j
     if (const auto* sh = args.get("shadow")) {
         const bool off = sh->is_null() || (sh->as_bool() && !*sh->as_bool()) || is_none(*sh);
         if (off) {
-            c.shadow = Change<wa::Shadow>::remove();
+            c.shadow = removed<wa::Shadow>();
         } else if (sh->as_bool()) {
-            c.shadow = Change<wa::Shadow>::set(wa::Shadow{});
+            c.shadow = given<wa::Shadow>(wa::Shadow{});
         } else if (sh->as_string()) {
             const auto pre = shadow_preset(*sh->as_string());
             if (!pre)
                 return core_base::err(CmdError::bad_params("unknown shadow preset `" + *sh->as_string() + "`"));
-            c.shadow = Change<wa::Shadow>::set(*pre);
+            c.shadow = given<wa::Shadow>(*pre);
         } else if (sh->is_object()) {
             wa::Shadow base;
             if (const auto* pn = sh->get("preset"); pn && pn->as_string()) {
@@ -191,7 +178,7 @@ core_base::Result<EffectsChange, CmdError> read_change(const Session& s, const j
             if (!(a < 360))
                 a = 0;
             base.angle = a;
-            c.shadow = Change<wa::Shadow>::set(base);
+            c.shadow = given<wa::Shadow>(base);
         } else {
             return core_base::err(CmdError::bad_params("`shadow`: a preset name, an object or null"));
         }
@@ -199,15 +186,15 @@ core_base::Result<EffectsChange, CmdError> read_change(const Session& s, const j
     if (const auto* g = args.get("glow")) {
         const CmdError bad = CmdError::bad_params("`glow`: a size in points, an object or null");
         if (g->is_null() || is_none(*g)) {
-            c.glow = Change<wa::Glow>::remove();
+            c.glow = removed<wa::Glow>();
         } else if (g->as_number()) {
             const float size = std::clamp(finite(g).value_or(0), 0.0f, 150.0f);
-            c.glow = size > 0 ? Change<wa::Glow>::set({accent1(s.document), size, 60}) : Change<wa::Glow>::remove();
+            c.glow = size > 0 ? given<wa::Glow>({accent1(s.document), size, 60}) : removed<wa::Glow>();
         } else if (g->is_object()) {
             const float size = std::clamp(finite(g->get("size")).value_or(5), 0.0f, 150.0f);
             const float tr = std::clamp(finite(g->get("transparency")).value_or(60), 0.0f, 100.0f);
             const Rgb col = colour(g->get("color")).value_or(accent1(s.document));
-            c.glow = size > 0 ? Change<wa::Glow>::set({col, size, tr}) : Change<wa::Glow>::remove();
+            c.glow = size > 0 ? given<wa::Glow>({col, size, tr}) : removed<wa::Glow>();
         } else {
             return core_base::err(bad);
         }
@@ -215,11 +202,11 @@ core_base::Result<EffectsChange, CmdError> read_change(const Session& s, const j
     if (const auto* r = args.get("reflection")) {
         const bool off = r->is_null() || (r->as_bool() && !*r->as_bool()) || is_none(*r);
         if (off) {
-            c.reflection = Change<wa::Reflection>::remove();
+            c.reflection = removed<wa::Reflection>();
         } else if (r->as_bool()) {
-            c.reflection = Change<wa::Reflection>::set({50, 50, 0, 0.5f});
+            c.reflection = given<wa::Reflection>({50, 50, 0, 0.5f});
         } else if (r->is_object()) {
-            c.reflection = Change<wa::Reflection>::set({finite(r->get("transparency")).value_or(50),
+            c.reflection = given<wa::Reflection>({finite(r->get("transparency")).value_or(50),
                                                         finite(r->get("size")).value_or(50),
                                                         finite(r->get("distance")).value_or(0),
                                                         finite(r->get("blur")).value_or(0.5f)});
@@ -228,24 +215,6 @@ core_base::Result<EffectsChange, CmdError> read_change(const Session& s, const j
         }
     }
     return c;
-}
-
-void apply_change(const EffectsChange& c, scribola_doc::props::CharProps& props) {
-    wa::TextEffects e = c.clear || !props.rare->text_effects ? wa::TextEffects{} : *props.rare->text_effects;
-    if (c.style)
-        e = *c.style;
-    c.fill.onto(e.fill);
-    c.outline.onto(e.outline);
-    c.shadow.onto(e.shadow);
-    c.glow.onto(e.glow);
-    c.reflection.onto(e.reflection);
-    auto safe = e.sanitized();
-    if (!safe || safe->is_empty()) {
-        if (props.rare->text_effects)
-            props.rare.mut().text_effects.reset();
-    } else {
-        props.rare.mut().text_effects = *safe;
-    }
 }
 
 bool is_text_box(const Session& s, std::uint32_t id) {
@@ -262,7 +231,7 @@ CmdResult run_text_effects(Session& s, const jsonkit::Value& args) {
     if (!story && s.selection.collapsed() && !s.selection.focus.story.is_body &&
         is_text_box(s, s.selection.focus.story.id))
         story = s.selection.focus.story.id;
-    const auto edit = [change](scribola_doc::props::CharProps& p) { apply_change(change, p); };
+    const auto edit = [change](scribola_doc::props::CharProps& p) { effect_args::merge_text_effects(change, p); };
     if (story) {
         const auto ref = scribola_doc::StoryRef::part(*story);
         SEVO_CHECK(s.document.format_range(s.document.start_of(ref), s.document.end_of(ref), edit));

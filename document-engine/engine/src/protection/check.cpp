@@ -156,16 +156,16 @@ core_base::Result<bool, CmdError> check(Session& s, std::string_view id, const j
             return refuse("stop protection before changing a content control's properties");
         if (id == "developer.removeControl")
             return refuse("stop protection before removing a content control");
-        if (d.fillable_controls() == 0)
+        if (editable_state(s).first == 0)
             return refuse(READ_ONLY);
     } else if (mode == "trackedChanges") {
         if (decision_command(id))
             return refuse("changes to this document are tracked");
     } else if (mode == "readOnly") {
-        if (!author_range_open(d, s.author()))
+        if (!editable_state(s).second)
             return refuse(READ_ONLY);
     } else if (mode == "comments") {
-        if (!comment_command(id) && !author_range_open(d, s.author()))
+        if (!comment_command(id) && !editable_state(s).second)
             return refuse("only comments are allowed in this document");
     }
 

@@ -1,11 +1,12 @@
 // The phonetic guide: small annotation text over a short piece of base text,
 // kept as a ruby object in place of the base text. One command makes, edits
 // and removes it; its state fills the dialog.
+#include <algorithm>
 #include <cmath>
 
 #include "core_base/text.hpp"
 #include "review/phonetic.hpp"
-#include "scribola_doc/resolve.hpp"
+#include "scribola_engine/references.hpp"
 #include "scribola_engine/session.hpp"
 
 namespace scribola_engine::cmd::phonetic {
@@ -38,25 +39,6 @@ std::string guide_text(std::string_view t) {
         i += len;
     }
     return out;
-}
-
-float base_font_size(const Session& s, const Pos& at) {
-    const Paragraph* p = s.document.para_at(at);
-    if (!p)
-        return 10.5f;
-    const scribola_doc::CharProps* props = &p->mark;
-    std::size_t total = 0;
-    for (const auto& run : p->runs) {
-        total += run.len;
-        if (total > at.off) {
-            props = &run.props;
-            break;
-        }
-    }
-    const std::optional<std::string> style =
-        p->props.style ? std::optional<std::string>(*p->props.style) : std::nullopt;
-    const float size = s.document.styles->resolve_char_in(style, nullptr, *props).size;
-    return std::isfinite(size) ? std::clamp(size, 1.0f, MAX_POINTS) : 10.5f;
 }
 
 const Ruby* ruby_object(const Paragraph& p, std::size_t off) {
@@ -95,7 +77,7 @@ jsonkit::Value state(const Session& s) {
     jsonkit::Object o;
     if (auto at = ruby_at_selection(s)) {
         const Ruby& r = *ruby_object(*s.document.para_at(*at), at->off);
-        const float b = r.base_size > 0 ? r.base_size : base_font_size(s, *at);
+        const float b = r.base_size > 0 ? r.base_size : references::font_size_at(s, *at);
         o.push("base", jsonkit::Value(r.base));
         o.push("ruby", jsonkit::Value(r.ruby));
         o.push("align", jsonkit::Value(ALIGN_NAMES[static_cast<int>(r.align)]));
@@ -109,7 +91,7 @@ jsonkit::Value state(const Session& s) {
     if (a.story == b.story && a.path == b.path)
         if (const Paragraph* p = s.document.para_at(a); p && b.off <= p->text.size())
             base = guide_text(std::string_view(p->text).substr(a.off, b.off - a.off));
-    const float bs = s.document.para_at(a) ? base_font_size(s, a) : 10.0f;
+    const float bs = s.document.para_at(a) ? references::font_size_at(s, a) : 10.0f;
     o.push("base", jsonkit::Value(base));
     o.push("ruby", jsonkit::Value(""));
     o.push("align", jsonkit::Value("center"));
@@ -178,7 +160,7 @@ CmdResult set_phonetic_guide(Session& s, const jsonkit::Value& args) {
         if (chars > GUIDE_CHARS)
             return core_base::err(CmdError::failed("a phonetic guide covers at most " +
                                                    std::to_string(GUIDE_CHARS) + " characters"));
-        const float bs = base_font_size(s, a);
+        const float bs = references::font_size_at(s, a);
         Ruby r;
         r.base = base;
         r.ruby = ruby;
@@ -193,7 +175,7 @@ CmdResult set_phonetic_guide(Session& s, const jsonkit::Value& args) {
         s.selection.focus = Pos{a.story, a.path, a.off + 3};
         return state(s);
     }
-    const float bs = base_font_size(s, *at);
+    const float bs = references::font_size_at(s, *at);
     SEVO_TRY(Paragraph * para, s.document.para_mut(at->story, at->path));
     InlineObject* obj = para->object_at_mut(at->off);
     Ruby* r = obj ? obj->as<Ruby>() : nullptr;

@@ -38,16 +38,6 @@ const Paragraph* child_para(const scribola_doc::Document& d, scribola_doc::Story
 
 } // namespace
 
-std::pair<bool, bool> editable_places(const Session& s) {
-    const bool controls = s.document.fillable_controls() > 0;
-    const std::string user = core_base::text::ascii_lower(trimmed(s.prefs.author));
-    bool ranges = false;
-    for (const auto& r : s.document.perm_ranges())
-        if (r.everyone() || (!r.editor.empty() && core_base::text::ascii_lower(r.editor) == user))
-            ranges = true;
-    return {controls, ranges};
-}
-
 core_base::Result<std::vector<std::pair<std::string, bool>>, std::string>
 sort_keys(const jsonkit::Value& keys, const std::vector<std::string>& fields) {
     std::vector<std::pair<std::string, bool>> out;

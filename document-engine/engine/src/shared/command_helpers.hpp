@@ -1,9 +1,9 @@
 #pragma once
 // Small operations that turn JSON arguments or ranges of blocks into what the
-// commands of several families work on: the editable places of a protected
-// document, sort keys against a recipient list, macro steps, ink points, the
-// texts and copies of a range of blocks and the selected span of container
-// paths, and what one set of properties holds that another does not (internal).
+// commands of several families work on: sort keys against a recipient list,
+// macro steps, ink points, the texts and copies of a range of blocks and the
+// selected span of container paths, and what one set of properties holds that
+// another does not (internal).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,9 +18,6 @@
 
 namespace scribola_engine::cmd::helpers {
 
-// Whether the document has controls a form user can fill, and whether the
-// session's user may edit some permission range.
-std::pair<bool, bool> editable_places(const Session& s);
 // (field, descending) of each sort key, with the field's own spelling.
 core_base::Result<std::vector<std::pair<std::string, bool>>, std::string>
 sort_keys(const jsonkit::Value& keys, const std::vector<std::string>& fields);

@@ -82,9 +82,8 @@ Pos para_up(const Session& s, const Pos& pos) {
 Pos para_down(const Session& s, const Pos& pos) {
     if (auto next = s.document.next_para(pos.story, pos.path))
         return Pos{pos.story, std::move(*next), 0};
-    if (const auto* para = s.document.para_at(pos))
-        return Pos{pos.story, pos.path, para->text.size()};
-    return pos;
+    const auto* para = s.document.para_at(pos);
+    return Pos{pos.story, pos.path, para ? para->text.size() : 0};
 }
 
 bool para_is_rtl(const Session& s) {
