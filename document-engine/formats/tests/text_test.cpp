@@ -91,7 +91,7 @@ TEST(TextDecode, LabelsAndLegacyCodePages) {
     EXPECT_EQ(txt::decode_as("\xE1", "koi8-r"), "\xD0\x90");                        // А
     EXPECT_EQ(txt::decode_as("\x82\xA0", "shift_jis"), "\xE3\x81\x82");             // あ
     EXPECT_EQ(txt::decode_as("\xFF", "x-user-defined"), "\xEF\x9F\xBF");
-    EXPECT_EQ(txt::encoding_for_label("CP1250"), "windows-1250");
+    EXPECT_EQ(txt::decode_as("\x8A", "CP1250"), "\xC5\xA0"); // Š
 }
 
 TEST(TextCheck, ControlsZerosPdfAndUtf16) {
