@@ -1085,10 +1085,7 @@ bool font_switch_command(Reader &r, const std::string &name) {
     } else if (name == "fontsize") {
         std::string sz = arg_source(r);
         next_arg(r);
-        std::optional<float> v = length_pt(sz);
-        if (!v)
-            if (auto d = parse_double(sz))
-                v = static_cast<float>(*d);
+        std::optional<float> v = size_or_number(length_pt(sz), sz);
         if (v && *v >= 1.0f && *v <= 1638.0f)
             r.fmt.size = *v;
         else
