@@ -473,8 +473,10 @@ void write_graphic(WriteCtx& ctx, std::string& out, const InlineObject::Graphic&
     if (g.graphic->smart_art && !g.graphic->chart)
         el = smart_art_element(ctx, scribola_doc::smart_art::sanitized(*g.graphic->smart_art), rels, g.graphic->w,
                                g.graphic->h);
-    else if (g.graphic->source && !g.graphic->chart)
-        el = kept_element(*g.graphic->source, rels);
+    else if (g.graphic->source && !g.graphic->chart) {
+        if (is_graphic_markup(g.graphic->source->xml))
+            el = kept_element(*g.graphic->source, rels);
+    }
     else if (g.graphic->chart)
         el = chart_element(ctx, scribola_doc::chart::sanitized(*g.graphic->chart), rels);
     if (!el)
