@@ -1715,12 +1715,8 @@ model::FDoc parse(std::string_view text) {
 }
 
 scribola_doc::Document import(std::string_view bytes) {
-    return import_on(bytes, model::SectionProps{});
-}
-
-scribola_doc::Document import_on(std::string_view bytes, const model::SectionProps &section) {
     std::string text = txt::decode(bytes.substr(0, std::min(bytes.size(), LATEX_INPUT_CAP)));
-    scribola_doc::Document d = model::to_doc_in(parse(text), section);
+    scribola_doc::Document d = model::to_doc_in(parse(text), model::SectionProps{});
     d.ensure_nonempty();
     return d;
 }
