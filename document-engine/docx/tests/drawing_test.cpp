@@ -851,17 +851,22 @@ namespace drawing_test {
 using scribola_doc::chart::ChartSpec;
 using scribola_doc::chart::ChartType;
 
+// A graphic drawn at its own size.
+InlineObject graphic_object(scribola_doc::drawing::Graphic g) {
+    InlineObject::Graphic obj;
+    obj.w = g.w;
+    obj.h = g.h;
+    obj.graphic = std::move(g);
+    return InlineObject(std::move(obj));
+}
+
 InlineObject chart_object(ChartSpec spec) {
     scribola_doc::drawing::Graphic g;
     g.kind = scribola_doc::graphic::GraphicKind::Chart;
     g.chart = std::move(spec);
     g.w = 300;
     g.h = 200;
-    InlineObject::Graphic obj;
-    obj.w = 300;
-    obj.h = 200;
-    obj.graphic = std::move(g);
-    return InlineObject(std::move(obj));
+    return graphic_object(std::move(g));
 }
 
 TEST(DrawingCharts, LiteralsAndPlotsAsWritten) {
@@ -1263,11 +1268,7 @@ TEST(DrawingKept, OnlyGraphicMarkupIsWrittenIntoAFrame) {
         g.source = scribola_doc::graphic::Embedded{c.xml, {}};
         g.w = 100;
         g.h = 50;
-        InlineObject::Graphic obj;
-        obj.w = 100;
-        obj.h = 50;
-        obj.graphic = std::move(g);
-        std::string body = document_part(doc_of({InlineObject(obj)}));
+        std::string body = document_part(doc_of({graphic_object(std::move(g))}));
         EXPECT_EQ(count(body, "<w:drawing>"), c.written ? 1u : 0u) << body;
         EXPECT_EQ(count(body, "<a:t>kept</a:t>"), c.written ? 1u : 0u) << body;
     }
