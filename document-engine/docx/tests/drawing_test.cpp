@@ -15,6 +15,7 @@
 #include "write/ctx.hpp"
 #include "write/drawing_wordml.hpp"
 #include "scribola_docx/package.hpp"
+#include "test_peer/rows.hpp"
 
 namespace drawing_test {
 
@@ -850,17 +851,22 @@ namespace drawing_test {
 using scribola_doc::chart::ChartSpec;
 using scribola_doc::chart::ChartType;
 
+// A graphic drawn at its own size.
+InlineObject graphic_object(scribola_doc::drawing::Graphic g) {
+    InlineObject::Graphic obj;
+    obj.w = g.w;
+    obj.h = g.h;
+    obj.graphic = std::move(g);
+    return InlineObject(std::move(obj));
+}
+
 InlineObject chart_object(ChartSpec spec) {
     scribola_doc::drawing::Graphic g;
     g.kind = scribola_doc::graphic::GraphicKind::Chart;
     g.chart = std::move(spec);
     g.w = 300;
     g.h = 200;
-    InlineObject::Graphic obj;
-    obj.w = 300;
-    obj.h = 200;
-    obj.graphic = std::move(g);
-    return InlineObject(std::move(obj));
+    return graphic_object(std::move(g));
 }
 
 TEST(DrawingCharts, LiteralsAndPlotsAsWritten) {
@@ -1227,6 +1233,45 @@ TEST(DrawingWriterMarkup, TightWrapFollowsTheShapeAndEffectsWidenTheExtent) {
     sh.kind = scribola_doc::graphic::ShapeKind::Rectangle;
     parts = scribola_docx::write::assemble_parts(doc_of({InlineObject(sh)}), scribola_docx::Flavor::Document);
     EXPECT_EQ(count(part_of(parts, "word/document.xml"), "<wp:lineTo "), 4u);
+}
+
+} // namespace drawing_test
+
+namespace drawing_test {
+
+// Kept markup goes into a drawing frame only when it is a graphic: a whole
+// drawing, or alternate content whose choice holds no drawing, is left out
+// rather than nested inside the frame written around it.
+TEST(DrawingKept, OnlyGraphicMarkupIsWrittenIntoAFrame) {
+    const std::string a = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+    const std::string graphic =
+        "<a:graphic " + a + "><a:graphicData uri=\"urn:x\"><a:t>kept</a:t></a:graphicData></a:graphic>";
+    const std::string w = " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+    const std::string mc = " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+    struct Case {
+        std::string xml;
+        bool written;
+    } cases[] = {
+        {graphic, true},
+        {"<mc:AlternateContent" + mc + w + "><mc:Choice Requires=\"a\"><w:drawing>" + graphic +
+             "</w:drawing></mc:Choice></mc:AlternateContent>",
+         true},
+        {"<w:drawing" + w + ">" + graphic + "</w:drawing>", false},
+        {"<mc:AlternateContent" + mc + "><mc:Choice Requires=\"a\">" + graphic + "</mc:Choice></mc:AlternateContent>",
+         false},
+        {"<a:graphicData " + a + " uri=\"urn:x\"/>", false},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        scribola_doc::drawing::Graphic g;
+        g.kind = scribola_doc::graphic::GraphicKind::Chart;
+        g.source = scribola_doc::graphic::Embedded{c.xml, {}};
+        g.w = 100;
+        g.h = 50;
+        std::string body = document_part(doc_of({graphic_object(std::move(g))}));
+        EXPECT_EQ(count(body, "<w:drawing>"), c.written ? 1u : 0u) << body;
+        EXPECT_EQ(count(body, "<a:t>kept</a:t>"), c.written ? 1u : 0u) << body;
+    }
 }
 
 } // namespace drawing_test

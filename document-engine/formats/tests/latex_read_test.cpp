@@ -123,6 +123,7 @@ TEST(LatexReader, Commands) {
         {"word\\footnote[3]{see x}", "P:word (see x)\n"},
         {"\\rule{\\linewidth}{0.4pt}\\rule{2cm}{1pt}", "R:\n"},
         {"\\fontsize{12pt}{14pt}a \\fontsize{2000pt}{0}b", "P:<12>a </>b\n"},
+        {"\\fontsize{ 10.5 }{12}a \\fontsize{0x10}{0}b \\fontsize{0.5}{1}c", "P:<10>a </>b c\n"},
         {"\\newcommand{\\R}{\\mathbb{R}}\\usepackage[utf8]{inputenc}x", "P:x\n"},
         {"\\setlength\\parindent{0pt}", "P:0pt\n"},
         {"\\let\\a=\\b", "P:=\xCC\xB1\n"},

@@ -160,6 +160,7 @@ TEST(MarkdownInlines, EmphasisCodeEscapesAndReferences) {
         {"<http://x.y/z> <me@x.cz> <a b>", "[http://x.y/z](http://x.y/z) [me@x.cz](mailto:me@x.cz) <a b>"},
         {"a<br/>b <u>x</u>", "a\nb <u>x</u>"},
         {"<a id=\"top\"></a>x<a href=\"q\"></a>", "#topx"},
+        {"<a name=end\xC2\xA0x></a>y", "#endy"},
         {"![alt *t*](pic.png)", "alt t"},
         // Script targets keep their text without the link.
         {"[x](javascript:alert(1)) <javascript://y> [z](JaVa\tscript:q)", "x javascript://y [z](JaVa\tscript:q)"},

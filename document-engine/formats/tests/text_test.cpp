@@ -91,7 +91,7 @@ TEST(TextDecode, LabelsAndLegacyCodePages) {
     EXPECT_EQ(txt::decode_as("\xE1", "koi8-r"), "\xD0\x90");                        // А
     EXPECT_EQ(txt::decode_as("\x82\xA0", "shift_jis"), "\xE3\x81\x82");             // あ
     EXPECT_EQ(txt::decode_as("\xFF", "x-user-defined"), "\xEF\x9F\xBF");
-    EXPECT_EQ(txt::encoding_for_label("CP1250"), "windows-1250");
+    EXPECT_EQ(txt::decode_as("\x8A", "CP1250"), "\xC5\xA0"); // Š
 }
 
 TEST(TextCheck, ControlsZerosPdfAndUtf16) {
@@ -202,6 +202,11 @@ TEST(Dispatch, ExtensionsAreNormalised) {
     auto on = import_on("Txt", "x", a4);
     ASSERT_TRUE(on && on->ok());
     EXPECT_EQ(on->value().last_section->page_w, 595);
+    for (const char *own_page : {"tex", "rtf"}) {
+        auto kept = import_on(own_page, own_page == std::string_view("rtf") ? "{\\rtf1 x}" : "x", a4);
+        ASSERT_TRUE(kept && kept->ok()) << own_page;
+        EXPECT_EQ(kept->value().last_section->page_w, 612) << own_page;
+    }
     auto html = import("HTM", "<meta charset=windows-1250><p>\x8A</p>");
     ASSERT_TRUE(html && html->ok());
     EXPECT_EQ(para_texts(html->value()), (std::vector<std::string>{"\xC5\xA0"}));

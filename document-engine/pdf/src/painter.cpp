@@ -18,15 +18,6 @@ pdf::Rgb rgb(const Rgb& c) { return {c.r, c.g, c.b}; }
 
 constexpr std::size_t kMaxLinks = 10000;
 
-// The rectangle of a fill or a clip: usable corners and a positive size.
-std::optional<pdf::Path> box_path(const Box& r) {
-    if (!usable(r.x) || !usable(r.y) || !usable(r.width) || !usable(r.height) || r.width <= 0 || r.height <= 0)
-        return std::nullopt;
-    pdf::Path p;
-    p.rect(r.x, r.y, r.width, r.height);
-    return p;
-}
-
 void draw_line(pdf::Surface& s, const Draw::LineSeg& l) {
     if (!usable(l.from.x) || !usable(l.from.y) || !usable(l.to.x) || !usable(l.to.y)) return;
     const double w = std::isfinite(l.width) ? std::clamp<double>(l.width, 0.1, 100) : 0.5;
@@ -274,7 +265,7 @@ void Exporter::draw_item(pdf::Surface& s, const Draw& item) {
         return;
     }
     if (const auto* f = item.as<Draw::FillRect>()) {
-        if (auto p = box_path(f->rect)) s.fill(*p, rgb(f->color), opacity(f->alpha));
+        if (auto p = rect_path(f->rect.x, f->rect.y, f->rect.width, f->rect.height)) s.fill(*p, rgb(f->color), opacity(f->alpha));
         return;
     }
     if (const auto* l = item.as<Draw::LineSeg>()) return draw_line(s, *l);
@@ -296,7 +287,7 @@ void Exporter::draw_item(pdf::Surface& s, const Draw& item) {
     }
     if (const auto* r = item.as<Draw::Spun>()) return spun(s, *r, [&](const Draw& c) { draw_item(s, c); });
     if (const auto* c = item.as<Draw::Clipped>()) {
-        auto p = box_path(c->clip);
+        auto p = rect_path(c->clip.x, c->clip.y, c->clip.width, c->clip.height);
         if (!p) return;
         s.push_clip(*p);
         for (const auto& ch : c->children) draw_item(s, ch);

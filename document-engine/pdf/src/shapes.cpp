@@ -12,8 +12,6 @@ using scribola_layout::display::Paint;
 
 namespace {
 
-bool finite_small(double v) { return std::isfinite(v) && std::fabs(v) < 1e6; }
-
 bool line_kind(ShapeKind k) {
     return k == ShapeKind::Line || k == ShapeKind::StraightConnector || k == ShapeKind::ElbowConnector ||
            k == ShapeKind::CurvedConnector;
@@ -23,7 +21,7 @@ bool line_kind(ShapeKind k) {
 
 std::optional<pdf::Path> preset_path(ShapeKind kind, float x, float y, float w, float h,
                                      std::optional<std::uint32_t> adjustment) {
-    if (!finite_small(x) || !finite_small(y) || !finite_small(w) || !finite_small(h)) return std::nullopt;
+    if (!usable(x) || !usable(y) || !usable(w) || !usable(h)) return std::nullopt;
     if (line_kind(kind)) {
         if (!(std::min(w, h) >= 0 && std::max(w, h) > 0)) return std::nullopt;
     } else if (!(w > 0 && h > 0)) {
@@ -35,7 +33,7 @@ std::optional<pdf::Path> preset_path(ShapeKind kind, float x, float y, float w, 
 }
 
 std::optional<pdf::Path> rect_path(float x, float y, float w, float h) {
-    if (!finite_small(x) || !finite_small(y) || !finite_small(w) || !finite_small(h) || !(w > 0) ||
+    if (!usable(x) || !usable(y) || !usable(w) || !usable(h) || !(w > 0) ||
         !(h > 0))
         return std::nullopt;
     const double r = x + double(w), b = y + double(h);

@@ -29,17 +29,14 @@ std::optional<std::string> smart_art_point_text(const El& point) {
     if (!p)
         return std::nullopt;
     std::string text;
-    bool started = false;
     for (const El* r : p->elements()) {
         if (r->name != "a:r")
             continue;
         const El* at = r->child("a:t");
         if (!at)
             continue;
-        started = true;
         text += node_text(*at);
     }
-    (void)started;
     return text;
 }
 

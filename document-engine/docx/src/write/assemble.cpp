@@ -231,14 +231,8 @@ PartList assemble_parts(const scribola_doc::Document& original, Flavor flavor) {
     WriteCtx ctx;
     ctx.doc = &doc;
     ctx.watermark_header = free_part_id(doc);
+    ctx.taken_names = reserved_part_names();
     ctx.taken_names.insert("word/vbaproject.bin");
-    // The parts the writer makes itself: a kept part under one of these names
-    // would stand twice in the package.
-    for (const char* own : {"[content_types].xml", "word/document.xml", "word/styles.xml", "word/numbering.xml",
-                            "word/settings.xml", "word/theme/theme1.xml", "word/footnotes.xml", "word/endnotes.xml",
-                            "word/comments.xml", "word/commentsextended.xml", "word/commentsids.xml",
-                            "word/commentsextensible.xml"})
-        ctx.taken_names.insert(own);
     if (!doc.sources.empty()) {
         ctx.taken_names.insert("customxml/item1.xml");
         ctx.taken_names.insert("customxml/itemprops1.xml");

@@ -192,6 +192,9 @@ void write_glossary(WriteCtx& ctx, Assembly& a, PartRels& main_rels);
 std::string glossary_fingerprint(const scribola_doc::Document& doc);
 // Names for a group of parts made together, "{prefix}{n}.xml" with one n.
 std::vector<std::string> allocate_part_names(std::set<std::string>& used, const std::vector<std::string>& prefixes);
+// The names, in lower case, of the parts the writer makes itself: a kept or
+// numbered part under one of them would stand twice in the package.
+std::set<std::string> reserved_part_names();
 // The id a reference to the note writes, taking it into the reference list.
 std::uint32_t note_ref_id(WriteCtx& ctx, scribola_doc::para::NoteKind kind, std::uint32_t story);
 // The footnotes, endnotes, comments and comment-threading parts.

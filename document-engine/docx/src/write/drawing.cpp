@@ -419,21 +419,11 @@ std::optional<xml::El> chart_element(WriteCtx& ctx, const scribola_doc::chart::C
 // frame's markup naming them.
 std::optional<xml::El> smart_art_element(WriteCtx& ctx, const scribola_doc::smart_art::SmartArtSpec& spec,
                                          PartRels& rels, float w, float h) {
-    static constexpr std::string_view prefixes[] = {"word/diagrams/data", "word/diagrams/layout",
-                                                    "word/diagrams/quickStyle", "word/diagrams/colors",
-                                                    "word/diagrams/drawing"};
-    std::array<std::string, 5> names;
-    for (std::uint64_t n = 1;; ++n) {
-        bool free = true;
-        for (std::size_t i = 0; i < 5; ++i) {
-            names[i] = std::string(prefixes[i]) + std::to_string(n) + ".xml";
-            free = free && !ctx.taken_names.count(core_base::text::ascii_lower(names[i]));
-        }
-        if (free)
-            break;
-    }
-    for (const auto& n : names)
-        ctx.taken_names.insert(core_base::text::ascii_lower(n));
+    const auto names = allocate_part_names(ctx.taken_names, {"word/diagrams/data", "word/diagrams/layout",
+                                                             "word/diagrams/quickStyle", "word/diagrams/colors",
+                                                             "word/diagrams/drawing"});
+    if (names.size() != 5)
+        return std::nullopt;
     const std::string base = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
     const std::string drawing_type = "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing";
     const std::string drawing_id =
@@ -473,8 +463,10 @@ void write_graphic(WriteCtx& ctx, std::string& out, const InlineObject::Graphic&
     if (g.graphic->smart_art && !g.graphic->chart)
         el = smart_art_element(ctx, scribola_doc::smart_art::sanitized(*g.graphic->smart_art), rels, g.graphic->w,
                                g.graphic->h);
-    else if (g.graphic->source && !g.graphic->chart)
-        el = kept_element(*g.graphic->source, rels);
+    else if (g.graphic->source && !g.graphic->chart) {
+        if (is_graphic_markup(g.graphic->source->xml))
+            el = kept_element(*g.graphic->source, rels);
+    }
     else if (g.graphic->chart)
         el = chart_element(ctx, scribola_doc::chart::sanitized(*g.graphic->chart), rels);
     if (!el)

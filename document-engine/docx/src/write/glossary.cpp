@@ -89,6 +89,13 @@ std::vector<std::string> allocate_part_names(std::set<std::string>& used, const 
     }
 }
 
+std::set<std::string> reserved_part_names() {
+    return {"word/document.xml",         "word/styles.xml",       "word/numbering.xml",
+            "word/settings.xml",         "word/theme/theme1.xml", "word/footnotes.xml",
+            "word/endnotes.xml",         "word/comments.xml",     "word/commentsextended.xml",
+            "word/commentsids.xml",      "word/commentsextensible.xml", "[content_types].xml"};
+}
+
 std::string glossary_fingerprint(const scribola_doc::Document& doc) { return canon::glossary_fingerprint(doc.glossary); }
 
 void write_glossary(WriteCtx& ctx, Assembly& a, PartRels& main_rels) {

@@ -21,10 +21,8 @@ namespace scribola_formats::latex {
 
 // LaTeX text as the side-format model. Never fails.
 model::FDoc parse(std::string_view text);
-// A file's bytes (the first 32 MiB) as a new document with the default page,
-// or with the given section settings.
+// A file's bytes (the first 32 MiB) as a new document with the default page.
 scribola_doc::Document import(std::string_view bytes);
-scribola_doc::Document import_on(std::string_view bytes, const model::SectionProps &section);
 // The source of one formula (without its delimiters) in the linear format.
 std::string latex_to_linear(std::string_view source);
 

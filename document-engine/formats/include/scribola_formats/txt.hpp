@@ -31,9 +31,6 @@ std::string legacy(std::string_view bytes);
 // UTF-16 in the given byte order; an odd last byte is dropped and unpaired
 // surrogates become U+FFFD.
 std::string decode_utf16(std::string_view bytes, bool little_endian);
-// The Encoding Standard's name for a label ("windows-1250" for "cp1250"),
-// or nothing.
-std::optional<std::string_view> encoding_for_label(std::string_view label);
 
 // A document with one plain paragraph per line of the decoded text.
 scribola_doc::Document import(std::string_view bytes);

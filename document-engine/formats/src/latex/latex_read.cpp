@@ -1085,10 +1085,7 @@ bool font_switch_command(Reader &r, const std::string &name) {
     } else if (name == "fontsize") {
         std::string sz = arg_source(r);
         next_arg(r);
-        std::optional<float> v = length_pt(sz);
-        if (!v)
-            if (auto d = parse_double(sz))
-                v = static_cast<float>(*d);
+        std::optional<float> v = size_or_number(length_pt(sz), sz);
         if (v && *v >= 1.0f && *v <= 1638.0f)
             r.fmt.size = *v;
         else
@@ -1718,12 +1715,8 @@ model::FDoc parse(std::string_view text) {
 }
 
 scribola_doc::Document import(std::string_view bytes) {
-    return import_on(bytes, model::SectionProps{});
-}
-
-scribola_doc::Document import_on(std::string_view bytes, const model::SectionProps &section) {
     std::string text = txt::decode(bytes.substr(0, std::min(bytes.size(), LATEX_INPUT_CAP)));
-    scribola_doc::Document d = model::to_doc_in(parse(text), section);
+    scribola_doc::Document d = model::to_doc_in(parse(text), model::SectionProps{});
     d.ensure_nonempty();
     return d;
 }

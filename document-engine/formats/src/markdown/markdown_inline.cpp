@@ -325,10 +325,8 @@ struct Parser {
                     continue;
                 return std::string(tag.substr(k + 1, e - k - 1));
             }
-            std::size_t e = k;
-            while (e < low.size() && !tx::is_ascii_space(low[e]))
-                ++e;
-            return std::string(tag.substr(k, e - k));
+            std::string_view rest = tag.substr(k);
+            return std::string(rest.substr(0, attr_value_end(rest).value_or(rest.size())));
         }
     }
 

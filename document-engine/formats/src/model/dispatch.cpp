@@ -51,8 +51,8 @@ std::optional<DocOutcome> read(const std::string &e, std::string_view bytes,
         return finished(odt::import(bytes));
     if (is_md(e))
         return finished(markdown::import_on(txt::decode(bytes), section ? *section : letter_page()));
-    if (is_tex(e))
-        return finished(latex::import_on(bytes, section ? *section : letter_page()));
+    if (is_tex(e)) // like RTF, the default page whatever section is given
+        return finished(latex::import(bytes));
     return std::nullopt;
 }
 

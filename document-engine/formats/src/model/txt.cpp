@@ -124,10 +124,6 @@ std::string decode(std::string_view bytes) {
     return legacy(bytes);
 }
 
-std::optional<std::string_view> encoding_for_label(std::string_view label) {
-    return detail::encoding_of(label);
-}
-
 std::optional<std::string> decode_as(std::string_view bytes, std::string_view label) {
     auto enc = detail::encoding_of(label);
     if (!enc)

@@ -333,7 +333,7 @@ core_base::Result<Workbook, Err> read_workbook(Package &p) {
         auto n = local(r.name());
         if (n == "workbookPr") {
             auto v = lattr(r, "date1904");
-            out.date1904 = v && (*v == "1" || tx::ascii_iequal(*v, "true"));
+            out.date1904 = v && parse_flag(*v);
         } else if (n == "sheet" && listed.size() < MAX_SHEETS) {
             listed.emplace_back(lattr(r, "name").value_or(""), lattr(r, "id").value_or(""));
         }
@@ -422,7 +422,7 @@ std::string cell_text(XCell &&c, const std::vector<std::string> &shared,
     if (type == XType::Text)
         return std::move(c.value);
     if (type == XType::Bool)
-        return v == "1" || tx::ascii_iequal(v, "true") ? "TRUE" : "FALSE";
+        return parse_flag(v) ? "TRUE" : "FALSE";
     if (type == XType::Date) {
         auto d = iso_date_text(v);
         return d ? *d : std::string(v);
@@ -774,7 +774,7 @@ std::string_view ods_cell_text(const OCell &c, std::string &made) {
         if (type == OType::Time)
             return made_or_text(ods_time(*v));
         if (type == OType::Boolean)
-            return *v == "1" || tx::ascii_iequal(*v, "true") ? "TRUE" : "FALSE";
+            return parse_flag(*v) ? "TRUE" : "FALSE";
         const bool shown_empty = trimmed(c.text).empty();
         if (type == OType::Float || ((type == OType::Currency || type == OType::Percentage) && shown_empty)) {
             if (plain_whole_number(*v))
