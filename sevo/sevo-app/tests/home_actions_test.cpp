@@ -226,7 +226,7 @@ TEST(HomeActions, SettingsWorkHoursAndPalettes) {
 TEST(HomeActions, CalendarControls) {
     struct Case {
         std::int64_t now, start;
-    } cases[] = {{36840, 37800}, {37800, 39600}, {-60, 0}};
+    } cases[] = {{36000, 37800}, {36840, 37800}, {37799, 37800}, {37800, 39600}, {-60, 0}};
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
         EXPECT_EQ(home::next_half_hour(c.now), c.start) << c.now;
