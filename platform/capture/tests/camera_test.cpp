@@ -77,10 +77,6 @@ TEST(TestCamera, SplitsJpegPicturesWhereTheyEnd) {
         EXPECT_EQ(b[1], 0xD8);
         EXPECT_EQ(b[b.size() - 2], 0xFF);
         EXPECT_EQ(b[b.size() - 1], 0xD9);
-        auto size = capture::jpeg_size(b);
-        ASSERT_TRUE(size.ok()) << size.error();
-        EXPECT_EQ(size->width, 160u);
-        EXPECT_EQ(size->height, 120u);
         total += b.size();
     }
     EXPECT_EQ(total, fs::file_size(file));
@@ -110,22 +106,7 @@ TEST(TestCamera, RefusesDescriptionsItCannotFollow) {
     EXPECT_FALSE(Camera::open(0, jpeg_only).ok()) << "a format the caller does not take";
 }
 
-TEST(JpegSize, ReadsTheFrameHeaderOrRefuses) {
-    using Bytes = std::vector<std::uint8_t>;
-    // SOI, an APP0 segment of 4 bytes, a baseline frame header of 640 × 480.
-    const Bytes good = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC0, 0, 11, 8, 0x01, 0xE0, 0x02, 0x80, 3, 0, 0, 0};
-    auto size = capture::jpeg_size(good);
-    ASSERT_TRUE(size.ok()) << size.error();
-    EXPECT_EQ(size->width, 640u);
-    EXPECT_EQ(size->height, 480u);
-    const Bytes bad[] = {
-        {0x89, 'P', 'N', 'G'},
-        {0xFF, 0xD8, 0xFF, 0xE0, 0, 40, 0, 0},              // segment past the end
-        {0xFF, 0xD8, 0xFF, 0xDA, 0, 2, 0xFF, 0xD9},          // scan before any frame header
-        {0xFF, 0xD8, 0xFF, 0xC0, 0, 4, 8, 0},                // short frame header
-        {0xFF, 0xD8, 0x00, 0x00, 0, 0},                      // no marker
-    };
-    for (const auto& b : bad) EXPECT_FALSE(capture::jpeg_size(b).ok());
+TEST(PixelFormat, NamesItself) {
     EXPECT_EQ(capture::pixel_format_name(PixelFormat::RawBgr), "RAWBGR");
 }
 

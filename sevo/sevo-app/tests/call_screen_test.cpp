@@ -481,7 +481,7 @@ TEST(CallToolbar, TheReactionPickerSendsAndCloses) {
     ASSERT_EQ(w.call().reactions.size(), 1u);
     EXPECT_EQ(w.call().reactions[0].peer, -1) << "it flies over the own tile";
     // Only the five go out.
-    w.edit([](Sevo& s, gui::Context<Sevo>& cx) { incall::send_reaction(s, "🐛", cx); });
+    w.edit([](Sevo& s, gui::Context<Sevo>& cx) { incall::send_quick_reaction(s, "🐛", cx); });
     EXPECT_TRUE(sent_commands(*w.commands).empty());
 }
 

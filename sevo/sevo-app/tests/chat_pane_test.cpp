@@ -445,6 +445,21 @@ TEST(ChatPane, AttachTakesTheTextOnlyOnceFilesAreChosen) {
     EXPECT_EQ(files[1].text, "");
     EXPECT_EQ(files[1].thread, kThread);
     EXPECT_TRUE(p.s().composer_empty(ComposerSlot::Conversation, p.t.app()));
+
+    // Files chosen after the user went to another thread still go where they
+    // were asked for, and that other thread's text stays in its composer.
+    net::Conversation other = thread_of({msg(1, 2, kNow - 60)});
+    other.id = kThread + 1;
+    p.open(std::move(other));
+    p.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        main_window_harness::type_into(s, ComposerSlot::Conversation, "jiné vlákno");
+        sevo_app::ui::chat::attach_to_thread(s, kThread, {"/tmp/c.pdf"}, cx.app);
+    });
+    const auto late = p.asked<R::AttachFile>();
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_EQ(late[0].thread, kThread);
+    EXPECT_EQ(late[0].text, "");
+    EXPECT_EQ(p.s().composer_markup(ComposerSlot::Conversation, p.t.app()), "jiné vlákno");
 }
 
 TEST(ChatPane, BlankStripWithoutAThread) {

@@ -659,22 +659,6 @@ TEST(DeferredActions, FileAndDriveItems) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(as<net::Request::LoadVersions>(sent[0])->item, "B");
 
-    // The calls list's "Chat": the space in the pane, its lists and the thread.
-    h.drain();
-    h.edit([](Sevo& s, auto&) {
-        s.nav.pane = {PaneKind::Space, 9};
-        s.loaded.space_threads.resize(2);
-        s.nav.scroll_mark = 5;
-        chat_of_call(s, 7, 70);
-    });
-    EXPECT_EQ(h.s().nav.pane, (Pane{PaneKind::Space, 7}));
-    EXPECT_TRUE(h.s().loaded.space_threads.empty());
-    EXPECT_FALSE(h.s().nav.scroll_mark);
-    sent = h.drain();
-    ASSERT_GE(sent.size(), 2u);
-    EXPECT_EQ(as<net::Request::LoadSpaceThreads>(sent.front())->space, 7);
-    EXPECT_EQ(as<net::Request::LoadThread>(sent.back())->thread, 70);
-
     // "Blokovat": the hold dialog with the item, its field focused.
     (void)h.t.app().update_window(h.w->id(), [&](gui::Window& win, gui::App& app) {
         h.sevo.update(app, [&](Sevo& s, auto&) { hold_item(s, place, "A", win); });

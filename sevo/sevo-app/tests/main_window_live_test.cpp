@@ -271,17 +271,25 @@ TEST(MainWindowDispatch, CallsAndGamesGoToTheirViews) {
     record();
     o.reply(net::Reply::CallStarted{"http://c/m", 3, "meeting", 12});
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) { incall::leave_call(s, cx); });
-    incall::set_call_worker({});
     EXPECT_EQ(started, (std::vector<std::pair<std::string, bool>>{{"http://c/a", false},
                                                                  {"http://c/v", true}}));
-    const auto& pre = o.s().calling.prejoin;
-    ASSERT_TRUE(pre);
-    EXPECT_EQ(pre->link, "http://c/m");
-    EXPECT_TRUE(pre->video);
-    EXPECT_EQ(pre->call, 3);
-    EXPECT_EQ(pre->place, 12);
-    // A place without a title of its own: the meeting is named as one.
-    EXPECT_EQ(pre->title, "Schůzka");
+    {
+        const auto& pre = o.s().calling.prejoin;
+        ASSERT_TRUE(pre);
+        EXPECT_EQ(pre->link, "http://c/m");
+        EXPECT_TRUE(pre->video);
+        EXPECT_EQ(pre->call, 3);
+        EXPECT_EQ(pre->place, 12);
+        // A place without a title of its own: the meeting is named as one.
+        EXPECT_EQ(pre->title, "Schůzka");
+    }
+    // No loaded row carries the meeting's call, yet the call joined from
+    // the screen is a meeting (not hosted by this user).
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) { EXPECT_TRUE(incall::join_prejoin(s, cx)); });
+    EXPECT_TRUE(o.s().calling.call_is_meeting);
+    EXPECT_FALSE(o.s().calling.call_host);
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) { incall::leave_call(s, cx); });
+    incall::set_call_worker({});
     EXPECT_EQ(o.count<R::LoadThread>(o.drain()), 3u);
 
     struct Seat {

@@ -341,32 +341,6 @@ TEST(MenuCheckItem, MarksTheCheckedEntryAndHandsThePickedValueOverAfterTheClick)
     EXPECT_EQ(picked.size(), 1u);
 }
 
-TEST(MenuCheckItem, ChannelChoicesCheckTheCurrentKeyAndSetThePickedOne) {
-    MainSheet m;
-    const sui::channel::ChannelKeys keys{m.main.downgrade(), "mentions", 8};
-    auto w = m.f.open([&](gui::Window&, gui::App&) {
-        return gui::AnyElement(
-            kit::DropdownMenu("level")
-                .trigger(kit::Button("level-button").label("Oznámení"))
-                .menu([&](kit::PopupMenu& menu, gui::Window&, gui::App&) {
-                    menu.items.push_back(sui::channel::choice_entry(keys, "Veškerá aktivita", "normal"));
-                    menu.items.push_back(sui::channel::choice_entry(keys, "Jen zmínky", "mentions"));
-                    menu.items.push_back(sui::channel::choice_entry(keys, "Vypnuto", "muted"));
-                }));
-    });
-    ASSERT_TRUE(w.click("level-button"));
-    EXPECT_EQ(checked(w), std::vector<std::string>{"Jen zmínky"});
-    ASSERT_TRUE(w.click("level-menu-item-2"));
-    m.f.t.run_until_parked();
-    auto sent = m.s().session.requests->try_recv();
-    ASSERT_TRUE(sent);
-    const auto* set = sent->as<sevo_app::net::Request::SetLoudness>();
-    ASSERT_TRUE(set);
-    EXPECT_EQ(set->space, 8);
-    EXPECT_EQ(set->loudness, "muted");
-    EXPECT_FALSE(m.s().session.requests->try_recv());
-}
-
 TEST(StatusKind, KeysAreExactAndEveryKindNamesItself) {
     struct Case {
         const char* text;

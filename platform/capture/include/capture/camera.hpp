@@ -41,13 +41,6 @@ struct RawFrame {
     PixelFormat pixels = PixelFormat::Yuyv;
 };
 
-// A JPEG picture's own stated size, read from its frame header; nothing
-// for bytes that are not a JPEG picture up to that header.
-struct JpegSize {
-    std::uint32_t width = 0, height = 0;
-};
-core_base::Result<JpegSize, std::string> jpeg_size(std::span<const std::uint8_t> bytes);
-
 // The largest compressed camera frame taken.
 inline constexpr std::size_t kMaxCompressedFrame = 1u << 20;
 

@@ -338,10 +338,15 @@ TEST_F(Admin, CallAnswersNeedAStringUrl) {
 }
 
 TEST_F(Admin, CallingAPersonStopsWithoutASpace) {
-    server.on("POST", "/api/direct",
-              [](const test_peer::Request&) { return Response::json(200, R"({"space":"12"})"); });
-    EXPECT_EQ(run(Request::CallPerson{8, 1, "video"}).failure, "chat se nepodařilo otevřít");
-    EXPECT_EQ(server.requests().size(), 1u);
+    // A space given as text, or as a negative number, is no space to call in.
+    for (const char* reply : {R"({"space":"12"})", R"({"space":-12})"}) {
+        SCOPED_TRACE(reply);
+        server.clear_requests();
+        server.on("POST", "/api/direct",
+                  [reply](const test_peer::Request&) { return Response::json(200, reply); });
+        EXPECT_EQ(run(Request::CallPerson{8, 1, "video"}).failure, "chat se nepodařilo otevřít");
+        EXPECT_EQ(server.requests().size(), 1u);
+    }
 }
 
 TEST_F(Admin, CallActionsSendTheirBodies) {

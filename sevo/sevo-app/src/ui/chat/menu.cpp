@@ -2,6 +2,7 @@
 #include "sevo_app/ui/chat/menu.hpp"
 
 #include "core_clients/utf8.hpp"
+#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
@@ -19,23 +20,8 @@ void meet_now(Sevo& s, std::int64_t space) {
 }
 
 void plan_meeting(Sevo& s, std::int64_t space, std::int64_t now) {
-    const std::int64_t start = now - ((now % 1800) + 1800) % 1800 + 1800;
+    const std::int64_t start = home::next_half_hour(now);
     meeting::open_meeting_editor(s, space, {}, start, start + 1800, s.app());
-}
-
-void call_again(Sevo& s, std::int64_t space, const std::string& kind) {
-    s.queue(net::Request::StartCall{space, kind});
-}
-
-void chat_of_call(Sevo& s, std::int64_t space, std::int64_t thread) {
-    if (s.nav.pane.kind == PaneKind::Space && s.nav.pane.id != space)
-        s.loaded.space_threads.clear();
-    s.queue(net::Request::LoadSpaceThreads{space});
-    s.load_conversation(space);
-    s.nav.pane = {PaneKind::Space, space};
-    s.save_draft(s.app());
-    s.nav.scroll_mark.reset();
-    s.queue(net::Request::LoadThread{thread});
 }
 
 void open_file(Sevo& s, const FileRef& file) {

@@ -223,9 +223,12 @@ gui::AnyElement composer_frame(const Sevo& sv, bool focused, gui::Window& window
     auto tools = gui::div().flex_row().flex_none().items_center().gap(s(2));
     tools.add_child(format_toggle(sv.composer_bar.format_bar_open, "thread-format", weak));
     tools.add_child(polls_button("thread-poll", std::nullopt, weak));
+    // The files go to the thread shown at the click, wherever the user has
+    // gone while choosing them.
+    const std::int64_t shown = sv.nav.thread ? sv.nav.thread->id : 0;
     tools.add_child(
         accent_button("thread-attach", Icon::Paperclip, "Připojit soubor")
-            .on_click([weak](const gui::ClickEvent&, gui::Window&, gui::App& a) {
+            .on_click([weak, shown](const gui::ClickEvent&, gui::Window&, gui::App& a) {
                 gui::PathPromptOptions options;
                 options.files = true;
                 options.directories = false;
@@ -233,12 +236,12 @@ gui::AnyElement composer_frame(const Sevo& sv, bool focused, gui::Window& window
                 // The composer's text stays where it is until files are
                 // chosen: a cancelled choice loses nothing.
                 a.prompt_for_paths(
-                    options, [weak](std::optional<std::vector<std::filesystem::path>> paths,
-                                    gui::App& a2) {
+                    options, [weak, shown](std::optional<std::vector<std::filesystem::path>> paths,
+                                           gui::App& a2) {
                         if (!paths || paths->empty())
                             return;
                         (void)weak.update(a2, [&](Sevo& s2, gui::Context<Sevo>& c2) {
-                            attach_to_thread(s2, std::move(*paths), a2);
+                            attach_to_thread(s2, shown, std::move(*paths), a2);
                             c2.notify();
                         });
                     });
@@ -361,11 +364,15 @@ std::optional<std::string> read_line(const Sevo& sv, const net::Conversation& co
     return std::nullopt;
 }
 
-void attach_to_thread(Sevo& sv, std::vector<std::filesystem::path> files, gui::App& app) {
-    if (files.empty() || !sv.nav.thread)
+void attach_to_thread(Sevo& sv, std::int64_t thread, std::vector<std::filesystem::path> files,
+                      gui::App& app) {
+    if (files.empty())
         return;
-    const std::int64_t thread = sv.nav.thread->id;
-    std::string text = steps::take_markup(sv.composer(ComposerSlot::Conversation), app);
+    // The composer holds another thread's text once the user has moved on:
+    // that text stays, and the files go alone.
+    std::string text;
+    if (sv.nav.thread && sv.nav.thread->id == thread)
+        text = steps::take_markup(sv.composer(ComposerSlot::Conversation), app);
     for (auto& f : files) {
         sv.queue(net::Request::AttachFile{thread, std::move(f), std::move(text), false});
         text.clear();

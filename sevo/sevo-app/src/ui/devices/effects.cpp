@@ -16,6 +16,13 @@ using style::c;
 using style::s;
 using Kind = Effect::Kind;
 
+// The six background effects in the order the picker shows them, with
+// their names.
+struct EffectTile {
+    Effect effect;
+    const char* label;
+};
+
 constexpr std::array<EffectTile, 6> kTiles = {{
     {{Kind::None, 0}, "Žádné"},
     {{Kind::Blur, 0}, "Portrétové rozostření"},
@@ -96,10 +103,6 @@ gui::Div scene(const Effect& effect, int e, int f) {
 }
 
 } // namespace
-
-std::span<const EffectTile> effect_tiles() {
-    return kTiles;
-}
 
 EffectSizes effect_sizes(float width) {
     EffectSizes z;

@@ -78,10 +78,6 @@ namespace sevo_app::ui::home {
 
 namespace {
 
-std::string trimmed_field(const Sevo& s, FieldId id, gui::App& app) {
-    return std::string(core_clients::trim_space(s.field_text(id, app)));
-}
-
 when::Zone user_zone(const Sevo& s) {
     return when::Zone{true, s.local.utc_offset};
 }
@@ -104,11 +100,6 @@ void pick_or_direct(Sevo& s, std::int64_t domain, std::int64_t person, const std
 
 void close_channel_info(Sevo& s) {
     s.loaded.space_details = false;
-}
-
-void show_channel_members(Sevo& s, std::int64_t space) {
-    s.nav.place = space;
-    s.queue(net::Request::LoadSpaceMembers{space});
 }
 
 void open_channel_files(Sevo& s, std::int64_t space) {
@@ -265,25 +256,6 @@ void new_meeting(Sevo& s, std::int64_t now) {
     meeting::open_meeting_editor(s, std::nullopt, {}, start, start + 1800, s.app());
 }
 
-void uninvite(Sevo& s, std::int64_t booking, const std::string& email, const std::string& name) {
-    s.queue(net::Request::InviteToBooking{booking, email, name, true});
-}
-
-void invite_from_field(Sevo& s, std::int64_t booking, gui::App& app) {
-    std::string who = trimmed_field(s, FieldId::AskMail, app);
-    if (who.empty())
-        return;
-    s.queue(net::Request::InviteToBooking{booking, std::move(who), {}, false});
-}
-
-void move_entry_by(Sevo& s, std::int64_t entry, std::int64_t start, std::int64_t seconds) {
-    s.save_meeting(entry, start + seconds);
-}
-
-void move_entry_to_tomorrow(Sevo& s, std::int64_t entry, std::int64_t start) {
-    s.save_meeting(entry, when::same_time_days_on(user_zone(s), start, 1));
-}
-
 void filter_calls(Sevo& s, std::optional<std::string> filter) {
     s.loaded.calls_filter = filter;
     s.queue(net::Request::LoadCalls{std::move(filter)});
@@ -318,66 +290,10 @@ void open_activity_item(Sevo& s, const net::Happened& item, float window_width,
     open_conversation(s, item.thread, item.message);
 }
 
-void mention_in_composer(Sevo& s, gui::Window& window, gui::App& app) {
-    auto editor = s.composer(ComposerSlot::Conversation);
-    if (!editor)
-        return;
-    editor.update(app, [](richtext::RichText& r, gui::Context<richtext::RichText>& cx) {
-        r.insert_text("@", cx);
-    });
-    window.focus(s.composer_focus(ComposerSlot::Conversation, app));
-}
-
-void open_space_thread(Sevo& s, std::int64_t thread) {
-    s.loaded.space_view = SpaceView::Conversation;
-    s.load_thread(thread);
-}
-
-void open_post_discussion(Sevo& s, std::int64_t thread, std::int64_t message) {
-    s.loaded.space_view = SpaceView::Conversation;
-    s.open_thread_at(thread, message);
-}
-
-void close_post_composer(Sevo& s) {
-    s.nav.new_post_open = false;
-}
-
-void load_older_posts(Sevo& s, std::int64_t space, std::optional<std::int64_t> before) {
-    s.queue(net::Request::LoadFeed{space, before});
-}
-
-void open_hit_place(Sevo& s, const HitPlace& place, gui::Context<Sevo>& cx) {
-    if (place.team) {
-        s.open_team(place.id, TeamTab::Members, cx);
-        return;
-    }
-    if (s.find_space(place.id)) {
-        show_space(s, place.id);
-        return;
-    }
-    s.queue(net::Request::LoadDomainChannels{place.domain});
-    Overlay o;
-    o.kind = OverlayKind::BrowseChannels;
-    s.nav.overlay = std::move(o);
-}
-
 void close_find_bar(Sevo& s, gui::App& app) {
     s.nav.find_open = false;
     s.nav.scroll_mark.reset();
     s.set_field(FieldId::Find, {}, app);
-}
-
-void open_hit_doc(Sevo& s, const net::DrivePlace& place, const std::string& item,
-                  const std::string& name) {
-    s.queue(net::Request::DownloadItem{place, item, std::nullopt, name});
-}
-
-void open_attachment(Sevo& s, std::int64_t file, const std::string& name) {
-    s.queue(net::Request::OpenFile{file, name});
-}
-
-void get_attachment(Sevo& s, std::int64_t file, const std::string& name) {
-    s.queue(net::Request::DownloadFile{file, name});
 }
 
 } // namespace sevo_app::ui::home

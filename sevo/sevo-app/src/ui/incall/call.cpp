@@ -180,6 +180,11 @@ void send_to_call(Sevo& s, call::Command command) {
         (void)call::send_command(*s.calling.call->commands, std::move(command));
 }
 
+bool hosts_call(const Sevo& s, std::int64_t call) {
+    const net::CallTile* record = find_place(s, call);
+    return record && record->started_by.id == (s.loaded.me ? s.loaded.me->id : 0);
+}
+
 void start_call(Sevo& s, const std::string& link, bool video, bool muted, std::optional<std::int64_t> call,
                 bool has_place, std::int64_t place, gui::Context<Sevo>& cx) {
     auto& c = s.calling;
@@ -202,7 +207,7 @@ void start_call(Sevo& s, const std::string& link, bool video, bool muted, std::o
     c.call_host = c.call_is_meeting = false;
     if (call)
         if (const net::CallTile* record = find_place(s, *call)) {
-            c.call_host = record->started_by.id == (s.loaded.me ? s.loaded.me->id : 0);
+            c.call_host = hosts_call(s, *call);
             c.call_is_meeting = net::call_kind(record->kind) == net::CallKind::Meeting;
         }
     c.side_pane = 255;

@@ -30,7 +30,6 @@ gui::Hsla stage_ink(std::uint32_t design) {
     }
     return style::c(design);
 }
-bool narrow_toolbar() { return g_narrow; }
 
 kit::Button call_button(gui::ElementId id, views::Icon icon, std::string label, std::string tooltip,
                         bool active) {

@@ -130,15 +130,6 @@ void end_meeting(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
     leave_and_collapse(s, window, cx);
 }
 
-void send_reaction(Sevo& s, const std::string& emoji, gui::Context<Sevo>& cx) {
-    if (!s.calling.call || !views::is_quick_reaction(emoji))
-        return;
-    ActiveCall& call = *s.calling.call;
-    // The worker tells the others; the own tile shows it at once.
-    call.reactions.push_back({emoji, cx.app.now(), kLocalPeer, ++call.reaction_count});
-    send_to_call(s, call::command::React{emoji});
-}
-
 void more_menu(const MoreMenuState& state, kit::PopupMenu& menu, gui::WeakEntity<Sevo> main) {
     menu.min_width(style::s(230));
     if (state.compact) {

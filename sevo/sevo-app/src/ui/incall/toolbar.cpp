@@ -62,8 +62,7 @@ gui::AnyElement reaction_picker(const gui::WeakEntity<Sevo>& weak, bool open, bo
                                                            gui::App& app) {
                              (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& c2) {
                                  s2.calling.reactions_open = false;
-                                 send_reaction(s2, emoji, c2);
-                                 c2.notify();
+                                 send_quick_reaction(s2, emoji, c2);
                              });
                          });
                      }))

@@ -33,15 +33,3 @@ kit::MenuItem check_entry(std::string label, bool checked, gui::WeakEntity<Sevo>
 }
 
 } // namespace sevo_app::ui
-
-namespace sevo_app::ui::channel {
-
-kit::MenuItem choice_entry(const ChannelKeys& keys, std::string label, std::string key) {
-    const bool checked = key == keys.current;
-    return check_entry(std::move(label), checked, keys.main,
-                       [space = keys.space, key = std::move(key)](Sevo& s, gui::Window&, auto&) {
-                           s.set_channel_loudness(space, key);
-                       });
-}
-
-} // namespace sevo_app::ui::channel

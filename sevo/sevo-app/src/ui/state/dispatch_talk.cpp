@@ -238,6 +238,9 @@ void Arms::operator()(R::CallStarted& r) {
         if (auto& pre = s.calling.prejoin) {
             pre->video = true;
             pre->muted = false;
+            // The server said it is a meeting even when no loaded row
+            // carries its call: the stage offers what a meeting has.
+            pre->host_meeting = std::pair{incall::hosts_call(s, r.call), true};
             // Without a place of its own the meeting is named as one.
             if (pre->title == "Hovor")
                 pre->title = "Schůzka";

@@ -25,9 +25,6 @@ kit::Handler deferred(gui::WeakEntity<Sevo> main, MenuAction action);
 // half hour after `now`, for half an hour).
 void meet_now(Sevo& s, std::int64_t space);
 void plan_meeting(Sevo& s, std::int64_t space, std::int64_t now);
-// Row menu of the calls list: "Zavolat", "Chat".
-void call_again(Sevo& s, std::int64_t space, const std::string& kind);
-void chat_of_call(Sevo& s, std::int64_t space, std::int64_t thread);
 // File menu of attachments: "Otevřít", "Uložit", "Kopírovat odkaz".
 void open_file(Sevo& s, const FileRef& file);
 void save_file(Sevo& s, const FileRef& file);

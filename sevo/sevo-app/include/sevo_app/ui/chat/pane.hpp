@@ -37,10 +37,12 @@ gui::AnyElement notice_box(const std::string& notice, const gui::WeakEntity<Sevo
 // The thread's first line of a pinned message: "{author}: {first line}".
 std::string pinned_text(const net::Msg& m);
 
-// Files chosen for the open thread: each is uploaded to it, the first with
-// the composer's text, which only now leaves the composer. Nothing is taken
-// or sent without files or an open thread.
-void attach_to_thread(Sevo& s, std::vector<std::filesystem::path> files, gui::App& app);
+// Files chosen for `thread` (the one open when the user asked): each is
+// uploaded to it, the first with the composer's text, which only now leaves
+// the composer, and only while that thread is still the open one. Nothing
+// is taken or sent without files.
+void attach_to_thread(Sevo& s, std::int64_t thread, std::vector<std::filesystem::path> files,
+                      gui::App& app);
 
 // Whether the message starts a new group in the pane log: after a day
 // separator or the unread line, another author, more than 299 s after the

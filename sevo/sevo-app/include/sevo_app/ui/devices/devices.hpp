@@ -60,13 +60,6 @@ gui::AnyElement test_sound_button(bool playing, const char* prefix, gui::WeakEnt
 // A speaker that cannot be opened leaves its text as the call error.
 void start_sound_test(Sevo& s, gui::Context<Sevo>& cx);
 
-// The six background effects in the order the picker shows them (also the
-// camera thread's effect code), with their names.
-struct EffectTile {
-    Effect effect;
-    const char* label;
-};
-std::span<const EffectTile> effect_tiles();
 // The picker's tile sizes for a width W: tile d = (W - 20) / 3, frame
 // height d * 9 / 16, the scene 8 less each way.
 struct EffectSizes {

@@ -65,6 +65,9 @@ bool apply_call_event(Sevo& s, std::uint64_t generation, call::Event event, gui:
 // open one's messages, then the shown space's, then every thread loaded.
 // Its starter owns the call's place; its kind tells a meeting.
 const net::CallTile* find_place(const Sevo& s, std::int64_t call);
+// Whether the signed-in user started the call of that server id, as far as
+// the loaded rows tell (false when none carries it).
+bool hosts_call(const Sevo& s, std::int64_t call);
 
 // A quick reaction of the user's own: it flies on the own tile at once and
 // goes to the others; anything but the five, or no call, only redraws.

@@ -106,10 +106,6 @@ struct PreJoin {
     bool video = false;
     bool muted = false;
     bool effects_open = false;
-    // The background effect chosen on the screen: 2 (none chosen) keeps
-    // the saved one.
-    std::uint8_t effect_kind = 2;
-    std::uint8_t effect_payload = 0;
 };
 
 // True when the peer's voice was heard less than 700 ms before `now` (an

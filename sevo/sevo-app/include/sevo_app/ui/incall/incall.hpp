@@ -15,7 +15,6 @@ namespace sevo_app::ui::incall {
 // Set by the toolbar while it builds when its buttons must be narrow: they
 // then show the icon alone.
 void set_narrow_toolbar(bool narrow);
-bool narrow_toolbar();
 
 // A button of the call toolbar: the icon over its label (the icon alone
 // while the toolbar is narrow), drawn in the accent colours while

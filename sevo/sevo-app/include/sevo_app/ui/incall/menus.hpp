@@ -38,9 +38,6 @@ void toggle_full_screen(Sevo& s, gui::Window& window);
 void leave_and_collapse(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx);
 // The meeting ended for everybody (when the call has a place), then left.
 void end_meeting(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx);
-// One of the five quick reactions sent to the call; it flies over the own
-// tile too. Any other text, or no call, sends nothing.
-void send_reaction(Sevo& s, const std::string& emoji, gui::Context<Sevo>& cx);
 
 // What the toolbar knew when it drew the "Více" button.
 struct MoreMenuState {

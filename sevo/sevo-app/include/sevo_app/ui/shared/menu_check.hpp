@@ -46,18 +46,3 @@ kit::MenuItem menu_check_item(std::string label, bool checked, const gui::WeakEn
 }
 
 } // namespace sevo_app::ui
-
-namespace sevo_app::ui::channel {
-
-// What a channel menu's choices share: the main state, the key now chosen
-// (a notification level, say) and the channel.
-struct ChannelKeys {
-    gui::WeakEntity<Sevo> main;
-    std::string current;
-    std::int64_t space = 0;
-};
-// A choice of the channel menu, checked when `key` is the current one byte
-// for byte; picking it sets the channel's notification level to `key`.
-kit::MenuItem choice_entry(const ChannelKeys& keys, std::string label, std::string key);
-
-} // namespace sevo_app::ui::channel
