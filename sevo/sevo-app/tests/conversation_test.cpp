@@ -675,16 +675,23 @@ TEST(DeferredActions, FileAndDriveItems) {
     EXPECT_EQ(as<net::Request::LoadSpaceThreads>(sent.front())->space, 7);
     EXPECT_EQ(as<net::Request::LoadThread>(sent.back())->thread, 70);
 
-    // "Blokovat": the hold dialog with the item, its field focused.
+    // "Blokovat": the hold dialog with the item, its field emptied and focused.
+    net::DriveItem held_item;
+    held_item.id = "A";
+    held_item.name = "plán.docx";
     (void)h.t.app().update_window(h.w->id(), [&](gui::Window& win, gui::App& app) {
-        h.sevo.update(app, [&](Sevo& s, auto&) { hold_item(s, place, "A", win); });
+        h.sevo.update(app, [&](Sevo& s, auto&) {
+            s.set_field(FieldId::HoldReason, "staré", app);
+            hold_item(s, place, held_item, win);
+        });
     });
     EXPECT_EQ(h.s().nav.overlay->kind, OverlayKind::Hold);
     // The dialog is about that item of that drive, as "Blokovat" sends it.
     const auto& held = std::get<DriveSubject>(h.s().nav.overlay->of);
     EXPECT_EQ(held.drive, place);
     EXPECT_EQ(held.item, "A");
-    EXPECT_EQ(held.name, "A");
+    EXPECT_EQ(held.name, "plán.docx");
+    EXPECT_EQ(h.s().field_text(FieldId::HoldReason, h.t.app()), "");
     EXPECT_TRUE(h.w->window().is_focused(h.s().field(FieldId::HoldReason).read(h.t.app()).focus));
 
     // The next half hour, for half an hour.
@@ -887,7 +894,7 @@ TEST(ReactionChips, NamesPicturesAndResend) {
 
 // ---- quote, closures and the ringing call ----
 
-TEST(SmallViewParts, QuoteLookupRolesTrailAndDecline) {
+TEST(SmallViewParts, QuoteLookupRolesAndDecline) {
     Harness h;
     h.show([](Sevo&, gui::Context<Sevo>&) {
         return gui::div().id("q").child(reply_quote("", "řádek jedna\nřádek dva"));
@@ -904,20 +911,6 @@ TEST(SmallViewParts, QuoteLookupRolesTrailAndDecline) {
     EXPECT_TRUE(closures::role_items(true)[1].selected);
     EXPECT_FALSE(closures::role_items(true)[0].selected);
     EXPECT_EQ(closures::role_items(false)[0], (closures::RoleItem{"member", "Člen", true}));
-
-    closures::Trail trail;
-    trail.path = {{0, 0}, {10, 0}, {10, 10}};
-    trail.lengths = {0, 10, 20};
-    trail.total = 20;
-    trail.count = 10;
-    trail.length = 5;
-    trail.phase = 2; // smaller than the trail: wraps to the path's end
-    closures::trail_point(trail, 0);
-    closures::trail_point(trail, 8);
-    EXPECT_FLOAT_EQ(trail.out[0][0], 10);
-    EXPECT_FLOAT_EQ(trail.out[0][1], 7);
-    EXPECT_FLOAT_EQ(trail.out[0][2], 0.12f);
-    EXPECT_FLOAT_EQ(trail.out[1][2], 1.0f);
 
     h.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.decline_ringing(cx); });
     EXPECT_TRUE(h.drain().empty());

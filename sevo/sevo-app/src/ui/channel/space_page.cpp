@@ -8,12 +8,11 @@
 #include "sevo_app/ui/channel/space_lists.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
 #include "sevo_app/ui/chat/log.hpp"
+#include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/ui/drafts/controls.hpp"
 #include "sevo_app/ui/files/files.hpp"
-#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/hry/games.hpp"
 #include "sevo_app/ui/manage/manage.hpp"
-#include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
@@ -282,7 +281,7 @@ gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main, bool n
 gui::AnyElement meeting_split(const Facts& f, float window_width, const Weak& main) {
     const std::int64_t space = f.space;
     auto meet_now = on_main(main, [space](Sevo& s2, gui::Window&, gui::App&) {
-        s2.queue(net::Request::StartCall{space, "video"});
+        chat::meet_now(s2, space);
     });
     kit::Button now(gui::ElementId("space-meet"));
     now.icon(std::string(views::icon_name(Icon::Video)));
@@ -303,13 +302,11 @@ gui::AnyElement meeting_split(const Facts& f, float window_width, const Weak& ma
             m.min_width(220);
             add_entry(m, Icon::Video, 0x1D1C1D, "Schůzka teď",
                       after_click(main, [space](Sevo& s2, gui::Window&, auto&) {
-                          s2.queue(net::Request::StartCall{space, "video"});
+                          chat::meet_now(s2, space);
                       }));
             add_entry(m, Icon::Calendar, 0x1D1C1D, "Naplánovat schůzku",
                       after_click(main, [space](Sevo& s2, gui::Window&, auto&) {
-                          // The next half hour, for half an hour.
-                          const std::int64_t start = home::next_half_hour(when::now());
-                          meeting::open_meeting_editor(s2, space, {}, start, start + 1800, s2.app());
+                          chat::plan_meeting(s2, space, when::now());
                       }));
         });
     return gui::AnyElement(gui::div()

@@ -2,6 +2,7 @@
 #include "sevo_app/ui/chat/menu.hpp"
 
 #include "core_clients/utf8.hpp"
+#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
@@ -19,7 +20,7 @@ void meet_now(Sevo& s, std::int64_t space) {
 }
 
 void plan_meeting(Sevo& s, std::int64_t space, std::int64_t now) {
-    const std::int64_t start = now - ((now % 1800) + 1800) % 1800 + 1800;
+    const std::int64_t start = home::next_half_hour(now);
     meeting::open_meeting_editor(s, space, {}, start, start + 1800, s.app());
 }
 
@@ -28,14 +29,8 @@ void call_again(Sevo& s, std::int64_t space, const std::string& kind) {
 }
 
 void chat_of_call(Sevo& s, std::int64_t space, std::int64_t thread) {
-    if (s.nav.pane.kind == PaneKind::Space && s.nav.pane.id != space)
-        s.loaded.space_threads.clear();
-    s.queue(net::Request::LoadSpaceThreads{space});
-    s.load_conversation(space);
-    s.nav.pane = {PaneKind::Space, space};
-    s.save_draft(s.app());
-    s.nav.scroll_mark.reset();
-    s.queue(net::Request::LoadThread{thread});
+    home::show_space(s, space);
+    s.load_thread(thread);
 }
 
 void open_file(Sevo& s, const FileRef& file) {
@@ -114,10 +109,10 @@ void item_conversation(Sevo& s, const net::DrivePlace& place, const std::string&
     s.queue(net::Request::OpenItemConversation{place, item});
 }
 
-void hold_item(Sevo& s, const net::DrivePlace& place, const std::string& item,
+void hold_item(Sevo& s, const net::DrivePlace& place, const net::DriveItem& item,
                gui::Window& window) {
-    // The dialog holds that item of that drive; its id is all the chat knows of its name.
-    s.nav.overlay = Overlay{OverlayKind::Hold, DriveSubject{place, item, item, false}};
+    s.clear_field(FieldId::HoldReason, window.app());
+    s.nav.overlay = Overlay{OverlayKind::Hold, DriveSubject{place, item.id, item.name, false}};
     window.focus(s.field(FieldId::HoldReason).read(window.app()).focus);
 }
 

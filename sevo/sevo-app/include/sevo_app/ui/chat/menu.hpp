@@ -42,7 +42,7 @@ void delete_message(Sevo& s, std::int64_t message);
 void edit_in_browser(Sevo& s, const net::DrivePlace& place, const std::string& item);
 void toggle_versions(Sevo& s, const net::DrivePlace& place, const std::string& item);
 void item_conversation(Sevo& s, const net::DrivePlace& place, const std::string& item);
-void hold_item(Sevo& s, const net::DrivePlace& place, const std::string& item,
+void hold_item(Sevo& s, const net::DrivePlace& place, const net::DriveItem& item,
                gui::Window& window);
 
 // The composer slot that edits a message in the place the user is in:
