@@ -3,6 +3,7 @@
 #include "sevo_app/ui/team/page.hpp"
 
 #include "sevo_app/ui/chat/menu.hpp"
+#include "sevo_app/ui/shared/closures.hpp"
 #include "sevo_app/ui/views/icon.hpp"
 #include "../rail/rail_parts.hpp"
 
@@ -18,8 +19,8 @@ namespace {
 
 using style::s;
 
-const char* role_label(bool owner) {
-    return owner ? "Vlastník" : "Člen";
+std::string role_label(bool owner) {
+    return closures::role_items(owner)[owner ? 1 : 0].label;
 }
 
 // The role change; nothing is sent for the role the member already has. The
@@ -36,13 +37,14 @@ void choose_role(Sevo& sv, std::int64_t team, std::int64_t person, bool was_owne
 void role_menu(kit::PopupMenu& menu, gui::WeakEntity<Sevo> weak, std::int64_t team,
                std::int64_t person, bool owner) {
     menu.min_width(s(160));
-    for (const bool to_owner : {false, true}) {
-        menu.entry(role_label(to_owner),
+    for (const closures::RoleItem& item : closures::role_items(owner)) {
+        const bool to_owner = item.key == "owner";
+        menu.entry(item.label,
                    chat::deferred(weak, [team, person, owner, to_owner](Sevo& sv, gui::Window&,
                                                                          gui::Context<Sevo>&) {
                        choose_role(sv, team, person, owner, to_owner);
                    }));
-        menu.checked(owner == to_owner);
+        menu.checked(item.selected);
     }
 }
 
@@ -105,7 +107,7 @@ gui::AnyElement member_roles(Sevo& sv, bool can_manage, std::int64_t team, const
     } else {
         role.text_size(s(12))
             .text_color(rail::contrast_or(0x616061, 0xD8D8D8))
-            .child(gui::AnyElement(std::string(role_label(owner))));
+            .child(gui::AnyElement(role_label(owner)));
     }
     row.child(std::move(role));
     if (editable)
