@@ -861,10 +861,10 @@ TEST(ReactionChips, NamesPicturesAndResend) {
     auto first = [&](std::size_t n) {
         return std::vector<net::Who>(people.begin(), people.begin() + n);
     };
-    EXPECT_EQ(reaction_names(first(0)), "");
-    EXPECT_EQ(reaction_names(first(6)), "A, B, C, D, E, F");
-    EXPECT_EQ(reaction_names(first(7)), "A, B, C, D, E a 2 další");
-    EXPECT_EQ(reaction_names(first(9)), "A, B, C, D, E a 4 další");
+    EXPECT_EQ(names_text(first(0)), "");
+    EXPECT_EQ(names_text(first(6)), "A, B, C, D, E, F");
+    EXPECT_EQ(names_text(first(7)), "A, B, C, D, E a 2 další");
+    EXPECT_EQ(names_text(first(9)), "A, B, C, D, E a 4 další");
 
     const EmojiMap map{{"kapr", "http://127.0.0.1:9/api/emoji/90"}};
     EXPECT_EQ(custom_picture(":kapr:", map), "http://127.0.0.1:9/api/emoji/90");
