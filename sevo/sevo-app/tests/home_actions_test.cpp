@@ -74,8 +74,6 @@ TEST(HomeActions, ChannelPanelsAndTheBrowser) {
     o.edit([](Sevo& s, auto&) { s.loaded.space_details = true; });
     EXPECT_TRUE(o.run([](Sevo& s, auto&) { home::close_channel_info(s); }).empty());
     EXPECT_FALSE(o.s().loaded.space_details);
-    EXPECT_EQ(only<R::LoadSpaceMembers>(o.run([](Sevo& s, auto&) { home::show_channel_members(s, 8); }))->space, 8);
-    EXPECT_EQ(o.s().nav.place, 8);
     o.run([](Sevo& s, auto&) { home::open_channel_files(s, 8); });
     EXPECT_EQ(o.s().space_page.side, (std::pair{std::int64_t(8), std::uint8_t(0)}));
 
@@ -119,13 +117,25 @@ TEST(HomeActions, ChannelPanelsAndTheBrowser) {
     ASSERT_EQ(o.s().loaded.deleted_channels.at(30).size(), 1u);
     EXPECT_EQ(o.s().loaded.deleted_channels.at(30)[0].id, 41);
 
-    // A search hit's place: a joined space opens, another asks for its domain's channels.
-    o.run([](Sevo& s, gui::Context<Sevo>& cx) { home::open_hit_place(s, {false, 9, 1}, cx); });
+    // A search hit's place: a space the user is in opens, another asks for
+    // its domain's channels, a team opens its page; the domain is chosen.
+    auto place = [](std::string kind, std::int64_t id, bool inside) {
+        net::Place p;
+        p.kind = std::move(kind);
+        p.id = id;
+        p.domain = 2;
+        p.inside = inside;
+        return p;
+    };
+    q = o.run([&](Sevo& s, auto&) { home::open_hit_place(s, place("channel", 9, true)); });
     EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 9}));
-    q = o.run([](Sevo& s, gui::Context<Sevo>& cx) { home::open_hit_place(s, {false, 99, 1}, cx); });
+    EXPECT_EQ(o.s().nav.selected_domain, 2);
+    ASSERT_FALSE(q.empty());
+    EXPECT_TRUE(q.front().as<R::LoadSpaceThreads>());
+    q = o.run([&](Sevo& s, auto&) { home::open_hit_place(s, place("channel", 99, false)); });
     ASSERT_TRUE(only<R::LoadDomainChannels>(q));
     EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::BrowseChannels);
-    o.run([](Sevo& s, gui::Context<Sevo>& cx) { home::open_hit_place(s, {true, 30, 1}, cx); });
+    o.run([&](Sevo& s, auto&) { home::open_hit_place(s, place("team", 30, true)); });
     EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Team, 30}));
 }
 
@@ -321,15 +331,6 @@ TEST(HomeActions, ConversationsMessagesAndFind) {
     Ops o;
     o.reply(net::Reply::Thread{conversation(12, 8)});
     o.drain();
-    // Without a message to scroll to the mark goes and the thread alone is asked for.
-    o.edit([](Sevo& s, auto&) { s.nav.scroll_mark = 5; });
-    auto q = o.run([](Sevo& s, auto&) { home::open_space_thread(s, 13); });
-    EXPECT_EQ(q.back().as<R::LoadThread>()->thread, 13);
-    EXPECT_FALSE(o.s().nav.scroll_mark);
-    EXPECT_EQ(o.s().loaded.space_view, SpaceView::Conversation);
-    q = o.run([](Sevo& s, auto&) { home::open_post_discussion(s, 13, 131); });
-    EXPECT_EQ(q.back().as<R::LoadThreadAround>()->around, 131);
-
     auto older = only<R::LoadFeed>(o.run([](Sevo& s, auto&) { home::load_older_posts(s, 7, 300); }));
     ASSERT_TRUE(older);
     EXPECT_EQ(older->before, 300);

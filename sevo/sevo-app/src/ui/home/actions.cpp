@@ -9,6 +9,7 @@
 #include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/meeting/time.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/state/composer_steps.hpp"
 
 #include <gui/window.hpp>
 
@@ -78,10 +79,6 @@ namespace sevo_app::ui::home {
 
 namespace {
 
-std::string trimmed_field(const Sevo& s, FieldId id, gui::App& app) {
-    return std::string(core_clients::trim_space(s.field_text(id, app)));
-}
-
 when::Zone user_zone(const Sevo& s) {
     return when::Zone{true, s.local.utc_offset};
 }
@@ -104,11 +101,6 @@ void pick_or_direct(Sevo& s, std::int64_t domain, std::int64_t person, const std
 
 void close_channel_info(Sevo& s) {
     s.loaded.space_details = false;
-}
-
-void show_channel_members(Sevo& s, std::int64_t space) {
-    s.nav.place = space;
-    s.queue(net::Request::LoadSpaceMembers{space});
 }
 
 void open_channel_files(Sevo& s, std::int64_t space) {
@@ -270,7 +262,7 @@ void uninvite(Sevo& s, std::int64_t booking, const std::string& email, const std
 }
 
 void invite_from_field(Sevo& s, std::int64_t booking, gui::App& app) {
-    std::string who = trimmed_field(s, FieldId::AskMail, app);
+    std::string who(core_clients::trim_space(s.take_field(FieldId::AskMail, app)));
     if (who.empty())
         return;
     s.queue(net::Request::InviteToBooking{booking, std::move(who), {}, false});
@@ -319,23 +311,8 @@ void open_activity_item(Sevo& s, const net::Happened& item, float window_width,
 }
 
 void mention_in_composer(Sevo& s, gui::Window& window, gui::App& app) {
-    auto editor = s.composer(ComposerSlot::Conversation);
-    if (!editor)
-        return;
-    editor.update(app, [](richtext::RichText& r, gui::Context<richtext::RichText>& cx) {
-        r.insert_text("@", cx);
-    });
+    steps::insert_mention_sign(s.composer(ComposerSlot::Conversation), app);
     window.focus(s.composer_focus(ComposerSlot::Conversation, app));
-}
-
-void open_space_thread(Sevo& s, std::int64_t thread) {
-    s.loaded.space_view = SpaceView::Conversation;
-    s.load_thread(thread);
-}
-
-void open_post_discussion(Sevo& s, std::int64_t thread, std::int64_t message) {
-    s.loaded.space_view = SpaceView::Conversation;
-    s.open_thread_at(thread, message);
 }
 
 void close_post_composer(Sevo& s) {
@@ -346,19 +323,22 @@ void load_older_posts(Sevo& s, std::int64_t space, std::optional<std::int64_t> b
     s.queue(net::Request::LoadFeed{space, before});
 }
 
-void open_hit_place(Sevo& s, const HitPlace& place, gui::Context<Sevo>& cx) {
-    if (place.team) {
-        s.open_team(place.id, TeamTab::Members, cx);
-        return;
+void open_hit_place(Sevo& s, const net::Place& place) {
+    s.nav.selected_domain = place.domain;
+    if (place.kind == "team") {
+        s.set_section(true);
+        s.nav.pane = {PaneKind::Team, place.id};
+        s.load_team(place.id);
+    } else if (place.inside) {
+        s.set_section(true);
+        s.nav.pane = {PaneKind::Space, place.id};
+        s.loaded.space_threads.clear();
+        s.queue(net::Request::LoadSpaceThreads{place.id});
+        s.load_conversation(place.id);
+    } else {
+        s.queue(net::Request::LoadDomainChannels{place.domain});
+        s.nav.overlay = Overlay{OverlayKind::BrowseChannels};
     }
-    if (s.find_space(place.id)) {
-        show_space(s, place.id);
-        return;
-    }
-    s.queue(net::Request::LoadDomainChannels{place.domain});
-    Overlay o;
-    o.kind = OverlayKind::BrowseChannels;
-    s.nav.overlay = std::move(o);
 }
 
 void close_find_bar(Sevo& s, gui::App& app) {

@@ -38,7 +38,6 @@ void pick_or_direct(Sevo& s, std::int64_t domain, std::int64_t person, const std
 
 // ---- the channel information and edit panels ----
 void close_channel_info(Sevo& s);
-void show_channel_members(Sevo& s, std::int64_t space);
 void open_channel_files(Sevo& s, std::int64_t space);
 
 // ---- the browser and the team page ----
@@ -88,7 +87,7 @@ void calendar_today(Sevo& s, std::int64_t now);
 // "Nová schůzka": the planner for the next half hour.
 void new_meeting(Sevo& s, std::int64_t now);
 void uninvite(Sevo& s, std::int64_t booking, const std::string& email, const std::string& name);
-// "Pozvat": the trimmed invitee field; nothing while it is blank.
+// "Pozvat": the invitee field, taken out and trimmed; nothing while it is blank.
 void invite_from_field(Sevo& s, std::int64_t booking, gui::App& app);
 // A calendar entry moved by `seconds`, or to the same local time a day on.
 void move_entry_by(Sevo& s, std::int64_t entry, std::int64_t start, std::int64_t seconds);
@@ -105,22 +104,13 @@ void open_activity_item(Sevo& s, const net::Happened& item, float window_width,
 // ---- composers, messages and the space page ----
 // "Zmínit": "@" at the caret of the conversation composer, which takes the focus.
 void mention_in_composer(Sevo& s, gui::Window& window, gui::App& app);
-// A thread of the space page: the page turns to it and the thread is asked for.
-void open_space_thread(Sevo& s, std::int64_t thread);
-// A post's discussion at one of its messages.
-void open_post_discussion(Sevo& s, std::int64_t thread, std::int64_t message);
 void close_post_composer(Sevo& s);
 void load_older_posts(Sevo& s, std::int64_t space, std::optional<std::int64_t> before);
 
 // ---- search and find ----
-// "hit-place": a team's page, a joined space, or the browser of a space's
-// domain when the user is not in it.
-struct HitPlace {
-    bool team = false;
-    std::int64_t id = 0;
-    std::int64_t domain = 0;
-};
-void open_hit_place(Sevo& s, const HitPlace& place, gui::Context<Sevo>& cx);
+// "hit-place": in the place's domain, a team's page, a space the user is in,
+// or else the browser of the domain's teams and channels.
+void open_hit_place(Sevo& s, const net::Place& place);
 void close_find_bar(Sevo& s, gui::App& app);
 // "hit-doc", "recent-open": the drive item downloaded, its current version.
 void open_hit_doc(Sevo& s, const net::DrivePlace& place, const std::string& item,

@@ -486,7 +486,6 @@ public:
         bool move_dialog_open = false;
         // The label picked in the label dialog (its id); none until a chip is.
         std::optional<std::string> chosen_label;
-        SpaceView space_view = SpaceView::Threads;
         std::optional<std::int64_t> open_tab;  // the tab open on the space page
         std::optional<std::int64_t> notes_tab; // the notes tab last opened
         bool space_details = false;
