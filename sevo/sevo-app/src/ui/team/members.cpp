@@ -4,6 +4,7 @@
 
 #include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/ui/shared/closures.hpp"
+#include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/views/icon.hpp"
 #include "../rail/rail_parts.hpp"
 
@@ -23,29 +24,30 @@ std::string role_label(bool owner) {
     return closures::role_items(owner)[owner ? 1 : 0].label;
 }
 
+// What an entry of a member's role menu carries.
+struct RolePick {
+    std::string role; // "member" or "owner"
+    std::int64_t team = 0;
+    std::int64_t person = 0;
+    bool current = false; // the member has this role already
+};
+
 // The role change; nothing is sent for the role the member already has. The
 // list is asked for again, and the row reads the server's answer.
-void choose_role(Sevo& sv, std::int64_t team, std::int64_t person, bool was_owner,
-                 bool to_owner) {
-    if (was_owner == to_owner)
+void choose_role(Sevo& sv, const RolePick& pick, gui::Window&, gui::Context<Sevo>&) {
+    if (pick.current)
         return;
-    sv.queue(net::Request::SetTeamMember{team, person, false,
-                                         std::string(to_owner ? "owner" : "member")});
-    sv.queue(net::Request::LoadTeamMembers{team});
+    sv.queue(net::Request::SetTeamMember{pick.team, pick.person, false, pick.role});
+    sv.queue(net::Request::LoadTeamMembers{pick.team});
 }
 
-void role_menu(kit::PopupMenu& menu, gui::WeakEntity<Sevo> weak, std::int64_t team,
+void role_menu(kit::PopupMenu& menu, const gui::WeakEntity<Sevo>& weak, std::int64_t team,
                std::int64_t person, bool owner) {
     menu.min_width(s(160));
-    for (const closures::RoleItem& item : closures::role_items(owner)) {
-        const bool to_owner = item.key == "owner";
-        menu.entry(item.label,
-                   chat::deferred(weak, [team, person, owner, to_owner](Sevo& sv, gui::Window&,
-                                                                         gui::Context<Sevo>&) {
-                       choose_role(sv, team, person, owner, to_owner);
-                   }));
-        menu.checked(item.selected);
-    }
+    for (const closures::RoleItem& item : closures::role_items(owner))
+        menu.items.push_back(menu_check_item<RolePick>(
+            item.label, item.selected, weak, &choose_role,
+            RolePick{item.key, team, person, item.selected}));
 }
 
 } // namespace
