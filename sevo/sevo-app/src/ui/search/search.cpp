@@ -8,6 +8,8 @@
 #include "sevo_app/ui/search/search.hpp"
 
 #include "sevo_app/ui/home/actions.hpp"
+#include "sevo_app/ui/people/person_menu.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
 
 #include "../details/details_parts.hpp"
 #include "core_clients/utf8.hpp"
@@ -238,7 +240,9 @@ gui::AnyElement person_row(Sevo& sv, const net::Person& p, std::size_t i, const 
     row.on_click(details::on_main(weak, [name = p.name, id = p.id](Sevo& x, gui::App&) {
         x.open_person_card(name, id);
     }));
-    return gui::AnyElement(std::move(row));
+    return with_person_card(gui::AnyElement(std::move(row)),
+                            open_handler(net::Who{p.id, p.name}, weak),
+                            gui::ElementId("hit-person-card", std::int64_t(i)));
 }
 
 gui::AnyElement document_row(const net::Recent& d, std::size_t i, const Weak& weak,
