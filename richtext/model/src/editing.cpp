@@ -5,7 +5,6 @@
 #include "model_util.hpp"
 #include "richtext_model/model.hpp"
 #include "scribola_engine/objects.hpp"
-#include "scribola_formats/model.hpp"
 
 namespace richtext_model {
 
@@ -65,13 +64,6 @@ Status Model::resize_picture(float width) {
     if (!std::isnan(width))
         w = jsonkit::Value(std::clamp(width, 1.0f, 4000.0f));
     return exec("picture.size", args({{"width", w}}));
-}
-
-std::string image_ext(std::string_view name, const std::vector<std::uint8_t> &bytes) {
-    if (auto kind = scribola_formats::model::sniff_image(bytes))
-        return std::string(*kind);
-    const auto dot = name.rfind('.');
-    return std::string(dot == std::string_view::npos ? name : name.substr(dot + 1));
 }
 
 } // namespace richtext_model

@@ -105,18 +105,4 @@ TEST(Editing, InsertImagePutsThePictureAtTheCaret) {
     EXPECT_FALSE(m.insert_image({1, 2, 3}).ok()); // not a picture: the engine's error
 }
 
-TEST(Editing, ImageExtensionFromBytesElseName) {
-    const struct {
-        const char *name;
-        std::vector<std::uint8_t> bytes;
-        const char *ext;
-    } cases[] = {
-        {"x.jpg", png_bytes(), "png"}, {"photo.heic", {1, 2, 3}, "heic"},
-        {"photo", {1, 2, 3}, "photo"}, {"photo.", {}, ""},
-        {"a.b.tiff", {}, "tiff"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(richtext_model::image_ext(c.name, c.bytes), c.ext) << c.name;
-}
-
 } // namespace

@@ -76,9 +76,9 @@ void RichText::insert_image(const std::vector<std::uint8_t> &bytes, Cx &cx) {
 
 std::string RichText::take_markup(Cx &cx) {
     auto out = richtext_model::markup::write(model.session().document);
-    scribola_doc::Document fresh;
-    richtext_model::default_styles(fresh);
-    model.load(std::move(fresh));
+    // A new document, as the editor starts with: its built-in styles are
+    // what quoting, headings and "Normal" apply.
+    model.load(scribola_doc::Document::new_());
     reset(cx);
     return out;
 }

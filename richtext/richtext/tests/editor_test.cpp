@@ -422,6 +422,15 @@ TEST(Editor, TakeMarkupEmptiesAndReports) {
     EXPECT_EQ(markup, "ahoj");
     EXPECT_EQ(e.text(), "");
     EXPECT_EQ(e.count(RichTextEvent::Changed), before + 1);
+    // The emptied editor keeps the styles a new one has: the next message can
+    // still be quoted or headed, in the editor's own font.
+    e.w->type_text("> citace");
+    EXPECT_EQ(e.model().format().para_kind, 3u);
+    EXPECT_EQ(e.model().format().font, "Aptos");
+    e.update([](RichText &rt, auto &cx) {
+        rt.command(richtext_model::EditCommand(richtext_model::EditCommand::Kind::Heading), cx);
+    });
+    EXPECT_EQ(e.model().format().para_kind, 1u);
     // A failing command changes nothing and says nothing.
     before = e.count(RichTextEvent::Changed);
     e.update([&](RichText &rt, auto &cx) { rt.run("no.such.command", cx); });

@@ -319,6 +319,11 @@ std::string ago(Zone zone, std::int64_t t) {
     return full_date(then);
 }
 
+std::string format_date(Zone zone, std::int64_t t) {
+    const Local l = local(zone, t);
+    return std::to_string(l.day) + ". " + std::to_string(l.month) + ".";
+}
+
 std::string day_of_month_text(Zone zone, std::int64_t t) {
     const Rules rules(zone);
     return std::to_string(local_at(rules, t).day);

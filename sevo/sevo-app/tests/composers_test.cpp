@@ -200,12 +200,20 @@ TEST(Composers, DraftSavedASecondAfterTypingAndNotForProgramText) {
 TEST(Composers, PastedPictureUploadedThenRemoved) {
     Composers c;
     c.host->type_text("viz obrázek");
-    c.edit([](Sevo& s, gui::Context<Sevo>& cx) {
-        s.on_conversation_composer_event(
-            richtext::RichTextEvent{richtext::RichTextEvent::PastedPicture, {'P', 'N', 'G'},
-                                    "png"},
-            cx);
-    });
+    // A picture pasted into a composer is not kept in its text, which goes
+    // out as markup, but goes to the conversation as a file.
+    static const unsigned char png[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
+        0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F,
+        0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8,
+        0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00,
+        0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    c.t.platform().clipboard =
+        gui::ClipboardItem{"", "", std::string(reinterpret_cast<const char*>(png), sizeof png),
+                           "image/png"};
+    c.host->keystrokes("ctrl-v");
+    c.t.run_until_parked();
+    EXPECT_EQ(c.text().find("\xEF\xBF\xBC"), std::string::npos);
     std::optional<test_peer::Request> upload;
     ASSERT_TRUE(c.t.run_until(
         [&] {

@@ -4,6 +4,7 @@
 #include "main_window_harness.hpp"
 #include "test_peer/rows.hpp"
 #include "sevo_app/net/flag.hpp"
+#include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/ui/drafts/controls.hpp"
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/state/prefs.hpp"
@@ -229,7 +230,7 @@ TEST(OtherViews, ReadAllActivityAskedOnceAndReloaded) {
 
 TEST(OtherViews, CallButtonsAndTheOutOfOfficeForm) {
     Offline o;
-    o.edit([&](Sevo& s, auto&) { controls::call_back(s, 9, "video"); });
+    o.edit([&](Sevo& s, auto&) { chat::call_again(s, 9, "video"); });
     auto q = o.drain();
     ASSERT_EQ(q.size(), 1u);
     EXPECT_EQ(q[0].as<R::StartCall>()->space, 9);

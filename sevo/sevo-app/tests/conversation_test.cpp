@@ -659,16 +659,39 @@ TEST(DeferredActions, FileAndDriveItems) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(as<net::Request::LoadVersions>(sent[0])->item, "B");
 
-    // "Blokovat": the hold dialog with the item, its field focused.
+    // The calls list's "Chat": the space in the pane, its lists and the thread.
+    h.drain();
+    h.edit([](Sevo& s, auto&) {
+        s.nav.pane = {PaneKind::Space, 9};
+        s.loaded.space_threads.resize(2);
+        s.nav.scroll_mark = 5;
+        chat_of_call(s, 7, 70);
+    });
+    EXPECT_EQ(h.s().nav.pane, (Pane{PaneKind::Space, 7}));
+    EXPECT_TRUE(h.s().loaded.space_threads.empty());
+    EXPECT_FALSE(h.s().nav.scroll_mark);
+    sent = h.drain();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(as<net::Request::LoadSpaceThreads>(sent.front())->space, 7);
+    EXPECT_EQ(as<net::Request::LoadThread>(sent.back())->thread, 70);
+
+    // "Blokovat": the hold dialog with the item, its field emptied and focused.
+    net::DriveItem held_item;
+    held_item.id = "A";
+    held_item.name = "plán.docx";
     (void)h.t.app().update_window(h.w->id(), [&](gui::Window& win, gui::App& app) {
-        h.sevo.update(app, [&](Sevo& s, auto&) { hold_item(s, place, "A", win); });
+        h.sevo.update(app, [&](Sevo& s, auto&) {
+            s.set_field(FieldId::HoldReason, "staré", app);
+            hold_item(s, place, held_item, win);
+        });
     });
     EXPECT_EQ(h.s().nav.overlay->kind, OverlayKind::Hold);
     // The dialog is about that item of that drive, as "Blokovat" sends it.
     const auto& held = std::get<DriveSubject>(h.s().nav.overlay->of);
     EXPECT_EQ(held.drive, place);
     EXPECT_EQ(held.item, "A");
-    EXPECT_EQ(held.name, "A");
+    EXPECT_EQ(held.name, "plán.docx");
+    EXPECT_EQ(h.s().field_text(FieldId::HoldReason, h.t.app()), "");
     EXPECT_TRUE(h.w->window().is_focused(h.s().field(FieldId::HoldReason).read(h.t.app()).focus));
 
     // The next half hour, for half an hour.
@@ -838,10 +861,10 @@ TEST(ReactionChips, NamesPicturesAndResend) {
     auto first = [&](std::size_t n) {
         return std::vector<net::Who>(people.begin(), people.begin() + n);
     };
-    EXPECT_EQ(reaction_names(first(0)), "");
-    EXPECT_EQ(reaction_names(first(6)), "A, B, C, D, E, F");
-    EXPECT_EQ(reaction_names(first(7)), "A, B, C, D, E a 2 další");
-    EXPECT_EQ(reaction_names(first(9)), "A, B, C, D, E a 4 další");
+    EXPECT_EQ(names_text(first(0)), "");
+    EXPECT_EQ(names_text(first(6)), "A, B, C, D, E, F");
+    EXPECT_EQ(names_text(first(7)), "A, B, C, D, E a 2 další");
+    EXPECT_EQ(names_text(first(9)), "A, B, C, D, E a 4 další");
 
     const EmojiMap map{{"kapr", "http://127.0.0.1:9/api/emoji/90"}};
     EXPECT_EQ(custom_picture(":kapr:", map), "http://127.0.0.1:9/api/emoji/90");
@@ -871,7 +894,7 @@ TEST(ReactionChips, NamesPicturesAndResend) {
 
 // ---- quote, closures and the ringing call ----
 
-TEST(SmallViewParts, QuoteLookupRolesTrailAndDecline) {
+TEST(SmallViewParts, QuoteLookupRolesAndDecline) {
     Harness h;
     h.show([](Sevo&, gui::Context<Sevo>&) {
         return gui::div().id("q").child(reply_quote("", "řádek jedna\nřádek dva"));
@@ -888,20 +911,6 @@ TEST(SmallViewParts, QuoteLookupRolesTrailAndDecline) {
     EXPECT_TRUE(closures::role_items(true)[1].selected);
     EXPECT_FALSE(closures::role_items(true)[0].selected);
     EXPECT_EQ(closures::role_items(false)[0], (closures::RoleItem{"member", "Člen", true}));
-
-    closures::Trail trail;
-    trail.path = {{0, 0}, {10, 0}, {10, 10}};
-    trail.lengths = {0, 10, 20};
-    trail.total = 20;
-    trail.count = 10;
-    trail.length = 5;
-    trail.phase = 2; // smaller than the trail: wraps to the path's end
-    closures::trail_point(trail, 0);
-    closures::trail_point(trail, 8);
-    EXPECT_FLOAT_EQ(trail.out[0][0], 10);
-    EXPECT_FLOAT_EQ(trail.out[0][1], 7);
-    EXPECT_FLOAT_EQ(trail.out[0][2], 0.12f);
-    EXPECT_FLOAT_EQ(trail.out[1][2], 1.0f);
 
     h.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.decline_ringing(cx); });
     EXPECT_TRUE(h.drain().empty());

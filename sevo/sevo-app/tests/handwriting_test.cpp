@@ -167,6 +167,12 @@ TEST(Handwriting, OrbitTailGrowsThenRunsAtFullLength) {
     // The tail thins towards its end and is full from 1/1.4 of the way on.
     EXPECT_NEAR(vstup::orbit_point(0, 10, 50, 20).weight, 0.12f, 1e-5);
     EXPECT_NEAR(vstup::orbit_point(8, 10, 50, 20).weight, 1.0f, 1e-5);
+    // A head nearer the start than the tail is long wraps round to the orbit's end.
+    const float round = vstup::ORBIT->total();
+    const core_pen::Ink wrapped = vstup::orbit_point(0, 10, 2, 5);
+    const core_pen::Ink once_round = vstup::orbit_point(0, 10, round + 2, 5);
+    EXPECT_NEAR(wrapped.x, once_round.x, 1e-2);
+    EXPECT_NEAR(wrapped.y, once_round.y, 1e-2);
 }
 
 struct Sheet {

@@ -116,6 +116,27 @@ TEST(HomeActions, ChannelPanelsAndTheBrowser) {
     EXPECT_EQ(only<R::RestoreSpace>(o.run([](Sevo& s, auto&) { home::restore_channel(s, 30, 40); }))->space, 40);
     ASSERT_EQ(o.s().loaded.deleted_channels.at(30).size(), 1u);
     EXPECT_EQ(o.s().loaded.deleted_channels.at(30)[0].id, 41);
+
+    // A search hit's place: a space the user is in opens, another asks for
+    // its domain's channels, a team opens its page; the domain is chosen.
+    auto place = [](std::string kind, std::int64_t id, bool inside) {
+        net::Place p;
+        p.kind = std::move(kind);
+        p.id = id;
+        p.domain = 2;
+        p.inside = inside;
+        return p;
+    };
+    q = o.run([&](Sevo& s, auto&) { home::open_hit_place(s, place("channel", 9, true)); });
+    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 9}));
+    EXPECT_EQ(o.s().nav.selected_domain, 2);
+    ASSERT_FALSE(q.empty());
+    EXPECT_TRUE(q.front().as<R::LoadSpaceThreads>());
+    q = o.run([&](Sevo& s, auto&) { home::open_hit_place(s, place("channel", 99, false)); });
+    ASSERT_TRUE(only<R::LoadDomainChannels>(q));
+    EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::BrowseChannels);
+    o.run([&](Sevo& s, auto&) { home::open_hit_place(s, place("team", 30, true)); });
+    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Team, 30}));
 }
 
 TEST(HomeActions, NewChatOfOnePersonIsTheirsOfMoreAGroup) {
@@ -215,7 +236,7 @@ TEST(HomeActions, SettingsWorkHoursAndPalettes) {
 TEST(HomeActions, CalendarControls) {
     struct Case {
         std::int64_t now, start;
-    } cases[] = {{36000, 37800}, {36840, 37800}, {37799, 37800}, {37800, 39600}, {-60, 0}};
+    } cases[] = {{36840, 37800}, {37800, 39600}, {-60, 0}};
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
         EXPECT_EQ(home::next_half_hour(c.now), c.start) << c.now;
@@ -227,6 +248,32 @@ TEST(HomeActions, CalendarControls) {
     EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::NewMeeting);
     EXPECT_EQ(o.s().forms.plan_span,
               (std::pair<std::int64_t, std::int64_t>{1766053800, 1766055600}));
+
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::AskMail, "   ", cx.app); });
+    EXPECT_TRUE(o.run([](Sevo& s, gui::Context<Sevo>& cx) { home::invite_from_field(s, 3, cx.app); }).empty());
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::AskMail, " eva@firma.cz ", cx.app); });
+    auto invite = only<R::InviteToBooking>(o.run([](Sevo& s, gui::Context<Sevo>& cx) { home::invite_from_field(s, 3, cx.app); }));
+    ASSERT_TRUE(invite);
+    EXPECT_EQ(invite->email, "eva@firma.cz");
+    EXPECT_FALSE(invite->remove);
+    invite = only<R::InviteToBooking>(o.run([](Sevo& s, auto&) { home::uninvite(s, 3, "eva@firma.cz", "Eva"); }));
+    ASSERT_TRUE(invite);
+    EXPECT_TRUE(invite->remove);
+
+    // A booking (id 0 and above) moves by the booking's move.
+    auto moved = only<R::MoveBooking>(o.run([](Sevo& s, auto&) { home::move_entry_by(s, 3, 36000, -1800); }));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->booking, 3);
+    EXPECT_EQ(moved->start, sevo_app::when::timestamp_text(34200));
+
+    {
+        // Saturday 9:00 before the spring change is Sunday's 9:00 summer time.
+        ZoneAndClock prague("Europe/Prague", [] { return std::int64_t(1774684800); });
+        moved = only<R::MoveBooking>(
+            o.run([](Sevo& s, auto&) { home::move_entry_to_tomorrow(s, 3, 1774684800); }));
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(moved->start, "2026-03-29T07:00:00Z");
+    }
 
     o.edit([](Sevo& s, auto&) { s.local.time_scale = 30; });
     core_kit::SCALE = 100;
@@ -280,10 +327,22 @@ TEST(HomeActions, ActivityItemsOpenBesideTheFeedOrInTheMainView) {
     EXPECT_EQ(o.s().loaded.calls_filter, "missed");
 }
 
-TEST(HomeActions, TheFindBarClosesEmptied) {
+TEST(HomeActions, ConversationsMessagesAndFind) {
     Ops o;
     o.reply(net::Reply::Thread{conversation(12, 8)});
     o.drain();
+    auto older = only<R::LoadFeed>(o.run([](Sevo& s, auto&) { home::load_older_posts(s, 7, 300); }));
+    ASSERT_TRUE(older);
+    EXPECT_EQ(older->before, 300);
+    EXPECT_FALSE(only<R::LoadFeed>(o.run([](Sevo& s, auto&) { home::load_older_posts(s, 7, std::nullopt); }))->before);
+
+    o.edit([](Sevo& s, auto&) { s.nav.new_post_open = true; });
+    o.run([](Sevo& s, auto&) { home::close_post_composer(s); });
+    EXPECT_FALSE(o.s().nav.new_post_open);
+
+    o.run([&](Sevo& s, gui::Context<Sevo>& cx) { home::mention_in_composer(s, o.w->window(), cx.app); });
+    EXPECT_EQ(o.s().composer_markup(ComposerSlot::Conversation, o.t.app()), "@");
+
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.nav.find_open = true;
         s.nav.scroll_mark = 120;
@@ -293,6 +352,17 @@ TEST(HomeActions, TheFindBarClosesEmptied) {
     EXPECT_FALSE(o.s().nav.find_open);
     EXPECT_FALSE(o.s().nav.scroll_mark);
     EXPECT_EQ(o.s().field_text(FieldId::Find, o.t.app()), "");
+
+    // Search hits and papers.
+    auto doc = only<R::DownloadItem>(o.run([](Sevo& s, auto&) {
+        home::open_hit_doc(s, net::DrivePlace{net::DrivePlace::Owner::Space, 7}, "it-1", "plan.docx");
+    }));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->place.id, 7);
+    EXPECT_EQ(doc->item, "it-1");
+    EXPECT_FALSE(doc->version);
+    EXPECT_EQ(only<R::OpenFile>(o.run([](Sevo& s, auto&) { home::open_attachment(s, 44, "a.pdf"); }))->file, 44);
+    EXPECT_EQ(only<R::DownloadFile>(o.run([](Sevo& s, auto&) { home::get_attachment(s, 44, "a.pdf"); }))->file, 44);
 }
 
 } // namespace

@@ -95,7 +95,8 @@ TEST(LiveNotices, EachAlertRaisesOneNoticeAtMost) {
         {"a reaction", false, {}, net::live::Reacted{70, "👍", {5, "Petr"}, true, kInterrupt},
          "sevo", "Někdo na vás čeká."},
         {"an invitation", false, {},
-         net::live::MeetingInvited{3, "Porada", 0, {5, "Petr"}, kInterrupt}, "Petr", "Porada"},
+         net::live::MeetingInvited{3, "Porada", 86400 * 101 + 9 * 3600, {5, "Petr"}, kInterrupt},
+         "Petr", "Pozvánka na schůzku: 12. 4. 9:00\nPorada"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

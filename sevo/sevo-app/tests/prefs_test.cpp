@@ -288,14 +288,14 @@ TEST(PastedFiles, PrivateFolderNewFileCleanExtension) {
     EXPECT_EQ(test_peer::read_file(*second), "other");
     ASSERT_EQ(::stat(second->parent_path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    forget_pasted(*path);
-    forget_pasted(*second);
+    fs::remove(*path);
+    fs::remove(*second);
     EXPECT_FALSE(fs::exists(*path));
     // The emptied side folder goes with the next paste.
     auto third = write_pasted("x", "gif", 1700000001);
     ASSERT_TRUE(third);
     EXPECT_FALSE(fs::exists(second->parent_path()));
-    forget_pasted(*third);
+    fs::remove(*third);
 
     // A folder that others can enter is refused.
     const fs::path shared = path->parent_path();

@@ -221,6 +221,33 @@ TEST(SearchPage, FilterMenusListTheirChoicesAndSetTheirFilter) {
     EXPECT_EQ(o.w->text("f-from"), "Od: kdokoli");
 }
 
+// A found person opens the person card, and carries the person's menu on a
+// right click as every other name does.
+TEST(SearchPage, FoundPeopleOpenTheirCardAndCarryTheirMenu) {
+    Page o;
+    o.click("search-tab-1");
+    const auto sent = asked(o.drain());
+    ASSERT_EQ(sent.size(), 1u);
+    net::Person eva;
+    eva.id = 7;
+    eva.name = "Eva Malá";
+    o.reply(net::Reply::SearchResults{sent[0], net::search::People{{eva}}});
+    o.draw();
+    ASSERT_TRUE(o.w->find("hit-person-0"));
+    o.w->click(o.w->bounds("hit-person-0").center(), gui::MouseButton::Right);
+    o.draw();
+    ASSERT_TRUE(o.w->find("context-menu-hit-person-card-0"));
+    std::vector<std::string> items;
+    for (int i = 0; o.w->find("context-menu-hit-person-card-0-item-" + std::to_string(i)); ++i)
+        items.push_back(o.w->text("context-menu-hit-person-card-0-item-" + std::to_string(i)));
+    EXPECT_NE(std::find(items.begin(), items.end(), "Zobrazit profil"), items.end());
+    o.w->keystrokes("escape");
+    o.draw();
+    o.click("hit-person-0");
+    ASSERT_TRUE(o.s().nav.overlay);
+    EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::Person);
+}
+
 TEST(SearchPage, FoundFilesOpenWhereTheyBelong) {
     Page o;
     o.click("search-tab-2");

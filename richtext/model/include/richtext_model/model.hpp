@@ -84,8 +84,6 @@ struct SelectedPicture {
 // default, "Normal" in Aptos 11 pt with single spacing, and a "Code"
 // paragraph style unless the document has one.
 void default_styles(scribola_doc::Document &doc);
-// The file type of a picture: what its bytes are, else the name's extension.
-std::string image_ext(std::string_view name, const std::vector<std::uint8_t> &bytes);
 // A position as an engine command argument: {"story", "path", "off"}.
 jsonkit::Value pos_arg(const Pos &p);
 // The link target at an offset of a paragraph: the run that starts there wins

@@ -69,6 +69,8 @@ std::string date_time_text(Zone zone, std::int64_t t);
 // How long ago in Czech: "teď", "před 5 minutami", "před hodinou", "včera",
 // "5. 3." (this year) or "5. 3. 2024".
 std::string ago(Zone zone, std::int64_t t);
+// The local day and month: "5. 3.", whatever the year.
+std::string format_date(Zone zone, std::int64_t t);
 // The local day of the month: "7", "23".
 std::string day_of_month_text(Zone zone, std::int64_t t);
 // "2025-03-05T08:07:00Z", in UTC whatever the zone.

@@ -2,7 +2,7 @@
 // their hover actions and right-click menu.
 #include "sevo_app/ui/calls/calls.hpp"
 
-#include "sevo_app/ui/home/actions.hpp"
+#include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -48,12 +48,11 @@ Icon back_icon(const net::CallRecord& r) {
 }
 
 void call_back(Sevo& sv, const net::CallRecord& r) {
-    sv.queue(net::Request::StartCall{r.space, call_type(r)});
+    chat::call_again(sv, r.space, call_type(r));
 }
 
 void open_chat(Sevo& sv, const net::CallRecord& r) {
-    home::show_space(sv, r.space);
-    sv.load_thread(r.thread);
+    chat::chat_of_call(sv, r.space, r.thread);
 }
 
 using Step = void (*)(Sevo&, const net::CallRecord&);

@@ -7,14 +7,12 @@
 #include "sevo_app/ui/search/find_bar.hpp"
 #include "sevo_app/ui/channel/space_lists.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
-#include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/ui/chat/log.hpp"
+#include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/ui/drafts/controls.hpp"
 #include "sevo_app/ui/files/files.hpp"
-#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/hry/games.hpp"
 #include "sevo_app/ui/manage/manage.hpp"
-#include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
@@ -282,7 +280,9 @@ gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main, bool n
 
 gui::AnyElement meeting_split(const Facts& f, float window_width, const Weak& main) {
     const std::int64_t space = f.space;
-    auto meet_now = on_main(main, [space](Sevo& s2, gui::Window&, gui::App&) { chat::meet_now(s2, space); });
+    auto meet_now = on_main(main, [space](Sevo& s2, gui::Window&, gui::App&) {
+        chat::meet_now(s2, space);
+    });
     kit::Button now(gui::ElementId("space-meet"));
     now.icon(std::string(views::icon_name(Icon::Video)));
     now.overrides().font_weight = 600;
@@ -301,7 +301,9 @@ gui::AnyElement meeting_split(const Facts& f, float window_width, const Weak& ma
             // The kit scales the width itself.
             m.min_width(220);
             add_entry(m, Icon::Video, 0x1D1C1D, "Schůzka teď",
-                      after_click(main, [space](Sevo& s2, gui::Window&, auto&) { chat::meet_now(s2, space); }));
+                      after_click(main, [space](Sevo& s2, gui::Window&, auto&) {
+                          chat::meet_now(s2, space);
+                      }));
             add_entry(m, Icon::Calendar, 0x1D1C1D, "Naplánovat schůzku",
                       after_click(main, [space](Sevo& s2, gui::Window&, auto&) {
                           chat::plan_meeting(s2, space, when::now());

@@ -5,6 +5,7 @@
 #include "core_clients/utf8.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/ui/shared/closures.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/team/helpers.hpp"
 
@@ -45,21 +46,6 @@ std::string first_line(std::string_view body, std::size_t chars, bool skip_blank
         start = end + 1;
     }
     return {};
-}
-
-std::string reaction_names(std::span<const net::Who> who) {
-    auto join = [&](std::size_t n) {
-        std::string out;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i)
-                out += ", ";
-            out += who[i].name;
-        }
-        return out;
-    };
-    if (who.size() <= 6)
-        return join(who.size());
-    return join(5) + " a " + std::to_string(who.size() - 5) + " další";
 }
 
 std::optional<std::string> custom_picture(std::string_view emoji, const EmojiMap& map) {
@@ -394,7 +380,7 @@ gui::AnyElement render_reactions(const Sevo& sv, std::int64_t id,
         }
         chip.add_child(
             gui::div().text_color(c(0x616061)).child(gui::AnyElement(std::to_string(r.count))));
-        if (std::string names = reaction_names(r.who); !names.empty())
+        if (std::string names = names_text(r.who); !names.empty())
             chip.tooltip_view(
                 closures::shared_tooltip(std::make_shared<const std::string>(std::move(names))));
         chip.on_click(

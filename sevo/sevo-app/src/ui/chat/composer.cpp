@@ -8,6 +8,7 @@
 #include "richtext/editor.hpp"
 #include "sevo_app/ui/chat/actions.hpp"
 #include "sevo_app/ui/chat/row_builders.hpp"
+#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/posts/posts.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -279,7 +280,7 @@ gui::AnyElement render_composer(const Sevo& sv, std::int64_t space,
                            }))
                 .child(accent_button("post-close", Icon::X, views::kCloseTooltip)
                            .on_click(composer_click(weak, [](Sevo& s2, gui::Window&, auto&) {
-                               s2.nav.new_post_open = false;
+                               home::close_post_composer(s2);
                            }))));
         frame.add_child(gui::div()
                             .id("compose-subject")

@@ -24,6 +24,15 @@ void plan_meeting(Sevo& s, std::int64_t space, std::int64_t now) {
     meeting::open_meeting_editor(s, space, {}, start, start + 1800, s.app());
 }
 
+void call_again(Sevo& s, std::int64_t space, const std::string& kind) {
+    s.queue(net::Request::StartCall{space, kind});
+}
+
+void chat_of_call(Sevo& s, std::int64_t space, std::int64_t thread) {
+    home::show_space(s, space);
+    s.load_thread(thread);
+}
+
 void open_file(Sevo& s, const FileRef& file) {
     if (file.picture == 1)
         s.conversation_files(file.id);
@@ -100,10 +109,10 @@ void item_conversation(Sevo& s, const net::DrivePlace& place, const std::string&
     s.queue(net::Request::OpenItemConversation{place, item});
 }
 
-void hold_item(Sevo& s, const net::DrivePlace& place, const std::string& item,
+void hold_item(Sevo& s, const net::DrivePlace& place, const net::DriveItem& item,
                gui::Window& window) {
-    // The dialog holds that item of that drive; its id is all the chat knows of its name.
-    s.nav.overlay = Overlay{OverlayKind::Hold, DriveSubject{place, item, item, false}};
+    s.clear_field(FieldId::HoldReason, window.app());
+    s.nav.overlay = Overlay{OverlayKind::Hold, DriveSubject{place, item.id, item.name, false}};
     window.focus(s.field(FieldId::HoldReason).read(window.app()).focus);
 }
 

@@ -9,6 +9,7 @@
 #include "sevo_app/ui/chat/card_nodes.hpp"
 #include "sevo_app/ui/chat/log.hpp"
 #include "sevo_app/ui/details/details.hpp"
+#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/posts/posts.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
@@ -248,9 +249,7 @@ gui::AnyElement composer_frame(const Sevo& sv, bool focused, gui::Window& window
             }));
     tools.add_child(accent_button("thread-mention", Icon::AtSign, "Zmínit")
                         .on_click(pane_click(weak, [](Sevo& s2, gui::Window& w, auto&) {
-                            steps::insert_mention_sign(s2.composer(ComposerSlot::Conversation),
-                                                       s2.app());
-                            w.focus(s2.composer_focus(ComposerSlot::Conversation, s2.app()));
+                            home::mention_in_composer(s2, w, s2.app());
                         })));
     tools.add_child(gui::div().w(1).h(s(18)).mx(s(4)).flex_none().bg(c(0xE6E6E4)));
     const bool empty = sv.composer_empty(ComposerSlot::Conversation, app);

@@ -136,10 +136,6 @@ void choose_calendar_view(Sevo& s, std::size_t option, std::int64_t now, const g
     write_prefs(s, window);
 }
 
-void call_back(Sevo& s, std::int64_t space, const std::string& kind) {
-    s.queue(net::Request::StartCall{space, kind});
-}
-
 void read_all_activity(Sevo& s) {
     s.queue(net::Request::MarkActivityRead{std::nullopt});
     for (auto& item : s.loaded.activity.items)

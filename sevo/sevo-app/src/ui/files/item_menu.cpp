@@ -70,11 +70,7 @@ void fill_item_menu(kit::PopupMenu& m, gui::WeakEntity<Sevo> weak, const net::Dr
     });
     if (manage)
         add(m, weak, Icon::Lock, "Blokovat",
-            [drive, item](Sevo& x, gui::Window& w, gui::Context<Sevo>& cx) {
-                x.clear_field(FieldId::HoldReason, cx.app);
-                x.nav.overlay = drive_overlay(OverlayKind::Hold, drive, item);
-                w.focus(x.field(FieldId::HoldReason).read(cx.app).focus);
-            });
+            [drive, item](Sevo& x, gui::Window& w, auto&) { chat::hold_item(x, drive, item, w); });
     add(m, weak, Icon::Forward, "Přesunout", [drive, item](Sevo& x, gui::Window&, auto&) {
         open_move_dialog(x, drive, item.id, item.name, false);
     });

@@ -4,6 +4,7 @@
 
 #include "core_base/text.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
+#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
@@ -70,7 +71,7 @@ void view_files(Sevo& sv, const std::vector<const net::Filed*>& files, std::size
 
 void open_paper(Sevo& sv, std::int64_t file, const std::string& name, bool picture) {
     if (!picture) {
-        sv.queue(net::Request::OpenFile{file, name});
+        home::open_attachment(sv, file, name);
         return;
     }
     std::vector<const net::Filed*> pictures;

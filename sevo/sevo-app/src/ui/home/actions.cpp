@@ -9,6 +9,7 @@
 #include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/meeting/time.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/state/composer_steps.hpp"
 
 #include <gui/window.hpp>
 
@@ -256,6 +257,25 @@ void new_meeting(Sevo& s, std::int64_t now) {
     meeting::open_meeting_editor(s, std::nullopt, {}, start, start + 1800, s.app());
 }
 
+void uninvite(Sevo& s, std::int64_t booking, const std::string& email, const std::string& name) {
+    s.queue(net::Request::InviteToBooking{booking, email, name, true});
+}
+
+void invite_from_field(Sevo& s, std::int64_t booking, gui::App& app) {
+    std::string who(core_clients::trim_space(s.take_field(FieldId::AskMail, app)));
+    if (who.empty())
+        return;
+    s.queue(net::Request::InviteToBooking{booking, std::move(who), {}, false});
+}
+
+void move_entry_by(Sevo& s, std::int64_t entry, std::int64_t start, std::int64_t seconds) {
+    s.save_meeting(entry, start + seconds);
+}
+
+void move_entry_to_tomorrow(Sevo& s, std::int64_t entry, std::int64_t start) {
+    s.save_meeting(entry, when::same_time_days_on(user_zone(s), start, 1));
+}
+
 void filter_calls(Sevo& s, std::optional<std::string> filter) {
     s.loaded.calls_filter = filter;
     s.queue(net::Request::LoadCalls{std::move(filter)});
@@ -290,10 +310,54 @@ void open_activity_item(Sevo& s, const net::Happened& item, float window_width,
     open_conversation(s, item.thread, item.message);
 }
 
+void mention_in_composer(Sevo& s, gui::Window& window, gui::App& app) {
+    steps::insert_mention_sign(s.composer(ComposerSlot::Conversation), app);
+    window.focus(s.composer_focus(ComposerSlot::Conversation, app));
+}
+
+void close_post_composer(Sevo& s) {
+    s.nav.new_post_open = false;
+}
+
+void load_older_posts(Sevo& s, std::int64_t space, std::optional<std::int64_t> before) {
+    s.queue(net::Request::LoadFeed{space, before});
+}
+
+void open_hit_place(Sevo& s, const net::Place& place) {
+    s.nav.selected_domain = place.domain;
+    if (place.kind == "team") {
+        s.set_section(true);
+        s.nav.pane = {PaneKind::Team, place.id};
+        s.load_team(place.id);
+    } else if (place.inside) {
+        s.set_section(true);
+        s.nav.pane = {PaneKind::Space, place.id};
+        s.loaded.space_threads.clear();
+        s.queue(net::Request::LoadSpaceThreads{place.id});
+        s.load_conversation(place.id);
+    } else {
+        s.queue(net::Request::LoadDomainChannels{place.domain});
+        s.nav.overlay = Overlay{OverlayKind::BrowseChannels};
+    }
+}
+
 void close_find_bar(Sevo& s, gui::App& app) {
     s.nav.find_open = false;
     s.nav.scroll_mark.reset();
     s.set_field(FieldId::Find, {}, app);
+}
+
+void open_hit_doc(Sevo& s, const net::DrivePlace& place, const std::string& item,
+                  const std::string& name) {
+    s.queue(net::Request::DownloadItem{place, item, std::nullopt, name});
+}
+
+void open_attachment(Sevo& s, std::int64_t file, const std::string& name) {
+    s.queue(net::Request::OpenFile{file, name});
+}
+
+void get_attachment(Sevo& s, std::int64_t file, const std::string& name) {
+    s.queue(net::Request::DownloadFile{file, name});
 }
 
 } // namespace sevo_app::ui::home

@@ -37,10 +37,12 @@ void separate(kit::PopupMenu& menu) {
 
 void layout_entries(bool speaker_view, bool pinned, kit::PopupMenu& menu,
                     const gui::WeakEntity<Sevo>& main) {
-    menu.items.push_back(check_entry("Galerie", !speaker_view && !pinned, main,
-                                     [](Sevo& s, gui::Window&, auto&) { choose_layout(s, 0); }));
-    menu.items.push_back(check_entry("Mluvčí", speaker_view && !pinned, main,
-                                     [](Sevo& s, gui::Window&, auto&) { choose_layout(s, 1); }));
+    const CheckHandler<std::uint8_t> choose = [](Sevo& s, const std::uint8_t& layout, gui::Window&,
+                                                 gui::Context<Sevo>&) { choose_layout(s, layout); };
+    menu.items.push_back(
+        menu_check_item<std::uint8_t>("Galerie", !speaker_view && !pinned, main, choose, 0));
+    menu.items.push_back(
+        menu_check_item<std::uint8_t>("Mluvčí", speaker_view && !pinned, main, choose, 1));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "sevo_app/ui/meeting/planning.hpp"
 
 #include "core_clients/utf8.hpp"
+#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
@@ -89,7 +90,7 @@ std::vector<gui::AnyElement> render_booked(Sevo& sv, const net::Meeting& m, gui:
         kit::Button off{gui::ElementId("off-" + std::to_string(m.id) + "-" + g.email)};
         off.ghost().size(kit::ButtonSize::XSmall).child(views::icon(views::Icon::X, 0x616061, 12));
         off.on_click(booked_click(weak, [id = m.id, email = g.email](Sevo& s2, gui::App&) {
-            s2.queue(net::Request::InviteToBooking{id, email, "", true});
+            home::uninvite(s2, id, email, "");
         }));
         out.push_back(gui::AnyElement(
             gui::div()
@@ -105,10 +106,7 @@ std::vector<gui::AnyElement> render_booked(Sevo& sv, const net::Meeting& m, gui:
         out.push_back(gui::AnyElement(booked_text("Nikdo další", 12, 0x616061)));
     kit::Button ask = style::primary_button("cal-ask", "Pozvat");
     ask.on_click(booked_click(weak, [id = m.id](Sevo& s2, gui::App& app) {
-        // Sent as typed: the server judges the address.
-        std::string address = s2.take_field(FieldId::AskMail, app);
-        if (!booked_blank(address))
-            s2.queue(net::Request::InviteToBooking{id, std::move(address), "", false});
+        home::invite_from_field(s2, id, app);
     }));
     out.push_back(gui::AnyElement(
         gui::div()
@@ -132,12 +130,12 @@ std::vector<gui::AnyElement> render_booked(Sevo& sv, const net::Meeting& m, gui:
     }
     const std::int64_t id = m.id, start = m.start;
     buttons.child(gui::AnyElement(booked_button("cal-earlier", "\u221230 min").on_click(
-        booked_click(weak, [id, start](Sevo& s2, gui::App&) { s2.save_meeting(id, start - 1800); }))));
+        booked_click(weak, [id, start](Sevo& s2, gui::App&) { home::move_entry_by(s2, id, start, -1800); }))));
     buttons.child(gui::AnyElement(booked_button("cal-later", "+30 min").on_click(
-        booked_click(weak, [id, start](Sevo& s2, gui::App&) { s2.save_meeting(id, start + 1800); }))));
+        booked_click(weak, [id, start](Sevo& s2, gui::App&) { home::move_entry_by(s2, id, start, 1800); }))));
     buttons.child(gui::AnyElement(booked_button("cal-tomorrow", "O den dál").on_click(
         booked_click(weak, [id, start](Sevo& s2, gui::App&) {
-            s2.save_meeting(id, when::same_time_days_on(zone_of(s2), start, 1));
+            home::move_entry_to_tomorrow(s2, id, start);
         }))));
     buttons.child(gui::AnyElement(booked_button("cal-copy", "Kopie za týden").on_click(
         booked_click(weak, [m](Sevo& s2, gui::App&) {

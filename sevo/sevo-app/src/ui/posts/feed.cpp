@@ -8,6 +8,7 @@
 #include "sevo_app/ui/chat/composer.hpp"
 #include "sevo_app/ui/chat/log.hpp"
 #include "sevo_app/ui/chat/windowing.hpp"
+#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
 
@@ -26,9 +27,9 @@ using Weak = gui::WeakEntity<Sevo>;
 constexpr std::size_t kWindowedFrom = 40;
 
 gui::AnyElement older_posts_button(const net::Feed& feed, const Weak& weak) {
-    net::Request::LoadFeed request{feed.space, std::nullopt};
+    std::optional<std::int64_t> before;
     if (!feed.items.empty() && feed.items.front().thread != 0)
-        request.before = feed.items.front().thread;
+        before = feed.items.front().thread;
     return gui::div()
         .id("older")
         .flex_row()
@@ -41,8 +42,8 @@ gui::AnyElement older_posts_button(const net::Feed& feed, const Weak& weak) {
         .text_color(c(0x616061))
         .hover([](gui::StyleEdit& e) { e.bg(c(0xE6E6E4)).text_color(c(0x5F7434)); })
         .child(gui::AnyElement("Načíst starší"))
-        .on_click(parts::on_main(weak, [request](Sevo& s2, gui::Window&, auto&) {
-            s2.queue(request);
+        .on_click(parts::on_main(weak, [space = feed.space, before](Sevo& s2, gui::Window&, auto&) {
+            home::load_older_posts(s2, space, before);
         }));
 }
 

@@ -7,6 +7,10 @@
 #include "sevo_app/ui/state/view_helpers.hpp"
 #include "sevo_app/ui/search/search.hpp"
 
+#include "sevo_app/ui/home/actions.hpp"
+#include "sevo_app/ui/people/person_menu.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
+
 #include "../details/details_parts.hpp"
 #include "core_clients/utf8.hpp"
 #include "sevo_app/net/pictures.hpp"
@@ -236,7 +240,9 @@ gui::AnyElement person_row(Sevo& sv, const net::Person& p, std::size_t i, const 
     row.on_click(details::on_main(weak, [name = p.name, id = p.id](Sevo& x, gui::App&) {
         x.open_person_card(name, id);
     }));
-    return gui::AnyElement(std::move(row));
+    return with_person_card(gui::AnyElement(std::move(row)),
+                            open_handler(net::Who{p.id, p.name}, weak),
+                            gui::ElementId("hit-person-card", std::int64_t(i)));
 }
 
 gui::AnyElement document_row(const net::Recent& d, std::size_t i, const Weak& weak,
@@ -267,7 +273,7 @@ gui::AnyElement document_row(const net::Recent& d, std::size_t i, const Weak& we
     });
     row.child(gui::AnyElement(std::move(place)));
     row.on_click(details::on_main(weak, [library, id = d.id, name = d.name](Sevo& x, gui::App&) {
-        x.queue(net::Request::DownloadItem{library, id, std::nullopt, name});
+        home::open_hit_doc(x, library, id, name);
     }));
     return gui::AnyElement(std::move(row));
 }
@@ -298,7 +304,7 @@ bool file_is_picture(const net::Filed& f) {
 void open_found_file(Sevo& sv, std::int64_t file, const std::string& name, bool picture) {
     if (!picture) {
         // Saved to the downloads, then opened only when it is a plain file there.
-        sv.queue(net::Request::OpenFile{file, name});
+        home::open_attachment(sv, file, name);
         return;
     }
     sv.open_viewer({Sevo::ViewerEntry{std::nullopt, file, {}, name}}, 0);
@@ -326,23 +332,7 @@ gui::AnyElement place_row(const net::Place& p, std::size_t i, const Weak& weak) 
     Item row = result_row(gui::ElementId("hit-place", std::int64_t(i)));
     row.child(gui::AnyElement(views::icon(team ? Icon::Users : Icon::Hash, kMuted, s(18))));
     row.child(gui::AnyElement(std::move(texts)));
-    row.on_click(details::on_main(weak, [p, team](Sevo& x, gui::App&) {
-        x.nav.selected_domain = p.domain;
-        if (team) {
-            x.set_section(true);
-            x.nav.pane = {PaneKind::Team, p.id};
-            x.load_team(p.id);
-        } else if (p.inside) {
-            x.set_section(true);
-            x.nav.pane = {PaneKind::Space, p.id};
-            x.loaded.space_threads.clear();
-            x.queue(net::Request::LoadSpaceThreads{p.id});
-            x.load_conversation(p.id);
-        } else {
-            x.queue(net::Request::LoadDomainChannels{p.domain});
-            x.nav.overlay = Overlay{OverlayKind::BrowseChannels};
-        }
-    }));
+    row.on_click(details::on_main(weak, [p](Sevo& x, gui::App&) { home::open_hit_place(x, p); }));
     return gui::AnyElement(std::move(row));
 }
 

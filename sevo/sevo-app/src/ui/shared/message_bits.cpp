@@ -89,7 +89,7 @@ std::optional<gui::Div> priority_label(std::string_view priority) {
         .child(gui::AnyElement(std::string(text)));
 }
 
-std::string names_text(const std::vector<sevo_core::who::Who>& people) {
+std::string names_text(std::span<const sevo_core::who::Who> people) {
     constexpr std::size_t kAll = 6, kShown = 5;
     const std::size_t shown = people.size() > kAll ? kShown : people.size();
     std::string out;

@@ -99,7 +99,6 @@ void Arms::operator()(R::Keeping& r) {
 void Arms::operator()(R::ItemHistory& r) { s.loaded.open_item_history = std::move(r); }
 
 void Arms::operator()(R::ItemConversation& r) {
-    s.loaded.space_view = SpaceView::Conversation;
     s.loaded.open_tab.reset();
     s.nav.pane = {PaneKind::Space, r.space};
     s.queue(net::Request::LoadSpaceThreads{r.space});

@@ -417,7 +417,7 @@ void LiveArms::operator()(const net::live::MeetingInvited& e) {
     if (live_alerts(s, e.notify)) {
         const when::Zone zone{false, s.local.utc_offset};
         toast::notify_user(s, {1, e.meeting, e.from.name,
-                               "Pozvánka na schůzku: " + when::date_text(zone, e.start) + " " +
+                               "Pozvánka na schůzku: " + when::format_date(zone, e.start) + " " +
                                    when::time_text(zone, e.start),
                                e.title, false, false});
     }

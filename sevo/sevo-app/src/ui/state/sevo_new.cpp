@@ -179,6 +179,9 @@ gui::Entity<richtext::RichText> Sevo::new_rich_field(gui::App& app, std::string 
         rt.placeholder = std::move(placeholder);
         rt.max_height = height_limit;
         rt.enter_newline = multiline;
+        // A message goes out as markup, which holds no pictures: a pasted
+        // picture is handed to the composer's owner, which sends it as a file.
+        rt.paste_pictures = false;
         return rt;
     });
 }

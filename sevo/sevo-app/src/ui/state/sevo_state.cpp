@@ -379,11 +379,6 @@ std::optional<fs::path> private_runtime_folder() {
     return pasted_folder();
 }
 
-void forget_pasted(const fs::path& path) {
-    std::error_code ec;
-    fs::remove(path, ec);
-}
-
 bool may_open_download(const fs::path& file, const fs::path& downloads) {
     std::error_code ec;
     const fs::path real = fs::canonical(file, ec);

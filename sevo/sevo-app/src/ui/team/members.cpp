@@ -3,6 +3,8 @@
 #include "sevo_app/ui/team/page.hpp"
 
 #include "sevo_app/ui/chat/menu.hpp"
+#include "sevo_app/ui/shared/closures.hpp"
+#include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/views/icon.hpp"
 #include "../rail/rail_parts.hpp"
 
@@ -18,32 +20,34 @@ namespace {
 
 using style::s;
 
-const char* role_label(bool owner) {
-    return owner ? "Vlastník" : "Člen";
+std::string role_label(bool owner) {
+    return closures::role_items(owner)[owner ? 1 : 0].label;
 }
+
+// What an entry of a member's role menu carries.
+struct RolePick {
+    std::string role; // "member" or "owner"
+    std::int64_t team = 0;
+    std::int64_t person = 0;
+    bool current = false; // the member has this role already
+};
 
 // The role change; nothing is sent for the role the member already has. The
 // list is asked for again, and the row reads the server's answer.
-void choose_role(Sevo& sv, std::int64_t team, std::int64_t person, bool was_owner,
-                 bool to_owner) {
-    if (was_owner == to_owner)
+void choose_role(Sevo& sv, const RolePick& pick, gui::Window&, gui::Context<Sevo>&) {
+    if (pick.current)
         return;
-    sv.queue(net::Request::SetTeamMember{team, person, false,
-                                         std::string(to_owner ? "owner" : "member")});
-    sv.queue(net::Request::LoadTeamMembers{team});
+    sv.queue(net::Request::SetTeamMember{pick.team, pick.person, false, pick.role});
+    sv.queue(net::Request::LoadTeamMembers{pick.team});
 }
 
-void role_menu(kit::PopupMenu& menu, gui::WeakEntity<Sevo> weak, std::int64_t team,
+void role_menu(kit::PopupMenu& menu, const gui::WeakEntity<Sevo>& weak, std::int64_t team,
                std::int64_t person, bool owner) {
     menu.min_width(s(160));
-    for (const bool to_owner : {false, true}) {
-        menu.entry(role_label(to_owner),
-                   chat::deferred(weak, [team, person, owner, to_owner](Sevo& sv, gui::Window&,
-                                                                         gui::Context<Sevo>&) {
-                       choose_role(sv, team, person, owner, to_owner);
-                   }));
-        menu.checked(owner == to_owner);
-    }
+    for (const closures::RoleItem& item : closures::role_items(owner))
+        menu.items.push_back(menu_check_item<RolePick>(
+            item.label, item.selected, weak, &choose_role,
+            RolePick{item.key, team, person, item.selected}));
 }
 
 } // namespace
@@ -105,7 +109,7 @@ gui::AnyElement member_roles(Sevo& sv, bool can_manage, std::int64_t team, const
     } else {
         role.text_size(s(12))
             .text_color(rail::contrast_or(0x616061, 0xD8D8D8))
-            .child(gui::AnyElement(std::string(role_label(owner))));
+            .child(gui::AnyElement(role_label(owner)));
     }
     row.child(std::move(role));
     if (editable)

@@ -35,8 +35,6 @@ gui::AnyElement render_message_actions(const Sevo& s, std::int64_t id, const net
 gui::AnyElement render_reactions(const Sevo& s, std::int64_t id,
                                   std::span<const net::Reaction> reactions,
                                   const EmojiMap& emoji, gui::Context<Sevo>& cx);
-// Who reacted: up to six names joined by ", ", else five and "{} a {} další".
-std::string reaction_names(std::span<const net::Who> who);
 // The picture address of a ":name:" reaction, when the team has one.
 std::optional<std::string> custom_picture(std::string_view emoji, const EmojiMap& map);
 

@@ -25,6 +25,9 @@ kit::Handler deferred(gui::WeakEntity<Sevo> main, MenuAction action);
 // half hour after `now`, for half an hour).
 void meet_now(Sevo& s, std::int64_t space);
 void plan_meeting(Sevo& s, std::int64_t space, std::int64_t now);
+// Row menu of the calls list: "Zavolat", "Chat".
+void call_again(Sevo& s, std::int64_t space, const std::string& kind);
+void chat_of_call(Sevo& s, std::int64_t space, std::int64_t thread);
 // File menu of attachments: "Otevřít", "Uložit", "Kopírovat odkaz".
 void open_file(Sevo& s, const FileRef& file);
 void save_file(Sevo& s, const FileRef& file);
@@ -39,7 +42,7 @@ void delete_message(Sevo& s, std::int64_t message);
 void edit_in_browser(Sevo& s, const net::DrivePlace& place, const std::string& item);
 void toggle_versions(Sevo& s, const net::DrivePlace& place, const std::string& item);
 void item_conversation(Sevo& s, const net::DrivePlace& place, const std::string& item);
-void hold_item(Sevo& s, const net::DrivePlace& place, const std::string& item,
+void hold_item(Sevo& s, const net::DrivePlace& place, const net::DriveItem& item,
                gui::Window& window);
 
 // The composer slot that edits a message in the place the user is in:

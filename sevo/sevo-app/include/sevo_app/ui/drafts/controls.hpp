@@ -2,9 +2,9 @@
 // The steps behind switches, selectors and tabs whose choice lives in the
 // main entity (the settings page, a team's settings, the channel editor, the
 // calendar bar, the team page, a space's members popover), and behind the
-// buttons of views that other parts of the window draw (the calls list, the
-// activity feed, the call's people list and toolbar, the settings page's
-// out-of-office form). Each runs inside an update of the main entity and
+// buttons of views that other parts of the window draw (the activity feed,
+// the call's people list and toolbar, the settings page's out-of-office
+// form). Each runs inside an update of the main entity and
 // changes it and the request queue; the caller notifies unless a step says
 // it does not change anything.
 #include "sevo_app/ui/state/sevo.hpp"
@@ -50,8 +50,6 @@ CalendarView calendar_option_view(std::size_t option);
 void choose_calendar_view(Sevo& s, std::size_t option, std::int64_t now, const gui::Window& window);
 
 // ---- buttons of other views ----
-// "Zavolat" of a calls list record: a new call of its kind in its space.
-void call_back(Sevo& s, std::int64_t space, const std::string& kind);
 // "Označit vše jako přečtené" of the activity feed.
 void read_all_activity(Sevo& s);
 // "Ztlumit" of the call's people list: everyone is asked to mute, and the

@@ -86,6 +86,12 @@ std::int64_t next_half_hour(std::int64_t now);
 void calendar_today(Sevo& s, std::int64_t now);
 // "Nová schůzka": the planner for the next half hour.
 void new_meeting(Sevo& s, std::int64_t now);
+void uninvite(Sevo& s, std::int64_t booking, const std::string& email, const std::string& name);
+// "Pozvat": the invitee field, taken out and trimmed; nothing while it is blank.
+void invite_from_field(Sevo& s, std::int64_t booking, gui::App& app);
+// A calendar entry moved by `seconds`, or to the same local time a day on.
+void move_entry_by(Sevo& s, std::int64_t entry, std::int64_t start, std::int64_t seconds);
+void move_entry_to_tomorrow(Sevo& s, std::int64_t entry, std::int64_t start);
 
 // ---- the activity area ----
 void filter_calls(Sevo& s, std::optional<std::string> filter);
@@ -95,7 +101,22 @@ void filter_calls(Sevo& s, std::optional<std::string> filter);
 void open_activity_item(Sevo& s, const net::Happened& item, float window_width,
                         gui::Context<Sevo>& cx);
 
+// ---- composers, messages and the space page ----
+// "Zmínit": "@" at the caret of the conversation composer, which takes the focus.
+void mention_in_composer(Sevo& s, gui::Window& window, gui::App& app);
+void close_post_composer(Sevo& s);
+void load_older_posts(Sevo& s, std::int64_t space, std::optional<std::int64_t> before);
+
 // ---- search and find ----
+// "hit-place": in the place's domain, a team's page, a space the user is in,
+// or else the browser of the domain's teams and channels.
+void open_hit_place(Sevo& s, const net::Place& place);
 void close_find_bar(Sevo& s, gui::App& app);
+// "hit-doc", "recent-open": the drive item downloaded, its current version.
+void open_hit_doc(Sevo& s, const net::DrivePlace& place, const std::string& item,
+                  const std::string& name);
+// An attachment of a message (a hit or a paper): opened, or saved ("paper-get").
+void open_attachment(Sevo& s, std::int64_t file, const std::string& name);
+void get_attachment(Sevo& s, std::int64_t file, const std::string& name);
 
 } // namespace sevo_app::ui::home

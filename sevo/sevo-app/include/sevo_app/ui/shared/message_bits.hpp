@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,7 @@ std::optional<gui::Div> priority_label(std::string_view priority);
 
 // "Eva, Jan" for up to six people; more give the first five and
 // " a {} další" with the number of the others.
-std::string names_text(const std::vector<sevo_core::who::Who>& people);
+std::string names_text(std::span<const sevo_core::who::Who> people);
 
 // A meeting's time in the main entity's zone: "st 5. 3. 2025, 9:00–10:30";
 // all day: "st 5. 3. 2025, celý den" or "5. 3. 2025 – 7. 3. 2025, celý den"

@@ -15,10 +15,6 @@ enum class TeamTab : std::uint8_t { Members = 0, Channels = 1, Settings = 2, Ana
 // The calendar's views; the preferences file keeps them as 1, 3, 2, 4.
 enum class CalendarView : std::uint8_t { Month = 0, Week = 1, WorkWeek = 2, Day = 3 };
 
-// What the space page shows: its threads, its pinned messages, or the
-// conversation opened from one of its files.
-enum class SpaceView : std::uint8_t { Threads = 0, Pinned = 1, Conversation = 2 };
-
 // Whether the window's modal layer is up.
 enum class ModalState : std::uint8_t { Closed = 0, Open = 1 };
 

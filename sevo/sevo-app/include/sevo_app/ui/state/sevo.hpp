@@ -486,7 +486,6 @@ public:
         bool move_dialog_open = false;
         // The label picked in the label dialog (its id); none until a chip is.
         std::optional<std::string> chosen_label;
-        SpaceView space_view = SpaceView::Threads;
         std::optional<std::int64_t> open_tab;  // the tab open on the space page
         std::optional<std::int64_t> notes_tab; // the notes tab last opened
         bool space_details = false;
@@ -1365,11 +1364,10 @@ void send_typing(core_base::Channel<std::string>& live_commands, std::int64_t th
 // the extension cut to ASCII letters and digits; nothing when it cannot be
 // written. A name still taken by a file waiting for its upload gets a side
 // folder of its own, so two pastes in one second keep their own pictures.
-// Remove it with `forget_pasted` once it has been uploaded.
+// The upload that carries it removes it once it has been sent.
 std::optional<std::filesystem::path> write_pasted(std::string_view bytes,
                                                   std::string_view extension,
                                                   std::int64_t unix_seconds);
-void forget_pasted(const std::filesystem::path& path);
 // That private folder itself, made when missing; nothing when it cannot be
 // made or is not this user's alone.
 std::optional<std::filesystem::path> private_runtime_folder();
