@@ -25,7 +25,9 @@ namespace durad_ui::window {
 
 void signature_loaded(const gui::Entity<richtext::RichText>& editor, const std::optional<std::string>& html,
                       gui::App& app) {
-    scribola_doc::Document doc = html ? richtext_model::html::read(*html) : scribola_doc::Document{};
+    // No signature: a new document, whose built-in styles headings and
+    // quoting apply.
+    scribola_doc::Document doc = html ? richtext_model::html::read(*html) : scribola_doc::Document::new_();
     richtext_model::default_styles(doc);
     editor.update(app, [&](richtext::RichText& rt, richtext::RichText::Cx& cx) {
         rt.model.load(std::move(doc));

@@ -353,6 +353,11 @@ TEST(AccountPage, SignaturesAreSavedLoadedAndKeptApart) {
     // B has none: the editor empties; "Uložit" stores what is typed as B's.
     w.click("account-1");
     EXPECT_TRUE(wait_for(""));
+    // The emptied editor has the styles a new one has: a heading applies.
+    v.window().signature.update(v.app(), [](richtext::RichText& rt, richtext::RichText::Cx& cx) {
+        rt.command(richtext_model::EditCommand(richtext_model::EditCommand::Kind::Heading), cx);
+    });
+    EXPECT_EQ(v.window().signature.read(v.app()).model.format().para_kind, 1u);
     v.window().signature.update(v.app(), [](richtext::RichText& rt, richtext::RichText::Cx& cx) {
         rt.insert_text("Petr z B", cx);
     });
