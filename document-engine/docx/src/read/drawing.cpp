@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <tuple>
 
 #include "core_base/text.hpp"
 #include "read/drawing.hpp"
@@ -712,18 +713,26 @@ std::uint32_t read_text_box_story(ReadCtx& ctx, std::uint32_t depth, const El& c
 
 void finish_drawings(ReadCtx& ctx) {
     // Linked boxes: each chain's parts in sequence order, each pointing to the next.
+    // Of two boxes at one place of a chain the first stays; a chain whose
+    // first box (sequence 0) is missing stays unlinked.
+    constexpr std::size_t MAX_CHAIN = 256;
     auto links = ctx.textbox_links;
-    std::stable_sort(links.begin(), links.end(), [](const auto& a, const auto& b) {
-        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
-    });
-    for (std::size_t i = 0; i + 1 < links.size(); ++i) {
-        if (std::get<0>(links[i]) != std::get<0>(links[i + 1]) || std::get<1>(links[i]) == std::get<1>(links[i + 1]))
-            continue;
-        auto from = ctx.doc.parts.find(std::get<2>(links[i]));
-        std::uint32_t to = std::get<2>(links[i + 1]);
-        if (from != ctx.doc.parts.end() && from->second.kind == scribola_doc::PartKind::TextBox && to != from->first &&
-            ctx.doc.parts.count(to))
-            from->second.next = to;
+    auto place = [](const auto& l) { return std::tie(std::get<0>(l), std::get<1>(l)); };
+    std::stable_sort(links.begin(), links.end(), [&](const auto& a, const auto& b) { return place(a) < place(b); });
+    links.erase(std::unique(links.begin(), links.end(), [&](const auto& a, const auto& b) { return place(a) == place(b); }),
+                links.end());
+    for (std::size_t head = 0; head < links.size();) {
+        std::size_t end = head;
+        while (end < links.size() && std::get<0>(links[end]) == std::get<0>(links[head]))
+            ++end;
+        for (std::size_t i = head; std::get<1>(links[head]) == 0 && i + 1 < std::min(end, head + MAX_CHAIN); ++i) {
+            auto from = ctx.doc.parts.find(std::get<2>(links[i]));
+            std::uint32_t to = std::get<2>(links[i + 1]);
+            if (from != ctx.doc.parts.end() && from->second.kind == scribola_doc::PartKind::TextBox &&
+                to != from->first && ctx.doc.parts.count(to))
+                from->second.next = to;
+        }
+        head = end;
     }
     // The two passes hand each object the filter accepts on to its routine.
     if (ctx.prune_shape_ids)
