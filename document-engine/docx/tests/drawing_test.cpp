@@ -883,6 +883,19 @@ TEST(DrawingVml, HeaderWatermarkBecomesTheSettingAndIsWrittenBack) {
     ASSERT_TRUE(again->settings->watermark);
     EXPECT_EQ(again->settings->watermark->text, "SECRET");
     EXPECT_EQ(again->settings->watermark->color, wm->color);
+
+    // The size a watermark takes by itself on the page is no size of its own:
+    // read back, such a watermark follows the page again.
+    Document plain = Document::new_();
+    plain.settings.mut().watermark = scribola_doc::Watermark{};
+    for (auto size : {std::optional<std::pair<float, float>>{}, std::optional(std::pair<float, float>{300, 100})}) {
+        plain.settings.mut().watermark->size = size;
+        auto bytes = scribola_docx::write::write_as(plain, scribola_docx::Flavor::Document);
+        ASSERT_TRUE(bytes);
+        auto back = scribola_docx::read::read(*bytes);
+        ASSERT_TRUE(back && back->settings->watermark);
+        EXPECT_EQ(back->settings->watermark->size, size);
+    }
 }
 
 } // namespace drawing_test
