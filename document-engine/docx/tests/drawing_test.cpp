@@ -1264,6 +1264,10 @@ TEST(DrawingAlternates, InkAndChartexShowTheirFallbackAndGoBackWhole) {
     EXPECT_NE(xml.find("<mc:Fallback><w:drawing><wp:anchor"), std::string::npos);
     EXPECT_NE(xml.find("<mc:Choice Requires=\"wpi\">"), std::string::npos);
     EXPECT_NE(xml.find("<mc:Fallback><w:pict>"), std::string::npos);
+    // The parts the kept markup names go into the package with it.
+    auto parts = scribola_docx::write::assemble_parts(d, scribola_docx::Flavor::Document);
+    EXPECT_EQ(part_of(parts, "word/ink/ink1.xml"), "<ink xmlns=\"http://www.w3.org/2003/InkML\"/>");
+    EXPECT_EQ(part_of(parts, "word/charts/chartEx1.xml"), "<cx:chartSpace xmlns:cx=\"u\"/>");
 }
 
 TEST(DrawingWriterMarkup, TightWrapFollowsTheShapeAndEffectsWidenTheExtent) {
