@@ -8,6 +8,7 @@
 #include "read_support.hpp"
 #include "scribola_docx/package.hpp"
 #include "scribola_docx/read.hpp"
+#include "scribola_docx/write.hpp"
 
 namespace {
 
@@ -357,6 +358,47 @@ TEST(Read, ErrorTextsShowDamagedBytesEscaped) {
             EXPECT_EQ(t, c.error) << c.what;
         }
     }
+}
+
+TEST(Read, InkContentPartOfARunIsKeptWhole) {
+    // Ink given as a content part of a run reads as a kept graphic and is
+    // written back as it stood; a content part that is not ink gives nothing.
+    auto read_with = [](const std::string& ink_type) {
+        return read_parts(
+            {{"word/document.xml",
+              document_xml("<w:p><w:r><w:t>a</w:t></w:r><w:r><w:contentPart r:id=\"rId9\"/></w:r></w:p>")},
+             {"word/_rels/document.xml.rels", rels_xml({{"rId9", "customXml", "ink/ink1.xml"}})},
+             {"word/ink/ink1.xml", "<inkml:ink xmlns:inkml=\"http://www.w3.org/2003/InkML\"/>"},
+             {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                                     "<Override PartName=\"/word/ink/ink1.xml\" ContentType=\"" +
+                                         ink_type + "\"/></Types>"}});
+    };
+    auto ink_of = [](const Document& d) -> const InlineObject::Graphic* {
+        const auto& objects = para(d, 0).objects;
+        return objects.size() == 1 ? objects[0].as<InlineObject::Graphic>() : nullptr;
+    };
+    auto d = read_with("application/inkml+xml");
+    ASSERT_TRUE(d) << d.error().text();
+    const auto* ink = ink_of(*d);
+    ASSERT_TRUE(ink && ink->graphic && ink->graphic->source);
+    EXPECT_EQ(ink->w, 0);
+    EXPECT_TRUE(ink->graphic->items.empty());
+    EXPECT_NE(ink->graphic->source->xml.find("<w:contentPart "), std::string::npos);
+
+    auto saved = scribola_docx::write::write_as(*d, scribola_docx::Flavor::Document);
+    ASSERT_TRUE(saved);
+    auto again = scribola_docx::read::read(*saved);
+    ASSERT_TRUE(again) << again.error().text();
+    ASSERT_TRUE(ink_of(*again));
+    EXPECT_EQ(para(*again, 0).text, "a\xEF\xBF\xBC");
+    // The ink part went with its markup.
+    auto written = scribola_docx::package::open_zip(*saved);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(scribola_docx::package::find_part_ci(*written, "word/ink/ink1.xml"));
+
+    auto other = read_with("application/xml");
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(para(*other, 0).objects.empty());
 }
 
 } // namespace

@@ -262,18 +262,23 @@ bool same_rel_type(std::string_view a, std::string_view b) {
     return last(a) == last(b);
 }
 
-std::optional<InlineObject> read_ink(ReadCtx& ctx, const El& graphic, const El& data, const Rels& rels,
-                                     std::string_view alt, Float f, float w, float h) {
-    const El* part = data.child("w14:contentPart");
+// A content part whose relationship leads to an ink part of the package.
+bool names_ink_part(ReadCtx& ctx, const El* part, const Rels& rels) {
     auto id = part ? part->attr("r:id") : std::nullopt;
     if (!id)
-        return std::nullopt;
+        return false;
     const Rel* rel = rel_by_id(rels, *id);
     if (!rel || rel->external ||
         !same_rel_type(rel->type, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml"))
-        return std::nullopt;
+        return false;
     auto type = package::content_type_of(content_types(ctx), rel->target);
-    if (!type || *type != "application/inkml+xml")
+    return type && *type == "application/inkml+xml";
+}
+
+std::optional<InlineObject> read_ink(ReadCtx& ctx, const El& graphic, const El& data, const Rels& rels,
+                                     std::string_view alt, Float f, float w, float h) {
+    const El* part = data.child("w14:contentPart");
+    if (!names_ink_part(ctx, part, rels))
         return std::nullopt;
     auto kept = capture_embedded(ctx, graphic, rels);
     if (!kept)
@@ -632,6 +637,20 @@ capture_embedded(ReadCtx& ctx, const El& el, const Rels& rels, const std::vector
         return {};
     e.xml = std::move(text);
     return e;
+}
+
+std::optional<InlineObject> read_content_part(ReadCtx& ctx, const El& part, const Rels& rels) {
+    if (!names_ink_part(ctx, &part, rels))
+        return std::nullopt;
+    auto kept = capture_embedded(ctx, part, rels);
+    if (!kept)
+        return std::nullopt;
+    scribola_doc::drawing::Graphic g;
+    g.kind = scribola_doc::graphic::GraphicKind::Ink;
+    g.source = std::move(kept);
+    InlineObject::Graphic obj;
+    obj.graphic = std::move(g);
+    return InlineObject(std::move(obj));
 }
 
 std::optional<InlineObject> read_picture(ReadCtx& ctx, const El& data, const Rels& rels, std::string_view alt,
