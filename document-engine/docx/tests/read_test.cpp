@@ -401,4 +401,32 @@ TEST(Read, InkContentPartOfARunIsKeptWhole) {
     EXPECT_TRUE(para(*other, 0).objects.empty());
 }
 
+TEST(Read, SignatureLineKeepsItsPictMarkup) {
+    // A VML signature line reads as its picture with the whole "w:pict"
+    // kept behind it, so a save writes the signature line back.
+    const std::string pict =
+        "<w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\">"
+        "<v:shapetype id=\"_x0000_t75\" o:spt=\"75\"/><v:shape id=\"s1\" type=\"#_x0000_t75\" "
+        "style=\"width:192pt;height:96pt\"><v:imagedata r:id=\"rId7\" o:title=\"\"/><o:lock v:ext=\"edit\"/>"
+        "<o:signatureline v:ext=\"edit\" id=\"{00000000-0000-0000-0000-000000000001}\" provid=\"{00000000-0000-0000-0000-000000000000}\" "
+        "o:suggestedsigner=\"Jana\" issignatureline=\"t\"/></v:shape></w:pict>";
+    auto d = read_parts({{"word/document.xml", document_xml("<w:p><w:r>" + pict + "</w:r></w:p>")},
+                         {"word/_rels/document.xml.rels", rels_xml({{"rId7", "image", "media/sig.png"}})},
+                         {"word/media/sig.png", "\x89PNG\r\n\x1a\n0000"}});
+    ASSERT_TRUE(d) << d.error().text();
+    ASSERT_EQ(para(*d, 0).objects.size(), 1u);
+    const auto* im = para(*d, 0).objects[0].as<InlineObject::Image>();
+    ASSERT_TRUE(im && im->ole);
+    EXPECT_TRUE(im->ole->xml.starts_with("<w:pict ")) << im->ole->xml;
+    EXPECT_FLOAT_EQ(im->w, 192);
+
+    auto saved = scribola_docx::write::write_as(*d, scribola_docx::Flavor::Document);
+    ASSERT_TRUE(saved);
+    auto written = scribola_docx::package::open_zip(*saved);
+    ASSERT_TRUE(written);
+    const auto* doc = scribola_docx::package::find_part_ci(*written, "word/document.xml");
+    ASSERT_TRUE(doc);
+    EXPECT_NE(std::string(doc->begin(), doc->end()).find("o:suggestedsigner=\"Jana\""), std::string::npos);
+}
+
 } // namespace

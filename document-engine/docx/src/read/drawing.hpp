@@ -92,6 +92,10 @@ std::optional<InlineObject> read_content_part(ReadCtx& ctx, const El& part, cons
 // its watermark becomes the document's setting instead.
 std::vector<InlineObject> read_pict(ReadCtx& ctx, std::uint32_t depth, bool header_footer, const El& pict,
                                     const Rels& rels);
+// A "w:pict" whose one shape is a signature line: its picture, with the
+// whole element kept behind it for the writer; none for any other.
+std::optional<InlineObject> read_signature_line(ReadCtx& ctx, std::uint32_t depth, bool header_footer,
+                                                const El& pict, const Rels& rels);
 // "N%" is N / 100, "Nf" N / 65536, else the number itself.
 std::optional<float> vml_fraction(std::string_view text);
 // A VML or CSS colour: "rgb(...)", six or three hex digits, or a colour name.
