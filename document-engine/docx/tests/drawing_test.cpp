@@ -259,6 +259,47 @@ const InlineObject::Shape* shape_of(const Document& d) {
     return o ? o->as<InlineObject::Shape>() : nullptr;
 }
 
+TEST(DrawingShapes, LinkedTextBoxesChainInSequenceOrder) {
+    auto box = [](const char* id) {
+        return shape_frame(std::string("<wps:cNvSpPr txBox=\"1\"/><wps:spPr/><wps:txbx id=\"") + id +
+                           "\"><w:txbxContent><w:p><w:r><w:t>t</w:t></w:r></w:p></w:txbxContent></wps:txbx><wps:bodyPr/>");
+    };
+    auto linked = [](const char* id, const char* seq) {
+        return shape_frame(std::string("<wps:cNvSpPr txBox=\"1\"/><wps:spPr/><wps:linkedTxbx id=\"") + id +
+                           "\" seq=\"" + seq + "\"/><wps:bodyPr/>");
+    };
+    // Chain 5 names its second place twice: the first of the two stays in the
+    // chain. Chain 6 lacks its first box and stays unlinked.
+    Document d = read_doc(box("5") + linked("5", "2") + linked("5", "1") + linked("5", "1") + linked("6", "1") +
+                          linked("6", "2"));
+    const auto& objects = d.body.front()->para()->objects;
+    ASSERT_EQ(objects.size(), 6u);
+    std::vector<std::uint32_t> story;
+    for (const auto& o : objects) {
+        const auto* s = o.as<InlineObject::Shape>();
+        ASSERT_TRUE(s && s->story);
+        story.push_back(*s->story);
+    }
+    auto next = [&](std::size_t i) { return d.parts.at(story[i]).next; };
+    EXPECT_EQ(next(0), story[2]);
+    EXPECT_EQ(next(2), story[1]);
+    EXPECT_EQ(next(1), std::nullopt);
+    EXPECT_EQ(next(3), std::nullopt);
+    EXPECT_EQ(next(4), std::nullopt);
+    EXPECT_EQ(next(5), std::nullopt);
+
+    // A chain links its first 256 boxes only.
+    std::string long_chain = box("7");
+    for (int seq = 1; seq <= 256; ++seq)
+        long_chain += linked("7", std::to_string(seq).c_str());
+    Document l = read_doc(long_chain);
+    const auto& boxes = l.body.front()->para()->objects;
+    ASSERT_EQ(boxes.size(), 257u);
+    auto story_of = [&](std::size_t i) { return *boxes[i].as<InlineObject::Shape>()->story; };
+    EXPECT_EQ(l.parts.at(story_of(254)).next, story_of(255));
+    EXPECT_EQ(l.parts.at(story_of(255)).next, std::nullopt);
+}
+
 TEST(DrawingShapes, GeometryFillOutlineAndStyleReferences) {
     // The theme's third fill style is a shaded placeholder colour.
     std::string theme =
@@ -842,6 +883,19 @@ TEST(DrawingVml, HeaderWatermarkBecomesTheSettingAndIsWrittenBack) {
     ASSERT_TRUE(again->settings->watermark);
     EXPECT_EQ(again->settings->watermark->text, "SECRET");
     EXPECT_EQ(again->settings->watermark->color, wm->color);
+
+    // The size a watermark takes by itself on the page is no size of its own:
+    // read back, such a watermark follows the page again.
+    Document plain = Document::new_();
+    plain.settings.mut().watermark = scribola_doc::Watermark{};
+    for (auto size : {std::optional<std::pair<float, float>>{}, std::optional(std::pair<float, float>{300, 100})}) {
+        plain.settings.mut().watermark->size = size;
+        auto bytes = scribola_docx::write::write_as(plain, scribola_docx::Flavor::Document);
+        ASSERT_TRUE(bytes);
+        auto back = scribola_docx::read::read(*bytes);
+        ASSERT_TRUE(back && back->settings->watermark);
+        EXPECT_EQ(back->settings->watermark->size, size);
+    }
 }
 
 } // namespace drawing_test
@@ -1210,6 +1264,10 @@ TEST(DrawingAlternates, InkAndChartexShowTheirFallbackAndGoBackWhole) {
     EXPECT_NE(xml.find("<mc:Fallback><w:drawing><wp:anchor"), std::string::npos);
     EXPECT_NE(xml.find("<mc:Choice Requires=\"wpi\">"), std::string::npos);
     EXPECT_NE(xml.find("<mc:Fallback><w:pict>"), std::string::npos);
+    // The parts the kept markup names go into the package with it.
+    auto parts = scribola_docx::write::assemble_parts(d, scribola_docx::Flavor::Document);
+    EXPECT_EQ(part_of(parts, "word/ink/ink1.xml"), "<ink xmlns=\"http://www.w3.org/2003/InkML\"/>");
+    EXPECT_EQ(part_of(parts, "word/charts/chartEx1.xml"), "<cx:chartSpace xmlns:cx=\"u\"/>");
 }
 
 TEST(DrawingWriterMarkup, TightWrapFollowsTheShapeAndEffectsWidenTheExtent) {

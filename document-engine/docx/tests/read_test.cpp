@@ -8,6 +8,7 @@
 #include "read_support.hpp"
 #include "scribola_docx/package.hpp"
 #include "scribola_docx/read.hpp"
+#include "scribola_docx/write.hpp"
 
 namespace {
 
@@ -357,6 +358,75 @@ TEST(Read, ErrorTextsShowDamagedBytesEscaped) {
             EXPECT_EQ(t, c.error) << c.what;
         }
     }
+}
+
+TEST(Read, InkContentPartOfARunIsKeptWhole) {
+    // Ink given as a content part of a run reads as a kept graphic and is
+    // written back as it stood; a content part that is not ink gives nothing.
+    auto read_with = [](const std::string& ink_type) {
+        return read_parts(
+            {{"word/document.xml",
+              document_xml("<w:p><w:r><w:t>a</w:t></w:r><w:r><w:contentPart r:id=\"rId9\"/></w:r></w:p>")},
+             {"word/_rels/document.xml.rels", rels_xml({{"rId9", "customXml", "ink/ink1.xml"}})},
+             {"word/ink/ink1.xml", "<inkml:ink xmlns:inkml=\"http://www.w3.org/2003/InkML\"/>"},
+             {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                                     "<Override PartName=\"/word/ink/ink1.xml\" ContentType=\"" +
+                                         ink_type + "\"/></Types>"}});
+    };
+    auto ink_of = [](const Document& d) -> const InlineObject::Graphic* {
+        const auto& objects = para(d, 0).objects;
+        return objects.size() == 1 ? objects[0].as<InlineObject::Graphic>() : nullptr;
+    };
+    auto d = read_with("application/inkml+xml");
+    ASSERT_TRUE(d) << d.error().text();
+    const auto* ink = ink_of(*d);
+    ASSERT_TRUE(ink && ink->graphic && ink->graphic->source);
+    EXPECT_EQ(ink->w, 0);
+    EXPECT_TRUE(ink->graphic->items.empty());
+    EXPECT_NE(ink->graphic->source->xml.find("<w:contentPart "), std::string::npos);
+
+    auto saved = scribola_docx::write::write_as(*d, scribola_docx::Flavor::Document);
+    ASSERT_TRUE(saved);
+    auto again = scribola_docx::read::read(*saved);
+    ASSERT_TRUE(again) << again.error().text();
+    ASSERT_TRUE(ink_of(*again));
+    EXPECT_EQ(para(*again, 0).text, "a\xEF\xBF\xBC");
+    // The ink part went with its markup.
+    auto written = scribola_docx::package::open_zip(*saved);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(scribola_docx::package::find_part_ci(*written, "word/ink/ink1.xml"));
+
+    auto other = read_with("application/xml");
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(para(*other, 0).objects.empty());
+}
+
+TEST(Read, SignatureLineKeepsItsPictMarkup) {
+    // A VML signature line reads as its picture with the whole "w:pict"
+    // kept behind it, so a save writes the signature line back.
+    const std::string pict =
+        "<w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\">"
+        "<v:shapetype id=\"_x0000_t75\" o:spt=\"75\"/><v:shape id=\"s1\" type=\"#_x0000_t75\" "
+        "style=\"width:192pt;height:96pt\"><v:imagedata r:id=\"rId7\" o:title=\"\"/><o:lock v:ext=\"edit\"/>"
+        "<o:signatureline v:ext=\"edit\" id=\"{00000000-0000-0000-0000-000000000001}\" provid=\"{00000000-0000-0000-0000-000000000000}\" "
+        "o:suggestedsigner=\"Jana\" issignatureline=\"t\"/></v:shape></w:pict>";
+    auto d = read_parts({{"word/document.xml", document_xml("<w:p><w:r>" + pict + "</w:r></w:p>")},
+                         {"word/_rels/document.xml.rels", rels_xml({{"rId7", "image", "media/sig.png"}})},
+                         {"word/media/sig.png", "\x89PNG\r\n\x1a\n0000"}});
+    ASSERT_TRUE(d) << d.error().text();
+    ASSERT_EQ(para(*d, 0).objects.size(), 1u);
+    const auto* im = para(*d, 0).objects[0].as<InlineObject::Image>();
+    ASSERT_TRUE(im && im->ole);
+    EXPECT_TRUE(im->ole->xml.starts_with("<w:pict ")) << im->ole->xml;
+    EXPECT_FLOAT_EQ(im->w, 192);
+
+    auto saved = scribola_docx::write::write_as(*d, scribola_docx::Flavor::Document);
+    ASSERT_TRUE(saved);
+    auto written = scribola_docx::package::open_zip(*saved);
+    ASSERT_TRUE(written);
+    const auto* doc = scribola_docx::package::find_part_ci(*written, "word/document.xml");
+    ASSERT_TRUE(doc);
+    EXPECT_NE(std::string(doc->begin(), doc->end()).find("o:suggestedsigner=\"Jana\""), std::string::npos);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <tuple>
 
 #include "core_base/text.hpp"
 #include "read/drawing.hpp"
@@ -261,18 +262,23 @@ bool same_rel_type(std::string_view a, std::string_view b) {
     return last(a) == last(b);
 }
 
-std::optional<InlineObject> read_ink(ReadCtx& ctx, const El& graphic, const El& data, const Rels& rels,
-                                     std::string_view alt, Float f, float w, float h) {
-    const El* part = data.child("w14:contentPart");
+// A content part whose relationship leads to an ink part of the package.
+bool names_ink_part(ReadCtx& ctx, const El* part, const Rels& rels) {
     auto id = part ? part->attr("r:id") : std::nullopt;
     if (!id)
-        return std::nullopt;
+        return false;
     const Rel* rel = rel_by_id(rels, *id);
     if (!rel || rel->external ||
         !same_rel_type(rel->type, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml"))
-        return std::nullopt;
+        return false;
     auto type = package::content_type_of(content_types(ctx), rel->target);
-    if (!type || *type != "application/inkml+xml")
+    return type && *type == "application/inkml+xml";
+}
+
+std::optional<InlineObject> read_ink(ReadCtx& ctx, const El& graphic, const El& data, const Rels& rels,
+                                     std::string_view alt, Float f, float w, float h) {
+    const El* part = data.child("w14:contentPart");
+    if (!names_ink_part(ctx, part, rels))
         return std::nullopt;
     auto kept = capture_embedded(ctx, graphic, rels);
     if (!kept)
@@ -633,6 +639,20 @@ capture_embedded(ReadCtx& ctx, const El& el, const Rels& rels, const std::vector
     return e;
 }
 
+std::optional<InlineObject> read_content_part(ReadCtx& ctx, const El& part, const Rels& rels) {
+    if (!names_ink_part(ctx, &part, rels))
+        return std::nullopt;
+    auto kept = capture_embedded(ctx, part, rels);
+    if (!kept)
+        return std::nullopt;
+    scribola_doc::drawing::Graphic g;
+    g.kind = scribola_doc::graphic::GraphicKind::Ink;
+    g.source = std::move(kept);
+    InlineObject::Graphic obj;
+    obj.graphic = std::move(g);
+    return InlineObject(std::move(obj));
+}
+
 std::optional<InlineObject> read_picture(ReadCtx& ctx, const El& data, const Rels& rels, std::string_view alt,
                                          const Float& fl, float w, float h) {
     const El* blip = data.find("a:blip");
@@ -712,18 +732,26 @@ std::uint32_t read_text_box_story(ReadCtx& ctx, std::uint32_t depth, const El& c
 
 void finish_drawings(ReadCtx& ctx) {
     // Linked boxes: each chain's parts in sequence order, each pointing to the next.
+    // Of two boxes at one place of a chain the first stays; a chain whose
+    // first box (sequence 0) is missing stays unlinked.
+    constexpr std::size_t MAX_CHAIN = 256;
     auto links = ctx.textbox_links;
-    std::stable_sort(links.begin(), links.end(), [](const auto& a, const auto& b) {
-        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
-    });
-    for (std::size_t i = 0; i + 1 < links.size(); ++i) {
-        if (std::get<0>(links[i]) != std::get<0>(links[i + 1]) || std::get<1>(links[i]) == std::get<1>(links[i + 1]))
-            continue;
-        auto from = ctx.doc.parts.find(std::get<2>(links[i]));
-        std::uint32_t to = std::get<2>(links[i + 1]);
-        if (from != ctx.doc.parts.end() && from->second.kind == scribola_doc::PartKind::TextBox && to != from->first &&
-            ctx.doc.parts.count(to))
-            from->second.next = to;
+    auto place = [](const auto& l) { return std::tie(std::get<0>(l), std::get<1>(l)); };
+    std::stable_sort(links.begin(), links.end(), [&](const auto& a, const auto& b) { return place(a) < place(b); });
+    links.erase(std::unique(links.begin(), links.end(), [&](const auto& a, const auto& b) { return place(a) == place(b); }),
+                links.end());
+    for (std::size_t head = 0; head < links.size();) {
+        std::size_t end = head;
+        while (end < links.size() && std::get<0>(links[end]) == std::get<0>(links[head]))
+            ++end;
+        for (std::size_t i = head; std::get<1>(links[head]) == 0 && i + 1 < std::min(end, head + MAX_CHAIN); ++i) {
+            auto from = ctx.doc.parts.find(std::get<2>(links[i]));
+            std::uint32_t to = std::get<2>(links[i + 1]);
+            if (from != ctx.doc.parts.end() && from->second.kind == scribola_doc::PartKind::TextBox &&
+                to != from->first && ctx.doc.parts.count(to))
+                from->second.next = to;
+        }
+        head = end;
     }
     // The two passes hand each object the filter accepts on to its routine.
     if (ctx.prune_shape_ids)

@@ -85,10 +85,17 @@ void read_shape_tree(ReadCtx& ctx, std::uint32_t depth, const El& container, con
 scribola_doc::Shared<scribola_doc::drawing::Embedded>
 capture_embedded(ReadCtx& ctx, const El& el, const Rels& rels, const std::vector<std::string>& extra_ids = {});
 std::uint32_t read_text_box_story(ReadCtx& ctx, std::uint32_t depth, const El& content, const Rels& rels);
+// Ink that a run holds as a "w:contentPart": a graphic of no size whose
+// markup is kept whole; none for a content part that is not ink.
+std::optional<InlineObject> read_content_part(ReadCtx& ctx, const El& part, const Rels& rels);
 // The objects of a "w:pict" (legacy VML), in order; in a header or footer
 // its watermark becomes the document's setting instead.
 std::vector<InlineObject> read_pict(ReadCtx& ctx, std::uint32_t depth, bool header_footer, const El& pict,
                                     const Rels& rels);
+// A "w:pict" whose one shape is a signature line: its picture, with the
+// whole element kept behind it for the writer; none for any other.
+std::optional<InlineObject> read_signature_line(ReadCtx& ctx, std::uint32_t depth, bool header_footer,
+                                                const El& pict, const Rels& rels);
 // "N%" is N / 100, "Nf" N / 65536, else the number itself.
 std::optional<float> vml_fraction(std::string_view text);
 // A VML or CSS colour: "rgb(...)", six or three hex digits, or a colour name.

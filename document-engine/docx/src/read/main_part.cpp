@@ -1,6 +1,7 @@
 // The reader's spine: the main part, the order in which the parts it points
 // to are read, and the passes that finish the document.
 #include <algorithm>
+#include <cmath>
 
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
@@ -20,6 +21,19 @@ constexpr std::uint64_t STREAM_FROM = 256u << 10;
 
 // Revisions keep a move name only when both sides of the move and all four of
 // its range markers were met.
+// A watermark whose size is, to a rounding, the one it takes by itself on
+// the page (as the writer gives every watermark a size) follows the page.
+void settle_watermark_size(scribola_doc::Document& doc) {
+    const auto& wm = doc.settings->watermark;
+    if (!wm || !wm->size)
+        return;
+    scribola_doc::Watermark fitted = *wm;
+    fitted.size.reset();
+    const auto [w, h] = fitted.frame(doc.last_section->page_w, doc.last_section->page_h);
+    if (std::fabs(w - wm->size->first) < 0.06f && std::fabs(h - wm->size->second) < 0.06f)
+        doc.settings.mut().watermark->size.reset();
+}
+
 void settle_move_names(ReadCtx& ctx) {
     const auto& revisions = ctx.doc.revisions.get();
     std::unordered_map<std::string, unsigned> sides;
@@ -193,6 +207,7 @@ DocxResult<scribola_doc::Document> read_main_part(package::Package pkg) {
             ctx.doc.last_section = scribola_doc::Cow<scribola_doc::SectionProps>(read_section(ctx, *sect, rels));
     }
 
+    settle_watermark_size(ctx.doc);
     read_background(ctx, root, rels);
     if (!ctx.known_rel_ids.empty())
         mark_used_rel_ids(root, ctx.known_rel_ids, ctx.used_rel_ids);

@@ -685,8 +685,14 @@ void read_run_item(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& 
         if (auto obj = read_anchor(ctx, st.text_box_depth, el, rels))
             push_object(st, b, std::move(*obj), props);
     } else if (name == "w:pict") {
-        for (auto& obj : read_pict(ctx, st.text_box_depth, st.header_footer, el, rels))
-            push_object(st, b, std::move(obj), props);
+        if (auto signature = read_signature_line(ctx, st.text_box_depth, st.header_footer, el, rels))
+            push_object(st, b, std::move(*signature), props);
+        else
+            for (auto& obj : read_pict(ctx, st.text_box_depth, st.header_footer, el, rels))
+                push_object(st, b, std::move(obj), props);
+    } else if (name == "w:contentPart") {
+        if (auto ink = read_content_part(ctx, el, rels))
+            push_object(st, b, std::move(*ink), props);
     } else if (name == "w:object") {
         // An embedded object: its preview picture is the model's object, and
         // the object's own markup travels with it for the writer.

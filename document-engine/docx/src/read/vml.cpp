@@ -1019,6 +1019,26 @@ std::optional<std::string_view> vml_style_value(std::string_view style, std::str
     return std::nullopt;
 }
 
+std::optional<InlineObject> read_signature_line(ReadCtx& ctx, std::uint32_t depth, bool header_footer,
+                                                const El& pict, const Rels& rels) {
+    const El* shape = nullptr;
+    for (const El* c : pict.elements()) {
+        if (!c->name.starts_with("v:") || c->local() == "shapetype")
+            continue;
+        if (shape)
+            return std::nullopt;
+        shape = c;
+    }
+    if (!shape || shape->name != "v:shape" || !shape->child("o:signatureline"))
+        return std::nullopt;
+    VmlScope sc{ctx, depth, header_footer, pict, rels};
+    auto obj = read_vml_shape(sc, *shape, std::nullopt);
+    if (obj)
+        if (auto* im = obj->as<InlineObject::Image>())
+            im->ole = capture_embedded(ctx, pict, rels);
+    return obj;
+}
+
 std::vector<InlineObject> read_pict(ReadCtx& ctx, std::uint32_t depth, bool header_footer, const El& pict,
                                     const Rels& rels) {
     std::vector<InlineObject> out;

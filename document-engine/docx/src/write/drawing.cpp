@@ -317,9 +317,9 @@ void write_text_box(WriteCtx& ctx, std::string& out, const InlineObject::Shape& 
 }
 
 // The kept markup as a tree with its relationships made anew in the part
-// being written; none when it fails the kept-markup check or names a
-// relationship it does not carry.
-std::optional<xml::El> kept_element(const scribola_doc::drawing::Embedded& e, PartRels& rels) {
+// being written, the parts they lead to copied into the package; none when
+// it fails the kept-markup check or names a relationship it does not carry.
+std::optional<xml::El> kept_element(WriteCtx& ctx, const scribola_doc::drawing::Embedded& e, PartRels& rels) {
     if (auto checked = xml::check_kept_markup(e.xml); !checked) {
         SEVO_WARN(DRAW_LOG, "docx: kept drawing markup left out: " + checked.error().text());
         return std::nullopt;
@@ -328,9 +328,17 @@ std::optional<xml::El> kept_element(const scribola_doc::drawing::Embedded& e, Pa
     if (!tree)
         return std::nullopt;
     std::map<std::string, std::string> renamed;
+    std::vector<std::size_t> queued;
     for (const auto& r : e.refs) {
-        std::string target = r.external ? r.target : relative_target("word/document.xml", r.target);
-        renamed[r.id] = package::add_relationship(rels, r.kind, target, r.external);
+        if (r.external) {
+            renamed[r.id] = package::add_relationship(rels, r.kind, r.target, true);
+            continue;
+        }
+        // A part the package would not hold is no target: the markup then
+        // names a relationship it lacks and is left out.
+        auto copy = embed::copy_kept_part(ctx, r.target, ctx.kept_names, queued);
+        if (copy)
+            renamed[r.id] = package::add_relationship(rels, r.kind, relative_target("word/document.xml", *copy), false);
     }
     bool missing = false;
     std::function<void(xml::El&, std::size_t)> walk = [&](xml::El& el, std::size_t depth) {
@@ -465,7 +473,7 @@ void write_graphic(WriteCtx& ctx, std::string& out, const InlineObject::Graphic&
                                g.graphic->h);
     else if (g.graphic->source && !g.graphic->chart) {
         if (is_graphic_markup(g.graphic->source->xml))
-            el = kept_element(*g.graphic->source, rels);
+            el = kept_element(ctx, *g.graphic->source, rels);
     }
     else if (g.graphic->chart)
         el = chart_element(ctx, scribola_doc::chart::sanitized(*g.graphic->chart), rels);
