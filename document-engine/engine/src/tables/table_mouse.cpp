@@ -389,11 +389,10 @@ CmdResult table_move_drag(Session& s, const jsonkit::Value& args) {
         table->props.float_->h_align.reset();
         table->props.float_->v_align.reset();
     }
+    // The table is in the caret's story, the one the table's paragraphs are
+    // marked changed in.
     auto touch = [&]() -> core_base::Result<void, CmdError> {
-        for (const auto& p : table::paras_under(s.document, t.story, path)) {
-            SEVO_TRY(auto* para, s.document.para_mut(t.story, p));
-            para->touch();
-        }
+        SEVO_CHECK(table::mark_table_changed(s, path));
         table_resize::next_generation(s);
         return {};
     };
