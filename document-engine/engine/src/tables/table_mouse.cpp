@@ -389,10 +389,8 @@ CmdResult table_move_drag(Session& s, const jsonkit::Value& args) {
         table->props.float_->h_align.reset();
         table->props.float_->v_align.reset();
     }
-    // The table is in the caret's story, the one the table's paragraphs are
-    // marked changed in.
     auto touch = [&]() -> core_base::Result<void, CmdError> {
-        SEVO_CHECK(table::mark_table_changed(s, path));
+        SEVO_CHECK(table::mark_table_changed(s, t.story, path));
         table_resize::next_generation(s);
         return {};
     };
@@ -469,10 +467,7 @@ CmdResult table_fit_column(Session& s, const jsonkit::Value& args) {
         return sel_result(s);
     SEVO_TRY(Table * mt, s.document.table_mut(found->table->story, path));
     table_resize::set_grid(*mt, grid);
-    for (const auto& pth : table::paras_under(s.document, found->table->story, path)) {
-        SEVO_TRY(auto* para, s.document.para_mut(found->table->story, pth));
-        para->touch();
-    }
+    SEVO_CHECK(table::mark_table_changed(s, found->table->story, path));
     return sel_result(s);
 }
 

@@ -617,10 +617,7 @@ CmdResult table_resize_drag(Session& s, const jsonkit::Value& args) {
     const float wanted_left = found->target.bounds.empty() ? 0 : found->target.bounds.front() + plan.indent.value_or(0);
     // Every paragraph of the table takes a fresh stamp so that it is laid out anew.
     auto refresh = [&]() -> core_base::Result<void, CmdError> {
-        for (const auto& path : table::paras_under(s.document, story, tpath)) {
-            SEVO_TRY(auto* para, s.document.para_mut(story, path));
-            para->touch();
-        }
+        SEVO_CHECK(table::mark_table_changed(s, story, tpath));
         tr::next_generation(s);
         return {};
     };
