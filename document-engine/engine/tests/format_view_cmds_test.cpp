@@ -265,6 +265,23 @@ TEST(Styles, UpdateToMatchInspectAndLists) {
     EXPECT_NE(fv_run(s, "styles.inspector").find(R"("pane":false)"), std::string::npos);
 }
 
+TEST(Styles, ManageCountsTheStandardTableStylesAsBuiltIn) {
+    Session s(Document::from_text("x"));
+    scribola_doc::Style grid;
+    grid.kind = scribola_doc::styles::StyleKind::Table;
+    grid.id = "tablegrid", grid.name = "Grid of mine", grid.builtin = false;
+    scribola_doc::Style mine = grid;
+    mine.id = "Mine", mine.name = "Mine";
+    s.document.styles.mut().upsert(grid);
+    s.document.styles.mut().upsert(mine);
+    const std::string list = fv_run(s, "styles.manage", R"({"sort": "alphabetical"})");
+    EXPECT_NE(list.find(R"("id":"tablegrid","name":"Grid of mine","type":"table","builtIn":true)"),
+              std::string::npos)
+        << list;
+    EXPECT_NE(list.find(R"("id":"Mine","name":"Mine","type":"table","builtIn":false)"), std::string::npos)
+        << list;
+}
+
 TEST(Design, ThemesSetsSpacingScalingAndBackground) {
     Session s(Document::from_text("x"));
     EXPECT_EQ(fv_run(s, "design.theme", R"({"name": "Nowhere"})"), "error: bad parameters: unknown theme `Nowhere`");

@@ -42,6 +42,36 @@ TEST(TableDrag, RowBordersAndTheCorner) {
     EXPECT_FLOAT_EQ(p.row_heights[0].second, 60);
 }
 
+TEST(TableDrag, ShiftingATableSideways) {
+    using scribola_doc::props::Align;
+    struct Case {
+        std::optional<Align> align;
+        float indent, dx;
+        bool moved;
+        float want;
+    };
+    const Case cases[] = {
+        {std::nullopt, 1580, 10, true, 1584}, {Align::Left, 5, -10, true, -5},
+        {Align::Justify, 0, 3, true, 3},      {Align::Distribute, 0, 3, true, 3},
+        {Align::Center, 7, 10, false, 7},     {Align::Right, 7, 10, false, 7},
+    };
+    for (const Case& c : cases) {
+        auto t = scribola_doc::Table::new_(1, 2, 100);
+        t.props.align = c.align;
+        t.props.indent = c.indent;
+        EXPECT_EQ(shift_table(t, c.dx), c.moved) << c.want;
+        EXPECT_EQ(t.props.indent.value_or(0), c.want);
+    }
+    auto floating = scribola_doc::Table::new_(1, 2, 100);
+    floating.props.align = Align::Center;
+    floating.props.float_.emplace();
+    floating.props.float_->x = 20;
+    floating.props.float_->h_align = scribola_doc::table::PosAlign::Center;
+    EXPECT_TRUE(shift_table(floating, -30));
+    EXPECT_EQ(floating.props.float_->x, -10);
+    EXPECT_FALSE(floating.props.float_->h_align);
+}
+
 TEST(TableDrag, LeftEdgeAndInnerBorders) {
     auto p = drag_plan(target(Kind::ColumnBorder, 0, {0, 40, 100}), DragMode::Plain, 50, 0);
     EXPECT_EQ(*p.widths, (std::vector<float>{6, 60}));

@@ -146,8 +146,8 @@ TEST(ShapeRun, MissingEastAsianCharacters) {
     auto cjk = lf::face_of("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
     ASSERT_TRUE(latin && cjk);
     std::string text = "ab中文かな\u3000\uAC00x";
-    EXPECT_EQ(missing_east_asian_chars(text, *latin),
+    EXPECT_EQ(cjk_uncovered(text, *latin),
               (std::vector<char32_t>{U'中', U'文', U'か', U'な'}));
-    EXPECT_TRUE(missing_east_asian_chars(text, *cjk).empty());
-    EXPECT_TRUE(missing_east_asian_chars("", *latin).empty());
+    EXPECT_TRUE(cjk_uncovered(text, *cjk).empty());
+    EXPECT_TRUE(cjk_uncovered("", *latin).empty());
 }

@@ -69,6 +69,9 @@ CmdResult caret_to_cell(Session& s, const scribola_doc::Path& table, std::size_t
 // Gives every paragraph of the table (nested tables included) a fresh change
 // stamp, so that layout rebuilds it after a change of table, row or cell properties.
 core_base::Result<void, CmdError> mark_table_changed(Session& s, const scribola_doc::Path& table);
+// The same for a table of the given story.
+core_base::Result<void, CmdError> mark_table_changed(Session& s, scribola_doc::StoryRef story,
+                                                     const scribola_doc::Path& table);
 
 // Sets each cell's preferred width to the widths of the grid columns it covers.
 void fit_cells_to_grid(scribola_doc::Table& t);

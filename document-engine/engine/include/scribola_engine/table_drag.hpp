@@ -48,6 +48,12 @@ std::pair<bool, float> share_out(std::vector<float>& widths, std::size_t index, 
 
 DragPlan drag_plan(const ResizeTarget& target, DragMode mode, float dx, float dy);
 
+// Moves the table sideways by dx points: a floating table loses its
+// horizontal alignment and its position moves; a flowing one moves its
+// indent unless it is centred or aligned right. Positions stay within
+// ±1584 pt. Whether it moved.
+bool shift_table(scribola_doc::Table& t, float dx);
+
 // The grid columns [first, end) the listed (row, cell) pairs cover; nothing
 // for an empty list.
 std::optional<std::pair<std::uint32_t, std::uint32_t>>

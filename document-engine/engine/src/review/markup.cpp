@@ -16,11 +16,13 @@ namespace scribola_engine::cmd::review {
 namespace {
 
 using scribola_doc::props::Rgb;
+using scribola_layout::display::DeleteMark;
+using scribola_layout::display::InsertMark;
 
 // The mark styles by the names the display list knows them by.
-constexpr const auto& INSERT_MARKS = scribola_layout::display::InsertMark::names;
-constexpr const auto& DELETE_MARKS = scribola_layout::display::DeleteMark::names;
-constexpr std::uint8_t DELETE_HIDDEN = scribola_layout::display::DeleteMark::Hidden;
+constexpr const auto& INSERT_MARKS = InsertMark::names;
+constexpr const auto& DELETE_MARKS = DeleteMark::names;
+constexpr std::uint8_t DELETE_HIDDEN = DeleteMark::Hidden;
 constexpr std::array<std::string_view, 3> BALLOONS = {"revisions", "inline",
                                                       "commentsAndFormatting"};
 constexpr std::array<std::string_view, 2> COMMENT_DISPLAY = {"margin", "selected"};
@@ -54,19 +56,30 @@ colour_option(const jsonkit::Value& args, std::string_view key, std::string_view
                                                std::string(keyword) + "\" or RRGGBB"));
 }
 
-// A string key read against its names; a wrong type leaves the field alone.
+// A string key read by its parser (a name to an optional value); a wrong type
+// leaves the field alone.
+template <class Parse>
+core_base::Result<void, CmdError> parsed_option(const jsonkit::Value& args, std::string_view key,
+                                                Parse parse, std::string message,
+                                                std::uint8_t& field) {
+    const auto v = p::str(args, key);
+    if (!v)
+        return core_base::ok;
+    const auto i = parse(*v);
+    if (!i)
+        return core_base::err(CmdError::bad_params(std::move(message)));
+    field = static_cast<std::uint8_t>(*i);
+    return core_base::ok;
+}
+
+// A string key read against its names.
 template <std::size_t N>
 core_base::Result<void, CmdError> enum_option(const jsonkit::Value& args, std::string_view key,
                                               const std::array<std::string_view, N>& names,
                                               std::string message, std::uint8_t& field) {
-    const auto v = p::str(args, key);
-    if (!v)
-        return core_base::ok;
-    const auto i = index_of(names, *v);
-    if (!i)
-        return core_base::err(CmdError::bad_params(std::move(message)));
-    field = *i;
-    return core_base::ok;
+    return parsed_option(
+        args, key, [&names](std::string_view name) { return index_of(names, name); },
+        std::move(message), field);
 }
 
 } // namespace
@@ -148,14 +161,14 @@ CmdResult tracking_options(Session& s, const jsonkit::Value& args) {
                            "`balloons`: revisions|inline|commentsAndFormatting", t.balloons));
     SEVO_CHECK(enum_option(args, "commentDisplay", COMMENT_DISPLAY,
                            "`commentDisplay`: margin|selected", t.comment_display));
-    SEVO_CHECK(enum_option(args, "insertMark", INSERT_MARKS, "unknown `insertMark`",
-                           t.insert_mark));
-    SEVO_CHECK(enum_option(args, "deleteMark", DELETE_MARKS, "unknown `deleteMark`",
-                           t.delete_mark));
-    SEVO_CHECK(enum_option(args, "moveFromMark", DELETE_MARKS, "unknown `moveFromMark`",
-                           t.move_from_mark));
-    SEVO_CHECK(enum_option(args, "moveToMark", INSERT_MARKS, "unknown `moveToMark`",
-                           t.move_to_mark));
+    SEVO_CHECK(parsed_option(args, "insertMark", InsertMark::parse, "unknown `insertMark`",
+                             t.insert_mark));
+    SEVO_CHECK(parsed_option(args, "deleteMark", DeleteMark::parse, "unknown `deleteMark`",
+                             t.delete_mark));
+    SEVO_CHECK(parsed_option(args, "moveFromMark", DeleteMark::parse, "unknown `moveFromMark`",
+                             t.move_from_mark));
+    SEVO_CHECK(parsed_option(args, "moveToMark", InsertMark::parse, "unknown `moveToMark`",
+                             t.move_to_mark));
     SEVO_CHECK(enum_option(args, "changedLines", CHANGED_LINES, "unknown `changedLines`",
                            t.changed_lines));
     SEVO_TRY(t.insert_color, colour_option(args, "insertColor", "byAuthor", t.insert_color));

@@ -1,6 +1,5 @@
 // Small operations shared by the command families: each turns JSON arguments
-// or a range of blocks into the items its callers work on, and skips what it
-// cannot use.
+// into the items its callers work on, and skips what it cannot use.
 #include "shared/command_helpers.hpp"
 
 #include <algorithm>
@@ -13,10 +12,6 @@
 
 namespace scribola_engine::cmd::helpers {
 
-using scribola_doc::Paragraph;
-using scribola_doc::Path;
-using scribola_doc::Pos;
-
 namespace {
 
 std::string trimmed(std::string_view s) {
@@ -26,14 +21,6 @@ std::string trimmed(std::string_view s) {
     while (b > a && core_base::text::is_white_space(static_cast<unsigned char>(s[b - 1])))
         --b;
     return std::string(s.substr(a, b - a));
-}
-
-const Paragraph* child_para(const scribola_doc::Document& d, scribola_doc::StoryRef story,
-                            const std::vector<std::uint32_t>& container, std::size_t i) {
-    std::vector<std::uint32_t> ix = container;
-    ix.push_back(static_cast<std::uint32_t>(std::min<std::size_t>(i, UINT32_MAX)));
-    const auto* b = d.block(story, Path(std::move(ix)));
-    return b ? b->para() : nullptr;
 }
 
 } // namespace
@@ -95,46 +82,6 @@ std::vector<std::pair<float, float>> ink_points(const jsonkit::Value& points, st
         if (!std::isfinite(x) || !std::isfinite(y))
             continue;
         out.emplace_back(std::min(std::max(x, 0.0f), w), std::min(std::max(y, 0.0f), h));
-    }
-    return out;
-}
-
-std::vector<std::string> para_texts_in_range(const scribola_doc::Document& d, scribola_doc::StoryRef story,
-                                             const std::vector<std::uint32_t>& container, std::size_t first,
-                                             std::size_t last) {
-    std::vector<std::string> out;
-    for (std::size_t i = first; i <= last && i != SIZE_MAX; ++i)
-        if (const Paragraph* p = child_para(d, story, container, i))
-            out.push_back(p->plain_text());
-    return out;
-}
-
-std::vector<Paragraph> para_copies_in_range(const scribola_doc::Document& d, scribola_doc::StoryRef story,
-                                            const std::vector<std::uint32_t>& container, std::size_t first,
-                                            std::size_t last) {
-    std::vector<Paragraph> out;
-    for (std::size_t i = first; i <= last && i != SIZE_MAX; ++i)
-        if (const Paragraph* p = child_para(d, story, container, i))
-            out.push_back(*p);
-    return out;
-}
-
-std::vector<Span> spans_within(const std::vector<Path>& containers, const std::vector<Path>& selected,
-                               const scribola_doc::Document& d, scribola_doc::StoryRef story) {
-    std::vector<Span> out;
-    for (const Path& c : containers) {
-        const Path* first = nullptr;
-        const Path* last = nullptr;
-        for (const Path& p : selected)
-            if (p.size() >= c.size() && std::equal(c.ix.begin(), c.ix.end(), p.ix.begin())) {
-                if (!first)
-                    first = &p;
-                last = &p;
-            }
-        if (!first)
-            continue;
-        const Paragraph* para = d.para_at(Pos{story, *last, 0});
-        out.push_back(Span{*first, *last, para ? para->text.size() : 0});
     }
     return out;
 }

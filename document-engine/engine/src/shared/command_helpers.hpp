@@ -1,9 +1,8 @@
 #pragma once
-// Small operations that turn JSON arguments or ranges of blocks into what the
-// commands of several families work on: sort keys against a recipient list,
-// macro steps, ink points, the texts and copies of a range of blocks and the
-// selected span of container paths, and what one set of properties holds that
-// another does not (internal).
+// Small operations that turn JSON arguments into what the commands of several
+// families work on: sort keys against a recipient list, macro steps, ink
+// points, list entries, and what one set of properties holds that another does
+// not (internal).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,24 +25,6 @@ std::vector<std::pair<std::string, jsonkit::Value>> macro_steps(const jsonkit::V
 // The first `limit` usable points, clamped to 0..w and 0..h.
 std::vector<std::pair<float, float>> ink_points(const jsonkit::Value& points, std::size_t limit, float w,
                                                 float h);
-// The plain texts, or copies, of the paragraphs among children first..last of a container.
-std::vector<std::string> para_texts_in_range(const scribola_doc::Document& d, scribola_doc::StoryRef story,
-                                             const std::vector<std::uint32_t>& container, std::size_t first,
-                                             std::size_t last);
-std::vector<scribola_doc::Paragraph> para_copies_in_range(const scribola_doc::Document& d,
-                                                          scribola_doc::StoryRef story,
-                                                          const std::vector<std::uint32_t>& container,
-                                                          std::size_t first, std::size_t last);
-// For each container that prefixes a selected path: the first and last such
-// selected path and the text length of the paragraph at the last.
-struct Span {
-    scribola_doc::Path first, last;
-    std::size_t last_len = 0;
-};
-std::vector<Span> spans_within(const std::vector<scribola_doc::Path>& containers,
-                               const std::vector<scribola_doc::Path>& selected, const scribola_doc::Document& d,
-                               scribola_doc::StoryRef story);
-
 // The (display, value) entries of a combo box or drop-down list from an
 // "items" argument: strings, or objects with "display" and an optional
 // "value"; texts cleaned of control characters and U+FFFC and cut to 1024

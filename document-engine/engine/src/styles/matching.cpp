@@ -12,6 +12,7 @@
 #include "scribola_engine/json/para_props.hpp"
 #include "scribola_engine/json/results.hpp"
 #include "scribola_engine/session.hpp"
+#include "scribola_engine/table_style.hpp"
 #include "shared/command_helpers.hpp"
 #include "styles/match_handlers.hpp"
 
@@ -358,7 +359,8 @@ jsonkit::Value manage_list(const Session& s, bool alphabetical) {
         o.push("id", st->id);
         o.push("name", st->name);
         o.push("type", type);
-        o.push("builtIn", st->builtin);
+        o.push("builtIn", st->kind == StyleKind::Table ? table_style::is_builtin_table_style(*st)
+                                                        : st->builtin);
         o.push("inGallery", st->quick && !st->hidden && st->kind != StyleKind::Table);
         o.push("hidden", st->hidden);
         o.push("basedOn", parent ? jsonkit::Value(parent->name) : jsonkit::Value());

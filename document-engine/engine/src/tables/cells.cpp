@@ -233,7 +233,10 @@ CmdResult caret_to_cell(Session& s, const Path& table, std::size_t row, std::siz
 }
 
 core_base::Result<void, CmdError> mark_table_changed(Session& s, const Path& table) {
-    const StoryRef story = s.selection.focus.story;
+    return mark_table_changed(s, s.selection.focus.story, table);
+}
+
+core_base::Result<void, CmdError> mark_table_changed(Session& s, StoryRef story, const Path& table) {
     for (const Path& p : paras_under(s.document, story, table)) {
         if (p.size() <= table.size())
             continue;

@@ -12,6 +12,7 @@
 #include "scribola_engine/table_cmds.hpp"
 #include "scribola_layout/hit.hpp"
 #include "scribola_layout/table.hpp"
+#include "tables/margin_rows.hpp"
 #include "tables/ops.hpp"
 #include "tables/table_draw.hpp"
 #include "tables/table_resize.hpp"
@@ -105,13 +106,10 @@ std::optional<TableTarget> classify(const scribola_layout::DocLayout& pages, con
                     row = &r;
                     break;
                 }
-            for (const auto& line : scribola_layout::hit::page_lines(pages.pages[page], StoryRef::body()))
-                if (row && line.path && line.path->size() == 1 && line.top < row->bottom - 0.5f &&
-                    line.bottom > row->top + 0.5f &&
-                    (table->props.bidi_visual ? line.right > right : line.left < left)) {
-                    has_band = false;
-                    break;
-                }
+            if (row && cmd::table::text_beside_row(
+                           scribola_layout::hit::page_lines(pages.pages[page], StoryRef::body()), row->top,
+                           row->bottom, t.edges, table->props.bidi_visual))
+                has_band = false;
         }
     }
     auto make = [&](K kind, std::size_t a = 0, std::size_t b = 0) { return TableTarget{t, kind, a, b}; };
@@ -392,10 +390,7 @@ CmdResult table_move_drag(Session& s, const jsonkit::Value& args) {
         table->props.float_->v_align.reset();
     }
     auto touch = [&]() -> core_base::Result<void, CmdError> {
-        for (const auto& p : table::paras_under(s.document, t.story, path)) {
-            SEVO_TRY(auto* para, s.document.para_mut(t.story, p));
-            para->touch();
-        }
+        SEVO_CHECK(table::mark_table_changed(s, t.story, path));
         table_resize::next_generation(s);
         return {};
     };
@@ -472,10 +467,7 @@ CmdResult table_fit_column(Session& s, const jsonkit::Value& args) {
         return sel_result(s);
     SEVO_TRY(Table * mt, s.document.table_mut(found->table->story, path));
     table_resize::set_grid(*mt, grid);
-    for (const auto& pth : table::paras_under(s.document, found->table->story, path)) {
-        SEVO_TRY(auto* para, s.document.para_mut(found->table->story, pth));
-        para->touch();
-    }
+    SEVO_CHECK(table::mark_table_changed(s, found->table->story, path));
     return sel_result(s);
 }
 

@@ -551,16 +551,17 @@ core_base::Result<void, CmdError> apply_row_widths(Table& t, const std::vector<f
 
 } // namespace
 
-static void shift_left_edge(Table& t, float delta) {
+bool shift_table(Table& t, float dx) {
     if (t.props.float_) {
         t.props.float_->h_align.reset();
-        t.props.float_->x = std::clamp(t.props.float_->x + delta, -1584.0f, 1584.0f);
-        return;
+        t.props.float_->x = std::clamp(t.props.float_->x + dx, -1584.0f, 1584.0f);
+        return true;
     }
-    if (t.props.align && *t.props.align != scribola_doc::props::Align::Left &&
-        *t.props.align != scribola_doc::props::Align::Justify)
-        return;
-    t.props.indent = std::clamp(t.props.indent.value_or(0) + delta, -1584.0f, 1584.0f);
+    using scribola_doc::props::Align;
+    if (t.props.align == Align::Center || t.props.align == Align::Right)
+        return false;
+    t.props.indent = std::clamp(t.props.indent.value_or(0) + dx, -1584.0f, 1584.0f);
+    return true;
 }
 
 } // namespace scribola_engine::cmd::table_resize
@@ -609,7 +610,7 @@ CmdResult table_resize_drag(Session& s, const jsonkit::Value& args) {
                 t->rows[row].props.height_rule = HeightRule::AtLeast;
         }
     if (plan.indent)
-        tr::shift_left_edge(*t, *plan.indent);
+        tr::shift_table(*t, *plan.indent);
     if (!plan.row_widths.empty())
         SEVO_CHECK(tr::apply_row_widths(*t, found->target.bounds, plan.row_widths));
     const scribola_doc::StoryRef story = found->table->story;
@@ -617,10 +618,7 @@ CmdResult table_resize_drag(Session& s, const jsonkit::Value& args) {
     const float wanted_left = found->target.bounds.empty() ? 0 : found->target.bounds.front() + plan.indent.value_or(0);
     // Every paragraph of the table takes a fresh stamp so that it is laid out anew.
     auto refresh = [&]() -> core_base::Result<void, CmdError> {
-        for (const auto& path : table::paras_under(s.document, story, tpath)) {
-            SEVO_TRY(auto* para, s.document.para_mut(story, path));
-            para->touch();
-        }
+        SEVO_CHECK(table::mark_table_changed(s, story, tpath));
         tr::next_generation(s);
         return {};
     };
@@ -640,7 +638,7 @@ CmdResult table_resize_drag(Session& s, const jsonkit::Value& args) {
     if (plan.indent)
         if (auto now = drawn(); now && !now->edges.empty() && std::fabs(now->edges.front() - wanted_left) > 0.05f) {
             SEVO_TRY(Table * mt, s.document.table_mut(story, tpath));
-            tr::shift_left_edge(*mt, wanted_left - now->edges.front());
+            tr::shift_table(*mt, wanted_left - now->edges.front());
             SEVO_CHECK(refresh());
         }
     // A row that came out taller than asked (its content, its margins) is asked

@@ -56,7 +56,7 @@ std::vector<ShapedGlyph> shape_run(const scribola_fonts::fontdb::FontFace& face,
 
 // The East Asian characters of the text that the face has no glyph for, in
 // text order.
-std::vector<char32_t> missing_east_asian_chars(std::string_view text,
+std::vector<char32_t> cjk_uncovered(std::string_view text,
                                                const scribola_fonts::fontdb::FontFace& face);
 
 // Offsets of slashes that may take a break before them: after white space

@@ -502,7 +502,7 @@ void underline_and_strike(PieceCtx& c, const LineGeom& g, const StyleRun& r,
     }
 }
 
-// One run of clusters [g0, g1) sharing a style run.
+// Whether the text holds a character that keeps its upright form in vertical text.
 bool holds_upright_char(std::string_view text) {
     for (std::size_t i = 0, len = 0; i < text.size(); i += std::max<std::size_t>(len, 1))
         if (is_upright_char(para::utf8::decode(text, i, len)))
@@ -528,6 +528,7 @@ void widen_for_fake_bold(scribola_doc::wordart::TextEffects& fx, float size, Rgb
         fx.outline = scribola_doc::wordart::TextOutline{*color, w, 0};
 }
 
+// One run of clusters [g0, g1) sharing a style run.
 void text_run(PieceCtx& c, const LineGeom& g, std::uint64_t g0, std::uint64_t g1) {
     const StyleRun& r = *c.run(c.lay.clusters[g0].style_run);
     const ResolvedChar& rc = *r.props;

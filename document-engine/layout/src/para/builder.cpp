@@ -318,7 +318,7 @@ void find_piece_fallbacks(ShapingPiece& s) {
                 s.thai_face = fontdb::FaceRef::of(f).get();
         }
     }
-    if (auto missing = missing_east_asian_chars(s.text, *s.main_face); !missing.empty()) {
+    if (auto missing = cjk_uncovered(s.text, *s.main_face); !missing.empty()) {
         auto& db = fontdb::init_system_db();
         if (auto f = db.fallback_for_run(missing, s.main_face->id, p.bold, p.italic))
             s.run_fallback = fontdb::FaceRef::of(f).get();

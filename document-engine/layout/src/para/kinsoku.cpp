@@ -85,11 +85,11 @@ void apply(std::string_view text, std::vector<uint64_t>& breaks, bool kinsoku, b
 
 namespace para {
 
-bool is_cjk_letter(char32_t c) {
+bool is_east_asian_letter(char32_t c) {
     return chars::is_east_asian(c) && alphanumeric(c) && !chars::is_hangul(c);
 }
 
-bool is_latin_letter(char32_t c) {
+bool is_western_letter(char32_t c) {
     bool alpha = (c < 0x80 && std::isalpha(int(c))) || u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC);
     return alpha && !chars::is_east_asian(c) && !chars::is_hangul(c);
 }
@@ -125,7 +125,7 @@ std::vector<uint64_t> slash_break_points(std::string_view text) {
     return out;
 }
 
-std::vector<char32_t> missing_east_asian_chars(std::string_view text,
+std::vector<char32_t> cjk_uncovered(std::string_view text,
                                                const scribola_fonts::fontdb::FontFace& face) {
     std::vector<char32_t> out;
     for (size_t i = 0; i < text.size();) {

@@ -50,8 +50,4 @@ inline void append(std::string& out, char32_t c) {
     core_base::text::utf8_append(out, c);
 }
 
-inline size_t encoded_len(char32_t c) {
-    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-}
-
 } // namespace scribola_layout::para::utf8
