@@ -3,6 +3,7 @@
 #include "sevo_app/ui/calls/calls.hpp"
 
 #include "sevo_app/ui/chat/menu.hpp"
+#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/style.hpp"
