@@ -262,6 +262,8 @@ bool same_rel_type(std::string_view a, std::string_view b) {
     return last(a) == last(b);
 }
 
+} // namespace
+
 // A content part whose relationship leads to an ink part of the package.
 bool names_ink_part(ReadCtx& ctx, const El* part, const Rels& rels) {
     auto id = part ? part->attr("r:id") : std::nullopt;
@@ -274,6 +276,8 @@ bool names_ink_part(ReadCtx& ctx, const El* part, const Rels& rels) {
     auto type = package::content_type_of(content_types(ctx), rel->target);
     return type && *type == "application/inkml+xml";
 }
+
+namespace {
 
 std::optional<InlineObject> read_ink(ReadCtx& ctx, const El& graphic, const El& data, const Rels& rels,
                                      std::string_view alt, Float f, float w, float h) {

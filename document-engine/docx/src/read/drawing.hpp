@@ -80,6 +80,8 @@ struct TreeXfrm {
 };
 void read_shape_tree(ReadCtx& ctx, std::uint32_t depth, const El& container, const Rels& rels, TreeXfrm t,
                      std::uint32_t nesting, std::vector<scribola_doc::para::GroupChild>& out);
+// Whether a "w14:contentPart" names an ink part of the package.
+bool names_ink_part(ReadCtx& ctx, const El* part, const Rels& rels);
 // The element's markup with every namespace it may use declared, and the
 // relationships it names; none when it cannot be kept whole.
 scribola_doc::Shared<scribola_doc::drawing::Embedded>

@@ -1023,6 +1023,17 @@ void write_drawing_object(WriteCtx& ctx, std::string& out, const InlineObject& o
             } else if (const auto* sh = c.obj.as<InlineObject::Shape>()) {
                 std::string mid = drawing_id_for(ctx, sh->extra.id);
                 write_shape(ctx, out, *sh, &mid, rels, depth, c.x, c.y);
+            } else if (const auto* ink = c.obj.as<InlineObject::Graphic>()) {
+                // Ink keeps its own markup, moved to where the member now stands.
+                const auto& items = ink->graphic->items;
+                const auto* shown = items.empty() ? nullptr
+                                                  : std::get_if<scribola_doc::graphic::ImageItem>(&items.front().item);
+                if (ink->graphic->kind == scribola_doc::graphic::GraphicKind::Ink && ink->graphic->source)
+                    if (auto el = embed::embedded_markup(ctx, *ink->graphic->source, rels, std::nullopt,
+                                                         shown && !shown->media.empty() ? &shown->media : nullptr)) {
+                        patch_kept_xfrm(*el, c.x, c.y, ink->w, ink->h, ink->float_);
+                        el->write_to(out);
+                    }
             }
         }
         if (canvas) {
