@@ -1255,6 +1255,7 @@ TEST(DrawingAlternates, InkAndChartexShowTheirFallbackAndGoBackWhole) {
     const auto* in = p.objects[1].as<InlineObject::Graphic>();
     ASSERT_TRUE(in && in->graphic && in->graphic->source);
     EXPECT_EQ(in->graphic->kind, scribola_doc::graphic::GraphicKind::Ink);
+    EXPECT_TRUE(scribola_docx::write::is_standalone_ink(in->graphic->source->xml));
     EXPECT_FLOAT_EQ(in->float_.rot, 90);
     ASSERT_EQ(in->graphic->items.size(), 1u);
     EXPECT_FALSE(std::get<scribola_doc::graphic::ImageItem>(in->graphic->items[0].item).media.empty());
@@ -1340,6 +1341,12 @@ TEST(DrawingAlternates, InkMembersOfAGroupKeepTheirMarkupAndPlace) {
     auto back = scribola_docx::read::read(*saved);
     ASSERT_TRUE(back);
     check(*back, "written and read back");
+
+    // Taken out of its group, member ink cannot stand as a drawing of its own.
+    EXPECT_FALSE(scribola_docx::write::is_standalone_ink(ink_of(g->children[1].obj)->graphic->source->xml));
+    EXPECT_FALSE(scribola_docx::write::is_standalone_ink(ink_of(g->children[0].obj)->graphic->source->xml));
+    std::string alone = document_part(doc_of({g->children[0].obj}));
+    EXPECT_EQ(alone.find("contentPart"), std::string::npos) << alone;
 }
 
 TEST(DrawingWriterMarkup, TightWrapFollowsTheShapeAndEffectsWidenTheExtent) {
