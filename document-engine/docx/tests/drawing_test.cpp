@@ -688,8 +688,8 @@ TEST(DrawingRoundTrip, TextBoxesGroupsAndKeptCharts) {
     auto again = scribola_docx::read::read(*scribola_docx::write::write_as(d, scribola_docx::Flavor::Document));
     ASSERT_TRUE(again);
     const auto& q = *again->body.front()->para();
-    // The chart's own part travels with the kept parts, which this save does
-    // not write; its frame comes back all the same.
+    // The chart's own part goes into the package with its frame.
+    EXPECT_EQ(part_of(parts, "word/charts/chart1.xml"), chart_xml);
     ASSERT_EQ(q.objects.size(), 3u);
     EXPECT_TRUE(q.objects[2].is<InlineObject::Graphic>());
     const auto* s2 = q.objects[0].as<InlineObject::Shape>();
