@@ -463,21 +463,12 @@ std::optional<InlineObject> read_content_part(ReadCtx& ctx, const El& part, cons
                 if (const auto* im = shown->as<InlineObject::Image>())
                     media = im->media;
     }
-    scribola_doc::drawing::Graphic g;
-    g.kind = scribola_doc::graphic::GraphicKind::Ink;
-    g.items.push_back({scribola_doc::graphic::ImageItem{{0, 0, w, h}, std::move(media)}});
-    g.source = std::move(kept);
-    g.w = w;
-    g.h = h;
-    InlineObject::Graphic obj;
-    obj.w = w;
-    obj.h = h;
+    Float f;
     Spin s = read_xfrm(part.child("w14:xfrm"));
-    obj.float_.rot = s.rot;
-    obj.float_.flip_h = s.flip_h;
-    obj.float_.flip_v = s.flip_v;
-    obj.graphic = std::move(g);
-    return InlineObject(std::move(obj));
+    f.rot = s.rot;
+    f.flip_h = s.flip_h;
+    f.flip_v = s.flip_v;
+    return ink_object(std::move(kept), std::move(media), std::move(f), w, h);
 }
 
 } // namespace
