@@ -688,8 +688,8 @@ TEST(DrawingRoundTrip, TextBoxesGroupsAndKeptCharts) {
     auto again = scribola_docx::read::read(*scribola_docx::write::write_as(d, scribola_docx::Flavor::Document));
     ASSERT_TRUE(again);
     const auto& q = *again->body.front()->para();
-    // The chart's own part travels with the kept parts, which this save does
-    // not write; its frame comes back all the same.
+    // The chart's own part goes into the package with its frame.
+    EXPECT_EQ(part_of(parts, "word/charts/chart1.xml"), chart_xml);
     ASSERT_EQ(q.objects.size(), 3u);
     EXPECT_TRUE(q.objects[2].is<InlineObject::Graphic>());
     const auto* s2 = q.objects[0].as<InlineObject::Shape>();
@@ -1255,6 +1255,7 @@ TEST(DrawingAlternates, InkAndChartexShowTheirFallbackAndGoBackWhole) {
     const auto* in = p.objects[1].as<InlineObject::Graphic>();
     ASSERT_TRUE(in && in->graphic && in->graphic->source);
     EXPECT_EQ(in->graphic->kind, scribola_doc::graphic::GraphicKind::Ink);
+    EXPECT_TRUE(scribola_docx::write::is_standalone_ink(in->graphic->source->xml));
     EXPECT_FLOAT_EQ(in->float_.rot, 90);
     ASSERT_EQ(in->graphic->items.size(), 1u);
     EXPECT_FALSE(std::get<scribola_doc::graphic::ImageItem>(in->graphic->items[0].item).media.empty());
@@ -1268,6 +1269,84 @@ TEST(DrawingAlternates, InkAndChartexShowTheirFallbackAndGoBackWhole) {
     auto parts = scribola_docx::write::assemble_parts(d, scribola_docx::Flavor::Document);
     EXPECT_EQ(part_of(parts, "word/ink/ink1.xml"), "<ink xmlns=\"http://www.w3.org/2003/InkML\"/>");
     EXPECT_EQ(part_of(parts, "word/charts/chartEx1.xml"), "<cx:chartSpace xmlns:cx=\"u\"/>");
+}
+
+TEST(DrawingAlternates, InkMembersOfAGroupKeepTheirMarkupAndPlace) {
+    // Two ink members: one in alternate content with a picture fallback, one
+    // bare; a third names no ink part and is left out.
+    const std::string xfrm = "<w14:xfrm flipH=\"1\"><a:off x=\"1270000\" y=\"0\"/><a:ext cx=\"635000\" "
+                             "cy=\"635000\"/></w14:xfrm>";
+    const std::string group =
+        "<w:r><w:drawing><wp:inline><wp:extent cx=\"2540000\" cy=\"1270000\"/><wp:docPr id=\"3\" name=\"g\"/>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\">"
+        "<wpg:wgp><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2540000\" cy=\"1270000\"/>"
+        "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"2540000\" cy=\"1270000\"/></a:xfrm></wpg:grpSpPr>"
+        "<mc:AlternateContent><mc:Choice Requires=\"wpi\"><w14:contentPart r:id=\"rId11\">"
+        "<w14:nvContentPartPr><w14:cNvPr id=\"5\" name=\"Ink 5\" descr=\"Signature\"/></w14:nvContentPartPr>" +
+        xfrm +
+        "</w14:contentPart></mc:Choice><mc:Fallback><pic:pic><pic:nvPicPr><pic:cNvPr id=\"6\" name=\"p\"/>"
+        "<pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rId7\"/></pic:blipFill><pic:spPr><a:xfrm>"
+        "<a:off x=\"1270000\" y=\"0\"/><a:ext cx=\"635000\" cy=\"635000\"/></a:xfrm></pic:spPr></pic:pic>"
+        "</mc:Fallback></mc:AlternateContent>"
+        "<w14:contentPart r:id=\"rId11\"><w14:xfrm><a:off x=\"0\" y=\"635000\"/><a:ext cx=\"254000\" "
+        "cy=\"254000\"/></w14:xfrm></w14:contentPart>"
+        "<w14:contentPart r:id=\"rId7\"/></wpg:wgp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    const std::string types =
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"xml\" "
+        "ContentType=\"application/xml\"/><Override PartName=\"/word/ink/ink1.xml\" "
+        "ContentType=\"application/inkml+xml\"/></Types>";
+    auto ink_of = [](const InlineObject& o) { return o.as<InlineObject::Graphic>(); };
+    auto check = [&](const Document& d, const char* when) {
+        const auto* g = first_object(d) ? first_object(d)->as<InlineObject::Group>() : nullptr;
+        ASSERT_TRUE(g) << when;
+        ASSERT_EQ(g->children.size(), 2u) << when;
+        const auto* a = ink_of(g->children[0].obj);
+        ASSERT_TRUE(a && a->graphic && a->graphic->source) << when;
+        EXPECT_EQ(a->graphic->kind, scribola_doc::graphic::GraphicKind::Ink);
+        EXPECT_FLOAT_EQ(g->children[0].x, 100) << when;
+        EXPECT_FLOAT_EQ(a->w, 50) << when;
+        EXPECT_TRUE(a->float_.flip_h) << when;
+        EXPECT_TRUE(a->graphic->source->xml.starts_with("<mc:AlternateContent ")) << "both branches are kept";
+        ASSERT_EQ(a->graphic->items.size(), 1u);
+        EXPECT_TRUE(d.media.count(std::get<scribola_doc::graphic::ImageItem>(a->graphic->items[0].item).media))
+            << "the fallback picture shows the ink";
+        const auto* b = ink_of(g->children[1].obj);
+        ASSERT_TRUE(b && b->graphic && b->graphic->source) << when;
+        EXPECT_FLOAT_EQ(g->children[1].y, 50) << when;
+        EXPECT_FLOAT_EQ(b->h, 20) << when;
+        EXPECT_TRUE(b->graphic->source->xml.starts_with("<w14:contentPart ")) << when;
+    };
+    Document d = read_doc(group, {{"rId11", "customXml", "ink/ink1.xml"}},
+                          {{"word/ink/ink1.xml", "<ink xmlns=\"http://www.w3.org/2003/InkML\"/>"},
+                           {"[Content_Types].xml", types}});
+    check(d, "read");
+    const auto* g = first_object(d)->as<InlineObject::Group>();
+    ASSERT_TRUE(g && g->children.size() == 2u);
+    EXPECT_EQ(ink_of(g->children[0].obj)->alt, "Signature");
+
+    // Moved in the editor, the member is written where it now stands.
+    Document moved = d;
+    auto& para = *moved.body[0].make_mut().para();
+    auto& mg = *para.objects.front().as<InlineObject::Group>();
+    mg.children[1].x = 30;
+    std::string xml = document_part(moved);
+    EXPECT_NE(xml.find("<wpg:wgp>"), std::string::npos) << xml;
+    EXPECT_EQ(count(xml, "<w14:contentPart "), 2u) << xml;
+    EXPECT_NE(xml.find("<mc:Fallback><pic:pic>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<a:off x=\"381000\" y=\"635000\"/>"), std::string::npos) << xml;
+    auto parts = scribola_docx::write::assemble_parts(d, scribola_docx::Flavor::Document);
+    EXPECT_FALSE(part_of(parts, "word/ink/ink1.xml").empty()) << "the ink part goes with its member";
+    auto saved = scribola_docx::write::write_as(d, scribola_docx::Flavor::Document);
+    ASSERT_TRUE(saved);
+    auto back = scribola_docx::read::read(*saved);
+    ASSERT_TRUE(back);
+    check(*back, "written and read back");
+
+    // Taken out of its group, member ink cannot stand as a drawing of its own.
+    EXPECT_FALSE(scribola_docx::write::is_standalone_ink(ink_of(g->children[1].obj)->graphic->source->xml));
+    EXPECT_FALSE(scribola_docx::write::is_standalone_ink(ink_of(g->children[0].obj)->graphic->source->xml));
+    std::string alone = document_part(doc_of({g->children[0].obj}));
+    EXPECT_EQ(alone.find("contentPart"), std::string::npos) << alone;
 }
 
 TEST(DrawingWriterMarkup, TightWrapFollowsTheShapeAndEffectsWidenTheExtent) {

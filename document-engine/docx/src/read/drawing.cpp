@@ -262,6 +262,24 @@ bool same_rel_type(std::string_view a, std::string_view b) {
     return last(a) == last(b);
 }
 
+} // namespace
+
+InlineObject ink_object(scribola_doc::Shared<scribola_doc::drawing::Embedded> kept, std::string media, Float f,
+                        float w, float h) {
+    scribola_doc::drawing::Graphic g;
+    g.kind = scribola_doc::graphic::GraphicKind::Ink;
+    g.items.push_back({scribola_doc::graphic::ImageItem{{0, 0, w, h}, std::move(media)}});
+    g.source = std::move(kept);
+    g.w = w;
+    g.h = h;
+    InlineObject::Graphic obj;
+    obj.w = w;
+    obj.h = h;
+    obj.float_ = std::move(f);
+    obj.graphic = std::move(g);
+    return InlineObject(std::move(obj));
+}
+
 // A content part whose relationship leads to an ink part of the package.
 bool names_ink_part(ReadCtx& ctx, const El* part, const Rels& rels) {
     auto id = part ? part->attr("r:id") : std::nullopt;
@@ -274,6 +292,8 @@ bool names_ink_part(ReadCtx& ctx, const El* part, const Rels& rels) {
     auto type = package::content_type_of(content_types(ctx), rel->target);
     return type && *type == "application/inkml+xml";
 }
+
+namespace {
 
 std::optional<InlineObject> read_ink(ReadCtx& ctx, const El& graphic, const El& data, const Rels& rels,
                                      std::string_view alt, Float f, float w, float h) {
@@ -288,19 +308,9 @@ std::optional<InlineObject> read_ink(ReadCtx& ctx, const El& graphic, const El& 
     f.flip_h = s.flip_h;
     f.flip_v = s.flip_v;
     net_effect_of_rotation(f, w, h);
-    scribola_doc::drawing::Graphic g;
-    g.kind = scribola_doc::graphic::GraphicKind::Ink;
-    g.items.push_back({scribola_doc::graphic::ImageItem{{0, 0, w, h}, {}}});
-    g.source = std::move(kept);
-    g.w = w;
-    g.h = h;
-    InlineObject::Graphic obj;
-    obj.w = w;
-    obj.h = h;
-    obj.alt = std::string(alt);
-    obj.float_ = std::move(f);
-    obj.graphic = std::move(g);
-    return InlineObject(std::move(obj));
+    auto obj = ink_object(std::move(kept), {}, std::move(f), w, h);
+    obj.as<InlineObject::Graphic>()->alt = std::string(alt);
+    return obj;
 }
 
 std::string part_number(std::string_view path) {

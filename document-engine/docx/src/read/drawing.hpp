@@ -80,6 +80,12 @@ struct TreeXfrm {
 };
 void read_shape_tree(ReadCtx& ctx, std::uint32_t depth, const El& container, const Rels& rels, TreeXfrm t,
                      std::uint32_t nesting, std::vector<scribola_doc::para::GroupChild>& out);
+// An ink drawing keeping its markup, shown as the picture of that media key
+// (none when empty).
+InlineObject ink_object(scribola_doc::Shared<scribola_doc::drawing::Embedded> kept, std::string media,
+                        scribola_doc::para::Float f, float w, float h);
+// Whether a "w14:contentPart" names an ink part of the package.
+bool names_ink_part(ReadCtx& ctx, const El* part, const Rels& rels);
 // The element's markup with every namespace it may use declared, and the
 // relationships it names; none when it cannot be kept whole.
 scribola_doc::Shared<scribola_doc::drawing::Embedded>

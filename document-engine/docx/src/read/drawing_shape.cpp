@@ -436,6 +436,41 @@ void apply_cnv_pr(const El* cnv, Float& f) {
                     }
 }
 
+// An ink member of a group or canvas: a drawing of the ink kind keeping the
+// content part's markup, or, inside alternate content with a fallback, the
+// whole block (both branches), shown as the fallback's picture.
+std::optional<InlineObject> read_content_part(ReadCtx& ctx, const El& part, const El* block, const Rels& rels,
+                                              float w, float h) {
+    if (!names_ink_part(ctx, &part, rels))
+        return std::nullopt;
+    auto kept = capture_embedded(ctx, part, rels);
+    if (!kept)
+        return std::nullopt;
+    std::string media;
+    const El* choice = block ? choose_alternate(*block) : nullptr;
+    const El* fallback = block ? block->child("mc:Fallback") : nullptr;
+    if (choice && choice->name == "mc:Choice" && fallback) {
+        El both("mc:AlternateContent");
+        both.attrs = block->attrs;
+        both.children.emplace_back(El(*choice));
+        both.children.emplace_back(El(*fallback));
+        auto whole = capture_embedded(ctx, both, rels);
+        if (!whole)
+            return std::nullopt;
+        kept = std::move(whole);
+        if (const El* pic = fallback->child("pic:pic"))
+            if (auto shown = read_picture(ctx, *pic, rels, {}, Float{}, w, h))
+                if (const auto* im = shown->as<InlineObject::Image>())
+                    media = im->media;
+    }
+    Float f;
+    Spin s = read_xfrm(part.child("w14:xfrm"));
+    f.rot = s.rot;
+    f.flip_h = s.flip_h;
+    f.flip_v = s.flip_v;
+    return ink_object(std::move(kept), std::move(media), std::move(f), w, h);
+}
+
 } // namespace
 
 InlineObject::Shape read_shape(ReadCtx& ctx, std::uint32_t depth, const El& wsp, const Rels& rels, Float placement,
@@ -507,6 +542,21 @@ InlineObject::Shape read_shape(ReadCtx& ctx, std::uint32_t depth, const El& wsp,
 
 void read_shape_tree(ReadCtx& ctx, std::uint32_t depth, const El& container, const Rels& rels, TreeXfrm t,
                      std::uint32_t nesting, std::vector<GroupChild>& out) {
+    // An ink content part, placed by its own transform and named by the
+    // properties inside it.
+    auto add_ink = [&](const El& part, const El* block) {
+        Placed p = place(t, read_group_xfrm(&part));
+        auto ink = read_content_part(ctx, part, block, rels, p.w, p.h);
+        if (!ink)
+            return false;
+        auto& g = *ink->as<InlineObject::Graphic>();
+        if (const El* nv = part.child("w14:nvContentPartPr"))
+            apply_cnv_pr(nv->child("w14:cNvPr"), g.float_);
+        g.alt = g.float_.alt.text;
+        g.float_.alt.text.clear();
+        out.push_back(GroupChild{p.x, p.y, std::move(*ink)});
+        return true;
+    };
     for (const El* child : container.elements()) {
         if (out.size() >= MAX_MEMBERS)
             return;
@@ -517,16 +567,22 @@ void read_shape_tree(ReadCtx& ctx, std::uint32_t depth, const El& container, con
             if (kids.empty())
                 continue;
             member = kids.front();
-            // Ink members keep no picture of their own here; their fallback stands in.
-            if (member->name == "w14:contentPart")
-                if (const El* fb = child->child("mc:Fallback")) {
-                    auto fk = fb->elements();
-                    if (fk.empty())
-                        continue;
-                    member = fk.front();
-                }
+            if (member->name == "w14:contentPart" && branch->name == "mc:Choice") {
+                if (add_ink(*member, child))
+                    continue;
+                // Unreadable ink: its fallback stands in.
+                const El* fb = child->child("mc:Fallback");
+                auto fk = fb ? fb->elements() : std::vector<const El*>{};
+                if (fk.empty())
+                    continue;
+                member = fk.front();
+            }
         }
         const std::string_view n = member->name;
+        if (n == "w14:contentPart") {
+            add_ink(*member, nullptr);
+            continue;
+        }
         if (n == "wpg:grpSp" || n == "wpg:wgp") {
             if (nesting + 1 >= MAX_GROUP_NESTING)
                 continue;

@@ -472,6 +472,10 @@ void write_graphic(WriteCtx& ctx, std::string& out, const InlineObject::Graphic&
         el = smart_art_element(ctx, scribola_doc::smart_art::sanitized(*g.graphic->smart_art), rels, g.graphic->w,
                                g.graphic->h);
     else if (g.graphic->source && !g.graphic->chart) {
+        if (kind == GraphicKind::Ink && !is_standalone_ink(g.graphic->source->xml)) {
+            SEVO_WARN(DRAW_LOG, "docx: group-member ink outside its group can't be written; it is left out");
+            return;
+        }
         if (is_graphic_markup(g.graphic->source->xml))
             el = kept_element(ctx, *g.graphic->source, rels);
     }
@@ -921,6 +925,19 @@ bool is_graphic_markup(std::string_view markup) {
     return drawing && drawing->find("a:graphic");
 }
 
+bool is_standalone_ink(std::string_view markup) {
+    auto root = xml::parse(markup);
+    if (!root)
+        return false;
+    if (root->name == "w14:contentPart")
+        return false;
+    if (root->name != "mc:AlternateContent")
+        return true;
+    const xml::El* choice = root->child("mc:Choice");
+    auto kids = choice ? choice->elements() : std::vector<const xml::El*>{};
+    return kids.empty() || kids.front()->name != "w14:contentPart";
+}
+
 void patch_kept_xfrm(xml::El& el, float x, float y, float w, float h, const Float& f, std::size_t depth) {
     if (depth > 256)
         return;
@@ -1023,6 +1040,19 @@ void write_drawing_object(WriteCtx& ctx, std::string& out, const InlineObject& o
             } else if (const auto* sh = c.obj.as<InlineObject::Shape>()) {
                 std::string mid = drawing_id_for(ctx, sh->extra.id);
                 write_shape(ctx, out, *sh, &mid, rels, depth, c.x, c.y);
+            } else if (const auto* ink = c.obj.as<InlineObject::Graphic>()) {
+                // Ink keeps its own markup, moved to where the member now stands.
+                const auto* items = ink->graphic ? &ink->graphic->items : nullptr;
+                const auto* shown = !items || items->empty()
+                                        ? nullptr
+                                        : std::get_if<scribola_doc::graphic::ImageItem>(&items->front().item);
+                if (ink->graphic && ink->graphic->kind == scribola_doc::graphic::GraphicKind::Ink &&
+                    ink->graphic->source)
+                    if (auto el = embed::embedded_markup(ctx, *ink->graphic->source, rels, std::nullopt,
+                                                         shown && !shown->media.empty() ? &shown->media : nullptr)) {
+                        patch_kept_xfrm(*el, c.x, c.y, ink->w, ink->h, ink->float_);
+                        el->write_to(out);
+                    }
             }
         }
         if (canvas) {

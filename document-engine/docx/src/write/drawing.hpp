@@ -54,6 +54,9 @@ void write_picture(WriteCtx& ctx, std::string& out, const scribola_doc::InlineOb
 void write_shape(WriteCtx& ctx, std::string& out, const scribola_doc::InlineObject::Shape& s,
                  const std::string* member_id, PartRels& rels, std::size_t depth, float x, float y);
 bool is_graphic_markup(std::string_view markup);
+// Whether kept ink markup stands as a drawing of its own; a group member's
+// content part does not.
+bool is_standalone_ink(std::string_view markup);
 // Every transform of the tree set to the member's box, turn and flips.
 void patch_kept_xfrm(xml::El& el, float x, float y, float w, float h, const scribola_doc::para::Float& f,
                      std::size_t depth = 0);
