@@ -362,7 +362,6 @@ TEST(HomeActions, ConversationsMessagesAndFind) {
     EXPECT_EQ(doc->item, "it-1");
     EXPECT_FALSE(doc->version);
     EXPECT_EQ(only<R::OpenFile>(o.run([](Sevo& s, auto&) { home::open_attachment(s, 44, "a.pdf"); }))->file, 44);
-    EXPECT_EQ(only<R::DownloadFile>(o.run([](Sevo& s, auto&) { home::get_attachment(s, 44, "a.pdf"); }))->file, 44);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // posted in chats).
 #include "blocks.hpp"
 
+#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
 
 #include <gui/any_element.hpp>
@@ -37,7 +38,7 @@ gui::AnyElement recent_body(Sevo& sv, gui::Context<Sevo>& cx) {
             Item open = named_link(gui::ElementId("recent-open", n), Icon::File, 0x616061, r.name);
             open.on_click(on_sevo(weak, [drive, id = r.id, name = r.name](Sevo& x, gui::Window&,
                                                                           gui::App&) {
-                x.queue(net::Request::DownloadItem{drive, id, std::nullopt, name});
+                home::open_hit_doc(x, drive, id, name);
             }));
             Item place = style::clickable_b(gui::ElementId("recent-place", n));
             place.pointing();

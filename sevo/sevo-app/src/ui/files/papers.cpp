@@ -145,7 +145,7 @@ gui::AnyElement paper_row(const Sevo& sv, const net::Filed& f, const gui::WeakEn
                 tool_button(gui::ElementId("paper-get", f.file), Icon::Download, "Stáhnout")
                     .on_click(on_sevo(weak, [file = f.file, name = f.name](Sevo& x, gui::Window&,
                                                                           gui::App&) {
-                        x.queue(net::Request::OpenFile{file, name});
+                        home::open_attachment(x, file, name);
                     }))))
             .child(gui::AnyElement(file_link_button(f.file, weak)));
     std::vector<gui::AnyElement> cells;

@@ -3,7 +3,6 @@
 
 #include "core_clients/utf8.hpp"
 #include "core_kit/theme.hpp"
-#include "richtext/editor.hpp"
 #include "sevo_app/input/field.hpp"
 #include "sevo_app/ui/files/files.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
@@ -76,14 +75,6 @@ void browse_domain(Sevo& s, std::int64_t domain) {
 } // namespace sevo_app::ui::home
 
 namespace sevo_app::ui::home {
-
-namespace {
-
-when::Zone user_zone(const Sevo& s) {
-    return when::Zone{true, s.local.utc_offset};
-}
-
-} // namespace
 
 void pick_or_direct(Sevo& s, std::int64_t domain, std::int64_t person, const std::string& name) {
     if (s.view_state.group_picks && s.view_state.group_picks->first == domain) {
@@ -210,7 +201,7 @@ void set_status_note(Sevo& s, std::string note, std::optional<std::int64_t> unti
 
 void save_status_note(Sevo& s, std::int64_t now, gui::App& app) {
     set_status_note(s, std::string(core_clients::trim_space(s.field_text(FieldId::StatusNote, app))),
-                    note_end(s.home.note_expiry, now, user_zone(s)));
+                    note_end(s.home.note_expiry, now, meeting::zone_of(s)));
 }
 
 void clear_status_note(Sevo& s) {
@@ -245,7 +236,7 @@ void calendar_today(Sevo& s, std::int64_t now) {
     s.local.calendar_time = now;
     // From the day's true midnight, so that the clock's own time counts on
     // a day the offset changes.
-    const float minutes = float(now - when::to_timestamp(user_zone(s), now, 0)) / 60.0f;
+    const float minutes = float(now - when::to_timestamp(meeting::zone_of(s), now, 0)) / 60.0f;
     const float scale = float(meeting::time_scale(s));
     const float zoom = float(style::scale);
     const float offset = zoom * std::max(minutes * (30.0f / scale) - 120.0f, 0.0f) / -100.0f;
@@ -273,7 +264,7 @@ void move_entry_by(Sevo& s, std::int64_t entry, std::int64_t start, std::int64_t
 }
 
 void move_entry_to_tomorrow(Sevo& s, std::int64_t entry, std::int64_t start) {
-    s.save_meeting(entry, when::same_time_days_on(user_zone(s), start, 1));
+    s.save_meeting(entry, when::same_time_days_on(meeting::zone_of(s), start, 1));
 }
 
 void filter_calls(Sevo& s, std::optional<std::string> filter) {
@@ -354,10 +345,6 @@ void open_hit_doc(Sevo& s, const net::DrivePlace& place, const std::string& item
 
 void open_attachment(Sevo& s, std::int64_t file, const std::string& name) {
     s.queue(net::Request::OpenFile{file, name});
-}
-
-void get_attachment(Sevo& s, std::int64_t file, const std::string& name) {
-    s.queue(net::Request::DownloadFile{file, name});
 }
 
 } // namespace sevo_app::ui::home

@@ -163,9 +163,7 @@ void Sevo::step_row(int step, gui::Window* window) {
 }
 
 void Sevo::open_thread(std::int64_t id, gui::Window* window) {
-    save_draft(*app_);
-    nav.scroll_mark.reset();
-    queue(net::Request::LoadThread{id});
+    load_thread(id);
     if (window)
         window->focus(composer_focus(ComposerSlot::Conversation, *app_));
 }

@@ -14,7 +14,10 @@ namespace sevo_app::ui::chat {
 
 kit::Button action_pill(gui::ElementId id, std::string tooltip) {
     kit::Button b{std::move(id)};
-    b.ghost().size(kit::ButtonSize::Small).tooltip(std::move(tooltip));
+    b.ghost().size(kit::ButtonSize::Small);
+    // A quick reaction's pill shows its emoji and needs no tooltip.
+    if (!tooltip.empty())
+        b.tooltip(std::move(tooltip));
     b.overrides().radius = style::s(999);
     return b;
 }

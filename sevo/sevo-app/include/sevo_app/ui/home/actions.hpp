@@ -4,6 +4,7 @@
 // search views. Each runs on the main entity inside an update: it changes
 // the entity's state and queues requests; the caller asks for the render.
 // The views keep a weak handle to the entity and call these on a click.
+#include "sevo_app/net/lists.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 
 #include <cstdint>
@@ -115,8 +116,7 @@ void close_find_bar(Sevo& s, gui::App& app);
 // "hit-doc", "recent-open": the drive item downloaded, its current version.
 void open_hit_doc(Sevo& s, const net::DrivePlace& place, const std::string& item,
                   const std::string& name);
-// An attachment of a message (a hit or a paper): opened, or saved ("paper-get").
+// A message's attachment ("paper-get") downloaded; the system opens it.
 void open_attachment(Sevo& s, std::int64_t file, const std::string& name);
-void get_attachment(Sevo& s, std::int64_t file, const std::string& name);
 
 } // namespace sevo_app::ui::home

@@ -11,8 +11,8 @@
 #include <string_view>
 
 namespace sevo_app::ui::chat {
-// The pill's look and tooltip with no icon; the caller adds the content
-// and the click.
+// The pill's look and tooltip (none for an empty text) with no icon; the
+// caller adds the content and the click.
 kit::Button action_pill(gui::ElementId id, std::string tooltip);
 } // namespace sevo_app::ui::chat
 
