@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <ctime>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace core_base::files {
@@ -186,12 +184,36 @@ std::optional<std::filesystem::path> cache_folder() {
 }
 
 std::optional<std::string> read_whole(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
+    // Sized from the file once, so a large file is read straight into its
+    // text without the copies of a growing buffer; one spare byte sees the
+    // end without a second read into a grown buffer, and a file that grows
+    // meanwhile is still read to its end.
+    struct stat st {};
+    const std::size_t guess =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+    std::string text(guess > 0 ? guess + 1 : 4096, '\0');
+    std::size_t have = 0;
+    for (;;) {
+        if (have == text.size())
+            text.resize(text.size() * 2);
+        const ssize_t n = ::read(fd, text.data() + have, text.size() - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        have += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    text.resize(have);
+    if (text.capacity() > have + 4096)
+        text.shrink_to_fit();
     return text;
 }
 

@@ -1,11 +1,13 @@
 #include "core_telemetry/diagnostics.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -37,38 +39,75 @@ IoError os_error(int err) {
     return {ec, ec.message()};
 }
 
-std::optional<std::string> read_bytes(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::string out;
-    char buf[64 * 1024];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
+class File {
+public:
+    explicit File(int fd) : fd(fd) {}
+    ~File() {
+        if (fd >= 0)
             ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        out.append(buf, static_cast<std::size_t>(n));
     }
-    ::close(fd);
-    return out;
-}
+    int fd;
+};
 
 // Each line scrubbed and ended by one line feed; "\r\n" counts as a line
 // end, and a last line without a line feed gains one.
-std::string scrubbed_lines(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+void scrub_lines_into(std::string& out, std::string_view text) {
     journal::each_line(text, [&](std::string_view row) {
         line::scrub_into(out, row);
         out += '\n';
     });
+}
+
+std::string scrubbed_lines(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    scrub_lines_into(out, text);
     return out;
+}
+
+// A day file's lines scrubbed into `out`, which is emptied first and keeps
+// its room from the file before: a day file is tens of megabytes, and a
+// fresh buffer for each is paid again in page faults. The file is read in
+// pieces that end at a line end, so no second copy of it is held, and a line
+// feed never splits a UTF-8 sequence. A file that cannot be read or is not
+// UTF-8 leaves `out` empty.
+void scrub_day_file(const std::filesystem::path& path, std::string& out) {
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    File file(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        out.reserve(static_cast<std::size_t>(st.st_size) + 4096);
+    std::string piece(1 << 20, '\0');
+    std::size_t have = 0; // bytes in `piece`, the last of them an unended line
+    for (;;) {
+        if (have == piece.size())
+            piece.resize(piece.size() * 2); // one line longer than the piece
+        const ssize_t n = ::read(fd, piece.data() + have, piece.size() - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            out.clear();
+            return;
+        }
+        const bool at_end = n == 0;
+        have += static_cast<std::size_t>(n);
+        const std::string_view filled(piece.data(), have);
+        const std::size_t last_feed = filled.rfind('\n');
+        const std::size_t ended = at_end ? have : last_feed == std::string_view::npos ? 0 : last_feed + 1;
+        const std::string_view lines = filled.substr(0, ended);
+        if (!core_base::text::utf8_valid(lines)) {
+            out.clear();
+            return;
+        }
+        scrub_lines_into(out, lines);
+        if (at_end)
+            return;
+        std::memmove(piece.data(), piece.data() + ended, have - ended);
+        have -= ended;
+    }
 }
 
 std::string build_json(const core_base::build::Build& b, Clock::time_point now) {
@@ -98,16 +137,6 @@ std::string settings_entry(std::string_view bytes) {
         return jsonkit::to_string_pretty(redact(std::move(value).value()));
     return scrubbed_lines(core_base::text::utf8_lossy(bytes));
 }
-
-class File {
-public:
-    explicit File(int fd) : fd(fd) {}
-    ~File() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    int fd;
-};
 
 } // namespace
 
@@ -174,27 +203,28 @@ core_base::Result<std::filesystem::path, IoError> collect(const Bundle& bundle) 
     }
     // Each day file is read, scrubbed and compressed on a thread of its own,
     // then written in order: the caller waits for the whole archive either
-    // way, only less long. At most four at once, each holding its file's
-    // text twice while it is scrubbed.
-    auto prepare = [](DayEntry& e) {
-        auto bytes = read_bytes(e.path);
-        std::string text =
-            bytes && core_base::text::utf8_valid(*bytes) ? std::move(*bytes) : std::string();
-        e.packed = core_zip::Writer::pack(scrubbed_lines(text));
+    // way, only less long. At most four at once, each lane holding one
+    // file's scrubbed text, in a buffer it keeps for its next file.
+    auto prepare = [](DayEntry& e, std::string& text) {
+        scrub_day_file(e.path, text);
+        e.packed = core_zip::Writer::pack(text);
     };
-    const std::size_t lanes = std::clamp<std::size_t>(core_base::thread::usable_cores(), 1, 4);
+    const std::size_t lanes =
+        std::min(std::clamp<std::size_t>(core_base::thread::usable_cores(), 1, 4), std::max<std::size_t>(entries.size(), 1));
+    std::vector<std::string> lane_text(lanes);
     for (std::size_t first = 0; first < entries.size(); first += lanes) {
         std::vector<std::thread> running;
         const std::size_t last = std::min(entries.size(), first + lanes);
         for (std::size_t i = first + 1; i < last; ++i) {
-            auto started = core_base::thread::try_spawn("core-diagnostics",
-                                                        [&prepare, &e = entries[i]] { prepare(e); });
+            auto started = core_base::thread::try_spawn(
+                    "core-diagnostics",
+                    [&prepare, &e = entries[i], &text = lane_text[i - first]] { prepare(e, text); });
             if (started)
                 running.push_back(std::move(*started));
             else
-                prepare(entries[i]);
+                prepare(entries[i], lane_text[i - first]);
         }
-        prepare(entries[first]);
+        prepare(entries[first], lane_text[0]);
         for (auto& t : running)
             t.join();
     }
@@ -202,7 +232,7 @@ core_base::Result<std::filesystem::path, IoError> collect(const Bundle& bundle) 
         SEVO_CHECK(archived(zip.add_packed(e.name, std::move(e.packed))));
 
     for (const auto& [name, file_path] : bundle.settings) {
-        auto bytes = read_bytes(file_path);
+        auto bytes = core_base::files::read_whole(file_path);
         if (!bytes)
             continue;
         SEVO_CHECK(archived(zip.add(entry_name(name), settings_entry(*bytes))));

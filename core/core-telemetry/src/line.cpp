@@ -1,6 +1,7 @@
 #include "core_telemetry/line.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,9 +29,18 @@ bool same_lower(std::string_view s, std::string_view lower_word) {
     return true;
 }
 
+// Every journal line is scanned a character at a time: a table answers in
+// one load.
+constexpr auto WORD_CHARS = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
+    return t;
+}();
+
 bool word_char(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-';
+    return WORD_CHARS[static_cast<unsigned char>(c)];
 }
 
 bool bearer_delimiter(char c) {
@@ -51,6 +61,8 @@ template <class Delim> std::size_t value_end(std::string_view s, std::size_t fro
 // A prefix of 1 to 16 lower-case letters or digits, "_", then at least 40
 // more word characters.
 bool long_token(std::string_view word) {
+    if (word.size() < 42)
+        return false;
     std::size_t u = word.find('_');
     if (u == std::string_view::npos || u < 1 || u > 16)
         return false;

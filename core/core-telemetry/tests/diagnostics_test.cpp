@@ -72,6 +72,20 @@ TEST(Diagnostics, ArchiveHoldsBuildDaysAndSettings) {
     support::write_file(logs / day_name(-7), "too old\n");
     support::write_file(logs / day_name(2), "tomorrow's\n");
     support::write_file(logs / day_name(-1), "bad \xff utf-8\n");
+    // Day files of megabytes are read in pieces: lines that cross a piece's
+    // end, one line longer than a piece, and a bad byte megabytes in.
+    std::string big, big_scrubbed;
+    for (int i = 0; big.size() < (3u << 20); ++i) {
+        const std::string n = std::to_string(i);
+        big += "line " + n + " token=" + n + "\r\n";
+        big_scrubbed += "line " + n + " token=[redacted]\n";
+        if (i == 5000) {
+            big += std::string(3u << 19, 'x') + " key=long\n";
+            big_scrubbed += std::string(3u << 19, 'x') + " key=[redacted]\n";
+        }
+    }
+    support::write_file(logs / day_name(-2), big + "last");
+    support::write_file(logs / day_name(-3), big + "\xff\n");
     support::write_file(logs / "durad-2026-01-01.log", "other app\n");
     auto s = tmp.path() / "settings";
     std::filesystem::create_directories(s);
@@ -124,6 +138,8 @@ TEST(Diagnostics, ArchiveHoldsBuildDaysAndSettings) {
                            core_base::build::arch_name() + "\",\n  \"collected_at\": \"" +
                            collected + "\"\n}"},
         {"logs/" + day_name(-6), "six days ago\n"},
+        {"logs/" + day_name(-3), ""},
+        {"logs/" + day_name(-2), big_scrubbed + "last\n"},
         {"logs/" + day_name(-1), ""},
         {"logs/" + day_name(0), "a token=[redacted]\nb\n"},
         {"logs/" + day_name(2), "tomorrow's\n"},

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "core_base/text.hpp"
@@ -49,14 +50,15 @@ std::string deflate_raw(std::string_view data, std::uint32_t* crc_out) {
     libdeflate_compressor* c = libdeflate_alloc_compressor(6);
     if (!c)
         throw std::bad_alloc();
-    std::string out(libdeflate_deflate_compress_bound(c, data.size()), '\0');
-    const std::size_t n = libdeflate_deflate_compress(c, data.data(), data.size(), out.data(), out.size());
+    // The bound is about the input's size while the output is mostly far
+    // smaller: the bound's buffer is left unfilled, so only the pages the
+    // output reaches are touched, and the output is kept at its own size.
+    const std::size_t bound = libdeflate_deflate_compress_bound(c, data.size());
+    std::unique_ptr<char[]> buffer(new char[bound]);
+    const std::size_t n = libdeflate_deflate_compress(c, data.data(), data.size(), buffer.get(), bound);
     libdeflate_free_compressor(c);
-    // The bound always holds the output; nothing else makes it fail. The
-    // bound is about the input's size: keep only what the output needs.
-    out.resize(n);
-    out.shrink_to_fit();
-    return out;
+    // The bound always holds the output; nothing else makes it fail.
+    return std::string(buffer.get(), n);
 }
 
 std::uint32_t crc_of(std::string_view data) {
