@@ -77,6 +77,7 @@ std::optional<VerticalMove> DocLayout::vertical(const Pos &pos, bool keep_goal, 
     const auto lines = hit::page_lines(pages[c->page], pos.story);
     const float mid = c->y + c->height * 0.5f;
     std::vector<hit::LineHit> cands;
+    cands.reserve(lines.size());
     bool in_band = false;
     for (const auto &l : lines) {
         const float centre = (l.top + l.bottom) / 2;

@@ -15,6 +15,9 @@ std::vector<std::span<const Placed>> page_items(const Page &page, scribola_doc::
 
 std::vector<LineHit> page_lines(const Page &page, scribola_doc::StoryRef story) {
     std::vector<LineHit> out;
+    // Every click and caret move lists a page's lines: room for a full page
+    // at once spares the growing buffer's copies.
+    out.reserve(64);
     for (const auto list : page_items(page, story)) {
         for (const auto &item : list) {
             const auto *l = std::get_if<Placed::Lines>(&item.v);

@@ -16,11 +16,32 @@
 namespace sevo_app::ui {
 
 const net::Person* find_loaded_person(const Sevo& s, std::int64_t id) {
-    for (const auto& [domain, list] : s.loaded.people)
-        for (const net::Person& p : list)
-            if (p.id == id)
-                return &p;
-    return nullptr;
+    const auto& people = s.loaded.people;
+    auto& places = s.loaded.person_places;
+    const auto at = places.find(id);
+    if (at != places.end())
+        if (auto list = people.find(at->second.first);
+            list != people.end() && at->second.second < list->second.size() &&
+            list->second[at->second.second].id == id)
+            return &list->second[at->second.second];
+    std::size_t shape = people.size();
+    for (const auto& [domain, list] : people)
+        shape = shape * 1000003 ^ (std::hash<std::int64_t>{}(domain) + std::hash<const void*>{}(list.data()) * 31 +
+                                   list.size());
+    if (at == places.end() && shape == s.loaded.person_places_shape && !places.empty())
+        return nullptr;
+    // The lists changed since they were placed: one pass finds the person
+    // and places everyone again, the first place of an id winning as before.
+    s.loaded.person_places_shape = shape;
+    const net::Person* found = nullptr;
+    places.clear();
+    for (const auto& [domain, list] : people)
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            places.try_emplace(list[i].id, domain, i);
+            if (!found && list[i].id == id)
+                found = &list[i];
+        }
+    return found;
 }
 
 std::string Sevo::ooo_text(std::int64_t person) const {

@@ -431,6 +431,13 @@ public:
         std::string search_query;
         std::optional<net::Reply::SearchResults> search_results; // the search page's last answer
         std::unordered_map<std::int64_t, std::vector<net::Person>> people;
+        // Where each person id was last seen in `people` (its domain and
+        // place), and the shape of the lists then: views look people up for
+        // every face they draw. A place is trusted only while the person
+        // there still has that id, and a miss only while the lists keep
+        // their shape (a list replaced by a reply has new storage).
+        mutable std::unordered_map<std::int64_t, std::pair<std::int64_t, std::size_t>> person_places;
+        mutable std::size_t person_places_shape = 0;
         std::unordered_set<std::int64_t> presence;
         std::vector<TypingEntry> typing;
         std::uint8_t my_status = 0;
