@@ -35,6 +35,22 @@ std::uint64_t adjust(const ParaLayout &p, std::uint64_t off) {
     return 0;
 }
 
+// The first cluster of [f, e) that ends after `offset` or starts at or
+// after it, else e. Clusters lie in text order, so both their starts and
+// their ends grow and the test holds from some cluster on: a caret query
+// reads a few clusters, not every one before its own.
+std::uint64_t first_reaching(const ParaLayout &p, std::uint64_t f, std::uint64_t e, std::uint64_t offset) {
+    while (f < e) {
+        const std::uint64_t mid = f + (e - f) / 2;
+        const Cluster c = p.clusters[mid];
+        if (c.end > offset || c.start >= offset)
+            e = mid;
+        else
+            f = mid + 1;
+    }
+    return f;
+}
+
 } // namespace
 
 using Span = std::pair<float, float>;
@@ -80,9 +96,8 @@ std::optional<float> ParaLayout::x_of(std::size_t line, std::uint64_t offset) co
     offset = adjust(p, offset);
     const auto [f, e] = range_of(p, l);
     if (!l.pieces.empty()) {
-        for (std::uint64_t k = f; k < e; ++k) {
-            const Cluster &c = p.clusters[k];
-            if (!(c.end > offset || c.start >= offset)) continue;
+        if (const std::uint64_t k = first_reaching(p, f, e, offset); k < e) {
+            const Cluster c = p.clusters[k];
             if (k - l.first >= l.pieces.size()) return std::nullopt;
             const Piece &pc = l.pieces[k - l.first];
             const bool rtl = pc.level & 1;
@@ -98,13 +113,10 @@ std::optional<float> ParaLayout::x_of(std::size_t line, std::uint64_t offset) co
         const float hw = l.hyphenated ? l.hyphen_width : 0;
         return (pc.level & 1) ? pc.x - hw : pc.x + pc.width + hw;
     }
-    for (std::uint64_t k = f; k < e; ++k) {
-        const Cluster &c = p.clusters[k];
-        if (c.start >= offset || c.end > offset) {
-            const std::size_t idx = k - l.first;
-            if (idx < l.positions.size()) return l.positions[idx];
-            return std::nullopt;
-        }
+    if (const std::uint64_t k = first_reaching(p, f, e, offset); k < e) {
+        const std::size_t idx = k - l.first;
+        if (idx < l.positions.size()) return l.positions[idx];
+        return std::nullopt;
     }
     if (l.positions.empty()) return std::nullopt;
     return l.positions.back();
