@@ -81,19 +81,29 @@ core_base::Result<Index, std::string> Index::make(std::string table, std::vector
     std::vector<std::string> marks(x.columns_.size(), "?");
     // The text table's own columns are not indexed, so a delete by id or
     // scope would read every row: a plain keys table beside it finds the
-    // rows, and its row number is the text row's.
+    // rows, and its row number is the text row's. It also holds the tags and
+    // the time, so that a search filters and orders its hits by reading
+    // these short rows, not each hit's whole stored text.
     const std::string keys = t + "_keys";
-    x.keys_sql_ = "CREATE TABLE IF NOT EXISTS " + keys + " (id TEXT PRIMARY KEY, scope TEXT NOT NULL)";
+    x.keys_sql_ = "CREATE TABLE IF NOT EXISTS " + keys +
+                  " (id TEXT PRIMARY KEY, scope TEXT NOT NULL, tags TEXT NOT NULL DEFAULT ' ', "
+                  "at INTEGER NOT NULL DEFAULT 0)";
     x.keys_scope_sql_ = "CREATE INDEX IF NOT EXISTS " + keys + "_scope ON " + keys + " (scope)";
+    // Keys kept before they held the tags and the time get them from the
+    // text table once.
+    x.keys_wide_sql_ = "SELECT COUNT(*) FROM pragma_table_info('" + keys + "') WHERE name IN ('tags', 'at')";
+    x.keys_widen_sql_ = "ALTER TABLE " + keys + " ADD COLUMN tags TEXT NOT NULL DEFAULT ' '; ALTER TABLE " + keys +
+                        " ADD COLUMN at INTEGER NOT NULL DEFAULT 0; UPDATE " + keys + " AS k SET tags = " + t +
+                        ".tags, at = " + t + ".at FROM " + t + " WHERE " + t + ".rowid = k.rowid";
     // A table made before the keys were kept: its rows get their keys once.
     // The fill reads the whole text table, so it runs only while there are
     // no keys at all.
     x.keys_any_sql_ = "SELECT EXISTS (SELECT 1 FROM " + keys + ")";
-    x.keys_fill_sql_ = "INSERT INTO " + keys + " (rowid, id, scope) SELECT rowid, id, scope FROM " + t +
-                       " WHERE NOT EXISTS (SELECT 1 FROM " + keys + ")";
+    x.keys_fill_sql_ = "INSERT INTO " + keys + " (rowid, id, scope, tags, at) SELECT rowid, id, scope, tags, at FROM " +
+                       t + " WHERE NOT EXISTS (SELECT 1 FROM " + keys + ")";
     x.delete_sql_ = "DELETE FROM " + t + " WHERE rowid IN (SELECT rowid FROM " + keys + " WHERE id = ?)";
     x.delete_key_sql_ = "DELETE FROM " + keys + " WHERE id = ?";
-    x.key_sql_ = "INSERT INTO " + keys + " (id, scope) VALUES (?, ?) RETURNING rowid";
+    x.key_sql_ = "INSERT INTO " + keys + " (id, scope, tags, at) VALUES (?, ?, ?, ?) RETURNING rowid";
     x.insert_sql_ = "INSERT INTO " + t + " (rowid, id, scope, tags, at, " + joined(x.columns_, ", ") +
                     ") VALUES (?, ?, ?, ?, ?, " + joined(marks, ", ") + ")";
     x.delete_scope_sql_ = "DELETE FROM " + t + " WHERE rowid IN (SELECT rowid FROM " + keys + " WHERE scope = ?)";
@@ -101,14 +111,17 @@ core_base::Result<Index, std::string> Index::make(std::string table, std::vector
     // Every text row has its key, written in the same transaction: the keys
     // are counted, as counting the text table reads all of its text.
     x.count_sql_ = "SELECT COUNT(*) FROM " + keys;
+    // The matches are walked first (the cross join keeps that order) and
+    // each finds its key by row number.
     for (int variant = 0; variant < 4; ++variant) {
         std::string& s = x.search_sql_[variant];
-        s = "SELECT id, scope FROM " + t + " WHERE " + t + " MATCH ?";
+        s = "SELECT k.id, k.scope FROM " + t + " CROSS JOIN " + keys + " AS k ON k.rowid = " + t + ".rowid WHERE " +
+            t + " MATCH ?";
         if (variant & 1)
-            s += " AND scope = ?";
+            s += " AND k.scope = ?";
         if (variant & 2)
-            s += " AND tags LIKE ?";
-        s += " ORDER BY bm25(" + t + "), at DESC LIMIT ?";
+            s += " AND k.tags LIKE ?";
+        s += " ORDER BY bm25(" + t + "), k.at DESC LIMIT ?";
     }
     return x;
 }
@@ -121,6 +134,12 @@ sql::Result<void> Index::create() const {
                           joined(columns_, ", ") + ", tokenize = 'unicode61 remove_diacritics 2')"));
         SEVO_CHECK(c.exec(keys_sql_));
         SEVO_CHECK(c.exec(keys_scope_sql_));
+        SEVO_TRY(sql::Statement * wide, c.prepare(keys_wide_sql_));
+        SEVO_TRY(bool counted, wide->step());
+        const bool widened = counted && wide->integer(0) == 2;
+        SEVO_CHECK(wide->run());
+        if (!widened)
+            SEVO_CHECK(c.exec(keys_widen_sql_));
         SEVO_TRY(sql::Statement * any, c.prepare(keys_any_sql_));
         SEVO_TRY(bool row, any->step());
         const bool keyed = row && any->integer(0) != 0;
@@ -145,14 +164,6 @@ sql::Result<void> Index::put(sql::Connection& c, const Document& d) const {
     if (d.texts.size() != columns_.size())
         return core_base::err(count_mismatch(d));
     SEVO_CHECK(remove(c, delete_sql_, delete_key_sql_, d.id));
-    SEVO_TRY(sql::Statement * key, c.prepare(key_sql_));
-    key->bind(1, d.id).bind(2, d.scope);
-    SEVO_TRY(bool keyed, key->step());
-    if (!keyed)
-        return core_base::err(sql::Failure("no row number for " + d.id));
-    const std::int64_t row = key->integer(0);
-    SEVO_CHECK(key->run());
-    SEVO_TRY(sql::Statement * insert, c.prepare(insert_sql_));
     // Padded with spaces, so that a tag is matched whole with "% tag %".
     std::string tags = " ";
     for (const std::string& tag : d.tags) {
@@ -161,6 +172,14 @@ sql::Result<void> Index::put(sql::Connection& c, const Document& d) const {
     }
     if (d.tags.empty())
         tags += ' ';
+    SEVO_TRY(sql::Statement * key, c.prepare(key_sql_));
+    key->bind(1, d.id).bind(2, d.scope).bind(3, tags).bind(4, d.at);
+    SEVO_TRY(bool keyed, key->step());
+    if (!keyed)
+        return core_base::err(sql::Failure("no row number for " + d.id));
+    const std::int64_t row = key->integer(0);
+    SEVO_CHECK(key->run());
+    SEVO_TRY(sql::Statement * insert, c.prepare(insert_sql_));
     insert->bind(1, row).bind(2, d.id).bind(3, d.scope).bind(4, tags).bind(5, d.at);
     for (std::size_t i = 0; i < d.texts.size(); ++i)
         insert->bind(static_cast<int>(6 + i), d.texts[i]);
@@ -205,23 +224,27 @@ sql::Result<std::int64_t> Index::count() const {
 
 sql::Result<std::vector<Hit>> Index::search(std::string_view expression, const std::optional<std::string>& scope,
                                             const std::optional<std::string>& tag, std::int64_t limit) const {
-    return sql::with(*pool_, [&](sql::Connection& c) -> sql::Result<std::vector<Hit>> {
-        SEVO_TRY(sql::Statement * s, c.prepare(search_sql_[(scope ? 1 : 0) | (tag ? 2 : 0)]));
-        int at = 1;
-        s->bind(at++, expression);
-        if (scope)
-            s->bind(at++, *scope);
-        if (tag)
-            s->bind(at++, "% " + *tag + " %");
-        s->bind(at, limit);
-        std::vector<Hit> hits;
-        for (;;) {
-            SEVO_TRY(bool row, s->step());
-            if (!row)
-                return hits;
-            hits.push_back(Hit{std::string(s->text(0)), std::string(s->text(1))});
-        }
-    });
+    return sql::with(*pool_, [&](sql::Connection& c) { return search(c, expression, scope, tag, limit); });
+}
+
+sql::Result<std::vector<Hit>> Index::search(sql::Connection& c, std::string_view expression,
+                                            const std::optional<std::string>& scope,
+                                            const std::optional<std::string>& tag, std::int64_t limit) const {
+    SEVO_TRY(sql::Statement * s, c.prepare(search_sql_[(scope ? 1 : 0) | (tag ? 2 : 0)]));
+    int at = 1;
+    s->bind(at++, expression);
+    if (scope)
+        s->bind(at++, *scope);
+    if (tag)
+        s->bind(at++, "% " + *tag + " %");
+    s->bind(at, limit);
+    std::vector<Hit> hits;
+    for (;;) {
+        SEVO_TRY(bool row, s->step());
+        if (!row)
+            return hits;
+        hits.push_back(Hit{std::string(s->text(0)), std::string(s->text(1))});
+    }
 }
 
 std::optional<std::string> Index::expression(const query::Query& q, std::span<const Field> fields) const {

@@ -136,12 +136,18 @@ Result<void> Connection::exec(std::string_view text) {
     return core_base::ok;
 }
 
-// Every transaction here writes. Taking the write lock at the start makes a
+// Every transaction begun here writes. Taking the write lock at the start makes a
 // second writer wait for it through the busy timeout; a deferred one that
 // read first would instead have its write refused at once ("database is
 // locked") once another connection had written meanwhile.
 Result<void> Connection::begin() {
     SEVO_TRY(Statement * s, prepare("BEGIN IMMEDIATE"));
+    return s->run();
+}
+
+// Deferred: the first read takes the read lock, and nothing here writes.
+Result<void> Connection::begin_read() {
+    SEVO_TRY(Statement * s, prepare("BEGIN DEFERRED"));
     return s->run();
 }
 
@@ -176,6 +182,17 @@ Result<void> Transaction::commit() {
     if (!done)
         c->rollback();
     return done;
+}
+
+Result<Snapshot> Snapshot::begin(Connection& c) {
+    SEVO_CHECK(c.begin_read());
+    return Snapshot(&c);
+}
+
+// Ending a read has nothing to keep, so it is rolled back.
+Snapshot::~Snapshot() {
+    if (c_)
+        c_->rollback();
 }
 
 // --- the pool ------------------------------------------------------------------------------

@@ -105,6 +105,38 @@ TEST(SearchIndex, TablesWrittenBeforeTheKeysGetThem) {
     EXPECT_NE(plan.find("VIRTUAL TABLE INDEX 0:="), std::string::npos) << plan; // by row number
 }
 
+TEST(SearchIndex, KeysWrittenBeforeTheyHeldTagsAndTimeGetThem) {
+    test_peer::TempDir dir("sevo-index-narrow");
+    const auto db = dir.path() / "old.db";
+    // Keys as they were kept before the search filtered and ordered by them.
+    shell(db, "CREATE VIRTUAL TABLE notes USING fts5(id UNINDEXED, scope UNINDEXED, tags UNINDEXED, at UNINDEXED, "
+              "title, body, tokenize = 'unicode61 remove_diacritics 2'); "
+              "CREATE TABLE notes_keys (id TEXT PRIMARY KEY, scope TEXT NOT NULL); "
+              "INSERT INTO notes (rowid, id, scope, tags, at, title, body) VALUES "
+              "(1, 'a1', 'a', ' inbox ', 1, 'Faktura', ''), (2, 'a2', 'a', ' sent ', 3, 'Faktura', ''), "
+              "(3, 'a3', 'a', ' inbox ', 2, 'Faktura', ''); "
+              "INSERT INTO notes_keys (rowid, id, scope) VALUES (1, 'a1', 'a'), (2, 'a2', 'a'), (3, 'a3', 'a')");
+    auto pool = sql::Pool::open({db.string(), 2, std::chrono::seconds(30), std::chrono::minutes(30),
+                                 std::chrono::minutes(10), std::chrono::seconds(5), {"PRAGMA journal_mode=WAL"}});
+    ASSERT_TRUE(pool.ok());
+    auto idx = index::Index::make("notes", {"title", "body"}, *pool);
+    ASSERT_TRUE(idx.ok());
+    ASSERT_TRUE(idx->create().ok());
+    ASSERT_TRUE(idx->create().ok()); // again at the next start: the columns are there
+    EXPECT_EQ(shell(db, "SELECT rowid, id, '[' || tags || ']', at FROM notes_keys ORDER BY rowid"),
+              "1|a1|[ inbox ]|1\n2|a2|[ sent ]|3\n3|a3|[ inbox ]|2\n");
+    const auto ids = [&](std::optional<std::string> tag) {
+        auto hits = idx->search("\"faktura\"*", std::string("a"), tag, 10);
+        EXPECT_TRUE(hits.ok()) << hits.error();
+        std::vector<std::string> out;
+        for (const index::Hit& h : *hits)
+            out.push_back(h.id);
+        return out;
+    };
+    EXPECT_EQ(ids(std::nullopt), (std::vector<std::string>{"a2", "a3", "a1"})); // equal rank: newest first
+    EXPECT_EQ(ids("inbox"), (std::vector<std::string>{"a3", "a1"}));
+}
+
 TEST(SearchIndex, PoolLimits) {
     test_peer::TempDir dir("sevo-pool");
     sql::Options options{(dir.path() / "p.db").string(), 2, std::chrono::milliseconds(50), std::chrono::minutes(30),
@@ -175,6 +207,35 @@ TEST(SearchIndex, ATransactionThatReadsFirstKeepsItsWrite) {
         other.join();
     }
     EXPECT_EQ(shell(dir.path() / "u.db", "SELECT x FROM t ORDER BY rowid"), "1\n2\n");
+}
+
+
+TEST(SearchIndex, ASnapshotReadsOneState) {
+    test_peer::TempDir dir("sevo-snapshot");
+    sql::Options options{(dir.path() / "s.db").string(), 2, std::chrono::milliseconds(1000), std::chrono::minutes(30),
+                         std::chrono::minutes(10), std::chrono::milliseconds(5000), {"PRAGMA journal_mode=WAL"}};
+    auto pool = sql::Pool::open(options);
+    ASSERT_TRUE(pool.ok());
+    auto reader = (*pool)->acquire();
+    auto writer = (*pool)->acquire();
+    ASSERT_TRUE(reader.ok() && writer.ok());
+    ASSERT_TRUE(writer->exec("CREATE TABLE t (x); INSERT INTO t VALUES (1)").ok());
+    const auto count = [&] {
+        auto s = reader->prepare("SELECT COUNT(*) FROM t");
+        EXPECT_TRUE(s.ok());
+        auto row = (*s)->step();
+        EXPECT_TRUE(row.ok() && *row);
+        return (*s)->integer(0);
+    };
+    {
+        auto reading = sql::Snapshot::begin(*reader);
+        ASSERT_TRUE(reading.ok()) << reading.error();
+        EXPECT_EQ(count(), 1);
+        // A write committed meanwhile is neither waited for nor seen.
+        ASSERT_TRUE(writer->exec("INSERT INTO t VALUES (2)").ok());
+        EXPECT_EQ(count(), 1);
+    }
+    EXPECT_EQ(count(), 2);
 }
 
 } // namespace

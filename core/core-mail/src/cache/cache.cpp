@@ -709,7 +709,10 @@ core_base::Result<Cache, Error> open(const std::filesystem::path& folder) {
         SEVO_CHECK(make_private(file));
         sql::Options options;
         options.path = file.string();
-        options.pragmas = {"PRAGMA journal_mode = WAL", "PRAGMA foreign_keys = ON"};
+        // The first 256 MiB of the file are read through a map of it rather
+        // than copied in by a read call each time a connection's small page
+        // cache has let them go (a search walks more pages than it holds).
+        options.pragmas = {"PRAGMA journal_mode = WAL", "PRAGMA foreign_keys = ON", "PRAGMA mmap_size = 268435456"};
         auto pool = sql::Pool::open(options);
         if (!pool)
             return local(std::move(pool).error());
@@ -746,10 +749,13 @@ search(const cache::Cache& cache, std::string_view typed, const std::optional<st
     // The rows of messages opened just now are found too.
     cache.settle();
     return blocking([&]() -> core_base::Result<Found, Error> {
-        auto hits = cache.index().search(*expression, scope, tag, kHits);
-        if (!hits)
-            return searching(std::move(hits).error());
         return on_connection(cache, [&](sql::Connection& c) -> core_base::Result<Found, Error> {
+            // The hits and their entries are read from one state of the
+            // cache, under one read lock.
+            SEVO_TRY(sql::Snapshot reading, db(sql::Snapshot::begin(c)));
+            auto hits = cache.index().search(c, *expression, scope, tag, kHits);
+            if (!hits)
+                return searching(std::move(hits).error());
             Found out;
             // The kept labels of each account are read once and laid over
             // each of its hits alone.

@@ -60,6 +60,11 @@ public:
     // scope, a tag to the documents carrying it.
     sql::Result<std::vector<Hit>> search(std::string_view expression, const std::optional<std::string>& scope,
                                          const std::optional<std::string>& tag, std::int64_t limit) const;
+    // The same on a connection the caller holds (with the reads that follow
+    // in one snapshot).
+    sql::Result<std::vector<Hit>> search(sql::Connection& c, std::string_view expression,
+                                         const std::optional<std::string>& scope,
+                                         const std::optional<std::string>& tag, std::int64_t limit) const;
 
     // The match expression of a query, or nothing when it holds nothing to
     // search. A filter whose key is one of `fields` searches that column.
@@ -77,7 +82,7 @@ private:
     std::shared_ptr<sql::Pool> pool_;
     std::string delete_sql_, insert_sql_, delete_scope_sql_, count_sql_;
     std::string keys_sql_, keys_scope_sql_, keys_fill_sql_, delete_key_sql_, key_sql_, delete_scope_keys_sql_;
-    std::string keys_any_sql_;
+    std::string keys_any_sql_, keys_wide_sql_, keys_widen_sql_;
     std::string search_sql_[4]; // without or with a scope, without or with a tag
 };
 

@@ -79,6 +79,8 @@ public:
     Result<void> exec(std::string_view sql);
 
     Result<void> begin();
+    // A read that holds one state of the database over several statements.
+    Result<void> begin_read();
     Result<void> commit();
     // Without effect outside a transaction.
     void rollback();
@@ -103,6 +105,21 @@ public:
 
 private:
     explicit Transaction(Connection* c) : c_(c) {}
+    Connection* c_;
+};
+
+// Reads on a lent connection that see one state of the database, the
+// changes other connections commit meanwhile left out, and take the read
+// lock once rather than once per statement; ended when the value goes.
+class Snapshot {
+public:
+    static Result<Snapshot> begin(Connection& c);
+    Snapshot(Snapshot&& o) noexcept : c_(o.c_) { o.c_ = nullptr; }
+    Snapshot& operator=(Snapshot&&) = delete;
+    ~Snapshot();
+
+private:
+    explicit Snapshot(Connection* c) : c_(c) {}
     Connection* c_;
 };
 
