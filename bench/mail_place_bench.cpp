@@ -139,11 +139,15 @@ struct Place {
             if (end == std::string::npos)
                 break;
             std::string statement = dumped.out.substr(at, end - at + 2);
+            at = end + 2;
+            // The database's own tables (the counters of AUTOINCREMENT) are
+            // made by it with the tables that need them, never by a statement.
+            if (statement.rfind("CREATE TABLE sqlite_", 0) == 0)
+                continue;
             for (const char* kind : {"CREATE TABLE ", "CREATE INDEX ", "CREATE VIRTUAL TABLE "})
                 if (statement.rfind(kind, 0) == 0 && statement.find("IF NOT EXISTS") == std::string::npos)
                     statement.insert(std::string(kind).size(), "IF NOT EXISTS ");
             schema += statement;
-            at = end + 2;
         }
     }
 };

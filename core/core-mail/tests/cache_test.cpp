@@ -69,7 +69,7 @@ TEST(MailCache, OpensItsFileWithTheTables) {
     const std::string expected = "table|contacts\ntable|rules\ntable|ruled\ntable|local_labels\ntable|signatures\n"
                                  "table|outbox\ntable|accounts\ntable|mailboxes\ntable|emails\nindex|emails_by_time\n"
                                  "table|placed\nindex|placed_by_time\nindex|placed_by_email\ntable|messages\ntable|indexed\n"
-                                 "table|mail_text\n";
+                                 "table|rows_owed\ntable|mail_text\n";
     EXPECT_EQ(o.shell(schema), expected);
     EXPECT_EQ(o.shell("PRAGMA journal_mode;"), "wal\n");
     o.account("a");
@@ -289,19 +289,32 @@ TEST(MailCache, SearchRowsRebuiltAtStart) {
     for (int i = 0; i < 600; ++i)
         batch.push_back(entry("m" + std::to_string(i), "2024-01-01T00:00:00Z", {{"inbox", true}}, "slovo" + std::to_string(i)));
     ASSERT_TRUE(o.cache->apply_emails("a", batch, {}, std::nullopt).ok());
+    // The rows written, the write's token paid.
+    EXPECT_EQ(o.shell("SELECT COUNT(*) FROM rows_owed;"), "0\n");
     // A write of the rows cut short, and one that never came (each row goes
-    // with its key, as they are written together).
-    o.shell("DELETE FROM mail_text WHERE rowid % 3 = 0; DELETE FROM mail_text_keys WHERE rowid % 3 = 0;");
+    // with its key, as they are written together): the entries' token stays.
+    const std::string cut_short = "INSERT INTO rows_owed DEFAULT VALUES;";
+    o.shell("DELETE FROM mail_text WHERE rowid % 3 = 0; DELETE FROM mail_text_keys WHERE rowid % 3 = 0;" + cut_short);
     EXPECT_EQ(o.shell("SELECT COUNT(*) FROM mail_text;"), "400\n");
     o.reopen();
     EXPECT_EQ(o.shell("SELECT COUNT(*), COUNT(DISTINCT id) FROM mail_text;"), "600|600\n");
-    o.shell("DELETE FROM mail_text; DELETE FROM mail_text_keys;");
+    EXPECT_EQ(o.shell("SELECT COUNT(*) FROM rows_owed;"), "0\n");
+    o.shell("DELETE FROM mail_text; DELETE FROM mail_text_keys;" + cut_short);
     o.reopen();
     EXPECT_EQ(o.shell("SELECT COUNT(*) FROM mail_text WHERE mail_text MATCH 'slovo42';"), "1\n");
     // As many rows as entries: left as they are.
-    o.shell("UPDATE mail_text SET body = 'kept' WHERE subject = 'slovo7';");
+    o.shell("UPDATE mail_text SET body = 'kept' WHERE subject = 'slovo7';" + cut_short);
     o.reopen();
     EXPECT_EQ(o.shell("SELECT body FROM mail_text WHERE subject = 'slovo7';"), "kept\n");
+    // Nothing owed: the rows are not counted, so none missing is written.
+    o.shell("DELETE FROM mail_text WHERE subject = 'slovo8'; DELETE FROM mail_text_keys WHERE rowid NOT IN "
+            "(SELECT rowid FROM mail_text);");
+    o.reopen();
+    EXPECT_EQ(o.shell("SELECT COUNT(*) FROM mail_text;"), "599\n");
+    // A file made before owed writes were recorded is checked once.
+    o.shell("DROP TABLE rows_owed;");
+    o.reopen();
+    EXPECT_EQ(o.shell("SELECT COUNT(*) FROM mail_text;"), "600\n");
 }
 
 // A message fetched whole: its entry and stored form commit together, its
@@ -328,7 +341,10 @@ TEST(MailCache, FetchedMessageIndexedAfterItsRows) {
     EXPECT_TRUE(found_by_search());
     EXPECT_EQ(o.shell(found), "1\n");
     EXPECT_EQ(o.shell("SELECT COUNT(*) FROM placed;"), "1\n");
-    o.shell("DELETE FROM mail_text; DELETE FROM mail_text_keys;");
+    EXPECT_EQ(o.shell("SELECT COUNT(*) FROM rows_owed;"), "0\n");
+    // The process ended before the row's write: its token stays.
+    const std::string cut_short = "INSERT INTO rows_owed DEFAULT VALUES;";
+    o.shell("DELETE FROM mail_text; DELETE FROM mail_text_keys;" + cut_short);
     o.reopen();
     EXPECT_EQ(o.shell(found), "1\n");
     auto stored = o.cache->message("a", "m1");
@@ -341,6 +357,7 @@ TEST(MailCache, FetchedMessageIndexedAfterItsRows) {
     listed.summary.id = "m2";
     ASSERT_TRUE(o.cache->apply_emails("a", {listed.summary}, {}, std::nullopt).ok());
     o.run(st::kUpsertMessage, {"a", "m2", mail::stored_form(listed)});
+    o.shell(cut_short);
     EXPECT_EQ(o.shell(found), "1\n");
     o.reopen();
     EXPECT_EQ(o.shell(found), "2\n");
@@ -353,6 +370,7 @@ TEST(MailCache, FetchedMessageIndexedAfterItsRows) {
     o.cache->settle();
     EXPECT_EQ(o.shell("SELECT COUNT(*) FROM mail_text;"), "0\n");
     EXPECT_EQ(o.shell("SELECT COUNT(*) FROM indexed;"), "0\n");
+    EXPECT_EQ(o.shell("SELECT COUNT(*) FROM rows_owed;"), "0\n");
 }
 
 TEST(MailCache, OutboxContactsAndAccountRemoval) {

@@ -86,6 +86,15 @@ inline constexpr std::string_view kMarkIndexed = "INSERT OR IGNORE INTO indexed 
 inline constexpr std::string_view kUnmarkIndexed = "DELETE FROM indexed WHERE account = ? AND id = ?";
 inline constexpr std::string_view kSelectUnindexed = "SELECT m.account, m.id FROM messages m WHERE NOT EXISTS (SELECT 1 FROM indexed i "
                                        "WHERE i.account = m.account AND i.id = m.id)";
+// Writes whose full-text rows follow their entries' commit: a token goes in
+// with the entries and out once their rows are written, so that a start
+// finds the re-index owed only when a write of rows was cut short or failed.
+inline constexpr std::string_view kOweRows = "INSERT INTO rows_owed DEFAULT VALUES RETURNING token";
+inline constexpr std::string_view kPayRows = "DELETE FROM rows_owed WHERE token = ?";
+inline constexpr std::string_view kHasOwedTable =
+    "SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'rows_owed')";
+inline constexpr std::string_view kLastOwed = "SELECT MAX(token) FROM rows_owed";
+inline constexpr std::string_view kPayOwedUpTo = "DELETE FROM rows_owed WHERE token <= ?";
 // Rules.
 inline constexpr std::string_view kSelectRules = "SELECT body FROM rules WHERE account = ? ORDER BY position";
 inline constexpr std::string_view kDeleteRules = "DELETE FROM rules WHERE account = ?";
@@ -233,7 +242,8 @@ private:
 
 // Opens (making when missing, mode 0600) "durad.db" in the folder, with WAL
 // and foreign keys on every connection, a pool of at most 4 connections,
-// the tables, the full-text table, and the re-index.
+// the tables, the full-text table, and the re-index when a write of rows is
+// owed (or the file is older than the record of owed writes).
 core_base::Result<Cache, Error> open(const std::filesystem::path& folder);
 
 } // namespace core_mail::cache

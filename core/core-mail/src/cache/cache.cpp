@@ -88,6 +88,9 @@ constexpr std::string_view kSchema[] = {
     "PRIMARY KEY (account, id), FOREIGN KEY (account, id) REFERENCES emails(account, id) ON DELETE CASCADE)",
     "CREATE TABLE IF NOT EXISTS indexed (account TEXT NOT NULL, id TEXT NOT NULL, PRIMARY KEY (account, id), "
     "FOREIGN KEY (account, id) REFERENCES messages(account, id) ON DELETE CASCADE)",
+    // A token is never given twice, so that paying one cannot pay another
+    // writer's after a start has cleared the table.
+    "CREATE TABLE IF NOT EXISTS rows_owed (token INTEGER PRIMARY KEY AUTOINCREMENT)",
 };
 
 // An account's rows go from these tables, in this order (the placements and
@@ -177,6 +180,22 @@ Outcome<std::int64_t> count_of(sql::Connection& c, std::string_view statement) {
     SEVO_TRY(sql::Statement * s, db(c.prepare(statement)));
     SEVO_TRY(bool row, db(s->step()));
     return row ? s->integer(0) : std::int64_t{0};
+}
+
+// A write of full-text rows owed from the entries' transaction on: its token.
+Outcome<std::int64_t> owe_rows(sql::Connection& c) {
+    SEVO_TRY(sql::Statement * s, db(c.prepare(st::kOweRows)));
+    SEVO_TRY(bool row, db(s->step()));
+    if (!row)
+        return local("no token for the owed search rows");
+    const std::int64_t token = s->integer(0);
+    SEVO_CHECK(db(s->run()));
+    return token;
+}
+
+Done pay_rows(sql::Connection& c, std::int64_t token) {
+    SEVO_TRY(sql::Statement * s, db(c.prepare(st::kPayRows)));
+    return db(s->bind(1, token).run());
 }
 
 // Marks the full-text row of a fetched message as holding its whole text.
@@ -299,17 +318,20 @@ private:
 // The later half of storing a fetched message: its full-text row and its
 // mark in one transaction, while the message is still stored (it may have
 // gone in between).
+// The token of the entry's write is paid in the same transaction.
 Done put_whole_row(const core_search::index::Index& index, const core_search::index::Document& doc,
-                   std::string_view account, std::string_view id) {
+                   std::string_view account, std::string_view id, std::optional<std::int64_t> token) {
     auto c = index.pool()->acquire();
     if (!c)
         return local(std::move(c).error());
     SEVO_TRY(Unsynced unsynced, Unsynced::on(*c));
     SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(*c)));
+    if (token)
+        SEVO_CHECK(pay_rows(*c, *token));
     SEVO_TRY(sql::Statement * stored, db(c->prepare(st::kHasMessage)));
     SEVO_TRY(bool there, db(stored->bind(1, account).bind(2, id).step()));
     if (!there)
-        return core_base::ok;
+        return db(t.commit());
     auto put = index.put(*c, doc);
     if (!put)
         return searching(std::move(put).error());
@@ -461,8 +483,10 @@ Done Cache::apply_fetched(std::string_view account, const mail::Message& message
     // then the full-text row. The message is shown meanwhile; a write that
     // fails only costs a fetch the next time.
     auto fetched = std::make_shared<const mail::Message>(message);
+    // Set by the first write once it has committed, for the second to pay.
+    auto owed = std::make_shared<std::optional<std::int64_t>>();
     later_->add(
-        [index = index_, fetched, account = std::string(account)] {
+        [index = index_, fetched, owed, account = std::string(account)] {
             auto c = index.pool()->acquire();
             if (!c) {
                 SEVO_WARN("core_mail::cache", "a fetched message was not stored: " + c.error());
@@ -479,15 +503,18 @@ Done Cache::apply_fetched(std::string_view account, const mail::Message& message
                 // later write below has run.
                 SEVO_TRY(sql::Statement * g5, db(c->prepare(st::kUnmarkIndexed)));
                 SEVO_CHECK(db(g5->bind(1, account).bind(2, fetched->summary.id).run()));
-                return db(t.commit());
+                SEVO_TRY(std::int64_t token, owe_rows(*c));
+                SEVO_CHECK(db(t.commit()));
+                *owed = token;
+                return core_base::ok;
             }();
             if (!stored)
                 SEVO_WARN("core_mail::cache", "a fetched message was not stored: " + stored.error().text());
         },
         true);
-    later_->add([index = index_, fetched, account = std::string(account)] {
+    later_->add([index = index_, fetched, owed, account = std::string(account)] {
         const auto doc = text::doc(account, fetched->summary, fetched.get());
-        if (auto put = put_whole_row(index, doc, account, fetched->summary.id); !put)
+        if (auto put = put_whole_row(index, doc, account, fetched->summary.id, *owed); !put)
             SEVO_WARN("core_mail::cache", "a fetched message's search row was not written: " + put.error().text());
     });
     return core_base::ok;
@@ -499,11 +526,16 @@ Done Cache::apply_emails(std::string_view account, const std::vector<mail::Summa
     // does not come back with a fetched message's later write.
     later_->settle_entries();
     return blocking([&]() -> Done {
+        std::optional<std::int64_t> owed;
         SEVO_CHECK(on_connection(*this, [&](sql::Connection& c) -> Done {
             SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
             std::string body;
             for (const mail::Summary& s : changed)
                 SEVO_CHECK(put_entry(c, account, s, body));
+            if (!changed.empty()) {
+                SEVO_TRY(std::int64_t token, owe_rows(c));
+                owed = token;
+            }
             for (const std::string& id : destroyed) {
                 SEVO_TRY(sql::Statement * e2, db(c.prepare(st::kDeleteEntry)));
                 SEVO_CHECK(db(e2->bind(1, account).bind(2, id).run()));
@@ -522,6 +554,8 @@ Done Cache::apply_emails(std::string_view account, const std::vector<mail::Summa
             if (!put)
                 return searching(std::move(put).error());
         }
+        if (owed)
+            SEVO_CHECK(on_connection(*this, [&](sql::Connection& c) { return pay_rows(c, *owed); }));
         for (const std::string& id : destroyed) {
             auto removed = index_.remove(text::doc_id(account, id));
             if (!removed)
@@ -716,7 +750,13 @@ core_base::Result<Cache, Error> open(const std::filesystem::path& folder) {
         auto pool = sql::Pool::open(options);
         if (!pool)
             return local(std::move(pool).error());
-        SEVO_CHECK(db(sql::with(**pool, [](sql::Connection& c) -> sql::Result<void> {
+        // A file made before owed writes were recorded may owe rows unseen.
+        bool recorded = false;
+        SEVO_CHECK(db(sql::with(**pool, [&](sql::Connection& c) -> sql::Result<void> {
+            SEVO_TRY(sql::Statement * s, c.prepare(st::kHasOwedTable));
+            SEVO_TRY(bool row, s->step());
+            recorded = row && s->integer(0) != 0;
+            SEVO_CHECK(s->run());
             for (std::string_view statement : kSchema)
                 SEVO_CHECK(c.exec(statement));
             return core_base::ok;
@@ -728,7 +768,28 @@ core_base::Result<Cache, Error> open(const std::filesystem::path& folder) {
         if (auto made = index->create(); !made)
             return searching(std::move(made).error());
         Cache cache(std::move(*index));
+        // The counts and the scans of the re-index read every entry and
+        // search row: they run only when a write of rows is owed.
+        std::optional<std::int64_t> last;
+        if (recorded) {
+            SEVO_CHECK(on_connection(cache, [&](sql::Connection& c) -> Done {
+                SEVO_TRY(sql::Statement * s, db(c.prepare(st::kLastOwed)));
+                SEVO_TRY(bool row, db(s->step()));
+                if (row && !s->is_null(0))
+                    last = s->integer(0);
+                return db(s->run());
+            }));
+            if (!last)
+                return cache;
+        }
         SEVO_CHECK(cache.reindex());
+        // The tokens seen before the re-index are paid by it; those of writes
+        // begun since stay for their writers.
+        if (last)
+            SEVO_CHECK(on_connection(cache, [&](sql::Connection& c) -> Done {
+                SEVO_TRY(sql::Statement * s, db(c.prepare(st::kPayOwedUpTo)));
+                return db(s->bind(1, *last).run());
+            }));
         return cache;
     });
 }
