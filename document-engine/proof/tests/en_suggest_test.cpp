@@ -93,6 +93,40 @@ TEST(EnglishSuggestTest, IndexedSearchKeepsWhatTheFullScanKeeps) {
     }
 }
 
+// What the proofing commands offer for a few misspellings, pinned as they
+// are so that a faster search is seen to offer the same words in the same
+// order: short words with many neighbours, capitals, an apostrophe, a
+// hyphen, letters outside ASCII and dialect forms.
+TEST(EnglishSuggestTest, PinnedSuggestions) {
+    struct Case {
+        const char* typed;
+        ProofLang lang;
+        V want;
+    };
+    const Case cases[] = {
+        {"fo", ProofLang::EnUs, {"fa", "fe", "fl", "fm", "fr", "ft"}},
+        {"Lic", ProofLang::EnUs, {"Lib", "Lid", "Lie", "Lii", "Lin", "Lip"}},
+        {"Licens", ProofLang::EnGb, {"Likens", "Linens", "Livens", "License", "Lichens", "Liens"}},
+        {"licensors", ProofLang::EnUs, {"licensees", "licenses", "censors"}},
+        {"declatory", ProofLang::EnUs, {"depilatory", "dilatory", "declamatory"}},
+        {"Dedicati",
+         ProofLang::EnUs,
+         {"Dedicate", "Delicate", "Dedicated", "Dedicates", "Dedicating", "Dedication"}},
+        {"HOUS", ProofLang::EnUs, {"HOBS", "HODS", "HOES", "HOGS", "HOPS", "HOUR"}},
+        {"o'clok", ProofLang::EnUs, {"o'clock"}},
+        {"re-enterr", ProofLang::EnUs, {"recenter", "reenters", "reenter"}},
+        {"Zürch", ProofLang::EnUs, {"Zorch", "Zürich", "Zilch", "Birch", "Burch", "Larch"}},
+        {"résume", ProofLang::EnUs, {"resume", "resumed", "resumes", "assume", "presume"}},
+        {"naiive", ProofLang::EnUs, {"native", "naive", "nadine", "naiver", "natives", "nave"}},
+        {"colur", ProofLang::EnGb, {"colour", "cloud", "clout", "colas", "colby", "colds"}},
+        {"recieve",
+         ProofLang::EnCa,
+         {"receive", "relieve", "recede", "received", "receiver", "receives"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(suggest_in(c.typed, 6, c.lang), c.want) << c.typed;
+}
+
 TEST(EnglishSuggestTest, DialectForms) {
     V gb = suggest_in("color", 5, ProofLang::EnGb);
     ASSERT_FALSE(gb.empty());
