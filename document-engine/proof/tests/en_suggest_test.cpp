@@ -79,10 +79,11 @@ V nearest_by_full_scan(std::string_view typed) {
     return out;
 }
 
-// The search reads only words of a near length whose characters could
-// match; every word the full table keeps must still come, in the same order:
-// short words (down to the empty distance), capitals, apostrophes, hyphens,
-// letters outside ASCII and characters that share a filter bit.
+// The search measures only the words whose texts left by deleting up to two
+// characters meet the typed word's; every word the full table keeps must
+// still come, in the same order: short words (down to the empty distance),
+// capitals, apostrophes, hyphens, letters outside ASCII, doubled letters and
+// swaps of neighbours.
 TEST(EnglishSuggestTest, IndexedSearchKeepsWhatTheFullScanKeeps) {
     for (const char* typed :
          {"a", "qz", "teh", "Teh", "HOUS", "recieve", "naïve", "naiive", "cafe", "Zürich",
