@@ -44,10 +44,11 @@ constexpr uint64_t inverse_mod_2_64(uint64_t a) {
 // constant time (the multiplier is odd, so it has an inverse modulo 2^64).
 class Neighbourhood {
 public:
-    // Appends the mixed hash of every text of the neighbourhood of `w` to
-    // `out`. A doubled letter gives a text twice; the repeat costs a slot and
-    // a lookup, and the entries found are made unique anyway.
-    void hashes(std::u32string_view w, std::vector<uint64_t>& out) {
+    // Appends the mixed hash of every text of the neighbourhood of `w`: the
+    // word and the texts one deletion away to `near`, those two deletions
+    // away to `far`. A doubled letter gives a text twice; the repeat costs a
+    // slot and a lookup, and the entries found are made unique anyway.
+    void hashes(std::u32string_view w, std::vector<uint64_t>& near, std::vector<uint64_t>& far) {
         const size_t len = w.size();
         prefix_.resize(len + 1);
         prefix_[0] = 0;
@@ -57,15 +58,15 @@ public:
             power *= kBase;
         }
         const uint64_t all = prefix_[len];
-        out.push_back(mix(all, len));
+        near.push_back(mix(all, len));
         for (size_t i = 0; i < len; ++i) {
             const uint64_t head = prefix_[i];
             const uint64_t rest = all - prefix_[i + 1];
-            out.push_back(mix(head + rest * kInverse, len - 1));
+            near.push_back(mix(head + rest * kInverse, len - 1));
             for (size_t j = i + 1; j < len; ++j) {
                 const uint64_t middle = prefix_[j] - prefix_[i + 1];
                 const uint64_t tail = all - prefix_[j + 1];
-                out.push_back(mix(head + middle * kInverse + tail * kInverse2, len - 2));
+                far.push_back(mix(head + middle * kInverse + tail * kInverse2, len - 2));
             }
         }
     }
@@ -87,28 +88,45 @@ private:
     std::vector<uint64_t> prefix_;
 };
 
-// The vocabulary (the built-in list, then the supplement) and the index of
-// its deletion neighbourhoods, built once. A slot holds a vocabulary entry's
-// number and, above it, more bits of the text's hash, so that a bucket's
-// other texts are passed over without reading their words; a hash shared by
-// two texts only brings a word more to measure. Words longer than any target
-// can reach are left out. Both lists are valid UTF-8 (the built-in one is
-// checked as it loads).
+// The vocabulary (the built-in list, then the supplement) and the texts of
+// its deletion neighbourhoods in a hash table, built once; a hash's bucket
+// is its top bits. A slot holds a vocabulary entry's number, whether the
+// text is two deletions from the word, and above them more bits of the
+// text's hash, so that a bucket's other texts are passed over without
+// reading their words; a hash shared by two texts only brings a word more to
+// measure. Words longer than any target can reach are left out. Both lists
+// are valid UTF-8 (the built-in one is checked as it loads).
 struct DeletionIndex {
     std::vector<std::string_view> words;
     std::vector<uint32_t> first; // bucket b holds slots [first[b], first[b + 1])
     std::vector<uint32_t> slots;
     unsigned shift = 64;     // a hash's bucket is hash >> shift
     unsigned entry_bits = 0; // the entry's number is the low bits of a slot
+
+    // Appends the entries filed under each hash, those whose text is at most
+    // one deletion from the word to `near`, the others to `far`.
+    void find(const std::vector<uint64_t>& hashes, std::vector<uint32_t>& near,
+              std::vector<uint32_t>& far) const {
+        const uint32_t entry_mask = uint32_t((uint64_t{1} << entry_bits) - 1);
+        for (uint64_t h : hashes) {
+            const uint32_t tag = tag_of(h);
+            const size_t b = h >> shift;
+            for (uint32_t k = first[b]; k < first[b + 1]; ++k) {
+                const uint32_t slot = slots[k];
+                if ((uint64_t{slot} >> (entry_bits + 1)) == tag)
+                    ((slot >> entry_bits) & 1 ? far : near).push_back(slot & entry_mask);
+            }
+        }
+    }
+    uint32_t slot(uint64_t hash, uint32_t entry, bool two_away) const {
+        return uint32_t((uint64_t{tag_of(hash)} << (entry_bits + 1)) |
+                        (uint64_t{two_away} << entry_bits) | entry);
+    }
+
+private:
     uint32_t tag_of(uint64_t hash) const {
-        const unsigned bits = 32 - entry_bits;
+        const unsigned bits = 31 - entry_bits;
         return uint32_t((hash >> (shift - bits)) & ((uint64_t{1} << bits) - 1));
-    }
-    uint32_t slot(uint64_t hash, uint32_t entry) const {
-        return uint32_t((uint64_t{tag_of(hash)} << entry_bits) | entry);
-    }
-    bool holds(uint32_t slot, uint64_t hash) const {
-        return (uint64_t{slot} >> entry_bits) == tag_of(hash);
     }
 };
 
@@ -123,18 +141,18 @@ const DeletionIndex& deletion_index() {
             out.words.push_back(d.word(i));
         for (const std::string& w : extra)
             out.words.emplace_back(w);
-        while (out.entry_bits < 32 && (uint64_t{1} << out.entry_bits) < total)
+        while (out.entry_bits < 31 && (uint64_t{1} << out.entry_bits) < total)
             ++out.entry_bits;
         // About twelve slots a bucket, from the neighbourhood sizes: a lookup
         // reads a cache line or two of slots, and the bucket starts stay small.
-        uint64_t estimate = 0;
+        uint64_t texts = 0;
         for (std::string_view w : out.words) {
             const uint64_t len = uni::length(w);
             if (len <= kMaxCandidate)
-                estimate += 1 + len + len * (len > 0 ? len - 1 : 0) / 2;
+                texts += 1 + len + len * (len > 0 ? len - 1 : 0) / 2;
         }
-        unsigned bucket_bits = 10;
-        while (bucket_bits < 30 && (uint64_t{12} << bucket_bits) < estimate)
+        unsigned bucket_bits = 8;
+        while (bucket_bits < 30 && (uint64_t{12} << bucket_bits) < texts)
             ++bucket_bits;
         out.shift = 64 - bucket_bits;
         out.first.assign((size_t{1} << bucket_bits) + 1, 0);
@@ -142,26 +160,29 @@ const DeletionIndex& deletion_index() {
         // hashes are never all held at once.
         Neighbourhood hood;
         std::u32string chars;
-        std::vector<uint64_t> hashes;
+        std::vector<uint64_t> near, far;
         auto each = [&](auto&& visit) {
             for (size_t e = 0; e < out.words.size(); ++e) {
                 chars = uni::chars(out.words[e]);
                 if (chars.size() > kMaxCandidate)
                     continue;
-                hashes.clear();
-                hood.hashes(chars, hashes);
-                for (uint64_t h : hashes)
-                    visit(h, uint32_t(e));
+                near.clear();
+                far.clear();
+                hood.hashes(chars, near, far);
+                for (uint64_t h : near)
+                    visit(h, uint32_t(e), false);
+                for (uint64_t h : far)
+                    visit(h, uint32_t(e), true);
             }
         };
         // The counts become the ends of the buckets, and each bucket fills
         // from its end, which leaves first[b] at its start.
-        each([&](uint64_t h, uint32_t) { ++out.first[h >> out.shift]; });
+        each([&](uint64_t h, uint32_t, bool) { ++out.first[h >> out.shift]; });
         for (size_t b = 1; b < out.first.size(); ++b)
             out.first[b] += out.first[b - 1];
         out.slots.resize(out.first.back());
-        each([&](uint64_t h, uint32_t e) {
-            out.slots[--out.first[h >> out.shift]] = out.slot(h, e);
+        each([&](uint64_t h, uint32_t e, bool two_away) {
+            out.slots[--out.first[h >> out.shift]] = out.slot(h, e, two_away);
         });
         return out;
     }();
@@ -274,30 +295,40 @@ std::vector<std::string> suggest(std::string_view word, size_t limit) {
     if (n == 0 || n > kMaxChars || limit == 0)
         return {};
     const DeletionIndex& index = deletion_index();
-    std::vector<uint64_t> hashes;
-    Neighbourhood().hashes(target, hashes);
-    // The entries whose neighbourhood shares a text with the target's, each
-    // once (a word and the target often share several).
-    std::vector<uint32_t> found;
-    const uint32_t entry_mask = uint32_t((uint64_t{1} << index.entry_bits) - 1);
-    for (uint64_t h : hashes) {
-        const size_t b = h >> index.shift;
-        for (uint32_t k = index.first[b]; k < index.first[b + 1]; ++k) {
-            if (index.holds(index.slots[k], h))
-                found.push_back(index.slots[k] & entry_mask);
-        }
-    }
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
+    std::vector<uint64_t> near, far;
+    Neighbourhood().hashes(target, near, far);
     const Alignment alignment(target);
     std::vector<Candidate> kept;
-    for (uint32_t e : found) {
-        const std::string_view w = index.words[e];
-        const Alignment::Measured m = alignment.measure(w);
-        if (m.distance > kMaxDistance)
-            continue;
-        kept.push_back(Candidate{m.distance, m.first == target[0] ? 0 : 1,
-                                 m.length > n ? m.length - n : n - m.length, w});
+    size_t within_one = 0;
+    // Measures the entries of `found` (sorted, made unique) not in `seen`.
+    auto measure_new = [&](std::vector<uint32_t>& found, const std::vector<uint32_t>& seen) {
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        auto s = seen.begin();
+        for (uint32_t e : found) {
+            while (s != seen.end() && *s < e)
+                ++s;
+            if (s != seen.end() && *s == e)
+                continue;
+            const std::string_view w = index.words[e];
+            const Alignment::Measured m = alignment.measure(w);
+            if (m.distance > kMaxDistance)
+                continue;
+            within_one += m.distance <= 1 ? 1 : 0;
+            kept.push_back(Candidate{m.distance, m.first == target[0] ? 0 : 1,
+                                     m.length > n ? m.length - n : n - m.length, w});
+        }
+    };
+    // Every word within distance 1 shares a text at most one deletion from
+    // both; when there are at least `limit` of them, they are the answer and
+    // no word two edits away is measured (a short word has hundreds). Else
+    // the texts two deletions from either side bring the rest.
+    std::vector<uint32_t> first_found, found;
+    index.find(near, first_found, found);
+    measure_new(first_found, {});
+    if (within_one < limit) {
+        index.find(far, found, found);
+        measure_new(found, first_found);
     }
     // Only the first `limit` are given, and no two candidates rank equal
     // unless they are the same word, so sorting those alone gives the same
