@@ -1,6 +1,7 @@
 // English suggestions: the nearest words of the built-in vocabulary.
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -20,77 +21,169 @@ constexpr size_t kMaxDistance = 2;
 // A word within the distance has at most this many characters.
 constexpr size_t kMaxCandidate = kMaxChars + kMaxDistance;
 
-// One bit per character class: letters of either case share a bit, the rest
-// fold onto the upper bits. Each edit brings at most one character the other
-// word lacks, so a word within the distance sets at most kMaxDistance bits
-// the target lacks and lacks at most kMaxDistance of the target's; a shared
-// bit can only hide a difference, never invent one, so the test never turns
-// away a word the distance would keep.
-inline uint64_t char_bit(char32_t c) {
-    if (c >= 'a' && c <= 'z')
-        return uint64_t{1} << (c - 'a');
-    if (c >= 'A' && c <= 'Z')
-        return uint64_t{1} << (c - 'A');
-    return uint64_t{1} << (26 + c % 38);
+// The inverse of an odd number modulo 2^64 (Newton's iteration: the
+// starting value is right to 3 bits and each step doubles them).
+constexpr uint64_t inverse_mod_2_64(uint64_t a) {
+    uint64_t x = a;
+    for (int k = 0; k < 5; ++k)
+        x *= 2 - a * x;
+    return x;
 }
 
-// Whether x has more than kMaxDistance (2) bits set: the build targets no
-// particular processor, so this clears the two lowest bits in place of a
-// population count the compiler would make a library call.
-inline bool more_than_two_bits(uint64_t x) {
-    static_assert(kMaxDistance == 2);
-    x &= x - 1;
-    x &= x - 1;
-    return x != 0;
-}
+// The deletion neighbourhood of a word: the word itself and every text left
+// by deleting one or two of its characters. Each edit the distance counts
+// (an insertion, a deletion, a substitution or a swap of neighbours) is undone
+// by deleting at most one character on each side, and no character is edited
+// twice, so two words within distance 2 always share a text of their
+// neighbourhoods. Looking the target's neighbourhood up in an index of the
+// vocabulary's therefore finds every word the distance keeps, and only a few
+// hundred others, where a scan would measure tens of thousands.
+//
+// The texts are never built: each is a polynomial over its characters, whose
+// value with one or two characters left out follows from the prefix sums in
+// constant time (the multiplier is odd, so it has an inverse modulo 2^64).
+class Neighbourhood {
+public:
+    // Appends the mixed hash of every text of the neighbourhood of `w`: the
+    // word and the texts one deletion away to `near`, those two deletions
+    // away to `far`. A doubled letter gives a text twice; the repeat costs a
+    // slot and a lookup, and the entries found are made unique anyway.
+    void hashes(std::u32string_view w, std::vector<uint64_t>& near, std::vector<uint64_t>& far) {
+        const size_t len = w.size();
+        prefix_.resize(len + 1);
+        prefix_[0] = 0;
+        uint64_t power = 1;
+        for (size_t k = 0; k < len; ++k) {
+            prefix_[k + 1] = prefix_[k] + (uint64_t(w[k]) + 1) * power;
+            power *= kBase;
+        }
+        const uint64_t all = prefix_[len];
+        near.push_back(mix(all, len));
+        for (size_t i = 0; i < len; ++i) {
+            const uint64_t head = prefix_[i];
+            const uint64_t rest = all - prefix_[i + 1];
+            near.push_back(mix(head + rest * kInverse, len - 1));
+            for (size_t j = i + 1; j < len; ++j) {
+                const uint64_t middle = prefix_[j] - prefix_[i + 1];
+                const uint64_t tail = all - prefix_[j + 1];
+                far.push_back(mix(head + middle * kInverse + tail * kInverse2, len - 2));
+            }
+        }
+    }
 
-// The vocabulary (the built-in list, then the supplement) ordered by length
-// in characters, each entry with its character bits, built once: a search
-// reads only the lengths within the distance and measures only the words
-// whose characters could match. The bits lie apart from the words, so the
-// scan reads eight bytes a word. Both lists are valid UTF-8 (the built-in
-// one is checked as it loads), so a word's counted and decoded characters
-// agree.
-struct LengthIndex {
-    std::vector<uint64_t> bits;
-    std::vector<std::string_view> words;
-    // Entries [first[k], first[k + 1]) have k characters; longer words are
-    // past first[kMaxCandidate + 1] and never read.
-    std::array<uint32_t, kMaxCandidate + 3> first{};
+private:
+    static constexpr uint64_t kBase = 0x9E3779B97F4A7C15ull; // odd
+    static constexpr uint64_t kInverse = inverse_mod_2_64(kBase);
+    static constexpr uint64_t kInverse2 = kInverse * kInverse;
+    static_assert(kBase * kInverse == 1);
+
+    // Spreads the polynomial over all 64 bits (the bucket is read from the
+    // top ones); the length keeps texts of different lengths apart.
+    static uint64_t mix(uint64_t x, size_t len) {
+        x ^= uint64_t(len) << 58;
+        x ^= x >> 29;
+        return x * 0xBF58476D1CE4E5B9ull;
+    }
+
+    std::vector<uint64_t> prefix_;
 };
 
-const LengthIndex& length_index() {
-    static const LengthIndex index = [] {
+// The vocabulary (the built-in list, then the supplement) and the texts of
+// its deletion neighbourhoods in a hash table, built once; a hash's bucket
+// is its top bits. A slot holds a vocabulary entry's number, whether the
+// text is two deletions from the word, and above them more bits of the
+// text's hash, so that a bucket's other texts are passed over without
+// reading their words; a hash shared by two texts only brings a word more to
+// measure. Words longer than any target can reach are left out. Both lists
+// are valid UTF-8 (the built-in one is checked as it loads).
+struct DeletionIndex {
+    std::vector<std::string_view> words;
+    std::vector<uint32_t> first; // bucket b holds slots [first[b], first[b + 1])
+    std::vector<uint32_t> slots;
+    unsigned shift = 64;     // a hash's bucket is hash >> shift
+    unsigned entry_bits = 0; // the entry's number is the low bits of a slot
+
+    // Appends the entries filed under each hash, those whose text is at most
+    // one deletion from the word to `near`, the others to `far`.
+    void find(const std::vector<uint64_t>& hashes, std::vector<uint32_t>& near,
+              std::vector<uint32_t>& far) const {
+        const uint32_t entry_mask = uint32_t((uint64_t{1} << entry_bits) - 1);
+        for (uint64_t h : hashes) {
+            const uint32_t tag = tag_of(h);
+            const size_t b = h >> shift;
+            for (uint32_t k = first[b]; k < first[b + 1]; ++k) {
+                const uint32_t slot = slots[k];
+                if ((uint64_t{slot} >> (entry_bits + 1)) == tag)
+                    ((slot >> entry_bits) & 1 ? far : near).push_back(slot & entry_mask);
+            }
+        }
+    }
+    uint32_t slot(uint64_t hash, uint32_t entry, bool two_away) const {
+        return uint32_t((uint64_t{tag_of(hash)} << (entry_bits + 1)) |
+                        (uint64_t{two_away} << entry_bits) | entry);
+    }
+
+private:
+    uint32_t tag_of(uint64_t hash) const {
+        const unsigned bits = 31 - entry_bits;
+        return uint32_t((hash >> (shift - bits)) & ((uint64_t{1} << bits) - 1));
+    }
+};
+
+const DeletionIndex& deletion_index() {
+    static const DeletionIndex index = [] {
+        DeletionIndex out;
         const dict::Dictionary& d = dict::english();
         const std::vector<std::string>& extra = dict::supplement_words();
         const size_t total = d.size() + extra.size();
-        std::vector<uint8_t> lengths(total);
-        std::vector<uint64_t> bits(total);
-        auto word_at = [&](size_t i) -> std::string_view {
-            return i < d.size() ? d.word(i) : std::string_view(extra[i - d.size()]);
+        out.words.reserve(total);
+        for (size_t i = 0; i < d.size(); ++i)
+            out.words.push_back(d.word(i));
+        for (const std::string& w : extra)
+            out.words.emplace_back(w);
+        while (out.entry_bits < 31 && (uint64_t{1} << out.entry_bits) < total)
+            ++out.entry_bits;
+        // About twelve slots a bucket, from the neighbourhood sizes: a lookup
+        // reads a cache line or two of slots, and the bucket starts stay small.
+        uint64_t texts = 0;
+        for (std::string_view w : out.words) {
+            const uint64_t len = uni::length(w);
+            if (len <= kMaxCandidate)
+                texts += 1 + len + len * (len > 0 ? len - 1 : 0) / 2;
+        }
+        unsigned bucket_bits = 8;
+        while (bucket_bits < 30 && (uint64_t{12} << bucket_bits) < texts)
+            ++bucket_bits;
+        out.shift = 64 - bucket_bits;
+        out.first.assign((size_t{1} << bucket_bits) + 1, 0);
+        // Two passes over the words, counting and then placing, so that the
+        // hashes are never all held at once.
+        Neighbourhood hood;
+        std::u32string chars;
+        std::vector<uint64_t> near, far;
+        auto each = [&](auto&& visit) {
+            for (size_t e = 0; e < out.words.size(); ++e) {
+                chars = uni::chars(out.words[e]);
+                if (chars.size() > kMaxCandidate)
+                    continue;
+                near.clear();
+                far.clear();
+                hood.hashes(chars, near, far);
+                for (uint64_t h : near)
+                    visit(h, uint32_t(e), false);
+                for (uint64_t h : far)
+                    visit(h, uint32_t(e), true);
+            }
         };
-        std::array<uint32_t, kMaxCandidate + 3> count{};
-        for (size_t i = 0; i < total; ++i) {
-            std::string_view w = word_at(i);
-            size_t len = uni::length(w);
-            uint64_t b = 0;
-            for (size_t k = 0; k < w.size();)
-                b |= char_bit(uni::next(w, k));
-            lengths[i] = static_cast<uint8_t>(std::min(len, kMaxCandidate + 1));
-            bits[i] = b;
-            ++count[lengths[i] + 1];
-        }
-        LengthIndex out;
-        for (size_t k = 1; k < out.first.size(); ++k)
-            out.first[k] = out.first[k - 1] + count[k];
-        out.bits.resize(total);
-        out.words.resize(total);
-        std::array<uint32_t, kMaxCandidate + 3> next = out.first;
-        for (size_t i = 0; i < total; ++i) {
-            const uint32_t at = next[lengths[i]]++;
-            out.bits[at] = bits[i];
-            out.words[at] = word_at(i);
-        }
+        // The counts become the ends of the buckets, and each bucket fills
+        // from its end, which leaves first[b] at its start.
+        each([&](uint64_t h, uint32_t, bool) { ++out.first[h >> out.shift]; });
+        for (size_t b = 1; b < out.first.size(); ++b)
+            out.first[b] += out.first[b - 1];
+        out.slots.resize(out.first.back());
+        each([&](uint64_t h, uint32_t e, bool two_away) {
+            out.slots[--out.first[h >> out.shift]] = out.slot(h, e, two_away);
+        });
         return out;
     }();
     return index;
@@ -201,25 +294,46 @@ std::vector<std::string> suggest(std::string_view word, size_t limit) {
     size_t n = target.size();
     if (n == 0 || n > kMaxChars || limit == 0)
         return {};
-    uint64_t target_bits = 0;
-    for (char32_t c : target)
-        target_bits |= char_bit(c);
-    const LengthIndex& index = length_index();
+    const DeletionIndex& index = deletion_index();
+    std::vector<uint64_t> near, far;
+    Neighbourhood().hashes(target, near, far);
     const Alignment alignment(target);
     std::vector<Candidate> kept;
-    const size_t shortest = n > kMaxDistance ? n - kMaxDistance : 0;
-    const size_t end = index.first[n + kMaxDistance + 1];
-    for (size_t e = index.first[shortest]; e < end; ++e) {
-        const uint64_t bits = index.bits[e];
-        if (more_than_two_bits(bits & ~target_bits) || more_than_two_bits(target_bits & ~bits))
-            continue;
-        const Alignment::Measured m = alignment.measure(index.words[e]);
-        if (m.distance > kMaxDistance)
-            continue;
-        kept.push_back(Candidate{m.distance, m.first == target[0] ? 0 : 1,
-                                 m.length > n ? m.length - n : n - m.length, index.words[e]});
+    size_t within_one = 0;
+    // Measures the entries of `found` (sorted, made unique) not in `seen`.
+    auto measure_new = [&](std::vector<uint32_t>& found, const std::vector<uint32_t>& seen) {
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        auto s = seen.begin();
+        for (uint32_t e : found) {
+            while (s != seen.end() && *s < e)
+                ++s;
+            if (s != seen.end() && *s == e)
+                continue;
+            const std::string_view w = index.words[e];
+            const Alignment::Measured m = alignment.measure(w);
+            if (m.distance > kMaxDistance)
+                continue;
+            within_one += m.distance <= 1 ? 1 : 0;
+            kept.push_back(Candidate{m.distance, m.first == target[0] ? 0 : 1,
+                                     m.length > n ? m.length - n : n - m.length, w});
+        }
+    };
+    // Every word within distance 1 shares a text at most one deletion from
+    // both; when there are at least `limit` of them, they are the answer and
+    // no word two edits away is measured (a short word has hundreds). Else
+    // the texts two deletions from either side bring the rest.
+    std::vector<uint32_t> first_found, found;
+    index.find(near, first_found, found);
+    measure_new(first_found, {});
+    if (within_one < limit) {
+        index.find(far, found, found);
+        measure_new(found, first_found);
     }
-    std::sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) {
+    // Only the first `limit` are given, and no two candidates rank equal
+    // unless they are the same word, so sorting those alone gives the same
+    // list (a short word has hundreds of neighbours).
+    auto before = [](const Candidate& a, const Candidate& b) {
         if (a.distance != b.distance)
             return a.distance < b.distance;
         if (a.first_differs != b.first_differs)
@@ -227,9 +341,12 @@ std::vector<std::string> suggest(std::string_view word, size_t limit) {
         if (a.length_gap != b.length_gap)
             return a.length_gap < b.length_gap;
         return a.word < b.word;
-    });
+    };
+    const size_t given = std::min(limit, kept.size());
+    std::partial_sort(kept.begin(), kept.begin() + std::ptrdiff_t(given), kept.end(), before);
     std::vector<std::string> out;
-    for (size_t i = 0; i < kept.size() && out.size() < limit; ++i)
+    out.reserve(given);
+    for (size_t i = 0; i < given; ++i)
         out.push_back(match_case(word, kept[i].word));
     return out;
 }

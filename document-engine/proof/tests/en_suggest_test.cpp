@@ -79,18 +79,61 @@ V nearest_by_full_scan(std::string_view typed) {
     return out;
 }
 
-// The search reads only words of a near length whose characters could
-// match; every word the full table keeps must still come, in the same order:
-// short words (down to the empty distance), capitals, apostrophes, hyphens,
-// letters outside ASCII and characters that share a filter bit.
+// The search measures only the words whose texts left by deleting up to two
+// characters meet the typed word's, and for a short list only those one edit
+// away when there are enough; every word the full table keeps must still
+// come, in the same order: short words (down to the empty distance),
+// capitals, apostrophes, hyphens, letters outside ASCII, doubled letters and
+// swaps of neighbours.
 TEST(EnglishSuggestTest, IndexedSearchKeepsWhatTheFullScanKeeps) {
     for (const char* typed :
          {"a", "qz", "teh", "Teh", "HOUS", "recieve", "naïve", "naiive", "cafe", "Zürich",
           "résumé", "dont", "it's", "re-enterr", "mother-in-lw", "acommodate", "Xyzzyq",
           "licensors", "Gnomovision", "ordinar", "hereaf", "uu", "sa", "aaaaaaaaaaaaaaaaaaaaaa",
           "abcdefghijklmnopqrstuvwxyzabcdefghijklmn", "ǅungla", "9ine", "o'clok"}) {
-        EXPECT_EQ(suggest(typed, 100000), nearest_by_full_scan(typed)) << typed;
+        const V all = nearest_by_full_scan(typed);
+        EXPECT_EQ(suggest(typed, 100000), all) << typed;
+        // A short list may be drawn from the words one edit away alone; it
+        // must still be the start of the whole list.
+        for (size_t limit : {1, 3, 8, 12, 40}) {
+            const V want(all.begin(), all.begin() + std::ptrdiff_t(std::min(limit, all.size())));
+            EXPECT_EQ(suggest(typed, limit), want) << typed << " limit " << limit;
+        }
     }
+}
+
+// What the proofing commands offer for a few misspellings, pinned as they
+// are so that a faster search is seen to offer the same words in the same
+// order: short words with many neighbours, capitals, an apostrophe, a
+// hyphen, letters outside ASCII and dialect forms.
+TEST(EnglishSuggestTest, PinnedSuggestions) {
+    struct Case {
+        const char* typed;
+        ProofLang lang;
+        V want;
+    };
+    const Case cases[] = {
+        {"fo", ProofLang::EnUs, {"fa", "fe", "fl", "fm", "fr", "ft"}},
+        {"Lic", ProofLang::EnUs, {"Lib", "Lid", "Lie", "Lii", "Lin", "Lip"}},
+        {"Licens", ProofLang::EnGb, {"Likens", "Linens", "Livens", "License", "Lichens", "Liens"}},
+        {"licensors", ProofLang::EnUs, {"licensees", "licenses", "censors"}},
+        {"declatory", ProofLang::EnUs, {"depilatory", "dilatory", "declamatory"}},
+        {"Dedicati",
+         ProofLang::EnUs,
+         {"Dedicate", "Delicate", "Dedicated", "Dedicates", "Dedicating", "Dedication"}},
+        {"HOUS", ProofLang::EnUs, {"HOBS", "HODS", "HOES", "HOGS", "HOPS", "HOUR"}},
+        {"o'clok", ProofLang::EnUs, {"o'clock"}},
+        {"re-enterr", ProofLang::EnUs, {"recenter", "reenters", "reenter"}},
+        {"Zürch", ProofLang::EnUs, {"Zorch", "Zürich", "Zilch", "Birch", "Burch", "Larch"}},
+        {"résume", ProofLang::EnUs, {"resume", "resumed", "resumes", "assume", "presume"}},
+        {"naiive", ProofLang::EnUs, {"native", "naive", "nadine", "naiver", "natives", "nave"}},
+        {"colur", ProofLang::EnGb, {"colour", "cloud", "clout", "colas", "colby", "colds"}},
+        {"recieve",
+         ProofLang::EnCa,
+         {"receive", "relieve", "recede", "received", "receiver", "receives"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(suggest_in(c.typed, 6, c.lang), c.want) << c.typed;
 }
 
 TEST(EnglishSuggestTest, DialectForms) {
