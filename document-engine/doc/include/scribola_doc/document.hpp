@@ -381,6 +381,10 @@ public:
     Pos start_of(StoryRef s) const;
     Pos end_of(StoryRef s) const;
     std::vector<Path> para_paths(StoryRef s) const;
+    // Calls `visit` with each paragraph of the story and its path, in
+    // document order, until it answers false; one path is reused, so a walk
+    // that stops early pays only for the paragraphs it saw.
+    void visit_paras(StoryRef s, const std::function<bool(const Path&, const Paragraph&)>& visit) const;
     std::optional<Path> next_para(StoryRef s, const Path& p) const;
     std::optional<Path> prev_para(StoryRef s, const Path& p) const;
     std::size_t paragraph_count() const;

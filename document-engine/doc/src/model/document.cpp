@@ -386,36 +386,47 @@ Pos Document::end_of(StoryRef s) const {
 }
 
 namespace {
-void walk_paths(const Blocks& list, std::vector<std::uint32_t>& path, std::size_t depth,
-                std::vector<Path>& out) {
+bool walk_paths(const Blocks& list, Path& path, std::size_t depth,
+                const std::function<bool(const Path&, const Paragraph&)>& visit) {
     if (depth > MAX_WALK_DEPTH)
-        return;
+        return true;
     for (std::uint32_t b = 0; b < list.size(); ++b) {
-        path.push_back(b);
-        if (list[b]->is_para()) {
-            out.emplace_back(path);
+        path.ix.push_back(b);
+        bool go = true;
+        if (const Paragraph* p = list[b]->para()) {
+            go = visit(path, *p);
         } else {
             const Table& t = *list[b]->table();
-            for (std::uint32_t r = 0; r < t.rows.size(); ++r)
-                for (std::uint32_t c = 0; c < t.rows[r].cells.size(); ++c) {
-                    path.push_back(r);
-                    path.push_back(c);
-                    walk_paths(t.rows[r].cells[c].blocks, path, depth + 1, out);
-                    path.resize(path.size() - 2);
+            for (std::uint32_t r = 0; go && r < t.rows.size(); ++r)
+                for (std::uint32_t c = 0; go && c < t.rows[r].cells.size(); ++c) {
+                    path.ix.push_back(r);
+                    path.ix.push_back(c);
+                    go = walk_paths(t.rows[r].cells[c].blocks, path, depth + 1, visit);
+                    path.ix.resize(path.ix.size() - 2);
                 }
         }
-        path.pop_back();
+        path.ix.pop_back();
+        if (!go)
+            return false;
     }
+    return true;
 }
 } // namespace
 
-std::vector<Path> Document::para_paths(StoryRef s) const {
-    std::vector<Path> out;
+void Document::visit_paras(StoryRef s, const std::function<bool(const Path&, const Paragraph&)>& visit) const {
     const Blocks* list = story(s);
     if (!list)
-        return out;
-    std::vector<std::uint32_t> path;
-    walk_paths(*list, path, 0, out);
+        return;
+    Path path;
+    walk_paths(*list, path, 0, visit);
+}
+
+std::vector<Path> Document::para_paths(StoryRef s) const {
+    std::vector<Path> out;
+    visit_paras(s, [&out](const Path& p, const Paragraph&) {
+        out.push_back(p);
+        return true;
+    });
     return out;
 }
 

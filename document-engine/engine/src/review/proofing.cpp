@@ -76,12 +76,13 @@ std::string flagged_text(const Session& s, const LocatedIssue& li) {
 
 } // namespace
 
-std::vector<LocatedIssue> paragraph_issues_at(const Session& s, StoryRef story, const Path& path) {
+namespace {
+
+// The findings of the paragraph `p`, which lies at (story, path).
+std::vector<LocatedIssue> issues_of(const Session& s, StoryRef story, const Path& path,
+                                    const scribola_doc::Paragraph& para) {
     std::vector<LocatedIssue> out;
-    const scribola_doc::Block* block = s.document.block(story, path);
-    const scribola_doc::Paragraph* p = block ? block->para() : nullptr;
-    if (!p)
-        return out;
+    const scribola_doc::Paragraph* p = &para;
     const auto runs = scribola_layout::para::proof_runs(s.document, *p, nullptr);
     const std::array<std::uint8_t, 3> options = {std::uint8_t(s.prefs.ignore_uppercase),
                                                  std::uint8_t(s.prefs.ignore_numbers),
@@ -94,6 +95,14 @@ std::vector<LocatedIssue> paragraph_issues_at(const Session& s, StoryRef story, 
         out.push_back({std::move(i), std::move(a), std::move(b)});
     }
     return out;
+}
+
+} // namespace
+
+std::vector<LocatedIssue> paragraph_issues_at(const Session& s, StoryRef story, const Path& path) {
+    const scribola_doc::Block* block = s.document.block(story, path);
+    const scribola_doc::Paragraph* p = block ? block->para() : nullptr;
+    return p ? issues_of(s, story, path, *p) : std::vector<LocatedIssue>{};
 }
 
 namespace {
@@ -191,13 +200,16 @@ CmdResult next_issue(Session& s, const jsonkit::Value&) {
 CmdResult review_issues(Session& s, const jsonkit::Value&) {
     jsonkit::Array out;
     SuggestionMemo memo;
-    for (const Path& path : s.document.para_paths(StoryRef::body())) {
-        for (const LocatedIssue& li : paragraph_issues_at(s, StoryRef::body(), path)) {
+    // The walk stops at the listing's limit: a long document's later
+    // paragraphs are neither listed nor checked.
+    s.document.visit_paras(StoryRef::body(), [&](const Path& path, const scribola_doc::Paragraph& p) {
+        for (const LocatedIssue& li : issues_of(s, StoryRef::body(), path, p)) {
             if (out.size() >= kMaxListed)
-                return jsonkit::Value(std::move(out));
+                return false;
             out.push_back(issue_json(s, li, &memo));
         }
-    }
+        return true;
+    });
     return jsonkit::Value(std::move(out));
 }
 
