@@ -47,17 +47,17 @@ bool ascii(std::string_view s) {
 // call, two to three times faster than a streaming one at the same level.
 std::string deflate_raw(std::string_view data, std::uint32_t* crc_out) {
     *crc_out = libdeflate_crc32(0, data.data(), data.size());
-    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+    const std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> c(
+        libdeflate_alloc_compressor(6), libdeflate_free_compressor);
     if (!c)
         throw std::bad_alloc();
-    // The bound is about the input's size while the output is mostly far
-    // smaller: the bound's buffer is left unfilled, so only the pages the
-    // output reaches are touched, and the output is kept at its own size.
-    const std::size_t bound = libdeflate_deflate_compress_bound(c, data.size());
-    std::unique_ptr<char[]> buffer(new char[bound]);
-    const std::size_t n = libdeflate_deflate_compress(c, data.data(), data.size(), buffer.get(), bound);
-    libdeflate_free_compressor(c);
+    // The bound is about the input's size and the output a fraction of it:
+    // the buffer is left unfilled, so only the pages the output reaches are
+    // touched, and what the output needs is kept.
+    const std::size_t bound = libdeflate_deflate_compress_bound(c.get(), data.size());
+    const auto buffer = std::make_unique_for_overwrite<char[]>(bound);
     // The bound always holds the output; nothing else makes it fail.
+    const std::size_t n = libdeflate_deflate_compress(c.get(), data.data(), data.size(), buffer.get(), bound);
     return std::string(buffer.get(), n);
 }
 

@@ -127,6 +127,33 @@ TEST(TextStats, CountWords) {
     }
 }
 
+// Long ASCII text is counted 64 bytes at a time: words and runs of signs that
+// cross those blocks' edges, blocks with other characters, and the bytes that
+// are neither white space nor letters.
+TEST(TextStats, CountWordsAcrossBlocks) {
+    std::string repeated;
+    for (int i = 0; i < 200; ++i)
+        repeated += "ab, ";
+    struct Case {
+        std::string text;
+        std::size_t want;
+    } cases[] = {
+        {std::string(63, ' ') + "ab cd", 2},
+        {std::string(64, 'a') + "b", 1},
+        {std::string(128, 'Q'), 1},
+        {"w" + std::string(200, '-') + "x", 1},
+        {"w " + std::string(200, '-') + "x", 2},
+        {std::string(70, '.') + "\u00e9t\u00e9 " + std::string(70, 'z'), 2},
+        {std::string(60, ' ') + "ab\u00A0cd" + std::string(60, '\t') + "9", 3},
+        {std::string(100, '\x01') + "a\x7f" + std::string(100, 'b') + "\x1f" + "c", 1},
+        {repeated, 200},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(count_words(c.text), c.want) << c.text;
+    }
+}
+
 TEST(TextStats, PlainTextOfBodyTablesAndMissingParts) {
     Table t = support::table({{"x", "z"}});
     t.rows[0].cells[0].blocks = {para_block(support::text_para("x")), para_block(support::text_para("y"))};
@@ -152,6 +179,26 @@ TEST(TextStats, ListLabelsCountUnlessBullets) {
         d.body = b;
         EXPECT_EQ(d.story_word_count(StoryRef::body()), want);
     }
+}
+
+// A list label counts through the paragraph's style as through its own
+// numbering, each paragraph by its own style.
+TEST(TextStats, ListLabelsThroughParagraphStyles) {
+    Document d = Document::new_();
+    const auto num = *d.numbering.mut().try_add_list(numbering::ListKind::Numbered);
+    styles::Style listed;
+    listed.id = listed.name = "Listed";
+    listed.para.numbering = props::NumRef{num, 0};
+    d.styles.mut().upsert(listed);
+    Blocks b;
+    for (auto [w, style] : {std::pair{"alpha", "Listed"}, std::pair{"beta", "Normal"},
+                            std::pair{"gamma", "Listed"}}) {
+        Paragraph p = support::text_para(w);
+        p.props.style = std::string(style);
+        b.push_back(para_block(std::move(p)));
+    }
+    d.body = b;
+    EXPECT_EQ(d.story_word_count(StoryRef::body()), 5u);
 }
 
 TEST(TextStats, ObjectsMutAndNormalizeRuns) {

@@ -2,7 +2,15 @@
 // and changing the inline objects that pass a test.
 #include "scribola_doc/text_stats.hpp"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "core_base/text.hpp"
 #include "scribola_doc/boundaries.hpp"
@@ -40,17 +48,167 @@ bool block_has_object(const Block& b, const std::function<bool(const InlineObjec
 
 } // namespace
 
+namespace {
+
+// What an ASCII byte is to a word count: 0 neither, 1 white space, 2 a letter or digit.
+constexpr std::array<std::uint8_t, 128> ASCII_CLASS = [] {
+    std::array<std::uint8_t, 128> t{};
+    for (unsigned c = 0; c < 128; ++c) {
+        if (core_base::text::is_white_space(c))
+            t[c] = 1;
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            t[c] = 2;
+    }
+    return t;
+}();
+
+// Sixty-four ASCII bytes as two masks, a bit a byte: the letters and digits,
+// and the white space; every other sign is in neither.
+struct AsciiBlock {
+    std::uint64_t alnum = 0, space = 0;
+
+    // The words that start in the block; `in_word` says whether the byte
+    // before it was inside one and becomes the same for its last byte. A
+    // word is inside from its first letter or digit until white space, other
+    // signs keeping what the byte before them was: within a run of them, that
+    // is carried from the run's first byte to its last by one addition.
+    std::size_t words(bool& in_word) const {
+        const std::uint64_t carry = in_word ? 1 : 0;
+        const std::uint64_t other = ~(alnum | space);
+        const std::uint64_t seeds = ((alnum << 1) | carry) & other;
+        const std::uint64_t inside = alnum | (other & ~(other + seeds));
+        in_word = (inside >> 63) != 0;
+        return static_cast<std::size_t>(std::popcount(alnum & ~((inside << 1) | carry)));
+    }
+};
+
+constexpr std::uint64_t ONES = 0x0101010101010101ull;
+constexpr std::uint64_t HIGH = 0x8080808080808080ull;
+
+// The high bit of each byte of x (all below 0x80) that lies within [lo, hi]:
+// no byte's sum can carry into the next.
+constexpr std::uint64_t bytes_within(std::uint64_t x, unsigned lo, unsigned hi) {
+    return (x + ONES * (0x80 - lo)) & ~(x + ONES * (0x7F - hi)) & HIGH;
+}
+
+// The high bits of the eight bytes as the low eight bits, the first byte lowest.
+constexpr std::uint64_t gather_high(std::uint64_t m) {
+    return ((m >> 7) * 0x0102040810204080ull) >> 56;
+}
+
+// The masks of the 64 bytes at p, or nothing when one of them is not ASCII.
+std::optional<AsciiBlock> ascii_block(const unsigned char* p) {
+    if constexpr (std::endian::native != std::endian::little) {
+        return std::nullopt;
+    } else {
+        AsciiBlock b;
+        std::uint64_t seen = 0;
+        for (unsigned w = 0; w < 8; ++w) {
+            std::uint64_t x;
+            std::memcpy(&x, p + 8 * w, 8);
+            seen |= x;
+            const std::uint64_t alnum = bytes_within(x, '0', '9') | bytes_within(x | ONES * 0x20, 'a', 'z');
+            const std::uint64_t space = bytes_within(x, 0x09, 0x0D) | bytes_within(x, 0x20, 0x20);
+            b.alnum |= gather_high(alnum) << (8 * w);
+            b.space |= gather_high(space) << (8 * w);
+        }
+        if (seen & HIGH)
+            return std::nullopt;
+        return b;
+    }
+}
+
+// The numbering a paragraph without its own takes from its style. It depends
+// on the style's name alone, and a document uses few styles for many
+// paragraphs, so each is resolved once per count.
+class StyleNumbering {
+public:
+    explicit StyleNumbering(const StyleSheet& styles) : styles_(styles) {}
+
+    std::optional<props::NumRef> of(const Paragraph& p) {
+        const std::string_view name = p.props.style ? std::string_view(*p.props.style) : "Normal";
+        for (const auto& [seen, num] : known_)
+            if (seen == name)
+                return num;
+        props::ParaProps only_style;
+        only_style.style = std::string(name);
+        auto num = styles_.resolve_para_in(only_style).numbering;
+        if (known_.size() < 64)
+            known_.emplace_back(std::string(name), num);
+        return num;
+    }
+
+private:
+    const StyleSheet& styles_;
+    std::vector<std::pair<std::string, std::optional<props::NumRef>>> known_;
+};
+
+std::size_t blocks_words(const Blocks& blocks, const Numbering& numbering, StyleNumbering& styles,
+                         numbering::Counters& counters, std::size_t depth) {
+    if (depth > MAX_WALK_DEPTH)
+        return 0;
+    std::size_t n = 0;
+    for (const BlockRef& b : blocks) {
+        if (const Table* t = b->table()) {
+            for (const Row& r : t->rows)
+                for (const Cell& c : r.cells)
+                    n = add_sat(n, blocks_words(c.blocks, numbering, styles, counters, depth + 1));
+            continue;
+        }
+        const Paragraph& p = *b->para();
+        std::optional<props::NumRef> num = p.props.numbering;
+        if (!num)
+            num = styles.of(p);
+        if (num && num->num != 0)
+            if (auto label = counters.next_label(numbering, num->num, num->level))
+                if (label->second.format != NumFormat::Bullet && label->second.format != NumFormat::None)
+                    n = add_sat(n, count_words(label->first));
+        // Only object characters make the plain text differ from the text.
+        if (p.text.find(para::OBJ) == std::string::npos)
+            n = add_sat(n, count_words(p.text));
+        else
+            n = add_sat(n, count_words(p.plain_text()));
+    }
+    return n;
+}
+
+} // namespace
+
 std::size_t count_words(std::string_view text) {
     std::size_t n = 0;
     bool counted = false;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto d = core_base::text::utf8_decode(text, i);
-        i += d.length;
-        if (core_base::text::is_white_space(d.c) || d.c == 0xFFFC) {
-            counted = false;
-        } else if (!counted && bidi::is_alnum(d.c)) {
-            counted = true;
-            ++n;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+        if (size - i >= 64)
+            if (auto block = ascii_block(bytes + i)) {
+                n += block->words(counted);
+                i += 64;
+                continue;
+            }
+        // A stretch that is not all ASCII, or the last few bytes, a
+        // character at a time; ASCII bytes by the table and without branches,
+        // as words' edges are too irregular to predict.
+        for (const std::size_t stop = std::min(size, i + 64); i < stop;) {
+            if (bytes[i] < 0x80) {
+                unsigned in_word = counted ? 1 : 0;
+                for (; i < stop && bytes[i] < 0x80; ++i) {
+                    const unsigned kind = ASCII_CLASS[bytes[i]];
+                    const unsigned alnum = kind >> 1;
+                    n += alnum & (in_word ^ 1);
+                    in_word = alnum | (in_word & ((kind ^ 1) & 1));
+                }
+                counted = in_word != 0;
+                continue;
+            }
+            const auto d = core_base::text::utf8_decode(text, i);
+            i += d.length;
+            if (core_base::text::is_white_space(d.c) || d.c == 0xFFFC) {
+                counted = false;
+            } else if (!counted && bidi::is_alnum(d.c)) {
+                counted = true;
+                ++n;
+            }
         }
     }
     return n;
@@ -59,27 +217,8 @@ std::size_t count_words(std::string_view text) {
 std::size_t blocks_word_count(const Blocks& blocks, const Numbering& numbering,
                               const StyleSheet& styles, numbering::Counters& counters,
                               std::size_t depth) {
-    if (depth > MAX_WALK_DEPTH)
-        return 0;
-    std::size_t n = 0;
-    for (const BlockRef& b : blocks) {
-        if (const Table* t = b->table()) {
-            for (const Row& r : t->rows)
-                for (const Cell& c : r.cells)
-                    n = add_sat(n, blocks_word_count(c.blocks, numbering, styles, counters, depth + 1));
-            continue;
-        }
-        const Paragraph& p = *b->para();
-        std::optional<props::NumRef> num = p.props.numbering;
-        if (!num)
-            num = styles.resolve_para_in(p.props).numbering;
-        if (num && num->num != 0)
-            if (auto label = counters.next_label(numbering, num->num, num->level))
-                if (label->second.format != NumFormat::Bullet && label->second.format != NumFormat::None)
-                    n = add_sat(n, count_words(label->first));
-        n = add_sat(n, count_words(p.plain_text()));
-    }
-    return n;
+    StyleNumbering by_style(styles);
+    return blocks_words(blocks, numbering, by_style, counters, depth);
 }
 
 std::string Document::plain_text(StoryRef s) const {

@@ -52,13 +52,14 @@ core_base::Result<std::vector<std::uint8_t>, ReadError> read_capped(const std::s
     std::vector<std::uint8_t> out(static_cast<std::size_t>(size));
     std::size_t got = 0;
     for (;;) {
-        if (got == out.size()) {
-            // A file that grew since fstat: read on, but never past the cap.
-            if (out.size() >= cap)
-                break;
-            out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(cap, out.size() + 65536)));
-        }
-        const ssize_t n = ::read(f.fd, out.data() + got, out.size() - got);
+        // Once the size fstat gave is read, the end of the file is told from
+        // a file that grew since by one byte more, read aside, so the common
+        // case neither grows nor copies the buffer.
+        const bool full = got == out.size();
+        if (full && out.size() >= cap)
+            break;
+        std::uint8_t spill = 0;
+        const ssize_t n = full ? ::read(f.fd, &spill, 1) : ::read(f.fd, out.data() + got, out.size() - got);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -66,6 +67,11 @@ core_base::Result<std::vector<std::uint8_t>, ReadError> read_capped(const std::s
         }
         if (n == 0)
             break;
+        if (full) {
+            // The file grew since fstat: read on, but never past the cap.
+            out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(cap, out.size() + 65536)));
+            out[got] = spill;
+        }
         got += static_cast<std::size_t>(n);
     }
     if (got == out.size() && got >= cap) {
