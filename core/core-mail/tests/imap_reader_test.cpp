@@ -20,6 +20,40 @@ TEST(ImapReader, FetchWithLiterals) {
     EXPECT_EQ(fetch_item(*r, "FLAGS")->items.size(), 2u);
 }
 
+// A response handed over gives its large literal the received bytes; what
+// stands before and after it reads as from a copy, and a second large
+// literal, or one inside a list passed over, is copied as before.
+TEST(ImapReader, TakenResponseKeepsItsLargeLiteral) {
+    const std::string body = "From: a\r\n\r\n" + std::string(300000, 'x') + "}\r\n{5}\r\n)";
+    const std::string text(300000, 'y');
+    const std::string raw = "* 3 FETCH (UID 17 FLAGS (\\Seen) BODY[] {" + std::to_string(body.size()) + "}\r\n" +
+                            body + " BODY[TEXT] {" + std::to_string(text.size()) + "}\r\n" + text +
+                            " RFC822.SIZE 99 BODY[HEADER] {3}\r\nabc)\r\n";
+    std::string handed = raw;
+    auto taken = take_response(std::move(handed));
+    auto copied = read_response(raw);
+    ASSERT_TRUE(taken.ok()) << taken.error();
+    ASSERT_TRUE(copied.ok()) << copied.error();
+    EXPECT_EQ(fetch_uid(*taken), 17u);
+    EXPECT_EQ(fetch_item(*taken, "FLAGS")->items.size(), 1u);
+    EXPECT_EQ(fetch_item(*taken, "BODY[]")->text, body);
+    EXPECT_EQ(fetch_item(*taken, "BODY[TEXT]")->text, text);
+    EXPECT_EQ(fetch_item(*taken, "RFC822.SIZE")->text, "99");
+    EXPECT_EQ(fetch_item(*taken, "BODY[HEADER]")->text, "abc");
+    EXPECT_EQ(fetch_item(*copied, "BODY[]")->text, body);
+
+    std::string deep(100, '(');
+    std::string passed = "* 3 FETCH (UID 5 BODYSTRUCTURE " + deep + "{" + std::to_string(text.size()) + "}\r\n" +
+                         text + std::string(100, ')') + " BODY[HEADER] {3}\r\nabc)\r\n";
+    auto r = take_response(std::move(passed));
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(fetch_uid(*r), 5u);
+    EXPECT_EQ(fetch_item(*r, "BODY[HEADER]")->text, "abc");
+
+    std::string short_of = "* 3 FETCH (BODY[] {400000}\r\n" + text + ")\r\n";
+    EXPECT_FALSE(take_response(std::move(short_of)).ok());
+}
+
 TEST(ImapReader, StatusResponsesAndData) {
     auto ok = read_response("A1 OK [READ-WRITE] Select completed.\r\n");
     ASSERT_TRUE(ok.ok());

@@ -34,6 +34,10 @@ struct Response {
 
 // One response, as gathered by the connection (ending in CR LF or LF).
 core_base::Result<Response, std::string> read_response(std::string_view raw);
+// The same from a response the caller gives up: its first large literal (a
+// whole message, a long body) keeps the received bytes, moved down in place
+// rather than copied into a string of their own.
+core_base::Result<Response, std::string> take_response(std::string&& raw);
 
 // The values of a FETCH response's item list, keyed by upper-cased item name
 // ("UID", "FLAGS", "BODY[HEADER]", "BODY[TEXT]<0>"); the first of each counts.

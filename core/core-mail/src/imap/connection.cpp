@@ -137,26 +137,37 @@ Task<core_base::Result<std::string, Error>> Conn::line() {
 }
 
 Task<core_base::Result<void, Error>> Conn::exactly(std::string& out, std::uint64_t n) {
-    while (n > 0) {
-        if (used < buf.size()) {
-            std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, buf.size() - used));
-            out.append(buf, used, take);
-            used += take;
-            n -= take;
-            continue;
-        }
-        // Read straight into the end of `out`: a long literal is not copied
-        // again on its way.
-        const std::size_t at = out.size();
-        const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(n, 65536));
-        out.resize(at + room);
-        core_base::Result<void, Error> read;
-        std::size_t got = co_await read_some(asio::buffer(out.data() + at, room), read);
-        out.resize(at + got);
-        if (!read)
-            co_return std::move(read).take_err();
-        n -= got;
+    if (n > 0 && used < buf.size()) {
+        std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, buf.size() - used));
+        out.append(buf, used, take);
+        used += take;
+        n -= take;
     }
+    // The rest is read straight into the end of `out`, so a long literal is
+    // not copied again on its way. A read over TLS brings one record (16 KiB)
+    // at most: the room to read into is made in steps that grow with what
+    // came, each byte zeroed once (not a fresh 64 KiB for every record), and
+    // a server that announces more than it sends is given no more room than
+    // twice what it sent.
+    const std::size_t start = out.size();
+    std::size_t at = start;
+    std::size_t room_end = start;
+    while (n > 0) {
+        if (at == room_end) {
+            const std::uint64_t step = std::max<std::uint64_t>(65536, at - start);
+            room_end = at + static_cast<std::size_t>(std::min<std::uint64_t>(n, step));
+            out.resize(room_end);
+        }
+        core_base::Result<void, Error> read;
+        std::size_t got = co_await read_some(asio::buffer(out.data() + at, room_end - at), read);
+        at += got;
+        n -= got;
+        if (!read) {
+            out.resize(at);
+            co_return std::move(read).take_err();
+        }
+    }
+    out.resize(at);
     co_return core_base::Ok{};
 }
 
@@ -189,7 +200,7 @@ Task<core_base::Result<Response, Error>> Conn::next() {
     auto raw = co_await gather();
     if (!raw)
         co_return std::move(raw).take_err();
-    auto r = read_response(*raw);
+    auto r = take_response(std::move(*raw));
     if (!r)
         co_return core_base::err(Error::server("parse: " + r.error()));
     co_return std::move(*r);
@@ -204,7 +215,7 @@ Task<core_base::Result<Response, Error>> Conn::next_left(const RawTaker* take) {
             co_return std::move(raw).take_err();
         if ((*take)(*raw))
             continue;
-        auto r = read_response(*raw);
+        auto r = take_response(std::move(*raw));
         if (!r)
             co_return core_base::err(Error::server("parse: " + r.error()));
         co_return std::move(*r);

@@ -30,9 +30,16 @@ bool iequal(std::string_view a, std::string_view b) {
     return true;
 }
 
+// A literal this long is taken out of a response handed over rather than
+// copied: below it the copy costs less than moving the bytes down.
+constexpr std::uint64_t kTakenLiteral = 256u << 10;
+
 class Parser {
 public:
     explicit Parser(std::string_view s) : s_(s) {}
+    // Reads `owned`, whose first literal of kTakenLiteral bytes or more it
+    // may take over.
+    explicit Parser(std::string& owned) : s_(owned), owned_(&owned) {}
 
     bool at_end() const { return pos_ >= s_.size() || s_[pos_] == '\r' || s_[pos_] == '\n'; }
     char peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
@@ -178,8 +185,22 @@ private:
             return core_base::err(std::string("a literal longer than what was received"));
         Value v;
         v.type = Value::Type::String;
+        const std::size_t end = start + static_cast<std::size_t>(n);
+        if (owned_ && n >= kTakenLiteral) {
+            // What follows the literal (the end of the response, short) is
+            // read from a copy of its own; the received bytes become the
+            // literal's, its head cut off in place.
+            rest_.assign(s_.substr(end));
+            v.text = std::move(*owned_);
+            owned_ = nullptr;
+            v.text.resize(end);
+            v.text.erase(0, start);
+            s_ = rest_;
+            pos_ = 0;
+            return v;
+        }
         v.text.assign(s_.substr(start, static_cast<std::size_t>(n)));
-        pos_ = start + static_cast<std::size_t>(n);
+        pos_ = end;
         return v;
     }
 
@@ -208,6 +229,8 @@ private:
 
     std::string_view s_;
     std::size_t pos_ = 0;
+    std::string* owned_ = nullptr; // the response handed over, until a literal takes it
+    std::string rest_;             // what followed the literal that took it
 };
 
 bool is_status_word(std::string_view w) {
@@ -231,8 +254,9 @@ void read_status_text(Parser& p, Response& r) {
 
 } // namespace
 
-core_base::Result<Response, std::string> read_response(std::string_view raw) {
-    Parser p(raw);
+namespace {
+
+core_base::Result<Response, std::string> read_with(Parser& p) {
     Response r;
     if (p.peek() == '+') {
         r.kind = Response::Kind::Continuation;
@@ -269,6 +293,18 @@ core_base::Result<Response, std::string> read_response(std::string_view raw) {
     for (auto& v : *rest)
         r.data.push_back(std::move(v));
     return r;
+}
+
+} // namespace
+
+core_base::Result<Response, std::string> read_response(std::string_view raw) {
+    Parser p(raw);
+    return read_with(p);
+}
+
+core_base::Result<Response, std::string> take_response(std::string&& raw) {
+    Parser p(raw);
+    return read_with(p);
 }
 
 bool is_fetch(const Response& r) {

@@ -138,12 +138,38 @@ std::optional<std::size_t> parts_cut(std::string_view raw, std::size_t most) {
     return cut;
 }
 
-Ref<GMimeMessage> parse(std::string_view raw) {
-    init_once();
-    Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
-    Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-    return Ref<GMimeMessage>(g_mime_parser_construct_message(parser.get(), nullptr));
-}
+// A message parsed from the caller's bytes where they are, not from a copy
+// of them (a 5 MB message is not copied whole before it is read); the bytes
+// must outlive it. The parts read their contents from the same bytes.
+class Parsed {
+public:
+    explicit Parsed(std::string_view raw) {
+        init_once();
+        // The array only lends the bytes to the stream, which reads them
+        // and does not own the array; they are taken back before it goes.
+        bytes_ = g_byte_array_new_take(reinterpret_cast<guint8*>(const_cast<char*>(raw.data())), raw.size());
+        Ref<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(bytes_));
+        g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.get()), FALSE);
+        Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+        message_.reset(g_mime_parser_construct_message(parser.get(), nullptr));
+    }
+    ~Parsed() {
+        message_.reset();
+        (void)g_byte_array_steal(bytes_, nullptr);
+        g_byte_array_unref(bytes_);
+    }
+    Parsed(const Parsed&) = delete;
+    Parsed& operator=(const Parsed&) = delete;
+
+    GMimeMessage* get() const { return message_.get(); }
+    explicit operator bool() const { return message_ != nullptr; }
+
+private:
+    GByteArray* bytes_ = nullptr;
+    Ref<GMimeMessage> message_;
+};
+
+Parsed parse(std::string_view raw) { return Parsed(raw); }
 
 void add_addresses(InternetAddressList* list, std::vector<mail::Address>& out) {
     if (!list)
