@@ -3,6 +3,7 @@
 #include "core_search/index.hpp"
 #include "core_search/sql.hpp"
 
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -184,11 +185,16 @@ TEST(SearchIndex, PoolLimits) {
     EXPECT_EQ((*fresh)->open_count(), 0u);
 }
 
+// Two connections on one file in write-ahead-log mode, for the tests of
+// what one connection sees while the other writes.
+sql::Options two_on_a_log(const std::filesystem::path& file) {
+    return {file.string(), 2, std::chrono::milliseconds(1000), std::chrono::minutes(30),
+            std::chrono::minutes(10), std::chrono::milliseconds(5000), {"PRAGMA journal_mode=WAL"}};
+}
+
 TEST(SearchIndex, ATransactionThatReadsFirstKeepsItsWrite) {
     test_peer::TempDir dir("sevo-upgrade");
-    sql::Options options{(dir.path() / "u.db").string(), 2, std::chrono::milliseconds(1000), std::chrono::minutes(30),
-                         std::chrono::minutes(10), std::chrono::milliseconds(5000), {"PRAGMA journal_mode=WAL"}};
-    auto pool = sql::Pool::open(options);
+    auto pool = sql::Pool::open(two_on_a_log(dir.path() / "u.db"));
     ASSERT_TRUE(pool.ok());
     auto a = (*pool)->acquire();
     auto b = (*pool)->acquire();
@@ -209,12 +215,9 @@ TEST(SearchIndex, ATransactionThatReadsFirstKeepsItsWrite) {
     EXPECT_EQ(shell(dir.path() / "u.db", "SELECT x FROM t ORDER BY rowid"), "1\n2\n");
 }
 
-
 TEST(SearchIndex, ASnapshotReadsOneState) {
     test_peer::TempDir dir("sevo-snapshot");
-    sql::Options options{(dir.path() / "s.db").string(), 2, std::chrono::milliseconds(1000), std::chrono::minutes(30),
-                         std::chrono::minutes(10), std::chrono::milliseconds(5000), {"PRAGMA journal_mode=WAL"}};
-    auto pool = sql::Pool::open(options);
+    auto pool = sql::Pool::open(two_on_a_log(dir.path() / "s.db"));
     ASSERT_TRUE(pool.ok());
     auto reader = (*pool)->acquire();
     auto writer = (*pool)->acquire();
