@@ -77,6 +77,12 @@ TEST(SearchIndex, DocumentsWrittenFoundAndRemoved) {
     EXPECT_FALSE(f.idx->search("\"unclosed", std::nullopt, std::nullopt, 10).ok());
 }
 
+// A pool of two connections on one file in write-ahead-log mode.
+sql::Options two_on_a_log(const std::filesystem::path& file) {
+    return {file.string(), 2, std::chrono::milliseconds(1000), std::chrono::minutes(30),
+            std::chrono::minutes(10), std::chrono::milliseconds(5000), {"PRAGMA journal_mode=WAL"}};
+}
+
 TEST(SearchIndex, TablesWrittenBeforeTheKeysGetThem) {
     test_peer::TempDir dir("sevo-index-old");
     const auto db = dir.path() / "old.db";
@@ -86,8 +92,7 @@ TEST(SearchIndex, TablesWrittenBeforeTheKeysGetThem) {
               "title, body, tokenize = 'unicode61 remove_diacritics 2'); "
               "INSERT INTO notes (id, scope, tags, at, title, body) VALUES ('a1', 'a', ' ', 1, 'Faktura', ''), "
               "('a2', 'a', ' ', 2, 'Pozvánka', ''), ('b1', 'b', ' ', 3, 'Faktura', '')");
-    auto pool = sql::Pool::open({db.string(), 2, std::chrono::seconds(30), std::chrono::minutes(30),
-                                 std::chrono::minutes(10), std::chrono::seconds(5), {"PRAGMA journal_mode=WAL"}});
+    auto pool = sql::Pool::open(two_on_a_log(db));
     ASSERT_TRUE(pool.ok());
     auto idx = index::Index::make("notes", {"title", "body"}, *pool);
     ASSERT_TRUE(idx.ok());
@@ -117,8 +122,7 @@ TEST(SearchIndex, KeysWrittenBeforeTheyHeldTagsAndTimeGetThem) {
               "(1, 'a1', 'a', ' inbox ', 1, 'Faktura', ''), (2, 'a2', 'a', ' sent ', 3, 'Faktura', ''), "
               "(3, 'a3', 'a', ' inbox ', 2, 'Faktura', ''); "
               "INSERT INTO notes_keys (rowid, id, scope) VALUES (1, 'a1', 'a'), (2, 'a2', 'a'), (3, 'a3', 'a')");
-    auto pool = sql::Pool::open({db.string(), 2, std::chrono::seconds(30), std::chrono::minutes(30),
-                                 std::chrono::minutes(10), std::chrono::seconds(5), {"PRAGMA journal_mode=WAL"}});
+    auto pool = sql::Pool::open(two_on_a_log(db));
     ASSERT_TRUE(pool.ok());
     auto idx = index::Index::make("notes", {"title", "body"}, *pool);
     ASSERT_TRUE(idx.ok());
@@ -183,13 +187,6 @@ TEST(SearchIndex, PoolLimits) {
     ASSERT_TRUE(fresh.ok());
     { auto c = (*fresh)->acquire(); }
     EXPECT_EQ((*fresh)->open_count(), 0u);
-}
-
-// Two connections on one file in write-ahead-log mode, for the tests of
-// what one connection sees while the other writes.
-sql::Options two_on_a_log(const std::filesystem::path& file) {
-    return {file.string(), 2, std::chrono::milliseconds(1000), std::chrono::minutes(30),
-            std::chrono::minutes(10), std::chrono::milliseconds(5000), {"PRAGMA journal_mode=WAL"}};
 }
 
 TEST(SearchIndex, ATransactionThatReadsFirstKeepsItsWrite) {
