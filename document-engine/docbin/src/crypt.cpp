@@ -69,25 +69,29 @@ void keystream(unsigned char* __restrict st, unsigned char& i_at, unsigned char&
 // Blocks worked on together by `lanes_*`. RC4 is one chain of dependent
 // loads and stores per key; the chains of a few blocks, each with its own
 // key, interleaved, keep the processor busy where one alone leaves it waiting.
-// Their states are plain bytes: with the schedule no longer spilling, a byte
-// per entry decrypts a stream a sixth faster than a word per entry, and a
-// state is a quarter of the bytes to set up and wipe.
-constexpr int LANES = 4;
+// Eight lanes leave the schedule a fifth cheaper than four, and their eight
+// indices still stay in registers.
+//
+// A state entry is a word, not a byte: RC4 stores to entry i and then reads
+// entry i + 1, and with bytes the two share a word, which the processor
+// holds back behind the store as though they overlapped; words decrypt a
+// stream about a quarter faster.
+constexpr int LANES = 8;
 constexpr std::size_t BLOCK = 512;
-using LaneState = std::uint8_t[256];
+using LaneState = std::uint32_t[256];
 
 struct Identity {
-    std::uint8_t v[256];
+    std::uint32_t v[256];
     constexpr Identity() : v() {
         for (std::uint32_t k = 0; k < 256; ++k)
-            v[k] = static_cast<std::uint8_t>(k);
+            v[k] = k;
     }
 };
 alignas(64) constexpr Identity IDENTITY{};
 
 // The key schedule of each lane's key; all keys are `len` bytes (len > 0).
 // The walk over the key stays one short loop even for the common 16-byte
-// keys: unrolled, with each key byte at a fixed place, the 64 key bytes of
+// keys: unrolled, with each key byte at a fixed place, the key bytes of
 // the lanes spill to the stack and the schedule took five times as long.
 void lanes_schedule(LaneState* __restrict st,
                     const unsigned char (*__restrict keys)[EVP_MAX_MD_SIZE], std::size_t len) {
@@ -101,7 +105,7 @@ void lanes_schedule(LaneState* __restrict st,
             const std::uint32_t t = st[w][k];
             j[w] = (j[w] + t + keys[w][at]) & 0xFF;
             st[w][k] = st[w][j[w]];
-            st[w][j[w]] = static_cast<std::uint8_t>(t);
+            st[w][j[w]] = t;
         }
     };
     for (std::size_t k = 0, at = 0; k < 256; ++k) {
@@ -113,11 +117,15 @@ void lanes_schedule(LaneState* __restrict st,
 
 // Each lane's keystream over its own whole block of the LANES blocks at in,
 // written to the same place at out; in and out are the same bytes or apart.
+// The keystream goes to `ks` (LANES blocks) and is laid over the data in
+// one pass after: a store per byte in the loop instead of a load and a
+// store, and the pass goes sixteen bytes at a time.
 // Byte k of a block takes i = (k + 1) mod 256: in each half of the block i
 // runs from 1 to 255 and then is 0, and spelt out that way it needs no mask
 // and addresses the states from a pointer that moves, a few per cent faster
 // than the loop over k alone.
-void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned char* out) {
+void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned char* out,
+                 unsigned char* __restrict ks) {
     static_assert(BLOCK % 256 == 0);
     std::size_t j[LANES] = {};
     auto step = [&](std::size_t i, std::size_t k) {
@@ -125,10 +133,9 @@ void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned cha
             const std::uint32_t si = st[w][i];
             j[w] = (j[w] + si) & 0xFF;
             const std::uint32_t sj = st[w][j[w]];
-            st[w][i] = static_cast<std::uint8_t>(sj);
-            st[w][j[w]] = static_cast<std::uint8_t>(si);
-            const std::size_t at = std::size_t(w) * BLOCK + k;
-            out[at] = static_cast<unsigned char>(in[at] ^ st[w][(si + sj) & 0xFF]);
+            st[w][i] = sj;
+            st[w][j[w]] = si;
+            ks[std::size_t(w) * BLOCK + k] = static_cast<unsigned char>(st[w][(si + sj) & 0xFF]);
         }
     };
     for (std::size_t half = 0; half < BLOCK; half += 256) {
@@ -139,6 +146,8 @@ void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned cha
         step(255, half + 254);
         step(0, half + 255);
     }
+    for (std::size_t k = 0; k < LANES * BLOCK; ++k)
+        out[k] = static_cast<unsigned char>(in[k] ^ ks[k]);
 }
 
 } // namespace
@@ -517,9 +526,10 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
     Secret material(key.material.bytes());
     material.bytes().append(4, '\0');
     const std::size_t tail = material.bytes().size() - 4;
-    // Keys and states of the blocks at hand, wiped once when done.
+    // Keys, states and keystreams of the blocks at hand, wiped once when done.
     unsigned char keys[LANES][EVP_MAX_MD_SIZE];
-    LaneState states[LANES];
+    alignas(64) LaneState states[LANES];
+    alignas(64) unsigned char lane_keystream[LANES * BLOCK];
     // The material and a block's number nearly always fit one digest
     // block with its padding (5 or 20 bytes and 4), which is then made
     // once: a block's key is one transform of it with the number written
@@ -590,42 +600,43 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
         }
         return std::min<std::size_t>(key.key_len, SHA_DIGEST_LENGTH);
     };
-    // One cipher keyed anew per block for the blocks left over, and for
-    // blocks that do not lie together in the stream's runs.
+    // The n bytes at `at` to decrypt: where they lie together in the
+    // source, else put together first at out, to be decrypted in place.
+    auto source = [&](std::size_t at, std::size_t n) -> const unsigned char* {
+        if (const unsigned char* src = in.at(at, n))
+            return src;
+        for (std::size_t got = 0; got < n;) {
+            const std::string_view piece = in.stream->from(at + got);
+            const std::size_t m = std::min(piece.size(), n - got);
+            std::memcpy(out + at + got, piece.data(), m);
+            got += m;
+        }
+        return out + at;
+    };
+    // One cipher keyed anew per block for the blocks left over.
     Rc4 rc4{std::string_view()};
     for (std::uint64_t block = first; block < lim;) {
         const auto at = static_cast<std::size_t>(block * BLOCK);
-        if (lim - block >= LANES && size - at >= LANES * BLOCK)
-            if (const unsigned char* src = in.at(at, LANES * BLOCK)) {
-                std::size_t len = 0;
-                for (int w = 0; w < LANES; ++w)
-                    len = key_of(block + std::uint64_t(w), keys[w]);
-                if (len > 0) {
-                    lanes_schedule(states, keys, len);
-                    lanes_apply(states, src, out + at);
-                    block += LANES;
-                    continue;
-                }
+        if (lim - block >= LANES && size - at >= LANES * BLOCK) {
+            std::size_t len = 0;
+            for (int w = 0; w < LANES; ++w)
+                len = key_of(block + std::uint64_t(w), keys[w]);
+            if (len > 0) {
+                lanes_schedule(states, keys, len);
+                lanes_apply(states, source(at, LANES * BLOCK), out + at, lane_keystream);
+                block += LANES;
+                continue;
             }
+        }
         const std::size_t n = std::min<std::size_t>(BLOCK, size - at);
         const std::size_t len = key_of(block, keys[0]);
         rc4.rekey(std::string_view(reinterpret_cast<const char*>(keys[0]), len));
-        if (const unsigned char* src = in.at(at, n)) {
-            rc4.apply(src, out + at, n);
-        } else {
-            // A block across two runs: its pieces are put together first.
-            for (std::size_t got = 0; got < n;) {
-                const std::string_view piece = in.stream->from(at + got);
-                const std::size_t m = std::min(piece.size(), n - got);
-                std::memcpy(out + at + got, piece.data(), m);
-                got += m;
-            }
-            rc4.apply(out + at, n);
-        }
+        rc4.apply(source(at, n), out + at, n);
         ++block;
     }
     OPENSSL_cleanse(keys, sizeof keys);
     OPENSSL_cleanse(states, sizeof states);
+    OPENSSL_cleanse(lane_keystream, sizeof lane_keystream);
     OPENSSL_cleanse(padded, sizeof padded);
 }
 

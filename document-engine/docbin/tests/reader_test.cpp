@@ -379,7 +379,7 @@ TEST(Crypt, KeysAndStreamDecryption) {
 }
 
 TEST(Crypt, InterleavedBlocksMatchOneCipherPerBlock) {
-    // Blocks are decrypted a few at a time with their keys interleaved, and
+    // Blocks are decrypted eight at a time with their keys interleaved, and
     // the rest one by one: every count of whole blocks up to one past a full
     // group, with and without a short last block, must equal one cipher keyed
     // anew per block. So must the stream decrypted from where it lies, in
@@ -405,7 +405,7 @@ TEST(Crypt, InterleavedBlocksMatchOneCipherPerBlock) {
     constexpr std::size_t HEAD = 68;
     for (const crypt::Key* k :
          {&rc4_key, &capi, &capi40, &capi56, &rc4_51, &rc4_52, &capi_51, &capi_52})
-        for (std::size_t blocks = 0; blocks <= 5; ++blocks)
+        for (std::size_t blocks = 0; blocks <= 9; ++blocks)
             for (const std::size_t tail : {std::size_t(0), std::size_t(100)}) {
                 const std::size_t size = blocks * 512 + tail;
                 if (size == 0)
