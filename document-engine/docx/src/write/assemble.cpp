@@ -89,9 +89,23 @@ std::optional<std::string> watermark_run(const scribola_doc::Document& doc, std:
     return out;
 }
 
+// About what the body's XML takes: its text with a share for the markup of
+// every paragraph and run. Set aside at once, the main part (most of the
+// package) does not reach its size through a chain of ever larger copies,
+// each of them fresh memory; a guess too large leaves pages untouched.
+std::size_t main_part_guess(const scribola_doc::Document& doc) {
+    std::size_t n = 4096;
+    for (const auto& b : doc.body)
+        scribola_doc::for_each_para(*b, [&n](const scribola_doc::Paragraph& p) {
+            n += p.text.size() + 256 + 128 * p.runs.size();
+        });
+    return n;
+}
+
 std::string main_part(WriteCtx& ctx, PartRels& main_rels) {
     const auto& doc = *ctx.doc;
     std::string out;
+    out.reserve(main_part_guess(doc));
     start_root(out, "w:document");
     const auto& settings = doc.settings.get();
     const auto& picture = settings.page_picture;
@@ -331,7 +345,9 @@ PartList assemble_parts(const scribola_doc::Document& original, Flavor flavor) {
     write_sources(doc, a, package_rels);
     a.parts.insert(a.parts.begin(), {"_rels/.rels", package::write_rels(package_rels.rels)});
     a.parts.insert(a.parts.begin(), {"[Content_Types].xml", content_types(a)});
-    return a.parts;
+    // A member is not moved out by a plain return: without the move every
+    // part, the whole main part among them, would be copied once more.
+    return std::move(a.parts);
 }
 
 DocxResult<std::string> write_as(const scribola_doc::Document& doc, Flavor flavor) {
