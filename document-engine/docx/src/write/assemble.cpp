@@ -92,14 +92,20 @@ std::optional<std::string> watermark_run(const scribola_doc::Document& doc, std:
 // About what the body's XML takes: its text with a share for the markup of
 // every paragraph and run. Set aside at once, the main part (most of the
 // package) does not reach its size through a chain of ever larger copies,
-// each of them fresh memory; a guess too large leaves pages untouched.
+// each of them fresh memory. The guess never passes twice the least the
+// markup can take (the bare paragraph and run tags), so it holds no more
+// than growing by doubling would have.
 std::size_t main_part_guess(const scribola_doc::Document& doc) {
-    std::size_t n = 4096;
+    std::size_t text = 0, paragraphs = 0, runs = 0;
     for (const auto& b : doc.body)
-        scribola_doc::for_each_para(*b, [&n](const scribola_doc::Paragraph& p) {
-            n += p.text.size() + 256 + 128 * p.runs.size();
+        scribola_doc::for_each_para(*b, [&](const scribola_doc::Paragraph& p) {
+            text += p.text.size();
+            ++paragraphs;
+            runs += p.runs.size();
         });
-    return n;
+    const std::size_t usual = text + 256 * paragraphs + 128 * runs;
+    const std::size_t least = text + 11 * paragraphs + 22 * runs;
+    return 4096 + std::min(usual, 2 * least);
 }
 
 std::string main_part(WriteCtx& ctx, PartRels& main_rels) {
