@@ -70,6 +70,9 @@ private:
     };
     bool write_all(const void* p, std::size_t n);
     core_base::Result<void, Error> admit(std::string_view name, std::uint64_t size) const;
+    // The local header and the body of an admitted entry.
+    core_base::Result<void, Error> add_body(std::string_view name, std::uint32_t crc, std::uint64_t size,
+                                            Method method, std::string_view body);
     struct FreeCompressor {
         void operator()(libdeflate_compressor* c) const noexcept;
     };
