@@ -45,20 +45,31 @@ bool ascii(std::string_view s) {
 // Raw DEFLATE (no zlib wrapper) at level 6, and the CRC-32 of the input.
 // The whole input is at hand, so a whole-buffer compressor does it in one
 // call, two to three times faster than a streaming one at the same level.
-std::string deflate_raw(std::string_view data, std::uint32_t* crc_out) {
-    *crc_out = libdeflate_crc32(0, data.data(), data.size());
-    const std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> c(
-        libdeflate_alloc_compressor(6), libdeflate_free_compressor);
+libdeflate_compressor* new_compressor() {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
     if (!c)
         throw std::bad_alloc();
+    return c;
+}
+
+struct Deflated {
+    std::unique_ptr<char[]> buffer;
+    std::size_t size = 0;
+    std::uint32_t crc = 0;
+    std::string_view bytes() const { return {buffer.get(), size}; }
+};
+
+Deflated deflate(libdeflate_compressor* c, std::string_view data) {
+    Deflated out;
+    out.crc = libdeflate_crc32(0, data.data(), data.size());
     // The bound is about the input's size and the output a fraction of it:
     // the buffer is left unfilled, so only the pages the output reaches are
-    // touched, and what the output needs is kept.
-    const std::size_t bound = libdeflate_deflate_compress_bound(c.get(), data.size());
-    const auto buffer = std::make_unique_for_overwrite<char[]>(bound);
+    // touched.
+    const std::size_t bound = libdeflate_deflate_compress_bound(c, data.size());
+    out.buffer = std::make_unique_for_overwrite<char[]>(bound);
     // The bound always holds the output; nothing else makes it fail.
-    const std::size_t n = libdeflate_deflate_compress(c.get(), data.data(), data.size(), buffer.get(), bound);
-    return std::string(buffer.get(), n);
+    out.size = libdeflate_deflate_compress(c, data.data(), data.size(), out.buffer.get(), bound);
+    return out;
 }
 
 std::uint32_t crc_of(std::string_view data) {
@@ -111,16 +122,29 @@ bool Writer::write_all(const void* p, std::size_t n) {
     return true;
 }
 
+void Writer::FreeCompressor::operator()(libdeflate_compressor* c) const noexcept {
+    libdeflate_free_compressor(c);
+}
+
 Writer::Packed Writer::pack(std::string_view data, Method method) {
+    Compressor own;
+    return pack(data, method, own);
+}
+
+Writer::Packed Writer::pack(std::string_view data, Method method, Compressor& compressor) {
     Packed p;
     p.size = data.size();
     p.method = method;
     // Too large an entry is refused when it is added; nothing is compressed for it.
     if (data.size() >= LIMIT)
         return p;
-    if (method == Method::Deflated)
-        p.body = deflate_raw(data, &p.crc);
-    else {
+    if (method == Method::Deflated) {
+        if (!compressor)
+            compressor.reset(new_compressor());
+        const Deflated d = deflate(compressor.get(), data);
+        p.body = std::string(d.bytes());
+        p.crc = d.crc;
+    } else {
         p.body = std::string(data);
         p.crc = crc_of(data);
     }
@@ -145,15 +169,26 @@ core_base::Result<void, Error> Writer::add(std::string_view name, std::string_vi
                                            Method method) {
     if (auto admitted = admit(name, data.size()); !admitted)
         return admitted;
-    return add_packed(name, pack(data, method));
+    // The body goes into the archive from where it lies, with no copy made
+    // on the way: a stored entry's from the caller, a deflated one's from
+    // the compressor's buffer.
+    if (method != Method::Deflated)
+        return add_body(name, crc_of(data), data.size(), method, data);
+    if (!compressor_)
+        compressor_.reset(new_compressor());
+    const Deflated d = deflate(compressor_.get(), data);
+    return add_body(name, d.crc, data.size(), method, d.bytes());
 }
 
 core_base::Result<void, Error> Writer::add_packed(std::string_view name, Packed packed) {
     if (auto admitted = admit(name, packed.size); !admitted)
         return admitted;
-    const Method method = packed.method;
-    Entry e{std::string(name), packed.crc, 0, packed.size, offset_, method, !ascii(name)};
-    const std::string_view body = packed.body;
+    return add_body(name, packed.crc, packed.size, packed.method, packed.body);
+}
+
+core_base::Result<void, Error> Writer::add_body(std::string_view name, std::uint32_t crc, std::uint64_t size,
+                                                Method method, std::string_view body) {
+    Entry e{std::string(name), crc, 0, size, offset_, method, !ascii(name)};
     e.compressed = body.size();
     std::string header;
     put32(header, 0x04034b50);

@@ -5,6 +5,7 @@
 // memory that opens the central directory (ZIP64 records included) and reads
 // stored or deflated entries under a caller's size cap.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "core_base/result.hpp"
+
+struct libdeflate_compressor;
 
 namespace core_zip {
 
@@ -67,12 +70,23 @@ private:
     };
     bool write_all(const void* p, std::size_t n);
     core_base::Result<void, Error> admit(std::string_view name, std::uint64_t size) const;
+    // The local header and the body of an admitted entry.
+    core_base::Result<void, Error> add_body(std::string_view name, std::uint32_t crc, std::uint64_t size,
+                                            Method method, std::string_view body);
+    struct FreeCompressor {
+        void operator()(libdeflate_compressor* c) const noexcept;
+    };
+    using Compressor = std::unique_ptr<libdeflate_compressor, FreeCompressor>;
+    static Packed pack(std::string_view data, Method method, Compressor& compressor);
 
     int fd_ = -1;
     std::string memory_;
     std::uint64_t offset_ = 0;
     std::vector<Entry> entries_;
     std::unordered_set<std::string> names_;
+    // One compressor serves every entry of the archive: each is some
+    // hundreds of KiB, too much to take and give back for every part.
+    Compressor compressor_;
 };
 
 // One entry of a central directory.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <utility>
 #include "core_base/text.hpp"
 
@@ -372,9 +373,14 @@ Pos Document::clamp(const Pos& p) const {
     return out;
 }
 
+// The walk stops at the first paragraph: the paths of all the others are not needed.
 Pos Document::start_of(StoryRef s) const {
-    auto paths = para_paths(s);
-    return {s, paths.empty() ? Path{0} : paths.front(), 0};
+    std::optional<Path> first;
+    visit_paras(s, [&first](const Path& p, const Paragraph&) {
+        first = p;
+        return false;
+    });
+    return {s, first ? std::move(*first) : Path{0}, 0};
 }
 
 Pos Document::end_of(StoryRef s) const {
@@ -446,8 +452,14 @@ std::optional<Path> Document::prev_para(StoryRef s, const Path& p) const {
     return *(it - 1);
 }
 
+// Counted on the walk, without keeping a path for every paragraph.
 std::size_t Document::paragraph_count() const {
-    return para_paths(StoryRef::body()).size();
+    std::size_t n = 0;
+    visit_paras(StoryRef::body(), [&n](const Path&, const Paragraph&) {
+        ++n;
+        return true;
+    });
+    return n;
 }
 
 // ---- sections ----

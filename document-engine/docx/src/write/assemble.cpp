@@ -89,9 +89,29 @@ std::optional<std::string> watermark_run(const scribola_doc::Document& doc, std:
     return out;
 }
 
+// About what the body's XML takes: its text with a share for the markup of
+// every paragraph and run. Set aside at once, the main part (most of the
+// package) does not reach its size through a chain of ever larger copies,
+// each of them fresh memory. The guess never passes twice the least the
+// markup can take (the bare paragraph and run tags), so it holds no more
+// than growing by doubling would have.
+std::size_t main_part_guess(const scribola_doc::Document& doc) {
+    std::size_t text = 0, paragraphs = 0, runs = 0;
+    for (const auto& b : doc.body)
+        scribola_doc::for_each_para(*b, [&](const scribola_doc::Paragraph& p) {
+            text += p.text.size();
+            ++paragraphs;
+            runs += p.runs.size();
+        });
+    const std::size_t usual = text + 256 * paragraphs + 128 * runs;
+    const std::size_t least = text + 11 * paragraphs + 22 * runs;
+    return 4096 + std::min(usual, 2 * least);
+}
+
 std::string main_part(WriteCtx& ctx, PartRels& main_rels) {
     const auto& doc = *ctx.doc;
     std::string out;
+    out.reserve(main_part_guess(doc));
     start_root(out, "w:document");
     const auto& settings = doc.settings.get();
     const auto& picture = settings.page_picture;
@@ -331,7 +351,9 @@ PartList assemble_parts(const scribola_doc::Document& original, Flavor flavor) {
     write_sources(doc, a, package_rels);
     a.parts.insert(a.parts.begin(), {"_rels/.rels", package::write_rels(package_rels.rels)});
     a.parts.insert(a.parts.begin(), {"[Content_Types].xml", content_types(a)});
-    return a.parts;
+    // A member is not moved out by a plain return: without the move every
+    // part, the whole main part among them, would be copied once more.
+    return std::move(a.parts);
 }
 
 DocxResult<std::string> write_as(const scribola_doc::Document& doc, Flavor flavor) {
