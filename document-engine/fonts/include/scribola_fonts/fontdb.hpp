@@ -126,6 +126,10 @@ public:
     // Set by the face builder.
     hb_face_t* shaper_data_ = nullptr;
     hb_font_t* shaper_instance_ = nullptr;
+    // What an advance needs to know of the face's tables, read once: its
+    // glyph count, and whether it has usable horizontal metrics at all.
+    uint32_t glyph_count_ = 0;
+    bool h_metrics_ = false;
 
 private:
     const std::array<uint64_t, 1024>& coverage() const;
