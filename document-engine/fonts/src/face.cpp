@@ -62,6 +62,10 @@ FacePtr build_face(FontData data, uint32_t index, std::string family, std::strin
 
     auto os2 = read_os2(parsed->table(tag("OS/2")));
     std::string_view hhea = parsed->table(tag("hhea"));
+    // A damaged hhea (too short to hold its count of metrics) is no horizontal
+    // metrics at all: the shaping engine would answer 0 for every glyph.
+    face->h_metrics_ = !parsed->table(tag("hmtx")).empty() && hhea.size() >= 36 && u16(hhea, 34) != 0;
+    face->glyph_count_ = hb_face_get_glyph_count(face->shaper_data_);
     double a = 0, d = 0;
     if (os2 && (os2->fs_selection & 0x80)) {
         a = os2->typo_ascender;
@@ -196,14 +200,8 @@ std::vector<std::pair<char32_t, uint32_t>> FontFace::chars() const {
 }
 
 double FontFace::advance(uint32_t glyph) const {
-    auto f = open_face(data.bytes, index);
-    if (!f || !shaper_instance_) return units_per_em * 0.5;
-    // A damaged hhea (too short to hold its count of metrics) is no horizontal
-    // metrics at all: the shaping engine would answer 0 for every glyph.
-    std::string_view hhea = f->table(tag("hhea"));
-    if (glyph >= hb_face_get_glyph_count(shaper_data_) || f->table(tag("hmtx")).empty() ||
-        hhea.size() < 36 || u16(hhea, 34) == 0)
-        return units_per_em * 0.5;
+    // Asked for every glyph drawn: the table checks were made by the builder.
+    if (!shaper_instance_ || !h_metrics_ || glyph >= glyph_count_) return units_per_em * 0.5;
     return double(hb_font_get_glyph_h_advance(shaper_instance_, glyph));
 }
 

@@ -228,6 +228,31 @@ std::string trim_alias(std::string_view s) {
     t.toUTF8String(out);
     return out;
 }
+
+// The faces of one font file's bytes, appended to `built`; with an alias, a
+// face whose names do not know it takes it as its family.
+void build_file_faces(const FontData& data, const std::optional<std::string>& alias,
+                      std::vector<FacePtr>& built) {
+    for (auto& r : read_font_records(data.bytes)) {
+        auto f = build_face(data, r.index, r.family, r.style, r.legacy_family, r.variations);
+        if (!f) continue;
+        copy_local_names(*f, r.local_names);
+        f->full_name = r.full_name;
+        f->postscript_name = r.postscript_name;
+        if (alias) {
+            bool known = name_match(*alias, f->family) ||
+                         name_match(*alias, f->legacy_family) ||
+                         (f->full_name && name_match(*alias, *f->full_name)) ||
+                         (f->postscript_name && name_match(*alias, *f->postscript_name));
+            for (const auto& ln : f->local_names) known = known || name_match(*alias, ln.name);
+            if (!known) {
+                f->family = *alias;
+                f->legacy_family = *alias;
+            }
+        }
+        built.push_back(std::move(f));
+    }
+}
 } // namespace
 
 std::vector<FacePtr> FontDb::build_faces(std::vector<FaceEntry>& entries) {
@@ -239,26 +264,7 @@ std::vector<FacePtr> FontDb::build_faces(std::vector<FaceEntry>& entries) {
             std::string a = trim_alias(*entry.alias);
             if (!a.empty()) alias = std::move(a);
         }
-        FontData data{std::string_view(*entry.bytes), entry.bytes};
-        for (auto& r : read_font_records(data.bytes)) {
-            auto f = build_face(data, r.index, r.family, r.style, r.legacy_family, r.variations);
-            if (!f) continue;
-            copy_local_names(*f, r.local_names);
-            f->full_name = r.full_name;
-            f->postscript_name = r.postscript_name;
-            if (alias) {
-                bool known = name_match(*alias, f->family) ||
-                             name_match(*alias, f->legacy_family) ||
-                             (f->full_name && name_match(*alias, *f->full_name)) ||
-                             (f->postscript_name && name_match(*alias, *f->postscript_name));
-                for (const auto& ln : f->local_names) known = known || name_match(*alias, ln.name);
-                if (!known) {
-                    f->family = *alias;
-                    f->legacy_family = *alias;
-                }
-            }
-            built.push_back(std::move(f));
-        }
+        build_file_faces(FontData{std::string_view(*entry.bytes), entry.bytes}, alias, built);
     }
     return built;
 }
@@ -419,11 +425,10 @@ void FontDb::load_face(std::string_view family) {
             if (f->named(family)) return;
     }
     auto paths = family_files(family);
-    std::vector<FaceEntry> entries;
+    std::vector<FacePtr> built;
     for (const auto& p : paths)
-        if (auto bytes = read_font_file(p))
-            entries.push_back({std::make_shared<const std::string>(std::move(*bytes)), {}});
-    insert_faces(std::move(entries));
+        if (auto file = map_font_file(p)) build_file_faces(*file, std::nullopt, built);
+    add_new_faces(std::move(built), true);
     std::lock_guard idx(file_index_mutex_);
     for (auto& f : files_)
         if (std::find(paths.begin(), paths.end(), f.path) != paths.end()) f.loaded = true;

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -271,6 +272,30 @@ std::optional<std::string> read_font_file(const std::filesystem::path& path) {
     }
     ::close(fd);
     return out;
+}
+
+std::optional<FontData> map_font_file(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    void* at = MAP_FAILED;
+    size_t size = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && uint64_t(st.st_size) <= max_font_file) {
+        size = size_t(st.st_size);
+        at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    ::close(fd);
+    if (at == MAP_FAILED) return std::nullopt;
+    struct Mapping {
+        Mapping(void* a, size_t n) : at(a), size(n) {}
+        Mapping(const Mapping&) = delete;
+        Mapping& operator=(const Mapping&) = delete;
+        ~Mapping() { ::munmap(at, size); }
+        void* at;
+        size_t size;
+    };
+    auto owner = std::make_shared<const Mapping>(at, size);
+    return FontData{std::string_view(static_cast<const char*>(at), size), std::move(owner)};
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> merge_ranges(std::vector<std::pair<uint32_t, uint32_t>> r) {

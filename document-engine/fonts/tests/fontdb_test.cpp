@@ -243,12 +243,39 @@ TEST(FontDb, ReadFontFileRefusesLargeAndSpecialFiles) {
         fs::resize_file(dir / "big.ttf", max_font_file + 1);
         std::ofstream(dir / "edge.ttf", std::ios::binary).close();
         fs::resize_file(dir / "edge.ttf", max_font_file);
+        std::ofstream(dir / "empty.ttf", std::ios::binary).close();
     }
+    ASSERT_EQ(::mkfifo((dir / "pipe.ttf").c_str(), 0600), 0);
     EXPECT_FALSE(read_font_file(dir / "big.ttf"));
     EXPECT_TRUE(read_font_file(dir / "edge.ttf"));
-    ASSERT_EQ(::mkfifo((dir / "pipe.ttf").c_str(), 0600), 0);
     EXPECT_FALSE(read_font_file(dir / "pipe.ttf"));
+    // The mapped form keeps the same limits, and has no bytes to map of an
+    // empty file.
+    EXPECT_FALSE(map_font_file(dir / "big.ttf"));
+    auto edge = map_font_file(dir / "edge.ttf");
+    ASSERT_TRUE(edge);
+    EXPECT_EQ(edge->bytes.size(), max_font_file);
+    EXPECT_FALSE(map_font_file(dir / "pipe.ttf"));
+    EXPECT_FALSE(map_font_file(dir / "empty.ttf"));
+    EXPECT_FALSE(map_font_file(dir / "missing.ttf"));
     fs::remove_all(dir);
+}
+
+TEST(FontDb, MappedFontFileHoldsTheFileAndOutlivesItsName) {
+    fs::path dir = fx::fresh_dir("mapped");
+    const std::string bytes = fx::read_file(fx::generated() / "plain.ttf");
+    std::ofstream(dir / "plain.ttf", std::ios::binary) << bytes;
+    auto mapped = map_font_file(dir / "plain.ttf");
+    ASSERT_TRUE(mapped);
+    fs::remove_all(dir);
+    // The mapping stands for the file's bytes while its owner lives, even
+    // with the file gone from its folder.
+    EXPECT_EQ(mapped->bytes, bytes);
+    auto face = build_face(*mapped, 0, "Plain", "Regular", "Plain", {});
+    ASSERT_TRUE(face);
+    mapped.reset();
+    EXPECT_EQ(face->bytes(), bytes);
+    EXPECT_NE(face->glyph_for('A'), 0u);
 }
 
 TEST(FontDb, SystemFontDirsFollowTheEnvironment) {

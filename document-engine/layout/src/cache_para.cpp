@@ -214,8 +214,21 @@ std::uint64_t layout_hash(const para::ParaLayout &l) {
         h ^= h >> 33;
     };
     mix(l.text_len), mix(f32_bits(l.height)), mix(l.lines.size()), mix(l.style_runs.size());
-    for (const auto &g : l.glyphs) mix(std::uint64_t(g.id) << 32 | f32_bits(g.x));
-    for (const auto &c : l.clusters) mix(std::uint64_t(c.end) << 32 | f32_bits(c.width));
+    mix(l.glyphs.size()), mix(l.clusters.size());
+    // Every layout is hashed and most are unlike any other: a few dozen
+    // glyphs and clusters spread over the paragraph tell them apart, and
+    // `same_layout` compares the whole of those that meet.
+    constexpr std::size_t samples = 32;
+    const std::size_t gn = l.glyphs.size(), gstep = gn / samples + 1;
+    for (std::size_t i = 0; i < gn; i += gstep) {
+        const auto g = l.glyphs[i];
+        mix(std::uint64_t(g.id) << 32 | f32_bits(g.x));
+    }
+    const std::size_t cn = l.clusters.size(), cstep = cn / samples + 1;
+    for (std::size_t i = 0; i < cn; i += cstep) {
+        const auto c = l.clusters[i];
+        mix(std::uint64_t(c.end) << 32 | f32_bits(c.width));
+    }
     for (const auto &line : l.lines) mix(line.end << 32 | f32_bits(line.top));
     return h;
 }

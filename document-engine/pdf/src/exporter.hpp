@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "scribola_doc/document.hpp"
 #include "scribola_fonts/fontdb.hpp"
@@ -34,6 +36,8 @@ struct LinkRect {
 struct CachedFont {
     const Face* face = nullptr;
     std::optional<pdf::Font> font;
+    // By glyph: 0 not asked yet, 1 the glyph advances nothing, 2 it advances.
+    std::vector<std::uint8_t> advances;
 };
 
 // A metafile of the export: its parsed picture and its bitmaps as the

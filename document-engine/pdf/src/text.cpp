@@ -28,10 +28,10 @@ std::optional<pdf::Font> Exporter::font_for(const Face& face) {
                                                           : core_base::Result<void, pdf::WriteError>(
                                                                 std::move(made).take_err());
     if (made && trial) {
-        fonts[face.id] = {&face, *made};
+        fonts[face.id] = {&face, *made, {}};
         return *made;
     }
-    fonts[face.id] = {&face, std::nullopt};
+    fonts[face.id] = {&face, std::nullopt, {}};
     const auto& err = trial.error();
     if (err.kind == pdf::WriteError::FontUnreadable) {
         // Proven not embeddable now rather than when the file is finished: its
@@ -87,8 +87,18 @@ bool clusters_fit(const std::string& run_text, const std::vector<Draw::Range>& c
 // hands them to the neighbouring glyph whose characters come just before
 // them, and stands for nothing itself: a reader of the text then finds the
 // word whole, where a character without width inside a letter breaks it.
+// Whether the glyph advances nothing, asked of the face once a glyph: the
+// text layer asks it of nearly every glyph drawn.
+bool advances_nothing(CachedFont& cached, const Face& face, std::uint32_t glyph) {
+    if (glyph > 0xFFFF) return face.advance(glyph) == 0;
+    if (glyph >= cached.advances.size()) cached.advances.resize(std::size_t(glyph) + 1, 0);
+    std::uint8_t& known = cached.advances[glyph];
+    if (known == 0) known = face.advance(glyph) == 0 ? 1 : 2;
+    return known == 1;
+}
+
 std::vector<std::pair<std::size_t, std::size_t>>
-text_layer_ranges(const Face& face, const std::vector<Draw::Glyph>& glyphs,
+text_layer_ranges(CachedFont& cached, const Face& face, const std::vector<Draw::Glyph>& glyphs,
                   std::vector<std::pair<std::size_t, std::size_t>> ranges, std::vector<bool>& silent) {
     const std::size_t n = glyphs.size();
     silent.assign(n, false);
@@ -97,9 +107,10 @@ text_layer_ranges(const Face& face, const std::vector<Draw::Glyph>& glyphs,
     };
     for (std::size_t i = 0; i < n && n > 1; ++i) {
         const auto [a, b] = ranges[i];
-        if (a >= b || !own_cluster(i) || face.advance(glyphs[i].id) != 0) continue;
+        if (a >= b || !own_cluster(i) || !advances_nothing(cached, face, glyphs[i].id)) continue;
         for (const std::size_t j : {i - 1, i + 1}) {
-            if (j >= n || silent[j] || ranges[j].second != a || face.advance(glyphs[j].id) == 0) continue;
+            if (j >= n || silent[j] || ranges[j].second != a || advances_nothing(cached, face, glyphs[j].id))
+                continue;
             // Every glyph of that neighbour's cluster (they stand together)
             // takes the wider range, so the cluster still shows it once.
             const auto old = ranges[j];
@@ -270,7 +281,7 @@ void Exporter::draw_glyph_run(pdf::Surface& s, const Draw::Glyphs& run, const st
         out.opacity = alpha;
         if (run.fake_bold) out.embolden = 0.03 * run.size;
         std::vector<bool> silent;
-        const auto shown = text_layer_ranges(face, glyphs, ranges, silent);
+        const auto shown = text_layer_ranges(fonts[face.id], face, glyphs, std::move(ranges), silent);
         std::pair<std::size_t, std::size_t> last{SIZE_MAX, SIZE_MAX};
         out.glyphs.reserve(glyphs.size());
         out.texts.reserve(glyphs.size());

@@ -64,10 +64,11 @@ struct CatalogEntry {
     Variations variations;
 };
 
-// The bytes of a whole font file: built-in (static) or shared.
+// The bytes of a whole font file: built-in (static), shared or mapped from
+// disk.
 struct FontData {
     std::string_view bytes;
-    std::shared_ptr<const std::string> owner; // null for built-in bytes
+    std::shared_ptr<const void> owner; // null for built-in bytes
 };
 
 class FontFace {
@@ -126,6 +127,10 @@ public:
     // Set by the face builder.
     hb_face_t* shaper_data_ = nullptr;
     hb_font_t* shaper_instance_ = nullptr;
+    // What an advance needs to know of the face's tables, read once: its
+    // glyph count, and whether it has usable horizontal metrics at all.
+    uint32_t glyph_count_ = 0;
+    bool h_metrics_ = false;
 
 private:
     const std::array<uint64_t, 1024>& coverage() const;
@@ -158,6 +163,10 @@ std::vector<FaceRecord> read_face_records(int fd, uint64_t offset);
 std::optional<std::string> read_at(int fd, uint64_t offset, size_t n);
 // A whole font file, at most 40 MiB; nothing when unreadable or larger.
 std::optional<std::string> read_font_file(const std::filesystem::path& path);
+// The same file mapped read-only, not read: a face touches only the tables
+// it uses, and a family's faces that are never drawn cost next to nothing.
+// Nothing when it cannot be mapped, is empty or larger than the limit.
+std::optional<FontData> map_font_file(const std::filesystem::path& path);
 constexpr uint64_t max_font_file = 41943040;
 
 // A face over the bytes, or null when they do not parse as a face at `index`.

@@ -124,8 +124,10 @@ struct LineGeom {
     std::uint64_t first = 0, end = 0; // its clusters that exist
     float top = 0, height = 0, baseline = 0;
 
-    // A cluster's (left, right) relative to the piece.
-    std::optional<Span> extent(std::uint64_t k) const {
+    // A cluster's (left, right) relative to the piece. Inlined always: the
+    // loops over a line's clusters ask it of every one, and a call returns
+    // the optional through memory.
+    [[gnu::always_inline]] std::optional<Span> extent(std::uint64_t k) const {
         if (k < line.first)
             return std::nullopt;
         const std::uint64_t i = k - line.first;
@@ -216,6 +218,13 @@ void backgrounds(PieceCtx& c, const LineGeom& g) {
         border.reset();
     };
     for (std::uint64_t k = g.first; k < g.end; ++k) {
+        // With no box open, a cluster of plain text draws nothing: its run
+        // alone tells, without the whole cluster read.
+        if (!border) {
+            const StyleRun* plain = c.run(c.lay.clusters.style_run(k));
+            if (!plain || (!plain->props->highlight && !plain->props->shading && !plain->props->border))
+                continue;
+        }
         const auto& cl = c.lay.clusters[k];
         if (cl.kind == ClusterKind::Ignorable)
             continue;
@@ -733,9 +742,9 @@ std::optional<bool> legacy_check_state(const scribola_doc::InlineObject::Field& 
 void inline_objects(PieceCtx& c, const LineGeom& g) {
     using IO = scribola_doc::InlineObject;
     for (std::uint64_t k = g.first; k < g.end; ++k) {
-        const auto& cl = c.lay.clusters[k];
-        if (cl.kind != ClusterKind::Object)
+        if (c.lay.clusters.kind(k) != ClusterKind::Object)
             continue;
+        const auto& cl = c.lay.clusters[k];
         const ClusterBox cbox = box_of(c.lay.cluster_boxes.get(), k);
         if (!(cbox.ascent > 0))
             continue;
