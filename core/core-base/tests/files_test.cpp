@@ -231,4 +231,42 @@ TEST(LeftTemporaries, OnlyOldTemporaryNamesOfRegularFilesGoAndNoLinkIsFollowed) 
     EXPECT_EQ(files::remove_left_temporaries(tmp.path() / "missing"), 0u);
 }
 
+TEST(MapReadOnly, MapsARegularFileWithinItsBoundsAndSaysWhyElse) {
+    test_peer::TempDir tmp("sevo-map");
+    const fs::path file = tmp.path() / "data.bin";
+    std::ofstream(file, std::ios::binary) << "0123456789";
+    fs::create_symlink(file, tmp.path() / "link");
+    fs::create_directory(tmp.path() / "folder");
+    std::ofstream(tmp.path() / "empty");
+
+    std::error_code error;
+    {
+        auto mapped = files::map_read_only(file, {}, error);
+        ASSERT_TRUE(mapped) << error.message();
+        const std::string_view bytes = mapped->bytes;
+        const auto owner = mapped->owner;
+        mapped.reset();
+        EXPECT_EQ(bytes, "0123456789") << "a copy of the owner keeps the bytes";
+    }
+    EXPECT_TRUE(files::map_read_only(tmp.path() / "link", {}, error)) << "a link is followed by default";
+
+    struct Case {
+        fs::path path;
+        files::MapOptions options;
+        std::errc expected;
+    };
+    const Case cases[] = {
+        {tmp.path() / "missing", {}, std::errc::no_such_file_or_directory},
+        {tmp.path() / "folder", {}, std::errc::invalid_argument},
+        {tmp.path() / "empty", {.least = 0}, std::errc::invalid_argument},
+        {file, {.least = 11}, std::errc::invalid_argument},
+        {file, {.most = 9}, std::errc::invalid_argument},
+        {tmp.path() / "link", {.no_links = true}, std::errc::too_many_symbolic_link_levels},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(files::map_read_only(c.path, c.options, error)) << c.path;
+        EXPECT_EQ(error, std::make_error_code(c.expected)) << c.path << ": " << error.message();
+    }
+}
+
 } // namespace

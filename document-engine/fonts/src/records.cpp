@@ -10,10 +10,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core_base/files.hpp"
 #include "core_base/text.hpp"
 #include <algorithm>
 #include <set>
@@ -275,27 +275,10 @@ std::optional<std::string> read_font_file(const std::filesystem::path& path) {
 }
 
 std::optional<FontData> map_font_file(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    void* at = MAP_FAILED;
-    size_t size = 0;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && uint64_t(st.st_size) <= max_font_file) {
-        size = size_t(st.st_size);
-        at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    }
-    ::close(fd);
-    if (at == MAP_FAILED) return std::nullopt;
-    struct Mapping {
-        Mapping(void* a, size_t n) : at(a), size(n) {}
-        Mapping(const Mapping&) = delete;
-        Mapping& operator=(const Mapping&) = delete;
-        ~Mapping() { ::munmap(at, size); }
-        void* at;
-        size_t size;
-    };
-    auto owner = std::make_shared<const Mapping>(at, size);
-    return FontData{std::string_view(static_cast<const char*>(at), size), std::move(owner)};
+    std::error_code error;
+    auto mapped = core_base::files::map_read_only(path, {.least = 1, .most = max_font_file}, error);
+    if (!mapped) return std::nullopt;
+    return FontData{mapped->bytes, std::move(mapped->owner)};
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> merge_ranges(std::vector<std::pair<uint32_t, uint32_t>> r) {

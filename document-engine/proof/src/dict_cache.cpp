@@ -8,10 +8,7 @@
 // vouch for.
 #include "scribola_proof/dict_cache.hpp"
 
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -299,20 +296,6 @@ FolderSetting& folder_setting() {
     return s;
 }
 
-// A mapped cache file, unmapped when the last dictionary using it goes.
-struct Mapping {
-    void* address;
-    size_t size;
-    Mapping(void* a, size_t n) : address(a), size(n) {}
-    Mapping(const Mapping&) = delete;
-    Mapping& operator=(const Mapping&) = delete;
-    ~Mapping() { ::munmap(address, size); }
-};
-
-std::string errno_text() {
-    return std::strerror(errno);
-}
-
 } // namespace
 
 std::optional<SourceStamp> stamp_of(const fs::path& affix_path, const fs::path& word_path) {
@@ -462,23 +445,15 @@ fs::path file_for(const fs::path& folder, const SourceStamp& stamp) {
 }
 
 core_base::Result<AffixDict, std::string> open(const fs::path& file, const SourceStamp& stamp) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return core_base::err(errno_text());
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-        static_cast<uint64_t>(st.st_size) > kMaxFileBytes ||
-        static_cast<size_t>(st.st_size) < kHeaderBytes) {
-        ::close(fd);
-        return core_base::err(std::string("not a dictionary cache file"));
+    std::error_code error;
+    auto mapped = core_base::files::map_read_only(
+        file, {.least = kHeaderBytes, .most = kMaxFileBytes, .no_links = true, .populate = true}, error);
+    if (!mapped) {
+        if (error == std::errc::invalid_argument)
+            return core_base::err(std::string("not a dictionary cache file"));
+        return core_base::err(error.message());
     }
-    size_t size = static_cast<size_t>(st.st_size);
-    void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    ::close(fd);
-    if (address == MAP_FAILED)
-        return core_base::err(errno_text());
-    auto mapping = std::make_shared<const Mapping>(address, size);
-    return from_binary(std::string_view(static_cast<const char*>(address), size), mapping, stamp);
+    return from_binary(mapped->bytes, std::move(mapped->owner), stamp);
 }
 
 core_base::Result<void, std::string> store(const fs::path& file, std::string_view bytes) {

@@ -6,7 +6,9 @@
 // never a torn or empty file.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +45,25 @@ std::size_t remove_left_temporaries(const std::filesystem::path& folder,
 
 // The whole content of a file; nothing when it cannot be opened or read.
 std::optional<std::string> read_whole(const std::filesystem::path& file);
+
+// A file's bytes mapped read-only, valid while `owner` (or a copy) lives.
+struct Mapped {
+    std::string_view bytes;
+    std::shared_ptr<const void> owner;
+};
+
+// Maps a regular file of `least` to `most` bytes read-only (a link is
+// followed unless `no_links`; `populate` reads it all in at once). Another
+// kind of file or a size outside the bounds gives
+// std::errc::invalid_argument, other failures their errno.
+struct MapOptions {
+    std::uint64_t least = 1;
+    std::uint64_t most = UINT64_MAX;
+    bool no_links = false;
+    bool populate = false;
+};
+std::optional<Mapped> map_read_only(const std::filesystem::path& file, const MapOptions& options,
+                                    std::error_code& error);
 
 // Opens a file that is used in place, such as a lock file, creating it with
 // mode 0600 when missing (O_CREAT and O_CLOEXEC are added to `flags`); an
