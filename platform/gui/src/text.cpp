@@ -487,6 +487,8 @@ struct TextSystem::Impl {
         lines.clear();
         layouts.clear();
         items.map.clear();
+        // Shaped lines kept elsewhere hold the context and may lay themselves out later.
+        g_object_set_data(G_OBJECT(context), kFaceNames, nullptr);
         g_object_unref(context);
         g_object_unref(font_map);
         FcConfigDestroy(config);
