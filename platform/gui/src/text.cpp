@@ -50,25 +50,184 @@ std::string family_list(const Font &f) {
     return out;
 }
 
-PangoFontDescription *base_font(float font_size, std::span<const TextRun> runs) {
+} // namespace
+
+// The face fontconfig settles on for a family and weight, found once for every size. Pango
+// sorts all installed fonts for each new request (a family list, size, weight and style), on
+// threads of its own; and to measure a font it asks again by that font's own name and weight.
+// A family that names no installed face (an alias such as "Sans" or a platform's UI font name)
+// or a weight the family lacks makes every size cost two such sorts: one for the request, one
+// for the face it found. Asked by the face's own name and weight, the request is the one the
+// measuring makes, and it is sorted once. The face drawn is the same: only requests that land
+// on a real face of that weight, upright or sloped as asked, are renamed.
+struct FaceNames {
+    struct Face {
+        std::string family;
+        int weight = 400;
+    };
+    FcConfig *config = nullptr;
+    // The language of Latin text in this context: pango ranks fonts by it, so faces found with
+    // it hold only for text of Latin and shared characters; nothing when the context's language
+    // is not written in Latin (pango gives such text a language of its own).
+    PangoLanguage *latin = nullptr;
+    std::unordered_map<std::string, std::optional<Face>> found;
+
+    const Face *face(const Font &font) {
+        std::string key = font.family;
+        key += '\0';
+        key += std::to_string(int(font.weight));
+        key += char('0' + int(font.style));
+        auto [at, fresh] = found.try_emplace(std::move(key));
+        if (fresh)
+            at->second = match(font);
+        return at->second ? &*at->second : nullptr;
+    }
+
+private:
+    std::optional<Face> match(const Font &font) const {
+        const int slant = font.style == FontStyle::Italic    ? FC_SLANT_ITALIC
+                          : font.style == FontStyle::Oblique ? FC_SLANT_OBLIQUE
+                                                             : FC_SLANT_ROMAN;
+        // As pango asks (its resolution is 96 here); the size does not choose among the
+        // scalable faces that alone are renamed.
+        FcPattern *asked = FcPatternCreate();
+        FcPatternAddString(asked, FC_FAMILY, reinterpret_cast<const FcChar8 *>(font.family.c_str()));
+        FcPatternAddDouble(asked, FC_WEIGHT, FcWeightFromOpenTypeDouble(double(font.weight)));
+        FcPatternAddInteger(asked, FC_SLANT, slant);
+        FcPatternAddInteger(asked, FC_WIDTH, FC_WIDTH_NORMAL);
+        FcPatternAddBool(asked, FC_VARIABLE, FcDontCare);
+        FcPatternAddDouble(asked, FC_DPI, 96);
+        FcPatternAddDouble(asked, FC_PIXEL_SIZE, 14);
+        FcPatternAddDouble(asked, FC_SIZE, 14 * 72.0 / 96);
+        FcPatternAddString(asked, FC_LANG,
+                           reinterpret_cast<const FcChar8 *>(pango_language_to_string(latin)));
+        FcConfigSubstitute(config, asked, FcMatchPattern);
+        FcDefaultSubstitute(asked);
+        FcResult result = FcResultNoMatch;
+        FcPattern *got = FcFontMatch(config, asked, &result);
+        FcPatternDestroy(asked);
+        if (!got)
+            return std::nullopt;
+        std::optional<Face> out = real_face(got, slant);
+        FcPatternDestroy(got);
+        return out;
+    }
+
+    // The face's own name and weight, when drawing it needs nothing made up (no emboldening, no
+    // slant or width of its own, no variable axes) and so asking for it by name finds it again.
+    static std::optional<Face> real_face(FcPattern *got, int slant) {
+        FcBool b = FcFalse;
+        if (FcPatternGetBool(got, FC_SCALABLE, 0, &b) != FcResultMatch || !b)
+            return std::nullopt;
+        for (const char *made_up : {FC_EMBOLDEN, FC_VARIABLE})
+            if (FcPatternGetBool(got, made_up, 0, &b) == FcResultMatch && b)
+                return std::nullopt;
+        FcMatrix *matrix = nullptr;
+        if (FcPatternGetMatrix(got, FC_MATRIX, 0, &matrix) == FcResultMatch)
+            return std::nullopt;
+        const std::optional<double> face_slant = number(got, FC_SLANT),
+                                    width = number(got, FC_WIDTH),
+                                    fc_weight = number(got, FC_WEIGHT);
+        if (!face_slant || *face_slant != slant || !width || *width != FC_WIDTH_NORMAL ||
+            !fc_weight)
+            return std::nullopt;
+        FcChar8 *family = nullptr;
+        if (FcPatternGetString(got, FC_FAMILY, 0, &family) != FcResultMatch || !family ||
+            std::strchr(reinterpret_cast<const char *>(family), ',') != nullptr)
+            return std::nullopt;
+        return Face{reinterpret_cast<const char *>(family),
+                    int(std::lround(FcWeightToOpenTypeDouble(*fc_weight)))};
+    }
+
+    // A number of the face, stored whole or not; nothing for a range (a variable axis).
+    static std::optional<double> number(FcPattern *got, const char *name) {
+        FcValue v;
+        if (FcPatternGet(got, name, 0, &v) != FcResultMatch)
+            return std::nullopt;
+        if (v.type == FcTypeInteger)
+            return double(v.u.i);
+        if (v.type == FcTypeDouble)
+            return v.u.d;
+        return std::nullopt;
+    }
+};
+
+namespace {
+
+// The text system's face names, kept with its context.
+constexpr const char *kFaceNames = "gui-face-names";
+
+// Whether every character of `text` is Latin or shared by all scripts (digits, punctuation,
+// marks), so that pango shapes it in the context's language.
+bool latin_text(std::string_view text) {
+    for (const char *p = text.data(), *end = text.data() + text.size(); p < end;) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte < 0x80) {
+            ++p;
+            continue;
+        }
+        const gunichar c = g_utf8_get_char_validated(p, end - p);
+        if (c == gunichar(-1) || c == gunichar(-2))
+            return false;
+        switch (g_unichar_get_script(c)) {
+        case G_UNICODE_SCRIPT_LATIN:
+        case G_UNICODE_SCRIPT_COMMON:
+        case G_UNICODE_SCRIPT_INHERITED:
+            break;
+        default:
+            return false;
+        }
+        p = g_utf8_next_char(p);
+    }
+    return true;
+}
+
+struct Asked {
+    std::string families;
+    int weight = 400;
+};
+
+// The family list and weight that pango is asked for `font` over `text`: the face's own, where
+// it has one (see FaceNames), else the font's.
+Asked asked_for(PangoContext *context, const Font &font, std::string_view text) {
+    Asked out{family_list(font), int(font.weight)};
+    // A list of fallbacks is pango's to walk as given.
+    if (!font.fallbacks.empty() || font.family.find(',') != std::string::npos)
+        return out;
+    auto *names = static_cast<FaceNames *>(g_object_get_data(G_OBJECT(context), kFaceNames));
+    if (!names || !names->latin || !latin_text(text))
+        return out;
+    if (const FaceNames::Face *face = names->face(font)) {
+        out.families = face->family;
+        out.weight = face->weight;
+    }
+    return out;
+}
+
+PangoFontDescription *base_font(PangoContext *context, std::string_view text, float font_size,
+                                std::span<const TextRun> runs) {
     PangoFontDescription *desc = pango_font_description_new();
-    const Font &base = runs.empty() ? Font{} : runs.front().font;
-    pango_font_description_set_family(desc, family_list(base).c_str());
+    Font base = runs.empty() ? Font{} : runs.front().font;
+    // The base only names the family (the runs give their weights): the regular face's.
+    base.weight = 400;
+    base.style = FontStyle::Normal;
+    pango_font_description_set_family(desc, asked_for(context, base, text).families.c_str());
     pango_font_description_set_absolute_size(desc, double(font_size) * PANGO_SCALE);
     return desc;
 }
 
 // The runs' styles as attributes, appended to `attrs`; with `shaping_only`, just those that
 // choose fonts or glyphs (colours and lines change neither the items nor their glyphs).
-void add_run_attrs(PangoAttrList *attrs, std::string_view text, std::span<const TextRun> runs,
-                   bool shaping_only = false) {
+void add_run_attrs(PangoContext *context, PangoAttrList *attrs, std::string_view text,
+                   std::span<const TextRun> runs, bool shaping_only = false) {
     guint pos = 0;
     for (const auto &run : runs) {
         guint end = guint(std::min<std::size_t>(pos + run.len, text.size()));
         if (end <= pos)
             continue;
-        put_attr(attrs, pango_attr_family_new(family_list(run.font).c_str()), pos, end);
-        put_attr(attrs, pango_attr_weight_new(PangoWeight(int(run.font.weight))), pos, end);
+        const Asked asked = asked_for(context, run.font, text.substr(pos, end - pos));
+        put_attr(attrs, pango_attr_family_new(asked.families.c_str()), pos, end);
+        put_attr(attrs, pango_attr_weight_new(PangoWeight(asked.weight)), pos, end);
         if (run.font.style != FontStyle::Normal)
             put_attr(attrs,
                      pango_attr_style_new(run.font.style == FontStyle::Italic ? PANGO_STYLE_ITALIC
@@ -108,11 +267,11 @@ PangoLayout *new_text_layout(PangoContext *context, std::string_view text, float
                              std::span<const TextRun> runs, float line_height) {
     PangoLayout *layout = pango_layout_new(context);
     pango_layout_set_text(layout, text.data(), int(text.size()));
-    PangoFontDescription *desc = base_font(font_size, runs);
+    PangoFontDescription *desc = base_font(context, text, font_size, runs);
     pango_layout_set_font_description(layout, desc);
     pango_font_description_free(desc);
     PangoAttrList *attrs = pango_attr_list_new();
-    add_run_attrs(attrs, text, runs);
+    add_run_attrs(context, attrs, text, runs);
     if (line_height > 0)
         put_attr(attrs, pango_attr_line_height_new_absolute(int(line_height * PANGO_SCALE)), 0,
                  G_MAXUINT);
@@ -292,6 +451,7 @@ struct TextSystem::Impl {
     // to drop without walking the maps.
     std::size_t lines_used = 0, layouts_used = 0;
     ItemShapes items;
+    FaceNames faces;
     uint64_t frame = 1;
     std::size_t idle_capacity = 0;
     TextStats stats;
@@ -314,11 +474,21 @@ struct TextSystem::Impl {
         pango_cairo_context_set_font_options(context, opts);
         cairo_font_options_destroy(opts);
         pango_context_set_round_glyph_positions(context, FALSE);
+        faces.config = config;
+        // Unless one is set, pango itemizes in the process's default language.
+        PangoLanguage *language = pango_context_get_language(context);
+        if (!language)
+            language = pango_language_get_default();
+        if (language && pango_language_includes_script(language, PANGO_SCRIPT_LATIN))
+            faces.latin = language;
+        g_object_set_data(G_OBJECT(context), kFaceNames, &faces);
     }
     ~Impl() {
         lines.clear();
         layouts.clear();
         items.map.clear();
+        // Shaped lines kept elsewhere hold the context and may lay themselves out later.
+        g_object_set_data(G_OBJECT(context), kFaceNames, nullptr);
         g_object_unref(context);
         g_object_unref(font_map);
         FcConfigDestroy(config);
@@ -474,6 +644,8 @@ core_base::Result<std::string, TextError> TextSystem::add_font(std::string_view 
     im.lines.clear();
     im.layouts.clear();
     im.items.map.clear();
+    // The added face may be the one a family now settles on.
+    im.faces.found.clear();
     im.lines_used = im.layouts_used = im.items.used = 0;
     im.added_families.push_back(*name);
     return *name;
@@ -637,10 +809,10 @@ bool shape_by_items(PangoContext *context, ShapedLine &line, ItemShapes *kept) {
     const int len = int(text.size());
     PangoAttrList *attrs = pango_attr_list_new();
     // The base font first, so that the runs' own attributes override it.
-    PangoFontDescription *desc = base_font(line.font_size, line.runs);
+    PangoFontDescription *desc = base_font(context, text, line.font_size, line.runs);
     put_attr(attrs, pango_attr_font_desc_new(desc), 0, G_MAXUINT);
     pango_font_description_free(desc);
-    add_run_attrs(attrs, text, line.runs, true);
+    add_run_attrs(context, attrs, text, line.runs, true);
     // The paragraph's direction follows its first strong character, as a layout's does.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     PangoDirection dir = pango_find_base_dir(text.data(), len);

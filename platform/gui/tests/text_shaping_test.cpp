@@ -2,7 +2,9 @@
 // same places, the same width and the same line box.
 #include "text_impl.hpp"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <pango/pangofc-font.h>
 #include "core_base/text.hpp"
 
 using namespace gui;
@@ -165,4 +167,91 @@ TEST(TextShaping, KeptItemsGiveWhatFreshShapingGives) {
             EXPECT_EQ(kept->glyphs[i].position.y, fresh.glyphs[i].position.y) << "glyph " << i;
         }
     }
+}
+
+namespace {
+
+// The font file, face, emboldening and slant of every run of a layout: what it is drawn with.
+std::vector<std::string> faces_drawn(PangoLayout *layout) {
+    std::vector<std::string> out;
+    PangoLayoutIter *iter = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutRun *run = pango_layout_iter_get_run_readonly(iter);
+        if (!run)
+            continue;
+        FcPattern *p = pango_fc_font_get_pattern(PANGO_FC_FONT(run->item->analysis.font));
+        FcChar8 *file = nullptr;
+        int index = 0;
+        FcBool bold = FcFalse;
+        FcMatrix *matrix = nullptr;
+        (void)FcPatternGetString(p, FC_FILE, 0, &file);
+        (void)FcPatternGetInteger(p, FC_INDEX, 0, &index);
+        (void)FcPatternGetBool(p, FC_EMBOLDEN, 0, &bold);
+        const bool slanted = FcPatternGetMatrix(p, FC_MATRIX, 0, &matrix) == FcResultMatch &&
+                             matrix->xy != 0;
+        std::string face = file ? reinterpret_cast<const char *>(file) : "?";
+        face += "#" + std::to_string(index) + (bold ? " emboldened" : "") +
+                (slanted ? " slanted" : "");
+        out.push_back(face);
+        for (int i = 0; i < run->glyphs->num_glyphs; ++i)
+            out.push_back(std::to_string(run->glyphs->glyphs[i].glyph) + "+" +
+                          std::to_string(run->glyphs->glyphs[i].geometry.width));
+    } while (pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+    return out;
+}
+
+} // namespace
+
+// A font is asked of pango by the name and weight of the face it settles on, so that sizes of
+// one face share their font lookups: the face drawn, its glyphs and advances must stay those
+// of the font as asked (pango walks a list with a fallback in it as given, which is the
+// reference here). Aliases, names of no installed family and weights a family lacks are the
+// requests that get another name.
+TEST(TextShaping, FontsAskedByTheirFacesNameDrawTheSameFace) {
+    TextSystem ts;
+    PangoContext *context = text_context(ts);
+    const std::string czech = "Příliš žluťoučký kůň 12:45 … „úpěl“";
+    struct Asked {
+        const char *family;
+        float weight;
+        FontStyle style;
+        std::string text;
+    };
+    const Asked asked[] = {
+        {".SystemUIFont", 400, FontStyle::Normal, czech},
+        {".SystemUIFont", 600, FontStyle::Normal, czech},
+        {".SystemUIFont", 700, FontStyle::Italic, czech},
+        {"Sans", 500, FontStyle::Normal, czech},
+        {"sans-serif", 900, FontStyle::Oblique, czech},
+        {"serif", 300, FontStyle::Italic, czech},
+        {"Monospace", 600, FontStyle::Normal, "code() 0O1lI"},
+        {"DejaVu Sans", 600, FontStyle::Normal, czech},
+        {"DejaVu Sans", 800, FontStyle::Italic, czech},
+        {"Inter", 350, FontStyle::Normal, czech},
+        {"Inter", 650, FontStyle::Italic, czech},
+        {"Noto Sans", 100, FontStyle::Normal, czech},
+        {"No Such Family Here", 600, FontStyle::Normal, czech},
+        // A family of one upright regular face: bold and italic are made up from it.
+        {"DejaVu Math TeX Gyre", 700, FontStyle::Normal, czech},
+        {"DejaVu Math TeX Gyre", 400, FontStyle::Italic, czech},
+        // Text pango gives a language of its own keeps the font as asked.
+        {".SystemUIFont", 600, FontStyle::Normal, "Ahoj 你好世界 Привет"},
+        {"Sans", 400, FontStyle::Normal, "12 345"},
+    };
+    for (const Asked &a : asked)
+        for (float size : {9.f, 14.f, 31.f}) {
+            SCOPED_TRACE(std::string(a.family) + " " + std::to_string(int(a.weight)) + " style " +
+                         std::to_string(int(a.style)) + " at " + std::to_string(size) + ": " +
+                         a.text);
+            TextRun run = run_of(a.text.size(), a.family, a.weight);
+            run.font.style = a.style;
+            TextRun reference = run;
+            reference.font.fallbacks = {a.family};
+            PangoLayout *renamed = new_text_layout(context, a.text, size, {&run, 1}, 0);
+            PangoLayout *as_asked = new_text_layout(context, a.text, size, {&reference, 1}, 0);
+            EXPECT_EQ(faces_drawn(renamed), faces_drawn(as_asked));
+            g_object_unref(renamed);
+            g_object_unref(as_asked);
+        }
 }
