@@ -5,8 +5,9 @@
 
 #include <cairo.h>
 
+#include <condition_variable>
 #include <map>
-#include <thread>
+#include <mutex>
 
 namespace gui {
 
@@ -47,7 +48,28 @@ private:
 
 } // namespace
 
-HeadlessPlatform::HeadlessPlatform() : now_(Instant{} + std::chrono::hours(1)) {}
+struct HeadlessPlatform::Wakes {
+    std::mutex mutex;
+    std::condition_variable woken_up;
+    bool woken = false;
+};
+
+HeadlessPlatform::HeadlessPlatform()
+    : now_(Instant{} + std::chrono::hours(1)), wakes_(std::make_shared<Wakes>()) {}
+
+void HeadlessPlatform::wake() {
+    {
+        std::lock_guard lock(wakes_->mutex);
+        wakes_->woken = true;
+    }
+    wakes_->woken_up.notify_all();
+}
+
+void HeadlessPlatform::wait_for_wake(std::chrono::milliseconds most) {
+    std::unique_lock lock(wakes_->mutex);
+    wakes_->woken_up.wait_for(lock, most, [this] { return wakes_->woken; });
+    wakes_->woken = false;
+}
 
 std::unique_ptr<PlatformWindow> HeadlessPlatform::open_window(Window &window,
                                                               const WindowOptions &options) {
@@ -105,7 +127,9 @@ bool TestApp::run_until(std::function<bool()> done, std::chrono::milliseconds ti
             return true;
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // As a display's loop does, wake for work posted from other threads; a state that
+        // changes without a post is looked at again within a millisecond.
+        platform_->wait_for_wake(std::chrono::milliseconds(1));
     }
 }
 

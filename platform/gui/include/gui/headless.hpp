@@ -4,6 +4,7 @@
 // drives it.
 #include "gui/window.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,7 +20,10 @@ public:
     HeadlessPlatform();
     void run(std::function<void()> on_ready) override { on_ready(); }
     void quit() override { quit_requested = true; }
-    void wake() override {}
+    // Work posted from another thread ends a wait_for_wake at once.
+    void wake() override;
+    // Waits until a wake, or at most `most`.
+    void wait_for_wake(std::chrono::milliseconds most);
     Instant now() const override { return now_; }
     void advance(Duration d) { now_ += d; }
     std::unique_ptr<PlatformWindow> open_window(Window &window,
@@ -55,6 +59,8 @@ public:
 
 private:
     Instant now_;
+    struct Wakes;
+    std::shared_ptr<Wakes> wakes_;
 };
 
 struct RenderedImage {
