@@ -72,11 +72,68 @@ Task<std::size_t> Stream::read_some(asio::mutable_buffer into, std::error_code& 
     co_return co_await tcp_.async_read_some(into, redirect(ec));
 }
 
+// A large message comes in hundreds of reads, each with its own limit.
+// Setting and cancelling a timer for every one of them costs more than the
+// read itself, so one timer watches them all: it is set for the limit of
+// the read that finds it unset (or set later than its own limit), and when
+// it goes off it closes the connection if the read then waiting has passed
+// its limit, else it is set again for that read's limit. Each read moves
+// the limit on without touching the timer.
+struct Stream::Watch {
+    explicit Watch(asio::any_io_executor ex) : timer(std::move(ex)) {}
+    asio::steady_timer timer;
+    Stream* stream = nullptr;
+    std::chrono::steady_clock::time_point until{}; // the waiting read's limit
+    bool reading = false;
+    bool late = false;
+    bool armed = false;
+    std::uint64_t round = 0; // which setting of the timer is in force
+
+    static void arm(const std::shared_ptr<Watch>& w, std::chrono::steady_clock::time_point at) {
+        const std::uint64_t mine = ++w->round;
+        w->armed = true;
+        w->timer.expires_at(at);
+        w->timer.async_wait([w, mine](std::error_code ec) {
+            if (ec || mine != w->round)
+                return;
+            w->armed = false;
+            if (!w->reading || !w->stream)
+                return;
+            if (std::chrono::steady_clock::now() < w->until) {
+                arm(w, w->until);
+                return;
+            }
+            w->late = true;
+            w->stream->close();
+        });
+    }
+};
+
+Stream::~Stream() {
+    if (!watch_)
+        return;
+    // Handed to the timer's strand: its handler may be about to run there.
+    asio::post(watch_->timer.get_executor(), [w = watch_] {
+        w->stream = nullptr;
+        w->timer.cancel();
+    });
+}
+
 Task<std::size_t> Stream::read_within(asio::mutable_buffer into, std::chrono::steady_clock::duration limit,
                                       std::error_code& ec, bool& late) {
-    Deadline deadline(co_await asio::this_coro::executor, *this, limit);
+    if (!watch_) {
+        watch_ = std::make_shared<Watch>(co_await asio::this_coro::executor);
+        watch_->stream = this;
+    }
+    const auto until = std::chrono::steady_clock::now() + limit;
+    watch_->until = until;
+    watch_->late = false;
+    watch_->reading = true;
+    if (!watch_->armed || watch_->timer.expiry() > until)
+        Watch::arm(watch_, until);
     std::size_t n = co_await read_some(into, ec);
-    late = deadline.passed();
+    watch_->reading = false;
+    late = watch_->late;
     co_return n;
 }
 

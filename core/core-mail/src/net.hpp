@@ -54,6 +54,9 @@ inline auto redirect(std::error_code& ec) { return asio::redirect_error(asio::us
 class Stream {
 public:
     explicit Stream(asio::ip::tcp::socket socket) : tcp_(std::move(socket)) {}
+    ~Stream();
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
     asio::ip::tcp::socket& tcp() { return tcp_; }
     bool encrypted() const { return tls_ != nullptr; }
     // The TLS handshake with the process's configuration, the certificate
@@ -68,8 +71,11 @@ public:
     void close();
 
 private:
+    struct Watch;
     asio::ip::tcp::socket tcp_;
     std::unique_ptr<asio::ssl::stream<asio::ip::tcp::socket&>> tls_;
+    // The one timer that watches the reads within a limit, made on the first.
+    std::shared_ptr<Watch> watch_;
 };
 
 // A time limit on whatever runs on the stream while the value lives: when it

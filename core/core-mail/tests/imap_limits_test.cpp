@@ -145,6 +145,29 @@ TEST_F(ImapLimits, ASilentServerIsUnreachableAndItsConnectionDropped) {
     EXPECT_EQ(server.connections(), 2);
 }
 
+TEST_F(ImapLimits, AnAnswerSlowerThanTheSilenceLimitInAllButNeverSilentThatLongIsRead) {
+    imap::TimeLimits fast;
+    fast.silence = 300ms;
+    imap::testing::set_time_limits(fast);
+    ScriptedServer server([](ScriptedServer::Conn& c, int) {
+        sign_in(c);
+        std::string select = c.line();
+        // A second in all, in pieces a tenth of a second apart.
+        for (int i = 0; i < 10; ++i) {
+            if (!c.offer("* " + std::to_string(i) + " EXISTS\r\n"))
+                return;
+            std::this_thread::sleep_for(100ms);
+        }
+        c.send("* OK [UIDVALIDITY 7] ok\r\n" + tag_of(select) + " OK [READ-WRITE] selected\r\n");
+        c.drain();
+    });
+    auto imap = backend(server.port());
+    auto selected = imap.select("INBOX");
+    ASSERT_TRUE(selected.ok()) << selected.error().text();
+    EXPECT_EQ(*selected, 7u);
+    EXPECT_EQ(server.connections(), 1);
+}
+
 TEST_F(ImapLimits, ADrippedAnswerEndsAtTheCommandsLimitAndTheNextCommandReconnects) {
     imap::TimeLimits fast;
     fast.silence = 10s;

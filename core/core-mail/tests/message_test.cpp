@@ -196,19 +196,23 @@ TEST(ImapMessage, AMessageOfTooManyPartsIsCutWithANotice) {
 TEST(ImapMessage, ABodyTooLongIsCutAndAnAttachmentMeasuredWhole) {
     const std::string body((17u << 20) + 5, 'a');
     const std::string file(3u << 20, 'z');
-    std::string raw = "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
-                      "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
-                      core_base::text::base64(body) +
-                      "\r\n--b\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
-                      core_base::text::base64(file) + "\r\n--b--\r\n";
-    auto m = imap::message_of("1:4:INBOX", {}, "2024-01-01T00:00:00Z", raw.size(), raw, "INBOX");
-    ASSERT_TRUE(m.ok());
-    ASSERT_TRUE(m->text);
-    EXPECT_LT(m->text->size(), body.size());
-    EXPECT_TRUE(m->text->starts_with("aaaa"));
-    EXPECT_TRUE(m->text->ends_with("Text zprávy je příliš dlouhý; zobrazen je jen jeho začátek."));
-    ASSERT_EQ(m->attachments.size(), 1u);
-    EXPECT_EQ(m->attachments[0].size, file.size());
+    // Measured as decoded, and as sent when sent without a transfer encoding.
+    for (const char* encoding : {"base64", "8bit"}) {
+        const bool base64 = std::string_view(encoding) == "base64";
+        std::string raw = std::string("Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+                                      "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: ") +
+                          encoding + "\r\n\r\n" + (base64 ? core_base::text::base64(body) : body) +
+                          "\r\n--b\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: " +
+                          encoding + "\r\n\r\n" + (base64 ? core_base::text::base64(file) : file) + "\r\n--b--\r\n";
+        auto m = imap::message_of("1:4:INBOX", {}, "2024-01-01T00:00:00Z", raw.size(), raw, "INBOX");
+        ASSERT_TRUE(m.ok()) << encoding;
+        ASSERT_TRUE(m->text) << encoding;
+        EXPECT_LT(m->text->size(), body.size()) << encoding;
+        EXPECT_TRUE(m->text->starts_with("aaaa")) << encoding;
+        EXPECT_TRUE(m->text->ends_with("Text zprávy je příliš dlouhý; zobrazen je jen jeho začátek.")) << encoding;
+        ASSERT_EQ(m->attachments.size(), 1u) << encoding;
+        EXPECT_EQ(m->attachments[0].size, file.size()) << encoding;
+    }
 }
 
 } // namespace

@@ -100,16 +100,21 @@ std::unordered_set<std::string_view> declared_boundaries(std::string_view raw) {
 // has fewer. A line counts when it begins with "--" and a declared boundary,
 // so the count is never below the parser's.
 std::optional<std::size_t> parts_cut(std::string_view raw, std::size_t most) {
+    // The lines are found from their dashes, not line by line: base64 and
+    // most text hold none, and the search for one runs through them fast.
     const auto dashes = [&](auto&& each) {
-        for (std::size_t line = 0; line < raw.size();) {
-            std::size_t lf = raw.find('\n', line);
+        for (std::size_t at = raw.find('-'); at != std::string_view::npos;) {
+            if ((at > 0 && raw[at - 1] != '\n') || at + 1 >= raw.size() || raw[at + 1] != '-') {
+                at = raw.find('-', at + 1);
+                continue;
+            }
+            std::size_t lf = raw.find('\n', at);
             std::size_t end = lf == std::string_view::npos ? raw.size() : lf;
-            if (end - line > 2 && raw[line] == '-' && raw[line + 1] == '-')
-                if (each(line, raw.substr(line + 2, end - line - 2)))
-                    return;
+            if (end - at > 2 && each(at, raw.substr(at + 2, end - at - 2)))
+                return;
             if (lf == std::string_view::npos)
                 return;
-            line = lf + 1;
+            at = raw.find('-', lf + 1);
         }
     };
     // Most messages have few lines that begin with two dashes at all.
@@ -273,8 +278,26 @@ std::vector<GMimeObject*> parts_of(GMimeMessage* m) {
     return out;
 }
 
-// The content's bytes as they were sent, read straight into the string.
+// The content's bytes as they were sent, where they stand in the message
+// parsed: a part read from memory is a window on the parsed bytes, which
+// outlive it. Nothing when the content is not held so.
+std::optional<std::string_view> sent_in_place(GMimeDataWrapper* content) {
+    GMimeStream* sent = g_mime_data_wrapper_get_stream(content);
+    if (!sent || !GMIME_IS_STREAM_MEM(sent) || g_mime_stream_reset(sent) != 0)
+        return std::nullopt;
+    const GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(sent));
+    const gint64 start = g_mime_stream_tell(sent);
+    const gint64 length = g_mime_stream_length(sent);
+    if (!bytes || start < 0 || length < 0 || static_cast<guint64>(start) + static_cast<guint64>(length) > bytes->len)
+        return std::nullopt;
+    return std::string_view(reinterpret_cast<const char*>(bytes->data) + start, static_cast<std::size_t>(length));
+}
+
+// The content's bytes as they were sent: copied once out of the parsed
+// bytes, else read straight into the string.
 std::optional<std::string> sent_bytes(GMimeDataWrapper* content) {
+    if (auto in_place = sent_in_place(content))
+        return std::string(*in_place);
     GMimeStream* sent = g_mime_data_wrapper_get_stream(content);
     if (!sent || g_mime_stream_reset(sent) != 0)
         return std::nullopt;
@@ -371,6 +394,15 @@ std::string decoded(GMimeObject* part) {
 std::uint64_t decoded_size(GMimeObject* part) {
     if (GMIME_IS_MULTIPART(part))
         return 0;
+    // Content sent without a transfer encoding decodes to itself.
+    if (GMIME_IS_PART(part))
+        if (GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part))) {
+            const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+            if (encoding == GMIME_CONTENT_ENCODING_DEFAULT || encoding == GMIME_CONTENT_ENCODING_7BIT ||
+                encoding == GMIME_CONTENT_ENCODING_8BIT || encoding == GMIME_CONTENT_ENCODING_BINARY)
+                if (auto in_place = sent_in_place(content))
+                    return in_place->size();
+        }
     Ref<GMimeStream> counted(g_mime_stream_null_new());
     if (GMIME_IS_MESSAGE_PART(part)) {
         GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
@@ -408,12 +440,19 @@ std::size_t find_ascii_ci(std::string_view s, std::string_view lower, std::size_
     return std::string_view::npos;
 }
 
-// The base64 text of a part as it was sent, when it was sent in base64.
-std::optional<std::string> sent_base64(GMimePart* part) {
+// The base64 text of a part as it was sent, when it was sent in base64:
+// where it stands in the parsed bytes, else copied into `held`.
+std::optional<std::string_view> sent_base64(GMimePart* part, std::string& held) {
     GMimeDataWrapper* content = g_mime_part_get_content(part);
     if (!content || g_mime_data_wrapper_get_encoding(content) != GMIME_CONTENT_ENCODING_BASE64)
         return std::nullopt;
-    return sent_bytes(content);
+    if (auto in_place = sent_in_place(content))
+        return in_place;
+    auto copied = sent_bytes(content);
+    if (!copied)
+        return std::nullopt;
+    held = std::move(*copied);
+    return std::string_view();
 }
 
 // Base64 text on one line, as a data address carries it, with the size of
@@ -837,7 +876,8 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
     struct Shown {
         std::size_t at; // in the attachments
         GMimePart* part;
-        std::optional<std::string> sent;
+        std::string held{}; // the sent text when it is not read in place
+        std::optional<std::string_view> sent{};
         std::optional<std::pair<std::string, std::uint64_t>> line{};
     };
     std::vector<Shown> shown;
@@ -864,14 +904,18 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
                 c.remove_suffix(1);
             a.cid = std::string(c);
         }
-        if (pictures && a.cid && a.kind.starts_with("image/") && GMIME_IS_PART(p))
-            shown.push_back({out.attachments.size(), GMIME_PART(p), sent_base64(GMIME_PART(p))});
-        else
+        if (pictures && a.cid && a.kind.starts_with("image/") && GMIME_IS_PART(p)) {
+            Shown& picture = shown.emplace_back(Shown{out.attachments.size(), GMIME_PART(p)});
+            picture.sent = sent_base64(picture.part, picture.held);
+        } else
             a.size = decoded_size(p);
         out.attachments.push_back(std::move(a));
     }
     // The pictures' text is made one line each beside the rest; one that was
     // not sent well formed in base64 is decoded here and encoded again.
+    for (Shown& picture : shown)
+        if (picture.sent && !picture.held.empty())
+            picture.sent = picture.held;
     for (Shown& picture : shown)
         if (picture.sent)
             beside("durad-picture", [&picture] { picture.line = one_line(*picture.sent); });
