@@ -505,8 +505,10 @@ bool base64_digits(std::string_view s) {
 // The same for text in lines ending in LF or CR LF, as base64 is sent,
 // a line at a time; anything else is read by the byte.
 std::optional<std::pair<std::string, std::uint64_t>> one_line(std::string_view sent) {
-    std::string kept(sent.size(), '\0');
-    char* out = kept.data();
+    // Room for the text and its padding, filled as it is read (not zeroed
+    // first: a picture's text is a megabyte or more).
+    std::string kept;
+    kept.reserve(sent.size() + 2);
     std::size_t padding = 0;
     for (std::size_t at = 0; at < sent.size();) {
         const std::size_t lf = sent.find('\n', at);
@@ -526,10 +528,8 @@ std::optional<std::pair<std::string, std::uint64_t>> one_line(std::string_view s
         }
         if (!base64_digits(line))
             return one_line_spaced(sent);
-        std::memcpy(out, line.data(), line.size());
-        out += line.size();
+        kept.append(line);
     }
-    kept.resize(static_cast<std::size_t>(out - kept.data()));
     if ((kept.size() + padding) % 4 != 0)
         return std::nullopt;
     const std::uint64_t size = (kept.size() + padding) / 4 * 3 - padding;
