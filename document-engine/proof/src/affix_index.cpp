@@ -199,15 +199,18 @@ core_base::Result<void, std::string> store_stems(AffixDict& d, std::vector<WordE
         const std::string& w = entries[order[i]].word;
         // Homonyms join their flags; a flag that keeps a word from standing
         // alone or in another case stays only when every homonym has it.
-        FlagMask m = 0;
-        FlagMask binding = d.needaffix | d.keepcase | d.onlyincompound;
-        size_t j = i;
-        while (j < order.size() && entries[order[j]].word == w) {
-            FlagMask one = index.mask(entries[order[j++]].flags);
-            m |= one;
-            binding &= one;
+        FlagMask m = index.mask(entries[order[i]].flags);
+        size_t j = i + 1;
+        if (j < order.size() && entries[order[j]].word == w) {
+            const FlagMask all_binding = d.needaffix | d.keepcase | d.onlyincompound;
+            FlagMask binding = m & all_binding;
+            for (; j < order.size() && entries[order[j]].word == w; ++j) {
+                FlagMask one = index.mask(entries[order[j]].flags);
+                m |= one;
+                binding &= one;
+            }
+            m = (m & ~all_binding) | binding;
         }
-        m = (m & ~(d.needaffix | d.keepcase | d.onlyincompound)) | binding;
         auto [it, inserted] = set_index.emplace(m, static_cast<uint16_t>(flag_sets.size()));
         if (inserted) {
             if (flag_sets.size() >= 65536)
@@ -265,6 +268,7 @@ void mark_binding_rules(AffixDict& d) {
             a.binds = static_cast<uint8_t>(
                 ((a.continuation_mask & d.needaffix) ? Affix::kNeedsOther : 0) |
                 ((a.continuation_mask & d.circumfix) ? Affix::kCircumfix : 0));
+            a.flag_bit = a.flag_mask ? static_cast<uint16_t>(a.flag_mask.lowest()) : Affix::kNoFlag;
         }
     }
 }

@@ -167,7 +167,7 @@ std::string capitalize(std::string_view word) {
 
 // ---- queries ----
 
-bool AffixDict::filter_has(size_t h) const {
+[[gnu::always_inline]] inline bool AffixDict::filter_has(size_t h) const {
     auto [b1, b2] = filter_bits(h, filter.size() * 64 - 1);
     return ((filter[b1 / 64] >> (b1 % 64)) & 1) && ((filter[b2 / 64] >> (b2 % 64)) & 1);
 }
@@ -275,8 +275,9 @@ bool AffixDict::has_suffixed_flag_form(std::string_view base, FlagMask f, FlagMa
             for (uint32_t r : g.rules) {
                 const Affix& rule = suffixes[r];
                 if ((rule.continuation_mask & f) && (rule.binds & forbid) == 0 &&
-                    (rule.binds & want) == want && end.matches(rule))
-                    matching |= rule.flag_mask;
+                    (rule.binds & want) == want && rule.flag_bit != Affix::kNoFlag &&
+                    end.matches(rule))
+                    matching.set(rule.flag_bit);
             }
             if (!matching || filter.empty())
                 continue;
@@ -299,18 +300,19 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
     // Only rules whose flag can stand on a stem beside the required flags.
     FlagMask possible = ~FlagMask{0};
     required.each([&](size_t i) { possible &= flag_partners[i]; });
+    const bool prefixed = required.any();
     std::string base;
     BeginningsOf begins(*this, word);
     return any_ending(word, [&](size_t ending_start, const std::vector<SfxGroup>& groups) {
         // A stem under one suffix begins with the head.
         bool one = begins.may_begin(ending_start);
-        if (!one && required != 0)
+        if (!one && prefixed)
             return false;
         std::string_view head = word.substr(0, ending_start);
         std::optional<HashedHead> head_hash;
         for (const SfxGroup& g : groups) {
             // Under a prefix only cross-product rules that can share a stem with it count.
-            if (!((required != 0 ? g.cross_flags : g.flags) & possible))
+            if (prefixed && !(g.cross_flags & possible))
                 continue;
             if (!one && !may_take_second_suffix(g, ending_start, begins, suffix_continuations))
                 continue;
@@ -328,9 +330,9 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
             // base's pieces before it is built.
             FlagMask wanted = possible;
             if (!maybe_stem) {
-                if (required != 0)
+                if (prefixed)
                     continue;
-                wanted &= suffix_continuations;
+                wanted = suffix_continuations;
             }
             if (!(wanted & g.flags))
                 continue;
@@ -343,18 +345,21 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
             // that may stand over another suffix: these need no partner
             // (their needing another is met by the inner suffix), but a
             // circumfix has no prefix here.
-            FlagMask alone = 0, over = 0;
+            FlagMask alone = 0, bound = 0;
             for (uint32_t r : g.rules) {
                 const Affix& rule = suffixes[r];
-                if ((rule.flag_mask & wanted) && (required == 0 || rule.cross_product) &&
+                if (rule.has_flag_in(wanted) && (!prefixed || rule.cross_product) &&
                     end.matches(rule)) {
-                    if ((rule.binds & forbid) == 0 && (rule.binds & want) == want)
-                        alone |= rule.flag_mask;
-                    if (!(rule.binds & Affix::kCircumfix))
-                        over |= rule.flag_mask;
+                    if (((rule.binds & forbid) | (~rule.binds & want)) == 0) {
+                        alone.set(rule.flag_bit);
+                    } else if (!(rule.binds & Affix::kCircumfix)) {
+                        bound.set(rule.flag_bit);
+                    }
                 }
             }
-            if (!alone && (required != 0 || !(over & suffix_continuations)))
+            // Without a prefix every rule in `alone` binds nothing.
+            FlagMask over = alone | bound;
+            if (!alone && (prefixed || !(over & suffix_continuations)))
                 continue;
             base.assign(head);
             base += g.strip;
@@ -364,7 +369,7 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
                 return true;
             // A second suffix on a form that already carries one (the direct
             // stem was looked up just above).
-            if (required == 0 && (over & suffix_continuations) &&
+            if (!prefixed && (over & suffix_continuations) &&
                 has_suffixed_flag_form(base, over & suffix_continuations, excluded,
                                        Affix::kCircumfix, 0)) {
                 return true;

@@ -32,6 +32,7 @@ struct FlagMask {
         return m;
     }
     constexpr bool test(size_t i) const { return (w[i / 64] >> (i % 64)) & 1; }
+    constexpr void set(size_t i) { w[i / 64] |= uint64_t{1} << (i % 64); }
     constexpr bool any() const { return (w[0] | w[1] | w[2] | w[3]) != 0; }
     constexpr explicit operator bool() const { return any(); }
     // The number of the lowest flag in the set; the set must not be empty.
@@ -107,6 +108,11 @@ struct Affix {
     uint8_t binds = 0;
     static constexpr uint8_t kNeedsOther = 1; // a word only with another affix
     static constexpr uint8_t kCircumfix = 2;  // a prefix and a suffix only together
+    // The number of the one bit of flag_mask, or kNoFlag: one bit is
+    // tested and set where the whole mask would be read. Worked out with binds.
+    uint16_t flag_bit = kNoFlag;
+    static constexpr uint16_t kNoFlag = 0xFFFF;
+    bool has_flag_in(const FlagMask& m) const { return flag_bit != kNoFlag && m.test(flag_bit); }
 
     // Flag and continuation letters become bits of the alphabet (sorted flags).
     static core_base::Result<Affix, std::string> compile(AffixEntry entry,
