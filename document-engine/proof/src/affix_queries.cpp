@@ -173,15 +173,21 @@ std::string capitalize(std::string_view word) {
 }
 
 std::optional<FlagMask> AffixDict::lookup(std::string_view stem_text, FlagMask excluded) const {
-    if (slots.empty())
-        return std::nullopt;
-    return lookup_hashed(stem_text, hash_bytes(stem_text), excluded);
+    if (const FlagMask* set = find(stem_text, excluded))
+        return *set;
+    return std::nullopt;
 }
 
-std::optional<FlagMask> AffixDict::lookup_hashed(std::string_view stem_text, size_t h,
-                                                 FlagMask excluded) const {
+const FlagMask* AffixDict::find(std::string_view stem_text, const FlagMask& excluded) const {
+    if (slots.empty())
+        return nullptr;
+    return find_hashed(stem_text, hash_bytes(stem_text), excluded);
+}
+
+const FlagMask* AffixDict::find_hashed(std::string_view stem_text, size_t h,
+                                       const FlagMask& excluded) const {
     if (slots.empty() || !filter_has(h))
-        return std::nullopt;
+        return nullptr;
     size_t size = slots.size();
     uint32_t tag = static_cast<uint32_t>(h >> 32);
     size_t slot = h & (size - 1);
@@ -189,16 +195,14 @@ std::optional<FlagMask> AffixDict::lookup_hashed(std::string_view stem_text, siz
         uint64_t entry = slots[slot];
         uint32_t s = static_cast<uint32_t>(entry);
         if (s == kEmptySlot)
-            return std::nullopt;
+            return nullptr;
         if (static_cast<uint32_t>(entry >> 32) == tag && stem(s) == stem_text) {
-            FlagMask set = flag_sets[stem_sets[s]];
-            if (set & excluded)
-                return std::nullopt;
-            return set;
+            const FlagMask& set = flag_sets[stem_sets[s]];
+            return (set & excluded) ? nullptr : &set;
         }
         slot = (slot + 1) & (size - 1);
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 uint32_t AffixDict::ending_child(uint32_t node, unsigned char byte) const {
@@ -244,7 +248,7 @@ template <class F> bool AffixDict::any_ending(std::string_view word, F f) const 
 }
 
 bool AffixDict::has_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const {
-    if (auto set = lookup(base, excluded); set && (*set & f))
+    if (const FlagMask* set = find(base, excluded); set && (*set & f))
         return true;
     return has_suffixed_flag_form(base, f, excluded, Affix::kCircumfix, 0);
 }
@@ -288,7 +292,7 @@ bool AffixDict::has_suffixed_flag_form(std::string_view base, FlagMask f, FlagMa
                 continue;
             candidate.assign(head);
             candidate += g.strip;
-            if (auto set = lookup_hashed(candidate, h, excluded); set && (*set & matching))
+            if (const FlagMask* set = find_hashed(candidate, h, excluded); set && (*set & matching))
                 return true;
         }
         return false;
@@ -363,8 +367,7 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
                 continue;
             base.assign(head);
             base += g.strip;
-            std::optional<FlagMask> set =
-                maybe_stem && alone ? lookup_hashed(base, h, excluded) : std::nullopt;
+            const FlagMask* set = maybe_stem && alone ? find_hashed(base, h, excluded) : nullptr;
             if (set && (*set & required) == required && (*set & alone))
                 return true;
             // A second suffix on a form that already carries one (the direct
@@ -488,6 +491,7 @@ bool AffixDict::may_accept(std::string_view word) const {
     if (has_stem_starting(word.substr(0, std::max<size_t>(cut, 1))))
         return true;
     std::string built;
+    const bool two_under_prefix = two_suffixes_under_prefix();
     return any_prefix_of(*this, word, [&](const Affix& p) {
         if (word.size() <= p.add.size() || !starts_with(word, p.add))
             return false;
@@ -495,7 +499,7 @@ bool AffixDict::may_accept(std::string_view word) const {
         if (!p.matches_start(base))
             return false;
         size_t base_cut;
-        if (two_suffixes_under_prefix()) {
+        if (two_under_prefix) {
             base_cut = stem_part(base, true);
         } else if (p.strip.empty() && !core_base::text::utf8_continuation(word[p.add.size()])) {
             base_cut = base.size();
@@ -513,14 +517,16 @@ bool AffixDict::may_accept(std::string_view word) const {
 bool AffixDict::check_exact(std::string_view word, FlagMask excluded) const {
     if (word.empty() || word.size() > kMaxWordBytes)
         return false;
-    excluded |= onlyincompound;
-    if (lookup(word, excluded | needaffix))
+    if (onlyincompound)
+        excluded |= onlyincompound;
+    if (find(word, needaffix ? excluded | needaffix : excluded))
         return true;
     // A suffix alone may need no partner.
     constexpr uint8_t kBound = Affix::kNeedsOther | Affix::kCircumfix;
     if (check_suffixed(word, 0, excluded, kBound, 0))
         return true;
     std::string built;
+    const bool two_under_prefix = two_suffixes_under_prefix();
     return any_prefix_of(*this, word, [&](const Affix& p) {
         if (word.size() < p.add.size() || (word.size() == p.add.size() && !fullstrip) ||
             !starts_with(word, p.add))
@@ -531,7 +537,7 @@ bool AffixDict::check_exact(std::string_view word, FlagMask excluded) const {
         // A circumfix prefix may stand without its suffix; one that needs
         // another affix may not.
         if (!(p.binds & Affix::kNeedsOther)) {
-            if (auto set = lookup(base, excluded); set && (*set & p.flag_mask))
+            if (const FlagMask* set = find(base, excluded); set && (*set & p.flag_mask))
                 return true;
         }
         // A suffix beside the prefix: a circumfix on both or neither, and
@@ -544,8 +550,7 @@ bool AffixDict::check_exact(std::string_view word, FlagMask excluded) const {
             return true;
         if (p.cross_product && check_suffixed(base, p.flag_mask, excluded, forbid, want))
             return true;
-        return two_suffixes_under_prefix() &&
-               has_two_suffixes_under(base, p, excluded, forbid, want);
+        return two_under_prefix && has_two_suffixes_under(base, p, excluded, forbid, want);
     });
 }
 
@@ -604,7 +609,7 @@ bool AffixDict::has_inner_suffix_under(std::string_view form, FlagMask outer, co
             }
             if (!by_rule && !by_stem)
                 continue;
-            if (auto set = lookup(candidate, excluded);
+            if (const FlagMask* set = find(candidate, excluded);
                 set && ((*set & by_rule) || ((*set & by_stem) && (*set & prefix.flag_mask))))
                 return true;
         }

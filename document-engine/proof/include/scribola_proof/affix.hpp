@@ -331,8 +331,9 @@ private:
     bool check_cased(std::string_view word, FlagMask excluded) const;
     bool has_stem_starting(std::string_view prefix) const;
     size_t stem_part(std::string_view word, bool two_suffixes) const;
-    std::optional<FlagMask> lookup_hashed(std::string_view stem, size_t hash,
-                                          FlagMask excluded) const;
+    // The flag set of a stem that has none of the excluded flags, in place, or null.
+    const FlagMask* find(std::string_view stem, const FlagMask& excluded) const;
+    const FlagMask* find_hashed(std::string_view stem, size_t hash, const FlagMask& excluded) const;
     bool filter_has(size_t hash) const;
     uint32_t ending_child(uint32_t node, unsigned char byte) const;
     template <class F> bool any_ending(std::string_view word, F f) const;
