@@ -353,7 +353,8 @@ void measure_reaches(AffixDict& d) {
         for (SfxGroup& g : groups) {
             g.flags.each(
                 [&](size_t i) { g.inner_reach = std::max(g.inner_reach, reach_of_flag[i]); });
-            if (g.flags & d.suffix_continuations) {
+            g.follows_another = static_cast<bool>(g.flags & d.suffix_continuations);
+            if (g.follows_another) {
                 reach = std::max(reach, static_cast<int32_t>(g.inner_reach) -
                                             static_cast<int32_t>(g.strip.size()));
             }

@@ -76,9 +76,8 @@ private:
 // Without a stem beginning with the word's head, a group at an ending can
 // still apply over a first suffix: then the stem begins with the head less
 // what the first suffix adds beyond the group's strip.
-bool may_take_second_suffix(const SfxGroup& g, size_t ending_start, BeginningsOf& begins,
-                            FlagMask continuations) {
-    if (!(g.flags & continuations))
+bool may_take_second_suffix(const SfxGroup& g, size_t ending_start, BeginningsOf& begins) {
+    if (!g.follows_another)
         return false;
     size_t end = ending_start + g.strip.size();
     if (end <= g.inner_reach)
@@ -255,8 +254,9 @@ bool AffixDict::has_flag_form(std::string_view base, FlagMask f, FlagMask exclud
 
 // The second half of has_flag_form: base is a suffixed form whose suffix
 // allows one of the flags f to follow.
-bool AffixDict::has_suffixed_flag_form(std::string_view base, FlagMask f, FlagMask excluded,
-                                       uint8_t forbid, uint8_t want) const {
+bool AffixDict::has_suffixed_flag_form(std::string_view base, const FlagMask& f,
+                                       const FlagMask& excluded, uint8_t forbid,
+                                       uint8_t want) const {
     if (!(f & suffix_continuations))
         return false;
     std::string candidate;
@@ -299,8 +299,8 @@ bool AffixDict::has_suffixed_flag_form(std::string_view base, FlagMask f, FlagMa
     });
 }
 
-bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMask excluded,
-                               uint8_t forbid, uint8_t want) const {
+bool AffixDict::check_suffixed(std::string_view word, const FlagMask& required,
+                               const FlagMask& excluded, uint8_t forbid, uint8_t want) const {
     // Only rules whose flag can stand on a stem beside the required flags.
     FlagMask possible = ~FlagMask{0};
     required.each([&](size_t i) { possible &= flag_partners[i]; });
@@ -318,7 +318,7 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
             // Under a prefix only cross-product rules that can share a stem with it count.
             if (prefixed && !(g.cross_flags & possible))
                 continue;
-            if (!one && !may_take_second_suffix(g, ending_start, begins, suffix_continuations))
+            if (!one && !may_take_second_suffix(g, ending_start, begins))
                 continue;
             size_t h = 0;
             bool maybe_stem = false;
@@ -332,14 +332,14 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
             // certainly no stem only a second suffix can help; the conditions
             // are tested only for the rules that can still matter, on the
             // base's pieces before it is built.
-            FlagMask wanted = possible;
+            const FlagMask* wanted = &possible;
             if (!maybe_stem) {
-                if (prefixed)
+                if (prefixed || !g.follows_another)
                     continue;
-                wanted = suffix_continuations;
-            }
-            if (!(wanted & g.flags))
+                wanted = &suffix_continuations;
+            } else if (prefixed && !(possible & g.flags)) {
                 continue;
+            }
             if (!g.strip_valid) {
                 base.assign(head);
                 base += g.strip;
@@ -350,30 +350,34 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
             // (their needing another is met by the inner suffix), but a
             // circumfix has no prefix here.
             FlagMask alone = 0, bound = 0;
+            bool any_alone = false, any_over = false;
             for (uint32_t r : g.rules) {
                 const Affix& rule = suffixes[r];
-                if (rule.has_flag_in(wanted) && (!prefixed || rule.cross_product) &&
+                if (rule.has_flag_in(*wanted) && (!prefixed || rule.cross_product) &&
                     end.matches(rule)) {
                     if (((rule.binds & forbid) | (~rule.binds & want)) == 0) {
                         alone.set(rule.flag_bit);
+                        any_alone = true;
                     } else if (!(rule.binds & Affix::kCircumfix)) {
                         bound.set(rule.flag_bit);
+                    } else {
+                        continue;
                     }
+                    any_over = any_over || suffix_continuations.test(rule.flag_bit);
                 }
             }
             // Without a prefix every rule in `alone` binds nothing.
-            FlagMask over = alone | bound;
-            if (!alone && (prefixed || !(over & suffix_continuations)))
+            if (!any_alone && (prefixed || !any_over))
                 continue;
             base.assign(head);
             base += g.strip;
-            const FlagMask* set = maybe_stem && alone ? find_hashed(base, h, excluded) : nullptr;
-            if (set && (*set & required) == required && (*set & alone))
+            const FlagMask* set = maybe_stem && any_alone ? find_hashed(base, h, excluded) : nullptr;
+            if (set && (*set & alone) && (!prefixed || (*set & required) == required))
                 return true;
             // A second suffix on a form that already carries one (the direct
             // stem was looked up just above).
-            if (!prefixed && (over & suffix_continuations) &&
-                has_suffixed_flag_form(base, over & suffix_continuations, excluded,
+            if (!prefixed && any_over &&
+                has_suffixed_flag_form(base, (alone | bound) & suffix_continuations, excluded,
                                        Affix::kCircumfix, 0)) {
                 return true;
             }

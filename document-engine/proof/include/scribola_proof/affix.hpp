@@ -149,6 +149,7 @@ struct SfxGroup {
     FlagMask flags = 0;       // the flags of its rules
     FlagMask cross_flags = 0; // the flags of its cross-product rules
     bool strip_valid = true;  // strip is valid UTF-8 (it may end a two-piece TextEnd)
+    bool follows_another = false; // some rule's flag is a continuation flag of a suffix
     uint64_t strip_bits = 0;  // the strip's bytes, little-endian, when it has at most 8
     // The longest text (in bytes) added by a suffix rule that one of this
     // group's rules may follow: how far a first suffix under it can reach.
@@ -339,9 +340,9 @@ private:
     template <class F> bool any_ending(std::string_view word, F f) const;
     bool has_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const;
     // `forbid` and `want` are Affix::binds bits a rule must not have, and must all have.
-    bool has_suffixed_flag_form(std::string_view base, FlagMask f, FlagMask excluded,
-                                uint8_t forbid, uint8_t want) const;
-    bool check_suffixed(std::string_view word, FlagMask required, FlagMask excluded,
+    bool has_suffixed_flag_form(std::string_view base, const FlagMask& f,
+                                const FlagMask& excluded, uint8_t forbid, uint8_t want) const;
+    bool check_suffixed(std::string_view word, const FlagMask& required, const FlagMask& excluded,
                         uint8_t forbid, uint8_t want) const;
     bool has_two_suffixes_under(std::string_view base, const Affix& prefix, FlagMask excluded,
                                 uint8_t forbid, uint8_t want) const;
