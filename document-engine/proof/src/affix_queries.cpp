@@ -503,16 +503,15 @@ bool AffixDict::may_accept(std::string_view word) const {
         if (!p.matches_start(base))
             return false;
         size_t base_cut;
-        if (two_under_prefix) {
-            base_cut = stem_part(base, true);
-        } else if (p.strip.empty() && !core_base::text::utf8_continuation(word[p.add.size()])) {
+        if (!two_under_prefix && p.strip.empty() &&
+            !core_base::text::utf8_continuation(word[p.add.size()])) {
             base_cut = base.size();
             for (size_t k = 0; k < count; ++k) {
                 if (starts[k] > p.add.size())
                     base_cut = std::min(base_cut, starts[k] - p.add.size());
             }
         } else {
-            base_cut = stem_part(base, false);
+            base_cut = stem_part(base, two_under_prefix);
         }
         return has_stem_starting(base.substr(0, std::max<size_t>(base_cut, 1)));
     });
@@ -686,7 +685,7 @@ void rules_with_flags(const std::vector<std::vector<uint32_t>>& of_flag, size_t 
 
 std::vector<std::string> AffixDict::forms(std::string_view stem_text) const {
     std::vector<std::string> out;
-    auto set = lookup(stem_text, forbidden);
+    const FlagMask* set = find(stem_text, forbidden);
     if (!set)
         return out;
     if (!(*set & needaffix))
@@ -697,7 +696,7 @@ std::vector<std::string> AffixDict::forms(std::string_view stem_text) const {
     rules_with_flags(suffixes_of_flag, suffixes.size(), *set, numbers);
     for (uint32_t n : numbers) {
         const Affix& r = suffixes[n];
-        if (!(*set & r.flag_mask) || !r.matches_end(stem_text) || !ends_with(stem_text, r.strip))
+        if (!r.has_flag_in(*set) || !r.matches_end(stem_text) || !ends_with(stem_text, r.strip))
             continue;
         std::string form(stem_text.substr(0, stem_text.size() - r.strip.size()));
         form += r.add;
@@ -712,7 +711,7 @@ std::vector<std::string> AffixDict::forms(std::string_view stem_text) const {
         rules_with_flags(suffixes_of_flag, suffixes.size(), cont, numbers);
         for (uint32_t n : numbers) {
             const Affix& s = suffixes[n];
-            if (!(cont & s.flag_mask) || !s.matches_end(form) || !ends_with(form, s.strip) ||
+            if (!s.has_flag_in(cont) || !s.matches_end(form) || !ends_with(form, s.strip) ||
                 (s.binds & Affix::kCircumfix))
                 continue;
             out.push_back(form.substr(0, form.size() - s.strip.size()) + s.add);
@@ -721,7 +720,7 @@ std::vector<std::string> AffixDict::forms(std::string_view stem_text) const {
     rules_with_flags(prefixes_of_flag, prefixes.size(), *set, numbers);
     for (uint32_t n : numbers) {
         const Affix& p = prefixes[n];
-        if (!(*set & p.flag_mask) || !p.matches_start(stem_text) || !starts_with(stem_text, p.strip))
+        if (!p.has_flag_in(*set) || !p.matches_start(stem_text) || !starts_with(stem_text, p.strip))
             continue;
         if (!(p.binds & Affix::kNeedsOther))
             out.push_back(p.add + std::string(stem_text.substr(p.strip.size())));
