@@ -262,6 +262,20 @@ core_base::Result<void, std::string> compile_rules(AffixDict& d, RuleEntries rul
     return core_base::ok;
 }
 
+void index_conversions(AffixDict& d) {
+    d.iconv_by_lead.clear();
+    if (d.iconv.empty())
+        return;
+    d.iconv_by_lead.assign(256, {});
+    for (uint32_t k = 0; k < d.iconv.size(); ++k)
+        d.iconv_by_lead[static_cast<unsigned char>(d.iconv[k].first[0])].push_back(k);
+    for (auto& list : d.iconv_by_lead) {
+        std::stable_sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) {
+            return d.iconv[a].first.size() > d.iconv[b].first.size();
+        });
+    }
+}
+
 void mark_binding_rules(AffixDict& d) {
     for (auto* list : {&d.prefixes, &d.suffixes}) {
         for (Affix& a : *list) {

@@ -168,6 +168,8 @@ core_base::Result<void, std::string> compile_rules(AffixDict& d, RuleEntries rul
 void index_suffix_endings(AffixDict& d);
 // How far a first suffix can reach under each group and each ending.
 void measure_reaches(AffixDict& d);
+// The input conversions by their first byte.
+void index_conversions(AffixDict& d);
 // Which rules bind a word to another affix (by their continuation flags).
 void mark_binding_rules(AffixDict& d);
 // The hash table of the stems and its bit filter.

@@ -620,30 +620,47 @@ bool AffixDict::has_inner_suffix_under(std::string_view form, FlagMask outer, co
     });
 }
 
-std::string AffixDict::converted(std::string_view word) const {
-    if (iconv.empty())
-        return std::string(word);
-    std::string out;
+bool AffixDict::convert(std::string_view word, std::string& out) const {
+    if (iconv_by_lead.size() != 256)
+        return false;
+    bool changed = false;
+    size_t copied = 0; // the bytes of the word before this are in `out`
     for (size_t i = 0; i < word.size();) {
-        const std::pair<std::string, std::string>* best = nullptr;
-        for (const auto& c : iconv) {
-            if (c.first.size() <= word.size() - i && word.compare(i, c.first.size(), c.first) == 0 &&
-                (!best || c.first.size() > best->first.size()))
-                best = &c;
+        const std::pair<std::string, std::string>* hit = nullptr;
+        for (uint32_t k : iconv_by_lead[static_cast<unsigned char>(word[i])]) {
+            const std::string& from = iconv[k].first;
+            if (word.size() - i >= from.size() && word.compare(i, from.size(), from) == 0) {
+                hit = &iconv[k];
+                break;
+            }
         }
-        if (best) {
-            out += best->second;
-            i += best->first.size();
-        } else {
-            out += word[i++];
+        if (!hit) {
+            ++i;
+            continue;
         }
+        if (!changed)
+            out.clear();
+        changed = true;
+        out.append(word.substr(copied, i - copied));
+        out += hit->second;
+        i += hit->first.size();
+        copied = i;
     }
-    return out;
+    if (!changed)
+        return false;
+    out.append(word.substr(copied));
+    return true;
+}
+
+std::string AffixDict::converted(std::string_view word) const {
+    std::string out;
+    return convert(word, out) ? out : std::string(word);
 }
 
 bool AffixDict::check(std::string_view word, FlagMask excluded) const {
-    if (!iconv.empty())
-        return check_cased(converted(word), excluded);
+    std::string changed;
+    if (!iconv.empty() && convert(word, changed))
+        return check_cased(changed, excluded);
     return check_cased(word, excluded);
 }
 

@@ -333,6 +333,7 @@ AffixDict::from_hunspell(std::string_view affix_text, std::string_view word_text
     SEVO_CHECK(store_stems(d, std::move(words)));
     note_flag_partners(d);
     SEVO_CHECK(compile_rules(d, std::move(rules)));
+    index_conversions(d);
     mark_binding_rules(d);
     index_suffix_endings(d);
     measure_reaches(d);

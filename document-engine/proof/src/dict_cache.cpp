@@ -406,6 +406,8 @@ from_binary(std::string_view bytes, std::shared_ptr<const void> keep, const Sour
     uint32_t conversions = r.get_count(8);
     for (uint32_t i = 0; i < conversions && r.ok(); ++i) {
         std::string from = r.get_bytes();
+        if (from.empty())
+            return core_base::err(std::string("damaged conversion"));
         d.iconv.emplace_back(std::move(from), r.get_bytes());
     }
     Table<char32_t> flags = r.get_table<char32_t>(keep);
@@ -453,6 +455,7 @@ from_binary(std::string_view bytes, std::shared_ptr<const void> keep, const Sour
     if (auto fault = table_fault(d))
         return core_base::err(std::move(*fault));
     note_flag_partners(d);
+    index_conversions(d);
     mark_binding_rules(d);
     index_suffix_endings(d);
     measure_reaches(d);

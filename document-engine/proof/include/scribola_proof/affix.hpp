@@ -287,6 +287,9 @@ public:
     bool fullstrip = false;
     // Replacements made in a word before it is checked, longest first at each place.
     std::vector<std::pair<std::string, std::string>> iconv;
+    // Per first byte, the numbers of the conversions that begin with it,
+    // longest first (empty when there are no conversions).
+    std::vector<std::vector<uint32_t>> iconv_by_lead;
     size_t max_suffix_len = 0;
     // The stems, sorted and back to back, each with the number of its flag set.
     Table<char> stems;
@@ -327,6 +330,8 @@ public:
 
     // The word after the input conversions (ICONV), or the word itself.
     std::string converted(std::string_view word) const;
+    // Whether a conversion applies to the word; the converted word in `out` if so.
+    bool convert(std::string_view word, std::string& out) const;
 
 private:
     bool check_cased(std::string_view word, FlagMask excluded) const;
