@@ -22,8 +22,10 @@ namespace {
 
 struct MaskHash {
     size_t operator()(FlagMask m) const {
-        uint64_t lo = static_cast<uint64_t>(m), hi = static_cast<uint64_t>(m >> 64);
-        return std::hash<uint64_t>()(lo ^ (hi * 0x9E3779B97F4A7C15ull));
+        uint64_t h = 0;
+        for (uint64_t x : m.w)
+            h = (h ^ x) * 0x9E3779B97F4A7C15ull;
+        return std::hash<uint64_t>()(h);
     }
 };
 
@@ -47,7 +49,7 @@ public:
         } else if (auto it = large_.find(c); it != large_.end()) {
             i = it->second;
         }
-        return i < 0 ? FlagMask{0} : FlagMask{1} << i;
+        return i < 0 ? FlagMask{} : FlagMask::bit(static_cast<size_t>(i));
     }
     FlagMask mask(std::u32string_view cs) const {
         FlagMask m = 0;
@@ -80,14 +82,14 @@ void fill_edge_table(AffixDict& d, const std::map<uint64_t, uint32_t>& edge_inde
 core_base::Result<Affix, std::string> Affix::compile(AffixEntry entry,
                                                      const std::vector<char32_t>& alphabet) {
     Affix a;
-    for (char32_t c : uni::chars(entry.continuation)) {
+    for (char32_t c : entry.continuation) {
         auto it = std::find(alphabet.begin(), alphabet.end(), c);
         if (it != alphabet.end())
-            a.continuation_mask |= FlagMask{1} << (it - alphabet.begin());
+            a.continuation_mask |= FlagMask::bit(static_cast<size_t>(it - alphabet.begin()));
     }
     auto it = std::find(alphabet.begin(), alphabet.end(), entry.flag);
     if (it != alphabet.end())
-        a.flag_mask = FlagMask{1} << (it - alphabet.begin());
+        a.flag_mask = FlagMask::bit(static_cast<size_t>(it - alphabet.begin()));
     a.strip = std::move(entry.strip);
     a.add = std::move(entry.add);
     a.strip.shrink_to_fit();
@@ -126,6 +128,12 @@ core_base::Result<void, std::string> collect_flags(AffixDict& d, const RuleEntri
         for (char32_t c : e.flags)
             note(c);
     }
+    // The binding flags may stand only in the rules' continuations.
+    for (const auto& flag : {rules.needaffix_flag, rules.circumfix_flag, rules.keepcase_flag,
+                             rules.onlyincompound_flag}) {
+        if (flag)
+            note(*flag);
+    }
     std::vector<char32_t> flags;
     for (char32_t c = 0; c < seen.size(); ++c) {
         if (seen[c])
@@ -134,9 +142,9 @@ core_base::Result<void, std::string> collect_flags(AffixDict& d, const RuleEntri
     std::sort(rare.begin(), rare.end());
     rare.erase(std::unique(rare.begin(), rare.end()), rare.end());
     flags.insert(flags.end(), rare.begin(), rare.end());
-    if (flags.size() > 128) {
-        return core_base::err(std::to_string(flags.size()) +
-                              " distinct flags; at most 128 are supported");
+    if (flags.size() > kMaxFlags) {
+        return core_base::err(std::to_string(flags.size()) + " distinct flags; at most " +
+                              std::to_string(kMaxFlags) + " are supported");
     }
     d.flags = std::move(flags);
     FlagIndex index(d.flags);
@@ -144,6 +152,14 @@ core_base::Result<void, std::string> collect_flags(AffixDict& d, const RuleEntri
         d.forbidden = index.bit(*rules.forbidden_flag);
     if (rules.nosuggest_flag)
         d.nosuggest = index.bit(*rules.nosuggest_flag);
+    if (rules.needaffix_flag)
+        d.needaffix = index.bit(*rules.needaffix_flag);
+    if (rules.circumfix_flag)
+        d.circumfix = index.bit(*rules.circumfix_flag);
+    if (rules.keepcase_flag)
+        d.keepcase = index.bit(*rules.keepcase_flag);
+    if (rules.onlyincompound_flag)
+        d.onlyincompound = index.bit(*rules.onlyincompound_flag);
     return core_base::ok;
 }
 
@@ -181,10 +197,20 @@ core_base::Result<void, std::string> store_stems(AffixDict& d, std::vector<WordE
     std::vector<FlagMask> flag_sets;
     for (size_t i = 0; i < order.size();) {
         const std::string& w = entries[order[i]].word;
-        FlagMask m = 0;
-        size_t j = i;
-        while (j < order.size() && entries[order[j]].word == w)
-            m |= index.mask(entries[order[j++]].flags);
+        // Homonyms join their flags; a flag that keeps a word from standing
+        // alone or in another case stays only when every homonym has it.
+        FlagMask m = index.mask(entries[order[i]].flags);
+        size_t j = i + 1;
+        if (j < order.size() && entries[order[j]].word == w) {
+            const FlagMask all_binding = d.needaffix | d.keepcase | d.onlyincompound;
+            FlagMask binding = m & all_binding;
+            for (; j < order.size() && entries[order[j]].word == w; ++j) {
+                FlagMask one = index.mask(entries[order[j]].flags);
+                m |= one;
+                binding &= one;
+            }
+            m = (m & ~all_binding) | binding;
+        }
         auto [it, inserted] = set_index.emplace(m, static_cast<uint16_t>(flag_sets.size()));
         if (inserted) {
             if (flag_sets.size() >= 65536)
@@ -206,13 +232,9 @@ core_base::Result<void, std::string> store_stems(AffixDict& d, std::vector<WordE
 }
 
 void note_flag_partners(AffixDict& d) {
-    d.flag_partners.assign(128, 0);
-    for (FlagMask set : d.flag_sets) {
-        for (size_t i = 0; i < 128; ++i) {
-            if ((set >> i) & 1)
-                d.flag_partners[i] |= set;
-        }
-    }
+    d.flag_partners.assign(kMaxFlags, 0);
+    for (const FlagMask& set : d.flag_sets)
+        set.each([&](size_t i) { d.flag_partners[i] |= set; });
 }
 
 core_base::Result<void, std::string> compile_rules(AffixDict& d, RuleEntries rules) {
@@ -228,7 +250,41 @@ core_base::Result<void, std::string> compile_rules(AffixDict& d, RuleEntries rul
             return core_base::err(std::move(a).error());
         d.suffixes.push_back(std::move(a).value());
     }
+    // An affix only inside compounds never makes a word here.
+    if (d.onlyincompound) {
+        for (auto* list : {&d.prefixes, &d.suffixes}) {
+            for (Affix& a : *list) {
+                if (a.continuation_mask & d.onlyincompound)
+                    a.flag_mask = 0;
+            }
+        }
+    }
     return core_base::ok;
+}
+
+void index_conversions(AffixDict& d) {
+    d.iconv_by_lead.clear();
+    if (d.iconv.empty())
+        return;
+    d.iconv_by_lead.assign(256, {});
+    for (uint32_t k = 0; k < d.iconv.size(); ++k)
+        d.iconv_by_lead[static_cast<unsigned char>(d.iconv[k].first[0])].push_back(k);
+    for (auto& list : d.iconv_by_lead) {
+        std::stable_sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) {
+            return d.iconv[a].first.size() > d.iconv[b].first.size();
+        });
+    }
+}
+
+void mark_binding_rules(AffixDict& d) {
+    for (auto* list : {&d.prefixes, &d.suffixes}) {
+        for (Affix& a : *list) {
+            a.binds = static_cast<uint8_t>(
+                ((a.continuation_mask & d.needaffix) ? Affix::kNeedsOther : 0) |
+                ((a.continuation_mask & d.circumfix) ? Affix::kCircumfix : 0));
+            a.flag_bit = a.flag_mask ? static_cast<uint16_t>(a.flag_mask.lowest()) : Affix::kNoFlag;
+        }
+    }
 }
 
 namespace {
@@ -236,13 +292,9 @@ namespace {
 // The rules of each flag bit, in rule order (a rule has one flag, or none
 // when its flag is outside the alphabet).
 std::vector<std::vector<uint32_t>> rules_of_flag(const std::vector<Affix>& rules) {
-    std::vector<std::vector<uint32_t>> out(128);
-    for (uint32_t r = 0; r < rules.size(); ++r) {
-        for (size_t i = 0; i < 128; ++i) {
-            if ((rules[r].flag_mask >> i) & 1)
-                out[i].push_back(r);
-        }
-    }
+    std::vector<std::vector<uint32_t>> out(kMaxFlags);
+    for (uint32_t r = 0; r < rules.size(); ++r)
+        rules[r].flag_mask.each([&](size_t i) { out[i].push_back(r); });
     return out;
 }
 
@@ -305,21 +357,18 @@ void index_suffix_endings(AffixDict& d) {
 
 void measure_reaches(AffixDict& d) {
     // Per flag, the longest text added by a rule that a rule of that flag may follow.
-    std::array<size_t, 128> reach_of_flag{};
+    std::array<size_t, kMaxFlags> reach_of_flag{};
     for (const Affix& a : d.suffixes) {
-        for (size_t i = 0; i < 128; ++i) {
-            if ((a.continuation_mask >> i) & 1)
-                reach_of_flag[i] = std::max(reach_of_flag[i], a.add.size());
-        }
+        a.continuation_mask.each(
+            [&](size_t i) { reach_of_flag[i] = std::max(reach_of_flag[i], a.add.size()); });
     }
     for (auto& groups : d.ending_groups) {
         int32_t reach = INT32_MIN;
         for (SfxGroup& g : groups) {
-            for (size_t i = 0; i < 128; ++i) {
-                if ((g.flags >> i) & 1)
-                    g.inner_reach = std::max(g.inner_reach, reach_of_flag[i]);
-            }
-            if (g.flags & d.suffix_continuations) {
+            g.flags.each(
+                [&](size_t i) { g.inner_reach = std::max(g.inner_reach, reach_of_flag[i]); });
+            g.follows_another = static_cast<bool>(g.flags & d.suffix_continuations);
+            if (g.follows_another) {
                 reach = std::max(reach, static_cast<int32_t>(g.inner_reach) -
                                             static_cast<int32_t>(g.strip.size()));
             }

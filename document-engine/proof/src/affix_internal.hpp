@@ -144,12 +144,17 @@ struct RuleEntries {
     std::vector<AffixEntry> suffixes;
     std::optional<char32_t> forbidden_flag;
     std::optional<char32_t> nosuggest_flag;
+    // The flags that bind a word to affixes or to its case.
+    std::optional<char32_t> needaffix_flag;
+    std::optional<char32_t> circumfix_flag;
+    std::optional<char32_t> keepcase_flag;
+    std::optional<char32_t> onlyincompound_flag;
 };
 
 // ---- the steps that build the index, in their order ----
 
-// The flag alphabet: every flag of a rule or a word, sorted (at most 128),
-// and the bits of the forbidden-word and no-suggestion flags.
+// The flag alphabet: every flag of a rule or a word and the flags that bind
+// words, sorted (at most kMaxFlags), and the bits of the special flags.
 core_base::Result<void, std::string> collect_flags(AffixDict& d, const RuleEntries& rules,
                                                    const std::vector<WordEntry>& words);
 // The stems, sorted and back to back, each with the number of its flag set.
@@ -163,6 +168,10 @@ core_base::Result<void, std::string> compile_rules(AffixDict& d, RuleEntries rul
 void index_suffix_endings(AffixDict& d);
 // How far a first suffix can reach under each group and each ending.
 void measure_reaches(AffixDict& d);
+// The input conversions by their first byte.
+void index_conversions(AffixDict& d);
+// Which rules bind a word to another affix (by their continuation flags).
+void mark_binding_rules(AffixDict& d);
 // The hash table of the stems and its bit filter.
 void fill_stem_table(AffixDict& d);
 // The bit filter over the stems' beginnings.

@@ -76,9 +76,8 @@ private:
 // Without a stem beginning with the word's head, a group at an ending can
 // still apply over a first suffix: then the stem begins with the head less
 // what the first suffix adds beyond the group's strip.
-bool may_take_second_suffix(const SfxGroup& g, size_t ending_start, BeginningsOf& begins,
-                            FlagMask continuations) {
-    if (!(g.flags & continuations))
+bool may_take_second_suffix(const SfxGroup& g, size_t ending_start, BeginningsOf& begins) {
+    if (!g.follows_another)
         return false;
     size_t end = ending_start + g.strip.size();
     if (end <= g.inner_reach)
@@ -167,21 +166,27 @@ std::string capitalize(std::string_view word) {
 
 // ---- queries ----
 
-bool AffixDict::filter_has(size_t h) const {
+[[gnu::always_inline]] inline bool AffixDict::filter_has(size_t h) const {
     auto [b1, b2] = filter_bits(h, filter.size() * 64 - 1);
     return ((filter[b1 / 64] >> (b1 % 64)) & 1) && ((filter[b2 / 64] >> (b2 % 64)) & 1);
 }
 
 std::optional<FlagMask> AffixDict::lookup(std::string_view stem_text, FlagMask excluded) const {
-    if (slots.empty())
-        return std::nullopt;
-    return lookup_hashed(stem_text, hash_bytes(stem_text), excluded);
+    if (const FlagMask* set = find(stem_text, excluded))
+        return *set;
+    return std::nullopt;
 }
 
-std::optional<FlagMask> AffixDict::lookup_hashed(std::string_view stem_text, size_t h,
-                                                 FlagMask excluded) const {
+const FlagMask* AffixDict::find(std::string_view stem_text, const FlagMask& excluded) const {
+    if (slots.empty())
+        return nullptr;
+    return find_hashed(stem_text, hash_bytes(stem_text), excluded);
+}
+
+const FlagMask* AffixDict::find_hashed(std::string_view stem_text, size_t h,
+                                       const FlagMask& excluded) const {
     if (slots.empty() || !filter_has(h))
-        return std::nullopt;
+        return nullptr;
     size_t size = slots.size();
     uint32_t tag = static_cast<uint32_t>(h >> 32);
     size_t slot = h & (size - 1);
@@ -189,16 +194,14 @@ std::optional<FlagMask> AffixDict::lookup_hashed(std::string_view stem_text, siz
         uint64_t entry = slots[slot];
         uint32_t s = static_cast<uint32_t>(entry);
         if (s == kEmptySlot)
-            return std::nullopt;
+            return nullptr;
         if (static_cast<uint32_t>(entry >> 32) == tag && stem(s) == stem_text) {
-            FlagMask set = flag_sets[stem_sets[s]];
-            if (set & excluded)
-                return std::nullopt;
-            return set;
+            const FlagMask& set = flag_sets[stem_sets[s]];
+            return (set & excluded) ? nullptr : &set;
         }
         slot = (slot + 1) & (size - 1);
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 uint32_t AffixDict::ending_child(uint32_t node, unsigned char byte) const {
@@ -216,8 +219,9 @@ uint32_t AffixDict::ending_child(uint32_t node, unsigned char byte) const {
 }
 
 // Calls f(ending_start, groups) for each ending of the word (at most
-// max_suffix_len characters, at least one character left before it) that
-// some suffix rule adds, shortest first; stops when f returns true.
+// max_suffix_len characters, at least one character left before it unless
+// rules may strip whole stems) that some suffix rule adds, shortest first;
+// stops when f returns true.
 template <class F> bool AffixDict::any_ending(std::string_view word, F f) const {
     size_t ending_start = word.size();
     uint32_t node = 0;
@@ -233,7 +237,7 @@ template <class F> bool AffixDict::any_ending(std::string_view word, F f) const 
                     return false; // no rule adds an ending this long
             }
         }
-        if (ending_start == 0)
+        if (ending_start == 0 && !fullstrip)
             break; // at least one character stays before the ending
         int32_t g = ending_of_node[node];
         if (g >= 0 && f(ending_start, ending_groups[static_cast<size_t>(g)]))
@@ -243,14 +247,16 @@ template <class F> bool AffixDict::any_ending(std::string_view word, F f) const 
 }
 
 bool AffixDict::has_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const {
-    if (auto set = lookup(base, excluded); set && (*set & f))
+    if (const FlagMask* set = find(base, excluded); set && (*set & f))
         return true;
-    return has_suffixed_flag_form(base, f, excluded);
+    return has_suffixed_flag_form(base, f, excluded, Affix::kCircumfix, 0);
 }
 
 // The second half of has_flag_form: base is a suffixed form whose suffix
 // allows one of the flags f to follow.
-bool AffixDict::has_suffixed_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const {
+bool AffixDict::has_suffixed_flag_form(std::string_view base, const FlagMask& f,
+                                       const FlagMask& excluded, uint8_t forbid,
+                                       uint8_t want) const {
     if (!(f & suffix_continuations))
         return false;
     std::string candidate;
@@ -272,8 +278,10 @@ bool AffixDict::has_suffixed_flag_form(std::string_view base, FlagMask f, FlagMa
             FlagMask matching = 0;
             for (uint32_t r : g.rules) {
                 const Affix& rule = suffixes[r];
-                if ((rule.continuation_mask & f) && end.matches(rule))
-                    matching |= rule.flag_mask;
+                if ((rule.continuation_mask & f) && (rule.binds & forbid) == 0 &&
+                    (rule.binds & want) == want && rule.flag_bit != Affix::kNoFlag &&
+                    end.matches(rule))
+                    matching.set(rule.flag_bit);
             }
             if (!matching || filter.empty())
                 continue;
@@ -284,37 +292,33 @@ bool AffixDict::has_suffixed_flag_form(std::string_view base, FlagMask f, FlagMa
                 continue;
             candidate.assign(head);
             candidate += g.strip;
-            if (auto set = lookup_hashed(candidate, h, excluded); set && (*set & matching))
+            if (const FlagMask* set = find_hashed(candidate, h, excluded); set && (*set & matching))
                 return true;
         }
         return false;
     });
 }
 
-bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMask excluded) const {
+bool AffixDict::check_suffixed(std::string_view word, const FlagMask& required,
+                               const FlagMask& excluded, uint8_t forbid, uint8_t want) const {
     // Only rules whose flag can stand on a stem beside the required flags.
     FlagMask possible = ~FlagMask{0};
-    for (FlagMask rest = required; rest != 0; rest &= rest - 1) {
-        uint64_t lo = static_cast<uint64_t>(rest);
-        size_t i =
-            lo != 0 ? static_cast<size_t>(__builtin_ctzll(lo))
-                    : 64 + static_cast<size_t>(__builtin_ctzll(static_cast<uint64_t>(rest >> 64)));
-        possible &= flag_partners[i];
-    }
+    required.each([&](size_t i) { possible &= flag_partners[i]; });
+    const bool prefixed = required.any();
     std::string base;
     BeginningsOf begins(*this, word);
     return any_ending(word, [&](size_t ending_start, const std::vector<SfxGroup>& groups) {
         // A stem under one suffix begins with the head.
         bool one = begins.may_begin(ending_start);
-        if (!one && required != 0)
+        if (!one && prefixed)
             return false;
         std::string_view head = word.substr(0, ending_start);
         std::optional<HashedHead> head_hash;
         for (const SfxGroup& g : groups) {
             // Under a prefix only cross-product rules that can share a stem with it count.
-            if (!((required != 0 ? g.cross_flags : g.flags) & possible))
+            if (prefixed && !(g.cross_flags & possible))
                 continue;
-            if (!one && !may_take_second_suffix(g, ending_start, begins, suffix_continuations))
+            if (!one && !may_take_second_suffix(g, ending_start, begins))
                 continue;
             size_t h = 0;
             bool maybe_stem = false;
@@ -328,39 +332,53 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
             // certainly no stem only a second suffix can help; the conditions
             // are tested only for the rules that can still matter, on the
             // base's pieces before it is built.
-            FlagMask wanted = possible;
+            const FlagMask* wanted = &possible;
             if (!maybe_stem) {
-                if (required != 0)
+                if (prefixed || !g.follows_another)
                     continue;
-                wanted &= suffix_continuations;
-            }
-            if (!(wanted & g.flags))
+                wanted = &suffix_continuations;
+            } else if (prefixed && !(possible & g.flags)) {
                 continue;
+            }
             if (!g.strip_valid) {
                 base.assign(head);
                 base += g.strip;
             }
             TextEnd end = g.strip_valid ? TextEnd(head, g.strip) : TextEnd(base);
-            FlagMask matching = 0;
+            // The rules that may end the word on a stem (`alone`), and those
+            // that may stand over another suffix: these need no partner
+            // (their needing another is met by the inner suffix), but a
+            // circumfix has no prefix here.
+            FlagMask alone = 0, bound = 0;
+            bool any_alone = false, any_over = false;
             for (uint32_t r : g.rules) {
                 const Affix& rule = suffixes[r];
-                if ((rule.flag_mask & wanted) && (required == 0 || rule.cross_product) &&
+                if (rule.has_flag_in(*wanted) && (!prefixed || rule.cross_product) &&
                     end.matches(rule)) {
-                    matching |= rule.flag_mask;
+                    if (((rule.binds & forbid) | (~rule.binds & want)) == 0) {
+                        alone.set(rule.flag_bit);
+                        any_alone = true;
+                    } else if (!(rule.binds & Affix::kCircumfix)) {
+                        bound.set(rule.flag_bit);
+                    } else {
+                        continue;
+                    }
+                    any_over = any_over || suffix_continuations.test(rule.flag_bit);
                 }
             }
-            if (!matching)
+            // Without a prefix every rule in `alone` binds nothing.
+            if (!any_alone && (prefixed || !any_over))
                 continue;
             base.assign(head);
             base += g.strip;
-            std::optional<FlagMask> set =
-                maybe_stem ? lookup_hashed(base, h, excluded) : std::nullopt;
-            if (set && (*set & required) == required && (*set & matching))
+            const FlagMask* set = maybe_stem && any_alone ? find_hashed(base, h, excluded) : nullptr;
+            if (set && (*set & alone) && (!prefixed || (*set & required) == required))
                 return true;
             // A second suffix on a form that already carries one (the direct
             // stem was looked up just above).
-            if (required == 0 && (matching & suffix_continuations) &&
-                has_suffixed_flag_form(base, matching & suffix_continuations, excluded)) {
+            if (!prefixed && any_over &&
+                has_suffixed_flag_form(base, (alone | bound) & suffix_continuations, excluded,
+                                       Affix::kCircumfix, 0)) {
                 return true;
             }
         }
@@ -456,6 +474,8 @@ template <class F> bool any_prefix_of(const AffixDict& d, std::string_view word,
 bool AffixDict::may_accept(std::string_view word) const {
     if (word.empty() || word.size() > kMaxWordBytes)
         return false;
+    if (fullstrip)
+        return true; // a word may share nothing with its stem
     // One walk over the word's endings serves the word and the bases under
     // prefixes without a strip: their endings are the word's that start
     // after the prefix.
@@ -475,6 +495,7 @@ bool AffixDict::may_accept(std::string_view word) const {
     if (has_stem_starting(word.substr(0, std::max<size_t>(cut, 1))))
         return true;
     std::string built;
+    const bool two_under_prefix = two_suffixes_under_prefix();
     return any_prefix_of(*this, word, [&](const Affix& p) {
         if (word.size() <= p.add.size() || !starts_with(word, p.add))
             return false;
@@ -482,14 +503,15 @@ bool AffixDict::may_accept(std::string_view word) const {
         if (!p.matches_start(base))
             return false;
         size_t base_cut;
-        if (p.strip.empty() && !core_base::text::utf8_continuation(word[p.add.size()])) {
+        if (!two_under_prefix && p.strip.empty() &&
+            !core_base::text::utf8_continuation(word[p.add.size()])) {
             base_cut = base.size();
             for (size_t k = 0; k < count; ++k) {
                 if (starts[k] > p.add.size())
                     base_cut = std::min(base_cut, starts[k] - p.add.size());
             }
         } else {
-            base_cut = stem_part(base, false);
+            base_cut = stem_part(base, two_under_prefix);
         }
         return has_stem_starting(base.substr(0, std::max<size_t>(base_cut, 1)));
     });
@@ -498,29 +520,155 @@ bool AffixDict::may_accept(std::string_view word) const {
 bool AffixDict::check_exact(std::string_view word, FlagMask excluded) const {
     if (word.empty() || word.size() > kMaxWordBytes)
         return false;
-    if (lookup(word, excluded))
+    if (onlyincompound)
+        excluded |= onlyincompound;
+    if (find(word, needaffix ? excluded | needaffix : excluded))
         return true;
-    if (check_suffixed(word, 0, excluded))
+    // A suffix alone may need no partner.
+    constexpr uint8_t kBound = Affix::kNeedsOther | Affix::kCircumfix;
+    if (check_suffixed(word, 0, excluded, kBound, 0))
         return true;
     std::string built;
+    const bool two_under_prefix = two_suffixes_under_prefix();
     return any_prefix_of(*this, word, [&](const Affix& p) {
-        if (word.size() <= p.add.size() || !starts_with(word, p.add))
+        if (word.size() < p.add.size() || (word.size() == p.add.size() && !fullstrip) ||
+            !starts_with(word, p.add))
             return false;
         std::string_view base = prefix_base(word, p, built);
         if (!p.matches_start(base))
             return false;
-        if (auto set = lookup(base, excluded); set && (*set & p.flag_mask))
-            return true;
+        // A circumfix prefix may stand without its suffix; one that needs
+        // another affix may not.
+        if (!(p.binds & Affix::kNeedsOther)) {
+            if (const FlagMask* set = find(base, excluded); set && (*set & p.flag_mask))
+                return true;
+        }
+        // A suffix beside the prefix: a circumfix on both or neither, and
+        // not both needing another.
+        uint8_t forbid = static_cast<uint8_t>((p.binds & Affix::kCircumfix ? 0 : Affix::kCircumfix) |
+                                              (p.binds & Affix::kNeedsOther));
+        uint8_t want = p.binds & Affix::kCircumfix;
         // The stem itself was looked up just above.
-        if (has_suffixed_flag_form(base, p.flag_mask, excluded))
+        if (has_suffixed_flag_form(base, p.flag_mask, excluded, forbid, want))
             return true;
-        return p.cross_product && check_suffixed(base, p.flag_mask, excluded);
+        if (p.cross_product && check_suffixed(base, p.flag_mask, excluded, forbid, want))
+            return true;
+        return two_under_prefix && has_two_suffixes_under(base, p, excluded, forbid, want);
     });
 }
 
+// The base under a prefix as a stem with two suffixes: the outer one any
+// that may follow another (no circumfix: the prefix's partner is the inner).
+bool AffixDict::has_two_suffixes_under(std::string_view base, const Affix& prefix,
+                                       FlagMask excluded, uint8_t forbid, uint8_t want) const {
+    std::string form;
+    return any_ending(base, [&](size_t ending_start, const std::vector<SfxGroup>& groups) {
+        std::string_view head = base.substr(0, ending_start);
+        for (const SfxGroup& g : groups) {
+            if (!(g.flags & suffix_continuations))
+                continue;
+            form.assign(head);
+            form += g.strip;
+            TextEnd end(form);
+            FlagMask outer = 0;
+            for (uint32_t r : g.rules) {
+                const Affix& rule = suffixes[r];
+                if ((rule.flag_mask & suffix_continuations) && !(rule.binds & Affix::kCircumfix) &&
+                    end.matches(rule))
+                    outer |= rule.flag_mask;
+            }
+            if (outer && has_inner_suffix_under(form, outer, prefix, excluded, forbid, want))
+                return true;
+        }
+        return false;
+    });
+}
+
+// A form under a prefix as a stem with an inner suffix that one of the
+// `outer` flags may follow. The prefix is allowed by the inner suffix's
+// continuation, or by the stem's flags when both are cross products.
+bool AffixDict::has_inner_suffix_under(std::string_view form, FlagMask outer, const Affix& prefix,
+                                       FlagMask excluded, uint8_t forbid, uint8_t want) const {
+    std::string candidate;
+    return any_ending(form, [&](size_t ending_start, const std::vector<SfxGroup>& groups) {
+        std::string_view head = form.substr(0, ending_start);
+        for (const SfxGroup& g : groups) {
+            if (!(g.conts & outer))
+                continue;
+            candidate.assign(head);
+            candidate += g.strip;
+            TextEnd end(candidate);
+            FlagMask by_rule = 0, by_stem = 0;
+            for (uint32_t r : g.rules) {
+                const Affix& rule = suffixes[r];
+                if (!(rule.continuation_mask & outer) || (rule.binds & forbid) != 0 ||
+                    (rule.binds & want) != want || !end.matches(rule))
+                    continue;
+                if (rule.continuation_mask & prefix.flag_mask) {
+                    by_rule |= rule.flag_mask;
+                } else if (prefix.cross_product && rule.cross_product) {
+                    by_stem |= rule.flag_mask;
+                }
+            }
+            if (!by_rule && !by_stem)
+                continue;
+            if (const FlagMask* set = find(candidate, excluded);
+                set && ((*set & by_rule) || ((*set & by_stem) && (*set & prefix.flag_mask))))
+                return true;
+        }
+        return false;
+    });
+}
+
+bool AffixDict::convert(std::string_view word, std::string& out) const {
+    if (iconv_by_lead.size() != 256)
+        return false;
+    bool changed = false;
+    size_t copied = 0; // the bytes of the word before this are in `out`
+    for (size_t i = 0; i < word.size();) {
+        const std::pair<std::string, std::string>* hit = nullptr;
+        for (uint32_t k : iconv_by_lead[static_cast<unsigned char>(word[i])]) {
+            const std::string& from = iconv[k].first;
+            if (word.size() - i >= from.size() && word.compare(i, from.size(), from) == 0) {
+                hit = &iconv[k];
+                break;
+            }
+        }
+        if (!hit) {
+            ++i;
+            continue;
+        }
+        if (!changed)
+            out.clear();
+        changed = true;
+        out.append(word.substr(copied, i - copied));
+        out += hit->second;
+        i += hit->first.size();
+        copied = i;
+    }
+    if (!changed)
+        return false;
+    out.append(word.substr(copied));
+    return true;
+}
+
+std::string AffixDict::converted(std::string_view word) const {
+    std::string out;
+    return convert(word, out) ? out : std::string(word);
+}
+
 bool AffixDict::check(std::string_view word, FlagMask excluded) const {
+    std::string changed;
+    if (!iconv.empty() && convert(word, changed))
+        return check_cased(changed, excluded);
+    return check_cased(word, excluded);
+}
+
+bool AffixDict::check_cased(std::string_view word, FlagMask excluded) const {
     if (check_exact(word, excluded))
         return true;
+    // A word in another case than its stem's is not one that keeps its case.
+    excluded |= keepcase;
     switch (casing(word)) {
     case Casing::Title:
         return check_exact(uni::to_lower(word), excluded);
@@ -541,15 +689,12 @@ namespace {
 void rules_with_flags(const std::vector<std::vector<uint32_t>>& of_flag, size_t rule_count,
                       FlagMask flags, std::vector<uint32_t>& out) {
     out.clear();
-    if (of_flag.size() != 128) {
+    if (of_flag.size() != kMaxFlags) {
         for (uint32_t r = 0; r < rule_count; ++r)
             out.push_back(r);
         return;
     }
-    for (size_t i = 0; i < 128; ++i) {
-        if ((flags >> i) & 1)
-            out.insert(out.end(), of_flag[i].begin(), of_flag[i].end());
-    }
+    flags.each([&](size_t i) { out.insert(out.end(), of_flag[i].begin(), of_flag[i].end()); });
     std::sort(out.begin(), out.end());
 }
 
@@ -557,31 +702,34 @@ void rules_with_flags(const std::vector<std::vector<uint32_t>>& of_flag, size_t 
 
 std::vector<std::string> AffixDict::forms(std::string_view stem_text) const {
     std::vector<std::string> out;
-    auto set = lookup(stem_text, forbidden);
+    const FlagMask* set = find(stem_text, forbidden);
     if (!set)
         return out;
-    out.emplace_back(stem_text);
-    std::vector<std::string> cross_forms;
+    if (!(*set & needaffix))
+        out.emplace_back(stem_text);
+    std::vector<std::pair<std::string, uint8_t>> cross_forms; // with their rule's binds
     std::vector<std::pair<std::string, FlagMask>> continued;
     std::vector<uint32_t> numbers;
     rules_with_flags(suffixes_of_flag, suffixes.size(), *set, numbers);
     for (uint32_t n : numbers) {
         const Affix& r = suffixes[n];
-        if (!(*set & r.flag_mask) || !r.matches_end(stem_text) || !ends_with(stem_text, r.strip))
+        if (!r.has_flag_in(*set) || !r.matches_end(stem_text) || !ends_with(stem_text, r.strip))
             continue;
         std::string form(stem_text.substr(0, stem_text.size() - r.strip.size()));
         form += r.add;
-        out.push_back(form);
+        if (r.binds == 0)
+            out.push_back(form);
         if (r.cross_product)
-            cross_forms.push_back(form);
-        if (r.continuation_mask)
+            cross_forms.emplace_back(form, r.binds);
+        if (r.continuation_mask && !(r.binds & Affix::kCircumfix))
             continued.emplace_back(form, r.continuation_mask);
     }
     for (const auto& [form, cont] : continued) {
         rules_with_flags(suffixes_of_flag, suffixes.size(), cont, numbers);
         for (uint32_t n : numbers) {
             const Affix& s = suffixes[n];
-            if (!(cont & s.flag_mask) || !s.matches_end(form) || !ends_with(form, s.strip))
+            if (!s.has_flag_in(cont) || !s.matches_end(form) || !ends_with(form, s.strip) ||
+                (s.binds & Affix::kCircumfix))
                 continue;
             out.push_back(form.substr(0, form.size() - s.strip.size()) + s.add);
         }
@@ -589,12 +737,15 @@ std::vector<std::string> AffixDict::forms(std::string_view stem_text) const {
     rules_with_flags(prefixes_of_flag, prefixes.size(), *set, numbers);
     for (uint32_t n : numbers) {
         const Affix& p = prefixes[n];
-        if (!(*set & p.flag_mask) || !p.matches_start(stem_text) || !starts_with(stem_text, p.strip))
+        if (!p.has_flag_in(*set) || !p.matches_start(stem_text) || !starts_with(stem_text, p.strip))
             continue;
-        out.push_back(p.add + std::string(stem_text.substr(p.strip.size())));
+        if (!(p.binds & Affix::kNeedsOther))
+            out.push_back(p.add + std::string(stem_text.substr(p.strip.size())));
         if (p.cross_product) {
-            for (const std::string& f : cross_forms) {
-                if (starts_with(f, p.strip))
+            for (const auto& [f, binds] : cross_forms) {
+                bool partners = (binds & Affix::kCircumfix) == (p.binds & Affix::kCircumfix) &&
+                                !(binds & p.binds & Affix::kNeedsOther);
+                if (partners && starts_with(f, p.strip))
                     out.push_back(p.add + f.substr(p.strip.size()));
             }
         }

@@ -32,7 +32,7 @@ namespace {
 
 constexpr char kMagic[8] = {'S', 'V', 'D', 'I', 'C', 'T', '\r', '\n'};
 // Raised whenever the body's layout or the meaning of a field changes.
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 constexpr size_t kHeaderBytes = 64;
 constexpr size_t kAlign = 16;
 // Far above any real dictionary (the source files are limited to 64 MiB each).
@@ -199,8 +199,8 @@ bool power_of_two(size_t n) {
 // bounds or loops for ever whatever the file held.
 std::optional<std::string> table_fault(const AffixDict& d) {
     size_t n = d.stem_sets.size();
-    if (d.flags.size() > 128)
-        return "more than 128 flags";
+    if (d.flags.size() > affix::kMaxFlags)
+        return "too many flags";
     if (d.stem_starts.size() != n + 1 || d.stem_starts[0] != 0 ||
         d.stem_starts[n] != d.stems.size())
         return "stem bounds do not match the stems";
@@ -324,6 +324,16 @@ std::string to_binary(const AffixDict& d, const SourceStamp& stamp) {
     put_stamp(w, stamp);
     w.put(d.forbidden);
     w.put(d.nosuggest);
+    w.put(d.needaffix);
+    w.put(d.circumfix);
+    w.put(d.keepcase);
+    w.put(d.onlyincompound);
+    w.put(static_cast<uint8_t>(d.fullstrip));
+    w.put(static_cast<uint32_t>(d.iconv.size()));
+    for (const auto& [from, to] : d.iconv) {
+        w.put_bytes(from);
+        w.put_bytes(to);
+    }
     w.put_array(d.flags.data(), d.flags.size());
     for (const auto* rules : {&d.prefixes, &d.suffixes}) {
         w.put(static_cast<uint32_t>(rules->size()));
@@ -371,10 +381,22 @@ from_binary(std::string_view bytes, std::shared_ptr<const void> keep, const Sour
     AffixDict d;
     d.forbidden = r.get<affix::FlagMask>();
     d.nosuggest = r.get<affix::FlagMask>();
+    d.needaffix = r.get<affix::FlagMask>();
+    d.circumfix = r.get<affix::FlagMask>();
+    d.keepcase = r.get<affix::FlagMask>();
+    d.onlyincompound = r.get<affix::FlagMask>();
+    d.fullstrip = r.get<uint8_t>() != 0;
+    uint32_t conversions = r.get_count(8);
+    for (uint32_t i = 0; i < conversions && r.ok(); ++i) {
+        std::string from = r.get_bytes();
+        if (from.empty())
+            return core_base::err(std::string("damaged conversion"));
+        d.iconv.emplace_back(std::move(from), r.get_bytes());
+    }
     Table<char32_t> flags = r.get_table<char32_t>(keep);
     d.flags.assign(flags.begin(), flags.end());
     for (auto* rules : {&d.prefixes, &d.suffixes}) {
-        uint32_t n = r.get_count(3 * 4 + 4 + 1 + 32);
+        uint32_t n = r.get_count(3 * 4 + 4 + 1 + 2 * sizeof(affix::FlagMask));
         for (uint32_t i = 0; i < n && r.ok(); ++i) {
             auto a = r.get_affix();
             if (!a)
@@ -409,11 +431,15 @@ from_binary(std::string_view bytes, std::shared_ptr<const void> keep, const Sour
     bool valid = texts_valid({d.try_chars, d.key});
     for (const auto& [from, to] : d.rep)
         valid = valid && texts_valid({from, to});
+    for (const auto& [from, to] : d.iconv)
+        valid = valid && texts_valid({from, to});
     if (!valid)
         return core_base::err(std::string("damaged text"));
     if (auto fault = table_fault(d))
         return core_base::err(std::move(*fault));
     note_flag_partners(d);
+    index_conversions(d);
+    mark_binding_rules(d);
     index_suffix_endings(d);
     measure_reaches(d);
     return d;

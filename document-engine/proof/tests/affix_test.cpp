@@ -23,15 +23,18 @@ TEST(AffixReaderTest, RefusesUnsupportedDirectives) {
         const char* aff;
         const char* want;
     } cases[] = {
-        {"SET UTF-8\nFLAG long\n", "line 2: FLAG long is not supported (one-character flags only)"},
-        {"AF 2\n", "line 1: AF is not supported"},
-        {"# c\nCOMPOUNDFLAG\n", "line 2: COMPOUNDFLAG is not supported"},
-        {"KEEPCASE K\n", "line 1: KEEPCASE is not supported"},
-        {"ONLYINCOMPOUND c\n", "line 1: ONLYINCOMPOUND is not supported"},
-        {"ICONV 1\n", "line 1: ICONV is not supported"},
+        {"SET UTF-8\nFLAG num\n",
+         "line 2: FLAG num is not supported (one-character and two-character flags only)"},
+        {"AM 2\n", "line 1: AM is not supported"},
+        {"# c\nCOMPOUNDRULE 1\n", "line 2: COMPOUNDRULE is not supported"},
+        {"PSEUDOROOT K\n", "line 1: PSEUDOROOT is not supported"},
+        {"OCONV 1\n", "line 1: OCONV is not supported"},
         {"FORBIDDENWORD\n", "line 1: FORBIDDENWORD needs one flag character"},
         {"NOSUGGEST ab\n", "line 1: NOSUGGEST needs one flag character"},
+        {"COMPOUNDFLAG\n", "line 1: COMPOUNDFLAG needs one flag character"},
+        {"FLAG long\nNEEDAFFIX A\n", "line 2: NEEDAFFIX needs one two-character flag"},
         {"SFX AB Y 1\n", "line 1: flag `AB` is not one character"},
+        {"FLAG long\nSFX ABC Y 1\n", "line 2: flag `ABC` is not two characters"},
         {"PFX\n", "line 1: flag `` is not one character"},
         {"SFX A 0\n", "line 1: short affix rule"},
         {"SFX A 0 s [ab\n", "line 1: unclosed `[` in condition `[ab`"},
@@ -42,24 +45,24 @@ TEST(AffixReaderTest, RefusesUnsupportedDirectives) {
         EXPECT_EQ(build_error(c.aff), c.want) << c.aff;
     }
     for (const char* ok :
-         {"FLAG UTF-8\nWORDCHARS abc\nLANG cs\nFOO bar\nSET UTF-8\n", "SFX A\u00a0Y 1\n"}) {
+         {"FLAG UTF-8\nWORDCHARS abc\nLANG cs\nFOO bar\nSET UTF-8\n", "SFX A\u00a0Y 1\n",
+          "FLAG long\nAF 1\nAF AaBb\nICONV 1\nICONV \u00e1 a\nFULLSTRIP\nNEEDAFFIX ZZ\n"
+          "CIRCUMFIX ZY\nKEEPCASE ZX\nONLYINCOMPOUND ZW\nCOMPOUNDFLAG ZV\nSUBSTANDARD ZO\n"}) {
         EXPECT_EQ(build_error(ok), "<built>") << ok;
     }
 }
 
 TEST(AffixReaderTest, FlagLimits) {
+    // Flags U+0100 to U+01FF, two bytes each.
+    auto flag = [](int i) {
+        int cp = 0x100 + i;
+        return std::string{static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+    };
     std::string dic;
-    for (int i = 0; i < 129; ++i) {
-        std::string flag;
-        flag += static_cast<char>(0xC4);
-        flag += static_cast<char>(0x80 + (i % 64));
-        dic += "w" + std::to_string(i) + "/" +
-               (i < 64 ? std::string(1, static_cast<char>('!' + i)) : flag) + "\n";
-    }
-    // 64 ASCII flags and 64 distinct two-byte flags, plus one repeat each way.
-    EXPECT_EQ(build_error("", dic + "x/\xC4\xBF\n"), "<built>");
-    EXPECT_EQ(build_error("", dic + "x/\xC5\x80\n"),
-              "129 distinct flags; at most 128 are supported");
+    for (int i = 0; i < 256; ++i)
+        dic += "w" + std::to_string(i) + "/" + flag(i) + "\n";
+    EXPECT_EQ(build_error("", dic + "x/" + flag(7) + "\n"), "<built>");
+    EXPECT_EQ(build_error("", dic + "x/!\n"), "257 distinct flags; at most 256 are supported");
 }
 
 TEST(AffixReaderTest, WordFile) {
@@ -233,18 +236,80 @@ TEST(AffixReaderTest, ParseCondition) {
     EXPECT_TRUE((*c)[3].members.empty());
 }
 
+TEST(AffixReaderTest, TwoCharacterAndAliasedFlags) {
+    // Aliases number flag sets from 1; a word may also name its flags.
+    AffixDict d = make("FLAG long\nAF 2\nAF AaBb # 1\nAF Bb # 2\n"
+                       "SFX Aa Y 1\nSFX Aa 0 s .\nSFX Bb Y 1\nSFX Bb 0 ed/Aa .\n"
+                       "PFX Cc Y 1\nPFX Cc 0 re .\nSFX Dd Y 1\nSFX Dd 0 ing/2 .\n",
+                       "4\nwalk/1\njump/2\nplay/AaCc\nsing/Dd\n");
+    struct Case {
+        const char* word;
+        bool ok;
+    } cases[] = {
+        {"walks", true},    {"walked", true},   {"jumped", true},  {"jumps", false},
+        {"jumpeds", true},  {"plays", true},    {"replay", true},  {"replays", true},
+        {"rewalk", false},  {"singinged", true}, {"singing", true}, {"sings", false},
+    };
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(d.check(c.word, d.forbidden), c.ok);
+    }
+    EXPECT_EQ(d.flags.size(), 4u);
+}
+
+TEST(AffixReaderTest, BindingFlagsConversionsAndFullStrip) {
+    AffixDict d = make("NEEDAFFIX N\nCIRCUMFIX X\nKEEPCASE K\nONLYINCOMPOUND O\nFULLSTRIP\n"
+                       "ICONV 2\nICONV \u00e1 a\nICONV \u00e1\u00e1 b\n"
+                       "PFX P Y 1\nPFX P 0 ber/X .\nSFX S Y 1\nSFX S 0 an/X .\n"
+                       "SFX T Y 1\nSFX T 0 s .\nSFX F Y 1\nSFX F go went go\n"
+                       "SFX C Y 1\nSFX C 0 ing/O .\nSFX D Y 1\nSFX D 0 er/NE .\n"
+                       "SFX E Y 1\nSFX E 0 ly .\nPFX Q Y 1\nPFX Q 0 un/N .\nPFX R Y 1\nPFX R 0 re .\n"
+                       "SFX G Y 1\nSFX G 0 ed/N .\n",
+                       "abad/PSTR\nroot/NT\ntwin/N\ntwin/T\ncm/K\ngo/F\nfuge/O\nwalk/C\nkind/DE\n"
+                       "tie/NQTG\nbab\n");
+    struct Case {
+        const char* word;
+        bool ok;
+    } cases[] = {
+        {"abad", true},      {"abads", true},     {"berabadan", true}, // circumfix on both
+        {"berabad", true},   {"abadan", false},   {"berabads", false}, // the prefix may stand alone
+        {"reabadan", false}, {"reabads", true},   {"untied", false},   // both need another
+        {"root", false},     {"roots", true},     {"twin", true},      // a homonym stands alone
+        {"cm", true},        {"Cm", false},       {"CM", false},       // keeps its case
+        {"go", true},        {"went", true},      {"fuge", false},     // a whole stem stripped
+        {"walking", false},  {"walk", true},      {"kinder", false},   // needs another suffix
+        {"kinderly", true},  {"kindly", true},    {"untie", false},    // needs another affix
+        {"unties", true},    {"tied", false},    {"\u00e1bad", true}, {"\u00e1\u00e1", false}, // longest conversion
+        {"b", false},        {"\u00e1b\u00e1d", true},
+    };
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        EXPECT_EQ(d.check(c.word, d.forbidden), c.ok);
+    }
+    EXPECT_EQ(d.converted("\u00e1\u00e1\u00e1x"), "bax");
+    // The forms keep to the same bindings.
+    auto forms = [&](const char* stem) {
+        auto f = d.forms(stem);
+        std::sort(f.begin(), f.end());
+        return f;
+    };
+    EXPECT_EQ(forms("abad"), (std::vector<std::string>{"abad", "abads", "berabad", "berabadan",
+                                                       "reabad", "reabads"}));
+    EXPECT_EQ(forms("root"), (std::vector<std::string>{"roots"}));
+    EXPECT_EQ(forms("kind"), (std::vector<std::string>{"kind", "kinderly", "kindly"}));
+}
+
 TEST(AffixReaderTest, CompileMasks) {
     std::vector<char32_t> alphabet;
     for (char32_t c = 0x100; c < 0x180; ++c)
         alphabet.push_back(c);
     AffixEntry e;
     e.flag = alphabet[63];
-    e.continuation = "\xC5\x80"
-                     "Z"; // index 64, and a letter outside the alphabet
+    e.continuation = U"\u0140Z"; // index 64, and a letter outside the alphabet
     auto a = Affix::compile(e, alphabet);
     ASSERT_TRUE(a);
-    EXPECT_EQ(a->flag_mask, FlagMask{1} << 63);
-    EXPECT_EQ(a->continuation_mask, FlagMask{1} << 64);
+    EXPECT_EQ(a->flag_mask, FlagMask::bit(63));
+    EXPECT_EQ(a->continuation_mask, FlagMask::bit(64));
     EXPECT_EQ(a->condition, ".");
     e.condition = "[x";
     EXPECT_EQ(Affix::compile(e, alphabet).error(), "unclosed `[` in condition `[x`");

@@ -72,6 +72,10 @@ void expect_same(const AffixDict& a, const AffixDict& b) {
     EXPECT_EQ(a.ending_groups.size(), b.ending_groups.size());
     EXPECT_EQ(a.flag_partners, b.flag_partners);
     EXPECT_TRUE(a.forbidden == b.forbidden && a.nosuggest == b.nosuggest);
+    EXPECT_TRUE(a.needaffix == b.needaffix && a.circumfix == b.circumfix &&
+                a.keepcase == b.keepcase && a.onlyincompound == b.onlyincompound);
+    EXPECT_EQ(a.fullstrip, b.fullstrip);
+    EXPECT_EQ(a.iconv, b.iconv);
     EXPECT_TRUE(a.suffix_continuations == b.suffix_continuations);
     EXPECT_EQ(a.max_suffix_len, b.max_suffix_len);
     EXPECT_EQ(a.try_chars, b.try_chars);
@@ -83,7 +87,8 @@ void expect_same(const AffixDict& a, const AffixDict& b) {
     for (size_t i = 0; i < a.suffixes.size(); ++i) {
         const affix::Affix &x = a.suffixes[i], &y = b.suffixes[i];
         EXPECT_TRUE(x.strip == y.strip && x.add == y.add && x.cond == y.cond &&
-                    x.flag_mask == y.flag_mask && x.continuation_mask == y.continuation_mask && x.cross_product == y.cross_product)
+                    x.flag_mask == y.flag_mask && x.continuation_mask == y.continuation_mask && x.cross_product == y.cross_product &&
+                    x.binds == y.binds)
             << i;
     }
 }
@@ -99,6 +104,8 @@ TEST(DictCacheTest, InstalledDictionariesAnswerAlikeFromTheCache) {
         {"ru_RU", {"кошка", "кошками", "Москва", "москва", "кошкка", "ёлка", "елка", "МОСКВА"}},
         {"pl_PL", {"kot", "kotami", "Warszawa", "warszawa", "kott", "zażółć", "ZAŻÓŁĆ"}},
         {"es_ES", {"casa", "casas", "Madrid", "madrid", "cassa", "niño", "canción", "cancion"}},
+        {"hr_HR", {"kuća", "kućama", "Zagreb", "zagreb", "kućaa", "cm", "CM", "čitati", "čìtati"}},
+        {"id_ID", {"abadi", "berabadan", "berabad", "abadan", "rumah", "rumahnya", "Jakarta"}},
     };
     size_t tried = 0;
     for (const Language& lang : languages) {

@@ -91,7 +91,7 @@ TEST(HunspellFilesTest, ReadLimitedRefusesHugeFiles) {
 
 TEST(HunspellFilesTest, LoadErrorsAreRecordedAndCleared) {
     TempDir user;
-    install(user.path(), "it_IT", "FLAG long\n", "1\nparola\n");
+    install(user.path(), "it_IT", "FLAG num\n", "1\nparola\n");
     std::vector<std::string> messages;
     log::set_sink([&](log::Level level, std::string_view target, std::string_view message) {
         if (level == log::Level::Warning)
@@ -105,10 +105,11 @@ TEST(HunspellFilesTest, LoadErrorsAreRecordedAndCleared) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0],
               (LoadError{"it_IT", (user.path() / "it_IT.dic").string(),
-                         "line 1: FLAG long is not supported (one-character flags only)"}));
+                         "line 1: FLAG num is not supported (one-character and two-character "
+                         "flags only)"}));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "scribola_proof::it Italian spelling: line 1: FLAG long is not "
-                           "supported (one-character flags only)");
+    EXPECT_EQ(messages[0], "scribola_proof::it Italian spelling: line 1: FLAG num is not "
+                           "supported (one-character and two-character flags only)");
     EXPECT_EQ(it::dictionary(), broken); // cached until a reload
 
     install(user.path(), "it_IT", "SFX S Y 1\nSFX S 0 e .\n", "1\nparol/S\n");
@@ -139,9 +140,9 @@ TEST(HunspellFilesTest, InstalledDictionariesLoadOrNameTheRefusedDirective) {
         {"pl_PL", nullptr},
         {"pt_BR", nullptr},
         {"ru_RU", nullptr},
-        {"hr_HR", "FLAG long is not supported"},
-        {"id_ID", "FLAG long is not supported"},
-        {"en_US", "ICONV is not supported"},
+        {"hr_HR", nullptr},
+        {"id_ID", nullptr},
+        {"en_US", "COMPOUNDMIN is not supported"},
     };
     for (const Case& c : cases) {
         TEST_ROW(cases, c);

@@ -1,6 +1,8 @@
 // Beside the peers on the same Debian data: our suggestions and the hunspell
-// program's for generated misspellings, and our hyphenation and the office
-// suite's hyphenator for dictionary words. Both print their rates.
+// program's for generated misspellings, our word checks and its for the
+// Croatian and Indonesian dictionaries (two-character and aliased flags,
+// bound affixes, conversions), and our hyphenation and the office suite's
+// hyphenator for dictionary words. The first and last print their rates.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <sstream>
 
 #include "peer_words.hpp"
+#include "scribola_proof/hunspell.hpp"
 #include "scribola_proof/hyphen.hpp"
 #include "scribola_proof/suggest.hpp"
 
@@ -65,6 +68,156 @@ TEST(PeerSuggest, IntendedWordInTheFirstFiveAsOftenAsHunspell) {
         RecordProperty(std::string(l.name) + "_hunspell", std::to_string(theirs_rate));
         EXPECT_GE(ours_rate, theirs_rate - 3.0) << l.name;
     }
+}
+
+// Every way a stem's rules apply: a prefix, one or two suffixes, or both,
+// whatever the flags that bind them say: words the dictionary must accept
+// or reject as the rules' flags decide.
+std::vector<std::string> raw_forms(const AffixDict& d, std::string_view stem) {
+    std::vector<std::string> out{std::string(stem)};
+    auto set = d.lookup(stem, 0);
+    if (!set)
+        return out;
+    std::vector<std::string> suffixed;
+    auto apply = [](const affix::Affix& s, std::string_view base) {
+        return std::string(base.substr(0, base.size() - s.strip.size())) + s.add;
+    };
+    for (const affix::Affix& s : d.suffixes) {
+        if (!(*set & s.flag_mask) || !s.matches_end(stem) || !stem.ends_with(s.strip))
+            continue;
+        std::string f = apply(s, stem);
+        out.push_back(f);
+        suffixed.push_back(f);
+        for (const affix::Affix& t : d.suffixes) {
+            if ((s.continuation_mask & t.flag_mask) && t.matches_end(f) && f.ends_with(t.strip)) {
+                out.push_back(apply(t, f));
+                suffixed.push_back(out.back());
+            }
+        }
+    }
+    for (const affix::Affix& p : d.prefixes) {
+        if (!(*set & p.flag_mask) || !p.matches_start(stem) || !stem.starts_with(p.strip))
+            continue;
+        out.push_back(p.add + std::string(stem.substr(p.strip.size())));
+        for (const std::string& f : suffixed) {
+            if (f.starts_with(p.strip))
+                out.push_back(p.add + f.substr(p.strip.size()));
+        }
+    }
+    return out;
+}
+
+TEST(PeerSpelling, CroatianAndIndonesianWordsAsHunspellJudgesThem) {
+    if (!has_program("hunspell"))
+        GTEST_SKIP() << "hunspell is not installed";
+    struct Language {
+        const char* tag;
+        // Letters put in for plain ones, as typed with accents the input conversions remove.
+        std::vector<std::pair<char32_t, char32_t>> accents;
+    } languages[] = {{"hr_HR", {{U'a', U'á'}, {U'e', U'è'}, {U'i', U'ȋ'}, {U'o', U'ô'}, {U'u', U'ū'}}},
+                     {"id_ID", {}}};
+    size_t tried = 0;
+    for (const Language& l : languages) {
+        auto files = hunspell::find({l.tag});
+        if (!files)
+            continue;
+        ++tried;
+        auto built = hunspell::build(files->first, files->second);
+        ASSERT_TRUE(built) << l.tag << ": " << built.error();
+        const AffixDict& d = *built;
+        std::mt19937 rng(75);
+        std::vector<std::string> words;
+        std::set<std::string> seen;
+        // Hyphens and dots break words before the dictionary sees them.
+        auto add = [&](std::string w) {
+            if (!w.empty() && w.find_first_of(".- \t") == std::string::npos &&
+                seen.insert(w).second)
+                words.push_back(std::move(w));
+        };
+        // Stems that stand alone only in their case or only with an affix.
+        for (size_t s = 0; s < d.stem_count() && words.size() < 100; ++s) {
+            auto set = d.lookup(d.stem(s), 0);
+            if (set && (*set & d.keepcase)) {
+                add(std::string(d.stem(s)));
+                add(uni::capitalize(d.stem(s)));
+                add(uni::to_upper(d.stem(s)));
+            }
+            if (set && (*set & d.needaffix) && rng() % 8 == 0)
+                add(std::string(d.stem(s)));
+        }
+        size_t wanted = words.size() + 1500;
+        while (words.size() < wanted) {
+            std::vector<std::string> forms = raw_forms(d, d.stem(rng() % d.stem_count()));
+            std::string w = forms[rng() % forms.size()];
+            std::u32string chars = uni::chars(w);
+            switch (rng() % 6) {
+            case 0: // a letter dropped, or the next one doubled
+                if (rng() % 2) {
+                    chars.erase(rng() % chars.size(), 1);
+                } else {
+                    size_t i = rng() % chars.size();
+                    chars.insert(chars.begin() + static_cast<std::ptrdiff_t>(i), chars[i]);
+                }
+                add(uni::to_utf8(chars));
+                break;
+            case 1: // capitalised, or in capitals
+                add(rng() % 2 ? uni::capitalize(w) : uni::to_upper(w));
+                break;
+            case 2: // accented
+                for (char32_t& c : chars) {
+                    for (auto [plain, marked] : l.accents) {
+                        if (c == plain && rng() % 2)
+                            c = marked;
+                    }
+                }
+                add(uni::to_utf8(chars));
+                break;
+            default:
+                add(w);
+            }
+        }
+        std::string input;
+        for (const std::string& w : words)
+            input += w + "\n";
+        TempDir dir("spelling-peer");
+        auto in = dir.file("words.txt", input);
+        auto out = dir.path() / "rejected.txt";
+        std::string cmd = "hunspell -d /usr/share/hunspell/" + std::string(l.tag) +
+                          " -l -i utf-8 < '" + in.string() + "' > '" + out.string() +
+                          "' 2>/dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::set<std::string> rejected;
+        for (const std::string& w : lines_of(read_file(out)))
+            rejected.insert(w);
+        // A word line ending in a blank is that word here; hunspell keeps
+        // the blank in the word, so it knows none of the word's forms.
+        std::set<std::string> blank_ended;
+        for (const std::string& line : lines_of(read_file(files->second))) {
+            if (line.ends_with(' ') && line.find_first_of("/\t") == std::string::npos)
+                blank_ended.insert(line.substr(0, line.find(' ')));
+        }
+        size_t accepted = 0, differ = 0;
+        for (const std::string& w : words) {
+            bool theirs = !rejected.contains(w);
+            accepted += theirs;
+            bool ours = d.check(w, d.forbidden);
+            if (ours == theirs)
+                continue;
+            ++differ;
+            if (!ours || !blank_ended.contains(uni::to_lower(w)))
+                ADD_FAILURE() << l.tag << " " << w << ": hunspell " << (theirs ? "accepts" : "rejects")
+                              << " it";
+        }
+        // The sample holds both kinds in number.
+        EXPECT_GT(accepted, words.size() / 3) << l.tag;
+        EXPECT_GT(words.size() - accepted, words.size() / 10) << l.tag;
+        std::printf("%s: %zu words, %zu accepted by hunspell, %zu judged otherwise here (each a "
+                    "word written with a trailing blank)\n",
+                    l.tag,
+                    words.size(), accepted, differ);
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "no Croatian or Indonesian dictionary is installed";
 }
 
 TEST(PeerHyphenation, BreaksBesideTheOfficeSuitesHyphenator) {
