@@ -1,8 +1,9 @@
 #include "render.hpp"
 
-#include "text_impl.hpp"
+#include "damage.hpp"
 #include "gui/element.hpp"
 #include "gui/window.hpp"
+#include "text_impl.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <librsvg/rsvg.h>
@@ -10,7 +11,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 #include <optional>
@@ -181,7 +184,114 @@ void add_inside_of_triangle(cairo_t *cr, const PathVertex *v) {
     cairo_close_path(cr);
 }
 
-void draw_path(cairo_t *cr, const PathPrim &p) {
+// A triangle's corners all on one side of the area: it paints nothing there.
+bool triangle_outside(const PathVertex *v, const Bounds &area) {
+    auto all = [&](auto outside) { return outside(v[0]) && outside(v[1]) && outside(v[2]); };
+    return all([&](const PathVertex &u) { return u.position.x < area.left(); }) ||
+           all([&](const PathVertex &u) { return u.position.x > area.right(); }) ||
+           all([&](const PathVertex &u) { return u.position.y < area.top(); }) ||
+           all([&](const PathVertex &u) { return u.position.y > area.bottom(); });
+}
+
+// A fill of many triangles (a pen's stroke) is cut into squares of this many
+// pixels, each filled under a clip to itself from the triangles that reach
+// it: a repaint of a small area then fills the few squares there instead of
+// the whole fill (a patch over the drawing of a window repaints the drawing
+// under it too).
+constexpr int kFillCell = 32;
+constexpr std::size_t kCutFillTriangles = 256;
+
+bool whole_pixel_steps(cairo_t *cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    return m.xy == 0 && m.yx == 0 && m.xx == std::round(m.xx) && m.yy == std::round(m.yy) &&
+           m.xx > 0 && m.yy > 0 && m.x0 == std::round(m.x0) && m.y0 == std::round(m.y0);
+}
+
+// Fills the triangles (those that reach `cut` where given) square by square;
+// false when the fill is too small or too plain to gain from it.
+bool fill_by_squares(cairo_t *cr, const PathPrim &p, const Bounds *cut) {
+    const std::vector<PathVertex> &v = p.path.triangles;
+    const std::size_t n = v.size() / 3;
+    if (n < kCutFillTriangles || !p.path.segments.empty() || !whole_pixel_steps(cr))
+        return false;
+    struct Box {
+        int x0, y0, x1, y1; // the squares reached, inclusive
+    };
+    std::vector<Box> boxes(n);
+    int gx0 = INT32_MAX, gy0 = INT32_MAX, gx1 = INT32_MIN, gy1 = INT32_MIN;
+    for (std::size_t i = 0; i < n; ++i) {
+        const PathVertex *t = &v[3 * i];
+        if (cut && triangle_outside(t, *cut)) {
+            boxes[i] = {1, 1, 0, 0};
+            continue;
+        }
+        float l = t[0].position.x, r = l, top = t[0].position.y, b = top;
+        for (int k = 1; k < 3; ++k) {
+            l = std::min(l, t[k].position.x), r = std::max(r, t[k].position.x);
+            top = std::min(top, t[k].position.y), b = std::max(b, t[k].position.y);
+        }
+        const Box box{int(std::floor(l / kFillCell)), int(std::floor(top / kFillCell)),
+                      int(std::floor(r / kFillCell)), int(std::floor(b / kFillCell))};
+        boxes[i] = box;
+        gx0 = std::min(gx0, box.x0), gy0 = std::min(gy0, box.y0);
+        gx1 = std::max(gx1, box.x1), gy1 = std::max(gy1, box.y1);
+    }
+    if (gx0 > gx1)
+        return true; // nothing reaches the area
+    const long columns = long(gx1) - gx0 + 1, rows = long(gy1) - gy0 + 1;
+    if (columns * rows <= 1 || columns * rows > 4096)
+        return false;
+    // The triangles of each square, as lists in one array.
+    std::vector<std::uint32_t> count(std::size_t(columns * rows) + 1, 0);
+    for (const Box &b : boxes)
+        for (int y = b.y0; y <= b.y1; ++y)
+            for (int x = b.x0; x <= b.x1; ++x)
+                ++count[std::size_t((y - gy0) * columns + (x - gx0)) + 1];
+    for (std::size_t c = 1; c < count.size(); ++c)
+        count[c] += count[c - 1];
+    std::vector<std::uint32_t> members(count.back());
+    std::vector<std::uint32_t> fill = count;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Box &b = boxes[i];
+        for (int y = b.y0; y <= b.y1; ++y)
+            for (int x = b.x0; x <= b.x1; ++x)
+                members[fill[std::size_t((y - gy0) * columns + (x - gx0))]++] = std::uint32_t(i);
+    }
+    set_color(cr, p.color);
+    for (long c = 0; c < columns * rows; ++c) {
+        if (count[std::size_t(c)] == count[std::size_t(c) + 1])
+            continue;
+        const double x = double((gx0 + c % columns) * kFillCell),
+                     y = double((gy0 + c / columns) * kFillCell);
+        if (cut &&
+            !Bounds{{float(x), float(y)}, {float(kFillCell), float(kFillCell)}}.intersects(*cut))
+            continue;
+        cairo_save(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, x, y, kFillCell, kFillCell);
+        cairo_clip(cr);
+        for (std::uint32_t k = count[std::size_t(c)]; k < count[std::size_t(c) + 1]; ++k)
+            add_inside_of_triangle(cr, &v[3 * std::size_t(members[k])]);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    return true;
+}
+
+// A fill of triangles paints their union, so where only an area is drawn the
+// triangles wholly outside it are left out.
+void draw_path(cairo_t *cr, const PathPrim &p, const std::optional<Bounds> &area,
+               RenderCache &cache) {
+    Bounds grown;
+    const Bounds *cut = nullptr;
+    if (area && !p.stroke) {
+        grown = {{area->left() - 1, area->top() - 1},
+                 {area->size.width + 2, area->size.height + 2}};
+        cut = &grown;
+    }
+    if (!p.stroke && (cache.paint_fill(cr, p.path, p.color) || fill_by_squares(cr, p, cut)))
+        return;
     cairo_new_path(cr);
     for (auto &s : p.path.segments) {
         switch (s.op) {
@@ -201,7 +311,8 @@ void draw_path(cairo_t *cr, const PathPrim &p) {
         }
     }
     for (std::size_t i = 0; i + 2 < p.path.triangles.size(); i += 3)
-        add_inside_of_triangle(cr, &p.path.triangles[i]);
+        if (!cut || !triangle_outside(&p.path.triangles[i], *cut))
+            add_inside_of_triangle(cr, &p.path.triangles[i]);
     set_color(cr, p.color);
     if (p.stroke) {
         cairo_set_line_width(cr, p.stroke->width);
@@ -215,38 +326,6 @@ void draw_path(cairo_t *cr, const PathPrim &p) {
     }
 }
 
-// Where a primitive can paint, for the kinds whose reach is plain from
-// their record or their laid-out text; nothing for paths.
-std::optional<Bounds> painted_extent(const decltype(Primitive::kind) &kind) {
-    if (auto *t = std::get_if<TextPrim>(&kind)) {
-        PangoLayout *layout = t->layout && t->layout->impl ? t->layout->impl->layout
-                              : t->line && t->line->impl  ? line_layout(*t->line)
-                                                          : nullptr;
-        if (!layout)
-            return std::nullopt;
-        PangoRectangle ink{}, logical{};
-        pango_layout_get_pixel_extents(layout, &ink, &logical);
-        const int left = std::min(ink.x, logical.x), top = std::min(ink.y, logical.y);
-        const int right = std::max(ink.x + ink.width, logical.x + logical.width),
-                  bottom = std::max(ink.y + ink.height, logical.y + logical.height);
-        return Bounds{{t->origin.x + float(left), t->origin.y + float(top)},
-                      {float(right - left), float(bottom - top)}};
-    }
-    if (auto *q = std::get_if<Quad>(&kind))
-        return q->bounds;
-    if (auto *im = std::get_if<ImagePrim>(&kind))
-        return im->bounds;
-    if (auto *sv = std::get_if<SvgPrim>(&kind))
-        return sv->bounds;
-    if (auto *sh = std::get_if<ShadowPrim>(&kind)) {
-        const Bounds b = sh->bounds.offset(sh->shadow.offset);
-        const float grow = std::max(0.f, sh->shadow.spread + sh->shadow.blur / 2);
-        return Bounds{{b.left() - grow, b.top() - grow},
-                      {b.size.width + 2 * grow, b.size.height + 2 * grow}};
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 RenderCache::~RenderCache() {
@@ -258,6 +337,83 @@ RenderCache::~RenderCache() {
         cairo_surface_destroy(s);
     for (auto &[k, s] : discs_)
         cairo_surface_destroy(s);
+    for (auto &[k, c] : coverages_)
+        if (c.surface)
+            cairo_surface_destroy(c.surface);
+}
+
+bool RenderCache::paint_fill(cairo_t *cr, const Path &path, Hsla colour) {
+    const std::vector<PathVertex> &v = path.triangles;
+    if (v.size() / 3 < kCutFillTriangles || !path.segments.empty())
+        return false;
+    // The whole transform to the target's pixels: only scales and moves.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_surface_t *target = cairo_get_target(cr);
+    double sx = 1, sy = 1, ox = 0, oy = 0;
+    cairo_surface_get_device_scale(target, &sx, &sy);
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 || ox != std::round(ox) ||
+        oy != std::round(oy))
+        return false;
+    const double xx = m.xx * sx, yy = m.yy * sy, x0 = m.x0 * sx + ox, y0 = m.y0 * sy + oy;
+    const double wx = std::floor(x0), wy = std::floor(y0);
+
+    auto [known, fresh] =
+        hashes_.try_emplace(std::pair<const void *, std::size_t>(v.data(), v.size()), 0);
+    if (fresh) {
+        std::uint64_t h = 0xcbf29ce484222325ull;
+        for (const PathVertex &p : v)
+            for (float f : {p.position.x, p.position.y, p.edge_distance}) {
+                h ^= std::bit_cast<std::uint32_t>(f);
+                h *= 0x100000001b3ull;
+            }
+        known->second = h;
+    }
+    const CoverageKey key{known->second, v.size(), xx, yy, x0 - wx, y0 - wy};
+    auto [it, first] = coverages_.try_emplace(key);
+    Coverage &c = it->second;
+    c.painted = frame_;
+    if (first)
+        return false;
+    if (!c.surface) {
+        const Bounds b = path.bounds();
+        const double left = std::floor(b.left() * xx + x0) - 1,
+                     top = std::floor(b.top() * yy + y0) - 1;
+        const double right = std::ceil(b.right() * xx + x0) + 1,
+                     bottom = std::ceil(b.bottom() * yy + y0) + 1;
+        const int w = int(right - left), h = int(bottom - top);
+        // A coverage larger than a screen is not kept.
+        if (w <= 0 || h <= 0 || double(w) * double(h) > 8.0e6 || coverage_bytes_ > (64u << 20))
+            return false;
+        cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+        cairo_t *mc = cairo_create(s);
+        cairo_matrix_t to_mask;
+        cairo_matrix_init(&to_mask, xx, 0, 0, yy, x0 - left, y0 - top);
+        cairo_set_matrix(mc, &to_mask);
+        for (std::size_t i = 0; i + 2 < v.size(); i += 3)
+            add_inside_of_triangle(mc, &v[i]);
+        cairo_set_source_rgba(mc, 0, 0, 0, 1);
+        cairo_fill(mc);
+        cairo_destroy(mc);
+        cairo_surface_flush(s);
+        c.surface = s;
+        c.x = int(left - wx), c.y = int(top - wy);
+        coverage_bytes_ += std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(h);
+    }
+    // The coverage's pixels over the target's, without resampling.
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_pattern_t *mask = cairo_pattern_create_for_surface(c.surface);
+    cairo_matrix_t from_user;
+    cairo_matrix_init(&from_user, sx, 0, 0, sy, ox - (wx + c.x), oy - (wy + c.y));
+    cairo_pattern_set_matrix(mask, &from_user);
+    cairo_pattern_set_filter(mask, CAIRO_FILTER_NEAREST);
+    set_color(cr, colour);
+    cairo_mask(cr, mask);
+    cairo_pattern_destroy(mask);
+    cairo_restore(cr);
+    return true;
 }
 
 cairo_surface_t *RenderCache::disc(int diameter16, int x4, int y4, Rgba colour) {
@@ -361,6 +517,20 @@ cairo_surface_t *RenderCache::svg(const SvgPrim &svg, int width, int height) {
 }
 
 void RenderCache::sweep() {
+    ++frame_;
+    hashes_.clear();
+    for (auto it = coverages_.begin(); it != coverages_.end();) {
+        if (it->second.painted + 2 < frame_) {
+            if (it->second.surface) {
+                coverage_bytes_ -= std::size_t(cairo_image_surface_get_stride(it->second.surface)) *
+                                   std::size_t(cairo_image_surface_get_height(it->second.surface));
+                cairo_surface_destroy(it->second.surface);
+            }
+            it = coverages_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     // A spare that no image of the last scene took is let go, so that what
     // is kept is at most one scene's worth of replaced pictures.
     for (cairo_surface_t *s : spare_)
@@ -378,6 +548,11 @@ void RenderCache::sweep() {
 
 void render_scene(const Scene &scene, cairo_t *cr, RenderCache &cache) {
     cache.sweep();
+    render_scene_area(scene, cr, cache, std::nullopt);
+}
+
+void render_scene_area(const Scene &scene, cairo_t *cr, RenderCache &cache,
+                       std::optional<Bounds> area) {
     std::vector<std::size_t> order(scene.primitives.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -387,6 +562,16 @@ void render_scene(const Scene &scene, cairo_t *cr, RenderCache &cache) {
         const Primitive &p = scene.primitives[i];
         if (p.mask.empty())
             continue;
+        if (area) {
+            if (!p.mask.intersects(*area))
+                continue;
+            // What paints wholly outside the area is not recorded at all.
+            if (auto reach = primitive_reach(p);
+                reach && !Bounds{{reach->left() - 1, reach->top() - 1},
+                                 {reach->size.width + 2, reach->size.height + 2}}
+                              .intersects(*area))
+                continue;
+        }
         cairo_save(cr);
         cairo_rectangle(cr, p.mask.left(), p.mask.top(), p.mask.size.width, p.mask.size.height);
         cairo_clip(cr);
@@ -396,7 +581,8 @@ void render_scene(const Scene &scene, cairo_t *cr, RenderCache &cache) {
             // scroll area while the faded primitive is one icon, so the group
             // is cut to where the primitive can paint, on whole pixels (a
             // fractional clip would change its edges' coverage).
-            if (auto extent = painted_extent(p.kind)) {
+            if (auto extent =
+                    std::holds_alternative<PathPrim>(p.kind) ? std::nullopt : primitive_reach(p)) {
                 const double left = std::floor(extent->left()) - 1,
                              top = std::floor(extent->top()) - 1;
                 cairo_rectangle(cr, left, top, std::ceil(extent->right()) + 1 - left,
@@ -436,7 +622,7 @@ void render_scene(const Scene &scene, cairo_t *cr, RenderCache &cache) {
                 cairo_mask_surface(cr, s, sv->bounds.left(), sv->bounds.top());
             }
         } else if (auto *path = std::get_if<PathPrim>(&p.kind)) {
-            draw_path(cr, *path);
+            draw_path(cr, *path, area, cache);
         }
         if (group) {
             cairo_pop_group_to_source(cr);
