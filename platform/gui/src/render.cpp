@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -193,96 +192,13 @@ bool triangle_outside(const PathVertex *v, const Bounds &area) {
            all([&](const PathVertex &u) { return u.position.y > area.bottom(); });
 }
 
-// A fill of many triangles (a pen's stroke) is cut into squares of this many
-// pixels, each filled under a clip to itself from the triangles that reach
-// it: a repaint of a small area then fills the few squares there instead of
-// the whole fill (a patch over the drawing of a window repaints the drawing
-// under it too).
-constexpr int kFillCell = 32;
-constexpr std::size_t kCutFillTriangles = 256;
-
-bool whole_pixel_steps(cairo_t *cr) {
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    return m.xy == 0 && m.yx == 0 && m.xx == std::round(m.xx) && m.yy == std::round(m.yy) &&
-           m.xx > 0 && m.yy > 0 && m.x0 == std::round(m.x0) && m.y0 == std::round(m.y0);
-}
-
-// Fills the triangles (those that reach `cut` where given) square by square;
-// false when the fill is too small or too plain to gain from it.
-bool fill_by_squares(cairo_t *cr, const PathPrim &p, const Bounds *cut) {
-    const std::vector<PathVertex> &v = p.path.triangles;
-    const std::size_t n = v.size() / 3;
-    if (n < kCutFillTriangles || !p.path.segments.empty() || !whole_pixel_steps(cr))
-        return false;
-    struct Box {
-        int x0, y0, x1, y1; // the squares reached, inclusive
-    };
-    std::vector<Box> boxes(n);
-    int gx0 = INT32_MAX, gy0 = INT32_MAX, gx1 = INT32_MIN, gy1 = INT32_MIN;
-    for (std::size_t i = 0; i < n; ++i) {
-        const PathVertex *t = &v[3 * i];
-        if (cut && triangle_outside(t, *cut)) {
-            boxes[i] = {1, 1, 0, 0};
-            continue;
-        }
-        float l = t[0].position.x, r = l, top = t[0].position.y, b = top;
-        for (int k = 1; k < 3; ++k) {
-            l = std::min(l, t[k].position.x), r = std::max(r, t[k].position.x);
-            top = std::min(top, t[k].position.y), b = std::max(b, t[k].position.y);
-        }
-        const Box box{int(std::floor(l / kFillCell)), int(std::floor(top / kFillCell)),
-                      int(std::floor(r / kFillCell)), int(std::floor(b / kFillCell))};
-        boxes[i] = box;
-        gx0 = std::min(gx0, box.x0), gy0 = std::min(gy0, box.y0);
-        gx1 = std::max(gx1, box.x1), gy1 = std::max(gy1, box.y1);
-    }
-    if (gx0 > gx1)
-        return true; // nothing reaches the area
-    const long columns = long(gx1) - gx0 + 1, rows = long(gy1) - gy0 + 1;
-    if (columns * rows <= 1 || columns * rows > 4096)
-        return false;
-    // The triangles of each square, as lists in one array.
-    std::vector<std::uint32_t> count(std::size_t(columns * rows) + 1, 0);
-    for (const Box &b : boxes)
-        for (int y = b.y0; y <= b.y1; ++y)
-            for (int x = b.x0; x <= b.x1; ++x)
-                ++count[std::size_t((y - gy0) * columns + (x - gx0)) + 1];
-    for (std::size_t c = 1; c < count.size(); ++c)
-        count[c] += count[c - 1];
-    std::vector<std::uint32_t> members(count.back());
-    std::vector<std::uint32_t> fill = count;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Box &b = boxes[i];
-        for (int y = b.y0; y <= b.y1; ++y)
-            for (int x = b.x0; x <= b.x1; ++x)
-                members[fill[std::size_t((y - gy0) * columns + (x - gx0))]++] = std::uint32_t(i);
-    }
-    set_color(cr, p.color);
-    for (long c = 0; c < columns * rows; ++c) {
-        if (count[std::size_t(c)] == count[std::size_t(c) + 1])
-            continue;
-        const double x = double((gx0 + c % columns) * kFillCell),
-                     y = double((gy0 + c / columns) * kFillCell);
-        if (cut &&
-            !Bounds{{float(x), float(y)}, {float(kFillCell), float(kFillCell)}}.intersects(*cut))
-            continue;
-        cairo_save(cr);
-        cairo_new_path(cr);
-        cairo_rectangle(cr, x, y, kFillCell, kFillCell);
-        cairo_clip(cr);
-        for (std::uint32_t k = count[std::size_t(c)]; k < count[std::size_t(c) + 1]; ++k)
-            add_inside_of_triangle(cr, &v[3 * std::size_t(members[k])]);
-        cairo_fill(cr);
-        cairo_restore(cr);
-    }
-    return true;
-}
+// Fills of at least this many triangles (a pen's stroke) keep their coverage.
+constexpr std::size_t kKeptFillTriangles = 256;
 
 // A fill of triangles paints their union, so where only an area is drawn the
 // triangles wholly outside it are left out.
 void draw_path(cairo_t *cr, const PathPrim &p, const std::optional<Bounds> &area,
-               RenderCache &cache) {
+               const std::optional<Bounds> &reach, RenderCache &cache) {
     Bounds grown;
     const Bounds *cut = nullptr;
     if (area && !p.stroke) {
@@ -290,7 +206,11 @@ void draw_path(cairo_t *cr, const PathPrim &p, const std::optional<Bounds> &area
                  {area->size.width + 2, area->size.height + 2}};
         cut = &grown;
     }
-    if (!p.stroke && (cache.paint_fill(cr, p.path, p.color) || fill_by_squares(cr, p, cut)))
+    // Where a small part of a large fill is drawn, its few triangles there are
+    // filled sooner than its coverage is made; a coverage made already serves.
+    if (!p.stroke &&
+        cache.paint_fill(cr, p.path, p.color,
+                         !cut || !reach || 2 * area_of(cut->intersect(*reach)) >= area_of(*reach)))
         return;
     cairo_new_path(cr);
     for (auto &s : p.path.segments) {
@@ -338,13 +258,12 @@ RenderCache::~RenderCache() {
     for (auto &[k, s] : discs_)
         cairo_surface_destroy(s);
     for (auto &[k, c] : coverages_)
-        if (c.surface)
-            cairo_surface_destroy(c.surface);
+        cairo_surface_destroy(c.surface);
 }
 
-bool RenderCache::paint_fill(cairo_t *cr, const Path &path, Hsla colour) {
+bool RenderCache::paint_fill(cairo_t *cr, const Path &path, Hsla colour, bool may_make) {
     const std::vector<PathVertex> &v = path.triangles;
-    if (v.size() / 3 < kCutFillTriangles || !path.segments.empty())
+    if (v.size() / 3 < kKeptFillTriangles || !path.segments.empty())
         return false;
     // The whole transform to the target's pixels: only scales and moves.
     cairo_matrix_t m;
@@ -371,12 +290,10 @@ bool RenderCache::paint_fill(cairo_t *cr, const Path &path, Hsla colour) {
         known->second = h;
     }
     const CoverageKey key{known->second, v.size(), xx, yy, x0 - wx, y0 - wy};
-    auto [it, first] = coverages_.try_emplace(key);
-    Coverage &c = it->second;
-    c.painted = frame_;
-    if (first)
-        return false;
-    if (!c.surface) {
+    auto it = coverages_.find(key);
+    if (it == coverages_.end()) {
+        if (!may_make)
+            return false;
         const Bounds b = path.bounds();
         const double left = std::floor(b.left() * xx + x0) - 1,
                      top = std::floor(b.top() * yy + y0) - 1;
@@ -397,10 +314,11 @@ bool RenderCache::paint_fill(cairo_t *cr, const Path &path, Hsla colour) {
         cairo_fill(mc);
         cairo_destroy(mc);
         cairo_surface_flush(s);
-        c.surface = s;
-        c.x = int(left - wx), c.y = int(top - wy);
         coverage_bytes_ += std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(h);
+        it = coverages_.emplace(key, Coverage{s, int(left - wx), int(top - wy), 0}).first;
     }
+    Coverage &c = it->second;
+    c.painted = frame_;
     // The coverage's pixels over the target's, without resampling.
     cairo_save(cr);
     cairo_identity_matrix(cr);
@@ -521,11 +439,9 @@ void RenderCache::sweep() {
     hashes_.clear();
     for (auto it = coverages_.begin(); it != coverages_.end();) {
         if (it->second.painted + 2 < frame_) {
-            if (it->second.surface) {
-                coverage_bytes_ -= std::size_t(cairo_image_surface_get_stride(it->second.surface)) *
-                                   std::size_t(cairo_image_surface_get_height(it->second.surface));
-                cairo_surface_destroy(it->second.surface);
-            }
+            coverage_bytes_ -= std::size_t(cairo_image_surface_get_stride(it->second.surface)) *
+                               std::size_t(cairo_image_surface_get_height(it->second.surface));
+            cairo_surface_destroy(it->second.surface);
             it = coverages_.erase(it);
         } else {
             ++it;
@@ -562,12 +478,13 @@ void render_scene_area(const Scene &scene, cairo_t *cr, RenderCache &cache,
         const Primitive &p = scene.primitives[i];
         if (p.mask.empty())
             continue;
+        std::optional<Bounds> reach;
         if (area) {
             if (!p.mask.intersects(*area))
                 continue;
-            // What paints wholly outside the area is not recorded at all.
-            if (auto reach = primitive_reach(p);
-                reach && !Bounds{{reach->left() - 1, reach->top() - 1},
+            // What paints wholly outside the area is not drawn at all.
+            reach = primitive_reach(p);
+            if (reach && !Bounds{{reach->left() - 1, reach->top() - 1},
                                  {reach->size.width + 2, reach->size.height + 2}}
                               .intersects(*area))
                 continue;
@@ -581,8 +498,9 @@ void render_scene_area(const Scene &scene, cairo_t *cr, RenderCache &cache,
             // scroll area while the faded primitive is one icon, so the group
             // is cut to where the primitive can paint, on whole pixels (a
             // fractional clip would change its edges' coverage).
-            if (auto extent =
-                    std::holds_alternative<PathPrim>(p.kind) ? std::nullopt : primitive_reach(p)) {
+            if (auto extent = std::holds_alternative<PathPrim>(p.kind) ? std::nullopt
+                              : reach                                  ? reach
+                                                                       : primitive_reach(p)) {
                 const double left = std::floor(extent->left()) - 1,
                              top = std::floor(extent->top()) - 1;
                 cairo_rectangle(cr, left, top, std::ceil(extent->right()) + 1 - left,
@@ -622,7 +540,7 @@ void render_scene_area(const Scene &scene, cairo_t *cr, RenderCache &cache,
                 cairo_mask_surface(cr, s, sv->bounds.left(), sv->bounds.top());
             }
         } else if (auto *path = std::get_if<PathPrim>(&p.kind)) {
-            draw_path(cr, *path, area, cache);
+            draw_path(cr, *path, area, reach, cache);
         }
         if (group) {
             cairo_pop_group_to_source(cr);

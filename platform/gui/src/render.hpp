@@ -27,11 +27,12 @@ public:
     // in sixteenths of a device pixel, its centre in quarters of a pixel
     // from the surface's corner, its colour premultiplied.
     cairo_surface_t *disc(int diameter16, int x4, int y4, Rgba colour);
-    // Paints a large fill of triangles in `colour` through its coverage,
-    // kept once the same triangles are painted a second time in a row of
-    // frames (a finished pen stroke repainted beside a change, or fading to
-    // another colour): true when it did, false when the caller fills it.
-    bool paint_fill(cairo_t *cr, const Path &path, Hsla colour);
+    // Paints a large fill of triangles (a pen's stroke) in `colour` through
+    // its coverage, an alpha surface kept while frames paint the same
+    // triangles (a stroke finished, repainted beside a change or fading to
+    // another colour); made here when `may_make`. False when the caller is
+    // to fill it.
+    bool paint_fill(cairo_t *cr, const Path &path, Hsla colour, bool may_make);
     // Drops the copies of images that no longer exist, and the coverages
     // the last two frames did not paint; a new frame begins.
     void sweep();
@@ -64,8 +65,8 @@ private:
         auto operator<=>(const CoverageKey &) const = default;
     };
     struct Coverage {
-        cairo_surface_t *surface = nullptr; // none while seen once
-        int x = 0, y = 0;
+        cairo_surface_t *surface = nullptr;
+        int x = 0, y = 0;          // its corner, in the target's pixels from the whole offset
         std::uint64_t painted = 0; // the frame it was last asked for
     };
     std::map<CoverageKey, Coverage> coverages_;
