@@ -2,10 +2,12 @@
 // framework paints the area with cairo and receives raw input from it.
 #include "gui/gtk.hpp"
 
-#include "gtk_place.hpp"
-#include "render.hpp"
 #include "core_telemetry/log.hpp"
+#include "damage.hpp"
+#include "gtk_picture.hpp"
+#include "gtk_place.hpp"
 #include "gui/clipboard.hpp"
+#include "render.hpp"
 
 #include <gtk/gtk.h>
 #include <malloc.h>
@@ -18,6 +20,34 @@
 #include <optional>
 #include <string>
 #include <utility>
+
+// A drawing area that hands GTK the window's picture as nodes of its own
+// instead of one drawing of its whole size: see PatchedPicture.
+struct SevoArea {
+    GtkDrawingArea parent;
+    void (*snapshot)(void *owner, GtkSnapshot *snapshot);
+    void *owner;
+};
+struct SevoAreaClass {
+    GtkDrawingAreaClass parent_class;
+};
+
+G_DEFINE_TYPE(SevoArea, sevo_area, GTK_TYPE_DRAWING_AREA)
+
+static void sevo_area_snapshot(GtkWidget *widget, GtkSnapshot *snapshot) {
+    auto *area = reinterpret_cast<SevoArea *>(widget);
+    if (area->snapshot && area->owner)
+        area->snapshot(area->owner, snapshot);
+}
+
+static void sevo_area_class_init(SevoAreaClass *klass) {
+    GTK_WIDGET_CLASS(klass)->snapshot = sevo_area_snapshot;
+}
+
+static void sevo_area_init(SevoArea *area) {
+    area->snapshot = nullptr;
+    area->owner = nullptr;
+}
 
 namespace gui {
 
@@ -225,7 +255,7 @@ public:
     GtkWidget *area() const { return area_; }
 
 private:
-    static void on_draw(GtkDrawingArea *, cairo_t *cr, int, int, gpointer self);
+    static void on_snapshot(void *self, GtkSnapshot *snapshot);
     static gboolean on_tick(GtkWidget *widget, GdkFrameClock *, gpointer self) {
         static_cast<GtkWin *>(self)->tick_ = 0;
         gtk_widget_queue_draw(widget);
@@ -271,6 +301,7 @@ private:
     Modifiers held_;     // as the keys left them
     Modifiers reported_; // as last sent to the window
     RenderCache cache_;
+    PatchedPicture picture_;
     std::optional<MouseButton> pressed_;
     Point last_press_{-1000, -1000};
     Point last_pointer_{-1000, -1000};
@@ -683,12 +714,14 @@ GtkWin::GtkWin(GtkPlatform &platform, Window &window, const WindowOptions &optio
         if (options.bounds)
             place_toplevel(win_, options.bounds->origin);
     }
-    area_ = gtk_drawing_area_new();
+    area_ = GTK_WIDGET(g_object_new(sevo_area_get_type(), nullptr));
+    reinterpret_cast<SevoArea *>(area_)->snapshot = &GtkWin::on_snapshot;
+    reinterpret_cast<SevoArea *>(area_)->owner = this;
+    window_.keep_shown_scene();
     gtk_widget_set_focusable(area_, TRUE);
     gtk_widget_set_hexpand(area_, TRUE);
     gtk_widget_set_vexpand(area_, TRUE);
     set_min_size(options.min_size);
-    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_), &GtkWin::on_draw, this, nullptr);
     gtk_window_set_child(win_, area_);
 
     GtkEventController *legacy = gtk_event_controller_legacy_new();
@@ -736,7 +769,7 @@ GtkWin::~GtkWin() {
     g_signal_handlers_disconnect_by_data(im_, this);
     gtk_im_context_set_client_widget(im_, nullptr);
     g_object_unref(im_);
-    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_), nullptr, nullptr, nullptr);
+    reinterpret_cast<SevoArea *>(area_)->owner = nullptr;
     GListModel *controllers = gtk_widget_observe_controllers(area_);
     for (guint i = 0; i < g_list_model_get_n_items(controllers); ++i) {
         GObject *c = G_OBJECT(g_list_model_get_item(controllers, i));
@@ -761,7 +794,7 @@ void GtkWin::start_window_move() {
     }
 }
 
-void GtkWin::on_draw(GtkDrawingArea *, cairo_t *cr, int, int, gpointer self) {
+void GtkWin::on_snapshot(void *self, GtkSnapshot *snapshot) {
     auto *w = static_cast<GtkWin *>(self);
     // A clipboard read running the loop is inside an update: the last frame is shown again.
     bool fresh = !w->platform_.pumping();
@@ -770,9 +803,14 @@ void GtkWin::on_draw(GtkDrawingArea *, cairo_t *cr, int, int, gpointer self) {
     if (fresh && (w->window_.dirty() || w->window_.frame_count() == 0))
         w->window_.draw();
     w->painting_ = false;
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    render_scene(w->window_.scene(), cr, w->cache_);
+    const int width = gtk_widget_get_width(w->area_), height = gtk_widget_get_height(w->area_);
+    Damage damage;
+    if (const Scene *before = w->window_.replaced_scene())
+        damage = scene_damage(*before, w->window_.scene(), Size{float(width), float(height)});
+    w->picture_.update(w->window_.scene(), damage, width, height,
+                       gtk_widget_get_scale_factor(w->area_), w->cache_);
+    w->window_.scene_shown();
+    w->picture_.append_to(snapshot);
     if (fresh) {
         w->sync_im();
         w->update_im_cursor();

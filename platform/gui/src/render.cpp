@@ -1,8 +1,9 @@
 #include "render.hpp"
 
-#include "text_impl.hpp"
+#include "damage.hpp"
 #include "gui/element.hpp"
 #include "gui/window.hpp"
+#include "text_impl.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <librsvg/rsvg.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 #include <optional>
@@ -181,7 +183,35 @@ void add_inside_of_triangle(cairo_t *cr, const PathVertex *v) {
     cairo_close_path(cr);
 }
 
-void draw_path(cairo_t *cr, const PathPrim &p) {
+// A triangle's corners all on one side of the area: it paints nothing there.
+bool triangle_outside(const PathVertex *v, const Bounds &area) {
+    auto all = [&](auto outside) { return outside(v[0]) && outside(v[1]) && outside(v[2]); };
+    return all([&](const PathVertex &u) { return u.position.x < area.left(); }) ||
+           all([&](const PathVertex &u) { return u.position.x > area.right(); }) ||
+           all([&](const PathVertex &u) { return u.position.y < area.top(); }) ||
+           all([&](const PathVertex &u) { return u.position.y > area.bottom(); });
+}
+
+// Fills of at least this many triangles (a pen's stroke) keep their coverage.
+constexpr std::size_t kKeptFillTriangles = 256;
+
+// A fill of triangles paints their union, so where only an area is drawn the
+// triangles wholly outside it are left out.
+void draw_path(cairo_t *cr, const PathPrim &p, const std::optional<Bounds> &area,
+               const std::optional<Bounds> &reach, RenderCache &cache) {
+    Bounds grown;
+    const Bounds *cut = nullptr;
+    if (area && !p.stroke) {
+        grown = {{area->left() - 1, area->top() - 1},
+                 {area->size.width + 2, area->size.height + 2}};
+        cut = &grown;
+    }
+    // Where a small part of a large fill is drawn, its few triangles there are
+    // filled sooner than its coverage is made; a coverage made already serves.
+    if (!p.stroke &&
+        cache.paint_fill(cr, p.path, p.color,
+                         !cut || !reach || 2 * area_of(cut->intersect(*reach)) >= area_of(*reach)))
+        return;
     cairo_new_path(cr);
     for (auto &s : p.path.segments) {
         switch (s.op) {
@@ -201,7 +231,8 @@ void draw_path(cairo_t *cr, const PathPrim &p) {
         }
     }
     for (std::size_t i = 0; i + 2 < p.path.triangles.size(); i += 3)
-        add_inside_of_triangle(cr, &p.path.triangles[i]);
+        if (!cut || !triangle_outside(&p.path.triangles[i], *cut))
+            add_inside_of_triangle(cr, &p.path.triangles[i]);
     set_color(cr, p.color);
     if (p.stroke) {
         cairo_set_line_width(cr, p.stroke->width);
@@ -215,38 +246,6 @@ void draw_path(cairo_t *cr, const PathPrim &p) {
     }
 }
 
-// Where a primitive can paint, for the kinds whose reach is plain from
-// their record or their laid-out text; nothing for paths.
-std::optional<Bounds> painted_extent(const decltype(Primitive::kind) &kind) {
-    if (auto *t = std::get_if<TextPrim>(&kind)) {
-        PangoLayout *layout = t->layout && t->layout->impl ? t->layout->impl->layout
-                              : t->line && t->line->impl  ? line_layout(*t->line)
-                                                          : nullptr;
-        if (!layout)
-            return std::nullopt;
-        PangoRectangle ink{}, logical{};
-        pango_layout_get_pixel_extents(layout, &ink, &logical);
-        const int left = std::min(ink.x, logical.x), top = std::min(ink.y, logical.y);
-        const int right = std::max(ink.x + ink.width, logical.x + logical.width),
-                  bottom = std::max(ink.y + ink.height, logical.y + logical.height);
-        return Bounds{{t->origin.x + float(left), t->origin.y + float(top)},
-                      {float(right - left), float(bottom - top)}};
-    }
-    if (auto *q = std::get_if<Quad>(&kind))
-        return q->bounds;
-    if (auto *im = std::get_if<ImagePrim>(&kind))
-        return im->bounds;
-    if (auto *sv = std::get_if<SvgPrim>(&kind))
-        return sv->bounds;
-    if (auto *sh = std::get_if<ShadowPrim>(&kind)) {
-        const Bounds b = sh->bounds.offset(sh->shadow.offset);
-        const float grow = std::max(0.f, sh->shadow.spread + sh->shadow.blur / 2);
-        return Bounds{{b.left() - grow, b.top() - grow},
-                      {b.size.width + 2 * grow, b.size.height + 2 * grow}};
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 RenderCache::~RenderCache() {
@@ -258,6 +257,81 @@ RenderCache::~RenderCache() {
         cairo_surface_destroy(s);
     for (auto &[k, s] : discs_)
         cairo_surface_destroy(s);
+    for (auto &[k, c] : coverages_)
+        cairo_surface_destroy(c.surface);
+}
+
+bool RenderCache::paint_fill(cairo_t *cr, const Path &path, Hsla colour, bool may_make) {
+    const std::vector<PathVertex> &v = path.triangles;
+    if (v.size() / 3 < kKeptFillTriangles || !path.segments.empty())
+        return false;
+    // The whole transform to the target's pixels: only scales and moves.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_surface_t *target = cairo_get_target(cr);
+    double sx = 1, sy = 1, ox = 0, oy = 0;
+    cairo_surface_get_device_scale(target, &sx, &sy);
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 || ox != std::round(ox) ||
+        oy != std::round(oy))
+        return false;
+    const double xx = m.xx * sx, yy = m.yy * sy, x0 = m.x0 * sx + ox, y0 = m.y0 * sy + oy;
+    const double wx = std::floor(x0), wy = std::floor(y0);
+
+    auto [known, fresh] =
+        hashes_.try_emplace(std::pair<const void *, std::size_t>(v.data(), v.size()), 0);
+    if (fresh) {
+        std::uint64_t h = 0xcbf29ce484222325ull;
+        for (const PathVertex &p : v)
+            for (float f : {p.position.x, p.position.y, p.edge_distance}) {
+                h ^= std::bit_cast<std::uint32_t>(f);
+                h *= 0x100000001b3ull;
+            }
+        known->second = h;
+    }
+    const CoverageKey key{known->second, v.size(), xx, yy, x0 - wx, y0 - wy};
+    auto it = coverages_.find(key);
+    if (it == coverages_.end()) {
+        if (!may_make)
+            return false;
+        const Bounds b = path.bounds();
+        const double left = std::floor(b.left() * xx + x0) - 1,
+                     top = std::floor(b.top() * yy + y0) - 1;
+        const double right = std::ceil(b.right() * xx + x0) + 1,
+                     bottom = std::ceil(b.bottom() * yy + y0) + 1;
+        const int w = int(right - left), h = int(bottom - top);
+        // A coverage larger than a screen is not kept.
+        if (w <= 0 || h <= 0 || double(w) * double(h) > 8.0e6 || coverage_bytes_ > (64u << 20))
+            return false;
+        cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+        cairo_t *mc = cairo_create(s);
+        cairo_matrix_t to_mask;
+        cairo_matrix_init(&to_mask, xx, 0, 0, yy, x0 - left, y0 - top);
+        cairo_set_matrix(mc, &to_mask);
+        for (std::size_t i = 0; i + 2 < v.size(); i += 3)
+            add_inside_of_triangle(mc, &v[i]);
+        cairo_set_source_rgba(mc, 0, 0, 0, 1);
+        cairo_fill(mc);
+        cairo_destroy(mc);
+        cairo_surface_flush(s);
+        coverage_bytes_ += std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(h);
+        it = coverages_.emplace(key, Coverage{s, int(left - wx), int(top - wy), 0}).first;
+    }
+    Coverage &c = it->second;
+    c.painted = frame_;
+    // The coverage's pixels over the target's, without resampling.
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_pattern_t *mask = cairo_pattern_create_for_surface(c.surface);
+    cairo_matrix_t from_user;
+    cairo_matrix_init(&from_user, sx, 0, 0, sy, ox - (wx + c.x), oy - (wy + c.y));
+    cairo_pattern_set_matrix(mask, &from_user);
+    cairo_pattern_set_filter(mask, CAIRO_FILTER_NEAREST);
+    set_color(cr, colour);
+    cairo_mask(cr, mask);
+    cairo_pattern_destroy(mask);
+    cairo_restore(cr);
+    return true;
 }
 
 cairo_surface_t *RenderCache::disc(int diameter16, int x4, int y4, Rgba colour) {
@@ -361,6 +435,18 @@ cairo_surface_t *RenderCache::svg(const SvgPrim &svg, int width, int height) {
 }
 
 void RenderCache::sweep() {
+    ++frame_;
+    hashes_.clear();
+    for (auto it = coverages_.begin(); it != coverages_.end();) {
+        if (it->second.painted + 2 < frame_) {
+            coverage_bytes_ -= std::size_t(cairo_image_surface_get_stride(it->second.surface)) *
+                               std::size_t(cairo_image_surface_get_height(it->second.surface));
+            cairo_surface_destroy(it->second.surface);
+            it = coverages_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     // A spare that no image of the last scene took is let go, so that what
     // is kept is at most one scene's worth of replaced pictures.
     for (cairo_surface_t *s : spare_)
@@ -378,6 +464,11 @@ void RenderCache::sweep() {
 
 void render_scene(const Scene &scene, cairo_t *cr, RenderCache &cache) {
     cache.sweep();
+    render_scene_area(scene, cr, cache, std::nullopt);
+}
+
+void render_scene_area(const Scene &scene, cairo_t *cr, RenderCache &cache,
+                       std::optional<Bounds> area) {
     std::vector<std::size_t> order(scene.primitives.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -387,6 +478,17 @@ void render_scene(const Scene &scene, cairo_t *cr, RenderCache &cache) {
         const Primitive &p = scene.primitives[i];
         if (p.mask.empty())
             continue;
+        std::optional<Bounds> reach;
+        if (area) {
+            if (!p.mask.intersects(*area))
+                continue;
+            // What paints wholly outside the area is not drawn at all.
+            reach = primitive_reach(p);
+            if (reach && !Bounds{{reach->left() - 1, reach->top() - 1},
+                                 {reach->size.width + 2, reach->size.height + 2}}
+                              .intersects(*area))
+                continue;
+        }
         cairo_save(cr);
         cairo_rectangle(cr, p.mask.left(), p.mask.top(), p.mask.size.width, p.mask.size.height);
         cairo_clip(cr);
@@ -396,7 +498,9 @@ void render_scene(const Scene &scene, cairo_t *cr, RenderCache &cache) {
             // scroll area while the faded primitive is one icon, so the group
             // is cut to where the primitive can paint, on whole pixels (a
             // fractional clip would change its edges' coverage).
-            if (auto extent = painted_extent(p.kind)) {
+            if (auto extent = std::holds_alternative<PathPrim>(p.kind) ? std::nullopt
+                              : reach                                  ? reach
+                                                                       : primitive_reach(p)) {
                 const double left = std::floor(extent->left()) - 1,
                              top = std::floor(extent->top()) - 1;
                 cairo_rectangle(cr, left, top, std::ceil(extent->right()) + 1 - left,
@@ -436,7 +540,7 @@ void render_scene(const Scene &scene, cairo_t *cr, RenderCache &cache) {
                 cairo_mask_surface(cr, s, sv->bounds.left(), sv->bounds.top());
             }
         } else if (auto *path = std::get_if<PathPrim>(&p.kind)) {
-            draw_path(cr, *path);
+            draw_path(cr, *path, area, reach, cache);
         }
         if (group) {
             cairo_pop_group_to_source(cr);

@@ -55,6 +55,11 @@ void Window::draw() {
     accessed_.clear();
     fresh_next_frame();
     layout_->clear();
+    // The first frame since the last one shown keeps that one's scene.
+    if (keep_shown_ && !replaced_) {
+        std::swap(shown_, scene_);
+        replaced_ = true;
+    }
     scene_.clear();
     Size viewport = viewport_size();
     Bounds whole{{0, 0}, viewport};

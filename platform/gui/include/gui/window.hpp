@@ -89,6 +89,16 @@ public:
     // Renders, lays out and paints a new frame.
     void draw();
     const Scene &scene() const { return scene_; }
+    // A backend that repaints only where a frame changed has the window keep
+    // the scene it last showed, until it has compared the frames drawn since.
+    void keep_shown_scene() { keep_shown_ = true; }
+    // The scene last shown, when a frame has been drawn since; else null.
+    const Scene *replaced_scene() const { return replaced_ ? &shown_ : nullptr; }
+    // The current scene is shown: the one it replaced is let go.
+    void scene_shown() {
+        shown_.clear();
+        replaced_ = false;
+    }
     // Where the last frame's time went.
     struct FrameTimings {
         Duration layout{};   // layout requests (nested views render here), the flex computation
@@ -306,6 +316,8 @@ private:
     // draws a new frame.
     std::shared_ptr<Frame> rendered_, next_;
     Scene scene_;
+    Scene shown_;
+    bool keep_shown_ = false, replaced_ = false;
     std::unordered_map<EntityId, uint64_t> accessed_;
     bool dirty_ = true;
     bool animation_frame_ = false;

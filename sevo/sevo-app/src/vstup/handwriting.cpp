@@ -282,18 +282,23 @@ float ink_feather(float scale_factor) {
     return 0.5f / (scale_factor * float(core_kit::SCALE) / 100.0f);
 }
 
+// The ink's colour at `frame.v`: the start colour while the word is written,
+// easing to the end colour over the half second after it.
+core_kit::Rgba word_colour(const HandwritingFrame &frame) {
+    const core_pen::Writing &writing = *WRITING;
+    const float fade_from = writing.word_end, written = writing.end;
+    float e = std::clamp((frame.v - fade_from) / (written + 0.5f - fade_from), 0.0f, 1.0f);
+    e = ease(e);
+    return {frame.start.r + (frame.end.r - frame.start.r) * e,
+            frame.start.g + (frame.end.g - frame.start.g) * e,
+            frame.start.b + (frame.end.b - frame.start.b) * e, 1};
+}
+
 // The word's strokes as far as they are written at `frame.v`, one fill each.
 void draw_word(const HandwritingFrame &frame, float scale_factor, const InkFill &fill) {
     const core_pen::Writing &writing = *WRITING;
-    const float fade_from = writing.word_end, written = writing.end;
     const float f = ink_feather(scale_factor);
-
-    float e = std::clamp((frame.v - fade_from) / (written + 0.5f - fade_from), 0.0f, 1.0f);
-    e = ease(e);
-    const core_kit::Rgba colour{frame.start.r + (frame.end.r - frame.start.r) * e,
-                                frame.start.g + (frame.end.g - frame.start.g) * e,
-                                frame.start.b + (frame.end.b - frame.start.b) * e, 1};
-
+    const core_kit::Rgba colour = word_colour(frame);
     InkTriangles triangles;
     for (const core_pen::Laid &laid : writing.strokes) {
         std::vector<Ink> samples = core_pen::upto(laid.ink, laid.times, frame.v);
@@ -380,8 +385,65 @@ struct PaintedPart {
     }
 };
 
+bool same_samples(const std::vector<Ink> &a, const std::vector<Ink> &b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Ink &p, const Ink &q) {
+        return p.x == q.x && p.y == q.y && p.weight == q.weight;
+    });
+}
+
+// The word's fills stroke by stroke, each with the points it was drawn
+// through: a stroke the pen has finished (or not reached) between two frames
+// is the same fill, and only the stroke being written is laid out again. The
+// colour is the frame's own, so fading ink keeps its fills too.
+struct PaintedWord {
+    struct Stroke {
+        std::vector<Ink> samples;
+        gui::Path fill;
+    };
+    std::vector<Stroke> strokes;
+    gui::Point origin;
+    float scale_factor = 0;
+    int scale = 0;
+
+    void paint(const HandwritingFrame &frame, gui::Point at, gui::Window &window) {
+        const core_pen::Writing &writing = *WRITING;
+        const float sf = window.scale_factor();
+        const int sc = int(core_kit::SCALE);
+        if (!(origin == at) || scale_factor != sf || scale != sc ||
+            strokes.size() != writing.strokes.size()) {
+            strokes.assign(writing.strokes.size(), {});
+            origin = at;
+            scale_factor = sf;
+            scale = sc;
+        }
+        const core_kit::Rgba colour = word_colour(frame);
+        if (colour.a <= 0)
+            return;
+        const gui::Hsla ink = gui::to_hsla(colour);
+        const float f = ink_feather(sf);
+        InkTriangles triangles;
+        for (std::size_t i = 0; i < writing.strokes.size(); ++i) {
+            const core_pen::Laid &laid = writing.strokes[i];
+            Stroke &kept = strokes[i];
+            std::vector<Ink> samples = core_pen::upto(laid.ink, laid.times, frame.v);
+            if (!same_samples(samples, kept.samples)) {
+                kept.samples = std::move(samples);
+                kept.fill = {};
+                if (!kept.samples.empty()) {
+                    push_pen_stroke(triangles, kept.samples, laid.thin, laid.thick, laid.angle, f);
+                    kept.fill = views::ink_path(triangles, at);
+                    triangles.clear();
+                }
+            }
+            if (!kept.fill.triangles.empty())
+                window.paint_path(kept.fill, ink);
+        }
+    }
+};
+
 struct PaintedInk {
-    PaintedPart word, orbit;
+    PaintedWord word;
+    PaintedPart orbit;
 };
 
 std::shared_ptr<PaintedInk> painted_ink() {
@@ -399,7 +461,7 @@ void paint_handwriting(const HandwritingFrame &frame, gui::Point origin, gui::Wi
         orbit.o = frame.o;
         orbit.start = frame.start;
     }
-    last.word.paint(word, origin, window, draw_word);
+    last.word.paint(word, origin, window);
     last.orbit.paint(orbit, origin, window, draw_orbit);
 }
 

@@ -2,7 +2,7 @@
 // The word that writes itself at the top of the sign-in view, and the pen
 // stroke that chases itself around an ellipse under it while a sign-in step
 // runs. Each frame is drawn from two clocks; the fills of the last frame are
-// painted again while neither clock has moved.
+// painted again where neither clock moved them.
 #include "core_kit/colour.hpp"
 #include "core_pen/pen.hpp"
 #include "sevo_app/ui/views/ink.hpp"
@@ -74,7 +74,7 @@ struct PaintedInk;
 std::shared_ptr<PaintedInk> painted_ink();
 // `paint_handwriting` that paints `last`'s fills again when what they were
 // drawn from, the place and the scales are the same, and else draws them anew
-// into `last`: the word and the busy sign each on their own.
+// into `last`: each stroke of the word and the busy sign on their own.
 void paint_handwriting(const HandwritingFrame &frame, gui::Point origin, gui::Window &window,
                        PaintedInk &last);
 
