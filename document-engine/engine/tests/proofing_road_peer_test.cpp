@@ -117,7 +117,7 @@ std::vector<Listed> listed(Session& s) {
 }
 
 // Whether this machine's dictionary for the language flags the word at all
-// (a dictionary the reader can't load flags nothing).
+// (a dictionary the reader cannot load flags nothing).
 bool flags(ProofLang lang, const char* word) {
     return !scribola_proof::check_spelling_in(word, lang).empty();
 }
@@ -212,9 +212,10 @@ TEST(PeerProofingRoad, FindingsListedWalkedFixedAndSaved) {
             EXPECT_EQ(grammar[k].message, line.grammar[k].message);
             EXPECT_EQ(grammar[k].suggestions, line.grammar[k].suggestions);
         }
-        if (flags(line.lang, line.misspelt)) {
-            EXPECT_TRUE(misspelt) << line.misspelt;
-        }
+        // Every language's dictionary is installed with the program's
+        // packages, Croatian and Indonesian too, and flags the word.
+        EXPECT_TRUE(flags(line.lang, line.misspelt)) << line.tag << ": " << line.misspelt;
+        EXPECT_TRUE(misspelt) << line.tag << ": " << line.misspelt;
     }
 
     std::size_t grammar_count = 0;
