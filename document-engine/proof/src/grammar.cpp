@@ -19,6 +19,8 @@ void WordSet::add(List list) {
             first_.set(c);
         else
             wide_first_ = true;
+        size_t j = w.size();
+        ends_.set(ends_key(c, uni::prev(w, j)));
     }
 }
 
@@ -45,6 +47,12 @@ bool WordSet::has_lower(std::string_view word) const {
     }
     if (first != 0 && !wide_first_ && (first >= uni::kTableEnd || !first_.test(first)))
         return false;
+    // The last letter's lower-case form is the form's last letter.
+    if (first != 0) {
+        const char32_t last = uni::last_lower(word);
+        if (last != 0 && !ends_.test(ends_key(first, last)))
+            return false;
+    }
     uni::LowerBuffer buffer;
     return words_.contains(uni::lower_view(word, buffer));
 }
@@ -149,27 +157,35 @@ std::vector<Issue> check(const Grammar& g, std::string_view text, const std::vec
 
 void double_space(std::string_view text, std::string_view message, ProofLang lang,
                   std::vector<Issue>& out) {
-    for (size_t p = find_double_space(text, 0); p != std::string_view::npos;
-         p = find_double_space(text, p + 2)) {
-        // The search resumes behind the pair; a pair inside a longer run of
-        // spaces is the run's, reported once.
-        if (p == 0 || text[p - 1] != ' ')
-            out.push_back(finding(p, p + 2, std::string(message), {" "}, lang));
-    }
+    // A space after a space ends a pair; a pair inside a longer run of
+    // spaces is the run's, reported once, at its start.
+    scan_bytes(
+        text, " ",
+        [&](size_t i) {
+            const size_t p = i - 1;
+            if (p == 0 || text[p - 1] != ' ')
+                out.push_back(finding(p, p + 2, std::string(message), {" "}, lang));
+            return i + 1;
+        },
+        true);
 }
 
 void repeated_word(std::string_view text, const std::vector<Word>& words, List exceptions,
                    std::string_view message, ProofLang lang, std::vector<Issue>& out,
                    bool hyphenated) {
+    const char32_t* lower = uni::lower_table();
     for (size_t k = 1; k < words.size(); ++k) {
         const Word& a = words[k - 1];
         const Word& b = words[k];
         std::string_view gap = text.substr(a.end, b.start - a.end);
         if (gap.empty() || !only_white(gap))
             continue;
+        const Quick quick = quick_same_lower(text, a, b, lower);
+        if (quick == Quick::Different)
+            continue;
         std::string_view w1 = text.substr(a.start, a.end - a.start);
         std::string_view w2 = text.substr(b.start, b.end - b.start);
-        if (!same_lower(w1, w2) || !all_letters(w1))
+        if ((quick == Quick::Open && !same_lower(w1, w2)) || !all_letters(w1))
             continue;
         if (exceptions.size() != 0 && in_list(exceptions, uni::to_lower(w1)))
             continue;
