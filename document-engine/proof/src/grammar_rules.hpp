@@ -284,6 +284,10 @@ struct SpaceBefore {
 void space_before_punctuation(std::string_view text, const SpaceBefore& rule, ProofLang lang,
                               std::vector<Issue>& out);
 
+// Both rules above in one scan of the text, their findings in turn.
+void space_rules(std::string_view text, const SpaceBefore& rule, std::string_view double_message,
+                 ProofLang lang, std::vector<Issue>& out);
+
 struct SentenceCapital {
     std::string_view message;
     std::u32string_view openers;

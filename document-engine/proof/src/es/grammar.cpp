@@ -252,10 +252,11 @@ std::vector<Issue> check(std::string_view text, const std::vector<Word>& ws, Pro
     if (text.empty())
         return out;
     repeated_word(text, ws, lang, out);
-    rules::space_before_punctuation(text, {"Espacio antes de un signo de puntuación", true, true},
-                                    lang, out);
+    // The findings of these begin at a space or an opening mark, each range
+    // found by one rule only, so their order before the sort doesn't matter.
+    rules::space_rules(text, {"Espacio antes de un signo de puntuación", true, true},
+                       "Espacio doble", lang, out);
     space_after_opening(text, lang, out);
-    rules::double_space(text, "Espacio doble", lang, out);
     missing_opening(text, lang, out);
     rules::sort_by_range(out);
     return out;
