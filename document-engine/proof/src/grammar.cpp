@@ -19,6 +19,8 @@ void WordSet::add(List list) {
             first_.set(c);
         else
             wide_first_ = true;
+        size_t j = w.size();
+        ends_.set(ends_key(c, uni::prev(w, j)));
     }
 }
 
@@ -45,6 +47,12 @@ bool WordSet::has_lower(std::string_view word) const {
     }
     if (first != 0 && !wide_first_ && (first >= uni::kTableEnd || !first_.test(first)))
         return false;
+    // The last letter's lower-case form is the form's last letter.
+    if (first != 0) {
+        const char32_t last = uni::last_lower(word);
+        if (last != 0 && !ends_.test(ends_key(first, last)))
+            return false;
+    }
     uni::LowerBuffer buffer;
     return words_.contains(uni::lower_view(word, buffer));
 }
@@ -131,9 +139,13 @@ std::vector<Issue> check(const Grammar& g, std::string_view text, const std::vec
         return out;
     if (!g.repeated_word.empty())
         repeated_word(text, words, g.repeatable, g.repeated_word, g.lang, out, g.hyphenated);
-    if (!g.space_before.message.empty())
+    // Findings that begin at a space: none shares its range with another,
+    // so the two rules may take turns in one scan.
+    if (!g.space_before.message.empty() && !g.double_space.empty())
+        space_rules(text, g.space_before, g.double_space, g.lang, out);
+    else if (!g.space_before.message.empty())
         space_before_punctuation(text, g.space_before, g.lang, out);
-    if (!g.double_space.empty())
+    else if (!g.double_space.empty())
         double_space(text, g.double_space, g.lang, out);
     if (!g.sentence_capital.empty())
         sentence_capital(text, words,
@@ -147,29 +159,86 @@ std::vector<Issue> check(const Grammar& g, std::string_view text, const std::vec
     return out;
 }
 
+namespace {
+
+// The space before the mark at m, when the mark ends its piece of text.
+void space_before_mark(std::string_view text, const SpaceBefore& rule, ProofLang lang, size_t m,
+                       std::vector<Issue>& out) {
+    const size_t s = m - 1;
+    const char c = text[m];
+    bool has_n = s + 2 < text.size();
+    char32_t n = has_n ? char_at(text, s + 2) : 0;
+    bool hit = false;
+    auto ends_piece = [&] {
+        return !has_n || is_white(n) || n == U'"' || n == U'!' || n == U'?' || n == U'\u2019' ||
+               n == U'\u201D' || (rule.guillemet && n == U'\u00BB');
+    };
+    switch (c) {
+    case ',':
+        hit = true;
+        break;
+    case '.':
+        hit = !(has_n && (n == U'.' || (n >= U'0' && n <= U'9')));
+        break;
+    case ';':
+        hit = !(has_n && (n == U'(' || n == U')' || n == U'-' || n == U'D' || n == U'P'));
+        break;
+    case ':': {
+        char32_t p = char_before(text, s);
+        if (rule.digit_exception && p >= U'0' && p <= U'9' && n == U' ') {
+            char32_t after = char_at(text, s + 3);
+            hit = !(s + 3 < text.size() && after >= U'0' && after <= U'9');
+        } else {
+            hit = ends_piece();
+        }
+        break;
+    }
+    default:
+        hit = ends_piece();
+    }
+    if (hit)
+        out.push_back(finding(s, s + 2, std::string(rule.message), {std::string(1, c)}, lang));
+}
+
+// A pair of spaces ending at i, reported at the start of its run.
+void double_space_at(std::string_view text, std::string_view message, ProofLang lang, size_t i,
+                     std::vector<Issue>& out) {
+    const size_t p = i - 1;
+    if (p == 0 || text[p - 1] != ' ')
+        out.push_back(finding(p, p + 2, std::string(message), {" "}, lang));
+}
+
+} // namespace
+
 void double_space(std::string_view text, std::string_view message, ProofLang lang,
                   std::vector<Issue>& out) {
-    for (size_t p = find_double_space(text, 0); p != std::string_view::npos;
-         p = find_double_space(text, p + 2)) {
-        // The search resumes behind the pair; a pair inside a longer run of
-        // spaces is the run's, reported once.
-        if (p == 0 || text[p - 1] != ' ')
-            out.push_back(finding(p, p + 2, std::string(message), {" "}, lang));
-    }
+    // A space after a space ends a pair; a pair inside a longer run of
+    // spaces is the run's, reported once, at its start.
+    scan_bytes(
+        text, " ",
+        [&](size_t i) {
+            double_space_at(text, message, lang, i, out);
+            return i + 1;
+        },
+        true);
 }
 
 void repeated_word(std::string_view text, const std::vector<Word>& words, List exceptions,
                    std::string_view message, ProofLang lang, std::vector<Issue>& out,
                    bool hyphenated) {
+    const char32_t* lower = uni::lower_table();
     for (size_t k = 1; k < words.size(); ++k) {
         const Word& a = words[k - 1];
         const Word& b = words[k];
         std::string_view gap = text.substr(a.end, b.start - a.end);
         if (gap.empty() || !only_white(gap))
             continue;
+        const Quick quick = quick_same_lower(text, a, b, lower);
+        if (quick == Quick::Different)
+            continue;
         std::string_view w1 = text.substr(a.start, a.end - a.start);
         std::string_view w2 = text.substr(b.start, b.end - b.start);
-        if (!same_lower(w1, w2) || !all_letters(w1))
+        if ((quick == Quick::Open && !same_lower(w1, w2)) || !all_letters(w1))
             continue;
         if (exceptions.size() != 0 && in_list(exceptions, uni::to_lower(w1)))
             continue;
@@ -184,43 +253,27 @@ void repeated_word(std::string_view text, const std::vector<Word>& words, List e
 void space_before_punctuation(std::string_view text, const SpaceBefore& rule, ProofLang lang,
                               std::vector<Issue>& out) {
     // The marks are rare beside spaces: look for them, then at what stands before.
-    scan_bytes(text, ",.;:!?", [&](size_t m) {
-        const size_t s = m - 1;
-        const char c = text[m];
-        bool has_n = s + 2 < text.size();
-        char32_t n = has_n ? char_at(text, s + 2) : 0;
-        bool hit = false;
-        auto ends_piece = [&] {
-            return !has_n || is_white(n) || n == U'"' || n == U'!' || n == U'?' ||
-                   n == U'\u2019' || n == U'\u201D' || (rule.guillemet && n == U'\u00BB');
-        };
-        switch (c) {
-        case ',':
-            hit = true;
-            break;
-        case '.':
-            hit = !(has_n && (n == U'.' || (n >= U'0' && n <= U'9')));
-            break;
-        case ';':
-            hit = !(has_n && (n == U'(' || n == U')' || n == U'-' || n == U'D' || n == U'P'));
-            break;
-        case ':': {
-            char32_t p = char_before(text, s);
-            if (rule.digit_exception && p >= U'0' && p <= U'9' && n == U' ') {
-                char32_t after = char_at(text, s + 3);
-                hit = !(s + 3 < text.size() && after >= U'0' && after <= U'9');
-            } else {
-                hit = ends_piece();
-            }
-            break;
-        }
-        default:
-            hit = ends_piece();
-        }
-        if (hit)
-            out.push_back(finding(s, s + 2, std::string(rule.message), {std::string(1, c)}, lang));
-        return m + 1;
-    }, true);
+    scan_bytes(
+        text, ",.;:!?",
+        [&](size_t m) {
+            space_before_mark(text, rule, lang, m, out);
+            return m + 1;
+        },
+        true);
+}
+
+void space_rules(std::string_view text, const SpaceBefore& rule, std::string_view double_message,
+                 ProofLang lang, std::vector<Issue>& out) {
+    scan_bytes(
+        text, ",.;:!? ",
+        [&](size_t m) {
+            if (text[m] == ' ')
+                double_space_at(text, double_message, lang, m, out);
+            else
+                space_before_mark(text, rule, lang, m, out);
+            return m + 1;
+        },
+        true);
 }
 
 namespace {

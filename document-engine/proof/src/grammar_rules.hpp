@@ -46,6 +46,12 @@ private:
     size_t longest_ = 0;
     std::bitset<uni::kTableEnd> first_; // the first letters below the table's end
     bool wide_first_ = false;           // some entry begins with a letter beyond it
+    // The pairs of first and last letters of the entries, hashed: most words
+    // not in the list are turned away by them without a lower-case copy.
+    static size_t ends_key(char32_t first, char32_t last) {
+        return ((first * 0x9E3779B1u) ^ (last * 0x85EBCA6Bu)) >> 20 & 4095;
+    }
+    std::bitset<4096> ends_;
 };
 
 namespace detail {
@@ -180,6 +186,73 @@ bool has_ascii_digit(std::string_view s);
 // Whether the full lower-case forms of a and b are equal.
 bool same_lower(std::string_view a, std::string_view b);
 
+// Whether two words of a text are equal in lower case, as far as their
+// first eight bytes tell: most neighbours are told apart where they first
+// differ. The bytes before that point decode alike in both when the byte
+// there is no continuation byte in either, and each character's lower-case
+// form is as many characters whatever its neighbours (capital sigma, the one
+// mapping that looks at them, gives one either way), so the characters there
+// stand at the same place in both forms: two ASCII letters or two two-byte
+// letters that lower to different letters make the forms differ, and so
+// does a character where the other word ends. `lower` is uni::lower_table().
+enum class Quick : uint8_t { Equal, Different, Open };
+inline Quick quick_same_lower(std::string_view text, const Word& a, const Word& b,
+                              const char32_t* lower) {
+    if (a.start > a.end || b.start > b.end)
+        return Quick::Open;
+    const size_t n1 = a.end - a.start, n2 = b.end - b.start, shorter = std::min(n1, n2);
+    const size_t last = std::max(a.start, b.start);
+    const char* const s1 = text.data() + a.start;
+    const char* const s2 = text.data() + b.start;
+    // The bytes both begin with, eight at a time.
+    size_t same = 0;
+    for (;;) {
+        if (last + same + 8 > text.size())
+            return Quick::Open;
+        uint64_t x, y;
+        std::memcpy(&x, s1 + same, 8);
+        std::memcpy(&y, s2 + same, 8);
+        static_assert(std::endian::native == std::endian::little);
+        if (x != y) {
+            same += static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
+            break;
+        }
+        same += 8;
+        if (same >= shorter)
+            break;
+    }
+    using core_base::text::utf8_continuation;
+    if (same >= shorter) {
+        // One begins the other (the bytes past its end don't count).
+        if (n1 == n2)
+            return Quick::Equal;
+        return utf8_continuation(n1 > n2 ? s1[shorter] : s2[shorter]) ? Quick::Open
+                                                                      : Quick::Different;
+    }
+    // The characters there: where both words part in a continuation byte,
+    // the two-byte characters it ends.
+    size_t at = same;
+    if (utf8_continuation(s1[same]) || utf8_continuation(s2[same])) {
+        if (same == 0 || !utf8_continuation(s1[same]) || !utf8_continuation(s2[same]))
+            return Quick::Open;
+        at = same - 1;
+    }
+    // The table's lower-case form of an ASCII or two-byte character, 0 for
+    // others and where it has none.
+    auto lower_at = [&](const char* s, size_t n) -> char32_t {
+        const auto c = static_cast<unsigned char>(s[at]);
+        if (c < 0x80)
+            return lower[c];
+        if (c < 0xC2 || c > 0xDF || at + 1 >= n || !utf8_continuation(s[at + 1]))
+            return 0;
+        return lower[(char32_t{c & 0x1Fu} << 6) | (static_cast<unsigned char>(s[at + 1]) & 0x3Fu)];
+    };
+    const char32_t m1 = lower_at(s1, n1), m2 = lower_at(s2, n2);
+    if (m1 != 0 && m2 != 0 && m1 != m2)
+        return Quick::Different;
+    return Quick::Open;
+}
+
 // "{}" in the template replaced by the word.
 std::string fill(std::string_view tmpl, std::string_view word);
 
@@ -210,6 +283,10 @@ struct SpaceBefore {
 // [s, s + 2), suggestion the mark.
 void space_before_punctuation(std::string_view text, const SpaceBefore& rule, ProofLang lang,
                               std::vector<Issue>& out);
+
+// Both rules above in one scan of the text, their findings in turn.
+void space_rules(std::string_view text, const SpaceBefore& rule, std::string_view double_message,
+                 ProofLang lang, std::vector<Issue>& out);
 
 struct SentenceCapital {
     std::string_view message;

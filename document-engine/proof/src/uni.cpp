@@ -262,6 +262,55 @@ std::string_view lower_view(std::string_view s, LowerBuffer& buffer) {
     return buffer.large;
 }
 
+namespace {
+
+enum class Settled { Equal, Different, Open };
+
+// The table's lower-case form of the character that begins at byte i (ASCII
+// or a well-formed two-byte character), else 0.
+char32_t table_lower_at(std::string_view s, size_t i, const char32_t (&lower)[kTableEnd]) {
+    const unsigned char x = static_cast<unsigned char>(s[i]);
+    if (x < 0x80)
+        return lower[x];
+    if (x >= 0xC2 && x <= 0xDF && i + 1 < s.size() && core_base::text::utf8_continuation(s[i + 1]))
+        return lower[(char32_t{x & 0x1Fu} << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu)];
+    return 0;
+}
+
+// What the characters where a and b first differ (their first `same` bytes
+// are equal) tell of their lower-case forms, without looking at the bytes
+// before. Those decode alike in both when the byte where the characters
+// begin is no continuation byte in either, and every character's lower-case
+// form is as many characters in either word (the only mapping that looks at
+// its neighbours, capital sigma's, gives one character either way). So the
+// characters there stand at the same place in both lower-case forms: two the
+// table maps to different letters make the forms differ, and so does a
+// character where the other word ends (no character's form is empty).
+Settled settle_at_difference(std::string_view a, std::string_view b, size_t same,
+                             const char32_t (&lower)[kTableEnd]) {
+    using core_base::text::utf8_continuation;
+    const bool a_ends = same == a.size(), b_ends = same == b.size();
+    if (a_ends && b_ends)
+        return Settled::Equal; // the same bytes
+    size_t at = same;
+    if ((!a_ends && utf8_continuation(a[same])) || (!b_ends && utf8_continuation(b[same]))) {
+        // They part inside a two-byte character: both must have one there.
+        if (a_ends || b_ends || same == 0 || !utf8_continuation(a[same]) ||
+            !utf8_continuation(b[same]))
+            return Settled::Open;
+        const unsigned char lead = static_cast<unsigned char>(a[same - 1]);
+        if (lead < 0xC2 || lead > 0xDF)
+            return Settled::Open;
+        at = same - 1;
+    }
+    if (a_ends || b_ends)
+        return table_lower_at(a_ends ? b : a, at, lower) != 0 ? Settled::Different : Settled::Open;
+    const char32_t x = table_lower_at(a, at, lower), y = table_lower_at(b, at, lower);
+    return x == 0 || y == 0 || x == y ? Settled::Open : Settled::Different;
+}
+
+} // namespace
+
 bool same_lower_walk(std::string_view a, std::string_view b) {
     // Walks both texts side by side while every character has a one-to-one
     // mapping in the table (as to_lower would map it); anything else is
@@ -286,6 +335,14 @@ bool same_lower_walk(std::string_view a, std::string_view b) {
     if (same + 8 > shorter) {
         while (same < shorter && a[same] == b[same])
             ++same;
+    }
+    switch (settle_at_difference(a, b, same, lower)) {
+    case Settled::Equal:
+        return true;
+    case Settled::Different:
+        return false;
+    case Settled::Open:
+        break;
     }
     size_t i = 0;
     while (i < same) {

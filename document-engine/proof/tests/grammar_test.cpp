@@ -380,13 +380,42 @@ TEST(QualApostropheTest, KeepsTheWordsLetters) {
 // up by lower case, bytes found sixteen at a time, double spaces seven pairs
 // at a time (texts of every length around a block, marks at every place).
 TEST(GrammarRulesTest, ShortcutsFindWhatThePlainFormsFind) {
-    const rules::List list = {"ve", "veya", "что", "которые", "ǆ", "k", "i\u0307"};
+    const rules::List list = {"ve", "veya", "что", "которые", "ǆ", "k", "i\u0307", "ος", "т.е"};
     const rules::WordSet set(list);
     for (const char* w : {"ve", "VE", "Ve", "veyA", "vex", "v", "", "ЧТО", "Что", "чтобы", "КОТОРЫЕ",
                           "ǅ", "Ǆ", "\u212A", "K", "İ", "I", "ΣΟ", "\xC3", "vevevevevevevevevevevevevevevevevev"})
         EXPECT_EQ(set.has_lower(w), rules::in_list(list, uni::to_lower(w))) << w;
+    // Turned away by their first and last letters, or not: a sigma at the end.
+    for (const char* w : {"ΟΣ", "Ος", "ΟΣΣ", "Т.Е", "т.Е", "т.ж", "veyaa", "Veya"})
+        EXPECT_EQ(set.has_lower(w), rules::in_list(list, uni::to_lower(w))) << w;
     EXPECT_TRUE(set.has("ve"));
     EXPECT_FALSE(set.has("VE"));
+
+    // Two words told apart or found equal by the bytes where they part must
+    // compare as their full lower-case forms do, with the rest of the text
+    // close behind them or far.
+    const std::string words[] = {
+        "", "a", "A", "casa", "casas", "CASAS", "Casa", "casb", "cabeza", "abanderado",
+        "abanderadO", "abanderados", "žluťoučký", "ŽLUŤOUČKÝ", "žluťoučká", "дом", "дома", "Дома",
+        "ДОМ", "пора", "рога", "которые", "которая", "ΟΣ", "ος", "οσ", "ΟΣΑ", "οσα", "ΟΣx", "οσx",
+        "İ", "i\xCC\x87", "i", "Ⱥa", "ⱥa", "ⱥb", "\xE2\x84\xAA", "k", "a\xC3", "a\xC3\xA9",
+        "a\xC3\xA8", "\xC3\xA9", "\xC3\x89", "e\xCC\x81", std::string("a\0b", 3),
+        std::string("a\0c", 3), "\xD0", "\xD0\xB0", "\xBF\xBF", "Ǆa", "ǅa", "ǆa",
+    };
+    const char32_t* lower = uni::lower_table();
+    for (const std::string& a : words) {
+        for (const std::string& b : words) {
+            for (const std::string& tail : {std::string(), std::string(12, ' ')}) {
+                const std::string text = a + " " + b + tail;
+                const Word wa{0, a.size()}, wb{a.size() + 1, a.size() + 1 + b.size()};
+                const rules::Quick quick = rules::quick_same_lower(text, wa, wb, lower);
+                if (quick != rules::Quick::Open) {
+                    EXPECT_EQ(quick == rules::Quick::Equal, uni::to_lower(a) == uni::to_lower(b))
+                        << a << " / " << b;
+                }
+            }
+        }
+    }
 
     uint32_t seed = 1;
     auto random = [&] {

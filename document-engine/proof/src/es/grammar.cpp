@@ -46,6 +46,7 @@ void repeated_word(std::string_view text, const std::vector<Word>& ws, ProofLang
                    std::vector<Issue>& out) {
     // Without a byte from 0xCC on, the text holds no combining mark.
     const bool any_high = rules::any_byte_from(text, 0xCC);
+    const char32_t* lower = uni::lower_table();
     for (size_t k = 1; k < ws.size(); ++k) {
         const Word& a = ws[k - 1];
         const Word& b = ws[k];
@@ -60,7 +61,9 @@ void repeated_word(std::string_view text, const std::vector<Word>& ws, ProofLang
             uni::ascii_letter(static_cast<unsigned char>(w2[0])) && (w1[0] | 0x20) != (w2[0] | 0x20))
             continue;
         // Composition matters only where a combining mark is written.
-        if (!rules::same_lower(w1, w2) &&
+        const rules::Quick quick = rules::quick_same_lower(text, a, b, lower);
+        if (quick != rules::Quick::Equal &&
+            (quick == rules::Quick::Different || !rules::same_lower(w1, w2)) &&
             (!any_high || !(has_mark(w1) || has_mark(w2)) ||
              !rules::same_lower(uni::nfc(w1), uni::nfc(w2))))
             continue;
@@ -249,10 +252,11 @@ std::vector<Issue> check(std::string_view text, const std::vector<Word>& ws, Pro
     if (text.empty())
         return out;
     repeated_word(text, ws, lang, out);
-    rules::space_before_punctuation(text, {"Espacio antes de un signo de puntuación", true, true},
-                                    lang, out);
+    // The findings of these begin at a space or an opening mark, each range
+    // found by one rule only, so their order before the sort doesn't matter.
+    rules::space_rules(text, {"Espacio antes de un signo de puntuación", true, true},
+                       "Espacio doble", lang, out);
     space_after_opening(text, lang, out);
-    rules::double_space(text, "Espacio doble", lang, out);
     missing_opening(text, lang, out);
     rules::sort_by_range(out);
     return out;

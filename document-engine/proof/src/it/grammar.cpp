@@ -142,7 +142,12 @@ void word_rules(std::string_view text, const std::vector<Word>& ws, std::vector<
     });
     // "un amica"
     for (size_t k = 1; k < ws.size(); ++k) {
-        std::string_view w1 = piece(text, ws[k - 1]), w2 = piece(text, ws[k]);
+        std::string_view w1 = piece(text, ws[k - 1]);
+        // Every head ends in "un", which only "un" and "UN" (and the mixed
+        // forms) lower to: few words do, so this goes first.
+        if (w1.size() < 2 || (w1[w1.size() - 1] | 0x20) != 'n' || (w1[w1.size() - 2] | 0x20) != 'u')
+            continue;
+        std::string_view w2 = piece(text, ws[k]);
         if (w1.size() > 7 || !w2.ends_with('a') ||
             text.substr(ws[k - 1].end, ws[k].start - ws[k - 1].end) != " ")
             continue;
