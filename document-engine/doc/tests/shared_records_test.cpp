@@ -37,7 +37,8 @@ TEST(SharedRecords, SnapshotStaysIndependentOfLaterWrites) {
 
 TEST(SharedRecords, EqualityIsByValue) {
     Document a = Document::new_();
-    Document b = Document::new_(); // built apart: equal values, no sharing
+    Document b = Document::new_();
+    b.styles.mut(); // a copy of its own: equal values, no sharing
     EXPECT_FALSE(a.styles.shares(b.styles));
     EXPECT_TRUE(a.styles == b.styles);
 

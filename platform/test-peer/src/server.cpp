@@ -282,6 +282,9 @@ struct Server::State {
     HttpHandler fallback;
     std::vector<Request> log;
     std::vector<std::thread> workers;
+    // Workers whose connection is over, to be joined at the next accept: a
+    // thread never joined keeps its stack, and a long run opens thousands.
+    std::vector<std::thread::id> finished;
     std::vector<int> open_fds;
     std::size_t accepted = 0;
 
@@ -413,14 +416,30 @@ void Server::State::accept_loop(const std::shared_ptr<State>& self) {
                 continue;
             return;
         }
-        std::lock_guard lock(mu);
-        if (stopping) {
-            ::close(fd);
-            return;
+        std::vector<std::thread> done;
+        {
+            std::lock_guard lock(mu);
+            if (stopping) {
+                ::close(fd);
+                return;
+            }
+            ++accepted;
+            open_fds.push_back(fd);
+            for (auto it = workers.begin(); !finished.empty() && it != workers.end();) {
+                auto at = std::find(finished.begin(), finished.end(), it->get_id());
+                if (at == finished.end()) {
+                    ++it;
+                    continue;
+                }
+                finished.erase(at);
+                done.push_back(std::move(*it));
+                it = workers.erase(it);
+            }
+            workers.emplace_back([self, fd] { self->serve(fd); });
         }
-        ++accepted;
-        open_fds.push_back(fd);
-        workers.emplace_back([self, fd] { self->serve(fd); });
+        // They only return from here on, and never take the lock again.
+        for (auto& t : done)
+            t.join();
     }
 }
 
@@ -630,6 +649,7 @@ done:
     }
     std::lock_guard lock(mu);
     open_fds.erase(std::remove(open_fds.begin(), open_fds.end(), fd), open_fds.end());
+    finished.push_back(std::this_thread::get_id());
 }
 
 } // namespace test_peer

@@ -232,6 +232,17 @@ TEST(ViewTasks, DevicePumpsFollowTheirRunAndUpdatesTheLatestVersion) {
     EXPECT_TRUE(o.t.run_until([&] { return o.s().pumps.ready_update == "2.2.0"; }));
 }
 
+// A window that goes lets go of the update reports it listened to, so the
+// worker waiting on them ends and the update thread learns nobody listens.
+TEST(ViewTasks, ClosingTheWindowEndsItsUpdatePump) {
+    TaskWindow o;
+    auto versions = core_base::Channel<std::string>::unbounded();
+    o.edit([&](Sevo& s, auto& cx) { s.watch_updates(versions, cx); });
+    o.t.app().close_window(o.w->id());
+    EXPECT_TRUE(o.t.run_until([&] { return versions->closed(); }));
+    EXPECT_FALSE(versions->send("2.3.0"));
+}
+
 TEST(ViewTasks, RootListenersWrapStepAndAskOnlyWhenTheyApply) {
     TaskWindow o;
     // The viewer's arrows wrap at both ends; without pictures nothing moves.

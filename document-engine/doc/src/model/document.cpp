@@ -73,10 +73,22 @@ std::string DocError::text() const {
 
 // ---- creation ----
 
+namespace {
+
+// Every new document starts from the same built-in style sheet, and most
+// never change it (a message composer, a field): they share one, built once,
+// and the first write to a document's styles makes that document its own copy.
+const Cow<StyleSheet>& builtin_styles() {
+    static const Cow<StyleSheet> sheet = StyleSheet::builtin();
+    return sheet;
+}
+
+} // namespace
+
 Document Document::new_() {
     Document d;
     d.body.push_back(para_block(Paragraph()));
-    d.styles = StyleSheet::builtin();
+    d.styles = builtin_styles();
     return d;
 }
 

@@ -184,6 +184,7 @@ void Sevo::start_meter(std::shared_ptr<core_base::Channel<MeterMessage>> channel
 
 void Sevo::watch_updates(std::shared_ptr<core_base::Channel<std::string>> channel,
                          gui::Context<Sevo>& cx) {
+    closer_->updates = channel;
     start_update_pump(cx.app, sevo_updater(cx), std::move(channel));
 }
 

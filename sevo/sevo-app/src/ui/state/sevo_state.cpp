@@ -36,6 +36,8 @@ WorkerChannels::~WorkerChannels() {
         preview->close();
     if (meter)
         meter->close();
+    if (updates)
+        updates->close();
 }
 
 bool Overlay::is_panel() const {

@@ -291,6 +291,10 @@ struct WorkerChannels {
     // workers that nobody listens.
     std::shared_ptr<core_base::Channel<PreviewMessage>> preview;
     std::shared_ptr<core_base::Channel<MeterMessage>> meter;
+    // The staged-update reports: closing it ends their pump, whose worker
+    // would otherwise wait on it for good, and tells the update thread that
+    // this window no longer listens.
+    std::shared_ptr<core_base::Channel<std::string>> updates;
     WorkerChannels() = default;
     WorkerChannels(const WorkerChannels&) = delete;
     WorkerChannels& operator=(const WorkerChannels&) = delete;
