@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,6 +90,25 @@ TEST(Channel, ClosedChannelStillDrains) {
     while (auto s = ch->recv())
         EXPECT_EQ(*s, std::to_string(n++));
     EXPECT_EQ(n, 1000);
+}
+
+// Taking every waiting item at once keeps their order and frees the room of
+// a full bounded channel for every sender waiting on it, not only one.
+TEST(Channel, TakingAllWaitingItems) {
+    auto ch = core_base::Channel<int>::bounded(2);
+    ASSERT_TRUE(ch->send(1));
+    ASSERT_TRUE(ch->send(2));
+    std::atomic<int> sent{0};
+    auto a = core_base::thread::spawn("sender a", [&] { EXPECT_TRUE(ch->send(3)); ++sent; });
+    auto b = core_base::thread::spawn("sender b", [&] { EXPECT_TRUE(ch->send(3)); ++sent; });
+    EXPECT_EQ(ch->recv_all(), (std::deque<int>{1, 2}));
+    a.join();
+    b.join();
+    EXPECT_EQ(sent, 2);
+    EXPECT_EQ(ch->recv_all(), (std::deque<int>{3, 3}));
+    auto waiter = core_base::thread::spawn("waiter", [&] { EXPECT_TRUE(ch->recv_all().empty()); });
+    ch->close();
+    waiter.join();
 }
 
 // Many threads on both ends of a small bounded channel: every item arrives

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace core_base {
 
@@ -139,6 +140,21 @@ public:
     std::optional<T> try_recv() {
         std::unique_lock lock(mu_);
         return pop(lock);
+    }
+
+    // Waits for an item, then takes it with every item waiting behind it, in
+    // order; nothing once the channel is closed and drained. A receiver that
+    // hands items on pays one hand-over for all that came while it was away.
+    std::deque<T> recv_all() {
+        std::unique_lock lock(mu_);
+        while (!closed_ && items_.empty())
+            filled_.wait(lock);
+        std::deque<T> out = std::exchange(items_, {});
+        const bool waited = capacity_ != 0 && !out.empty() && room_.raise_all();
+        lock.unlock();
+        if (waited)
+            room_.wake_all();
+        return out;
     }
 
     void close() {

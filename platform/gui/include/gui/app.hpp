@@ -525,15 +525,21 @@ Task App::receive(std::shared_ptr<core_base::Channel<T>> channel,
         // timed wait would wake it all the time while nothing happens. A
         // cancelled task thus lets its worker go at the next item or when
         // the channel closes, which its owner does when it ends.
+        // Items that came together go to the loop as one job, which hands
+        // them on in order: a post and a wake-up each would cost more than
+        // most items' own work.
         while (!cancelled->load()) {
-            auto item = channel->recv();
+            auto items = channel->recv_all();
             if (cancelled->load())
                 return;
-            if (item) {
-                auto boxed = std::make_shared<T>(std::move(*item));
+            if (!items.empty()) {
+                auto boxed = std::make_shared<std::deque<T>>(std::move(items));
                 dispatcher->post([on_item, cancelled, boxed](App &app) {
-                    if (!cancelled->load())
-                        on_item(std::move(*boxed), app);
+                    for (T &item : *boxed) {
+                        if (cancelled->load())
+                            return;
+                        on_item(std::move(item), app);
+                    }
                 });
             } else if (channel->closed()) {
                 if (on_closed)
