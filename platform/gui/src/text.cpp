@@ -1027,6 +1027,8 @@ std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_vi
     out->line_height = out->line_count ? out->size.height / float(out->line_count) : 0;
     out->first_baseline = float(pango_layout_get_baseline(layout)) / PANGO_SCALE;
     out->ellipsised = pango_layout_is_ellipsized(layout);
+    if (const PangoLayoutLine *first = pango_layout_get_line_readonly(layout, 0))
+        out->right_to_left = first->resolved_dir == PANGO_DIRECTION_RTL;
     entry.layout = out;
     entry.runs.assign(runs.begin(), runs.end());
     mark_used(entry.frame, im.frame, im.layouts_used);
