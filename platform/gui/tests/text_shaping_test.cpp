@@ -2,6 +2,8 @@
 // same places, the same width and the same line box.
 #include "text_impl.hpp"
 
+#include <cmath>
+
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <pango/pangofc-font.h>
