@@ -328,6 +328,12 @@ std::optional<Bounds> primitive_reach(const Primitive &p) {
         const int left = std::min(ink.x, logical.x), top = std::min(ink.y, logical.y);
         const int right = std::max(ink.x + ink.width, logical.x + logical.width),
                   bottom = std::max(ink.y + ink.height, logical.y + logical.height);
+        const float k = t->layout && t->layout->impl ? t->layout->impl->scale : 1.f;
+        if (k != 1.f) {
+            const float l = std::floor(float(left) * k), u = std::floor(float(top) * k);
+            return Bounds{{t->origin.x + l, t->origin.y + u},
+                          {std::ceil(float(right) * k) - l, std::ceil(float(bottom) * k) - u}};
+        }
         return Bounds{{t->origin.x + float(left), t->origin.y + float(top)},
                       {float(right - left), float(bottom - top)}};
     }

@@ -19,8 +19,8 @@ Size measured_exact_size(const TextLayout& layout, const TextLayoutParams& p) {
     if (impl.exact_width < 0) {
         PangoRectangle logical;
         pango_layout_get_extents(impl.layout, nullptr, &logical);
-        impl.exact_width = float(logical.x + logical.width) / PANGO_SCALE;
-        impl.exact_height = float(logical.height) / PANGO_SCALE;
+        impl.exact_width = float(logical.x + logical.width) / PANGO_SCALE * impl.scale;
+        impl.exact_height = float(logical.height) / PANGO_SCALE * impl.scale;
     }
     float h = p.line_height > 0 ? p.line_height * float(layout.line_count) : impl.exact_height;
     return {impl.exact_width, h};
@@ -53,7 +53,7 @@ float longest_unbreakable(const TextLayout& line) {
         ++index;
     } while (pango_layout_iter_next_char(iter));
     pango_layout_iter_free(iter);
-    line.impl->min_content_width = std::max(widest, ink_end - segment_start);
+    line.impl->min_content_width = std::max(widest, ink_end - segment_start) * line.impl->scale;
     return line.impl->min_content_width;
 }
 

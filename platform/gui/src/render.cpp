@@ -515,7 +515,17 @@ void render_scene_area(const Scene &scene, cairo_t *cr, RenderCache &cache,
             draw_shadow(cr, *s);
         } else if (auto *t = std::get_if<TextPrim>(&p.kind)) {
             cairo_move_to(cr, t->origin.x, t->origin.y);
-            if (t->layout && t->layout->impl)
+            if (t->layout && t->layout->impl && t->layout->impl->scale != 1.f) {
+                // Laid out at another size: drawn scaled, so that its glyphs are rendered at
+                // the text's own size.
+                const double k = t->layout->impl->scale;
+                cairo_save(cr);
+                cairo_translate(cr, t->origin.x, t->origin.y);
+                cairo_scale(cr, k, k);
+                cairo_move_to(cr, 0, 0);
+                pango_cairo_show_layout(cr, t->layout->impl->layout);
+                cairo_restore(cr);
+            } else if (t->layout && t->layout->impl)
                 pango_cairo_show_layout(cr, t->layout->impl->layout);
             else if (t->line && t->line->impl)
                 pango_cairo_show_layout(cr, line_layout(*t->line));

@@ -204,6 +204,37 @@ Asked asked_for(PangoContext *context, const Font &font, std::string_view text) 
     return out;
 }
 
+// Every size of a font costs pango a new request to fontconfig (a match and a sort of all
+// installed fonts) and a font of its own. The glyphs of a face named by its own name (see
+// FaceNames) are the same at every size, and with unhinted metrics their advances and the
+// font's heights grow in proportion to the size: such text is laid out at one size and drawn
+// and measured scaled, its glyphs rendered at its own size. The size is that of most text of
+// the windows, which is then laid out as before.
+constexpr float kLayoutSize = 14;
+
+// The size `text` in `runs` is laid out at, for a text of `font_size`.
+float layout_size(PangoContext *context, std::string_view text, float font_size,
+                  std::span<const TextRun> runs) {
+    if (font_size == kLayoutSize || !(font_size > 0))
+        return font_size;
+    auto *names = static_cast<FaceNames *>(g_object_get_data(G_OBJECT(context), kFaceNames));
+    if (!names || !names->latin || !latin_text(text))
+        return font_size;
+    auto named = [&](const Font &font) {
+        return font.fallbacks.empty() && font.family.find(',') == std::string::npos &&
+               names->face(font) != nullptr;
+    };
+    Font base = runs.empty() ? Font{} : runs.front().font;
+    base.weight = 400;
+    base.style = FontStyle::Normal;
+    if (!named(base))
+        return font_size;
+    for (const TextRun &run : runs)
+        if (run.len > 0 && !named(run.font))
+            return font_size;
+    return kLayoutSize;
+}
+
 PangoFontDescription *base_font(PangoContext *context, std::string_view text, float font_size,
                                 std::span<const TextRun> runs) {
     PangoFontDescription *desc = pango_font_description_new();
@@ -987,9 +1018,12 @@ std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_vi
     auto out = std::make_shared<TextLayout>();
     out->text = std::string(text);
     out->params = p;
-    PangoLayout *layout = new_text_layout(im.context, text, p.font_size, runs, p.line_height);
+    const float size = layout_size(im.context, text, p.font_size, runs);
+    // The layout's lengths times `k` are the text's.
+    const float k = p.font_size / size;
+    PangoLayout *layout = new_text_layout(im.context, text, size, runs, p.line_height / k);
     if (p.wrap_width) {
-        pango_layout_set_width(layout, int(std::max(0.f, *p.wrap_width) * PANGO_SCALE));
+        pango_layout_set_width(layout, int(std::max(0.f, *p.wrap_width) / k * PANGO_SCALE));
         // Words break only where the text allows; a longer word overflows its width.
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
     }
@@ -1015,18 +1049,23 @@ std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_vi
     }
     out->impl = std::make_shared<TextImpl>(im.context);
     out->impl->layout = layout;
+    out->impl->scale = k;
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
-    float width = float(logical.x + logical.width) / PANGO_SCALE;
+    const float exact_width = float(logical.x + logical.width) / PANGO_SCALE * k,
+                exact_height = float(logical.height) / PANGO_SCALE * k;
+    float width = exact_width;
     if (p.wrap_width && p.align != TextAlign::Left)
         width = std::max(width, *p.wrap_width);
-    out->size = {std::ceil(width - 0.01f), std::ceil(float(logical.height) / PANGO_SCALE - 0.01f)};
-    out->exact_width = float(logical.x + logical.width) / PANGO_SCALE;
-    out->exact_height = float(logical.height) / PANGO_SCALE;
+    out->size = {std::ceil(width - 0.01f), std::ceil(exact_height - 0.01f)};
+    out->exact_width = exact_width;
+    out->exact_height = exact_height;
     out->line_count = pango_layout_get_line_count(layout);
     out->line_height = out->line_count ? out->size.height / float(out->line_count) : 0;
-    out->first_baseline = float(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    out->first_baseline = float(pango_layout_get_baseline(layout)) / PANGO_SCALE * k;
     out->ellipsised = pango_layout_is_ellipsized(layout);
+    if (const PangoLayoutLine *first = pango_layout_get_line_readonly(layout, 0))
+        out->right_to_left = first->resolved_dir == PANGO_DIRECTION_RTL;
     entry.layout = out;
     entry.runs.assign(runs.begin(), runs.end());
     mark_used(entry.frame, im.frame, im.layouts_used);
@@ -1132,8 +1171,9 @@ std::optional<std::size_t> TextLayout::index_for_position(Point p) const {
     if (!impl)
         return std::nullopt;
     int index = 0, trailing = 0;
-    gboolean inside = pango_layout_xy_to_index(impl->layout, int(p.x * PANGO_SCALE),
-                                               int(p.y * PANGO_SCALE), &index, &trailing);
+    const float k = impl->scale;
+    gboolean inside = pango_layout_xy_to_index(impl->layout, int(p.x / k * PANGO_SCALE),
+                                               int(p.y / k * PANGO_SCALE), &index, &trailing);
     if (!inside)
         return std::nullopt;
     return std::size_t(index);
@@ -1144,7 +1184,7 @@ Point TextLayout::position_for_index(std::size_t index) const {
         return {};
     PangoRectangle r;
     pango_layout_index_to_pos(impl->layout, int(std::min(index, text.size())), &r);
-    return {float(r.x) / PANGO_SCALE, float(r.y) / PANGO_SCALE};
+    return {float(r.x) / PANGO_SCALE * impl->scale, float(r.y) / PANGO_SCALE * impl->scale};
 }
 
 } // namespace gui

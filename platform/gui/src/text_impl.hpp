@@ -19,6 +19,9 @@ struct TextImpl {
     float min_content_width = -1;
     // Its exact logical extent, found once (negative until then).
     float exact_width = -1, exact_height = -1;
+    // What the layout's own lengths are multiplied by to be the text's: a text laid out at
+    // another size than its own (see layout_text) is drawn and measured scaled.
+    float scale = 1;
     explicit TextImpl(PangoContext *c) : context(c) { g_object_ref(context); }
     ~TextImpl() {
         if (layout)

@@ -78,8 +78,13 @@ inline Size answer_paragraph(TextSystem &system, std::string_view text,
         return {w, exact_size(line, params).height};
     }
     const float wrap_width = (known_w ? *known_w : available_w) + paragraph_detail::kWrapSlack;
-    // A left-aligned paragraph whose one line fits is that line: no second layout.
-    if (one_line && params.align == TextAlign::Left && !params.truncate && !params.line_clamp) {
+    // A left-aligned paragraph whose one line fits is that line: no second layout. A truncated
+    // or clamped text of a single line that fits has nothing to cut, so it is that line too;
+    // unless the line runs right to left, as such a line given a width is set against its
+    // right edge.
+    const bool cut = params.truncate || params.line_clamp;
+    if (one_line && params.align == TextAlign::Left &&
+        (!cut || (one_line->line_count == 1 && !one_line->right_to_left))) {
         Size one = exact_size(*one_line, params);
         if (one.width <= wrap_width) {
             by = ParagraphAnswer::OneLine;

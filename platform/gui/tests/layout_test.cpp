@@ -327,6 +327,58 @@ TEST(Layout, TextWrapsToItsContainerAndTruncates) {
     EXPECT_EQ(w.bounds("clamped").size.height, 40);
 }
 
+// A truncated line that fits its box has nothing to cut: it is shaped once, for its one line,
+// and paints as the same text untruncated does. One that runs right to left keeps the layout
+// of its width, which sets it against the box's right edge; one too long is cut.
+TEST(Layout, ATruncatedLineThatFitsIsItsOneLine) {
+    TestApp t;
+    const std::string label = "Doručená pošta", hebrew = "שלום עולם";
+    const std::string long_text = "Tohle je dlouhá zpráva, která se do úzkého sloupce nevejde.";
+    // As a list's rows lay their labels out: the row asks the label its widths first.
+    auto row = [](const char *id, float width, const std::string &text, bool truncate) {
+        Div label = div().id(id).flex_1().child(text);
+        if (truncate)
+            label = std::move(label).truncate();
+        return div().flex_row().w(width).child(std::move(label));
+    };
+    const uint64_t shaped = t.app().text_system().stats().shaped;
+    auto w = t.open_window<LayoutTree>({400, 100}, [&](Window &, Context<LayoutTree> &) {
+        return LayoutTree{[=] {
+            return AnyElement(div()
+                                  .flex_col()
+                                  .text_size(14)
+                                  .line_height(20)
+                                  .text_color(rgb(0x000000))
+                                  .bg(rgb(0xFFFFFF))
+                                  .child(row("plain", 300, label, false))
+                                  .child(row("fits", 300, label, true))
+                                  .child(row("rtl", 300, hebrew, true))
+                                  .child(row("cut", 120, long_text, true)));
+        }};
+    });
+    w.draw();
+    // plain, fits: one layout each; rtl and cut: their one line and the layout of their width.
+    EXPECT_EQ(t.app().text_system().stats().shaped - shaped, 6u);
+    const RenderedImage img = w.render();
+    auto ink = [&](int top, int x0, int x1) {
+        int first = -1, last = -1;
+        for (int y = top; y < top + 20; ++y)
+            for (int x = x0; x < x1; ++x)
+                if ((img.at(x, y) & 0xFF) < 0x80) {
+                    first = first < 0 ? x : std::min(first, x);
+                    last = std::max(last, x);
+                }
+        return std::pair{first, last};
+    };
+    bool same = true;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 300; ++x)
+            same = same && img.at(x, y) == img.at(x, y + 20);
+    EXPECT_TRUE(same) << "the truncated line that fits paints otherwise than the plain one";
+    EXPECT_GT(ink(40, 0, 300).first, 150) << "the right-to-left line left its box's right edge";
+    EXPECT_GE(ink(60, 0, 120).second, 100) << "the long line was not cut at its box";
+}
+
 // Frames drawn one after another (which may take over the frame before's layout) must
 // place everything exactly where a first frame of the same tree does.
 TEST(Layout, EachFrameMatchesTheSameTreeLaidOutAfresh) {

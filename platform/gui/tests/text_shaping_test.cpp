@@ -2,6 +2,8 @@
 // same places, the same width and the same line box.
 #include "text_impl.hpp"
 
+#include <cmath>
+
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <pango/pangofc-font.h>
@@ -254,4 +256,65 @@ TEST(TextShaping, FontsAskedByTheirFacesNameDrawTheSameFace) {
             g_object_unref(renamed);
             g_object_unref(as_asked);
         }
+}
+
+namespace {
+PangoFont *first_font(const TextLayout &l) {
+    PangoLayoutLine *line = pango_layout_get_line_readonly(l.impl->layout, 0);
+    return line && line->runs ? static_cast<PangoGlyphItem *>(line->runs->data)->item->analysis.font
+                              : nullptr;
+}
+} // namespace
+
+// A face asked by its own name is laid out at one size for every size of its text, and drawn
+// scaled: the sizes share one font, and the text measures, wraps and maps positions to
+// characters as the same face laid out at the text's own size (a list with a fallback in it,
+// which is asked as given) does.
+TEST(TextShaping, SizesOfAFaceShareOneFontAndMeasureAsTheirOwnSize) {
+    TextSystem ts;
+    const std::string czech = "Příliš žluťoučký kůň úpěl ďábelské ódy 12:45";
+    struct Case {
+        const char *family;
+        float weight;
+        float size;
+    };
+    const Case cases[] = {{"Inter", 400, 12}, {"Inter", 600, 13}, {".SystemUIFont", 400, 12},
+                          {".SystemUIFont", 600, 9.24f}, {"DejaVu Sans", 700, 20},
+                          {"Noto Sans", 400, 31}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.family) + " " + std::to_string(int(c.weight)) + " at " +
+                     std::to_string(c.size));
+        TextRun run = run_of(czech.size(), c.family, c.weight);
+        TextRun reference = run;
+        reference.font.fallbacks = {c.family};
+        TextLayoutParams p;
+        p.font_size = c.size;
+        p.line_height = std::round(c.size * 1.3f);
+        const auto scaled = ts.layout(czech, {run}, p), own = ts.layout(czech, {reference}, p);
+        p.font_size = 14;
+        const auto at_14 = ts.layout(czech, {run}, p);
+        EXPECT_EQ(first_font(*scaled), first_font(*at_14)) << "a size of its own was loaded";
+        EXPECT_NE(first_font(*own), first_font(*at_14));
+        EXPECT_EQ(scaled->size, own->size);
+        EXPECT_NEAR(scaled->exact_width, own->exact_width, 0.02f);
+        EXPECT_NEAR(scaled->first_baseline, own->first_baseline, 0.01f);
+        for (std::size_t at : {std::size_t(0), std::size_t(9), czech.find("kůň")}) {
+            const Point where = own->position_for_index(at);
+            EXPECT_NEAR(scaled->position_for_index(at).x, where.x, 0.02f) << at;
+            EXPECT_EQ(scaled->index_for_position({where.x + 1, where.y + 2}),
+                      own->index_for_position({where.x + 1, where.y + 2}))
+                << at;
+        }
+        p.font_size = c.size;
+        p.wrap_width = std::floor(own->exact_width * 0.45f) + 0.5f;
+        const auto wrapped = ts.layout(czech, {run}, p), own_wrapped = ts.layout(czech, {reference}, p);
+        EXPECT_EQ(wrapped->line_count, own_wrapped->line_count);
+        EXPECT_EQ(wrapped->size, own_wrapped->size);
+        p.wrap_width.reset();
+        p.truncate = true;
+        p.wrap_width = std::floor(own->exact_width * 0.6f) + 0.5f;
+        const auto cut = ts.layout(czech, {run}, p), own_cut = ts.layout(czech, {reference}, p);
+        EXPECT_TRUE(cut->ellipsised);
+        EXPECT_NEAR(cut->exact_width, own_cut->exact_width, 0.02f);
+    }
 }

@@ -99,6 +99,8 @@ struct TextLayout {
     float line_height = 0;
     float first_baseline = 0;
     bool ellipsised = false;
+    // Whether its first line runs right to left.
+    bool right_to_left = false;
     // The unrounded extent (width to the right edge of the widest line, height of all
     // lines), where the layout knew it when made; negative otherwise.
     float exact_width = -1, exact_height = -1;
