@@ -18,6 +18,9 @@
 #include <memory>
 #include <thread>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core_base/thread.hpp"
 #include "internal.hpp"
@@ -93,40 +96,55 @@ alignas(64) constexpr Identity IDENTITY{};
 // The walk over the key stays one short loop even for the common 16-byte
 // keys: unrolled, with each key byte at a fixed place, the key bytes of
 // the lanes spill to the stack and the schedule took five times as long.
+// The lanes' bytes at one place of their keys lie together in one word,
+// taken with one load a step rather than one a lane: the schedule waits on
+// its loads and stores, and the shifts that pick a lane's byte out run
+// beside them.
 void lanes_schedule(LaneState* __restrict st,
                     const unsigned char (*__restrict keys)[EVP_MAX_MD_SIZE], std::size_t len) {
+    std::uint64_t packed[EVP_MAX_MD_SIZE];
+    for (std::size_t at = 0; at < len; ++at) {
+        std::uint64_t word = 0;
+        for (int w = 0; w < LANES; ++w)
+            word |= std::uint64_t(keys[w][at]) << (8 * w);
+        packed[at] = word;
+    }
     for (int w = 0; w < LANES; ++w)
         std::memcpy(st[w], IDENTITY.v, sizeof(LaneState));
     // Indices as wide as an address, so that the compiler keeps each in the
     // register it indexes with instead of copying it there every step.
     std::size_t j[LANES] = {};
-    auto step = [&](std::size_t k, std::size_t at) {
+    auto step = [&](std::size_t k, std::uint64_t key_bytes) {
         for (int w = 0; w < LANES; ++w) {
             const std::uint32_t t = st[w][k];
-            j[w] = (j[w] + t + keys[w][at]) & 0xFF;
+            j[w] = (j[w] + t + ((key_bytes >> (8 * w)) & 0xFF)) & 0xFF;
             st[w][k] = st[w][j[w]];
             st[w][j[w]] = t;
         }
     };
     for (std::size_t k = 0, at = 0; k < 256; ++k) {
-        step(k, at);
+        step(k, packed[at]);
         if (++at == len)
             at = 0;
     }
+    OPENSSL_cleanse(packed, sizeof packed);
 }
 
 // Each lane's keystream over its own whole block of the LANES blocks at in,
 // written to the same place at out; in and out are the same bytes or apart.
-// The keystream goes to `ks` (LANES blocks) and is laid over the data in
-// one pass after: a store per byte in the loop instead of a load and a
-// store, and the pass goes sixteen bytes at a time.
+// The keystream goes to `ks` and is laid over the data in one pass after: a
+// store in the loop instead of a load and a store. In `ks` the lanes' bytes
+// at one place of their blocks lie side by side, so that the eight stores
+// of a step go to eight bytes together rather than to eight cache lines: the
+// loop is bound by its stores, and this way it runs a sixth faster. The pass
+// after turns each eight such words back into eight bytes of every lane.
 // Byte k of a block takes i = (k + 1) mod 256: in each half of the block i
 // runs from 1 to 255 and then is 0, and spelt out that way it needs no mask
 // and addresses the states from a pointer that moves, a few per cent faster
 // than the loop over k alone.
 void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned char* out,
                  unsigned char* __restrict ks) {
-    static_assert(BLOCK % 256 == 0);
+    static_assert(BLOCK % 256 == 0 && BLOCK % 16 == 0 && LANES == 8);
     std::size_t j[LANES] = {};
     auto step = [&](std::size_t i, std::size_t k) {
         for (int w = 0; w < LANES; ++w) {
@@ -135,7 +153,7 @@ void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned cha
             const std::uint32_t sj = st[w][j[w]];
             st[w][i] = sj;
             st[w][j[w]] = si;
-            ks[std::size_t(w) * BLOCK + k] = static_cast<unsigned char>(st[w][(si + sj) & 0xFF]);
+            ks[LANES * k + std::size_t(w)] = static_cast<unsigned char>(st[w][(si + sj) & 0xFF]);
         }
     };
     for (std::size_t half = 0; half < BLOCK; half += 256) {
@@ -146,8 +164,44 @@ void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned cha
         step(255, half + 254);
         step(0, half + 255);
     }
-    for (std::size_t k = 0; k < LANES * BLOCK; ++k)
-        out[k] = static_cast<unsigned char>(in[k] ^ ks[k]);
+#if defined(__SSE2__)
+    // The eight words of places k..k+7 turned into eight bytes of each lane:
+    // lanes 2p and 2p + 1 in the low and high halves of c[p].
+    auto turn = [ks](std::size_t k, __m128i* c) {
+        const auto* q = reinterpret_cast<const __m128i*>(ks + LANES * k);
+        __m128i a[4];
+        for (int m = 0; m < 4; ++m) {
+            const __m128i x = _mm_loadu_si128(q + m);
+            a[m] = _mm_unpacklo_epi8(x, _mm_srli_si128(x, 8));
+        }
+        const __m128i b0 = _mm_unpacklo_epi16(a[0], a[1]), b1 = _mm_unpackhi_epi16(a[0], a[1]);
+        const __m128i b2 = _mm_unpacklo_epi16(a[2], a[3]), b3 = _mm_unpackhi_epi16(a[2], a[3]);
+        c[0] = _mm_unpacklo_epi32(b0, b2);
+        c[1] = _mm_unpackhi_epi32(b0, b2);
+        c[2] = _mm_unpacklo_epi32(b1, b3);
+        c[3] = _mm_unpackhi_epi32(b1, b3);
+    };
+    auto lay = [in, out](std::size_t at, __m128i stream) {
+        const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_xor_si128(data, stream));
+    };
+    for (std::size_t k = 0; k < BLOCK; k += 16) {
+        __m128i lo[4], hi[4];
+        turn(k, lo);
+        turn(k + 8, hi);
+        for (int p = 0; p < 4; ++p) {
+            const std::size_t at = std::size_t(2 * p) * BLOCK + k;
+            lay(at, _mm_unpacklo_epi64(lo[p], hi[p]));
+            lay(at + BLOCK, _mm_unpackhi_epi64(lo[p], hi[p]));
+        }
+    }
+#else
+    for (int w = 0; w < LANES; ++w)
+        for (std::size_t k = 0; k < BLOCK; ++k) {
+            const std::size_t at = std::size_t(w) * BLOCK + k;
+            out[at] = static_cast<unsigned char>(in[at] ^ ks[LANES * k + std::size_t(w)]);
+        }
+#endif
 }
 
 } // namespace
