@@ -130,6 +130,34 @@ void lanes_schedule(LaneState* __restrict st,
     OPENSSL_cleanse(packed, sizeof packed);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SCRIBOLA_RC4_STEP_ASM 1
+// One keystream step of lane W, whose state follows the lanes before it:
+// at_i is entry i of lane 0. Every entry and index is below 256, so the two
+// sums mod 256 are byte adds into registers whose upper bits stay zero, and
+// each register indexes the state as it is; written in C++, every sum takes
+// a zero-extension besides, and the loop, short of execution units, ran a
+// tenth slower. The entry the step draws from the keystream goes to a
+// vector register, where the eight lanes' are packed into one store.
+template <int W>
+inline __attribute__((always_inline)) __m128i lane_step(std::uint32_t* base,
+                                                        std::uint32_t* at_i, std::size_t& j) {
+    std::size_t si, sj;
+    __m128i t;
+    asm volatile("movl %c[d](%[at_i]), %k[si]\n\t"
+                 "addb %b[si], %b[j]\n\t"
+                 "movl %c[d](%[base],%[j],4), %k[sj]\n\t"
+                 "movl %k[sj], %c[d](%[at_i])\n\t"
+                 "movl %k[si], %c[d](%[base],%[j],4)\n\t"
+                 "addb %b[sj], %b[si]\n\t"
+                 "movd %c[d](%[base],%[si],4), %[t]"
+                 : [j] "+r"(j), [si] "=&r"(si), [sj] "=&r"(sj), [t] "=x"(t)
+                 : [at_i] "r"(at_i), [base] "r"(base), [d] "i"(W * sizeof(LaneState))
+                 : "memory");
+    return t;
+}
+#endif
+
 // Each lane's keystream over its own whole block of the LANES blocks at in,
 // written to the same place at out; in and out are the same bytes or apart.
 // The keystream goes to `ks` and is laid over the data in one pass after: a
@@ -145,6 +173,29 @@ void lanes_schedule(LaneState* __restrict st,
 void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned char* out,
                  unsigned char* __restrict ks) {
     static_assert(BLOCK % 256 == 0 && BLOCK % 16 == 0 && LANES == 8);
+#if defined(SCRIBOLA_RC4_STEP_ASM)
+    // Eight names, not an array: the steps' memory clobber would keep an
+    // array's indices in memory.
+    // Inlined without fail: called, it would keep them in memory all the same.
+    std::size_t j0 = 0, j1 = 0, j2 = 0, j3 = 0, j4 = 0, j5 = 0, j6 = 0, j7 = 0;
+    auto step = [&](std::size_t i, std::size_t k) __attribute__((always_inline)) {
+        std::uint32_t* const base = st[0];
+        std::uint32_t* const at_i = base + i;
+        const __m128i t01 =
+            _mm_unpacklo_epi32(lane_step<0>(base, at_i, j0), lane_step<1>(base, at_i, j1));
+        const __m128i t23 =
+            _mm_unpacklo_epi32(lane_step<2>(base, at_i, j2), lane_step<3>(base, at_i, j3));
+        const __m128i t45 =
+            _mm_unpacklo_epi32(lane_step<4>(base, at_i, j4), lane_step<5>(base, at_i, j5));
+        const __m128i t67 =
+            _mm_unpacklo_epi32(lane_step<6>(base, at_i, j6), lane_step<7>(base, at_i, j7));
+        // Entries are below 256, so the two packings keep them whole.
+        const __m128i halves =
+            _mm_packs_epi32(_mm_unpacklo_epi64(t01, t23), _mm_unpacklo_epi64(t45, t67));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(ks + LANES * k),
+                         _mm_packus_epi16(halves, halves));
+    };
+#else
     std::size_t j[LANES] = {};
     auto step = [&](std::size_t i, std::size_t k) {
         for (int w = 0; w < LANES; ++w) {
@@ -156,6 +207,7 @@ void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned cha
             ks[LANES * k + std::size_t(w)] = static_cast<unsigned char>(st[w][(si + sj) & 0xFF]);
         }
     };
+#endif
     for (std::size_t half = 0; half < BLOCK; half += 256) {
         for (std::size_t i = 1; i < 255; i += 2) {
             step(i, half + i - 1);
