@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -654,9 +655,16 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
         }
     }
     auto put_word = [](std::uint32_t word, bool big_endian, unsigned char* to) {
-        for (int k = 0; k < 4; ++k)
-            to[k] = static_cast<unsigned char>((word >> (big_endian ? 24 - 8 * k : 8 * k)) & 0xFF);
+        if (big_endian != (std::endian::native == std::endian::big))
+            word = __builtin_bswap32(word);
+        std::memcpy(to, &word, 4);
     };
+    // The digests' states, set afresh for every key and wiped once at the end.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    MD5_CTX md5_state;
+    SHA_CTX sha1_state;
+#pragma GCC diagnostic pop
     // The key of a block into `to`, its length returned: the same key
     // as `block_key`, MD5 whole, or SHA-1 cut to the key length, a 40-bit
     // key widened to 128 bits with zeros.
@@ -670,7 +678,7 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         if (key.kind == Key::Kind::Rc4) {
-            MD5_CTX c;
+            MD5_CTX& c = md5_state;
             MD5_Init(&c);
             if (one_block) {
                 MD5_Transform(&c, padded);
@@ -682,10 +690,9 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
                 MD5_Update(&c, data, data_len);
                 MD5_Final(to, &c);
             }
-            OPENSSL_cleanse(&c, sizeof c);
             return MD5_DIGEST_LENGTH;
         }
-        SHA_CTX c;
+        SHA_CTX& c = sha1_state;
         SHA1_Init(&c);
         if (one_block) {
             SHA1_Transform(&c, padded);
@@ -699,7 +706,6 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
             SHA1_Final(to, &c);
         }
 #pragma GCC diagnostic pop
-        OPENSSL_cleanse(&c, sizeof c);
         if (key.key_len == 5) {
             std::fill(to + 5, to + 16, 0);
             return 16;
@@ -744,6 +750,8 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
     OPENSSL_cleanse(states, sizeof states);
     OPENSSL_cleanse(lane_keystream, sizeof lane_keystream);
     OPENSSL_cleanse(padded, sizeof padded);
+    OPENSSL_cleanse(&md5_state, sizeof md5_state);
+    OPENSSL_cleanse(&sha1_state, sizeof sha1_state);
 }
 
 // The RC4 blocks of a whole stream of `size` bytes, from `in` to `out`.
