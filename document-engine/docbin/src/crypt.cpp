@@ -177,9 +177,10 @@ void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned cha
 #if defined(SCRIBOLA_RC4_STEP_ASM)
     // Eight names, not an array: the steps' memory clobber would keep an
     // array's indices in memory.
-    // Inlined without fail: called, it would keep them in memory all the same.
     std::size_t j0 = 0, j1 = 0, j2 = 0, j3 = 0, j4 = 0, j5 = 0, j6 = 0, j7 = 0;
-    auto step = [&](std::size_t i, std::size_t k) __attribute__((always_inline)) {
+    // The eight lanes' keystream bytes of step i, as 16-bit words. Inlined
+    // without fail: called, it would keep the indices in memory all the same.
+    auto draw = [&](std::size_t i) __attribute__((always_inline)) {
         std::uint32_t* const base = st[0];
         std::uint32_t* const at_i = base + i;
         const __m128i t01 =
@@ -190,12 +191,23 @@ void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned cha
             _mm_unpacklo_epi32(lane_step<4>(base, at_i, j4), lane_step<5>(base, at_i, j5));
         const __m128i t67 =
             _mm_unpacklo_epi32(lane_step<6>(base, at_i, j6), lane_step<7>(base, at_i, j7));
-        // Entries are below 256, so the two packings keep them whole.
-        const __m128i halves =
-            _mm_packs_epi32(_mm_unpacklo_epi64(t01, t23), _mm_unpacklo_epi64(t45, t67));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(ks + LANES * k),
-                         _mm_packus_epi16(halves, halves));
+        // Entries are below 256, so the packings keep them whole.
+        return _mm_packs_epi32(_mm_unpacklo_epi64(t01, t23), _mm_unpacklo_epi64(t45, t67));
     };
+    // Two steps' bytes go out in one store.
+    auto two_steps = [&](std::size_t i, std::size_t k) __attribute__((always_inline)) {
+        const __m128i first = draw(i);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ks + LANES * k),
+                        _mm_packus_epi16(first, draw(i + 1)));
+    };
+    static_assert(LANES * 2 == 16);
+    for (std::size_t half = 0; half < BLOCK; half += 256) {
+        for (std::size_t i = 1; i < 255; i += 2)
+            two_steps(i, half + i - 1);
+        const __m128i last = draw(255);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ks + LANES * (half + 254)),
+                        _mm_packus_epi16(last, draw(0)));
+    }
 #else
     std::size_t j[LANES] = {};
     auto step = [&](std::size_t i, std::size_t k) {
@@ -208,7 +220,6 @@ void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned cha
             ks[LANES * k + std::size_t(w)] = static_cast<unsigned char>(st[w][(si + sj) & 0xFF]);
         }
     };
-#endif
     for (std::size_t half = 0; half < BLOCK; half += 256) {
         for (std::size_t i = 1; i < 255; i += 2) {
             step(i, half + i - 1);
@@ -217,6 +228,7 @@ void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned cha
         step(255, half + 254);
         step(0, half + 255);
     }
+#endif
 #if defined(__SSE2__)
     // The eight words of places k..k+7 turned into eight bytes of each lane:
     // lanes 2p and 2p + 1 in the low and high halves of c[p].
