@@ -746,6 +746,18 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
             for (int w = 0; w < LANES; ++w)
                 len = key_of(block + std::uint64_t(w), keys[w]);
             if (len > 0) {
+                // The next blocks' bytes are asked for now, to arrive while
+                // these are worked on: the stream read from the file and the
+                // bytes decrypted into are rarely still cached, and the pass
+                // that lays the keystream over the data waited for them.
+                if (const std::size_t next = at + LANES * BLOCK; size - next >= LANES * BLOCK) {
+                    const unsigned char* ahead = in.at(next, LANES * BLOCK);
+                    for (std::size_t line = 0; line < LANES * BLOCK; line += 64) {
+                        if (ahead)
+                            __builtin_prefetch(ahead + line, 0);
+                        __builtin_prefetch(out + next + line, 1);
+                    }
+                }
                 lanes_schedule(states, keys, len);
                 lanes_apply(states, source(at, LANES * BLOCK), out + at, lane_keystream);
                 block += LANES;
