@@ -139,7 +139,7 @@ void lanes_schedule(LaneState* __restrict st,
 // each register indexes the state as it is; written in C++, every sum takes
 // a zero-extension besides, and the loop, short of execution units, ran a
 // tenth slower. The entry the step draws from the keystream goes to a
-// vector register, where the eight lanes' are packed into one store.
+// vector register, where the lanes' are packed for the keystream's store.
 template <int W>
 inline __attribute__((always_inline)) __m128i lane_step(std::uint32_t* base,
                                                         std::uint32_t* at_i, std::size_t& j) {
@@ -163,10 +163,11 @@ inline __attribute__((always_inline)) __m128i lane_step(std::uint32_t* base,
 // written to the same place at out; in and out are the same bytes or apart.
 // The keystream goes to `ks` and is laid over the data in one pass after: a
 // store in the loop instead of a load and a store. In `ks` the lanes' bytes
-// at one place of their blocks lie side by side, so that the eight stores
-// of a step go to eight bytes together rather than to eight cache lines: the
-// loop is bound by its stores, and this way it runs a sixth faster. The pass
-// after turns each eight such words back into eight bytes of every lane.
+// at one place of their blocks lie side by side, so that a step's eight
+// bytes are packed into one store instead of eight stores to eight cache
+// lines: the loop is bound by its stores, and this way it runs a sixth
+// faster. The pass after turns each eight such words back into eight bytes
+// of every lane.
 // Byte k of a block takes i = (k + 1) mod 256: in each half of the block i
 // runs from 1 to 255 and then is 0, and spelt out that way it needs no mask
 // and addresses the states from a pointer that moves, a few per cent faster
