@@ -15,9 +15,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <memory>
 #include <thread>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core_base/thread.hpp"
 #include "internal.hpp"
@@ -93,40 +97,119 @@ alignas(64) constexpr Identity IDENTITY{};
 // The walk over the key stays one short loop even for the common 16-byte
 // keys: unrolled, with each key byte at a fixed place, the key bytes of
 // the lanes spill to the stack and the schedule took five times as long.
+// The lanes' bytes at one place of their keys lie together in one word,
+// taken with one load a step rather than one a lane: the schedule waits on
+// its loads and stores, and the shifts that pick a lane's byte out run
+// beside them.
 void lanes_schedule(LaneState* __restrict st,
                     const unsigned char (*__restrict keys)[EVP_MAX_MD_SIZE], std::size_t len) {
+    std::uint64_t packed[EVP_MAX_MD_SIZE];
+    for (std::size_t at = 0; at < len; ++at) {
+        std::uint64_t word = 0;
+        for (int w = 0; w < LANES; ++w)
+            word |= std::uint64_t(keys[w][at]) << (8 * w);
+        packed[at] = word;
+    }
     for (int w = 0; w < LANES; ++w)
         std::memcpy(st[w], IDENTITY.v, sizeof(LaneState));
     // Indices as wide as an address, so that the compiler keeps each in the
     // register it indexes with instead of copying it there every step.
     std::size_t j[LANES] = {};
-    auto step = [&](std::size_t k, std::size_t at) {
+    auto step = [&](std::size_t k, std::uint64_t key_bytes) {
         for (int w = 0; w < LANES; ++w) {
             const std::uint32_t t = st[w][k];
-            j[w] = (j[w] + t + keys[w][at]) & 0xFF;
+            j[w] = (j[w] + t + ((key_bytes >> (8 * w)) & 0xFF)) & 0xFF;
             st[w][k] = st[w][j[w]];
             st[w][j[w]] = t;
         }
     };
     for (std::size_t k = 0, at = 0; k < 256; ++k) {
-        step(k, at);
+        step(k, packed[at]);
         if (++at == len)
             at = 0;
     }
+    OPENSSL_cleanse(packed, sizeof packed);
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SCRIBOLA_RC4_STEP_ASM 1
+// One keystream step of lane W, whose state follows the lanes before it:
+// at_i is entry i of lane 0. Every entry and index is below 256, so the two
+// sums mod 256 are byte adds into registers whose upper bits stay zero, and
+// each register indexes the state as it is; written in C++, every sum takes
+// a zero-extension besides, and the loop, short of execution units, ran a
+// tenth slower. The entry the step draws from the keystream goes to a
+// vector register, where the lanes' are packed for the keystream's store.
+template <int W>
+inline __attribute__((always_inline)) __m128i lane_step(std::uint32_t* base,
+                                                        std::uint32_t* at_i, std::size_t& j) {
+    std::size_t si, sj;
+    __m128i t;
+    asm volatile("movl %c[d](%[at_i]), %k[si]\n\t"
+                 "addb %b[si], %b[j]\n\t"
+                 "movl %c[d](%[base],%[j],4), %k[sj]\n\t"
+                 "movl %k[sj], %c[d](%[at_i])\n\t"
+                 "movl %k[si], %c[d](%[base],%[j],4)\n\t"
+                 "addb %b[sj], %b[si]\n\t"
+                 "movd %c[d](%[base],%[si],4), %[t]"
+                 : [j] "+r"(j), [si] "=&r"(si), [sj] "=&r"(sj), [t] "=x"(t)
+                 : [at_i] "r"(at_i), [base] "r"(base), [d] "i"(W * sizeof(LaneState))
+                 : "memory");
+    return t;
+}
+#endif
 
 // Each lane's keystream over its own whole block of the LANES blocks at in,
 // written to the same place at out; in and out are the same bytes or apart.
-// The keystream goes to `ks` (LANES blocks) and is laid over the data in
-// one pass after: a store per byte in the loop instead of a load and a
-// store, and the pass goes sixteen bytes at a time.
+// The keystream goes to `ks` and is laid over the data in one pass after: a
+// store in the loop instead of a load and a store. In `ks` the lanes' bytes
+// at one place of their blocks lie side by side, so that a step's eight
+// bytes are packed into one store instead of eight stores to eight cache
+// lines: the loop is bound by its stores, and this way it runs a sixth
+// faster. The pass after turns each eight such words back into eight bytes
+// of every lane.
 // Byte k of a block takes i = (k + 1) mod 256: in each half of the block i
 // runs from 1 to 255 and then is 0, and spelt out that way it needs no mask
 // and addresses the states from a pointer that moves, a few per cent faster
 // than the loop over k alone.
 void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned char* out,
                  unsigned char* __restrict ks) {
-    static_assert(BLOCK % 256 == 0);
+    static_assert(BLOCK % 256 == 0 && BLOCK % 16 == 0 && LANES == 8);
+#if defined(SCRIBOLA_RC4_STEP_ASM)
+    // Eight names, not an array: the steps' memory clobber would keep an
+    // array's indices in memory.
+    std::size_t j0 = 0, j1 = 0, j2 = 0, j3 = 0, j4 = 0, j5 = 0, j6 = 0, j7 = 0;
+    // The eight lanes' keystream bytes of step i, as 16-bit words. Inlined
+    // without fail: called, it would keep the indices in memory all the same.
+    auto draw = [&](std::size_t i) __attribute__((always_inline)) {
+        std::uint32_t* const base = st[0];
+        std::uint32_t* const at_i = base + i;
+        const __m128i t01 =
+            _mm_unpacklo_epi32(lane_step<0>(base, at_i, j0), lane_step<1>(base, at_i, j1));
+        const __m128i t23 =
+            _mm_unpacklo_epi32(lane_step<2>(base, at_i, j2), lane_step<3>(base, at_i, j3));
+        const __m128i t45 =
+            _mm_unpacklo_epi32(lane_step<4>(base, at_i, j4), lane_step<5>(base, at_i, j5));
+        const __m128i t67 =
+            _mm_unpacklo_epi32(lane_step<6>(base, at_i, j6), lane_step<7>(base, at_i, j7));
+        // Entries are below 256, so the packings keep them whole.
+        return _mm_packs_epi32(_mm_unpacklo_epi64(t01, t23), _mm_unpacklo_epi64(t45, t67));
+    };
+    // Two steps' bytes go out in one store.
+    auto two_steps = [&](std::size_t i, std::size_t k) __attribute__((always_inline)) {
+        const __m128i first = draw(i);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ks + LANES * k),
+                        _mm_packus_epi16(first, draw(i + 1)));
+    };
+    static_assert(LANES * 2 == 16);
+    for (std::size_t half = 0; half < BLOCK; half += 256) {
+        for (std::size_t i = 1; i < 255; i += 2)
+            two_steps(i, half + i - 1);
+        const __m128i last = draw(255);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ks + LANES * (half + 254)),
+                        _mm_packus_epi16(last, draw(0)));
+    }
+#else
     std::size_t j[LANES] = {};
     auto step = [&](std::size_t i, std::size_t k) {
         for (int w = 0; w < LANES; ++w) {
@@ -135,7 +218,7 @@ void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned cha
             const std::uint32_t sj = st[w][j[w]];
             st[w][i] = sj;
             st[w][j[w]] = si;
-            ks[std::size_t(w) * BLOCK + k] = static_cast<unsigned char>(st[w][(si + sj) & 0xFF]);
+            ks[LANES * k + std::size_t(w)] = static_cast<unsigned char>(st[w][(si + sj) & 0xFF]);
         }
     };
     for (std::size_t half = 0; half < BLOCK; half += 256) {
@@ -146,8 +229,45 @@ void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned cha
         step(255, half + 254);
         step(0, half + 255);
     }
-    for (std::size_t k = 0; k < LANES * BLOCK; ++k)
-        out[k] = static_cast<unsigned char>(in[k] ^ ks[k]);
+#endif
+#if defined(__SSE2__)
+    // The eight words of places k..k+7 turned into eight bytes of each lane:
+    // lanes 2p and 2p + 1 in the low and high halves of c[p].
+    auto turn = [ks](std::size_t k, __m128i* c) {
+        const auto* q = reinterpret_cast<const __m128i*>(ks + LANES * k);
+        __m128i a[4];
+        for (int m = 0; m < 4; ++m) {
+            const __m128i x = _mm_loadu_si128(q + m);
+            a[m] = _mm_unpacklo_epi8(x, _mm_srli_si128(x, 8));
+        }
+        const __m128i b0 = _mm_unpacklo_epi16(a[0], a[1]), b1 = _mm_unpackhi_epi16(a[0], a[1]);
+        const __m128i b2 = _mm_unpacklo_epi16(a[2], a[3]), b3 = _mm_unpackhi_epi16(a[2], a[3]);
+        c[0] = _mm_unpacklo_epi32(b0, b2);
+        c[1] = _mm_unpackhi_epi32(b0, b2);
+        c[2] = _mm_unpacklo_epi32(b1, b3);
+        c[3] = _mm_unpackhi_epi32(b1, b3);
+    };
+    auto lay = [in, out](std::size_t at, __m128i stream) {
+        const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_xor_si128(data, stream));
+    };
+    for (std::size_t k = 0; k < BLOCK; k += 16) {
+        __m128i lo[4], hi[4];
+        turn(k, lo);
+        turn(k + 8, hi);
+        for (int p = 0; p < 4; ++p) {
+            const std::size_t at = std::size_t(2 * p) * BLOCK + k;
+            lay(at, _mm_unpacklo_epi64(lo[p], hi[p]));
+            lay(at + BLOCK, _mm_unpackhi_epi64(lo[p], hi[p]));
+        }
+    }
+#else
+    for (int w = 0; w < LANES; ++w)
+        for (std::size_t k = 0; k < BLOCK; ++k) {
+            const std::size_t at = std::size_t(w) * BLOCK + k;
+            out[at] = static_cast<unsigned char>(in[at] ^ ks[LANES * k + std::size_t(w)]);
+        }
+#endif
 }
 
 } // namespace
@@ -548,9 +668,16 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
         }
     }
     auto put_word = [](std::uint32_t word, bool big_endian, unsigned char* to) {
-        for (int k = 0; k < 4; ++k)
-            to[k] = static_cast<unsigned char>((word >> (big_endian ? 24 - 8 * k : 8 * k)) & 0xFF);
+        if (big_endian != (std::endian::native == std::endian::big))
+            word = __builtin_bswap32(word);
+        std::memcpy(to, &word, 4);
     };
+    // The digests' states, set afresh for every key and wiped once at the end.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    MD5_CTX md5_state;
+    SHA_CTX sha1_state;
+#pragma GCC diagnostic pop
     // The key of a block into `to`, its length returned: the same key
     // as `block_key`, MD5 whole, or SHA-1 cut to the key length, a 40-bit
     // key widened to 128 bits with zeros.
@@ -564,7 +691,7 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         if (key.kind == Key::Kind::Rc4) {
-            MD5_CTX c;
+            MD5_CTX& c = md5_state;
             MD5_Init(&c);
             if (one_block) {
                 MD5_Transform(&c, padded);
@@ -576,10 +703,9 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
                 MD5_Update(&c, data, data_len);
                 MD5_Final(to, &c);
             }
-            OPENSSL_cleanse(&c, sizeof c);
             return MD5_DIGEST_LENGTH;
         }
-        SHA_CTX c;
+        SHA_CTX& c = sha1_state;
         SHA1_Init(&c);
         if (one_block) {
             SHA1_Transform(&c, padded);
@@ -593,7 +719,6 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
             SHA1_Final(to, &c);
         }
 #pragma GCC diagnostic pop
-        OPENSSL_cleanse(&c, sizeof c);
         if (key.key_len == 5) {
             std::fill(to + 5, to + 16, 0);
             return 16;
@@ -622,6 +747,18 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
             for (int w = 0; w < LANES; ++w)
                 len = key_of(block + std::uint64_t(w), keys[w]);
             if (len > 0) {
+                // The next blocks' bytes are asked for now, to arrive while
+                // these are worked on: the stream read from the file and the
+                // bytes decrypted into are rarely still cached, and the pass
+                // that lays the keystream over the data waited for them.
+                if (const std::size_t next = at + LANES * BLOCK; size - next >= LANES * BLOCK) {
+                    const unsigned char* ahead = in.at(next, LANES * BLOCK);
+                    for (std::size_t line = 0; line < LANES * BLOCK; line += 64) {
+                        if (ahead)
+                            __builtin_prefetch(ahead + line, 0);
+                        __builtin_prefetch(out + next + line, 1);
+                    }
+                }
                 lanes_schedule(states, keys, len);
                 lanes_apply(states, source(at, LANES * BLOCK), out + at, lane_keystream);
                 block += LANES;
@@ -638,6 +775,8 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
     OPENSSL_cleanse(states, sizeof states);
     OPENSSL_cleanse(lane_keystream, sizeof lane_keystream);
     OPENSSL_cleanse(padded, sizeof padded);
+    OPENSSL_cleanse(&md5_state, sizeof md5_state);
+    OPENSSL_cleanse(&sha1_state, sizeof sha1_state);
 }
 
 // The RC4 blocks of a whole stream of `size` bytes, from `in` to `out`.
