@@ -556,8 +556,12 @@ void check_10mb(benchmark::State& state, size_t k, int mode) {
     state.counters["hash"] = double(hash & ((uint64_t{1} << 52) - 1));
 }
 
-// hunspell -l over the same text, its start included.
+// hunspell -l over the same text, its start included. A whole 10 MB takes it
+// about a minute a language, so it is given every tenth paragraph and its time
+// is carried over to the whole text: the start of a process with nothing to
+// check, then the sample's time beyond it for each byte of the text.
 void hunspell_l_10mb(benchmark::State& state, size_t k) {
+    constexpr std::size_t kEvery = 10;
     const GrammarLanguage& l = kGrammarLanguages[k];
     const auto& paras = paragraphs_of(k);
     auto pair = hunspell::find({l.dictionary});
@@ -566,25 +570,40 @@ void hunspell_l_10mb(benchmark::State& state, size_t k) {
         return;
     }
     ScratchDir dir("sevo-proof-bench-grammar");
-    const std::filesystem::path file = dir.dir / "text.txt";
+    const std::filesystem::path sample = dir.dir / "sample.txt", nothing = dir.dir / "empty.txt";
+    std::size_t bytes = 0, sampled_bytes = 0;
     {
-        std::ofstream out(file, std::ios::binary);
-        for (const std::string& p : paras)
-            out << p << '\n';
+        std::ofstream out(sample, std::ios::binary);
+        for (std::size_t i = 0; i < paras.size(); ++i) {
+            bytes += paras[i].size() + 1;
+            if (i % kEvery == 0) {
+                out << paras[i] << '\n';
+                sampled_bytes += paras[i].size() + 1;
+            }
+        }
+        std::ofstream{nothing, std::ios::binary};
     }
     std::filesystem::path d = pair->second;
     d.replace_extension();
-    const std::string cmd = "hunspell -i utf-8 -d '" + d.string() + "' -l < '" + file.string() +
-                            "' > /dev/null 2>&1";
+    const auto seconds_of = [&](const std::filesystem::path& file) {
+        const std::string cmd = "hunspell -i utf-8 -d '" + d.string() + "' -l < '" +
+                                file.string() + "' > /dev/null 2>&1";
+        const auto t0 = std::chrono::steady_clock::now();
+        if (std::system(cmd.c_str()) != 0)
+            return -1.0;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        if (std::system(cmd.c_str()) != 0) {
+        const double empty = seconds_of(nothing), checked = seconds_of(sample);
+        if (empty < 0 || checked < 0) {
             state.SkipWithError("hunspell failed");
             return;
         }
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        const double per_byte = std::max(checked - empty, 0.0) / double(sampled_bytes);
+        state.SetIterationTime(empty + per_byte * double(bytes));
     }
+    state.SetBytesProcessed(int64_t(bytes));
+    state.counters["sampled_bytes"] = double(sampled_bytes);
 }
 
 #define GRAMMAR_BENCH(name, k)                                                                     \
