@@ -255,17 +255,28 @@ void BM_SignInThroughTheWindow(benchmark::State& state) {
     WindowRun run;
     gui::TestApp& t = run.t;
     Loop& loop = run.loop;
+#ifdef SEVO_TIMELINE
+    timeline::on = true;
+#endif
     for (auto _ : state) {
+        SEVO_STAMP("iteration");
         auto id = sign_in_through_the_window(
             state, t, loop, {}, [&](gui::WindowId signing) { return !t.app().window(signing); });
+        SEVO_STAMP("bench: signed in");
         if (!id)
             break;
         // The main window's first frame.
         t.run_until_parked();
+        SEVO_STAMP("bench: first frame");
         for (auto other : t.app().windows())
             t.app().close_window(other);
+        SEVO_STAMP("bench: close asked");
         t.run_until_parked();
+        SEVO_STAMP("bench: closed");
     }
+#ifdef SEVO_TIMELINE
+    timeline::print("whole");
+#endif
 }
 BENCHMARK(BM_SignInThroughTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 

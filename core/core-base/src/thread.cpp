@@ -1,4 +1,5 @@
 #include "core_base/thread.hpp"
+#include "core_base/timeline.hpp"
 
 #include <pthread.h>
 #include <sched.h>
@@ -34,9 +35,12 @@ std::string current_name() {
 }
 
 std::thread spawn(std::string name, std::function<void()> body) {
+    SEVO_STAMP("thread: spawn");
     return std::thread([name = std::move(name), body = std::move(body)]() mutable {
+        SEVO_STAMP("thread: running");
         set_current_name(name);
         body();
+        SEVO_STAMP("thread: end");
     });
 }
 

@@ -255,6 +255,34 @@ TEST(Tasks, ChannelItemsFromAnotherThreadReachTheUiThread) {
     EXPECT_EQ(got, (std::vector<int>{1, 2, 3}));
 }
 
+// Items sent before the receive starts come first and in order, on an
+// unbounded channel (told by the channel) as on a bounded one (taken by a
+// worker); a cancelled receive takes nothing more and hears no close.
+TEST(Tasks, ReceivesTakeWaitingItemsInOrderAndEndWhenCancelled) {
+    TestApp t;
+    App &app = t.app();
+    for (std::size_t capacity : {std::size_t(0), std::size_t(8)}) {
+        auto channel = std::make_shared<core_base::Channel<int>>(capacity);
+        channel->send(1);
+        channel->send(2);
+        std::vector<int> got;
+        bool closed = false;
+        auto task = app.receive<int>(
+            channel, [&](int v, App &) { got.push_back(v); }, [&](App &) { closed = true; });
+        channel->send(3);
+        EXPECT_TRUE(t.run_until([&] { return got.size() == 3; })) << capacity;
+        EXPECT_EQ(got, (std::vector<int>{1, 2, 3})) << capacity;
+        task.cancel();
+        channel->send(4);
+        channel->close();
+        t.run_until_parked();
+        std::this_thread::sleep_for(20ms);
+        t.run_until_parked();
+        EXPECT_EQ(got.size(), 3u) << capacity;
+        EXPECT_FALSE(closed) << capacity;
+    }
+}
+
 // Workers at rest sleep until work comes: after background jobs, and with a
 // channel receive waiting on an open channel, none of them wakes. Counted
 // over all workers of the process, those of earlier tests among them.

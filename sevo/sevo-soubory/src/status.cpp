@@ -8,7 +8,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -290,90 +290,132 @@ bool probe_lock(const std::filesystem::path& lock, int notices, Notices& news) {
 
 } // namespace
 
-// The stop signal's descriptor stays open while either side holds it, so a
-// stop written after the thread has ended by itself goes nowhere else.
-struct Watch::Stop {
-    explicit Stop(int descriptor) : fd(descriptor) {}
-    ~Stop() { ::close(fd); }
-    Stop(const Stop&) = delete;
-    Stop& operator=(const Stop&) = delete;
-    const int fd;
+struct Watch::Folder {
+    explicit Folder(std::filesystem::path p) : path(std::move(p)) {}
+    const std::filesystem::path path;
+    // Both under the watches' lock.
+    std::vector<std::shared_ptr<core_base::Channel<bool>>> told;
+    bool over = false;
 };
+
+namespace {
+
+// The folders watched in the process. Never destroyed: a watching thread
+// may still use it as the process ends.
+struct Watches {
+    std::mutex mu;
+    std::vector<std::shared_ptr<Watch::Folder>> folders;
+};
+
+Watches& watches() {
+    static auto* w = new Watches;
+    return *w;
+}
+
+// One waiting notice stands for those that follow it on each channel.
+void tell(Watch::Folder& folder) {
+    std::lock_guard lock(watches().mu);
+    for (const auto& channel : folder.told)
+        (void)channel->try_send(true);
+}
+
+// The folder went away (or its notices cannot be read): every watch of it
+// is told and closed, and a later watch of the same path starts anew.
+void end(const std::shared_ptr<Watch::Folder>& folder) {
+    Watches& w = watches();
+    std::vector<std::shared_ptr<core_base::Channel<bool>>> told;
+    {
+        std::lock_guard lock(w.mu);
+        folder->over = true;
+        told.swap(folder->told);
+        std::erase(w.folders, folder);
+    }
+    for (const auto& channel : told)
+        channel->close();
+}
+
+void watch_folder(const std::shared_ptr<Watch::Folder>& folder, int notices) {
+    const auto lock = folder->path / kLockName;
+    Notices first;
+    bool running = probe_lock(lock, notices, first);
+    // A change made while the thread was starting is news all the same.
+    if (first.changed)
+        tell(*folder);
+    // An agent opens the file a moment before it takes the lock, and its
+    // lock goes a moment after the file closes: the lock is looked at a
+    // little after its file was touched.
+    bool lock_due = false;
+    for (bool over = first.over; !over;) {
+        pollfd fds[1] = {{notices, POLLIN, 0}};
+        const int ready = ::poll(fds, 1, lock_due ? 100 : -1);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        Notices news;
+        if (ready > 0) {
+            news = read_notices(notices);
+            lock_due |= news.lock;
+        } else {
+            // Only a change of the lock's state is news.
+            const bool now = probe_lock(lock, notices, news);
+            news.changed |= now != running;
+            running = now;
+            lock_due = false;
+        }
+        if (news.changed || news.over)
+            tell(*folder);
+        over = news.over;
+    }
+    end(folder);
+    // Closing the notices waits for the system to let go of the watch (some
+    // milliseconds): nobody waits for this thread.
+    ::close(notices);
+}
+
+} // namespace
 
 std::unique_ptr<Watch> Watch::start(const std::filesystem::path& folder,
                                     std::shared_ptr<core_base::Channel<bool>> changed) {
+    Watches& w = watches();
+    std::lock_guard lock(w.mu);
+    for (const auto& f : w.folders)
+        if (!f->over && f->path == folder) {
+            f->told.push_back(changed);
+            return std::unique_ptr<Watch>(new Watch(f, std::move(changed)));
+        }
     const int notices = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (notices < 0)
         return nullptr;
     constexpr std::uint32_t kEvents = kChanges | kLockTouches | IN_DELETE_SELF | IN_MOVE_SELF |
                                       IN_ONLYDIR;
-    const int stop = ::eventfd(0, EFD_CLOEXEC);
-    if (stop < 0 || ::inotify_add_watch(notices, folder.c_str(), kEvents) < 0) {
+    if (::inotify_add_watch(notices, folder.c_str(), kEvents) < 0) {
         ::close(notices);
-        if (stop >= 0)
-            ::close(stop);
         return nullptr;
     }
-    auto stop_signal = std::make_shared<Stop>(stop);
-    std::unique_ptr<Watch> w(new Watch(notices, stop_signal, std::move(changed)));
-    const auto lock = folder / kLockName;
+    auto watched = std::make_shared<Folder>(folder);
     auto started = core_base::thread::try_spawn(
-        "sevo-sync-watch", [notices, stop_signal, lock, out = w->changed_] {
-            const int stop = stop_signal->fd;
-            Notices first;
-            bool running = probe_lock(lock, notices, first);
-            // An agent opens the file a moment before it takes the lock, and
-            // its lock goes a moment after the file closes: the lock is
-            // looked at a little after its file was touched.
-            bool lock_due = false;
-            for (bool over = first.over; !over;) {
-                pollfd fds[2] = {{notices, POLLIN, 0}, {stop, POLLIN, 0}};
-                const int ready = ::poll(fds, 2, lock_due ? 100 : -1);
-                if (ready < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    break;
-                }
-                if (fds[1].revents)
-                    break;
-                Notices news;
-                if (ready > 0) {
-                    news = read_notices(notices);
-                    lock_due |= news.lock;
-                } else {
-                    // Only a change of the lock's state is news.
-                    const bool now = probe_lock(lock, notices, news);
-                    news.changed |= now != running;
-                    running = now;
-                    lock_due = false;
-                }
-                if (news.changed || news.over)
-                    (void)out->try_send(true); // one waiting is enough
-                over = news.over;
-            }
-            out->close();
-            ::close(notices);
-        });
-    if (!started)
+        "sevo-sync-watch", [watched, notices] { watch_folder(watched, notices); });
+    if (!started) {
+        ::close(notices);
         return nullptr;
-    w->thread_ = std::move(*started);
-    return w;
+    }
+    started->detach();
+    watched->told.push_back(changed);
+    w.folders.push_back(watched);
+    return std::unique_ptr<Watch>(new Watch(std::move(watched), std::move(changed)));
 }
 
-Watch::Watch(int notices, std::shared_ptr<Stop> stop,
-             std::shared_ptr<core_base::Channel<bool>> changed)
-    : notices_(notices), stop_(std::move(stop)), changed_(std::move(changed)) {}
+Watch::Watch(std::shared_ptr<Folder> folder, std::shared_ptr<core_base::Channel<bool>> changed)
+    : folder_(std::move(folder)), changed_(std::move(changed)) {}
 
 Watch::~Watch() {
-    changed_->close();
-    if (!thread_.joinable()) {
-        ::close(notices_);
-        return;
+    {
+        std::lock_guard lock(watches().mu);
+        std::erase(folder_->told, changed_);
     }
-    // The thread ends at the stop and lets go of the notices on its own.
-    const std::uint64_t one = 1;
-    (void)!::write(stop_->fd, &one, sizeof one);
-    thread_.detach();
+    changed_->close();
 }
 
 } // namespace soubory::status

@@ -195,4 +195,29 @@ TEST(AgentWatch, TellsOfTheAgentsFilesAloneAndEndsWithTheFolder) {
     EXPECT_TRUE(again->closed()) << "the folder went away";
 }
 
+// Every watch of one folder is told of a change, and one that ends leaves
+// the others watching.
+TEST(AgentWatch, WatchesOfOneFolderAreEachToldAndEndOnTheirOwn) {
+    using namespace std::chrono_literals;
+    test_peer::TempDir dir("sevo-watch");
+    const auto folder = dir.path() / "sevo";
+    std::filesystem::create_directory(folder);
+    auto first = core_base::Channel<bool>::bounded(1);
+    auto second = core_base::Channel<bool>::bounded(1);
+    auto one = soubory::status::Watch::start(folder, first);
+    auto two = soubory::status::Watch::start(folder, second);
+    ASSERT_TRUE(one && two);
+    test_peer::write_file(folder / "soubory.json", "{}");
+    EXPECT_EQ(first->recv_for(2s), true);
+    EXPECT_EQ(second->recv_for(2s), true);
+
+    one.reset();
+    EXPECT_TRUE(first->closed());
+    EXPECT_FALSE(second->closed());
+    while (second->recv_for(200ms)) {
+    }
+    test_peer::write_file(folder / "soubory-stav.json", "{}");
+    EXPECT_EQ(second->recv_for(2s), true) << "the other watch goes on";
+}
+
 } // namespace

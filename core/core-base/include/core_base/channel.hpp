@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -162,11 +163,38 @@ public:
         closed_ = true;
         const bool receivers = filled_.raise_all();
         const bool senders = room_.raise_all();
+        auto watcher = watcher_;
         lock.unlock();
         if (receivers)
             filled_.wake_all();
         if (senders)
             room_.wake_all();
+        if (watcher)
+            (*watcher)();
+    }
+
+    // A receiver that is told of each item sent, and of the close, instead
+    // of waiting in `recv`: an event loop takes the items on its own thread
+    // and needs no thread to wait for it. The watcher is called on the
+    // sending (or closing) thread, outside the lock, and at once when items
+    // already wait or the channel is closed. One at a time: false when one
+    // is set already.
+    using Watcher = std::shared_ptr<const std::function<void()>>;
+    bool watch(Watcher watcher) {
+        std::unique_lock lock(mu_);
+        if (watcher_)
+            return false;
+        watcher_ = watcher;
+        const bool now = closed_ || !items_.empty();
+        lock.unlock();
+        if (now)
+            (*watcher)();
+        return true;
+    }
+    void unwatch() {
+        Watcher gone;
+        std::lock_guard lock(mu_);
+        gone.swap(watcher_);
     }
 
     bool closed() const {
@@ -184,9 +212,14 @@ private:
     void push(T&& item, std::unique_lock<std::mutex>& lock) {
         items_.push_back(std::move(item));
         const bool waited = filled_.raise();
+        Watcher watcher;
+        if (watcher_)
+            watcher = watcher_;
         lock.unlock();
         if (waited)
             filled_.wake_one();
+        if (watcher)
+            (*watcher)();
     }
 
     std::optional<T> pop(std::unique_lock<std::mutex>& lock) {
@@ -206,6 +239,7 @@ private:
     detail::Signal filled_, room_;
     std::deque<T> items_;
     bool closed_ = false;
+    Watcher watcher_;
 };
 
 } // namespace core_base

@@ -515,11 +515,72 @@ Task App::background(std::function<R()> job, std::function<void(R, App &)> done)
     return Task(cancelled);
 }
 
+namespace detail {
+
+// A receive its channel tells of each item: every item, and then the close,
+// is taken in a job of its own on the UI thread, as a worker waiting on the
+// channel would post them, with no worker to wake and no hand-off through it.
+template <class T> struct ChannelPump : std::enable_shared_from_this<ChannelPump<T>> {
+    std::weak_ptr<core_base::Channel<T>> channel;
+    std::function<void(T, App &)> on_item;
+    std::function<void(App &)> on_closed;
+    std::shared_ptr<std::atomic<bool>> cancelled;
+    std::shared_ptr<Dispatcher> dispatcher;
+    std::atomic<bool> posted{false};
+    bool closed_told = false; // on the UI thread
+
+    // From any thread: a job is on its way unless one already is.
+    void ring() {
+        if (posted.exchange(true))
+            return;
+        dispatcher->post([self = this->shared_from_this()](App &app) { self->step(app); });
+    }
+
+    void step(App &app) {
+        // Before the look: an item sent from here on rings again.
+        posted.store(false);
+        auto ch = channel.lock();
+        if (!ch)
+            return;
+        if (cancelled->load()) {
+            ch->unwatch();
+            return;
+        }
+        if (auto item = ch->try_recv()) {
+            on_item(std::move(*item), app);
+            if (ch->size() > 0 || ch->closed())
+                ring();
+            return;
+        }
+        if (ch->closed() && !closed_told) {
+            closed_told = true;
+            ch->unwatch();
+            if (on_closed)
+                on_closed(app);
+        }
+    }
+};
+
+} // namespace detail
+
 template <class T>
 Task App::receive(std::shared_ptr<core_base::Channel<T>> channel,
                   std::function<void(T, App &)> on_item, std::function<void(App &)> on_closed) {
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     auto dispatcher = dispatcher_;
+    // An unbounded channel tells the UI thread itself. A bounded one keeps a
+    // worker that takes its items as they come, so that its senders do not
+    // wait for the UI thread for room.
+    if (channel->capacity() == 0) {
+        auto pump = std::make_shared<detail::ChannelPump<T>>();
+        pump->channel = channel;
+        pump->on_item = on_item;
+        pump->on_closed = on_closed;
+        pump->cancelled = cancelled;
+        pump->dispatcher = dispatcher;
+        if (channel->watch(std::make_shared<const std::function<void()>>([pump] { pump->ring(); })))
+            return Task(cancelled);
+    }
     detail::spawn_worker([channel, on_item, on_closed, cancelled, dispatcher] {
         // The worker sleeps until an item comes or the channel closes: a
         // timed wait would wake it all the time while nothing happens. A

@@ -14,6 +14,7 @@
 #include "sevo_app/net/read.hpp"
 #include "sevo_app/net/transport.hpp"
 #include "jsonkit/pull.hpp"
+#include "core_base/timeline.hpp"
 
 namespace sevo_app::net {
 
@@ -172,6 +173,10 @@ void run_live(const std::string& server, const std::string& who,
     auto longer = [](std::chrono::nanoseconds w) { return std::min(w * 2, kLongestWait); };
 
     const std::string address = live_address(server, who);
+    // A window that went before this worker first ran leaves nobody to
+    // connect for: no relay and no connection are made for it.
+    if (outgoing.closed() || replies.closed())
+        return;
     Outbox outbox(outgoing);
     std::chrono::nanoseconds wait = kFirstWait;
     for (;;) {
@@ -183,7 +188,9 @@ void run_live(const std::string& server, const std::string& who,
         opening->headers = live_headers(address, token);
 
         int refused_with = 0;
+        SEVO_STAMP("ws: dial");
         auto dialled = dial(*opening, options.limits, &refused_with);
+        SEVO_STAMP("ws: dialled");
         // The server no longer knows the token: dialling again cannot help,
         // the session is over and the window asks for a new sign-in.
         if (!dialled && refused_with == 401 && token) {
@@ -235,6 +242,7 @@ void run_live(const std::string& server, const std::string& who,
         // The connection is over: its socket goes now, not after the wait,
         // so that it is not left half-closed until the next dial.
         conn.close();
+        SEVO_STAMP("ws: closed");
         if (!delivering || !replies.send(Reply::Connection{false}))
             return;
         if (now() - started >= kSteady) {

@@ -10,6 +10,7 @@
 #include "core_base/sigpipe.hpp"
 #include "core_base/thread.hpp"
 #include "detached.hpp"
+#include "core_base/timeline.hpp"
 
 namespace sevo_app::net {
 
@@ -41,6 +42,29 @@ std::optional<Request> look_briefly(RequestQueue& queue, bool one_processor) {
         std::this_thread::yield();
     } while (std::chrono::steady_clock::now() < until);
     return std::nullopt;
+}
+
+// The kinds that only fetch: a GET whose one product is the reply. Once
+// nobody takes replies (the window has gone), running one would only load
+// the server and this processor for an answer that is dropped.
+bool only_fetches(const Request& request) {
+    using R = Request;
+    static constexpr int kinds[] = {
+        R::index_of<R::LoadMe>, R::index_of<R::LoadInbox>, R::index_of<R::LoadActivity>,
+        R::index_of<R::LoadAgenda>, R::index_of<R::LoadMeetings>, R::index_of<R::LoadWeather>,
+        R::index_of<R::LoadCalls>, R::index_of<R::LoadChat>, R::index_of<R::LoadDeletedChannels>,
+        R::index_of<R::LoadDomainChannels>, R::index_of<R::LoadDomainTeams>,
+        R::index_of<R::LoadDriveHome>, R::index_of<R::LoadFeed>, R::index_of<R::LoadFiles>,
+        R::index_of<R::LoadItemHistory>, R::index_of<R::LoadMessageHistory>,
+        R::index_of<R::LoadOlderMessages>, R::index_of<R::LoadPeople>,
+        R::index_of<R::LoadPersonCard>, R::index_of<R::LoadPinned>, R::index_of<R::LoadPlaces>,
+        R::index_of<R::LoadPolicy>, R::index_of<R::LoadSaved>, R::index_of<R::LoadSpaceFiles>,
+        R::index_of<R::LoadSpaceThreads>, R::index_of<R::LoadTeamActivity>,
+        R::index_of<R::LoadTeamChannels>, R::index_of<R::LoadTeamMembers>,
+        R::index_of<R::LoadThread>, R::index_of<R::LoadThreadAround>,
+        R::index_of<R::LoadVersions>, R::index_of<R::ReloadThread>, R::index_of<R::Search>};
+    const int kind = request.index();
+    return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
 }
 
 // Posts what one request came to; false when a reply found no receiver.
@@ -124,6 +148,13 @@ public:
                 ended_ = true;
             if (ended_)
                 break;
+            if (replies_.closed()) {
+                // The window has gone: nobody waits for an answer, so no
+                // lane is started; what changes the server still goes.
+                if (!only_fetches(*request))
+                    run_here(std::move(*request), lock);
+                continue;
+            }
             hand_out(std::move(*request), lock);
         }
         worker_.wait(lock, [&] {
@@ -246,10 +277,18 @@ private:
                 lane.job = ++last_id_;
                 lane.since = Clock::now();
             }
+            if (replies_.closed() && only_fetches(*request)) {
+                lane.job = 0;
+                if (leader_ != &lane || ended_)
+                    worker_.notify_one();
+                continue;
+            }
             lock.unlock();
+            SEVO_STAMP("lane: request");
             const auto kind = std::size_t(request->index());
             const bool delivered =
                 post_outcome(replies_, run_request(api, server_, who_, std::move(*request)), api, kind);
+            SEVO_STAMP("lane: reply");
             lock.lock();
             lane.job = 0;
             if (!delivered) {

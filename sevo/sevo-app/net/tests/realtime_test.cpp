@@ -365,6 +365,27 @@ TEST(RunLive, AnIdleConnectionDoesNotWakeItsReader) {
     loop.join();
 }
 
+// A window that went before its worker first ran (closed at once, or the
+// program quitting) leaves nobody to connect for: the worker ends undialled,
+// whichever of its two channels the window's end closed first.
+TEST(RunLive, AWindowGoneBeforeTheWorkerRanIsNeverDialled) {
+    test_peer::Server server;
+    server.on_websocket("/ws", [](const Request&, WebSocket&) {});
+    for (bool replies_closed : {true, false}) {
+        auto replies = net::ReplyChannel::unbounded();
+        auto outgoing = net::OutgoingQueue::unbounded();
+        if (replies_closed)
+            replies->close();
+        else
+            outgoing->close();
+        FakeClock clock;
+        net::run_live(server.base_url(), "u", std::nullopt, *outgoing, *replies, clock.options());
+        EXPECT_TRUE(clock.sleeps.empty()) << replies_closed;
+        EXPECT_FALSE(replies->try_recv()) << replies_closed;
+    }
+    EXPECT_EQ(server.connections(), 0u);
+}
+
 TEST(RunLive, AnUnusableAddressIsReportedOnceAndEndsTheWorker) {
     auto replies = net::ReplyChannel::unbounded();
     auto outgoing = net::OutgoingQueue::unbounded();

@@ -100,6 +100,23 @@ TEST_F(Worker, AnUndeliverableReplyEndsTheWorkerButAFailureDoesNot) {
     EXPECT_EQ(server.requests().size(), 2u);
 }
 
+// Once the window has gone, a fetch would only bring an answer nobody takes:
+// the window's opening loads are not sent, what changes the server still is.
+TEST_F(Worker, AfterTheWindowWentItsFetchesAreDroppedAndItsChangesStillGo) {
+    server.on("POST", "/api/clock", [](const test_peer::Request&) { return Response::json(200, "{}"); });
+    replies->close();
+    net::send_request(*queue, net::Request::LoadMe{});
+    net::send_request(*queue, net::Request::LoadInbox{});
+    net::send_request(*queue, net::Request::SetClock{60});
+    net::send_request(*queue, net::Request::LoadActivity{std::nullopt});
+    queue->close();
+    start();
+    worker.join();
+    const auto sent = server.requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].method + " " + sent[0].path, "POST /api/clock");
+}
+
 // A reply that comes a byte a second ends at the request's deadline as a
 // failed request, and the request queued after it is answered meanwhile.
 TEST_F(Worker, ADrippingReplyEndsAtItsDeadlineAndHoldsNoOneBehindIt) {

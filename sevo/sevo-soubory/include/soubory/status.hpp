@@ -66,6 +66,11 @@ struct Instance {
 // waiting stands for those that follow it). The
 // channel is closed when the watch ends, and also when the folder itself
 // goes away.
+//
+// One thread watches a folder for the whole process, for every watch of it
+// at once: a window that opens or goes only joins or leaves its list, where
+// a thread and notices of its own would be set up and torn down each time.
+// The thread ends with the folder, telling every watch of it.
 class Watch {
 public:
     // Nothing when the folder cannot be watched.
@@ -75,17 +80,13 @@ public:
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
 
+    // The folder's watch shared by the process; defined with the thread.
+    struct Folder;
+
 private:
-    struct Stop;
-    Watch(int notices, std::shared_ptr<Stop> stop,
-          std::shared_ptr<core_base::Channel<bool>> changed);
-    // The notices are the watching thread's once it runs: it closes them
-    // itself as it ends, since closing them waits for the system to let go
-    // of the watch (some milliseconds), which the owner should not wait for.
-    int notices_;
-    std::shared_ptr<Stop> stop_;
+    Watch(std::shared_ptr<Folder> folder, std::shared_ptr<core_base::Channel<bool>> changed);
+    std::shared_ptr<Folder> folder_;
     std::shared_ptr<core_base::Channel<bool>> changed_;
-    std::thread thread_;
 };
 
 } // namespace soubory::status

@@ -22,13 +22,17 @@ void run_pump(gui::App& app, Updater entity, std::shared_ptr<core_base::Channel<
     // The task ends itself from inside its own handler; the handler holds it
     // for as long as the task runs.
     // Ending closes the channel, so that senders see nobody is listening.
+    // The channel, which may hold the handler while it tells the UI thread
+    // of its items, is held here weakly: the two do not keep each other.
     auto task = std::make_shared<gui::Task>();
-    *task = app.receive<M>(channel, [entity, apply, task, channel](M message, gui::App& a) {
+    std::weak_ptr<core_base::Channel<M>> weak = channel;
+    *task = app.receive<M>(channel, [entity, apply, task, weak](M message, gui::App& a) {
         bool go_on = true;
         bool alive = entity(a, [&](PumpTarget& t) { go_on = apply(t, message, a); });
         if (!alive || !go_on) {
             task->cancel();
-            channel->close();
+            if (auto ch = weak.lock())
+                ch->close();
         }
     });
 }

@@ -17,6 +17,7 @@
 #include "sevo_app/ui/views/icon.hpp"
 #include "sevo_app/ui/window/front.hpp"
 #include "soubory/place.hpp"
+#include "core_base/timeline.hpp"
 
 #include <chrono>
 #include <ctime>
@@ -207,6 +208,7 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
     closer_->replies = session.replies;
     closer_->live_commands = session.live_commands;
 
+    SEVO_STAMP("sevo: channels");
     if (start_workers) {
         if (!net::start_http_worker(session.server, session.who, session.token, session.requests,
                                     session.replies))
@@ -216,6 +218,7 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
             core_base::panic("ws thread");
     }
 
+    SEVO_STAMP("sevo: workers started");
     queue(net::Request::LoadMe{});
     queue(net::Request::LoadInbox{});
     queue(net::Request::LoadActivity{std::nullopt});
@@ -226,6 +229,7 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
     queue(net::Request::SetClock{std::int64_t(local.utc_offset.hours) * 60 +
                                  local.utc_offset.minutes});
 
+    SEVO_STAMP("sevo: queued");
     // Composers.
     const bool enter_key = prefs && prefs->ctrl_enter;
     const float limit = 168.0f * float(style::scale) / 100.0f;
@@ -246,6 +250,7 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
                 (s.*handler)(e, c);
             }));
 
+    SEVO_STAMP("sevo: composers");
     // Fields, and the events the entity watches.
     for (std::size_t i = 0; i < kNamedFields; ++i)
         forms.fields[i] = make_field(cx, kFieldSpecs[i], kFieldSpecs[i].placeholder);
@@ -273,7 +278,9 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
             }));
     }
 
+    SEVO_STAMP("sevo: fields");
     start_tasks(cx);
+    SEVO_STAMP("sevo: tasks");
 
     local.device_choice = devices::DeviceChoice::load();
 
@@ -293,6 +300,7 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
     local.calendar_time = when::now();
     // Messages a refused session of this user left are shown as not sent.
     take_kept_work(*this);
+    SEVO_STAMP("sevo: made");
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "sevo_app/ui/window/front.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "gui/window.hpp"
+#include "core_base/timeline.hpp"
 
 #include <algorithm>
 
@@ -51,6 +52,7 @@ gui::Size main_window_min_size() {
 void open_main_window(gui::App& app, const std::string& server,
                       const soubory::sign_in::DeviceTicket& ticket,
                       std::optional<std::string> join) {
+    SEVO_STAMP("main: open");
     const core_pack::desktop::Desktop updates = release::setup(server);
     const auto prefs = read_prefs(ticket.name);
     apply_window_prefs(prefs);
@@ -66,9 +68,11 @@ void open_main_window(gui::App& app, const std::string& server,
     std::optional<std::string> token;
     if (!ticket.token.empty())
         token = ticket.token;
+    SEVO_STAMP("main: prefs read");
     auto opened = app.open_window<Sevo>(options, [&](gui::Window&, gui::Context<Sevo>& cx) {
         return Sevo(server, ticket.name, token, prefs, cx);
     });
+    SEVO_STAMP("main: window made");
     if (!opened)
         core_base::panic("window " + opened.error().text());
     const gui::WindowId id = *opened;
@@ -85,16 +89,20 @@ void open_main_window(gui::App& app, const std::string& server,
         // An update staged by an earlier run is offered at once; the thread
         // reports the ones it brings down while the app runs.
         auto ready = std::make_shared<core_base::Channel<std::string>>();
+        const bool checking = release::start_update_thread(updates, ready);
         holder->update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
             // Known before the first frame: a sign-in the server refuses at
             // once must still find the window it closes.
             s.window_sync.window_id = id;
             s.pumps.ready_update = updates.ready();
-            s.watch_updates(ready, cx);
+            // With no update thread nothing ever comes on the reports, and
+            // no worker need wait on them for the window's life.
+            if (checking)
+                s.watch_updates(ready, cx);
         });
-        (void)release::start_update_thread(updates, ready);
     }
 
+    SEVO_STAMP("main: opened");
     // The window's preferences are written when the application quits, and
     // a staged update is handed over on the way out.
     const std::string who = ticket.name;
