@@ -150,12 +150,13 @@ public:
         std::unique_lock lock(mu_);
         while (!closed_ && items_.empty())
             filled_.wait(lock);
-        std::deque<T> out = std::exchange(items_, {});
-        const bool waited = capacity_ != 0 && !out.empty() && room_.raise_all();
-        lock.unlock();
-        if (waited)
-            room_.wake_all();
-        return out;
+        return take_all(lock);
+    }
+
+    // Every item waiting, in order, without waiting for one.
+    std::deque<T> try_recv_all() {
+        std::unique_lock lock(mu_);
+        return take_all(lock);
     }
 
     void close() {
@@ -220,6 +221,15 @@ private:
             filled_.wake_one();
         if (watcher)
             (*watcher)();
+    }
+
+    std::deque<T> take_all(std::unique_lock<std::mutex>& lock) {
+        std::deque<T> out = std::exchange(items_, {});
+        const bool waited = capacity_ != 0 && !out.empty() && room_.raise_all();
+        lock.unlock();
+        if (waited)
+            room_.wake_all();
+        return out;
     }
 
     std::optional<T> pop(std::unique_lock<std::mutex>& lock) {

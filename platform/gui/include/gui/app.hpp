@@ -517,9 +517,10 @@ Task App::background(std::function<R()> job, std::function<void(R, App &)> done)
 
 namespace detail {
 
-// A receive its channel tells of each item: every item, and then the close,
-// is taken in a job of its own on the UI thread, as a worker waiting on the
-// channel would post them, with no worker to wake and no hand-off through it.
+// A receive its channel tells of each item: the items waiting are taken
+// together in a job on the UI thread, and then the close in one of its own,
+// as a worker waiting on the channel would post them, with no worker to wake
+// and no hand-off through it.
 template <class T> struct ChannelPump : std::enable_shared_from_this<ChannelPump<T>> {
     std::weak_ptr<core_base::Channel<T>> channel;
     std::function<void(T, App &)> on_item;
@@ -546,9 +547,17 @@ template <class T> struct ChannelPump : std::enable_shared_from_this<ChannelPump
             ch->unwatch();
             return;
         }
-        if (auto item = ch->try_recv()) {
-            on_item(std::move(*item), app);
-            if (ch->size() > 0 || ch->closed())
+        // Every item waiting is taken in this one job, as a worker takes
+        // them: a job each would have the loop run, and draw, once an item.
+        auto items = ch->try_recv_all();
+        if (!items.empty()) {
+            for (T &item : items) {
+                if (cancelled->load())
+                    return;
+                on_item(std::move(item), app);
+            }
+            // The close is told in a job after its last items.
+            if (ch->closed())
                 ring();
             return;
         }
