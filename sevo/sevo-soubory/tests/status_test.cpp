@@ -139,13 +139,20 @@ TEST(AgentRunning, TheLockHeldElsewhereMeansRunningAndTheProbeKeepsNoLock) {
     EXPECT_FALSE(Instance::running_at(dir.path() / "no-such-folder" / "soubory-agent.lock"));
 }
 
+// A folder for the agent's files inside a temporary folder of the test's own.
+struct AgentFolder {
+    test_peer::TempDir dir{"sevo-watch"};
+    std::filesystem::path folder = dir.path() / "sevo";
+    AgentFolder() { std::filesystem::create_directory(folder); }
+};
+
 // The watch speaks for the agent's two files only, and closes its channel
 // when it ends or the folder goes.
 TEST(AgentWatch, TellsOfTheAgentsFilesAloneAndEndsWithTheFolder) {
     using namespace std::chrono_literals;
-    test_peer::TempDir dir("sevo-watch");
-    const auto folder = dir.path() / "sevo";
-    std::filesystem::create_directory(folder);
+    AgentFolder agent_folder;
+    const test_peer::TempDir& dir = agent_folder.dir;
+    const auto& folder = agent_folder.folder;
     auto changed = core_base::Channel<bool>::bounded(1);
     auto watch = soubory::status::Watch::start(folder, changed);
     ASSERT_TRUE(watch);
@@ -199,9 +206,8 @@ TEST(AgentWatch, TellsOfTheAgentsFilesAloneAndEndsWithTheFolder) {
 // the others watching.
 TEST(AgentWatch, WatchesOfOneFolderAreEachToldAndEndOnTheirOwn) {
     using namespace std::chrono_literals;
-    test_peer::TempDir dir("sevo-watch");
-    const auto folder = dir.path() / "sevo";
-    std::filesystem::create_directory(folder);
+    AgentFolder agent_folder;
+    const auto& folder = agent_folder.folder;
     auto first = core_base::Channel<bool>::bounded(1);
     auto second = core_base::Channel<bool>::bounded(1);
     auto one = soubory::status::Watch::start(folder, first);
