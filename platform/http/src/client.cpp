@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
+#include <vector>
 
 #include "core_base/sigpipe.hpp"
 #include "core_base/timeline.hpp"
@@ -356,6 +358,57 @@ Client::~Client() {
 
 bool Client::ok() const {
     return impl_->easy != nullptr && impl_->multi != nullptr;
+}
+
+namespace {
+
+struct Idle {
+    static constexpr std::size_t kMost = 2;
+    std::mutex mu;
+    std::vector<std::unique_ptr<Client>> clients;
+};
+
+// Never destroyed: an exchange may end as the process does.
+Idle& idle() {
+    static auto* i = new Idle;
+    return *i;
+}
+
+bool same_limits(const Limits& a, const Limits& b) {
+    return a.connect == b.connect && a.stall == b.stall;
+}
+
+} // namespace
+
+std::unique_ptr<Client> take_client(std::shared_ptr<const Tls> tls, Limits limits) {
+    {
+        Idle& i = idle();
+        std::lock_guard lock(i.mu);
+        for (auto it = i.clients.rbegin(); it != i.clients.rend(); ++it) {
+            const Client::Impl& kept = *(*it)->impl_;
+            if (kept.tls == tls && same_limits(kept.limits, limits)) {
+                std::unique_ptr<Client> client = std::move(*it);
+                i.clients.erase(std::next(it).base());
+                return client;
+            }
+        }
+    }
+    return std::make_unique<Client>(std::move(tls), limits);
+}
+
+void give_back(std::unique_ptr<Client> client) {
+    if (!client || !client->ok())
+        return;
+    // The one pushed out, if any, is closed outside the lock: closing may
+    // write to the server.
+    std::unique_ptr<Client> dropped;
+    Idle& i = idle();
+    std::lock_guard lock(i.mu);
+    if (i.clients.size() >= Idle::kMost) {
+        dropped = std::move(i.clients.front());
+        i.clients.erase(i.clients.begin());
+    }
+    i.clients.push_back(std::move(client));
 }
 
 core_base::Result<Reply, Failure> Client::perform(const Request& req) {

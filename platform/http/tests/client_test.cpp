@@ -261,6 +261,65 @@ TEST(HttpClient, NothingOfOneRequestReachesTheNext) {
     EXPECT_EQ(server.connections(), 3u);
 }
 
+// A client given back goes on, with its open connection, to the next one
+// taken with the same TLS set-up and limits, and to no other; of those given
+// back only the last few are kept.
+TEST(HttpClient, AClientGivenBackGoesOnWithItsConnection) {
+    test_peer::Server server;
+    server.otherwise([](const Request&) { return Response::text(200, "ok"); });
+    // Limits of this test's own, so that no client given back elsewhere in
+    // the process is taken here.
+    const http::Limits limits{1234ms, 4321ms};
+    auto fetch = [&](http::Client& client) {
+        auto reply = client.perform(get(server.base_url() + "/a"));
+        ASSERT_TRUE(reply.ok()) << reply.error().text();
+        EXPECT_EQ(reply->body, "ok");
+    };
+    auto first = http::take_client(nullptr, limits);
+    fetch(*first);
+    const http::Client* was = first.get();
+    http::give_back(std::move(first));
+
+    auto again = http::take_client(nullptr, limits);
+    EXPECT_EQ(again.get(), was);
+    fetch(*again);
+    EXPECT_EQ(server.connections(), 1u);
+    http::give_back(std::move(again));
+
+    struct Other {
+        const char* why;
+        std::shared_ptr<const http::Tls> tls;
+        http::Limits limits;
+    } others[] = {
+        {"another TLS set-up", http::tls::shared_config(), limits},
+        {"another connect limit", nullptr, {1235ms, 4321ms}},
+        {"another stall limit", nullptr, {1234ms, 4322ms}},
+    };
+    for (const auto& o : others) {
+        TEST_ROW(others, o);
+        auto other = http::take_client(o.tls, o.limits);
+        EXPECT_NE(other.get(), was) << o.why;
+    }
+
+    // Three given back: the first is closed, the two others wait.
+    auto a = http::take_client(nullptr, limits);
+    auto b = http::take_client(nullptr, limits);
+    auto c = http::take_client(nullptr, limits);
+    EXPECT_EQ(a.get(), was);
+    const http::Client* kept_b = b.get();
+    const http::Client* kept_c = c.get();
+    http::give_back(std::move(a));
+    http::give_back(std::move(b));
+    http::give_back(std::move(c));
+    auto last = http::take_client(nullptr, limits);
+    auto before = http::take_client(nullptr, limits);
+    auto fresh = http::take_client(nullptr, limits);
+    EXPECT_EQ(last.get(), kept_c);
+    EXPECT_EQ(before.get(), kept_b);
+    EXPECT_NE(fresh.get(), kept_b);
+    EXPECT_NE(fresh.get(), kept_c);
+}
+
 TEST(Url, PartsAndRefusals) {
     auto p = http::url::parse("HTTPS://Host.Example:8443/a/b?c=d#frag");
     ASSERT_TRUE(p);

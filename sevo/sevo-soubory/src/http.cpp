@@ -5,57 +5,16 @@
 #include "http/url.hpp"
 #include "http/tls_config.hpp"
 
-#include <mutex>
-#include <vector>
-
 namespace soubory::http {
 
 namespace {
 constexpr std::size_t kBodyLimit = 10'485'760;
-
-// Clients of finished operations, each used by one operation at a time. A
-// client made with another TLS set-up (a test's roots) is never handed on.
-struct Idle {
-    static constexpr std::size_t kMost = 2;
-    std::mutex mu;
-    std::shared_ptr<const ::http::tls::TlsConfig> tls;
-    std::vector<std::unique_ptr<::http::Client>> clients;
-};
-
-// Never destroyed: an operation may end as the process does.
-Idle& idle() {
-    static auto* i = new Idle;
-    return *i;
-}
-
 } // namespace
 
-Client::Client() : tls_(::http::tls::shared_config()) {
-    Idle& i = idle();
-    {
-        std::lock_guard lock(i.mu);
-        if (i.tls == tls_ && !i.clients.empty()) {
-            client_ = std::move(i.clients.back());
-            i.clients.pop_back();
-            return;
-        }
-    }
-    client_ = std::make_unique<::http::Client>(tls_);
-}
+Client::Client() : client_(::http::take_client(::http::tls::shared_config())) {}
 
 Client::~Client() {
-    if (!client_ || !client_->ok())
-        return;
-    std::vector<std::unique_ptr<::http::Client>> dropped;
-    Idle& i = idle();
-    std::lock_guard lock(i.mu);
-    if (i.tls != tls_) {
-        dropped = std::move(i.clients);
-        i.clients.clear();
-        i.tls = tls_;
-    }
-    if (i.clients.size() < Idle::kMost)
-        i.clients.push_back(std::move(client_));
+    ::http::give_back(std::move(client_));
 }
 
 bool Client::ok() const {

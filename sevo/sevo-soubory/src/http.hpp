@@ -17,9 +17,6 @@
 namespace http {
 class Client;
 }
-namespace http::tls {
-class TlsConfig;
-}
 
 namespace soubory::http {
 
@@ -46,7 +43,6 @@ public:
             const std::string& body, std::chrono::seconds limit);
 
 private:
-    std::shared_ptr<const ::http::tls::TlsConfig> tls_;
     std::unique_ptr<::http::Client> client_;
 };
 

@@ -118,10 +118,21 @@ public:
     core_base::Result<Reply, Failure> perform(const Request& request);
 
     struct Impl;
+    friend std::unique_ptr<Client> take_client(std::shared_ptr<const Tls> tls, Limits limits);
 
 private:
     std::unique_ptr<Impl> impl_;
 };
+
+// Clients whose exchanges have ended, kept with their open connections for
+// the next exchange made with the same TLS set-up and limits: an operation
+// hands its connection on to the next instead of each connecting anew (the
+// sign-in's serves the main window's first requests, a closed window's the
+// next sign-in). A client taken serves one thread until it is given back;
+// only connections go on, since a client keeps nothing of a request once it
+// has ended. A few are kept; one given back beyond them is closed.
+std::unique_ptr<Client> take_client(std::shared_ptr<const Tls> tls, Limits limits = {});
+void give_back(std::unique_ptr<Client> client);
 
 // True when no byte of the text is CR, LF or NUL.
 bool header_safe(std::string_view text);

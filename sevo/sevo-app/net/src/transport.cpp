@@ -34,12 +34,17 @@ bool is_header(const std::string& name, const char* want) {
 
 } // namespace
 
+// The agent's client comes with the connections of one whose exchanges
+// have ended (the sign-in's, a closed window's) and goes back with its own.
 struct Api::Agent {
     explicit Agent(Limits limits)
-        : limits(limits),
-          client(::http::tls::shared_config(), ::http::Limits{limits.connect, limits.stall}) {}
+        : limits(limits), held(::http::take_client(::http::tls::shared_config(),
+                                                   ::http::Limits{limits.connect, limits.stall})),
+          client(*held) {}
+    ~Agent() { ::http::give_back(std::move(held)); }
     Limits limits;
-    ::http::Client client;
+    std::unique_ptr<::http::Client> held;
+    ::http::Client& client;
 };
 
 Api::Api(std::optional<std::string> token, Limits limits)
