@@ -82,7 +82,9 @@ std::error_code private_folder(const std::filesystem::path& folder, Existing exi
     if (::stat(folder.c_str(), &st) == 0) {
         if (!S_ISDIR(st.st_mode))
             return std::make_error_code(std::errc::not_a_directory);
-        if (existing == Existing::Tighten) {
+        // A folder already the owner's alone needs nothing more (most calls:
+        // the folder is closed the first time).
+        if (existing == Existing::Tighten && (st.st_mode & 077) != 0 && st.st_uid == ::geteuid()) {
             // Never through a link: where one leads is the user's choice.
             const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (fd >= 0) {

@@ -119,6 +119,26 @@ TEST(Place, TheFolderAndEveryFileWrittenInItAreTheOwnersAlone) {
     EXPECT_EQ(test_peer::names_in(folder), names) << "a temporary file was left";
 }
 
+// The folder is closed once a process, but a folder made again in its place
+// (here by another program, readable to all) is closed again.
+TEST(Place, AFolderMadeAgainIsClosedAgain) {
+    test_peer::TempDir tmp("sevo-private");
+    Env env({{"HOME", tmp.path().c_str()}});
+    const fs::path folder = tmp.path() / ".config" / "sevo";
+    fs::create_directories(folder);
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(soubory::place::dir(), folder);
+    EXPECT_EQ(mode_of(folder), 0700u);
+    fs::remove(folder);
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(soubory::place::dir(), folder);
+    EXPECT_EQ(mode_of(folder), 0700u);
+    fs::remove(folder);
+    EXPECT_EQ(soubory::place::dir(), folder);
+    EXPECT_TRUE(fs::is_directory(folder)) << "a folder gone is made again";
+}
+
 TEST(Place, ClockTextInTheCurrentOffset) {
     set_zone("UTC");
     struct Case {
