@@ -167,9 +167,25 @@ void default_styles(Document &doc) {
 
 // ---- construction ----
 
+namespace {
+
+// The editor's style sheet, the built-in one with the editor's changes: made
+// once and shared by every new editor's document, each copying it only when
+// its own styles change (a window makes several editors as it opens).
+const scribola_doc::Cow<scribola_doc::StyleSheet> &editor_sheet() {
+    static const scribola_doc::Cow<scribola_doc::StyleSheet> sheet = [] {
+        Document doc = Document::new_();
+        default_styles(doc);
+        return doc.styles;
+    }();
+    return sheet;
+}
+
+} // namespace
+
 Model::Model() {
     Document doc = Document::new_();
-    default_styles(doc);
+    doc.styles = editor_sheet();
     session_ = std::make_unique<Session>(std::move(doc));
     auto &ac = session_->autocorrect;
     ac.cap_sentences = false;

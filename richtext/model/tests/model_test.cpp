@@ -26,6 +26,15 @@ TEST(ModelCore, NewModelHasEditorStylesAndLoadKeepsAnOwnCodeStyle) {
     EXPECT_FALSE(m.session().autocorrect.cap_sentences);
     EXPECT_FALSE(m.session().autocorrect.smart_quotes);
     EXPECT_TRUE(m.session().autocorrect.bold_italic);
+    EXPECT_EQ(sheet.default_chr.lang, "cs-CZ");
+
+    // New models share one sheet until one of them changes its styles.
+    Model other;
+    EXPECT_TRUE(other.session().document.styles.shares(m.session().document.styles));
+    auto &changed = *other.session().document.styles.mut().get_mut("Normal");
+    changed.chr.size = 20.0f;
+    EXPECT_EQ(m.session().document.styles->get("Normal")->chr.size, 11.0f);
+    EXPECT_EQ(Model().session().document.styles->get("Normal")->chr.size, 11.0f);
 
     auto doc = rtfx::doc_of({text("x")});
     scribola_doc::Style own;
