@@ -233,14 +233,17 @@ TEST(ViewTasks, DevicePumpsFollowTheirRunAndUpdatesTheLatestVersion) {
 }
 
 // A window that goes lets go of the update reports it listened to, so the
-// worker waiting on them ends and the update thread learns nobody listens.
-TEST(ViewTasks, ClosingTheWindowEndsItsUpdatePump) {
+// worker waiting on them ends and the update thread learns nobody listens;
+// and it leaves no timer of its clocks waiting behind it.
+TEST(ViewTasks, ClosingTheWindowEndsItsUpdatePumpAndItsTimers) {
     TaskWindow o;
     auto versions = core_base::Channel<std::string>::unbounded();
     o.edit([&](Sevo& s, auto& cx) { s.watch_updates(versions, cx); });
+    ASSERT_TRUE(o.t.app().next_timer()) << "the calendar's minute";
     o.t.app().close_window(o.w->id());
     EXPECT_TRUE(o.t.run_until([&] { return versions->closed(); }));
     EXPECT_FALSE(versions->send("2.3.0"));
+    EXPECT_FALSE(o.t.app().next_timer());
 }
 
 TEST(ViewTasks, RootListenersWrapStepAndAskOnlyWhenTheyApply) {

@@ -96,7 +96,9 @@ gui::Entity<input::Field> make_field(gui::Context<Sevo>& cx, const FieldSpec& sp
 }
 
 // A task that runs `tick` every `period` for as long as the entity lives.
-void every(gui::Context<Sevo>& cx, gui::Duration period, gui::Task Sevo::Timers::*slot,
+// Each tick's timer is held in the entity's slot, so a window closed between
+// two ticks leaves no timer waiting behind it.
+void every(Sevo& s, gui::Context<Sevo>& cx, gui::Duration period, gui::Task Sevo::Timers::*slot,
            void (*tick)(Sevo&, gui::Context<Sevo>&)) {
     auto self = cx.weak_entity();
     struct Rearm {
@@ -111,8 +113,7 @@ void every(gui::Context<Sevo>& cx, gui::Duration period, gui::Task Sevo::Timers:
             });
         }
     };
-    Rearm first{self, period, slot, tick};
-    cx.app.timer(period, first).detach(); // the first tick rearms into the entity's slot
+    s.timers.*slot = cx.app.timer(period, Rearm{self, period, slot, tick});
 }
 
 void typing_sweep(Sevo& s, gui::Context<Sevo>& cx) {
@@ -340,7 +341,7 @@ void Sevo::start_tasks(gui::Context<Sevo>& cx) {
     start_notice_pumps(cx);
     start_soubory();
     watch_sync(cx);
-    every(cx, 60s, &Sevo::Timers::calendar_task, &calendar_tick);
+    every(*this, cx, 60s, &Sevo::Timers::calendar_task, &calendar_tick);
 }
 
 void Sevo::watch_sync(gui::Context<Sevo>& cx) {
@@ -348,7 +349,7 @@ void Sevo::watch_sync(gui::Context<Sevo>& cx) {
     auto changed = core_base::Channel<bool>::bounded(1);
     timers.sync_watch = soubory::status::Watch::start(soubory::place::dir(), changed);
     if (!timers.sync_watch) {
-        every(cx, 3s, &Timers::sync_task, &sync_poll);
+        every(*this, cx, 3s, &Timers::sync_task, &sync_poll);
         return;
     }
     auto self = cx.weak_entity();
@@ -361,7 +362,7 @@ void Sevo::watch_sync(gui::Context<Sevo>& cx) {
         [self](gui::App& app) {
             (void)self.update(app, [](Sevo& s, gui::Context<Sevo>& c) {
                 s.read_sync(c);
-                every(c, 3s, &Timers::sync_task, &sync_poll);
+                every(s, c, 3s, &Timers::sync_task, &sync_poll);
             });
         });
 }
