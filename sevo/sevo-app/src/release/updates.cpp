@@ -56,14 +56,19 @@ std::string_view built_in_keys() {
 
 // The version installed: the one the app's bundle names when it runs from
 // one (the unit an update replaces), else this build's own.
+// Read once: the program running does not change while it runs, even when an
+// update replaces its bundle meanwhile (each main window asks).
 std::string running_version() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        if (const auto bundle = core_pack::linux_ops::bundle_of(exe))
-            if (const auto marker = core_pack::linux_ops::read_marker(*bundle))
-                return marker->version;
-    return core_base::build::current().version;
+    static const std::string version = [] {
+        std::error_code ec;
+        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec)
+            if (const auto bundle = core_pack::linux_ops::bundle_of(exe))
+                if (const auto marker = core_pack::linux_ops::read_marker(*bundle))
+                    return marker->version;
+        return core_base::build::current().version;
+    }();
+    return version;
 }
 
 core_pack::desktop::Desktop setup(std::string_view server) {
