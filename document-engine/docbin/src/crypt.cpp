@@ -743,22 +743,31 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
     for (std::uint64_t block = first; block < lim;) {
         const auto at = static_cast<std::size_t>(block * BLOCK);
         if (lim - block >= LANES && size - at >= LANES * BLOCK) {
+            // The next blocks' bytes are asked for now, to arrive while
+            // these are worked on: the stream read from the file and the
+            // bytes decrypted into are rarely still cached, and the pass that
+            // lays the keystream over the data waited for them. A block's
+            // lines are asked for before each key's digest: all asked for at
+            // once, before the schedule, the requests queued behind each
+            // other and held up the schedule's loads, and the decryption took
+            // a tenth longer.
+            const unsigned char *next_in = nullptr, *next_out = nullptr;
+            if (const std::size_t next = at + LANES * BLOCK; size - next >= LANES * BLOCK) {
+                next_in = in.at(next, LANES * BLOCK);
+                next_out = out + next;
+            }
             std::size_t len = 0;
-            for (int w = 0; w < LANES; ++w)
-                len = key_of(block + std::uint64_t(w), keys[w]);
-            if (len > 0) {
-                // The next blocks' bytes are asked for now, to arrive while
-                // these are worked on: the stream read from the file and the
-                // bytes decrypted into are rarely still cached, and the pass
-                // that lays the keystream over the data waited for them.
-                if (const std::size_t next = at + LANES * BLOCK; size - next >= LANES * BLOCK) {
-                    const unsigned char* ahead = in.at(next, LANES * BLOCK);
-                    for (std::size_t line = 0; line < LANES * BLOCK; line += 64) {
-                        if (ahead)
-                            __builtin_prefetch(ahead + line, 0);
-                        __builtin_prefetch(out + next + line, 1);
+            for (int w = 0; w < LANES; ++w) {
+                if (next_out)
+                    for (std::size_t line = std::size_t(w) * BLOCK; line < (w + 1) * BLOCK;
+                         line += 64) {
+                        if (next_in)
+                            __builtin_prefetch(next_in + line, 0);
+                        __builtin_prefetch(next_out + line, 1);
                     }
-                }
+                len = key_of(block + std::uint64_t(w), keys[w]);
+            }
+            if (len > 0) {
                 lanes_schedule(states, keys, len);
                 lanes_apply(states, source(at, LANES * BLOCK), out + at, lane_keystream);
                 block += LANES;
