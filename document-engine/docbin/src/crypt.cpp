@@ -653,19 +653,26 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
     // The material and a block's number nearly always fit one digest
     // block with its padding (5 or 20 bytes and 4), which is then made
     // once: a block's key is one transform of it with the number written
-    // in, without the digest's buffering and padding per block.
+    // in, without the digest's buffering and padding per block. Each lane
+    // has its own copy and its own digest state, so that the numbers and
+    // states of all the lanes' blocks are written before the first transform
+    // reads its own: with one copy, each transform read a number just
+    // written byte by byte, which the processor cannot hand on to a wider
+    // load, and waited for the stores to settle before it could start.
     const std::size_t data_len = material.bytes().size();
     const bool one_block = data_len <= 55;
-    unsigned char padded[64] = {};
+    unsigned char padded[LANES][64] = {};
     if (one_block) {
-        std::memcpy(padded, material.bytes().data(), tail);
-        padded[data_len] = 0x80;
+        std::memcpy(padded[0], material.bytes().data(), tail);
+        padded[0][data_len] = 0x80;
         const std::uint64_t bits = std::uint64_t(data_len) * 8;
         for (int k = 0; k < 8; ++k) {
             const auto b = static_cast<unsigned char>((bits >> (8 * k)) & 0xFF);
             // MD5 counts its length little-endian, SHA-1 big-endian.
-            (key.kind == Key::Kind::Rc4 ? padded[56 + k] : padded[63 - k]) = b;
+            (key.kind == Key::Kind::Rc4 ? padded[0][56 + k] : padded[0][63 - k]) = b;
         }
+        for (int w = 1; w < LANES; ++w)
+            std::memcpy(padded[w], padded[0], sizeof padded[0]);
     }
     auto put_word = [](std::uint32_t word, bool big_endian, unsigned char* to) {
         if (big_endian != (std::endian::native == std::endian::big))
@@ -675,26 +682,35 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
     // The digests' states, set afresh for every key and wiped once at the end.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    MD5_CTX md5_state;
-    SHA_CTX sha1_state;
+    MD5_CTX md5_state[LANES];
+    SHA_CTX sha1_state[LANES];
 #pragma GCC diagnostic pop
-    // The key of a block into `to`, its length returned: the same key
-    // as `block_key`, MD5 whole, or SHA-1 cut to the key length, a 40-bit
-    // key widened to 128 bits with zeros.
-    auto key_of = [&](std::uint64_t block, unsigned char* to) -> std::size_t {
+    // A block's number written in and lane w's digest state set up for it.
+    auto start_key = [&](std::uint64_t block, int w) {
         unsigned char* number =
-            one_block ? padded + tail
+            one_block ? padded[w] + tail
                       : reinterpret_cast<unsigned char*>(material.bytes().data()) + tail;
         for (int k = 0; k < 4; ++k)
             number[k] = static_cast<unsigned char>((block >> (8 * k)) & 0xFF);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        if (key.kind == Key::Kind::Rc4)
+            MD5_Init(&md5_state[w]);
+        else
+            SHA1_Init(&sha1_state[w]);
+#pragma GCC diagnostic pop
+    };
+    // The key of the block started in lane w into `to`, its length
+    // returned: the same key as `block_key`, MD5 whole, or SHA-1 cut to the
+    // key length, a 40-bit key widened to 128 bits with zeros.
+    auto finish_key = [&](int w, unsigned char* to) -> std::size_t {
         const auto* data = reinterpret_cast<const unsigned char*>(material.bytes().data());
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         if (key.kind == Key::Kind::Rc4) {
-            MD5_CTX& c = md5_state;
-            MD5_Init(&c);
+            MD5_CTX& c = md5_state[w];
             if (one_block) {
-                MD5_Transform(&c, padded);
+                MD5_Transform(&c, padded[w]);
                 put_word(c.A, false, to);
                 put_word(c.B, false, to + 4);
                 put_word(c.C, false, to + 8);
@@ -705,10 +721,9 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
             }
             return MD5_DIGEST_LENGTH;
         }
-        SHA_CTX& c = sha1_state;
-        SHA1_Init(&c);
+        SHA_CTX& c = sha1_state[w];
         if (one_block) {
-            SHA1_Transform(&c, padded);
+            SHA1_Transform(&c, padded[w]);
             put_word(c.h0, true, to);
             put_word(c.h1, true, to + 4);
             put_word(c.h2, true, to + 8);
@@ -756,6 +771,11 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
                 next_in = in.at(next, LANES * BLOCK);
                 next_out = out + next;
             }
+            // Without the one digest block the material is shared, and each
+            // key is finished before the next is started.
+            if (one_block)
+                for (int w = 0; w < LANES; ++w)
+                    start_key(block + std::uint64_t(w), w);
             std::size_t len = 0;
             for (int w = 0; w < LANES; ++w) {
                 if (next_out)
@@ -765,7 +785,9 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
                             __builtin_prefetch(next_in + line, 0);
                         __builtin_prefetch(next_out + line, 1);
                     }
-                len = key_of(block + std::uint64_t(w), keys[w]);
+                if (!one_block)
+                    start_key(block + std::uint64_t(w), w);
+                len = finish_key(w, keys[w]);
             }
             if (len > 0) {
                 lanes_schedule(states, keys, len);
@@ -775,7 +797,8 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
             }
         }
         const std::size_t n = std::min<std::size_t>(BLOCK, size - at);
-        const std::size_t len = key_of(block, keys[0]);
+        start_key(block, 0);
+        const std::size_t len = finish_key(0, keys[0]);
         rc4.rekey(std::string_view(reinterpret_cast<const char*>(keys[0]), len));
         rc4.apply(source(at, n), out + at, n);
         ++block;
@@ -784,8 +807,8 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
     OPENSSL_cleanse(states, sizeof states);
     OPENSSL_cleanse(lane_keystream, sizeof lane_keystream);
     OPENSSL_cleanse(padded, sizeof padded);
-    OPENSSL_cleanse(&md5_state, sizeof md5_state);
-    OPENSSL_cleanse(&sha1_state, sizeof sha1_state);
+    OPENSSL_cleanse(md5_state, sizeof md5_state);
+    OPENSSL_cleanse(sha1_state, sizeof sha1_state);
 }
 
 // The RC4 blocks of a whole stream of `size` bytes, from `in` to `out`.
