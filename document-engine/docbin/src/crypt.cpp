@@ -100,10 +100,13 @@ alignas(64) constexpr Identity IDENTITY{};
 // The lanes' bytes at one place of their keys lie together in one word,
 // taken with one load a step rather than one a lane: the schedule waits on
 // its loads and stores, and the shifts that pick a lane's byte out run
-// beside them.
+// beside them. `packed` holds those words, and the caller wipes it once
+// after all its blocks: wiped after every schedule, the call and the pass
+// over the whole buffer took a hundredth of the decryption.
+using PackedKeys = std::uint64_t[EVP_MAX_MD_SIZE];
 void lanes_schedule(LaneState* __restrict st,
-                    const unsigned char (*__restrict keys)[EVP_MAX_MD_SIZE], std::size_t len) {
-    std::uint64_t packed[EVP_MAX_MD_SIZE];
+                    const unsigned char (*__restrict keys)[EVP_MAX_MD_SIZE], std::size_t len,
+                    PackedKeys& packed) {
     for (std::size_t at = 0; at < len; ++at) {
         std::uint64_t word = 0;
         for (int w = 0; w < LANES; ++w)
@@ -128,7 +131,6 @@ void lanes_schedule(LaneState* __restrict st,
         if (++at == len)
             at = 0;
     }
-    OPENSSL_cleanse(packed, sizeof packed);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -648,6 +650,7 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
     const std::size_t tail = material.bytes().size() - 4;
     // Keys, states and keystreams of the blocks at hand, wiped once when done.
     unsigned char keys[LANES][EVP_MAX_MD_SIZE];
+    PackedKeys packed_keys;
     alignas(64) LaneState states[LANES];
     alignas(64) unsigned char lane_keystream[LANES * BLOCK];
     // The material and a block's number nearly always fit one digest
@@ -790,7 +793,7 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
                 len = finish_key(w, keys[w]);
             }
             if (len > 0) {
-                lanes_schedule(states, keys, len);
+                lanes_schedule(states, keys, len, packed_keys);
                 lanes_apply(states, source(at, LANES * BLOCK), out + at, lane_keystream);
                 block += LANES;
                 continue;
@@ -804,6 +807,7 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
         ++block;
     }
     OPENSSL_cleanse(keys, sizeof keys);
+    OPENSSL_cleanse(packed_keys, sizeof packed_keys);
     OPENSSL_cleanse(states, sizeof states);
     OPENSSL_cleanse(lane_keystream, sizeof lane_keystream);
     OPENSSL_cleanse(padded, sizeof padded);
