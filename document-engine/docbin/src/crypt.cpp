@@ -22,6 +22,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "core_base/thread.hpp"
 #include "internal.hpp"
@@ -161,6 +164,58 @@ inline __attribute__((always_inline)) __m128i lane_step(std::uint32_t* base,
 }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SCRIBOLA_LAY_AVX2 1
+// The pass of `lanes_apply` that lays the keystream over the data, in
+// 32-byte vectors where the processor has them: thirty-two places a round
+// rather than sixteen, in half the instructions, the same turns done in each
+// 16-byte half. The low halves take places k..k+15, the high ones
+// k+16..k+31, so that each lane's bytes come out whole.
+__attribute__((target("avx2"))) void lay_over_avx2(const unsigned char* ks,
+                                                   const unsigned char* in, unsigned char* out) {
+    for (std::size_t k = 0; k < BLOCK; k += 32) {
+        __m256i c[2][4];
+        for (int h = 0; h < 2; ++h) {
+            __m256i a[4];
+            for (int m = 0; m < 4; ++m) {
+                const std::size_t place = k + std::size_t(2 * (4 * h + m));
+                const __m128i low =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(ks + LANES * place));
+                const __m128i high =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(ks + LANES * (place + 16)));
+                const __m256i x = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+                a[m] = _mm256_unpacklo_epi8(x, _mm256_srli_si256(x, 8));
+            }
+            const __m256i b0 = _mm256_unpacklo_epi16(a[0], a[1]);
+            const __m256i b1 = _mm256_unpackhi_epi16(a[0], a[1]);
+            const __m256i b2 = _mm256_unpacklo_epi16(a[2], a[3]);
+            const __m256i b3 = _mm256_unpackhi_epi16(a[2], a[3]);
+            c[h][0] = _mm256_unpacklo_epi32(b0, b2);
+            c[h][1] = _mm256_unpackhi_epi32(b0, b2);
+            c[h][2] = _mm256_unpacklo_epi32(b1, b3);
+            c[h][3] = _mm256_unpackhi_epi32(b1, b3);
+        }
+        // Lanes 2p and 2p + 1, at and a block after at.
+        for (int p = 0; p < 8; ++p) {
+            const std::size_t at = std::size_t(p) * BLOCK + k;
+            const __m256i stream = p % 2 == 0 ? _mm256_unpacklo_epi64(c[0][p / 2], c[1][p / 2])
+                                              : _mm256_unpackhi_epi64(c[0][p / 2], c[1][p / 2]);
+            const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at),
+                                _mm256_xor_si256(data, stream));
+        }
+    }
+}
+
+bool has_avx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
 // Each lane's keystream over its own whole block of the LANES blocks at in,
 // written to the same place at out; in and out are the same bytes or apart.
 // The keystream goes to `ks` and is laid over the data in one pass after: a
@@ -230,6 +285,12 @@ void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned cha
         }
         step(255, half + 254);
         step(0, half + 255);
+    }
+#endif
+#if defined(SCRIBOLA_LAY_AVX2)
+    if (has_avx2()) {
+        lay_over_avx2(ks, in, out);
+        return;
     }
 #endif
 #if defined(__SSE2__)
