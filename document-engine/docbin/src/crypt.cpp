@@ -96,6 +96,33 @@ struct Identity {
 };
 alignas(64) constexpr Identity IDENTITY{};
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// 32-byte vectors, where the processor has them, for the passes that store
+// whole runs of entries or bytes: the decryption is bound by its stores, and
+// these take half as many.
+#define SCRIBOLA_AVX2 1
+bool has_avx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+// Every lane's state set to the identity, eight entries a store, made in
+// registers: copied from a table with a string move, they took twice as
+// long, the move's start-up and its loads besides the stores.
+__attribute__((target("avx2"))) void identity_avx2(LaneState* st) {
+    __m256i entries = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i eight = _mm256_set1_epi32(8);
+    for (std::size_t k = 0; k < 256; k += 8) {
+        for (int w = 0; w < LANES; ++w)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(st[w] + k), entries);
+        entries = _mm256_add_epi32(entries, eight);
+    }
+}
+#endif
+
 // The key schedule of each lane's key; all keys are `len` bytes (len > 0).
 // The walk over the key stays one short loop even for the common 16-byte
 // keys: unrolled, with each key byte at a fixed place, the key bytes of
@@ -116,8 +143,13 @@ void lanes_schedule(LaneState* __restrict st,
             word |= std::uint64_t(keys[w][at]) << (8 * w);
         packed[at] = word;
     }
-    for (int w = 0; w < LANES; ++w)
-        std::memcpy(st[w], IDENTITY.v, sizeof(LaneState));
+#if defined(SCRIBOLA_AVX2)
+    if (has_avx2())
+        identity_avx2(st);
+    else
+#endif
+        for (int w = 0; w < LANES; ++w)
+            std::memcpy(st[w], IDENTITY.v, sizeof(LaneState));
     // Indices as wide as an address, so that the compiler keeps each in the
     // register it indexes with instead of copying it there every step.
     std::size_t j[LANES] = {};
@@ -164,8 +196,7 @@ inline __attribute__((always_inline)) __m128i lane_step(std::uint32_t* base,
 }
 #endif
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define SCRIBOLA_LAY_AVX2 1
+#if defined(SCRIBOLA_AVX2)
 // The pass of `lanes_apply` that lays the keystream over the data, in
 // 32-byte vectors where the processor has them: thirty-two places a round
 // rather than sixteen, in half the instructions, the same turns done in each
@@ -207,13 +238,6 @@ __attribute__((target("avx2"))) void lay_over_avx2(const unsigned char* ks,
     }
 }
 
-bool has_avx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
 #endif
 
 // Each lane's keystream over its own whole block of the LANES blocks at in,
@@ -287,7 +311,7 @@ void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned cha
         step(0, half + 255);
     }
 #endif
-#if defined(SCRIBOLA_LAY_AVX2)
+#if defined(SCRIBOLA_AVX2)
     if (has_avx2()) {
         lay_over_avx2(ks, in, out);
         return;
