@@ -22,6 +22,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "core_base/thread.hpp"
 #include "internal.hpp"
@@ -93,6 +96,33 @@ struct Identity {
 };
 alignas(64) constexpr Identity IDENTITY{};
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// 32-byte vectors, where the processor has them, for the passes that store
+// whole runs of entries or bytes: the decryption is bound by its stores, and
+// these take half as many.
+#define SCRIBOLA_AVX2 1
+bool has_avx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+// Every lane's state set to the identity, eight entries a store, made in
+// registers: copied from a table with a string move, they took twice as
+// long, the move's start-up and its loads besides the stores.
+__attribute__((target("avx2"))) void identity_avx2(LaneState* st) {
+    __m256i entries = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i eight = _mm256_set1_epi32(8);
+    for (std::size_t k = 0; k < 256; k += 8) {
+        for (int w = 0; w < LANES; ++w)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(st[w] + k), entries);
+        entries = _mm256_add_epi32(entries, eight);
+    }
+}
+#endif
+
 // The key schedule of each lane's key; all keys are `len` bytes (len > 0).
 // The walk over the key stays one short loop even for the common 16-byte
 // keys: unrolled, with each key byte at a fixed place, the key bytes of
@@ -100,18 +130,26 @@ alignas(64) constexpr Identity IDENTITY{};
 // The lanes' bytes at one place of their keys lie together in one word,
 // taken with one load a step rather than one a lane: the schedule waits on
 // its loads and stores, and the shifts that pick a lane's byte out run
-// beside them.
+// beside them. `packed` holds those words, and the caller wipes it once
+// after all its blocks: wiped after every schedule, the call and the pass
+// over the whole buffer took a hundredth of the decryption.
+using PackedKeys = std::uint64_t[EVP_MAX_MD_SIZE];
 void lanes_schedule(LaneState* __restrict st,
-                    const unsigned char (*__restrict keys)[EVP_MAX_MD_SIZE], std::size_t len) {
-    std::uint64_t packed[EVP_MAX_MD_SIZE];
+                    const unsigned char (*__restrict keys)[EVP_MAX_MD_SIZE], std::size_t len,
+                    PackedKeys& packed) {
     for (std::size_t at = 0; at < len; ++at) {
         std::uint64_t word = 0;
         for (int w = 0; w < LANES; ++w)
             word |= std::uint64_t(keys[w][at]) << (8 * w);
         packed[at] = word;
     }
-    for (int w = 0; w < LANES; ++w)
-        std::memcpy(st[w], IDENTITY.v, sizeof(LaneState));
+#if defined(SCRIBOLA_AVX2)
+    if (has_avx2())
+        identity_avx2(st);
+    else
+#endif
+        for (int w = 0; w < LANES; ++w)
+            std::memcpy(st[w], IDENTITY.v, sizeof(LaneState));
     // Indices as wide as an address, so that the compiler keeps each in the
     // register it indexes with instead of copying it there every step.
     std::size_t j[LANES] = {};
@@ -128,7 +166,6 @@ void lanes_schedule(LaneState* __restrict st,
         if (++at == len)
             at = 0;
     }
-    OPENSSL_cleanse(packed, sizeof packed);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -157,6 +194,50 @@ inline __attribute__((always_inline)) __m128i lane_step(std::uint32_t* base,
                  : "memory");
     return t;
 }
+#endif
+
+#if defined(SCRIBOLA_AVX2)
+// The pass of `lanes_apply` that lays the keystream over the data, in
+// 32-byte vectors where the processor has them: thirty-two places a round
+// rather than sixteen, in half the instructions, the same turns done in each
+// 16-byte half. The low halves take places k..k+15, the high ones
+// k+16..k+31, so that each lane's bytes come out whole.
+__attribute__((target("avx2"))) void lay_over_avx2(const unsigned char* ks,
+                                                   const unsigned char* in, unsigned char* out) {
+    for (std::size_t k = 0; k < BLOCK; k += 32) {
+        __m256i c[2][4];
+        for (int h = 0; h < 2; ++h) {
+            __m256i a[4];
+            for (int m = 0; m < 4; ++m) {
+                const std::size_t place = k + std::size_t(2 * (4 * h + m));
+                const __m128i low =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(ks + LANES * place));
+                const __m128i high =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(ks + LANES * (place + 16)));
+                const __m256i x = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+                a[m] = _mm256_unpacklo_epi8(x, _mm256_srli_si256(x, 8));
+            }
+            const __m256i b0 = _mm256_unpacklo_epi16(a[0], a[1]);
+            const __m256i b1 = _mm256_unpackhi_epi16(a[0], a[1]);
+            const __m256i b2 = _mm256_unpacklo_epi16(a[2], a[3]);
+            const __m256i b3 = _mm256_unpackhi_epi16(a[2], a[3]);
+            c[h][0] = _mm256_unpacklo_epi32(b0, b2);
+            c[h][1] = _mm256_unpackhi_epi32(b0, b2);
+            c[h][2] = _mm256_unpacklo_epi32(b1, b3);
+            c[h][3] = _mm256_unpackhi_epi32(b1, b3);
+        }
+        // Lanes 2p and 2p + 1, at and a block after at.
+        for (int p = 0; p < 8; ++p) {
+            const std::size_t at = std::size_t(p) * BLOCK + k;
+            const __m256i stream = p % 2 == 0 ? _mm256_unpacklo_epi64(c[0][p / 2], c[1][p / 2])
+                                              : _mm256_unpackhi_epi64(c[0][p / 2], c[1][p / 2]);
+            const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at),
+                                _mm256_xor_si256(data, stream));
+        }
+    }
+}
+
 #endif
 
 // Each lane's keystream over its own whole block of the LANES blocks at in,
@@ -228,6 +309,12 @@ void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned cha
         }
         step(255, half + 254);
         step(0, half + 255);
+    }
+#endif
+#if defined(SCRIBOLA_AVX2)
+    if (has_avx2()) {
+        lay_over_avx2(ks, in, out);
+        return;
     }
 #endif
 #if defined(__SSE2__)
@@ -648,24 +735,32 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
     const std::size_t tail = material.bytes().size() - 4;
     // Keys, states and keystreams of the blocks at hand, wiped once when done.
     unsigned char keys[LANES][EVP_MAX_MD_SIZE];
+    PackedKeys packed_keys;
     alignas(64) LaneState states[LANES];
     alignas(64) unsigned char lane_keystream[LANES * BLOCK];
     // The material and a block's number nearly always fit one digest
     // block with its padding (5 or 20 bytes and 4), which is then made
     // once: a block's key is one transform of it with the number written
-    // in, without the digest's buffering and padding per block.
+    // in, without the digest's buffering and padding per block. Each lane
+    // has its own copy and its own digest state, so that the numbers and
+    // states of all the lanes' blocks are written before the first transform
+    // reads its own: with one copy, each transform read a number just
+    // written byte by byte, which the processor cannot hand on to a wider
+    // load, and waited for the stores to settle before it could start.
     const std::size_t data_len = material.bytes().size();
     const bool one_block = data_len <= 55;
-    unsigned char padded[64] = {};
+    unsigned char padded[LANES][64] = {};
     if (one_block) {
-        std::memcpy(padded, material.bytes().data(), tail);
-        padded[data_len] = 0x80;
+        std::memcpy(padded[0], material.bytes().data(), tail);
+        padded[0][data_len] = 0x80;
         const std::uint64_t bits = std::uint64_t(data_len) * 8;
         for (int k = 0; k < 8; ++k) {
             const auto b = static_cast<unsigned char>((bits >> (8 * k)) & 0xFF);
             // MD5 counts its length little-endian, SHA-1 big-endian.
-            (key.kind == Key::Kind::Rc4 ? padded[56 + k] : padded[63 - k]) = b;
+            (key.kind == Key::Kind::Rc4 ? padded[0][56 + k] : padded[0][63 - k]) = b;
         }
+        for (int w = 1; w < LANES; ++w)
+            std::memcpy(padded[w], padded[0], sizeof padded[0]);
     }
     auto put_word = [](std::uint32_t word, bool big_endian, unsigned char* to) {
         if (big_endian != (std::endian::native == std::endian::big))
@@ -675,26 +770,35 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
     // The digests' states, set afresh for every key and wiped once at the end.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    MD5_CTX md5_state;
-    SHA_CTX sha1_state;
+    MD5_CTX md5_state[LANES];
+    SHA_CTX sha1_state[LANES];
 #pragma GCC diagnostic pop
-    // The key of a block into `to`, its length returned: the same key
-    // as `block_key`, MD5 whole, or SHA-1 cut to the key length, a 40-bit
-    // key widened to 128 bits with zeros.
-    auto key_of = [&](std::uint64_t block, unsigned char* to) -> std::size_t {
+    // A block's number written in and lane w's digest state set up for it.
+    auto start_key = [&](std::uint64_t block, int w) {
         unsigned char* number =
-            one_block ? padded + tail
+            one_block ? padded[w] + tail
                       : reinterpret_cast<unsigned char*>(material.bytes().data()) + tail;
         for (int k = 0; k < 4; ++k)
             number[k] = static_cast<unsigned char>((block >> (8 * k)) & 0xFF);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        if (key.kind == Key::Kind::Rc4)
+            MD5_Init(&md5_state[w]);
+        else
+            SHA1_Init(&sha1_state[w]);
+#pragma GCC diagnostic pop
+    };
+    // The key of the block started in lane w into `to`, its length
+    // returned: the same key as `block_key`, MD5 whole, or SHA-1 cut to the
+    // key length, a 40-bit key widened to 128 bits with zeros.
+    auto finish_key = [&](int w, unsigned char* to) -> std::size_t {
         const auto* data = reinterpret_cast<const unsigned char*>(material.bytes().data());
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         if (key.kind == Key::Kind::Rc4) {
-            MD5_CTX& c = md5_state;
-            MD5_Init(&c);
+            MD5_CTX& c = md5_state[w];
             if (one_block) {
-                MD5_Transform(&c, padded);
+                MD5_Transform(&c, padded[w]);
                 put_word(c.A, false, to);
                 put_word(c.B, false, to + 4);
                 put_word(c.C, false, to + 8);
@@ -705,10 +809,9 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
             }
             return MD5_DIGEST_LENGTH;
         }
-        SHA_CTX& c = sha1_state;
-        SHA1_Init(&c);
+        SHA_CTX& c = sha1_state[w];
         if (one_block) {
-            SHA1_Transform(&c, padded);
+            SHA1_Transform(&c, padded[w]);
             put_word(c.h0, true, to);
             put_word(c.h1, true, to + 4);
             put_word(c.h2, true, to + 8);
@@ -743,40 +846,58 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
     for (std::uint64_t block = first; block < lim;) {
         const auto at = static_cast<std::size_t>(block * BLOCK);
         if (lim - block >= LANES && size - at >= LANES * BLOCK) {
+            // The next blocks' bytes are asked for now, to arrive while
+            // these are worked on: the stream read from the file and the
+            // bytes decrypted into are rarely still cached, and the pass that
+            // lays the keystream over the data waited for them. A block's
+            // lines are asked for before each key's digest: all asked for at
+            // once, before the schedule, the requests queued behind each
+            // other and held up the schedule's loads, and the decryption took
+            // a tenth longer.
+            const unsigned char *next_in = nullptr, *next_out = nullptr;
+            if (const std::size_t next = at + LANES * BLOCK; size - next >= LANES * BLOCK) {
+                next_in = in.at(next, LANES * BLOCK);
+                next_out = out + next;
+            }
+            // Without the one digest block the material is shared, and each
+            // key is finished before the next is started.
+            if (one_block)
+                for (int w = 0; w < LANES; ++w)
+                    start_key(block + std::uint64_t(w), w);
             std::size_t len = 0;
-            for (int w = 0; w < LANES; ++w)
-                len = key_of(block + std::uint64_t(w), keys[w]);
-            if (len > 0) {
-                // The next blocks' bytes are asked for now, to arrive while
-                // these are worked on: the stream read from the file and the
-                // bytes decrypted into are rarely still cached, and the pass
-                // that lays the keystream over the data waited for them.
-                if (const std::size_t next = at + LANES * BLOCK; size - next >= LANES * BLOCK) {
-                    const unsigned char* ahead = in.at(next, LANES * BLOCK);
-                    for (std::size_t line = 0; line < LANES * BLOCK; line += 64) {
-                        if (ahead)
-                            __builtin_prefetch(ahead + line, 0);
-                        __builtin_prefetch(out + next + line, 1);
+            for (int w = 0; w < LANES; ++w) {
+                if (next_out)
+                    for (std::size_t line = std::size_t(w) * BLOCK; line < (w + 1) * BLOCK;
+                         line += 64) {
+                        if (next_in)
+                            __builtin_prefetch(next_in + line, 0);
+                        __builtin_prefetch(next_out + line, 1);
                     }
-                }
-                lanes_schedule(states, keys, len);
+                if (!one_block)
+                    start_key(block + std::uint64_t(w), w);
+                len = finish_key(w, keys[w]);
+            }
+            if (len > 0) {
+                lanes_schedule(states, keys, len, packed_keys);
                 lanes_apply(states, source(at, LANES * BLOCK), out + at, lane_keystream);
                 block += LANES;
                 continue;
             }
         }
         const std::size_t n = std::min<std::size_t>(BLOCK, size - at);
-        const std::size_t len = key_of(block, keys[0]);
+        start_key(block, 0);
+        const std::size_t len = finish_key(0, keys[0]);
         rc4.rekey(std::string_view(reinterpret_cast<const char*>(keys[0]), len));
         rc4.apply(source(at, n), out + at, n);
         ++block;
     }
     OPENSSL_cleanse(keys, sizeof keys);
+    OPENSSL_cleanse(packed_keys, sizeof packed_keys);
     OPENSSL_cleanse(states, sizeof states);
     OPENSSL_cleanse(lane_keystream, sizeof lane_keystream);
     OPENSSL_cleanse(padded, sizeof padded);
-    OPENSSL_cleanse(&md5_state, sizeof md5_state);
-    OPENSSL_cleanse(&sha1_state, sizeof sha1_state);
+    OPENSSL_cleanse(md5_state, sizeof md5_state);
+    OPENSSL_cleanse(sha1_state, sizeof sha1_state);
 }
 
 // The RC4 blocks of a whole stream of `size` bytes, from `in` to `out`.
