@@ -38,13 +38,11 @@ bool is_header(const std::string& name, const char* want) {
 // have ended (the sign-in's, a closed window's) and goes back with its own.
 struct Api::Agent {
     explicit Agent(Limits limits)
-        : limits(limits), held(::http::take_client(::http::tls::shared_config(),
-                                                   ::http::Limits{limits.connect, limits.stall})),
-          client(*held) {}
-    ~Agent() { ::http::give_back(std::move(held)); }
+        : limits(limits), client(::http::take_client(::http::tls::shared_config(),
+                                                     ::http::Limits{limits.connect, limits.stall})) {}
+    ~Agent() { ::http::give_back(std::move(client)); }
     Limits limits;
-    std::unique_ptr<::http::Client> held;
-    ::http::Client& client;
+    std::unique_ptr<::http::Client> client;
 };
 
 Api::Api(std::optional<std::string> token, Limits limits)
@@ -87,7 +85,7 @@ perform(Api::Agent& a, Outgoing& req, const ::http::url::Parts& address, bool ho
     out.url.swap(req.url);
     if (home)
         out.headers.swap(req.headers);
-    auto reply = a.client.perform(out);
+    auto reply = a.client->perform(out);
     req.url.swap(out.url);
     if (home)
         req.headers.swap(out.headers);
