@@ -53,7 +53,8 @@ inline auto redirect(std::error_code& ec) { return asio::redirect_error(asio::us
 // A plain TCP connection, or TLS over it.
 class Stream {
 public:
-    explicit Stream(asio::ip::tcp::socket socket) : tcp_(std::move(socket)) {}
+    // Every stream is known to `stop`, from here until it goes.
+    explicit Stream(asio::ip::tcp::socket socket);
     ~Stream();
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
@@ -125,6 +126,15 @@ private:
     std::atomic<bool> locked_{false};
     std::deque<asio::steady_timer*> waiters_;
 };
+
+// The end of the program: every stream of the process is closed on its own
+// strand, so that the commands under way fail at once, and from now on no
+// connection is made and no stream reads or writes. Whatever a server does,
+// nothing of the mail engine then waits on the network.
+void stop();
+bool stopped();
+// Lets connections be made again (for tests, which stop and go on).
+void resume();
 
 // Whether the host is one of the three loop-back names, as written.
 bool loopback_name(std::string_view host);

@@ -10,14 +10,19 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "core_mail/cache.hpp"
 #include "core_mail/imap.hpp"
+#include "core_mail/jmap_client.hpp"
+#include "core_mail/session.hpp"
 #include "mail_peers.hpp"
 #include "core_mail/imap_testing.hpp"
+#include "test_peer/support.hpp"
 
 namespace {
 
@@ -215,6 +220,81 @@ TEST_F(ImapLimits, ADrippedAnswerEndsAtTheCommandsLimitAndTheNextCommandReconnec
     ASSERT_TRUE(other && other->ok()) << (other ? other->error().text() : "");
     EXPECT_EQ(**other, 9u);
     EXPECT_EQ(server.connections(), 2);
+}
+
+// Answers the first command of the first connection with a literal sent a
+// byte at a time, never finished while the client listens; later
+// connections are signed in and told nothing more.
+ScriptedServer::Script dripping_first(std::atomic<bool>& dripping) {
+    return [&dripping](ScriptedServer::Conn& c, int n) {
+        sign_in(c);
+        if (n == 0) {
+            (void)c.line();
+            c.send("* 1 FETCH (BODY[] {100000}\r\n");
+            dripping = true;
+            while (c.offer("x"))
+                std::this_thread::sleep_for(20ms);
+            return;
+        }
+        c.drain();
+    };
+}
+
+// The end of the program while a command drips: the operation under way and
+// the one waiting for the connection both end at once, and nothing connects
+// again; the account's session ends with them.
+class Quitting : public ImapLimits {
+protected:
+    void TearDown() override {
+        imap::testing::resume_connections();
+        ImapLimits::TearDown();
+    }
+    static void wait_for(const std::atomic<bool>& flag) {
+        for (int i = 0; i < 1000 && !flag; ++i)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(flag);
+    }
+};
+
+TEST_F(Quitting, AStuckCommandAndItsWaitersEndAtOnce) {
+    std::atomic<bool> dripping{false};
+    ScriptedServer server(dripping_first(dripping));
+    auto imap = backend(server.port());
+    auto stuck = std::async(std::launch::async, [&] { return imap.select("INBOX"); });
+    wait_for(dripping);
+    auto waiting = std::async(std::launch::async, [&] { return imap.select("Archiv"); });
+    std::this_thread::sleep_for(100ms);
+    session::stop_all();
+    ASSERT_EQ(stuck.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+    EXPECT_FALSE(stuck.get().ok());
+    EXPECT_FALSE(waiting.get().ok());
+    EXPECT_EQ(server.connections(), 1);
+}
+
+TEST_F(Quitting, TheSessionEndsWhileItsFirstCommandDrips) {
+    struct Granting final : account::Credentials {
+        account::Settings settings;
+        core_base::Result<account::Grant, account::Denied> grant() const override {
+            return account::Grant{account::Endpoint::imap(settings), jmap::Auth::basic("jana", "heslo"), std::nullopt};
+        }
+    };
+    std::atomic<bool> dripping{false};
+    ScriptedServer server(dripping_first(dripping));
+    test_peer::TempDir dir;
+    auto cache = cache::open(dir.path());
+    ASSERT_TRUE(cache.ok()) << cache.error().text();
+    auto provider = std::make_shared<Granting>();
+    provider->settings.address = "jana@example.org";
+    provider->settings.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
+    {
+        auto started = session::Session::start("a1", "Účet", *cache, provider);
+        wait_for(dripping);
+        // The views go, as they do when the window closes; then the quit.
+    }
+    session::stop_all();
+    EXPECT_TRUE(session::settle(5s));
+    EXPECT_EQ(server.connections(), 1);
 }
 
 TEST_F(ImapLimits, AFloodOfUntaggedAnswersFailsTheCommandAndDropsTheConnection) {

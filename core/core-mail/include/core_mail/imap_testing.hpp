@@ -28,6 +28,8 @@ struct TimeLimits {
 namespace testing {
 // Puts the limits in force for connections and listeners made afterwards.
 void set_time_limits(const TimeLimits& limits);
+// Lets connections be made again after the end of the program was played.
+void resume_connections();
 } // namespace testing
 
 } // namespace core_mail::imap

@@ -17,6 +17,7 @@
 #include "core_search/sql.hpp"
 #include "core_telemetry/log.hpp"
 #include "live.hpp"
+#include "net.hpp"
 
 namespace core_mail::session {
 namespace {
@@ -111,6 +112,8 @@ public:
         emit(a_, Status{Status::Kind::Connecting, std::nullopt});
         auto backoff = std::chrono::duration_cast<Clock::duration>(kFirstBackoff);
         for (;;) {
+            if (net::stopped())
+                return;
             auto connected = connect();
             if (connected) {
                 backoff = kFirstBackoff;
@@ -118,6 +121,8 @@ public:
                     return;
                 continue; // the listener ended: connect again at once
             }
+            if (net::stopped())
+                return; // the program ends: the failure is its own doing
             if (!emit(a_, trouble(std::move(connected.error()))))
                 return;
             if (!wait_out(Clock::now() + backoff))
@@ -204,7 +209,7 @@ private:
             } else {
                 sync_pass(a_, c.backend);
             }
-            if (a_.events->closed())
+            if (a_.events->closed() || net::stopped())
                 return false;
         }
     }
@@ -286,6 +291,8 @@ std::pair<Session, Events> Session::start(std::string account, std::string label
     handle->inbox = inbox;
     return {Session(std::move(handle)), Events(events)};
 }
+
+void stop_all() { net::stop(); }
 
 bool settle(std::chrono::milliseconds within) { return live::settle(within); }
 

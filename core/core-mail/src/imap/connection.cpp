@@ -78,6 +78,7 @@ void testing::set_time_limits(const TimeLimits& l) {
     std::lock_guard lock(limits_mu());
     limits_in_force() = l;
 }
+void testing::resume_connections() { net::resume(); }
 
 Error Conn::io_error(const std::error_code& ec, bool silent) const {
     if (silent)
