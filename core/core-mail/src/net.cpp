@@ -279,13 +279,13 @@ Task<core_base::Result<std::unique_ptr<Stream>, Error>> connect(const std::strin
     co_return core_base::err(Error::unreachable(where + ": " + last.message()));
 }
 
-Task<AsyncMutex::Guard> AsyncMutex::lock() {
+Task<AsyncMutex::Guard> AsyncMutex::lock(bool first) {
     if (!locked_) {
         locked_ = true;
         co_return Guard(this);
     }
     asio::steady_timer wake(co_await asio::this_coro::executor, asio::steady_timer::time_point::max());
-    waiters_.push_back(&wake);
+    (first ? first_ : waiters_).push_back(&wake);
     std::error_code ec;
     co_await wake.async_wait(redirect(ec));
     // unlock() handed the lock over: it stays taken.
@@ -293,12 +293,13 @@ Task<AsyncMutex::Guard> AsyncMutex::lock() {
 }
 
 void AsyncMutex::unlock() {
-    if (waiters_.empty()) {
+    auto& queue = first_.empty() ? waiters_ : first_;
+    if (queue.empty()) {
         locked_ = false;
         return;
     }
-    asio::steady_timer* next = waiters_.front();
-    waiters_.pop_front();
+    asio::steady_timer* next = queue.front();
+    queue.pop_front();
     next->cancel();
 }
 

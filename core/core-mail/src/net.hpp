@@ -100,7 +100,8 @@ Task<core_base::Result<std::unique_ptr<Stream>, Error>> connect(const std::strin
                                                                 std::chrono::steady_clock::duration limit);
 
 // A lock that suspends its waiters instead of blocking a thread; waiters are
-// served in arrival order. Used on one strand only.
+// served in arrival order, those that asked to go first before the others.
+// Used on one strand only.
 class AsyncMutex {
 public:
     class Guard {
@@ -116,7 +117,7 @@ public:
     private:
         AsyncMutex* m_;
     };
-    Task<Guard> lock();
+    Task<Guard> lock(bool first = false);
     // Whether an operation holds it now; readable from any thread, as a hint
     // (it may change the moment after).
     bool busy() const { return locked_.load(std::memory_order_relaxed); }
@@ -124,6 +125,7 @@ public:
 private:
     void unlock();
     std::atomic<bool> locked_{false};
+    std::deque<asio::steady_timer*> first_;
     std::deque<asio::steady_timer*> waiters_;
 };
 

@@ -22,6 +22,7 @@
 #include "core_mail/session.hpp"
 #include "mail_peers.hpp"
 #include "core_mail/imap_testing.hpp"
+#include "cache/cache_rows.hpp"
 #include "test_peer/support.hpp"
 
 namespace {
@@ -295,6 +296,156 @@ TEST_F(Quitting, TheSessionEndsWhileItsFirstCommandDrips) {
     session::stop_all();
     EXPECT_TRUE(session::settle(5s));
     EXPECT_EQ(server.connections(), 1);
+}
+
+// The first connection drips its answer to the first command for good; the
+// later ones answer every command at once (a folder's UIDVALIDITY 9 and an
+// empty search) and note the commands, in order.
+class OneStuckAnswer {
+public:
+    OneStuckAnswer()
+        : server_([this](ScriptedServer::Conn& c, int n) {
+              sign_in(c);
+              if (n == 0) {
+                  (void)c.line();
+                  c.send("* 1 FETCH (BODY[] {100000}\r\n");
+                  dripping = true;
+                  while (c.offer("x"))
+                      std::this_thread::sleep_for(20ms);
+                  return;
+              }
+              for (;;) {
+                  std::string command = c.line();
+                  if (command.empty())
+                      return;
+                  {
+                      std::lock_guard lock(mu_);
+                      commands_.push_back(command.substr(command.find(' ') + 1));
+                  }
+                  c.send("* OK [UIDVALIDITY 9] ok\r\n* SEARCH\r\n" + tag_of(command) + " OK done\r\n");
+              }
+          }) {}
+    std::uint16_t port() const { return server_.port(); }
+    int connections() const { return server_.connections(); }
+    std::vector<std::string> commands() {
+        std::lock_guard lock(mu_);
+        return commands_;
+    }
+    void wait_until_dripping() {
+        for (int i = 0; i < 1000 && !dripping; ++i)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(dripping);
+    }
+    std::atomic<bool> dripping{false};
+
+private:
+    std::mutex mu_;
+    std::vector<std::string> commands_;
+    ScriptedServer server_;
+};
+
+class GivingWay : public ImapLimits {
+protected:
+    void SetUp() override {
+        // The stuck command's own limit is left long: only giving way ends
+        // it within the test.
+        imap::TimeLimits fast;
+        fast.give_way = 200ms;
+        imap::testing::set_time_limits(fast);
+    }
+};
+
+// The account session's pass drips; the user's click on a folder cuts it and
+// goes first, before the background work queued meanwhile, and the cut pass
+// fails with an error that tells it gave way.
+TEST_F(GivingWay, TheUsersOperationCutsAStuckBackgroundCommandAndGoesFirst) {
+    OneStuckAnswer server;
+    auto imap = backend(server.port());
+    auto background = [&](std::string folder) {
+        return std::async(std::launch::async, [&imap, folder] {
+            const imap::BackgroundWork work;
+            return imap.select(folder);
+        });
+    };
+    auto stuck = background("INBOX");
+    server.wait_until_dripping();
+    auto queued = background("Trash");
+    std::this_thread::sleep_for(50ms);
+    auto user = std::async(std::launch::async, [&] { return imap.select("Archiv"); });
+    ASSERT_EQ(user.wait_for(10s), std::future_status::ready);
+    auto shown = user.get();
+    ASSERT_TRUE(shown.ok()) << shown.error().text();
+    EXPECT_EQ(*shown, 9u);
+    ASSERT_EQ(stuck.wait_for(10s), std::future_status::ready);
+    auto cut = stuck.get();
+    ASSERT_FALSE(cut.ok());
+    EXPECT_TRUE(imap::gave_way(cut.error())) << cut.error().text();
+    ASSERT_EQ(queued.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(queued.get().ok());
+    auto commands = server.commands();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0], "SELECT \"Archiv\"\r\n");
+    EXPECT_EQ(commands[1], "SELECT \"Trash\"\r\n");
+    EXPECT_EQ(server.connections(), 2);
+}
+
+// A page of a folder the user has left gives way to the page of the folder
+// clicked now; a page of the same folder waits for it.
+TEST_F(GivingWay, APageOfTheFolderClickedNowCutsTheStuckPageOfTheOneBefore) {
+    OneStuckAnswer server;
+    auto imap = backend(server.port());
+    auto page_of = [&](std::string folder) {
+        return std::async(std::launch::async, [&imap, folder] {
+            mail::ListQuery q;
+            q.folder = folder;
+            return imap.page(q, 0, 50);
+        });
+    };
+    auto before = page_of("INBOX");
+    server.wait_until_dripping();
+    auto now = page_of("Archiv");
+    ASSERT_EQ(now.wait_for(10s), std::future_status::ready);
+    auto shown = now.get();
+    ASSERT_TRUE(shown.ok()) << shown.error().text();
+    EXPECT_EQ(shown->total, 0u);
+    ASSERT_EQ(before.wait_for(10s), std::future_status::ready);
+    EXPECT_FALSE(before.get().ok());
+}
+
+// The session's synchronisation, cut for the user, runs again behind the
+// user's operation: the status says the folders are being brought up to date
+// meanwhile, not that they are, and then the pass ends as usual.
+TEST_F(GivingWay, ACutSynchronisationRunsAgainAndSaysSoMeanwhile) {
+    OneStuckAnswer server;
+    account::ImapSettings settings;
+    settings.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
+    imap::Imap imap(settings, "heslo");
+    test_peer::TempDir dir;
+    auto cache = cache::open(dir.path());
+    ASSERT_TRUE(cache.ok()) << cache.error().text();
+    ASSERT_TRUE(cache::run(*cache, cache::statements::kUpsertAccount, {"a1", "Účet", "imap://x", "jana"}).ok());
+    session::Target target{"a1", *cache, core_base::Channel<session::Event>::unbounded()};
+    auto pass = std::async(std::launch::async, [&] {
+        const imap::BackgroundWork work;
+        session::sync_pass(target, mail::Backend(imap));
+    });
+    server.wait_until_dripping();
+    auto user = imap.select("Archiv");
+    ASSERT_TRUE(user.ok()) << user.error().text();
+    ASSERT_EQ(pass.wait_for(10s), std::future_status::ready);
+    std::vector<std::string> seen;
+    while (auto e = target.events->try_recv()) {
+        if (auto* st = std::get_if<session::Status>(&*e))
+            seen.push_back(st->kind == session::Status::Kind::Connecting ? "Connecting"
+                           : st->kind == session::Status::Kind::Ready    ? "Ready"
+                                                                         : "Trouble " + st->trouble->text());
+        else if (std::holds_alternative<session::event::Synced>(*e))
+            seen.push_back("Synced");
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Connecting", "Synced", "Ready"}));
+    auto commands = server.commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands[0], "SELECT \"Archiv\"\r\n");
 }
 
 TEST_F(ImapLimits, AFloodOfUntaggedAnswersFailsTheCommandAndDropsTheConnection) {

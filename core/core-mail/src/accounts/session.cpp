@@ -283,6 +283,8 @@ std::pair<Session, Events> Session::start(std::string account, std::string label
     // Counted from here, so that the end of the program waits for it even
     // before it has started.
     core_base::thread::spawn("durad-net", [task, counted = std::make_shared<live::Token>()]() mutable {
+        // The session's passes give way to what the user asks for.
+        const imap::BackgroundWork background;
         task->run();
         task.reset(); // its cache and credentials go before the count drops
         counted.reset();
@@ -308,14 +310,30 @@ void publish_outbox(const Target& a) {
         emit(a, event::Outbox{queued->size()});
 }
 
-void sync_pass(const Target& a, const mail::Backend& backend) {
+namespace {
+// A synchronisation cut for the user's operation runs again behind it; the
+// folders are not current meanwhile, and the status says so.
+core_base::Result<sync::Outcome, Error> synchronised(const Target& a, const mail::Backend& backend) {
     auto outcome = sync::sync(backend, a.cache, a.id);
+    bool told = false;
+    while (!outcome && imap::gave_way(outcome.error()) && !net::stopped()) {
+        if (!told)
+            emit(a, Status{Status::Kind::Connecting, std::nullopt});
+        told = true;
+        outcome = sync::sync(backend, a.cache, a.id);
+    }
+    return outcome;
+}
+} // namespace
+
+void sync_pass(const Target& a, const mail::Backend& backend) {
+    auto outcome = synchronised(a, backend);
     if (!outcome) {
         emit(a, trouble(Trouble{std::move(outcome.error())}));
         return;
     }
     if (apply_rules(a, backend)) {
-        auto again = sync::sync(backend, a.cache, a.id);
+        auto again = synchronised(a, backend);
         if (!again) {
             emit(a, trouble(Trouble{std::move(again.error())}));
             return;
