@@ -448,6 +448,96 @@ TEST_F(GivingWay, ACutSynchronisationRunsAgainAndSaysSoMeanwhile) {
     EXPECT_EQ(commands[0], "SELECT \"Archiv\"\r\n");
 }
 
+// The FETCH answer of message n of a page, its header literal announced as
+// `declared` bytes (its true length when none is given).
+std::string fetched(int n, std::optional<std::size_t> declared = std::nullopt) {
+    const std::string header = "Subject: zprava " + std::to_string(n) + "\r\nFrom: eva@example.org\r\n\r\n";
+    return "* " + std::to_string(n) + " FETCH (UID " + std::to_string(n) +
+           " FLAGS () INTERNALDATE \"01-Jan-2024 10:0" + std::to_string(n) + ":00 +0100\" RFC822.SIZE 100 BODY[HEADER] {" +
+           std::to_string(declared.value_or(header.size())) + "}\r\n" + header + " BODY[TEXT]<0> {4}\r\ntelo)\r\n";
+}
+
+// A folder of three messages; `fetch` answers the page's FETCH on the
+// connection with the given number.
+ScriptedServer::Script three_messages(std::function<void(ScriptedServer::Conn&, int, const std::string&)> fetch) {
+    return [fetch](ScriptedServer::Conn& c, int n) {
+        sign_in(c);
+        for (;;) {
+            std::string command = c.line();
+            if (command.empty())
+                return;
+            const std::string tag = tag_of(command);
+            if (command.find(" SELECT ") != std::string::npos)
+                c.send("* 3 EXISTS\r\n* OK [UIDVALIDITY 4] ok\r\n" + tag + " OK [READ-WRITE] selected\r\n");
+            else if (command.find(" UID SEARCH ") != std::string::npos)
+                c.send("* SEARCH 1 2 3\r\n" + tag + " OK done\r\n");
+            else if (command.find(" UID FETCH ") != std::string::npos)
+                fetch(c, n, tag);
+            else
+                c.send(tag + " OK done\r\n");
+        }
+    };
+}
+
+mail::Page page_of_inbox(std::uint16_t port, core_base::Result<mail::Page, Error>* failed = nullptr) {
+    mail::ListQuery q;
+    q.folder = "INBOX";
+    auto page = mail::page(mail::Backend(backend(port)), q, 0, 50);
+    if (failed)
+        *failed = page;
+    return page.ok() ? *page : mail::Page{};
+}
+
+TEST_F(ImapLimits, AByeInTheMiddleOfAPageIsAskedAgainOnANewConnection) {
+    ScriptedServer server(three_messages([](ScriptedServer::Conn& c, int n, const std::string& tag) {
+        if (n == 0) {
+            c.send(fetched(3) + "* BYE shutting down\r\n");
+            ::shutdown(c.fd, SHUT_WR);
+            c.drain();
+            return;
+        }
+        c.send(fetched(3) + fetched(2) + fetched(1) + tag + " OK done\r\n");
+    }));
+    core_base::Result<mail::Page, Error> page = core_base::err(Error{});
+    page_of_inbox(server.port(), &page);
+    ASSERT_TRUE(page.ok()) << page.error().text();
+    EXPECT_EQ(page->summaries.size(), 3u);
+    EXPECT_EQ(page->total, 3u);
+    EXPECT_EQ(server.connections(), 2);
+}
+
+TEST_F(ImapLimits, AByeThatComesAgainEndsThePageWithWhatHappened) {
+    ScriptedServer server(three_messages([](ScriptedServer::Conn& c, int, const std::string&) {
+        c.send(fetched(3) + "* BYE shutting down\r\n");
+        ::shutdown(c.fd, SHUT_WR);
+        c.drain();
+    }));
+    core_base::Result<mail::Page, Error> page = core_base::err(Error{});
+    page_of_inbox(server.port(), &page);
+    ASSERT_FALSE(page.ok());
+    EXPECT_TRUE(imap::ended_by_server(page.error())) << page.error().text();
+    EXPECT_EQ(server.connections(), 2);
+}
+
+// A header literal shorter than announced takes in the answer after it: one
+// that then does not read, and one that reads whole with the next message's
+// answer inside it. Either way the page says it failed rather than show the
+// messages it kept.
+TEST_F(ImapLimits, ALiteralShorterThanAnnouncedFailsThePage) {
+    const std::size_t header = std::string("Subject: zprava 2\r\nFrom: eva@example.org\r\n\r\n").size();
+    const std::size_t rest = std::string(" BODY[TEXT]<0> {4}\r\ntelo)\r\n").size();
+    for (std::size_t declared : {header + 40, header + rest + fetched(1).size() - 3}) {
+        SCOPED_TRACE(declared);
+        ScriptedServer server(three_messages([declared](ScriptedServer::Conn& c, int, const std::string& tag) {
+            c.send(fetched(3) + fetched(2, declared) + fetched(1) + tag + " OK done\r\n");
+        }));
+        core_base::Result<mail::Page, Error> page = core_base::err(Error{});
+        page_of_inbox(server.port(), &page);
+        ASSERT_FALSE(page.ok()) << page->summaries.size();
+        EXPECT_EQ(page.error(), Error::server("the answer about a message cannot be read"));
+    }
+}
+
 TEST_F(ImapLimits, AFloodOfUntaggedAnswersFailsTheCommandAndDropsTheConnection) {
     ScriptedServer server([](ScriptedServer::Conn& c, int n) {
         sign_in(c);

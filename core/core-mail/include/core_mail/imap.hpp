@@ -78,6 +78,9 @@ private:
 
 // Whether the operation failed only because it gave way to a user's.
 bool gave_way(const Error& error);
+// Whether the server ended the connection (with BYE) under the operation:
+// the same request may be asked again on a new connection.
+bool ended_by_server(const Error& error);
 
 class Imap {
 public:

@@ -25,6 +25,9 @@ namespace core_mail::imap {
 using net::Task;
 using Clock = std::chrono::steady_clock;
 
+// The text of a connection that the server ended with BYE.
+inline constexpr const char* kEndedByServer = "the server ended the connection";
+
 // The time limits in force (tests shorten them through imap_testing.hpp).
 TimeLimits limits();
 
@@ -58,6 +61,8 @@ struct Conn {
     // commands. Every read waits for the nearer of this and the silence
     // limit, so a server that drips its answer cannot hold the account.
     std::optional<Clock::time_point> due;
+    // The server said BYE: the end of the stream that follows is its doing.
+    bool said_bye = false;
     // A read or write failed or ran out of time: the connection is closed
     // and goes out of the slot whatever the operation makes of the failure.
     bool broken = false;
