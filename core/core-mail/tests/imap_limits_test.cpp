@@ -538,6 +538,32 @@ TEST_F(ImapLimits, ALiteralShorterThanAnnouncedFailsThePage) {
     }
 }
 
+// A pass held by a dripping answer, with nobody asking for anything else:
+// while it waits the status says the folders are being brought up to date,
+// and when the command is cut, what happened.
+TEST_F(ImapLimits, AStuckSynchronisationDoesNotCallTheFoldersCurrent) {
+    imap::TimeLimits fast;
+    fast.command = 3s;
+    imap::testing::set_time_limits(fast);
+    OneStuckAnswer server;
+    account::ImapSettings settings;
+    settings.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
+    test_peer::TempDir dir;
+    auto cache = cache::open(dir.path());
+    ASSERT_TRUE(cache.ok()) << cache.error().text();
+    ASSERT_TRUE(cache::run(*cache, cache::statements::kUpsertAccount, {"a1", "Účet", "imap://x", "jana"}).ok());
+    session::Target target{"a1", *cache, core_base::Channel<session::Event>::unbounded()};
+    session::sync_pass(target, mail::Backend(imap::Imap(settings, "heslo")));
+    std::vector<std::string> seen;
+    while (auto e = target.events->try_recv())
+        if (auto* st = std::get_if<session::Status>(&*e))
+            seen.push_back(st->kind == session::Status::Kind::Connecting ? "Connecting"
+                           : st->kind == session::Status::Kind::Ready    ? "Ready"
+                                                                         : "Trouble " + st->trouble->text());
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "Connecting", "Trouble the mail server cannot be reached: the command did not finish"}));
+}
+
 TEST_F(ImapLimits, AFloodOfUntaggedAnswersFailsTheCommandAndDropsTheConnection) {
     ScriptedServer server([](ScriptedServer::Conn& c, int n) {
         sign_in(c);

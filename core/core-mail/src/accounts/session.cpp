@@ -311,15 +311,61 @@ void publish_outbox(const Target& a) {
 }
 
 namespace {
+
+// A pass that runs longer than this (a server slow to answer, or stuck) is
+// told as the folders being brought up to date, not as their being current.
+constexpr auto kSlowPass = std::chrono::seconds(2);
+
+// Tells the status Connecting once, when the pass is slow or gives way; the
+// timer runs on the mail runtime, and what it sends never comes after what
+// the pass sends once it has ended.
+class Underway {
+public:
+    explicit Underway(const Target& a) : st_(std::make_shared<State>(a.events)) {
+        st_->timer.expires_after(kSlowPass);
+        st_->timer.async_wait([st = st_](std::error_code ec) {
+            if (!ec)
+                st->tell();
+        });
+    }
+    ~Underway() {
+        {
+            std::lock_guard lock(st_->mu);
+            st_->over = true;
+        }
+        asio::post(st_->timer.get_executor(), [st = st_] { st->timer.cancel(); });
+    }
+    Underway(const Underway&) = delete;
+    Underway& operator=(const Underway&) = delete;
+    void tell() { st_->tell(); }
+
+private:
+    struct State {
+        explicit State(std::shared_ptr<core_base::Channel<Event>> e)
+            : events(std::move(e)), timer(net::Runtime::get().strand()) {}
+        std::shared_ptr<core_base::Channel<Event>> events;
+        asio::steady_timer timer;
+        std::mutex mu;
+        bool over = false;
+        bool told = false;
+        void tell() {
+            std::lock_guard lock(mu);
+            if (over || told)
+                return;
+            told = true;
+            events->try_send(Status{Status::Kind::Connecting, std::nullopt});
+        }
+    };
+    std::shared_ptr<State> st_;
+};
+
 // A synchronisation cut for the user's operation runs again behind it; the
 // folders are not current meanwhile, and the status says so.
-core_base::Result<sync::Outcome, Error> synchronised(const Target& a, const mail::Backend& backend) {
+core_base::Result<sync::Outcome, Error> synchronised(const Target& a, const mail::Backend& backend,
+                                                     Underway& underway) {
     auto outcome = sync::sync(backend, a.cache, a.id);
-    bool told = false;
     while (!outcome && imap::gave_way(outcome.error()) && !net::stopped()) {
-        if (!told)
-            emit(a, Status{Status::Kind::Connecting, std::nullopt});
-        told = true;
+        underway.tell();
         outcome = sync::sync(backend, a.cache, a.id);
     }
     return outcome;
@@ -327,26 +373,30 @@ core_base::Result<sync::Outcome, Error> synchronised(const Target& a, const mail
 } // namespace
 
 void sync_pass(const Target& a, const mail::Backend& backend) {
-    auto outcome = synchronised(a, backend);
-    if (!outcome) {
-        emit(a, trouble(Trouble{std::move(outcome.error())}));
-        return;
-    }
-    if (apply_rules(a, backend)) {
-        auto again = synchronised(a, backend);
-        if (!again) {
-            emit(a, trouble(Trouble{std::move(again.error())}));
-            return;
+    // What the pass came to, with the mailboxes that go with it; the
+    // slowness watch has ended before anything of it is sent.
+    auto done = [&]() -> core_base::Result<std::pair<sync::Outcome, std::vector<mail::Mailbox>>, Error> {
+        Underway underway(a);
+        auto outcome = synchronised(a, backend, underway);
+        if (!outcome)
+            return core_base::err(std::move(outcome.error()));
+        if (apply_rules(a, backend)) {
+            auto again = synchronised(a, backend, underway);
+            if (!again)
+                return core_base::err(std::move(again.error()));
+            outcome = std::move(again);
+            outcome->emails_changed = true;
         }
-        outcome = std::move(again);
-        outcome->emails_changed = true;
-    }
-    auto mailboxes = sorted_mailboxes(a);
-    if (!mailboxes) {
-        emit(a, trouble(Trouble{std::move(mailboxes.error())}));
+        auto mailboxes = sorted_mailboxes(a);
+        if (!mailboxes)
+            return core_base::err(std::move(mailboxes.error()));
+        return std::make_pair(*outcome, std::move(*mailboxes));
+    }();
+    if (!done) {
+        emit(a, trouble(Trouble{std::move(done.error())}));
         return;
     }
-    emit(a, event::Synced{std::move(*mailboxes), *outcome});
+    emit(a, event::Synced{std::move(done->second), done->first});
     emit(a, Status{Status::Kind::Ready, std::nullopt});
 }
 
