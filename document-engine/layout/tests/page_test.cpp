@@ -283,6 +283,24 @@ TEST(PageLayout, HiddenEmptyParagraphsTakeNoRoom) {
         auto d = e.run();
         EXPECT_FLOAT_EQ(page_stretch_at(d, 2, 0).y, show ? 50 + 24 : 50 + 12) << show;
     }
+    // The paragraph after a hidden one is spaced from the paragraph before
+    // it: 20 after the first collapses the 12 before the third.
+    for (bool show : {false, true}) {
+        PageEnv e;
+        Paragraph first = page_para(1);
+        first.props.space_after = 20;
+        e.add(first);
+        Paragraph hidden = page_words(0);
+        hidden.mark.hidden = true;
+        hidden.props.space_after = 0;
+        e.add(hidden);
+        Paragraph third = page_para(1);
+        third.props.space_before = 12;
+        e.add(third);
+        e.options.show_hidden = show;
+        auto d = e.run();
+        EXPECT_FLOAT_EQ(page_stretch_at(d, 2, 0).y, show ? 50 + 12 + 20 + 12 + 12 : 50 + 12 + 20) << show;
+    }
 }
 
 TEST(PageLayout, VerticalAlignmentOfAPage) {
