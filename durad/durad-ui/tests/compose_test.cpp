@@ -511,7 +511,7 @@ TEST_F(ComposeFixture, APictureFileGoesIntoTheBodyUnlessItIsTooLarge) {
             return std::optional<std::vector<std::filesystem::path>>({file});
         };
         with(e, [](Compose& m, Compose::Cx& cx) { m.insert_picture(cx); });
-        test.run_until([&] { return pictures() == wanted; }, std::chrono::milliseconds(1000));
+        test.run_until([&, wanted = wanted] { return pictures() == wanted; }, std::chrono::milliseconds(1000));
         EXPECT_EQ(pictures(), wanted) << file;
     }
 }
