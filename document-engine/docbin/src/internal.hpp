@@ -302,6 +302,11 @@ private:
 // The PAPX of the paragraph whose mark lies at fc: (istd, grpprl).
 std::optional<std::pair<std::uint16_t, std::string_view>>
 papx_at(const BinTable& bins, const bin::Stream& word_document, std::uint32_t fc);
+// A PAPX grpprl with its huge-properties modifier (whose operand points into
+// the Data stream, where rows too wide for a formatting page keep their
+// properties) replaced by the modifiers it points at. Returns the grpprl
+// itself when it has none; else the expanded bytes, kept in `scratch`.
+std::string_view expand_huge_papx(std::string_view grpprl, std::string_view data, std::string& scratch);
 // Reads the table modifiers of a PAPX grpprl.
 void read_row_sprms(std::string_view grpprl, ParaOut& out);
 // The paragraphs of a story in order. A deque: the blocks are made from the

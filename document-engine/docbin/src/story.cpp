@@ -77,6 +77,8 @@ private:
     std::uint64_t last_gen_ = 0;
     bool last_cached_ = false;
     CharProps symbol_props_;
+    // A paragraph's modifiers read from the Data stream (a wide table row's).
+    std::string huge_papx_;
     bool symbol_ = false;
     bool own_mark_shown_ = false;
 };
@@ -108,7 +110,8 @@ void Builder::end_paragraph(std::uint32_t mark, bool cell_end) {
     table::ParaOut out;
     const std::uint32_t fc = ctx_.pieces->fc_of(mark);
     if (auto papx = table::papx_at(*ctx_.papx, *ctx_.word_document, fc)) {
-        const auto [istd, grpprl] = *papx;
+        const std::uint16_t istd = papx->first;
+        const std::string_view grpprl = table::expand_huge_papx(papx->second, ctx_.data, huge_papx_);
         if (istd < ctx_.styles->size() && !(*ctx_.styles)[istd].name.empty()) {
             auto it = style_ids_.find(istd);
             if (it == style_ids_.end())

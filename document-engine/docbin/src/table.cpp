@@ -54,6 +54,32 @@ papx_at(const BinTable& bins, const bin::Stream& wd, std::uint32_t fc) {
     return std::nullopt;
 }
 
+std::string_view expand_huge_papx(std::string_view grpprl, std::string_view data, std::string& scratch) {
+    bool huge = false;
+    fmt::for_each_sprm(grpprl, [&](const fmt::Sprm& s) { huge = huge || s.code == 0x6646 || s.code == 0x6645; });
+    if (!huge)
+        return grpprl;
+    scratch.clear();
+    fmt::for_each_sprm(grpprl, [&](const fmt::Sprm& s) {
+        if (s.code != 0x6646 && s.code != 0x6645) {
+            // The modifier's own bytes: its code sits just before its operand.
+            scratch.append(s.operand.data() - 2, s.operand.size() + 2);
+            return;
+        }
+        if (s.operand.size() < 4)
+            return;
+        // At the offset: a two-byte count, then that many bytes of modifiers.
+        const std::uint64_t at = bin::u32(s.operand, 0);
+        if (!bin::fits(data, at, 2))
+            return;
+        const std::uint16_t cb = bin::u16(data, at);
+        if (!bin::fits(data, at + 2, cb))
+            return;
+        scratch.append(data.substr(static_cast<std::size_t>(at) + 2, cb));
+    });
+    return scratch;
+}
+
 namespace {
 
 std::optional<Rgb> colorref(std::string_view b) {

@@ -4,6 +4,7 @@
 // character formatting; tables hold cells that hold blocks again.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -142,10 +143,26 @@ using Inline = std::variant<Text, Picture, Anchor, Placeholder, Equation, Ruby, 
 
 enum class ParaKind : std::uint8_t { Normal, Heading, Title, Quote, Code, Rule };
 
+// A list level as the file defines it: how its number is written, the label
+// around the numbers of this level and those above ("%1.%2." shows "2.a."),
+// and where it counts from.
+struct ListLevelDef {
+    scribola_doc::section::NumFormat format = scribola_doc::section::NumFormat::Decimal;
+    std::string text = "%1.";
+    std::uint32_t start = 1;
+    bool operator==(const ListLevelDef &) const = default;
+};
+
 struct ListInfo {
     std::uint32_t start = 1;
     std::uint8_t level = 0; // 0..8
     bool ordered = false;
+    // The file's own list the paragraph belongs to (0: none named): the
+    // paragraphs of one list number on from each other wherever they stand,
+    // and show its own levels when the file defines them (one a level, from
+    // the first).
+    std::uint32_t list = 0;
+    std::shared_ptr<const std::vector<ListLevelDef>> levels{};
     bool operator==(const ListInfo &) const = default;
 };
 

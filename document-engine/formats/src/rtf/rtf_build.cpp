@@ -314,8 +314,16 @@ Para Reader::para_format(const St &s) const {
         li.level = std::min<std::uint8_t>(s.list_level, 8);
         li.ordered = false;
         if (auto o = list_overrides.find(*s.list); o != list_overrides.end())
-            if (auto l = list_table.find(o->second); l != list_table.end() && li.level < l->second.size())
-                li.ordered = l->second[li.level];
+            if (auto l = list_table.find(o->second); l != list_table.end() && l->second) {
+                if (li.level < l->second->size()) {
+                    const auto f = (*l->second)[li.level].format;
+                    li.ordered = f != scribola_doc::section::NumFormat::Bullet && f != scribola_doc::section::NumFormat::None;
+                }
+                // Paragraphs of one list override number on from each other,
+                // whatever stands between them.
+                li.list = static_cast<std::uint32_t>(*s.list);
+                li.levels = l->second;
+            }
         p.list = li;
     }
     p.page_break_before = s.page_break_before;

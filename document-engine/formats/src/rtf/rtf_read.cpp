@@ -42,6 +42,50 @@ bool one_of(std::string_view n, std::initializer_list<std::string_view> words) {
 
 std::int32_t clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) { return std::clamp(v, lo, hi); }
 
+// The number format of a \levelnfc value.
+scribola_doc::section::NumFormat level_format(std::int32_t nfc) {
+    using F = scribola_doc::section::NumFormat;
+    switch (nfc) {
+    case 1: return F::UpperRoman;
+    case 2: return F::LowerRoman;
+    case 3: return F::UpperLetter;
+    case 4: return F::LowerLetter;
+    case 5: return F::Ordinal;
+    case 6: return F::CardinalText;
+    case 7: return F::OrdinalText;
+    case 22: return F::DecimalZero;
+    case 23: return F::Bullet;
+    case 255: return F::None;
+    default: return F::Decimal;
+    }
+}
+
+// A list's levels as the document takes them: the label of \leveltext, whose
+// first character is its length, with the level numbers written as "%1".."%9".
+std::shared_ptr<const std::vector<model::ListLevelDef>> list_levels(const std::vector<Reader::RawLevel> &raw) {
+    auto out = std::make_shared<std::vector<model::ListLevelDef>>();
+    for (const auto &r : raw) {
+        model::ListLevelDef def;
+        def.format = level_format(r.nfc);
+        def.start = static_cast<std::uint32_t>(std::max(r.start, 0));
+        def.text.clear();
+        if (!r.text.empty()) {
+            const std::size_t length = std::min<std::size_t>(r.text.front(), r.text.size() - 1);
+            for (std::size_t i = 1; i <= length; ++i) {
+                const char32_t c = r.text[i];
+                if (c < 9) {
+                    def.text += '%';
+                    def.text += static_cast<char>('1' + c);
+                } else if (c != '%') {
+                    core_base::text::utf8_append(def.text, c);
+                }
+            }
+        }
+        out->push_back(std::move(def));
+    }
+    return out;
+}
+
 bool toggle(bool has, std::int32_t p) { return !has || p != 0; }
 
 std::optional<float> font_size(std::int32_t n) {
@@ -415,18 +459,26 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
         return;
     case Dest::ListTable:
         if (n == "list") {
-            level_kinds.clear();
+            levels_read.clear();
             list_id = 0;
         } else if (n == "listlevel") {
-            if (level_kinds.size() < 9)
-                level_kinds.push_back(true);
+            if (levels_read.size() < 9)
+                levels_read.emplace_back();
         } else if (n == "levelnfc" || n == "levelnfcn") {
-            if (!level_kinds.empty())
-                level_kinds.back() = !(N == 23 || N == 255);
+            if (!levels_read.empty())
+                levels_read.back().nfc = N;
+        } else if (n == "levelstartat") {
+            if (!levels_read.empty())
+                levels_read.back().start = clamp(N, 0, 32767);
+        } else if (n == "leveltext") {
+            if (!levels_read.empty())
+                levels_read.back().text.clear();
+            st.dest = Dest::LevelText;
+            st.dest_kind = 0;
         } else if (n == "listid") {
             list_id = N;
             if (list_table.size() <= 4095 || list_table.count(N))
-                list_table[N] = level_kinds;
+                list_table[N] = list_levels(levels_read);
         }
         return;
     case Dest::ListOverrides:
@@ -463,7 +515,7 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
 
 bool Reader::in_text_dest(Dest d) {
     return d == Dest::Body || d == Dest::FontTable || d == Dest::Info || d == Dest::FieldInst ||
-           d == Dest::Bookmark || d == Dest::RevTable;
+           d == Dest::Bookmark || d == Dest::RevTable || d == Dest::LevelText;
 }
 
 void Reader::unicode(std::int32_t n) {
@@ -793,6 +845,14 @@ void Reader::text(std::string_view t) {
         if (bookmark && bookmark->size() <= MAX_BOOKMARK)
             *bookmark += t;
         return;
+    case Dest::LevelText:
+        if (!levels_read.empty())
+            for (std::size_t at = 0; at < t.size() && levels_read.back().text.size() < 64;) {
+                const auto d = core_base::text::utf8_decode(t, at);
+                levels_read.back().text.push_back(d.c);
+                at += d.length;
+            }
+        return;
     case Dest::RevTable:
         for (char c : t) {
             if (c == ';')
@@ -937,7 +997,12 @@ core_base::Result<RtfParse, std::string> parse(std::string_view in) {
                     const int lo = core_base::text::hex_value(in[i + 1]);
                     if (hi >= 0 && lo >= 0) {
                         i += 2;
-                        if (r.st.dest == Dest::Picture) {
+                        if (r.st.dest == Dest::LevelText) {
+                            // Level numbers are bytes, not characters of a code page.
+                            r.flush_bytes();
+                            if (!r.levels_read.empty() && r.levels_read.back().text.size() < 64)
+                                r.levels_read.back().text.push_back(char32_t(hi * 16 + lo));
+                        } else if (r.st.dest == Dest::Picture) {
                             const char hex[2] = {static_cast<char>(std::tolower(in[i - 2])),
                                                  static_cast<char>(std::tolower(in[i - 1]))};
                             r.text(std::string_view(hex, 2));

@@ -32,6 +32,7 @@ enum class Dest : std::uint8_t {
     StyleSheet,
     Info,
     ListTable,
+    LevelText,
     ListOverrides,
     FieldInst,
     Picture,
@@ -172,9 +173,17 @@ struct Reader {
     St style_state; // the paragraph words of the style being read
     std::map<std::int32_t, std::string> style_names;
     std::map<std::int32_t, StyleDef> style_defs;
-    std::vector<bool> level_kinds; // true numbered
+    // A list level as the list table gives it: its number format, its
+    // \leveltext (a length, then characters where codes 0 to 8 stand for the
+    // numbers of those levels) and where it counts from.
+    struct RawLevel {
+        std::int32_t nfc = 0;
+        std::int32_t start = 1;
+        std::u32string text;
+    };
+    std::vector<RawLevel> levels_read;
     std::int32_t list_id = 0, override_list_id = 0;
-    std::map<std::int32_t, std::vector<bool>> list_table;
+    std::map<std::int32_t, std::shared_ptr<const std::vector<model::ListLevelDef>>> list_table;
     std::map<std::int32_t, std::int32_t> list_overrides;
     std::vector<std::string> authors;
     std::string author;
