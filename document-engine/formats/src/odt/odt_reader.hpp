@@ -100,6 +100,8 @@ struct Styles {
     StyleInfo defaults;
     StyleMap styles;
     std::unordered_map<std::string, ListLevels> list_styles;
+    // The levels of each list style as the file writes its labels.
+    std::unordered_map<std::string, std::shared_ptr<const std::vector<model::ListLevelDef>>> list_defs;
     std::optional<SectionProps> first_page;
     std::optional<std::string> first_master;
     std::unordered_map<std::string, SectionProps> masters;
@@ -215,6 +217,8 @@ struct TableB {
     std::vector<model::Cell> row;
     std::vector<float> widths;
     std::uint32_t pending_covered = 0;
+    // The table starts a page: its first paragraph breaks before it.
+    bool break_before = false;
     model::FTable finish();
 };
 
@@ -238,6 +242,9 @@ class Conv {
     struct ListEntry {
         std::optional<std::string> style;
         bool in_item = false;
+        // The list it belongs to: a list of its own, the one it continues,
+        // or, nested, the list it stands in.
+        std::uint32_t id = 0;
     };
     struct ListCtx {
         std::vector<ListEntry> lists;
@@ -314,6 +321,11 @@ class Conv {
     std::vector<model::Fmt> spans_;
     ListCtx lists_;
     std::vector<ListCtx> saved_lists_;
+    // The lists met so far: by the file's xml:id, and the last one of each
+    // style, for lists that continue another.
+    std::unordered_map<std::string, std::uint32_t> list_ids_;
+    std::unordered_map<std::string, std::uint32_t> last_list_of_style_;
+    std::uint32_t lists_made_ = 0;
     std::vector<TableB> tables_;
     std::vector<model::Cell> cells_;
     Marks body_marks_;
