@@ -219,6 +219,9 @@ struct Cell {
     bool covered = false;
     bool header = false;
     std::optional<VAlign> valign;
+    // The room between the cell's edges and its text, in points: top,
+    // left, bottom, right.
+    std::optional<std::array<float, 4>> padding;
 
     // The cell's plain text: paragraphs by line feeds, nested tables' cells
     // joined by spaces.
@@ -230,6 +233,8 @@ struct FTable {
     std::vector<std::vector<Cell>> rows;
     std::vector<float> widths;
     bool borderless = false;
+    // The padding of the cells that give none of their own.
+    std::optional<std::array<float, 4>> padding;
 
     // Adds the covered cells below cells that span rows.
     void insert_covered();

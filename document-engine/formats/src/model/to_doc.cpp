@@ -540,6 +540,7 @@ void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Bloc
         b.top = b.left = b.bottom = b.right = b.between = b.inside_v = none;
         table.props.borders = b;
     }
+    table.props.cell_margins = t.padding;
     table.rows.clear();
     table.rows.reserve(rows);
     for (std::size_t r = 0; r < rows; ++r) {
@@ -562,6 +563,7 @@ void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Bloc
             cell.props.shading = c.shading;
             cell.props.borders = c.borders;
             cell.props.valign = c.valign;
+            cell.props.margins = c.padding;
             if (c.covered)
                 cell.props.vmerge = sd::table::VMerge::Continue;
             else if (c.rowspan > 1)

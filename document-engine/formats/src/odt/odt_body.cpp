@@ -684,6 +684,14 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
         if (kind == ParaKind::Normal && rule)
             kind = ParaKind::Rule;
     }
+    // A table's style gives its cells' paragraphs a spacing of its own where
+    // they have none; the file's tables carry no paragraph properties, so a
+    // cell's paragraph keeps the default paragraph style's spacing.
+    if (!tables_.empty() && kind == ParaKind::Normal) {
+        if (auto it = styles_.styles.find("Standard"); it != styles_.styles.end() && !it->second.automatic)
+            fill_para_props(p, it->second);
+        fill_para_props(p, styles_.defaults);
+    }
     if (heading) {
         kind = ParaKind::Heading;
         kind_level = static_cast<std::uint8_t>(std::clamp<int>(level, 1, 6));
@@ -870,6 +878,7 @@ void Conv::cell_start(const Ev &ev) {
     if (auto s = attr(ev.attrs, "table:style-name")) {
         c.shading = chain_cell_background(styles_.styles, *s);
         c.valign = chain_cell_valign(styles_.styles, *s);
+        c.padding = chain_cell_padding(styles_.styles, *s);
     }
     if (!tables_.empty())
         tables_.back().pending_covered = c.colspan - 1;

@@ -80,6 +80,8 @@ struct StyleInfo {
     std::optional<float> column_width;
     std::optional<model::Rgb> cell_background;
     std::optional<model::VAlign> cell_valign;
+    // The cell's padding: top, left, bottom, right.
+    std::optional<std::array<float, 4>> cell_padding;
     std::optional<Columns> columns;
     // Paragraph spacing, indents (points) and line height.
     std::optional<float> margin_top, margin_bottom, margin_left, margin_right, text_indent;
@@ -155,6 +157,7 @@ std::vector<std::pair<std::string_view, const StyleInfo *>> style_chain(const St
 std::optional<float> chain_column_width(const StyleMap &map, std::string_view name);
 std::optional<model::Rgb> chain_cell_background(const StyleMap &map, std::string_view name);
 std::optional<model::VAlign> chain_cell_valign(const StyleMap &map, std::string_view name);
+std::optional<std::array<float, 4>> chain_cell_padding(const StyleMap &map, std::string_view name);
 std::optional<Columns> chain_columns(const StyleMap &map, std::string_view name);
 // Lays the character properties a style sets over a formatting record.
 void lay_char_props(model::Fmt &f, const StyleInfo &s);

@@ -458,6 +458,26 @@ struct StylePass {
             if (auto v = attr(a, "fo:background-color"))
                 if (auto c = model::parse_color(*v))
                     style->second.cell_background = *c;
+            {
+                // One padding for every side, then each side's own.
+                std::array<std::optional<float>, 4> sides{};
+                if (auto v = attr(a, "fo:padding"))
+                    if (auto w = parse_len(*v); w && *w >= 0)
+                        sides.fill(std::min(*w, 1584.0f));
+                const char *names[] = {"fo:padding-top", "fo:padding-left", "fo:padding-bottom", "fo:padding-right"};
+                for (std::size_t i = 0; i < 4; ++i)
+                    if (auto v = attr(a, names[i]))
+                        if (auto w = parse_len(*v); w && *w >= 0)
+                            sides[i] = std::min(*w, 1584.0f);
+                if (std::any_of(sides.begin(), sides.end(), [](const auto &x) { return x.has_value(); })) {
+                    // A side the style leaves out has what a cell has without one.
+                    const std::array<float, 4> usual{0, 5.4f, 0, 5.4f};
+                    std::array<float, 4> pad{};
+                    for (std::size_t i = 0; i < 4; ++i)
+                        pad[i] = sides[i].value_or(usual[i]);
+                    style->second.cell_padding = pad;
+                }
+            }
             if (auto v = attr(a, "style:vertical-align")) {
                 std::string_view t = trimmed(*v);
                 style->second.cell_valign =
@@ -796,6 +816,10 @@ template <class T, class F> std::optional<T> chain_find(const StyleMap &map, std
 std::optional<float> chain_column_width(const StyleMap &map, std::string_view name) {
     return chain_find<float>(map, name, [](const StyleInfo &s) { return s.column_width; });
 }
+std::optional<std::array<float, 4>> chain_cell_padding(const StyleMap &map, std::string_view name) {
+    return chain_find<std::array<float, 4>>(map, name, [](const StyleInfo &s) { return s.cell_padding; });
+}
+
 std::optional<model::Rgb> chain_cell_background(const StyleMap &map, std::string_view name) {
     return chain_find<model::Rgb>(map, name, [](const StyleInfo &s) { return s.cell_background; });
 }

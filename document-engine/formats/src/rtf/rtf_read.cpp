@@ -42,6 +42,34 @@ bool one_of(std::string_view n, std::initializer_list<std::string_view> words) {
 
 std::int32_t clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) { return std::clamp(v, lo, hi); }
 
+// Which side a padding word names (top, left, bottom, right), whether it is
+// the row's or the cell's, and whether it gives the unit or the value.
+struct PaddingSide {
+    std::size_t index = 0;
+    bool row = false, unit = false;
+};
+std::optional<PaddingSide> padding_side(std::string_view n) {
+    PaddingSide s;
+    if (n.starts_with("trpadd"))
+        s.row = true, n.remove_prefix(6);
+    else if (n.starts_with("clpad"))
+        n.remove_prefix(5);
+    else
+        return std::nullopt;
+    if (n.size() == 2 && n[0] == 'f')
+        s.unit = true, n.remove_prefix(1);
+    if (n.size() != 1)
+        return std::nullopt;
+    switch (n[0]) {
+    case 't': s.index = 0; break;
+    case 'l': s.index = 1; break;
+    case 'b': s.index = 2; break;
+    case 'r': s.index = 3; break;
+    default: return std::nullopt;
+    }
+    return s;
+}
+
 // The number format of a \levelnfc value.
 scribola_doc::section::NumFormat level_format(std::int32_t nfc) {
     using F = scribola_doc::section::NumFormat;
@@ -679,8 +707,19 @@ void Reader::body_word(const std::string &n, bool has, std::int32_t param) {
     if (n == "cell") { end_cell(); return; }
     if (n == "nestcell") { end_paragraph(true); return; }
     if (n == "row") { end_row(); return; }
+    // \trpadd* pad every cell of the row, \clpad* the cell being defined;
+    // \...f* with 3 says the value is in twips.
+    if (auto side = padding_side(n)) {
+        Padding &pad = side->row ? t.row_padding : t.pending_def.padding;
+        if (side->unit)
+            pad.in_twips[side->index] = N == 3;
+        else
+            pad.value[side->index] = clamp(N, 0, 31680);
+        return;
+    }
     if (n == "trowd") {
         t.cell_defs.clear();
+        t.row_padding = Padding{};
         t.pending_def = CellDef{};
         t.header_row = false;
         return;

@@ -79,8 +79,17 @@ struct St {
     std::uint8_t align = 255, list_level = 0;
 };
 
+// Padding as the row or cell words give it, in twips: top, left, bottom,
+// right; a side counts only when its unit word says twips.
+struct Padding {
+    std::array<std::optional<std::int32_t>, 4> value{};
+    std::array<bool, 4> in_twips{};
+    std::optional<std::array<float, 4>> points(const Padding *fallback = nullptr) const;
+};
+
 struct CellDef {
     std::optional<model::Rgb> shading;
+    Padding padding;
     BorderSlots borders;
     std::int32_t right_edge = 0;
     std::uint8_t valign = 255, vmerge = 0, hmerge = 0;
@@ -107,6 +116,7 @@ struct Story {
     std::vector<FBlock> cell_blocks;
     std::vector<CellDef> cell_defs;
     CellDef pending_def;
+    Padding row_padding;
     char cell_border_side = 0;
     bool header_row = false;
     bool hrule = false;
