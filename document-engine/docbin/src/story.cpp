@@ -24,6 +24,7 @@ struct FieldState {
     std::string code;
     std::optional<std::vector<std::pair<char32_t, CharProps>>> result;
     std::uint32_t depth = 1;
+    std::uint32_t end = 0; // the position of its end character
 };
 
 class Builder {
@@ -306,6 +307,7 @@ void Builder::field_end() {
     }
     InlineObject::Field field;
     field.instr = code;
+    field.locked = ctx_.locked_fields && std::binary_search(ctx_.locked_fields->begin(), ctx_.locked_fields->end(), f.end);
     if (f.result)
         for (const auto& [c, props] : *f.result)
             text::utf8_append(field.result, c);
@@ -521,8 +523,10 @@ void Builder::run(std::uint32_t first, std::uint32_t end) {
             break;
         case 0x15:
             if (field_) {
-                if (--field_->depth == 0)
+                if (--field_->depth == 0) {
+                    field_->end = cp;
                     field_end();
+                }
             }
             break;
         case 0x1E:
