@@ -60,7 +60,7 @@ std::string pump(std::string_view bytes, const std::function<void(const Ev &)> &
         case xml::Event::Eof:
             return {};
         case xml::Event::Error:
-            return r.error() + " at byte " + std::to_string(r.error_offset());
+            return r.error(); // it says where
         }
         f(ev);
     }
