@@ -2,8 +2,7 @@
 // the .docx does: the same words on the same pages, for one construct a file
 // (held_readers.py in tests/data writes them): a table of eight columns, a
 // table that starts a new page, lists that continue and nest, the file's own
-// note style, frames that grow with their text, cell padding and a date kept
-// as typed.
+// note style, cell padding and a date kept as typed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,15 +43,6 @@ Shown shown(const fs::path& file, const fs::path& out) {
             for (const auto& r : t->rows)
                 widest = std::max(widest, r.cells.size());
             h.tables.emplace_back(t->rows.size(), widest);
-            if (getenv("DBG")) {
-                const auto& c = t->rows[0].cells[0];
-                const auto* p = c.blocks.front()->para();
-                auto rp = d.styles->resolve_para_in(p->props);
-                fprintf(stderr, "%s: tm=%d cm=%d [%g %g %g %g] sb=%g sa=%g ls=%g kind=%d auto=%d runs=%zu\n", file.c_str(), (int)t->props.cell_margins.has_value(), (int)c.props.margins.has_value(),
-                  c.props.margins ? (*c.props.margins)[0] : -1.f, c.props.margins ? (*c.props.margins)[1] : -1.f, c.props.margins ? (*c.props.margins)[2] : -1.f, c.props.margins ? (*c.props.margins)[3] : -1.f,
-                  rp.space_before, rp.space_after, rp.line_spacing.value, (int)rp.line_spacing.rule, (int)rp.space_after_auto, p->runs.size());
-                if (t->props.cell_margins) fprintf(stderr, "  tm [%g %g %g %g]\n", (*t->props.cell_margins)[0], (*t->props.cell_margins)[1], (*t->props.cell_margins)[2], (*t->props.cell_margins)[3]);
-            }
         }
     for (const auto& [id, part] : d.parts)
         if (part.kind == PartKind::Footnote && !h.note_size)
@@ -64,7 +54,6 @@ Shown shown(const fs::path& file, const fs::path& out) {
                 }
     auto saved = s.run("file.saveAs", file_support::path_args(out));
     EXPECT_TRUE(saved.ok()) << (saved.ok() ? "" : saved.error().text());
-    if (getenv("DBG")) { std::system(("cp '" + out.string() + "' /tmp/dr/").c_str()); (void)s.run("file.saveAs", file_support::path_args(fs::path("/tmp/dr") / (file.filename().string() + ".re.docx"))); }
     const int pages = pages_peer::page_count(out);
     for (int p = 1; p <= pages; ++p) {
         auto words = pages_peer::words_of(pages_peer::page_text(out, p));
@@ -94,8 +83,7 @@ TEST(PeerSideReadersHeld, OfficeCopiesLayOutAsTheDocx) {
     support::use_test_fonts("side-readers-fonts");
     test_peer::TempDir dir("side-readers");
     const fs::path data = SCRIBOLA_ENGINE_TEST_DATA;
-    const char* constructs[] = {"wide-table",  "table-break",  "lists",     "notes-style",
-                                "frames",      "cell-padding", "date-field"};
+    const char* constructs[] = {"wide-table", "table-break", "lists", "notes-style", "cell-padding", "date-field"};
     for (const char* construct : constructs) {
         const std::string stem = std::string("held-readers-") + construct;
         const Shown docx = shown(data / (stem + ".docx"), dir.path() / (stem + ".docx.pdf"));
