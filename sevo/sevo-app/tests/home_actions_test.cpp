@@ -185,7 +185,7 @@ TEST(HomeActions, StatusNoteEndsAndTheReport) {
         {1, 1766016000 + 86400},
         {2, thursday + 3600},
         {3, thursday + 14400},
-        {4, 1766016000 + 3 * 86400}, // Sunday the 21st, 00:00
+        {4, 1766016000 + 4 * 86400}, // the midnight after Sunday the 21st
         {9, std::nullopt},
     };
     for (const auto& c : cases) {

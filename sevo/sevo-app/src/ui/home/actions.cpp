@@ -177,8 +177,9 @@ std::optional<std::int64_t> note_end(std::uint8_t choice, std::int64_t now, when
     case 1: return when::to_timestamp(zone, now, 1);
     case 2: return now + 3600;
     case 3: return now + 14400;
-    // "This week" ends where the week's bounds end: the start of its Sunday.
-    case 4: return when::week_bounds(zone, now).second;
+    case 4:
+        // The midnight that ends the week's Sunday.
+        return when::to_timestamp(zone, when::week_bounds(zone, now).second, 1);
     default: return std::nullopt;
     }
 }
