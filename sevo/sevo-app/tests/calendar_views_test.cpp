@@ -144,7 +144,8 @@ TEST(CalendarWeek, ATentativeAnswerIsADashedBorder) {
     net::Occurrence called_off = series(9, monday + 86400 + 9 * 3600, monday + 86400 + 10 * 3600);
     called_off.answer = "tentative";
     called_off.cancelled = true;
-    p.agenda({entry(1, monday + 11 * 3600, monday + 12 * 3600, "Host")}, {maybe, called_off});
+    p.agenda({entry(1, monday + 2 * 86400 + 9 * 3600, monday + 2 * 86400 + 10 * 3600, "Host")},
+             {maybe, called_off});
     auto border = [&](const std::string& id) {
         const auto found = p.w->find(id);
         EXPECT_TRUE(found) << id;
