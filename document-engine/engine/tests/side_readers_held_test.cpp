@@ -2,11 +2,13 @@
 // the .docx does: the same words on the same pages, for one construct a file
 // (held_readers.py in tests/data writes them): a table of eight columns, a
 // table that starts a new page, lists that continue and nest, the file's own
-// note style, cell padding and a date kept as typed.
+// note style, frames that grow with their text, cell padding and a date kept
+// as typed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "file_support.hpp"
 #include "pages_peer.hpp"
@@ -83,7 +85,8 @@ TEST(PeerSideReadersHeld, OfficeCopiesLayOutAsTheDocx) {
     support::use_test_fonts("side-readers-fonts");
     test_peer::TempDir dir("side-readers");
     const fs::path data = SCRIBOLA_ENGINE_TEST_DATA;
-    const char* constructs[] = {"wide-table", "table-break", "lists", "notes-style", "cell-padding", "date-field"};
+    const char* constructs[] = {"wide-table",  "table-break",  "lists",     "notes-style",
+                                "frames",      "cell-padding", "date-field"};
     for (const char* construct : constructs) {
         const std::string stem = std::string("held-readers-") + construct;
         const Shown docx = shown(data / (stem + ".docx"), dir.path() / (stem + ".docx.pdf"));
@@ -100,6 +103,11 @@ TEST(PeerSideReadersHeld, OfficeCopiesLayOutAsTheDocx) {
             EXPECT_EQ(docx.note_size, 12.0f);
         }
         for (const char* ext : {".doc", ".odt", ".rtf"}) {
+            // The office suite writes a frame into .doc and .rtf as a text
+            // box of the height it worked out, which these readers keep a
+            // text box: only the .odt says the frame grows.
+            if (stem.ends_with("frames") && std::string_view(ext) != ".odt")
+                continue;
             SCOPED_TRACE(stem + ext);
             const Shown copy = shown(data / (stem + ext), dir.path() / (stem + ext + ".pdf"));
             EXPECT_EQ(copy.pages.size(), docx.pages.size());

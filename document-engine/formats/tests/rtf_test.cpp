@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "formats_fixtures.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/resolve.hpp"
@@ -119,6 +121,17 @@ TEST(RtfStories, NotesTextBoxesAndPageFieldsKeepWhatTheyHold) {
     EXPECT_EQ(b->fill, (Rgb{255, 0, 0}));
     EXPECT_EQ(b->stroke, (Rgb{0, 0, 0}));
     EXPECT_EQ(b->stroke_width, 2.0f);
+    EXPECT_FALSE(b->inset);
+    EXPECT_FALSE(b->grows);
+    EXPECT_EQ(b->wrap, scribola_doc::wrap::WrapMode::TopAndBottom);
+    // The room inside the outline, the wrapping and a box that fits its text.
+    auto fitted = parsed("{\\rtf1 {\\shp{\\*\\shpinst\\shpwr2\\shpright4000{\\sp{\\sn dxTextLeft}{\\sv 50800}}"
+                         "{\\sp{\\sn dyTextBottom}{\\sv 25400}}{\\sp{\\sn fFitShapeToText}{\\sv 1}}{\\shptxt t}}}}");
+    const auto *f = std::get_if<TextBox>(&fitted.body.blocks.at(0).para()->inlines.at(0));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->inset, (std::array<float, 4>{4, 3.6f, 7.2f, 2}));
+    EXPECT_TRUE(f->grows);
+    EXPECT_EQ(f->wrap, scribola_doc::wrap::WrapMode::Square);
 }
 
 TEST(RtfImport, TheFilesStylesAndDefaultsReplaceTheBuiltInOnes) {

@@ -120,15 +120,18 @@ struct Note {
 // A text box or a frame that holds text: a story of its own in a box at
 // its paragraph. A floating box lies at its offset from the paragraph and
 // the column (from the page's corner when it is placed on the page), the
-// text wrapping round it as `wrap` says.
+// text wrapping round it as `wrap` says. A box that grows is as tall as its
+// text, `height` being the least it has; `padding` is the room between its
+// outline and its text.
 struct TextBox {
     std::vector<FBlock> blocks;
     float width = 0, height = 0; // points
     float x = 0, y = 0;
-    bool floating = false, on_page = false;
+    bool floating = false, on_page = false, grows = false;
     scribola_doc::wrap::WrapMode wrap = scribola_doc::wrap::WrapMode::TopAndBottom;
     std::optional<Rgb> fill, stroke;
     float stroke_width = 0;
+    std::optional<std::array<float, 4>> inset;
     bool operator==(const TextBox &) const;
 };
 // A field whose result the layout works out (PAGE, NUMPAGES): its
@@ -176,6 +179,8 @@ struct Para {
     std::optional<LineSpacing> line_spacing{};
     std::optional<ListInfo> list{};
     std::optional<Borders> borders{};
+    // The paragraph's background.
+    std::optional<Rgb> shading{};
     scribola_doc::Boxed<SectionProps> section{};
     scribola_doc::Boxed<RevMark> ins{};
     scribola_doc::Boxed<RevMark> del{};

@@ -46,7 +46,7 @@ bool Para::operator==(const Para &o) const {
     return inlines == o.inlines && space_before == o.space_before &&
            space_after == o.space_after && indent_left == o.indent_left &&
            indent_right == o.indent_right && indent_first == o.indent_first &&
-           line_spacing == o.line_spacing && list == o.list && borders == o.borders &&
+           line_spacing == o.line_spacing && list == o.list && borders == o.borders && shading == o.shading &&
            section == o.section && ins == o.ins && del == o.del && change == o.change &&
            kind == o.kind && level == o.level && page_break_before == o.page_break_before &&
            keep_next == o.keep_next && align == o.align && mark == o.mark;
@@ -62,7 +62,8 @@ bool Note::operator==(const Note &o) const { return blocks == o.blocks && endnot
 
 bool TextBox::operator==(const TextBox &o) const {
     return blocks == o.blocks && width == o.width && height == o.height && x == o.x && y == o.y &&
-           floating == o.floating && on_page == o.on_page && wrap == o.wrap && fill == o.fill && stroke == o.stroke && stroke_width == o.stroke_width;
+           floating == o.floating && on_page == o.on_page && grows == o.grows && wrap == o.wrap && fill == o.fill &&
+           stroke == o.stroke && stroke_width == o.stroke_width && inset == o.inset;
 }
 
 bool shows_something(const std::vector<FBlock> &blocks) {

@@ -161,6 +161,8 @@ void para_props_into(ConvertCtx *ctx, sp::ParaProps &out, const Para &p, bool li
     out.indent_right = p.indent_right;
     out.indent_first = p.indent_first;
     out.line_spacing = p.line_spacing;
+    if (p.shading)
+        out.shading = p.shading;
     if (p.page_break_before)
         out.page_break_before = true;
 }
@@ -320,6 +322,20 @@ std::optional<sd::InlineObject> box_object(ConvertCtx &ctx, const TextBox &b) {
     s.kind = sd::drawing::ShapeKind::TextBox;
     s.w = side(b.width, std::min(ctx.text_width, 144.0f));
     s.h = side(b.height, 72);
+    if (b.inset) {
+        std::array<std::uint32_t, 4> emu{};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const float v = (*b.inset)[k];
+            emu[k] = static_cast<std::uint32_t>(std::isfinite(v) ? std::clamp(v, 0.0f, 1584.0f) * 12700.0f : 0.0f);
+        }
+        ctx.doc->parts.at(*id).inset = emu;
+    }
+    if (b.grows) {
+        // The box keeps all its text; one in the line is as tall as it.
+        ctx.doc->parts.at(*id).auto_fit = true;
+        if (!b.floating)
+            s.h = 0;
+    }
     if (b.fill)
         s.fill = sd::drawing::Fill{sd::fill::SolidFill{*b.fill, 0}};
     s.stroke = b.stroke;
@@ -333,6 +349,66 @@ std::optional<sd::InlineObject> box_object(ConvertCtx &ctx, const TextBox &b) {
         s.float_.y = std::isfinite(b.y) ? std::clamp(b.y, -1584.0f, 1584.0f) : 0;
     }
     return sd::InlineObject(std::move(s));
+}
+
+// A floating box that grows with its text and holds only paragraphs is a
+// frame in the document's own terms: its paragraphs are framed, placed
+// where the box is and wrapped round as it was, each as tall as its text.
+bool as_framed_paragraphs(const TextBox &b) {
+    return b.grows && b.floating && !b.blocks.empty() &&
+           std::all_of(b.blocks.begin(), b.blocks.end(), [](const FBlock &x) { return x.para() != nullptr; });
+}
+
+sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, std::size_t depth);
+
+// The framed paragraphs of the paragraph's boxes that are frames, which
+// go before the paragraph they are anchored in.
+void framed_paragraphs(ConvertCtx &ctx, const Para &p, std::size_t depth, sd::Blocks &out) {
+    for (const Inline &item : p.inlines) {
+        const auto *b = std::get_if<TextBox>(&item);
+        if (!b || !as_framed_paragraphs(*b) || ctx.stories >= MAX_STORY_NESTING)
+            continue;
+        auto fin = [](float v) { return std::isfinite(v) ? std::clamp(v, -1584.0f, 1584.0f) : 0.0f; };
+        sp::TextFrame f;
+        if (fin(b->width) >= 1)
+            f.w = fin(b->width);
+        if (fin(b->height) >= 1)
+            f.h = fin(b->height);
+        f.x = fin(b->x);
+        f.y = fin(b->y);
+        f.h_anchor = f.v_anchor = b->on_page ? "page" : "text";
+        using W = sd::para::WrapMode;
+        f.wrap = b->wrap == W::TopAndBottom ? "notBeside"
+                 : b->wrap == W::Tight || b->wrap == W::Through ? "tight"
+                 : b->wrap == W::InFrontOfText || b->wrap == W::BehindText ? "none"
+                                                                            : "around";
+        std::optional<sp::Borders> sides;
+        if (b->stroke) {
+            const float width = std::isfinite(b->stroke_width) ? std::clamp(b->stroke_width, 0.25f, 6.0f) : 0.75f;
+            float space = 0;
+            if (b->inset)
+                for (float v : *b->inset)
+                    if (std::isfinite(v))
+                        space = std::max(space, std::clamp(v, 0.0f, 31.0f));
+            const sp::Border line{sp::BorderStyle::Single, width, *b->stroke, space};
+            sides = sp::Borders{};
+            sides->top = sides->left = sides->bottom = sides->right = line;
+        }
+        ++ctx.stories;
+        sd::Blocks framed = convert_blocks(ctx, b->blocks, depth + 1);
+        --ctx.stories;
+        for (std::size_t i = 0; i < framed.size(); ++i) {
+            sd::Paragraph *q = framed[i].make_mut().para();
+            if (!q)
+                continue;
+            q->props.frame = f;
+            if (sides && !q->props.borders)
+                q->props.borders = *sides;
+            if (b->fill && !q->props.shading)
+                q->props.shading = b->fill;
+            out.push_back(std::move(framed[i]));
+        }
+    }
 }
 
 void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_allowed,
@@ -410,6 +486,8 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
                 fill.object(std::move(*ref), &props);
             }
         } else if (auto *box = std::get_if<TextBox>(&item)) {
+            if (as_framed_paragraphs(*box))
+                continue;
             if (auto shape = box_object(ctx, *box))
                 fill.object(std::move(*shape), nullptr);
         } else if (auto *f = std::get_if<Field>(&item)) {
@@ -597,6 +675,7 @@ sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, st
             continue;
         }
         const Para &p = *b.para();
+        framed_paragraphs(ctx, p, depth, out);
         if (!p.list) {
             out.push_back(para_block_of(ctx, p, false, 0));
             ++i;
@@ -626,8 +705,10 @@ sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, st
             ++j;
         }
         std::uint32_t id = new_list(ctx, run);
-        for (const Para *q : run)
+        for (const Para *q : run) {
+            framed_paragraphs(ctx, *q, depth, out);
             out.push_back(para_block_of(ctx, *q, true, id));
+        }
         i = j;
     }
     return out;

@@ -135,10 +135,14 @@ struct OpenStory {
 struct ShapeRecord {
     std::size_t depth = 0;
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    // \shpwr: how the text wraps round the shape (0: not said).
+    std::int32_t wrap = 0;
     std::string name, value;
     std::optional<model::Rgb> fill, line;
-    bool filled = true, lined = true, inline_ = false;
+    bool filled = true, lined = true, inline_ = false, fit_text = false;
     std::optional<float> line_width;
+    // The room inside the outline, EMU: left, top, right, bottom.
+    std::array<std::optional<std::int64_t>, 4> text_inset{};
     std::optional<std::vector<FBlock>> text;
 };
 
