@@ -181,6 +181,8 @@ struct Para {
     std::optional<Borders> borders{};
     // The paragraph's background.
     std::optional<Rgb> shading{};
+    // The frame of a paragraph placed on its own beside the text.
+    scribola_doc::Boxed<scribola_doc::props::TextFrame> frame{};
     scribola_doc::Boxed<SectionProps> section{};
     scribola_doc::Boxed<RevMark> ins{};
     scribola_doc::Boxed<RevMark> del{};

@@ -47,7 +47,7 @@ bool Para::operator==(const Para &o) const {
            space_after == o.space_after && indent_left == o.indent_left &&
            indent_right == o.indent_right && indent_first == o.indent_first &&
            line_spacing == o.line_spacing && list == o.list && borders == o.borders && shading == o.shading &&
-           section == o.section && ins == o.ins && del == o.del && change == o.change &&
+           frame == o.frame && section == o.section && ins == o.ins && del == o.del && change == o.change &&
            kind == o.kind && level == o.level && page_break_before == o.page_break_before &&
            keep_next == o.keep_next && align == o.align && mark == o.mark;
 }

@@ -163,6 +163,8 @@ void para_props_into(ConvertCtx *ctx, sp::ParaProps &out, const Para &p, bool li
     out.line_spacing = p.line_spacing;
     if (p.shading)
         out.shading = p.shading;
+    if (p.frame)
+        out.frame = *p.frame;
     if (p.page_break_before)
         out.page_break_before = true;
 }

@@ -330,6 +330,8 @@ Para Reader::para_format(const St &s) const {
     p.keep_next = s.keep_next;
     if (s.align <= 4)
         p.align = static_cast<model::Align>(s.align);
+    if (s.frame)
+        p.frame = *s.frame;
     return p;
 }
 
@@ -399,6 +401,19 @@ void Reader::end_paragraph(bool in_cell) {
                     }
                 }
         }
+    }
+    // A paragraph of another of the file's styles (a note's text in the
+    // file's note style, say) is in the size that style gives where its
+    // text says none, not in the size of the document's style of that use.
+    if (p.kind == ParaKind::Normal && st.style != 0) {
+        std::optional<float> size;
+        for (const StyleDef *d : style_chain(st.style, true))
+            if (!size && d->size)
+                size = d->size;
+        if (size)
+            for (auto &item : p.inlines)
+                if (auto *t = std::get_if<model::Text>(&item); t && !t->fmt.size)
+                    t->fmt.size = size;
     }
     for (auto &item : p.inlines)
         if (auto *t = std::get_if<model::Text>(&item)) {

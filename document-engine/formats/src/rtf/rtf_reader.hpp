@@ -73,6 +73,8 @@ struct St {
     bool revised = false, deleted = false;
     std::int32_t style = 0, line_spacing = 0;
     std::optional<std::uint8_t> outline_level;
+    // The paragraph's frame, from \absw, \posx, \phpg and their kin.
+    scribola_doc::Boxed<scribola_doc::props::TextFrame> frame;
     Dest dest = Dest::Body;
     std::uint8_t dest_kind = 0;
     bool hidden = false, in_table = false, page_break_before = false, multiple_spacing = false, keep_next = false;
