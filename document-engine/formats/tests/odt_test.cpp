@@ -361,7 +361,9 @@ TEST(OdtImport, AFrameThatGrowsWithItsTextIsAFrameOfTheDocument) {
         "<style:style style:name=\"fr2\" style:family=\"graphic\"><style:graphic-properties "
         "fo:background-color=\"#fff2cc\" fo:border=\"none\"/></style:style>"
         "<style:style style:name=\"P1\" style:family=\"paragraph\"><style:paragraph-properties "
-        "fo:background-color=\"#fff2cc\"/></style:style>";
+        "fo:background-color=\"#fff2cc\"/></style:style>"
+        "<style:style style:name=\"gr1\" style:family=\"graphic\"><style:graphic-properties "
+        "draw:auto-grow-height=\"true\"/></style:style>";
     const std::string frames =
         // Set to grow: as tall as its three paragraphs.
         "<text:p><draw:frame draw:style-name=\"fr1\" text:anchor-type=\"paragraph\" svg:x=\"0.5in\" svg:y=\"1pt\" "
@@ -375,13 +377,17 @@ TEST(OdtImport, AFrameThatGrowsWithItsTextIsAFrameOfTheDocument) {
         "<text:p>e</text:p></draw:text-box></draw:frame>After three.</text:p>"
         // In the line, a growing box takes the height of its text.
         "<text:p>f<draw:frame text:anchor-type=\"as-char\" svg:width=\"1in\"><draw:text-box fo:min-height=\"0in\">"
-        "<text:p>g</text:p></draw:text-box></draw:frame></text:p>";
+        "<text:p>g</text:p></draw:text-box></draw:frame></text:p>"
+        // A drawn shape that grows with its text stays a shape.
+        "<text:p>h<draw:custom-shape draw:style-name=\"gr1\" text:anchor-type=\"paragraph\" svg:width=\"2in\" "
+        "svg:height=\"0.5in\"><text:p>i</text:p><draw:enhanced-geometry/></draw:custom-shape></text:p>";
     sd::Document d = imported(package(content_xml(frames, automatic)));
     std::vector<std::string> got;
     for (std::size_t i = 0; i < d.body.size(); ++i)
         got.push_back(d.body[i]->para()->text);
     ASSERT_EQ(got, (std::vector<std::string>{"a", "b", "c", "After one.", "d", "After two.",
-                                             "\xEF\xBF\xBC" "After three.", "f\xEF\xBF\xBC"}));
+                                             "\xEF\xBF\xBC" "After three.", "f\xEF\xBF\xBC",
+                                             "h\xEF\xBF\xBC"}));
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const auto &props = d.body[i]->para()->props;
@@ -423,6 +429,10 @@ TEST(OdtImport, AFrameThatGrowsWithItsTextIsAFrameOfTheDocument) {
     ASSERT_TRUE(in_line);
     EXPECT_EQ(in_line->h, 0.0f);
     EXPECT_TRUE(d.parts.at(*in_line->story).auto_fit);
+    const auto *drawn = shape_in(8);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->h, 36.0f);
+    EXPECT_TRUE(d.parts.at(*drawn->story).auto_fit);
 }
 
 TEST(OdtImport, NotesBecomeNotePartsAndHeadersKeepTheirMasterPages) {

@@ -121,13 +121,14 @@ struct Note {
 // its paragraph. A floating box lies at its offset from the paragraph and
 // the column (from the page's corner when it is placed on the page), the
 // text wrapping round it as `wrap` says. A box that grows is as tall as its
-// text, `height` being the least it has; `padding` is the room between its
-// outline and its text.
+// text, `height` being the least it has; `inset` is the room between its
+// outline and its text (left, top, right, bottom), when the file gives it.
+// A frame is a box of text rather than a drawn shape with text in it.
 struct TextBox {
     std::vector<FBlock> blocks;
     float width = 0, height = 0; // points
     float x = 0, y = 0;
-    bool floating = false, on_page = false, grows = false;
+    bool floating = false, on_page = false, grows = false, frame = false;
     scribola_doc::wrap::WrapMode wrap = scribola_doc::wrap::WrapMode::TopAndBottom;
     std::optional<Rgb> fill, stroke;
     float stroke_width = 0;

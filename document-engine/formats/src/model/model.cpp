@@ -62,7 +62,7 @@ bool Note::operator==(const Note &o) const { return blocks == o.blocks && endnot
 
 bool TextBox::operator==(const TextBox &o) const {
     return blocks == o.blocks && width == o.width && height == o.height && x == o.x && y == o.y &&
-           floating == o.floating && on_page == o.on_page && grows == o.grows && wrap == o.wrap && fill == o.fill &&
+           floating == o.floating && on_page == o.on_page && grows == o.grows && frame == o.frame && wrap == o.wrap && fill == o.fill &&
            stroke == o.stroke && stroke_width == o.stroke_width && inset == o.inset;
 }
 

@@ -353,11 +353,11 @@ std::optional<sd::InlineObject> box_object(ConvertCtx &ctx, const TextBox &b) {
     return sd::InlineObject(std::move(s));
 }
 
-// A floating box that grows with its text and holds only paragraphs is a
-// frame in the document's own terms: its paragraphs are framed, placed
+// A floating frame that grows with its text and holds only paragraphs is
+// a frame in the document's own terms: its paragraphs are framed, placed
 // where the box is and wrapped round as it was, each as tall as its text.
 bool as_framed_paragraphs(const TextBox &b) {
-    return b.grows && b.floating && !b.blocks.empty() &&
+    return b.frame && b.grows && b.floating && !b.blocks.empty() &&
            std::all_of(b.blocks.begin(), b.blocks.end(), [](const FBlock &x) { return x.para() != nullptr; });
 }
 

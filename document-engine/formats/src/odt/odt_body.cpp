@@ -1175,6 +1175,7 @@ std::optional<model::Inline> Conv::box_item(Frame f, std::vector<FBlock> blocks)
     // a least height, grows with its text; a drawn shape only when its
     // style says so.
     box.grows = g.auto_grow.value_or(f.min_height || (!f.height && !f.shape));
+    box.frame = !f.shape;
     return model::Inline(std::move(box));
 }
 
