@@ -77,6 +77,15 @@ std::string difference(std::vector<std::string> a, std::vector<std::string> b) {
     return out;
 }
 
+// The letters of a page's words, in byte order.
+std::string letters(const std::vector<std::string>& words) {
+    std::string all;
+    for (const auto& w : words)
+        all += w;
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
 } // namespace
 
 TEST(PeerSideReadersHeld, OfficeCopiesLayOutAsTheDocx) {
@@ -103,17 +112,21 @@ TEST(PeerSideReadersHeld, OfficeCopiesLayOutAsTheDocx) {
             EXPECT_EQ(docx.note_size, 12.0f);
         }
         for (const char* ext : {".doc", ".odt", ".rtf"}) {
-            // The office suite writes a frame into .doc and .rtf as a text
-            // box of the height it worked out, which these readers keep a
-            // text box: only the .odt says the frame grows.
-            if (stem.ends_with("frames") && std::string_view(ext) != ".odt")
-                continue;
             SCOPED_TRACE(stem + ext);
             const Shown copy = shown(data / (stem + ext), dir.path() / (stem + ext + ".pdf"));
             EXPECT_EQ(copy.pages.size(), docx.pages.size());
+            // The office suite writes a frame into .doc and .rtf as a text
+            // box of the height it worked out, which stays a box beside the
+            // text where the .docx frame stands in the text's way: the page
+            // reader then runs a box's words into the text's beside it, so
+            // there each page holds the same letters.
+            const bool boxes = stem.ends_with("frames") && std::string_view(ext) != ".odt";
             for (std::size_t p = 0; p < std::min(docx.pages.size(), copy.pages.size()); ++p)
-                EXPECT_EQ(copy.pages[p], docx.pages[p]) << "page " << p + 1 << ": "
-                                                        << difference(copy.pages[p], docx.pages[p]);
+                if (boxes)
+                    EXPECT_EQ(letters(copy.pages[p]), letters(docx.pages[p])) << "page " << p + 1;
+                else
+                    EXPECT_EQ(copy.pages[p], docx.pages[p]) << "page " << p + 1 << ": "
+                                                            << difference(copy.pages[p], docx.pages[p]);
             EXPECT_EQ(copy.tables, docx.tables);
             EXPECT_EQ(copy.note_size, docx.note_size);
         }
