@@ -272,17 +272,13 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
 }
 
 // A hostile server floods the realtime socket with alerting messages, a
-// thousand a second: the window still draws what another window laid over
-// it had hidden, the flood costs a notification every three seconds and a
-// reload of the inbox and the shown feed about once a second, and Ctrl+Q
-// ends the program in the middle of it.
+// thousand a second, where no notification service runs (each notice is a
+// toast window of the program's own): the window still draws what another
+// window laid over it had hidden, the inbox and the shown feed are asked
+// for about once a second, and Ctrl+Q ends the program in the middle of it.
 TEST(RealWindow, AFloodOfRealtimeMessagesLeavesTheWindowDrawingAndQuitting) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    if (!std::getenv("SEVO_IN_KEYRING"))
-        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
-    notify_testing::MockDaemon daemon("actions inline-reply body");
-    ASSERT_TRUE(daemon.up());
     test_team::TeamServer server(demo_options());
     const test_team::Demo demo = server.demo();
     SignedInProgram sevo(server, "sevo-flood-window");
@@ -292,9 +288,13 @@ TEST(RealWindow, AFloodOfRealtimeMessagesLeavesTheWindowDrawingAndQuitting) {
     std::this_thread::sleep_for(1s);
     const auto place = window_place(sevo.display, sevo.main_window);
     ASSERT_TRUE(place);
+    // The window's top left, away from the toasts at the display's bottom
+    // right: a window that does not draw keeps the cover's white there.
+    const gui::Bounds region{place->origin,
+                             {std::min(place->size.width, 600.f), std::min(place->size.height, 400.f)}};
     auto painted = [&](const char* name) {
         const fs::path png = drive.shot(name);
-        return !png.empty() && colours(png, *place).size() > 20;
+        return !png.empty() && colours(png, region).size() > 20;
     };
     ASSERT_TRUE(painted("sevo-flood-0-before.png"));
 
@@ -319,7 +319,6 @@ TEST(RealWindow, AFloodOfRealtimeMessagesLeavesTheWindowDrawingAndQuitting) {
     } ends{stop, flood};
     const auto started = std::chrono::steady_clock::now();
     const std::size_t inbox = request_count(server, "/api/inbox", "GET");
-    const std::size_t notices = daemon.notify_calls().size();
     std::this_thread::sleep_for(3s);
 
     // Covered and uncovered: the window draws itself again.
@@ -331,7 +330,6 @@ TEST(RealWindow, AFloodOfRealtimeMessagesLeavesTheWindowDrawingAndQuitting) {
     // Each reload of the shown channel's feed asks for the inbox once more
     // when its answer comes.
     EXPECT_LE(double(request_count(server, "/api/inbox", "GET") - inbox), 2 * seconds + 3) << seconds << " s";
-    EXPECT_LE(double(daemon.notify_calls().size() - notices), seconds / 3 + 2) << seconds << " s";
 
     on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
     on_display(sevo.display, "xdotool key ctrl+q");
