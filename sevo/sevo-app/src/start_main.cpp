@@ -12,6 +12,7 @@
 #include "core_base/files.hpp"
 #include "core_base/thread.hpp"
 #include "core_mail/session.hpp"
+#include "core_pack/desktop.hpp"
 #include "core_pack/install.hpp"
 #include "core_telemetry/client.hpp"
 #include "core_telemetry/log.hpp"
@@ -24,8 +25,12 @@
 #include <glib-unix.h>
 #include <signal.h>
 
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace sevo_app::main {
 
@@ -67,8 +72,8 @@ private:
 };
 
 // The mail accounts' sessions end with the application (their handles go
-// with its entities), but their threads finish the network call under way
-// first: the process waits a little for them, so that none of them runs into
+// with its entities); their connections were cut as the loop ended, and the
+// process waits a little for their threads, so that none of them runs into
 // OpenSSL or the journal while the process takes those down.
 struct MailSettles {
     MailSettles() = default;
@@ -98,6 +103,20 @@ void clear_left_temporaries(const std::filesystem::path& update) {
     if (removed > 0)
         SEVO_INFO(kStartTarget, "temporary files of an earlier run removed",
                   {{"count", static_cast<std::int64_t>(removed)}});
+}
+
+// The copy of the app an update ran from stays behind its apply process
+// (it cannot remove what it runs from): it goes here, on a thread of its
+// own, once that process has ended, which after a relaunch is moments
+// later.
+void remove_helper_copies(core_pack::desktop::Desktop updates) {
+    auto started = core_base::thread::try_spawn("sevo-helpers", [updates = std::move(updates)] {
+        if (const std::size_t removed = updates.remove_helper_copies(std::chrono::minutes(2)))
+            SEVO_INFO(kStartTarget, "the update's helper copies removed",
+                      {{"count", static_cast<std::int64_t>(removed)}});
+    });
+    if (started)
+        started->detach();
 }
 
 // A termination or interrupt signal quits as the quit key does: the quit
@@ -154,6 +173,7 @@ int run(int argc, char** argv) {
                    {"outcome", core_pack::outcome_name(verdict->outcome)},
                    {"reason", verdict->reason}});
     clear_left_temporaries(release::setup(start.server).folder);
+    remove_helper_copies(release::setup(start.server));
 
     release::allow_update_checks();
     const MailSettles mail_settles; // after the application, before the journal
@@ -167,6 +187,10 @@ int run(int argc, char** argv) {
     app.platform().set_reopen_handler([reopened] { ui::bring_to_front(*reopened); });
     app.after_first_frame([&tls](gui::App&) { tls.start(); });
     app.run([start = std::move(start)](gui::App& a) { init(start, a); });
+    // The loop has ended (the quit key, the last window closed, a signal):
+    // the mail connections are cut before the application goes, so that
+    // the mail operations it waits for end now, whatever a server does.
+    core_mail::session::stop_all();
     g_source_remove(on_term);
     g_source_remove(on_int);
     // A quit right after signing in still keeps the ticket, unless the
