@@ -487,6 +487,11 @@ core_base::Result<jsonkit::Value, Error> mail_call(const Client& client, const s
     auto got = answers->get("0");
     if (!got)
         return core_base::err(std::move(got.error()));
+    // The answer is the call's alone: its arguments are taken over, not
+    // copied (a folder list of a large account is a large tree).
+    for (Answer& a : answers->list)
+        if (&a.arguments == *got)
+            return std::move(a.arguments);
     return jsonkit::Value(**got);
 }
 
