@@ -363,7 +363,10 @@ TEST(OdtImport, AFrameThatGrowsWithItsTextIsAFrameOfTheDocument) {
         "<style:style style:name=\"P1\" style:family=\"paragraph\"><style:paragraph-properties "
         "fo:background-color=\"#fff2cc\"/></style:style>"
         "<style:style style:name=\"gr1\" style:family=\"graphic\"><style:graphic-properties "
-        "draw:auto-grow-height=\"true\"/></style:style>";
+        "draw:auto-grow-height=\"true\"/></style:style>"
+        "<style:style style:name=\"fr3\" style:family=\"graphic\"><style:graphic-properties "
+        "style:horizontal-pos=\"center\" style:horizontal-rel=\"page-content\" style:vertical-pos=\"bottom\" "
+        "style:vertical-rel=\"page\"/></style:style>";
     const std::string frames =
         // Set to grow: as tall as its three paragraphs.
         "<text:p><draw:frame draw:style-name=\"fr1\" text:anchor-type=\"paragraph\" svg:x=\"0.5in\" svg:y=\"1pt\" "
@@ -380,14 +383,17 @@ TEST(OdtImport, AFrameThatGrowsWithItsTextIsAFrameOfTheDocument) {
         "<text:p>g</text:p></draw:text-box></draw:frame></text:p>"
         // A drawn shape that grows with its text stays a shape.
         "<text:p>h<draw:custom-shape draw:style-name=\"gr1\" text:anchor-type=\"paragraph\" svg:width=\"2in\" "
-        "svg:height=\"0.5in\"><text:p>i</text:p><draw:enhanced-geometry/></draw:custom-shape></text:p>";
+        "svg:height=\"0.5in\"><text:p>i</text:p><draw:enhanced-geometry/></draw:custom-shape></text:p>"
+        // Aligned against the text area across and the page down.
+        "<text:p><draw:frame draw:style-name=\"fr3\" text:anchor-type=\"paragraph\" svg:width=\"1in\">"
+        "<draw:text-box fo:min-height=\"0in\"><text:p>j</text:p></draw:text-box></draw:frame>After four.</text:p>";
     sd::Document d = imported(package(content_xml(frames, automatic)));
     std::vector<std::string> got;
     for (std::size_t i = 0; i < d.body.size(); ++i)
         got.push_back(d.body[i]->para()->text);
     ASSERT_EQ(got, (std::vector<std::string>{"a", "b", "c", "After one.", "d", "After two.",
                                              "\xEF\xBF\xBC" "After three.", "f\xEF\xBF\xBC",
-                                             "h\xEF\xBF\xBC"}));
+                                             "h\xEF\xBF\xBC", "j", "After four."}));
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const auto &props = d.body[i]->para()->props;
@@ -433,6 +439,12 @@ TEST(OdtImport, AFrameThatGrowsWithItsTextIsAFrameOfTheDocument) {
     ASSERT_TRUE(drawn);
     EXPECT_EQ(drawn->h, 36.0f);
     EXPECT_TRUE(d.parts.at(*drawn->story).auto_fit);
+    const auto &aligned = d.body[9]->para()->props;
+    ASSERT_TRUE(aligned.frame);
+    EXPECT_EQ(aligned.frame->h_anchor, "margin");
+    EXPECT_EQ(aligned.frame->v_anchor, "page");
+    EXPECT_EQ(aligned.frame->x_align, "center");
+    EXPECT_EQ(aligned.frame->y_align, "bottom");
 }
 
 TEST(OdtImport, NotesBecomeNotePartsAndHeadersKeepTheirMasterPages) {

@@ -124,10 +124,14 @@ struct Note {
 // text, `height` being the least it has; `inset` is the room between its
 // outline and its text (left, top, right, bottom), when the file gives it.
 // A frame is a box of text rather than a drawn shape with text in it.
+// What the place is measured from, and an alignment in place of an
+// offset, when the file says.
 struct TextBox {
     std::vector<FBlock> blocks;
     float width = 0, height = 0; // points
     float x = 0, y = 0;
+    std::optional<scribola_doc::wrap::RelativeFrom> h_rel, v_rel;
+    std::optional<scribola_doc::wrap::FloatAlign> h_align, v_align;
     bool floating = false, on_page = false, grows = false, frame = false;
     scribola_doc::wrap::WrapMode wrap = scribola_doc::wrap::WrapMode::TopAndBottom;
     std::optional<Rgb> fill, stroke;

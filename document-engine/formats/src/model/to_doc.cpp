@@ -345,8 +345,10 @@ std::optional<sd::InlineObject> box_object(ConvertCtx &ctx, const TextBox &b) {
     s.story = *id;
     if (b.floating) {
         s.float_.wrap = b.wrap == sd::para::WrapMode::Inline ? sd::para::WrapMode::TopAndBottom : b.wrap;
-        s.float_.h_rel = b.on_page ? sd::para::RelativeFrom::Page : sd::para::RelativeFrom::Column;
-        s.float_.v_rel = b.on_page ? sd::para::RelativeFrom::Page : sd::para::RelativeFrom::Paragraph;
+        s.float_.h_rel = b.h_rel.value_or(b.on_page ? sd::para::RelativeFrom::Page : sd::para::RelativeFrom::Column);
+        s.float_.v_rel = b.v_rel.value_or(b.on_page ? sd::para::RelativeFrom::Page : sd::para::RelativeFrom::Paragraph);
+        s.float_.h_align = b.h_align;
+        s.float_.v_align = b.v_align;
         s.float_.x = std::isfinite(b.x) ? std::clamp(b.x, -1584.0f, 1584.0f) : 0;
         s.float_.y = std::isfinite(b.y) ? std::clamp(b.y, -1584.0f, 1584.0f) : 0;
     }
@@ -378,7 +380,31 @@ void framed_paragraphs(ConvertCtx &ctx, const Para &p, std::size_t depth, sd::Bl
             f.h = fin(b->height);
         f.x = fin(b->x);
         f.y = fin(b->y);
-        f.h_anchor = f.v_anchor = b->on_page ? "page" : "text";
+        using RF = sd::wrap::RelativeFrom;
+        auto anchor = [&](std::optional<RF> rel) -> std::string {
+            const RF r = rel.value_or(b->on_page ? RF::Page : RF::Paragraph);
+            if (r == RF::Page || r == RF::LeftMargin || r == RF::RightMargin || r == RF::TopMargin ||
+                r == RF::BottomMargin || r == RF::InsideMargin || r == RF::OutsideMargin)
+                return "page";
+            return r == RF::Margin ? "margin" : "text";
+        };
+        f.h_anchor = anchor(b->h_rel);
+        f.v_anchor = anchor(b->v_rel);
+        using FA = sd::wrap::FloatAlign;
+        auto align = [](std::optional<FA> a, const char *start, const char *end) -> sd::OptText {
+            if (!a)
+                return std::nullopt;
+            switch (*a) {
+            case FA::Start: return start;
+            case FA::Center: return "center";
+            case FA::End: return end;
+            case FA::Inside: return "inside";
+            case FA::Outside: return "outside";
+            }
+            return std::nullopt;
+        };
+        f.x_align = align(b->h_align, "left", "right");
+        f.y_align = align(b->v_align, "top", "bottom");
         using W = sd::para::WrapMode;
         f.wrap = b->wrap == W::TopAndBottom ? "notBeside"
                  : b->wrap == W::Tight || b->wrap == W::Through ? "tight"

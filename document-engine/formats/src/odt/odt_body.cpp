@@ -1160,6 +1160,10 @@ std::optional<model::Inline> Conv::box_item(Frame f, std::vector<FBlock> blocks)
             take(g.padding, s->padding);
             take(g.auto_grow, s->auto_grow);
             take(g.wrap, s->wrap);
+            take(g.h_pos, s->h_pos);
+            take(g.h_rel, s->h_rel);
+            take(g.v_pos, s->v_pos);
+            take(g.v_rel, s->v_rel);
         }
     if (g.filled.value_or(g.fill_color.has_value()))
         box.fill = g.fill_color;
@@ -1176,6 +1180,48 @@ std::optional<model::Inline> Conv::box_item(Frame f, std::vector<FBlock> blocks)
     // style says so.
     box.grows = g.auto_grow.value_or(f.min_height || (!f.height && !f.shape));
     box.frame = !f.shape;
+    // Where the frame stands: against the page or its text area, the
+    // paragraph or its line; aligned, or at its offset.
+    using RF = scribola_doc::wrap::RelativeFrom;
+    using FA = scribola_doc::wrap::FloatAlign;
+    if (box.floating) {
+        auto rel = [](const std::optional<std::string> &r, bool across) -> std::optional<RF> {
+            if (!r)
+                return std::nullopt;
+            if (*r == "page" || r->starts_with("page-start") || r->starts_with("page-end"))
+                return RF::Page;
+            if (*r == "page-content")
+                return RF::Margin;
+            if (r->starts_with("paragraph") || *r == "frame" || r->starts_with("frame-"))
+                return across ? RF::Column : RF::Paragraph;
+            if (*r == "char" || *r == "line" || *r == "baseline" || *r == "text")
+                return across ? RF::Character : RF::Line;
+            return std::nullopt;
+        };
+        auto pos = [](const std::optional<std::string> &p) -> std::optional<FA> {
+            if (!p)
+                return std::nullopt;
+            if (*p == "left" || *p == "top")
+                return FA::Start;
+            if (*p == "center" || *p == "middle")
+                return FA::Center;
+            if (*p == "right" || *p == "bottom")
+                return FA::End;
+            if (*p == "inside")
+                return FA::Inside;
+            if (*p == "outside")
+                return FA::Outside;
+            return std::nullopt;
+        };
+        // A frame on the page stands against the page or its text area.
+        auto fits = [&](std::optional<RF> r) {
+            return r && (!box.on_page || *r == RF::Page || *r == RF::Margin) ? r : std::nullopt;
+        };
+        box.h_rel = fits(rel(g.h_rel, true));
+        box.v_rel = fits(rel(g.v_rel, false));
+        box.h_align = pos(g.h_pos);
+        box.v_align = pos(g.v_pos);
+    }
     return model::Inline(std::move(box));
 }
 

@@ -95,6 +95,9 @@ struct StyleInfo {
     std::optional<bool> filled, stroked, auto_grow;
     std::optional<model::Rgb> fill_color, stroke_color;
     std::optional<float> stroke_width, padding;
+    // Where a frame stands ("from-left", "center", …) and what against
+    // ("paragraph", "page-content", …), across and down.
+    std::optional<std::string> h_pos, h_rel, v_pos, v_rel;
     std::optional<scribola_doc::wrap::WrapMode> wrap;
 };
 

@@ -459,6 +459,10 @@ struct StylePass {
             if (pad)
                 s.padding = pad;
         }
+        for (auto [name, slot] : {std::pair{"style:horizontal-pos", &s.h_pos}, {"style:horizontal-rel", &s.h_rel},
+                                  {"style:vertical-pos", &s.v_pos}, {"style:vertical-rel", &s.v_rel}})
+            if (auto v = attr(a, name))
+                *slot = std::string(trimmed(*v));
         for (const char *name : {"draw:auto-grow-height", "style:auto-grow-height"})
             if (auto v = attr(a, name))
                 s.auto_grow = text::ascii_iequal(trimmed(*v), "true");
