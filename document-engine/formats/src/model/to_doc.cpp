@@ -358,8 +358,8 @@ std::optional<sd::InlineObject> box_object(ConvertCtx &ctx, const TextBox &b) {
 // A floating frame that grows with its text and holds only paragraphs is
 // a frame in the document's own terms: its paragraphs are framed, placed
 // where the box is and wrapped round as it was, each as tall as its text.
-bool as_framed_paragraphs(const TextBox &b) {
-    return b.frame && b.grows && b.floating && !b.blocks.empty() &&
+bool as_framed_paragraphs(const ConvertCtx &ctx, const TextBox &b) {
+    return b.frame && b.grows && b.floating && !b.blocks.empty() && ctx.stories < MAX_STORY_NESTING &&
            std::all_of(b.blocks.begin(), b.blocks.end(), [](const FBlock &x) { return x.para() != nullptr; });
 }
 
@@ -370,7 +370,7 @@ sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, st
 void framed_paragraphs(ConvertCtx &ctx, const Para &p, std::size_t depth, sd::Blocks &out) {
     for (const Inline &item : p.inlines) {
         const auto *b = std::get_if<TextBox>(&item);
-        if (!b || !as_framed_paragraphs(*b) || ctx.stories >= MAX_STORY_NESTING)
+        if (!b || !as_framed_paragraphs(ctx, *b))
             continue;
         auto fin = [](float v) { return std::isfinite(v) ? std::clamp(v, -1584.0f, 1584.0f) : 0.0f; };
         sp::TextFrame f;
@@ -514,7 +514,7 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
                 fill.object(std::move(*ref), &props);
             }
         } else if (auto *box = std::get_if<TextBox>(&item)) {
-            if (as_framed_paragraphs(*box))
+            if (as_framed_paragraphs(ctx, *box))
                 continue;
             if (auto shape = box_object(ctx, *box))
                 fill.object(std::move(*shape), nullptr);
