@@ -10,6 +10,7 @@
 #include "formats_fixtures.hpp"
 #include "odt/odt_reader.hpp"
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/resolve.hpp"
 #include "scribola_formats/odt.hpp"
 
 using namespace scribola_formats;
@@ -507,10 +508,13 @@ TEST(OdtImport, TheFilesStylesAndDefaultsReplaceTheBuiltInOnes) {
         "<style:paragraph-properties fo:margin-bottom=\"7pt\" fo:line-height=\"115%\"/></style:style>");
     const std::string body = "<text:h text:style-name=\"Heading_20_1\" text:outline-level=\"1\">H</text:h>"
                              "<text:p text:style-name=\"Title\">T</text:p>"
-                             "<text:p text:style-name=\"Text_20_body\">b</text:p><text:p text:style-name=\"P1\"/>";
+                             "<text:p text:style-name=\"Text_20_body\">b</text:p><text:p text:style-name=\"P1\"/>"
+                             "<text:p text:style-name=\"P2\">c</text:p>";
     sd::Document d = imported(package(
         content_xml(body, "<style:style style:name=\"P1\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
-                          "<style:text-properties fo:font-size=\"20pt\"/></style:style>"),
+                          "<style:text-properties fo:font-size=\"20pt\"/></style:style>"
+                          "<style:style style:name=\"P2\" style:family=\"paragraph\" style:parent-style-name=\"Text_20_body\">"
+                          "<style:text-properties fo:font-size=\"200%\"/></style:style>"),
         styles));
     const auto &sheet = *d.styles;
     // The default paragraph style with "Standard" over it is what every paragraph starts from.
@@ -546,6 +550,9 @@ TEST(OdtImport, TheFilesStylesAndDefaultsReplaceTheBuiltInOnes) {
     EXPECT_EQ(b.props.space_after, 7.0f);
     EXPECT_NEAR(b.props.line_spacing->value, 1.15, 0.001);
     EXPECT_EQ(d.body[3]->para()->mark.size, 20.0f);
+    // A share where no style up the chain gives a size is of the default size.
+    const auto &c = *d.body[4]->para();
+    EXPECT_EQ(sheet.resolve_char_in(c.props.style, nullptr, c.runs.front().props).size, 22.0f);
 }
 
 TEST(OdtBody, NestingPastTheReadersDepthEndsThePassKeepingWhatCameBefore) {

@@ -71,7 +71,8 @@ struct StyleInfo {
     bool automatic = false;
     std::optional<std::string> font;
     std::optional<float> size;
-    // A size given as a share of the parent's ("115%").
+    // A size given as a share of the parent's ("115%"), until the style
+    // pass turns it into points.
     std::optional<float> size_scale;
     std::optional<model::Rgb> color, highlight;
     std::optional<bool> bold, italic, underline, strike, sup, sub, mono;

@@ -617,6 +617,28 @@ struct StylePass {
 
 } // namespace
 
+// Sizes given as a share of the parent style's become sizes in points:
+// the share of the nearest size up the chain, or of the default size.
+static void resolve_size_shares(Styles &styles) {
+    for (auto &entry : styles.styles) {
+        StyleInfo &info = entry.second;
+        if (!info.size_scale || info.size)
+            continue;
+        float scale = 1;
+        std::optional<float> base;
+        for (const auto &link : style_chain(styles.styles, entry.first)) {
+            if (link.second->size) {
+                base = link.second->size;
+                break;
+            }
+            if (link.second->size_scale)
+                scale *= *link.second->size_scale;
+        }
+        info.size = std::clamp(base.value_or(styles.defaults.size.value_or(12.0f)) * scale, 1.0f, 1638.0f);
+        info.size_scale.reset();
+    }
+}
+
 void read_styles(Styles &styles, std::string_view bytes, bool content) {
     StylePass pass{styles, content};
     pump(bytes, [&](const Ev &ev) {
@@ -625,6 +647,7 @@ void read_styles(Styles &styles, std::string_view bytes, bool content) {
         else if (ev.kind == Ev::Kind::End)
             pass.end(ev);
     });
+    resolve_size_shares(styles);
 }
 
 // ---- page layouts and master pages ---------------------------------------------------
@@ -916,8 +939,6 @@ void lay_char_props(model::Fmt &f, const StyleInfo &s) {
         f.font = s.font;
     if (s.size)
         f.size = s.size;
-    else if (s.size_scale)
-        f.size = std::clamp(f.size.value_or(12.0f) * *s.size_scale, 1.0f, 1638.0f);
     if (s.color)
         f.color = s.color;
     if (s.highlight)
