@@ -251,6 +251,14 @@ TEST(Tables, RowsCellsMergesAndNesting) {
     EXPECT_EQ(first_text(t->rows[0].cells[1]), "B");
     EXPECT_EQ(first_text(t->rows[0].cells[2]), "");
     EXPECT_EQ(blocks[1]->para()->text, "after");
+    // A cell's paragraph placed on its own keeps no frame of its own in the cell.
+    table::ParaOuts framed;
+    framed.push_back(item("A", true, true, false));
+    framed.back().paragraph.props.frame = TextFrame{};
+    framed.push_back(item("", true, true, true, {0, 100}));
+    auto framed_blocks = table::blocks_from_paras(std::move(framed));
+    ASSERT_TRUE(framed_blocks[0]->table());
+    EXPECT_FALSE(framed_blocks[0]->table()->rows[0].cells[0].blocks[0]->para()->props.frame);
 
     // A merge pair over three cells keeps the first cell's blocks and the others' text.
     table::ParaOuts merged;
