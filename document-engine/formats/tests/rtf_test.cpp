@@ -138,10 +138,14 @@ TEST(RtfStories, NotesTextBoxesAndPageFieldsKeepWhatTheyHold) {
 TEST(RtfImport, ParagraphFramesAreTheDocumentsFrames) {
     auto r = rtf::import("{\\rtf1\\pard\\absw4000\\absh-600\\posx600\\posy20\\phcol\\pvpara\\wraparound"
                          "\\dfrmtxtx180 framed\\par\\pard after\\par"
-                         "\\pard\\phpg\\posxc\\pvpg\\posyb\\nowrap foot\\par\\pard\\absw2000 x\\par}");
+                         "\\pard\\phpg\\posxc\\pvpg\\posyb\\nowrap foot\\par\\pard\\absw2000 x\\par"
+                         "\\trowd\\cellx2000\\pard\\intbl\\absw2000 c\\cell\\row\\pard z\\par}");
     ASSERT_TRUE(r.ok());
     const sd::Document &d = r.value();
-    ASSERT_EQ(d.body.size(), 4u);
+    ASSERT_EQ(d.body.size(), 6u);
+    // In a table the frame words place the table, not each cell's text.
+    ASSERT_TRUE(d.body[4]->table());
+    EXPECT_FALSE(d.body[4]->table()->rows.at(0).cells.at(0).blocks[0]->para()->props.frame);
     const auto &f = d.body[0]->para()->props.frame;
     ASSERT_TRUE(f);
     EXPECT_EQ(f->w, 200.0f);

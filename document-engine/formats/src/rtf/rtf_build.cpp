@@ -339,6 +339,10 @@ void Reader::end_paragraph(bool in_cell) {
     Para taken = std::move(story.para);
     story.para = Para{};
     Para p = para_format(st);
+    // A table's paragraphs placed on their own say where the whole table
+    // stands, not a frame of each cell's text.
+    if (in_cell || st.in_table)
+        p.frame.reset();
     p.inlines = std::move(taken.inlines);
     p.ins = std::move(taken.ins);
     p.del = std::move(taken.del);
