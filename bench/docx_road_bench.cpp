@@ -491,7 +491,7 @@ jsonkit::Value path_arg(const fs::path& p) { return jsonkit::Value(jsonkit::Obje
 // the same run, and the office suite's conversion. The reader's side reads
 // the same file and stores what the writer made through the same safe save
 // beside it: the save's flush to the disk, which waits on whatever else
-// the machine writes, took from a hundredth to a third of the five saves,
+// the machine writes, took from a hundredth to a third of five saves,
 // and it is the disk's time, not the commands'. The copy is flushed before
 // the timing, and each side runs once untimed: otherwise the first save's
 // flush waits for the copy's own writes as well, and the first open pays
@@ -565,7 +565,7 @@ void BM_FileOpenSave(benchmark::State& state) {
     if (soffice_docx().seconds > 0)
         state.counters["soffice_over_ours"] = soffice_docx().seconds / (ours / n);
 }
-BENCHMARK(BM_FileOpenSave)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FileOpenSave)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // "file.printPdf" of the whole document against the office suite's PDF conversion.
 void BM_FilePrintPdf(benchmark::State& state) {
