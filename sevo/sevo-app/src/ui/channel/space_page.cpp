@@ -18,6 +18,7 @@
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/rail/faces.hpp"
+#include "sevo_app/ui/views/empty_state.hpp"
 
 #include <kit/menu.hpp>
 #include <gui/window.hpp>
@@ -502,7 +503,8 @@ gui::AnyElement render_space_page(Sevo& sv, gui::Window& window, gui::Context<Se
     else if (!f.is_chat && sv.loaded.open_tab)
         body.child(posts::render_note_tab(sv, window, cx));
     else if (!f.loaded)
-        body.child(gui::div().flex_1());
+        // A server slow to answer must not look like an empty conversation.
+        body.child(nit::loading_state("space-loading", 8).flex_1());
     else if (f.is_chat && sc->chat)
         body.child(chat::render_conversation(sv, *sc->chat, sv.sending.chat_list, false, window, cx));
     else if (sc->feed)
@@ -516,7 +518,28 @@ gui::AnyElement render_space_page(Sevo& sv, gui::Window& window, gui::Context<Se
                 body.child(std::move(*line));
 
     const std::optional<gui::FocusHandle> focused = window.focused_handle();
-    if (f.is_chat && f.side == 2) {
+    if (f.rec && f.rec->archived && f.side == 2 && (f.is_chat || !sv.loaded.open_tab)) {
+        // Nothing new goes into an archived space: in place of the composer
+        // the page says why.
+        body.child(gui::div()
+                       .id("space-archived")
+                       .flex_none()
+                       .flex_row()
+                       .items_center()
+                       .gap(s(8))
+                       .mx(s(16))
+                       .my(s(12))
+                       .px_(s(12))
+                       .py(s(10))
+                       .rounded(s(8))
+                       .bg(c(0xEDEDEB))
+                       .text_size(s(13))
+                       .text_color(c(0x616061))
+                       .child(views::icon(Icon::Archive, 0x616061, 14))
+                       .child(gui::AnyElement(std::string(
+                           f.is_chat ? "Konverzace je archivovaná, nelze do ní psát."
+                                     : "Kanál je archivovaný, nelze do něj psát."))));
+    } else if (f.is_chat && f.side == 2) {
         body.child(chat::render_composer(sv, f.space, focused, window, cx));
     } else if (!f.is_chat && !sv.loaded.open_tab && f.side == 2 && (!f.rec || f.rec->may_start)) {
         if (sv.nav.new_post_open)

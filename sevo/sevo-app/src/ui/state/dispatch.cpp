@@ -61,6 +61,7 @@ const char* failed_action(std::size_t kind) {
         {Q::index_of<Q::EditMessage>, "Zprávu se nepodařilo upravit"},
         {Q::index_of<Q::PinMessage>, "Zprávu se nepodařilo připnout"},
         {Q::index_of<Q::SaveMessage>, "Zprávu se nepodařilo uložit"},
+        {Q::index_of<Q::LoadSaved>, "Uložené zprávy se nepodařilo načíst"},
         {Q::index_of<Q::MarkMessageUnread>, "Zprávu se nepodařilo označit jako nepřečtenou"},
         {Q::index_of<Q::ForwardMessage>, "Zprávu se nepodařilo přeposlat"},
         {Q::index_of<Q::React>, "Reakci se nepodařilo uložit"},
