@@ -552,6 +552,48 @@ Response act(Call& c, model::Message& msg) {
     const auto* fields = field(c, "fields");
     if (!name || !args || !args->is_object() || !fields || !fields->is_object())
         return fail(400, "name must be text, args and fields objects");
+    // The card is settled: its actions give way to a line saying which one
+    // was chosen and by whom, and every reader gets the new card.
+    jsonkit::Value* top = msg.screen->is_object() ? msg.screen->get_object().find("root") : nullptr;
+    jsonkit::Object* root = top ? top->as_object() : nullptr;
+    jsonkit::Value* shown = root ? root->find("children") : nullptr;
+    jsonkit::Value* node = root ? root->find("node") : nullptr;
+    jsonkit::Value* order =
+        node && node->is_object() ? node->get_object().find("children") : nullptr;
+    if (!shown || !shown->is_array() || !order || !order->is_array())
+        return done();
+    std::string label = *name;
+    const auto person = c.m.people.find(c.m.me);
+    const std::string who = person != c.m.people.end() ? person->second.name : c.m.my_name;
+    jsonkit::Array kept, kept_order;
+    for (const auto& child : shown->get_array()) {
+        const auto* o = child.as_object();
+        const auto* n = o ? o->find("node") : nullptr;
+        const auto* kind = n && n->is_object() ? n->get_object().find("kind") : nullptr;
+        if (kind && kind->is_string() && kind->get_string() == "Action") {
+            const auto* action = n->get_object().find("name");
+            const auto* text = n->get_object().find("label");
+            if (action && action->is_string() && action->get_string() == *name && text &&
+                text->is_string())
+                label = text->get_string();
+            continue;
+        }
+        kept.push_back(child);
+        if (const auto* id = o ? o->find("id") : nullptr)
+            kept_order.push_back(*id);
+    }
+    kept.push_back(jsonkit::Object{
+        {"shown", "node"},
+        {"id", "vysledek"},
+        {"node", jsonkit::Object{{"kind", "Kv"},
+                                 {"pairs", jsonkit::Array{jsonkit::Array{
+                                               "Vyřízeno", label + " (" + who + ")"}}}}}});
+    kept_order.push_back("vysledek");
+    *shown = std::move(kept);
+    *order = std::move(kept_order);
+    c.m.send_live(jsonkit::Object{{"t", "view-changed"},
+                                  {"id", jsonkit::Number::from_i64(msg.id)},
+                                  {"screen", *msg.screen}});
     return done();
 }
 

@@ -1,7 +1,9 @@
-// An archived channel in the headless main window with its real workers
-// against the loopback team server's demo team: its page says it is
-// archived in place of the composer, its menu brings it back instead of
-// archiving it again, and once restored it takes posts again.
+// What a space's page shows of the state its server gives it, in the
+// headless main window with its real workers against the loopback team
+// server's demo team: an archived channel says it is archived in place of
+// the composer, its menu brings it back instead of archiving it again, and
+// once restored it takes posts again; a card's action, once the server took
+// it, shows the card the server settled.
 #include "main_window_harness.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/rail/row_menus.hpp"
@@ -88,6 +90,41 @@ TEST(ArchivedSpace, ThePageAndTheMenuFollowTheArchivedState) {
         5s));
     EXPECT_FALSE(h.main->find("space-archived"));
     EXPECT_TRUE(has(h.menu_labels(channel), "Archivovat kanál"));
+}
+
+// The text of the first drawn element holding `text`, if any.
+std::optional<std::string> drawn_with(gui::TestWindow& w, const std::string& text) {
+    for (const auto& e : w.window().inspected())
+        if (e.text.find(text) != std::string::npos)
+            return e.id;
+    return std::nullopt;
+}
+
+TEST(CardAction, TheSettledCardIsDrawnOnceTheServerTookTheAction) {
+    Demo h;
+    h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
+        sevo_app::ui::home::show_space(s, h.d.general);
+    });
+    const std::string approve = "m" + std::to_string(h.d.card) + "/schvalit";
+    ASSERT_TRUE(h.t.run_until(
+        [&] {
+            h.main->draw();
+            return h.main->find(approve).has_value();
+        },
+        5s));
+    ASSERT_TRUE(h.main->click(approve));
+    h.t.run_until_parked();
+    const std::string settled = "Schválit (" + h.server.options().account.name + ")";
+    EXPECT_TRUE(h.t.run_until(
+        [&] {
+            h.main->draw();
+            return drawn_with(*h.main, settled).has_value();
+        },
+        5s))
+        << "the card does not show what became of it";
+    EXPECT_TRUE(drawn_with(*h.main, "Vyřízeno"));
+    EXPECT_FALSE(h.main->find(approve));
+    EXPECT_FALSE(h.main->find("m" + std::to_string(h.d.card) + "/zamitnout"));
 }
 
 } // namespace
