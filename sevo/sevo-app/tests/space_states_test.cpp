@@ -127,4 +127,61 @@ TEST(CardAction, TheSettledCardIsDrawnOnceTheServerTookTheAction) {
     EXPECT_FALSE(h.main->find("m" + std::to_string(h.d.card) + "/zamitnout"));
 }
 
+// A file uploaded into the own drive while the files pane is open is among
+// the recent files once "Nedávné" is chosen again.
+TEST(FilesPane, RecentListsWhatWasJustUploaded) {
+    Demo h;
+    ASSERT_TRUE(h.t.run_until(
+        [&] {
+            h.main->draw();
+            return h.main->find("place-papers").has_value();
+        },
+        5s));
+    ASSERT_TRUE(h.main->click("place-papers"));
+    h.t.run_until_parked();
+    ASSERT_TRUE(h.t.run_until([&] { return h.s().loaded.drive_home.has_value(); }, 5s));
+    const auto file = h.config.file("zprava.txt", "obsah");
+    h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
+        s.queue(net::Request::UploadToDrive{net::DrivePlace::own(), "", {file}});
+    });
+    ASSERT_TRUE(h.t.run_until([&] { return !h.server.drive_entries("me").empty(); }, 5s));
+    h.main->draw();
+    ASSERT_TRUE(h.main->click("papers-tabs-tab-1"));
+    h.t.run_until_parked();
+    h.main->draw();
+    ASSERT_TRUE(h.main->click("papers-tabs-tab-0"));
+    EXPECT_TRUE(h.t.run_until(
+        [&] {
+            h.main->draw();
+            return drawn_with(*h.main, "zprava.txt").has_value() &&
+                   h.main->find("recent-open-0").has_value();
+        },
+        5s))
+        << "the recent files do not show the upload";
+}
+
+// Alt+Right and Alt+Left step to the next and the previous space, Alt+Down
+// and Alt+Up through the rows of the pane, whatever has the focus.
+TEST(SpaceStepping, AltArrowsStepSpacesAndRows) {
+    Demo h;
+    h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
+        sevo_app::ui::home::show_space(s, h.d.general);
+    });
+    h.t.run_until_parked();
+    h.main->draw();
+    const auto pane = [&] { return h.s().nav.pane.id; };
+    ASSERT_EQ(pane(), h.d.general);
+    h.main->keystrokes("alt-right");
+    h.t.run_until_parked();
+    EXPECT_NE(pane(), h.d.general) << "Alt+Right did not step";
+    const std::int64_t next = pane();
+    h.main->keystrokes("alt-left");
+    h.t.run_until_parked();
+    EXPECT_EQ(pane(), h.d.general) << "Alt+Left did not step back from " << next;
+    h.main->keystrokes("alt-down");
+    h.t.run_until_parked();
+    EXPECT_TRUE(h.t.run_until([&] { return h.s().nav.thread.has_value(); }, 5s))
+        << "Alt+Down opened no row";
+}
+
 } // namespace
