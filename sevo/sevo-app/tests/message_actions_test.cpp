@@ -69,6 +69,29 @@ TEST(MessageActions, DeleteMarksThatMessageAndItStaysSoOnReload) {
     }
 }
 
+// The note in place of a deleted message stands on one line, as a short
+// message does, not one word a line, also once the chat is read again.
+TEST(MessageActions, TheDeletedNoteKeepsToOneLine) {
+    InChat h;
+    const std::int64_t me = h.server.options().account.id;
+    const std::int64_t kept = h.server.add_chat_message(h.d.chat, me, "ahoj");
+    const std::int64_t gone = h.server.add_chat_message(h.d.chat, me, "omyl");
+    h.reload_until(gone);
+    h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
+        sevo_app::ui::chat::delete_message(s, gone);
+    });
+    ASSERT_TRUE(h.t.run_until([&] { return h.shown(gone) && h.shown(gone)->deleted; }, 5s));
+    // Read again, as the server lists it: deleted, without its text.
+    h.reload_until(gone);
+    ASSERT_TRUE(h.t.run_until([&] { return h.shown(gone) && h.shown(gone)->body.empty(); }, 5s));
+    h.main->draw();
+    const gui::Bounds short_one = h.main->bounds("chat-bubble-" + std::to_string(kept));
+    const gui::Bounds note = h.main->bounds("chat-bubble-" + std::to_string(gone));
+    EXPECT_EQ(h.main->text("chat-bubble-" + std::to_string(gone)), "zpráva byla smazána");
+    EXPECT_GT(note.size.width, short_one.size.width);
+    EXPECT_FLOAT_EQ(note.size.height, short_one.size.height);
+}
+
 // A refused action names itself before the server's reason.
 TEST(MessageActions, ARefusedDeleteSaysWhatFailed) {
     InChat h;

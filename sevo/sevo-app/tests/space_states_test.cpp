@@ -127,6 +127,29 @@ TEST(CardAction, TheSettledCardIsDrawnOnceTheServerTookTheAction) {
     EXPECT_FALSE(h.main->find("m" + std::to_string(h.d.card) + "/zamitnout"));
 }
 
+// A session the server ends brings the sign-in window back saying why.
+TEST(SignedOut, TheSignInWindowSaysTheServerEndedTheSession) {
+    Demo h;
+    h.server.revoke(*h.s().session.token);
+    h.entity().update(h.t.app(), [](sevo_app::ui::Sevo& s, auto&) { s.queue(net::Request::LoadMe{}); });
+    std::optional<gui::WindowId> sign_in;
+    ASSERT_TRUE(h.t.run_until(
+        [&] {
+            sign_in.reset();
+            for (auto id : h.t.app().windows())
+                if (h.t.app().window(id)->title() == "sevo")
+                    sign_in = id;
+            return sign_in.has_value() && h.t.app().windows().size() == 1;
+        },
+        5s));
+    h.main.reset();
+    gui::TestWindow w(h.t, *sign_in);
+    w.window().set_inspecting(true);
+    w.draw();
+    EXPECT_EQ(w.text("vstup-odhlaseni"), "Server vás odhlásil. Přihlaste se prosím znovu.");
+    h.t.app().quit();
+}
+
 // A file uploaded into the own drive while the files pane is open is among
 // the recent files once "Nedávné" is chosen again.
 TEST(FilesPane, RecentListsWhatWasJustUploaded) {

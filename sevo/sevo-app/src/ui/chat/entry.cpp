@@ -10,6 +10,7 @@
 #include "sevo_app/ui/chat/actions.hpp"
 #include "sevo_app/ui/shared/closures.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
+#include "sevo_app/ui/chat/message.hpp"
 #include "sevo_app/ui/chat/message_body.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
@@ -227,7 +228,11 @@ gui::AnyElement render_entry(const Sevo& sv, const net::Msg& m, const EntryFacts
     const bool own = m.author.id == f.me;
     const bool own_layout = own && !sv.local.compact;
     const float width = bubble_width(m, viewport_width, f.popped, [&] {
-        return natural_text_width(m.body, cx.app.text_system(), UI_FAMILY);
+        // A deleted message is as wide as the note drawn in its place.
+        const std::string_view shown = m.deleted && m.body.empty()
+                                           ? std::string_view(kDeletedText)
+                                           : std::string_view(m.body);
+        return natural_text_width(shown, cx.app.text_system(), UI_FAMILY);
     });
 
     auto row = gui::div()

@@ -341,7 +341,7 @@ void Arms::operator()(R::SignedOut&) {
     const std::string server = s.session.server;
     const auto window = s.window_sync.window_id;
     cx.app.defer([server, window](gui::App& app) {
-        (void)vstup::open_window(app, server, std::nullopt);
+        (void)vstup::open_signed_out(app, server);
         if (window && app.window(*window))
             app.close_window(*window);
     });
