@@ -150,6 +150,42 @@ TEST(SignedOut, TheSignInWindowSaysTheServerEndedTheSession) {
     h.t.app().quit();
 }
 
+// In the dark theme a drive row under the pointer darkens a little; it
+// does not turn near white under its light text.
+TEST(FilesPane, ADriveRowUnderThePointerStaysDarkInTheDarkTheme) {
+    Demo h;
+    h.server.add_drive_file("me", "", "plan.txt", "obsah");
+    struct Dark {
+        Dark() { core_kit::RAIL = {0, 1, 0, 0}; }
+        ~Dark() { core_kit::RAIL = {}; }
+    } dark;
+    ASSERT_TRUE(h.t.run_until(
+        [&] {
+            h.main->draw();
+            return h.main->find("place-papers").has_value();
+        },
+        5s));
+    ASSERT_TRUE(h.main->click("place-papers"));
+    h.t.run_until_parked();
+    h.main->draw();
+    ASSERT_TRUE(h.main->click("papers-tabs-tab-1"));
+    ASSERT_TRUE(h.t.run_until(
+        [&] {
+            h.main->draw();
+            return h.main->find("drive-row-0").has_value();
+        },
+        5s));
+    const gui::Bounds row = h.main->bounds("drive-row-0");
+    const gui::Point spot{row.origin.x + row.size.width - 6, row.origin.y + row.size.height / 2};
+    h.main->mouse_move(spot);
+    h.t.run_until_parked();
+    h.main->draw();
+    const auto frame = h.main->render();
+    const std::uint32_t px = frame.at(int(spot.x), int(spot.y));
+    for (int shift : {0, 8, 16})
+        EXPECT_LE((px >> shift) & 0xFF, 0x60u) << std::hex << px;
+}
+
 // A file uploaded into the own drive while the files pane is open is among
 // the recent files once "Nedávné" is chosen again.
 TEST(FilesPane, RecentListsWhatWasJustUploaded) {
