@@ -10,6 +10,8 @@
 
 #include <kit/menu.hpp>
 
+#include <thread>
+
 namespace {
 
 using namespace main_window_harness;
@@ -98,6 +100,30 @@ std::optional<std::string> drawn_with(gui::TestWindow& w, const std::string& tex
         if (e.text.find(text) != std::string::npos)
             return e.id;
     return std::nullopt;
+}
+
+// While its server keeps the answer back, a space shows that it is loading
+// rather than an empty page.
+TEST(SpacePage, ASpaceShowsItIsLoadingWhileItsServerIsSlow) {
+    Demo h;
+    ASSERT_TRUE(h.t.run_until([&] { return h.s().nav.space_conversation.has_value(); }, 5s));
+    // A space other than the one the window opened on.
+    const std::int64_t other =
+        h.s().nav.space_conversation->space == h.d.general ? h.d.second : h.d.general;
+    h.server.http().on("GET", "/api/spaces/" + std::to_string(other) + "/feed",
+                       [](const test_peer::Request&) {
+                           std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                           return test_peer::Response::text(503, "later");
+                       });
+    h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto& cx) {
+        sevo_app::ui::home::show_space(s, other);
+        cx.notify();
+    });
+    h.t.run_until_parked();
+    h.main->draw();
+    ASSERT_EQ(h.s().nav.pane.id, other);
+    EXPECT_TRUE(h.main->find("space-loading"));
+    EXPECT_FALSE(h.main->find("posts"));
 }
 
 TEST(CardAction, TheSettledCardIsDrawnOnceTheServerTookTheAction) {
