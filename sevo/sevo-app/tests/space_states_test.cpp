@@ -102,6 +102,49 @@ std::optional<std::string> drawn_with(gui::TestWindow& w, const std::string& tex
     return std::nullopt;
 }
 
+// At 110 % in a window 1340 wide the general channel's tabs hold more than
+// the bar shows: "Další karty" then lists them, the last one too.
+TEST(SpacePage, TabsThatDoNotFitAreInTheMoreMenu) {
+    test_team::Options o = demo();
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1340;
+    prefs.h = 900;
+    prefs.zoom = 110;
+    SignedIn h(o, nullptr, prefs);
+    h.main->window().set_inspecting(true);
+    const test_team::Demo d = h.server.demo();
+    h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto& cx) {
+        sevo_app::ui::home::show_space(s, d.general);
+        cx.notify();
+    });
+    // The demo's two tabs follow the three fixed ones.
+    const std::string last = "space-tab-4";
+    ASSERT_TRUE(h.t.run_until(
+        [&] {
+            h.main->draw();
+            return h.main->find(last).has_value();
+        },
+        5s));
+    const gui::Bounds strip = h.main->bounds("space-tabs-strip-" + std::to_string(d.general));
+    const gui::Bounds newest = h.main->bounds(last);
+    ASSERT_GT(newest.origin.x + newest.size.width, strip.origin.x + strip.size.width)
+        << "the tabs fit: nothing to show";
+    EXPECT_TRUE(h.t.run_until(
+        [&] {
+            h.main->draw();
+            return h.main->find("space-tabs-more").has_value();
+        },
+        5s))
+        << "no way to the tabs out of sight";
+    ASSERT_TRUE(h.main->click("space-tabs-more"));
+    h.t.run_until_parked();
+    h.main->draw();
+    std::size_t shown = 0;
+    for (const auto& e : h.main->window().inspected())
+        shown += e.text == "Poznámky";
+    EXPECT_GE(shown, 2u) << "the menu does not list the last tab";
+}
+
 // While its server keeps the answer back, a space shows that it is loading
 // rather than an empty page.
 TEST(SpacePage, ASpaceShowsItIsLoadingWhileItsServerIsSlow) {

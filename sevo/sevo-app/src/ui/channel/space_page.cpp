@@ -21,6 +21,7 @@
 #include "sevo_app/ui/views/empty_state.hpp"
 
 #include <kit/menu.hpp>
+#include <gui/handles.hpp>
 #include <gui/window.hpp>
 
 #include <ctime>
@@ -182,7 +183,18 @@ gui::AnyElement more_tabs(const std::vector<std::size_t>& left_out,
             }));
 }
 
-gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main, bool narrow) {
+// Whether the last frame's tab strip held more than it showed: its scroll
+// state, kept with the window.
+struct TabStrip {
+    gui::ScrollHandle scroll;
+};
+
+bool strip_overflows(const gui::ScrollHandle& scroll) {
+    return scroll.max_offset().x > 0.5f;
+}
+
+gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main, bool narrow,
+                        gui::Window& window) {
     std::size_t selected = 0;
     if (f.side == 0)
         selected = 1;
@@ -211,9 +223,20 @@ gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main, bool n
                                        .child(std::move(inner))))
             .on_click(pick(i));
     };
-    // What does not fit scrolls sideways rather than pushing the name out.
+    // What does not fit scrolls sideways rather than pushing the name out;
+    // once the strip holds more than it shows, the custom tabs are all in
+    // the "Další karty" menu too, so that none is out of reach.
+    const gui::ScrollHandle scroll = window.element_state<TabStrip>().scroll;
+    const bool overflows = !narrow && strip_overflows(scroll);
+    window.on_next_frame([scroll, overflows](gui::Window& w, gui::App&) {
+        // Drawn with the menu while it still overflows, or without while it
+        // fits: nothing to change; otherwise the next frame follows suit.
+        if (strip_overflows(scroll) != overflows)
+            w.refresh();
+    });
     auto bar = gui::div()
                    .id(gui::ElementId("space-tabs-strip", f.space))
+                   .track_scroll(scroll)
                    .flex_row()
                    .flex_shrink()
                    .min_w(gui::px(0))
@@ -274,6 +297,9 @@ gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main, bool n
                     .h_full()
                     .gap(s(2))
                     .child(std::move(bar));
+    if (overflows && left_out.empty())
+        for (std::size_t i = 0; i < f.tabs.size(); ++i)
+            left_out.push_back(i);
     if (!left_out.empty())
         tabs.child(gui::div().flex_none().child(more_tabs(left_out, shared, main)));
     return gui::AnyElement(std::move(tabs));
@@ -432,7 +458,7 @@ gui::AnyElement header_row(const Sevo& sv, const Facts& f, gui::Window& window,
                     .gap(s(two_lines ? 2 : 8))
                     .min_w(gui::px(0))
                     .h_full();
-    tabs.child(tab_bar(sv, f, main, tabs_in_menu(width)));
+    tabs.child(tab_bar(sv, f, main, tabs_in_menu(width), window));
     if (f.can_manage) {
         kit::Button add = tool_button(gui::ElementId("tab-add"), Icon::Plus, "Přidat kartu");
         add.on_click(on_main(main, [space = f.space](Sevo& s2, gui::Window& w, gui::App& app) {
