@@ -16,13 +16,16 @@
 
 #include <kit/kit.hpp>
 #include <gui/headless.hpp>
+#include <gui/scene.hpp>
 
 #include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <variant>
 
 namespace conversation_log_test {
 
