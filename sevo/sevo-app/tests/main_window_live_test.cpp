@@ -153,23 +153,35 @@ TEST(MainWindowLive, NewMessageArrivesOnceAndClearsItsWaitingCopy) {
     EXPECT_TRUE(o.s().loaded.typing.empty());
     EXPECT_EQ(o.s().nav.thread->state, "waiting"); // the user's own answer
 
-    // The second event came within the while the first one started: what
-    // it asks for waits for the end of that while.
+    // A few events in a row each ask at once.
     auto queued = o.drain();
-    EXPECT_EQ(o.count<R::MarkThreadSeen>(queued), 1u);
-    EXPECT_EQ(o.count<R::LoadInbox>(queued), 1u);
+    EXPECT_EQ(o.count<R::MarkThreadSeen>(queued), 2u);
+    EXPECT_EQ(o.count<R::LoadInbox>(queued), 2u);
     live(o, net::live::Message{12, 502, {5, "Petr"}, {4}, "zdravím", 1702});
     live(o, net::live::Message{12, 502, {5, "Petr"}, {4}, "zdravím", 1702}); // once only
+    queued = o.drain();
+    EXPECT_EQ(o.count<R::MarkThreadSeen>(queued), 1u);
+    EXPECT_EQ(o.count<R::LoadInbox>(queued), 2u);
+    // Past those, within the while they started, what the events ask waits
+    // for its end, once however many ask it.
+    live(o, net::live::ThreadState{12, "open", std::nullopt});
+    live(o, net::live::ThreadState{12, "waiting", std::nullopt});
     EXPECT_EQ(o.count<R::LoadInbox>(o.drain()), 0u);
     o.t.advance_clock(1s);
     o.t.run_until_parked();
-    queued = o.drain();
-    EXPECT_EQ(o.count<R::MarkThreadSeen>(queued), 1u);
-    EXPECT_EQ(o.count<R::LoadInbox>(queued), 1u);
-    // A while with nothing asked ends the holding: the next event asks at once.
+    EXPECT_EQ(o.count<R::LoadInbox>(o.drain()), 1u);
+    // A flood goes on being held; a while with nothing asked ends the
+    // holding, and the next events ask at once again.
+    live(o, net::live::ThreadState{12, "open", std::nullopt});
+    EXPECT_EQ(o.count<R::LoadInbox>(o.drain()), 0u);
+    o.t.advance_clock(1s);
+    o.t.run_until_parked();
+    EXPECT_EQ(o.count<R::LoadInbox>(o.drain()), 1u);
     o.t.advance_clock(1s);
     o.t.run_until_parked();
     EXPECT_TRUE(o.drain().empty());
+    live(o, net::live::ThreadState{12, "waiting", std::nullopt});
+    EXPECT_EQ(o.count<R::LoadInbox>(o.drain()), 1u);
     live(o, net::live::ThreadState{12, "open", std::nullopt});
     EXPECT_EQ(o.count<R::LoadInbox>(o.drain()), 1u);
     const auto& msgs = o.s().nav.thread->messages;
@@ -669,9 +681,9 @@ TEST(MainWindowOnline, RealtimeSocketCarriesTypingAndEvents) {
 
 // A hostile server floods the realtime socket with alerting messages for
 // the open thread while the window is behind others: every message reaches
-// the thread, and the flood costs one notice at once and one for the
-// newest at the end of the while, and one reload of each kind at once and
-// one at the end of its while, not one of each per message.
+// the thread, and the flood costs two notices at once and one for the
+// newest at the end of the while, and a few reloads of each kind at once
+// and one at the end of its while, not one of each per message.
 TEST(MainWindowOnline, AFloodOfMessagesCostsAFewNoticesAndReloads) {
     if (!std::getenv("SEVO_IN_KEYRING"))
         GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
@@ -699,28 +711,34 @@ TEST(MainWindowOnline, AFloodOfMessagesCostsAFewNoticesAndReloads) {
     ASSERT_TRUE(o.t.run_until([&] { return o.s().nav.thread->messages.size() == kFlood + 1; }, 30s))
         << o.s().nav.thread->messages.size();
     o.t.run_until([] { return false; }, 500ms);
-    EXPECT_EQ(o.asked("/api/inbox") - inbox, 1u);
-    EXPECT_EQ(o.asked("/api/activity") - activity, 1u);
-    EXPECT_EQ(o.asked("/api/threads/42/seen") - seen, 1u);
+    // The first few messages ask and alert at once (the client may merge
+    // reloads that are still on their way), the rest of the flood waits.
+    const std::size_t inbox_at_once = o.asked("/api/inbox") - inbox, seen_at_once = o.asked("/api/threads/42/seen") - seen;
+    EXPECT_GE(inbox_at_once, 1u);
+    EXPECT_LE(inbox_at_once, 4u);
+    EXPECT_GE(o.asked("/api/activity") - activity, 1u);
+    EXPECT_LE(o.asked("/api/activity") - activity, 4u);
+    EXPECT_GE(seen_at_once, 1u);
+    EXPECT_LE(seen_at_once, 4u);
     service.centre->flush();
-    EXPECT_EQ(service.daemon.notify_calls().size() - notices, 1u);
+    EXPECT_EQ(service.daemon.notify_calls().size() - notices, 2u);
 
     // The ends of the whiles: the reloads once more, the newest notice.
     o.t.advance_clock(1s);
     o.t.advance_clock(2s);
-    ASSERT_TRUE(o.t.run_until([&] { return o.asked("/api/inbox") - inbox == 2; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return o.asked("/api/inbox") - inbox == inbox_at_once + 1; }, 5s));
     ASSERT_TRUE(o.t.run_until([&] {
         service.centre->flush();
-        return service.daemon.notify_calls().size() - notices == 2;
+        return service.daemon.notify_calls().size() - notices == 3;
     }, 5s));
     const auto newest = service.daemon.notify_calls().back();
     EXPECT_NE(newest.body.find("zpráva " + std::to_string(kFlood - 1)), std::string::npos) << newest.body;
     o.t.advance_clock(5s);
     o.t.run_until([] { return false; }, 500ms);
     service.centre->flush();
-    EXPECT_EQ(o.asked("/api/inbox") - inbox, 2u);
-    EXPECT_EQ(o.asked("/api/threads/42/seen") - seen, 2u);
-    EXPECT_EQ(service.daemon.notify_calls().size() - notices, 2u);
+    EXPECT_EQ(o.asked("/api/inbox") - inbox, inbox_at_once + 1);
+    EXPECT_EQ(o.asked("/api/threads/42/seen") - seen, seen_at_once + 1);
+    EXPECT_EQ(service.daemon.notify_calls().size() - notices, 3u);
     test_peer::take_warnings();
 }
 

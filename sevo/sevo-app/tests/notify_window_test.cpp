@@ -328,8 +328,8 @@ TEST(RealWindow, AFloodOfRealtimeMessagesLeavesTheWindowDrawingAndQuitting) {
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     // Each reload of the shown channel's feed asks for the inbox once more
-    // when its answer comes.
-    EXPECT_LE(double(request_count(server, "/api/inbox", "GET") - inbox), 2 * seconds + 3) << seconds << " s";
+    // when its answer comes; the flood's first few messages ask at once.
+    EXPECT_LE(double(request_count(server, "/api/inbox", "GET") - inbox), 2 * seconds + 8) << seconds << " s";
 
     on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
     on_display(sevo.display, "xdotool key ctrl+q");

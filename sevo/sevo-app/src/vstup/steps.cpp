@@ -269,6 +269,10 @@ void Vstup::finish(const std::string& address, const si::DeviceTicket& ticket,
     cx.app.defer(
         [address, ticket, taken = std::move(taken), own, then = signed_in](gui::App& app) mutable {
             SEVO_STAMP("ticket: handed over");
+            // Out of sight at once: the main window takes a while to build,
+            // and the form must not stand over it meanwhile.
+            if (gui::Window* w = app.window(own))
+                w->hide();
             if (then)
                 then(app, address, ticket, std::move(taken));
             else

@@ -75,12 +75,16 @@ template <class F> void live_each_copy(Sevo& s, std::int64_t id, F f) {
 }
 
 // ---- bursts of events ----
-// The first event after a quiet while asks the server at once; what the
-// events after it ask within the while is asked once when it ends, and the
-// while starts again for as long as events keep asking. Alerts go the same
-// way over a longer while, the newest held one raised at its end.
+// Everyday traffic asks the server and alerts the user as it comes: the
+// first few events after a quiet while ask at once. Only a flood waits:
+// what the events past those ask is asked once when the while ends, and the
+// while starts again for as long as events keep asking; the first few come
+// at once again only after a while in which nothing was held. Alerts go
+// the same way over a longer while, the newest held one raised at its end.
 constexpr auto kLiveReloadWhile = 1s;
 constexpr auto kLiveAlertWhile = 3s;
+constexpr int kLiveReloadsAtOnce = 4;
+constexpr int kLiveAlertsAtOnce = 2;
 
 enum class LiveAsk { Inbox, Feeds, Pane, Me, Meetings };
 enum class LiveAskFor { Thread, OpenThread, Seen, Chat, Tabs, Conversation };
@@ -131,9 +135,13 @@ std::vector<std::int64_t>& live_held(Sevo::LiveGate& g, LiveAskFor what) {
     return g.conversations;
 }
 
+bool live_asks_at_once(const Sevo::LiveGate& g) {
+    return !g.reloads_held || g.reloads_at_once < kLiveReloadsAtOnce;
+}
+
 void live_ask(Sevo& s, LiveAsk what) {
     auto& g = s.live_gate;
-    if (!g.reloads_held) {
+    if (live_asks_at_once(g)) {
         g.reloads_asked = true;
         live_ask_now(s, what);
         return;
@@ -143,7 +151,7 @@ void live_ask(Sevo& s, LiveAsk what) {
 
 void live_ask(Sevo& s, LiveAskFor what, std::int64_t id) {
     auto& g = s.live_gate;
-    if (!g.reloads_held) {
+    if (live_asks_at_once(g)) {
         g.reloads_asked = true;
         live_ask_now(s, what, id);
         return;
@@ -173,10 +181,12 @@ bool live_ask_held(Sevo& s) {
 void live_hold_reloads(Sevo& s, gui::Context<Sevo>& cx) {
     s.live_gate.reloads_held = true;
     s.live_gate.reload_timer = cx.timer(kLiveReloadWhile, [](Sevo& sv, gui::Context<Sevo>& c) {
-        if (live_ask_held(sv))
+        if (live_ask_held(sv)) {
             live_hold_reloads(sv, c);
-        else
+        } else {
             sv.live_gate.reloads_held = false;
+            sv.live_gate.reloads_at_once = 0;
+        }
     });
 }
 
@@ -186,30 +196,37 @@ void live_hold_alerts(Sevo& s, gui::Context<Sevo>& cx) {
         auto raise = std::exchange(sv.live_gate.alert, nullptr);
         if (!raise) {
             sv.live_gate.alerts_held = false;
+            sv.live_gate.alerts_at_once = 0;
             return;
         }
-        raise(sv, c.app);
+        (void)raise(sv, c.app);
         live_hold_alerts(sv, c);
     });
 }
 
 // Raises the alert now, or, while alerts are held, keeps it in place of
-// the one held before.
-void live_alert(Sevo& s, gui::Context<Sevo>& cx, std::function<void(Sevo&, gui::App&)> raise) {
-    if (s.live_gate.alerts_held) {
-        s.live_gate.alert = std::move(raise);
+// the one held before. Only an alert that raised something counts.
+void live_alert(Sevo& s, gui::Context<Sevo>& cx, std::function<bool(Sevo&, gui::App&)> raise) {
+    auto& g = s.live_gate;
+    if (g.alerts_held && g.alerts_at_once >= kLiveAlertsAtOnce) {
+        g.alert = std::move(raise);
         return;
     }
-    raise(s, cx.app);
-    live_hold_alerts(s, cx);
+    if (!raise(s, cx.app))
+        return;
+    ++g.alerts_at_once;
+    if (!g.alerts_held)
+        live_hold_alerts(s, cx);
 }
 
 // A notice for a conversation, unless it has come in front of the user by
 // the time the notice is raised.
 void live_notice(Sevo& s, gui::Context<Sevo>& cx, toast::ToastNote note) {
     live_alert(s, cx, [note = std::move(note)](Sevo& sv, gui::App&) {
-        if (note.kind != 0 || !toast::is_in_view(sv, note.id))
-            toast::notify_user(sv, note);
+        if (note.kind == 0 && toast::is_in_view(sv, note.id))
+            return false;
+        toast::notify_user(sv, note);
+        return true;
     });
 }
 
@@ -241,7 +258,7 @@ bool live_call_announcement(const net::live::Message& e) {
 // The attention notice, for an event that may alert the user and raises no
 // notice of its own: one desktop notice per event, never two.
 void live_attention(Sevo& s, gui::Context<Sevo>& cx) {
-    live_alert(s, cx, [](Sevo& sv, gui::App& app) { sv.notify_waiting_guest(app); });
+    live_alert(s, cx, [](Sevo& sv, gui::App& app) { return sv.notify_waiting_guest(app); });
 }
 
 // The caller's cached photo as a PNG of its own, for the call notice:
@@ -302,8 +319,11 @@ void Sevo::apply_live(const net::Live& event, gui::Context<Sevo>& cx) {
     std::visit(LiveArms{*this, cx, loaded.me ? loaded.me->id : 0}, event);
     // What the next events ask waits for the end of the while this one
     // starts.
-    if (live_gate.reloads_asked && !live_gate.reloads_held)
-        live_hold_reloads(*this, cx);
+    if (live_gate.reloads_asked) {
+        ++live_gate.reloads_at_once;
+        if (!live_gate.reloads_held)
+            live_hold_reloads(*this, cx);
+    }
 }
 
 void LiveArms::operator()(const net::live::Message& e) {

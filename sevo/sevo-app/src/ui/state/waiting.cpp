@@ -7,12 +7,13 @@
 
 namespace sevo_app::ui {
 
-void Sevo::notify_waiting_guest(gui::App& app) {
+bool Sevo::notify_waiting_guest(gui::App& app) {
     if (!window_sync.window_id)
-        return;
+        return false;
+    bool posted = false;
     // A window that has gone answers "window not found", which says nothing
     // to anyone here.
-    (void)app.update_window(*window_sync.window_id, [](gui::Window& window, gui::App&) {
+    (void)app.update_window(*window_sync.window_id, [&posted](gui::Window& window, gui::App&) {
         if (window.is_active())
             return;
         auto* centre = macos::notification_center();
@@ -23,7 +24,9 @@ void Sevo::notify_waiting_guest(gui::App& app) {
         const std::string thread = "waiting";
         centre->post({macos::next_notice_request(thread), thread, "sevo", "Někdo na vás čeká.", {},
                       false});
+        posted = true;
     });
+    return posted;
 }
 
 } // namespace sevo_app::ui

@@ -515,6 +515,9 @@ public:
     // whatever its rate.
     struct LiveGate {
         bool reloads_held = false, reloads_asked = false;
+        // The events that asked at once since the last quiet while, and the
+        // alerts raised at once since then.
+        int reloads_at_once = 0, alerts_at_once = 0;
         bool inbox = false, feeds = false, pane = false, me = false, meetings = false;
         // Thread ids (loaded threads, the open thread, seen marks) and space
         // ids (chats, tab lists, shown conversations) to ask for.
@@ -522,7 +525,8 @@ public:
         gui::Task reload_timer;
         bool alerts_held = false;
         // The newest alert held back (a toast, a notice, the attention notice).
-        std::function<void(Sevo&, gui::App&)> alert;
+        // It says whether it raised anything.
+        std::function<bool(Sevo&, gui::App&)> alert;
         gui::Task alert_timer;
     } live_gate;
 
@@ -1083,7 +1087,8 @@ public:
     void open_thread_at(std::int64_t thread, std::int64_t message);
     // "Někdo na vás čeká." as a desktop notification while the main window
     // is in the background; nothing while it is active or gone.
-    void notify_waiting_guest(gui::App& app);
+    // Whether a notice was posted (none while the window is in front).
+    bool notify_waiting_guest(gui::App& app);
     void new_thread(gui::Window* window);
     void go_history(bool forward);
     // The notice's close control: the main window's notice text goes.
