@@ -188,6 +188,10 @@ std::optional<std::string> detail_words(const std::string& detail) {
             return std::string(czech);
     if (auto czech = system_words(detail))
         return std::string(*czech);
+    // The SMTP client's time limit ran out: the server is silent, not the
+    // network broken.
+    if (detail.starts_with("network error: no answer within "))
+        return std::string("server neodpověděl včas");
     static constexpr std::string_view kSilent = " does not answer";
     if (detail.ends_with(kSilent))
         return detail.substr(0, detail.size() - kSilent.size()) + " neodpověděl včas";
