@@ -516,10 +516,13 @@ std::string size_text(std::uint64_t bytes, SizeTextOptions options) {
         return std::to_string(options.round_down ? bytes / 1024 : std::uint64_t(std::nearbyint(double(bytes) / 1024.0))) +
                " kB";
     const auto tenths = std::uint64_t(std::nearbyint(double(bytes) / 1048576.0 * 10.0));
-    return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " MB";
+    return std::to_string(tenths / 10) + options.decimal_mark + std::to_string(tenths % 10) +
+           " MB";
 }
 
-std::string size_text(std::int64_t bytes) { return size_text(std::uint64_t(bytes < 0 ? 0 : bytes)); }
+std::string size_text(std::int64_t bytes, SizeTextOptions options) {
+    return size_text(std::uint64_t(bytes < 0 ? 0 : bytes), options);
+}
 
 std::optional<std::uint64_t> plus_digits(std::string_view s) {
     if (!s.empty() && s.front() == '+')

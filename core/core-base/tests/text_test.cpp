@@ -197,6 +197,12 @@ TEST(Text, SizesAsTheViewsShowThem) {
     };
     for (const auto& [bytes, text] : down)
         EXPECT_EQ(core_base::text::size_text(bytes, {.round_down = true}), text) << bytes;
+    // A view that writes a decimal point changes only the megabytes.
+    const core_base::text::SizeTextOptions point{.decimal_mark = '.'};
+    EXPECT_EQ(core_base::text::size_text(std::uint64_t(1048576), point), "1.0 MB");
+    EXPECT_EQ(core_base::text::size_text(std::uint64_t(5452595), point), "5.2 MB");
+    EXPECT_EQ(core_base::text::size_text(std::uint64_t(1536), point), "2 kB");
+    EXPECT_EQ(core_base::text::size_text(std::int64_t(-5), point), "0 B");
 }
 
 TEST(Text, PlusDigits) {
