@@ -125,6 +125,45 @@ TEST_F(WindowRoad, FlagsReadStateArchiveTrashAndDeletionForGood) {
     EXPECT_TRUE(soon("Trash", "")) << held("Trash");
 }
 
+// Messages that do not read as they say, as the list and the pane draw
+// them: a body cut by a boundary it never declared shows its text alone and
+// has no paperclip; a subject sent as raw Latin-2 reads in that charset.
+TEST_F(WindowRoad, MalformedMessagesShowTheirTextAndSubject) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    ASSERT_TRUE(dovecot_.python(
+        "jana",
+        "imap.append('INBOX', None, None, b'From: petr@example.org\\r\\nSubject: Rozbita\\r\\nMIME-Version: 1.0\\r\\n"
+        "Content-Type: multipart/mixed; boundary=AAAA\\r\\n\\r\\n--BBBB\\r\\nContent-Type: text/plain\\r\\n\\r\\n"
+        "Ahoj, plan plati.\\r\\n--BBBB--\\r\\n')\n"
+        "imap.append('INBOX', None, None, b'From: petr@example.org\\r\\nSubject: \\xa9\\xbbastn\\xfd nov\\xfd rok\\r\\n"
+        "MIME-Version: 1.0\\r\\nContent-Type: text/plain; charset=iso-8859-2\\r\\n"
+        "Content-Transfer-Encoding: 8bit\\r\\n\\r\\nP\\xf8eji.\\r\\n')\n"))
+        << dovecot_.why();
+    auto a = connected();
+    ASSERT_TRUE(v_.test.run_until([&] { return v_.window().list.read(v_.app()).rows.size() == 2; }, 20s));
+    std::string broken, latin;
+    for (const auto& r : v_.window().list.read(v_.app()).rows)
+        (r.subject == "Rozbita" ? broken : latin) = r.id;
+    ASSERT_FALSE(broken.empty());
+    v_.redraw();
+    EXPECT_EQ(v_.shown->text("subject-" + latin), "Šťastný nový rok");
+    EXPECT_FALSE(v_.shown->find("clip-" + broken)) << "no file in it";
+
+    ASSERT_NO_FATAL_FAILURE(select("Rozbita"));
+    v_.window().reading.update(v_.app(), [&](durad_ui::reading::ReadingPane& p, auto& cx) { p.open(a, broken, cx); });
+    ASSERT_TRUE(v_.test.run_until(
+        [&] {
+            v_.redraw();
+            return v_.shown->find("body-" + broken + "-block-0").has_value();
+        },
+        20s));
+    std::string body;
+    for (int i = 0; v_.shown->find("body-" + broken + "-block-" + std::to_string(i)); ++i)
+        body += v_.shown->text("body-" + broken + "-block-" + std::to_string(i)) + "|";
+    EXPECT_EQ(body, "Ahoj, plan plati.|");
+    EXPECT_FALSE(v_.shown->find("clip-" + broken)) << "nor once it was opened";
+}
+
 // On JMAP a move changes the message's mailboxes: out of the one it was
 // listed in, into the target.
 class JmapWindowRoad : public Road {
