@@ -11,6 +11,7 @@
 
 #include "durad_ui/actions.hpp"
 #include "durad_ui/menus.hpp"
+#include "durad_ui/rules.hpp"
 #include "views_fixture.hpp"
 
 using core_mail::mail::Summary;
@@ -386,3 +387,37 @@ TEST(HomeRibbon, SelectionPaneAndFolderDriveTheButtons) {
     EXPECT_TRUE(w.disabled("archive"));
     EXPECT_EQ(w.disabled("delete"), !ready(Command::Delete));
 }
+
+namespace {
+
+// Where a folder is picked, nested folders stand under their parents, set
+// in by a wide space per level, as the folder tree shows them.
+TEST(HomeRibbon, TheMoveMenuAndTheRulesPickerNestFolders) {
+    MenusFixture w;
+    // In the account's order (role, then name): in, arch, old, plan, proj.
+    auto a = w.with_folders("a", {folder_of("in", "inbox", 1, 0), folder_of("arch", "archive", 0, 0),
+                                  folder_of("old", std::nullopt, 0, 0, "plan"),
+                                  folder_of("plan", std::nullopt, 0, 0, "proj"), folder_of("proj", std::nullopt, 0, 0)});
+    w.show({a});
+    w.open_inbox(a);
+    w.set_rows({listed("r1")});
+    w.select(0);
+    const std::vector<std::string> nested = {"Archiv", "proj", "\u2003plan", "\u2003\u2003old"};
+    w.press("move");
+    EXPECT_EQ(w.entries("move-dropdown-menu"), nested);
+    w.press("move");
+
+    durad_ui::rules::open_rules(w.shown->window(), w.app(), a);
+    w.redraw();
+    ASSERT_TRUE(w.test.run_until([&] { return w.shown->find("rule-new").has_value(); }, std::chrono::seconds(10)));
+    w.press("rule-new");
+    w.press("template-0");
+    w.press("rule-folder");
+    std::vector<std::string> picked = w.entries("rule-folder-menu");
+    ASSERT_FALSE(picked.empty());
+    EXPECT_EQ(picked.front(), "Doručená pošta");
+    picked.erase(picked.begin());
+    EXPECT_EQ(picked, nested);
+}
+
+} // namespace
