@@ -421,3 +421,30 @@ TEST(HomeRibbon, TheMoveMenuAndTheRulesPickerNestFolders) {
 }
 
 } // namespace
+
+namespace {
+
+// A button's tooltip goes when the pointer leaves it for the folder tree,
+// and when it leaves the window.
+TEST(HomeRibbon, TheNewMailTooltipGoesWithThePointer) {
+    MenusFixture w;
+    auto a = w.with_folders("a", {folder_of("in", "inbox", 1, 0)});
+    w.show({a});
+    auto& win = *w.shown;
+    const auto hover = [&](gui::Point p) {
+        win.mouse_move(p);
+        w.test.advance_clock(std::chrono::milliseconds(700));
+        w.test.run_until_parked();
+        return win.find("tooltip").has_value();
+    };
+    const gui::Point button = win.bounds("new-mail").center();
+    ASSERT_TRUE(hover(button));
+    EXPECT_NE(win.text("tooltip").find("Nový e-mail"), std::string::npos);
+    EXPECT_FALSE(hover(win.bounds("folders-a/in").center())) << "it lingers over the tree";
+    ASSERT_TRUE(hover(button));
+    win.mouse_leave();
+    w.test.run_until_parked();
+    EXPECT_FALSE(win.find("tooltip")) << "it lingers after the pointer left the window";
+}
+
+} // namespace

@@ -109,10 +109,15 @@ std::shared_ptr<MenuLevel> make_level(const MenuBuilder& build, gui::Bounds anch
     level->gap = gap;
     for (std::size_t i = 0; i < level->menu.items.size(); ++i)
         level->item_bounds.push_back(std::make_shared<gui::Bounds>());
-    // Hints show the keys bound to the entries' actions.
+    // Hints show the keys that run the entries' actions where the focus
+    // is: a key that a view there takes for something else is no hint. A
+    // menu opened by the pointer has taken the focus from where the user
+    // works: the keys are those of the focus before the press.
+    const auto contexts = anchor.contains(window.mouse_position()) ? window.key_contexts_before_press()
+                                                                   : window.key_contexts();
     for (auto& item : level->menu.items)
         if (item.action && item.hint.empty())
-            item.hint = key_for(app, *item.action);
+            item.hint = key_for(app, *item.action, contexts);
     return level;
 }
 
