@@ -180,11 +180,11 @@ TEST(Keymap, ClosestContextWinsAndGlobalBindingsApplyEverywhere) {
     EXPECT_EQ(first.action, nullptr);
     EXPECT_TRUE(km.match(ks("ctrl-k ctrl-n"), in_form).action->equals(NextField{}));
     EXPECT_EQ(km.keystrokes_for(Send{}).front().text(), "enter");
-    // Where the focus is, only a key that runs the action there: in the
-    // editor Enter is Left's.
+    // Where the focus is, no key that a binding there takes for another
+    // action: in the editor Enter is Left's.
     EXPECT_EQ(km.keystrokes_for(Send{}, in_form).front().text(), "enter");
     EXPECT_TRUE(km.keystrokes_for(Send{}, in_editor).empty());
-    EXPECT_TRUE(km.keystrokes_for(Send{}, {{}}).empty());
+    EXPECT_EQ(km.keystrokes_for(Send{}, {{}}).front().text(), "enter");
     EXPECT_EQ(km.keystrokes_for(Save{}, in_editor).front().text(), "ctrl-s");
 }
 

@@ -115,8 +115,7 @@ public:
     // Keystrokes bound to this action (for tooltips and menus), the best first.
     std::vector<Keystroke> keystrokes_for(const Action &action) const;
     // The same where the focus is, with `contexts` as `match` takes them:
-    // only keystrokes that run this action there (not one a binding closer
-    // to the focus takes for another).
+    // keystrokes that a binding there takes for another action are left out.
     std::vector<Keystroke> keystrokes_for(const Action &action,
                                           const std::vector<std::vector<std::string>> &contexts) const;
 
