@@ -110,6 +110,39 @@ TEST_F(ImapDovecot, FoldersWithRolesAndCounts) {
     EXPECT_EQ(forms(*again), forms(*f));
 }
 
+// The counts of a folder follow what arrives whether or not the folder is
+// the one this connection has open: the open one's counts come from the
+// connection's own view, which the server may leave as it last showed it.
+TEST_F(ImapDovecot, CountsFollowNewMailInTheOpenFolderAndAnother) {
+    py("marta", "imap.create('Projekt')\n");
+    append("marta", 1, 2, true);
+    struct Case {
+        const char* open;    // the folder the connection has selected
+        const char* arrives; // where the new unread message goes
+    };
+    const Case cases[] = {{"INBOX", "INBOX"}, {"INBOX", "Projekt"}, {"Projekt", "Projekt"}, {"Projekt", "INBOX"}};
+    auto imap = backend("marta");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.open) + " open, new mail in " + c.arrives);
+        auto counts = [&](const std::string& id) -> std::pair<std::uint64_t, std::uint64_t> {
+            auto f = imap.list_folders();
+            EXPECT_TRUE(f.ok()) << f.error().text();
+            if (f)
+                for (const auto& m : f->list)
+                    if (m.id == id)
+                        return {m.total_emails, m.unread_emails};
+            return {99, 99};
+        };
+        auto before = counts(c.arrives);
+        ASSERT_TRUE(imap.refresh(c.open, {}).ok());
+        py("marta", std::string("msg = 'From: Eva <eva@example.org>\\r\\nSubject: nova\\r\\n\\r\\ntext\\r\\n'\n"
+                                "imap.append('") + c.arrives + "', None, None, msg.encode())\n");
+        auto after = counts(c.arrives);
+        EXPECT_EQ(after.first, before.first + 1);
+        EXPECT_EQ(after.second, before.second + 1);
+    }
+}
+
 TEST_F(ImapDovecot, FirstPageIsTheNewestAgreeingWithTheServersSearch) {
     append("jana", 1, 230);
     auto imap = backend("jana");

@@ -229,9 +229,12 @@ TEST(ImapMessage, AMalformedMessageShowsItsTextAsPlainText) {
     const std::string head = "From: a@example.org\r\nSubject: s\r\nMIME-Version: 1.0\r\n";
     const Case cases[] = {
         {"boundary that never comes",
+         head + "Content-Type: multipart/mixed; boundary=nikde\r\n\r\nDobrý den,\r\n\r\nposílám plán.\r\n",
+         "Dobrý den,\n\nposílám plán.\n"},
+        {"body cut by a boundary it does not declare",
          head + "Content-Type: multipart/mixed; boundary=nikde\r\n\r\n--jinde\r\n"
-                "Content-Type: text/plain\r\n\r\nDobrý den,\r\n\r\nposílám plán.\r\n--jinde--\r\n",
-         "--jinde\nContent-Type: text/plain\n\nDobrý den,\n\nposílám plán.\n--jinde--\n"},
+                "Content-Type: text/plain; charset=utf-8\r\n\r\nDobrý den,\r\n\r\nposílám plán.\r\n--jinde--\r\n",
+         "Dobrý den,\r\n\r\nposílám plán."},
         {"unknown charset", head + "Content-Type: text/plain; charset=x-nikdo\r\n\r\nAhoj, plán platí.\r\n",
          "Ahoj, plán platí.\r\n"},
         {"unknown charset in a part",
@@ -249,5 +252,58 @@ TEST(ImapMessage, AMalformedMessageShowsItsTextAsPlainText) {
         ASSERT_TRUE(m.ok());
         EXPECT_EQ(m->text.value_or("(none)"), c.text) << core_base::text::shown_in_error(m->text.value_or(""));
         EXPECT_FALSE(m->html);
+        // Nothing in these is a file: no paperclip in the list, none after.
+        EXPECT_TRUE(m->attachments.empty());
+        EXPECT_FALSE(m->summary.has_attachment);
+        EXPECT_FALSE(imap::summary_of("5:1:INBOX", {}, "", 1, c.raw, "INBOX").has_attachment);
+    }
+}
+
+// A message read by the boundary its body uses keeps its real file.
+TEST(ImapMessage, ABodyCutByAnUndeclaredBoundaryKeepsItsFile) {
+    const std::string raw = "From: a@example.org\r\nSubject: s\r\nMIME-Version: 1.0\r\n"
+                            "Content-Type: multipart/mixed; boundary=AAAA\r\n\r\n--BBBB\r\n"
+                            "Content-Type: text/plain\r\n\r\nV příloze.\r\n--BBBB\r\n"
+                            "Content-Type: application/pdf; name=plan.pdf\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                            "JVBERg==\r\n--BBBB--\r\n";
+    auto m = imap::message_of("5:1:INBOX", {}, "", 1, raw, "INBOX", nullptr);
+    ASSERT_TRUE(m.ok());
+    EXPECT_EQ(m->text.value_or("(none)"), "V příloze.");
+    ASSERT_EQ(m->attachments.size(), 1u);
+    EXPECT_EQ(m->attachments[0].name.value_or(""), "plan.pdf");
+    EXPECT_EQ(m->attachments[0].size, 4u);
+    EXPECT_TRUE(m->summary.has_attachment);
+    EXPECT_EQ(imap::attachment_at(raw, 0).value_or(""), "%PDF");
+}
+
+// Header bytes above 127 that no encoded word declares: UTF-8 when they
+// are, else the charset of the message's text.
+TEST(ImapMessage, UndeclaredEightBitHeadersReadAsUtf8OrTheTextsCharset) {
+    struct Case {
+        const char* name;
+        std::string subject, from, charset;
+        const char* shown_subject;
+        const char* shown_name;
+    };
+    const Case cases[] = {
+        {"ISO-8859-2", "\xA9\xBB" "astn\xFD nov\xFD rok", "\xA9imon <s@example.org>", "iso-8859-2",
+         "Šťastný nový rok", "Šimon"},
+        {"UTF-8 in a Latin-2 message", "Šťastný nový rok", "Šimon <s@example.org>", "iso-8859-2",
+         "Šťastný nový rok", "Šimon"},
+        {"windows-1250", "\x8A\x9D" "astn\xFD", "\x8Aimon <s@example.org>", "windows-1250", "Šťastný", "Šimon"},
+        {"encoded word in a Latin-2 message", "=?utf-8?q?=C5=A0=C5=A5astn=C3=BD?=", "s@example.org", "iso-8859-2",
+         "Šťastný", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string raw = "From: " + c.from + "\r\nSubject: " + c.subject +
+                                "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=" + c.charset +
+                                "\r\nContent-Transfer-Encoding: 8bit\r\n\r\nP\xF8" "eji.\r\n";
+        auto m = imap::message_of("5:1:INBOX", {}, "", 1, raw, "INBOX", nullptr);
+        ASSERT_TRUE(m.ok());
+        EXPECT_EQ(m->summary.subject.value_or(""), c.shown_subject);
+        ASSERT_TRUE(m->summary.from);
+        EXPECT_EQ(m->summary.from->at(0).name.value_or(""), c.shown_name);
+        EXPECT_EQ(imap::summary_of("5:1:INBOX", {}, "", 1, raw, "INBOX").subject.value_or(""), c.shown_subject);
     }
 }

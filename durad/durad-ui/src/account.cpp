@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -122,6 +124,46 @@ const core_mail::mail::Mailbox* first_with_role(const std::vector<core_mail::mai
     return nullptr;
 }
 
+std::vector<std::pair<core_mail::mail::Mailbox, std::string>>
+nested_names(const std::vector<core_mail::mail::Mailbox>& mailboxes) {
+    std::unordered_map<std::string_view, std::vector<std::size_t>> children;
+    std::unordered_set<std::string_view> ids;
+    for (const auto& m : mailboxes)
+        ids.insert(m.id);
+    for (std::size_t i = 0; i < mailboxes.size(); ++i)
+        if (mailboxes[i].parent_id && ids.count(*mailboxes[i].parent_id))
+            children[*mailboxes[i].parent_id].push_back(i);
+    std::vector<std::pair<core_mail::mail::Mailbox, std::string>> out;
+    std::vector<bool> placed(mailboxes.size());
+    // Depth first, by hand: a server's parent ids may go round.
+    std::vector<std::pair<std::size_t, std::size_t>> stack; // position, depth
+    const auto place = [&](std::size_t root) {
+        stack.emplace_back(root, 0);
+        while (!stack.empty()) {
+            const auto [i, depth] = stack.back();
+            stack.pop_back();
+            if (placed[i])
+                continue;
+            placed[i] = true;
+            std::string name;
+            for (std::size_t d = 0; d < depth; ++d)
+                name += "\u2003";
+            out.emplace_back(mailboxes[i], name + folder_name(mailboxes[i]));
+            if (auto found = children.find(mailboxes[i].id); found != children.end())
+                for (auto child = found->second.rbegin(); child != found->second.rend(); ++child)
+                    stack.emplace_back(*child, depth + 1);
+        }
+    };
+    for (std::size_t i = 0; i < mailboxes.size(); ++i)
+        if (!mailboxes[i].parent_id || !ids.count(*mailboxes[i].parent_id))
+            place(i);
+    // Folders only reached round a circle of parents still come, at the end.
+    for (std::size_t i = 0; i < mailboxes.size(); ++i)
+        if (!placed[i])
+            place(i);
+    return out;
+}
+
 std::string folder_name(const core_mail::mail::Mailbox& mailbox) {
     struct Named {
         const char* role;
@@ -188,6 +230,10 @@ std::optional<std::string> detail_words(const std::string& detail) {
             return std::string(czech);
     if (auto czech = system_words(detail))
         return std::string(*czech);
+    // The SMTP client's time limit ran out: the server is silent, not the
+    // network broken.
+    if (detail.starts_with("network error: no answer within "))
+        return std::string("server neodpověděl včas");
     static constexpr std::string_view kSilent = " does not answer";
     if (detail.ends_with(kSilent))
         return detail.substr(0, detail.size() - kSilent.size()) + " neodpověděl včas";

@@ -3,7 +3,9 @@
 #include "durad_ui/panes.hpp"
 
 #include <optional>
+#include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <gui/div.hpp>
@@ -14,7 +16,9 @@
 #include <kit/menu.hpp>
 #include <kit/theme.hpp>
 
+#include "core_mail/account.hpp"
 #include "core_mail/mail.hpp"
+#include "durad_ui/account.hpp"
 #include "durad_ui/folders.hpp"
 #include "look.hpp"
 
@@ -99,7 +103,13 @@ gui::AnyElement sidebar_panel(MailWindow& mw, MailWindow::Cx& cx) {
         if (link(a.status) == Link::Trouble) {
             kit::SidebarItem off;
             off.id = a.id + "/offline";
-            off.label = "Odpojeno";
+            // A team server that has no mail for the user answered: the
+            // account is not cut off, it has nothing to show.
+            const auto* denied =
+                a.status.trouble ? std::get_if<core_mail::account::Denied>(&a.status.trouble->why) : nullptr;
+            off.label = denied && denied->kind == core_mail::account::Denied::Kind::NoMail
+                            ? account::trouble(*a.status.trouble)
+                            : std::string("Odpojeno");
             off.inert = true;
             item.children.push_back(std::move(off));
         }

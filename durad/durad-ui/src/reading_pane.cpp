@@ -6,6 +6,7 @@
 #include <fstream>
 #include <initializer_list>
 
+#include "core_base/text.hpp"
 #include "core_base/time.hpp"
 #include "core_mail/html.hpp"
 #include "core_mail/itip.hpp"
@@ -211,7 +212,16 @@ void ReadingPane::send_answer(Answer kind, Cx& cx) {
                                                                        : core_mail::itip::PartStat::Declined};
     const std::int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(core_base::time::Clock::now().time_since_epoch()).count();
-    auto reply = core_mail::itip::answer(invite.event, identity.name, identity.email, status, now, label);
+    // The name the answer goes out under: the account's, else the one the
+    // organizer wrote for this attendee, so that the answer keeps it.
+    std::string name = identity.name;
+    if (core_base::text::trim_white_space(name).empty())
+        for (const auto& attendee : invite.event.attendees)
+            if (core_base::text::ascii_iequal(attendee.address, core_base::text::trim_white_space(identity.email))) {
+                name = attendee.name;
+                break;
+            }
+    auto reply = core_mail::itip::answer(invite.event, name, identity.email, status, now, label);
     if (!reply) return;
     notice.reset();
     // The answer belongs to the message it was sent for, whichever is shown

@@ -40,13 +40,15 @@ HomeState home_state(const MailWindow& mw, gui::App& app) {
         s.row = list.rows[*list.selected];
     s.flagged_only = list.flagged_only;
     s.pane_message = mw.reading.read(app).message.has_value();
-    if (mw.current_folder)
-        for (const core_mail::mail::Mailbox& m : mw.current_folder->first.read(app).mailboxes) {
+    if (mw.current_folder) {
+        const auto& mailboxes = mw.current_folder->first.read(app).mailboxes;
+        for (const core_mail::mail::Mailbox& m : mailboxes)
             if (!s.archive && m.role == "archive")
                 s.archive = m;
-            if (m.id != mw.current_folder->second)
-                s.targets.emplace_back(m, account::folder_name(m));
-        }
+        for (auto& target : account::nested_names(mailboxes))
+            if (target.first.id != mw.current_folder->second)
+                s.targets.push_back(std::move(target));
+    }
     s.any_account = !mw.accounts.empty();
     for (const MailWindow::AccountHandle& a : mw.accounts)
         if (a.read(app).status.kind == core_mail::session::Status::Kind::Ready)

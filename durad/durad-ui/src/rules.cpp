@@ -274,10 +274,10 @@ gui::AnyElement rule_editor(RulesDialog& d, Cx& cx) {
                     .child(labelled(e.chosen == Template::MoveSubject ? "Slova v předmětu" : "Od",
                                     kit::input(d.input, "rule-text")));
     if (moves(e.chosen)) {
-        const std::vector<Mailbox> folders = d.account.read(cx.app).mailboxes;
+        auto folders = account::nested_names(d.account.read(cx.app).mailboxes);
         auto menu = [handle, folders](kit::PopupMenu& m, gui::Window&, gui::App&) {
-            for (const Mailbox& f : folders)
-                m.entry(account::folder_name(f), [handle, f](gui::Window&, gui::App& app) {
+            for (const auto& named : folders)
+                m.entry(named.second, [handle, f = named.first](gui::Window&, gui::App& app) {
                     (void)handle.update(app, [&](RulesDialog& r, Cx& x) { r.pick_folder(f, x); });
                 });
         };

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -290,6 +294,41 @@ TEST_F(ComposeFixture, SendRefusesWithoutValidRecipients) {
     auto queued = cache.outbox("acc");
     ASSERT_TRUE(queued.ok());
     EXPECT_TRUE(queued->empty());
+}
+
+// An SMTP server that takes the connection and says nothing: the window
+// tells at once that the message is on its way, and the failure once the
+// server's end comes.
+TEST_F(ComposeFixture, ASendUnderWayShowsAtOnceAndItsFailureAfter) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    socklen_t len = sizeof at;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len);
+    ASSERT_EQ(::listen(listener, 4), 0); // never accepted: the kernel holds the connection, silent
+    core_mail::account::ImapSettings s;
+    s.address = "jana@example.org";
+    s.imap = {"127.0.0.1", 1, core_mail::account::Security::Plain, "jana"};
+    s.smtp = {"127.0.0.1", ntohs(at.sin_port), core_mail::account::Security::Plain, "jana"};
+    account.update(app(), [&](durad_ui::account::Account& a, gui::Context<durad_ui::account::Account>&) {
+        a.backend = core_mail::mail::Backend(core_mail::imap::Imap(s, "heslo"));
+    });
+    identity("jana@example.org");
+    auto e = open(Kind::New);
+    set(c(e).to, "petr@example.test");
+    with(e, [](Compose& m, Compose::Cx& cx) { m.send(cx); });
+    EXPECT_TRUE(c(e).sending);
+    EXPECT_EQ(shown_compose->text("compose-sending"), "Zpráva se odesílá…");
+    // The server goes: the connection it held breaks.
+    ::close(listener);
+    ASSERT_TRUE(test.run_until([&] { return !c(e).sending; }, std::chrono::seconds(20)));
+    shown_compose->draw();
+    EXPECT_FALSE(shown_compose->find("compose-sending"));
+    EXPECT_TRUE(note(e).starts_with("Zprávu se nepodařilo odeslat: Server neodpovídá")) << note(e);
+    EXPECT_EQ(shown_compose->text("compose-note"), note(e));
+    with(e, [](Compose& m, Compose::Cx&) { m.discarded = true; });
 }
 
 TEST_F(ComposeFixture, WithoutAConnectionAReplyIsQueuedThreadedAndTheWindowCloses) {

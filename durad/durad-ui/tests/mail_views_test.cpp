@@ -155,6 +155,9 @@ TEST(MailSidebar, OfflineRowForAccountsInTrouble) {
     std::string before = v.window().current_folder->second;
     w.click("folders-a/offline");
     EXPECT_EQ(v.window().current_folder->second, before);
+    // A team server that has no mail for the user is no lost connection.
+    v.set_status(a, mail_fixture::in_trouble(core_mail::account::Denied::Kind::NoMail));
+    EXPECT_EQ(w.text("folders-a/offline"), "Pošta není na serveru nastavená");
 }
 
 TEST(MailStatusBar, CountsAndConnectionTexts) {

@@ -11,6 +11,7 @@
 
 #include "durad_ui/actions.hpp"
 #include "durad_ui/menus.hpp"
+#include "durad_ui/rules.hpp"
 #include "views_fixture.hpp"
 
 using core_mail::mail::Summary;
@@ -386,3 +387,64 @@ TEST(HomeRibbon, SelectionPaneAndFolderDriveTheButtons) {
     EXPECT_TRUE(w.disabled("archive"));
     EXPECT_EQ(w.disabled("delete"), !ready(Command::Delete));
 }
+
+namespace {
+
+// Where a folder is picked, nested folders stand under their parents, set
+// in by a wide space per level, as the folder tree shows them.
+TEST(HomeRibbon, TheMoveMenuAndTheRulesPickerNestFolders) {
+    MenusFixture w;
+    // In the account's order (role, then name): in, arch, old, plan, proj.
+    auto a = w.with_folders("a", {folder_of("in", "inbox", 1, 0), folder_of("arch", "archive", 0, 0),
+                                  folder_of("old", std::nullopt, 0, 0, "plan"),
+                                  folder_of("plan", std::nullopt, 0, 0, "proj"), folder_of("proj", std::nullopt, 0, 0)});
+    w.show({a});
+    w.open_inbox(a);
+    w.set_rows({listed("r1")});
+    w.select(0);
+    const std::vector<std::string> nested = {"Archiv", "proj", "\u2003plan", "\u2003\u2003old"};
+    w.press("move");
+    EXPECT_EQ(w.entries("move-dropdown-menu"), nested);
+    w.press("move");
+
+    durad_ui::rules::open_rules(w.shown->window(), w.app(), a);
+    w.redraw();
+    ASSERT_TRUE(w.test.run_until([&] { return w.shown->find("rule-new").has_value(); }, std::chrono::seconds(10)));
+    w.press("rule-new");
+    w.press("template-0");
+    w.press("rule-folder");
+    std::vector<std::string> picked = w.entries("rule-folder-menu");
+    ASSERT_FALSE(picked.empty());
+    EXPECT_EQ(picked.front(), "Doručená pošta");
+    picked.erase(picked.begin());
+    EXPECT_EQ(picked, nested);
+}
+
+} // namespace
+
+namespace {
+
+// A button's tooltip goes when the pointer leaves it for the folder tree,
+// and when it leaves the window.
+TEST(HomeRibbon, TheNewMailTooltipGoesWithThePointer) {
+    MenusFixture w;
+    auto a = w.with_folders("a", {folder_of("in", "inbox", 1, 0)});
+    w.show({a});
+    auto& win = *w.shown;
+    const auto hover = [&](gui::Point p) {
+        win.mouse_move(p);
+        w.test.advance_clock(std::chrono::milliseconds(700));
+        w.test.run_until_parked();
+        return win.find("tooltip").has_value();
+    };
+    const gui::Point button = win.bounds("new-mail").center();
+    ASSERT_TRUE(hover(button));
+    EXPECT_NE(win.text("tooltip").find("Nový e-mail"), std::string::npos);
+    EXPECT_FALSE(hover(win.bounds("folders-a/in").center())) << "it lingers over the tree";
+    ASSERT_TRUE(hover(button));
+    win.mouse_leave();
+    w.test.run_until_parked();
+    EXPECT_FALSE(win.find("tooltip")) << "it lingers after the pointer left the window";
+}
+
+} // namespace

@@ -310,13 +310,19 @@ TEST_F(ReadingRoad, InvitationAnsweredForItsOwnMessage) {
            "msg.attach(MIMEText('Pozvánka', 'plain'))\n"
            "msg.attach(MIMEText('BEGIN:VCALENDAR\\r\\nMETHOD:REQUEST\\r\\nBEGIN:VEVENT\\r\\nUID:porada-9\\r\\n"
            "SUMMARY:Porada\\r\\nDTSTART:20261221T080000Z\\r\\nDTEND:20261221T090000Z\\r\\n"
-           "ORGANIZER;CN=Petr:mailto:petr@example.org\\r\\nATTENDEE;PARTSTAT=NEEDS-ACTION:mailto:jana@example.org\\r\\n"
+           "ORGANIZER;CN=Petr:mailto:petr@example.org\\r\\n"
+           "ATTENDEE;CN=\"Jana Nováková\";PARTSTAT=NEEDS-ACTION:mailto:jana@example.org\\r\\n"
            "END:VEVENT\\r\\nEND:VCALENDAR\\r\\n', 'calendar'))\n"
            "msg.get_payload()[1].set_param('method', 'REQUEST')\n");
     append("from email.mime.text import MIMEText\n"
            "msg = MIMEText('Jen text', 'plain')\n"
            "msg['From'] = 'Eva <eva@example.org>'\nmsg['To'] = 'jana@example.org'\nmsg['Subject'] = 'Jiná'\n");
     auto a = connected();
+    // An account without a display name answers under the name the
+    // organizer wrote for its address.
+    a.update(m_.app(), [](durad_ui::account::Account& acc, auto&) {
+        acc.identities = {{"jana@example.org", "", "jana@example.org"}};
+    });
     const std::string invite = id_of(*a.read(m_.app()).backend, "Porada");
     const std::string other = id_of(*a.read(m_.app()).backend, "Jiná");
     auto w = m_.test.open_window<PaneRoot>({900, 800}, [&](gui::Window&, gui::Context<PaneRoot>&) { return PaneRoot{pane_}; });
@@ -346,6 +352,15 @@ TEST_F(ReadingRoad, InvitationAnsweredForItsOwnMessage) {
     const auto got = smtpd_.received()[0];
     EXPECT_EQ(got.to, (std::vector<std::string>{"petr@example.org"}));
     EXPECT_EQ(test_mail::calendar_answer(got.path), "REPLY porada-9 ACCEPTED\n");
+    EXPECT_EQ(test_peer::python("import sys, email, icalendar\n"
+                                "msg = email.message_from_binary_file(open(sys.argv[1], 'rb'))\n"
+                                "for part in msg.walk():\n"
+                                "    if part.get_content_type() == 'text/calendar':\n"
+                                "        e = icalendar.Calendar.from_ical(part.get_payload(decode=True)).walk('VEVENT')[0]\n"
+                                "        print(e['ATTENDEE'].params['CN'])\n",
+                                {got.path})
+                  .out,
+              "Jana Nováková\n");
 
     // Answered while shown: the buttons give way to the answer.
     open(a, invite);

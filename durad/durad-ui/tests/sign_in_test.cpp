@@ -243,12 +243,12 @@ TEST(SignInDialog, MailPasswordIsKeptOnlyWhenTheServersTakeIt) {
     f.enter();
     EXPECT_FALSE(f.d().busy);
     EXPECT_EQ(f.error(), "Port musí být číslo.");
+    // The wrong password, tried by Enter in the port just corrected: the
+    // old error goes at once, the refusal's words come, nothing is kept.
     f.type("smtp-port", std::to_string(smtp.tls_port()));
-
-    // The wrong password: the refusal's words, and nothing kept.
-    f.type("password-input", "spatne");
     f.enter();
     EXPECT_TRUE(f.d().busy);
+    EXPECT_EQ(f.error(), "");
     ASSERT_TRUE(f.settle());
     EXPECT_EQ(f.error(), "Jméno nebo heslo nesedí.");
     EXPECT_TRUE(f.events.empty());

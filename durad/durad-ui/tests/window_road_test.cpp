@@ -11,6 +11,7 @@
 #include "reading_fixture.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/jmap.hpp"
+#include "test_peer/rows.hpp"
 #include "views_fixture.hpp"
 
 namespace {
@@ -124,6 +125,45 @@ TEST_F(WindowRoad, FlagsReadStateArchiveTrashAndDeletionForGood) {
     EXPECT_TRUE(soon("Trash", "")) << held("Trash");
 }
 
+// Messages that do not read as they say, as the list and the pane draw
+// them: a body cut by a boundary it never declared shows its text alone and
+// has no paperclip; a subject sent as raw Latin-2 reads in that charset.
+TEST_F(WindowRoad, MalformedMessagesShowTheirTextAndSubject) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    ASSERT_TRUE(dovecot_.python(
+        "jana",
+        "imap.append('INBOX', None, None, b'From: petr@example.org\\r\\nSubject: Rozbita\\r\\nMIME-Version: 1.0\\r\\n"
+        "Content-Type: multipart/mixed; boundary=AAAA\\r\\n\\r\\n--BBBB\\r\\nContent-Type: text/plain\\r\\n\\r\\n"
+        "Ahoj, plan plati.\\r\\n--BBBB--\\r\\n')\n"
+        "imap.append('INBOX', None, None, b'From: petr@example.org\\r\\nSubject: \\xa9\\xbbastn\\xfd nov\\xfd rok\\r\\n"
+        "MIME-Version: 1.0\\r\\nContent-Type: text/plain; charset=iso-8859-2\\r\\n"
+        "Content-Transfer-Encoding: 8bit\\r\\n\\r\\nP\\xf8eji.\\r\\n')\n"))
+        << dovecot_.why();
+    auto a = connected();
+    ASSERT_TRUE(v_.test.run_until([&] { return v_.window().list.read(v_.app()).rows.size() == 2; }, 20s));
+    std::string broken, latin;
+    for (const auto& r : v_.window().list.read(v_.app()).rows)
+        (r.subject == "Rozbita" ? broken : latin) = r.id;
+    ASSERT_FALSE(broken.empty());
+    v_.redraw();
+    EXPECT_EQ(v_.shown->text("subject-" + latin), "Šťastný nový rok");
+    EXPECT_FALSE(v_.shown->find("clip-" + broken)) << "no file in it";
+
+    ASSERT_NO_FATAL_FAILURE(select("Rozbita"));
+    v_.window().reading.update(v_.app(), [&](durad_ui::reading::ReadingPane& p, auto& cx) { p.open(a, broken, cx); });
+    ASSERT_TRUE(v_.test.run_until(
+        [&] {
+            v_.redraw();
+            return v_.shown->find("body-" + broken + "-block-0").has_value();
+        },
+        20s));
+    std::string body;
+    for (int i = 0; v_.shown->find("body-" + broken + "-block-" + std::to_string(i)); ++i)
+        body += v_.shown->text("body-" + broken + "-block-" + std::to_string(i)) + "|";
+    EXPECT_EQ(body, "Ahoj, plan plati.|");
+    EXPECT_FALSE(v_.shown->find("clip-" + broken)) << "nor once it was opened";
+}
+
 // On JMAP a move changes the message's mailboxes: out of the one it was
 // listed in, into the target.
 class JmapWindowRoad : public Road {
@@ -198,6 +238,83 @@ TEST_F(JmapWindowRoad, AnAnsweredInvitationLeavesTheFolderItLayIn) {
     v_.window().reading.update(v_.app(), [&](durad_ui::reading::ReadingPane&,
                                              durad_ui::reading::ReadingPane::Cx& pc) { pc.emit(answered); });
     EXPECT_TRUE(soon(id, "| trash")) << held(id);
+}
+
+
+// The counts a user reads follow new mail the session learns of, whichever
+// folder is shown: the status bar's counts of the shown folder and the
+// inbox's badge in the folder tree.
+class CountsRoad : public ::testing::Test {
+protected:
+    CountsRoad() : dovecot_(reading_fixture::ca()) {}
+
+    mail_fixture::Mail::AccountHandle account() {
+        core_mail::account::Settings s;
+        s.address = "olga@example.org";
+        s.name = "Olga";
+        s.imap = {"localhost", dovecot_.tls_port(), core_mail::account::Security::Tls, "olga"};
+        s.smtp = {"localhost", dovecot_.tls_port(), core_mail::account::Security::Tls, "olga"};
+        auto credentials = std::make_shared<mail_fixture::Given>(core_mail::account::Grant{
+            core_mail::account::Endpoint::imap(s), core_mail::jmap::Auth::basic("olga", "heslo"), std::nullopt});
+        return v_.app().new_entity<durad_ui::account::Account>([&](gui::Context<durad_ui::account::Account>& cx) {
+            return durad_ui::account::Account::create("a", "a", credentials, v_.cache, cx);
+        });
+    }
+    void deliver(const std::string& folder, const std::string& subject) {
+        ASSERT_TRUE(dovecot_.python("olga", "imap.append('" + folder + "', None, None, ('From: petr@example.org\\r\\n"
+                                            "Subject: " + subject + "\\r\\n\\r\\nobsah\\r\\n').encode())\n"))
+            << dovecot_.why();
+    }
+    // What the window draws, read after everything pending ran.
+    std::string drawn(const std::string& id) {
+        v_.redraw();
+        return v_.shown->find(id) ? v_.shown->text(id) : "";
+    }
+    bool drawn_soon(const std::string& id, const std::string& want) {
+        return v_.test.run_until([&] { return drawn(id) == want; }, 20s);
+    }
+
+    views_fixture::ViewsFixture v_;
+    test_mail::Dovecot dovecot_;
+};
+
+TEST_F(CountsRoad, CountsFollowNewMailInTheShownFolderAndAnother) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    ASSERT_TRUE(dovecot_.python("olga", "imap.create('Projekt')\n")) << dovecot_.why();
+    deliver("INBOX", "Prvni");
+    deliver("Projekt", "Plan");
+    auto a = account();
+    ASSERT_TRUE(v_.test.run_until([&] { return a.read(v_.app()).backend.has_value(); }, 30s)) << "connected";
+    v_.show({a});
+    struct Case {
+        const char* shown;
+        const char* arrives;
+        std::uint64_t total, unread;      // the shown folder's, once the new mail came
+        const char* inbox, * projekt;     // the badges in the tree
+    };
+    // Mail in the inbox wakes the session; mail elsewhere it learns of when
+    // the user sends and receives.
+    const Case cases[] = {
+        {"INBOX", "INBOX", 2, 2, "2", "1"},
+        {"Projekt", "INBOX", 1, 1, "3", "1"},
+        {"Projekt", "Projekt", 2, 2, "3", "2"},
+        {"INBOX", "Projekt", 3, 3, "3", "3"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        v_.change([&](MailWindow& m, MailWindow::Cx& cx) { m.open_folder(a, box(c.shown, std::nullopt), cx); });
+        ASSERT_TRUE(v_.test.run_until([&] { return !v_.window().list.read(v_.app()).rows.empty(); }, 20s));
+        deliver(c.arrives, "Nova " + std::to_string(++n));
+        if (std::string_view(c.arrives) != "INBOX")
+            v_.window().send_receive(v_.app());
+        const std::string total = "Položky: " + std::to_string(c.total);
+        const std::string unread = "Nepřečtené: " + std::to_string(c.unread);
+        EXPECT_TRUE(drawn_soon("status-total", total)) << drawn("status-total");
+        EXPECT_TRUE(drawn_soon("status-unread", unread)) << drawn("status-unread");
+        EXPECT_TRUE(drawn_soon("folders-a/INBOX", std::string("Doručená pošta") + c.inbox)) << drawn("folders-a/INBOX");
+        EXPECT_TRUE(drawn_soon("folders-a/Projekt", std::string("Projekt") + c.projekt)) << drawn("folders-a/Projekt");
+    }
 }
 
 } // namespace

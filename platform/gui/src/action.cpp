@@ -236,4 +236,17 @@ std::vector<Keystroke> Keymap::keystrokes_for(const Action &action) const {
     return {};
 }
 
+std::vector<Keystroke> Keymap::keystrokes_for(const Action &action,
+                                              const std::vector<std::vector<std::string>> &contexts) const {
+    for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
+        if (it->action && it->action->equals(action)) {
+            // Left out only when a binding there takes the keys for another
+            // action: a menu may act on a view the focus is not in.
+            const Match m = match(it->keystrokes, contexts);
+            if (!m.action || m.action->equals(action))
+                return it->keystrokes;
+        }
+    return {};
+}
+
 } // namespace gui

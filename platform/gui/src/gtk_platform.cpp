@@ -976,6 +976,11 @@ gboolean GtkWin::on_event(GtkEventControllerLegacy *, GdkEvent *event, gpointer 
         w->last_pointer_ = w->to_area(event);
         win.dispatch_mouse_move({w->last_pointer_, w->pressed_, mods});
         return TRUE;
+    case GDK_LEAVE_NOTIFY:
+        // A drag goes on outside the window; only a free pointer leaves.
+        if (!w->pressed_)
+            win.dispatch_mouse_left();
+        return FALSE;
     case GDK_SCROLL: {
         ScrollWheelEvent e;
         e.position = w->to_area(event);

@@ -178,6 +178,8 @@ std::string TestWindow::text(std::string_view id) const {
     return i ? i->text : std::string();
 }
 
+void TestWindow::mouse_leave() { window().dispatch_mouse_left(); }
+
 void TestWindow::mouse_move(Point p, std::optional<MouseButton> pressed, Modifiers m) {
     window().dispatch_mouse_move({p, pressed, m});
     test_->run_until_parked();

@@ -93,12 +93,14 @@ void Window::blur() {
     refresh();
 }
 
-std::vector<int> Window::focus_path() const {
+std::vector<int> Window::focus_path() const { return focus_path_of(focused_); }
+
+std::vector<int> Window::focus_path_of(std::optional<uint64_t> focus) const {
     const Frame &f = *rendered_;
     int node = 0;
-    if (focused_)
+    if (focus)
         for (int i = int(f.nodes.size()) - 1; i > 0; --i)
-            if (f.nodes[i].focus == focused_) {
+            if (f.nodes[i].focus == focus) {
                 node = i;
                 break;
             }
@@ -107,6 +109,21 @@ std::vector<int> Window::focus_path() const {
         path.push_back(n);
     std::reverse(path.begin(), path.end());
     return path;
+}
+
+std::vector<std::vector<std::string>> Window::key_contexts() const { return key_contexts_of(focused_); }
+
+std::vector<std::vector<std::string>> Window::key_contexts_before_press() const {
+    return key_contexts_of(focused_before_press_);
+}
+
+std::vector<std::vector<std::string>> Window::key_contexts_of(std::optional<uint64_t> focus) const {
+    std::vector<std::vector<std::string>> contexts;
+    if (!rendered_ || rendered_->nodes.empty())
+        return contexts;
+    for (int n : focus_path_of(focus))
+        contexts.push_back(rendered_->nodes[n].contexts);
+    return contexts;
 }
 
 bool Window::contains_focus(const FocusHandle &h) const {

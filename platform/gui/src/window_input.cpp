@@ -74,6 +74,7 @@ bool Window::dispatch_mouse_down(const MouseDownEvent &e) {
     mouse_ = e.position;
     modifiers_ = e.modifiers;
     pressed_button_ = e.button;
+    focused_before_press_ = focused_;
     update_hover();
     dismiss_tooltip();
     return dispatch_mouse(typeid(MouseDownEvent), &e);
@@ -106,6 +107,16 @@ bool Window::dispatch_mouse_move(const MouseMoveEvent &e) {
         refresh();
     apply_cursor();
     return handled;
+}
+
+void Window::dispatch_mouse_left() {
+    auto before = rendered_->hovered_keys;
+    // Far outside every element the window draws.
+    mouse_ = Point{-1e9f, -1e9f};
+    update_hover();
+    if (before != rendered_->hovered_keys)
+        refresh();
+    apply_cursor();
 }
 
 bool Window::dispatch_scroll(const ScrollWheelEvent &e) {

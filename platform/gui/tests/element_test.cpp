@@ -450,6 +450,12 @@ TEST(Elements, TooltipGoesWhenItsOwnerIsCoveredPressedOrLeft) {
     EXPECT_FALSE(hover_long({45, 15})) << "it came back over the same owner";
     w.mouse_move({200, 150});
     EXPECT_TRUE(hover_long({40, 15})) << "left and entered again, it shows";
+    // The pointer goes out of the window over the owner: the tooltip goes
+    // with the frame that follows, not with the next move inside.
+    w.mouse_leave();
+    t.run_until_parked();
+    EXPECT_FALSE(w.find("tooltip"));
+    EXPECT_TRUE(hover_long({40, 15}));
     w.window().dismiss_tooltip(); // as a menu opening does
     w.draw();
     EXPECT_FALSE(w.find("tooltip"));

@@ -180,6 +180,12 @@ TEST(Keymap, ClosestContextWinsAndGlobalBindingsApplyEverywhere) {
     EXPECT_EQ(first.action, nullptr);
     EXPECT_TRUE(km.match(ks("ctrl-k ctrl-n"), in_form).action->equals(NextField{}));
     EXPECT_EQ(km.keystrokes_for(Send{}).front().text(), "enter");
+    // Where the focus is, no key that a binding there takes for another
+    // action: in the editor Enter is Left's.
+    EXPECT_EQ(km.keystrokes_for(Send{}, in_form).front().text(), "enter");
+    EXPECT_TRUE(km.keystrokes_for(Send{}, in_editor).empty());
+    EXPECT_EQ(km.keystrokes_for(Send{}, {{}}).front().text(), "enter");
+    EXPECT_EQ(km.keystrokes_for(Save{}, in_editor).front().text(), "ctrl-s");
 }
 
 TEST(Dispatch, CaptureThenBubbleAlongTheFocusPath) {

@@ -141,4 +141,10 @@ std::string key_for(gui::App& app, const gui::Action& action) {
     return keys.empty() ? std::string() : keystroke_label(keys.front());
 }
 
+std::string key_for(gui::App& app, const gui::Action& action,
+                    const std::vector<std::vector<std::string>>& contexts) {
+    auto keys = app.keymap().keystrokes_for(action, contexts);
+    return keys.empty() ? std::string() : keystroke_label(keys.front());
+}
+
 } // namespace kit

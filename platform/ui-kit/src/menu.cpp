@@ -101,7 +101,8 @@ struct MenuLevel {
 namespace {
 
 std::shared_ptr<MenuLevel> make_level(const MenuBuilder& build, gui::Bounds anchor, PopupSide side,
-                                      float gap, gui::Window& window, gui::App& app) {
+                                      float gap, const std::vector<std::vector<std::string>>& contexts,
+                                      gui::Window& window, gui::App& app) {
     auto level = std::make_shared<MenuLevel>();
     build(level->menu, window, app);
     level->anchor = anchor;
@@ -109,10 +110,11 @@ std::shared_ptr<MenuLevel> make_level(const MenuBuilder& build, gui::Bounds anch
     level->gap = gap;
     for (std::size_t i = 0; i < level->menu.items.size(); ++i)
         level->item_bounds.push_back(std::make_shared<gui::Bounds>());
-    // Hints show the keys bound to the entries' actions.
+    // Hints show the keys that run the entries' actions where the focus
+    // is: a key that a view there takes for something else is no hint.
     for (auto& item : level->menu.items)
         if (item.action && item.hint.empty())
-            item.hint = key_for(app, *item.action);
+            item.hint = key_for(app, *item.action, contexts);
     return level;
 }
 
@@ -156,7 +158,7 @@ struct MenuContext {
         auto sub =
             make_level(item.submenu,
                        {{panel.left(), item_b.top() - 4}, {panel.size.width, item_b.size.height}},
-                       PopupSide::Right, 2, w, a);
+                       PopupSide::Right, 2, stack->key_contexts, w, a);
         if (by_key)
             sub->highlighted = step(*sub, -1, 1);
         levels.push_back(sub);
@@ -359,7 +361,12 @@ gui::AnyElement level_element(const MenuContext& mc, std::size_t depth, const st
 void open_menu(MenuStack& stack, const MenuBuilder& build, gui::Bounds trigger, gui::Window& window,
                gui::App& app) {
     stack.levels.clear();
-    stack.levels.push_back(make_level(build, trigger, PopupSide::Below, 4, window, app));
+    // A trigger the pointer pressed took the focus from where the user
+    // works (a menu bar's from the mail window): the keys are that focus's.
+    stack.key_contexts = trigger.size.width > 0 && trigger.contains(window.mouse_position())
+                             ? window.key_contexts_before_press()
+                             : window.key_contexts();
+    stack.levels.push_back(make_level(build, trigger, PopupSide::Below, 4, stack.key_contexts, window, app));
     stack.focus.focus(window);
     // The trigger's tooltip would cover the first entries.
     window.dismiss_tooltip();

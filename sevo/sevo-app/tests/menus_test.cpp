@@ -98,6 +98,45 @@ TEST(MenuBar, SixMenusWithTheirKeysAndTheOpenWindows) {
     EXPECT_TRUE(f.other->window().is_active());
 }
 
+UI_ACTION(PaneKey, "test::PaneKey", nullptr);
+
+// A view that takes Ctrl+Q for itself while it has the focus.
+struct FocusedFramed {
+    gui::FocusHandle pane;
+    gui::AnyElement render(gui::Window& w, gui::Context<FocusedFramed>& cx) {
+        return sevo_app::macos::with_menu_bar(
+            gui::AnyElement(gui::div().id("content").size_full().key_context("Pane").track_focus(pane)), w, cx.app);
+    }
+};
+
+// A menu entry shows the key that runs it where the focus is: none where
+// the focused view takes the key for something else.
+TEST(MenuBar, AnEntryShowsOnlyTheKeyThatRunsItThere) {
+    MenusFixture f;
+    f.t.app().bind_keys({gui::KeyBinding::make<PaneKey>("ctrl-q", std::string("Pane"))});
+    gui::FocusHandle pane;
+    auto w = f.t.open_window<FocusedFramed>({800, 600}, [pane](gui::Window&, gui::Context<FocusedFramed>&) {
+        return FocusedFramed{pane};
+    });
+    f.focus(w);
+    w.draw();
+    const auto quit_entry = [&] {
+        for (const std::string& e : f.entries(w, 0))
+            if (e.starts_with("Ukončit sevo"))
+                return e;
+        return std::string("(none)");
+    };
+    pane.focus(w.window());
+    w.draw();
+    ASSERT_TRUE(w.click("menu-0-button"));
+    EXPECT_EQ(quit_entry(), "Ukončit sevo");
+    ASSERT_TRUE(w.click("menu-0-button"));
+    w.window().blur();
+    w.draw();
+    ASSERT_TRUE(w.click("menu-0-button"));
+    EXPECT_EQ(quit_entry(), "Ukončit sevoCtrl+Q");
+}
+
 // Entries whose dialog the window does not draw are disabled, never an
 // empty box; what only the desktop could do has no entry at all.
 // The bar is drawn in the window's theme: dark under a dark theme, its

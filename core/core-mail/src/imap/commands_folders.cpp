@@ -33,6 +33,14 @@ Task<core_base::Result<Folders, Error>> list_on(Conn& c) {
     }
     Folders out;
     out.list = folders(listed);
+    // The server answers STATUS for the folder this connection has open from
+    // the view it last showed the connection, which leaves out the mail that
+    // came since: a NOOP first brings that view, and so its counts, up to date.
+    if (c.selected) {
+        auto synced = co_await c.run("NOOP", nullptr);
+        if (!synced)
+            co_return std::move(synced).take_err();
+    }
     for (mail::Mailbox& m : out.list) {
         auto name = c.arg(m.id);
         if (!name)

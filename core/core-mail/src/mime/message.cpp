@@ -4,6 +4,7 @@
 #include <gmime/gmime.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -157,6 +158,8 @@ public:
         g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.get()), FALSE);
         Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
         message_.reset(g_mime_parser_construct_message(parser.get(), nullptr));
+        if (message_)
+            read_by_the_boundary_used(raw);
     }
     ~Parsed() {
         message_.reset();
@@ -168,10 +171,76 @@ public:
 
     GMimeMessage* get() const { return message_.get(); }
     explicit operator bool() const { return message_ != nullptr; }
+    // Whether it was read by a boundary it did not declare.
+    bool read_again() const { return read_again_; }
 
 private:
+    // A multipart whose declared boundary never comes, while its body is
+    // plainly cut by another ("--x" followed by a part's headers), is read
+    // by the boundary it uses: its text then shows without the raw
+    // delimiters and part headers, and no part is taken for an attachment.
+    void read_by_the_boundary_used(std::string_view raw) {
+        GMimeObject* root = g_mime_message_get_mime_part(message_.get());
+        if (!root || !GMIME_IS_MULTIPART(root) || g_mime_multipart_get_count(GMIME_MULTIPART(root)) != 0)
+            return;
+        const char* before = g_mime_multipart_get_prologue(GMIME_MULTIPART(root));
+        const std::optional<std::string> used = before ? boundary_used(before) : std::nullopt;
+        if (!used)
+            return;
+        std::size_t body = raw.find("\n\r\n");
+        std::size_t gap = 3;
+        if (const std::size_t lf = raw.find("\n\n"); lf < body) {
+            body = lf;
+            gap = 2;
+        }
+        if (body == std::string_view::npos)
+            return;
+        std::string again = "Content-Type: " +
+                            take(g_mime_content_type_get_mime_type(g_mime_object_get_content_type(root))) +
+                            "; boundary=\"" + *used + "\"\r\n\r\n";
+        again.append(raw.substr(body + gap));
+        // The stream keeps its own copy of the bytes, which the parts read.
+        Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(again.data(), again.size()));
+        Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+        Ref<GMimeObject> part(g_mime_parser_construct_part(parser.get(), nullptr));
+        if (part && GMIME_IS_MULTIPART(part.get()) && g_mime_multipart_get_count(GMIME_MULTIPART(part.get())) > 0)
+        {
+            g_mime_message_set_mime_part(message_.get(), part.get());
+            read_again_ = true;
+        }
+    }
+
+    // The first line "--x" whose next line is a header, x being a boundary
+    // a Content-Type could carry.
+    static std::optional<std::string> boundary_used(std::string_view text) {
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t lf = text.find('\n', at);
+            std::string_view line = text.substr(at, (lf == std::string_view::npos ? text.size() : lf) - at);
+            at = lf == std::string_view::npos ? text.size() : lf + 1;
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+                line.remove_suffix(1);
+            if (line.size() < 3 || line.size() > 72 || !line.starts_with("--"))
+                continue;
+            std::string_view mark = line.substr(2);
+            if (mark.find_first_of(" \t\"\\") != std::string_view::npos)
+                continue;
+            std::size_t next_end = text.find('\n', at);
+            std::string_view next = text.substr(at, (next_end == std::string_view::npos ? text.size() : next_end) - at);
+            std::size_t colon = next.find(':');
+            if (colon == 0 || colon == std::string_view::npos)
+                continue;
+            bool name = true;
+            for (char c : next.substr(0, colon))
+                name = name && (std::isalnum(static_cast<unsigned char>(c)) || c == '-');
+            if (name)
+                return std::string(mark);
+        }
+        return std::nullopt;
+    }
+
     GByteArray* bytes_ = nullptr;
     Ref<GMimeMessage> message_;
+    bool read_again_ = false;
 };
 
 Parsed parse(std::string_view raw) { return Parsed(raw); }
@@ -198,7 +267,7 @@ void add_addresses(InternetAddressList* list, std::vector<mail::Address>& out) {
     }
 }
 
-std::optional<std::vector<mail::Address>> addresses(InternetAddressList* list) {
+std::optional<std::vector<mail::Address>> address_list(InternetAddressList* list) {
     std::vector<mail::Address> out;
     add_addresses(list, out);
     if (out.empty())
@@ -206,13 +275,73 @@ std::optional<std::vector<mail::Address>> addresses(InternetAddressList* list) {
     return out;
 }
 
-std::optional<std::vector<mail::Address>> header_addresses(GMimeMessage* m, const char* header) {
-    const char* value = g_mime_object_get_header(GMIME_OBJECT(m), header);
-    if (!value)
+// How a message's headers are read: bytes above 127 that no encoded word
+// declares are UTF-8 when they read as UTF-8, else in the charset of the
+// message's text (which its sender's program most likely wrote them in).
+class HeaderReading {
+public:
+    HeaderReading(GMimeMessage* m, GMimeObject* text_part) : m_(m) {
+        if (!text_part || !GMIME_IS_TEXT_PART(text_part))
+            return;
+        const char* charset = g_mime_text_part_get_charset(GMIME_TEXT_PART(text_part));
+        if (!charset || g_ascii_strcasecmp(charset, "utf-8") == 0 || g_ascii_strcasecmp(charset, "us-ascii") == 0)
+            return;
+        charset_ = charset;
+        options_ = g_mime_parser_options_new();
+        const char* fallback[] = {"UTF-8", charset_.c_str(), nullptr};
+        g_mime_parser_options_set_fallback_charsets(options_, fallback);
+    }
+    ~HeaderReading() {
+        if (options_)
+            g_mime_parser_options_free(options_);
+    }
+    HeaderReading(const HeaderReading&) = delete;
+    HeaderReading& operator=(const HeaderReading&) = delete;
+
+    std::optional<std::vector<mail::Address>> addresses(const char* header) const {
+        if (auto raw = eight_bit(header)) {
+            Ref<InternetAddressList> list(internet_address_list_parse(options_, raw->c_str()));
+            return address_list(list.get());
+        }
+        const char* value = g_mime_object_get_header(GMIME_OBJECT(m_), header);
+        if (!value)
+            return std::nullopt;
+        Ref<InternetAddressList> list(internet_address_list_parse(nullptr, value));
+        return address_list(list.get());
+    }
+
+    std::optional<std::string> subject() const {
+        if (auto raw = eight_bit("Subject")) {
+            std::string out = take(g_mime_utils_header_decode_text(options_, raw->c_str()));
+            return std::string(text::trim_white_space(out));
+        }
+        if (const char* subject = g_mime_message_get_subject(m_))
+            return std::string(subject);
         return std::nullopt;
-    Ref<InternetAddressList> list(internet_address_list_parse(nullptr, value));
-    return addresses(list.get());
-}
+    }
+
+private:
+    // The header's last occurrence as sent, unfolded, when it holds bytes
+    // above 127 that are not UTF-8 and the text's charset is another.
+    std::optional<std::string> eight_bit(const char* header) const {
+        if (!options_)
+            return std::nullopt;
+        GMimeHeaderList* list = g_mime_object_get_header_list(GMIME_OBJECT(m_));
+        const char* raw = nullptr;
+        for (int i = 0, n = list ? g_mime_header_list_get_count(list) : 0; i < n; ++i) {
+            GMimeHeader* h = g_mime_header_list_get_header_at(list, i);
+            if (g_ascii_strcasecmp(g_mime_header_get_name(h), header) == 0)
+                raw = g_mime_header_get_raw_value(h);
+        }
+        if (!raw || text::utf8_valid(raw))
+            return std::nullopt;
+        return take(g_mime_utils_header_unfold(raw));
+    }
+
+    GMimeMessage* m_;
+    std::string charset_;
+    GMimeParserOptions* options_ = nullptr;
+};
 
 std::optional<std::string> sent_at(GMimeMessage* m) {
     GDateTime* d = g_mime_message_get_date(m);
@@ -681,10 +810,13 @@ bool any_attachment(const std::vector<GMimeObject*>& parts) {
 }
 
 // With `body` given, the preview is made of that text of the body rather
-// than of the body decoded again.
-mail::Summary summary_from(GMimeMessage* m, const std::string& id, const std::vector<std::string>& flag_texts,
+// than of the body decoded again. A message read by a boundary it did not
+// declare has its parts known, and one whose boundary never comes has none:
+// neither has an attachment by its type alone.
+mail::Summary summary_from(const Parsed& parsed, const std::string& id, const std::vector<std::string>& flag_texts,
                            const std::string& received_at, std::uint64_t size, const std::string& folder,
                            const std::string* body = nullptr) {
+    GMimeMessage* m = parsed.get();
     mail::Summary s;
     s.id = id;
     s.thread_id = id;
@@ -694,24 +826,26 @@ mail::Summary summary_from(GMimeMessage* m, const std::string& id, const std::ve
     s.size = size;
     if (!m)
         return s;
-    s.from = header_addresses(m, "From");
-    s.to = header_addresses(m, "To");
-    s.cc = header_addresses(m, "Cc");
-    if (const char* subject = g_mime_message_get_subject(m))
-        s.subject = subject;
-    s.sent_at = sent_at(m);
     auto parts = parts_of(m);
+    const Bodies b = bodies_of(parts);
+    const HeaderReading headers(m, b.text ? b.text : b.html);
+    s.from = headers.addresses("From");
+    s.to = headers.addresses("To");
+    s.cc = headers.addresses("Cc");
+    s.subject = headers.subject();
+    s.sent_at = sent_at(m);
     if (body) {
         s.preview = preview_of(*body);
     } else {
-        const Bodies b = bodies_of(parts);
         bool cut = false;
         if (GMimeObject* part = b.text ? b.text : b.html)
             s.preview = preview_of(body_text(part, cut));
     }
     GMimeObject* root = g_mime_message_get_mime_part(m);
-    s.has_attachment = (root && type_is(g_mime_object_get_content_type(root), "multipart", "mixed")) ||
-                       any_attachment(parts);
+    const bool mixed = root && !parsed.read_again() && GMIME_IS_MULTIPART(root) &&
+                       g_mime_multipart_get_count(GMIME_MULTIPART(root)) > 0 &&
+                       type_is(g_mime_object_get_content_type(root), "multipart", "mixed");
+    s.has_attachment = mixed || any_attachment(parts);
     return s;
 }
 
@@ -737,7 +871,7 @@ mail::Summary summary_of(const std::string& id, const std::vector<std::string>& 
                          const std::string& received_at, std::uint64_t size, std::string_view raw,
                          const std::string& folder) {
     auto m = parse(raw);
-    return summary_from(m.get(), id, flag_texts, received_at, size, folder);
+    return summary_from(m, id, flag_texts, received_at, size, folder);
 }
 
 namespace {
@@ -930,9 +1064,10 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
         (*pictures)[*a.cid] = std::move(picture.line->first);
     }
     // A message that does not read as it says still shows its text: a
-    // multipart whose boundary never comes holds its whole body before the
-    // first part, and a text in a charset nobody knows comes as its bytes,
-    // shown as far as they are UTF-8.
+    // multipart whose boundary never comes (and whose body no other one
+    // cuts) holds its whole body before the first part, and a text in a
+    // charset nobody knows comes as its bytes, shown as far as they are
+    // UTF-8.
     if (!b.text && !b.html)
         if (GMimeObject* root = g_mime_message_get_mime_part(m.get());
             root && GMIME_IS_MULTIPART(root) && g_mime_multipart_get_count(GMIME_MULTIPART(root)) == 0)
@@ -942,10 +1077,13 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
         if (*shown_text && !text::utf8_valid(**shown_text))
             *shown_text = text::utf8_lossy(**shown_text);
     static const std::string kNoBody;
-    out.summary = summary_from(m.get(), id, flag_texts, received_at, size, folder, out.text ? &*out.text : &kNoBody);
+    out.summary = summary_from(m, id, flag_texts, received_at, size, folder, out.text ? &*out.text : &kNoBody);
     out.summary.has_attachment = any_attachment(parts);
-    out.reply_to = header_addresses(m.get(), "Reply-To");
-    out.bcc = header_addresses(m.get(), "Bcc");
+    {
+        const HeaderReading headers(m.get(), b.text ? b.text : b.html);
+        out.reply_to = headers.addresses("Reply-To");
+        out.bcc = headers.addresses("Bcc");
+    }
     if (const char* mid = g_mime_message_get_message_id(m.get()))
         out.message_id = std::vector<std::string>{mid};
     out.in_reply_to = references(m.get(), "In-Reply-To");

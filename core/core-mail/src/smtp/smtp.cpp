@@ -104,7 +104,8 @@ public:
                 bool late = false;
                 std::size_t n = co_await stream_->read_within(asio::buffer(chunk), limit_, ec, late);
                 if (late)
-                    co_return core_base::err(Failure{Failure::Kind::Network, 0, "no answer within 60 seconds"});
+                    co_return core_base::err(Failure{Failure::Kind::Network, 0,
+                                                      "no answer within " + std::to_string(limit_.count()) + " seconds"});
                 if (ec)
                     co_return core_base::err(Failure{Failure::Kind::Connection, 0, ec.message()});
                 buf_.append(chunk, n);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core_mail/account.hpp"
@@ -84,6 +85,13 @@ private:
 // The name shown for a folder: a fixed Czech name for the common roles
 // (compared exactly), else the folder's own name.
 std::string folder_name(const core_mail::mail::Mailbox& mailbox);
+
+// The folders as the folder tree nests them, for lists that pick one (the
+// move menu, the rules dialog): each folder after its parent, with its
+// shown name set in by a wide space per level it lies under. A folder whose
+// parent is not in the list stands at the top; each folder comes once.
+std::vector<std::pair<core_mail::mail::Mailbox, std::string>>
+nested_names(const std::vector<core_mail::mail::Mailbox>& mailboxes);
 
 // The first folder of the list with the role ("inbox", "trash", …): every
 // road that goes to a folder by its role takes the same one.

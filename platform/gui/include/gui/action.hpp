@@ -114,6 +114,10 @@ public:
                 const std::vector<std::vector<std::string>> &contexts) const;
     // Keystrokes bound to this action (for tooltips and menus), the best first.
     std::vector<Keystroke> keystrokes_for(const Action &action) const;
+    // The same where the focus is, with `contexts` as `match` takes them:
+    // keystrokes that a binding there takes for another action are left out.
+    std::vector<Keystroke> keystrokes_for(const Action &action,
+                                          const std::vector<std::vector<std::string>> &contexts) const;
 
 private:
     Match match_pass(const std::vector<Keystroke> &typed,

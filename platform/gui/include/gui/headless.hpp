@@ -109,6 +109,8 @@ public:
     std::string text(std::string_view id) const;
 
     void mouse_move(Point p, std::optional<MouseButton> pressed = std::nullopt, Modifiers m = {});
+    // The pointer goes out of the window.
+    void mouse_leave();
     void mouse_down(Point p, MouseButton b = MouseButton::Left, Modifiers m = {}, int clicks = 1);
     void mouse_up(Point p, MouseButton b = MouseButton::Left, Modifiers m = {}, int clicks = 1);
     void click(Point p, MouseButton b = MouseButton::Left, Modifiers m = {}, int clicks = 1);

@@ -115,6 +115,12 @@ public:
     std::optional<uint64_t> focused() const { return focused_; }
     bool is_focused(const FocusHandle &h) const { return focused_ == h.id(); }
     bool contains_focus(const FocusHandle &h) const;
+    // The key contexts along the focus path, outermost first, as keys are
+    // matched with them.
+    std::vector<std::vector<std::string>> key_contexts() const;
+    // The same for the focus the window had before the last press of a
+    // mouse button (which may have moved it to what was pressed).
+    std::vector<std::vector<std::string>> key_contexts_before_press() const;
     void focus_next();
     void focus_prev();
     // Tab order kept inside the element tracking `scope` (a dialog traps focus
@@ -130,6 +136,9 @@ public:
     bool dispatch_mouse_down(const MouseDownEvent &e);
     bool dispatch_mouse_up(const MouseUpEvent &e);
     bool dispatch_mouse_move(const MouseMoveEvent &e);
+    // The pointer went out of the window: nothing in it is hovered any
+    // more, and a tooltip shown goes with the next frame.
+    void dispatch_mouse_left();
     bool dispatch_scroll(const ScrollWheelEvent &e);
     // Ends with a KeystrokeObservedEvent to the window's listeners.
     bool dispatch_key_down(const KeyDownEvent &e);
@@ -300,6 +309,8 @@ private:
     void update_hover();
     void fresh_next_frame();
     std::vector<int> focus_path() const;
+    std::vector<int> focus_path_of(std::optional<uint64_t> focus) const;
+    std::vector<std::vector<std::string>> key_contexts_of(std::optional<uint64_t> focus) const;
     void update_drag_on_move(const MouseMoveEvent &e);
     void apply_cursor();
 
@@ -358,6 +369,7 @@ private:
     int layer_ = 0;
 
     std::optional<uint64_t> focused_;
+    std::optional<uint64_t> focused_before_press_;
     // The focus, and the scrolling elements that keys move for it in turn, as a frame last drew it.
     uint64_t focus_area_id_ = 0;
     std::vector<std::weak_ptr<ScrollHandle::State>> focus_areas_;

@@ -7,6 +7,7 @@
 #include <gui/forward.hpp>
 
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -64,5 +65,9 @@ void init(gui::App& app);
 std::string keystroke_label(const gui::Keystroke& k);
 // The label of the first key bound to the action, or empty.
 std::string key_for(gui::App& app, const gui::Action& action);
+// The same for the key that runs the action under the given key contexts
+// (as `gui::Window::key_contexts` gives them).
+std::string key_for(gui::App& app, const gui::Action& action,
+                    const std::vector<std::vector<std::string>>& contexts);
 
 } // namespace kit

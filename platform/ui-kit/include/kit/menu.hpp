@@ -76,6 +76,9 @@ struct MenuLevel;
 struct MenuStack {
     std::vector<std::shared_ptr<MenuLevel>> levels; // the menu and its open submenus
     gui::FocusHandle focus;
+    // The key contexts the entries' key hints are read in: where the focus
+    // was when the menu opened.
+    std::vector<std::vector<std::string>> key_contexts;
     bool open() const { return !levels.empty(); }
 };
 
