@@ -507,6 +507,30 @@ TEST(CallToolbar, KeysActOnlyDuringACall) {
     EXPECT_FALSE(w.call().muted);
 }
 
+// The call's keys act in the stage window as in the main window.
+TEST(CallToolbar, TheKeysActInTheStageWindowToo) {
+    StageWindow w;
+    w.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.open_stage_window(cx); });
+    ASSERT_TRUE(w.s().calling.stage_window);
+    gui::TestWindow stage(w.t, *w.s().calling.stage_window);
+    w.t.advance_clock(200ms);
+    stage.draw();
+    const auto keys = [&](const char* k) {
+        stage.keystrokes(k);
+        w.t.run_until_parked();
+    };
+    keys("ctrl-shift-m");
+    EXPECT_TRUE(w.call().muted);
+    keys("ctrl-shift-o");
+    EXPECT_TRUE(w.call().camera_off);
+    keys("ctrl-shift-k");
+    EXPECT_TRUE(w.call().hand_up);
+    const auto sent = sent_commands(*w.commands);
+    EXPECT_EQ(sent.size(), 3u);
+    keys("ctrl-shift-h");
+    EXPECT_FALSE(w.s().calling.call);
+}
+
 // ---- menus ----
 
 TEST(CallMenus, EntriesFollowTheToolbarsState) {
