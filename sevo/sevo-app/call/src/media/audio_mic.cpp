@@ -59,7 +59,7 @@ core_base::Result<std::pair<std::shared_ptr<Blocks>, KeepAlive>, std::string> st
         auto stream = capture::record(
             device->id, device->format,
             [feed](std::span<const float> samples, std::uint16_t channels) { feed->feed(samples, channels); },
-            [](std::string_view text) { warn("mikrofon: " + std::string(text)); });
+            [](std::string_view text) { warn(stream_failure("mikrofon", text)); });
         if (!stream) {
             blocks->close();
             reply.fail("mikrofon: " + stream.error());
