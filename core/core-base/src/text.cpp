@@ -508,17 +508,21 @@ std::optional<std::string> base64_decode(std::string_view text) {
     return out;
 }
 
-std::string size_text(std::uint64_t bytes) {
+std::string size_text(std::uint64_t bytes, SizeTextOptions options) {
     if (bytes < 1024)
         return std::to_string(bytes) + " B";
     // nearbyint rounds as the default mode does: to the nearest, ties to even.
     if (bytes < 1048576)
-        return std::to_string(std::uint64_t(std::nearbyint(double(bytes) / 1024.0))) + " kB";
+        return std::to_string(options.round_down ? bytes / 1024 : std::uint64_t(std::nearbyint(double(bytes) / 1024.0))) +
+               " kB";
     const auto tenths = std::uint64_t(std::nearbyint(double(bytes) / 1048576.0 * 10.0));
-    return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " MB";
+    return std::to_string(tenths / 10) + options.decimal_mark + std::to_string(tenths % 10) +
+           " MB";
 }
 
-std::string size_text(std::int64_t bytes) { return size_text(std::uint64_t(bytes < 0 ? 0 : bytes)); }
+std::string size_text(std::int64_t bytes, SizeTextOptions options) {
+    return size_text(std::uint64_t(bytes < 0 ? 0 : bytes), options);
+}
 
 std::optional<std::uint64_t> plus_digits(std::string_view s) {
     if (!s.empty() && s.front() == '+')

@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -32,6 +33,28 @@ std::string current_name() {
     char buf[32] = {};
     pthread_getname_np(pthread_self(), buf, sizeof buf);
     return buf;
+}
+
+std::size_t current_name_into(char* out, std::size_t size) noexcept {
+    const char* from = nullptr;
+    std::size_t n = 0;
+    char kernel[16] = {};
+    if (!t_name.empty()) {
+        from = t_name.data();
+        n = t_name.size();
+    } else if (static_cast<pid_t>(syscall(SYS_gettid)) == getpid()) {
+        from = "main";
+        n = 4;
+    } else {
+        // The kernel's own name: one system call, no library lock.
+        ::prctl(PR_GET_NAME, kernel, 0, 0, 0);
+        from = kernel;
+        n = ::strnlen(kernel, sizeof kernel - 1);
+    }
+    n = std::min(n, size - 1);
+    std::memcpy(out, from, n);
+    out[n] = '\0';
+    return n;
 }
 
 std::thread spawn(std::string name, std::function<void()> body) {

@@ -188,6 +188,21 @@ TEST(Text, SizesAsTheViewsShowThem) {
     };
     for (const auto& [bytes, text] : cases)
         EXPECT_EQ(core_base::text::size_text(bytes), text) << bytes;
+    // Rounded down, only the kilobytes change: megabytes keep their nearest
+    // tenth.
+    const std::pair<std::uint64_t, const char*> down[] = {
+        {0, "0 B"},          {1023, "1023 B"},     {1024, "1 kB"},        {1536, "1 kB"},
+        {2047, "1 kB"},      {1048575, "1023 kB"}, {1048576, "1,0 MB"},  {2621440, "2,5 MB"},
+        {3829999, "3,7 MB"},
+    };
+    for (const auto& [bytes, text] : down)
+        EXPECT_EQ(core_base::text::size_text(bytes, {.round_down = true}), text) << bytes;
+    // A view that writes a decimal point changes only the megabytes.
+    const core_base::text::SizeTextOptions point{.decimal_mark = '.'};
+    EXPECT_EQ(core_base::text::size_text(std::uint64_t(1048576), point), "1.0 MB");
+    EXPECT_EQ(core_base::text::size_text(std::uint64_t(5452595), point), "5.2 MB");
+    EXPECT_EQ(core_base::text::size_text(std::uint64_t(1536), point), "2 kB");
+    EXPECT_EQ(core_base::text::size_text(std::int64_t(-5), point), "0 B");
 }
 
 TEST(Text, PlusDigits) {

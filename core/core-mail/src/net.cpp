@@ -6,7 +6,9 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <mutex>
 #include <thread>
+#include <unordered_set>
 
 #include "core_base/thread.hpp"
 #include "http/tls_config.hpp"
@@ -30,6 +32,19 @@ Runtime& Runtime::get() {
 }
 
 namespace {
+
+// The streams alive now, for `stop`. Never destroyed: a stream may go while
+// the process ends.
+struct Streams {
+    std::mutex mu;
+    std::unordered_set<Stream*> live;
+    std::atomic<bool> stopped{false};
+};
+Streams& streams() {
+    static Streams* s = new Streams;
+    return *s;
+}
+
 std::string tls_failure_text() {
     unsigned long e = ERR_get_error();
     ERR_clear_error();
@@ -67,6 +82,11 @@ Task<core_base::Result<void, std::string>> Stream::start_tls(const std::string& 
 }
 
 Task<std::size_t> Stream::read_some(asio::mutable_buffer into, std::error_code& ec) {
+    if (stopped()) {
+        close();
+        ec = asio::error::operation_aborted;
+        co_return 0;
+    }
     if (tls_)
         co_return co_await tls_->async_read_some(into, redirect(ec));
     co_return co_await tcp_.async_read_some(into, redirect(ec));
@@ -109,7 +129,18 @@ struct Stream::Watch {
     }
 };
 
+Stream::Stream(asio::ip::tcp::socket socket) : tcp_(std::move(socket)) {
+    Streams& all = streams();
+    std::lock_guard lock(all.mu);
+    all.live.insert(this);
+}
+
 Stream::~Stream() {
+    {
+        Streams& all = streams();
+        std::lock_guard lock(all.mu);
+        all.live.erase(this);
+    }
     if (!watch_)
         return;
     // Handed to the timer's strand: its handler may be about to run there.
@@ -138,6 +169,11 @@ Task<std::size_t> Stream::read_within(asio::mutable_buffer into, std::chrono::st
 }
 
 Task<void> Stream::write(std::string_view bytes, std::error_code& ec) {
+    if (stopped()) {
+        close();
+        ec = asio::error::operation_aborted;
+        co_return;
+    }
     if (tls_)
         co_await asio::async_write(*tls_, asio::buffer(bytes), redirect(ec));
     else
@@ -149,6 +185,26 @@ void Stream::close() {
     tcp_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     tcp_.close(ignored);
 }
+
+void stop() {
+    Streams& all = streams();
+    std::lock_guard lock(all.mu);
+    all.stopped = true;
+    // Closed where its operations run: a socket is not closed under an
+    // operation running on another thread. A stream gone before its turn
+    // is passed over.
+    for (Stream* s : all.live)
+        asio::post(s->tcp().get_executor(), [s] {
+            Streams& now = streams();
+            std::lock_guard again(now.mu);
+            if (now.live.count(s))
+                s->close();
+        });
+}
+
+bool stopped() { return streams().stopped.load(); }
+
+void resume() { streams().stopped = false; }
 
 struct Deadline::State {
     explicit State(asio::any_io_executor ex) : timer(std::move(ex)) {}
@@ -189,6 +245,8 @@ Task<core_base::Result<std::unique_ptr<Stream>, Error>> connect(const std::strin
                                                                 std::chrono::steady_clock::duration limit) {
     auto ex = co_await asio::this_coro::executor;
     std::string where = host + ":" + std::to_string(port);
+    if (stopped())
+        co_return core_base::err(Error::unreachable("the program is ending"));
     auto started = std::chrono::steady_clock::now();
     std::error_code ec;
     // Name resolution blocks, so it runs on the pool, not the network threads.
@@ -201,10 +259,12 @@ Task<core_base::Result<std::unique_ptr<Stream>, Error>> connect(const std::strin
     if (found.empty())
         co_return core_base::err(Error::unreachable(where + ": could not resolve to any address"));
     auto stream = std::make_unique<Stream>(asio::ip::tcp::socket(ex));
+    if (stopped())
+        co_return core_base::err(Error::unreachable("the program is ending"));
     Deadline deadline(ex, *stream, limit - (std::chrono::steady_clock::now() - started));
     std::error_code last;
     for (const auto& entry : found) {
-        if (deadline.passed())
+        if (deadline.passed() || stopped())
             break;
         std::error_code ignored;
         stream->tcp().close(ignored);
@@ -212,18 +272,20 @@ Task<core_base::Result<std::unique_ptr<Stream>, Error>> connect(const std::strin
         if (!last && !deadline.passed())
             co_return stream;
     }
+    if (stopped())
+        co_return core_base::err(Error::unreachable("the program is ending"));
     if (deadline.passed())
         co_return core_base::err(Error::unreachable(where + " does not answer"));
     co_return core_base::err(Error::unreachable(where + ": " + last.message()));
 }
 
-Task<AsyncMutex::Guard> AsyncMutex::lock() {
+Task<AsyncMutex::Guard> AsyncMutex::lock(bool first) {
     if (!locked_) {
         locked_ = true;
         co_return Guard(this);
     }
     asio::steady_timer wake(co_await asio::this_coro::executor, asio::steady_timer::time_point::max());
-    waiters_.push_back(&wake);
+    (first ? first_ : waiters_).push_back(&wake);
     std::error_code ec;
     co_await wake.async_wait(redirect(ec));
     // unlock() handed the lock over: it stays taken.
@@ -231,12 +293,13 @@ Task<AsyncMutex::Guard> AsyncMutex::lock() {
 }
 
 void AsyncMutex::unlock() {
-    if (waiters_.empty()) {
+    auto& queue = first_.empty() ? waiters_ : first_;
+    if (queue.empty()) {
         locked_ = false;
         return;
     }
-    asio::steady_timer* next = waiters_.front();
-    waiters_.pop_front();
+    asio::steady_timer* next = queue.front();
+    queue.pop_front();
     next->cancel();
 }
 

@@ -53,7 +53,8 @@ inline auto redirect(std::error_code& ec) { return asio::redirect_error(asio::us
 // A plain TCP connection, or TLS over it.
 class Stream {
 public:
-    explicit Stream(asio::ip::tcp::socket socket) : tcp_(std::move(socket)) {}
+    // Every stream is known to `stop`, from here until it goes.
+    explicit Stream(asio::ip::tcp::socket socket);
     ~Stream();
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
@@ -99,7 +100,8 @@ Task<core_base::Result<std::unique_ptr<Stream>, Error>> connect(const std::strin
                                                                 std::chrono::steady_clock::duration limit);
 
 // A lock that suspends its waiters instead of blocking a thread; waiters are
-// served in arrival order. Used on one strand only.
+// served in arrival order, those that asked to go first before the others.
+// Used on one strand only.
 class AsyncMutex {
 public:
     class Guard {
@@ -115,7 +117,7 @@ public:
     private:
         AsyncMutex* m_;
     };
-    Task<Guard> lock();
+    Task<Guard> lock(bool first = false);
     // Whether an operation holds it now; readable from any thread, as a hint
     // (it may change the moment after).
     bool busy() const { return locked_.load(std::memory_order_relaxed); }
@@ -123,8 +125,18 @@ public:
 private:
     void unlock();
     std::atomic<bool> locked_{false};
+    std::deque<asio::steady_timer*> first_;
     std::deque<asio::steady_timer*> waiters_;
 };
+
+// The end of the program: every stream of the process is closed on its own
+// strand, so that the commands under way fail at once, and from now on no
+// connection is made and no stream reads or writes. Whatever a server does,
+// nothing of the mail engine then waits on the network.
+void stop();
+bool stopped();
+// Lets connections be made again (for tests, which stop and go on).
+void resume();
 
 // Whether the host is one of the three loop-back names, as written.
 bool loopback_name(std::string_view host);

@@ -2,6 +2,7 @@
 #include <type_traits>
 
 #include "core_mail/backend.hpp"
+#include "core_mail/imap.hpp"
 #include "core_mail/jmap.hpp"
 #include "core_mail/jmap_mail.hpp"
 #include "jsonkit/readers.hpp"
@@ -99,10 +100,17 @@ core_base::Result<Page, Error> page(const Backend& backend, const ListQuery& que
                                     std::uint64_t limit) {
     return std::visit(
         [&](const auto& b) -> core_base::Result<Page, Error> {
-            if constexpr (std::is_same_v<std::decay_t<decltype(b)>, Jmap>)
+            if constexpr (std::is_same_v<std::decay_t<decltype(b)>, Jmap>) {
                 return jmap_page(b, query, position, limit);
-            else
-                return b.page(query, position, limit);
+            } else {
+                // A server that says goodbye in the middle of the answer (a
+                // restart, a limit of its own) is asked once more, on a new
+                // connection: a page changes nothing, so asking again is safe.
+                auto got = b.page(query, position, limit);
+                if (!got && imap::ended_by_server(got.error()))
+                    got = b.page(query, position, limit);
+                return got;
+            }
         },
         backend);
 }

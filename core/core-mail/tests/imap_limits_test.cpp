@@ -10,14 +10,20 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "core_mail/cache.hpp"
 #include "core_mail/imap.hpp"
+#include "core_mail/jmap_client.hpp"
+#include "core_mail/session.hpp"
 #include "mail_peers.hpp"
 #include "core_mail/imap_testing.hpp"
+#include "cache/cache_rows.hpp"
+#include "test_peer/support.hpp"
 
 namespace {
 
@@ -215,6 +221,347 @@ TEST_F(ImapLimits, ADrippedAnswerEndsAtTheCommandsLimitAndTheNextCommandReconnec
     ASSERT_TRUE(other && other->ok()) << (other ? other->error().text() : "");
     EXPECT_EQ(**other, 9u);
     EXPECT_EQ(server.connections(), 2);
+}
+
+// Answers the first command of the first connection with a literal sent a
+// byte at a time, never finished while the client listens; later
+// connections are signed in and told nothing more.
+ScriptedServer::Script dripping_first(std::atomic<bool>& dripping) {
+    return [&dripping](ScriptedServer::Conn& c, int n) {
+        sign_in(c);
+        if (n == 0) {
+            (void)c.line();
+            c.send("* 1 FETCH (BODY[] {100000}\r\n");
+            dripping = true;
+            while (c.offer("x"))
+                std::this_thread::sleep_for(20ms);
+            return;
+        }
+        c.drain();
+    };
+}
+
+// The end of the program while a command drips: the operation under way and
+// the one waiting for the connection both end at once, and nothing connects
+// again; the account's session ends with them.
+class Quitting : public ImapLimits {
+protected:
+    void TearDown() override {
+        imap::testing::resume_connections();
+        ImapLimits::TearDown();
+    }
+    static void wait_for(const std::atomic<bool>& flag) {
+        for (int i = 0; i < 1000 && !flag; ++i)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(flag);
+    }
+};
+
+TEST_F(Quitting, AStuckCommandAndItsWaitersEndAtOnce) {
+    std::atomic<bool> dripping{false};
+    ScriptedServer server(dripping_first(dripping));
+    auto imap = backend(server.port());
+    auto stuck = std::async(std::launch::async, [&] { return imap.select("INBOX"); });
+    wait_for(dripping);
+    auto waiting = std::async(std::launch::async, [&] { return imap.select("Archiv"); });
+    std::this_thread::sleep_for(100ms);
+    session::stop_all();
+    ASSERT_EQ(stuck.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+    EXPECT_FALSE(stuck.get().ok());
+    EXPECT_FALSE(waiting.get().ok());
+    EXPECT_EQ(server.connections(), 1);
+}
+
+TEST_F(Quitting, TheSessionEndsWhileItsFirstCommandDrips) {
+    struct Granting final : account::Credentials {
+        account::Settings settings;
+        core_base::Result<account::Grant, account::Denied> grant() const override {
+            return account::Grant{account::Endpoint::imap(settings), jmap::Auth::basic("jana", "heslo"), std::nullopt};
+        }
+    };
+    std::atomic<bool> dripping{false};
+    ScriptedServer server(dripping_first(dripping));
+    test_peer::TempDir dir;
+    auto cache = cache::open(dir.path());
+    ASSERT_TRUE(cache.ok()) << cache.error().text();
+    auto provider = std::make_shared<Granting>();
+    provider->settings.address = "jana@example.org";
+    provider->settings.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
+    {
+        auto started = session::Session::start("a1", "Účet", *cache, provider);
+        wait_for(dripping);
+        // The views go, as they do when the window closes; then the quit.
+    }
+    session::stop_all();
+    EXPECT_TRUE(session::settle(5s));
+    EXPECT_EQ(server.connections(), 1);
+}
+
+// The first connection drips its answer to the first command for good; the
+// later ones answer every command at once (a folder's UIDVALIDITY 9 and an
+// empty search) and note the commands, in order.
+class OneStuckAnswer {
+public:
+    OneStuckAnswer()
+        : server_([this](ScriptedServer::Conn& c, int n) {
+              sign_in(c);
+              if (n == 0) {
+                  (void)c.line();
+                  c.send("* 1 FETCH (BODY[] {100000}\r\n");
+                  dripping = true;
+                  while (c.offer("x"))
+                      std::this_thread::sleep_for(20ms);
+                  return;
+              }
+              for (;;) {
+                  std::string command = c.line();
+                  if (command.empty())
+                      return;
+                  {
+                      std::lock_guard lock(mu_);
+                      commands_.push_back(command.substr(command.find(' ') + 1));
+                  }
+                  c.send("* OK [UIDVALIDITY 9] ok\r\n* SEARCH\r\n" + tag_of(command) + " OK done\r\n");
+              }
+          }) {}
+    std::uint16_t port() const { return server_.port(); }
+    int connections() const { return server_.connections(); }
+    std::vector<std::string> commands() {
+        std::lock_guard lock(mu_);
+        return commands_;
+    }
+    void wait_until_dripping() {
+        for (int i = 0; i < 1000 && !dripping; ++i)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(dripping);
+    }
+    std::atomic<bool> dripping{false};
+
+private:
+    std::mutex mu_;
+    std::vector<std::string> commands_;
+    ScriptedServer server_;
+};
+
+class GivingWay : public ImapLimits {
+protected:
+    void SetUp() override {
+        // The stuck command's own limit is left long: only giving way ends
+        // it within the test.
+        imap::TimeLimits fast;
+        fast.give_way = 200ms;
+        imap::testing::set_time_limits(fast);
+    }
+};
+
+// The account session's pass drips; the user's click on a folder cuts it and
+// goes first, before the background work queued meanwhile, and the cut pass
+// fails with an error that tells it gave way.
+TEST_F(GivingWay, TheUsersOperationCutsAStuckBackgroundCommandAndGoesFirst) {
+    OneStuckAnswer server;
+    auto imap = backend(server.port());
+    auto background = [&](std::string folder) {
+        return std::async(std::launch::async, [&imap, folder] {
+            const imap::BackgroundWork work;
+            return imap.select(folder);
+        });
+    };
+    auto stuck = background("INBOX");
+    server.wait_until_dripping();
+    auto queued = background("Trash");
+    std::this_thread::sleep_for(50ms);
+    auto user = std::async(std::launch::async, [&] { return imap.select("Archiv"); });
+    ASSERT_EQ(user.wait_for(10s), std::future_status::ready);
+    auto shown = user.get();
+    ASSERT_TRUE(shown.ok()) << shown.error().text();
+    EXPECT_EQ(*shown, 9u);
+    ASSERT_EQ(stuck.wait_for(10s), std::future_status::ready);
+    auto cut = stuck.get();
+    ASSERT_FALSE(cut.ok());
+    EXPECT_TRUE(imap::gave_way(cut.error())) << cut.error().text();
+    ASSERT_EQ(queued.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(queued.get().ok());
+    auto commands = server.commands();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0], "SELECT \"Archiv\"\r\n");
+    EXPECT_EQ(commands[1], "SELECT \"Trash\"\r\n");
+    EXPECT_EQ(server.connections(), 2);
+}
+
+// A page of a folder the user has left gives way to the page of the folder
+// clicked now; a page of the same folder waits for it.
+TEST_F(GivingWay, APageOfTheFolderClickedNowCutsTheStuckPageOfTheOneBefore) {
+    OneStuckAnswer server;
+    auto imap = backend(server.port());
+    auto page_of = [&](std::string folder) {
+        return std::async(std::launch::async, [&imap, folder] {
+            mail::ListQuery q;
+            q.folder = folder;
+            return imap.page(q, 0, 50);
+        });
+    };
+    auto before = page_of("INBOX");
+    server.wait_until_dripping();
+    auto now = page_of("Archiv");
+    ASSERT_EQ(now.wait_for(10s), std::future_status::ready);
+    auto shown = now.get();
+    ASSERT_TRUE(shown.ok()) << shown.error().text();
+    EXPECT_EQ(shown->total, 0u);
+    ASSERT_EQ(before.wait_for(10s), std::future_status::ready);
+    EXPECT_FALSE(before.get().ok());
+}
+
+// The session's synchronisation, cut for the user, runs again behind the
+// user's operation: the status says the folders are being brought up to date
+// meanwhile, not that they are, and then the pass ends as usual.
+TEST_F(GivingWay, ACutSynchronisationRunsAgainAndSaysSoMeanwhile) {
+    OneStuckAnswer server;
+    account::ImapSettings settings;
+    settings.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
+    imap::Imap imap(settings, "heslo");
+    test_peer::TempDir dir;
+    auto cache = cache::open(dir.path());
+    ASSERT_TRUE(cache.ok()) << cache.error().text();
+    ASSERT_TRUE(cache::run(*cache, cache::statements::kUpsertAccount, {"a1", "Účet", "imap://x", "jana"}).ok());
+    session::Target target{"a1", *cache, core_base::Channel<session::Event>::unbounded()};
+    auto pass = std::async(std::launch::async, [&] {
+        const imap::BackgroundWork work;
+        session::sync_pass(target, mail::Backend(imap));
+    });
+    server.wait_until_dripping();
+    auto user = imap.select("Archiv");
+    ASSERT_TRUE(user.ok()) << user.error().text();
+    ASSERT_EQ(pass.wait_for(10s), std::future_status::ready);
+    std::vector<std::string> seen;
+    while (auto e = target.events->try_recv()) {
+        if (auto* st = std::get_if<session::Status>(&*e))
+            seen.push_back(st->kind == session::Status::Kind::Connecting ? "Connecting"
+                           : st->kind == session::Status::Kind::Ready    ? "Ready"
+                                                                         : "Trouble " + st->trouble->text());
+        else if (std::holds_alternative<session::event::Synced>(*e))
+            seen.push_back("Synced");
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Connecting", "Synced", "Ready"}));
+    auto commands = server.commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands[0], "SELECT \"Archiv\"\r\n");
+}
+
+// The FETCH answer of message n of a page, its header literal announced as
+// `declared` bytes (its true length when none is given).
+std::string fetched(int n, std::optional<std::size_t> declared = std::nullopt) {
+    const std::string header = "Subject: zprava " + std::to_string(n) + "\r\nFrom: eva@example.org\r\n\r\n";
+    return "* " + std::to_string(n) + " FETCH (UID " + std::to_string(n) +
+           " FLAGS () INTERNALDATE \"01-Jan-2024 10:0" + std::to_string(n) + ":00 +0100\" RFC822.SIZE 100 BODY[HEADER] {" +
+           std::to_string(declared.value_or(header.size())) + "}\r\n" + header + " BODY[TEXT]<0> {4}\r\ntelo)\r\n";
+}
+
+// A folder of three messages; `fetch` answers the page's FETCH on the
+// connection with the given number.
+ScriptedServer::Script three_messages(std::function<void(ScriptedServer::Conn&, int, const std::string&)> fetch) {
+    return [fetch](ScriptedServer::Conn& c, int n) {
+        sign_in(c);
+        for (;;) {
+            std::string command = c.line();
+            if (command.empty())
+                return;
+            const std::string tag = tag_of(command);
+            if (command.find(" SELECT ") != std::string::npos)
+                c.send("* 3 EXISTS\r\n* OK [UIDVALIDITY 4] ok\r\n" + tag + " OK [READ-WRITE] selected\r\n");
+            else if (command.find(" UID SEARCH ") != std::string::npos)
+                c.send("* SEARCH 1 2 3\r\n" + tag + " OK done\r\n");
+            else if (command.find(" UID FETCH ") != std::string::npos)
+                fetch(c, n, tag);
+            else
+                c.send(tag + " OK done\r\n");
+        }
+    };
+}
+
+mail::Page page_of_inbox(std::uint16_t port, core_base::Result<mail::Page, Error>* failed = nullptr) {
+    mail::ListQuery q;
+    q.folder = "INBOX";
+    auto page = mail::page(mail::Backend(backend(port)), q, 0, 50);
+    if (failed)
+        *failed = page;
+    return page.ok() ? *page : mail::Page{};
+}
+
+TEST_F(ImapLimits, AByeInTheMiddleOfAPageIsAskedAgainOnANewConnection) {
+    ScriptedServer server(three_messages([](ScriptedServer::Conn& c, int n, const std::string& tag) {
+        if (n == 0) {
+            c.send(fetched(3) + "* BYE shutting down\r\n");
+            ::shutdown(c.fd, SHUT_WR);
+            c.drain();
+            return;
+        }
+        c.send(fetched(3) + fetched(2) + fetched(1) + tag + " OK done\r\n");
+    }));
+    core_base::Result<mail::Page, Error> page = core_base::err(Error{});
+    page_of_inbox(server.port(), &page);
+    ASSERT_TRUE(page.ok()) << page.error().text();
+    EXPECT_EQ(page->summaries.size(), 3u);
+    EXPECT_EQ(page->total, 3u);
+    EXPECT_EQ(server.connections(), 2);
+}
+
+TEST_F(ImapLimits, AByeThatComesAgainEndsThePageWithWhatHappened) {
+    ScriptedServer server(three_messages([](ScriptedServer::Conn& c, int, const std::string&) {
+        c.send(fetched(3) + "* BYE shutting down\r\n");
+        ::shutdown(c.fd, SHUT_WR);
+        c.drain();
+    }));
+    core_base::Result<mail::Page, Error> page = core_base::err(Error{});
+    page_of_inbox(server.port(), &page);
+    ASSERT_FALSE(page.ok());
+    EXPECT_TRUE(imap::ended_by_server(page.error())) << page.error().text();
+    EXPECT_EQ(server.connections(), 2);
+}
+
+// A header literal shorter than announced takes in the answer after it: one
+// that then does not read, and one that reads whole with the next message's
+// answer inside it. Either way the page says it failed rather than show the
+// messages it kept.
+TEST_F(ImapLimits, ALiteralShorterThanAnnouncedFailsThePage) {
+    const std::size_t header = std::string("Subject: zprava 2\r\nFrom: eva@example.org\r\n\r\n").size();
+    const std::size_t rest = std::string(" BODY[TEXT]<0> {4}\r\ntelo)\r\n").size();
+    for (std::size_t declared : {header + 40, header + rest + fetched(1).size() - 3}) {
+        SCOPED_TRACE(declared);
+        ScriptedServer server(three_messages([declared](ScriptedServer::Conn& c, int, const std::string& tag) {
+            c.send(fetched(3) + fetched(2, declared) + fetched(1) + tag + " OK done\r\n");
+        }));
+        core_base::Result<mail::Page, Error> page = core_base::err(Error{});
+        page_of_inbox(server.port(), &page);
+        ASSERT_FALSE(page.ok()) << page->summaries.size();
+        EXPECT_EQ(page.error(), Error::server("the answer about a message cannot be read"));
+    }
+}
+
+// A pass held by a dripping answer, with nobody asking for anything else:
+// while it waits the status says the folders are being brought up to date,
+// and when the command is cut, what happened.
+TEST_F(ImapLimits, AStuckSynchronisationDoesNotCallTheFoldersCurrent) {
+    imap::TimeLimits fast;
+    fast.command = 3s;
+    imap::testing::set_time_limits(fast);
+    OneStuckAnswer server;
+    account::ImapSettings settings;
+    settings.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
+    test_peer::TempDir dir;
+    auto cache = cache::open(dir.path());
+    ASSERT_TRUE(cache.ok()) << cache.error().text();
+    ASSERT_TRUE(cache::run(*cache, cache::statements::kUpsertAccount, {"a1", "Účet", "imap://x", "jana"}).ok());
+    session::Target target{"a1", *cache, core_base::Channel<session::Event>::unbounded()};
+    session::sync_pass(target, mail::Backend(imap::Imap(settings, "heslo")));
+    std::vector<std::string> seen;
+    while (auto e = target.events->try_recv())
+        if (auto* st = std::get_if<session::Status>(&*e))
+            seen.push_back(st->kind == session::Status::Kind::Connecting ? "Connecting"
+                           : st->kind == session::Status::Kind::Ready    ? "Ready"
+                                                                         : "Trouble " + st->trouble->text());
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "Connecting", "Trouble the mail server cannot be reached: the command did not finish"}));
 }
 
 TEST_F(ImapLimits, AFloodOfUntaggedAnswersFailsTheCommandAndDropsTheConnection) {

@@ -222,6 +222,10 @@ TEST(ImapScripted, PageOfSearchAnswers) {
             std::string fetch = s.line();
             if (!fetch.empty())
                 s.send(fetch.substr(0, fetch.find(' ')) + " OK done\r\n");
+            // The messages the answer left out were asked after: gone.
+            std::string asked = s.line();
+            if (!asked.empty())
+                s.send("* SEARCH\r\n" + asked.substr(0, asked.find(' ')) + " OK done\r\n");
         });
         account::ImapSettings settings;
         settings.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};

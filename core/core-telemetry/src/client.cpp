@@ -2,15 +2,24 @@
 
 #include <cxxabi.h>
 #include <execinfo.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <memory>
+#include <mutex>
 
 #include "core_base/text.hpp"
 #include "core_base/thread.hpp"
@@ -43,8 +52,8 @@ const std::string& inherited_name() {
     return name;
 }
 
-std::string thread_text() {
-    std::string name = core_base::thread::current_name();
+// The thread's name as the panic line gives it.
+std::string thread_text(std::string name) {
     if (name == "main")
         return name;
     std::string program = std::string(program_invocation_short_name).substr(0, 15);
@@ -70,9 +79,7 @@ std::string demangled(const char* frame) {
     return out;
 }
 
-std::string backtrace_text() {
-    void* frames[128];
-    int n = ::backtrace(frames, 128);
+std::string backtrace_text(void* const* frames, int n) {
     char** symbols = ::backtrace_symbols(frames, n);
     std::string out;
     for (int i = 0; i < n; ++i) {
@@ -84,6 +91,23 @@ std::string backtrace_text() {
     }
     std::free(symbols);
     return out;
+}
+
+std::string backtrace_text() {
+    void* frames[128];
+    return backtrace_text(frames, ::backtrace(frames, 128));
+}
+
+// The event of a panic, from its finished texts.
+void record_event(const std::string& payload, const std::string& location,
+                  const std::string& thread, const std::string& backtrace,
+                  const journal::Sink& sink) {
+    log::emit(
+        {log::Level::Error, TARGET, __FILE__, __LINE__}, "the program panicked",
+        {{"panic", payload}, {"location", location}, {"thread", thread}, {"backtrace", backtrace}});
+    // The journal's own thread would wait for itself.
+    if (thread != "core-journal")
+        sink.flush();
 }
 
 const char* signal_name(int sig) {
@@ -104,21 +128,187 @@ const char* signal_name(int sig) {
 
 constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
-// Best effort: the process is dying, and the hook records what it can
-// before the default action ends it.
-void on_fatal_signal(int sig, siginfo_t* info, void*) {
-    int saved = errno;
-    std::string message = std::string("fatal signal ") + signal_name(sig);
-    // The kernel's own faults carry the address; signals sent by a process do not.
-    if (info && info->si_code > 0 && sig != SIGABRT) {
-        char addr[40];
-        std::snprintf(addr, sizeof addr, " at address %p", info->si_addr);
-        message += addr;
+// A fatal signal may arrive inside malloc, or while the crashing thread holds
+// a lock of the log path or the journal, so its handler does only what is
+// safe there: it notes the signal, the thread's name and the raw frames in
+// memory set aside for them and hands the note through a pipe to a watcher
+// thread, "core-crash", which makes the panic line of them and waits for the
+// journal. The handler waits for the watcher's answer at most CRASH_WAIT_MS,
+// then writes the report to standard error itself with write(2) and lets the
+// signal end the process: a watcher stuck on a lock the dead thread held
+// delays the end by that much, never for good.
+constexpr int CRASH_FRAMES = 128;
+constexpr int CRASH_WAIT_MS = 3000;
+
+struct CrashNote {
+    char message[96] = {};
+    char thread[64] = {};
+    int frames = 0;
+    void* frame[CRASH_FRAMES] = {};
+};
+
+CrashNote g_note;
+std::atomic<bool> g_crashing{false};
+std::atomic<int> g_to_watcher{-1};   // the handler's end of the pipe to the watcher
+std::atomic<int> g_from_watcher{-1}; // the handler's end of the watcher's answers
+std::atomic<pid_t> g_watcher{0};
+
+// The sink the watcher writes through; replaced by a later installation.
+std::mutex g_watch_mu;
+std::shared_ptr<journal::Sink> g_watch_sink;
+
+pid_t current_tid() {
+    return static_cast<pid_t>(::syscall(SYS_gettid));
+}
+
+// Appends text to a fixed buffer, cut where it is full.
+struct Fixed {
+    char* at;
+    std::size_t left; // room for text, the final NUL aside
+    void add(const char* text) {
+        for (; *text && left > 0; ++text, --left)
+            *at++ = *text;
+        *at = '\0';
     }
-    core_base::run_panic_hook({message, {}, 0, 0});
+};
+
+// "(nil)" or "0x" and the lower-case hexadecimal digits, as "%p" writes.
+void add_address(Fixed& out, const void* address) {
+    const auto v = reinterpret_cast<std::uintptr_t>(address);
+    if (v == 0) {
+        out.add("(nil)");
+        return;
+    }
+    char digits[2 * sizeof v + 3] = {};
+    int n = 0;
+    for (std::uintptr_t rest = v; rest != 0; rest >>= 4)
+        ++n;
+    digits[0] = '0';
+    digits[1] = 'x';
+    for (int i = 0; i < n; ++i)
+        digits[2 + n - 1 - i] = "0123456789abcdef"[(v >> (4 * i)) & 0xF];
+    out.add(digits);
+}
+
+void write_all(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return;
+        p += w;
+        n -= std::size_t(w);
+    }
+}
+
+// Waits for the watcher's answer until the time limit has passed.
+bool wait_for_watcher() {
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (spent >= CRASH_WAIT_MS)
+            return false;
+        pollfd answer{g_from_watcher, POLLIN, 0};
+        const int r = ::poll(&answer, 1, int(CRASH_WAIT_MS - spent));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        char byte = 0;
+        return ::read(g_from_watcher, &byte, 1) == 1;
+    }
+}
+
+void on_fatal_signal(int sig, siginfo_t* info, void*) {
+    const int saved = errno;
+    if (g_crashing.exchange(true)) {
+        // Another thread is recording its crash; its end is this one's too.
+        ::poll(nullptr, 0, CRASH_WAIT_MS);
+    } else {
+        Fixed message{g_note.message, sizeof g_note.message - 1};
+        message.add("fatal signal ");
+        message.add(signal_name(sig));
+        // The kernel's own faults carry the address; signals sent by a process do not.
+        if (info && info->si_code > 0 && sig != SIGABRT) {
+            message.add(" at address ");
+            add_address(message, info->si_addr);
+        }
+        core_base::thread::current_name_into(g_note.thread, sizeof g_note.thread);
+        // The unwinder was loaded when the hook was installed.
+        g_note.frames = ::backtrace(g_note.frame, CRASH_FRAMES);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        // A watcher that has not run yet reads the note once it does.
+        if (g_to_watcher >= 0 && g_watcher.load() != current_tid()) {
+            const char byte = 1;
+            if (::write(g_to_watcher, &byte, 1) == 1)
+                (void)wait_for_watcher();
+        }
+        // The runtime's report, as the default hook gives it.
+        char report[256] = {};
+        Fixed text{report, sizeof report - 1};
+        text.add("thread '");
+        text.add(g_note.thread);
+        text.add("' panicked at an unknown place:\n");
+        text.add(g_note.message);
+        text.add("\n");
+        write_all(STDERR_FILENO, report, std::strlen(report));
+    }
     ::signal(sig, SIG_DFL);
     errno = saved;
     ::raise(sig);
+}
+
+// The watcher: a crash note in, the panic line out, then the answer.
+void watch_crashes(int from_handler, int to_handler) {
+    for (;;) {
+        char byte = 0;
+        const ssize_t n = ::read(from_handler, &byte, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        std::shared_ptr<journal::Sink> sink;
+        {
+            std::lock_guard lock(g_watch_mu);
+            sink = g_watch_sink;
+        }
+        if (sink)
+            record_event(g_note.message, "unknown", thread_text(g_note.thread),
+                         backtrace_text(g_note.frame, g_note.frames), *sink);
+        const char done = 1;
+        write_all(to_handler, &done, 1);
+    }
+}
+
+// The watcher thread with its two pipes, once per process.
+void start_watcher() {
+    int to_watcher[2], from_watcher[2];
+    if (::pipe2(to_watcher, O_CLOEXEC) != 0)
+        return;
+    if (::pipe2(from_watcher, O_CLOEXEC) != 0) {
+        ::close(to_watcher[0]);
+        ::close(to_watcher[1]);
+        return;
+    }
+    g_from_watcher = from_watcher[0];
+    g_to_watcher = to_watcher[1];
+    auto started = core_base::thread::try_spawn(
+        "core-crash", [from_handler = to_watcher[0], to_handler = from_watcher[1]] {
+            g_watcher.store(current_tid());
+            watch_crashes(from_handler, to_handler);
+        });
+    if (!started) {
+        g_to_watcher = g_from_watcher = -1;
+        for (int fd : {to_watcher[0], to_watcher[1], from_watcher[0], from_watcher[1]})
+            ::close(fd);
+        return;
+    }
+    started->detach();
 }
 
 void on_terminate() {
@@ -141,7 +331,13 @@ void on_terminate() {
     std::abort();
 }
 
-void install_fatal_handlers() {
+void install_fatal_handlers(journal::Sink sink) {
+    {
+        std::lock_guard lock(g_watch_mu);
+        g_watch_sink = std::make_shared<journal::Sink>(std::move(sink));
+    }
+    static std::once_flag watcher;
+    std::call_once(watcher, start_watcher);
     // An alternate stack lets the handler run after a stack overflow of the
     // installing thread.
     static char alt_stack[64 * 1024];
@@ -167,14 +363,8 @@ void record_panic(const core_base::PanicInfo& info, const journal::Sink& sink) {
                                ? std::string("unknown")
                                : std::string(info.file) + ":" + std::to_string(info.line) + ":" +
                                      std::to_string(info.column);
-    std::string thread = thread_text();
-    std::string backtrace = backtrace_text();
-    log::emit(
-        {log::Level::Error, TARGET, __FILE__, __LINE__}, "the program panicked",
-        {{"panic", payload}, {"location", location}, {"thread", thread}, {"backtrace", backtrace}});
-    // The journal's own thread would wait for itself.
-    if (thread != "core-journal")
-        sink.flush();
+    record_event(payload, location, thread_text(core_base::thread::current_name()),
+                 backtrace_text(), sink);
 }
 
 void panic_hook(journal::Sink sink) {
@@ -184,12 +374,12 @@ void panic_hook(journal::Sink sink) {
     ::backtrace(warm, 1);
     inherited_name();
     auto previous = core_base::take_panic_hook();
+    install_fatal_handlers(sink);
     core_base::set_panic_hook(
         [sink = std::move(sink), previous = std::move(previous)](const core_base::PanicInfo& info) {
             record_panic(info, sink);
             previous(info);
         });
-    install_fatal_handlers();
 }
 
 core_base::Result<Telemetry, StartError> init(Options options) {

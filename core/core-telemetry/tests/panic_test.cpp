@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 
 #include <re2/re2.h>
 #include <stdexcept>
@@ -113,12 +118,52 @@ CHILD_SCENARIO(null_write) {
     return 0;
 }
 
+CHILD_SCENARIO(segfault_in_worker) {
+    auto t = client::init({"sevo", dir, "info", 14});
+    if (!t)
+        return 10;
+    core_base::thread::spawn("sevo-worker", [] { ::raise(SIGSEGV); }).join();
+    return 0;
+}
+
+// The journal's writer never gets its day file open (a pipe nobody reads
+// stands in its place), so a flush would wait for good: the crash still ends
+// the process, with its report on standard error, well within the alarm.
+CHILD_SCENARIO(segfault_with_the_journal_stuck) {
+    const auto logs = dir / "logs";
+    std::filesystem::create_directories(logs);
+    const auto day = logs / core_telemetry::journal::file_name(
+                                "sevo", core_telemetry::journal::utc_date(
+                                            std::chrono::system_clock::now()));
+    if (::mkfifo(day.c_str(), 0600) != 0)
+        return 11;
+    auto t = client::init({"sevo", dir, "info", 14});
+    if (!t)
+        return 10;
+    ::alarm(20);
+    ::raise(SIGSEGV);
+    return 0;
+}
+
 CHILD_SCENARIO(uncaught) {
     auto t = client::init({"sevo", dir, "info", 14});
     if (!t)
         return 10;
     std::thread([] { throw std::runtime_error("nobody caught this"); }).join();
     return 0;
+}
+
+TEST(PanicHook, ACrashEndsTheProcessWhenTheJournalCannotTakeIt) {
+    support::TempDir tmp;
+    const auto started = std::chrono::steady_clock::now();
+    auto run = support::run_child("segfault_with_the_journal_stuck", tmp.path(),
+                                  {{"SEVO_LOG=info", "HOSTNAME=host"}, {"COMPUTERNAME"}});
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << run.err;
+    EXPECT_EQ(WTERMSIG(run.status), SIGSEGV) << "SIGALRM: the crash hung";
+    EXPECT_NE(run.err.find("thread 'main' panicked at an unknown place:\nfatal signal SIGSEGV"),
+              std::string::npos)
+        << run.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
 }
 
 TEST(PanicHook, CrashesLeaveTheirLineInTheDayFile) {
@@ -145,6 +190,10 @@ TEST(PanicHook, CrashesLeaveTheirLineInTheDayFile) {
          R"x("panic":"fatal signal SIGSEGV at address (nil)","location":"unknown",)x"
          R"("thread":"main","backtrace":"...")",
          "fatal signal SIGSEGV at address"},
+        {"segfault_in_worker", "SEVO_LOG=info", SIGSEGV,
+         R"("panic":"fatal signal SIGSEGV","location":"unknown",)"
+         R"("thread":"sevo-worker","backtrace":"...")",
+         "thread 'sevo-worker' panicked at an unknown place:\nfatal signal SIGSEGV"},
         {"uncaught", "SEVO_LOG=info", SIGABRT,
          R"("panic":"nobody caught this","location":"unknown","thread":"unnamed",)"
          R"("backtrace":"...")",

@@ -278,6 +278,10 @@ struct RowRecord {
     std::vector<std::pair<std::uint8_t, std::optional<scribola_doc::Rgb>>> shading;
     std::vector<std::pair<std::uint8_t, float>> widths, widths_pct;
     std::optional<scribola_doc::props::Borders> borders;
+    // Cell padding in points, top, left, bottom, right: the table's default
+    // and the cells' own, each side only where the row gives it.
+    std::array<std::optional<float>, 4> padding{};
+    std::vector<std::pair<std::uint8_t, std::array<std::optional<float>, 4>>> cell_padding;
 };
 struct ParaOut {
     scribola_doc::Paragraph paragraph;
@@ -302,6 +306,11 @@ private:
 // The PAPX of the paragraph whose mark lies at fc: (istd, grpprl).
 std::optional<std::pair<std::uint16_t, std::string_view>>
 papx_at(const BinTable& bins, const bin::Stream& word_document, std::uint32_t fc);
+// A PAPX grpprl with its huge-properties modifier (whose operand points into
+// the Data stream, where rows too wide for a formatting page keep their
+// properties) replaced by the modifiers it points at. Returns the grpprl
+// itself when it has none; else the expanded bytes, kept in `scratch`.
+std::string_view expand_huge_papx(std::string_view grpprl, std::string_view data, std::string& scratch);
 // Reads the table modifiers of a PAPX grpprl.
 void read_row_sprms(std::string_view grpprl, ParaOut& out);
 // The paragraphs of a story in order. A deque: the blocks are made from the
@@ -555,6 +564,9 @@ struct StoryContext {
     const std::vector<std::pair<std::uint32_t, notes::Mark>>* bookmarks = nullptr;
     const std::vector<std::pair<std::uint32_t, scribola_doc::InlineObject>>* shapes = nullptr;
     const std::vector<std::uint32_t>* section_ends = nullptr;
+    // The positions of the story's field ends whose fields the file locks
+    // (their results are kept as they are), in order.
+    const std::vector<std::uint32_t>* locked_fields = nullptr;
     std::uint64_t* budget = nullptr;
     // In a note's own story: its kind, for the mark that shows its number
     // there (the note's id is set once the story is a part).

@@ -74,6 +74,7 @@ struct Reader {
     std::vector<std::tuple<std::size_t, int, std::uint32_t>> slots;
     std::vector<std::pair<std::uint32_t, scribola_doc::InlineObject>> shapes;
     std::vector<std::uint32_t> section_ends;
+    std::vector<std::uint32_t> locked_fields;
 
     StoryContext context(bool with_shapes, bool main) {
         static const NoteRefs no_notes;
@@ -92,6 +93,7 @@ struct Reader {
         c.bookmarks = main ? &bookmarks : &no_marks;
         c.shapes = with_shapes ? &shapes : &no_shapes;
         c.section_ends = main ? &section_ends : &no_ends;
+        c.locked_fields = main ? &locked_fields : &no_ends;
         c.budget = &budget;
         return c;
     }
@@ -364,6 +366,18 @@ void gather_main_story_marks(Reader& r, const std::vector<sections::Section>& se
     for (const auto& s : sections)
         r.section_ends.push_back(s.end);
     std::sort(r.section_ends.begin(), r.section_ends.end());
+    // The main text's fields: each field character with its flags; an end
+    // whose flags lock the field keeps its result.
+    if (auto fld = r.pair(32); fld && fld->second >= 4) {
+        const std::string_view plc = std::string_view(r.table).substr(fld->first, fld->second);
+        const std::size_t n = (plc.size() - 4) / 6;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint8_t ch = bin::u8(plc, 4 * (n + 1) + 2 * i), flags = bin::u8(plc, 4 * (n + 1) + 2 * i + 1);
+            if ((ch & 0x1F) == 0x15 && (flags & 0x10))
+                r.locked_fields.push_back(bin::u32(plc, 4 * i));
+        }
+        std::sort(r.locked_fields.begin(), r.locked_fields.end());
+    }
 }
 
 // A section's properties with the headers and footers read for it.

@@ -24,6 +24,7 @@ struct FieldState {
     std::string code;
     std::optional<std::vector<std::pair<char32_t, CharProps>>> result;
     std::uint32_t depth = 1;
+    std::uint32_t end = 0; // the position of its end character
 };
 
 class Builder {
@@ -77,6 +78,8 @@ private:
     std::uint64_t last_gen_ = 0;
     bool last_cached_ = false;
     CharProps symbol_props_;
+    // A paragraph's modifiers read from the Data stream (a wide table row's).
+    std::string huge_papx_;
     bool symbol_ = false;
     bool own_mark_shown_ = false;
 };
@@ -108,7 +111,8 @@ void Builder::end_paragraph(std::uint32_t mark, bool cell_end) {
     table::ParaOut out;
     const std::uint32_t fc = ctx_.pieces->fc_of(mark);
     if (auto papx = table::papx_at(*ctx_.papx, *ctx_.word_document, fc)) {
-        const auto [istd, grpprl] = *papx;
+        const std::uint16_t istd = papx->first;
+        const std::string_view grpprl = table::expand_huge_papx(papx->second, ctx_.data, huge_papx_);
         if (istd < ctx_.styles->size() && !(*ctx_.styles)[istd].name.empty()) {
             auto it = style_ids_.find(istd);
             if (it == style_ids_.end())
@@ -303,6 +307,7 @@ void Builder::field_end() {
     }
     InlineObject::Field field;
     field.instr = code;
+    field.locked = ctx_.locked_fields && std::binary_search(ctx_.locked_fields->begin(), ctx_.locked_fields->end(), f.end);
     if (f.result)
         for (const auto& [c, props] : *f.result)
             text::utf8_append(field.result, c);
@@ -518,8 +523,10 @@ void Builder::run(std::uint32_t first, std::uint32_t end) {
             break;
         case 0x15:
             if (field_) {
-                if (--field_->depth == 0)
+                if (--field_->depth == 0) {
+                    field_->end = cp;
                     field_end();
+                }
             }
             break;
         case 0x1E:

@@ -54,6 +54,32 @@ papx_at(const BinTable& bins, const bin::Stream& wd, std::uint32_t fc) {
     return std::nullopt;
 }
 
+std::string_view expand_huge_papx(std::string_view grpprl, std::string_view data, std::string& scratch) {
+    bool huge = false;
+    fmt::for_each_sprm(grpprl, [&](const fmt::Sprm& s) { huge = huge || s.code == 0x6646 || s.code == 0x6645; });
+    if (!huge)
+        return grpprl;
+    scratch.clear();
+    fmt::for_each_sprm(grpprl, [&](const fmt::Sprm& s) {
+        if (s.code != 0x6646 && s.code != 0x6645) {
+            // The modifier's own bytes: its code sits just before its operand.
+            scratch.append(s.operand.data() - 2, s.operand.size() + 2);
+            return;
+        }
+        if (s.operand.size() < 4)
+            return;
+        // At the offset: a two-byte count, then that many bytes of modifiers.
+        const std::uint64_t at = bin::u32(s.operand, 0);
+        if (!bin::fits(data, at, 2))
+            return;
+        const std::uint16_t cb = bin::u16(data, at);
+        if (!bin::fits(data, at + 2, cb))
+            return;
+        scratch.append(data.substr(static_cast<std::size_t>(at) + 2, cb));
+    });
+    return scratch;
+}
+
 namespace {
 
 std::optional<Rgb> colorref(std::string_view b) {
@@ -282,6 +308,32 @@ void read_row_sprms(std::string_view grpprl, ParaOut& out) {
             }
             break;
         }
+        case 0xD632:
+        case 0xD634: {
+            // The cells [first, lim), the sides as bits (top, left, bottom,
+            // right), the unit (3: twips) and the width.
+            if (op.size() < 7 || bin::u8(op, 4) != 3)
+                break;
+            const std::uint8_t sides = bin::u8(op, 3);
+            const float w = std::clamp(float(bin::u16(op, 5)) / 20.0f, 0.0f, 1584.0f);
+            std::array<std::optional<float>, 4> pad{};
+            for (std::size_t k = 0; k < 4; ++k)
+                if (sides & (1u << k))
+                    pad[k] = w;
+            auto merge = [&pad](std::array<std::optional<float>, 4>& into) {
+                for (std::size_t k = 0; k < 4; ++k)
+                    if (pad[k])
+                        into[k] = pad[k];
+            };
+            if (s.code == 0xD634) {
+                merge(row().padding);
+                break;
+            }
+            const std::uint32_t lim = std::min<std::uint32_t>(bin::u8(op, 2), 63);
+            for (std::uint32_t k = bin::u8(op, 1); k < lim; ++k)
+                row().cell_padding.emplace_back(static_cast<std::uint8_t>(k), pad);
+            break;
+        }
         case 0xD605: {
             const std::string_view d = op.substr(std::min<std::size_t>(1, op.size()));
             Borders b;
@@ -319,6 +371,7 @@ struct TableState {
     std::optional<Borders> borders;
     std::optional<Align> align;
     std::optional<float> indent;
+    std::array<std::optional<float>, 4> padding{};
 };
 
 bool empty_para(const scribola_doc::BlockRef& b) {
@@ -364,6 +417,14 @@ void close_row(TableState& t, const RowRecord& rec) {
             p.borders = *b;
         if (auto w = last_of(rec.widths, i))
             p.width = *w;
+        for (const auto& [k, pad] : rec.cell_padding)
+            if (k == i) {
+                if (!p.partial_margins)
+                    p.partial_margins.emplace();
+                for (std::size_t side = 0; side < 4; ++side)
+                    if (pad[side])
+                        (*p.partial_margins)[side] = pad[side];
+            }
         if (auto w = last_of(rec.widths_pct, i))
             p.width_pct = *w;
         // A cell is as wide as its edges are apart, unless it says otherwise.
@@ -471,6 +532,14 @@ void close_table(TableState& t, scribola_doc::Blocks& out) {
             table.props.borders = t.borders;
             table.props.align = t.align;
             table.props.indent = t.indent;
+            if (std::any_of(t.padding.begin(), t.padding.end(), [](const auto& v) { return v.has_value(); })) {
+                // A side the file leaves out keeps the usual padding.
+                const std::array<float, 4> usual{0, 5.4f, 0, 5.4f};
+                std::array<float, 4> m{};
+                for (std::size_t side = 0; side < 4; ++side)
+                    m[side] = t.padding[side].value_or(usual[side]);
+                table.props.cell_margins = m;
+            }
             t.grid.shrink_to_fit();
             t.rows.shrink_to_fit();
             table.grid = std::move(t.grid);
@@ -510,6 +579,9 @@ void BlockMaker::add(ParaOut item) {
         t.align = item.row().align;
     if (!t.indent && item.row().indent)
         t.indent = item.row().indent;
+    for (std::size_t side = 0; side < 4; ++side)
+        if (!t.padding[side] && item.row().padding[side])
+            t.padding[side] = item.row().padding[side];
     const bool has_text = !item.paragraph.text.empty();
     if (item.row_end) {
         if (has_text) {

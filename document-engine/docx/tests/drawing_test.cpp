@@ -177,7 +177,8 @@ TEST(DrawingPlacement, InlineFramesCropsAltTextAndRotation) {
     ASSERT_EQ(d.media.size(), 1u);
     EXPECT_EQ(d.media.begin()->first, im.media);
 
-    // A picture whose image the package lacks, or that only links it, is dropped.
+    // A picture whose image the package lacks, or whose link points inside
+    // the package, is dropped.
     Document linked = read_doc("<w:r><w:drawing><wp:inline><wp:extent cx=\"1\" cy=\"1\"/>"
                                "<a:graphic><a:graphicData uri=\"u\"><pic:pic><pic:blipFill><a:blip r:link=\"rId7\"/>"
                                "</pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>");
@@ -518,6 +519,42 @@ TEST(DrawingWriter, FramesIdsAndPlacement) {
     EXPECT_NE(part_of(parts, "[Content_Types].xml").find("Extension=\"png\" ContentType=\"image/png\""),
               std::string::npos);
     EXPECT_EQ(count(part_of(parts, "word/_rels/document.xml.rels"), "media/pic.png"), 1u);
+}
+
+// A picture the file links to outside itself keeps its link and its place
+// through opening and saving, though there is nothing to draw for it.
+TEST(DrawingRoundTrip, LinkedPicturesKeepTheirLinkAndPlace) {
+    const std::string linked = "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+                               "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"0\" name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr>"
+                               "<pic:blipFill><a:blip r:link=\"rId9\"/></pic:blipFill><pic:spPr/></pic:pic>"
+                               "</a:graphicData></a:graphic>";
+    const std::string placed = "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\"><wp:posOffset>914400"
+                               "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>"
+                               "127000</wp:posOffset></wp:positionV>";
+    Document d = read_doc(anchor("simplePos=\"0\" relativeHeight=\"3\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" "
+                                 "allowOverlap=\"1\"",
+                                 placed + "<wp:wrapSquare wrapText=\"bothSides\"/>", linked),
+                          {{"rId9", "image", "file:///srv/obrazky/logo.png", "External"}});
+    const auto& im = image_of(d);
+    EXPECT_EQ(im.link, "file:///srv/obrazky/logo.png");
+    EXPECT_TRUE(im.media.empty());
+    EXPECT_FLOAT_EQ(im.w, 100);
+    EXPECT_FLOAT_EQ(im.float_.x, 72);
+    EXPECT_EQ(im.float_.wrap, WrapMode::Square);
+
+    const auto parts = scribola_docx::write::assemble_parts(d, scribola_docx::Flavor::Document);
+    const std::string xml = part_of(parts, "word/document.xml");
+    const std::string rels = part_of(parts, "word/_rels/document.xml.rels");
+    EXPECT_EQ(count(xml, "<a:blip r:link=\"rId"), 1u) << xml;
+    EXPECT_EQ(xml.find("r:embed"), std::string::npos);
+    EXPECT_NE(xml.find("<wp:posOffset>914400</wp:posOffset>"), std::string::npos) << xml;
+    EXPECT_NE(rels.find("Target=\"file:///srv/obrazky/logo.png\" TargetMode=\"External\""), std::string::npos) << rels;
+    // And it reads back the same.
+    std::vector<std::pair<std::string, std::string>> again(parts.begin(), parts.end());
+    auto back = scribola_docx::read::read(package_zip(again));
+    ASSERT_TRUE(back) << back.error().text();
+    EXPECT_EQ(image_of(*back).link, im.link);
+    EXPECT_FLOAT_EQ(image_of(*back).float_.x, 72);
 }
 
 TEST(DrawingWriter, ShapesAsTheirKindsAndLimitsSay) {

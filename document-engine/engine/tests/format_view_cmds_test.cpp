@@ -10,6 +10,7 @@
 #include "scribola_engine/session.hpp"
 #include "script_support.hpp"
 #include "support.hpp"
+#include "text/symbol_handlers.hpp"
 
 using scribola_doc::Document;
 using scribola_doc::Pos;
@@ -349,6 +350,22 @@ TEST(View, ZoomModesAndState) {
     EXPECT_EQ(fv_run(s, "view.numeral", R"({"value": "Arab"})"),
               "error: bad parameters: numeral mode: arabic|hindi|context|system");
     EXPECT_EQ(fv_run(s, "view.numeral"), R"({"value":"hindi"})");
+}
+
+TEST(Symbols, DosCodePageCharacters) {
+    using scribola_engine::cmd::symbols::oem_code_char;
+    struct Case {
+        std::uint16_t page;
+        std::uint8_t byte;
+        char32_t c;
+    };
+    const Case cases[] = {
+        {866, 128, U'\u0410'}, {437, 128, U'\u00C7'}, {1250, 128, U'\u00C7'}, {1, 130, U'\u00E9'},
+        {850, 1, U'\u263A'},   {866, 1, U'\u263A'},   {437, 65, U'A'},        {437, 127, U'\u2302'},
+        {850, 213, U'\u0131'},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::uint32_t(oem_code_char(c.page, c.byte)), std::uint32_t(c.c)) << c.page << " " << int(c.byte);
 }
 
 TEST(Symbols, CharacterCodesAndTheUnicodeToggle) {

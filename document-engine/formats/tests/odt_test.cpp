@@ -169,8 +169,14 @@ TEST(OdtPackage, AContentXmlThatCannotBeReadSaysWhy) {
             EXPECT_EQ(r.error(), c.error) << c.what;
     }
     EXPECT_TRUE(odt::import(whole).ok());
-    // The other parts still degrade quietly: a cut styles.xml is read as far as it goes.
-    EXPECT_TRUE(odt::import(package(body, styles_xml("<style:style").substr(0, 40))).ok());
+    // Where the XML breaks is said once.
+    const auto cut_error = odt::import(package(cut)).error();
+    EXPECT_EQ(cut_error.find(" at byte "), cut_error.rfind(" at byte ")) << cut_error;
+    // A styles.xml cut short is refused as well: the text would take a look
+    // the file does not have.
+    auto styles_cut = odt::import(package(body, styles_xml("<style:style").substr(0, 40)));
+    ASSERT_FALSE(styles_cut.ok());
+    EXPECT_EQ(styles_cut.error().substr(0, 28), "ODT: styles.xml is damaged (") << styles_cut.error();
 }
 
 // Sets the uncompressed size that both headers of the only entry declare.

@@ -41,6 +41,7 @@ struct ImageForm {
     PlacementSlot float_;
     std::array<float, 4> crop{};
     OleSlot ole;
+    std::string link;
 };
 
 void note_value_error(std::string error) {
@@ -166,7 +167,8 @@ template <> struct jsonkit::Record<ImageForm> {
         std::make_tuple(required("media", &ImageForm::media), required("w", &ImageForm::w),
                         required("h", &ImageForm::h), defaulted("alt", &ImageForm::alt),
                         defaulted("float", &ImageForm::float_), defaulted("crop", &ImageForm::crop),
-                        defaulted("ole", &ImageForm::ole).write(Written::OmitWhenEmpty));
+                        defaulted("ole", &ImageForm::ole).write(Written::OmitWhenEmpty),
+                        defaulted("link", &ImageForm::link).write(Written::OmitWhenDefault));
 };
 template <> struct jsonkit::Record<IO::Field> {
     OBJECT_CASE(IO::Field, "Field");
@@ -273,6 +275,7 @@ void adopt_object_into(ObjectCases&& c, InlineObject& out) {
             if constexpr (std::is_same_v<X, ImageForm>) {
                 IO::Image img;
                 img.media = std::move(x.media);
+                img.link = std::move(x.link);
                 img.w = x.w;
                 img.h = x.h;
                 img.alt = std::move(x.alt);
@@ -345,6 +348,7 @@ ImageForm image_form(const IO::Image& img) {
     f.float_.f = img.float_;
     std::copy(std::begin(img.crop), std::end(img.crop), f.crop.begin());
     f.ole.e = img.ole;
+    f.link = img.link;
     return f;
 }
 

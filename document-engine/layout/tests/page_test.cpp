@@ -1,5 +1,6 @@
 // Page layout with a font of round metrics: every character is 5 pt wide at
 // 10 pt and every line exactly 12 pt tall, so breaks are counted by hand.
+#include "../src/page/page_ops.hpp"
 #include "round_page.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
@@ -282,6 +283,24 @@ TEST(PageLayout, HiddenEmptyParagraphsTakeNoRoom) {
         auto d = e.run();
         EXPECT_FLOAT_EQ(page_stretch_at(d, 2, 0).y, show ? 50 + 24 : 50 + 12) << show;
     }
+    // The paragraph after a hidden one is spaced from the paragraph before
+    // it: 20 after the first collapses the 12 before the third.
+    for (bool show : {false, true}) {
+        PageEnv e;
+        Paragraph first = page_para(1);
+        first.props.space_after = 20;
+        e.add(first);
+        Paragraph hidden = page_words(0);
+        hidden.mark.hidden = true;
+        hidden.props.space_after = 0;
+        e.add(hidden);
+        Paragraph third = page_para(1);
+        third.props.space_before = 12;
+        e.add(third);
+        e.options.show_hidden = show;
+        auto d = e.run();
+        EXPECT_FLOAT_EQ(page_stretch_at(d, 2, 0).y, show ? 50 + 12 + 20 + 12 + 12 : 50 + 12 + 20) << show;
+    }
 }
 
 TEST(PageLayout, VerticalAlignmentOfAPage) {
@@ -402,6 +421,51 @@ TEST(PageLayout, PassRetriesAreBounded) {
         EXPECT_EQ(calls, c.passes);
         EXPECT_EQ(d.placements, std::size_t(c.passes));
     }
+}
+
+// A section's pages are those holding any of its body content: a page with
+// only a floating picture or only a table's cells counts, a rule or the
+// content of another story does not.
+TEST(PageLayout, SectionPagesCountEveryKindOfBodyContent) {
+    PassCtx pass;
+    pass.sections = {{0, page_small()}, {1, page_small()}, {2, page_small()}};
+    const auto lines = [](StoryRef story, std::uint32_t block) {
+        return Placed{Placed::Lines{{block}, story}};
+    };
+    const auto picture = [](StoryRef story, std::uint32_t block) {
+        Placed::Object o;
+        o.path = {block};
+        o.story = story;
+        return Placed{o};
+    };
+    std::vector<Page> pages(5);
+    pages[0].items = {lines(StoryRef::body(), 0)};
+    pages[1].items = {picture(StoryRef::body(), 1)};
+    pages[2].items = {Placed{Placed::TableBox{{1, 0, 0}, StoryRef::body()}}};
+    pages[3].items = {Placed{Placed::Rule{}}, lines(StoryRef::part(4), 2), picture(StoryRef::part(4), 2)};
+    pages[4].items = {lines(StoryRef::body(), 0), picture(StoryRef::body(), 2)};
+    const PageCounts counts = pageflow::count_pages(pass, pages);
+    EXPECT_EQ(counts.sections, (std::vector<std::uint32_t>{2, 2, 1}));
+    EXPECT_EQ(counts.total, 5u);
+}
+
+// A footnote's first page is where any of its content stands first, a cell
+// of a table in it as well as its lines.
+TEST(PageLayout, FootnotePagesCountTheirTables) {
+    scribola_doc::Document doc = scribola_doc::Document::new_();
+    const std::uint32_t note = doc.add_part(scribola_doc::PartKind::Footnote, {});
+    std::vector<NotePages> given;
+    (void)run_passes(doc, true,
+               [&](const NotePages &notes, const PageCounts &, bool, const FloatMap &, bool) -> PassOutcome {
+                   given.push_back(notes);
+                   DocLayout l;
+                   l.pages.resize(3);
+                   l.pages[1].items.push_back({Placed::TableBox{{0}, StoryRef::part(note)}});
+                   l.pages[2].items.push_back({Placed::Lines{{0, 0, 0, 0}, StoryRef::part(note)}});
+                   return PassDone{l};
+               });
+    ASSERT_EQ(given.size(), 2u) << "the second pass finds the pages the first gave it";
+    EXPECT_EQ(given[1], (NotePages{{note, 1}}));
 }
 
 TEST(PageLayout, RememberedFloatPlacesOnlyGrow) {

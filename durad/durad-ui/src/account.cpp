@@ -176,6 +176,7 @@ std::optional<std::string_view> system_words(std::string_view english) {
 std::optional<std::string> detail_words(const std::string& detail) {
     static constexpr std::pair<std::string_view, std::string_view> kFixed[] = {
         {"the connection was lost", "spojení se přerušilo"},
+        {"the server ended the connection", "server ukončil spojení"},
         {"the command did not finish", "server nedokončil odpověď včas"},
         {"the sign-in did not finish", "přihlášení nedoběhlo včas"},
         {"the server closed the connection during STARTTLS", "server ukončil spojení při jeho zabezpečení"},
@@ -223,6 +224,7 @@ std::optional<std::string> detail_words(const std::string& detail) {
 std::string server_words(const std::string& why) {
     static constexpr std::pair<std::string_view, std::string_view> kFixed[] = {
         {"too many answers to one command", "Server poslal na jeden příkaz příliš mnoho odpovědí."},
+        {"the answer about a message cannot be read", "Server poslal o některé zprávě odpověď, které nelze rozumět."},
         {"the server offers no encryption", "Server nenabízí zabezpečené spojení."},
         {"the server offers no mail account", "Server nenabízí žádný poštovní účet."},
         {"there is no Drafts folder", "Účet nemá složku Koncepty."},

@@ -13,6 +13,7 @@
 
 #include "core_base/text.hpp"
 #include "durad_ui/address_book.hpp"
+#include "durad_ui/chips.hpp"
 #include "durad_ui/compose.hpp"
 #include "durad_ui/compose_ribbon.hpp"
 #include "durad_ui/recipients.hpp"
@@ -148,13 +149,13 @@ gui::AnyElement Compose::render(gui::Window& window, Cx& cx) {
             files.child(kit::AttachmentCard(gui::ElementId("forwarded", std::int64_t(i)))
                             .icon("paperclip")
                             .name(forwarded[i].name ? *forwarded[i].name : std::string("příloha"))
-                            .description(core_base::text::size_text(forwarded[i].size))
+                            .description(chips::size(forwarded[i].size))
                             .on_remove(in_compose(self, [i](Compose& m, gui::Window&, Cx& mcx) { m.remove_forwarded(i, mcx); })));
         for (std::size_t i = 0; i < attachments.size(); ++i)
             files.child(kit::AttachmentCard(gui::ElementId("attached", std::int64_t(i)))
                             .icon("paperclip")
                             .name(attachments[i].name)
-                            .description(core_base::text::size_text(attachments[i].size))
+                            .description(chips::size(attachments[i].size))
                             .on_remove(in_compose(self, [i](Compose& m, gui::Window&, Cx& mcx) { m.remove_attachment(i, mcx); })));
         auto row = gui::div()
                        .id("attachments-row")
@@ -203,3 +204,9 @@ void Compose::open_address_book(gui::Window& window, Cx& cx) {
 }
 
 } // namespace durad_ui::compose
+
+namespace durad_ui::chips {
+
+std::string size(std::uint64_t bytes) { return core_base::text::size_text(bytes, {.round_down = true}); }
+
+} // namespace durad_ui::chips

@@ -30,6 +30,8 @@ runtime::Join<Page> server_page_task(runtime::Runtime& rt, mail::Backend backend
 }
 
 namespace {
+// The start of the list's note when its folder could not be read.
+constexpr std::string_view kNotLoaded = "Zprávy se nepodařilo načíst. ";
 // A refresh brings at most this many of the newest entries from the server:
 // older rows the list shows were fetched by later pages, and the session's
 // passes keep them in step.
@@ -375,8 +377,15 @@ void MessageList::refresh(ListCx& cx) {
             runtime::run<Page>(app, *synced, [self, asked](runtime::Outcome<Page> page, gui::App& a) {
                 if_current(self, asked, a, [&](MessageList& l) {
                     l.loading = false;
-                    if (!page)
+                    if (!page) {
+                        // An empty list would read as an empty folder: it
+                        // says what happened instead.
+                        if (l.rows.empty() && !l.note)
+                            l.note = std::string(kNotLoaded) + page.error();
                         return;
+                    }
+                    if (l.note && l.note->starts_with(kNotLoaded))
+                        l.note.reset();
                     l.set_rows(std::move(page->entries));
                     l.total = page->total;
                     if (l.total && *l.total > l.rows.size())

@@ -2,6 +2,7 @@
 // pictures bar, its notice and the body, top to bottom.
 #include "core_base/text.hpp"
 #include "core_mail/records.hpp"
+#include "durad_ui/chips.hpp"
 #include "durad_ui/reading.hpp"
 #include "gui/div.hpp"
 #include "kit/content.hpp"
@@ -76,7 +77,7 @@ gui::AnyElement ReadingPane::render(gui::Window&, Cx& cx) {
         files.child(kit::AttachmentCard("att-" + id + "-" + std::to_string(i))
                         .icon("paperclip")
                         .name(a.name ? *a.name : "příloha")
-                        .description(core_base::text::size_text(a.size))
+                        .description(chips::size(a.size))
                         .on_open(on_pane(self, [i](ReadingPane& p, Cx& pc) { p.open_attachment(i, pc); }))
                         .open_label("Otevřít")
                         .action(gui::ElementId("save-att", std::int64_t(i)), "download", "Uložit jako…",

@@ -3,6 +3,7 @@
 #include "durad_ui/runtime.hpp"
 
 #include <deque>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -16,17 +17,18 @@
 namespace durad_ui::runtime {
 namespace detail {
 
-// Two worker threads taking jobs in order. The pool lives as long as the
+// Worker threads taking jobs in order: two to start with, and another
+// whenever a job comes while every worker is busy, up to a bound. An
+// operation blocks its worker while it waits for a server, so with a fixed
+// two a stuck answer and one more waiter would hold every later operation
+// (a send, another folder) behind them. The pool lives as long as the
 // application's globals; the workers end when it goes.
 class Pool {
 public:
-    Pool() : jobs_(core_base::Channel<std::function<void()>>::unbounded()) {
+    Pool() : jobs_(core_base::Channel<std::function<void()>>::unbounded()), state_(std::make_shared<State>()) {
         try {
             for (int i = 0; i < 2; ++i)
-                workers_.push_back(core_base::thread::spawn("durad-net", [jobs = jobs_] {
-                    while (auto job = jobs->recv())
-                        (*job)();
-                }));
+                add_worker();
         } catch (const std::system_error&) {
             // Without its threads no mail operation could run.
             core_base::panic("the network runtime starts");
@@ -34,17 +36,65 @@ public:
     }
     ~Pool() {
         jobs_->close();
-        for (auto& w : workers_)
+        std::vector<std::thread> workers;
+        {
+            std::lock_guard lock(state_->mu);
+            workers = std::move(workers_);
+        }
+        for (auto& w : workers)
             if (w.get_id() == std::this_thread::get_id())
                 w.detach(); // the last reference went with a job of its own
             else
                 w.join();
     }
-    void post(std::function<void()> job) { jobs_->send(std::move(job)); }
+    void post(std::function<void()> job) {
+        bool grow = false;
+        {
+            std::lock_guard lock(state_->mu);
+            ++state_->queued;
+            grow = state_->queued > state_->idle && workers_.size() < kMostWorkers;
+        }
+        if (grow) {
+            try {
+                add_worker();
+            } catch (const std::system_error&) {
+                // The workers there are take the job in their turn.
+            }
+        }
+        jobs_->send(std::move(job));
+    }
 
 private:
+    static constexpr std::size_t kMostWorkers = 16;
+    struct State {
+        std::mutex mu;
+        std::size_t idle = 0;   // workers waiting for a job
+        std::size_t queued = 0; // jobs posted and not yet taken
+    };
+    void add_worker() {
+        std::lock_guard lock(state_->mu);
+        workers_.push_back(core_base::thread::spawn("durad-net", [jobs = jobs_, st = state_] {
+            for (;;) {
+                {
+                    std::lock_guard l(st->mu);
+                    ++st->idle;
+                }
+                auto job = jobs->recv();
+                {
+                    std::lock_guard l(st->mu);
+                    --st->idle;
+                    if (job)
+                        --st->queued;
+                }
+                if (!job)
+                    return;
+                (*job)();
+            }
+        }));
+    }
     std::shared_ptr<core_base::Channel<std::function<void()>>> jobs_;
-    std::vector<std::thread> workers_;
+    std::shared_ptr<State> state_;
+    std::vector<std::thread> workers_; // under the state's lock
 };
 
 std::string failure_text(std::exception_ptr failure) {

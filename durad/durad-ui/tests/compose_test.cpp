@@ -18,6 +18,7 @@
 
 #include "core_mail/signature.hpp"
 #include "core_search/sql.hpp"
+#include "durad_ui/chips.hpp"
 #include "durad_ui/compose.hpp"
 #include "durad_ui/recipients.hpp"
 #include "views_fixture.hpp"
@@ -401,6 +402,15 @@ TEST_F(ComposeFixture, AddingARecipientAppendsAChipThatUndoKeeps) {
     EXPECT_EQ(c(e).bcc.read(app()).tokens().size(), 2u);
 }
 
+TEST(Chips, SizeTexts) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0 B"},          {1023, "1023 B"},    {1024, "1 kB"},       {1048575, "1023 kB"},
+        {1048576, "1,0 MB"}, {2621440, "2,5 MB"}, {1572864, "1,5 MB"},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(durad_ui::chips::size(bytes), text) << bytes;
+}
+
 TEST_F(ComposeFixture, AttachedFilesShowWithSizesAndFailuresInTheNote) {
     const std::filesystem::path file = dir.path() / "zprava.pdf";
     std::ofstream(file) << std::string(1536, 'x');
@@ -418,7 +428,8 @@ TEST_F(ComposeFixture, AttachedFilesShowWithSizesAndFailuresInTheNote) {
     EXPECT_EQ(c(e).attachments[0].name, "zprava.pdf");
     EXPECT_EQ(note(e), "Soubor nelze připojit: " + folder + " není soubor.");
     EXPECT_TRUE(shown_compose->find("attachments-row").has_value());
-    EXPECT_NE(shown_compose->text("attached-1").find("2 kB"), std::string::npos);
+    // 1536 bytes: the chips round kilobytes down.
+    EXPECT_NE(shown_compose->text("attached-1").find("1 kB"), std::string::npos) << shown_compose->text("attached-1");
     with(e, [](Compose& m, Compose::Cx& cx) { m.remove_attachment(0, cx); });
     EXPECT_EQ(c(e).attachments.size(), 1u);
     EXPECT_FALSE(shown_compose->find("attached-1").has_value());
@@ -500,7 +511,7 @@ TEST_F(ComposeFixture, APictureFileGoesIntoTheBodyUnlessItIsTooLarge) {
             return std::optional<std::vector<std::filesystem::path>>({file});
         };
         with(e, [](Compose& m, Compose::Cx& cx) { m.insert_picture(cx); });
-        test.run_until([&] { return pictures() == wanted; }, std::chrono::milliseconds(1000));
+        test.run_until([&, wanted = wanted] { return pictures() == wanted; }, std::chrono::milliseconds(1000));
         EXPECT_EQ(pictures(), wanted) << file;
     }
 }

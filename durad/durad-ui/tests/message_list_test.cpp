@@ -5,10 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 
+#include "core_mail/imap.hpp"
 #include "core_mail/outbox.hpp"
+#include "durad_ui/account.hpp"
 #include "durad_ui/categories.hpp"
 #include "kit/kit.hpp"
 #include "kit/theme.hpp"
@@ -150,6 +160,49 @@ TEST(MessageList, DrawsItsNote) {
     f.with([](MessageList& l, auto& cx) { l.set_note(std::nullopt, cx); });
     f.m.test.run_until_parked();
     EXPECT_FALSE(w.find("message-list-note"));
+}
+
+// A server that ends every connection with BYE as it opens: the folder's
+// first refresh fails (asked twice), and the empty list says why rather
+// than that the folder is empty.
+TEST(MessageList, AFailedFirstRefreshSaysWhatHappened) {
+    ListFixture f;
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    socklen_t len = sizeof at;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len);
+    ::listen(listener, 4);
+    std::atomic<int> served{0};
+    std::thread server([&] {
+        for (;;) {
+            const int fd = ::accept(listener, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            const std::string bye = "* BYE going down\r\n";
+            (void)!::write(fd, bye.data(), bye.size());
+            ::close(fd);
+            ++served;
+        }
+    });
+    core_mail::account::ImapSettings s;
+    s.imap = {"127.0.0.1", ntohs(at.sin_port), core_mail::account::Security::Plain, "jana"};
+    auto a = f.m.quiet("a");
+    a.update(f.m.app(), [&](durad_ui::account::Account& acc, auto&) {
+        acc.backend = core_mail::mail::Backend(core_mail::imap::Imap(s, "heslo"));
+    });
+    auto w = f.m.test.open_window<ListRoot>({400, 300}, [&](gui::Window&, gui::Context<ListRoot>&) {
+        return ListRoot{f.list};
+    });
+    f.with([&](MessageList& l, auto& cx) { l.open(a, box("INBOX", "inbox"), cx); });
+    EXPECT_TRUE(f.m.test.run_until([&] { return w.find("message-list-note").has_value(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(w.text("message-list-note"), "Zprávy se nepodařilo načíst. Server neodpovídá: server ukončil spojení");
+    EXPECT_EQ(served, 2);
+    ::shutdown(listener, SHUT_RDWR);
+    ::close(listener);
+    server.join();
 }
 
 } // namespace

@@ -138,7 +138,7 @@ TEST(ReadingPaneView, HeaderCardsInvitationAndLinks) {
     EXPECT_FALSE(w.find("reading-cc"));
     EXPECT_FALSE(w.find("att-m1-0"));
     EXPECT_EQ(w.text("att-m1-1-name"), "report.pdf");
-    EXPECT_EQ(w.text("att-m1-1-size"), "2 kB");
+    EXPECT_EQ(w.text("att-m1-1-size"), "1 kB") << "1536 bytes, kilobytes rounded down";
     EXPECT_TRUE(w.find("save-att-1"));
     // The card's own click opens the file, as its tooltip tells.
     EXPECT_FALSE(painted(w, "Otevřít"));

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "core_base/thread.hpp"
 #include "core_mail/error.hpp"
@@ -44,6 +48,33 @@ TEST(Runtime, OutcomesOfValuesErrorsAndFailuresReachTheUiThread) {
     EXPECT_EQ(seen, (std::vector<std::string>{"Operace se nepovedla.", "Zpráva na serveru už není.", "durad-net"}));
     test.run_until_parked();
     EXPECT_FALSE(heard);
+}
+
+// Two operations stuck on a server's answer do not hold a third (a send)
+// behind them: it runs while they still wait.
+TEST(Runtime, AnOperationDoesNotWaitBehindOperationsThatAreStuck) {
+    gui::TestApp test;
+    gui::App& app = test.app();
+    init(app);
+    Runtime& rt = Runtime::global(app);
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    auto stuck = [released]() -> core_base::Result<int, std::string> {
+        released.wait();
+        return 1;
+    };
+    auto first = rt.spawn(stuck);
+    auto second = rt.spawn(stuck);
+    auto third = rt.spawn([]() -> core_base::Result<int, std::string> { return 3; });
+    std::promise<Outcome<int>> got;
+    auto done = got.get_future();
+    third.slot()->on_finish([&got](Outcome<int> o) { got.set_value(std::move(o)); });
+    const bool ran = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    release->set_value();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(*done.get(), 3);
+    EXPECT_EQ(*first.wait(), 1);
+    EXPECT_EQ(*second.wait(), 1);
 }
 
 } // namespace

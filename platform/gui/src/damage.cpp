@@ -53,7 +53,8 @@ bool same_stroke(const std::optional<StrokeStyle> &a, const std::optional<Stroke
 // cannot have been reused. An icon's bytes are loaded anew every frame.
 bool same_kind(const Quad &a, const Quad &b) {
     return a.bounds == b.bounds && a.radii == b.radii && a.background == b.background &&
-           a.border_widths == b.border_widths && a.border_color == b.border_color;
+           a.border_widths == b.border_widths && a.border_color == b.border_color &&
+           a.border_style == b.border_style;
 }
 bool same_kind(const ShadowPrim &a, const ShadowPrim &b) {
     return a.bounds == b.bounds && a.radii == b.radii && a.shadow == b.shadow;

@@ -719,7 +719,7 @@ void Div::paint(Bounds bounds, Window &window, App &app) {
                   s.border_widths.bottom > 0 || s.border_widths.left > 0;
     if (s.background || (border && !s.border_color.transparent()))
         window.paint_quad(Quad{bounds, s.corner_radii, s.background.value_or(Background{}),
-                               s.border_widths, s.border_color});
+                               s.border_widths, s.border_color, s.border_style});
     bool text = !s.text.empty();
     if (text)
         window.push_text_style(s.text);

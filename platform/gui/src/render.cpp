@@ -117,7 +117,24 @@ void draw_quad(cairo_t *cr, const Quad &q, RenderCache &cache) {
     }
     const auto &bw = q.border_widths;
     if ((bw.top > 0 || bw.right > 0 || bw.bottom > 0 || bw.left > 0) &&
-        !q.border_color.transparent()) {
+        !q.border_color.transparent() && q.border_style == BorderStyle::Dashed) {
+        // A dashed border is a stroke along the middle of the border, as wide
+        // as its widest side, so that it stays within the box.
+        const float w = std::max({bw.top, bw.right, bw.bottom, bw.left});
+        Bounds middle{{q.bounds.left() + w / 2, q.bounds.top() + w / 2},
+                      {std::max(0.f, q.bounds.size.width - w), std::max(0.f, q.bounds.size.height - w)}};
+        Corners<float> r = clamp_radii(q.bounds, q.radii);
+        rounded_rect(cr, middle,
+                     {std::max(0.f, r.top_left - w / 2), std::max(0.f, r.top_right - w / 2),
+                      std::max(0.f, r.bottom_right - w / 2), std::max(0.f, r.bottom_left - w / 2)});
+        const double dash = 3.0 * w;
+        cairo_set_dash(cr, &dash, 1, 0);
+        cairo_set_line_width(cr, w);
+        set_color(cr, q.border_color);
+        cairo_stroke(cr);
+        cairo_set_dash(cr, nullptr, 0, 0);
+    } else if ((bw.top > 0 || bw.right > 0 || bw.bottom > 0 || bw.left > 0) &&
+               !q.border_color.transparent()) {
         Bounds inner{{q.bounds.left() + bw.left, q.bounds.top() + bw.top},
                      {std::max(0.f, q.bounds.size.width - bw.left - bw.right),
                       std::max(0.f, q.bounds.size.height - bw.top - bw.bottom)}};

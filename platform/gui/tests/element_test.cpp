@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include <array>
+
 using namespace gui;
 using namespace std::chrono_literals;
 
@@ -962,6 +964,61 @@ TEST(Painting, ReplacedPicturesOfOneSizeShareASurface) {
     auto again = make(4, 1, 255);
     EXPECT_EQ(cairo_image_surface_get_width(cache.image(again)), 4);
     EXPECT_EQ(cache.image_count(), 1u);
+}
+
+// A dashed border leaves gaps along each side where a solid one is whole,
+// and draws nothing inside the box.
+TEST(Painting, DashedBordersHaveGaps) {
+    auto paint = [](BorderStyle style) {
+        cairo_surface_t *target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 60, 30);
+        cairo_t *cr = cairo_create(target);
+        Quad q = outline(Bounds{{5, 5}, {50, 20}}, to_hsla(Rgba{0, 0, 0, 1}), 2);
+        q.border_style = style;
+        Scene scene;
+        scene.primitives.push_back(Primitive{q, Bounds{{0, 0}, {60, 30}}});
+        RenderCache cache;
+        render_scene(scene, cr, cache);
+        cairo_destroy(cr);
+        cairo_surface_flush(target);
+        const int stride = cairo_image_surface_get_stride(target);
+        const unsigned char *data = cairo_image_surface_get_data(target);
+        auto alpha = [&](int x, int y) { return int(data[y * stride + x * 4 + 3]); };
+        int inked = 0, bare = 0;
+        for (int x = 10; x < 50; ++x) // the middle of the top side
+            (alpha(x, 6) > 128 ? inked : bare) += 1;
+        const int inside = alpha(30, 15);
+        cairo_surface_destroy(target);
+        return std::array<int, 3>{inked, bare, inside};
+    };
+    const auto solid = paint(BorderStyle::Solid), dashed = paint(BorderStyle::Dashed);
+    EXPECT_EQ(solid[1], 0);
+    EXPECT_GT(dashed[0], 10);
+    EXPECT_GT(dashed[1], 10);
+    EXPECT_EQ(dashed[2], 0);
+}
+
+// The style reaches the painted quad, and a change of it alone repaints.
+TEST(Painting, TheBorderStyleReachesTheScene) {
+    TestApp t;
+    bool dashed = false;
+    auto w = open(t, Size{100, 100}, [&](Window &, App &) {
+        auto d = div().id("box").size(px(40)).border(1).border_color(to_hsla(Rgba{0, 0, 0, 1}));
+        if (dashed)
+            d.border_dashed();
+        return AnyElement(std::move(d));
+    });
+    auto style_drawn = [&] {
+        for (const Primitive &p : w.window().scene().primitives)
+            if (const auto *q = std::get_if<Quad>(&p.kind))
+                return q->border_style;
+        return BorderStyle::Solid;
+    };
+    w.draw();
+    EXPECT_EQ(style_drawn(), BorderStyle::Solid);
+    dashed = true;
+    w.window().refresh();
+    w.draw();
+    EXPECT_EQ(style_drawn(), BorderStyle::Dashed);
 }
 
 // A small solid circle is copied from a disc drawn once; what lands on the

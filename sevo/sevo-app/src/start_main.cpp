@@ -67,8 +67,8 @@ private:
 };
 
 // The mail accounts' sessions end with the application (their handles go
-// with its entities), but their threads finish the network call under way
-// first: the process waits a little for them, so that none of them runs into
+// with its entities); their connections were cut as the loop ended, and the
+// process waits a little for their threads, so that none of them runs into
 // OpenSSL or the journal while the process takes those down.
 struct MailSettles {
     MailSettles() = default;
@@ -167,6 +167,10 @@ int run(int argc, char** argv) {
     app.platform().set_reopen_handler([reopened] { ui::bring_to_front(*reopened); });
     app.after_first_frame([&tls](gui::App&) { tls.start(); });
     app.run([start = std::move(start)](gui::App& a) { init(start, a); });
+    // The loop has ended (the quit key, the last window closed, a signal):
+    // the mail connections are cut before the application goes, so that
+    // the mail operations it waits for end now, whatever a server does.
+    core_mail::session::stop_all();
     g_source_remove(on_term);
     g_source_remove(on_int);
     // A quit right after signing in still keeps the ticket, unless the

@@ -135,6 +135,29 @@ TEST(CalendarToolbar, TitlesAndStepsByTheView) {
     EXPECT_TRUE(p.shown("cal-book"));
 }
 
+TEST(CalendarWeek, ATentativeAnswerIsADashedBorder) {
+    ZoneAndClock zone("Europe/Prague", [] { return std::int64_t(1766131200); }); // 2025-12-19
+    const std::int64_t monday = 1765785600 - 3600; // 2025-12-15 00:00 local
+    CalendarPane p(monday + 2 * 86400, CalendarView::WorkWeek);
+    net::Occurrence maybe = series(8, monday + 9 * 3600, monday + 10 * 3600);
+    maybe.answer = "tentative";
+    net::Occurrence called_off = series(9, monday + 86400 + 9 * 3600, monday + 86400 + 10 * 3600);
+    called_off.answer = "tentative";
+    called_off.cancelled = true;
+    p.agenda({entry(1, monday + 2 * 86400 + 9 * 3600, monday + 2 * 86400 + 10 * 3600, "Host")},
+             {maybe, called_off});
+    auto border = [&](const std::string& id) {
+        const auto found = p.w->find(id);
+        EXPECT_TRUE(found) << id;
+        return found ? found->style.border_style : gui::BorderStyle::Solid;
+    };
+    EXPECT_EQ(border("slot-" + std::to_string(meeting::occurrence_key(8, 0))),
+              gui::BorderStyle::Dashed);
+    EXPECT_EQ(border("slot-" + std::to_string(meeting::occurrence_key(9, 0))),
+              gui::BorderStyle::Solid);
+    EXPECT_EQ(border("slot-1"), gui::BorderStyle::Solid);
+}
+
 TEST(CalendarWeek, HeadersAllDayRowAndBlocks) {
     ZoneAndClock zone("Europe/Prague", [] { return std::int64_t(1766131200); }); // 2025-12-19
     const std::int64_t monday = 1765785600 - 3600; // 2025-12-15 00:00 local

@@ -192,6 +192,10 @@ TEST(HomeActions, StatusNoteEndsAndTheReport) {
         TEST_ROW(cases, c);
         EXPECT_EQ(home::note_end(c.choice, thursday, utc), c.end) << int(c.choice);
     }
+    // Chosen on the week's Sunday, the week ends at the coming midnight,
+    // never at the Sunday's start already past.
+    const std::int64_t sunday = 1766016000 + 3 * 86400 + 15 * 3600; // 2025-12-21 15:00 UTC
+    EXPECT_EQ(home::note_end(4, sunday, utc), std::optional<std::int64_t>(1766016000 + 4 * 86400));
 
     Ops o;
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) {

@@ -48,18 +48,39 @@ TEST(OverlayLayer, KeysToggleOnCtrlSlashInACentredTitledCard) {
     EXPECT_FALSE(o.w->find("overlay-card"));
 }
 
-TEST(OverlayLayer, EscapeClosesTheKeysSheet) {
+TEST(OverlayLayer, TitledCardsCloseByEscapeOrTheirButton) {
     Offline o;
     o.me();
-    o.w->keystrokes("ctrl-/");
-    o.t.run_until_parked();
+    for (const char* close : {"escape", "overlay-close"}) {
+        o.w->keystrokes("ctrl-/");
+        o.t.run_until_parked();
+        o.draw();
+        ASSERT_TRUE(o.w->find("overlay-card")) << close;
+        // A titled card: 24 inside its border, the body 8 below the title row.
+        const gui::Bounds card = o.w->bounds("overlay-card");
+        const gui::Bounds title = o.w->bounds("overlay-title");
+        EXPECT_FLOAT_EQ(title.origin.x - card.origin.x, 1 + 24);
+        EXPECT_FLOAT_EQ(title.origin.y - card.origin.y, 1 + 24);
+        const gui::Bounds content = o.w->bounds("overlay-content");
+        EXPECT_FLOAT_EQ(o.w->bounds("panel-body").origin.y - content.origin.y, 8);
+        if (std::string(close) == "escape")
+            o.w->keystrokes("escape");
+        else
+            ASSERT_TRUE(o.w->click("overlay-close"));
+        o.t.run_until_parked();
+        o.draw();
+        EXPECT_FALSE(o.s().nav.overlay) << close;
+        EXPECT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 0u) << close;
+        EXPECT_FALSE(o.w->find("overlay-card")) << close;
+    }
+    // The untitled palette has no button and 10 inside its border.
+    o.edit([](Sevo& s, auto&) { s.nav.overlay = Overlay{OverlayKind::Palette}; });
+    o.draw();
     o.draw();
     ASSERT_TRUE(o.w->find("overlay-card"));
-    o.w->keystrokes("escape");
-    o.t.run_until_parked();
-    o.draw();
-    EXPECT_FALSE(o.s().nav.overlay);
-    EXPECT_FALSE(o.w->find("overlay-card"));
+    EXPECT_FALSE(o.w->find("overlay-close"));
+    EXPECT_FLOAT_EQ(o.w->bounds("overlay-content").origin.x - o.w->bounds("overlay-card").origin.x,
+                    1 + 10);
 }
 
 TEST(KeysSheet, SendKeysFollowThePreferenceAndWritingRowsTheFormatButtons) {

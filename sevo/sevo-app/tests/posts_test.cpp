@@ -450,31 +450,45 @@ TEST(PostsFeed, OlderPostsEmptyTextAndDayDividers) {
     when::set_clock(nullptr);
 }
 
-TEST(PostsFeed, KeepsToItsEndOnlyWhileTheReaderIsThere) {
+TEST(PostsFeed, APageWithANewNewestPostBringsItIntoView) {
     Fixture f;
     std::vector<net::FeedItem> items;
     for (std::int64_t i = 0; i < 20; ++i)
         items.push_back(post_of(50 + i, kNoon + i * 60));
-    f.posts(items);
-    f.draw();
+    const std::int64_t space = f.s().nav.space_conversation->space;
+    auto page = [&](std::vector<net::FeedItem> of, bool older = false) {
+        f.edit([&](Sevo& s, auto&) {
+            net::Feed feed;
+            feed.space = space;
+            feed.items = std::move(of);
+            s.apply_feed_page(std::move(feed), older);
+        });
+        f.draw();
+    };
+    // A first page into an empty feed shows its newest post.
+    f.edit([](Sevo& s, auto&) { s.nav.space_conversation->feed->items.clear(); });
+    page(items);
     const gui::ScrollHandle& scroll = f.s().posts.feed_scroll;
     ASSERT_GT(scroll.max_offset().y, 0);
     EXPECT_FLOAT_EQ(scroll.offset().y, -scroll.max_offset().y);
-    // A new post at the end keeps the end in view.
-    items.push_back(post_of(90, kNoon + 3600));
-    f.posts(items);
-    f.draw();
-    EXPECT_FLOAT_EQ(scroll.offset().y, -scroll.max_offset().y);
-    // Scrolled up, the reader stays where he is.
+    // Scrolled up, a page that brings nothing newer leaves the reader there,
+    // and so does an older page.
     const gui::Bounds list = f.host->bounds("posts");
     f.host->scroll({list.origin.x + 50, list.origin.y + 50}, {0, 40});
     f.draw();
     const float kept = scroll.offset().y;
     ASSERT_GT(kept, -scroll.max_offset().y + 5);
-    items.push_back(post_of(91, kNoon + 3700));
-    f.posts(items);
-    f.draw();
+    page(items);
     EXPECT_FLOAT_EQ(scroll.offset().y, kept);
+    page({post_of(40, kNoon - 3600)}, true);
+    EXPECT_FALSE(f.s().posts.stick_to_newest);
+    // A new newest post is brought into view, wherever the reader was.
+    f.host->scroll({list.origin.x + 50, list.origin.y + 50}, {0, 40});
+    f.draw();
+    ASSERT_GT(scroll.offset().y, -scroll.max_offset().y + 5);
+    items.push_back(post_of(90, kNoon + 3600));
+    page(items);
+    EXPECT_FLOAT_EQ(scroll.offset().y, -scroll.max_offset().y);
 }
 
 TEST(PostsFeed, StartPostBarAndNoteTab) {

@@ -275,7 +275,8 @@ TEST(SearchPage, FoundFilesOpenWhereTheyBelong) {
     o.reply(net::Reply::SearchResults{sent[0], net::search::Files{hits}});
     o.draw();
     EXPECT_NE(o.w->text("hit-file-0").find("2 kB"), std::string::npos) << o.w->text("hit-file-0");
-    EXPECT_NE(o.w->text("hit-file-1").find("1,0 MB"), std::string::npos);
+    EXPECT_NE(o.w->text("hit-file-1").find("1.0 MB"), std::string::npos)
+        << o.w->text("hit-file-1");
 
     // A picture opens in the viewer on its own.
     o.click("hit-file-0");

@@ -57,8 +57,9 @@ SignInError classify(const core_clients::native::Failure& failure) {
     return from_native(failure);
 }
 
-// The app takes the account's name from the server's root, where a token
-// the server does not accept is refused.
+// The app takes the account's name from the server's root. Its status is not
+// looked at: the body decides, as for the base's own name. A refusal here is no
+// wrong password (a browser sign-in typed none), so it reads as a failed sign-in.
 core_base::Result<DeviceTicket, SignInError> confirm_name(http::Client& client,
                                                           const std::string& server,
                                                           DeviceTicket ticket) {
@@ -66,8 +67,6 @@ core_base::Result<DeviceTicket, SignInError> confirm_name(http::Client& client,
                                  {{"authorization", "Bearer " + ticket.token}}, {}, 20s);
     if (!answer)
         return core_base::err(from_native(core_clients::native::unreachable(answer.error())));
-    if (answer->status == 401)
-        return core_base::err(SignInError::of(SignInError::Kind::Refused));
     auto v = jsonkit::parse_without_nul(answer->body_error ? std::string() : answer->body);
     if (!v)
         return core_base::err(SignInError::other(v.error().text()));

@@ -131,8 +131,8 @@ TEST_F(SignIn, PasswordAnswersByStatusAndBody) {
         {Response::json(200, "{\"second_factor\":\"\"}"), "second:"},
         {Response::json(200, "{\"second_factor\":null,\"token\":\"tok\"}"), "signed:Jana Nováková"},
         {Response::json(200, "{\"token\":\"\"}"), "Přihlášení se nepovedlo."},
-        {Response::json(200, "{\"token\":\"other\"}"),
-         "Jméno nebo heslo nesedí."}, // /api/me refuses it
+        // /api/me refuses the token with no name: no wrong password.
+        {Response::json(200, "{\"token\":\"other\"}"), "Přihlášení se nepovedlo."},
         {Response::json(200, "not json"), "Přihlášení se nepovedlo."},
         {Response::json(401, "{}"), "Jméno nebo heslo nesedí."},
         {Response::json(403, "{}"), "Jméno nebo heslo nesedí."},
@@ -199,6 +199,12 @@ TEST_F(SignIn, NamesComeFromTheServerRoot) {
     auto r = si::password(base(), "a", "b");
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(std::get<si::SignInStep::Signed>(r->step).ticket.name, "Jana");
+
+    // The status of /api/me is not looked at: the body decides.
+    answer("GET", "/api/me", Response::json(401, "{\"name\":\"Petr\"}"));
+    r = si::password(base(), "a", "b");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(std::get<si::SignInStep::Signed>(r->step).ticket.name, "Petr");
 }
 
 TEST_F(SignIn, SecondFactorTrimsTheCodeOnly) {
@@ -433,8 +439,8 @@ TEST_F(Browser, FailuresEachHaveTheirSentence) {
     answer("POST", "/core/login/native", Response::json(429, "{}"));
     EXPECT_EQ(si::walk(base(), provider, cancel).error(), "Z tohoto místa je příliš mnoho pokusů.");
     answer("POST", "/core/login/native", Response::json(200, "{\"token\":\"other\"}"));
-    EXPECT_EQ(si::walk(base(), provider, cancel).error(),
-              "Jméno nebo heslo nesedí."); // /api/me refuses
+    // The user typed no password: a refusal of /api/me is a failed sign-in.
+    EXPECT_EQ(si::walk(base(), provider, cancel).error(), "Přihlášení se nepovedlo.");
 
     env_.set("CORE_BROWSER", "/nonexistent/browser");
     EXPECT_EQ(si::walk(base(), provider, cancel).error(), "Prohlížeč se nepodařilo otevřít.");

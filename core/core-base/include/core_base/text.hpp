@@ -281,12 +281,24 @@ std::optional<std::vector<std::uint8_t>> base64_decode_loose(std::string_view te
 // at the largest u64 instead of wrapping; nothing for any other text.
 std::optional<std::uint64_t> plus_digits(std::string_view text);
 
-// The size of a file as every view shows it: "{} B" below 1024 bytes, whole
-// kilobytes below 1 MiB, else megabytes with one decimal after a Czech
-// decimal comma ("5,2 MB"); rounded to the nearest, an exact half to even.
-std::string size_text(std::uint64_t bytes);
+// How a size text rounds and writes its number where views differ; the
+// defaults are the team views' form.
+struct SizeTextOptions {
+    // Whole kilobytes rounded down (1,048,575 bytes read "1023 kB", 1536
+    // bytes "1 kB"), as the mail views' attachment chips show them, rather
+    // than to the nearest.
+    bool round_down = false;
+    // The mark before the tenth of a megabyte: the Czech decimal comma
+    // ("5,2 MB"), or a point where a view writes "5.2 MB".
+    char decimal_mark = ',';
+};
+
+// The size of a file: "{} B" below 1024 bytes, whole kilobytes below 1 MiB,
+// else megabytes with one decimal ("5,2 MB" by default); rounded to the
+// nearest, an exact half to even.
+std::string size_text(std::uint64_t bytes, SizeTextOptions options = {});
 // A server's signed count, a negative one taken as nothing.
-std::string size_text(std::int64_t bytes);
+std::string size_text(std::int64_t bytes, SizeTextOptions options = {});
 
 // A signed 64-bit decimal, as ids and counts arrive from outside: one
 // optional "+" or "-", then one or more ASCII digits and nothing else;

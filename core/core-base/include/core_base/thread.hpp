@@ -1,5 +1,6 @@
 #pragma once
 // Threads carry the names that the journal and the panic hook report.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,5 +35,10 @@ void set_current_name(std::string_view name);
 // The calling thread's name: the one given to `spawn` or `set_current_name`,
 // "main" for the process's first thread, else the kernel's name.
 std::string current_name();
+
+// `current_name` for a signal handler: copies the name into `out` (cut to
+// `size` - 1 bytes and ended by a NUL) without taking a lock or allocating;
+// returns the bytes copied. `size` must be at least 1.
+std::size_t current_name_into(char* out, std::size_t size) noexcept;
 
 } // namespace core_base::thread

@@ -59,6 +59,29 @@ struct Fetched {
 
 struct Inner;
 
+// Marks the IMAP operations that the calling thread starts while it lives as
+// background work (the account session's passes, the Sent copy after a
+// delivery). The user's operations waiting for the account's connection go
+// before them, and one that a background command keeps waiting longer than
+// a moment cuts that command: the background operation then fails with an
+// error that `gave_way` tells, and is run again later.
+class BackgroundWork {
+public:
+    BackgroundWork();
+    ~BackgroundWork();
+    BackgroundWork(const BackgroundWork&) = delete;
+    BackgroundWork& operator=(const BackgroundWork&) = delete;
+
+private:
+    bool was_;
+};
+
+// Whether the operation failed only because it gave way to a user's.
+bool gave_way(const Error& error);
+// Whether the server ended the connection (with BYE) under the operation:
+// the same request may be asked again on a new connection.
+bool ended_by_server(const Error& error);
+
 class Imap {
 public:
     Imap(account::ImapSettings settings, std::string password);

@@ -17,6 +17,9 @@ struct TimeLimits {
     // message (fetching one, keeping the Sent copy) has as long as a file.
     ms command{60000};
     ms transfer{300000};
+    // How long a user's operation waits for a background command (or a page
+    // of another folder) holding the connection before it cuts it.
+    ms give_way{2000};
     ms probe_after{60000};
     ms probe{10000};
     ms idle_wait{540000};  // a quiet IDLE ends and starts again after this
@@ -28,6 +31,8 @@ struct TimeLimits {
 namespace testing {
 // Puts the limits in force for connections and listeners made afterwards.
 void set_time_limits(const TimeLimits& limits);
+// Lets connections be made again after the end of the program was played.
+void resume_connections();
 } // namespace testing
 
 } // namespace core_mail::imap

@@ -101,6 +101,12 @@ private:
     std::shared_ptr<Handle> handle_;
 };
 
+// For the end of the program, as it quits: cuts every mail connection of the
+// process (the commands under way fail at once and nothing connects again),
+// so that the sessions and the views' operations end whatever a server does,
+// rather than waiting for its answers.
+void stop_all();
+
 // For the end of the program, once every session's handle has gone: waits up
 // to `within` for their tasks and push listeners to end (each ends at its
 // next wait, or when the network call under way returns); false when some

@@ -17,6 +17,7 @@
 #include "core_search/sql.hpp"
 #include "core_telemetry/log.hpp"
 #include "live.hpp"
+#include "net.hpp"
 
 namespace core_mail::session {
 namespace {
@@ -111,6 +112,8 @@ public:
         emit(a_, Status{Status::Kind::Connecting, std::nullopt});
         auto backoff = std::chrono::duration_cast<Clock::duration>(kFirstBackoff);
         for (;;) {
+            if (net::stopped())
+                return;
             auto connected = connect();
             if (connected) {
                 backoff = kFirstBackoff;
@@ -118,6 +121,8 @@ public:
                     return;
                 continue; // the listener ended: connect again at once
             }
+            if (net::stopped())
+                return; // the program ends: the failure is its own doing
             if (!emit(a_, trouble(std::move(connected.error()))))
                 return;
             if (!wait_out(Clock::now() + backoff))
@@ -204,7 +209,7 @@ private:
             } else {
                 sync_pass(a_, c.backend);
             }
-            if (a_.events->closed())
+            if (a_.events->closed() || net::stopped())
                 return false;
         }
     }
@@ -278,6 +283,8 @@ std::pair<Session, Events> Session::start(std::string account, std::string label
     // Counted from here, so that the end of the program waits for it even
     // before it has started.
     core_base::thread::spawn("durad-net", [task, counted = std::make_shared<live::Token>()]() mutable {
+        // The session's passes give way to what the user asks for.
+        const imap::BackgroundWork background;
         task->run();
         task.reset(); // its cache and credentials go before the count drops
         counted.reset();
@@ -286,6 +293,8 @@ std::pair<Session, Events> Session::start(std::string account, std::string label
     handle->inbox = inbox;
     return {Session(std::move(handle)), Events(events)};
 }
+
+void stop_all() { net::stop(); }
 
 bool settle(std::chrono::milliseconds within) { return live::settle(within); }
 
@@ -301,27 +310,93 @@ void publish_outbox(const Target& a) {
         emit(a, event::Outbox{queued->size()});
 }
 
-void sync_pass(const Target& a, const mail::Backend& backend) {
-    auto outcome = sync::sync(backend, a.cache, a.id);
-    if (!outcome) {
-        emit(a, trouble(Trouble{std::move(outcome.error())}));
-        return;
+namespace {
+
+// A pass that runs longer than this (a server slow to answer, or stuck) is
+// told as the folders being brought up to date, not as their being current.
+constexpr auto kSlowPass = std::chrono::seconds(2);
+
+// Tells the status Connecting once, when the pass is slow or gives way; the
+// timer runs on the mail runtime, and what it sends never comes after what
+// the pass sends once it has ended.
+class Underway {
+public:
+    explicit Underway(const Target& a) : st_(std::make_shared<State>(a.events)) {
+        st_->timer.expires_after(kSlowPass);
+        st_->timer.async_wait([st = st_](std::error_code ec) {
+            if (!ec)
+                st->tell();
+        });
     }
-    if (apply_rules(a, backend)) {
-        auto again = sync::sync(backend, a.cache, a.id);
-        if (!again) {
-            emit(a, trouble(Trouble{std::move(again.error())}));
-            return;
+    ~Underway() {
+        {
+            std::lock_guard lock(st_->mu);
+            st_->over = true;
         }
-        outcome = std::move(again);
-        outcome->emails_changed = true;
+        asio::post(st_->timer.get_executor(), [st = st_] { st->timer.cancel(); });
     }
-    auto mailboxes = sorted_mailboxes(a);
-    if (!mailboxes) {
-        emit(a, trouble(Trouble{std::move(mailboxes.error())}));
+    Underway(const Underway&) = delete;
+    Underway& operator=(const Underway&) = delete;
+    void tell() { st_->tell(); }
+
+private:
+    struct State {
+        explicit State(std::shared_ptr<core_base::Channel<Event>> e)
+            : events(std::move(e)), timer(net::Runtime::get().strand()) {}
+        std::shared_ptr<core_base::Channel<Event>> events;
+        asio::steady_timer timer;
+        std::mutex mu;
+        bool over = false;
+        bool told = false;
+        void tell() {
+            std::lock_guard lock(mu);
+            if (over || told)
+                return;
+            told = true;
+            events->try_send(Status{Status::Kind::Connecting, std::nullopt});
+        }
+    };
+    std::shared_ptr<State> st_;
+};
+
+// A synchronisation cut for the user's operation runs again behind it; the
+// folders are not current meanwhile, and the status says so.
+core_base::Result<sync::Outcome, Error> synchronised(const Target& a, const mail::Backend& backend,
+                                                     Underway& underway) {
+    auto outcome = sync::sync(backend, a.cache, a.id);
+    while (!outcome && imap::gave_way(outcome.error()) && !net::stopped()) {
+        underway.tell();
+        outcome = sync::sync(backend, a.cache, a.id);
+    }
+    return outcome;
+}
+} // namespace
+
+void sync_pass(const Target& a, const mail::Backend& backend) {
+    // What the pass came to, with the mailboxes that go with it; the
+    // slowness watch has ended before anything of it is sent.
+    auto done = [&]() -> core_base::Result<std::pair<sync::Outcome, std::vector<mail::Mailbox>>, Error> {
+        Underway underway(a);
+        auto outcome = synchronised(a, backend, underway);
+        if (!outcome)
+            return core_base::err(std::move(outcome.error()));
+        if (apply_rules(a, backend)) {
+            auto again = synchronised(a, backend, underway);
+            if (!again)
+                return core_base::err(std::move(again.error()));
+            outcome = std::move(again);
+            outcome->emails_changed = true;
+        }
+        auto mailboxes = sorted_mailboxes(a);
+        if (!mailboxes)
+            return core_base::err(std::move(mailboxes.error()));
+        return std::make_pair(*outcome, std::move(*mailboxes));
+    }();
+    if (!done) {
+        emit(a, trouble(Trouble{std::move(done.error())}));
         return;
     }
-    emit(a, event::Synced{std::move(*mailboxes), *outcome});
+    emit(a, event::Synced{std::move(done->second), done->first});
     emit(a, Status{Status::Kind::Ready, std::nullopt});
 }
 

@@ -62,9 +62,14 @@ core_base::Result<mail::Page, Error> Imap::page(const mail::ListQuery& query, st
                                                 std::uint64_t limit) const {
     if (query.folder.empty())
         return core_base::err(Error::server("a page is of one folder"));
-    return net::wait(inner_->strand, take_conn<mail::Page>(inner_, [query, position, limit](Conn& c) {
-                         return page_on(c, query, position, limit);
-                     }));
+    Use use = current_use();
+    use.page_of = query.folder;
+    return net::wait(inner_->strand, take_conn<mail::Page>(
+                                         inner_,
+                                         [query, position, limit](Conn& c) {
+                                             return page_on(c, query, position, limit);
+                                         },
+                                         std::move(use)));
 }
 
 } // namespace core_mail::imap

@@ -122,6 +122,7 @@ core_base::Result<std::string, Error> Imap::send(const mail::Identity& identity,
     if (inner_->slot.busy()) {
         auto follow = [self = *this, replying_to = draft.replying_to, folder, copy = written->copy,
                        message_id = written->message_id]() {
+            const BackgroundWork background;
             (void)self.follow_up(replying_to, folder, copy, message_id);
         };
         if (auto started = core_base::thread::try_spawn("durad-sent", std::move(follow))) {

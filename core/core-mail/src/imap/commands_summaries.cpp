@@ -3,7 +3,10 @@
 #include "core_mail/imap.hpp"
 
 #include <algorithm>
+#include <future>
+#include <iterator>
 #include <limits>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -18,6 +21,7 @@ namespace core_mail::imap {
 namespace {
 
 constexpr std::size_t kNewestFetched = 200;
+constexpr const char* kUnreadableAnswer = "the answer about a message cannot be read";
 
 } // namespace
 
@@ -56,17 +60,25 @@ Task<core_base::Result<std::vector<Response>, Error>> fetch_uids(Conn& c, const 
 }
 
 namespace {
-// The list entries of FETCH answers as the server sent them.
-std::vector<mail::Summary> entries_of_raw(const std::vector<std::string>& raw, std::uint32_t validity,
-                                          const std::string& folder) {
+// The list entries of FETCH answers as the server sent them, and whether an
+// answer could not be read.
+struct Made {
+    std::vector<mail::Summary> entries;
+    bool unreadable = false;
+};
+Made entries_of_raw(const std::vector<std::string>& raw, std::uint32_t validity, const std::string& folder) {
     std::vector<Response> answers;
     answers.reserve(raw.size());
+    Made out;
     for (const std::string& one : raw) {
         auto r = read_response(one);
-        if (r && is_fetch(*r))
+        if (!r)
+            out.unreadable = true;
+        else if (is_fetch(*r))
             answers.push_back(std::move(*r));
     }
-    return entries_of(answers, validity, folder);
+    out.entries = entries_of(answers, validity, folder);
+    return out;
 }
 } // namespace
 
@@ -102,7 +114,7 @@ summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids
     // pool, a batch at a time, while the server still sends the rest: a
     // page costs about what its transfer does, not that and the reading.
     constexpr std::size_t kBatch = 25;
-    std::vector<std::future<std::vector<mail::Summary>>> made;
+    std::vector<std::future<Made>> made;
     std::vector<std::string> batch;
     auto hand_over = [&] {
         made.push_back(asio::post(net::Runtime::get().blocking,
@@ -142,13 +154,44 @@ summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids
     if (!batch.empty())
         hand_over();
     // Every batch is waited for, also after a failure: they refer to the folder.
+    bool unreadable = false;
     for (auto& f : made) {
-        auto entries = f.get();
+        Made batch_made = f.get();
+        unreadable = unreadable || batch_made.unreadable;
         if (done)
-            std::move(entries.begin(), entries.end(), std::back_inserter(out));
+            std::move(batch_made.entries.begin(), batch_made.entries.end(), std::back_inserter(out));
     }
     if (!done)
         co_return std::move(done).take_err();
+    // An answer that does not read (a literal shorter than it said, say)
+    // throws what follows it out of step too: the page fails rather than
+    // leave messages out unsaid, and the connection goes.
+    if (unreadable) {
+        c.broken = true;
+        co_return core_base::err(Error::server(kUnreadableAnswer));
+    }
+    // Messages the answer left out are either gone meanwhile or lost in
+    // a broken answer: the server is asked which.
+    if (out.size() < uids.size()) {
+        std::vector<std::uint32_t> missing = uids;
+        std::sort(missing.begin(), missing.end());
+        std::vector<std::uint32_t> got;
+        for (const mail::Summary& m : out)
+            if (auto parts = parse_id(m.id))
+                got.push_back(std::get<1>(*parts));
+        std::sort(got.begin(), got.end());
+        std::vector<std::uint32_t> left;
+        std::set_difference(missing.begin(), missing.end(), got.begin(), got.end(), std::back_inserter(left));
+        if (!left.empty()) {
+            auto still = co_await search_uids(c, "UID " + uid_set(left));
+            if (!still)
+                co_return std::move(still).take_err();
+            if (!still->empty()) {
+                c.broken = true;
+                co_return core_base::err(Error::server(kUnreadableAnswer));
+            }
+        }
+    }
     co_return out;
 }
 

@@ -70,6 +70,8 @@ struct Arg {
 
 } // namespace
 
+bool ended_by_server(const Error& error) { return error == Error::unreachable(kEndedByServer); }
+
 TimeLimits limits() {
     std::lock_guard lock(limits_mu());
     return limits_in_force();
@@ -78,10 +80,15 @@ void testing::set_time_limits(const TimeLimits& l) {
     std::lock_guard lock(limits_mu());
     limits_in_force() = l;
 }
+void testing::resume_connections() { net::resume(); }
 
 Error Conn::io_error(const std::error_code& ec, bool silent) const {
     if (silent)
         return Error::unreachable(where() + " does not answer");
+    const bool ended = ec == asio::error::eof || ec == asio::ssl::error::stream_truncated ||
+                       ec == asio::error::connection_reset;
+    if (ended && said_bye)
+        return Error::unreachable(kEndedByServer);
     if (ec == asio::error::eof || ec == asio::ssl::error::stream_truncated)
         return Error::unreachable("the connection was lost");
     return Error::unreachable(ec.message());
@@ -176,6 +183,8 @@ Task<core_base::Result<std::string, Error>> Conn::gather() {
     if (!first)
         co_return std::move(first).take_err();
     std::string raw = std::move(*first);
+    if (raw.size() >= 5 && raw.compare(0, 2, "* ") == 0 && core_base::text::ascii_iequal(raw.substr(2, 3), "BYE"))
+        said_bye = true;
     std::uint64_t literals = 0;
     for (;;) {
         auto want = literal_wanted(raw);

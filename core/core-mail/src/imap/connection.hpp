@@ -25,6 +25,9 @@ namespace core_mail::imap {
 using net::Task;
 using Clock = std::chrono::steady_clock;
 
+// The text of a connection that the server ended with BYE.
+inline constexpr const char* kEndedByServer = "the server ended the connection";
+
 // The time limits in force (tests shorten them through imap_testing.hpp).
 TimeLimits limits();
 
@@ -58,6 +61,8 @@ struct Conn {
     // commands. Every read waits for the nearer of this and the silence
     // limit, so a server that drips its answer cannot hold the account.
     std::optional<Clock::time_point> due;
+    // The server said BYE: the end of the stream that follows is its doing.
+    bool said_bye = false;
     // A read or write failed or ran out of time: the connection is closed
     // and goes out of the slot whatever the operation makes of the failure.
     bool broken = false;
@@ -144,6 +149,20 @@ struct Conn {
     core_base::Result<std::string, Error> arg(std::string_view s) const;
 };
 
+// What an operation that holds the connection is for: background work or the
+// user's, and for a page of a folder's list, the folder (a page of another
+// folder asked for later supersedes it: the list it was for is gone).
+struct Use {
+    bool background = false;
+    std::optional<std::string> page_of;
+};
+// The calling thread's kind of work (see BackgroundWork).
+Use current_use();
+// Whether an operation of the first kind, kept waiting, cuts one of the second.
+bool supersedes(const Use& waiting, const Use& holding);
+// The error of an operation that gave way.
+Error gave_way_error();
+
 struct Inner {
     Inner(account::ImapSettings s, std::string p)
         : settings(std::move(s)), password(std::move(p)), strand(net::Runtime::get().strand()) {}
@@ -154,6 +173,11 @@ struct Inner {
     net::Strand strand;
     net::AsyncMutex slot;
     std::optional<Conn> conn;
+    // On the strand: what the operation holding the slot is for, the count
+    // of takes, and the take that was cut for a user's operation.
+    Use holder;
+    std::uint64_t takes = 0;
+    std::uint64_t cut = 0;
     // Files attached to drafts, kept until their message is delivered.
     std::mutex uploads_mu;
     std::unordered_map<std::string, std::pair<std::string, std::string>> uploads;
@@ -179,19 +203,55 @@ Task<core_base::Result<Conn, Error>> open(Inner& in);
 Task<core_base::Result<Conn*, Error>> take_slot(Inner& in);
 void drop_conn(Inner& in);
 
+// While a user's operation waits for the slot: when the operation holding it
+// is one that the waiting one supersedes and still holds it after the
+// give-way limit, its command is cut (the connection closed), so that the
+// user does not wait for a stuck answer to background work.
+class GiveWay {
+public:
+    GiveWay(const std::shared_ptr<Inner>& in, const Use& use, asio::any_io_executor ex);
+    ~GiveWay();
+    GiveWay(const GiveWay&) = delete;
+    GiveWay& operator=(const GiveWay&) = delete;
+
+private:
+    struct State;
+    std::shared_ptr<State> s_;
+};
+
 // The connection reuse rule every operation of the backend runs first: one
-// operation at a time on the account's one connection, a connection idle
-// for a minute probed first, and a connection that failed dropped.
+// operation at a time on the account's one connection (the user's before
+// background work), a connection idle for a minute probed first, and a
+// connection that failed dropped. `use` is read where the operation is asked
+// for, on the caller's thread.
 template <class T>
 Task<core_base::Result<T, Error>> take_conn(std::shared_ptr<Inner> in,
-                                             std::function<Task<core_base::Result<T, Error>>(Conn&)> op) {
-    auto guard = co_await in->slot.lock();
+                                             std::function<Task<core_base::Result<T, Error>>(Conn&)> op,
+                                             Use use = current_use()) {
+    std::optional<GiveWay> watch;
+    if (!use.background && in->slot.busy())
+        watch.emplace(in, use, co_await asio::this_coro::executor);
+    auto guard = co_await in->slot.lock(!use.background);
+    watch.reset();
+    const std::uint64_t mine = ++in->takes;
+    in->holder = use;
     auto c = co_await take_slot(*in);
-    if (!c)
-        co_return std::move(c).take_err();
-    auto r = co_await op(**c);
-    if (!r || (in->conn && in->conn->broken))
+    if (!c) {
+        in->holder = Use{};
+        co_return in->cut == mine ? core_base::err(gave_way_error()) : std::move(c).take_err();
+    }
+    if (in->cut == mine) {
         drop_conn(*in);
+        in->holder = Use{};
+        co_return core_base::err(gave_way_error());
+    }
+    auto r = co_await op(**c);
+    const bool cut = in->cut == mine;
+    if (!r || cut || (in->conn && in->conn->broken))
+        drop_conn(*in);
+    in->holder = Use{};
+    if (!r && cut)
+        co_return core_base::err(gave_way_error());
     co_return r;
 }
 

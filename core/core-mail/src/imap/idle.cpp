@@ -235,7 +235,7 @@ Task<void> idle_loop(std::shared_ptr<Listener> l) {
     Clock::duration delay = limits().first_retry;
     while (!l->ended()) {
         auto failed = co_await attempt(*l);
-        if (!failed)
+        if (!failed || net::stopped())
             break;
         SEVO_INFO("core_mail::imap", "mail idle: " + failed->text());
         if (!co_await sleep(*l, delay))

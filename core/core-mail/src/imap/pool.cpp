@@ -51,6 +51,55 @@ Task<core_base::Result<Conn*, Error>> take_slot(Inner& in) {
     co_return &*in.conn;
 }
 
+namespace {
+thread_local bool background_work = false;
+constexpr const char* kGaveWay = "the command gave way to the user's";
+} // namespace
+
+BackgroundWork::BackgroundWork() : was_(background_work) { background_work = true; }
+BackgroundWork::~BackgroundWork() { background_work = was_; }
+
+bool gave_way(const Error& error) { return error == gave_way_error(); }
+Error gave_way_error() { return Error::unreachable(kGaveWay); }
+
+Use current_use() { return Use{background_work, std::nullopt}; }
+
+bool supersedes(const Use& waiting, const Use& holding) {
+    if (waiting.background)
+        return false;
+    if (holding.background)
+        return true;
+    return waiting.page_of && holding.page_of && *waiting.page_of != *holding.page_of;
+}
+
+struct GiveWay::State {
+    explicit State(asio::any_io_executor ex) : timer(std::move(ex)) {}
+    asio::steady_timer timer;
+    bool waiting = true;
+};
+
+GiveWay::GiveWay(const std::shared_ptr<Inner>& in, const Use& use, asio::any_io_executor ex)
+    : s_(std::make_shared<State>(std::move(ex))) {
+    s_->timer.expires_after(limits().give_way);
+    std::weak_ptr<Inner> weak = in;
+    s_->timer.async_wait([s = s_, weak, use](std::error_code ec) {
+        auto inner = weak.lock();
+        if (ec || !s->waiting || !inner || !inner->slot.busy() || inner->cut == inner->takes ||
+            !supersedes(use, inner->holder))
+            return;
+        inner->cut = inner->takes;
+        if (inner->conn) {
+            inner->conn->broken = true;
+            inner->conn->stream->close();
+        }
+    });
+}
+
+GiveWay::~GiveWay() {
+    s_->waiting = false;
+    s_->timer.cancel();
+}
+
 void drop_conn(Inner& in) {
     if (!in.conn)
         return;

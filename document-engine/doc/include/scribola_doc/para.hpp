@@ -117,6 +117,10 @@ struct InlineObject {
         Float float_{};
         float crop[4] = {0, 0, 0, 0};
         Shared<drawing::Embedded> ole{};
+        // The address of the picture a file links to instead of holding it:
+        // kept as written, so that saving gives the link back, and never
+        // fetched.
+        std::string link{};
         bool operator==(const Image&) const = default;
     };
     struct Graphic {

@@ -673,14 +673,22 @@ std::optional<InlineObject> read_picture(ReadCtx& ctx, const El& data, const Rel
     f.rot = s.rot;
     f.flip_h = s.flip_h;
     f.flip_v = s.flip_v;
+    // A picture the file links to: the link's address, from a relationship
+    // that points outside the package, is kept so that saving gives it back.
+    std::string link;
+    if (auto id = blip->attr("r:link"))
+        for (const auto& r : rels)
+            if (r.id == *id && r.external) {
+                link = r.target;
+                break;
+            }
     auto embed = blip->attr("r:embed");
-    if (!embed)
-        return std::nullopt;
-    auto media = import_media(ctx, rels, *embed);
-    if (!media)
+    std::optional<std::string> media = embed ? import_media(ctx, rels, *embed) : std::nullopt;
+    if (!media && link.empty())
         return std::nullopt;
     InlineObject::Image im;
-    im.media = std::move(*media);
+    im.media = media.value_or(std::string());
+    im.link = std::move(link);
     im.w = w;
     im.h = h;
     im.alt = std::string(alt);

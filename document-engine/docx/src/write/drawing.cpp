@@ -745,11 +745,20 @@ bool write_placement(WriteCtx& ctx, std::string& out, const Float& f, std::strin
 
 void write_picture(WriteCtx& ctx, std::string& out, const InlineObject::Image& im, std::string_view name,
                    PartRels& rels, float x, float y) {
-    auto file = media_file(ctx, im.media);
-    if (!file)
+    auto file = im.media.empty() ? std::nullopt : media_file(ctx, im.media);
+    if (!file && im.link.empty())
         return;
-    std::string rid = package::add_relationship(rels, IMAGE_REL, "media/" + *file, false);
-    ctx.used_media.insert(im.media);
+    std::vector<xml::Attr> blip;
+    std::string rid, link_rid;
+    if (file) {
+        rid = package::add_relationship(rels, IMAGE_REL, "media/" + *file, false);
+        ctx.used_media.insert(im.media);
+        blip.emplace_back("r:embed", rid);
+    }
+    if (!im.link.empty()) {
+        link_rid = package::add_relationship(rels, IMAGE_REL, im.link, true);
+        blip.emplace_back("r:link", link_rid);
+    }
     xml::write_start(out, "pic:pic");
     xml::write_start(out, "pic:nvPicPr");
     write_cnv_pr(out, "pic:cNvPr", "0", name, im.alt, im.float_.alt, im.float_.hidden);
@@ -758,7 +767,7 @@ void write_picture(WriteCtx& ctx, std::string& out, const InlineObject::Image& i
     xml::write_end(out, "pic:cNvPicPr");
     xml::write_end(out, "pic:nvPicPr");
     xml::write_start(out, "pic:blipFill");
-    xml::write_empty(out, "a:blip", {{"r:embed", rid}});
+    xml::write_empty(out, "a:blip", blip);
     if (std::any_of(std::begin(im.crop), std::end(im.crop), [](float c) { return c > 0; })) {
         auto c = [](float v) {
             float k = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
@@ -972,7 +981,7 @@ void write_drawing_object(WriteCtx& ctx, std::string& out, const InlineObject& o
                 el->write_to(out);
                 return;
             }
-        if (!media_file(ctx, im->media))
+        if (im->link.empty() && !media_file(ctx, im->media))
             return;
         std::string id = next_drawing_id(ctx);
         bool inline_ = open_frame(ctx, out, im->float_, id, "Picture " + id, im->alt, im->w, im->h,
@@ -1035,7 +1044,7 @@ void write_drawing_object(WriteCtx& ctx, std::string& out, const InlineObject& o
             if (members++ >= 1000)
                 break;
             if (const auto* im = c.obj.as<InlineObject::Image>()) {
-                if (media_file(ctx, im->media))
+                if (!im->link.empty() || media_file(ctx, im->media))
                     write_picture(ctx, out, *im, "Picture " + std::to_string(members), rels, c.x, c.y);
             } else if (const auto* sh = c.obj.as<InlineObject::Shape>()) {
                 std::string mid = drawing_id_for(ctx, sh->extra.id);

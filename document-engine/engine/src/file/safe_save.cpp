@@ -18,7 +18,7 @@
 
 namespace scribola_engine::io::safe_save {
 
-GuidedError guided(const std::system_error& error, std::string_view explanation) {
+GuidedError guided_save_error(const std::system_error& error, std::string_view explanation) {
     std::string m = error.code().message();
     m += ". ";
     m += explanation;
@@ -146,10 +146,10 @@ core_base::Result<void, SaveError> write_in_place(const std::string& dest, const
         const int err = errno;
         if (err == EEXIST)
             return core_base::err(from_guided(
-                guided(std::system_error(temp_error, std::generic_category()), TEMP_REFUSED)));
+                guided_save_error(std::system_error(temp_error, std::generic_category()), TEMP_REFUSED)));
         if (err == EACCES || err == EPERM)
             return core_base::err(
-                from_guided(guided(std::system_error(err, std::generic_category()), FOLDER_REFUSED)));
+                from_guided(guided_save_error(std::system_error(err, std::generic_category()), FOLDER_REFUSED)));
         return core_base::err(last_step(sys(err)));
     }
     if (const int err = write_all_synced(f.fd, bytes, std::nullopt)) {

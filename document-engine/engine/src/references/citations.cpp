@@ -810,7 +810,9 @@ const Paragraph* body_para(const Session& s, const scribola_doc::Path& path) {
 
 bool before_in_doc(const Pos& a, const Pos& b) { return a < b; }
 
-const RefTarget* find_target(const std::vector<RefTarget>& list, std::string_view text) {
+// The first target whose text is the given text or begins with it (bytes
+// compared exactly, so an empty text takes the first target).
+const RefTarget* find_ref_target(const std::vector<RefTarget>& list, std::string_view text) {
     for (const auto& t : list)
         if (t.text.compare(0, text.size(), text) == 0)
             return &t;
@@ -953,7 +955,7 @@ CmdResult cross_reference(Session& s, const jsonkit::Value& args) {
     if (!wanted)
         return listing(targets);
     const std::string target_text(*wanted);
-    const RefTarget* t = find_target(targets, target_text);
+    const RefTarget* t = find_ref_target(targets, target_text);
     if (!t)
         return core_base::err(CmdError::bad_params("no " + kind + " `" + target_text + "`"));
     const std::uint32_t page = page_number_at(s, t->pos);
@@ -977,7 +979,7 @@ CmdResult cross_reference(Session& s, const jsonkit::Value& args) {
         name = t->text;
     } else {
         const auto again = ref_targets(s, kind);
-        const RefTarget* t2 = find_target(again, target_text);
+        const RefTarget* t2 = find_ref_target(again, target_text);
         if (!t2)
             return core_base::err(CmdError::bad_params("no " + kind + " `" + target_text + "`"));
         const scribola_doc::Path path = t2->pos.path;

@@ -27,13 +27,6 @@ constexpr char16_t OEM_LOW[31] = {0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660
                                   0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8, 0x2191,
                                   0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
 
-char32_t oem_byte(std::uint16_t oem, std::uint8_t b) {
-    if (b >= 1 && b <= 0x1F)
-        return OEM_LOW[b - 1];
-    if (b == 0x7F)
-        return 0x2302;
-    return scribola_doc::encoding::code_page_byte(oem, b);
-}
 
 std::optional<std::uint64_t> code_page_arg(const jsonkit::Value& args, std::string_view key) {
     const jsonkit::Value* v = args.get(key);
@@ -62,6 +55,26 @@ std::string quoted(std::string_view code) {
 
 } // namespace
 
+char32_t oem_code_char(std::uint16_t oem, std::uint8_t b) {
+    if (b >= 1 && b <= 0x1F)
+        return OEM_LOW[b - 1];
+    if (b == 0x7F)
+        return 0x2302;
+    // A code page without a DOS table of its own reads the upper half as 437.
+    switch (oem) {
+    case 437:
+    case 737:
+    case 850:
+    case 852:
+    case 857:
+    case 866:
+        break;
+    default:
+        oem = 437;
+    }
+    return scribola_doc::encoding::code_page_byte(oem, b);
+}
+
 std::optional<char32_t> code_char(std::string_view code, std::uint16_t ansi, std::uint16_t oem) {
     if (code.empty() || code.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
@@ -76,7 +89,7 @@ std::optional<char32_t> code_char(std::string_view code, std::uint16_t ansi, std
     char32_t c = 0;
     if (v <= 255) {
         c = code.front() == '0' ? scribola_doc::encoding::windows_byte(ansi, static_cast<std::uint8_t>(v))
-                                : oem_byte(oem, static_cast<std::uint8_t>(v));
+                                : oem_code_char(oem, static_cast<std::uint8_t>(v));
         if (c < 0x20)
             return std::nullopt;
     } else {

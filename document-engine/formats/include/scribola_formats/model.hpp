@@ -4,6 +4,7 @@
 // character formatting; tables hold cells that hold blocks again.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -142,10 +143,26 @@ using Inline = std::variant<Text, Picture, Anchor, Placeholder, Equation, Ruby, 
 
 enum class ParaKind : std::uint8_t { Normal, Heading, Title, Quote, Code, Rule };
 
+// A list level as the file defines it: how its number is written, the label
+// around the numbers of this level and those above ("%1.%2." shows "2.a."),
+// and where it counts from.
+struct ListLevelDef {
+    scribola_doc::section::NumFormat format = scribola_doc::section::NumFormat::Decimal;
+    std::string text = "%1.";
+    std::uint32_t start = 1;
+    bool operator==(const ListLevelDef &) const = default;
+};
+
 struct ListInfo {
     std::uint32_t start = 1;
     std::uint8_t level = 0; // 0..8
     bool ordered = false;
+    // The file's own list the paragraph belongs to (0: none named): the
+    // paragraphs of one list number on from each other wherever they stand,
+    // and show its own levels when the file defines them (one a level, from
+    // the first).
+    std::uint32_t list = 0;
+    std::shared_ptr<const std::vector<ListLevelDef>> levels{};
     bool operator==(const ListInfo &) const = default;
 };
 
@@ -202,6 +219,9 @@ struct Cell {
     bool covered = false;
     bool header = false;
     std::optional<VAlign> valign;
+    // The room between the cell's edges and its text, in points: top,
+    // left, bottom, right.
+    std::optional<std::array<float, 4>> padding;
 
     // The cell's plain text: paragraphs by line feeds, nested tables' cells
     // joined by spaces.
@@ -213,6 +233,8 @@ struct FTable {
     std::vector<std::vector<Cell>> rows;
     std::vector<float> widths;
     bool borderless = false;
+    // The padding of the cells that give none of their own.
+    std::optional<std::array<float, 4>> padding;
 
     // Adds the covered cells below cells that span rows.
     void insert_covered();

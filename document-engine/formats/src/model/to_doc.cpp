@@ -44,6 +44,8 @@ struct ConvertCtx {
     // The two kinds of list levels, made once per document, and the next
     // free list ids once the numbering has been looked at.
     std::optional<std::vector<sd::Numbering::Level>> numbered, bullets;
+    // The instances made for the lists the file names, by the file's number.
+    std::map<std::uint32_t, std::uint32_t> file_lists;
     std::optional<std::uint32_t> next_abstract, next_num;
     // The model's texts may be moved into the document (the caller gave the
     // model up).
@@ -477,6 +479,34 @@ std::uint32_t new_list(ConvertCtx &ctx, const std::vector<const Para *> &items) 
     return num_id;
 }
 
+// The instance of a list the file names, made at its first paragraph from the
+// file's levels (the built-in ones give the indents and what the file leaves
+// out); every later paragraph of that list numbers on in it.
+std::uint32_t file_list(ConvertCtx &ctx, const ListInfo &info) {
+    if (auto it = ctx.file_lists.find(info.list); it != ctx.file_lists.end())
+        return it->second;
+    std::vector<const Para *> none;
+    Para first;
+    first.list = info;
+    none.push_back(&first);
+    const std::uint32_t id = new_list(ctx, none);
+    if (info.levels) {
+        sd::Numbering &num = ctx.doc->numbering.mut();
+        auto &levels = num.abstracts.back().levels;
+        for (std::size_t lvl = 0; lvl < levels.size() && lvl < info.levels->size(); ++lvl) {
+            const ListLevelDef &def = (*info.levels)[lvl];
+            sd::Numbering::Level level = def.format == sd::section::NumFormat::Bullet ? (*ctx.bullets)[lvl]
+                                                                                       : (*ctx.numbered)[lvl];
+            level.format = def.format;
+            level.text = def.text;
+            level.start = def.start;
+            levels[lvl] = std::move(level);
+        }
+    }
+    ctx.file_lists.emplace(info.list, id);
+    return id;
+}
+
 void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Blocks &out) {
     if (depth > 7) {
         // Too deep for the model: the cells' content stands in its place.
@@ -510,6 +540,7 @@ void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Bloc
         b.top = b.left = b.bottom = b.right = b.between = b.inside_v = none;
         table.props.borders = b;
     }
+    table.props.cell_margins = t.padding;
     table.rows.clear();
     table.rows.reserve(rows);
     for (std::size_t r = 0; r < rows; ++r) {
@@ -532,6 +563,7 @@ void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Bloc
             cell.props.shading = c.shading;
             cell.props.borders = c.borders;
             cell.props.valign = c.valign;
+            cell.props.margins = c.padding;
             if (c.covered)
                 cell.props.vmerge = sd::table::VMerge::Continue;
             else if (c.rowspan > 1)
@@ -570,6 +602,11 @@ sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, st
             ++i;
             continue;
         }
+        if (p.list->list != 0) {
+            out.push_back(para_block_of(ctx, p, true, file_list(ctx, *p.list)));
+            ++i;
+            continue;
+        }
         // A run of list paragraphs becomes one list; a level-0 item of the
         // other kind starts a new one.
         std::vector<const Para *> run;
@@ -577,7 +614,7 @@ sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, st
         std::size_t j = i;
         while (j < blocks.size()) {
             const Para *q = blocks[j].para();
-            if (!q || !q->list)
+            if (!q || !q->list || q->list->list != 0)
                 break;
             if (q->list->level == 0) {
                 if (first_top && *first_top != q->list->ordered)

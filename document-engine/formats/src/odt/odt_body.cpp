@@ -315,7 +315,28 @@ void Conv::start(const Ev &ev) {
             return;
         }
         auto style = attr(a, "text:style-name");
-        lists_.lists.push_back({style ? std::optional<std::string>(*style) : std::nullopt, false});
+        ListEntry entry{style ? std::optional<std::string>(*style) : std::nullopt, false, 0};
+        if (!lists_.lists.empty()) {
+            entry.id = lists_.lists.back().id;
+        } else {
+            // A list numbers from its start unless it names the list it
+            // continues, or continues the last one of its style.
+            const auto continues = attr(a, "text:continue-list");
+            const auto numbering = attr(a, "text:continue-numbering");
+            if (continues)
+                if (auto it = list_ids_.find(std::string(*continues)); it != list_ids_.end())
+                    entry.id = it->second;
+            if (!entry.id && numbering && *numbering == "true" && entry.style)
+                if (auto it = last_list_of_style_.find(*entry.style); it != last_list_of_style_.end())
+                    entry.id = it->second;
+            if (!entry.id)
+                entry.id = ++lists_made_;
+            if (auto own = attr(a, "xml:id"); own && list_ids_.size() < MAX_LISTS * 64)
+                list_ids_[std::string(*own)] = entry.id;
+            if (entry.style && last_list_of_style_.size() < MAX_LISTS * 64)
+                last_list_of_style_[*entry.style] = entry.id;
+        }
+        lists_.lists.push_back(std::move(entry));
         lists_.has_para.push_back(false);
     } else if (local == "list-item" || local == "list-header") {
         if (!lists_.lists.empty()) {
@@ -663,6 +684,14 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
         if (kind == ParaKind::Normal && rule)
             kind = ParaKind::Rule;
     }
+    // A table's style gives its cells' paragraphs a spacing of its own where
+    // they have none; the file's tables carry no paragraph properties, so a
+    // cell's paragraph keeps the default paragraph style's spacing.
+    if (!tables_.empty() && kind == ParaKind::Normal) {
+        if (auto it = styles_.styles.find("Standard"); it != styles_.styles.end() && !it->second.automatic)
+            fill_para_props(p, it->second);
+        fill_para_props(p, styles_.defaults);
+    }
     if (heading) {
         kind = ParaKind::Heading;
         kind_level = static_cast<std::uint8_t>(std::clamp<int>(level, 1, 6));
@@ -684,8 +713,11 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
                 continue;
             if (auto ls = styles_.list_styles.find(*it->style); ls != styles_.list_styles.end())
                 li.ordered = ls->second[std::min<std::size_t>(open - 1, 9)];
+            if (auto defs = styles_.list_defs.find(*it->style); defs != styles_.list_defs.end())
+                li.levels = defs->second;
             break;
         }
+        li.list = lists_.lists.back().id;
         p.list = li;
         merge_next_ = lists_.has_para.back();
         lists_.has_para.back() = true;
@@ -807,14 +839,19 @@ bool Conv::apply_section(SectionProps props) {
 
 void Conv::table_start(const Ev &ev) {
     end_para();
-    if (auto s = attr(ev.attrs, "table:style-name"))
+    bool break_before = false, new_section = false;
+    if (auto s = attr(ev.attrs, "table:style-name")) {
         if (auto ms = master_section(*s))
-            apply_section(std::move(*ms));
+            new_section = apply_section(std::move(*ms));
+        if (auto it = styles_.styles.find(std::string(*s)); it != styles_.styles.end())
+            break_before = it->second.break_before && !new_section;
+    }
     if (tables_.size() >= MAX_TABLES) {
         skip();
         return;
     }
     tables_.emplace_back();
+    tables_.back().break_before = break_before;
 }
 
 void Conv::table_end() {
@@ -823,8 +860,14 @@ void Conv::table_end() {
         return;
     TableB t = std::move(tables_.back());
     tables_.pop_back();
-    if (!t.rows.empty())
-        blocks().emplace_back(t.finish());
+    if (t.rows.empty())
+        return;
+    model::FTable table = t.finish();
+    if (t.break_before && !table.rows.empty() && !table.rows.front().empty())
+        if (auto &first = table.rows.front().front().blocks; !first.empty())
+            if (auto *p = first.front().para())
+                p->page_break_before = true;
+    blocks().emplace_back(std::move(table));
 }
 
 void Conv::cell_start(const Ev &ev) {
@@ -835,6 +878,7 @@ void Conv::cell_start(const Ev &ev) {
     if (auto s = attr(ev.attrs, "table:style-name")) {
         c.shading = chain_cell_background(styles_.styles, *s);
         c.valign = chain_cell_valign(styles_.styles, *s);
+        c.padding = chain_cell_padding(styles_.styles, *s);
     }
     if (!tables_.empty())
         tables_.back().pending_covered = c.colspan - 1;

@@ -283,7 +283,11 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     if (styles_xml) {
         read_styles(st, *styles_xml, false);
         PageLayouts layouts;
-        pump(*styles_xml, [&](const Ev &ev) { read_master_pages(layouts, ev); });
+        // Styles cut short or changed would lay the text out in a look the
+        // file does not have: refused as a damaged body is.
+        if (std::string damage = pump(*styles_xml, [&](const Ev &ev) { read_master_pages(layouts, ev); });
+            !damage.empty())
+            return core_base::err("ODT: styles.xml is damaged (" + damage + ")");
         build_masters(layouts, st);
     }
     read_styles(st, content.value(), true);

@@ -80,6 +80,8 @@ struct StyleInfo {
     std::optional<float> column_width;
     std::optional<model::Rgb> cell_background;
     std::optional<model::VAlign> cell_valign;
+    // The cell's padding: top, left, bottom, right.
+    std::optional<std::array<float, 4>> cell_padding;
     std::optional<Columns> columns;
     // Paragraph spacing, indents (points) and line height.
     std::optional<float> margin_top, margin_bottom, margin_left, margin_right, text_indent;
@@ -100,6 +102,8 @@ struct Styles {
     StyleInfo defaults;
     StyleMap styles;
     std::unordered_map<std::string, ListLevels> list_styles;
+    // The levels of each list style as the file writes its labels.
+    std::unordered_map<std::string, std::shared_ptr<const std::vector<model::ListLevelDef>>> list_defs;
     std::optional<SectionProps> first_page;
     std::optional<std::string> first_master;
     std::unordered_map<std::string, SectionProps> masters;
@@ -153,6 +157,7 @@ std::vector<std::pair<std::string_view, const StyleInfo *>> style_chain(const St
 std::optional<float> chain_column_width(const StyleMap &map, std::string_view name);
 std::optional<model::Rgb> chain_cell_background(const StyleMap &map, std::string_view name);
 std::optional<model::VAlign> chain_cell_valign(const StyleMap &map, std::string_view name);
+std::optional<std::array<float, 4>> chain_cell_padding(const StyleMap &map, std::string_view name);
 std::optional<Columns> chain_columns(const StyleMap &map, std::string_view name);
 // Lays the character properties a style sets over a formatting record.
 void lay_char_props(model::Fmt &f, const StyleInfo &s);
@@ -215,6 +220,8 @@ struct TableB {
     std::vector<model::Cell> row;
     std::vector<float> widths;
     std::uint32_t pending_covered = 0;
+    // The table starts a page: its first paragraph breaks before it.
+    bool break_before = false;
     model::FTable finish();
 };
 
@@ -238,6 +245,9 @@ class Conv {
     struct ListEntry {
         std::optional<std::string> style;
         bool in_item = false;
+        // The list it belongs to: a list of its own, the one it continues,
+        // or, nested, the list it stands in.
+        std::uint32_t id = 0;
     };
     struct ListCtx {
         std::vector<ListEntry> lists;
@@ -314,6 +324,11 @@ class Conv {
     std::vector<model::Fmt> spans_;
     ListCtx lists_;
     std::vector<ListCtx> saved_lists_;
+    // The lists met so far: by the file's xml:id, and the last one of each
+    // style, for lists that continue another.
+    std::unordered_map<std::string, std::uint32_t> list_ids_;
+    std::unordered_map<std::string, std::uint32_t> last_list_of_style_;
+    std::uint32_t lists_made_ = 0;
     std::vector<TableB> tables_;
     std::vector<model::Cell> cells_;
     Marks body_marks_;

@@ -60,7 +60,7 @@ std::string pump(std::string_view bytes, const std::function<void(const Ev &)> &
         case xml::Event::Eof:
             return {};
         case xml::Event::Error:
-            return r.error() + " at byte " + std::to_string(r.error_offset());
+            return r.error(); // it says where
         }
         f(ev);
     }
@@ -95,6 +95,47 @@ std::optional<std::uint8_t> parse_u8(std::string_view t) {
 }
 
 namespace {
+
+// A list level as the document shows it: the numbers of as many levels as
+// it displays, joined by full stops, between its prefix and suffix.
+model::ListLevelDef level_def(std::string_view local, std::span<const xml::Attr> a, std::size_t level) {
+    using F = scribola_doc::section::NumFormat;
+    model::ListLevelDef def;
+    if (local != "list-level-style-number") {
+        def.format = F::Bullet;
+        auto c = attr(a, "text:bullet-char");
+        def.text = c && !c->empty() ? std::string(*c) : std::string("\xE2\x80\xA2");
+        return def;
+    }
+    const auto fmt = attr(a, "style:num-format");
+    const std::string_view f = fmt ? *fmt : std::string_view();
+    def.format = f.empty()  ? F::None
+                 : f == "a" ? F::LowerLetter
+                 : f == "A" ? F::UpperLetter
+                 : f == "i" ? F::LowerRoman
+                 : f == "I" ? F::UpperRoman
+                            : F::Decimal;
+    if (auto v = attr(a, "text:start-value"))
+        if (auto n = parse_int(*v); n && *n <= 32767)
+            def.start = *n;
+    std::size_t shown = 1;
+    if (auto v = attr(a, "text:display-levels"))
+        if (auto n = parse_int(*v); n && *n > 0)
+            shown = std::min<std::size_t>(*n, level + 1);
+    def.text.clear();
+    if (auto v = attr(a, "style:num-prefix"))
+        def.text += *v;
+    if (def.format != F::None)
+        for (std::size_t l = level + 1 - shown; l <= level; ++l) {
+            if (l > level + 1 - shown)
+                def.text += '.';
+            def.text += '%';
+            def.text += static_cast<char>('1' + l);
+        }
+    if (auto v = attr(a, "style:num-suffix"))
+        def.text += *v;
+    return def;
+}
 
 std::optional<float> parse_float(std::string_view t) {
     if (!t.empty() && t[0] == '+')
@@ -221,6 +262,7 @@ struct StylePass {
     bool in_auto = false, in_default = false;
     std::optional<std::pair<std::string, StyleInfo>> style{};
     std::optional<std::pair<std::string, ListLevels>> list{};
+    std::vector<model::ListLevelDef> list_defs{};
 
     void text_props(std::span<const xml::Attr> a) {
         auto family = first_attr(a, "fo:font-family", "style:font-name");
@@ -383,6 +425,7 @@ struct StylePass {
             if (style && style->second.columns)
                 style->second.columns->separator = column_sep(a);
         } else if (local == "list-style") {
+            list_defs.assign(10, model::ListLevelDef{});
             if (auto name = attr(a, "style:name"))
                 list.emplace(std::string(*name), ListLevels{});
             else
@@ -395,9 +438,12 @@ struct StylePass {
         } else if (local == "automatic-styles") {
             in_auto = true;
         } else if (local == "table-properties") {
-            if (style)
+            if (style) {
                 if (auto v = attr(a, "style:page-number"))
                     style->second.page_number = page_number_of(*v);
+                if (auto v = attr(a, "fo:break-before"); v && text::ascii_iequal(trimmed(*v), "page"))
+                    style->second.break_before = true;
+            }
         } else if (local == "paragraph-properties") {
             if (style)
                 para_props(a);
@@ -412,6 +458,26 @@ struct StylePass {
             if (auto v = attr(a, "fo:background-color"))
                 if (auto c = model::parse_color(*v))
                     style->second.cell_background = *c;
+            {
+                // One padding for every side, then each side's own.
+                std::array<std::optional<float>, 4> sides{};
+                if (auto v = attr(a, "fo:padding"))
+                    if (auto w = parse_len(*v); w && *w >= 0)
+                        sides.fill(std::min(*w, 1584.0f));
+                const char *names[] = {"fo:padding-top", "fo:padding-left", "fo:padding-bottom", "fo:padding-right"};
+                for (std::size_t i = 0; i < 4; ++i)
+                    if (auto v = attr(a, names[i]))
+                        if (auto w = parse_len(*v); w && *w >= 0)
+                            sides[i] = std::min(*w, 1584.0f);
+                if (std::any_of(sides.begin(), sides.end(), [](const auto &x) { return x.has_value(); })) {
+                    // A side the style leaves out has what a cell has without one.
+                    const std::array<float, 4> usual{0, 5.4f, 0, 5.4f};
+                    std::array<float, 4> pad{};
+                    for (std::size_t i = 0; i < 4; ++i)
+                        pad[i] = sides[i].value_or(usual[i]);
+                    style->second.cell_padding = pad;
+                }
+            }
             if (auto v = attr(a, "style:vertical-align")) {
                 std::string_view t = trimmed(*v);
                 style->second.cell_valign =
@@ -430,6 +496,8 @@ struct StylePass {
                     level = std::min<std::uint32_t>(*n, 10) - 1;
             auto fmt = attr(a, "style:num-format");
             list->second[level] = local == "list-level-style-number" && fmt && !fmt->empty();
+            if (level < list_defs.size())
+                list_defs[level] = level_def(local, a, level);
         } else if (local == "table-column-properties") {
             if (style)
                 if (auto v = attr(a, "style:column-width"))
@@ -452,8 +520,11 @@ struct StylePass {
             else if (out.styles.size() < MAX_STYLES)
                 out.styles.emplace(std::move(s.first), std::move(s.second));
         } else if (local == "list-style") {
-            if (list)
+            if (list) {
                 out.list_styles[list->first] = list->second;
+                out.list_defs[list->first] = std::make_shared<const std::vector<model::ListLevelDef>>(std::move(list_defs));
+            }
+            list_defs.clear();
             list.reset();
         } else if (local == "default-style" && styled) {
             in_default = false;
@@ -745,6 +816,10 @@ template <class T, class F> std::optional<T> chain_find(const StyleMap &map, std
 std::optional<float> chain_column_width(const StyleMap &map, std::string_view name) {
     return chain_find<float>(map, name, [](const StyleInfo &s) { return s.column_width; });
 }
+std::optional<std::array<float, 4>> chain_cell_padding(const StyleMap &map, std::string_view name) {
+    return chain_find<std::array<float, 4>>(map, name, [](const StyleInfo &s) { return s.cell_padding; });
+}
+
 std::optional<model::Rgb> chain_cell_background(const StyleMap &map, std::string_view name) {
     return chain_find<model::Rgb>(map, name, [](const StyleInfo &s) { return s.cell_background; });
 }

@@ -314,8 +314,16 @@ Para Reader::para_format(const St &s) const {
         li.level = std::min<std::uint8_t>(s.list_level, 8);
         li.ordered = false;
         if (auto o = list_overrides.find(*s.list); o != list_overrides.end())
-            if (auto l = list_table.find(o->second); l != list_table.end() && li.level < l->second.size())
-                li.ordered = l->second[li.level];
+            if (auto l = list_table.find(o->second); l != list_table.end() && l->second) {
+                if (li.level < l->second->size()) {
+                    const auto f = (*l->second)[li.level].format;
+                    li.ordered = f != scribola_doc::section::NumFormat::Bullet && f != scribola_doc::section::NumFormat::None;
+                }
+                // Paragraphs of one list override number on from each other,
+                // whatever stands between them.
+                li.list = static_cast<std::uint32_t>(*s.list);
+                li.levels = l->second;
+            }
         p.list = li;
     }
     p.page_break_before = s.page_break_before;
@@ -530,6 +538,23 @@ void Reader::end_cell() {
     story.row_cells.push_back(std::move(c));
 }
 
+std::optional<std::array<float, 4>> Padding::points(const Padding *fallback) const {
+    // What a side the words leave out has: no room above and below, the
+    // usual 108 twips beside.
+    std::array<float, 4> out{0, 5.4f, 0, 5.4f};
+    bool any = false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Padding *from = value[i] && in_twips[i] ? this
+                              : fallback && fallback->value[i] && fallback->in_twips[i] ? fallback
+                                                                                         : nullptr;
+        if (!from)
+            continue;
+        out[i] = twips(*from->value[i]);
+        any = true;
+    }
+    return any ? std::optional(out) : std::nullopt;
+}
+
 void Reader::end_row() {
     if (story.has_content)
         end_cell();
@@ -547,6 +572,7 @@ void Reader::end_row() {
         if (borders_visible(def.borders))
             c.borders = as_borders(def.borders);
         c.shading = def.shading;
+        c.padding = def.padding.points(&story.row_padding);
         if (def.valign <= 2)
             c.valign = static_cast<model::VAlign>(def.valign);
         c.header = story.header_row;

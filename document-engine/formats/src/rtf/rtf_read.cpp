@@ -42,6 +42,78 @@ bool one_of(std::string_view n, std::initializer_list<std::string_view> words) {
 
 std::int32_t clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) { return std::clamp(v, lo, hi); }
 
+// Which side a padding word names (top, left, bottom, right), whether it is
+// the row's or the cell's, and whether it gives the unit or the value.
+struct PaddingSide {
+    std::size_t index = 0;
+    bool row = false, unit = false;
+};
+std::optional<PaddingSide> padding_side(std::string_view n) {
+    PaddingSide s;
+    if (n.starts_with("trpadd"))
+        s.row = true, n.remove_prefix(6);
+    else if (n.starts_with("clpad"))
+        n.remove_prefix(5);
+    else
+        return std::nullopt;
+    if (n.size() == 2 && n[0] == 'f')
+        s.unit = true, n.remove_prefix(1);
+    if (n.size() != 1)
+        return std::nullopt;
+    switch (n[0]) {
+    case 't': s.index = 0; break;
+    case 'l': s.index = 1; break;
+    case 'b': s.index = 2; break;
+    case 'r': s.index = 3; break;
+    default: return std::nullopt;
+    }
+    return s;
+}
+
+// The number format of a \levelnfc value.
+scribola_doc::section::NumFormat level_format(std::int32_t nfc) {
+    using F = scribola_doc::section::NumFormat;
+    switch (nfc) {
+    case 1: return F::UpperRoman;
+    case 2: return F::LowerRoman;
+    case 3: return F::UpperLetter;
+    case 4: return F::LowerLetter;
+    case 5: return F::Ordinal;
+    case 6: return F::CardinalText;
+    case 7: return F::OrdinalText;
+    case 22: return F::DecimalZero;
+    case 23: return F::Bullet;
+    case 255: return F::None;
+    default: return F::Decimal;
+    }
+}
+
+// A list's levels as the document takes them: the label of \leveltext, whose
+// first character is its length, with the level numbers written as "%1".."%9".
+std::shared_ptr<const std::vector<model::ListLevelDef>> list_levels(const std::vector<Reader::RawLevel> &raw) {
+    auto out = std::make_shared<std::vector<model::ListLevelDef>>();
+    for (const auto &r : raw) {
+        model::ListLevelDef def;
+        def.format = level_format(r.nfc);
+        def.start = static_cast<std::uint32_t>(std::max(r.start, 0));
+        def.text.clear();
+        if (!r.text.empty()) {
+            const std::size_t length = std::min<std::size_t>(r.text.front(), r.text.size() - 1);
+            for (std::size_t i = 1; i <= length; ++i) {
+                const char32_t c = r.text[i];
+                if (c < 9) {
+                    def.text += '%';
+                    def.text += static_cast<char>('1' + c);
+                } else if (c != '%') {
+                    core_base::text::utf8_append(def.text, c);
+                }
+            }
+        }
+        out->push_back(std::move(def));
+    }
+    return out;
+}
+
 bool toggle(bool has, std::int32_t p) { return !has || p != 0; }
 
 std::optional<float> font_size(std::int32_t n) {
@@ -415,18 +487,26 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
         return;
     case Dest::ListTable:
         if (n == "list") {
-            level_kinds.clear();
+            levels_read.clear();
             list_id = 0;
         } else if (n == "listlevel") {
-            if (level_kinds.size() < 9)
-                level_kinds.push_back(true);
+            if (levels_read.size() < 9)
+                levels_read.emplace_back();
         } else if (n == "levelnfc" || n == "levelnfcn") {
-            if (!level_kinds.empty())
-                level_kinds.back() = !(N == 23 || N == 255);
+            if (!levels_read.empty())
+                levels_read.back().nfc = N;
+        } else if (n == "levelstartat") {
+            if (!levels_read.empty())
+                levels_read.back().start = clamp(N, 0, 32767);
+        } else if (n == "leveltext") {
+            if (!levels_read.empty())
+                levels_read.back().text.clear();
+            st.dest = Dest::LevelText;
+            st.dest_kind = 0;
         } else if (n == "listid") {
             list_id = N;
             if (list_table.size() <= 4095 || list_table.count(N))
-                list_table[N] = level_kinds;
+                list_table[N] = list_levels(levels_read);
         }
         return;
     case Dest::ListOverrides:
@@ -463,7 +543,7 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
 
 bool Reader::in_text_dest(Dest d) {
     return d == Dest::Body || d == Dest::FontTable || d == Dest::Info || d == Dest::FieldInst ||
-           d == Dest::Bookmark || d == Dest::RevTable;
+           d == Dest::Bookmark || d == Dest::RevTable || d == Dest::LevelText;
 }
 
 void Reader::unicode(std::int32_t n) {
@@ -627,8 +707,19 @@ void Reader::body_word(const std::string &n, bool has, std::int32_t param) {
     if (n == "cell") { end_cell(); return; }
     if (n == "nestcell") { end_paragraph(true); return; }
     if (n == "row") { end_row(); return; }
+    // \trpadd* pad every cell of the row, \clpad* the cell being defined;
+    // \...f* with 3 says the value is in twips.
+    if (auto side = padding_side(n)) {
+        Padding &pad = side->row ? t.row_padding : t.pending_def.padding;
+        if (side->unit)
+            pad.in_twips[side->index] = N == 3;
+        else
+            pad.value[side->index] = clamp(N, 0, 31680);
+        return;
+    }
     if (n == "trowd") {
         t.cell_defs.clear();
+        t.row_padding = Padding{};
         t.pending_def = CellDef{};
         t.header_row = false;
         return;
@@ -793,6 +884,14 @@ void Reader::text(std::string_view t) {
         if (bookmark && bookmark->size() <= MAX_BOOKMARK)
             *bookmark += t;
         return;
+    case Dest::LevelText:
+        if (!levels_read.empty())
+            for (std::size_t at = 0; at < t.size() && levels_read.back().text.size() < 64;) {
+                const auto d = core_base::text::utf8_decode(t, at);
+                levels_read.back().text.push_back(d.c);
+                at += d.length;
+            }
+        return;
     case Dest::RevTable:
         for (char c : t) {
             if (c == ';')
@@ -937,7 +1036,12 @@ core_base::Result<RtfParse, std::string> parse(std::string_view in) {
                     const int lo = core_base::text::hex_value(in[i + 1]);
                     if (hi >= 0 && lo >= 0) {
                         i += 2;
-                        if (r.st.dest == Dest::Picture) {
+                        if (r.st.dest == Dest::LevelText) {
+                            // Level numbers are bytes, not characters of a code page.
+                            r.flush_bytes();
+                            if (!r.levels_read.empty() && r.levels_read.back().text.size() < 64)
+                                r.levels_read.back().text.push_back(char32_t(hi * 16 + lo));
+                        } else if (r.st.dest == Dest::Picture) {
                             const char hex[2] = {static_cast<char>(std::tolower(in[i - 2])),
                                                  static_cast<char>(std::tolower(in[i - 1]))};
                             r.text(std::string_view(hex, 2));

@@ -32,6 +32,7 @@ enum class Dest : std::uint8_t {
     StyleSheet,
     Info,
     ListTable,
+    LevelText,
     ListOverrides,
     FieldInst,
     Picture,
@@ -78,8 +79,17 @@ struct St {
     std::uint8_t align = 255, list_level = 0;
 };
 
+// Padding as the row or cell words give it, in twips: top, left, bottom,
+// right; a side counts only when its unit word says twips.
+struct Padding {
+    std::array<std::optional<std::int32_t>, 4> value{};
+    std::array<bool, 4> in_twips{};
+    std::optional<std::array<float, 4>> points(const Padding *fallback = nullptr) const;
+};
+
 struct CellDef {
     std::optional<model::Rgb> shading;
+    Padding padding;
     BorderSlots borders;
     std::int32_t right_edge = 0;
     std::uint8_t valign = 255, vmerge = 0, hmerge = 0;
@@ -106,6 +116,7 @@ struct Story {
     std::vector<FBlock> cell_blocks;
     std::vector<CellDef> cell_defs;
     CellDef pending_def;
+    Padding row_padding;
     char cell_border_side = 0;
     bool header_row = false;
     bool hrule = false;
@@ -172,9 +183,17 @@ struct Reader {
     St style_state; // the paragraph words of the style being read
     std::map<std::int32_t, std::string> style_names;
     std::map<std::int32_t, StyleDef> style_defs;
-    std::vector<bool> level_kinds; // true numbered
+    // A list level as the list table gives it: its number format, its
+    // \leveltext (a length, then characters where codes 0 to 8 stand for the
+    // numbers of those levels) and where it counts from.
+    struct RawLevel {
+        std::int32_t nfc = 0;
+        std::int32_t start = 1;
+        std::u32string text;
+    };
+    std::vector<RawLevel> levels_read;
     std::int32_t list_id = 0, override_list_id = 0;
-    std::map<std::int32_t, std::vector<bool>> list_table;
+    std::map<std::int32_t, std::shared_ptr<const std::vector<model::ListLevelDef>>> list_table;
     std::map<std::int32_t, std::int32_t> list_overrides;
     std::vector<std::string> authors;
     std::string author;

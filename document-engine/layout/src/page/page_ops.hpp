@@ -30,6 +30,12 @@ std::pair<float, float> extent(const Placed &item);
 // pages, section and number format.
 void set_page_fields(PassCtx &pass, const PageFlow &flow);
 
+// Pages per section and in all: every section with body content on a page
+// (its lines, a cell of its tables, one of its pictures, drawings or object
+// boxes) counts the page once, so a page holding only a floating picture of
+// the section counts too; a section on no page counts 1.
+PageCounts count_pages(const PassCtx &pass, const std::vector<Page> &pages);
+
 // The items of the page's border and of the separators between its columns.
 std::vector<Placed> decorations(const scribola_doc::section::SectionProps &s, float body_top, float body_bottom);
 

@@ -328,17 +328,34 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
 
 namespace {
 
-// Pages per section: every section with body content on a page counts it once.
-PageCounts count_pages(const PassCtx &pass, const std::vector<Page> &pages) {
+// The body path an item of a page places content of: its lines, a cell of
+// one of its tables or one of its pictures, drawings and object boxes; none
+// for rules, fills and the content of other stories.
+const Path *body_path(const Placed &item) {
+    const Path *path = nullptr;
+    bool body = false;
+    if (const auto *l = std::get_if<Placed::Lines>(&item.v)) {
+        path = &l->path;
+        body = l->story.is_body;
+    } else if (const auto *o = std::get_if<Placed::Object>(&item.v)) {
+        path = &o->path;
+        body = o->story.is_body;
+    } else if (const auto *t = std::get_if<Placed::TableBox>(&item.v)) {
+        path = &t->path;
+        body = t->story.is_body;
+    }
+    return body && path && !path->empty() ? path : nullptr;
+}
+
+} // namespace
+
+PageCounts pageflow::count_pages(const PassCtx &pass, const std::vector<Page> &pages) {
     PageCounts c;
     c.sections.assign(pass.sections.size(), 0);
     for (const auto &page : pages) {
         std::set<std::size_t> seen;
-        for (const auto &item : page.items) {
-            const auto *l = std::get_if<Placed::Lines>(&item.v);
-            if (!l || !l->story.is_body || l->path.empty()) continue;
-            seen.insert(section_of(pass, l->path.front()));
-        }
+        for (const auto &item : page.items)
+            if (const Path *path = body_path(item)) seen.insert(section_of(pass, path->front()));
         for (auto s : seen)
             if (s < c.sections.size() && c.sections[s] < UINT32_MAX) ++c.sections[s];
     }
@@ -346,6 +363,8 @@ PageCounts count_pages(const PassCtx &pass, const std::vector<Page> &pages) {
     c.total = std::uint32_t(std::clamp<std::size_t>(pages.size(), 1, UINT32_MAX));
     return c;
 }
+
+namespace {
 
 // Even pages of mirrored margins: the body and its items move by the
 // difference of the side margins.
@@ -628,13 +647,20 @@ DocLayout run_passes(const scribola_doc::Document &doc, bool multi, const PassFn
         auto &done = std::get<PassDone>(outcome).layout;
         if (!multi || p >= limit) return std::move(done);
         NotePages found;
+        // A footnote's first page is where its lines or a cell of its table
+        // first stand.
         for (std::size_t pi = 0; pi < done.pages.size(); ++pi)
-            for (const auto &item : done.pages[pi].items)
-                if (const auto *l = std::get_if<Placed::Lines>(&item.v); l && !l->story.is_body) {
-                    auto part = doc.parts.find(l->story.id);
-                    if (part != doc.parts.end() && part->second.kind == scribola_doc::PartKind::Footnote)
-                        found.emplace(l->story.id, pi);
-                }
+            for (const auto &item : done.pages[pi].items) {
+                const scribola_doc::StoryRef *story = nullptr;
+                if (const auto *l = std::get_if<Placed::Lines>(&item.v))
+                    story = &l->story;
+                else if (const auto *t = std::get_if<Placed::TableBox>(&item.v))
+                    story = &t->story;
+                if (!story || story->is_body) continue;
+                auto part = doc.parts.find(story->id);
+                if (part != doc.parts.end() && part->second.kind == scribola_doc::PartKind::Footnote)
+                    found.emplace(story->id, pi);
+            }
         if (found == notes) return std::move(done);
         notes = std::move(found);
         ++p;

@@ -770,12 +770,20 @@ void flow_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::size
     const float y = flow.y, max_y = flow.max_y, max_bottom = flow.max_bottom, bottom = flow.bottom;
     const bool next_breaks = flow.next_breaks;
     const auto column_break = flow.column_break_page;
+    // The paragraph before stays the one the next paragraph's spacing sees.
+    auto prev_style = flow.prev_style;
+    const float prev_space_after = flow.prev_space_after;
+    const bool prev_contextual = flow.prev_contextual, prev_after_auto = flow.prev_after_auto,
+               prev_is_list = flow.prev_is_list;
     flow.bottom = 8.5070587e37f; // 2^126: it always fits where it is
     place_paragraph(pass, flow, p, block, body_top);
     if (flow.pages.size() == pages) flow.bottom = bottom;
     if (pages != 0 && flow.pages.size() == pages && flow.column == column) {
         flow.y = y, flow.max_y = max_y, flow.max_bottom = max_bottom;
         flow.next_breaks = next_breaks, flow.column_break_page = column_break;
+        flow.prev_style = std::move(prev_style), flow.prev_space_after = prev_space_after;
+        flow.prev_contextual = prev_contextual, flow.prev_after_auto = prev_after_auto;
+        flow.prev_is_list = prev_is_list;
     }
 }
 

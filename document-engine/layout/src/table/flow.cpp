@@ -340,6 +340,15 @@ void flow_table(PassCtx &pass, PageFlow &flow, const scribola_doc::Table &t, std
     ctx.page_geometry = flow.continuous ? nullptr : flow.section_props;
     ctx.page_flags = flow.page_number % 2 == 1 ? 1u : 0u;
     ctx.page_kind = pass.mirror ? 1 : 0;
+    // A table whose first paragraph starts a page starts on a new page, as
+    // that paragraph would on its own.
+    if (!t.props.float_ && !flow.continuous && pass.doc && !column_empty(flow) && !t.rows.empty() &&
+        !t.rows.front().cells.empty() && !t.rows.front().cells.front().blocks.empty())
+        if (const auto *first = t.rows.front().cells.front().blocks.front()->para();
+            first && pass.doc->styles->resolve_para_in(first->props).page_break_before) {
+            new_page(flow, block, body_top);
+            ctx.page_flags = flow.page_number % 2 == 1 ? 1u : 0u;
+        }
     TableLayout tl = layout_table(ctx, scribola_doc::StoryRef::body(), t, path, 1, col_w);
     ctx.page_geometry = nullptr;
     const std::size_t n = tl.rows.size();

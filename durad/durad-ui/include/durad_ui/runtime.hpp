@@ -1,6 +1,7 @@
 #pragma once
 // The mail views' runtime: operations that touch a mail server, the mail
-// cache or the disk run on two "durad-net" threads of its own, never on the
+// cache or the disk run on "durad-net" threads of its own (two, and more
+// while every one is busy, so that none waits behind another), never on the
 // UI thread. An operation owns copies of all it needs and ends with a value
 // or an error text; a UI task takes that outcome back to the UI thread.
 #include <atomic>

@@ -20,6 +20,7 @@ struct Quad {
     Background background;
     Edges<float> border_widths;
     Hsla border_color;
+    BorderStyle border_style = BorderStyle::Solid;
 };
 
 inline Quad fill(Bounds b, Hsla c) {

@@ -57,6 +57,9 @@ enum class FlexWrap : uint8_t { NoWrap, Wrap };
 enum class Align : uint8_t { Start, End, Center, Stretch };
 enum class Justify : uint8_t { Start, End, Center, SpaceBetween, SpaceAround, SpaceEvenly };
 enum class Overflow : uint8_t { Visible, Hidden, Scroll };
+// How a border is drawn: one line, or dashes as long as three of its widths
+// with gaps as long.
+enum class BorderStyle : uint8_t { Solid, Dashed };
 
 struct BoxShadow {
     Hsla color;
@@ -169,6 +172,7 @@ struct Style {
 
     std::optional<Background> background;
     Hsla border_color;
+    BorderStyle border_style = BorderStyle::Solid;
     Corners<float> corner_radii;
     float opacity = 1;
     std::optional<CursorStyle> cursor;

@@ -348,6 +348,10 @@ public:
         st().border_color = c;
         return done();
     }
+    Self &&border_dashed() {
+        st().border_style = BorderStyle::Dashed;
+        return done();
+    }
     Self &&shadow(BoxShadow s) {
         st().shadows.push_back(s);
         return done();

@@ -338,14 +338,36 @@ TEST_F(Admin, CallAnswersNeedAStringUrl) {
 }
 
 TEST_F(Admin, CallingAPersonStopsWithoutASpace) {
-    // A space given as text, or as a negative number, is no space to call in.
-    for (const char* reply : {R"({"space":"12"})", R"({"space":-12})"}) {
-        SCOPED_TRACE(reply);
+    // A space given as text is no space to call in; a negative one only for a
+    // caller that refuses it.
+    struct Case {
+        const char* reply;
+        bool refuse_negative;
+        bool called;
+    } cases[] = {
+        {R"({"space":"12"})", false, false},
+        {R"({"space":12.5})", false, false},
+        {R"({"space":-12})", false, true},
+        {R"({"space":-12})", true, false},
+        {R"({"space":0})", true, true},
+    };
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
         server.clear_requests();
         server.on("POST", "/api/direct",
-                  [reply](const test_peer::Request&) { return Response::json(200, reply); });
-        EXPECT_EQ(run(Request::CallPerson{8, 1, "video"}).failure, "chat se nepodařilo otevřít");
-        EXPECT_EQ(server.requests().size(), 1u);
+                  [reply = c.reply](const test_peer::Request&) { return Response::json(200, reply); });
+        server.on("POST", "/api/spaces/-12/call",
+                  [](const test_peer::Request&) { return Response::json(200, R"({"url":"u"})"); });
+        server.on("POST", "/api/spaces/0/call",
+                  [](const test_peer::Request&) { return Response::json(200, R"({"url":"u"})"); });
+        auto out = run(Request::CallPerson{8, 1, "video", c.refuse_negative});
+        if (c.called) {
+            EXPECT_EQ(out.kind, Outcome::Kind::Reply) << out.failure;
+            EXPECT_EQ(server.requests().size(), 2u);
+        } else {
+            EXPECT_EQ(out.failure, "chat se nepodařilo otevřít");
+            EXPECT_EQ(server.requests().size(), 1u);
+        }
     }
 }
 

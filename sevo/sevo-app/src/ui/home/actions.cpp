@@ -178,7 +178,8 @@ std::optional<std::int64_t> note_end(std::uint8_t choice, std::int64_t now, when
     case 2: return now + 3600;
     case 3: return now + 14400;
     case 4:
-        // The midnight that ends the week's Sunday.
+        // The midnight that ends the week's Sunday: the week's bounds end at
+        // the Sunday's start, which on a Sunday has already passed.
         return when::to_timestamp(zone, when::week_bounds(zone, now).second, 1);
     default: return std::nullopt;
     }

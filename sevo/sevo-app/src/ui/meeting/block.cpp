@@ -71,9 +71,7 @@ gui::AnyElement render_meeting_block(const Sevo& sv, const net::Meeting& m, floa
     const float reserve = join ? 96.0f : 0.0f;
     const bool movable = m.id >= 0 || (o && o->mine);
 
-    // A tentative answer shows in a fainter border: the framework draws
-    // solid borders only.
-    const float alpha = selected ? 1.0f : declined ? 0.4f : tentative && !m.cancelled ? 0.3f : 0.55f;
+    const float alpha = selected ? 1.0f : declined ? 0.4f : 0.55f;
     const bool filled = selected || (answer == "accepted" && !m.cancelled);
     auto block = gui::div()
                      .id(gui::ElementId("slot", m.id))
@@ -92,6 +90,9 @@ gui::AnyElement render_meeting_block(const Sevo& sv, const net::Meeting& m, floa
                      .border_color(style::fade(dim ? colour::grey : colour::green, alpha))
                      .bg(c(filled ? colour::light : colour::card))
                      .hover([](gui::StyleEdit& e) { e.bg(c(colour::light)); });
+    // A tentative answer is a dashed border.
+    if (tentative && !m.cancelled)
+        block = std::move(block).border_dashed();
 
     if (height < 34) {
         block = std::move(block).justify_center();

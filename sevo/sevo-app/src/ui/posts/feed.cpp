@@ -15,6 +15,8 @@
 #include <gui/view_element.hpp>
 #include <gui/window.hpp>
 
+#include <utility>
+
 namespace sevo_app::ui::posts {
 
 using style::c;
@@ -73,9 +75,8 @@ gui::AnyElement render_posts_feed(Sevo& sv, gui::Window& window, gui::Context<Se
         return list;
     const net::Feed& feed = *sv.nav.space_conversation->feed;
 
-    // A thread that arrived to be shown is brought into view; otherwise a
-    // reader at the end stays there as posts come, and one who scrolled up
-    // is left alone.
+    // A thread that arrived to be shown is brought into view; otherwise the
+    // newest post once a page brought a new one.
     std::optional<std::size_t> reveal;
     if (sv.nav.thread_highlight)
         for (std::size_t i = 0; i < feed.items.size(); ++i)
@@ -84,7 +85,7 @@ gui::AnyElement render_posts_feed(Sevo& sv, gui::Window& window, gui::Context<Se
                 sv.nav.thread_highlight.reset();
                 break;
             }
-    const bool stick = !reveal && chat::near_bottom(scroll);
+    const bool stick = std::exchange(sv.posts.stick_to_newest, false) && !reveal;
     if (stick)
         scroll.scroll_to_bottom();
 

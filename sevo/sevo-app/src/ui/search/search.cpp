@@ -285,7 +285,8 @@ gui::AnyElement attached_row(const net::Filed& f, std::size_t i, const Weak& wea
     row.child(gui::AnyElement(views::icon(picture ? Icon::Image : Icon::File, kMuted, s(18))));
     row.child(column(gui::AnyElement(gui::text(f.name)),
                      muted(f.space + ", " + f.author.name + ", " + when::ago(zone, f.at))));
-    row.child(muted(core_base::text::size_text(f.bytes)));
+    // The search page writes a size's tenth after a point ("1.0 MB").
+    row.child(muted(core_base::text::size_text(f.bytes, {.decimal_mark = '.'})));
     row.on_click(details::on_main(weak, [file = f.file, name = f.name, picture](Sevo& x, gui::App&) {
         open_found_file(x, file, name, picture);
     }));

@@ -23,6 +23,9 @@ void Sevo::request_attachment_pictures(const std::vector<net::Msg>& messages) {
 void Sevo::apply_feed_page(net::Feed page, bool older) {
     auto& shown = nav.space_conversation;
     const bool same = shown && shown->space == page.space && shown->feed;
+    // Whether posts of this space were shown, and the newest of them.
+    const bool shown_before = same && !shown->feed->items.empty();
+    const std::int64_t shown_last = shown_before ? shown->feed->items.back().head.id : 0;
     if (same) {
         auto& held = shown->feed->items;
         if (older) {
@@ -47,16 +50,32 @@ void Sevo::apply_feed_page(net::Feed page, bool older) {
         request_attachment_pictures({item.head});
         request_attachment_pictures(item.tail);
     }
+    // A post waiting to be shown is sought page by page; once found, the
+    // feed's view brings it up, and the list stays where it is put.
+    bool sought = false;
     if (const auto pending = nav.thread_highlight) {
         const bool loaded = std::any_of(page.items.begin(), page.items.end(),
                                         [&](const net::FeedItem& i) { return i.thread == *pending; });
+        sought = loaded;
         if (!loaded) {
             const std::int64_t oldest = page.items.empty() ? 0 : page.items.front().thread;
-            if (page.more && oldest > *pending)
+            if (page.more && oldest > *pending) {
                 queue(net::Request::LoadFeed{page.space, oldest});
-            else
+                sought = true;
+            } else {
                 nav.thread_highlight.reset(); // not in the feed: nothing to show
+            }
         }
+    }
+    // A first page with a newest post the feed did not end with, or one that
+    // empties the feed, brings the newest post into view; a reader who
+    // scrolled up is otherwise left where they are.
+    if (!older && !sought) {
+        const bool changed = page.items.empty()
+                                 ? shown_before
+                                 : !shown_before || page.items.back().head.id != shown_last;
+        if (changed)
+            posts.stick_to_newest = true;
     }
     if (same)
         shown->feed = std::move(page);

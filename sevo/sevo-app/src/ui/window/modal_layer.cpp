@@ -31,6 +31,9 @@
 #include "sevo_app/ui/settings/settings.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
+#include <kit/controls.hpp>
+#include <kit/dialog.hpp>
+
 namespace sevo_app::ui {
 
 namespace {
@@ -129,7 +132,7 @@ gui::AnyElement card(Sevo& sv, gui::Window& w, OverlayFrame frame) {
                    .w(s(frame.width))
                    .max_w(gui::percent(94))
                    .mt(top)
-                   .p(s(titled ? 20 : 0))
+                   .p(s(titled ? 24 : 10))
                    .bg(c(0xFDFDFC))
                    .border(1)
                    .border_color(c(contrast ? 0xB4B4B4 : 0xE6E6E4))
@@ -140,13 +143,27 @@ gui::AnyElement card(Sevo& sv, gui::Window& w, OverlayFrame frame) {
                    // Scrolls nothing: it records the laid-out height.
                    .overflow_y_scroll()
                    .track_scroll(sv.overlay_card.card);
+    // A titled card can be closed by its button as well as by Escape; the
+    // layer's close ends the overlay with what belonged to it.
     if (titled)
         box.child(gui::div()
-                      .id("overlay-title")
-                      .text_size(s(20))
-                      .font_weight(600)
-                      .child(gui::text(std::move(frame.title))));
-    box.child(std::move(frame.body));
+                      .flex_row()
+                      .items_center()
+                      .justify_between()
+                      .gap(s(8))
+                      .child(gui::div()
+                                 .id("overlay-title")
+                                 .text_size(s(20))
+                                 .font_weight(600)
+                                 .child(gui::text(std::move(frame.title))))
+                      .child(kit::Button(gui::ElementId("overlay-close"))
+                                 .icon("x")
+                                 .ghost()
+                                 .size(kit::ButtonSize::Small)
+                                 .on_click([](gui::Window& win, gui::App& a) {
+                                     kit::close_dialog(win, a);
+                                 })));
+    box.child(gui::div().id("overlay-content").flex_col().pt(s(8)).child(std::move(frame.body)));
     return gui::AnyElement(std::move(box));
 }
 

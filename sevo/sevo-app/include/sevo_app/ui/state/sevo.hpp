@@ -753,8 +753,11 @@ public:
 
     // ---- the posts of a channel ----
     struct Posts {
-        // Where the feed is scrolled; it keeps to its end while the reader is there.
+        // Where the feed is scrolled.
         gui::ScrollHandle feed_scroll;
+        // Set by a first page that brings a newest post the feed did not end
+        // with (or empties it): the next frame scrolls to the newest post.
+        bool stick_to_newest = false;
     } posts;
 
     // ---- the picture being framed ----
