@@ -127,7 +127,7 @@ SpeakerPick speaker_device() {
     return {};
 }
 
-std::optional<capture::SoundDevice> mic_device() {
+std::optional<capture::SoundDevice> mic_device(bool any_input) {
     const auto choice = ui::devices::DeviceChoice::load();
     auto list = capture::sound_device_list();
     if (!list)
@@ -137,6 +137,8 @@ std::optional<capture::SoundDevice> mic_device() {
             return *d;
     if (list->default_input)
         return list->inputs[*list->default_input];
+    if (any_input && !list->inputs.empty())
+        return list->inputs.front();
     return std::nullopt;
 }
 

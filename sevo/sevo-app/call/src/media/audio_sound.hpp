@@ -56,7 +56,8 @@ void hold_output(Replier& reply, StopChannel& stop, const SpeakerPick& pick, cap
 // words kept in parentheses where they name no cause the user knows.
 std::string stream_failure(std::string_view what, std::string_view server_text);
 
-// The saved microphone, else the default input; nothing when neither.
-std::optional<capture::SoundDevice> mic_device();
+// The saved microphone, else the default input; with `any_input` else the
+// first input there is. Nothing when none of these is there.
+std::optional<capture::SoundDevice> mic_device(bool any_input = false);
 
 } // namespace sevo_app::call::media

@@ -277,6 +277,16 @@ struct Apply {
         return true;
     }
 
+    bool operator()(call::event::MicFailed&) {
+        // No microphone is left: the call shows itself muted, as it is.
+        if (!call)
+            return false;
+        call->muted = true;
+        if (call->commands)
+            (void)call::send_command(*call->commands, call::command::Mic{true});
+        return true;
+    }
+
     bool operator()(call::event::Notice& e) {
         // The main window's banner says it; a running call's status line
         // too, where the stage window is looked at.

@@ -1328,6 +1328,9 @@ public:
         std::shared_ptr<void> sound_test;
         // Whether the device lists were asked for since a device view opened.
         bool lists_asked = false;
+        // While a device view shows, the lists are read again now and then:
+        // a device plugged in or out shows up without reopening the view.
+        gui::Task relist;
     } device_views;
 
 private:
