@@ -921,3 +921,44 @@ TEST(CallContrast, TheCallsChatWithTheServersMessagesReadsInBothStages) {
         h.t.run_until_parked();
     }
 }
+
+namespace {
+
+// A session the server no longer knows ends the call, and the sign-in
+// window that takes the main window's place says so.
+TEST(CallSession, ALostSessionEndsTheCallAndTheSignInSaysWhy) {
+    test_team::Options options;
+    options.demo = true;
+    SignedIn h(options, nullptr, std::nullopt);
+    std::shared_ptr<call::CommandChannel> commands;
+    h.entity().update(h.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
+        commands = stand_in_call(s);
+        cx.notify();
+    });
+    h.t.run_until_parked();
+    h.server.revoke(*h.s().session.token);
+    h.entity().update(h.t.app(), [](Sevo& s, auto&) { s.queue(sevo_app::net::Request::LoadMe{}); });
+    std::optional<gui::WindowId> sign_in;
+    ASSERT_TRUE(h.t.run_until(
+        [&] {
+            const auto ids = h.t.app().windows();
+            if (ids.size() != 1 || h.t.app().window(ids[0])->title() != "sevo")
+                return false;
+            sign_in = ids[0];
+            return true;
+        },
+        5s));
+    const auto sent = sent_commands(*commands);
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
+                            [](const call::Command& c) { return std::holds_alternative<call::command::Leave>(c); }))
+        << "the call goes on without its session";
+    gui::TestWindow w(h.t, *sign_in);
+    w.window().set_inspecting(true);
+    w.draw();
+    EXPECT_TRUE(view_sheet::painted_text(w, "Přihlášení skončilo, a s ním i hovor. Přihlaste se znovu."))
+        << "the sign-in does not say why the call ended";
+    h.main.reset();
+    h.t.app().quit();
+}
+
+} // namespace
