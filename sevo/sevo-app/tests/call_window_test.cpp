@@ -101,6 +101,44 @@ TEST(RealWindow, ARingingCallAnsweredFromItsNotificationOpensTheStageAndTheKeyLe
     (void)drive.shot("sevo-call-3-left.png");
 }
 
+// A start with a call link while the program runs (a link opened from a
+// browser or a mail, say) hands the link to the running program: its main
+// window shows the link's pre-join screen, whose join takes it into the
+// room, and the second start ends.
+TEST(RealWindow, ASecondStartWithACallLinkHandsItToTheRunningProgram) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    if (!std::getenv("SEVO_IN_KEYRING"))
+        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    test_team::TeamServer server(demo_options());
+    const std::string room = "calls/predany";
+    const std::string link = server.open_room(room);
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1200;
+    prefs.h = 760;
+    gui::Bounds join;
+    {
+        main_window_harness::SignedIn h(demo_options(), nullptr, prefs, true);
+        h.main->window().set_inspecting(true);
+        h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto& cx) {
+            sevo_app::ui::incall::show_prejoin(s, link, true, std::nullopt, false, 0, cx);
+        });
+        h.t.run_until_parked();
+        join = h.learn("pre-join", artifact_folder() / "sevo-handover-headless.png");
+    }
+    SignedInProgram sevo(server, "sevo-handover", prefs, "1280x800");
+    ASSERT_TRUE(sevo.shown());
+    Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+    Program second(sevo.display, sevo.home.path(), server.base_url(), {"--join", link});
+    EXPECT_EQ(second.wait(15s), 0) << "the second start runs on";
+    std::this_thread::sleep_for(1s);
+    (void)drive.shot("sevo-handover-1-prejoin.png");
+    drive.click(join);
+    EXPECT_TRUE(soon([&] { return server.room_size(room) == 1; }))
+        << "the running program shows no pre-join screen for the link; see sevo-handover-1-prejoin.png";
+}
+
 } // namespace
 
 // ---- two programs in one call ----
