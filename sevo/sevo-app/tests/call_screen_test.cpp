@@ -330,6 +330,37 @@ TEST(CallTile, APictureIsPaintedInItsTile) {
 
 // ---- status line ----
 
+// Two streams of 30 pictures a second, each through the call's reports,
+// draw the window that shows them 30 times a second, not once a picture,
+// and the newest picture of each is what its tile paints.
+TEST(CallTile, PicturesDrawTheirWindowAtTheVideosFrameRate) {
+    StageWindow w;
+    std::uint8_t shade = 0;
+    auto picture = [&](std::uint64_t peer) {
+        w.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+            incall::apply_call_event(s, s.calling.call_generation,
+                                     call::event::Frame{std::vector<std::uint8_t>(2 * 2 * 4, ++shade), peer, 2, 2}, cx);
+        });
+    };
+    picture(9);
+    picture(call::kLocalPeer);
+    w.settle();
+    const std::uint64_t before = w.w->window().frame_count();
+    for (int i = 0; i < 60; ++i) {
+        picture(i % 2 ? 9 : call::kLocalPeer);
+        w.t.advance_clock(std::chrono::microseconds(16667));
+    }
+    w.t.advance_clock(40ms);
+    const std::uint64_t drawn = w.w->window().frame_count() - before;
+    EXPECT_GE(drawn, 29u);
+    EXPECT_LE(drawn, 31u) << "the window is drawn for every picture";
+    for (const std::int64_t peer : {std::int64_t(9), incall::kLocalPeer}) {
+        const auto& c = w.s().calling;
+        ASSERT_TRUE(c.frame_images.contains(peer)) << peer;
+        EXPECT_EQ(c.frame_images.at(peer).pixels, c.frames.at(peer).pixels.get()) << "an older picture stays on " << peer;
+    }
+}
+
 TEST(CallStatus, ReconnectingHidesTheNoticeUntilItEnds) {
     StageWindow w;
     w.in_call([&](Sevo& s, incall::ActiveCall& c) {
