@@ -167,10 +167,13 @@ void finish_call(TeamServer::State& s, std::int64_t call, const std::string& sta
 void end_unanswered(TeamServer::State& s) {
     const auto now = std::chrono::steady_clock::now();
     std::vector<std::int64_t> over;
-    for (const auto& [id, call] : s.model.live_calls)
+    for (const auto& entry : s.model.live_calls) {
+        const model::LiveCall& call = entry.second;
+        const std::int64_t caller = call.by;
         if (call.ring_until && now >= *call.ring_until &&
-            std::all_of(call.joined.begin(), call.joined.end(), [&](std::int64_t p) { return p == call.by; }))
-            over.push_back(id);
+            std::all_of(call.joined.begin(), call.joined.end(), [caller](std::int64_t p) { return p == caller; }))
+            over.push_back(entry.first);
+    }
     // An unanswered end: missed for the one rung, unanswered for the caller.
     for (const std::int64_t id : over)
         finish_call(s, id, "ended");
