@@ -279,6 +279,9 @@ struct Model {
     std::vector<LiveRoute>* routes = nullptr;
 
     std::int64_t serial = 0;
+    // The ids of the conversations the server makes for meetings, apart from
+    // the others: making one changes no id the records get.
+    std::int64_t meeting_serial = 900000000;
     std::int64_t clock = 1766131200; // seeded records are a minute apart from here
     std::vector<std::int64_t> domains;
     std::map<std::int64_t, std::string> domain_names;

@@ -151,8 +151,20 @@ void give_chat(Model& m, Meeting& mt) {
         }
     if (mt.organizer != m.me && m.people.count(mt.organizer))
         people.push_back(mt.organizer);
-    mt.chat_space = m.add_space(domain, std::nullopt, mt.title, model::SpaceKind::Group, people);
-    m.spaces.at(mt.chat_space).meeting_chat = true;
+    if (std::find(people.begin(), people.end(), m.me) == people.end())
+        people.insert(people.begin(), m.me);
+    model::Space chat;
+    chat.id = ++m.meeting_serial;
+    chat.domain = domain;
+    chat.name = mt.title;
+    chat.kind = model::SpaceKind::Group;
+    chat.members = std::move(people);
+    chat.named = true;
+    chat.chat = ++m.meeting_serial;
+    chat.meeting_chat = true;
+    m.threads[chat.chat] = model::Thread{chat.chat, chat.id, {}, {}, {}};
+    mt.chat_space = chat.id;
+    m.spaces[chat.id] = std::move(chat);
 }
 
 Meeting* meeting_of(Call& c, Response& refusal) {
