@@ -3,7 +3,9 @@
 // at 30 a second each (one and a half new ones a frame at 120 Hz) and the
 // people pane is open. (The voice levels' redraws are call_levels_bench's.)
 // Beside it, the UI thread's share of a core and its page faults through a
-// two-party call of 640 × 480 pictures, each painted.
+// two-party call of 640 × 480 pictures, each painted; and the same call as
+// the program's windows live it, the stage in a window of its own beside
+// the main one, each window drawn whenever it asks to be.
 #include <benchmark/benchmark.h>
 
 #include "view_frames.hpp"
@@ -11,6 +13,7 @@
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app_testing/headless_window.hpp"
 
+#include <gui/headless.hpp>
 #include <gui/window.hpp>
 
 #include <sys/resource.h>
@@ -18,6 +21,7 @@
 #include <array>
 #include <set>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -164,5 +168,81 @@ void BM_TwoPartyCall640x480(benchmark::State& state) {
 // A call of 60 s.
 BENCHMARK(BM_TwoPartyCall640x480)->Iterations(60)->Unit(benchmark::kMillisecond);
 
+
+
+// The call of BM_TwoPartyCall640x480 with the stage in its window: the two
+// streams (the other side's and the own camera's, 30 pictures a second
+// each) come in turn every sixtieth of a second, each through the call's
+// reports alone, and after each sixtieth every window that asks to be
+// drawn again is drawn and painted, as the display's frame clock does it.
+// "core_share" is the UI thread's processor time a second; "main_draws"
+// and "stage_draws" how often each window was drawn in a second.
+void BM_TwoPartyCallInTheStageWindow640x480(benchmark::State& state) {
+    constexpr std::uint32_t kW = 640, kH = 480;
+    sevo_app_testing::HeadlessWindow w({1340, 880});
+    std::optional<gui::WindowId> stage_id;
+    w.entity.update(w.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
+        s.calling.call.emplace();
+        s.calling.call->commands = call::CommandChannel::unbounded();
+        s.calling.call->me = 1;
+        s.calling.call->peers.push_back({"Jana", std::nullopt, 1});
+        s.calling.call->peers.push_back({"Člověk", std::nullopt, 2});
+        s.calling.call_link = "http://127.0.0.1:9/calls/1";
+        s.open_stage_window(cx);
+    });
+    w.t.run_until_parked();
+    stage_id = w.s().calling.stage_window;
+    if (!stage_id) {
+        state.SkipWithError("the stage window did not open");
+        return;
+    }
+    gui::TestWindow stage(w.t, *stage_id);
+    std::vector<std::uint8_t> picture(std::size_t(kW) * kH * 4, 128);
+    for (std::size_t i = 3; i < picture.size(); i += 4)
+        picture[i] = 255;
+    // The headless app draws a window that asks for it as it runs what is
+    // due; each frame drawn is painted here, as the display does.
+    std::size_t main_draws = 0, stage_draws = 0;
+    std::uint64_t main_seen = w.w->window().frame_count(), stage_seen = stage.window().frame_count();
+    auto paint = [&](gui::TestWindow& win, std::uint64_t& seen, std::size_t& draws) {
+        if (win.window().dirty())
+            win.draw();
+        if (win.window().frame_count() == seen)
+            return;
+        draws += std::size_t(win.window().frame_count() - seen);
+        benchmark::DoNotOptimize(win.render());
+        seen = win.window().frame_count();
+    };
+    auto sixtieth = [&](std::uint64_t peer) {
+        w.entity.update(w.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
+            incall::apply_call_event(s, s.calling.call_generation, call::event::Frame{picture, peer, kW, kH}, cx);
+        });
+        w.t.advance_clock(std::chrono::microseconds(16667));
+        paint(*w.w, main_seen, main_draws);
+        paint(stage, stage_seen, stage_draws);
+    };
+    for (int i = 0; i < 10; ++i) { // the first pictures make what stays
+        sixtieth(2);
+        sixtieth(call::kLocalPeer);
+    }
+    main_draws = stage_draws = 0;
+    double cpu = 0;
+    std::int64_t seconds = 0;
+    for (auto _ : state) {
+        const ThreadUse before = ThreadUse::now();
+        for (int i = 0; i < 30; ++i) {
+            sixtieth(2);
+            sixtieth(call::kLocalPeer);
+        }
+        cpu += ThreadUse::now().cpu_s - before.cpu_s;
+        ++seconds;
+    }
+    const double n = seconds ? double(seconds) : 1;
+    state.counters["core_share"] = cpu / n;
+    state.counters["main_draws"] = double(main_draws) / n;
+    state.counters["stage_draws"] = double(stage_draws) / n;
+    state.SetLabel("goal: core_share under 0.25, stage_draws at most 30, main_draws under 2");
+}
+BENCHMARK(BM_TwoPartyCallInTheStageWindow640x480)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 // A drawing area that hands GTK the window's picture as nodes of its own
 // instead of one drawing of its whole size: see PatchedPicture.
@@ -393,6 +394,11 @@ public:
     }
     void activate() override {}
     void set_reopen_handler(std::function<void()> handler) override { reopen_ = std::move(handler); }
+    void set_link_handler(std::function<void(const std::string &)> handler,
+                          std::vector<std::string> links) override {
+        link_handler_ = std::move(handler);
+        links_ = std::move(links);
+    }
     // Through the desktop's opener, as files are: the toolkit's own launcher
     // finds no handler on a desktop that registers none with it, and says
     // so only on the terminal.
@@ -563,11 +569,25 @@ private:
     bool hand_over_to_running() {
         if (!g_application_id_is_valid(app_id_.c_str()))
             return false;
-        unique_ = g_application_new(app_id_.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+        unique_ = g_application_new(app_id_.c_str(), G_APPLICATION_HANDLES_OPEN);
         g_signal_connect(unique_, "activate", G_CALLBACK(+[](GApplication *, gpointer self) {
                              auto *p = static_cast<GtkPlatform *>(self);
                              if (p->reopen_)
                                  p->reopen_();
+                         }),
+                         this);
+        // A later start's links, as the bus carries them (URIs).
+        g_signal_connect(unique_, "open",
+                         G_CALLBACK(+[](GApplication *, GFile **files, gint count, const gchar *, gpointer self) {
+                             auto *p = static_cast<GtkPlatform *>(self);
+                             for (gint i = 0; i < count; ++i) {
+                                 char *uri = g_file_get_uri(files[i]);
+                                 if (uri && p->link_handler_)
+                                     p->link_handler_(uri);
+                                 else if (p->reopen_)
+                                     p->reopen_();
+                                 g_free(uri);
+                             }
                          }),
                          this);
         GError *error = nullptr;
@@ -579,7 +599,16 @@ private:
         }
         if (!g_application_get_is_remote(unique_))
             return false;
-        g_application_activate(unique_);
+        if (links_.empty()) {
+            g_application_activate(unique_);
+        } else {
+            std::vector<GFile *> files;
+            for (const auto &link : links_)
+                files.push_back(g_file_new_for_uri(link.c_str()));
+            g_application_open(unique_, files.data(), gint(files.size()), "");
+            for (GFile *f : files)
+                g_object_unref(f);
+        }
         // The request leaves before this process ends (the bus is shared).
         if (GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
             g_dbus_connection_flush_sync(bus, nullptr, nullptr);
@@ -701,6 +730,8 @@ private:
 
     std::string app_id_;
     std::function<void()> reopen_;
+    std::function<void(const std::string &)> link_handler_;
+    std::vector<std::string> links_; // this start's, for the running one
     GApplication *unique_ = nullptr;
     GMainLoop *loop_ = nullptr;
     bool quit_ = false;

@@ -552,10 +552,16 @@ void render_scene_area(const Scene &scene, cairo_t *cr, RenderCache &cache,
                 rounded_rect(cr, im->bounds, im->radii);
                 cairo_clip(cr);
                 cairo_translate(cr, im->bounds.left(), im->bounds.top());
-                cairo_scale(cr, im->bounds.size.width / float(im->image->width),
-                            im->bounds.size.height / float(im->image->height));
+                const double kx = im->bounds.size.width / float(im->image->width),
+                             ky = im->bounds.size.height / float(im->image->height);
+                cairo_scale(cr, kx, ky);
                 cairo_set_source_surface(cr, s, 0, 0);
-                cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+                // Down to half its size a picture reads as well from its four
+                // nearest pixels as through the filter that averages whole
+                // areas, which costs many times more (a call's pictures are
+                // drawn thirty times a second); smaller ones are averaged.
+                cairo_pattern_set_filter(cairo_get_source(cr),
+                                         kx >= 0.5 && ky >= 0.5 ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD);
                 cairo_paint(cr);
             }
         } else if (auto *sv = std::get_if<SvgPrim>(&p.kind)) {

@@ -376,7 +376,6 @@ struct TextSystem::Impl {
     };
     struct LayoutEntry {
         std::shared_ptr<const TextLayout> layout;
-        std::vector<TextRun> runs;
         uint64_t frame = 0;
     };
     // Every text of every frame is looked up here, most of them found: the entries sit in
@@ -985,7 +984,7 @@ std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_vi
     auto &im = system.impl();
     auto same = [&](const TextSystem::Impl::LayoutEntry &e) {
         return e.layout->text == text && e.layout->params == p &&
-               std::equal(e.runs.begin(), e.runs.end(), runs.begin(), runs.end());
+               std::equal(e.layout->runs.begin(), e.layout->runs.end(), runs.begin(), runs.end());
     };
     auto remember = [&im](uint64_t key) {
         if (im.layout_order.size() < TextSystem::Impl::kOrderKept)
@@ -1066,8 +1065,8 @@ std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_vi
     out->ellipsised = pango_layout_is_ellipsized(layout);
     if (const PangoLayoutLine *first = pango_layout_get_line_readonly(layout, 0))
         out->right_to_left = first->resolved_dir == PANGO_DIRECTION_RTL;
+    out->runs.assign(runs.begin(), runs.end());
     entry.layout = out;
-    entry.runs.assign(runs.begin(), runs.end());
     mark_used(entry.frame, im.frame, im.layouts_used);
     return out;
 }

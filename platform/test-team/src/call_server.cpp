@@ -324,9 +324,10 @@ void ring_others(Call& c, const model::Space& s, std::int64_t call, const std::s
     const bool second = by_second(c);
     const std::int64_t caller = second ? c.s.options.second.id : c.s.options.account.id;
     const std::int64_t other = second ? c.s.options.account.id : c.s.options.second.id;
-    c.m.live_calls[call] = {call, s.id, caller, kind, c.m.tick()};
+    c.m.live_calls[call] = {call, s.id, caller, kind, wall_clock()};
     if (other == 0 || std::find(s.members.begin(), s.members.end(), other) == s.members.end())
         return;
+    c.m.live_calls[call].ring_until = std::chrono::steady_clock::now() + c.s.options.ring_for;
     jsonkit::Object ringing{{"t", "call-ringing"},
                             {"thread", jsonkit::Number::from_i64(s.chat)},
                             {"call", jsonkit::Number::from_i64(call)},

@@ -794,7 +794,7 @@ std::string Model::role_of(const Team& t, std::int64_t person) const {
 }
 
 bool Model::shown(const Space& s) const {
-    if (s.deleted_at)
+    if (s.deleted_at || s.meeting_chat)
         return false;
     if (!s.team)
         return true;

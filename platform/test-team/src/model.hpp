@@ -6,6 +6,7 @@
 #include "jsonkit/value.hpp"
 #include "test_team/team_server.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -82,6 +83,9 @@ struct Space {
     // A moderated channel's rules: replies and bots allowed, who starts posts.
     bool replies = true, bots = true;
     std::string posting = "anyone"; // "anyone", "owners" or "warn"
+    // The own conversation of a meeting without a channel: reached through
+    // the meeting, listed among no spaces.
+    bool meeting_chat = false;
 };
 
 struct Message {
@@ -184,6 +188,8 @@ struct Meeting {
     std::vector<std::int64_t> people{}; // invited members (the account among them when invited)
     std::vector<std::string> emails{};  // invited outside addresses
     std::optional<std::int64_t> space{};
+    // The conversation of a meeting held without a channel (0 until made).
+    std::int64_t chat_space = 0;
     std::int64_t tz_offset = 0; // minutes east of UTC at the start, as the planner sent it
     std::string tz{};
     // Answers to the whole series by member, and to one occurrence (by its
@@ -206,6 +212,8 @@ struct LiveCall {
     std::set<std::int64_t> joined{};
     // Those in it now, by their presence reports.
     std::set<std::int64_t> present{};
+    // While it rings another member: when the ring ends unanswered.
+    std::optional<std::chrono::steady_clock::time_point> ring_until{};
 };
 
 // Where a realtime event goes: every socket, one account's only, or all but
@@ -271,6 +279,9 @@ struct Model {
     std::vector<LiveRoute>* routes = nullptr;
 
     std::int64_t serial = 0;
+    // The ids of the conversations the server makes for meetings, apart from
+    // the others: making one changes no id the records get.
+    std::int64_t meeting_serial = 900000000;
     std::int64_t clock = 1766131200; // seeded records are a minute apart from here
     std::vector<std::int64_t> domains;
     std::map<std::int64_t, std::string> domain_names;

@@ -6,6 +6,7 @@
 #include "jsonkit/write.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 namespace test_team {
 
@@ -113,7 +114,7 @@ void finish_call(TeamServer::State& s, std::int64_t call, const std::string& sta
     const model::LiveCall lc = found->second;
     m.live_calls.erase(found);
     const auto& space = m.spaces.at(lc.space);
-    const std::int64_t now = m.tick();
+    const std::int64_t now = wall_clock();
     const bool answered =
         std::any_of(lc.joined.begin(), lc.joined.end(), [&](std::int64_t p) { return p != lc.by; });
     for (const std::int64_t account : {s.options.account.id, s.options.second.id}) {
@@ -161,6 +162,26 @@ void finish_call(TeamServer::State& s, std::int64_t call, const std::string& sta
     m.send_live(jsonkit::Object{{"t", "call-changed"},
                                 {"thread", routes::acc_num(space.chat)},
                                 {"tile", std::move(tile)}});
+}
+
+void end_unanswered(TeamServer::State& s) {
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<std::int64_t> over;
+    for (const auto& entry : s.model.live_calls) {
+        const model::LiveCall& call = entry.second;
+        const std::int64_t caller = call.by;
+        if (call.ring_until && now >= *call.ring_until &&
+            std::all_of(call.joined.begin(), call.joined.end(), [caller](std::int64_t p) { return p == caller; }))
+            over.push_back(entry.first);
+    }
+    // An unanswered end: missed for the one rung, unanswered for the caller.
+    for (const std::int64_t id : over)
+        finish_call(s, id, "ended");
+}
+
+std::int64_t wall_clock() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace test_team

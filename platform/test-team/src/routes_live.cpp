@@ -155,7 +155,7 @@ std::int64_t TeamServer::ring_as(std::int64_t person, std::int64_t space, std::s
     m.person(person);
     const auto& s = m.space(space);
     const std::int64_t id = m.next_id();
-    m.live_calls[id] = {id, space, person, kind, m.tick()};
+    m.live_calls[id] = {id, space, person, kind, wall_clock()};
     m.send_live(jsonkit::Object{{"t", "call-ringing"},
                                 {"thread", live_num(s.chat)},
                                 {"call", live_num(id)},
@@ -178,7 +178,9 @@ void TeamServer::change_call(std::int64_t call, std::string state, std::vector<s
         const bool was_here = std::find(here.begin(), here.end(), m.me) != here.end();
         const std::string outcome =
             state == "ended" ? (was_here ? "answered" : "missed") : state;
-        m.calls_of(m.me).push_back({c.id, c.space, c.by, c.kind, "in", outcome, c.at, m.tick() - c.at});
+        const std::int64_t now = wall_clock();
+        m.calls_of(m.me).push_back(
+            {c.id, c.space, c.by, c.kind, "in", outcome, c.at, std::max<std::int64_t>(0, now - c.at)});
         if (outcome == "missed") {
             ActivityItem item;
             item.kind = "call";
@@ -187,7 +189,7 @@ void TeamServer::change_call(std::int64_t call, std::string state, std::vector<s
             item.space_name = m.spaces.at(c.space).name;
             item.call_kind = c.kind;
             item.id = m.next_id();
-            item.at = m.tick();
+            item.at = now;
             auto& feed = m.feed(m.me);
             feed.insert(feed.begin(), std::move(item));
         }

@@ -130,8 +130,41 @@ jsonkit::Value occurrence_json(const Model& m, const Meeting& mt, std::int64_t o
             if (mt.online)
                 o.push("thread", mnum(it->second.chat));
         }
+    } else if (auto it = m.spaces.find(mt.chat_space); mt.online && it != m.spaces.end()) {
+        o.push("thread", mnum(it->second.chat));
     }
     return o;
+}
+
+// A meeting held as a call without a channel gets a conversation of its
+// own, for its chat and its call, as a server gives every meeting one.
+void give_chat(Model& m, Meeting& mt) {
+    if (mt.space || !mt.online || mt.chat_space || m.domains.empty())
+        return;
+    std::int64_t domain = m.domains.front();
+    std::vector<std::int64_t> people;
+    for (const std::int64_t p : mt.people)
+        if (auto it = m.people.find(p); it != m.people.end()) {
+            people.push_back(p);
+            if (p != m.me)
+                domain = it->second.domain;
+        }
+    if (mt.organizer != m.me && m.people.count(mt.organizer))
+        people.push_back(mt.organizer);
+    if (std::find(people.begin(), people.end(), m.me) == people.end())
+        people.insert(people.begin(), m.me);
+    model::Space chat;
+    chat.id = ++m.meeting_serial;
+    chat.domain = domain;
+    chat.name = mt.title;
+    chat.kind = model::SpaceKind::Group;
+    chat.members = std::move(people);
+    chat.named = true;
+    chat.chat = ++m.meeting_serial;
+    chat.meeting_chat = true;
+    m.threads[chat.chat] = model::Thread{chat.chat, chat.id, {}, {}, {}};
+    mt.chat_space = chat.id;
+    m.spaces[chat.id] = std::move(chat);
 }
 
 Meeting* meeting_of(Call& c, Response& refusal) {
@@ -236,9 +269,10 @@ template <class Step> Response change_booked(Call& c, Step step) {
 Response meetings(Call& c) {
     std::vector<jsonkit::Value> list;
     std::vector<std::int64_t> starts;
-    for (const auto& [id, mt] : c.m.meetings) {
+    for (auto& [id, mt] : c.m.meetings) {
         if (!invited(c.m, mt))
             continue;
+        give_chat(c.m, mt);
         for (std::int64_t at : occurrence_starts(mt)) {
             list.push_back(occurrence_json(c.m, mt, at, c.s.base));
             starts.push_back(list.back().get("start")->as_number()->i64());
@@ -336,9 +370,10 @@ Response meeting_join(Call& c) {
     jsonkit::Object out{{"url", c.s.base + "/meet/" + std::to_string(mt->id)},
                         {"call", mnum(mt->id)},
                         {"kind", "meeting"}};
-    if (mt->space)
-        if (auto it = c.m.spaces.find(*mt->space); it != c.m.spaces.end())
-            out.push("thread", mnum(it->second.chat));
+    give_chat(c.m, *mt);
+    const std::int64_t space = mt->space ? *mt->space : mt->chat_space;
+    if (auto it = c.m.spaces.find(space); it != c.m.spaces.end())
+        out.push("thread", mnum(it->second.chat));
     return answer(200, out);
 }
 

@@ -130,6 +130,12 @@ void add_people_routes(test_peer::Server& http, std::shared_ptr<TeamServer::Stat
 // record and the "call-changed" event (routes_accounts.cpp). The state is
 // locked.
 void finish_call(TeamServer::State& s, std::int64_t call, const std::string& state);
+// Ends the calls whose ring has run out with nobody but the caller in them
+// (the state locked).
+void end_unanswered(TeamServer::State& s);
+// The time of day in UNIX seconds: calls are dated and timed by it, as a
+// server's are, whatever the seeded records' clock says.
+std::int64_t wall_clock();
 
 // The call server's state (call_server.cpp).
 std::shared_ptr<CallRooms> make_call_rooms();

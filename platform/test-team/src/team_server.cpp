@@ -334,6 +334,9 @@ TeamServer::TeamServer(Options options)
                         ws.drop(); // as a lost connection: no close frame
                         return;
                     }
+                    // The sockets' turns are the server's clock: a ring
+                    // run out ends its call here.
+                    end_unanswered(*s);
                     for (; sent < s->live_out.size(); ++sent)
                         if (auto text = s->live_for(sent, account))
                             out.push_back(std::move(*text));

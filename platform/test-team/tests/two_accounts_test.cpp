@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -463,6 +464,22 @@ TEST_F(TwoAccounts, JoiningAMeetingOpensItsCallRoom) {
     auto joined = petr.post("/api/meetings/" + meeting + "/join", jsonkit::Object{});
     ASSERT_EQ(joined.status, 200);
     EXPECT_EQ(text_of(joined.body.get("url")), server.base_url() + "/meet/" + meeting);
+    // Held without a channel, it has a conversation of its own, the same
+    // for both and readable by both, and listed among neither's spaces.
+    const std::int64_t thread = int_of(joined.body.get("thread"));
+    ASSERT_GT(thread, 0) << "a meeting without a channel has nothing to join with";
+    for (Client* who : {&jana, &petr}) {
+        bool listed = false;
+        for (const auto& o : who->list("/api/meetings"))
+            if (std::to_string(int_of(o.get("meeting"))) == meeting) {
+                listed = true;
+                EXPECT_EQ(int_of(o.get("thread")), thread);
+            }
+        EXPECT_TRUE(listed);
+        EXPECT_EQ(who->get("/api/threads/" + std::to_string(thread)).status, 200);
+        EXPECT_EQ(jsonkit::to_string(who->get("/api/me").body).find("\"Hovor\""), std::string::npos)
+            << "the meeting's conversation is listed as a space";
+    }
 
     auto opening = websocket::opening_request("ws" + server.base_url().substr(4) + "/ws/meet/" + meeting);
     ASSERT_TRUE(opening);
@@ -472,6 +489,59 @@ TEST_F(TwoAccounts, JoiningAMeetingOpensItsCallRoom) {
     auto welcome = (*room)->read(5s);
     EXPECT_NE(welcome.data.find("\"welcome\""), std::string::npos) << welcome.data;
     EXPECT_EQ(server.room_size("meet/" + meeting), 1u);
+}
+
+// A call that rings with nobody answering ends when its ring runs out:
+// missed for the one rung, unanswered for the caller; calls are dated and
+// timed by the clock of the day.
+TEST(TestTeamCalls, AnUnansweredCallEndsWithItsRingAndCallsKeepTheTimeOfDay) {
+    test_team::Options o;
+    o.demo = true;
+    o.ring_for = 1s;
+    test_team::TeamServer server(o);
+    const test_team::Demo d = server.demo();
+    Client jana{server.base_url(), server.issue_ticket()};
+    Client petr{server.base_url(), server.issue_second_ticket()};
+    jana.open_live();
+    petr.open_live();
+    const std::string chat = std::to_string(d.chat);
+    const std::int64_t before = std::time(nullptr);
+
+    const auto call = int_of(jana.post("/api/spaces/" + chat + "/call", jsonkit::Object{{"kind", "audio"}})
+                                 .body.get("call"));
+    jana.post("/api/calls/" + std::to_string(call) + "/presence", jsonkit::Object{{"here", true}});
+    EXPECT_EQ(int_of(petr.await_kind("call-ringing").get("call")), call);
+    const Value over = jana.await_kind("call-changed");
+    EXPECT_EQ(int_of(over.get("tile")->get("id")), call);
+    EXPECT_EQ(text_of(over.get("tile")->get("state")), "missed");
+    auto janas = jana.list("/api/calls");
+    ASSERT_FALSE(janas.empty());
+    EXPECT_EQ(text_of(janas.front().get("outcome")), "unanswered");
+    EXPECT_GE(int_of(janas.front().get("started_at")), before);
+    EXPECT_LE(int_of(janas.front().get("started_at")), std::int64_t(std::time(nullptr)));
+    auto missed = petr.list("/api/calls?filter=missed");
+    ASSERT_EQ(missed.size(), 1u);
+    EXPECT_EQ(int_of(missed.front().get("id")), call);
+    const auto feed_answer = petr.get("/api/activity?filter=missed");
+    const Value* feed = feed_answer.body.get("items");
+    ASSERT_TRUE(feed && feed->as_array() && !feed->as_array()->empty()) << jsonkit::to_string(feed_answer.body);
+    EXPECT_GE(int_of(feed->as_array()->front().get("at")), before);
+
+    // An answered call is as long as it lasted.
+    const auto second = int_of(jana.post("/api/spaces/" + chat + "/call", jsonkit::Object{{"kind", "audio"}})
+                                   .body.get("call"));
+    const std::string presence = "/api/calls/" + std::to_string(second) + "/presence";
+    jana.post(presence, jsonkit::Object{{"here", true}});
+    petr.post(presence, jsonkit::Object{{"here", true}});
+    std::this_thread::sleep_for(2100ms);
+    jana.post(presence, jsonkit::Object{{"here", false}});
+    petr.post(presence, jsonkit::Object{{"here", false}});
+    auto both = jana.list("/api/calls");
+    ASSERT_FALSE(both.empty());
+    EXPECT_EQ(int_of(both.front().get("id")), second);
+    EXPECT_EQ(text_of(both.front().get("outcome")), "answered");
+    EXPECT_GE(int_of(both.front().get("seconds")), 2);
+    EXPECT_LE(int_of(both.front().get("seconds")), 10);
 }
 
 } // namespace

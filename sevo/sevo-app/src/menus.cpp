@@ -3,6 +3,7 @@
 
 #include "sevo_app/actions.hpp"
 #include "sevo_app/macos/notices.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/window/front.hpp"
@@ -280,6 +281,18 @@ void bring_to_front(gui::App& app) {
     }
     // A window closed meanwhile is simply not found.
     (void)app.update_window(*window, [](gui::Window& w, gui::App&) { w.activate(); });
+}
+
+void join_link(gui::App& app, const std::string& link) {
+    bring_to_front(app);
+    const auto id = remembered_main_window();
+    gui::Window* window = id ? app.window(*id) : nullptr;
+    if (!window)
+        return;
+    auto main = std::static_pointer_cast<gui::Entity<Sevo>>(window->root_holder());
+    main->update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+        incall::show_prejoin(s, link, true, std::nullopt, false, 0, cx);
+    });
 }
 
 } // namespace ui

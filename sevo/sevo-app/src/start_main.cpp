@@ -31,6 +31,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace sevo_app::main {
 
@@ -185,6 +186,13 @@ int run(int argc, char** argv) {
     const guint on_int = g_unix_signal_add(SIGINT, quit_on_signal, &app);
     gui::App* reopened = &app;
     app.platform().set_reopen_handler([reopened] { ui::bring_to_front(*reopened); });
+    // A later start with a call link hands it here: the running app shows
+    // the link's pre-join screen, as a first start with it does.
+    std::vector<std::string> links;
+    if (start.join)
+        links.push_back(*start.join);
+    app.platform().set_link_handler([reopened](const std::string& link) { ui::join_link(*reopened, link); },
+                                    std::move(links));
     app.after_first_frame([&tls](gui::App&) { tls.start(); });
     app.run([start = std::move(start)](gui::App& a) { init(start, a); });
     // The loop has ended (the quit key, the last window closed, a signal):

@@ -306,8 +306,8 @@ TEST(CallEvents, WithoutARunningCallOnlyPicturesLevelsAndErrorsCount) {
     for (call::Event e : std::vector<call::Event>{
              call::event::Joined{7}, call::event::PeerState{9, "👍", true}, call::event::AskedToMute{9},
              call::event::Quality{{{9, 1}}}, call::event::Reconnecting{true},
-             call::event::Waiting{{9, "Host", std::nullopt}}, call::event::CameraFailed{}, call::event::Ended{},
-             call::event::Level{9, 0.5f}})
+             call::event::Waiting{{9, "Host", std::nullopt}}, call::event::CameraFailed{}, call::event::MicFailed{},
+             call::event::Ended{}, call::event::Level{9, 0.5f}})
         EXPECT_FALSE(o.feed(std::move(e)));
     o.feed(call_room({}));
     EXPECT_FALSE(o.s().calling.frames.contains(9)) << "a departed peer's picture goes";
@@ -319,6 +319,23 @@ TEST(CallEvents, WithoutARunningCallOnlyPicturesLevelsAndErrorsCount) {
     EXPECT_EQ(o.s().calling.call_error, "spojení spadlo");
     EXPECT_FALSE(o.s().calling.call);
     EXPECT_TRUE(o.sounds.played.empty());
+}
+
+// The microphone went away with none to take its place: the call shows
+// itself muted and tells the worker so, and the loss is said.
+TEST(CallEvents, ALostMicrophoneWithNoneLeftMutesTheCallAndSaysSo) {
+    EventWindow o;
+    o.feed(call::event::Joined{7});
+    o.feed(call_room({7, 9}));
+    (void)main_window_harness::sent_commands(*o.commands);
+    EXPECT_TRUE(o.feed(call::event::Notice{"Mikrofon byl odpojen a žádný jiný tu není"}));
+    EXPECT_TRUE(o.feed(call::event::MicFailed{}));
+    EXPECT_TRUE(o.call().muted) << "the mute button still shows the microphone on";
+    const auto sent = main_window_harness::sent_commands(*o.commands);
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<call::command::Mic>(sent[0]));
+    EXPECT_TRUE(std::get<call::command::Mic>(sent[0]).muted);
+    EXPECT_EQ(o.s().calling.call_error, "Mikrofon byl odpojen a žádný jiný tu není");
 }
 
 TEST(CallEvents, OwnQuickReactionsFlyAndGoToTheOthers) {

@@ -330,6 +330,37 @@ TEST(CallTile, APictureIsPaintedInItsTile) {
 
 // ---- status line ----
 
+// Two streams of 30 pictures a second, each through the call's reports,
+// draw the window that shows them 30 times a second, not once a picture,
+// and the newest picture of each is what its tile paints.
+TEST(CallTile, PicturesDrawTheirWindowAtTheVideosFrameRate) {
+    StageWindow w;
+    std::uint8_t shade = 0;
+    auto picture = [&](std::uint64_t peer) {
+        w.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+            incall::apply_call_event(s, s.calling.call_generation,
+                                     call::event::Frame{std::vector<std::uint8_t>(2 * 2 * 4, ++shade), peer, 2, 2}, cx);
+        });
+    };
+    picture(9);
+    picture(call::kLocalPeer);
+    w.settle();
+    const std::uint64_t before = w.w->window().frame_count();
+    for (int i = 0; i < 60; ++i) {
+        picture(i % 2 ? 9 : call::kLocalPeer);
+        w.t.advance_clock(std::chrono::microseconds(16667));
+    }
+    w.t.advance_clock(40ms);
+    const std::uint64_t drawn = w.w->window().frame_count() - before;
+    EXPECT_GE(drawn, 29u);
+    EXPECT_LE(drawn, 31u) << "the window is drawn for every picture";
+    for (const std::int64_t peer : {std::int64_t(9), incall::kLocalPeer}) {
+        const auto& c = w.s().calling;
+        ASSERT_TRUE(c.frame_images.contains(peer)) << peer;
+        EXPECT_EQ(c.frame_images.at(peer).pixels, c.frames.at(peer).pixels.get()) << "an older picture stays on " << peer;
+    }
+}
+
 TEST(CallStatus, ReconnectingHidesTheNoticeUntilItEnds) {
     StageWindow w;
     w.in_call([&](Sevo& s, incall::ActiveCall& c) {
@@ -505,6 +536,30 @@ TEST(CallToolbar, KeysActOnlyDuringACall) {
     w.edit([](Sevo& s, auto&) { stand_in_call(s); });
     EXPECT_FALSE(w.call().hand_up);
     EXPECT_FALSE(w.call().muted);
+}
+
+// The call's keys act in the stage window as in the main window.
+TEST(CallToolbar, TheKeysActInTheStageWindowToo) {
+    StageWindow w;
+    w.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.open_stage_window(cx); });
+    ASSERT_TRUE(w.s().calling.stage_window);
+    gui::TestWindow stage(w.t, *w.s().calling.stage_window);
+    w.t.advance_clock(200ms);
+    stage.draw();
+    const auto keys = [&](const char* k) {
+        stage.keystrokes(k);
+        w.t.run_until_parked();
+    };
+    keys("ctrl-shift-m");
+    EXPECT_TRUE(w.call().muted);
+    keys("ctrl-shift-o");
+    EXPECT_TRUE(w.call().camera_off);
+    keys("ctrl-shift-k");
+    EXPECT_TRUE(w.call().hand_up);
+    const auto sent = sent_commands(*w.commands);
+    EXPECT_EQ(sent.size(), 3u);
+    keys("ctrl-shift-h");
+    EXPECT_FALSE(w.s().calling.call);
 }
 
 // ---- menus ----
@@ -710,7 +765,8 @@ std::string hex_of(Painted p) {
 // painted in and the colour of what lies under its middle (the quads
 // painted before it there, over the window's white); those over a picture
 // are left out. Each that reaches less than 4.5:1 is listed.
-std::vector<std::string> faint_marks(const gui::Scene& scene, gui::Bounds region) {
+std::vector<std::string> faint_marks(const gui::Scene& scene, gui::Bounds region,
+                                     std::optional<gui::Bounds> except = std::nullopt) {
     std::vector<std::size_t> order(scene.primitives.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -720,29 +776,41 @@ std::vector<std::string> faint_marks(const gui::Scene& scene, gui::Bounds region
     std::vector<std::string> faint;
     for (std::size_t k = 0; k < order.size(); ++k) {
         const gui::Primitive& p = scene.primitives[order[k]];
-        std::optional<gui::Hsla> ink;
+        // A laid-out text is painted in its primitive's colour; a shaped
+        // line (the rich texts, message bodies and composers among them) in
+        // the colours of its runs.
+        std::vector<std::pair<gui::Hsla, std::string>> inks;
         gui::Bounds where;
-        std::string what;
         if (const auto* t = std::get_if<gui::TextPrim>(&p.kind)) {
+            auto of_runs = [&](const std::string& text, const std::vector<gui::TextRun>& runs) {
+                std::size_t at = 0;
+                for (const auto& run : runs) {
+                    const std::string piece = text.substr(std::min(at, text.size()), run.len);
+                    at += run.len;
+                    if (piece.find_first_not_of(" \t\n") != std::string::npos)
+                        inks.push_back({run.color, "\"" + piece + "\""});
+                }
+            };
             if (t->layout && !t->layout->text.empty()) {
                 where = {t->origin, t->layout->size};
-                what = "\"" + t->layout->text + "\"";
+                if (t->layout->runs.empty())
+                    inks.push_back({t->color, "\"" + t->layout->text + "\""});
+                else
+                    of_runs(t->layout->text, t->layout->runs);
             } else if (t->line && !t->line->text.empty()) {
                 where = {t->origin, {t->line->width, t->line_height}};
-                what = "\"" + t->line->text + "\"";
+                of_runs(t->line->text, t->line->runs);
             } else {
                 continue;
             }
-            ink = t->color;
         } else if (const auto* svg = std::get_if<gui::SvgPrim>(&p.kind)) {
-            ink = svg->color;
             where = svg->bounds;
-            what = svg->path;
+            inks.push_back({svg->color, svg->path});
         } else {
             continue;
         }
         const gui::Point middle{where.origin.x + where.size.width / 2, where.origin.y + where.size.height / 2};
-        if (!region.contains(middle) || !p.mask.contains(middle) || ink->a <= 0)
+        if (!region.contains(middle) || !p.mask.contains(middle) || (except && except->contains(middle)))
             continue;
         Painted under;
         bool picture = false;
@@ -757,12 +825,16 @@ std::vector<std::string> faint_marks(const gui::Scene& scene, gui::Bounds region
         }
         if (picture)
             continue;
-        const Painted painted = over(under, *ink, p.opacity);
-        const double ratio = contrast_of(painted, under);
-        if (ratio < 4.5) {
-            char r[16];
-            std::snprintf(r, sizeof r, "%.2f", ratio);
-            faint.push_back(what + " #" + hex_of(painted) + " on #" + hex_of(under) + ": " + r);
+        for (const auto& [ink, what] : inks) {
+            if (ink.a <= 0)
+                continue;
+            const Painted painted = over(under, ink, p.opacity);
+            const double ratio = contrast_of(painted, under);
+            if (ratio < 4.5) {
+                char r[16];
+                std::snprintf(r, sizeof r, "%.2f", ratio);
+                faint.push_back(what + " #" + hex_of(painted) + " on #" + hex_of(under) + ": " + r);
+            }
         }
     }
     return faint;
@@ -773,9 +845,10 @@ std::vector<std::string> faint_marks(const gui::Scene& scene, gui::Bounds region
 TEST(CallContrast, EveryTextAndIconOfTheCallViewsReachesFourAndAHalfToOne) {
     StageWindow w;
     w.t.app().set_asset_source(&sevo_app::assets::Icons::source);
-    auto check = [&](const char* state, const char* region = "call") {
+    auto check = [&](const char* state, const char* region = "call", const char* except = nullptr) {
         w.settle();
-        const auto faint = faint_marks(w.w->window().scene(), w.at(region));
+        const auto faint = faint_marks(w.w->window().scene(), w.at(region),
+                                       except ? std::optional(w.at(except)) : std::nullopt);
         std::string all;
         for (const auto& f : faint)
             all += "\n  " + f;
@@ -802,7 +875,8 @@ TEST(CallContrast, EveryTextAndIconOfTheCallViewsReachesFourAndAHalfToOne) {
         s.set_composer_text(ComposerSlot::Conversation, "ahoj", cx.app);
         cx.notify();
     });
-    check("the chat pane");
+    // The composer is left out: its editor paints in the app theme's colours.
+    check("the chat pane", "call", "thread-composer");
     for (std::uint8_t pane : {2, 3}) {
         w.edit([pane](Sevo& s, gui::Context<Sevo>& cx) {
             s.calling.side_pane = pane;
@@ -817,3 +891,105 @@ TEST(CallContrast, EveryTextAndIconOfTheCallViewsReachesFourAndAHalfToOne) {
     });
     check("the call strip", "call-strip");
 }
+
+// The call's conversation as the user reads it: the server's own messages
+// of a chat painted in the chat pane of the main window's stage and of the
+// stage window, with the composer empty as it opens.
+TEST(CallContrast, TheCallsChatWithTheServersMessagesReadsInBothStages) {
+    test_team::Options options;
+    options.demo = true;
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1300;
+    prefs.h = 800;
+    SignedIn h(options, nullptr, prefs);
+    h.main->window().set_inspecting(true);
+    const test_team::Demo demo = h.server.demo();
+    auto edit = [&](auto f) {
+        h.entity().update(h.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
+            f(s, cx);
+            cx.notify();
+        });
+        h.t.run_until_parked();
+    };
+    for (const std::int64_t thread : {demo.tailed, demo.mentioned}) {
+        edit([&](Sevo& s, auto&) { s.load_thread(thread); });
+        ASSERT_TRUE(h.t.run_until(
+            [&] {
+                const auto& open = h.s().nav.thread;
+                return open && open->id == thread && !open->messages.empty();
+            },
+            5s));
+        edit([&](Sevo& s, auto&) {
+            if (!s.calling.call) {
+                (void)stand_in_call(s);
+                s.calling.call->me = 7;
+                s.calling.call->peers = {{"Jana", std::nullopt, 7}, {"Petr", "9", 9}};
+            }
+            s.calling.call_place = s.nav.thread->id;
+            s.calling.side_pane = 0;
+            s.calling.stage_expanded = true;
+        });
+        auto check = [&](gui::TestWindow& w, const std::string& where) {
+            h.t.advance_clock(200ms);
+            w.draw();
+            h.t.run_until_parked();
+            w.draw();
+            ASSERT_TRUE(w.find("stage-side")) << where;
+            // The composer is left out: its editor paints in the app theme's colours.
+            const auto faint = faint_marks(w.window().scene(), w.bounds("stage-side"), w.bounds("thread-composer"));
+            std::string all;
+            for (const auto& f : faint)
+                all += "\n  " + f;
+            EXPECT_TRUE(faint.empty()) << where << " (thread " << thread << "):" << all;
+        };
+        check(*h.main, "the main window's stage");
+        edit([](Sevo& s, gui::Context<Sevo>& cx) { s.open_stage_window(cx); });
+        ASSERT_TRUE(h.s().calling.stage_window);
+        gui::TestWindow stage(h.t, *h.s().calling.stage_window);
+        stage.window().set_inspecting(true);
+        check(stage, "the stage window");
+        edit([](Sevo& s, gui::Context<Sevo>& cx) { s.open_stage_window(cx); }); // back
+        h.t.run_until_parked();
+    }
+}
+
+namespace {
+
+// A session the server no longer knows ends the call, and the sign-in
+// window that takes the main window's place says so.
+TEST(CallSession, ALostSessionEndsTheCallAndTheSignInSaysWhy) {
+    test_team::Options options;
+    options.demo = true;
+    SignedIn h(options, nullptr, std::nullopt);
+    std::shared_ptr<call::CommandChannel> commands;
+    h.entity().update(h.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
+        commands = stand_in_call(s);
+        cx.notify();
+    });
+    h.t.run_until_parked();
+    h.server.revoke(*h.s().session.token);
+    h.entity().update(h.t.app(), [](Sevo& s, auto&) { s.queue(sevo_app::net::Request::LoadMe{}); });
+    std::optional<gui::WindowId> sign_in;
+    ASSERT_TRUE(h.t.run_until(
+        [&] {
+            const auto ids = h.t.app().windows();
+            if (ids.size() != 1 || h.t.app().window(ids[0])->title() != "sevo")
+                return false;
+            sign_in = ids[0];
+            return true;
+        },
+        5s));
+    const auto sent = sent_commands(*commands);
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
+                            [](const call::Command& c) { return std::holds_alternative<call::command::Leave>(c); }))
+        << "the call goes on without its session";
+    gui::TestWindow w(h.t, *sign_in);
+    w.window().set_inspecting(true);
+    w.draw();
+    EXPECT_TRUE(view_sheet::painted_text(w, "Přihlášení skončilo, a s ním i hovor. Přihlaste se znovu."))
+        << "the sign-in does not say why the call ended";
+    h.main.reset();
+    h.t.app().quit();
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -98,6 +99,44 @@ TEST(RealWindow, ARingingCallAnsweredFromItsNotificationOpensTheStageAndTheKeyLe
     EXPECT_EQ(request_bodies(server, presence, "POST")[1], R"({"here":false})");
     EXPECT_TRUE(soon([&] { return stage_window(sevo).empty(); })) << "the stage stays";
     (void)drive.shot("sevo-call-3-left.png");
+}
+
+// A start with a call link while the program runs (a link opened from a
+// browser or a mail, say) hands the link to the running program: its main
+// window shows the link's pre-join screen, whose join takes it into the
+// room, and the second start ends.
+TEST(RealWindow, ASecondStartWithACallLinkHandsItToTheRunningProgram) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    if (!std::getenv("SEVO_IN_KEYRING"))
+        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    test_team::TeamServer server(demo_options());
+    const std::string room = "calls/predany";
+    const std::string link = server.open_room(room);
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1200;
+    prefs.h = 760;
+    gui::Bounds join;
+    {
+        main_window_harness::SignedIn h(demo_options(), nullptr, prefs, true);
+        h.main->window().set_inspecting(true);
+        h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto& cx) {
+            sevo_app::ui::incall::show_prejoin(s, link, true, std::nullopt, false, 0, cx);
+        });
+        h.t.run_until_parked();
+        join = h.learn("pre-join", artifact_folder() / "sevo-handover-headless.png");
+    }
+    SignedInProgram sevo(server, "sevo-handover", prefs, "1280x800");
+    ASSERT_TRUE(sevo.shown());
+    Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+    Program second(sevo.display, sevo.home.path(), server.base_url(), {"--join", link});
+    EXPECT_EQ(second.wait(15s), 0) << "the second start runs on";
+    std::this_thread::sleep_for(1s);
+    (void)drive.shot("sevo-handover-1-prejoin.png");
+    drive.click(join);
+    EXPECT_TRUE(soon([&] { return server.room_size(room) == 1; }))
+        << "the running program shows no pre-join screen for the link; see sevo-handover-1-prejoin.png";
 }
 
 } // namespace
@@ -1027,4 +1066,161 @@ TEST(RealWindow, TheCallsChatPaneShowsItsOwnConversationAndSendsToIt) {
     if (!bodies.empty()) {
         EXPECT_NE(bodies[0].find("ahoj z hovoru"), std::string::npos) << bodies[0];
     }
+}
+
+// ---- a call nobody answers ----
+//
+// Jana calls Petr, whose program rings and is let ring. When the ring runs
+// out the call is over: Jana's program leaves it, closes its stage and says
+// why in its banner; Petr has it as a missed call in his list and his feed.
+
+namespace {
+
+// What the server answers a GET of `path` with `ticket`, as text.
+std::string get_text(const test_team::TeamServer& server, const std::string& ticket, const std::string& path) {
+    const std::string command =
+        "curl -sf -H 'Authorization: Bearer " + ticket + "' '" + server.base_url() + path + "'";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[512];
+        while (fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(RealWindow, ACallNobodyAnswersEndsForTheCallerWithItsReasonAndIsMissedForTheOther) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/gst-launch-1.0", "/usr/bin/curl"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    if (!std::getenv("SEVO_IN_KEYRING"))
+        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    if (!audio_world::sound_available())
+        GTEST_SKIP() << "pulseaudio is not installed (scripts/setup installs it)";
+    test_team::Options options = demo_options();
+    options.ring_for = 6s;
+    const test_team::Demo d = test_team::TeamServer(options).demo();
+    sui::WindowPrefs jana_prefs, petr_prefs;
+    jana_prefs.w = petr_prefs.w = 1200;
+    jana_prefs.h = petr_prefs.h = 800;
+    petr_prefs.x = 1200;
+    const std::int64_t direct = test_team::TeamServer(options).add_chat(d.domain, {d.petr});
+    jana_prefs.space = direct;
+
+    // Jana's call button, and her banner saying why the call ended, drawn
+    // headless.
+    gui::Bounds at_video, at_reason;
+    gui::RenderedImage reason;
+    {
+        main_window_harness::SignedIn h(options, nullptr, jana_prefs, true);
+        h.main->window().set_inspecting(true);
+        EXPECT_EQ(h.server.add_chat(d.domain, {d.petr}), direct);
+        auto edit = [&](auto f) {
+            h.entity().update(h.t.app(), [&](sui::Sevo& s, gui::Context<sui::Sevo>& cx) {
+                f(s);
+                cx.notify();
+            });
+            h.t.run_until_parked();
+        };
+        edit([](sui::Sevo& s) { s.queue(sevo_app::net::Request::LoadMe{}); });
+        EXPECT_TRUE(h.t.run_until([&] { return h.s().find_space(direct) != nullptr; }, 5s));
+        edit([&](sui::Sevo& s) {
+            s.nav.pane = {sui::PaneKind::Space, direct};
+            s.queue(sevo_app::net::Request::LoadSpaceThreads{direct});
+            s.load_conversation(direct);
+        });
+        at_video = h.learn("space-video", artifact_folder() / "sevo-unanswered-headless.png");
+        edit([](sui::Sevo& s) { s.calling.call_error = "Hovor nikdo nepřijal"; });
+        at_reason = h.learn("banner-text", artifact_folder() / "sevo-unanswered-headless.png");
+        reason = h.main->render();
+        h.t.app().quit();
+    }
+
+    capture_testing::SoundServer sound(kRoadSounds);
+    ASSERT_TRUE(sound.up()) << "the sound server did not start";
+    audio_world::Keepers keepers;
+    ASSERT_TRUE(keepers.ready()) << "the devices did not run";
+    test_peer::TempDir media("sevo-unanswered-media");
+    const fs::path bars = camera_file(media.path(), "bars", "pattern=smpte");
+    const fs::path plain = camera_file(media.path(), "plain", kPetrPattern);
+    notify_testing::MockDaemon daemon("actions body");
+    ASSERT_TRUE(daemon.up());
+    test_team::TeamServer server(options);
+    ASSERT_EQ(server.add_chat(d.domain, {d.petr}), direct);
+    VirtualDisplay display("2400x900");
+    ASSERT_GT(display.pid, 0) << "no virtual display";
+    auto shot = [&](const char* name) { (void)screenshot(display, artifact_folder() / name); };
+
+    Caller jana("jana-alone"), petr("petr-away");
+    jana.start(display, server, server.issue_ticket(), options.account.name, jana_prefs, "Mikrofon A",
+               "Reproduktory", bars, "Jana", false);
+    ASSERT_FALSE(jana.main_window.empty()) << "Jana's window did not open";
+    ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "Jana's realtime socket";
+    await_answer(server, "/api/me");
+    const std::string petr_ticket = server.issue_second_ticket();
+    petr.start(display, server, petr_ticket, options.second.name, petr_prefs, "Mikrofon B", "Sluchátka", plain,
+               "Petr", true);
+    ASSERT_FALSE(petr.main_window.empty()) << "Petr's window did not open";
+    ASSERT_TRUE(soon([&] { return server.live_sockets() == 2; })) << "Petr's realtime socket";
+    on_display(display, "xdotool windowmove " + petr.main_window + " 1200 0");
+    on_display(display, "xdotool windowraise " + jana.main_window);
+    on_display(display, "xdotool windowfocus --sync " + jana.main_window);
+    std::this_thread::sleep_for(1s);
+    on_display(display, "xdotool mousemove --window " + jana.main_window + " " +
+                            std::to_string(int(at_video.origin.x + at_video.size.width / 2)) + " " +
+                            std::to_string(int(at_video.origin.y + at_video.size.height / 2)));
+    std::this_thread::sleep_for(300ms);
+    on_display(display, "xdotool click 1");
+
+    const std::int64_t jana_id = options.account.id;
+    auto presence_of = [&](bool here) {
+        std::size_t n = 0;
+        for (const auto& p : server.presence())
+            n += p.account == jana_id && p.here == here;
+        return n;
+    };
+    ASSERT_TRUE(soon([&] { return presence_of(true) >= 1; }))
+        << "Jana's call reports no presence" << (shot("sevo-unanswered-no-call.png"), "");
+    // Petr's program rings, and nobody answers it.
+    const auto rung = [&] {
+        for (const auto& n : daemon.notify_calls())
+            if (n.body == "Příchozí videohovor")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(soon(rung)) << "Petr is not rung";
+    EXPECT_TRUE(soon([&] { return !jana.find_stage(display).empty(); })) << "Jana's call opens no stage";
+    shot("sevo-unanswered-1-ringing.png");
+
+    // The ring runs out: Jana's program leaves the call by itself.
+    ASSERT_TRUE(soon([&] { return presence_of(false) >= 1; }))
+        << "the unanswered call goes on for Jana" << (shot("sevo-unanswered-2-still.png"), "");
+    EXPECT_TRUE(soon([&] { return jana.find_stage(display).empty(); })) << "Jana's stage stays";
+    on_display(display, "xdotool windowraise " + jana.main_window);
+    bool said = false;
+    for (int i = 0; i < 40 && !said; ++i) {
+        said = same_as_headless(display, jana.main_window, reason, at_reason, "sevo-unanswered-reason");
+        if (!said)
+            std::this_thread::sleep_for(250ms);
+    }
+    EXPECT_TRUE(said) << "Jana's window does not say \"Hovor nikdo nepřijal\""
+                      << same_as_headless(display, jana.main_window, reason, at_reason, "sevo-unanswered-reason")
+                             .message();
+    shot("sevo-unanswered-3-over.png");
+
+    // For Petr it is a missed call, in his list and in his feed; his
+    // program stopped ringing and told him.
+    const std::string list = get_text(server, petr_ticket, "/api/calls?filter=missed");
+    EXPECT_NE(list.find("\"outcome\":\"missed\""), std::string::npos) << list;
+    const std::string feed = get_text(server, petr_ticket, "/api/activity?filter=missed");
+    EXPECT_NE(feed.find("\"call\""), std::string::npos) << feed;
+    EXPECT_TRUE(soon([&] {
+        for (const auto& n : daemon.notify_calls())
+            if (n.body == "Zmeškaný hovor")
+                return true;
+        return false;
+    })) << "Petr is not told of the missed call";
+    EXPECT_TRUE(soon([&] { return !daemon.close_calls().empty(); })) << "Petr's ring is not withdrawn";
 }

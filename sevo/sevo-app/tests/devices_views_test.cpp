@@ -9,7 +9,9 @@
 #include "sevo_app/call/media.hpp"
 #include "sevo_app/ui/devices/devices.hpp"
 #include "sevo_app/ui/incall/call.hpp"
+#include "sevo_app_call_testing/audio_world.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -312,6 +314,35 @@ TEST(DevicesPrejoin, CancelAndACallStartedElsewhereCloseTheScreen) {
 
 // The call's devices pane in either mode, its ids apart from the settings
 // page's, and its close.
+// A microphone plugged in while a device view shows is offered there
+// without reopening the view; the pre-join screen reads the machine's lists.
+TEST(DevicesPrejoin, AMicrophonePluggedInWhileTheScreenShowsIsOffered) {
+    AUDIO_SERVER(sound, audio_world::kWorld);
+    devices_harness::IdleThreads idle;
+    Offline o;
+    o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+        incall::show_prejoin(s, "https://hovory.example/r/abc", true, std::nullopt, false, 0, cx);
+    });
+    o.draw();
+    auto offered = [&](const char* name) {
+        const auto& lists = o.s().local.device_lists;
+        return lists && std::find(lists->microphones.begin(), lists->microphones.end(), name) !=
+                            lists->microphones.end();
+    };
+    ASSERT_TRUE(o.t.run_until([&] { return offered("Mikrofon A"); }, std::chrono::seconds(5)));
+    ASSERT_FALSE(offered("Headset"));
+    ASSERT_TRUE(capture_testing::SoundServer::pactl(
+                    "load-module module-remap-source source_name=d660 master=feed_a.monitor channels=1 "
+                    "source_properties=device.description=Headset")
+                    .second);
+    for (int i = 0; i < 10 && !offered("Headset"); ++i) {
+        o.t.advance_clock(std::chrono::seconds(1));
+        (void)o.t.run_until([&] { return offered("Headset"); }, std::chrono::milliseconds(500));
+        o.draw();
+    }
+    EXPECT_TRUE(offered("Headset")) << "the new microphone waits for the screen to open again";
+}
+
 TEST(DevicesPane, ModesIdsAndClose) {
     MainSheet m;
     std::uint8_t side = 2;

@@ -75,6 +75,14 @@ public:
     // the running one, which runs `handler` (the user asked for the app
     // again), and ends without running its own loop. Set before run().
     virtual void set_reopen_handler(std::function<void()> handler) { (void)handler; }
+    // The links a start was given: a later start hands its own to the
+    // running one, whose `handler` takes each of them (instead of the
+    // reopen handler). Set before run().
+    virtual void set_link_handler(std::function<void(const std::string &)> handler,
+                                  std::vector<std::string> links) {
+        (void)handler;
+        (void)links;
+    }
     virtual void open_url(const std::string &url) = 0;
     // Opens a file the user asked for with the desktop's program for it; by
     // default through `open_with_desktop`.

@@ -93,6 +93,8 @@ struct TextLayoutParams {
 // A paragraph laid out into lines.
 struct TextLayout {
     std::string text;
+    // The styled stretches it was laid out from: their colours are the ones painted.
+    std::vector<TextRun> runs;
     TextLayoutParams params;
     Size size; // of all lines
     int line_count = 0;

@@ -87,6 +87,9 @@ struct Options {
     // Its id 0 stands for the demo's "Petr Svoboda"; without the demo a
     // test names its person with `second_account_is`.
     Account second{0, "petr", "heslo", "Petr Svoboda", "654321", false};
+    // How long a call rings the other member before it ends unanswered (as
+    // missed for them), as long as the ring itself lasts in the app.
+    std::chrono::milliseconds ring_for{31000};
 };
 
 // A room of the call server: "/ws/{room}". With a door, a join without a

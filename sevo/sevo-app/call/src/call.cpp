@@ -3,6 +3,12 @@
 #include "core_telemetry/log.hpp"
 #include "peer/engine.hpp"
 
+#include <mutex>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace sevo_app::call {
 
 bool EventChannel::send(Event event) {
@@ -92,7 +98,29 @@ std::optional<std::string> signalling_url(std::string_view link) {
     return url;
 }
 
+namespace {
+
+// A call churns through pictures of a megabyte and more on a dozen threads,
+// each allocating from an arena of its own. With the allocator's moving
+// threshold, the first such buffer freed raises the limit above the picture
+// size, and from then on the pictures are carved out of the threads' arenas,
+// which keep what they once held: the process grew by tens of megabytes with
+// every call and through a long one. A fixed threshold maps every large
+// buffer by itself and hands it back on release, so a finished call leaves
+// nothing behind.
+constexpr int kLargeBuffer = 256 * 1024;
+
+void keep_large_buffers_apart() {
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, kLargeBuffer); });
+#endif
+}
+
+} // namespace
+
 void worker_thread(WorkerArgs args) {
+    keep_large_buffers_apart();
     EventSender events = args.events;
     std::optional<asio::io_context> io;
     std::optional<asio::thread_pool> pool;

@@ -127,6 +127,8 @@ std::string describe(const call::Event& e) {
         return "waiting " + std::to_string(v->peer.id);
     if (std::holds_alternative<CameraFailed>(e))
         return "camera-failed";
+    if (std::holds_alternative<MicFailed>(e))
+        return "mic-failed";
     if (auto* v = std::get_if<AskedToMute>(&e))
         return "asked-to-mute " + std::to_string(v->peer);
     if (auto* v = std::get_if<Quality>(&e)) {

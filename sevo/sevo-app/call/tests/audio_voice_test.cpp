@@ -7,6 +7,7 @@
 
 #include <opus.h>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -137,22 +138,58 @@ TEST(VoiceThread, ReadsNoiseSuppressionOnceFromTheDeviceChoice) {
     NOISE_SUPPRESSION.store(0);
 }
 
-// An unplugged microphone delivers nothing but stays open: the end of the
-// call must still end the thread.
-TEST(VoiceThread, EndsWithTheCallWhenTheMicrophoneFallsSilent) {
+// An unplugged microphone gives way to the one that is left, and the user
+// is told which; with none left the call says so and turns the microphone
+// off, and the end of the call still ends the thread.
+TEST(VoiceThread, AnUnpluggedMicrophoneGivesWayToTheOneLeftElseTheMicrophoneIsOff) {
     AUDIO_WORLD(server);
     NOISE_SUPPRESSION.store(0);
+    choice_folder.choose("Mikrofon A", std::nullopt);
+    // Mikrofon B is the one left once A goes.
+    ASSERT_TRUE(SoundServer::unplug("c440"));
     VoiceRun run(false);
-    const auto until = std::chrono::steady_clock::now() + 5s;
-    while (run.sent->count() < 5 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_GE(run.sent->count(), 5u);
+    std::vector<Event> events;
+    auto wait_for = [&](auto found) {
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        for (;;) {
+            for (auto& e : run.drain())
+                events.push_back(std::move(e));
+            if (found() || std::chrono::steady_clock::now() > until)
+                return found();
+            std::this_thread::sleep_for(20ms);
+        }
+    };
+    auto notices = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : events)
+            if (const auto* n = std::get_if<event::Notice>(&e))
+                out.push_back(n->text);
+        return out;
+    };
+    ASSERT_TRUE(wait_for([&] { return run.sent->count() >= 5; }));
+
     ASSERT_TRUE(SoundServer::unplug("a440"));
-    std::this_thread::sleep_for(300ms);
-    const auto quiet = run.sent->count();
-    std::this_thread::sleep_for(200ms);
-    ASSERT_EQ(run.sent->count(), quiet) << "the microphone is gone";
-    ASSERT_EQ(run.done.wait_for(0ms), std::future_status::timeout);
+    ASSERT_TRUE(wait_for([&] { return !notices().empty(); })) << "the loss is not told";
+    EXPECT_EQ(notices()[0], "Mikrofon byl odpojen, hovor teď slyší mikrofon Mikrofon B");
+    const std::size_t after = run.sent->count();
+    ASSERT_TRUE(wait_for([&] { return run.sent->count() >= after + 40; })) << "the call fell silent";
+    {
+        std::lock_guard lock(run.sent->mu);
+        const std::vector<std::vector<std::uint8_t>> since(run.sent->packets.begin() + std::ptrdiff_t(after),
+                                                           run.sent->packets.end());
+        const auto decoded = decode_all(since);
+        const std::span tail(decoded.begin() + 960 * 10, decoded.end());
+        EXPECT_NEAR(peak_frequency(tail, 48000).hz, 880, 4) << "Mikrofon B is not what the call sends";
+    }
+
+    ASSERT_TRUE(SoundServer::unplug("b880"));
+    ASSERT_TRUE(wait_for([&] {
+        return std::any_of(events.begin(), events.end(),
+                           [](const Event& e) { return std::holds_alternative<event::MicFailed>(e); });
+    })) << "no microphone is left, and the call is not told";
+    ASSERT_EQ(notices().size(), 2u);
+    EXPECT_EQ(notices()[1], "Mikrofon byl odpojen a žádný jiný tu není");
+    ASSERT_EQ(run.done.wait_for(300ms), std::future_status::timeout) << "the voice ends with the microphone";
     run.call_over->store(true);
     EXPECT_EQ(run.done.wait_for(1s), std::future_status::ready);
 }

@@ -21,6 +21,8 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -203,4 +205,64 @@ TEST_F(CallRoad, AnIndependentMemberAnswersAndSendsTheMediaBack) {
     EXPECT_TRUE(a.wait_line("log call · picture from " + id_echo + ": 640×480 after ", 1s)) << a.all();
     std::this_thread::sleep_for(1s);
     EXPECT_NEAR(peak_of("repro", 1.5), 440, 15);
+}
+
+namespace {
+
+// The resident memory of a process, in kB.
+long resident_kb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+} // namespace
+
+// A member that calls again and again, in this process, a member who stays
+// in the room: after the second call neither grows with the calls that
+// follow, each of which carried pictures and voice both ways.
+TEST_F(CallRoad, CallAfterCallLeavesNeitherSideLarger) {
+    const std::string link = team.open_room("again");
+    Member b(worker(link, "Bohdan"), folder("b", "Mikrofon B", "Sluchátka"), camera);
+    ASSERT_TRUE(b.wait_line("joined ", 10s)) << b.all();
+    test_peer::EnvGuard env{{"XDG_CONFIG_HOME", folder("a", "Mikrofon A", "Reproduktory").string()},
+                            {"APPDATA", std::nullopt},
+                            {"SEVO_TEST_CAMERA", "yuyv:640x480@30:" + camera.string()},
+                            {"SEVO_ICE_LOOPBACK", "1"}};
+    namespace call = sevo_app::call;
+    std::vector<long> own, other;
+    for (int round = 0; round < 4; ++round) {
+        call::WorkerArgs args;
+        args.url = *call::signalling_url(link);
+        args.name = "Alena";
+        args.video = true;
+        args.commands = call::CommandChannel::unbounded();
+        args.events = std::make_shared<call::EventChannel>();
+        auto commands = args.commands;
+        auto events = args.events;
+        std::thread a([args = std::move(args)]() mutable { call::worker_thread(std::move(args)); });
+        // Some seconds of the other's pictures.
+        int pictures = 0;
+        const auto end = std::chrono::steady_clock::now() + 15s;
+        while (pictures < 60 && std::chrono::steady_clock::now() < end) {
+            while (auto e = events->try_recv())
+                if (auto* f = std::get_if<call::event::Frame>(&*e); f && f->peer != call::kLocalPeer)
+                    ++pictures;
+            std::this_thread::sleep_for(10ms);
+        }
+        call::send_command(*commands, call::command::Leave{});
+        a.join();
+        EXPECT_GE(pictures, 60) << "call " << round << " carried few pictures\n" << b.all();
+        std::this_thread::sleep_for(1s);
+        own.push_back(resident_kb(getpid()));
+        other.push_back(resident_kb(b.pid()));
+    }
+    for (int round = 2; round < 4; ++round) {
+        EXPECT_LT(own[round] - own[1], 10'000) << "this side after call " << round + 1 << ": " << own[1] << " → "
+                                              << own[round] << " kB";
+        EXPECT_LT(other[round] - other[1], 10'000) << "the other side after call " << round + 1 << ": "
+                                                  << other[1] << " → " << other[round] << " kB";
+    }
 }

@@ -308,8 +308,16 @@ TEST(EngineCall, FirstConnectionsThatFailAndAReconnectionGivenUp) {
         Worker a("A", "ws://127.0.0.1:" + std::to_string(port) + "/ws/r");
         auto notice = a.next<event::Notice>();
         ASSERT_TRUE(notice);
-        EXPECT_FALSE(notice->text.empty());
-        EXPECT_EQ(notice->text.find('\n'), std::string::npos);
+        EXPECT_EQ(notice->text, "Do hovoru se nepodařilo připojit: server hovorů neodpovídá.");
+        EXPECT_TRUE(a.ended());
+    }
+    // A room the server does not know: its refusal, in the user's words.
+    {
+        test_team::TeamServer team;
+        Worker a("A", ws_of(team.base_url() + "/nikde-neni"));
+        auto notice = a.next<event::Notice>();
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->text, "Do hovoru se nepodařilo připojit: server ho odmítl (HTTP 404).");
         EXPECT_TRUE(a.ended());
     }
     // A server that takes the connection and never answers the upgrade

@@ -57,12 +57,29 @@ void lay_over(gui::TextRun& run, const gui::TextStyleRefinement& r) {
 
 } // namespace
 
+std::vector<SpanInk> span_inks(const std::vector<Span>& spans) {
+    std::vector<SpanInk> out;
+    out.reserve(spans.size());
+    for (const Span& s : spans) {
+        SpanInk ink;
+        if (s.colour)
+            ink.colour = style::c(*s.colour);
+        if (s.background)
+            ink.background = style::c(*s.background);
+        out.push_back(ink);
+    }
+    return out;
+}
+
 std::vector<gui::TextRun> text_runs(std::size_t length, const std::vector<Span>& spans,
-                                     const gui::TextStyle& plain, std::optional<Range> hovered) {
+                                     const gui::TextStyle& plain, std::optional<Range> hovered,
+                                     const std::vector<SpanInk>* inks) {
     std::vector<gui::TextRun> runs;
     std::size_t at = 0;
     const float line = style::s(1);
-    for (const Span& s : spans) {
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const Span& s = spans[i];
+        const SpanInk* ink = inks && i < inks->size() ? &(*inks)[i] : nullptr;
         std::size_t start = std::min<std::size_t>(s.start, length);
         std::size_t end = std::min<std::size_t>(std::max(s.end, s.start), length);
         if (start < at)
@@ -75,11 +92,11 @@ std::vector<gui::TextRun> text_runs(std::size_t length, const std::vector<Span>&
         }
         gui::TextRun run = plain.run(end - start);
         if (s.colour)
-            run.color = style::c(*s.colour);
+            run.color = ink && ink->colour ? *ink->colour : style::c(*s.colour);
         if (s.weight)
             run.font.weight = *s.weight;
         if (s.background)
-            run.background = style::c(*s.background);
+            run.background = ink && ink->background ? *ink->background : style::c(*s.background);
         bool underline =
             s.underline || (hovered && hovered->first == s.start && hovered->second == s.end);
         if (underline)
@@ -133,7 +150,7 @@ std::optional<LinkHit> link_at(const gui::TextLayout& layout, const std::vector<
 
 Selectable::Selectable(gui::ElementId id, std::string text, std::vector<Span> spans,
                        std::vector<Link> links, LinkHandler on_link)
-    : id_(std::move(id)), text_(std::move(text)), spans_(std::move(spans)),
+    : id_(std::move(id)), text_(std::move(text)), spans_(std::move(spans)), inks_(span_inks(spans_)),
       links_(std::move(links)), on_link_(std::move(on_link)) {}
 Selectable::~Selectable() = default;
 Selectable::Selectable(Selectable&&) noexcept = default;
@@ -142,7 +159,7 @@ gui::LayoutId Selectable::request_layout(gui::Window& window, gui::App& app) {
     cell_ = window.element_state<KeptCell>().cell;
     const gui::TextStyle& plain = window.text_style();
     colour_ = plain.color;
-    runs_ = text_runs(text_.size(), spans_, plain, cell_->hovered);
+    runs_ = text_runs(text_.size(), spans_, plain, cell_->hovered, &inks_);
     params_ = gui::TextLayoutParams{};
     params_.font_size = plain.size;
     params_.line_height = plain.line_height_px(window.rem_size());

@@ -396,8 +396,8 @@ open_window(gui::App& app, std::optional<std::string> server, std::optional<std:
     return opened;
 }
 
-core_base::Result<gui::WindowId, gui::Error> open_signed_out(gui::App& app,
-                                                           const std::string& server) {
+core_base::Result<gui::WindowId, gui::Error> open_signed_out(gui::App& app, const std::string& server,
+                                                           bool ended_a_call) {
     auto opened = open_window(app, server, std::nullopt);
     if (!opened)
         return opened;
@@ -406,7 +406,8 @@ core_base::Result<gui::WindowId, gui::Error> open_signed_out(gui::App& app,
         if (!view)
             return;
         view->update(a, [&](Vstup& v, gui::Context<Vstup>& cx) {
-            v.notice = "Server vás odhlásil. Přihlaste se prosím znovu.";
+            v.notice = ended_a_call ? "Přihlášení skončilo, a s ním i hovor. Přihlaste se znovu."
+                                    : "Server vás odhlásil. Přihlaste se prosím znovu.";
             cx.notify();
         });
     });

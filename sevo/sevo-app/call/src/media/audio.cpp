@@ -59,6 +59,17 @@ SampleBlock resample(const SampleBlock& in, std::uint32_t from, std::uint32_t to
     return out;
 }
 
+std::string stream_failure(std::string_view what, std::string_view server_text) {
+    // The sound server ends a stream whose device went away as "killed".
+    const bool gone = server_text == "Entity killed" || server_text == "No such entity";
+    std::string out = std::string(what) + " přestal pracovat: ";
+    if (gone)
+        return out + "zařízení bylo odpojeno";
+    if (server_text == "Connection terminated" || server_text == "Connection refused")
+        return out + "zvukový server není dostupný";
+    return out + "chyba zvukového serveru (" + std::string(server_text) + ")";
+}
+
 void wait_for_stop(StopChannel& stop) {
     while (stop.recv()) {
     }
@@ -116,7 +127,7 @@ SpeakerPick speaker_device() {
     return {};
 }
 
-std::optional<capture::SoundDevice> mic_device() {
+std::optional<capture::SoundDevice> mic_device(bool any_input) {
     const auto choice = ui::devices::DeviceChoice::load();
     auto list = capture::sound_device_list();
     if (!list)
@@ -126,12 +137,14 @@ std::optional<capture::SoundDevice> mic_device() {
             return *d;
     if (list->default_input)
         return list->inputs[*list->default_input];
+    if (any_input && !list->inputs.empty())
+        return list->inputs.front();
     return std::nullopt;
 }
 
 void hold_output(Replier& reply, StopChannel& stop, const SpeakerPick& pick, capture::PlayCallback fill) {
     auto stream = capture::play(pick.id, {pick.rate, pick.channels}, std::move(fill),
-                                [](std::string_view text) { warn("výstup: " + std::string(text)); });
+                                [](std::string_view text) { warn(stream_failure("výstup", text)); });
     if (!stream) {
         reply.fail("výstup: " + stream.error());
         return;

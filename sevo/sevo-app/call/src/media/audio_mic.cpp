@@ -46,10 +46,11 @@ void MicBlocks::feed(std::span<const float> samples, std::uint16_t channels) {
     resampled_.erase(resampled_.begin(), resampled_.begin() + std::ptrdiff_t(sent));
 }
 
-core_base::Result<std::pair<std::shared_ptr<Blocks>, KeepAlive>, std::string> start_mic() {
+core_base::Result<std::pair<std::shared_ptr<Blocks>, KeepAlive>, std::string>
+start_mic(std::shared_ptr<std::atomic<bool>> lost, bool any_input) {
     auto blocks = Blocks::bounded(MIC_BLOCK_CAPACITY);
-    auto started = start_sound([blocks](Replier& reply, std::shared_ptr<StopChannel> stop) {
-        const auto device = mic_device();
+    auto started = start_sound([blocks, lost, any_input](Replier& reply, std::shared_ptr<StopChannel> stop) {
+        const auto device = mic_device(any_input);
         if (!device) {
             blocks->close();
             reply.fail("není žádný mikrofon");
@@ -59,7 +60,11 @@ core_base::Result<std::pair<std::shared_ptr<Blocks>, KeepAlive>, std::string> st
         auto stream = capture::record(
             device->id, device->format,
             [feed](std::span<const float> samples, std::uint16_t channels) { feed->feed(samples, channels); },
-            [](std::string_view text) { warn("mikrofon: " + std::string(text)); });
+            [lost](std::string_view text) {
+                warn(stream_failure("mikrofon", text));
+                if (lost)
+                    lost->store(true);
+            });
         if (!stream) {
             blocks->close();
             reply.fail("mikrofon: " + stream.error());
@@ -75,6 +80,11 @@ core_base::Result<std::pair<std::shared_ptr<Blocks>, KeepAlive>, std::string> st
         return std::move(started).take_err();
     }
     return std::pair{std::move(blocks), std::move(*started)};
+}
+
+std::string mic_name(bool any_input) {
+    const auto device = mic_device(any_input);
+    return device ? device->name : std::string();
 }
 
 } // namespace sevo_app::call::media

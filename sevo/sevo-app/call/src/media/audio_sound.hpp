@@ -48,10 +48,16 @@ core_base::Result<KeepAlive, std::string> start_sound(SoundBody body);
 void wait_for_stop(StopChannel& stop);
 
 // Opens `pick` for playback with `fill`, replies, holds it until the stop
-// channel closes. Stream errors are warned about as "výstup: {}".
+// channel closes. Stream errors are warned about (stream_failure).
 void hold_output(Replier& reply, StopChannel& stop, const SpeakerPick& pick, capture::PlayCallback fill);
 
-// The saved microphone, else the default input; nothing when neither.
-std::optional<capture::SoundDevice> mic_device();
+// A running stream's failure as the journal tells it, in Czech: what
+// stopped (`what`, "mikrofon" or "výstup") and why, the sound server's own
+// words kept in parentheses where they name no cause the user knows.
+std::string stream_failure(std::string_view what, std::string_view server_text);
+
+// The saved microphone, else the default input; with `any_input` else the
+// first input there is. Nothing when none of these is there.
+std::optional<capture::SoundDevice> mic_device(bool any_input = false);
 
 } // namespace sevo_app::call::media

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <optional>
+#include <thread>
 
 namespace sevo_app::call::media {
 
@@ -67,16 +68,22 @@ bool suppress_noise() {
 struct Mic {
     std::shared_ptr<Blocks> blocks;
     KeepAlive keep;
+    // Set when the device went away under the running stream.
+    std::shared_ptr<std::atomic<bool>> lost = std::make_shared<std::atomic<bool>>(false);
 };
 
-std::optional<std::string> open_mic(Mic& mic) {
-    auto started = start_mic();
+std::optional<std::string> open_mic(Mic& mic, bool any_input = false) {
+    auto started = start_mic(mic.lost, any_input);
     if (!started)
         return std::move(started).error();
     mic.blocks = std::move(started->first);
     mic.keep = std::move(started->second);
     return std::nullopt;
 }
+
+// How often a call whose microphone went away, with none to take its
+// place, looks for one again.
+constexpr auto kMicLookEvery = std::chrono::seconds(1);
 
 struct EncoderFree {
     void operator()(OpusEncoder* e) const { opus_encoder_destroy(e); }
@@ -148,17 +155,39 @@ void opus_thread(EventSender events, Flag call_over, Flag mic_off, SampleSink au
     auto denoiser = std::make_unique<sevo_fx::denoise::Denoiser>();
     LevelMeter meter;
     std::vector<std::uint8_t> packet(kMaxPacket);
+    // Without a microphone (it went away and none took its place) the call
+    // goes on silent and looks for one now and then.
+    bool without = false;
+    auto looked = std::chrono::steady_clock::now();
+    auto take = [&](Mic& other) {
+        mic = std::move(other);
+        denoiser = std::make_unique<sevo_fx::denoise::Denoiser>();
+    };
     for (;;) {
+        if (without) {
+            std::this_thread::sleep_for(kVoiceWait);
+            if (call_over->load(std::memory_order_relaxed))
+                return;
+            const auto now = MIC_GENERATION.load(std::memory_order_relaxed);
+            if (now == generation && std::chrono::steady_clock::now() - looked < kMicLookEvery)
+                continue;
+            generation = now;
+            looked = std::chrono::steady_clock::now();
+            Mic other;
+            if (!open_mic(other, true)) {
+                take(other);
+                without = false;
+                notice("Je připojen mikrofon " + mic_name(true));
+            }
+            continue;
+        }
         // A microphone that stops delivering must not outlive the call:
         // the wait is cut short to look at the call now and then.
         auto block = mic.blocks->recv_for(kVoiceWait);
         if (call_over->load(std::memory_order_relaxed))
             return;
-        if (!block) {
-            if (mic.blocks->closed())
-                return;
-            continue;
-        }
+        // The user's pick of another microphone applies whether or not the
+        // old one still delivers.
         const auto now = MIC_GENERATION.load(std::memory_order_relaxed);
         if (now != generation) {
             generation = now;
@@ -166,9 +195,28 @@ void opus_thread(EventSender events, Flag call_over, Flag mic_off, SampleSink au
             if (auto error = open_mic(other)) {
                 notice(std::move(*error));
             } else {
-                mic = std::move(other);
-                denoiser = std::make_unique<sevo_fx::denoise::Denoiser>();
+                take(other);
             }
+        }
+        if (!block) {
+            if (mic.blocks->closed())
+                return;
+            if (!mic.lost->load())
+                continue;
+            // The device went away: the remaining microphone takes its
+            // place, else the microphone is off until one comes.
+            Mic other;
+            if (!open_mic(other, true)) {
+                take(other);
+                notice("Mikrofon byl odpojen, hovor teď slyší mikrofon " + mic_name(true));
+            } else {
+                mic = Mic();
+                without = true;
+                looked = std::chrono::steady_clock::now();
+                notice("Mikrofon byl odpojen a žádný jiný tu není");
+                events->send(event::MicFailed{});
+            }
+            continue;
         }
         if (suppress_noise())
             denoiser->clean(*block);

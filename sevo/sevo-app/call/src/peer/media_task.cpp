@@ -60,7 +60,7 @@ public:
             if (!socket) {
                 if (!joined_once_) {
                     log("the room cannot be reached: " + socket.error());
-                    args_.events->send(event::Notice{socket.error()});
+                    args_.events->send(event::Notice{join_failure(socket.error())});
                     break;
                 }
                 if (!co_await reconnect_wait())

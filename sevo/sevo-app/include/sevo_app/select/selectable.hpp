@@ -36,6 +36,13 @@ struct Span {
     bool code = false; // monospaced
 };
 
+// A span's design colours in the palette of the view that built it.
+struct SpanInk {
+    std::optional<gui::Hsla> colour, background;
+};
+// The spans' colours as the palette in force now maps them.
+std::vector<SpanInk> span_inks(const std::vector<Span>& spans);
+
 // A link: what a click opens, what stands for it in copied text, and the
 // bytes [start, end) of the text that show it.
 struct Link {
@@ -80,6 +87,9 @@ private:
     gui::ElementId id_;
     std::string text_;
     std::vector<Span> spans_;
+    // Mapped when the element is made: a view built in another palette
+    // (the call stage's dark one) is laid out after that palette is gone.
+    std::vector<SpanInk> inks_;
     std::vector<Link> links_;
     LinkHandler on_link_;
     std::shared_ptr<Cell> cell_;
@@ -95,10 +105,12 @@ private:
 
 // The runs of the whole text: the plain style where no span is, a span's own
 // look laid over it (its highlight last); the span whose range is `hovered`
-// is underlined.
+// is underlined. The spans' colours are `inks` (one a span) when given, else
+// mapped now.
 std::vector<gui::TextRun>
 text_runs(std::size_t length, const std::vector<Span>& spans, const gui::TextStyle& plain,
-          std::optional<std::pair<std::uint64_t, std::uint64_t>> hovered);
+          std::optional<std::pair<std::uint64_t, std::uint64_t>> hovered,
+          const std::vector<SpanInk>* inks = nullptr);
 
 // Bytes [from, to) of `text` as copied: every link overlapping the range
 // gives its whole copy text in place of its shown part.

@@ -152,8 +152,9 @@ gui::AnyElement logo_square(std::uint32_t colour);
 core_base::Result<gui::WindowId, gui::Error>
 open_window(gui::App& app, std::optional<std::string> server, std::optional<std::string> join,
             std::shared_ptr<ui::MainWindowClaim> claim = {}, SignedIn signed_in = {});
-// The sign-in window after the server ended the session, saying so.
-core_base::Result<gui::WindowId, gui::Error> open_signed_out(gui::App& app,
-                                                           const std::string& server);
+// The sign-in window after the server ended the session, saying so (and
+// that a call under way ended with it).
+core_base::Result<gui::WindowId, gui::Error> open_signed_out(gui::App& app, const std::string& server,
+                                                           bool ended_a_call = false);
 
 } // namespace sevo_app::vstup

@@ -4,6 +4,7 @@
 
 #include "core_base/text.hpp"
 
+#include "sevo_app/ui/incall/incall.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
 #include <chrono>
@@ -47,8 +48,9 @@ gui::AnyElement action_button(const std::string& path, const core_views::node::A
         button.hover_background = fade(0x5F7434, 0.85f);
     } else if (action.danger) {
         o.background = c(0xFDFDFC);
-        o.border_color = c(0xA44B35);
-        button.text_colour = c(0xA44B35);
+        // The red that reads on the call stage's dark surface there.
+        o.border_color = ui::incall::stage_ink(0xA44B35);
+        button.text_colour = ui::incall::stage_ink(0xA44B35);
         button.hover_background = c(0xF7E9E4);
     } else {
         o.background = c(0xFDFDFC);

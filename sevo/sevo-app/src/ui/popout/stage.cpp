@@ -8,6 +8,7 @@
 #include "sevo_app/ui/incall/screen.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
+#include "ui/window/root.hpp"
 
 #include <gui/div.hpp>
 #include <gui/platform.hpp>
@@ -28,7 +29,12 @@ gui::AnyElement Stage::render(gui::Window& window, gui::Context<Stage>& cx) {
                     .bg(c(0xFFFFFF))
                     .text_color(c(0x1D1C1D))
                     .font_family(".SystemUIFont")
-                    .text_size(s(14));
+                    .text_size(s(14))
+                    .key_context("Sevo")
+                    .track_focus(focus);
+    // The window's keys (the call's among them) act here as in the main
+    // window, on the main entity.
+    with_root_actions(page, root);
     // The main entity gone: an empty white page.
     auto call = root.update(cx.app, [&](Sevo& sv, gui::Context<Sevo>& scx) {
         return incall::render_call(sv, true, window, scx);
@@ -43,12 +49,13 @@ void open_stage(StageRequest request, gui::App& app) {
     options.bounds = request.bounds;
     const gui::WeakEntity<Sevo> root = request.root;
     auto opened = app.open_window<Stage>(
-        options, [&](gui::Window&, gui::Context<Stage>&) { return Stage{root}; });
+        options, [&](gui::Window&, gui::Context<Stage>&) { return Stage{root, gui::FocusHandle()}; });
     if (!opened)
         return;
     const gui::WindowId id = *opened;
     if (gui::Window* window = app.window(id)) {
         auto view = std::static_pointer_cast<gui::Entity<Stage>>(window->root_holder());
+        window->focus(view->read(app).focus);
         app.observe_release<Stage>(*view, [root, id](Stage&, gui::App& a) {
                (void)root.update(a, [&](Sevo& sv, gui::Context<Sevo>& scx) {
                    // Only this window's own handle counts: a newer stage

@@ -22,6 +22,8 @@ void spawn_load(gui::Context<Sevo>& cx) {
     // Each opening lists afresh and applies its own answer.
     cx.app.background<DeviceLists>(&list_devices, [self](DeviceLists lists, gui::App& app) {
           (void)self.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
+              if (s.local.device_lists == lists)
+                  return;
               s.local.device_lists = std::move(lists);
               c.notify();
           });

@@ -526,9 +526,19 @@ void LiveArms::operator()(const net::live::CallChanged& e) {
             toast::notify_user(
                 s, {0, e.thread, call.started_by.name, "", "Zmeškaný hovor", false, false});
     }
-    // The running call is the call engine's: a finished one is left.
-    if (finished && incall::running_call_id(s) == call.id)
+    // The running call is the call engine's: a finished one is left. A
+    // caller whose call ends before anybody came is told why it ended.
+    if (finished && incall::running_call_id(s) == call.id) {
+        const std::int64_t caller = call.started_by.id;
+        const bool mine = s.loaded.me && s.loaded.me->id == caller && call.kind != "meeting";
+        const bool alone = std::all_of(call.joined.begin(), call.joined.end(),
+                                       [&](const net::Who& w) { return w.id == caller; });
+        if (mine && state == net::CallState::Declined)
+            s.calling.call_error = "Hovor odmítnut";
+        else if (mine && alone)
+            s.calling.call_error = "Hovor nikdo nepřijal";
         incall::leave_call(s, cx);
+    }
     if (s.nav.thread && s.nav.thread->id == e.thread)
         live_ask(s, LiveAskFor::OpenThread, e.thread);
     live_ask(s, LiveAsk::Inbox);

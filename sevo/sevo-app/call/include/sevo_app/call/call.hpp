@@ -71,13 +71,15 @@ struct Quality { std::vector<std::pair<std::uint64_t, std::uint8_t>> peers; };
 struct Reconnecting { bool on = false; };
 struct Waiting { PeerInfo peer; };
 struct CameraFailed {};
+// The microphone went away and no other one could take its place.
+struct MicFailed {};
 struct Notice { std::string text; };
 struct Ended {};
 } // namespace event
 
 using Event = std::variant<event::Joined, event::Peers, event::Frame, event::PeerState, event::AskedToMute,
                            event::Level, event::Quality, event::Reconnecting, event::Waiting, event::CameraFailed,
-                           event::Notice, event::Ended>;
+                           event::MicFailed, event::Notice, event::Ended>;
 
 using CommandChannel = core_base::Channel<Command>;
 

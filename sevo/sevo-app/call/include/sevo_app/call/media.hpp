@@ -54,8 +54,14 @@ private:
 
 using Blocks = core_base::Channel<SampleBlock>;
 
-// The chosen microphone in 20 ms blocks (at most 8 waiting).
-core_base::Result<std::pair<std::shared_ptr<Blocks>, KeepAlive>, std::string> start_mic();
+// The chosen microphone in 20 ms blocks (at most 8 waiting). A device that
+// goes away while it runs leaves the blocks open and silent; `lost`, when
+// given, is set then. `any_input` takes the first microphone there is when
+// neither the saved one nor a default is found.
+core_base::Result<std::pair<std::shared_ptr<Blocks>, KeepAlive>, std::string>
+start_mic(std::shared_ptr<std::atomic<bool>> lost = nullptr, bool any_input = false);
+// The name of the microphone `start_mic` opens now; empty when none.
+std::string mic_name(bool any_input = false);
 // One call output on the chosen speaker (at most 16 blocks waiting).
 core_base::Result<std::pair<std::shared_ptr<Blocks>, KeepAlive>, std::string> start_call_output();
 // A tone on the chosen speaker; Ring repeats until the handle goes.

@@ -82,6 +82,7 @@ public:
         });
         return found;
     }
+    pid_t pid() const { return pid_; }
     std::size_t count() {
         std::lock_guard lock(mu_);
         return lines_.size();

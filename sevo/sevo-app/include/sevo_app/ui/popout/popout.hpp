@@ -60,6 +60,9 @@ void open_pop_chat(PopChatRequest request, gui::App& app);
 class Stage {
 public:
     gui::WeakEntity<Sevo> root;
+    // Held by the page from the start, so that the window's keys reach it
+    // before anything inside was clicked.
+    gui::FocusHandle focus;
     gui::AnyElement render(gui::Window& window, gui::Context<Stage>& cx);
 };
 

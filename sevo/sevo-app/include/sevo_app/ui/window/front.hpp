@@ -3,6 +3,7 @@
 #include "gui/forward.hpp"
 
 #include <optional>
+#include <string>
 
 namespace gui {
 class App;
@@ -23,5 +24,10 @@ void register_main_window(gui::Window& window);
 // Activates the application and brings the remembered main window, or else
 // the first open window, to the front; nothing without a window.
 void bring_to_front(gui::App& app);
+
+// A call link that a later start handed over: the app comes to the front
+// with the link's pre-join screen in the main window, as a start with it
+// shows; without a main window (while signing in) it only comes forward.
+void join_link(gui::App& app, const std::string& link);
 
 } // namespace sevo_app::ui
