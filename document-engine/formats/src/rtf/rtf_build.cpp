@@ -484,7 +484,10 @@ void Reader::file_styles(model::FDoc &out) const {
         out.base = std::move(base);
     }
     for (const auto &[number, name] : style_names) {
-        auto [kind, level] = style_kind(number);
+        // Named copies, not a structured binding: the lambda below takes them.
+        const auto found = style_kind(number);
+        const std::optional<ParaKind> kind = found.first;
+        const std::uint8_t level = found.second;
         if (number == 0 || !kind ||
             (*kind != ParaKind::Heading && *kind != ParaKind::Title && *kind != ParaKind::Quote))
             continue;
