@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <sys/stat.h>
@@ -527,7 +530,10 @@ Done Cache::apply_emails(std::string_view account, const std::vector<mail::Summa
     later_->settle_entries();
     return blocking([&]() -> Done {
         std::optional<std::int64_t> owed;
+        // Entries are a copy of the server's too: their commit waits for no
+        // flush either, and the state stored with them is lost with them.
         SEVO_CHECK(on_connection(*this, [&](sql::Connection& c) -> Done {
+            SEVO_TRY(Unsynced unsynced, Unsynced::on(c));
             SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
             std::string body;
             for (const mail::Summary& s : changed)
@@ -544,18 +550,23 @@ Done Cache::apply_emails(std::string_view account, const std::vector<mail::Summa
                 SEVO_CHECK(set_state(c, account, State::Email, *state));
             return db(t.commit());
         }));
-        // The full-text rows, after the commit: a failure here leaves the
-        // entries stored and is mended by the re-index at the next start.
-        for (const mail::Summary& s : changed) {
-            SEVO_TRY(std::optional<mail::Message> message, on_connection(*this, [&](sql::Connection& c) {
-                         return read_message(c, account, s.id);
-                     }));
-            auto put = index_.put(text::doc(account, s, message ? &*message : nullptr));
-            if (!put)
-                return searching(std::move(put).error());
-        }
+        // The full-text rows, after the commit, all in one transaction that
+        // does not wait for the disk (a page of a first sync is hundreds of
+        // rows, and a commit each cost a flush each): a failure here leaves
+        // the entries stored and is mended by the re-index at the next start.
         if (owed)
-            SEVO_CHECK(on_connection(*this, [&](sql::Connection& c) { return pay_rows(c, *owed); }));
+            SEVO_CHECK(on_connection(*this, [&](sql::Connection& c) -> Done {
+                SEVO_TRY(Unsynced unsynced, Unsynced::on(c));
+                SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
+                for (const mail::Summary& s : changed) {
+                    SEVO_TRY(std::optional<mail::Message> message, read_message(c, account, s.id));
+                    auto put = index_.put(c, text::doc(account, s, message ? &*message : nullptr));
+                    if (!put)
+                        return searching(std::move(put).error());
+                }
+                SEVO_CHECK(pay_rows(c, *owed));
+                return db(t.commit());
+            }));
         for (const std::string& id : destroyed) {
             auto removed = index_.remove(text::doc_id(account, id));
             if (!removed)
@@ -735,8 +746,48 @@ Done Cache::overlay(std::string_view account, std::vector<mail::Summary>& batch)
 
 // --- opening -------------------------------------------------------------------------------
 
-core_base::Result<Cache, Error> open(const std::filesystem::path& folder) {
-    return blocking([&]() -> core_base::Result<Cache, Error> {
+namespace {
+
+// The database library's words for a file that is not a sound database
+// (random bytes, a file cut short, pages overwritten).
+bool damaged(const Error& e) {
+    if (e.kind != Error::Kind::LocalCopy)
+        return false;
+    for (std::string_view words :
+         {"file is not a database", "database disk image is malformed", "malformed database schema"})
+        if (e.first.find(words) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Moves the file and its write-ahead log aside under one new name with the
+// time, and drops its shared-memory index (it is made again). The log must
+// go with the file: left beside a new file it would be played into it.
+Outcome<std::filesystem::path> move_aside(const std::filesystem::path& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    std::filesystem::path aside = file;
+    aside += std::string(".damaged-") + stamp;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
+        aside = file;
+        aside += std::string(".damaged-") + stamp + "-" + std::to_string(n);
+    }
+    const auto with = [](std::filesystem::path p, const char* suffix) { return p += suffix; };
+    if (::rename(file.c_str(), aside.c_str()) != 0)
+        return local(file.string() + ": " + std::strerror(errno));
+    if (::rename(with(file, "-wal").c_str(), with(aside, "-wal").c_str()) != 0 && errno != ENOENT)
+        return local(with(file, "-wal").string() + ": " + std::strerror(errno));
+    if (::unlink(with(file, "-shm").c_str()) != 0 && errno != ENOENT)
+        return local(with(file, "-shm").string() + ": " + std::strerror(errno));
+    return aside;
+}
+
+Outcome<Cache> open_in(const std::filesystem::path& folder) {
+    {
         if (const std::error_code ec = core_base::files::private_folder(folder))
             return local(folder.string() + ": " + ec.message());
         const std::filesystem::path file = folder / "durad.db";
@@ -791,6 +842,27 @@ core_base::Result<Cache, Error> open(const std::filesystem::path& folder) {
                 return db(s->bind(1, *last).run());
             }));
         return cache;
+    }
+}
+
+} // namespace
+
+core_base::Result<Cache, Error> open(const std::filesystem::path& folder) {
+    return blocking([&]() -> core_base::Result<Cache, Error> {
+        auto first = open_in(folder);
+        if (first || !damaged(first.error()))
+            return first;
+        // Everything of the first attempt is closed by now.
+        const std::filesystem::path file = folder / "durad.db";
+        auto aside = move_aside(file);
+        if (!aside)
+            return first;
+        SEVO_WARN("core_mail::cache", "the local copy was damaged and is set aside",
+                  {{"error", first.error().first}, {"file", aside->string()}});
+        auto again = open_in(folder);
+        if (again)
+            again->set_aside_ = std::move(*aside);
+        return again;
     });
 }
 
