@@ -1,9 +1,15 @@
 # sevo_library(<target> [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...]
 #              [TEST_WRAPPER cmd ...] [TEST_LABELS ...] [UNITY_BYTES n]
-#              [TEST_UNITY_BYTES n] [PCH header ...] [TEST_PCH header ...])
+#              [TEST_UNITY_BYTES n] [PCH header ...] [TEST_PCH header ...]
+#              [TEST_SHARDS n])
 #
 # One static library per component: include/ is public, src/**/*.cpp is the
 # library, tests/*.cpp become one GoogleTest binary registered with CTest.
+# TEST_SHARDS n registers that binary as n tests that each run every n-th of
+# its tests (GoogleTest's sharding), so that a suite far longer than the others
+# runs on n cores beside them rather than setting the suite's time alone: the
+# first keeps the component's name, the others are <name>.2 to <name>.n, and
+# each takes the properties the component's own CMakeLists sets on <name>.
 # UNITY_BYTES sets the most source a unit of the library holds, and
 # TEST_UNITY_BYTES the same for its tests (both SEVO_UNITY_BYTES if not given).
 #
@@ -34,7 +40,7 @@
 # gets a precompiled header of its own, the shared test set and these, in
 # place of the one every other test binary shares.
 function(sevo_library name)
-  cmake_parse_arguments(A "" "UNITY_BYTES;TEST_UNITY_BYTES"
+  cmake_parse_arguments(A "" "UNITY_BYTES;TEST_UNITY_BYTES;TEST_SHARDS"
                         "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_WRAPPER;TEST_LABELS;PCH;TEST_PCH" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(srcs)
@@ -83,7 +89,44 @@ function(sevo_library name)
     if(A_TEST_LABELS)
       set_tests_properties(${name} PROPERTIES LABELS "${A_TEST_LABELS}")
     endif()
+    if(A_TEST_SHARDS GREATER 1)
+      # At the end of the component's folder, once its CMakeLists has set
+      # the test's properties.
+      cmake_language(EVAL CODE "cmake_language(DEFER CALL sevo_test_shards [[${name}]] ${A_TEST_SHARDS} [[${A_TEST_WRAPPER}]] [[$<TARGET_FILE:${name}_tests>]])")
+    endif()
   endif()
+endfunction()
+
+# sevo_test_shards(<test> <n> <command> [args ...])
+#
+# Makes the test <test> (a GoogleTest program run as <command> [args ...]) the
+# first of <n> shards and adds <test>.2 to <test>.<n>, with the same
+# properties: GoogleTest gives each shard every n-th test of those its filter
+# picks, so every test runs exactly once. A test with properties CMake cannot
+# copy here fails the configure step rather than losing them.
+function(sevo_test_shards test n)
+  set(command ${ARGN})
+  set(copied ENVIRONMENT LABELS TIMEOUT SKIP_RETURN_CODE RESOURCE_LOCK RUN_SERIAL PROCESSORS
+             WORKING_DIRECTORY FIXTURES_REQUIRED PASS_REGULAR_EXPRESSION FAIL_REGULAR_EXPRESSION)
+  foreach(p IN ITEMS DEPENDS FIXTURES_SETUP FIXTURES_CLEANUP WILL_FAIL)
+    get_test_property(${test} ${p} v)
+    if(v)
+      message(FATAL_ERROR "sevo_test_shards: ${test} has ${p}, which its shards cannot share")
+    endif()
+  endforeach()
+  # The copies first, while <test> has only its own properties.
+  foreach(i RANGE 2 ${n})
+    add_test(NAME ${test}.${i} COMMAND ${command})
+    foreach(p IN LISTS copied)
+      get_test_property(${test} ${p} v)
+      if(v)
+        set_property(TEST ${test}.${i} PROPERTY ${p} "${v}")
+      endif()
+    endforeach()
+    math(EXPR index "${i} - 1")
+    set_property(TEST ${test}.${i} APPEND PROPERTY ENVIRONMENT GTEST_TOTAL_SHARDS=${n} GTEST_SHARD_INDEX=${index})
+  endforeach()
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT GTEST_TOTAL_SHARDS=${n} GTEST_SHARD_INDEX=0)
 endfunction()
 
 # Source files are compiled a few at a time in one unit: the files of one

@@ -113,14 +113,14 @@ TEST(Sprm, ParagraphModifiers) {
     EXPECT_EQ(b.borders->top, Border{});
     EXPECT_EQ(b.borders->bottom->style, BorderStyle::Single);
     EXPECT_EQ(b.borders->bottom->width, 12.0f);
-    EXPECT_EQ(b.borders->bottom->color, Rgb(255, 0, 0));
+    EXPECT_EQ(b.borders->bottom->color, (Rgb{255, 0, 0}));
     EXPECT_EQ(b.borders->bottom->space, 2.0f);
     EXPECT_EQ(b.borders->left->style, BorderStyle::Double);
     EXPECT_EQ(b.borders->left->width, 0.25f);
     // New borders carry their colour; a zero colour is none.
     const ParaProps n = paras(std::string("\x4E\xC6\x08\x00\x80\x00\x00\x10\x01\x03\x00", 11) +
                               std::string("\x50\xC6\x08\x00\x00\x00\x00\x08\x07\x00\x00", 11));
-    EXPECT_EQ(n.borders->top->color, Rgb(0, 0x80, 0));
+    EXPECT_EQ(n.borders->top->color, (Rgb{0, 0x80, 0}));
     EXPECT_EQ(n.borders->top->width, 2.0f);
     EXPECT_EQ(n.borders->top->space, 3.0f);
     EXPECT_EQ(n.borders->bottom->style, BorderStyle::Dashed);
@@ -215,7 +215,7 @@ TEST(ParagraphEnds, TableBorders) {
     table::read_row_sprms(std::string("\x05\xD6", 2) + op, out);
     ASSERT_TRUE(out.row().borders);
     EXPECT_EQ(out.row().borders->top->style, BorderStyle::Triple);
-    EXPECT_EQ(out.row().borders->top->color, Rgb(255, 0, 0));
+    EXPECT_EQ(out.row().borders->top->color, (Rgb{255, 0, 0}));
     EXPECT_EQ(out.row().borders->left->style, BorderStyle::Single);
     EXPECT_EQ(out.row().borders->bottom, std::nullopt);
 }
@@ -378,7 +378,7 @@ TEST(Tables, MergesOfTheCellDescriptors) {
     ASSERT_TRUE(cell.borders);
     ASSERT_TRUE(cell.borders->top);
     EXPECT_EQ(cell.borders->top->style, BorderStyle::Single);
-    EXPECT_EQ(cell.borders->top->color, Rgb(255, 0, 0));
+    EXPECT_EQ(cell.borders->top->color, (Rgb{255, 0, 0}));
     EXPECT_TRUE(cell.borders->bottom);
     EXPECT_FALSE(cell.borders->left);
     EXPECT_FALSE(cell.borders->right);

@@ -315,7 +315,7 @@ TEST(PeerLibreOffice, FloatingPicturesTextBoxesAndShapes) {
     EXPECT_EQ(rect->kind, scribola_doc::drawing::ShapeKind::Rectangle);
     ASSERT_TRUE(rect->fill);
     EXPECT_EQ(std::get<scribola_doc::drawing::Fill::Solid>(rect->fill->kind).color,
-              scribola_doc::Rgb(0x33, 0x66, 0xFF));
+              (scribola_doc::Rgb{0x33, 0x66, 0xFF}));
     EXPECT_NEAR(rect->w, 108, 0.5);
 }
 

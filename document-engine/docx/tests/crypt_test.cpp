@@ -179,7 +179,7 @@ TEST(Encryption, DecryptionReportsEachDefectInItsWords) {
     // Names written in other ways are the same algorithms.
     for (auto [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"\"SHA512\"", "\"SHA-512\""}, {"\"SHA512\"", "\"sha512\""}, {"\"AES\"", "\"aes\""}}) {
-        std::string file = info([&](std::string& s) {
+        std::string file = info([&, from = from, to = to](std::string& s) {
             for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at))
                 s.replace(at, from.size(), to);
         });

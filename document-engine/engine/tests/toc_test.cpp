@@ -269,7 +269,7 @@ TEST(TocCommands, RenamedHeadingKeepsOneLayoutOnlyWhileItsEntryKeepsItsHeight) {
         ++layouts;
         return inner(doc, cache, o);
     };
-    const auto entry_text = [&](std::size_t k) {
+    const auto entry_text = [&, start = start](std::size_t k) {
         const auto* p = s.document.body[start + 1 + k]->para();
         return p->text.substr(0, p->text.find('\t'));
     };

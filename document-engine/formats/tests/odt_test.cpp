@@ -646,7 +646,7 @@ TEST(OdtBody, ParagraphKindsAndFormattingFromStyleChains) {
     EXPECT_FALSE(ffx::run(last, 0)->fmt.color);
     const Fmt &span = ffx::run(last, 1)->fmt;
     EXPECT_TRUE(span.bold && span.italic && span.underline && span.sup);
-    EXPECT_EQ(span.color, Rgb(0, 255, 0));
+    EXPECT_EQ(span.color, (Rgb{0, 255, 0}));
 }
 
 TEST(OdtStyles, TextPropertyValues) {
@@ -712,12 +712,12 @@ TEST(OdtStyles, ChainsStopAtLoopsAndSixteen) {
     m["s20"].column_width = 9;
     m["s20"].parent.reset();
     m["child"].parent = "cellparent";
-    m["cellparent"].cell_background = Rgb(1, 2, 3);
+    m["cellparent"].cell_background = Rgb{1, 2, 3};
     EXPECT_EQ(odt::style_chain(m, "self").size(), 1u);
     EXPECT_EQ(odt::chain_column_width(m, "self"), 5.0f);
     EXPECT_EQ(odt::style_chain(m, "s1").size(), 16u);
     EXPECT_FALSE(odt::chain_column_width(m, "s1"));
-    EXPECT_EQ(odt::chain_cell_background(m, "child"), Rgb(1, 2, 3));
+    EXPECT_EQ(odt::chain_cell_background(m, "child"), (Rgb{1, 2, 3}));
     EXPECT_TRUE(odt::style_chain(m, "missing").empty());
 }
 
@@ -791,7 +791,7 @@ TEST(OdtBody, TablesWithSpansHeadersAndWidths) {
     EXPECT_TRUE(t->rows[0][0].header);
     EXPECT_FALSE(t->rows[1][0].header);
     EXPECT_EQ(t->rows[1][0].rowspan, 2u);
-    EXPECT_EQ(t->rows[1][0].shading, Rgb(0, 0, 255));
+    EXPECT_EQ(t->rows[1][0].shading, (Rgb{0, 0, 255}));
     EXPECT_EQ(t->rows[1][0].valign, VAlign::Center);
     EXPECT_EQ(t->rows[1][1].colspan, 63u);
     ASSERT_EQ(t->rows[1][0].blocks.size(), 1u);
@@ -1418,7 +1418,7 @@ TEST(OdtRoundTrip, OurPackageReadsBackAsWritten) {
     a.colspan = 2;
     a.blocks.push_back(text_para("span"));
     b.blocks.push_back(text_para("b"));
-    a.shading = Rgb(0x12, 0x34, 0x56);
+    a.shading = Rgb{0x12, 0x34, 0x56};
     t.rows = {{a}, {b, b}};
     f.blocks.push_back(t);
     auto png = ffx::png_header(8, 8);
@@ -1485,7 +1485,7 @@ TEST(OdtRoundTrip, OurPackageReadsBackAsWritten) {
             rt = blk.table();
     ASSERT_TRUE(rt);
     EXPECT_EQ(rt->rows[0][0].colspan, 2u);
-    EXPECT_EQ(rt->rows[0][0].shading, Rgb(0x12, 0x34, 0x56));
+    EXPECT_EQ(rt->rows[0][0].shading, (Rgb{0x12, 0x34, 0x56}));
     EXPECT_EQ(rt->rows[1].size(), 2u);
     std::size_t pictures = 0;
     const Para *tp = nullptr;

@@ -24,51 +24,48 @@ namespace {
 
 using namespace peer_words;
 
-TEST(PeerSuggest, IntendedWordInTheFirstFiveAsOftenAsHunspell) {
+// One test per language, so that the languages (hunspell takes minutes over
+// some) run side by side as tests of their own.
+class PeerSuggest : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(PeerSuggest, IntendedWordInTheFirstFiveAsOftenAsHunspell) {
     if (!has_program("hunspell"))
         GTEST_SKIP() << "hunspell is not installed";
-    std::vector<SuggestLanguage> languages;
-    std::vector<MisspeltList> lists;
-    std::vector<std::pair<std::string, std::vector<std::string>>> asked;
-    for (const SuggestLanguage& l : suggest_languages()) {
-        MisspeltList list = misspelt_list(l);
-        if (list.typed.empty()) {
-            std::printf("%s: no dictionary to draw 2000 words from\n", l.name);
-            continue;
-        }
-        languages.push_back(l);
-        asked.emplace_back(l.hunspell, list.typed);
-        lists.push_back(std::move(list));
+    const SuggestLanguage l = suggest_languages().at(GetParam());
+    const auto [typed, intended] = misspelt_list(l);
+    if (typed.empty())
+        GTEST_SKIP() << l.name << ": no dictionary to draw 2000 words from";
+    std::vector<Answers> answers = hunspell_suggestions({{l.hunspell, typed}});
+    const Answers& theirs = answers.at(0);
+    ASSERT_EQ(theirs.size(), typed.size()) << l.name;
+    size_t counted = 0, ours_hit = 0, theirs_hit = 0, same_first = 0;
+    for (size_t i = 0; i < typed.size(); ++i) {
+        if (!theirs[i])
+            continue; // hunspell accepts it: nothing to compare
+        std::vector<std::string> ours = suggest_in(typed[i], 5, l.lang);
+        std::vector<std::string> hs = *theirs[i];
+        if (hs.size() > 5)
+            hs.resize(5);
+        ++counted;
+        ours_hit += has(ours, intended[i]);
+        theirs_hit += has(hs, intended[i]);
+        same_first += !ours.empty() && !hs.empty() && ours[0] == hs[0];
     }
-    std::vector<Answers> answers = hunspell_suggestions(asked);
-    for (size_t k = 0; k < languages.size(); ++k) {
-        const SuggestLanguage& l = languages[k];
-        const auto& [typed, intended] = lists[k];
-        const Answers& theirs = answers[k];
-        ASSERT_EQ(theirs.size(), typed.size()) << l.name;
-        size_t counted = 0, ours_hit = 0, theirs_hit = 0, same_first = 0;
-        for (size_t i = 0; i < typed.size(); ++i) {
-            if (!theirs[i])
-                continue; // hunspell accepts it: nothing to compare
-            std::vector<std::string> ours = suggest_in(typed[i], 5, l.lang);
-            std::vector<std::string> hs = *theirs[i];
-            if (hs.size() > 5)
-                hs.resize(5);
-            ++counted;
-            ours_hit += has(ours, intended[i]);
-            theirs_hit += has(hs, intended[i]);
-            same_first += !ours.empty() && !hs.empty() && ours[0] == hs[0];
-        }
-        ASSERT_GT(counted, 1500u) << l.name;
-        double ours_rate = 100.0 * ours_hit / counted, theirs_rate = 100.0 * theirs_hit / counted;
-        std::printf("%s: intended word in the first five: ours %.1f %%, hunspell %.1f %%; "
-                    "same first suggestion %.1f %% (%zu misspellings)\n",
-                    l.name, ours_rate, theirs_rate, 100.0 * same_first / counted, counted);
-        RecordProperty(std::string(l.name) + "_ours", std::to_string(ours_rate));
-        RecordProperty(std::string(l.name) + "_hunspell", std::to_string(theirs_rate));
-        EXPECT_GE(ours_rate, theirs_rate - 3.0) << l.name;
-    }
+    ASSERT_GT(counted, 1500u) << l.name;
+    double ours_rate = 100.0 * ours_hit / counted, theirs_rate = 100.0 * theirs_hit / counted;
+    std::printf("%s: intended word in the first five: ours %.1f %%, hunspell %.1f %%; "
+                "same first suggestion %.1f %% (%zu misspellings)\n",
+                l.name, ours_rate, theirs_rate, 100.0 * same_first / counted, counted);
+    RecordProperty(std::string(l.name) + "_ours", std::to_string(ours_rate));
+    RecordProperty(std::string(l.name) + "_hunspell", std::to_string(theirs_rate));
+    EXPECT_GE(ours_rate, theirs_rate - 3.0) << l.name;
 }
+
+// The suite's name keeps the Peer prefix the peer tests are picked by.
+INSTANTIATE_TEST_SUITE_P(PeerLanguages, PeerSuggest, testing::Range<std::size_t>(0, suggest_languages().size()),
+                         [](const testing::TestParamInfo<std::size_t>& p) {
+                             return std::string(suggest_languages().at(p.param).name);
+                         });
 
 // Every way a stem's rules apply: a prefix, one or two suffixes, or both,
 // whatever the flags that bind them say: words the dictionary must accept

@@ -122,7 +122,7 @@ TEST(SoundStream, RecordsWhatTheSourceSounds) {
         RecordedSound got;
         auto stream = capture::record(device.id, device.format, got.on_data(), got.on_error());
         ASSERT_TRUE(stream) << stream.error();
-        ASSERT_TRUE(sound_eventually([&] { return got.size() >= device.format.rate / 2; }));
+        ASSERT_TRUE(sound_eventually([&, rate = device.format.rate] { return got.size() >= rate / 2; }));
         (*stream)->stop();
         const auto after_stop = got.size();
         std::this_thread::sleep_for(50ms);

@@ -178,7 +178,7 @@ TEST(Menu, ScrollsBeyondItsMaximumHeight) {
                                       .trigger(Button("long-button").label("Složky"))
                                       .menu([](PopupMenu& m, gui::Window&, gui::App&) {
                                           for (int i = 0; i < 40; ++i)
-                                              m.entry("Složka " + std::to_string(i), {});
+                                              m.entry("Složka " + std::to_string(i), Handler{});
                                           m.max_height(200);
                                       }));
         },
@@ -249,9 +249,9 @@ TEST(Menu, StaysInsideTheWindow) {
     Fixture f;
     auto build = [](PopupMenu& m, gui::Window&, gui::App&) {
         for (int i = 0; i < 5; ++i)
-            m.entry("Položka " + std::to_string(i), {});
+            m.entry("Položka " + std::to_string(i), Handler{});
         m.submenu("Další", [](PopupMenu& sub, gui::Window&, gui::App&) {
-            sub.entry("Jedna", {}).entry("Dvě", {});
+            sub.entry("Jedna", Handler{}).entry("Dvě", Handler{});
         });
     };
     auto w = f.open([&](gui::Window&, gui::App&) {

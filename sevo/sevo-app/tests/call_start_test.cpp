@@ -481,7 +481,7 @@ TEST(CallDevices, PicksReachTheCallsThreads) {
         {E{E::Kind::Blur, 2}, 0},
     };
     for (const auto& [effect, code] : codes) {
-        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) { devices::choose_effect(s, effect, cx); });
+        o.edit([&, &effect = effect](Sevo& s, gui::Context<Sevo>& cx) { devices::choose_effect(s, effect, cx); });
         EXPECT_EQ(media::EFFECT_CODE.load(), code) << effect.key();
         EXPECT_EQ(o.s().local.device_choice.background, effect);
     }

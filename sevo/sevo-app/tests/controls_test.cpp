@@ -87,7 +87,7 @@ TEST(Selectors, ZoomClampsTimeScaleAndWorkDaysAreStored) {
     Folder folder;
     for (auto [chosen, kept] : std::initializer_list<std::pair<std::uint32_t, std::uint32_t>>{
              {50, 80}, {80, 80}, {125, 125}, {151, 150}, {200, 150}}) {
-        o.edit([&](Sevo& s, auto&) { controls::choose_zoom(s, chosen, o.w->window()); });
+        o.edit([&, chosen = chosen](Sevo& s, auto&) { controls::choose_zoom(s, chosen, o.w->window()); });
         EXPECT_EQ(core_kit::SCALE, kept) << chosen;
         EXPECT_EQ(stored(o)->zoom, kept) << chosen;
     }

@@ -385,7 +385,7 @@ TEST(Planning, ActionsOnAnOccurrence) {
     auto broken = plan_occurrence(12, 3, "weekly");
     broken.series_end = broken.series_start;
     for (const auto& [o2, title] : {std::pair{plan_occurrence(12, 3, "weekly"), "Řada"}, std::pair{broken, "Porada"}}) {
-        o.edit([&](Sevo& s, auto& cx) { meeting::act_on_meeting(s, o2, {}, true, cx.app); });
+        o.edit([&, &o2 = o2](Sevo& s, auto& cx) { meeting::act_on_meeting(s, o2, {}, true, cx.app); });
         EXPECT_EQ(o.s().field_text(FieldId::PlanTitle, o.t.app()), title);
         EXPECT_EQ(o.s().planning.plan->repeat.rule, sevo_core::meeting::Repeat::Weekly);
         o.drain();

@@ -411,7 +411,7 @@ TEST(SettingsServer, TheAccountKeepsEveryChangeAndSendsItBackWithTheUserRecord) 
     for (auto [field, text] : {std::pair{FieldId::OooFrom, "1. 6. 2025"},
                                std::pair{FieldId::OooTo, "2. 6. 2025"},
                                std::pair{FieldId::OooNote, "Na horách"}})
-        h.entity().update(h.t.app(), [&](Sevo& s, auto& cx) { s.set_field(field, text, cx.app); });
+        h.entity().update(h.t.app(), [&, field = field, text = text](Sevo& s, auto& cx) { s.set_field(field, text, cx.app); });
     w.draw();
     click("ooo-save");
     sent = h.wait_for("/api/ooo", "POST", 1);

@@ -226,7 +226,7 @@ TEST(TopBar, AppIconIsScaledOncePerSize) {
         EXPECT_EQ(icon->height, side);
         EXPECT_EQ(icon->format, gui::ImageData::Format::Rgba8);
         ASSERT_EQ(icon->pixels.size(), std::size_t(side) * side * 4);
-        const auto alpha = [&](std::uint32_t x, std::uint32_t y) {
+        const auto alpha = [&, &icon = icon, side = side](std::uint32_t x, std::uint32_t y) {
             return icon->pixels[(std::size_t(y) * side + x) * 4 + 3];
         };
         EXPECT_LT(alpha(0, 0), 40) << "the rounded corner is clear";
