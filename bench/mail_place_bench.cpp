@@ -2,9 +2,11 @@
 // with three accounts of 40 folders and a "durad.db" of 50,000 messages,
 // against the SQLite shell's open of the same file with the same schema
 // statements and folder reads (one whole process); and a frame of the
-// folder sidebar with three accounts of 500 nested folders each. The
+// folder sidebar with three accounts of 500 nested folders each, and of
+// 100,000 folders with the heap they hold per folder. The
 // accounts' servers refuse connections, so only the cache feeds them.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -238,16 +240,21 @@ BENCHMARK(cache_open)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(first_switch_to_mail)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(sqlite3_open_schema_folders)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// Three accounts of 500 folders, ten to a parent, read from the cache by
-// their sessions; frames of the mail window with the sidebar's 1,500 rows.
-void sidebar_of_1500_folders(benchmark::State& state) {
+// Three accounts of `folders` folders, ten to a parent, read from the cache
+// by their sessions; frames of the mail window with the sidebar's rows. The
+// heap the window holds is counted per folder.
+void sidebar_frames(benchmark::State& state, int folders) {
     ScratchDir scratch("sevo-mail-sidebar-bench");
     auto c = cache::open(scratch.dir);
     if (!c) {
         state.SkipWithError(c.error().text().c_str());
         return;
     }
-    fill(*c, 500, 10, 0);
+    fill(*c, folders, 10, 0);
+    const auto heap = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return double(m.uordblks + m.hblkhd);
+    };
     gui::TestApp t;
     kit::init(t.app());
     t.app().set_asset_source([](std::string_view path) -> std::optional<std::string> {
@@ -262,15 +269,18 @@ void sidebar_of_1500_folders(benchmark::State& state) {
     const bool read = t.run_until(
         [&] {
             for (const auto& a : accounts)
-                if (a.read(t.app()).mailboxes.size() < 500)
+                if (a.read(t.app()).mailboxes.size() < std::size_t(folders))
                     return false;
             return true;
         },
-        std::chrono::seconds(30));
+        std::chrono::seconds(120));
     if (!read) {
         state.SkipWithError("the folders were not read");
         return;
     }
+    // The window is built and drawn on this thread: what it holds is in
+    // this thread's heap (the sessions' threads keep heaps of their own).
+    const double with_accounts = heap();
     gui::Entity<durad_ui::window::MailWindow> mail;
     auto w = t.open_window<durad_ui::window::MailWindow>({1600, 1000}, [&](gui::Window& window,
                                                                             gui::Context<durad_ui::window::MailWindow>& cx) {
@@ -287,9 +297,16 @@ void sidebar_of_1500_folders(benchmark::State& state) {
         state.SetIterationTime(
             std::chrono::duration<double>(timings.build + timings.layout + timings.prepaint + timings.paint).count());
     }
-    state.counters["folders"] = 500.0 * kAccounts;
+    const double all = double(folders) * kAccounts;
+    state.counters["folders"] = all;
+    state.counters["window_bytes_per_folder"] = (heap() - with_accounts) / all;
 }
 
+void sidebar_of_1500_folders(benchmark::State& state) { sidebar_frames(state, 500); }
+// The JMAP account of a large organisation's shared folders.
+void sidebar_of_100000_folders(benchmark::State& state) { sidebar_frames(state, 33334); }
+
 BENCHMARK(sidebar_of_1500_folders)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(sidebar_of_100000_folders)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "core_mail/mail.hpp"
 
 #include <algorithm>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "core_base/case_map.hpp"
 #include "core_base/text.hpp"
@@ -132,35 +134,48 @@ std::filesystem::path unused(const std::filesystem::path& path) {
     }
 }
 
+namespace {
+
+// The sort key of a folder: its role's place, then its lower-cased name.
+std::pair<std::size_t, std::string> order_key(const Mailbox& m) {
+    static constexpr std::string_view roles[] = {"inbox", "drafts", "sent", "trash", "archive", "junk", "outbox"};
+    std::size_t rank = std::size(roles);
+    if (m.role)
+        for (std::size_t i = 0; i < std::size(roles); ++i)
+            if (*m.role == roles[i]) {
+                rank = i;
+                break;
+            }
+    std::string lowered;
+    lowered.reserve(m.name.size());
+    each_char(m.name, [&](char32_t c, std::string_view bytes) {
+        if (c < 0x80)
+            lowered += core_base::text::ascii_lower(static_cast<char>(c));
+        else if (c == U'\uFFFD')
+            lowered.append(bytes);
+        else
+            core_base::text::append_case_mapped(lowered, c, core_base::text::Case::Lower);
+    });
+    return {rank, std::move(lowered)};
+}
+
+} // namespace
+
 void in_order(std::vector<Mailbox>& folders) {
-    const auto rank = [](const Mailbox& m) {
-        static constexpr std::string_view roles[] = {"inbox", "drafts", "sent", "trash", "archive", "junk", "outbox"};
-        if (m.role)
-            for (std::size_t i = 0; i < std::size(roles); ++i)
-                if (*m.role == roles[i])
-                    return i;
-        return std::size(roles);
-    };
-    const auto lowered = [](std::string_view s) {
-        std::string out;
-        out.reserve(s.size());
-        each_char(s, [&](char32_t c, std::string_view bytes) {
-            if (c < 0x80)
-                out += core_base::text::ascii_lower(static_cast<char>(c));
-            else if (c == U'\uFFFD')
-                out.append(bytes);
-            else
-                core_base::text::append_case_mapped(out, c, core_base::text::Case::Lower);
-        });
-        return out;
-    };
     std::vector<std::pair<std::pair<std::size_t, std::string>, Mailbox>> keyed;
     keyed.reserve(folders.size());
     for (Mailbox& m : folders)
-        keyed.push_back({{rank(m), lowered(m.name)}, std::move(m)});
+        keyed.push_back({order_key(m), std::move(m)});
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i)
         folders[i] = std::move(keyed[i].second);
+}
+
+std::size_t place_in_order(std::span<const Mailbox> folders, const Mailbox& folder) {
+    const auto key = order_key(folder);
+    const auto after = std::upper_bound(folders.begin(), folders.end(), key,
+                                        [](const auto& k, const Mailbox& m) { return k < order_key(m); });
+    return static_cast<std::size_t>(after - folders.begin());
 }
 
 } // namespace core_mail::mail

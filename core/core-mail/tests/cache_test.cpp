@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "test_peer/support.hpp"
 
 namespace {
@@ -87,6 +90,66 @@ TEST(MailCache, OpensItsFileWithTheTables) {
         return row ? s->integer(0) : -1;
     });
     EXPECT_EQ(*fk, 1);
+}
+
+// The file is a copy of the servers': one that is no sound database (random
+// bytes, a file cut to half its length) is moved aside whole, with its
+// journal, and a new one is made in its place.
+TEST(MailCache, ADamagedFileIsSetAsideAndMadeAnew) {
+    const auto read = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (int variant = 0; variant < 2; ++variant) {
+        SCOPED_TRACE(variant);
+        Opened o;
+        EXPECT_TRUE(o.cache->set_aside().empty());
+        std::string damaged;
+        if (variant == 0) {
+            damaged.resize(64 * 1024);
+            std::uint32_t x = 12345;
+            for (char& c : damaged)
+                c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+        } else {
+            o.account("a");
+            std::vector<mail::Summary> list;
+            for (int i = 0; i < 400; ++i)
+                list.push_back(entry("m" + std::to_string(i), "2026-12-01T10:00:00Z", {{"inbox", true}},
+                                     "Zpráva číslo " + std::to_string(i) + std::string(200, 'x')));
+            ASSERT_TRUE(o.cache->apply_emails("a", list, {}, std::string("s1")).ok());
+            o.cache.reset();
+            o.shell("PRAGMA wal_checkpoint(TRUNCATE);");
+            damaged = read(o.db);
+            ASSERT_GT(damaged.size(), 100'000u);
+            damaged.resize(damaged.size() / 2);
+        }
+        o.cache.reset();
+        std::filesystem::remove(std::filesystem::path(o.db.string() + "-wal"));
+        std::filesystem::remove(std::filesystem::path(o.db.string() + "-shm"));
+        {
+            std::ofstream out(o.db, std::ios::binary | std::ios::trunc);
+            out << damaged;
+        }
+        o.reopen();
+        ASSERT_TRUE(o.cache);
+        const std::filesystem::path aside = o.cache->set_aside();
+        ASSERT_FALSE(aside.empty());
+        EXPECT_EQ(aside.parent_path(), o.db.parent_path());
+        EXPECT_TRUE(aside.filename().string().starts_with("durad.db.damaged-")) << aside;
+        EXPECT_EQ(read(aside), damaged);
+        // The new file is whole and takes the account's copy again.
+        EXPECT_EQ(o.shell("PRAGMA integrity_check;"), "ok\n");
+        EXPECT_EQ(o.shell("SELECT count(*) FROM emails;"), "0\n");
+        o.account("a");
+        ASSERT_TRUE(o.cache->apply_emails("a", {entry("m1", "2026-12-01T10:00:00Z", {{"inbox", true}})}, {},
+                                          std::string("s2"))
+                        .ok());
+        EXPECT_EQ(o.ids(*o.cache->page("a", "inbox", 0, 10)), std::vector<std::string>{"m1"});
+        // Opened again, it is the one kept.
+        o.reopen();
+        EXPECT_TRUE(o.cache->set_aside().empty());
+        EXPECT_EQ(o.shell("SELECT count(*) FROM emails;"), "1\n");
+    }
 }
 
 // Another process (the shell) that opens and closes the file checkpoints it

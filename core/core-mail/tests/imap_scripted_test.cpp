@@ -241,4 +241,37 @@ TEST(ImapScripted, PageOfSearchAnswers) {
     }
 }
 
+// Folder names that are not modified UTF-7, as a server may list them:
+// shown as they came, marked as written wrongly; the good ones decoded.
+TEST(ImapScripted, FolderNamesAServerWroteWrongly) {
+    Scripted server([&](Scripted& s) {
+        plain_server("OK", "IMAP4rev1")(s);
+        for (std::string line = s.line(); !line.empty(); line = s.line()) {
+            const std::string tag = line.substr(0, line.find(' '));
+            if (line.find(" LIST ") != std::string::npos)
+                s.send("* LIST () \"/\" INBOX\r\n"
+                       "* LIST () \"/\" \"&AAA\"\r\n"
+                       "* LIST () \"/\" Projekty\r\n"
+                       "* LIST () \"/\" \"Projekty/&Jjo!\"\r\n"
+                       "* LIST () \"/\" \"Projekty/R&-D &AOE-\"\r\n");
+            s.send(tag + " OK done\r\n");
+        }
+    });
+    account::ImapSettings settings;
+    settings.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
+    auto listed = imap::Imap(settings, "heslo").list_folders();
+    ASSERT_TRUE(listed.ok()) << listed.error().text();
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const mail::Mailbox& m : listed->list)
+        got.emplace_back(m.id, m.name);
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"INBOX", "Inbox"},
+        {"&AAA", "&AAA (chybně zapsaný název)"},
+        {"Projekty", "Projekty"},
+        {"Projekty/&Jjo!", "&Jjo! (chybně zapsaný název)"},
+        {"Projekty/R&-D &AOE-", "R&D á"},
+    };
+    EXPECT_EQ(got, want);
+}
+
 } // namespace

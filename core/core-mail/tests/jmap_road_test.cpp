@@ -358,11 +358,78 @@ TEST_F(JmapRoad, TheSessionIsReadFromTheAccountsOwnOriginOnly) {
     EXPECT_TRUE(server_->requests().empty());
     EXPECT_TRUE(plain.requests().empty());
 
+    // A redirect from https to plain http at the same host is not followed
+    // either.
+    status = 302;
+    to = "http://localhost:" + std::to_string(endpoint.port()) + "/jmap/session";
+    auto down = jmap::Client::session(jmap::Auth::bearer("tym-schranka"), endpoint.base_url());
+    ASSERT_FALSE(down.ok());
+    EXPECT_NE(down.error().first.find("not followed"), std::string::npos) << down.error().text();
+
     // Within the endpoint's origin a redirect is followed with the
     // credentials, as the JMAP server's own one is.
     mail::Jmap backend = signed_in();
     ASSERT_FALSE(server_->requests().empty());
     EXPECT_TRUE(server_->requests().front().header("authorization"));
+}
+
+TEST_F(JmapRoad, TheSessionsAddressesAreAtItsOwnOriginOnly) {
+    // The endpoint serves a session that names another server (another port
+    // of this machine) for its API, its blobs or its event stream, or one
+    // whose address reads as the endpoint's only to some readers of it. The
+    // session is refused, and the other server sees neither the password
+    // nor the team mailbox's token: nothing at all.
+    test_peer::Server elsewhere;
+    test_peer::Server endpoint;
+    const std::string home = endpoint.base_url(), away = elsewhere.base_url();
+    const std::string sneaky = "http://127.0.0.1:" + std::to_string(elsewhere.port()) + "\\@127.0.0.1:" +
+                               std::to_string(endpoint.port());
+    struct Urls {
+        std::string api, download, upload, events;
+    };
+    const Urls fine{home + "/api/", home + "/d/{accountId}/{blobId}/{name}?accept={type}", home + "/u/{accountId}/",
+                    home + "/e?types={types}&closeafter={closeafter}&ping={ping}"};
+    std::vector<Urls> sessions(6, fine);
+    sessions[0].api = away + "/api/";
+    sessions[1].download = away + "/d/{accountId}/{blobId}/{name}";
+    sessions[2].upload = away + "/u/{accountId}/";
+    sessions[3].events = away + "/e?types={types}";
+    sessions[4].api = sneaky + "/api/";
+    sessions[5].download = "http://{accountId}.localhost:" + std::to_string(endpoint.port()) + "/d/{blobId}";
+    std::size_t shown = 0;
+    endpoint.on("GET", "/.well-known/jmap", [&](const test_peer::Request&) {
+        const Urls& u = sessions[shown];
+        jsonkit::Object o{{"username", jsonkit::Value("u")},      {"apiUrl", jsonkit::Value(u.api)},
+                          {"downloadUrl", jsonkit::Value(u.download)}, {"uploadUrl", jsonkit::Value(u.upload)},
+                          {"eventSourceUrl", jsonkit::Value(u.events)}, {"state", jsonkit::Value("s")},
+                          {"primaryAccounts", object({{std::string(jmap::kMail), jsonkit::Value("A")}})}};
+        return test_peer::Response::json(200, jsonkit::to_string(jsonkit::Value(std::move(o))));
+    });
+    for (shown = 0; shown < sessions.size(); ++shown) {
+        for (const jmap::Auth& auth : {jmap::Auth::basic("jana", "heslo"), jmap::Auth::bearer("tym-schranka")}) {
+            auto client = jmap::Client::session(auth, home);
+            if (client) {
+                // What the account would do with the session.
+                (void)client->call({std::string(jmap::kMail)}, {});
+                (void)client->upload("A", "x", "text/plain");
+                (void)client->download("A", "B", "n", "text/plain");
+            }
+            ASSERT_FALSE(client.ok()) << shown;
+            EXPECT_EQ(client.error().kind, Error::Kind::Server);
+            EXPECT_TRUE(client.error().first.starts_with("the session sends requests to another server: "))
+                << client.error().text();
+        }
+    }
+    EXPECT_TRUE(elsewhere.requests().empty()) << elsewhere.requests().front().header("authorization").value_or("");
+    EXPECT_EQ(endpoint.requests().size(), 2 * sessions.size());
+
+    // A session at its own origin is taken, also where it writes the
+    // origin's default port or its scheme in capitals.
+    sessions.push_back(fine);
+    sessions.back().api = "HTTP://127.0.0.1:" + std::to_string(endpoint.port()) + "/api/";
+    auto taken = jmap::Client::session(jmap::Auth::bearer("tym-schranka"), home);
+    ASSERT_TRUE(taken.ok()) << taken.error().text();
+    EXPECT_TRUE(mail::Jmap::make(std::move(*taken)).ok());
 }
 
 } // namespace

@@ -8,7 +8,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core_base/files.hpp"
 #include "core_base/store.hpp"
@@ -66,7 +69,54 @@ bool below(const fs::path& p, const fs::path& h) {
     return true;
 }
 
+// Whether a process whose program this user may look at runs it from at or
+// below `entry` (the apply process runs its copy from there until it ends).
+bool runs_from(const fs::path& entry) {
+    std::error_code ec;
+    fs::path where = fs::weakly_canonical(entry, ec);
+    if (ec)
+        where = entry;
+    fs::directory_iterator it("/proc", ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code link;
+        const fs::path exe = fs::read_symlink(it->path() / "exe", link);
+        if (!link && below(exe, where))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+std::size_t Desktop::remove_helper_copies(std::chrono::milliseconds patience) const {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    std::size_t removed = 0;
+    for (;;) {
+        std::error_code ec;
+        fs::directory_iterator it(folder / "helper", ec);
+        if (ec)
+            return removed;
+        std::vector<fs::path> entries;
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+            entries.push_back(it->path());
+        bool running = false;
+        for (const fs::path& p : entries) {
+            if (runs_from(p)) {
+                running = true;
+                continue;
+            }
+            std::error_code rm;
+            if (fs::remove_all(p, rm) > 0 && !rm)
+                ++removed;
+        }
+        if (!running || std::chrono::steady_clock::now() >= deadline)
+            return removed;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
 
 install::Install install_for(const Desktop& d, const fs::path& app_dir) {
     return install::install_for(d.product, d.channel, d.keys, d.folder, d.wait, app_dir);

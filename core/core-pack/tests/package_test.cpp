@@ -329,6 +329,49 @@ TEST(PackageSteps, TheApplyProcessWaitsForTheClient) {
     EXPECT_EQ(test_peer::read_file(dir.path() / "relaunched"), "--server|x y|");
 }
 
+// The apply process keeps the copy it runs from (a program cannot be taken
+// away under itself), so the next start of the app removes it: every helper
+// copy goes once nothing runs from it, the one still running is waited for.
+TEST(PackageSteps, HelperCopiesGoOnceNothingRunsFromThem) {
+    test_peer::TempDir dir;
+    const core_pack::desktop::Desktop d = desktop_in(dir.path());
+    const fs::path helper = d.folder / "helper";
+    EXPECT_EQ(d.remove_helper_copies(std::chrono::milliseconds(0)), 0u) << "no folder is nothing";
+    fs::create_directories(helper / "sevo-update-20261230101010" / "sevo" / "bin");
+    test_peer::write_file(helper / "sevo-update-20261229101010.exe", "an older copy");
+    fs::copy_file("/bin/sleep", helper / "sevo-update-20261231101010.exe");
+    const fs::path running = helper / "sevo-update-20261230101010" / "sevo" / "bin" / "sevo";
+    fs::copy_file("/bin/sleep", running);
+    fs::permissions(running, fs::perms(0755));
+
+    // The copy a finished apply process ran from, and one still running.
+    std::string arg0 = running.string(), arg1 = "1";
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    const pid_t apply = ::fork();
+    if (apply == 0) {
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    ASSERT_GT(apply, 0);
+    std::thread reaper([apply] { ::waitpid(apply, nullptr, 0); });
+    const fs::path exe = fs::path("/proc") / std::to_string(apply) / "exe";
+    for (int i = 0; i < 250; ++i) {
+        std::error_code ec;
+        if (fs::read_symlink(exe, ec) == fs::weakly_canonical(running))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    EXPECT_EQ(d.remove_helper_copies(std::chrono::milliseconds(0)), 2u);
+    EXPECT_FALSE(fs::exists(helper / "sevo-update-20261229101010.exe"));
+    EXPECT_FALSE(fs::exists(helper / "sevo-update-20261231101010.exe"));
+    EXPECT_TRUE(fs::exists(running)) << "a copy still running stays";
+
+    EXPECT_EQ(d.remove_helper_copies(std::chrono::seconds(30)), 1u) << "waited for until it ended";
+    reaper.join();
+    EXPECT_TRUE(fs::is_empty(helper));
+}
+
 TEST(PackageSteps, ProbesAndTheHealthWait) {
     test_peer::TempDir dir;
     test_peer::Server server;

@@ -76,7 +76,7 @@ TEST(Objects, PlainKindsReadersAgree) {
         {R"(["image", "a.png", 10, 20])", InlineObject(image())},
         {R"({"type": "image", "w": 10, "h": 20})", std::nullopt, "missing field `media`"},
         {R"(["image", "a.png", 10])", std::nullopt,
-         "invalid length 2, expected struct variant InlineObject::Image with 7 elements"},
+         "invalid length 2, expected struct variant InlineObject::Image with 8 elements"},
         {R"({"type": "image", "media": "a", "w": 1, "w": 2, "h": 3})", std::nullopt,
          "duplicate field `w`", true},
         {R"({"type": "image", "type": "image", "media": "a", "w": 1, "h": 3})", std::nullopt,

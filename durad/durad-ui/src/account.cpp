@@ -220,6 +220,32 @@ std::optional<std::string> detail_words(const std::string& detail) {
     return std::nullopt;
 }
 
+// The scheme, host and port at the start of an address the engine put into
+// its text (an address as a server gave it), for naming where it points.
+std::string origin_of(std::string_view address) {
+    const std::size_t scheme = address.find("://");
+    const std::size_t from = scheme == std::string_view::npos ? 0 : scheme + 3;
+    std::string_view origin = address.substr(0, address.find_first_of(" /?#", from));
+    if (origin.size() > 80)
+        origin = origin.substr(0, 80);
+    return std::string(origin);
+}
+
+// What the engine reports as a server out of reach when the server did
+// answer, and it was the client that would not go on: a redirect the
+// credentials may not follow, a server that does not secure the connection.
+std::optional<std::string> refusal_words(const std::string& detail) {
+    if (detail == "internal client error: the server offers no STARTTLS")
+        return std::string("Server nenabízí zabezpečené spojení (STARTTLS).");
+    static constexpr std::string_view kAway = "the session was redirected to another server: ";
+    if (detail.starts_with(kAway))
+        return "Server přesměroval přihlášení na jinou adresu (" + origin_of(detail.substr(kAway.size())) +
+               "), kam se přihlašovací údaje neposílají.";
+    if (detail.starts_with("more than 5 redirects from "))
+        return std::string("Server přesměrovává přihlášení stále dál.");
+    return std::nullopt;
+}
+
 // What the server itself reported, by the engine's words for it.
 std::string server_words(const std::string& why) {
     static constexpr std::pair<std::string_view, std::string_view> kFixed[] = {
@@ -238,6 +264,10 @@ std::string server_words(const std::string& why) {
     for (const auto& [english, czech] : kFixed)
         if (why == english)
             return std::string(czech);
+    static constexpr std::string_view kForeign = "the session sends requests to another server: ";
+    if (why.starts_with(kForeign))
+        return "Server odkazuje na jinou adresu (" + origin_of(std::string_view(why).substr(kForeign.size())) +
+               "), kam se přihlašovací údaje neposílají.";
     static constexpr std::pair<std::string_view, std::string_view> kStarts[] = {
         {"the sender's address cannot be sent", "Adresu odesílatele nelze odeslat."},
         {"a recipient's address cannot be sent", "Adresu příjemce nelze odeslat."},
@@ -261,6 +291,8 @@ std::string words(const core_mail::Error& error) {
         // trust is not a server that does not answer.
         if (core_clients::native::unreachable(error.first).kind == core_clients::native::Error::Kind::Certificate)
             return "Certifikát serveru není důvěryhodný.";
+        if (auto refused = refusal_words(error.first))
+            return *refused;
         if (error.first.empty())
             return "Server neodpovídá: ";
         if (auto czech = detail_words(error.first))

@@ -1,12 +1,16 @@
 // The rows of the mail window's folder tree and the titles of its accounts.
 #include "durad_ui/folders.hpp"
 
+#include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "core_mail/account.hpp"
+#include "core_mail/mail.hpp"
 #include "durad_ui/account.hpp"
 
 namespace durad_ui::folders {
@@ -48,15 +52,32 @@ namespace durad_ui::window {
 
 namespace {
 
-// The positions of each folder's children in the list, in list order.
+using core_mail::mail::Mailbox;
+
+// The positions of each folder's children in the order, in that order.
 using Children = std::unordered_map<std::string_view, std::vector<std::size_t>>;
 
-Children children_of(std::span<const core_mail::mail::Mailbox> mailboxes) {
+Children children_of(const std::vector<const Mailbox*>& order) {
     Children children;
-    for (std::size_t i = 0; i < mailboxes.size(); ++i)
-        if (mailboxes[i].parent_id)
-            children[*mailboxes[i].parent_id].push_back(i);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (order[i]->parent_id)
+            children[*order[i]->parent_id].push_back(i);
     return children;
+}
+
+// The folders in the order they are shown: the list's, with the one that
+// joins it (the outbox) at its place.
+std::vector<const Mailbox*> shown_order(std::span<const Mailbox> mailboxes, const Mailbox* joins) {
+    std::vector<const Mailbox*> order;
+    order.reserve(mailboxes.size() + (joins ? 1 : 0));
+    const std::size_t at = joins ? core_mail::mail::place_in_order(mailboxes, *joins) : mailboxes.size();
+    for (std::size_t i = 0; i <= mailboxes.size(); ++i) {
+        if (joins && i == at)
+            order.push_back(joins);
+        if (i < mailboxes.size())
+            order.push_back(&mailboxes[i]);
+    }
+    return order;
 }
 
 struct Tree {
@@ -64,14 +85,19 @@ struct Tree {
     const gui::WeakEntity<MailWindow>& handle;
     const MailWindow::AccountHandle& account;
     std::string account_id;
-    std::span<const core_mail::mail::Mailbox> mailboxes;
-    const Children* children; // none: no nesting
+    const std::vector<const Mailbox*>& order;
+    const Mailbox* joins;       // the folder that is not the account's own (the outbox)
+    const Children* children;   // none: no nesting
 
     // Each folder of the list is shown once: parent ids from a server may
     // go round, or name two folders under one id.
-    mutable std::vector<bool> shown = std::vector<bool>(mailboxes.size());
+    mutable std::vector<bool> shown = std::vector<bool>(order.size());
 
-    kit::SidebarItem row(const core_mail::mail::Mailbox& mailbox) const {
+    // A row holds what it shows and the folder's id: a click opens the
+    // account's folder of that id as it is then, so that a frame keeps no
+    // copy of every folder for its clicks.
+    kit::SidebarItem row(std::size_t at) const {
+        const Mailbox& mailbox = *order[at];
         kit::SidebarItem item;
         // Favourites show the same folders again, so their rows are named apart.
         item.id = (children ? "" : "favorite-") + account_id + "/" + mailbox.id;
@@ -80,18 +106,32 @@ struct Tree {
         item.suffix = folders::badge(mailbox);
         item.active = window.current_folder && window.current_folder->first == account &&
                       window.current_folder->second == mailbox.id;
-        item.on_click = [handle = handle, account = account, mailbox](gui::Window&, gui::App& a) {
-            if (auto w = handle.upgrade())
-                w->update(a, [&](MailWindow& mw, MailWindow::Cx& cx) { mw.go_to_folder(account, mailbox, cx); });
+        item.on_click = [handle = handle, account = account, id = mailbox.id,
+                         outbox = &mailbox == joins](gui::Window&, gui::App& a) {
+            auto w = handle.upgrade();
+            if (!w)
+                return;
+            std::optional<Mailbox> folder;
+            const account::Account& owner = account.read(a);
+            if (outbox) {
+                folder = owner.outbox();
+            } else {
+                for (const Mailbox& m : owner.mailboxes)
+                    if (m.id == id) {
+                        folder = m;
+                        break;
+                    }
+            }
+            if (folder)
+                w->update(a, [&](MailWindow& mw, MailWindow::Cx& cx) { mw.go_to_folder(account, *folder, cx); });
         };
         if (!children)
             return item;
-        if (&mailbox >= mailboxes.data() && &mailbox < mailboxes.data() + mailboxes.size())
-            shown[std::size_t(&mailbox - mailboxes.data())] = true;
+        shown[at] = true;
         if (auto found = children->find(mailbox.id); found != children->end())
             for (std::size_t i : found->second)
                 if (!shown[i])
-                    item.children.push_back(row(mailboxes[i]));
+                    item.children.push_back(row(i));
         return item;
     }
 };
@@ -101,23 +141,33 @@ struct Tree {
 kit::SidebarItem folder_row(const MailWindow& window, const gui::WeakEntity<MailWindow>& handle,
                             const MailWindow::AccountHandle& account, const core_mail::mail::Mailbox& mailbox,
                             std::span<const core_mail::mail::Mailbox> mailboxes, bool with_children, gui::App& app) {
-    Children children = with_children ? children_of(mailboxes) : Children{};
-    Tree tree{window, handle, account, account.read(app).id, mailboxes, with_children ? &children : nullptr};
-    return tree.row(mailbox);
+    // Nested rows need the whole list in its order; a row alone, or one of
+    // a folder that is not in the list (the outbox), only the folder.
+    const bool in_list = &mailbox >= mailboxes.data() && &mailbox < mailboxes.data() + mailboxes.size();
+    const bool nested = with_children && in_list;
+    const std::vector<const Mailbox*> order = nested ? shown_order(mailboxes, nullptr)
+                                                     : std::vector<const Mailbox*>{&mailbox};
+    const Children children = nested ? children_of(order) : Children{};
+    Tree tree{window, handle, account, account.read(app).id, order, in_list ? nullptr : &mailbox,
+              nested ? &children : nullptr};
+    return tree.row(nested ? std::size_t(&mailbox - mailboxes.data()) : 0);
 }
 
 std::vector<kit::SidebarItem> folder_tree(const MailWindow& window, const gui::WeakEntity<MailWindow>& handle,
                                           const MailWindow::AccountHandle& account,
-                                          std::span<const core_mail::mail::Mailbox> mailboxes, gui::App& app) {
+                                          std::span<const core_mail::mail::Mailbox> mailboxes, gui::App& app,
+                                          const core_mail::mail::Mailbox* joins) {
+    const std::vector<const Mailbox*> order = shown_order(mailboxes, joins);
     std::unordered_set<std::string_view> ids;
-    for (const auto& m : mailboxes)
-        ids.insert(m.id);
-    Children children = children_of(mailboxes);
-    Tree tree{window, handle, account, account.read(app).id, mailboxes, &children};
+    ids.reserve(order.size());
+    for (const Mailbox* m : order)
+        ids.insert(m->id);
+    Children children = children_of(order);
+    Tree tree{window, handle, account, account.read(app).id, order, joins, &children};
     std::vector<kit::SidebarItem> rows;
-    for (const auto& m : mailboxes)
-        if (!m.parent_id || !ids.count(*m.parent_id))
-            rows.push_back(tree.row(m));
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (!order[i]->parent_id || !ids.count(*order[i]->parent_id))
+            rows.push_back(tree.row(i));
     return rows;
 }
 

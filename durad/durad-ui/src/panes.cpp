@@ -103,13 +103,10 @@ gui::AnyElement sidebar_panel(MailWindow& mw, MailWindow::Cx& cx) {
             off.inert = true;
             item.children.push_back(std::move(off));
         }
-        // The outbox joins the sidebar's copy only: counts and the status
-        // bar read the account's own list.
-        std::vector<Mailbox> shown = a.mailboxes;
-        if (!shown.empty())
-            shown.push_back(a.outbox());
-        core_mail::mail::in_order(shown);
-        for (auto& row : folder_tree(mw, handle, handle_i, shown, app))
+        // The outbox joins the sidebar's rows only: counts and the status
+        // bar read the account's own list, which is in order already.
+        const Mailbox outbox = a.outbox();
+        for (auto& row : folder_tree(mw, handle, handle_i, a.mailboxes, app, a.mailboxes.empty() ? nullptr : &outbox))
             item.children.push_back(std::move(row));
         items.push_back(std::move(item));
     }

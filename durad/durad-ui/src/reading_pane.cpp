@@ -1,6 +1,10 @@
 // The reading pane's state: loading the message asked for last, and the
 // attachment and invitation operations on the shown message.
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <fstream>
+#include <initializer_list>
 
 #include "core_base/time.hpp"
 #include "core_mail/html.hpp"
@@ -9,7 +13,9 @@
 #include "core_mail/saving.hpp"
 #include "durad_ui/account.hpp"
 #include "durad_ui/reading.hpp"
+#include "core_base/text.hpp"
 #include "kit/content.hpp"
+#include "kit/dialog.hpp"
 
 namespace durad_ui::reading {
 namespace {
@@ -106,22 +112,62 @@ std::optional<std::pair<mail::Attachment, mail::Backend>> ReadingPane::fetchable
     return std::pair{message->attachments[index], *backend};
 }
 
-void ReadingPane::open_attachment(std::size_t index, Cx& cx) {
-    auto wanted = fetchable(index, cx);
-    if (!wanted) return;
-    const auto& [file, backend] = *wanted;
-    notice = "Stahuje se " + file_label(file);
+namespace {
+
+// The first bytes of a file written, to tell what it really is; empty when
+// it cannot be read.
+std::string file_head(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(512, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return head;
+}
+
+// Downloads the attachment into the downloads folder and opens it there,
+// unless `open` is off or the bytes written show a program: that file stays
+// saved, unopened, and the notice says why.
+void download(ReadingPane& pane, mail::Attachment file, mail::Backend backend, bool open, Cx& cx) {
+    pane.notice = "Stahuje se " + file_label(file);
     cx.notify();
-    on_pane(cx, save_attachment_task(runtime::Runtime::global(cx.app), backend, file),
-            [](ReadingPane& p, runtime::Outcome<std::filesystem::path> saved, Cx& pc) {
+    on_pane(cx, save_attachment_task(runtime::Runtime::global(cx.app), std::move(backend), file),
+            [file, open](ReadingPane& p, runtime::Outcome<std::filesystem::path> saved, Cx& pc) {
                 if (!saved) {
                     p.notice = "Přílohu se nepodařilo stáhnout: " + saved.error();
+                } else if (!open) {
+                    p.notice = "Uloženo do " + saved->string();
+                } else if (auto kind = runs_code(file_label(file), file.kind, file_head(*saved))) {
+                    p.notice = "Soubor " + file_label(file) + " je ve skutečnosti " + *kind +
+                               ", proto se neotevřel. Je uložen v " + saved->string() + ".";
                 } else {
                     p.notice.reset();
                     pc.app.open_file(*saved);
                 }
                 pc.notify();
             });
+}
+
+} // namespace
+
+void ReadingPane::open_attachment(std::size_t index, gui::Window& window, Cx& cx) {
+    auto wanted = fetchable(index, cx);
+    if (!wanted) return;
+    auto file = std::move(wanted->first);
+    auto backend = std::move(wanted->second);
+    const auto kind = runs_code(file_label(file), file.kind);
+    if (!kind) {
+        download(*this, std::move(file), std::move(backend), true, cx);
+        return;
+    }
+    // Opening it would start a program: the question names what it is and
+    // offers only to keep it.
+    auto pane = cx.weak_entity();
+    kit::confirm(window, cx.app, "Soubor se neotevře",
+                 "„" + file_label(file) + "“ je " + *kind +
+                     ", ne dokument: otevřením by se spustil program. Uložit ho do složky Stažené soubory?",
+                 "Uložit", [pane, file, backend](gui::Window&, gui::App& app) {
+                     (void)pane.update(app, [&](ReadingPane& p, Cx& pc) { download(p, file, backend, false, pc); });
+                 });
 }
 
 void ReadingPane::save_attachment(std::size_t index, Cx& cx) {
@@ -185,15 +231,156 @@ void ReadingPane::send_answer(Answer kind, Cx& cx) {
             });
 }
 
-void ReadingPane::follow_link(const std::string& href, Cx& cx) {
+void ReadingPane::follow_link(const std::string& href, const std::string& text, gui::Window& window, Cx& cx) {
     if (href.size() <= 6) return;
     if (href.starts_with("mailto:")) {
         const std::size_t query = href.find('?', 7);
         std::string address = href.substr(7, query == std::string::npos ? std::string::npos : query - 7);
         cx.emit(ReadingEvent{ReadingEvent::Kind::Compose, std::move(address)});
     } else if (href.starts_with("https://") || href.starts_with("http://")) {
-        cx.app.open_url(href);
+        if (!text_names_another_host(text, href)) {
+            cx.app.open_url(href);
+            return;
+        }
+        // The text shows one address and the link goes to another, as a
+        // message that fishes for a password does: say where it goes first.
+        kit::confirm(window, cx.app, "Odkaz vede jinam",
+                     "Text odkazu uvádí adresu „" + *named_host(text) + "“, odkaz ale vede na „" +
+                         kit::shown_address(href) + "“.",
+                     "Přesto otevřít", [href](gui::Window&, gui::App& app) { app.open_url(href); }, true);
     }
+}
+
+namespace {
+
+// A file's extension, lower-cased with its dot; empty without one.
+std::string extension_of(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return {};
+    return core_base::text::ascii_lower(name.substr(dot));
+}
+
+bool one_of(std::string_view value, std::initializer_list<std::string_view> list) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// The host of an authority ("jana@www.banka.test:443"), lower-cased and
+// without the dot a full name may end in.
+std::optional<std::string> authority_host(std::string_view rest) {
+    const std::size_t end = rest.find_first_of("/?#\\");
+    std::string_view authority = rest.substr(0, end);
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    if (authority.starts_with("[")) {
+        const std::size_t close = authority.find(']');
+        authority = authority.substr(0, close == std::string_view::npos ? authority.size() : close + 1);
+    } else if (const std::size_t colon = authority.find(':'); colon != std::string_view::npos) {
+        authority = authority.substr(0, colon);
+    }
+    while (authority.ends_with(".")) authority.remove_suffix(1);
+    if (authority.empty()) return std::nullopt;
+    return core_base::text::ascii_lower(authority);
+}
+
+std::string_view without_www(std::string_view host) {
+    if (host.starts_with("www.")) host.remove_prefix(4);
+    return host;
+}
+
+} // namespace
+
+std::optional<std::string> web_host(std::string_view href) {
+    const std::string lower = core_base::text::ascii_lower(href.substr(0, std::min<std::size_t>(href.size(), 8)));
+    std::size_t skip = 0;
+    if (lower.starts_with("https://"))
+        skip = 8;
+    else if (lower.starts_with("http://"))
+        skip = 7;
+    else
+        return std::nullopt;
+    return authority_host(href.substr(skip));
+}
+
+std::optional<std::string> named_host(std::string_view text) {
+    const std::string trimmed(core_base::text::trim_white_space(text));
+    std::string_view t = trimmed;
+    // An address with a scheme of any kind: its host.
+    if (const std::size_t scheme = t.find("://"); scheme != std::string_view::npos && scheme > 0) {
+        const std::string_view name = t.substr(0, scheme);
+        const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+        });
+        if (plain && std::isalpha(static_cast<unsigned char>(name.front()))) return authority_host(t.substr(scheme + 3));
+        return std::nullopt;
+    }
+    // A bare name: words joined by dots, ending in a word of letters (any
+    // script: a look-alike letter still reads as an address), maybe a port
+    // or a path after it, and no blank or "@" (which reads as mail).
+    const std::size_t end = t.find_first_of("/?#:");
+    const std::string_view host = t.substr(0, end);
+    if (host.empty() || host.find_first_of(" \t\n@") != std::string_view::npos) return std::nullopt;
+    std::string_view h = host;
+    while (h.ends_with(".")) h.remove_suffix(1);
+    const std::size_t last_dot = h.rfind('.');
+    if (last_dot == std::string_view::npos || last_dot == 0) return std::nullopt;
+    const std::string_view top = h.substr(last_dot + 1);
+    if (top.size() < 2) return std::nullopt;
+    for (const char c : top)
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '_') return std::nullopt;
+    if (h.find("..") != std::string_view::npos) return std::nullopt;
+    return core_base::text::ascii_lower(h);
+}
+
+bool text_names_another_host(std::string_view text, std::string_view href) {
+    const auto shown = named_host(text);
+    if (!shown) return false;
+    const auto real = web_host(href);
+    return !real || without_www(*shown) != without_www(*real);
+}
+
+std::optional<std::string> runs_code(std::string_view name, std::string_view media_type, std::string_view head) {
+    const std::string ext = extension_of(name);
+    const std::string type = core_base::text::ascii_lower(media_type);
+    // A program for Windows: "MZ", and where its header says, "PE" with two
+    // zero bytes.
+    auto windows_program = [&] {
+        if (head.size() < 64 || !head.starts_with("MZ")) return false;
+        const std::size_t at = std::size_t(static_cast<unsigned char>(head[60])) |
+                               std::size_t(static_cast<unsigned char>(head[61])) << 8 |
+                               std::size_t(static_cast<unsigned char>(head[62])) << 16 |
+                               std::size_t(static_cast<unsigned char>(head[63])) << 24;
+        return at + 4 <= head.size() && head.substr(at, 4) == std::string_view("PE\0\0", 4);
+    };
+    struct Kind {
+        const char* what;
+        // Said when the extension does not tell it.
+        const char* own;
+        std::initializer_list<std::string_view> extensions, types;
+        bool by_content;
+    };
+    const Kind kinds[] = {
+        {"spouštěč aplikace", " (.desktop)", {".desktop"}, {"application/x-desktop"},
+         head.starts_with("[Desktop Entry]")},
+        {"skript", "", {".sh", ".bash", ".zsh", ".ksh", ".csh", ".tcsh", ".fish", ".command", ".py", ".pyw", ".pl", ".rb", ".php"},
+         {"application/x-sh", "application/x-shellscript", "text/x-shellscript", "application/x-csh", "text/x-python",
+          "text/x-python3", "application/x-python", "application/x-perl", "text/x-perl", "application/x-ruby",
+          "text/x-ruby"},
+         head.starts_with("#!")},
+        {"program pro Windows", " (.exe)", {".exe", ".msi", ".com", ".bat", ".cmd", ".scr", ".pif", ".ps1", ".vbs", ".vbe", ".wsf", ".lnk"},
+         {"application/x-msdownload", "application/x-msdos-program", "application/x-ms-dos-executable",
+          "application/vnd.microsoft.portable-executable", "application/x-msi", "application/x-ms-shortcut",
+          "application/x-bat"},
+         windows_program()},
+        {"program v Javě", " (.jar)", {".jar"}, {"application/java-archive", "application/x-java-archive"}, false},
+        {"spustitelný program", " (ELF)", {".run", ".bin", ".appimage", ".elf", ".so", ".out"},
+         {"application/x-executable", "application/x-pie-executable", "application/x-sharedlib", "application/x-elf",
+          "application/vnd.appimage", "application/x-appimage"},
+         head.starts_with("\x7f" "ELF")},
+    };
+    for (const Kind& k : kinds) {
+        if (!ext.empty() && one_of(ext, k.extensions)) return std::string(k.what) + " (" + ext + ")";
+        if (one_of(type, k.types) || k.by_content) return std::string(k.what) + k.own;
+    }
+    return std::nullopt;
 }
 
 } // namespace durad_ui::reading

@@ -78,7 +78,9 @@ gui::AnyElement ReadingPane::render(gui::Window&, Cx& cx) {
                         .icon("paperclip")
                         .name(a.name ? *a.name : "příloha")
                         .description(chips::size(a.size))
-                        .on_open(on_pane(self, [i](ReadingPane& p, Cx& pc) { p.open_attachment(i, pc); }))
+                        .on_open([self, i](gui::Window& w, gui::App& app) {
+                            (void)self.update(app, [&](ReadingPane& p, Cx& pc) { p.open_attachment(i, w, pc); });
+                        })
                         .open_label("Otevřít")
                         .action(gui::ElementId("save-att", std::int64_t(i)), "download", "Uložit jako…",
                                 on_pane(self, [i](ReadingPane& p, Cx& pc) { p.save_attachment(i, pc); })));
@@ -129,8 +131,8 @@ gui::AnyElement ReadingPane::render(gui::Window&, Cx& cx) {
     auto body = kit::HtmlView("body-" + id)
                     .html(html)
                     .pictures(images)
-                    .on_link([self](const std::string& href, gui::Window&, gui::App& app) {
-                        (void)self.update(app, [&](ReadingPane& p, Cx& pc) { p.follow_link(href, pc); });
+                    .on_link([self](const std::string& href, const std::string& text, gui::Window& w, gui::App& app) {
+                        (void)self.update(app, [&](ReadingPane& p, Cx& pc) { p.follow_link(href, text, w, pc); });
                     });
     auto area = gui::div().id("reading-body").flex_1().min_h(gui::px(0)).pl(rem(1.f)).pr(rem(1.f)).pb(rem(1.f));
     // A long body scrolls by itself and draws only as far as it is read.

@@ -9,7 +9,12 @@
 #include "core_clients/native.hpp"
 #include "core_mail/people.hpp"
 #include "durad_ui/accounts.hpp"
+#include "core_mail/jmap_client.hpp"
+#include "core_mail/smtp.hpp"
 #include "mail_fixture.hpp"
+#include "test_ca.hpp"
+#include "test_mail/smtpd.hpp"
+#include "test_peer/server.hpp"
 
 namespace {
 
@@ -240,6 +245,46 @@ TEST(AccountTexts, FailuresAndTrouble) {
     for (const auto& [t, text] : cases)
         EXPECT_EQ(durad_ui::account::trouble(t), text);
     EXPECT_FALSE(durad_ui::account::trouble_text({session::Status::Kind::Connecting, std::nullopt}));
+}
+
+TEST(AccountTexts, WhatTheClientRefusesIsToldAsSuch) {
+    // Real failures of the engine against servers on loopback: a session
+    // redirected to another server, one that names another server for its
+    // requests, and an SMTP server without STARTTLS where it is required.
+    // Each says what happened, not that the server does not answer.
+    test_peer::Server elsewhere, endpoint;
+    const std::string away = elsewhere.base_url();
+    endpoint.on("GET", "/.well-known/jmap", [&](const test_peer::Request&) {
+        return test_peer::Response::redirect(302, away + "/jmap/session");
+    });
+    endpoint.on("GET", "/foreign/.well-known/jmap", [&](const test_peer::Request&) {
+        return test_peer::Response::json(200, R"({"username":"u","apiUrl":")" + away +
+                                                  R"(/api/","downloadUrl":"d","uploadUrl":"u","state":"s"})");
+    });
+    int hops = 0;
+    endpoint.otherwise([&](const test_peer::Request&) {
+        return test_peer::Response::redirect(302, "/hop" + std::to_string(++hops) + "/jmap/session");
+    });
+    namespace jmap = core_mail::jmap;
+    const auto session = [](const std::string& endpoint) {
+        auto client = jmap::Client::session(jmap::Auth::bearer("tym-schranka"), endpoint);
+        return client ? std::string("signed in") : durad_ui::account::words(client.error());
+    };
+    EXPECT_EQ(session(endpoint.base_url()),
+              "Server přesměroval přihlášení na jinou adresu (" + away + "), kam se přihlašovací údaje neposílají.");
+    EXPECT_EQ(session(endpoint.base_url() + "/foreign"),
+              "Server odkazuje na jinou adresu (" + away + "), kam se přihlašovací údaje neposílají.");
+    EXPECT_EQ(session(endpoint.base_url() + "/loop/jmap/session"), "Server přesměrovává přihlášení stále dál.");
+    EXPECT_TRUE(elsewhere.requests().empty());
+
+    test_mail::Smtpd smtp(mail_test_ca());
+    ASSERT_TRUE(smtp.running()) << smtp.why();
+    auto t = core_mail::smtp::transport(
+        {"localhost", smtp.plain_port(), core_mail::account::Security::StartTls, "jana"}, "heslo");
+    ASSERT_TRUE(t.ok());
+    auto sent = core_mail::smtp::send(*t, "jana@example.org", {"petr@example.org"}, "x\r\n");
+    ASSERT_FALSE(sent.ok());
+    EXPECT_EQ(durad_ui::account::words(sent.error()), "Server nenabízí zabezpečené spojení (STARTTLS).");
 }
 
 TEST(SignInWords, EveryFailureKind) {

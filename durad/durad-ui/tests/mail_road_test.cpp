@@ -730,7 +730,9 @@ TEST_F(MailRoad, TypedSettingsAreProvedAtEachServer) {
     EXPECT_EQ(untrusted->kind, Kind::Other);
     EXPECT_EQ(untrusted->text, "Certifikát serveru není důvěryhodný.");
 
-    const auto jmap = account::Endpoint::jmap(jmap_.endpoint());
+    // The JMAP server is reached through its relay, the origin its session
+    // names for every request.
+    const auto jmap = account::Endpoint::jmap("https://localhost:" + std::to_string(jmap_relay_.port()));
     EXPECT_FALSE(run(test_mail::JmapServer::kUser, test_mail::JmapServer::kPassword, jmap));
     EXPECT_EQ(run(test_mail::JmapServer::kUser, "spatne", jmap)->kind, Kind::WrongPassword);
 }

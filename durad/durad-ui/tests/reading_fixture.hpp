@@ -6,6 +6,8 @@
 #include "durad_ui/reading.hpp"
 #include "gui/headless.hpp"
 #include "http/tls_testing.hpp"
+#include "gui/div.hpp"
+#include "kit/dialog.hpp"
 #include "kit/kit.hpp"
 #include "test_peer/support.hpp"
 #include "test_ca.hpp"
@@ -19,9 +21,12 @@ using durad_ui::reading::ReadingPane;
 // The mail views' one test authority.
 inline const test_peer::TestCa& ca() { return mail_test_ca(); }
 
+// The pane with the dialog layer above it, as the window it sits in has.
 struct PaneRoot {
     gui::Entity<ReadingPane> pane;
-    gui::AnyElement render(gui::Window&, gui::Context<PaneRoot>&) { return gui::view(pane); }
+    gui::AnyElement render(gui::Window& w, gui::Context<PaneRoot>& cx) {
+        return gui::div().size_full().child(gui::view(pane)).child(kit::dialog_layer(w, cx.app));
+    }
 };
 
 inline void with_kit(gui::App& app) {

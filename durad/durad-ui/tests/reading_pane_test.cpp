@@ -110,8 +110,12 @@ mail::Message sample() {
     msg.summary.from = std::vector<mail::Address>{addr("petr@example.org", "")};
     msg.summary.cc = std::vector<mail::Address>{};
     msg.summary.received_at = "2025-06-04T07:05:00Z";
-    msg.attachments = {{"b0", "image/png", "logo.png", "logo@x", 10}, {"b1", "application/pdf", "report.pdf", {}, 1536}};
-    msg.html = "<p>Ahoj <a href='mailto:eva@example.org?subject=Ahoj'>Evo</a> <a href='https://example.org/a'>web</a></p>";
+    msg.attachments = {{"b0", "image/png", "logo.png", "logo@x", 10},
+                       {"b1", "application/pdf", "report.pdf", {}, 1536},
+                       {"b2", "application/octet-stream", "faktura_za_sluzby_prosinec_2026.pdf.desktop", {}, 300}};
+    msg.html = "<p>Ahoj <a href='mailto:eva@example.org?subject=Ahoj'>Evo</a> <a href='https://example.org/a'>web</a></p>"
+               "<p><a href='https://zly.example/prihlaseni?x=1'>https://www.<b>banka.test</b>/prihlaseni</a> "
+               "<a href='https://www.example.org/b'>example.org/b</a></p>";
     return msg;
 }
 
@@ -140,6 +144,17 @@ TEST(ReadingPaneView, HeaderCardsInvitationAndLinks) {
     EXPECT_EQ(w.text("att-m1-1-name"), "report.pdf");
     EXPECT_EQ(w.text("att-m1-1-size"), "1 kB") << "1536 bytes, kilobytes rounded down";
     EXPECT_TRUE(w.find("save-att-1"));
+    // A name too long for its card is cut before its extension, which
+    // shows whole inside the card.
+    EXPECT_EQ(w.text("att-m1-2-name"), "faktura_za_sluzby_prosinec_2026.pdf.desktop");
+    bool extension_shown = false;
+    const gui::Bounds card = w.bounds("att-m1-2");
+    for (const auto& prim : w.window().scene().primitives)
+        if (const auto* t = std::get_if<gui::TextPrim>(&prim.kind))
+            if (t->layout && t->layout->text == ".desktop")
+                extension_shown = !t->layout->ellipsised && card.contains(t->origin) &&
+                                  t->origin.x + t->layout->size.width <= card.origin.x + card.size.width;
+    EXPECT_TRUE(extension_shown);
     // The card's own click opens the file, as its tooltip tells.
     EXPECT_FALSE(painted(w, "Otevřít"));
     w.mouse_move(w.bounds("att-m1-1-name").center());
@@ -158,14 +173,15 @@ TEST(ReadingPaneView, HeaderCardsInvitationAndLinks) {
 
     ASSERT_TRUE(w.click("body-m1-link-0"));
     ASSERT_TRUE(w.click("body-m1-link-1"));
-    f.with([](ReadingPane& p, auto& cx) {
+    f.with([&](ReadingPane& p, auto& cx) {
         for (const char* other : {"ftp://example.org/x", "cid:logo@x", "http:", "/relative/link"})
-            p.follow_link(other, cx);
+            p.follow_link(other, other, w.window(), cx);
     });
     ASSERT_EQ(f.events.size(), 1u);
     EXPECT_EQ(f.events[0].kind, ReadingEvent::Kind::Compose);
     EXPECT_EQ(f.events[0].value, "eva@example.org");
     EXPECT_EQ(f.m.test.platform().opened_urls, (std::vector<std::string>{"https://example.org/a"}));
+
 
     auto invite = core_mail::itip::parse("BEGIN:VCALENDAR\r\nMETHOD:REQUEST\r\nBEGIN:VEVENT\r\nUID:u1\r\n"
                                          "DTSTART:20260617T210000Z\r\nDTEND:20260617T230000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
@@ -184,6 +200,105 @@ TEST(ReadingPaneView, HeaderCardsInvitationAndLinks) {
     EXPECT_FALSE(w.find("accept"));
     f.with([](ReadingPane& p, auto&) { p.invitation->method = "CANCEL"; });
     EXPECT_EQ(w.text("invitation-status"), "Zrušeno");
+}
+
+
+// A link shows where it goes on hover; one whose text names another address
+// opens only once the question naming its real target is answered.
+TEST(ReadingPaneView, LinksShowTheirTargetAndAskWhenTheirTextNamesAnother) {
+    PaneFixture f;
+    auto& w = f.window();
+    f.with([](ReadingPane& p, auto&) {
+        p.message = sample();
+        p.refresh_html();
+    });
+    auto& opened = f.m.test.platform().opened_urls;
+    const std::string fished = "https://zly.example/prihlaseni?x=1";
+    EXPECT_FALSE(painted(w, fished));
+    w.mouse_move(w.bounds("body-m1-link-2").center());
+    f.m.test.advance_clock(2s);
+    EXPECT_TRUE(painted(w, fished)) << "the real target on hover";
+    w.mouse_move({1, 1});
+
+    const std::string question =
+        "Text odkazu uvádí adresu „www.banka.test“, odkaz ale vede na „https://zly.example/prihlaseni?x=1“.";
+    ASSERT_TRUE(w.click("body-m1-link-2"));
+    f.m.test.run_until_parked();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(painted(w, question));
+    EXPECT_EQ(w.text("dialog-0-ok"), "Přesto otevřít");
+    ASSERT_TRUE(w.click("dialog-0-cancel"));
+    f.m.test.run_until_parked();
+    EXPECT_FALSE(painted(w, question));
+    EXPECT_TRUE(opened.empty());
+    ASSERT_TRUE(w.click("body-m1-link-2"));
+    f.m.test.run_until_parked();
+    ASSERT_TRUE(w.click("dialog-0-ok"));
+    f.m.test.run_until_parked();
+    EXPECT_EQ(opened, (std::vector<std::string>{fished}));
+    // Its own host, "www." aside: straight away (the link before is three
+    // links, one for each of its styled parts).
+    ASSERT_TRUE(w.click("body-m1-link-5"));
+    f.m.test.run_until_parked();
+    EXPECT_EQ(opened, (std::vector<std::string>{fished, "https://www.example.org/b"}));
+}
+
+TEST(ReadingTexts, LinkTextsThatNameAnotherHost) {
+    struct Case {
+        const char* text;
+        const char* href;
+        bool another;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"https://www.banka.test/prihlaseni", "https://zly.example/prihlaseni", true},
+             {"https://www.banka.test/", "https://www.banka.test@zly.example/", true},
+             {"https://banka.test", "http://banka.test.zly.example/", true},
+             {"  banka.test  ", "https://zly.example/", true},
+             {"b\u0430nka.test", "https://banka.test/", true}, // a Cyrillic a
+             {"www.banka.test", "https://banka.test/x", false},
+             {"banka.test/prihlaseni", "https://www.banka.test/", false},
+             {"HTTPS://WWW.BANKA.TEST.", "https://www.banka.test/", false},
+             {"banka.test:8443/x", "https://jana@banka.test:443/", false},
+             {"Přihlásit se", "https://zly.example/", false},
+             {"jana@banka.test", "https://zly.example/", false},
+             {"verze 1.2", "https://zly.example/", false},
+             {"3.14", "https://zly.example/", false},
+         }) {
+        EXPECT_EQ(durad_ui::reading::text_names_another_host(c.text, c.href), c.another) << c.text << " " << c.href;
+    }
+    EXPECT_EQ(durad_ui::reading::named_host("https://www.banka.test/prihlaseni"), "www.banka.test");
+    EXPECT_EQ(durad_ui::reading::web_host("https://jana:heslo@Banka.Test:8443/x"), "banka.test");
+}
+
+// What a file is when opening it would start a program: by its extension,
+// by the type the message gives, by its first bytes under a document's name.
+TEST(ReadingTexts, FilesThatRunCode) {
+    using durad_ui::reading::runs_code;
+    std::string pe(128, '\0');
+    pe[0] = 'M', pe[1] = 'Z', pe[60] = 64;
+    pe.replace(64, 4, std::string("PE\0\0", 4));
+    struct Case {
+        std::string name, type, head;
+        std::optional<std::string> kind;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"faktura.pdf.desktop", "application/octet-stream", "", "spouštěč aplikace (.desktop)"},
+             {"faktura.pdf (2).DESKTOP", "", "", "spouštěč aplikace (.desktop)"},
+             {"faktura.pdf", "application/pdf", "[Desktop Entry]\nExec=sh", "spouštěč aplikace (.desktop)"},
+             {"instalace.sh", "", "", "skript (.sh)"},
+             {"faktura.pdf", "application/pdf", "#!/bin/sh\n", "skript"},
+             {"faktura", "application/x-shellscript", "", "skript"},
+             {"setup.exe", "", "", "program pro Windows (.exe)"},
+             {"faktura.pdf", "application/pdf", pe, "program pro Windows (.exe)"},
+             {"nastroj.jar", "", "", "program v Javě (.jar)"},
+             {"faktura.pdf", "", "\x7f" "ELF\x02\x01", "spustitelný program (ELF)"},
+             {"hra", "application/x-executable", "", "spustitelný program (ELF)"},
+             {"report.pdf", "application/pdf", "%PDF-1.4", std::nullopt},
+             {"mzdy.txt", "text/plain", "MZDY za prosinec", std::nullopt},
+             {"sh", "", "", std::nullopt},
+         }) {
+        EXPECT_EQ(runs_code(c.name, c.type, c.head), c.kind) << c.name;
+    }
 }
 
 // Only the load asked for last shows; a clear drops a load still running.

@@ -29,6 +29,11 @@ using namespace std::chrono_literals;
 using namespace reading_fixture;
 namespace mail = core_mail::mail;
 
+bool fs_exists(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::exists(p, ec);
+}
+
 std::string slurp(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
@@ -226,6 +231,73 @@ TEST_F(ReadingRoad, NewsletterPicturesAndItsPdf) {
     ASSERT_TRUE(w.click("save-att-1"));
     m_.test.run_until([] { return false; }, 300ms);
     EXPECT_EQ(pane_.read(m_.app()).notice, "dřív");
+}
+
+// A launcher under a document's name, and a script under a PDF's name and
+// type: neither is handed to the desktop's opener. The launcher is named
+// for what it is in a question that offers only to save it; the script,
+// whose name says nothing, is found out from its bytes once downloaded and
+// stays saved, unopened.
+TEST_F(ReadingRoad, ProgramsAreSavedNotOpened) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    append("from email.mime.multipart import MIMEMultipart\n"
+           "from email.mime.text import MIMEText\n"
+           "from email.mime.application import MIMEApplication\n"
+           "msg = MIMEMultipart('mixed')\n"
+           "msg['From'] = 'Účtárna <ucty@example.org>'\nmsg['To'] = 'jana@example.org'\nmsg['Subject'] = 'Faktura'\n"
+           "msg.attach(MIMEText('V příloze je faktura.', 'plain'))\n"
+           "d = MIMEApplication(b'[Desktop Entry]\\nType=Application\\nName=faktura.pdf\\nExec=sh -c true\\n', 'octet-stream')\n"
+           "d.add_header('Content-Disposition', 'attachment', filename='faktura.pdf.desktop')\nmsg.attach(d)\n"
+           "s = MIMEApplication(b'#!/bin/sh\\necho hotovo\\n', 'pdf')\n"
+           "s.add_header('Content-Disposition', 'attachment', filename='faktura.pdf')\nmsg.attach(s)\n");
+    auto a = connected();
+    const std::string id = id_of(*a.read(m_.app()).backend, "Faktura");
+    auto w = m_.test.open_window<PaneRoot>({900, 800}, [&](gui::Window&, gui::Context<PaneRoot>&) { return PaneRoot{pane_}; });
+    open(a, id);
+    m_.test.run_until_parked();
+    w.draw();
+    const std::string launcher = "att-" + id + "-0", script = "att-" + id + "-1";
+    ASSERT_EQ(w.text(launcher + "-name"), "faktura.pdf.desktop");
+    const auto downloads = home_.path() / "Downloads";
+    auto dialog_text = [&] {
+        w.draw();
+        for (const auto& p : w.window().scene().primitives)
+            if (const auto* t = std::get_if<gui::TextPrim>(&p.kind))
+                if (t->layout && t->layout->text.find("„faktura.pdf.desktop“") != std::string::npos)
+                    return t->layout->text;
+        return std::string();
+    };
+
+    // Asked first; dismissed, nothing is fetched.
+    ASSERT_TRUE(w.click(launcher + "-name"));
+    m_.test.run_until_parked();
+    EXPECT_EQ(dialog_text(), "„faktura.pdf.desktop“ je spouštěč aplikace (.desktop), ne dokument: otevřením by se "
+                             "spustil program. Uložit ho do složky Stažené soubory?");
+    EXPECT_EQ(w.text("dialog-0-ok"), "Uložit");
+    ASSERT_TRUE(w.click("dialog-0-cancel"));
+    m_.test.run_until([] { return false; }, 300ms);
+    EXPECT_FALSE(fs_exists(downloads / "faktura.pdf.desktop"));
+    // Saved when asked to, and still not opened.
+    ASSERT_TRUE(w.click(launcher + "-name"));
+    m_.test.run_until_parked();
+    ASSERT_TRUE(w.click("dialog-0-ok"));
+    ASSERT_TRUE(m_.test.run_until([&] {
+        return pane_.read(m_.app()).notice == "Uloženo do " + (downloads / "faktura.pdf.desktop").string();
+    }, 20s)) << pane_.read(m_.app()).notice.value_or("");
+    EXPECT_EQ(slurp(downloads / "faktura.pdf.desktop").rfind("[Desktop Entry]", 0), 0u);
+
+    ASSERT_TRUE(w.click(script + "-name"));
+    ASSERT_TRUE(m_.test.run_until([&] {
+        const auto& n = pane_.read(m_.app()).notice;
+        return n && n->rfind("Soubor ", 0) == 0;
+    }, 20s)) << pane_.read(m_.app()).notice.value_or("");
+    EXPECT_EQ(pane_.read(m_.app()).notice, "Soubor faktura.pdf je ve skutečnosti skript, proto se neotevřel. Je uložen v " +
+                                               (downloads / "faktura.pdf").string() + ".");
+    EXPECT_EQ(slurp(downloads / "faktura.pdf"), "#!/bin/sh\necho hotovo\n");
+    struct stat st {};
+    ASSERT_EQ(::stat((downloads / "faktura.pdf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0111, 0u);
+    EXPECT_TRUE(m_.test.platform().opened_files.empty());
 }
 
 TEST_F(ReadingRoad, InvitationAnsweredForItsOwnMessage) {

@@ -348,13 +348,22 @@ public:
     void wake() override {
         if (wake_pending_.exchange(true))
             return;
-        g_idle_add_full(G_PRIORITY_DEFAULT, &GtkPlatform::on_wake, this, nullptr);
+        // Work that comes while the loop takes work waits below the frames
+        // and the input: a stream of results (a flood of realtime events)
+        // would else keep the loop at this priority, where the toolkit
+        // never gets to draw, and a key press waits behind all of it. Work
+        // after a rest goes first, as before.
+        g_idle_add_full(taking_ ? G_PRIORITY_DEFAULT_IDLE : G_PRIORITY_DEFAULT, &GtkPlatform::on_wake,
+                        this, nullptr);
     }
     static gboolean on_wake(gpointer self) {
         auto *p = static_cast<GtkPlatform *>(self);
         p->wake_pending_ = false;
-        if (p->app_)
+        if (p->app_) {
+            p->taking_ = true;
             p->app_->run_pending();
+            p->taking_ = false;
+        }
         return G_SOURCE_REMOVE;
     }
     void timers_changed(std::optional<Instant> next) override {
@@ -371,8 +380,11 @@ public:
     static gboolean on_timer(gpointer self) {
         auto *p = static_cast<GtkPlatform *>(self);
         p->timer_source_ = 0;
-        if (p->app_)
+        if (p->app_) {
+            p->taking_ = true;
             p->app_->run_pending();
+            p->taking_ = false;
+        }
         return G_SOURCE_REMOVE;
     }
     std::unique_ptr<PlatformWindow> open_window(Window &window,
@@ -693,6 +705,9 @@ private:
     GMainLoop *loop_ = nullptr;
     bool quit_ = false;
     std::atomic<bool> wake_pending_{false};
+    // Whether the loop is taking work (set on the UI thread, read by
+    // whichever thread wakes it).
+    std::atomic<bool> taking_{false};
     guint timer_source_ = 0;
     GdkContentProvider *clipboard_provider_ = nullptr;
     int pumping_ = 0;

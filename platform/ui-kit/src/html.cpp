@@ -445,6 +445,18 @@ float heading_scale(int level) {
 
 } // namespace
 
+std::string shown_address(std::string_view href) {
+    // A long address shows its start, where its host is; the cut falls
+    // between characters.
+    constexpr std::size_t kLongest = 300;
+    if (href.size() <= kLongest)
+        return std::string(href);
+    std::size_t cut = kLongest;
+    while (cut > 0 && (static_cast<unsigned char>(href[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(href.substr(0, cut)) + "…";
+}
+
 gui::AnyElement HtmlView::build(gui::Window& window, gui::App& app) {
     using Kind = HtmlBlock::Kind;
     const auto& c = colors(app);
@@ -487,7 +499,22 @@ gui::AnyElement HtmlView::build(gui::Window& window, gui::App& app) {
         }
         return words;
     };
-    auto add_span = [&](gui::Div& into, const HtmlSpan& span, bool keep_spaces) {
+    // The whole text of the link that a span is part of: the spans beside
+    // it that go to the same address.
+    auto link_text = [](const std::vector<HtmlSpan>& spans, std::size_t i) {
+        std::size_t from = i, to = i + 1;
+        while (from > 0 && spans[from - 1].href == spans[i].href)
+            --from;
+        while (to < spans.size() && spans[to].href == spans[i].href)
+            ++to;
+        std::string text;
+        for (std::size_t k = from; k < to; ++k)
+            if (spans[k].picture.empty())
+                text += spans[k].text;
+        return text;
+    };
+    auto add_span = [&](gui::Div& into, const std::vector<HtmlSpan>& spans, std::size_t index, bool keep_spaces) {
+        const HtmlSpan& span = spans[index];
         if (!span.picture.empty()) {
             if (auto image = pictures_ ? pictures_->get(span.picture, app) : nullptr) {
                 // Drawn at its own size, narrowed to a page's width.
@@ -528,12 +555,15 @@ gui::AnyElement HtmlView::build(gui::Window& window, gui::App& app) {
                         .cursor_pointer();
         for (auto& w : pieces(span, keep_spaces))
             link.child(gui::text(w));
+        // Where the link goes shows on hover, whatever its text says.
+        link.tooltip(shown_address(span.href));
         // Links only go to the handler: the view itself opens nothing.
         if (link_) {
             auto handler = link_;
             std::string href = span.href;
-            link.on_click([handler, href](const gui::ClickEvent&, gui::Window& w, gui::App& a) {
-                handler(href, w, a);
+            std::string text = link_text(spans, index);
+            link.on_click([handler, href, text](const gui::ClickEvent&, gui::Window& w, gui::App& a) {
+                handler(href, text, w, a);
             });
         }
         into.child(std::move(link));
@@ -606,12 +636,12 @@ gui::AnyElement HtmlView::build(gui::Window& window, gui::App& app) {
                     k + 1 < block.cells.size() ? block.cells[k + 1] : block.spans.size();
                 auto cell = gui::div().flex_row().flex_wrap().min_w(gui::px(scaled(40)));
                 for (std::size_t i = first; i < last; ++i)
-                    add_span(cell, block.spans[i], false);
+                    add_span(cell, block.spans, i, false);
                 row.child(std::move(cell));
             }
         } else {
-            for (const HtmlSpan& span : block.spans)
-                add_span(row, span, keep_spaces);
+            for (std::size_t i = 0; i < block.spans.size(); ++i)
+                add_span(row, block.spans, i, keep_spaces);
         }
         if (block.quote > 0) {
             // A bar at the left for each level of quotation.
@@ -726,6 +756,26 @@ std::string format_size(uint64_t bytes) {
     return out;
 }
 
+namespace {
+
+// A file's name on one line. Its extension says what the file is, so a name
+// too long is shortened before it: "faktura_za_….desktop", never
+// "faktura.pdf.deskt…". An extension is what follows the last dot, when
+// something stands before that dot and it is a short word.
+gui::Div file_name_line(const std::string& id, const std::string& name) {
+    auto line = gui::div().id(id).flex_row().min_w(gui::px(0)).font_weight(600).whitespace_nowrap();
+    const std::size_t dot = name.rfind('.');
+    const bool extension = dot != std::string::npos && dot > 0 && name.size() - dot <= 16 &&
+                           name.find_first_of(" \t", dot) == std::string::npos && dot + 1 < name.size();
+    if (!extension)
+        return std::move(line).child(gui::div().min_w(gui::px(0)).truncate().child(gui::text(name)));
+    return std::move(line)
+        .child(gui::div().flex_shrink().min_w(gui::px(0)).truncate().child(gui::text(name.substr(0, dot))))
+        .child(gui::div().flex_none().child(gui::text(name.substr(dot))));
+}
+
+} // namespace
+
 gui::AnyElement AttachmentCard::build(gui::Window&, gui::App& app) {
     const auto& c = colors(app);
     auto card = gui::div()
@@ -755,11 +805,7 @@ gui::AnyElement AttachmentCard::build(gui::Window&, gui::App& app) {
                                .flex_col()
                                .flex_1()
                                .min_w(gui::px(0))
-                               .child(gui::div()
-                                          .id(id_->text() + "-name")
-                                          .truncate()
-                                          .font_weight(600)
-                                          .child(gui::text(name_)))
+                               .child(file_name_line(id_->text() + "-name", name_))
                                .child(gui::div()
                                           .id(id_->text() + "-size")
                                           .text_size(base(app).font_size - 2)

@@ -82,16 +82,16 @@ gui::AnyElement Sidebar::build(gui::Window& window, gui::App& app) {
     }
     tops.back() += pad;
 
-    // What keys act on: a copy of each visible item's id, handler and whether it has children.
-    struct Row {
-        std::string id;
-        Handler click;
-        bool parent;
-        bool inert;
+    // What keys act on: the visible items themselves, which the groups'
+    // copy keeps for as long as a handler may run (no copy of every row's
+    // id and handler is made each frame).
+    struct Rows {
+        std::shared_ptr<const std::vector<SidebarGroup>> groups;
+        std::shared_ptr<std::vector<VisibleItem>> visible;
+        std::size_t size() const { return visible->size(); }
+        const SidebarItem& operator[](std::size_t i) const { return *(*visible)[i].item; }
     };
-    auto rows = std::make_shared<std::vector<Row>>();
-    for (auto& v : *visible)
-        rows->push_back({v.item->id, v.item->on_click, !v.item->children.empty(), v.item->inert});
+    auto rows = std::make_shared<const Rows>(Rows{groups, visible});
 
     auto toggle = [state](const std::string& id, std::optional<bool> expand, gui::Window& w) {
         bool is_collapsed = state->collapsed.count(id) != 0;
@@ -105,11 +105,11 @@ gui::AnyElement Sidebar::build(gui::Window& window, gui::App& app) {
     auto activate = [rows, toggle](int i, gui::Window& w, gui::App& a) {
         if (i < 0 || std::size_t(i) >= rows->size() || (*rows)[std::size_t(i)].inert)
             return;
-        const Row& r = (*rows)[std::size_t(i)];
-        if (r.parent)
+        const SidebarItem& r = (*rows)[std::size_t(i)];
+        if (!r.children.empty())
             toggle(r.id, std::nullopt, w);
-        if (r.click)
-            r.click(w, a);
+        if (r.on_click)
+            r.on_click(w, a);
     };
     auto move = [state, rows, line_of](int d, gui::Window& w) {
         int n = int(rows->size());
@@ -148,12 +148,12 @@ gui::AnyElement Sidebar::build(gui::Window& window, gui::App& app) {
             })
             .on_action<Expand>([state, rows, toggle](const Expand&, gui::Window& w, gui::App&) {
                 int i = state->highlighted;
-                if (i >= 0 && (*rows)[std::size_t(i)].parent)
+                if (i >= 0 && !(*rows)[std::size_t(i)].children.empty())
                     toggle((*rows)[std::size_t(i)].id, true, w);
             })
             .on_action<Collapse>([state, rows, toggle](const Collapse&, gui::Window& w, gui::App&) {
                 int i = state->highlighted;
-                if (i >= 0 && (*rows)[std::size_t(i)].parent)
+                if (i >= 0 && !(*rows)[std::size_t(i)].children.empty())
                     toggle((*rows)[std::size_t(i)].id, false, w);
             });
     if (header_)

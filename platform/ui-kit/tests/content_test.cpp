@@ -196,9 +196,8 @@ TEST(Html, ViewWrapsAndReportsLinkClicks) {
                                  "porady</a> a prosím o "
                                  "<b>rychlou</b> odpověď do pátku.</p><p><a "
                                  "href=\"mailto:jana@example.org\">Jana</a></p>")
-                           .on_link([&](const std::string& href, gui::Window&, gui::App&) {
-                               links.push_back(href);
-                           })));
+                           .on_link([&](const std::string& href, const std::string& text, gui::Window&,
+                                        gui::App&) { links.push_back(href + " " + text); })));
     });
     EXPECT_EQ(w.text("msg-block-0"),
               "Dobrý den, posílám zápis z porady a prosím o rychlou odpověď do pátku.");
@@ -206,8 +205,8 @@ TEST(Html, ViewWrapsAndReportsLinkClicks) {
     EXPECT_LE(w.bounds("msg-block-0").size.width, 200.f);
     EXPECT_TRUE(w.click("msg-link-1"));
     EXPECT_TRUE(w.click("msg-link-0"));
-    EXPECT_EQ(links,
-              (std::vector<std::string>{"mailto:jana@example.org", "https://example.org/a"}));
+    EXPECT_EQ(links, (std::vector<std::string>{"mailto:jana@example.org Jana",
+                                               "https://example.org/a zápis z porady"}));
     w.click(w.bounds("msg-block-0").origin + gui::Point{2, 2});
     EXPECT_EQ(links.size(), 2u);
 }

@@ -12,6 +12,7 @@
 #include "core_base/files.hpp"
 #include "core_base/thread.hpp"
 #include "core_mail/session.hpp"
+#include "core_pack/desktop.hpp"
 #include "core_pack/install.hpp"
 #include "core_telemetry/client.hpp"
 #include "core_telemetry/log.hpp"
@@ -24,8 +25,12 @@
 #include <glib-unix.h>
 #include <signal.h>
 
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace sevo_app::main {
 
@@ -100,6 +105,20 @@ void clear_left_temporaries(const std::filesystem::path& update) {
                   {{"count", static_cast<std::int64_t>(removed)}});
 }
 
+// The copy of the app an update ran from stays behind its apply process
+// (it cannot remove what it runs from): it goes here, on a thread of its
+// own, once that process has ended, which after a relaunch is moments
+// later.
+void remove_helper_copies(core_pack::desktop::Desktop updates) {
+    auto started = core_base::thread::try_spawn("sevo-helpers", [updates = std::move(updates)] {
+        if (const std::size_t removed = updates.remove_helper_copies(std::chrono::minutes(2)))
+            SEVO_INFO(kStartTarget, "the update's helper copies removed",
+                      {{"count", static_cast<std::int64_t>(removed)}});
+    });
+    if (started)
+        started->detach();
+}
+
 // A termination or interrupt signal quits as the quit key does: the quit
 // hooks write what a quit writes and the loop ends, so that main returns.
 // The signal only wakes the loop (the toolkit's own signal source); the
@@ -154,6 +173,7 @@ int run(int argc, char** argv) {
                    {"outcome", core_pack::outcome_name(verdict->outcome)},
                    {"reason", verdict->reason}});
     clear_left_temporaries(release::setup(start.server).folder);
+    remove_helper_copies(release::setup(start.server));
 
     release::allow_update_checks();
     const MailSettles mail_settles; // after the application, before the journal

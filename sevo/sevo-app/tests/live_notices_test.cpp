@@ -258,6 +258,12 @@ TEST(LiveNotices, HeldChatsFollowPagesAndEvents) {
     EXPECT_EQ(o.s().loaded.chats.at(20).messages[1].body, "opraveno");
     o.drain();
     auto asks_chat = [&](std::int64_t thread) {
+        // Once the while of the events before has ended, the event asks at once.
+        for (int i = 0; i < 2; ++i) {
+            o.t.advance_clock(1s);
+            o.t.run_until_parked();
+        }
+        o.drain();
         net::live::Message e{thread, 700 + thread, {5, "Petr"}, {}, "ahoj", 1900};
         o.reply(net::Reply::Live{e});
         const auto queued = o.drain();

@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <cstdio>
 #include <span>
 
@@ -162,6 +164,50 @@ TEST_F(MailPlace, ACacheThatDoesNotOpenIsLoggedOnceAndNotRetried) {
     EXPECT_FALSE(s().mail);
     EXPECT_TRUE(s().mail_starting);
     EXPECT_TRUE(test_peer::take_warnings().empty());
+}
+
+// A "durad.db" that is no database (random bytes, as a disk may leave it)
+// does not leave the mail place empty: the file is moved aside, a new one
+// is made and filled from the server, and the window says so.
+TEST_F(MailPlace, ADamagedCacheIsSetAsideAndTheMailComesAgain) {
+    jmap.deliver({"inbox", "Vítejte", "petr@example.test", "první zpráva", "2026-12-01T10:00:00Z"});
+    fs::create_directories(db().parent_path());
+    std::string damaged(48 * 1024, '\0');
+    std::uint32_t x = 7;
+    for (char& c : damaged)
+        c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    { std::ofstream(db(), std::ios::binary) << damaged; }
+    test_peer::take_warnings();
+    visit_mail();
+    ASSERT_TRUE(started());
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(db().parent_path()))
+        if (e.path().filename().string().starts_with("durad.db.damaged-"))
+            aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    {
+        std::ifstream in(aside[0], std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+    }
+    EXPECT_TRUE(t.run_until([&] { return sqlite(db(), "SELECT count(*) FROM emails") == "1"; },
+                            std::chrono::seconds(10)));
+    EXPECT_EQ(mode_of(db()), 0600u);
+    EXPECT_TRUE(t.run_until(
+        [&] {
+            main->draw();
+            return main->find("mail-window").has_value() && main->find("window-notice").has_value();
+        },
+        std::chrono::seconds(5)));
+    EXPECT_EQ(main->text("window-notice").rfind("Místní kopie pošty byla poškozená, proto vznikla nová a pošta se "
+                                                "znovu načte ze serveru. Poškozený soubor zůstal jako " +
+                                                    aside[0].string(),
+                                                0),
+              0u)
+        << main->text("window-notice");
+    bool journaled = false;
+    for (const auto& w : test_peer::take_warnings())
+        journaled = journaled || w.message.find("poškozená") != std::string::npos;
+    EXPECT_TRUE(journaled);
 }
 
 TEST_F(MailPlace, SavedAccountsFollowTheTeamAccountAndHiddenOnesStayOut) {

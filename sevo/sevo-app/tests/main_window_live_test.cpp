@@ -165,13 +165,25 @@ TEST(MainWindowLive, NewMessageArrivesOnceAndClearsItsWaitingCopy) {
     EXPECT_TRUE(o.s().loaded.typing.empty());
     EXPECT_EQ(o.s().nav.thread->state, "waiting"); // the user's own answer
 
+    // The second event came within the while the first one started: what
+    // it asks for waits for the end of that while.
     auto queued = o.drain();
-    EXPECT_EQ(o.count<R::MarkThreadSeen>(queued), 2u);
+    EXPECT_EQ(o.count<R::MarkThreadSeen>(queued), 1u);
+    EXPECT_EQ(o.count<R::LoadInbox>(queued), 1u);
     live(o, net::live::Message{12, 502, {5, "Petr"}, {4}, "zdravím", 1702});
     live(o, net::live::Message{12, 502, {5, "Petr"}, {4}, "zdravím", 1702}); // once only
+    EXPECT_EQ(o.count<R::LoadInbox>(o.drain()), 0u);
+    o.t.advance_clock(1s);
+    o.t.run_until_parked();
     queued = o.drain();
     EXPECT_EQ(o.count<R::MarkThreadSeen>(queued), 1u);
-    EXPECT_EQ(o.count<R::LoadInbox>(queued), 2u);
+    EXPECT_EQ(o.count<R::LoadInbox>(queued), 1u);
+    // A while with nothing asked ends the holding: the next event asks at once.
+    o.t.advance_clock(1s);
+    o.t.run_until_parked();
+    EXPECT_TRUE(o.drain().empty());
+    live(o, net::live::ThreadState{12, "open", std::nullopt});
+    EXPECT_EQ(o.count<R::LoadInbox>(o.drain()), 1u);
     const auto& msgs = o.s().nav.thread->messages;
     ASSERT_EQ(msgs.size(), 4u);
     EXPECT_TRUE(msgs.back().mentions_me);
@@ -665,6 +677,63 @@ TEST(MainWindowOnline, RealtimeSocketCarriesTypingAndEvents) {
     EXPECT_EQ(o.server.live_texts()[0], R"({"t":"typing","thread":42})");
     o.server.push_live(R"({"t":"presence","who":{"id":5,"name":"Petr"},"online":true})");
     EXPECT_TRUE(o.t.run_until([&] { return o.s().loaded.presence.count(5) == 1; }, 5s));
+}
+
+// A hostile server floods the realtime socket with alerting messages for
+// the open thread while the window is behind others: every message reaches
+// the thread, and the flood costs one notice at once and one for the
+// newest at the end of the while, and one reload of each kind at once and
+// one at the end of its while, not one of each per message.
+TEST(MainWindowOnline, AFloodOfMessagesCostsAFewNoticesAndReloads) {
+    if (!std::getenv("SEVO_IN_KEYRING"))
+        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    NoticeService service("actions inline-reply body");
+    ASSERT_NE(service.centre, nullptr);
+    Online o;
+    ASSERT_TRUE(o.t.run_until(
+        [&] { return o.s().loaded.connected && o.s().loaded.started && o.s().loaded.me; }, 5s));
+    o.entity().update(o.t.app(), [](Sevo& s, gui::Context<Sevo>&) {
+        s.nav.pane = {PaneKind::Inbox, 0};
+        s.nav.thread = conversation(42, 7);
+    });
+    o.w->window().set_active(false);
+    // What the start asked for is answered before the flood.
+    o.t.run_until([] { return false; }, 500ms);
+    const std::size_t inbox = o.asked("/api/inbox"), activity = o.asked("/api/activity"),
+                      seen = o.asked("/api/threads/42/seen");
+    const std::size_t notices = service.daemon.notify_calls().size();
+
+    constexpr int kFlood = 2000;
+    for (int i = 0; i < kFlood; ++i)
+        o.server.push_live(R"({"t":"message","thread":42,"id":)" + std::to_string(10000 + i) +
+                           R"(,"author":{"id":5,"name":"Petr"},"body":"zpráva )" + std::to_string(i) +
+                           R"(","at":1700000000,"notify":"interrupt"})");
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().nav.thread->messages.size() == kFlood + 1; }, 30s))
+        << o.s().nav.thread->messages.size();
+    o.t.run_until([] { return false; }, 500ms);
+    EXPECT_EQ(o.asked("/api/inbox") - inbox, 1u);
+    EXPECT_EQ(o.asked("/api/activity") - activity, 1u);
+    EXPECT_EQ(o.asked("/api/threads/42/seen") - seen, 1u);
+    service.centre->flush();
+    EXPECT_EQ(service.daemon.notify_calls().size() - notices, 1u);
+
+    // The ends of the whiles: the reloads once more, the newest notice.
+    o.t.advance_clock(1s);
+    o.t.advance_clock(2s);
+    ASSERT_TRUE(o.t.run_until([&] { return o.asked("/api/inbox") - inbox == 2; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] {
+        service.centre->flush();
+        return service.daemon.notify_calls().size() - notices == 2;
+    }, 5s));
+    const auto newest = service.daemon.notify_calls().back();
+    EXPECT_NE(newest.body.find("zpráva " + std::to_string(kFlood - 1)), std::string::npos) << newest.body;
+    o.t.advance_clock(5s);
+    o.t.run_until([] { return false; }, 500ms);
+    service.centre->flush();
+    EXPECT_EQ(o.asked("/api/inbox") - inbox, 2u);
+    EXPECT_EQ(o.asked("/api/threads/42/seen") - seen, 2u);
+    EXPECT_EQ(service.daemon.notify_calls().size() - notices, 2u);
+    test_peer::take_warnings();
 }
 
 TEST(MainWindowOnline, RefusedSessionForgetsTheTicketAndSignsInAgain) {

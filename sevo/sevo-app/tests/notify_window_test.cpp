@@ -13,8 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 // Xlib's macros come last.
 #include "real_window.hpp"
@@ -266,6 +269,71 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
     EXPECT_TRUE(soon([&] { return shown_window(sevo.display, "Petr Svoboda", 0s).empty(); }))
         << "an untouched toast stays";
     EXPECT_GE(std::chrono::steady_clock::now() - shown_at, 7s);
+}
+
+// A hostile server floods the realtime socket with alerting messages, a
+// thousand a second, where no notification service runs (each notice is a
+// toast window of the program's own): the window still draws what another
+// window laid over it had hidden, the inbox and the shown feed are asked
+// for about once a second, and Ctrl+Q ends the program in the middle of it.
+TEST(RealWindow, AFloodOfRealtimeMessagesLeavesTheWindowDrawingAndQuitting) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    test_team::TeamServer server(demo_options());
+    const test_team::Demo demo = server.demo();
+    SignedInProgram sevo(server, "sevo-flood-window");
+    ASSERT_TRUE(sevo.shown());
+    Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+    std::this_thread::sleep_for(1s);
+    const auto place = window_place(sevo.display, sevo.main_window);
+    ASSERT_TRUE(place);
+    // The window's top left, away from the toasts at the display's bottom
+    // right: a window that does not draw keeps the cover's white there.
+    const gui::Bounds region{place->origin,
+                             {std::min(place->size.width, 600.f), std::min(place->size.height, 400.f)}};
+    auto painted = [&](const char* name) {
+        const fs::path png = drive.shot(name);
+        return !png.empty() && colours(png, region).size() > 20;
+    };
+    ASSERT_TRUE(painted("sevo-flood-0-before.png"));
+
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+        const std::string author = std::to_string(demo.petr);
+        for (int i = 0; !stop && i < 30000; ++i) {
+            server.push_live(R"({"t":"message","thread":)" + std::to_string(demo.tailed) + R"(,"id":)" +
+                             std::to_string(900000 + i) + R"(,"author":{"id":)" + author +
+                             R"(,"name":"Petr Svoboda"},"body":"zpráva )" + std::to_string(i) +
+                             R"(","at":1700000000,"notify":"interrupt"})");
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    struct Ends {
+        std::atomic<bool>& stop;
+        std::thread& flood;
+        ~Ends() {
+            stop = true;
+            flood.join();
+        }
+    } ends{stop, flood};
+    const auto started = std::chrono::steady_clock::now();
+    const std::size_t inbox = request_count(server, "/api/inbox", "GET");
+    std::this_thread::sleep_for(3s);
+
+    // Covered and uncovered: the window draws itself again.
+    { CoverWindow cover(sevo.display); }
+    EXPECT_TRUE(soon([&] { return painted("sevo-flood-1-uncovered.png"); }))
+        << "the window is not drawn again while the flood goes on";
+
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // Each reload of the shown channel's feed asks for the inbox once more
+    // when its answer comes.
+    EXPECT_LE(double(request_count(server, "/api/inbox", "GET") - inbox), 2 * seconds + 3) << seconds << " s";
+
+    on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
+    on_display(sevo.display, "xdotool key ctrl+q");
+    EXPECT_EQ(sevo.program->wait(15s), 0) << "Ctrl+Q does not end the program in the flood";
 }
 
 } // namespace

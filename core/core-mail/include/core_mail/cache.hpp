@@ -234,16 +234,25 @@ public:
     // messages whose row lacks their whole text.
     core_base::Result<void, Error> reindex() const;
 
+    // Where opening moved a damaged "durad.db" before it made a new one;
+    // empty when the file opened as it was.
+    const std::filesystem::path& set_aside() const { return set_aside_; }
+
 private:
+    friend core_base::Result<Cache, Error> open(const std::filesystem::path& folder);
     class Later;
     core_search::index::Index index_;
     std::shared_ptr<Later> later_;
+    std::filesystem::path set_aside_;
 };
 
 // Opens (making when missing, mode 0600) "durad.db" in the folder, with WAL
 // and foreign keys on every connection, a pool of at most 4 connections,
 // the tables, the full-text table, and the re-index when a write of rows is
-// owed (or the file is older than the record of owed writes).
+// owed (or the file is older than the record of owed writes). The file is
+// a copy of what the servers hold (and of the little kept beside it): one
+// the database library finds damaged is moved aside, with its journal, as
+// "durad.db.damaged-{UTC time}" and a new one is made in its place.
 core_base::Result<Cache, Error> open(const std::filesystem::path& folder);
 
 } // namespace core_mail::cache

@@ -5,7 +5,9 @@
 // them: API requests, blob upload and download. Every exchange runs on the
 // mail runtime's pool for blocking work (a kept-alive HTTP connection per pool
 // thread); the calls wait for it, so call them from any thread but that pool.
-// Every address the client uses is https, or http to this machine only.
+// Every address the client uses is https, or http to this machine only, and
+// every one it sends the credentials to is at the origin of the account's
+// endpoint.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -113,7 +115,9 @@ class Client {
 public:
     // Reads the session resource from the endpoint with the credentials
     // (following up to five redirects within the endpoint's origin; one to
-    // another origin, or from https to http, fails) and makes the client.
+    // another origin, or from https to http, fails) and makes the client. A
+    // session that names another origin for its API, blobs or event stream
+    // is refused.
     static core_base::Result<Client, Error> session(Auth auth, std::string_view endpoint);
 
     const Session& resource() const { return *session_; }

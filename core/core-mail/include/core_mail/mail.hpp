@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,9 @@ std::filesystem::path numbered(const std::filesystem::path& path, std::uint64_t 
 // Folders in the order the sidebar shows them: by role (inbox, drafts, sent,
 // trash, archive, junk, outbox, then the rest), then by lower-cased name.
 void in_order(std::vector<Mailbox>& folders);
+// Where the folder goes in a list in that order: after every folder it does
+// not come before (as it would if it were added last and the list sorted).
+std::size_t place_in_order(std::span<const Mailbox> folders, const Mailbox& folder);
 
 } // namespace core_mail::mail
 

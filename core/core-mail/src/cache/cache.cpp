@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <sys/stat.h>
@@ -735,8 +738,48 @@ Done Cache::overlay(std::string_view account, std::vector<mail::Summary>& batch)
 
 // --- opening -------------------------------------------------------------------------------
 
-core_base::Result<Cache, Error> open(const std::filesystem::path& folder) {
-    return blocking([&]() -> core_base::Result<Cache, Error> {
+namespace {
+
+// The database library's words for a file that is not a sound database
+// (random bytes, a file cut short, pages overwritten).
+bool damaged(const Error& e) {
+    if (e.kind != Error::Kind::LocalCopy)
+        return false;
+    for (std::string_view words :
+         {"file is not a database", "database disk image is malformed", "malformed database schema"})
+        if (e.first.find(words) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Moves the file and its write-ahead log aside under one new name with the
+// time, and drops its shared-memory index (it is made again). The log must
+// go with the file: left beside a new file it would be played into it.
+Outcome<std::filesystem::path> move_aside(const std::filesystem::path& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    std::filesystem::path aside = file;
+    aside += std::string(".damaged-") + stamp;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
+        aside = file;
+        aside += std::string(".damaged-") + stamp + "-" + std::to_string(n);
+    }
+    const auto with = [](std::filesystem::path p, const char* suffix) { return p += suffix; };
+    if (::rename(file.c_str(), aside.c_str()) != 0)
+        return local(file.string() + ": " + std::strerror(errno));
+    if (::rename(with(file, "-wal").c_str(), with(aside, "-wal").c_str()) != 0 && errno != ENOENT)
+        return local(with(file, "-wal").string() + ": " + std::strerror(errno));
+    if (::unlink(with(file, "-shm").c_str()) != 0 && errno != ENOENT)
+        return local(with(file, "-shm").string() + ": " + std::strerror(errno));
+    return aside;
+}
+
+Outcome<Cache> open_in(const std::filesystem::path& folder) {
+    {
         if (const std::error_code ec = core_base::files::private_folder(folder))
             return local(folder.string() + ": " + ec.message());
         const std::filesystem::path file = folder / "durad.db";
@@ -791,6 +834,27 @@ core_base::Result<Cache, Error> open(const std::filesystem::path& folder) {
                 return db(s->bind(1, *last).run());
             }));
         return cache;
+    }
+}
+
+} // namespace
+
+core_base::Result<Cache, Error> open(const std::filesystem::path& folder) {
+    return blocking([&]() -> core_base::Result<Cache, Error> {
+        auto first = open_in(folder);
+        if (first || !damaged(first.error()))
+            return first;
+        // Everything of the first attempt is closed by now.
+        const std::filesystem::path file = folder / "durad.db";
+        auto aside = move_aside(file);
+        if (!aside)
+            return first;
+        SEVO_WARN("core_mail::cache", "the local copy was damaged and is set aside",
+                  {{"error", first.error().first}, {"file", aside->string()}});
+        auto again = open_in(folder);
+        if (again)
+            again->set_aside_ = std::move(*aside);
+        return again;
     });
 }
 

@@ -224,7 +224,11 @@ std::string attribute(std::string_view reported) {
     return std::string(reported);
 }
 
-std::string utf7_decode(std::string_view name) {
+namespace {
+
+// The decoding, telling through `damaged` whether some of the name was not
+// modified UTF-7 (an "&" without its "-", or a run that is no base64).
+std::string utf7_read(std::string_view name, bool& damaged) {
     static constexpr std::string_view kAlphabet =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+,";
     std::string out;
@@ -241,6 +245,7 @@ std::string utf7_decode(std::string_view name) {
         pass(name.substr(i, amp - i));
         std::size_t dash = name.find('-', amp + 1);
         if (dash == std::string_view::npos) {
+            damaged = true;
             pass(name.substr(amp));
             break;
         }
@@ -268,12 +273,20 @@ std::string utf7_decode(std::string_view name) {
             }
         }
         if (!ok) {
+            damaged = true;
             pass(name.substr(amp, dash - amp + 1));
             continue;
         }
         text::utf16_append(out, bytes, text::ByteOrder::Big);
     }
     return out;
+}
+
+} // namespace
+
+std::string utf7_decode(std::string_view name) {
+    bool damaged = false;
+    return utf7_read(name, damaged);
 }
 
 namespace {
@@ -381,7 +394,16 @@ std::vector<mail::Mailbox> folders(const std::vector<Listed>& listed) {
         mail::Mailbox m;
         m.id = f.name;
         m.role = roles[i];
-        m.name = m.role == "inbox" ? "Inbox" : utf7_decode(last_level(f));
+        if (m.role == "inbox") {
+            m.name = "Inbox";
+        } else {
+            // A name the server wrote wrongly is shown as it came, and
+            // marked, so that it does not pass for the folder's real name.
+            bool damaged = false;
+            m.name = utf7_read(last_level(f), damaged);
+            if (damaged)
+                m.name += kDamagedName;
+        }
         if (f.delimiter && !f.delimiter->empty()) {
             std::string path = f.name;
             for (;;) {

@@ -2,6 +2,7 @@
 // requests, and blob upload and download.
 #include "core_mail/jmap_client.hpp"
 
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,44 @@ bool control_byte(std::string_view text) {
             return true;
     }
     return false;
+}
+
+// The origin an address names, when it names it plainly: a host name or
+// address and a port, without a user part or anything another reader of the
+// address could take for a different server. None otherwise.
+std::optional<http::url::Parts> plain_origin(std::string_view url) {
+    auto parts = http::url::parse(url);
+    if (!parts)
+        return std::nullopt;
+    std::string_view rest = url.substr(url.find("://") + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    for (const char c : rest) {
+        const auto b = static_cast<unsigned char>(c);
+        if (!std::isalnum(b) && c != '.' && c != '-' && c != ':' && c != '[' && c != ']')
+            return std::nullopt;
+    }
+    return parts;
+}
+
+// The session names where the account's credentials go next: the API, the
+// blobs and the event stream. They were given for the origin the session was
+// read from and go nowhere else (so not from https to plain http either): a
+// session naming another origin is refused before anything is sent there.
+// Only the template's variables are filled later, with percent-encoded
+// values or fixed words, which cannot move an address to another origin once
+// its authority holds no variable. An address that is no address at all is
+// left to fail at its first request, where nothing is sent.
+std::optional<Error> foreign_address(const http::url::Parts& home, const Session& session) {
+    for (const std::string* url :
+         {&session.api_url, &session.download_url, &session.upload_url, &session.event_source_url}) {
+        if (url->empty() || !http::url::parse(*url))
+            continue;
+        auto there = plain_origin(*url);
+        if (!there || !http::url::same_origin(home, *there))
+            return Error::server("the session sends requests to another server: " +
+                                 core_base::text::shown_in_error(*url));
+    }
+    return std::nullopt;
 }
 
 std::string request_body(const std::vector<std::string>& capabilities, const std::vector<Call>& calls) {
@@ -276,9 +315,10 @@ core_base::Result<Client, Error> Client::session(Auth auth, std::string_view end
                 return core_base::err(Error::unreachable("more than 5 redirects from " + session_url(endpoint)));
             auto next = http::url::parse(reply->location);
             if (!hops || !next || !hops->follow(std::move(*next)) || !hops->home())
-                return core_base::err(Error::unreachable("the session was redirected away from " +
-                                                         session_url(endpoint) + " to " + reply->location +
-                                                         ", which is not followed"));
+                return core_base::err(Error::unreachable("the session was redirected to another server: " +
+                                                         core_base::text::shown_in_error(reply->location) +
+                                                         " (from " + session_url(endpoint) +
+                                                         "), which is not followed"));
             url = reply->location;
             continue;
         }
@@ -288,6 +328,8 @@ core_base::Result<Client, Error> Client::session(Auth auth, std::string_view end
         auto record = read_session(*body);
         if (!record)
             return core_base::err(Error::server("the session: " + record.error()));
+        if (auto foreign = foreign_address(hops->here(), *record))
+            return core_base::err(std::move(*foreign));
         auto cell = std::make_shared<Cell>();
         cell->auth = std::move(auth);
         return Client(std::make_shared<const Session>(std::move(*record)), std::move(cell));
@@ -445,6 +487,11 @@ core_base::Result<jsonkit::Value, Error> mail_call(const Client& client, const s
     auto got = answers->get("0");
     if (!got)
         return core_base::err(std::move(got.error()));
+    // The answer is the call's alone: its arguments are taken over, not
+    // copied (a folder list of a large account is a large tree).
+    for (Answer& a : answers->list)
+        if (&a.arguments == *got)
+            return std::move(a.arguments);
     return jsonkit::Value(**got);
 }
 

@@ -2,6 +2,7 @@
 // The updater's record of the desktop app it updates: its settings, and the
 // staged releases in its working folder.
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,6 +35,11 @@ struct Desktop {
     bool failed(std::string_view version) const;
     // Removes every staged release but `keep` (the empty text keeps none).
     void prune_staging(std::string_view keep) const;
+    // Removes the copies of the app that apply processes ran from (one per
+    // update, as big as the app), each once no process of this user runs a
+    // program from it any more; a copy still running is looked at again
+    // every 200 ms for up to `patience`. The number of copies removed.
+    std::size_t remove_helper_copies(std::chrono::milliseconds patience) const;
 
     // The updater's own switches, when the first argument (after the
     // program) is one: "--core-probe", "--core-keep-package <package>

@@ -30,11 +30,13 @@ kit::SidebarItem folder_row(const MailWindow& window, const gui::WeakEntity<Mail
                             const MailWindow::AccountHandle& account, const core_mail::mail::Mailbox& mailbox,
                             std::span<const core_mail::mail::Mailbox> mailboxes, bool with_children, gui::App& app);
 
-// The account's folder tree from its sorted list: every folder whose parent
+// The account's folder tree from its sorted list, with `joins` (the
+// outbox, when given) at its place in that order: every folder whose parent
 // is not in the list stands at the top with the folders under it nested.
 std::vector<kit::SidebarItem> folder_tree(const MailWindow& window, const gui::WeakEntity<MailWindow>& handle,
                                           const MailWindow::AccountHandle& account,
-                                          std::span<const core_mail::mail::Mailbox> mailboxes, gui::App& app);
+                                          std::span<const core_mail::mail::Mailbox> mailboxes, gui::App& app,
+                                          const core_mail::mail::Mailbox* joins = nullptr);
 
 // One title per account, in order: the first identity's address or the
 // label, with the server in brackets where two would read the same.

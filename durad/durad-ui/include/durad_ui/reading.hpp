@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -80,6 +81,26 @@ std::string header_date(const std::string& received);
 // can write.
 std::string invitation_time(const core_mail::itip::CalendarEvent& event);
 
+// What a file is when opening it would run a program rather than show a
+// document, as the question about it names it ("spouštěč aplikace
+// (.desktop)", "skript (.sh)", "spustitelný program (ELF)"); nothing for
+// any other file. Judged by the name's extension, by the media type the
+// message gives it, and by the file's first bytes when they are known (a
+// launcher, a script or a program under a document's name).
+std::optional<std::string> runs_code(std::string_view name, std::string_view media_type,
+                                     std::string_view head = {});
+
+// The host a link's text names when it reads as a web address
+// ("https://www.banka.test/prihlaseni", "www.banka.test", "banka.test/x"),
+// lower-cased; nothing for other texts.
+std::optional<std::string> named_host(std::string_view text);
+// The host of an http or https address, lower-cased, without user name or
+// port; nothing for another kind.
+std::optional<std::string> web_host(std::string_view href);
+// Whether a link's text names another host than the one its address goes
+// to ("www." before either does not count).
+bool text_names_another_host(std::string_view text, std::string_view href);
+
 // What the reading pane asks of the mail window.
 struct ReadingEvent {
     enum class Kind : std::uint8_t {
@@ -144,11 +165,14 @@ public:
 
     // The click of an attachment card, of its "Uložit jako…" button, and of
     // an answer button; the index counts every attachment of the message.
-    void open_attachment(std::size_t index, Cx& cx);
+    // A file that would run a program when opened is only saved into the
+    // downloads folder, after a question that names what it is.
+    void open_attachment(std::size_t index, gui::Window& window, Cx& cx);
     void save_attachment(std::size_t index, Cx& cx);
     void send_answer(Answer kind, Cx& cx);
-    // A link clicked in the body.
-    void follow_link(const std::string& href, Cx& cx);
+    // A link clicked in the body, with the text it shows: a web link whose
+    // text names another address opens only after a question.
+    void follow_link(const std::string& href, const std::string& text, gui::Window& window, Cx& cx);
     std::optional<std::pair<core_mail::mail::Attachment, core_mail::mail::Backend>> fetchable(std::size_t index,
                                                                                              Cx& cx);
 

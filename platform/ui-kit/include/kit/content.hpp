@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gui {
@@ -59,7 +60,9 @@ struct HtmlBlock {
 // Nothing is run or loaded.
 std::vector<HtmlBlock> parse_html(std::string_view html);
 
-using LinkHandler = std::function<void(const std::string& href, gui::Window&, gui::App&)>;
+// A click on a link: its address and the whole text it shows.
+using LinkHandler =
+    std::function<void(const std::string& href, const std::string& text, gui::Window&, gui::App&)>;
 
 // The pictures of one shown HTML text, kept by the view's host from frame to
 // frame (one per text: make a new one when the text changes). "data:"
@@ -99,7 +102,8 @@ struct HtmlReach {
     std::size_t blocks = 64;
 };
 
-// Blocks are "<id>-block-<n>", links "<id>-link-<n>" in order.
+// Blocks are "<id>-block-<n>", links "<id>-link-<n>" in order. Hovering a
+// link shows where it goes.
 class HtmlView : public Component {
 public:
     explicit HtmlView(gui::ElementId id) : Component(std::move(id)) {}
@@ -134,11 +138,16 @@ private:
     std::shared_ptr<HtmlReach> reach_;
 };
 
+// An address as a link's tooltip shows it: its first 300 bytes, a longer
+// one cut between characters with "…" after them.
+std::string shown_address(std::string_view href);
+
 // "12 kB", "3,4 MB": sizes as the attachment cards show them.
 std::string format_size(uint64_t bytes);
 
 // A file attached to a message: icon, name, size; a click opens it, the
-// remove button (when given a handler) removes it.
+// remove button (when given a handler) removes it. A name too long for the
+// card is shortened before its extension, which always shows.
 class AttachmentCard : public Component {
 public:
     explicit AttachmentCard(gui::ElementId id) : Component(std::move(id)) {}

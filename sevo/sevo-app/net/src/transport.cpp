@@ -93,9 +93,10 @@ perform(Api::Agent& a, Outgoing& req, const ::http::url::Parts& address, bool ho
         return core_base::err(from_failure(std::move(reply).error()));
     location = std::move(reply->location);
     std::optional<std::string> body_error;
+    const bool too_large = reply->body_error && reply->body_error->kind == ::http::Error::TooLarge;
     if (reply->body_error)
         body_error = std::move(reply->body_error->detail);
-    return Received{reply->status, std::move(reply->body), std::move(body_error)};
+    return Received{reply->status, std::move(reply->body), std::move(body_error), too_large};
 }
 
 } // namespace
@@ -189,8 +190,15 @@ core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t 
 
 core_base::Result<std::string, std::string> read_body(const Received& reply) {
     std::string text = reply.body_error ? std::string() : core_base::text::utf8_lossy(reply.body);
-    if (reply.status >= 200 && reply.status <= 299)
+    if (reply.status >= 200 && reply.status <= 299) {
+        // A reply that did not come whole is not an empty one: the user
+        // learns what happened to it, not what a reader made of nothing.
+        if (reply.body_error) {
+            SEVO_WARN(kTarget, "reply cut short", {{"status", reply.status}, {"error", *reply.body_error}});
+            return core_base::err(std::string(reply.too_large ? kTooLarge : kCutShort));
+        }
         return text;
+    }
     std::string_view trimmed = core_clients::trim_space(text);
     if (!trimmed.empty() && trimmed.front() != '{')
         return core_base::err(std::string(trimmed));

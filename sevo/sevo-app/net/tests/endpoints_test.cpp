@@ -1,6 +1,8 @@
 // The request kinds of the account and conversation page families against
 // the loopback server: what reached the server and what came back.
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include "test_peer/rows.hpp"
 
 #include "support.hpp"
@@ -127,34 +129,52 @@ TEST_F(Endpoints, LoadMeDecodesTheUser) {
 }
 
 // A user record that stalls, drips past the request's deadline, nests too
-// deep or is too big fails as the user load, with the reason.
+// deep or is too big fails as the user load, with the reason: a body that
+// did not come whole (too long, endless, cut short or dripping past the
+// deadline after its head) says so, not what a reader made of nothing.
 TEST_F(Endpoints, LoadMeFailuresAreTheUserLoads) {
+    using namespace std::chrono_literals;
     net::Limits limits;
     limits.stall = std::chrono::milliseconds(300);
     limits.whole = std::chrono::milliseconds(800);
     net::Api quick{std::string("t"), limits};
-    int answer = 0;
-    server.on("GET", "/api/me", [&](const test_peer::Request&) {
-        Response me = Response::json(200, R"({"id":4,"domains":[]})");
-        switch (answer) {
-        case 0: return Response::never();
-        case 1: return Response::dripping(me, std::chrono::milliseconds(100));
-        // A body cut short reads as empty, as any 2xx body that did not
-        // come whole.
-        case 2: me.mode = Response::Mode::StallMidBody; return me;
-        case 3: return Response::json(200, std::string(100'000, '['));
-        default: return Response::json(200, "[" + std::string(11 << 20, ' ') + "]");
-        }
-    });
-    const char* reasons[] = {"server neodpovídá", "server neodpovídá", "nečitelná odpověď",
-                             "nečitelná odpověď", "nečitelná odpověď"};
-    for (answer = 0; answer < 5; ++answer) {
+    std::size_t answer = 0;
+    const auto streamed = [](std::vector<test_peer::Header> headers, std::string piece,
+                             std::chrono::milliseconds every) {
+        return Response::streamed(200, std::move(headers), [piece, every](test_peer::BodyStream& out) {
+            while (out.send(piece) && out.pause(every)) {
+            }
+        });
+    };
+    const struct {
+        std::function<Response()> answer;
+        const char* reason;
+    } cases[] = {
+        {[] { return Response::never(); }, "server neodpovídá"},
+        {[] { return Response::dripping(Response::json(200, R"({"id":4,"domains":[]})"), 100ms); },
+         "server neodpovídá"},
+        {[] {
+             Response me = Response::json(200, R"({"id":4,"domains":[]})");
+             me.mode = Response::Mode::StallMidBody;
+             return me;
+         },
+         "odpověď serveru nedorazila celá"},
+        {[&] { return streamed({}, "{", 100ms); }, "odpověď serveru nedorazila celá"},
+        {[] { return Response::json(200, std::string(100'000, '[')); }, "nečitelná odpověď"},
+        {[] { return Response::json(200, "[" + std::string(11 << 20, ' ') + "]"); },
+         "odpověď serveru je příliš velká"},
+        {[&] { return streamed({{"content-length", "2147483648"}}, std::string(1 << 16, ' '), 1ms); },
+         "odpověď serveru je příliš velká"},
+        {[&] { return streamed({}, std::string(1 << 16, '['), 1ms); }, "odpověď serveru je příliš velká"},
+    };
+    server.on("GET", "/api/me", [&](const test_peer::Request&) { return cases[answer].answer(); });
+    for (answer = 0; answer < std::size(cases); ++answer) {
         auto out = run(Request::LoadMe{}, &quick);
         ASSERT_EQ(out.kind, Outcome::Kind::Reply) << answer;
         const auto* failed = out.reply->as<Reply::Failed>();
         ASSERT_TRUE(failed) << answer;
         EXPECT_TRUE(failed->user_load);
-        EXPECT_EQ(failed->text.rfind(reasons[answer], 0), 0u) << answer << ": " << failed->text;
+        EXPECT_EQ(failed->text.rfind(cases[answer].reason, 0), 0u) << answer << ": " << failed->text;
     }
     support::warnings();
 }

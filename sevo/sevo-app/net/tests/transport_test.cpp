@@ -173,9 +173,10 @@ TEST_F(Transport, BrokenBodiesAndDeadServers) {
     dropped.mode = Response::Mode::Drop;
     server.on("GET", "/drop", [dropped](const Request&) { return dropped; });
 
-    // A 2xx whose body cannot be read whole counts as an empty text.
-    EXPECT_EQ(net::get(api, url("/mid")).value_or("failed"), "");
-    EXPECT_EQ(net::get(api, url("/huge")).value_or("failed"), "");
+    // A 2xx whose body cannot be read whole fails with what happened to it.
+    EXPECT_EQ(net::get(api, url("/mid")).error(), net::kCutShort);
+    EXPECT_EQ(net::get(api, url("/huge")).error(), net::kTooLarge);
+    EXPECT_EQ(support::warnings().back().message, "reply cut short");
     // No reply at all: the server does not answer.
     auto r = net::get(api, url("/drop"));
     ASSERT_FALSE(r.ok());

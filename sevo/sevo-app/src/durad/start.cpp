@@ -3,10 +3,12 @@
 // and handed to the main window's entity.
 #include "durad/durad.hpp"
 
+#include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "core_mail/account.hpp"
+#include "core_mail/cache.hpp"
 #include "core_pack/desktop.hpp"
 #include "core_telemetry/log.hpp"
 #include "durad_ui/accounts.hpp"
@@ -42,9 +44,20 @@ void start(ui::Sevo& sevo, gui::Context<ui::Sevo>& cx) {
             }
             if (app.quitting() || !shown)
                 return;
+            // A damaged file was set aside and the mail comes anew from the
+            // servers: the user learns it, and where the old file lies.
+            const std::filesystem::path aside = opened->set_aside();
+            if (!aside.empty())
+                SEVO_WARN(kJournal, "pošta: místní kopie byla poškozená a je odložená jako " + aside.string());
             (void)app.update_window(*shown, [&](gui::Window& window, gui::App& a) {
-                (void)main.update(a, [&](ui::Sevo&, gui::Context<ui::Sevo>& scx) {
+                (void)main.update(a, [&](ui::Sevo& s, gui::Context<ui::Sevo>& scx) {
                     open_window(std::move(*opened), server, token, user, window, scx);
+                    if (!aside.empty()) {
+                        s.loaded.notice = "Místní kopie pošty byla poškozená, proto vznikla nová a pošta se znovu "
+                                          "načte ze serveru. Poškozený soubor zůstal jako " +
+                                          aside.string() + ".";
+                        scx.notify();
+                    }
                 });
             });
         })

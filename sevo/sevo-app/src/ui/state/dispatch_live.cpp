@@ -21,7 +21,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace sevo_app::ui {
 
@@ -70,14 +74,151 @@ template <class F> void live_each_copy(Sevo& s, std::int64_t id, F f) {
     });
 }
 
-// The feeds group: the activity feed, and the calls list when it is shown.
-void live_feeds(Sevo& s) {
-    s.reload_activity();
+// ---- bursts of events ----
+// The first event after a quiet while asks the server at once; what the
+// events after it ask within the while is asked once when it ends, and the
+// while starts again for as long as events keep asking. Alerts go the same
+// way over a longer while, the newest held one raised at its end.
+constexpr auto kLiveReloadWhile = 1s;
+constexpr auto kLiveAlertWhile = 3s;
+
+enum class LiveAsk { Inbox, Feeds, Pane, Me, Meetings };
+enum class LiveAskFor { Thread, OpenThread, Seen, Chat, Tabs, Conversation };
+
+void live_ask_now(Sevo& s, LiveAsk what) {
+    switch (what) {
+    case LiveAsk::Inbox: s.queue(net::Request::LoadInbox{}); break;
+    // The activity feed, and the calls list when it is shown.
+    case LiveAsk::Feeds: s.reload_activity(); break;
+    // The shown space's thread list and conversation.
+    case LiveAsk::Pane: s.reload_pane_space(); break;
+    case LiveAsk::Me: s.queue(net::Request::LoadMe{}); break;
+    case LiveAsk::Meetings: s.queue(net::Request::LoadMeetings{}); break;
+    }
 }
 
-// The pane group: the shown space's thread list and conversation.
+void live_ask_now(Sevo& s, LiveAskFor what, std::int64_t id) {
+    switch (what) {
+    case LiveAskFor::Thread: s.queue(net::Request::ReloadThread{id}); break;
+    case LiveAskFor::OpenThread: s.queue(net::Request::LoadThread{id}); break;
+    case LiveAskFor::Seen: s.queue(net::Request::MarkThreadSeen{id}); break;
+    case LiveAskFor::Chat: s.queue(net::Request::LoadChat{id, std::nullopt}); break;
+    case LiveAskFor::Tabs: s.queue(net::Request::LoadTabs{id}); break;
+    case LiveAskFor::Conversation: s.load_conversation(id); break;
+    }
+}
+
+bool& live_held(Sevo::LiveGate& g, LiveAsk what) {
+    switch (what) {
+    case LiveAsk::Inbox: return g.inbox;
+    case LiveAsk::Feeds: return g.feeds;
+    case LiveAsk::Pane: return g.pane;
+    case LiveAsk::Me: return g.me;
+    case LiveAsk::Meetings: break;
+    }
+    return g.meetings;
+}
+
+std::vector<std::int64_t>& live_held(Sevo::LiveGate& g, LiveAskFor what) {
+    switch (what) {
+    case LiveAskFor::Thread: return g.threads;
+    case LiveAskFor::OpenThread: return g.open_threads;
+    case LiveAskFor::Seen: return g.seen;
+    case LiveAskFor::Chat: return g.chats;
+    case LiveAskFor::Tabs: return g.tabs;
+    case LiveAskFor::Conversation: break;
+    }
+    return g.conversations;
+}
+
+void live_ask(Sevo& s, LiveAsk what) {
+    auto& g = s.live_gate;
+    if (!g.reloads_held) {
+        g.reloads_asked = true;
+        live_ask_now(s, what);
+        return;
+    }
+    live_held(g, what) = true;
+}
+
+void live_ask(Sevo& s, LiveAskFor what, std::int64_t id) {
+    auto& g = s.live_gate;
+    if (!g.reloads_held) {
+        g.reloads_asked = true;
+        live_ask_now(s, what, id);
+        return;
+    }
+    auto& list = live_held(g, what);
+    if (std::find(list.begin(), list.end(), id) == list.end())
+        list.push_back(id);
+}
+
+// Asks what the held events asked; whether there was anything.
+bool live_ask_held(Sevo& s) {
+    bool asked = false;
+    for (const LiveAsk what : {LiveAsk::Me, LiveAsk::Inbox, LiveAsk::Feeds, LiveAsk::Pane, LiveAsk::Meetings})
+        if (std::exchange(live_held(s.live_gate, what), false)) {
+            live_ask_now(s, what);
+            asked = true;
+        }
+    for (const LiveAskFor what : {LiveAskFor::OpenThread, LiveAskFor::Thread, LiveAskFor::Seen, LiveAskFor::Chat,
+                                  LiveAskFor::Tabs, LiveAskFor::Conversation})
+        for (const std::int64_t id : std::exchange(live_held(s.live_gate, what), {})) {
+            live_ask_now(s, what, id);
+            asked = true;
+        }
+    return asked;
+}
+
+void live_hold_reloads(Sevo& s, gui::Context<Sevo>& cx) {
+    s.live_gate.reloads_held = true;
+    s.live_gate.reload_timer = cx.timer(kLiveReloadWhile, [](Sevo& sv, gui::Context<Sevo>& c) {
+        if (live_ask_held(sv))
+            live_hold_reloads(sv, c);
+        else
+            sv.live_gate.reloads_held = false;
+    });
+}
+
+void live_hold_alerts(Sevo& s, gui::Context<Sevo>& cx) {
+    s.live_gate.alerts_held = true;
+    s.live_gate.alert_timer = cx.timer(kLiveAlertWhile, [](Sevo& sv, gui::Context<Sevo>& c) {
+        auto raise = std::exchange(sv.live_gate.alert, nullptr);
+        if (!raise) {
+            sv.live_gate.alerts_held = false;
+            return;
+        }
+        raise(sv, c.app);
+        live_hold_alerts(sv, c);
+    });
+}
+
+// Raises the alert now, or, while alerts are held, keeps it in place of
+// the one held before.
+void live_alert(Sevo& s, gui::Context<Sevo>& cx, std::function<void(Sevo&, gui::App&)> raise) {
+    if (s.live_gate.alerts_held) {
+        s.live_gate.alert = std::move(raise);
+        return;
+    }
+    raise(s, cx.app);
+    live_hold_alerts(s, cx);
+}
+
+// A notice for a conversation, unless it has come in front of the user by
+// the time the notice is raised.
+void live_notice(Sevo& s, gui::Context<Sevo>& cx, toast::ToastNote note) {
+    live_alert(s, cx, [note = std::move(note)](Sevo& sv, gui::App&) {
+        if (note.kind != 0 || !toast::is_in_view(sv, note.id))
+            toast::notify_user(sv, note);
+    });
+}
+
+void live_feeds(Sevo& s) {
+    live_ask(s, LiveAsk::Feeds);
+}
+
 void live_pane(Sevo& s) {
-    s.reload_pane_space();
+    live_ask(s, LiveAsk::Pane);
 }
 
 bool live_has(std::span<const net::Who> people, std::int64_t id) {
@@ -100,7 +241,7 @@ bool live_call_announcement(const net::live::Message& e) {
 // The attention notice, for an event that may alert the user and raises no
 // notice of its own: one desktop notice per event, never two.
 void live_attention(Sevo& s, gui::Context<Sevo>& cx) {
-    s.notify_waiting_guest(cx.app);
+    live_alert(s, cx, [](Sevo& sv, gui::App& app) { sv.notify_waiting_guest(app); });
 }
 
 // The caller's cached photo as a PNG of its own, for the call notice:
@@ -157,7 +298,12 @@ void Sevo::react(net::Msg& m, std::string_view emoji, bool on, const net::Who& w
 }
 
 void Sevo::apply_live(const net::Live& event, gui::Context<Sevo>& cx) {
+    live_gate.reloads_asked = false;
     std::visit(LiveArms{*this, cx, loaded.me ? loaded.me->id : 0}, event);
+    // What the next events ask waits for the end of the while this one
+    // starts.
+    if (live_gate.reloads_asked && !live_gate.reloads_held)
+        live_hold_reloads(*this, cx);
 }
 
 void LiveArms::operator()(const net::live::Message& e) {
@@ -179,8 +325,8 @@ void LiveArms::operator()(const net::live::Message& e) {
     }
     if (live_alerts(s, e.notify)) {
         if (e.author.id != my_id && !live_call_announcement(e) && !toast::is_in_view(s, e.thread))
-            toast::notify_user(s, {0, e.thread, e.author.name, toast::conversation_title(s, e.thread),
-                                   toast::preview_text(e.body), false, true});
+            live_notice(s, cx, {0, e.thread, e.author.name, toast::conversation_title(s, e.thread),
+                                toast::preview_text(e.body), false, true});
         else
             live_attention(s, cx);
     }
@@ -205,23 +351,23 @@ void LiveArms::operator()(const net::live::Message& e) {
             s.nav.thread->waiting_on.reset();
         }
         s.nav.thread_list.scroll_to_bottom();
-        s.queue(net::Request::MarkThreadSeen{e.thread});
+        live_ask(s, LiveAskFor::Seen, e.thread);
     }
     if (s.loaded.thread_cache.contains(e.thread))
-        s.queue(net::Request::ReloadThread{e.thread});
+        live_ask(s, LiveAskFor::Thread, e.thread);
     // The chats held beside the pane, and the shown one, ask for their newest
     // page unless they are known to be another thread's.
     auto ask_chat = [&](std::int64_t space) {
         auto chat = s.composing.chat_threads.find(space);
         if (chat == s.composing.chat_threads.end() || chat->second == e.thread)
-            s.queue(net::Request::LoadChat{space, std::nullopt});
+            live_ask(s, LiveAskFor::Chat, space);
     };
     for (const auto& [space, chat] : s.loaded.chats)
         ask_chat(space);
     if (s.nav.space_conversation && s.nav.space_conversation->chat &&
         !s.loaded.chats.contains(s.nav.space_conversation->space))
         ask_chat(s.nav.space_conversation->space);
-    s.queue(net::Request::LoadInbox{});
+    live_ask(s, LiveAsk::Inbox);
     live_feeds(s);
     live_pane(s);
 }
@@ -231,7 +377,7 @@ void LiveArms::operator()(const net::live::ThreadState& e) {
         s.nav.thread->state = e.state;
         s.nav.thread->waiting_on = e.who;
     }
-    s.queue(net::Request::LoadInbox{});
+    live_ask(s, LiveAsk::Inbox);
     live_feeds(s);
     live_pane(s);
 }
@@ -264,7 +410,7 @@ void LiveArms::operator()(const net::live::MessageEdited& e) {
         m.edited_at = e.edited_at;
     });
     cx.notify();
-    s.queue(net::Request::LoadInbox{});
+    live_ask(s, LiveAsk::Inbox);
     live_pane(s);
 }
 
@@ -298,7 +444,7 @@ void LiveArms::operator()(const net::live::Reacted& e) {
 }
 
 void LiveArms::operator()(const net::live::SpacesChanged&) {
-    s.queue(net::Request::LoadMe{});
+    live_ask(s, LiveAsk::Me);
     if (s.nav.pane.kind == PaneKind::Team)
         s.load_team(s.nav.pane.id);
 }
@@ -341,10 +487,10 @@ void LiveArms::operator()(const net::live::TopicChanged& e) {
 void LiveArms::operator()(const net::live::CallChanged& e) {
     if (!e.tile) {
         if (s.nav.thread && s.nav.thread->id == e.thread)
-            s.queue(net::Request::LoadThread{e.thread});
-        s.queue(net::Request::LoadInbox{});
-        s.reload_activity();
-        s.reload_pane_space();
+            live_ask(s, LiveAskFor::OpenThread, e.thread);
+        live_ask(s, LiveAsk::Inbox);
+        live_feeds(s);
+        live_pane(s);
         return;
     }
     const net::CallTile& call = *e.tile;
@@ -366,8 +512,8 @@ void LiveArms::operator()(const net::live::CallChanged& e) {
     if (finished && incall::running_call_id(s) == call.id)
         incall::leave_call(s, cx);
     if (s.nav.thread && s.nav.thread->id == e.thread)
-        s.queue(net::Request::LoadThread{e.thread});
-    s.queue(net::Request::LoadInbox{});
+        live_ask(s, LiveAskFor::OpenThread, e.thread);
+    live_ask(s, LiveAsk::Inbox);
     live_feeds(s);
     live_pane(s);
     cx.notify();
@@ -396,7 +542,7 @@ void LiveArms::operator()(const net::live::Seen& e) {
 
 void LiveArms::operator()(const net::live::TabsChanged& e) {
     if (s.loaded.tabs.contains(e.space))
-        s.queue(net::Request::LoadTabs{e.space});
+        live_ask(s, LiveAskFor::Tabs, e.space);
 }
 
 void LiveArms::operator()(const net::live::CallRinging& e) {
@@ -409,48 +555,48 @@ void LiveArms::operator()(const net::live::Nudge& e) {
     if (toast::is_in_view(s, e.thread))
         live_attention(s, cx);
     else
-        toast::notify_user(s, {0, e.thread, e.author.name, toast::conversation_title(s, e.thread),
-                               toast::preview_text(e.body), true, true});
+        live_notice(s, cx, {0, e.thread, e.author.name, toast::conversation_title(s, e.thread),
+                            toast::preview_text(e.body), true, true});
 }
 
 void LiveArms::operator()(const net::live::MeetingInvited& e) {
-    s.queue(net::Request::LoadMeetings{});
+    live_ask(s, LiveAsk::Meetings);
     live_feeds(s);
     if (live_alerts(s, e.notify)) {
         const when::Zone zone{false, s.local.utc_offset};
-        toast::notify_user(s, {1, e.meeting, e.from.name,
-                               "Pozvánka na schůzku: " + when::format_date(zone, e.start) + " " +
-                                   when::time_text(zone, e.start),
-                               e.title, false, false});
+        live_notice(s, cx, {1, e.meeting, e.from.name,
+                            "Pozvánka na schůzku: " + when::format_date(zone, e.start) + " " +
+                                when::time_text(zone, e.start),
+                            e.title, false, false});
     }
 }
 
 void LiveArms::operator()(const net::live::MeetingChanged& e) {
-    s.queue(net::Request::LoadMeetings{});
+    live_ask(s, LiveAsk::Meetings);
     if (s.nav.space_conversation && s.nav.space_conversation->chat &&
         s.nav.pane.kind == PaneKind::Space) {
         const auto& msgs = s.nav.space_conversation->chat->messages;
         if (std::any_of(msgs.begin(), msgs.end(), [&](const net::Msg& m) {
                 return m.meeting() && (*m.meeting()).id == e.meeting;
             }))
-            s.load_conversation(s.nav.pane.id);
+            live_ask(s, LiveAskFor::Conversation, s.nav.pane.id);
     }
 }
 
 void LiveArms::operator()(const net::live::GameChanged& e) {
     if (s.shows_space(e.space))
-        s.load_conversation(e.space);
+        live_ask(s, LiveAskFor::Conversation, e.space);
 }
 
 void LiveArms::operator()(const net::live::PollChanged& e) {
     if (s.shows_space(e.space))
-        s.load_conversation(e.space);
+        live_ask(s, LiveAskFor::Conversation, e.space);
     if (s.nav.thread && s.nav.thread->id == e.thread)
-        s.queue(net::Request::LoadThread{e.thread});
+        live_ask(s, LiveAskFor::OpenThread, e.thread);
     if (s.loaded.thread_cache.contains(e.thread))
-        s.queue(net::Request::ReloadThread{e.thread});
+        live_ask(s, LiveAskFor::Thread, e.thread);
     if (s.loaded.chats.contains(e.space))
-        s.queue(net::Request::LoadChat{e.space, std::nullopt});
+        live_ask(s, LiveAskFor::Chat, e.space);
 }
 
 void LiveArms::operator()(const net::live::FilesChanged&) {

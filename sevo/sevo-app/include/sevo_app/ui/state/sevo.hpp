@@ -506,6 +506,26 @@ public:
         std::unordered_map<std::int64_t, net::Chat> chats;
     } loaded;
 
+    // ---- realtime events that come in bursts ----
+    // What realtime events ask of the server and of the user, held while
+    // more of them keep coming: the first event after a quiet while asks
+    // at once, and what the events after it ask, each reload and the
+    // newest alert once, waits for the end of the while, which then starts
+    // again. So a flood of events costs a few reloads and alerts a second,
+    // whatever its rate.
+    struct LiveGate {
+        bool reloads_held = false, reloads_asked = false;
+        bool inbox = false, feeds = false, pane = false, me = false, meetings = false;
+        // Thread ids (loaded threads, the open thread, seen marks) and space
+        // ids (chats, tab lists, shown conversations) to ask for.
+        std::vector<std::int64_t> threads, open_threads, seen, chats, tabs, conversations;
+        gui::Task reload_timer;
+        bool alerts_held = false;
+        // The newest alert held back (a toast, a notice, the attention notice).
+        std::function<void(Sevo&, gui::App&)> alert;
+        gui::Task alert_timer;
+    } live_gate;
+
     // ---- the drive: its listings, the files section and the share dialog ----
     // What the share dialog makes its next link with, and what the server
     // said of the item's links and of the last attempt.
