@@ -20,6 +20,7 @@
 // the list reads before it stops).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -486,30 +487,75 @@ BENCHMARK(BM_DocxPdfExportOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 jsonkit::Value path_arg(const fs::path& p) { return jsonkit::Value(jsonkit::Object{{"path", p.string()}}); }
 
 // "file.open" and "file.save" of the file in a session, the save over the
-// file itself through the safe save, against the reader and writer alone
-// from bytes to bytes in the same run, and the office suite's conversion.
+// file itself through the safe save, against the reader and writer alone in
+// the same run, and the office suite's conversion. The reader's side reads
+// the same file and stores what the writer made through the same safe save
+// beside it: the save's flush to the disk, which waits on whatever else
+// the machine writes, took from a hundredth to a third of five saves,
+// and it is the disk's time, not the commands'. The copy is flushed before
+// the timing, and each side runs once untimed: otherwise the first save's
+// flush waits for the copy's own writes as well, and the first open pays
+// for what the process sets up once.
 void BM_FileOpenSave(benchmark::State& state) {
     if (!ready(state))
         return;
     const fs::path own = scratch() / "commands" / "long.docx";
     fs::create_directories(own.parent_path());
     fs::copy_file(fixture().path, own, fs::copy_options::overwrite_existing);
+    for (const fs::path& flushed : {own, own.parent_path()})
+        if (const int fd = ::open(flushed.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    // The session and the document are let go of outside the timing.
+    using Session = scribola_engine::session::Session;
+    const auto open_save = [&own](std::optional<Session>& s) {
+        s.emplace(scribola_doc::Document::from_text(""));
+        auto opened = s->run("file.open", path_arg(own));
+        auto saved = s->run("file.save", jsonkit::Value(jsonkit::Object{}));
+        return opened && saved;
+    };
+    const fs::path beside = own.parent_path() / "written.docx";
+    const auto read_write = [&own, &beside](std::optional<scribola_doc::Document>& doc) {
+        auto bytes = scribola_engine::io::read_document(own.string());
+        if (!bytes)
+            return false;
+        auto read = scribola_docx::read::read(std::string_view(
+            reinterpret_cast<const char*>(bytes.value().data()), bytes.value().size()));
+        if (!read)
+            return false;
+        auto out = scribola_docx::write::write_as(*read, scribola_docx::Flavor::Document);
+        if (!out || !scribola_engine::io::write_file(beside.string(), *out))
+            return false;
+        doc.emplace(std::move(*read));
+        return true;
+    };
+    std::optional<Session> session;
+    std::optional<scribola_doc::Document> doc;
+    if (!open_save(session)) {
+        state.SkipWithError("file.open or file.save failed");
+        return;
+    }
+    if (!read_write(doc)) {
+        state.SkipWithError("the reader or the writer failed");
+        return;
+    }
     double ours = 0, bare = 0;
     for (auto _ : state) {
+        session.reset();
+        doc.reset();
         auto t = Clock::now();
-        scribola_engine::session::Session s(scribola_doc::Document::from_text(""));
-        auto opened = s.run("file.open", path_arg(own));
-        auto saved = s.run("file.save", jsonkit::Value(jsonkit::Object{}));
-        if (!opened || !saved) {
+        if (!open_save(session)) {
             state.SkipWithError("file.open or file.save failed");
             return;
         }
         ours += seconds_since(t);
         state.PauseTiming();
         t = Clock::now();
-        auto doc = scribola_docx::read::read(fixture().bytes);
-        auto out = scribola_docx::write::write_as(*doc, scribola_docx::Flavor::Document);
-        benchmark::DoNotOptimize(out);
+        if (!read_write(doc)) {
+            state.SkipWithError("the reader or the writer failed");
+            return;
+        }
         bare += seconds_since(t);
         state.ResumeTiming();
     }
@@ -519,7 +565,7 @@ void BM_FileOpenSave(benchmark::State& state) {
     if (soffice_docx().seconds > 0)
         state.counters["soffice_over_ours"] = soffice_docx().seconds / (ours / n);
 }
-BENCHMARK(BM_FileOpenSave)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FileOpenSave)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // "file.printPdf" of the whole document against the office suite's PDF conversion.
 void BM_FilePrintPdf(benchmark::State& state) {

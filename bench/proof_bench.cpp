@@ -260,18 +260,21 @@ void suggest_list(benchmark::State& state, size_t language) {
     state.counters["words"] = double(list.typed.size());
     set_hash_label(state, hash);
 }
-BENCHMARK_CAPTURE(suggest_list, polish, 0)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(suggest_list, portuguese, 1)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(suggest_list, russian, 2)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(suggest_list, turkish, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(suggest_list, polish, 0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(suggest_list, portuguese, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(suggest_list, russian, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(suggest_list, turkish, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same list through one whole hunspell -a process (its start included).
 // Its suggester takes up to half a second a word on the larger dictionaries,
 // so it is given an evenly spread sample of the list and its time is carried
 // over to the whole list: the start of an empty process, then the sample's
-// time beyond it for each word of the list.
+// time beyond it for each word of the list. The peer's rows run once a run
+// of the program, whatever the repetitions: they time the same programs every
+// time, and repeated they made the program run for a quarter of an hour.
+constexpr int kPeerRepetitions = 1;
 void hunspell_list(benchmark::State& state, size_t language) {
-    constexpr std::size_t kSample = 100;
+    constexpr std::size_t kSample = 40;
     const peer_words::SuggestLanguage l = peer_words::suggest_languages()[language];
     const peer_words::MisspeltList list = peer_words::misspelt_list(l);
     if (list.typed.empty() || !peer_words::has_program("hunspell")) {
@@ -298,10 +301,26 @@ void hunspell_list(benchmark::State& state, size_t language) {
     state.counters["words"] = double(list.typed.size());
     state.counters["sampled"] = double(sample.size());
 }
-BENCHMARK_CAPTURE(hunspell_list, polish, 0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
-BENCHMARK_CAPTURE(hunspell_list, portuguese, 1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
-BENCHMARK_CAPTURE(hunspell_list, russian, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
-BENCHMARK_CAPTURE(hunspell_list, turkish, 3)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(hunspell_list, polish, 0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kPeerRepetitions)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(hunspell_list, portuguese, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kPeerRepetitions)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(hunspell_list, russian, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kPeerRepetitions)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(hunspell_list, turkish, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kPeerRepetitions)
+    ->UseManualTime();
 
 const peer_words::HyphenationList& hyphenation_words() {
     static const peer_words::HyphenationList list = peer_words::hyphenation_list();
@@ -323,7 +342,9 @@ void hyphenate_words(benchmark::State& state) {
 BENCHMARK(hyphenate_words)->Unit(benchmark::kMillisecond);
 
 // The office suite's hyphenator on the same words, its calls timed inside
-// the suite's own process (the script reports their sum).
+// the suite's own process (the script reports their sum). All the words: a
+// sample carried over to the whole list counts each language's first call,
+// which loads its patterns, several times over.
 void office_hyphenator(benchmark::State& state) {
     if (!peer_words::has_program("soffice")) {
         state.SkipWithError("the office suite is not installed");
@@ -340,7 +361,11 @@ void office_hyphenator(benchmark::State& state) {
     }
     state.counters["words"] = double(list.words.size());
 }
-BENCHMARK(office_hyphenator)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(office_hyphenator)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kPeerRepetitions)
+    ->UseManualTime();
 
 // A first hyphenation request's cost: parsing the largest pattern set.
 void parse_german_patterns(benchmark::State& state) {
@@ -557,11 +582,12 @@ void check_10mb(benchmark::State& state, size_t k, int mode) {
 }
 
 // hunspell -l over the same text, its start included. A whole 10 MB takes it
-// about a minute a language, so it is given every tenth paragraph and its time
-// is carried over to the whole text: the start of a process with nothing to
-// check, then the sample's time beyond it for each byte of the text.
+// about a minute a language, so it is given every fiftieth paragraph (some
+// 200 KB) and its time is carried over to the whole text: the start of a
+// process with nothing to check, then the sample's time beyond it for each
+// byte of the text.
 void hunspell_l_10mb(benchmark::State& state, size_t k) {
-    constexpr std::size_t kEvery = 10;
+    constexpr std::size_t kEvery = 50;
     const GrammarLanguage& l = kGrammarLanguages[k];
     const auto& paras = paragraphs_of(k);
     auto pair = hunspell::find({l.dictionary});
@@ -617,6 +643,7 @@ void hunspell_l_10mb(benchmark::State& state, size_t k) {
     BENCHMARK_CAPTURE(hunspell_l_10mb, name, k)                                                    \
         ->Unit(benchmark::kMillisecond)                                                            \
         ->Iterations(1)                                                                            \
+        ->Repetitions(kPeerRepetitions)                                                            \
         ->UseManualTime();
 GRAMMAR_BENCH(english, 0)
 GRAMMAR_BENCH(czech, 1)

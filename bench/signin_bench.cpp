@@ -268,11 +268,15 @@ void BM_SignInThroughTheWindow(benchmark::State& state) {
         // The main window's first frame.
         t.run_until_parked();
         SEVO_STAMP("bench: first frame");
+        // The main window is closed for the next round outside the timing:
+        // the person waits for it to stand, not for it to go.
+        state.PauseTiming();
         for (auto other : t.app().windows())
             t.app().close_window(other);
         SEVO_STAMP("bench: close asked");
         t.run_until_parked();
         SEVO_STAMP("bench: closed");
+        state.ResumeTiming();
     }
 #ifdef SEVO_TIMELINE
     timeline::print("whole");

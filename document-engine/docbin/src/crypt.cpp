@@ -22,9 +22,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 #include "core_base/thread.hpp"
 #include "internal.hpp"
@@ -83,45 +80,40 @@ void keystream(unsigned char* __restrict st, unsigned char& i_at, unsigned char&
 // entry i + 1, and with bytes the two share a word, which the processor
 // holds back behind the store as though they overlapped; words decrypt a
 // stream about a quarter faster.
+//
+// A lane's state is followed by a cache line it does not use. Without it the
+// states lie 1 KiB apart, and entry i of lane w + 4 is exactly 4 KiB after
+// entry i of lane w: every step's loads in lanes 4 to 7 then match the low
+// address bits of the stores lanes 0 to 3 have just made, and the processor
+// holds them back as if they overlapped. That cost a tenth of the
+// decryption where it was timed, and several times that on processors
+// slower to clear such loads.
 constexpr int LANES = 8;
 constexpr std::size_t BLOCK = 512;
-using LaneState = std::uint32_t[256];
+constexpr std::size_t LANE_GAP = 16; // entries, one cache line
+using LaneState = std::uint32_t[256 + LANE_GAP];
 
-struct Identity {
-    std::uint32_t v[256];
-    constexpr Identity() : v() {
-        for (std::uint32_t k = 0; k < 256; ++k)
-            v[k] = k;
-    }
-};
-alignas(64) constexpr Identity IDENTITY{};
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// 32-byte vectors, where the processor has them, for the passes that store
-// whole runs of entries or bytes: the decryption is bound by its stores, and
-// these take half as many.
-#define SCRIBOLA_AVX2 1
-bool has_avx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
-
-// Every lane's state set to the identity, eight entries a store, made in
-// registers: copied from a table with a string move, they took twice as
-// long, the move's start-up and its loads besides the stores.
-__attribute__((target("avx2"))) void identity_avx2(LaneState* st) {
-    __m256i entries = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i eight = _mm256_set1_epi32(8);
-    for (std::size_t k = 0; k < 256; k += 8) {
+// Every lane's state set to the identity. Made in registers, four entries
+// a store: copied from a table with a string move, they took twice as long,
+// the move's start-up and its loads besides the stores. The passes over
+// whole runs keep to 16-byte vectors, which every x86-64 processor has:
+// 32-byte ones picked at run time saved a twenty-fifth on one kind of
+// processor, too little for a second path to keep fast on every kind.
+void lanes_identity(LaneState* st) {
+#if defined(__SSE2__)
+    __m128i entries = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i four = _mm_set1_epi32(4);
+    for (std::size_t k = 0; k < 256; k += 4) {
         for (int w = 0; w < LANES; ++w)
-            _mm256_store_si256(reinterpret_cast<__m256i*>(st[w] + k), entries);
-        entries = _mm256_add_epi32(entries, eight);
+            _mm_store_si128(reinterpret_cast<__m128i*>(st[w] + k), entries);
+        entries = _mm_add_epi32(entries, four);
     }
-}
+#else
+    for (int w = 0; w < LANES; ++w)
+        for (std::uint32_t k = 0; k < 256; ++k)
+            st[w][k] = k;
 #endif
+}
 
 // The key schedule of each lane's key; all keys are `len` bytes (len > 0).
 // The walk over the key stays one short loop even for the common 16-byte
@@ -143,13 +135,7 @@ void lanes_schedule(LaneState* __restrict st,
             word |= std::uint64_t(keys[w][at]) << (8 * w);
         packed[at] = word;
     }
-#if defined(SCRIBOLA_AVX2)
-    if (has_avx2())
-        identity_avx2(st);
-    else
-#endif
-        for (int w = 0; w < LANES; ++w)
-            std::memcpy(st[w], IDENTITY.v, sizeof(LaneState));
+    lanes_identity(st);
     // Indices as wide as an address, so that the compiler keeps each in the
     // register it indexes with instead of copying it there every step.
     std::size_t j[LANES] = {};
@@ -196,49 +182,6 @@ inline __attribute__((always_inline)) __m128i lane_step(std::uint32_t* base,
 }
 #endif
 
-#if defined(SCRIBOLA_AVX2)
-// The pass of `lanes_apply` that lays the keystream over the data, in
-// 32-byte vectors where the processor has them: thirty-two places a round
-// rather than sixteen, in half the instructions, the same turns done in each
-// 16-byte half. The low halves take places k..k+15, the high ones
-// k+16..k+31, so that each lane's bytes come out whole.
-__attribute__((target("avx2"))) void lay_over_avx2(const unsigned char* ks,
-                                                   const unsigned char* in, unsigned char* out) {
-    for (std::size_t k = 0; k < BLOCK; k += 32) {
-        __m256i c[2][4];
-        for (int h = 0; h < 2; ++h) {
-            __m256i a[4];
-            for (int m = 0; m < 4; ++m) {
-                const std::size_t place = k + std::size_t(2 * (4 * h + m));
-                const __m128i low =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(ks + LANES * place));
-                const __m128i high =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(ks + LANES * (place + 16)));
-                const __m256i x = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-                a[m] = _mm256_unpacklo_epi8(x, _mm256_srli_si256(x, 8));
-            }
-            const __m256i b0 = _mm256_unpacklo_epi16(a[0], a[1]);
-            const __m256i b1 = _mm256_unpackhi_epi16(a[0], a[1]);
-            const __m256i b2 = _mm256_unpacklo_epi16(a[2], a[3]);
-            const __m256i b3 = _mm256_unpackhi_epi16(a[2], a[3]);
-            c[h][0] = _mm256_unpacklo_epi32(b0, b2);
-            c[h][1] = _mm256_unpackhi_epi32(b0, b2);
-            c[h][2] = _mm256_unpacklo_epi32(b1, b3);
-            c[h][3] = _mm256_unpackhi_epi32(b1, b3);
-        }
-        // Lanes 2p and 2p + 1, at and a block after at.
-        for (int p = 0; p < 8; ++p) {
-            const std::size_t at = std::size_t(p) * BLOCK + k;
-            const __m256i stream = p % 2 == 0 ? _mm256_unpacklo_epi64(c[0][p / 2], c[1][p / 2])
-                                              : _mm256_unpackhi_epi64(c[0][p / 2], c[1][p / 2]);
-            const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at),
-                                _mm256_xor_si256(data, stream));
-        }
-    }
-}
-
-#endif
 
 // Each lane's keystream over its own whole block of the LANES blocks at in,
 // written to the same place at out; in and out are the same bytes or apart.
@@ -309,12 +252,6 @@ void lanes_apply(LaneState* __restrict st, const unsigned char* in, unsigned cha
         }
         step(255, half + 254);
         step(0, half + 255);
-    }
-#endif
-#if defined(SCRIBOLA_AVX2)
-    if (has_avx2()) {
-        lay_over_avx2(ks, in, out);
-        return;
     }
 #endif
 #if defined(__SSE2__)

@@ -91,8 +91,20 @@ std::optional<InlineObject> object_for_node(const officeart::ShapeValues& s, con
         shape.stroke = s.line && s.line->usable ? s.line->rgb : scribola_doc::Rgb{0, 0, 0};
         shape.stroke_width = s.line_width ? std::min(float(*s.line_width) / 12700.0f, 100.0f) : 0.75f;
     }
-    if ((s.text_box || s.shape_type == 202) && story)
+    if ((s.text_box || s.shape_type == 202) && story) {
         shape.story = story;
+        if (in.box_text) {
+            BoxText& t = (*in.box_text)[*story];
+            // What a side leaves out is the usual room: 0.1 inch across,
+            // 0.05 inch above and below.
+            static constexpr std::uint32_t usual[4] = {91440, 45720, 91440, 45720};
+            for (std::size_t k = 0; k < 4; ++k) {
+                t.inset[k] = s.text_inset[k].value_or(usual[k]);
+                t.inset_given = t.inset_given || s.text_inset[k].has_value();
+            }
+            t.fit = s.fit_text;
+        }
+    }
     shape.float_ = place;
     shape.w = w;
     shape.h = h;

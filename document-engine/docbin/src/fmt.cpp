@@ -2,6 +2,7 @@
 // modifiers that change the model's properties.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "internal.hpp"
 
@@ -297,6 +298,22 @@ void change_tabs(std::optional<std::vector<TabStop>>& tabs, std::string_view op,
     tabs = std::move(list);
 }
 
+// A paragraph frame's setting, on the frame the paragraph has or on a new
+// one: a frame set against the column and the top margin (what an
+// operand of 0 says), as large as its text.
+void change_frame(ParaProps& t, const std::function<void(TextFrame&)>& change) {
+    TextFrame f;
+    if (t.frame) {
+        f = *t.frame;
+    } else {
+        f.h_anchor = "text";
+        f.v_anchor = "margin";
+        f.wrap = "auto";
+    }
+    change(f);
+    t.frame = std::move(f);
+}
+
 void apply_para_sprm(ParaProps& t, const Sprm& s) {
     const std::string_view op = s.operand;
     auto keep_flag = [&](std::optional<bool>& f) {
@@ -388,6 +405,83 @@ void apply_para_sprm(ParaProps& t, const Sprm& s) {
         break;
     case 0xC615:
         change_tabs(t.tabs, op, true);
+        break;
+    case 0x261B: {
+        // Where the frame is measured from: bits 4-5 vertically (margin,
+        // page, paragraph), bits 6-7 across (column, margin, page). The
+        // first of each alone makes no frame.
+        if (op.empty())
+            break;
+        const std::uint8_t v = bin::u8(op, 0);
+        if (!t.frame && (v & 0xF0) == 0)
+            break;
+        static constexpr const char* vert[4] = {"margin", "page", "text", "text"};
+        static constexpr const char* horz[4] = {"text", "margin", "page", "text"};
+        change_frame(t, [&](TextFrame& f) {
+            f.v_anchor = vert[(v >> 4) & 3];
+            f.h_anchor = horz[(v >> 6) & 3];
+        });
+        break;
+    }
+    case 0x8418:
+    case 0x8419: {
+        // A place in twips, or a negative code for an alignment.
+        if (op.size() < 2)
+            break;
+        const std::int16_t v = bin::i16(op, 0);
+        const bool across = s.code == 0x8418;
+        change_frame(t, [&](TextFrame& f) {
+            static constexpr const char* xs[5] = {"left", "center", "right", "inside", "outside"};
+            static constexpr const char* ys[5] = {"top", "center", "bottom", "inside", "outside"};
+            const int code = across ? -v / 4 : -v / 4 - 1;
+            const bool aligned = v < 0 && v % 4 == 0 && code >= 0 && code < 5 && !(across && v == 0);
+            auto& align = across ? f.x_align : f.y_align;
+            if (aligned) {
+                align = across ? xs[code] : ys[code];
+            } else {
+                align = std::nullopt;
+                (across ? f.x : f.y) = std::clamp(float(v) / 20.0f, -1584.0f, 1584.0f);
+            }
+        });
+        break;
+    }
+    case 0x841A:
+        if (op.size() >= 2) {
+            const std::uint16_t w = bin::u16(op, 0);
+            change_frame(t, [&](TextFrame& f) {
+                if (w > 0)
+                    f.w = std::min(float(w) / 20.0f, 1584.0f);
+                else
+                    f.w.reset();
+            });
+        }
+        break;
+    case 0x442B:
+        // The height: bits 0-14 in twips, bit 15 set for a least height.
+        if (op.size() >= 2) {
+            const std::uint16_t h = bin::u16(op, 0);
+            change_frame(t, [&](TextFrame& f) {
+                if ((h & 0x7FFF) > 0)
+                    f.h = std::min(float(h & 0x7FFF) / 20.0f, 1584.0f);
+                else
+                    f.h.reset();
+                f.h_exact = (h & 0x7FFF) > 0 && (h & 0x8000) == 0;
+            });
+        }
+        break;
+    case 0x2423:
+        if (!op.empty() && t.frame) {
+            static constexpr const char* wraps[6] = {"auto", "notBeside", "around", "none", "tight", "through"};
+            const std::uint8_t v = bin::u8(op, 0);
+            change_frame(t, [&](TextFrame& f) { f.wrap = v < 6 ? wraps[v] : "auto"; });
+        }
+        break;
+    case 0x842F:
+    case 0x842E:
+        if (op.size() >= 2 && t.frame) {
+            const float d = std::clamp(float(bin::u16(op, 0)) / 20.0f, 0.0f, 1584.0f);
+            change_frame(t, [&](TextFrame& f) { (s.code == 0x842F ? f.h_space : f.v_space) = d; });
+        }
         break;
     case 0xC64E:
     case 0xC64F:

@@ -395,6 +395,10 @@ struct ShapeValues {
     std::optional<std::uint32_t> pos_h, rel_h, pos_v, rel_v;
     std::string description;
     bool text_box = false;
+    // The room between the outline and the text, EMU: left, top, right,
+    // bottom; and whether the shape grows to fit its text.
+    std::array<std::optional<std::uint32_t>, 4> text_inset;
+    bool fit_text = false;
 };
 struct Node {
     bool group = false;
@@ -453,11 +457,19 @@ std::vector<std::pair<std::uint32_t, Mark>> parse_bookmarks(std::string_view tab
 
 // ---- drawn-object anchors ----
 namespace drawing {
+// What a text box's shape says of its text: the room round it (EMU:
+// left, top, right, bottom) and whether the box grows to fit it.
+struct BoxText {
+    std::array<std::uint32_t, 4> inset{};
+    bool inset_given = false, fit = false;
+};
 struct Inputs {
     const officeart::DrawingGroup* group = nullptr;
     const std::unordered_map<std::uint32_t, std::uint32_t>* text_boxes = nullptr;
     const bin::Stream* delay = nullptr; // the WordDocument stream
     media::Pictures* store = nullptr;
+    // Filled for each text box story a shape shows, by the story's part.
+    std::unordered_map<std::uint32_t, BoxText>* box_text = nullptr;
 };
 std::vector<std::pair<std::uint32_t, scribola_doc::InlineObject>>
 anchors(std::string_view table, std::optional<std::pair<std::uint32_t, std::uint32_t>> plc,

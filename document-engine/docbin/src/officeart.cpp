@@ -67,6 +67,17 @@ void read_opt(ShapeValues& s, const Rec& r) {
         case 0x0104:
             s.pib = op;
             break;
+        case 0x0081:
+        case 0x0082:
+        case 0x0083:
+        case 0x0084:
+            s.text_inset[id - 0x0081] = std::min<std::uint32_t>(op, 20116800);
+            break;
+        case 0x00BF:
+            // fFitShapeToText, when its use bit says it is set.
+            if (op & (1u << 17))
+                s.fit_text = (op & (1u << 1)) != 0;
+            break;
         case 0x0181:
             s.fill = colour_of(op);
             break;

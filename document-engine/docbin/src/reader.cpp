@@ -293,15 +293,24 @@ void read_text_box_stories(Reader& r, Document& doc, const StoryBases& bases) {
 }
 
 // Drawn objects of the main text and of the headers, in text order.
-void read_drawn_objects(Reader& r, const officeart::DrawingGroup& group, std::uint32_t hdd_base) {
+void read_drawn_objects(Reader& r, Document& doc, const officeart::DrawingGroup& group, std::uint32_t hdd_base) {
     const Fib& fib = r.fib;
-    drawing::Inputs in{&group, &r.text_boxes, &r.wd, &r.pictures};
+    std::unordered_map<std::uint32_t, drawing::BoxText> box_text;
+    drawing::Inputs in{&group, &r.text_boxes, &r.wd, &r.pictures, &box_text};
     auto main = fib.has(81) ? drawing::anchors(r.table, r.pair(80), 0, false, in) : decltype(r.shapes){};
     auto headers = fib.has(83) ? drawing::anchors(r.table, r.pair(82), hdd_base, true, in) : decltype(r.shapes){};
     r.shapes = std::move(main);
     for (auto& h : headers)
         r.shapes.push_back(std::move(h));
     std::stable_sort(r.shapes.begin(), r.shapes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A text box keeps the room its shape leaves round the text, and grows
+    // with its text when the shape says so.
+    for (const auto& [id, text] : box_text)
+        if (auto it = doc.parts.find(id); it != doc.parts.end()) {
+            if (text.inset_given)
+                it->second.inset = text.inset;
+            it->second.auto_fit = text.fit;
+        }
 }
 
 // Headers and footers of each section, six slots a section.
@@ -459,7 +468,7 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
     officeart::DrawingGroup group = read_group_of_drawings(r);
     const StoryBases bases = story_bases(fib);
     read_text_box_stories(r, doc, bases);
-    read_drawn_objects(r, group, bases.hdd);
+    read_drawn_objects(r, doc, group, bases.hdd);
     read_header_footer_stories(r, doc, sections, header_ranges, bases.hdd);
     read_note_stories(r, doc, bases);
     gather_main_story_marks(r, sections);

@@ -568,6 +568,9 @@ void BlockMaker::add(ParaOut item) {
         s_->out.push_back(scribola_doc::para_block(std::move(item.paragraph)));
         return;
     }
+    // A table's paragraphs placed on their own say where the whole table
+    // stands, not a frame of each cell's text.
+    item.paragraph.props.frame = std::nullopt;
     t.open = true;
     t.depth = std::max(t.depth, item.depth);
     if (t.grid.empty() && item.row().edges.size() >= 2)

@@ -62,6 +62,36 @@ TEST(Sprm, CharacterModifiers) {
     EXPECT_EQ(chars(std::string("\x4F\x4A", 2) + le16(2), {}, {"Arial", "Symbol"}).font, std::nullopt);
 }
 
+TEST(Sprm, ParagraphFramesAsTheDocxFrameHasThem) {
+    auto sprm16 = [](std::uint16_t code, std::uint16_t v) { return le16(code) + le16(v); };
+    // Width, a least height, a place off the column, the text round it.
+    const ParaProps p = paras(std::string("\x1B\x26\x20", 3) + sprm16(0x841A, 4000) +
+                              sprm16(0x442B, 0x8000 | 600) + sprm16(0x8418, 600) + sprm16(0x8419, 20) +
+                              le16(0x2423) + std::string("\x02", 1) + sprm16(0x842F, 180));
+    ASSERT_TRUE(p.frame);
+    EXPECT_EQ(p.frame->w, 200.0f);
+    EXPECT_EQ(p.frame->h, 30.0f);
+    EXPECT_FALSE(p.frame->h_exact);
+    EXPECT_EQ(p.frame->x, 30.0f);
+    EXPECT_EQ(p.frame->y, 1.0f);
+    EXPECT_EQ(p.frame->h_anchor, "text");
+    EXPECT_EQ(p.frame->v_anchor, "text");
+    EXPECT_EQ(p.frame->wrap, "around");
+    EXPECT_EQ(p.frame->h_space, 9.0f);
+    // Against the page, centred across and at the bottom, of an exact height.
+    const ParaProps q = paras(std::string("\x1B\x26\x90", 3) + sprm16(0x8418, static_cast<std::uint16_t>(-4)) +
+                              sprm16(0x8419, static_cast<std::uint16_t>(-12)) + sprm16(0x442B, 600));
+    ASSERT_TRUE(q.frame);
+    EXPECT_EQ(q.frame->h_anchor, "page");
+    EXPECT_EQ(q.frame->v_anchor, "page");
+    EXPECT_EQ(q.frame->x_align, "center");
+    EXPECT_EQ(q.frame->y_align, "bottom");
+    EXPECT_TRUE(q.frame->h_exact);
+    // The usual anchors alone, or a wrapping alone, make no frame.
+    EXPECT_FALSE(paras(std::string("\x1B\x26\x00", 3) + le16(0x2423) + std::string("\x02", 1)).frame);
+    EXPECT_EQ(paras(sprm16(0x841A, 2000)).frame->v_anchor, "margin");
+}
+
 TEST(Sprm, ParagraphModifiers) {
     ParaProps style;
     style.keep_next = true;
@@ -221,6 +251,14 @@ TEST(Tables, RowsCellsMergesAndNesting) {
     EXPECT_EQ(first_text(t->rows[0].cells[1]), "B");
     EXPECT_EQ(first_text(t->rows[0].cells[2]), "");
     EXPECT_EQ(blocks[1]->para()->text, "after");
+    // A cell's paragraph placed on its own keeps no frame of its own in the cell.
+    table::ParaOuts framed;
+    framed.push_back(item("A", true, true, false));
+    framed.back().paragraph.props.frame = TextFrame{};
+    framed.push_back(item("", true, true, true, {0, 100}));
+    auto framed_blocks = table::blocks_from_paras(std::move(framed));
+    ASSERT_TRUE(framed_blocks[0]->table());
+    EXPECT_FALSE(framed_blocks[0]->table()->rows[0].cells[0].blocks[0]->para()->props.frame);
 
     // A merge pair over three cells keeps the first cell's blocks and the others' text.
     table::ParaOuts merged;

@@ -6,6 +6,7 @@
 // vouches for. Both peers run as black boxes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -307,6 +308,8 @@ TEST(PeerLibreOffice, FloatingPicturesTextBoxesAndShapes) {
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->story);
     EXPECT_EQ(part_text(d, box->story), "Inside the box");
+    // A frame without padding has its text at its outline, as the shape says.
+    EXPECT_EQ(d.parts.at(*box->story).inset, (std::array<std::uint32_t, 4>{0, 0, 0, 0}));
     const auto* rect = objects[2]->as<InlineObject::Shape>();
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(rect->kind, scribola_doc::drawing::ShapeKind::Rectangle);

@@ -2,11 +2,13 @@
 // the .docx does: the same words on the same pages, for one construct a file
 // (held_readers.py in tests/data writes them): a table of eight columns, a
 // table that starts a new page, lists that continue and nest, the file's own
-// note style, cell padding and a date kept as typed.
+// note style, frames that grow with their text, cell padding and a date kept
+// as typed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "file_support.hpp"
 #include "pages_peer.hpp"
@@ -75,6 +77,15 @@ std::string difference(std::vector<std::string> a, std::vector<std::string> b) {
     return out;
 }
 
+// The letters of a page's words, in byte order.
+std::string letters(const std::vector<std::string>& words) {
+    std::string all;
+    for (const auto& w : words)
+        all += w;
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
 } // namespace
 
 TEST(PeerSideReadersHeld, OfficeCopiesLayOutAsTheDocx) {
@@ -83,7 +94,8 @@ TEST(PeerSideReadersHeld, OfficeCopiesLayOutAsTheDocx) {
     support::use_test_fonts("side-readers-fonts");
     test_peer::TempDir dir("side-readers");
     const fs::path data = SCRIBOLA_ENGINE_TEST_DATA;
-    const char* constructs[] = {"wide-table", "table-break", "lists", "notes-style", "cell-padding", "date-field"};
+    const char* constructs[] = {"wide-table",  "table-break",  "lists",     "notes-style",
+                                "frames",      "cell-padding", "date-field"};
     for (const char* construct : constructs) {
         const std::string stem = std::string("held-readers-") + construct;
         const Shown docx = shown(data / (stem + ".docx"), dir.path() / (stem + ".docx.pdf"));
@@ -103,9 +115,18 @@ TEST(PeerSideReadersHeld, OfficeCopiesLayOutAsTheDocx) {
             SCOPED_TRACE(stem + ext);
             const Shown copy = shown(data / (stem + ext), dir.path() / (stem + ext + ".pdf"));
             EXPECT_EQ(copy.pages.size(), docx.pages.size());
+            // The office suite writes a frame into .doc and .rtf as a text
+            // box of the height it worked out, which stays a box beside the
+            // text where the .docx frame stands in the text's way: the page
+            // reader then runs a box's words into the text's beside it, so
+            // there each page holds the same letters.
+            const bool boxes = stem.ends_with("frames") && std::string_view(ext) != ".odt";
             for (std::size_t p = 0; p < std::min(docx.pages.size(), copy.pages.size()); ++p)
-                EXPECT_EQ(copy.pages[p], docx.pages[p]) << "page " << p + 1 << ": "
-                                                        << difference(copy.pages[p], docx.pages[p]);
+                if (boxes)
+                    EXPECT_EQ(letters(copy.pages[p]), letters(docx.pages[p])) << "page " << p + 1;
+                else
+                    EXPECT_EQ(copy.pages[p], docx.pages[p]) << "page " << p + 1 << ": "
+                                                            << difference(copy.pages[p], docx.pages[p]);
             EXPECT_EQ(copy.tables, docx.tables);
             EXPECT_EQ(copy.note_size, docx.note_size);
         }

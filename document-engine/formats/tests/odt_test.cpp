@@ -10,6 +10,7 @@
 #include "formats_fixtures.hpp"
 #include "odt/odt_reader.hpp"
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/resolve.hpp"
 #include "scribola_formats/odt.hpp"
 
 using namespace scribola_formats;
@@ -352,6 +353,101 @@ TEST(OdtBody, AFramesGraphicStyleGivesItsBoxItsLookAndWrap) {
     }
 }
 
+TEST(OdtImport, AFrameThatGrowsWithItsTextIsAFrameOfTheDocument) {
+    const std::string automatic =
+        "<style:style style:name=\"fr1\" style:family=\"graphic\" style:parent-style-name=\"Frame\">"
+        "<style:graphic-properties style:wrap=\"parallel\" fo:background-color=\"#ffffff\" "
+        "style:background-transparency=\"100%\" draw:fill=\"solid\" draw:fill-color=\"#ffffff\" draw:opacity=\"0%\" "
+        "fo:padding=\"4pt\" fo:border=\"0.99pt solid #c00000\"/></style:style>"
+        "<style:style style:name=\"fr2\" style:family=\"graphic\"><style:graphic-properties "
+        "fo:background-color=\"#fff2cc\" fo:border=\"none\"/></style:style>"
+        "<style:style style:name=\"P1\" style:family=\"paragraph\"><style:paragraph-properties "
+        "fo:background-color=\"#fff2cc\"/></style:style>"
+        "<style:style style:name=\"gr1\" style:family=\"graphic\"><style:graphic-properties "
+        "draw:auto-grow-height=\"true\"/></style:style>"
+        "<style:style style:name=\"fr3\" style:family=\"graphic\"><style:graphic-properties "
+        "style:horizontal-pos=\"center\" style:horizontal-rel=\"page-content\" style:vertical-pos=\"bottom\" "
+        "style:vertical-rel=\"page\"/></style:style>";
+    const std::string frames =
+        // Set to grow: as tall as its three paragraphs.
+        "<text:p><draw:frame draw:style-name=\"fr1\" text:anchor-type=\"paragraph\" svg:x=\"0.5in\" svg:y=\"1pt\" "
+        "svg:width=\"200pt\"><draw:text-box fo:min-height=\"0in\"><text:p text:style-name=\"P1\">a</text:p>"
+        "<text:p>b</text:p><text:p>c</text:p></draw:text-box></draw:frame>After one.</text:p>"
+        // A least height, a fill of its own and no border.
+        "<text:p><draw:frame draw:style-name=\"fr2\" text:anchor-type=\"paragraph\" svg:width=\"1in\">"
+        "<draw:text-box fo:min-height=\"1in\"><text:p>d</text:p></draw:text-box></draw:frame>After two.</text:p>"
+        // A frame of a fixed height stays a box of that height.
+        "<text:p><draw:frame text:anchor-type=\"paragraph\" svg:width=\"1in\" svg:height=\"0.5in\"><draw:text-box>"
+        "<text:p>e</text:p></draw:text-box></draw:frame>After three.</text:p>"
+        // In the line, a growing box takes the height of its text.
+        "<text:p>f<draw:frame text:anchor-type=\"as-char\" svg:width=\"1in\"><draw:text-box fo:min-height=\"0in\">"
+        "<text:p>g</text:p></draw:text-box></draw:frame></text:p>"
+        // A drawn shape that grows with its text stays a shape.
+        "<text:p>h<draw:custom-shape draw:style-name=\"gr1\" text:anchor-type=\"paragraph\" svg:width=\"2in\" "
+        "svg:height=\"0.5in\"><text:p>i</text:p><draw:enhanced-geometry/></draw:custom-shape></text:p>"
+        // Aligned against the text area across and the page down.
+        "<text:p><draw:frame draw:style-name=\"fr3\" text:anchor-type=\"paragraph\" svg:width=\"1in\">"
+        "<draw:text-box fo:min-height=\"0in\"><text:p>j</text:p></draw:text-box></draw:frame>After four.</text:p>";
+    sd::Document d = imported(package(content_xml(frames, automatic)));
+    std::vector<std::string> got;
+    for (std::size_t i = 0; i < d.body.size(); ++i)
+        got.push_back(d.body[i]->para()->text);
+    ASSERT_EQ(got, (std::vector<std::string>{"a", "b", "c", "After one.", "d", "After two.",
+                                             "\xEF\xBF\xBC" "After three.", "f\xEF\xBF\xBC",
+                                             "h\xEF\xBF\xBC", "j", "After four."}));
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto &props = d.body[i]->para()->props;
+        ASSERT_TRUE(props.frame);
+        EXPECT_EQ(props.frame->w, 200.0f);
+        EXPECT_FALSE(props.frame->h);
+        EXPECT_EQ(props.frame->x, 36.0f);
+        EXPECT_EQ(props.frame->y, 1.0f);
+        EXPECT_EQ(props.frame->h_anchor, "text");
+        EXPECT_EQ(props.frame->v_anchor, "text");
+        EXPECT_EQ(props.frame->wrap, "around");
+        ASSERT_TRUE(props.borders);
+        for (const auto &side : {props.borders->top, props.borders->left, props.borders->bottom, props.borders->right}) {
+            ASSERT_TRUE(side);
+            EXPECT_EQ(side->style, sd::props::BorderStyle::Single);
+            EXPECT_NEAR(side->width, 0.99, 0.001);
+            EXPECT_EQ(side->color, (Rgb{0xc0, 0, 0}));
+            EXPECT_EQ(side->space, 4.0f);
+        }
+        // The see-through fill of the frame is none; the paragraph's own background stays.
+        EXPECT_EQ(props.shading, i == 0 ? std::optional(Rgb{0xff, 0xf2, 0xcc}) : std::nullopt);
+    }
+    EXPECT_FALSE(d.body[3]->para()->props.frame);
+    const auto &two = d.body[4]->para()->props;
+    ASSERT_TRUE(two.frame);
+    EXPECT_EQ(two.frame->h, 72.0f);
+    EXPECT_FALSE(two.frame->h_exact);
+    EXPECT_FALSE(two.borders);
+    EXPECT_EQ(two.shading, (Rgb{0xff, 0xf2, 0xcc}));
+    auto shape_in = [&](std::size_t i) -> const sd::InlineObject::Shape * {
+        const auto &p = *d.body[i]->para();
+        return p.objects.empty() ? nullptr : p.objects[0].as<sd::InlineObject::Shape>();
+    };
+    const auto *fixed = shape_in(6);
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->h, 36.0f);
+    EXPECT_FALSE(d.parts.at(*fixed->story).auto_fit);
+    const auto *in_line = shape_in(7);
+    ASSERT_TRUE(in_line);
+    EXPECT_EQ(in_line->h, 0.0f);
+    EXPECT_TRUE(d.parts.at(*in_line->story).auto_fit);
+    const auto *drawn = shape_in(8);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->h, 36.0f);
+    EXPECT_TRUE(d.parts.at(*drawn->story).auto_fit);
+    const auto &aligned = d.body[9]->para()->props;
+    ASSERT_TRUE(aligned.frame);
+    EXPECT_EQ(aligned.frame->h_anchor, "margin");
+    EXPECT_EQ(aligned.frame->v_anchor, "page");
+    EXPECT_EQ(aligned.frame->x_align, "center");
+    EXPECT_EQ(aligned.frame->y_align, "bottom");
+}
+
 TEST(OdtImport, NotesBecomeNotePartsAndHeadersKeepTheirMasterPages) {
     const std::string note = "<text:note text:note-class=\"footnote\"><text:note-citation>1</text:note-citation>"
                              "<text:note-body><text:p><text:s/>n</text:p></text:note-body></text:note>";
@@ -406,14 +502,19 @@ TEST(OdtImport, TheFilesStylesAndDefaultsReplaceTheBuiltInOnes) {
         "<style:style style:name=\"Title\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
         "<style:paragraph-properties fo:text-align=\"center\"/><style:text-properties fo:font-size=\"32pt\"/>"
         "</style:style>"
+        "<style:style style:name=\"Heading_20_2\" style:display-name=\"Heading 2\" style:family=\"paragraph\" "
+        "style:parent-style-name=\"Heading\"><style:text-properties fo:font-size=\"115%\"/></style:style>"
         "<style:style style:name=\"Text_20_body\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
         "<style:paragraph-properties fo:margin-bottom=\"7pt\" fo:line-height=\"115%\"/></style:style>");
     const std::string body = "<text:h text:style-name=\"Heading_20_1\" text:outline-level=\"1\">H</text:h>"
                              "<text:p text:style-name=\"Title\">T</text:p>"
-                             "<text:p text:style-name=\"Text_20_body\">b</text:p><text:p text:style-name=\"P1\"/>";
+                             "<text:p text:style-name=\"Text_20_body\">b</text:p><text:p text:style-name=\"P1\"/>"
+                             "<text:p text:style-name=\"P2\">c</text:p>";
     sd::Document d = imported(package(
         content_xml(body, "<style:style style:name=\"P1\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
-                          "<style:text-properties fo:font-size=\"20pt\"/></style:style>"),
+                          "<style:text-properties fo:font-size=\"20pt\"/></style:style>"
+                          "<style:style style:name=\"P2\" style:family=\"paragraph\" style:parent-style-name=\"Text_20_body\">"
+                          "<style:text-properties fo:font-size=\"200%\"/></style:style>"),
         styles));
     const auto &sheet = *d.styles;
     // The default paragraph style with "Standard" over it is what every paragraph starts from.
@@ -440,13 +541,18 @@ TEST(OdtImport, TheFilesStylesAndDefaultsReplaceTheBuiltInOnes) {
     EXPECT_EQ(title->chr.size, 32.0f);
     EXPECT_FALSE(title->chr.bold);
     EXPECT_EQ(title->para.align, Align::Center);
+    // A size given as a share is of the parent style's size: 115% of 14 pt.
+    EXPECT_NEAR(*sheet.get("Heading2")->chr.size, 16.1, 0.001);
     // A heading level the file leaves alone keeps its built-in look.
-    EXPECT_EQ(sheet.get("Heading2")->chr.size, 16.0f);
+    EXPECT_EQ(sheet.get("Heading3")->chr.size, 14.0f);
     // Body paragraphs take their style's spacing; an empty one the size of its style's text.
     const auto &b = *d.body[2]->para();
     EXPECT_EQ(b.props.space_after, 7.0f);
     EXPECT_NEAR(b.props.line_spacing->value, 1.15, 0.001);
     EXPECT_EQ(d.body[3]->para()->mark.size, 20.0f);
+    // A share where no style up the chain gives a size is of the default size.
+    const auto &c = *d.body[4]->para();
+    EXPECT_EQ(sheet.resolve_char_in(c.props.style, nullptr, c.runs.front().props).size, 22.0f);
 }
 
 TEST(OdtBody, NestingPastTheReadersDepthEndsThePassKeepingWhatCameBefore) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "formats_fixtures.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/resolve.hpp"
@@ -119,6 +122,56 @@ TEST(RtfStories, NotesTextBoxesAndPageFieldsKeepWhatTheyHold) {
     EXPECT_EQ(b->fill, (Rgb{255, 0, 0}));
     EXPECT_EQ(b->stroke, (Rgb{0, 0, 0}));
     EXPECT_EQ(b->stroke_width, 2.0f);
+    EXPECT_FALSE(b->inset);
+    EXPECT_FALSE(b->grows);
+    EXPECT_EQ(b->wrap, scribola_doc::wrap::WrapMode::TopAndBottom);
+    // The room inside the outline, the wrapping and a box that fits its text.
+    auto fitted = parsed("{\\rtf1 {\\shp{\\*\\shpinst\\shpwr2\\shpright4000{\\sp{\\sn dxTextLeft}{\\sv 50800}}"
+                         "{\\sp{\\sn dyTextBottom}{\\sv 25400}}{\\sp{\\sn fFitShapeToText}{\\sv 1}}{\\shptxt t}}}}");
+    const auto *f = std::get_if<TextBox>(&fitted.body.blocks.at(0).para()->inlines.at(0));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->inset, (std::array<float, 4>{4, 3.6f, 7.2f, 2}));
+    EXPECT_TRUE(f->grows);
+    EXPECT_EQ(f->wrap, scribola_doc::wrap::WrapMode::Square);
+}
+
+TEST(RtfImport, ParagraphFramesAreTheDocumentsFrames) {
+    auto r = rtf::import("{\\rtf1\\pard\\absw4000\\absh-600\\posx600\\posy20\\phcol\\pvpara\\wraparound"
+                         "\\dfrmtxtx180 framed\\par\\pard after\\par"
+                         "\\pard\\phpg\\posxc\\pvpg\\posyb\\nowrap foot\\par\\pard\\absw2000 x\\par"
+                         "\\trowd\\cellx2000\\pard\\intbl\\absw2000 c\\cell\\row\\pard z\\par}");
+    ASSERT_TRUE(r.ok());
+    const sd::Document &d = r.value();
+    ASSERT_EQ(d.body.size(), 6u);
+    // In a table the frame words place the table, not each cell's text.
+    ASSERT_TRUE(d.body[4]->table());
+    EXPECT_FALSE(d.body[4]->table()->rows.at(0).cells.at(0).blocks[0]->para()->props.frame);
+    const auto &f = d.body[0]->para()->props.frame;
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->w, 200.0f);
+    EXPECT_EQ(f->h, 30.0f);
+    EXPECT_TRUE(f->h_exact);
+    EXPECT_EQ(f->x, 30.0f);
+    EXPECT_EQ(f->y, 1.0f);
+    EXPECT_EQ(f->h_anchor, "text");
+    EXPECT_EQ(f->v_anchor, "text");
+    EXPECT_EQ(f->wrap, "around");
+    EXPECT_EQ(f->h_space, 9.0f);
+    // \\pard ends the frame.
+    EXPECT_FALSE(d.body[1]->para()->props.frame);
+    const auto &g = d.body[2]->para()->props.frame;
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->h_anchor, "page");
+    EXPECT_EQ(g->v_anchor, "page");
+    EXPECT_EQ(g->x_align, "center");
+    EXPECT_EQ(g->y_align, "bottom");
+    EXPECT_EQ(g->wrap, "notBeside");
+    EXPECT_FALSE(g->w);
+    // What the file leaves out: against the column and the top margin.
+    const auto &h = d.body[3]->para()->props.frame;
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->h_anchor, "text");
+    EXPECT_EQ(h->v_anchor, "margin");
 }
 
 TEST(RtfImport, TheFilesStylesAndDefaultsReplaceTheBuiltInOnes) {
@@ -161,6 +214,29 @@ TEST(RtfImport, TheFilesStylesAndDefaultsReplaceTheBuiltInOnes) {
     EXPECT_TRUE(look.bold);
     // An empty paragraph is as tall as the text of its mark.
     EXPECT_EQ(d.body[1]->para()->mark.size, 11.0f);
+}
+
+TEST(RtfImport, ANoteIsInTheFilesOwnNoteStyle) {
+    auto r = rtf::import("{\\rtf1{\\stylesheet{\\s0\\fs22 Normal;}{\\s258\\sbasedon0\\fs24 Footnote Text;}"
+                         "{\\s259\\sbasedon258 Footnote Small;}}"
+                         "\\pard\\plain\\s0 a{\\*\\footnote\\pard\\plain\\s258 {\\chftn} n\\par}"
+                         "{\\*\\footnote\\pard\\plain\\s259 m\\fs16 small\\par} b\\par}");
+    ASSERT_TRUE(r.ok());
+    const sd::Document &d = r.value();
+    std::vector<float> sizes;
+    for (const auto &[id, part] : d.parts)
+        if (part.kind == sd::PartKind::Footnote) {
+            const auto &p = *part.blocks[0]->para();
+            for (const auto &run : p.runs)
+                if (!p.text.empty())
+                    sizes.push_back(d.styles->resolve_char_in(p.props.style, nullptr, run.props).size);
+            sizes.push_back(-1);
+        }
+    // Past the reference mark, 12 pt as the style and the style it is based on say; a size of its own stays.
+    ASSERT_GE(sizes.size(), 4u);
+    EXPECT_EQ(sizes[1], 12.0f);
+    EXPECT_NE(std::find(sizes.begin(), sizes.end(), 8.0f), sizes.end());
+    EXPECT_EQ(std::count(sizes.begin(), sizes.end(), 12.0f), 2);
 }
 
 TEST(RtfWords, CharacterFormatting) {

@@ -724,11 +724,10 @@ GtkWin::GtkWin(GtkPlatform &platform, Window &window, const WindowOptions &optio
     if (!options.titlebar_buttons)
         gtk_window_set_deletable(win_, FALSE);
     // A pop-up (a notice, say) has no frame and stands where it was asked to.
-    if (options.kind == WindowOptions::Kind::PopUp) {
+    if (options.kind == WindowOptions::Kind::PopUp)
         gtk_window_set_decorated(win_, FALSE);
-        if (options.bounds)
-            place_toplevel(win_, options.bounds->origin);
-    }
+    if (options.bounds && (options.kind == WindowOptions::Kind::PopUp || options.keep_place))
+        place_toplevel(win_, options.bounds->origin);
     area_ = GTK_WIDGET(g_object_new(sevo_area_get_type(), nullptr));
     reinterpret_cast<SevoArea *>(area_)->snapshot = &GtkWin::on_snapshot;
     reinterpret_cast<SevoArea *>(area_)->owner = this;

@@ -271,6 +271,13 @@ void Model::announce(const Message& m) {
     // A message that names an account alerts that account.
     send_alerting(std::move(event), std::set<std::int64_t>(m.mentions.begin(), m.mentions.end()));
     chat_last(m.thread);
+    // A chat's message is news to its other people until they read it.
+    const auto& t = threads.at(m.thread);
+    const auto& s = spaces.at(t.space);
+    if (s.kind != SpaceKind::Channel && s.chat == t.id)
+        for (auto p : s.members)
+            if (p != m.author)
+                unread_chats[p].insert(t.id);
 }
 
 void Model::chat_last(std::int64_t thread) {
@@ -450,6 +457,7 @@ jsonkit::Value Model::message_json(const Message& m) const {
                       {"reply_to", std::move(quote)},
                       {"pinned_by", m.pinned_by ? who(*m.pinned_by) : jsonkit::Value(nullptr)},
                       {"files", std::move(attached)},
+                      {"saved", is_saved(m.id)},
                       {"thread", num(m.thread)},
                       {"priority", m.priority},
                       {"mentions_me", std::find(m.mentions.begin(), m.mentions.end(), me) !=
@@ -633,8 +641,57 @@ jsonkit::Value Model::thread_rows(const Space& s) const {
 
 jsonkit::Value Model::inbox_json() const {
     jsonkit::Array out;
-    for (const auto& [thread, reason] : inbox)
+    std::set<std::int64_t> listed;
+    for (const auto& [thread, reason] : inbox) {
         out.push_back(row_json(threads.at(thread), reason));
+        listed.insert(thread);
+    }
+    // The chats with news come first, as a counted row each.
+    if (const auto news = unread_chats.find(me); news != unread_chats.end())
+        for (auto thread : news->second) {
+            const auto t = threads.find(thread);
+            if (listed.count(thread) || t == threads.end() || t->second.messages.empty() ||
+                !shown(spaces.at(t->second.space)))
+                continue;
+            auto row = row_json(t->second, "unread");
+            row.as_object()->push("counts", true);
+            out.insert(out.begin(), std::move(row));
+        }
+    return out;
+}
+
+bool Model::is_saved(std::int64_t message) const {
+    const auto list = saved.find(me);
+    return list != saved.end() &&
+           std::find(list->second.begin(), list->second.end(), message) != list->second.end();
+}
+
+jsonkit::Value Model::saved_json() const {
+    jsonkit::Array out;
+    const auto list = saved.find(me);
+    if (list == saved.end())
+        return out;
+    for (auto it = list->second.rbegin(); it != list->second.rend(); ++it) {
+        const auto m = messages.find(*it);
+        if (m == messages.end() || m->second.deleted)
+            continue;
+        const auto& t = threads.at(m->second.thread);
+        const auto& s = spaces.at(t.space);
+        if (!shown(s))
+            continue;
+        const auto& head = messages.at(t.messages.front());
+        const bool chat = s.chat == t.id;
+        out.push_back(jsonkit::Object{
+            {"thread", num(t.id)},
+            {"reason", "saved"},
+            {"title", chat ? s.name : t.title.empty() ? excerpt(head.body) : t.title},
+            {"preview", excerpt(m->second.body)},
+            {"domain", num(s.domain)},
+            {"domain_name", domain_names.at(s.domain)},
+            {"space", num(s.id)},
+            {"space_name", s.name},
+            {"last_at", num(m->second.at)}});
+    }
     return out;
 }
 

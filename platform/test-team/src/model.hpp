@@ -286,6 +286,11 @@ struct Model {
     std::vector<std::pair<std::string, std::string>> game_kinds;
     // The inbox: (thread, reason) in the server's order.
     std::vector<std::pair<std::int64_t, std::string>> inbox;
+    // The chats each account has news in since it last read them (their
+    // threads), listed in its inbox as unread.
+    std::map<std::int64_t, std::set<std::int64_t>> unread_chats;
+    // The messages each account saved for itself, the newest saved last.
+    std::map<std::int64_t, std::vector<std::int64_t>> saved;
     // Each account's activity feed, newest first, and its calls, oldest first.
     std::map<std::int64_t, std::vector<ActivityItem>> feeds;
     std::map<std::int64_t, std::vector<CallLog>> call_logs;
@@ -382,6 +387,10 @@ struct Model {
     // One list row of the thread, listed for `reason`.
     jsonkit::Value row_json(const Thread& t, const std::string& reason) const;
     jsonkit::Value inbox_json() const;
+    // The account's saved messages, the newest saved first: each as the row
+    // of its thread with the message's own text and time.
+    jsonkit::Value saved_json() const;
+    bool is_saved(std::int64_t message) const;
     jsonkit::Value members_json(const Space& s) const;
     jsonkit::Value pins_json(const Space& s) const;
     jsonkit::Value files_json(const Space& s) const;

@@ -73,8 +73,9 @@ Response answer(int status, const jsonkit::Value& body) {
     return Response::json(status, jsonkit::to_string(body));
 }
 
+// A refusal says why in plain text, which the app shows after what failed.
 Response fail(int status, const char* detail) {
-    return answer(status, jsonkit::Object{{"detail", detail}});
+    return Response::text(status, detail);
 }
 
 Response done() {
@@ -281,6 +282,14 @@ Response space_page(Call& c, model::Space& s) {
     return answer(200, (c.m.*page)(s, before.id));
 }
 
+// The newest page of a chat is what its reader sees: the chat is read.
+Response chat_page(Call& c, model::Space& s) {
+    auto page = space_page<&Model::chat_json>(c, s);
+    if (page.status == 200 && !c.query("before"))
+        c.m.unread_chats[c.m.me].erase(s.chat);
+    return page;
+}
+
 Response thread_read(Call& c, model::Thread& t) {
     auto before = query_id(c, "before");
     auto around = query_id(c, "around");
@@ -322,13 +331,22 @@ Response thread_send(Call& c, model::Thread& t) {
 }
 
 // A new post: "title" and "body" (null for a post whose files follow).
+// A chat has no posts: what comes for one goes into its conversation, whose
+// thread is the answer, so that the files that follow land there as
+// messages; a text that comes with it is a message of its own.
 Response thread_start(Call& c, model::Space& s) {
-    if (s.kind != SpaceKind::Channel)
-        return fail(400, "only channels have posts");
     const auto* title = text_field(c, "title");
     const auto* body = field(c, "body");
     if ((field(c, "title") && !title) || !body || (!body->is_null() && !body->is_string()))
         return fail(400, "title and body must be text");
+    if (s.kind != SpaceKind::Channel) {
+        if (body->is_string() && !body->get_string().empty()) {
+            auto& msg = c.m.messages.at(c.m.new_message(s.chat, c.m.me, body->get_string()));
+            c.m.note_mentions(msg);
+            c.m.announce(msg);
+        }
+        return answer(200, jsonkit::Object{{"id", jsonkit::Number::from_i64(s.chat)}});
+    }
     auto thread = c.m.new_thread(s.id, c.m.me, body->is_string() ? body->get_string() : "",
                                  title ? *title : "");
     auto& head = c.m.messages.at(c.m.threads.at(thread).messages.front());
@@ -350,7 +368,8 @@ Response thread_attach(Call& c, model::Thread& t) {
     const auto type_h = c.r.header("content-type");
     std::int64_t message = 0;
     bool announced = false;
-    if (!t.messages.empty()) {
+    // A chat's conversation has no post waiting for its files.
+    if (!t.messages.empty() && c.m.spaces.at(t.space).chat != t.id) {
         auto& last = c.m.messages.at(t.messages.back());
         if (t.messages.size() == 1 && last.author == c.m.me && last.body.empty() &&
             last.files.empty()) {
@@ -384,6 +403,7 @@ Response thread_draft(Call& c, model::Thread& t) {
 // The account has read the thread to its end: the others see it among
 // those who read it.
 Response thread_seen(Call& c, model::Thread& t) {
+    c.m.unread_chats[c.m.me].erase(t.id);
     if (t.read.insert(c.m.me).second)
         c.m.send_except(c.m.me, jsonkit::Object{{"t", "seen"},
                                                 {"space", jsonkit::Number::from_i64(t.space)},
@@ -532,6 +552,48 @@ Response act(Call& c, model::Message& msg) {
     const auto* fields = field(c, "fields");
     if (!name || !args || !args->is_object() || !fields || !fields->is_object())
         return fail(400, "name must be text, args and fields objects");
+    // The card is settled: its actions give way to a line saying which one
+    // was chosen and by whom, and every reader gets the new card.
+    jsonkit::Value* top = msg.screen->is_object() ? msg.screen->get_object().find("root") : nullptr;
+    jsonkit::Object* root = top ? top->as_object() : nullptr;
+    jsonkit::Value* shown = root ? root->find("children") : nullptr;
+    jsonkit::Value* node = root ? root->find("node") : nullptr;
+    jsonkit::Value* order =
+        node && node->is_object() ? node->get_object().find("children") : nullptr;
+    if (!shown || !shown->is_array() || !order || !order->is_array())
+        return done();
+    std::string label = *name;
+    const auto person = c.m.people.find(c.m.me);
+    const std::string who = person != c.m.people.end() ? person->second.name : c.m.my_name;
+    jsonkit::Array kept, kept_order;
+    for (const auto& child : shown->get_array()) {
+        const auto* o = child.as_object();
+        const auto* n = o ? o->find("node") : nullptr;
+        const auto* kind = n && n->is_object() ? n->get_object().find("kind") : nullptr;
+        if (kind && kind->is_string() && kind->get_string() == "Action") {
+            const auto* action = n->get_object().find("name");
+            const auto* text = n->get_object().find("label");
+            if (action && action->is_string() && action->get_string() == *name && text &&
+                text->is_string())
+                label = text->get_string();
+            continue;
+        }
+        kept.push_back(child);
+        if (const auto* id = o ? o->find("id") : nullptr)
+            kept_order.push_back(*id);
+    }
+    kept.push_back(jsonkit::Object{
+        {"shown", "node"},
+        {"id", "vysledek"},
+        {"node", jsonkit::Object{{"kind", "Kv"},
+                                 {"pairs", jsonkit::Array{jsonkit::Array{
+                                               "Vyřízeno", label + " (" + who + ")"}}}}}});
+    kept_order.push_back("vysledek");
+    *shown = std::move(kept);
+    *order = std::move(kept_order);
+    c.m.send_live(jsonkit::Object{{"t", "view-changed"},
+                                  {"id", jsonkit::Number::from_i64(msg.id)},
+                                  {"screen", *msg.screen}});
     return done();
 }
 
@@ -667,6 +729,20 @@ Response pin(Call& c, model::Message& msg) {
     return done();
 }
 
+// Saving is the account's own: a second save takes the message back out.
+Response save(Call& c, model::Message& msg) {
+    auto& list = c.m.saved[c.m.me];
+    if (const auto at = std::find(list.begin(), list.end(), msg.id); at != list.end())
+        list.erase(at);
+    else
+        list.push_back(msg.id);
+    return done();
+}
+
+Response saved(Call& c) {
+    return answer(200, c.m.saved_json());
+}
+
 // ---- the jump palette and forwarding ------------------------------------------------------
 
 // With "tab", the search page's tabs; else
@@ -704,8 +780,11 @@ Response forward(Call& c, model::Message& msg) {
         return fail(404, "no such thread");
     if (!is_member(c.m, c.m.spaces.at(target->second.space)))
         return fail(403, "not a member");
-    const std::string body = note->empty() ? msg.body : *note + "\n\n" + msg.body;
-    auto id = c.m.new_message(*to, c.m.me, body);
+    // The original travels as the message's quote, its author's name on
+    // it, so that nobody takes another's words for the forwarder's; the
+    // note is the forwarder's own text.
+    auto id = c.m.new_message(*to, c.m.me, *note);
+    c.m.messages.at(id).reply_to = msg.id;
     c.m.announce(c.m.messages.at(id));
     return answer(200, jsonkit::Object{{"id", jsonkit::Number::from_i64(id)}});
 }
@@ -915,7 +994,7 @@ constexpr Route kRoutes[] = {
     {"GET", "/api/spaces/{}/threads", on_space<space_list<&Model::thread_rows>>},
     {"POST", "/api/spaces/{}/threads", on_space<thread_start>},
     {"GET", "/api/spaces/{}/feed", on_space<space_page<&Model::feed_json>>},
-    {"GET", "/api/spaces/{}/chat", on_space<space_page<&Model::chat_json>>},
+    {"GET", "/api/spaces/{}/chat", on_space<chat_page>},
     {"POST", "/api/spaces/{}/chat", on_space<chat_send>},
     {"GET", "/api/spaces/{}/members", on_space<space_list<&Model::members_json>>},
     {"POST", "/api/spaces/{}/members", space_members_post},
@@ -947,6 +1026,9 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/spaces/{}/hooks", on_space<hook_add>},
     {"POST", "/api/spaces/{}/name", on_space<space_rename>},
     {"POST", "/api/messages/{}/pin", on_message<pin>},
+    // saved for later
+    {"POST", "/api/messages/{}/save", on_message<save>},
+    {"GET", "/api/saved", saved},
     // pictures
     {"POST", "/api/spaces/{}/picture", on_space<picture_upload>, true},
     {"GET", "/api/spaces/{}/picture", on_space<picture_read>},

@@ -13,7 +13,7 @@ using test_peer::Response;
 namespace {
 
 Response refused(int status, const char* detail) {
-    return Response::json(status, jsonkit::to_string(jsonkit::Object{{"detail", detail}}));
+    return Response::text(status, detail);
 }
 
 Response changed(model::Model& m) {

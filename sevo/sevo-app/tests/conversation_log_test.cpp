@@ -16,13 +16,16 @@
 
 #include <kit/kit.hpp>
 #include <gui/headless.hpp>
+#include <gui/scene.hpp>
 
 #include "test_peer/rows.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <variant>
 
 namespace conversation_log_test {
 
@@ -316,7 +319,10 @@ TEST(ChatEntry, ShortTextBubbleFitsItsTextAndCardsDropTheFrame) {
     EXPECT_FALSE(w.find("chat-bubble-2")->style.background);
     EXPECT_FLOAT_EQ(w.bounds("chat-bubble-2").size.width, 440);
     EXPECT_TRUE(w.find("chat-bubble-3")->style.background);
-    EXPECT_FLOAT_EQ(w.bounds("chat-bubble-3").size.width, 48);
+    // As wide as the note drawn in its place.
+    EXPECT_FLOAT_EQ(w.bounds("chat-bubble-3").size.width,
+                    natural_text_width(kDeletedText, l.f.t.app().text_system(), ".SystemUIFont") +
+                        30);
 }
 
 TEST(ChatEntry, HighlightAndActionsBar) {
@@ -338,6 +344,39 @@ TEST(ChatEntry, HighlightAndActionsBar) {
         l.edit([](Sevo& s) { s.nav.overlay = Overlay{OverlayKind::Reactions, MessageSubject{1}}; });
         w.draw();
         EXPECT_EQ(w.find("fw-1").has_value(), !popped) << popped;
+    }
+}
+
+// The actions bar over a short message of someone else's stands past the
+// sender's name and the time above the bubble, not over them.
+TEST(ChatEntry, TheActionsBarLeavesTheHeaderInSight) {
+    Log l;
+    l.chat.messages = {msg(1, 6, kNoon, "ok"), msg(2, 5, kNoon + 3600, "dobře")};
+    auto w = l.open();
+    for (std::int64_t i : {0, 1}) {
+        const std::string id = std::to_string(i + 1);
+        // The header, drawn before the bar shows: the texts on the author's
+        // line, from the name on.
+        w.mouse_move({0, 0});
+        w.draw();
+        ASSERT_FALSE(w.find("q-" + id + "-\xF0\x9F\x91\x8D"));
+        const gui::Bounds author = w.bounds("chat-author-" + std::to_string(i));
+        float header_right = author.origin.x + author.size.width;
+        for (auto& p : w.window().scene().primitives)
+            if (auto* t = std::get_if<gui::TextPrim>(&p.kind)) {
+                const float width = t->layout ? t->layout->size.width : t->line ? t->line->width : 0;
+                const float middle = t->origin.y + (t->layout ? t->layout->size.height / 2 : 6);
+                if (t->origin.x >= author.origin.x && middle > author.origin.y &&
+                    middle < author.origin.y + author.size.height)
+                    header_right = std::max(header_right, t->origin.x + width);
+            }
+        ASSERT_GT(header_right, w.bounds("chat-bubble-" + id).size.width + author.origin.x)
+            << "the header is no wider than the bubble: nothing to show";
+        l.hover(w, "chat-bubble-" + id);
+        const auto first = w.find("q-" + id + "-\xF0\x9F\x91\x8D");
+        ASSERT_TRUE(first) << "no bar over message " << id;
+        EXPECT_GE(first->bounds.origin.x, header_right)
+            << "the bar over message " << id << " covers its header";
     }
 }
 

@@ -216,4 +216,74 @@ TEST(RealWindow, PopOutChatSendsIntoBothWindowsAndClosesAlone) {
     EXPECT_EQ(sevo.program->wait(15s), 0);
 }
 
+// From now on the inbox is refused, which the window says in its notice.
+void refuse_inbox(test_team::TeamServer& server) {
+    server.http().on("GET", "/api/inbox", [](const test_peer::Request&) {
+        return test_peer::Response::text(500, "zkouška");
+    });
+}
+
+// An error notice closed with its ×: the header comes up under
+// the pointer with the pop-out button where the × was, and the one click
+// closes the notice and opens no pop-out.
+TEST(RealWindow, ClosingTheNoticeOpensNothingThatComesUnderThePointer) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_team::Options options = demo_options();
+    const auto d = test_team::TeamServer(options).demo();
+    sevo_app::ui::WindowPrefs prefs = tall_window();
+    prefs.space = d.chat;
+    const std::string chat_path = path_with("/api/spaces/{}/chat", d.chat);
+    const std::string pop_name = "^Ob.+d$";
+
+    gui::Bounds at_close, at_pop;
+    {
+        SignedIn h(options, nullptr, prefs, true);
+        gui::TestWindow& w = *h.main;
+        w.window().set_inspecting(true);
+        h.after(chat_path, "GET", 0);
+        refuse_inbox(h.server);
+        const std::size_t inboxes = request_count(h.server, "/api/inbox", "GET");
+        w.keystrokes("ctrl-r");
+        h.after("/api/inbox", "GET", inboxes);
+        at_close = h.learn("banner-close", artifact_folder() / "sevo-notice-headless.png");
+        ASSERT_TRUE(w.click("banner-close"));
+        h.t.run_until_parked();
+        w.draw();
+        ASSERT_FALSE(w.find("banner")) << "headless: the × leaves the notice";
+        at_pop = h.learn("pop-out", artifact_folder() / "sevo-notice-headless.png");
+        EXPECT_TRUE(at_pop.contains(at_close.center()))
+            << "headless: the pop-out button does not come under the ×";
+        EXPECT_FALSE(h.s().popouts.chats.contains(d.chat)) << "headless: a pop-out opened";
+        h.t.app().quit();
+    }
+
+    test_team::TeamServer server(options);
+    SignedInProgram sevo(server, "sevo-notice-close", prefs, "2800x1940");
+    ASSERT_TRUE(sevo.shown());
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+    ASSERT_TRUE(soon([&] { return request_count(server, chat_path, "GET") > 0; }))
+        << "the group chat is asked for";
+    std::this_thread::sleep_for(1s);
+    refuse_inbox(server);
+    const std::size_t inboxes = request_count(server, "/api/inbox", "GET");
+    drive.key("ctrl+r");
+    ASSERT_TRUE(soon([&] { return request_count(server, "/api/inbox", "GET") > inboxes; }));
+    // Well within the notice's 8 s.
+    std::this_thread::sleep_for(1500ms);
+    const fs::path before = drive.shot("sevo-notice-before.png");
+    // Pressed and let go as a hand does, a frame or more apart.
+    on_display(sevo.display, "xdotool mousemove --window " + sevo.main_window + " " +
+                                 std::to_string(int(at_close.center().x)) + " " +
+                                 std::to_string(int(at_close.center().y)) +
+                                 " sleep 0.3 mousedown 1 sleep 0.15 mouseup 1");
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(windows_named(sevo.display, pop_name), 0u)
+        << "the click that closed the notice opened the pop-out too (" << before << ", "
+        << drive.shot("sevo-notice-after.png") << ")";
+    on_display(sevo.display, "xdotool key ctrl+q");
+    EXPECT_EQ(sevo.program->wait(15s), 0);
+}
+
 } // namespace

@@ -223,6 +223,11 @@ TEST(ViewerView, OnePictureHasNoPositionOrArrowsAndAnIndexPastTheEndDrawsNothing
     EXPECT_FALSE(one.w->find("viewer-count"));
     EXPECT_FALSE(one.w->find("viewer-prev"));
     EXPECT_FALSE(one.w->find("viewer-next"));
+    // Without arrows the picture still stands in the middle of the window.
+    one.cache(1, picture(600, 400));
+    const gui::Bounds alone = one.w->bounds("viewer-picture");
+    EXPECT_EQ(alone.size, (gui::Size{600, 400}));
+    EXPECT_NEAR(alone.origin.x + alone.size.width / 2, 600, 1);
     one.edit([](Sevo& s, auto&) { EXPECT_TRUE(s.step_viewer(1)); });
     EXPECT_EQ(one.index(), 0u);
 

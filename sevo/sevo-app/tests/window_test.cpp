@@ -72,6 +72,21 @@ std::pair<int, int> min_size(const VirtualDisplay& d, const std::string& window)
     return least;
 }
 
+// How far the window's middle stands from the middle of the display's
+// 1280 × 800 screen, as xdotool gives its place and size; none when it
+// gives neither.
+std::optional<std::pair<int, int>> off_centre(const VirtualDisplay& d, const std::string& window) {
+    const std::string said = on_display(d, "xdotool getwindowgeometry " + window).second;
+    int x = 0, y = 0, w = 0, h = 0;
+    const auto at = said.find("Position:");
+    const auto size = said.find("Geometry:");
+    if (at == std::string::npos || size == std::string::npos ||
+        std::sscanf(said.c_str() + at, "Position: %d,%d", &x, &y) != 2 ||
+        std::sscanf(said.c_str() + size, "Geometry: %dx%d", &w, &h) != 2)
+        return std::nullopt;
+    return std::pair{x + w / 2 - 640, y + h / 2 - 400};
+}
+
 TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
@@ -93,6 +108,10 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
     EXPECT_GE(signin_least.first, 440);
     EXPECT_GE(signin_least.second, 520) << "the sign-in form stays whole";
     std::this_thread::sleep_for(500ms); // its first frame
+    const auto first_place = off_centre(display, signin);
+    ASSERT_TRUE(first_place);
+    EXPECT_LE(std::abs(first_place->first), 2) << "the sign-in window stands in the middle";
+    EXPECT_LE(std::abs(first_place->second), 2) << "the sign-in window stands in the middle";
 
     // Keys alone: every step takes the typing into its first field.
     const auto& account = server.options().account;
@@ -156,6 +175,11 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
     std::this_thread::sleep_for(500ms); // its first frame
     (void)screenshot(display, artifacts / "sevo-signed-out.png");
     ASSERT_FALSE(signin_again.empty()) << "a refused session brings back the sign-in window";
+    // It stands where it stood at the start, not beside the main window.
+    const auto again_place = off_centre(display, signin_again);
+    ASSERT_TRUE(again_place);
+    EXPECT_LE(std::abs(again_place->first), 2) << "the sign-in window came back off the middle";
+    EXPECT_LE(std::abs(again_place->second), 2) << "the sign-in window came back off the middle";
     EXPECT_TRUE(find_window(display, "^Jana", 2s).empty()) << "the main window closed";
     EXPECT_FALSE(core_clients::native::load("sevo", server.base_url()));
 

@@ -530,7 +530,10 @@ Done Cache::apply_emails(std::string_view account, const std::vector<mail::Summa
     later_->settle_entries();
     return blocking([&]() -> Done {
         std::optional<std::int64_t> owed;
+        // Entries are a copy of the server's too: their commit waits for no
+        // flush either, and the state stored with them is lost with them.
         SEVO_CHECK(on_connection(*this, [&](sql::Connection& c) -> Done {
+            SEVO_TRY(Unsynced unsynced, Unsynced::on(c));
             SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
             std::string body;
             for (const mail::Summary& s : changed)
@@ -547,18 +550,23 @@ Done Cache::apply_emails(std::string_view account, const std::vector<mail::Summa
                 SEVO_CHECK(set_state(c, account, State::Email, *state));
             return db(t.commit());
         }));
-        // The full-text rows, after the commit: a failure here leaves the
-        // entries stored and is mended by the re-index at the next start.
-        for (const mail::Summary& s : changed) {
-            SEVO_TRY(std::optional<mail::Message> message, on_connection(*this, [&](sql::Connection& c) {
-                         return read_message(c, account, s.id);
-                     }));
-            auto put = index_.put(text::doc(account, s, message ? &*message : nullptr));
-            if (!put)
-                return searching(std::move(put).error());
-        }
+        // The full-text rows, after the commit, all in one transaction that
+        // does not wait for the disk (a page of a first sync is hundreds of
+        // rows, and a commit each cost a flush each): a failure here leaves
+        // the entries stored and is mended by the re-index at the next start.
         if (owed)
-            SEVO_CHECK(on_connection(*this, [&](sql::Connection& c) { return pay_rows(c, *owed); }));
+            SEVO_CHECK(on_connection(*this, [&](sql::Connection& c) -> Done {
+                SEVO_TRY(Unsynced unsynced, Unsynced::on(c));
+                SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
+                for (const mail::Summary& s : changed) {
+                    SEVO_TRY(std::optional<mail::Message> message, read_message(c, account, s.id));
+                    auto put = index_.put(c, text::doc(account, s, message ? &*message : nullptr));
+                    if (!put)
+                        return searching(std::move(put).error());
+                }
+                SEVO_CHECK(pay_rows(c, *owed));
+                return db(t.commit());
+            }));
         for (const std::string& id : destroyed) {
             auto removed = index_.remove(text::doc_id(account, id));
             if (!removed)

@@ -2,8 +2,9 @@
 """Writes the held-readers-*.docx files, one construct each, that the side
 readers are held to: a table of eight columns and thirteen rows, a table whose
 first paragraph starts a new page, lists that continue and nest with a
-heading level that shows no number, notes in the file's own note style, table
-cells with padding, and a date field kept as it was typed. With
+heading level that shows no number, notes in the file's own note style, text
+frames that grow with their text (with a border, a fill and a place of their
+own), table cells with padding, and a date field kept as it was typed. With
 --convert, the office suite then makes the .doc, .odt and .rtf of each.
 
     python3 held_readers.py [--convert]   (in the folder the files go to)
@@ -61,6 +62,17 @@ def table(rows, cols, text, first_ppr="", cell_margin=None):
     return "".join(out)
 
 
+def frame(n, x_twips, lines):
+    """A paragraph in a frame of its own: 4000 twips wide, as tall as its text,
+    with a red border and a yellow fill, set off x_twips from the column."""
+    text = " ".join("Rámeček %d, řádek %d: %s." % (n + 1, i + 1, WORDS.split(".")[i % 2].strip()) for i in range(lines))
+    sides = "".join('<w:%s w:val="single" w:sz="8" w:space="4" w:color="C00000"/>' % side
+                    for side in ("top", "left", "bottom", "right"))
+    return para(run(text), None,
+                '<w:framePr w:w="4000" w:hAnchor="text" w:x="%d" w:y="1" w:wrap="around" w:vAnchor="text"/>'
+                '<w:pBdr>%s</w:pBdr><w:shd w:val="clear" w:color="auto" w:fill="FFF2CC"/>' % (x_twips, sides))
+
+
 def field(instr, cached, lock=False):
     return ('<w:r><w:fldChar w:fldCharType="begin"%s/></w:r><w:r><w:instrText xml:space="preserve"> %s </w:instrText>'
             '</w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r>%s<w:r><w:fldChar w:fldCharType="end"/></w:r>'
@@ -101,6 +113,12 @@ def body_of(name):
             notes.append("Poznámka %d ve vlastním stylu souboru. %s" % (i + 1, WORDS))
             out.append(para(run("%d. %s" % (i + 1, WORDS)) + note_ref(i + 1)))
         return out, notes
+    if name == "frames":
+        out = []
+        for i in range(6):
+            out.append(frame(i, 600 * (i % 3), 3 + i % 3))
+            out.append(para(run("Odstavec %d za rámečkem. %s" % (i + 1, WORDS))))
+        return out, notes
     if name == "cell-padding":
         return [para(run("Tabulka s odsazením v buňkách.")),
                 table(24, 3, lambda r, c: "Řádek %d, sloupec %d" % (r + 1, c + 1), cell_margin=283),
@@ -111,7 +129,7 @@ def body_of(name):
     raise ValueError(name)
 
 
-NAMES = ("wide-table", "table-break", "lists", "notes-style", "cell-padding", "date-field")
+NAMES = ("wide-table", "table-break", "lists", "notes-style", "frames", "cell-padding", "date-field")
 
 NUMBERING = '''<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <w:numbering %s>

@@ -120,15 +120,23 @@ struct Note {
 // A text box or a frame that holds text: a story of its own in a box at
 // its paragraph. A floating box lies at its offset from the paragraph and
 // the column (from the page's corner when it is placed on the page), the
-// text wrapping round it as `wrap` says.
+// text wrapping round it as `wrap` says. A box that grows is as tall as its
+// text, `height` being the least it has; `inset` is the room between its
+// outline and its text (left, top, right, bottom), when the file gives it.
+// A frame is a box of text rather than a drawn shape with text in it.
+// What the place is measured from, and an alignment in place of an
+// offset, when the file says.
 struct TextBox {
     std::vector<FBlock> blocks;
     float width = 0, height = 0; // points
     float x = 0, y = 0;
-    bool floating = false, on_page = false;
+    std::optional<scribola_doc::wrap::RelativeFrom> h_rel, v_rel;
+    std::optional<scribola_doc::wrap::FloatAlign> h_align, v_align;
+    bool floating = false, on_page = false, grows = false, frame = false;
     scribola_doc::wrap::WrapMode wrap = scribola_doc::wrap::WrapMode::TopAndBottom;
     std::optional<Rgb> fill, stroke;
     float stroke_width = 0;
+    std::optional<std::array<float, 4>> inset;
     bool operator==(const TextBox &) const;
 };
 // A field whose result the layout works out (PAGE, NUMPAGES): its
@@ -176,6 +184,10 @@ struct Para {
     std::optional<LineSpacing> line_spacing{};
     std::optional<ListInfo> list{};
     std::optional<Borders> borders{};
+    // The paragraph's background.
+    std::optional<Rgb> shading{};
+    // The frame of a paragraph placed on its own beside the text.
+    scribola_doc::Boxed<scribola_doc::props::TextFrame> frame{};
     scribola_doc::Boxed<SectionProps> section{};
     scribola_doc::Boxed<RevMark> ins{};
     scribola_doc::Boxed<RevMark> del{};

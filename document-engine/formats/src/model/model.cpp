@@ -46,8 +46,8 @@ bool Para::operator==(const Para &o) const {
     return inlines == o.inlines && space_before == o.space_before &&
            space_after == o.space_after && indent_left == o.indent_left &&
            indent_right == o.indent_right && indent_first == o.indent_first &&
-           line_spacing == o.line_spacing && list == o.list && borders == o.borders &&
-           section == o.section && ins == o.ins && del == o.del && change == o.change &&
+           line_spacing == o.line_spacing && list == o.list && borders == o.borders && shading == o.shading &&
+           frame == o.frame && section == o.section && ins == o.ins && del == o.del && change == o.change &&
            kind == o.kind && level == o.level && page_break_before == o.page_break_before &&
            keep_next == o.keep_next && align == o.align && mark == o.mark;
 }
@@ -55,14 +55,16 @@ bool Para::operator==(const Para &o) const {
 bool Cell::operator==(const Cell &o) const {
     return blocks == o.blocks && borders == o.borders && shading == o.shading &&
            colspan == o.colspan && rowspan == o.rowspan && covered == o.covered &&
-           header == o.header && valign == o.valign;
+           header == o.header && valign == o.valign && padding == o.padding;
 }
 
 bool Note::operator==(const Note &o) const { return blocks == o.blocks && endnote == o.endnote; }
 
 bool TextBox::operator==(const TextBox &o) const {
     return blocks == o.blocks && width == o.width && height == o.height && x == o.x && y == o.y &&
-           floating == o.floating && on_page == o.on_page && wrap == o.wrap && fill == o.fill && stroke == o.stroke && stroke_width == o.stroke_width;
+           h_rel == o.h_rel && v_rel == o.v_rel && h_align == o.h_align && v_align == o.v_align &&
+           floating == o.floating && on_page == o.on_page && grows == o.grows && frame == o.frame && wrap == o.wrap && fill == o.fill &&
+           stroke == o.stroke && stroke_width == o.stroke_width && inset == o.inset;
 }
 
 bool shows_something(const std::vector<FBlock> &blocks) {

@@ -161,6 +161,10 @@ void para_props_into(ConvertCtx *ctx, sp::ParaProps &out, const Para &p, bool li
     out.indent_right = p.indent_right;
     out.indent_first = p.indent_first;
     out.line_spacing = p.line_spacing;
+    if (p.shading)
+        out.shading = p.shading;
+    if (p.frame)
+        out.frame = *p.frame;
     if (p.page_break_before)
         out.page_break_before = true;
 }
@@ -320,6 +324,20 @@ std::optional<sd::InlineObject> box_object(ConvertCtx &ctx, const TextBox &b) {
     s.kind = sd::drawing::ShapeKind::TextBox;
     s.w = side(b.width, std::min(ctx.text_width, 144.0f));
     s.h = side(b.height, 72);
+    if (b.inset) {
+        std::array<std::uint32_t, 4> emu{};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const float v = (*b.inset)[k];
+            emu[k] = static_cast<std::uint32_t>(std::isfinite(v) ? std::clamp(v, 0.0f, 1584.0f) * 12700.0f : 0.0f);
+        }
+        ctx.doc->parts.at(*id).inset = emu;
+    }
+    if (b.grows) {
+        // The box keeps all its text; one in the line is as tall as it.
+        ctx.doc->parts.at(*id).auto_fit = true;
+        if (!b.floating)
+            s.h = 0;
+    }
     if (b.fill)
         s.fill = sd::drawing::Fill{sd::fill::SolidFill{*b.fill, 0}};
     s.stroke = b.stroke;
@@ -327,12 +345,98 @@ std::optional<sd::InlineObject> box_object(ConvertCtx &ctx, const TextBox &b) {
     s.story = *id;
     if (b.floating) {
         s.float_.wrap = b.wrap == sd::para::WrapMode::Inline ? sd::para::WrapMode::TopAndBottom : b.wrap;
-        s.float_.h_rel = b.on_page ? sd::para::RelativeFrom::Page : sd::para::RelativeFrom::Column;
-        s.float_.v_rel = b.on_page ? sd::para::RelativeFrom::Page : sd::para::RelativeFrom::Paragraph;
+        s.float_.h_rel = b.h_rel.value_or(b.on_page ? sd::para::RelativeFrom::Page : sd::para::RelativeFrom::Column);
+        s.float_.v_rel = b.v_rel.value_or(b.on_page ? sd::para::RelativeFrom::Page : sd::para::RelativeFrom::Paragraph);
+        s.float_.h_align = b.h_align;
+        s.float_.v_align = b.v_align;
         s.float_.x = std::isfinite(b.x) ? std::clamp(b.x, -1584.0f, 1584.0f) : 0;
         s.float_.y = std::isfinite(b.y) ? std::clamp(b.y, -1584.0f, 1584.0f) : 0;
     }
     return sd::InlineObject(std::move(s));
+}
+
+// A floating frame that grows with its text and holds only paragraphs is
+// a frame in the document's own terms: its paragraphs are framed, placed
+// where the box is and wrapped round as it was, each as tall as its text.
+bool as_framed_paragraphs(const ConvertCtx &ctx, const TextBox &b) {
+    return b.frame && b.grows && b.floating && !b.blocks.empty() && ctx.stories < MAX_STORY_NESTING &&
+           std::all_of(b.blocks.begin(), b.blocks.end(), [](const FBlock &x) { return x.para() != nullptr; });
+}
+
+sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, std::size_t depth);
+
+// The framed paragraphs of the paragraph's boxes that are frames, which
+// go before the paragraph they are anchored in.
+void framed_paragraphs(ConvertCtx &ctx, const Para &p, std::size_t depth, sd::Blocks &out) {
+    for (const Inline &item : p.inlines) {
+        const auto *b = std::get_if<TextBox>(&item);
+        if (!b || !as_framed_paragraphs(ctx, *b))
+            continue;
+        auto fin = [](float v) { return std::isfinite(v) ? std::clamp(v, -1584.0f, 1584.0f) : 0.0f; };
+        sp::TextFrame f;
+        if (fin(b->width) >= 1)
+            f.w = fin(b->width);
+        if (fin(b->height) >= 1)
+            f.h = fin(b->height);
+        f.x = fin(b->x);
+        f.y = fin(b->y);
+        using RF = sd::wrap::RelativeFrom;
+        auto anchor = [&](std::optional<RF> rel) -> std::string {
+            const RF r = rel.value_or(b->on_page ? RF::Page : RF::Paragraph);
+            if (r == RF::Page || r == RF::LeftMargin || r == RF::RightMargin || r == RF::TopMargin ||
+                r == RF::BottomMargin || r == RF::InsideMargin || r == RF::OutsideMargin)
+                return "page";
+            return r == RF::Margin ? "margin" : "text";
+        };
+        f.h_anchor = anchor(b->h_rel);
+        f.v_anchor = anchor(b->v_rel);
+        using FA = sd::wrap::FloatAlign;
+        auto align = [](std::optional<FA> a, const char *start, const char *end) -> sd::OptText {
+            if (!a)
+                return std::nullopt;
+            switch (*a) {
+            case FA::Start: return start;
+            case FA::Center: return "center";
+            case FA::End: return end;
+            case FA::Inside: return "inside";
+            case FA::Outside: return "outside";
+            }
+            return std::nullopt;
+        };
+        f.x_align = align(b->h_align, "left", "right");
+        f.y_align = align(b->v_align, "top", "bottom");
+        using W = sd::para::WrapMode;
+        f.wrap = b->wrap == W::TopAndBottom ? "notBeside"
+                 : b->wrap == W::Tight || b->wrap == W::Through ? "tight"
+                 : b->wrap == W::InFrontOfText || b->wrap == W::BehindText ? "none"
+                                                                            : "around";
+        std::optional<sp::Borders> sides;
+        if (b->stroke) {
+            const float width = std::isfinite(b->stroke_width) ? std::clamp(b->stroke_width, 0.25f, 6.0f) : 0.75f;
+            float space = 0;
+            if (b->inset)
+                for (float v : *b->inset)
+                    if (std::isfinite(v))
+                        space = std::max(space, std::clamp(v, 0.0f, 31.0f));
+            const sp::Border line{sp::BorderStyle::Single, width, *b->stroke, space};
+            sides = sp::Borders{};
+            sides->top = sides->left = sides->bottom = sides->right = line;
+        }
+        ++ctx.stories;
+        sd::Blocks framed = convert_blocks(ctx, b->blocks, depth + 1);
+        --ctx.stories;
+        for (std::size_t i = 0; i < framed.size(); ++i) {
+            sd::Paragraph *q = framed[i].make_mut().para();
+            if (!q)
+                continue;
+            q->props.frame = f;
+            if (sides && !q->props.borders)
+                q->props.borders = *sides;
+            if (b->fill && !q->props.shading)
+                q->props.shading = b->fill;
+            out.push_back(std::move(framed[i]));
+        }
+    }
 }
 
 void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_allowed,
@@ -410,6 +514,8 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
                 fill.object(std::move(*ref), &props);
             }
         } else if (auto *box = std::get_if<TextBox>(&item)) {
+            if (as_framed_paragraphs(ctx, *box))
+                continue;
             if (auto shape = box_object(ctx, *box))
                 fill.object(std::move(*shape), nullptr);
         } else if (auto *f = std::get_if<Field>(&item)) {
@@ -597,6 +703,7 @@ sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, st
             continue;
         }
         const Para &p = *b.para();
+        framed_paragraphs(ctx, p, depth, out);
         if (!p.list) {
             out.push_back(para_block_of(ctx, p, false, 0));
             ++i;
@@ -626,8 +733,10 @@ sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, st
             ++j;
         }
         std::uint32_t id = new_list(ctx, run);
-        for (const Para *q : run)
+        for (const Para *q : run) {
+            framed_paragraphs(ctx, *q, depth, out);
             out.push_back(para_block_of(ctx, *q, true, id));
+        }
         i = j;
     }
     return out;

@@ -402,9 +402,11 @@ void Conv::start(const Ev &ev) {
             return;
         }
         // A frame that grows with its text gives the least height here.
-        if (!frame_->height)
-            if (auto v = attr(a, "fo:min-height"))
+        if (auto v = attr(a, "fo:min-height")) {
+            frame_->min_height = true;
+            if (!frame_->height)
                 frame_->height = parse_len(*v);
+        }
         begin_story(Story::Kind::TextBox, false);
     } else if (local == "custom-shape") {
         // A drawn shape: only the text it holds is kept, in a box of its size.
@@ -414,6 +416,7 @@ void Conv::start(const Ev &ev) {
             return;
         }
         frame_ = frame_of(ev);
+        frame_->shape = true;
         begin_story(Story::Kind::Shape, false);
     } else if (local == "note") {
         if (in_caption_ || note_open() || stories_.size() >= MAX_STORIES ||
@@ -649,6 +652,8 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
         for (const auto &[n, s] : chain) {
             if (!p.align && s->align)
                 p.align = s->align;
+            if (!p.shading && s->para_background)
+                p.shading = s->para_background;
             rule = rule || s->border_bottom;
         }
         for (const auto &[n, s] : chain) {
@@ -1138,18 +1143,85 @@ std::optional<model::Inline> Conv::box_item(Frame f, std::vector<FBlock> blocks)
     box.on_page = f.on_page;
     box.x = f.x;
     box.y = f.y;
+    // The look the frame's style gives, each setting from the nearest style
+    // of its chain that has it.
+    StyleInfo g;
     if (f.style)
-        if (auto it = styles_.styles.find(*f.style); it != styles_.styles.end()) {
-            const StyleInfo &g = it->second;
-            if (g.filled.value_or(g.fill_color.has_value()))
-                box.fill = g.fill_color;
-            if (g.stroked.value_or(false)) {
-                box.stroke = g.stroke_color.value_or(model::Rgb{0, 0, 0});
-                box.stroke_width = g.stroke_width.value_or(0.75f);
-            }
-            if (g.wrap)
-                box.wrap = *g.wrap;
+        for (const auto &[name, s] : style_chain(styles_.styles, *f.style)) {
+            auto take = [](auto &slot, const auto &v) {
+                if (!slot && v)
+                    slot = v;
+            };
+            take(g.filled, s->filled);
+            take(g.fill_color, s->fill_color);
+            take(g.stroked, s->stroked);
+            take(g.stroke_color, s->stroke_color);
+            take(g.stroke_width, s->stroke_width);
+            take(g.padding, s->padding);
+            take(g.auto_grow, s->auto_grow);
+            take(g.wrap, s->wrap);
+            take(g.h_pos, s->h_pos);
+            take(g.h_rel, s->h_rel);
+            take(g.v_pos, s->v_pos);
+            take(g.v_rel, s->v_rel);
         }
+    if (g.filled.value_or(g.fill_color.has_value()))
+        box.fill = g.fill_color;
+    if (g.stroked.value_or(false)) {
+        box.stroke = g.stroke_color.value_or(model::Rgb{0, 0, 0});
+        box.stroke_width = g.stroke_width.value_or(0.75f);
+    }
+    if (g.padding)
+        box.inset = std::array<float, 4>{*g.padding, *g.padding, *g.padding, *g.padding};
+    if (g.wrap)
+        box.wrap = *g.wrap;
+    // A text frame without a height of its own, or one its text box gives
+    // a least height, grows with its text; a drawn shape only when its
+    // style says so.
+    box.grows = g.auto_grow.value_or(f.min_height || (!f.height && !f.shape));
+    box.frame = !f.shape;
+    // Where the frame stands: against the page or its text area, the
+    // paragraph or its line; aligned, or at its offset.
+    using RF = scribola_doc::wrap::RelativeFrom;
+    using FA = scribola_doc::wrap::FloatAlign;
+    if (box.floating) {
+        auto rel = [](const std::optional<std::string> &r, bool across) -> std::optional<RF> {
+            if (!r)
+                return std::nullopt;
+            if (*r == "page" || r->starts_with("page-start") || r->starts_with("page-end"))
+                return RF::Page;
+            if (*r == "page-content")
+                return RF::Margin;
+            if (r->starts_with("paragraph") || *r == "frame" || r->starts_with("frame-"))
+                return across ? RF::Column : RF::Paragraph;
+            if (*r == "char" || *r == "line" || *r == "baseline" || *r == "text")
+                return across ? RF::Character : RF::Line;
+            return std::nullopt;
+        };
+        auto pos = [](const std::optional<std::string> &p) -> std::optional<FA> {
+            if (!p)
+                return std::nullopt;
+            if (*p == "left" || *p == "top")
+                return FA::Start;
+            if (*p == "center" || *p == "middle")
+                return FA::Center;
+            if (*p == "right" || *p == "bottom")
+                return FA::End;
+            if (*p == "inside")
+                return FA::Inside;
+            if (*p == "outside")
+                return FA::Outside;
+            return std::nullopt;
+        };
+        // A frame on the page stands against the page or its text area.
+        auto fits = [&](std::optional<RF> r) {
+            return r && (!box.on_page || *r == RF::Page || *r == RF::Margin) ? r : std::nullopt;
+        };
+        box.h_rel = fits(rel(g.h_rel, true));
+        box.v_rel = fits(rel(g.v_rel, false));
+        box.h_align = pos(g.h_pos);
+        box.v_align = pos(g.v_pos);
+    }
     return model::Inline(std::move(box));
 }
 

@@ -71,6 +71,9 @@ struct StyleInfo {
     bool automatic = false;
     std::optional<std::string> font;
     std::optional<float> size;
+    // A size given as a share of the parent's ("115%"), until the style
+    // pass turns it into points.
+    std::optional<float> size_scale;
     std::optional<model::Rgb> color, highlight;
     std::optional<bool> bold, italic, underline, strike, sup, sub, mono;
     std::optional<model::Align> align;
@@ -86,10 +89,16 @@ struct StyleInfo {
     // Paragraph spacing, indents (points) and line height.
     std::optional<float> margin_top, margin_bottom, margin_left, margin_right, text_indent;
     std::optional<model::LineSpacing> line_height;
-    // A graphic style: the fill and the outline of a frame or shape.
-    std::optional<bool> filled, stroked;
+    // The paragraph's background.
+    std::optional<model::Rgb> para_background;
+    // A graphic style: the fill and the outline of a frame or shape, the
+    // room inside its outline, and whether it grows with its text.
+    std::optional<bool> filled, stroked, auto_grow;
     std::optional<model::Rgb> fill_color, stroke_color;
-    std::optional<float> stroke_width;
+    std::optional<float> stroke_width, padding;
+    // Where a frame stands ("from-left", "center", …) and what against
+    // ("paragraph", "page-content", …), across and down.
+    std::optional<std::string> h_pos, h_rel, v_pos, v_rel;
     std::optional<scribola_doc::wrap::WrapMode> wrap;
 };
 
@@ -267,6 +276,8 @@ class Conv {
         std::optional<std::vector<model::FBlock>> box;
         float x = 0, y = 0;
         bool floating = false, on_page = false;
+        // The text box inside gives the least height: the frame grows.
+        bool min_height = false, shape = false;
         std::optional<std::string> style;
     };
     // What the text around a note or a text box sets aside while the

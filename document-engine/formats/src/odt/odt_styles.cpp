@@ -2,6 +2,7 @@
 // the style definitions, page layouts and master pages, header and footer
 // collection, metadata, and the lookups along style chains.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <deque>
@@ -313,9 +314,19 @@ struct StylePass {
         if (auto v = attr(a, "fo:background-color"))
             if (auto c = model::parse_color(*v))
                 s.highlight = *c;
-        if (auto v = attr(a, "fo:font-size"))
-            if (auto z = parse_len(*v); z && *z >= 1.0f && *z <= 1638.0f)
+        if (auto v = attr(a, "fo:font-size")) {
+            std::string_view t = trimmed(*v);
+            if (!t.empty() && t.back() == '%') {
+                // A share of the size the style's parent gives.
+                if (auto pct = parse_float(trimmed(t.substr(0, t.size() - 1))); pct && *pct > 0 && *pct <= 10000) {
+                    s.size_scale = *pct / 100.0f;
+                    s.size.reset();
+                }
+            } else if (auto z = parse_len(t); z && *z >= 1.0f && *z <= 1638.0f) {
                 s.size = *z;
+                s.size_scale.reset();
+            }
+        }
         if (family) {
             std::string f = first_family(*family);
             if (model::is_mono(f) || fixed())
@@ -371,6 +382,9 @@ struct StylePass {
             s.page_number = page_number_of(*v);
         if (auto v = attr(a, "fo:border-bottom"); v && !is_none(*v))
             s.border_bottom = true;
+        if (auto v = attr(a, "fo:background-color"))
+            if (auto c = model::parse_color(*v))
+                s.para_background = *c;
     }
 
     void graphic_props(std::span<const xml::Attr> a) {
@@ -379,12 +393,79 @@ struct StylePass {
             s.filled = text::ascii_iequal(trimmed(*v), "solid");
         if (auto v = attr(a, "draw:fill-color"))
             s.fill_color = model::parse_color(*v);
+        // A frame's background, unless it is see-through.
+        if (auto v = attr(a, "fo:background-color")) {
+            if (text::ascii_iequal(trimmed(*v), "transparent")) {
+                s.filled = false;
+            } else if (auto c = model::parse_color(*v)) {
+                s.fill_color = *c;
+                if (!attr(a, "draw:fill"))
+                    s.filled = true;
+            }
+        }
+        auto clear = [&](std::string_view name, bool full) {
+            auto v = attr(a, name);
+            if (!v)
+                return false;
+            std::string_view t = trimmed(*v);
+            if (t.empty() || t.back() != '%')
+                return false;
+            auto pct = parse_float(t.substr(0, t.size() - 1));
+            return pct && (full ? *pct >= 100 : *pct <= 0);
+        };
+        if (clear("draw:opacity", false) || clear("style:background-transparency", true))
+            s.filled = false;
         if (auto v = attr(a, "draw:stroke"))
             s.stroked = !is_none(*v);
         if (auto v = attr(a, "svg:stroke-color"))
             s.stroke_color = model::parse_color(*v);
         if (auto v = attr(a, "svg:stroke-width"))
             s.stroke_width = parse_len(*v);
+        // A frame's border, "0.99pt solid #c00000": the first side that has
+        // one stands for all.
+        for (const char *name : {"fo:border", "fo:border-top", "fo:border-left", "fo:border-bottom", "fo:border-right"}) {
+            auto v = attr(a, name);
+            if (!v)
+                continue;
+            if (is_none(*v) || text::ascii_iequal(trimmed(*v), "hidden")) {
+                if (std::string_view(name) == "fo:border")
+                    s.stroked = false;
+                continue;
+            }
+            std::optional<float> width;
+            std::optional<model::Rgb> color;
+            std::string_view rest = trimmed(*v);
+            while (!rest.empty()) {
+                const std::size_t cut = rest.find_first_of(" \t");
+                const std::string_view token = rest.substr(0, cut);
+                rest = cut == std::string_view::npos ? std::string_view() : trimmed(rest.substr(cut));
+                if (token.starts_with('#'))
+                    color = model::parse_color(token);
+                else if (auto w = parse_len(token); w && !std::isalpha(static_cast<unsigned char>(token[0])))
+                    width = *w;
+            }
+            s.stroked = true;
+            s.stroke_color = color.value_or(model::Rgb{0, 0, 0});
+            if (width && *width > 0)
+                s.stroke_width = *width;
+            break;
+        }
+        {
+            std::optional<float> pad;
+            for (const char *name : {"fo:padding", "fo:padding-top", "fo:padding-left", "fo:padding-bottom", "fo:padding-right"})
+                if (auto v = attr(a, name))
+                    if (auto w = parse_len(*v); w && *w >= 0)
+                        pad = std::max(pad.value_or(0.0f), std::min(*w, 1584.0f));
+            if (pad)
+                s.padding = pad;
+        }
+        for (auto [name, slot] : {std::pair{"style:horizontal-pos", &s.h_pos}, {"style:horizontal-rel", &s.h_rel},
+                                  {"style:vertical-pos", &s.v_pos}, {"style:vertical-rel", &s.v_rel}})
+            if (auto v = attr(a, name))
+                *slot = std::string(trimmed(*v));
+        for (const char *name : {"draw:auto-grow-height", "style:auto-grow-height"})
+            if (auto v = attr(a, name))
+                s.auto_grow = text::ascii_iequal(trimmed(*v), "true");
         if (auto v = attr(a, "style:wrap")) {
             using W = scribola_doc::wrap::WrapMode;
             const std::string_view w = trimmed(*v);
@@ -536,6 +617,28 @@ struct StylePass {
 
 } // namespace
 
+// Sizes given as a share of the parent style's become sizes in points:
+// the share of the nearest size up the chain, or of the default size.
+static void resolve_size_shares(Styles &styles) {
+    for (auto &entry : styles.styles) {
+        StyleInfo &info = entry.second;
+        if (!info.size_scale || info.size)
+            continue;
+        float scale = 1;
+        std::optional<float> base;
+        for (const auto &link : style_chain(styles.styles, entry.first)) {
+            if (link.second->size) {
+                base = link.second->size;
+                break;
+            }
+            if (link.second->size_scale)
+                scale *= *link.second->size_scale;
+        }
+        info.size = std::clamp(base.value_or(styles.defaults.size.value_or(12.0f)) * scale, 1.0f, 1638.0f);
+        info.size_scale.reset();
+    }
+}
+
 void read_styles(Styles &styles, std::string_view bytes, bool content) {
     StylePass pass{styles, content};
     pump(bytes, [&](const Ev &ev) {
@@ -544,6 +647,7 @@ void read_styles(Styles &styles, std::string_view bytes, bool content) {
         else if (ev.kind == Ev::Kind::End)
             pass.end(ev);
     });
+    resolve_size_shares(styles);
 }
 
 // ---- page layouts and master pages ---------------------------------------------------

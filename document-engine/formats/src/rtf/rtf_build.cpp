@@ -330,6 +330,8 @@ Para Reader::para_format(const St &s) const {
     p.keep_next = s.keep_next;
     if (s.align <= 4)
         p.align = static_cast<model::Align>(s.align);
+    if (s.frame)
+        p.frame = *s.frame;
     return p;
 }
 
@@ -337,6 +339,10 @@ void Reader::end_paragraph(bool in_cell) {
     Para taken = std::move(story.para);
     story.para = Para{};
     Para p = para_format(st);
+    // A table's paragraphs placed on their own say where the whole table
+    // stands, not a frame of each cell's text.
+    if (in_cell || st.in_table)
+        p.frame.reset();
     p.inlines = std::move(taken.inlines);
     p.ins = std::move(taken.ins);
     p.del = std::move(taken.del);
@@ -399,6 +405,19 @@ void Reader::end_paragraph(bool in_cell) {
                     }
                 }
         }
+    }
+    // A paragraph of another of the file's styles (a note's text in the
+    // file's note style, say) is in the size that style gives where its
+    // text says none, not in the size of the document's style of that use.
+    if (p.kind == ParaKind::Normal && st.style != 0) {
+        std::optional<float> size;
+        for (const StyleDef *d : style_chain(st.style, true))
+            if (!size && d->size)
+                size = d->size;
+        if (size)
+            for (auto &item : p.inlines)
+                if (auto *t = std::get_if<model::Text>(&item); t && !t->fmt.size)
+                    t->fmt.size = size;
     }
     for (auto &item : p.inlines)
         if (auto *t = std::get_if<model::Text>(&item)) {
@@ -484,7 +503,9 @@ void Reader::file_styles(model::FDoc &out) const {
         out.base = std::move(base);
     }
     for (const auto &[number, name] : style_names) {
-        auto [kind, level] = style_kind(number);
+        const auto found = style_kind(number);
+        const std::optional<ParaKind> kind = found.first;
+        const std::uint8_t level = found.second;
         if (number == 0 || !kind ||
             (*kind != ParaKind::Heading && *kind != ParaKind::Title && *kind != ParaKind::Quote))
             continue;
@@ -817,6 +838,7 @@ bool Reader::story_word(const std::string &n, bool has, std::int32_t param) {
         else if (n == "shptop") shape->top = N;
         else if (n == "shpright") shape->right = N;
         else if (n == "shpbottom") shape->bottom = N;
+        else if (n == "shpwr") shape->wrap = N;
         else if (n == "sp") {
             shape->name.clear();
             shape->value.clear();
@@ -893,8 +915,15 @@ void Reader::shape_property() {
     else if (name == "lineWidth") {
         if (auto emu = parse_int(value))
             shape->line_width = static_cast<float>(std::min<std::uint32_t>(*emu, 914400)) / 12700.0f;
-    } else if (name == "fPseudoInline")
+    } else if (name == "fPseudoInline") {
         shape->inline_ = value == "1";
+    } else if (name == "fFitShapeToText") {
+        shape->fit_text = value == "1";
+    } else if (name == "dxTextLeft" || name == "dyTextTop" || name == "dxTextRight" || name == "dyTextBottom") {
+        const std::size_t side = name == "dxTextLeft" ? 0 : name == "dyTextTop" ? 1 : name == "dxTextRight" ? 2 : 3;
+        if (auto emu = parse_int(value))
+            shape->text_inset[side] = std::min<std::int64_t>(*emu, 20116800);
+    }
     shape->name.clear();
     shape->value.clear();
 }
@@ -913,6 +942,23 @@ void Reader::end_shape() {
     box.floating = !r.inline_;
     box.x = pt(r.left);
     box.y = pt(r.top);
+    box.grows = r.fit_text;
+    using W = scribola_doc::wrap::WrapMode;
+    switch (r.wrap) {
+    case 2: box.wrap = W::Square; break;
+    case 3: box.wrap = W::InFrontOfText; break;
+    case 4: box.wrap = W::Tight; break;
+    case 5: box.wrap = W::Through; break;
+    default: break;
+    }
+    if (std::any_of(r.text_inset.begin(), r.text_inset.end(), [](const auto &v) { return v.has_value(); })) {
+        // A side the shape leaves out has the usual room.
+        const std::array<float, 4> usual{7.2f, 3.6f, 7.2f, 3.6f};
+        std::array<float, 4> inset{};
+        for (std::size_t k = 0; k < 4; ++k)
+            inset[k] = r.text_inset[k] ? static_cast<float>(*r.text_inset[k]) / 12700.0f : usual[k];
+        box.inset = inset;
+    }
     if (r.filled)
         box.fill = r.fill.value_or(model::Rgb{0xFF, 0xFF, 0xFF});
     if (r.lined) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 #include "core_base/text.hpp"
@@ -561,6 +562,70 @@ void Reader::unicode(std::int32_t n) {
     skip_left = st.skip_count;
 }
 
+// A word of a paragraph's frame. The first makes the frame: against the
+// column and the top margin, as large as its text.
+static bool frame_word(St &s, std::string_view n, std::int32_t N) {
+    static constexpr std::string_view WORDS[] = {
+        "absw",   "absh",   "posx",    "posy",     "posnegx",  "posnegy",  "posxl",    "posxc",
+        "posxr",  "posxi",  "posxo",   "posyt",    "posyc",    "posyb",    "posyin",   "posyout",
+        "phmrg",  "phpg",   "phcol",   "pvmrg",    "pvpg",     "pvpara",   "dxfrtext", "dfrmtxtx",
+        "dfrmtxty", "nowrap", "overlay", "wraparound", "wraptight", "wrapthrough", "wrapdefault"};
+    if (std::find(std::begin(WORDS), std::end(WORDS), n) == std::end(WORDS))
+        return false;
+    if (!s.frame) {
+        auto &f = s.frame.emplace();
+        f.h_anchor = "text";
+        f.v_anchor = "margin";
+        f.wrap = "auto";
+    }
+    auto &f = *s.frame;
+    auto pt = [](std::int32_t twips, float lo) { return std::clamp(static_cast<float>(twips) / 20.0f, lo, 1584.0f); };
+    if (n == "absw") {
+        if (N > 0)
+            f.w = pt(N, 0);
+        else
+            f.w.reset();
+    } else if (n == "absh") {
+        // Positive: the least height; negative: the exact one.
+        if (N != 0)
+            f.h = pt(N < 0 ? -std::max(N, -31680) : N, 0);
+        else
+            f.h.reset();
+        f.h_exact = N < 0;
+    } else if (n == "posx" || n == "posnegx") {
+        f.x = pt(N, -1584);
+        f.x_align = std::nullopt;
+    } else if (n == "posy" || n == "posnegy") {
+        f.y = pt(N, -1584);
+        f.y_align = std::nullopt;
+    } else if (n == "posxl") f.x_align = "left";
+    else if (n == "posxc") f.x_align = "center";
+    else if (n == "posxr") f.x_align = "right";
+    else if (n == "posxi") f.x_align = "inside";
+    else if (n == "posxo") f.x_align = "outside";
+    else if (n == "posyt") f.y_align = "top";
+    else if (n == "posyc") f.y_align = "center";
+    else if (n == "posyb") f.y_align = "bottom";
+    else if (n == "posyin") f.y_align = "inside";
+    else if (n == "posyout") f.y_align = "outside";
+    else if (n == "phmrg") f.h_anchor = "margin";
+    else if (n == "phpg") f.h_anchor = "page";
+    else if (n == "phcol") f.h_anchor = "text";
+    else if (n == "pvmrg") f.v_anchor = "margin";
+    else if (n == "pvpg") f.v_anchor = "page";
+    else if (n == "pvpara") f.v_anchor = "text";
+    else if (n == "dxfrtext") f.h_space = f.v_space = pt(N, 0);
+    else if (n == "dfrmtxtx") f.h_space = pt(N, 0);
+    else if (n == "dfrmtxty") f.v_space = pt(N, 0);
+    else if (n == "nowrap") f.wrap = "notBeside";
+    else if (n == "overlay") f.wrap = "none";
+    else if (n == "wraparound") f.wrap = "around";
+    else if (n == "wraptight") f.wrap = "tight";
+    else if (n == "wrapthrough") f.wrap = "through";
+    else f.wrap = "auto";
+    return true;
+}
+
 bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t param) {
     const std::int32_t N = has ? param : 0;
     const bool on = toggle(has, param);
@@ -641,6 +706,7 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
         s.style = 0;
         s.line_spacing = 0;
         s.outline_level.reset();
+        s.frame.reset();
         s.in_table = s.page_break_before = s.multiple_spacing = s.keep_next = false;
         s.align = 255;
         s.list_level = 0;
@@ -665,6 +731,7 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
     else if (n == "ls") s.list = N;
     else if (n == "ilvl") s.list_level = static_cast<std::uint8_t>(clamp(N, 0, 8));
     else if (n == "intbl") s.in_table = true;
+    else if (frame_word(s, n, N)) return true;
     else if (one_of(n, {"brdrt", "brdrl", "brdrb", "brdrr"})) {
         if (!story.cell_border_side) {
             s.border_side = n[4];

@@ -73,6 +73,8 @@ struct St {
     bool revised = false, deleted = false;
     std::int32_t style = 0, line_spacing = 0;
     std::optional<std::uint8_t> outline_level;
+    // The paragraph's frame, from \absw, \posx, \phpg and their kin.
+    scribola_doc::Boxed<scribola_doc::props::TextFrame> frame;
     Dest dest = Dest::Body;
     std::uint8_t dest_kind = 0;
     bool hidden = false, in_table = false, page_break_before = false, multiple_spacing = false, keep_next = false;
@@ -135,10 +137,14 @@ struct OpenStory {
 struct ShapeRecord {
     std::size_t depth = 0;
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    // \shpwr: how the text wraps round the shape (0: not said).
+    std::int32_t wrap = 0;
     std::string name, value;
     std::optional<model::Rgb> fill, line;
-    bool filled = true, lined = true, inline_ = false;
+    bool filled = true, lined = true, inline_ = false, fit_text = false;
     std::optional<float> line_width;
+    // The room inside the outline, EMU: left, top, right, bottom.
+    std::array<std::optional<std::int64_t>, 4> text_inset{};
     std::optional<std::vector<FBlock>> text;
 };
 

@@ -26,6 +26,9 @@ struct WindowOptions {
     // The smallest content size the user can resize the window to; nothing: no limit.
     std::optional<Size> min_size;
     enum class Kind { Normal, PopUp } kind = Kind::Normal;
+    // A normal window stands where `bounds` puts it rather than where the
+    // window manager would place it (a pop-up always does).
+    bool keep_place = false;
 };
 
 class PlatformWindow {

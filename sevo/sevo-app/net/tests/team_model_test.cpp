@@ -318,7 +318,7 @@ TEST_F(TeamModel, OnlyExactRoutesWithIdsAnswer) {
         {"PUT", "/api/spaces/" + general + "/chat", "{}", 405},
         {"POST", "/api/spaces/" + general + "/chat", "ne JSON", 400},
         {"POST", "/api/spaces/" + general + "/chat", R"({"body":5})", 400},
-        {"POST", "/api/spaces/" + std::to_string(d.chat) + "/threads", R"({"title":"","body":"x"})",
+        {"POST", "/api/spaces/" + std::to_string(d.chat) + "/threads", R"({"title":"","body":5})",
          400},
         {"POST", "/api/messages/" + std::to_string(d.card) + "/react", R"({"emoji":""})", 400},
     };

@@ -202,6 +202,11 @@ gui::AnyElement Vstup::render(gui::Window& window, gui::Context<Vstup>& cx) {
                     .flex_col()
                     .gap(s(16))
                     .child(render_step(window, cx));
+    if (notice && !error)
+        form.child(gui::div()
+                       .id("vstup-odhlaseni")
+                       .text_color(hsla(design(0x616061, 0xD8D8D8)))
+                       .child(gui::text(*notice)));
     if (error)
         form.child(gui::div()
                        .id("vstup-chyba")
@@ -342,6 +347,8 @@ open_window(gui::App& app, std::optional<std::string> server, std::optional<std:
     options.title = "sevo";
     options.resizable = false;
     options.minimizable = false;
+    // Centred however many windows are open already.
+    options.keep_place = true;
 
     auto opened =
         app.open_window<Vstup>(options, [&](gui::Window& window, gui::Context<Vstup>& cx) {
@@ -386,6 +393,23 @@ open_window(gui::App& app, std::optional<std::string> server, std::optional<std:
         w.refresh();
     });
     SEVO_STAMP("window: opened");
+    return opened;
+}
+
+core_base::Result<gui::WindowId, gui::Error> open_signed_out(gui::App& app,
+                                                           const std::string& server) {
+    auto opened = open_window(app, server, std::nullopt);
+    if (!opened)
+        return opened;
+    (void)app.update_window(*opened, [&](gui::Window& w, gui::App& a) {
+        auto view = std::static_pointer_cast<gui::Entity<Vstup>>(w.root_holder());
+        if (!view)
+            return;
+        view->update(a, [&](Vstup& v, gui::Context<Vstup>& cx) {
+            v.notice = "Server vás odhlásil. Přihlaste se prosím znovu.";
+            cx.notify();
+        });
+    });
     return opened;
 }
 

@@ -75,6 +75,8 @@ public:
     std::optional<std::string> server;
     std::optional<std::string> join;
     std::optional<std::string> error;
+    // Why the window is open again, when the server ended the session.
+    std::optional<std::string> notice;
     Step::Value step = Step::Server{};
     gui::Instant opened_at{};
     std::optional<gui::Instant> busy_since;
@@ -150,5 +152,8 @@ gui::AnyElement logo_square(std::uint32_t colour);
 core_base::Result<gui::WindowId, gui::Error>
 open_window(gui::App& app, std::optional<std::string> server, std::optional<std::string> join,
             std::shared_ptr<ui::MainWindowClaim> claim = {}, SignedIn signed_in = {});
+// The sign-in window after the server ended the session, saying so.
+core_base::Result<gui::WindowId, gui::Error> open_signed_out(gui::App& app,
+                                                           const std::string& server);
 
 } // namespace sevo_app::vstup

@@ -18,8 +18,10 @@
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/rail/faces.hpp"
+#include "sevo_app/ui/views/empty_state.hpp"
 
 #include <kit/menu.hpp>
+#include <gui/handles.hpp>
 #include <gui/window.hpp>
 
 #include <ctime>
@@ -181,7 +183,18 @@ gui::AnyElement more_tabs(const std::vector<std::size_t>& left_out,
             }));
 }
 
-gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main, bool narrow) {
+// Whether the last frame's tab strip held more than it showed: its scroll
+// state, kept with the window.
+struct TabStrip {
+    gui::ScrollHandle scroll;
+};
+
+bool strip_overflows(const gui::ScrollHandle& scroll) {
+    return scroll.max_offset().x > 0.5f;
+}
+
+gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main, bool narrow,
+                        gui::Window& window) {
     std::size_t selected = 0;
     if (f.side == 0)
         selected = 1;
@@ -210,9 +223,20 @@ gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main, bool n
                                        .child(std::move(inner))))
             .on_click(pick(i));
     };
-    // What does not fit scrolls sideways rather than pushing the name out.
+    // What does not fit scrolls sideways rather than pushing the name out;
+    // once the strip holds more than it shows, the custom tabs are all in
+    // the "Další karty" menu too, so that none is out of reach.
+    const gui::ScrollHandle scroll = window.element_state<TabStrip>().scroll;
+    const bool overflows = !narrow && strip_overflows(scroll);
+    window.on_next_frame([scroll, overflows](gui::Window& w, gui::App&) {
+        // Drawn with the menu while it still overflows, or without while it
+        // fits: nothing to change; otherwise the next frame follows suit.
+        if (strip_overflows(scroll) != overflows)
+            w.refresh();
+    });
     auto bar = gui::div()
                    .id(gui::ElementId("space-tabs-strip", f.space))
+                   .track_scroll(scroll)
                    .flex_row()
                    .flex_shrink()
                    .min_w(gui::px(0))
@@ -273,6 +297,9 @@ gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main, bool n
                     .h_full()
                     .gap(s(2))
                     .child(std::move(bar));
+    if (overflows && left_out.empty())
+        for (std::size_t i = 0; i < f.tabs.size(); ++i)
+            left_out.push_back(i);
     if (!left_out.empty())
         tabs.child(gui::div().flex_none().child(more_tabs(left_out, shared, main)));
     return gui::AnyElement(std::move(tabs));
@@ -431,7 +458,7 @@ gui::AnyElement header_row(const Sevo& sv, const Facts& f, gui::Window& window,
                     .gap(s(two_lines ? 2 : 8))
                     .min_w(gui::px(0))
                     .h_full();
-    tabs.child(tab_bar(sv, f, main, tabs_in_menu(width)));
+    tabs.child(tab_bar(sv, f, main, tabs_in_menu(width), window));
     if (f.can_manage) {
         kit::Button add = tool_button(gui::ElementId("tab-add"), Icon::Plus, "Přidat kartu");
         add.on_click(on_main(main, [space = f.space](Sevo& s2, gui::Window& w, gui::App& app) {
@@ -502,7 +529,8 @@ gui::AnyElement render_space_page(Sevo& sv, gui::Window& window, gui::Context<Se
     else if (!f.is_chat && sv.loaded.open_tab)
         body.child(posts::render_note_tab(sv, window, cx));
     else if (!f.loaded)
-        body.child(gui::div().flex_1());
+        // A server slow to answer must not look like an empty conversation.
+        body.child(nit::loading_state("space-loading", 8).flex_1());
     else if (f.is_chat && sc->chat)
         body.child(chat::render_conversation(sv, *sc->chat, sv.sending.chat_list, false, window, cx));
     else if (sc->feed)
@@ -516,7 +544,28 @@ gui::AnyElement render_space_page(Sevo& sv, gui::Window& window, gui::Context<Se
                 body.child(std::move(*line));
 
     const std::optional<gui::FocusHandle> focused = window.focused_handle();
-    if (f.is_chat && f.side == 2) {
+    if (f.rec && f.rec->archived && f.side == 2 && (f.is_chat || !sv.loaded.open_tab)) {
+        // Nothing new goes into an archived space: in place of the composer
+        // the page says why.
+        body.child(gui::div()
+                       .id("space-archived")
+                       .flex_none()
+                       .flex_row()
+                       .items_center()
+                       .gap(s(8))
+                       .mx(s(16))
+                       .my(s(12))
+                       .px_(s(12))
+                       .py(s(10))
+                       .rounded(s(8))
+                       .bg(c(0xEDEDEB))
+                       .text_size(s(13))
+                       .text_color(c(0x616061))
+                       .child(views::icon(Icon::Archive, 0x616061, 14))
+                       .child(gui::AnyElement(std::string(
+                           f.is_chat ? "Konverzace je archivovaná, nelze do ní psát."
+                                     : "Kanál je archivovaný, nelze do něj psát."))));
+    } else if (f.is_chat && f.side == 2) {
         body.child(chat::render_composer(sv, f.space, focused, window, cx));
     } else if (!f.is_chat && !sv.loaded.open_tab && f.side == 2 && (!f.rec || f.rec->may_start)) {
         if (sv.nav.new_post_open)

@@ -10,6 +10,7 @@
 #include "sevo_app/ui/chat/actions.hpp"
 #include "sevo_app/ui/shared/closures.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
+#include "sevo_app/ui/chat/message.hpp"
 #include "sevo_app/ui/chat/message_body.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
@@ -107,8 +108,22 @@ gui::Div author_name(const net::Msg& m, std::size_t i, gui::Context<Sevo>& cx) {
     return gui::div().flex_none().child(author_link(std::move(name), m.author, cx));
 }
 
+// How wide `text` is set in the main window's family at `size` and `weight`.
+float line_width(gui::TextSystem& system, const std::string& text, float size, int weight) {
+    if (text.empty())
+        return 0;
+    gui::TextRun run;
+    run.len = text.size();
+    run.font.family = UI_FAMILY;
+    run.font.weight = weight;
+    return system.shape_line(text, size, {run})->width;
+}
+
+// `clear` is how far from the bubble's left edge the header above it
+// reaches (0 without one): the actions bar starts past it, so that it does
+// not cover the sender's name and the time.
 gui::AnyElement bubble(const Sevo& sv, const net::Msg& m, const EntryFacts& f, bool own,
-                        float width, const EmojiMap& emoji, gui::Context<Sevo>& cx) {
+                        float width, float clear, const EmojiMap& emoji, gui::Context<Sevo>& cx) {
     auto b = gui::div()
                  .id(gui::ElementId("chat-bubble", m.id))
                  .flex_col()
@@ -130,8 +145,23 @@ gui::AnyElement bubble(const Sevo& sv, const net::Msg& m, const EntryFacts& f, b
     if (m.reply_to())
         b.add_child(reply_quote(m.reply_to()->author.name, m.reply_to()->excerpt));
     b.add_child(render_message(sv, m, emoji, false, cx));
-    if (f.bar && !f.popped && !m.deleted)
-        b.add_child(render_message_actions(sv, m.id, m, MessagePlace::Log, std::nullopt, cx));
+    if (f.bar && !f.popped && !m.deleted) {
+        gui::AnyElement actions =
+            render_message_actions(sv, m.id, m, MessagePlace::Log, std::nullopt, cx);
+        // The bar stands 40 back from the right edge of what it is placed
+        // against: a bubble narrower than its header gets a wider box to
+        // stand against, which ends 48 past the header.
+        if (clear + s(48) > width)
+            b.add_child(gui::div()
+                            .absolute()
+                            .top(0)
+                            .left(0)
+                            .w(clear + s(48))
+                            .h(0)
+                            .child(std::move(actions)));
+        else
+            b.add_child(std::move(actions));
+    }
     return with_link_menu(gui::AnyElement(std::move(b)), MessageRef::of(m.id, cx));
 }
 
@@ -227,7 +257,11 @@ gui::AnyElement render_entry(const Sevo& sv, const net::Msg& m, const EntryFacts
     const bool own = m.author.id == f.me;
     const bool own_layout = own && !sv.local.compact;
     const float width = bubble_width(m, viewport_width, f.popped, [&] {
-        return natural_text_width(m.body, cx.app.text_system(), UI_FAMILY);
+        // A deleted message is as wide as the note drawn in its place.
+        const std::string_view shown = m.deleted && m.body.empty()
+                                           ? std::string_view(kDeletedText)
+                                           : std::string_view(m.body);
+        return natural_text_width(shown, cx.app.text_system(), UI_FAMILY);
     });
 
     auto row = gui::div()
@@ -247,6 +281,18 @@ gui::AnyElement render_entry(const Sevo& sv, const net::Msg& m, const EntryFacts
     if (!f.grouped)
         avatar.add_child(people::member_chip(sv, m.author, m.id, cx.weak_entity(), chip));
 
+    // How far the header over a bubble of someone else's reaches.
+    float clear = 0;
+    if (!own_layout && !f.grouped) {
+        gui::TextSystem& system = cx.app.text_system();
+        const when::Zone zone = log_zone(sv);
+        clear = line_width(system,
+                           f.i == 0 ? when::date_time_text(zone, m.at) : when::time_text(zone, m.at),
+                           s(12), 400);
+        if (!f.small || sv.local.compact)
+            clear += line_width(system, m.author.name, s(14), 600) + s(8);
+    }
+
     auto content = gui::div().flex_col().gap(s(2)).flex_none().w(width + s(52));
     auto line = gui::div().flex_row().items_center().gap(s(8));
     if (own_layout) {
@@ -258,7 +304,7 @@ gui::AnyElement render_entry(const Sevo& sv, const net::Msg& m, const EntryFacts
                 line.add_child(std::move(*marks));
         if (f.grouped)
             line.add_child(message_time(f.i, sv, m, false));
-        line.add_child(bubble(sv, m, f, own, width, emoji, cx));
+        line.add_child(bubble(sv, m, f, own, width, 0, emoji, cx));
     } else {
         content.items_start();
         if (!f.grouped) {
@@ -268,7 +314,7 @@ gui::AnyElement render_entry(const Sevo& sv, const net::Msg& m, const EntryFacts
             header.add_child(message_time(f.i, sv, m, true));
             content.add_child(std::move(header));
         }
-        line.add_child(bubble(sv, m, f, own, width, emoji, cx));
+        line.add_child(bubble(sv, m, f, own, width, clear, emoji, cx));
         if (f.grouped)
             line.add_child(message_time(f.i, sv, m, false));
     }

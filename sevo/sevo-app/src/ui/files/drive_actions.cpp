@@ -199,6 +199,12 @@ void choose_section(Sevo& s, std::uint8_t section) {
     if (section == 1) {
         const auto own = net::DrivePlace::own();
         open_folder(s, own, shown_folder(s, own));
+    } else if (section == 0 || section == 2) {
+        // What was uploaded or changed since the pane opened belongs among
+        // the recent files: the home is asked for again.
+        s.queue(net::Request::LoadDriveHome{});
+    } else {
+        s.queue(net::Request::LoadFiles{});
     }
 }
 

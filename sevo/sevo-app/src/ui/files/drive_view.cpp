@@ -266,7 +266,7 @@ gui::AnyElement item_row(const Sevo& sv, const gui::WeakEntity<Sevo>& weak,
     cells.push_back(text_of(it.bytes ? core_base::text::size_text(*it.bytes) : std::string()));
     auto row = table_row(gui::ElementId("drive-row", n), gui::AnyElement(std::move(first)),
                          std::move(cells), {130, 150, 100});
-    auto hovered = gui::div().w_full().h(s(36)).hover([](gui::StyleEdit& e) { e.bg(c(0xF7F7F5)); })
+    auto hovered = gui::div().w_full().h(s(36)).hover([](gui::StyleEdit& e) { e.bg(c(0xF4F4F3)); })
                        .child(std::move(row));
     return gui::AnyElement(kit::ContextMenu(gui::ElementId("context-menu-drive-row-" + std::to_string(i)))
                                .child(gui::AnyElement(std::move(hovered)))

@@ -22,7 +22,7 @@ gui::Div cell(float width) {
 gui::AnyElement table_row(gui::ElementId id, gui::AnyElement first,
                           std::vector<gui::AnyElement> cells, const std::vector<float>& widths) {
     auto row = gui::div().id(std::move(id)).flex_row().items_center().w_full().min_h(s(36))
-                   .pl(s(20)).pr(s(20)).gap(s(8)).border_b(1).border_color(c(0xEEEEEC));
+                   .pl(s(20)).pr(s(20)).gap(s(8)).border_b(1).border_color(c(0xE6E6E4));
     row.child(gui::div().flex_1().min_w(gui::px(0)).overflow_hidden().child(std::move(first)));
     for (std::size_t i = 0; i < cells.size() && i < widths.size(); ++i)
         row.child(cell(widths[i]).text_color(c(0x616061)).child(std::move(cells[i])));
@@ -89,7 +89,7 @@ Item row_button(gui::ElementId id, views::Icon icon, std::string label) {
     o.pad_top = o.pad_bottom = s(4);
     o.background = c(0xF4F4F3);
     o.text_size = s(12);
-    chip.hover_background = c(0xEDEDEB);
+    chip.hover_background = c(0xE6E6E4);
     chip.content.flex_row().items_center().gap(s(4)).whitespace_nowrap();
     chip.child(gui::AnyElement(views::icon(icon, 0x616061, s(13))));
     chip.child(gui::AnyElement(gui::text(std::move(label))));

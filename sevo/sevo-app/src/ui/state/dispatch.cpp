@@ -61,6 +61,7 @@ const char* failed_action(std::size_t kind) {
         {Q::index_of<Q::EditMessage>, "Zprávu se nepodařilo upravit"},
         {Q::index_of<Q::PinMessage>, "Zprávu se nepodařilo připnout"},
         {Q::index_of<Q::SaveMessage>, "Zprávu se nepodařilo uložit"},
+        {Q::index_of<Q::LoadSaved>, "Uložené zprávy se nepodařilo načíst"},
         {Q::index_of<Q::MarkMessageUnread>, "Zprávu se nepodařilo označit jako nepřečtenou"},
         {Q::index_of<Q::ForwardMessage>, "Zprávu se nepodařilo přeposlat"},
         {Q::index_of<Q::React>, "Reakci se nepodařilo uložit"},
@@ -340,7 +341,7 @@ void Arms::operator()(R::SignedOut&) {
     const std::string server = s.session.server;
     const auto window = s.window_sync.window_id;
     cx.app.defer([server, window](gui::App& app) {
-        (void)vstup::open_window(app, server, std::nullopt);
+        (void)vstup::open_signed_out(app, server);
         if (window && app.window(*window))
             app.close_window(*window);
     });

@@ -132,10 +132,15 @@ std::optional<gui::AnyElement> render_viewer(Sevo& sv, gui::Window& window,
                    .w_full()
                    .flex_row()
                    .items_center()
-                   .justify_between()
                    .pl(s(20))
                    .pr(s(20));
     const bool several = v.pictures.size() >= 2;
+    // The arrows stand at the ends with the picture between them; a picture
+    // alone stands in the middle.
+    if (several)
+        row.justify_between();
+    else
+        row.justify_center();
     if (several)
         row.child(
             gui::AnyElement(viewer_step_button(main, "viewer-prev", views::Icon::ChevLeft, -1)));
