@@ -35,6 +35,9 @@ struct Feed {
     void u64(std::uint64_t v) {
         for (int i = 0; i < 8; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
     }
+    void u32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
+    }
     void text(std::string_view s) {
         b.insert(b.end(), s.begin(), s.end());
         b.push_back(0xFF);
@@ -78,6 +81,14 @@ std::uint64_t layout_fingerprint(LayoutCache &cache, const scribola_doc::Documen
     f.byte(o.field_codes), f.byte(o.mark_grammar), f.byte(o.ignore_uppercase), f.byte(o.ignore_numbers);
     f.byte(o.ignore_internet);
     f.u64(scribola_proof::PROOF_GENERATION.load());
+    // Automatic hyphenation changes where lines end in every paragraph.
+    const auto &st = *doc.settings;
+    f.byte(st.auto_hyphenation);
+    std::uint32_t zone;
+    std::memcpy(&zone, &st.hyphenation_zone, 4);
+    f.u32(zone);
+    f.byte(st.hyphenate_caps);
+    f.u32(st.consecutive_hyphen_limit);
     const bool outline = o.view_mode == ViewOutline;
     f.u64(outline ? 1 : 0);
     if (outline) f.b.push_back(std::uint8_t(o.outline_state & 1));

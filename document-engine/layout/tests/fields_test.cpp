@@ -113,6 +113,10 @@ TEST(LayoutCache, FingerprintEmptiesTheMapsWhenWhatNoKeyCoversChanges) {
         {"file name", [](auto &, auto &o) { o.file_name = std::make_shared<const std::string>("a"); }, true},
         {"outline view", [](auto &, auto &o) { o.view_mode = ViewOutline; }, true},
         {"user dictionary", [](auto &, auto &) { scribola_proof::PROOF_GENERATION.fetch_add(1); }, true},
+        {"automatic hyphenation", [](auto &d, auto &) { d.settings.mut().auto_hyphenation = true; }, true},
+        {"hyphenation zone", [](auto &d, auto &) { d.settings.mut().hyphenation_zone = 36; }, true},
+        {"hyphenate capitals", [](auto &d, auto &) { d.settings.mut().hyphenate_caps = false; }, true},
+        {"consecutive hyphens", [](auto &d, auto &) { d.settings.mut().consecutive_hyphen_limit = 2; }, true},
     };
     for (const auto &[name, change, empties] : cases) {
         LayoutCache cache;

@@ -7,11 +7,14 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/section.hpp"
+#include "scribola_layout/contour.hpp"
 #include "scribola_layout/page.hpp"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 using namespace scribola_layout;
 using scribola_doc::Block;
@@ -348,4 +351,24 @@ TEST(Footnotes, CarriedNotesStopAfterTenThousandPages) {
                 EXPECT_GE(l->y, d.pages[pi].body.y);
                 EXPECT_LE(pageflow::extent(item).second, d.pages[pi].body.y + d.pages[pi].body.height + 0.01f);
             }
+}
+
+// The notes' fingerprint: the count (64 bits), then per note by id its id
+// and number (32 bits each) and its format widened to 64 bits.
+TEST(Footnotes, FingerprintOfTheNumbers) {
+    std::map<std::uint32_t, fields::NoteNum> map;
+    map[7] = fields::NoteNum{0, 2, 2, scribola_doc::NumFormat::LowerRoman};
+    map[3] = fields::NoteNum{0, 1, 1, scribola_doc::NumFormat::Decimal};
+    std::vector<std::uint8_t> b;
+    auto put = [&](std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b.push_back(std::uint8_t(v >> (8 * i)));
+    };
+    put(2, 8);
+    for (const auto& [id, n] : map) {
+        put(id, 4);
+        put(n.number, 4);
+        put(std::uint64_t(n.format), 8);
+    }
+    EXPECT_EQ(fields::notes_fingerprint(map), contour::siphash13(b.data(), b.size()));
 }

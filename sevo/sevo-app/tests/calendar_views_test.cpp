@@ -344,6 +344,35 @@ TEST(CalendarPanel, AMeetingsPanelWithItsParticipants) {
     EXPECT_EQ(cancelled.find("Přijali"), std::string::npos) << "not the user's meeting";
 }
 
+// "Chat" of a meeting's panel opens the meeting's conversation: what the
+// user had typed in the thread open before is kept as that thread's draft.
+TEST(CalendarPanel, ChatKeepsTheReplyTypedInTheOpenThread) {
+    ZoneAndClock zone("Europe/Prague", [] { return std::int64_t(1766131200); });
+    const std::int64_t start = 1766134800;
+    CalendarPane p(start, CalendarView::Day);
+    net::Occurrence o = series(8, start, start + 1800);
+    o.thread = 77;
+    p.agenda({}, {o});
+    p.reply(net::Reply::Thread{conversation(40, 7)});
+    p.edit([](Sevo& s, auto&) { type_into(s, ComposerSlot::Conversation, "Rozepsaná odpověď"); });
+    p.edit([](Sevo& s, auto&) { meeting::select_item(s, meeting::occurrence_key(8, 0)); });
+    p.draw();
+    p.drain();
+    ASSERT_TRUE(p.click("sevo-chat"));
+    std::vector<net::Request::SaveDraft> drafts;
+    bool asked = false;
+    for (const auto& r : p.drain()) {
+        if (const auto* d = r.as<net::Request::SaveDraft>())
+            drafts.push_back(*d);
+        if (const auto* t = r.as<net::Request::LoadThread>())
+            asked = asked || t->thread == 77;
+    }
+    ASSERT_EQ(drafts.size(), 1u);
+    EXPECT_EQ(drafts[0].thread, 40);
+    EXPECT_NE(drafts[0].body.find("Rozepsaná odpověď"), std::string::npos) << drafts[0].body;
+    EXPECT_TRUE(asked);
+}
+
 // A day's items: those that start on its local date, by start and end; an
 // occurrence beyond the years the calendar can place is on no day and
 // stops nothing.

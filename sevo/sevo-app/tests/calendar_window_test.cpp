@@ -205,7 +205,7 @@ TEST(RealWindow, TheCalendarsRoadFromPlanningToBooking) {
         l.accepted = w.render();
         w.click(l.cue_block.center());
         settle();
-        const char* panel = w.find("sevo-meeting-panel") ? "sevo-meeting-panel" : "cal-meeting-panel";
+        const char* panel = w.find("sevo-meeting-panel") ? "sevo-meeting-panel" : "meeting-panel";
         ASSERT_TRUE(w.find(panel)) << "headless: no meeting panel";
         EXPECT_NE(w.text(panel).find("Účastníci (2)"), std::string::npos) << w.text(panel);
         l.panel_region = w.bounds(panel);

@@ -130,6 +130,18 @@ TEST(MainWindowLive, EventsChangeEveryLoadedCopy) {
     EXPECT_EQ(o.s().find_space(9)->last, last);
     live(o, net::live::ThreadState{12, "waiting", net::Who{5, "Petr"}});
     EXPECT_EQ(o.s().nav.thread->state, "waiting");
+
+    // A new view of a card: every copy shows it, and a click still waiting
+    // on the old view no longer holds the new view's buttons.
+    o.edit([](Sevo& s, auto& cx) {
+        s.cards.pending["m120"] = {"approve", cx.app.now()};
+        s.cards.pending["m121"] = {"approve", cx.app.now()};
+    });
+    live(o, net::live::ViewChanged{120, net::Screen{}});
+    EXPECT_FALSE(o.s().cards.pending.count("m120"));
+    EXPECT_TRUE(o.s().cards.pending.count("m121"));
+    for (const auto& m : copies(120))
+        EXPECT_TRUE(m.screen().has_value());
 }
 
 TEST(MainWindowLive, NewMessageArrivesOnceAndClearsItsWaitingCopy) {

@@ -645,6 +645,24 @@ TEST(Planning, AnswerButtonsAndPopover) {
     EXPECT_EQ(plan_all<R::JoinMeeting>(q).size(), 1u);
 }
 
+// A menu's width is given in design pixels and grows with the UI scale
+// once: at 150 % the scope menu (190) is 285 wide.
+TEST(Planning, MenusGrowOnceWithTheScale) {
+    core_kit::SCALE = 150;
+    struct Reset {
+        ~Reset() { core_kit::SCALE = 100; }
+    } reset;
+    PlanPanels p;
+    auto weekly = plan_occurrence(42, 7, "weekly");
+    p.open([weekly](Sevo&, gui::Window&, gui::Context<Sevo>& cx) {
+        return meeting::render_rsvp(42, "", "panel-answer", &weekly, cx.weak_entity());
+    });
+    p.click("panel-answer-42-accepted");
+    const std::string menu = "dropdown-menu:panel-answer-42-accepted-menu";
+    ASSERT_TRUE(p.w->find(menu));
+    EXPECT_FLOAT_EQ(p.w->bounds(menu).size.width, 285.0f);
+}
+
 // ---- booking ----
 
 TEST(Planning, SlotTimes) {

@@ -146,6 +146,19 @@ TEST(SpacePage, ChannelRowOpensItsPageWithPostsAndTabs) {
     EXPECT_TRUE(members);
 }
 
+// The members popover is 280 wide at 100 % and grows once with the scale.
+TEST(SpacePage, MembersPopoverGrowsOnceWithTheScale) {
+    Fixture f;
+    f.show(kChannel);
+    f.reply(net::Reply::Feed{f.feed(kChannel), false});
+    core_kit::SCALE = 150;
+    f.redraw();
+    ASSERT_TRUE(f.host->click("members-popover-trigger"));
+    f.redraw();
+    ASSERT_TRUE(f.found("members-popover-popover"));
+    EXPECT_FLOAT_EQ(f.host->bounds("members-popover-popover").size.width, 420.0f);
+}
+
 TEST(SpacePage, PinnedTabListsThePinWhoseClickFramesThePost) {
     Fixture f;
     f.show(kChannel);

@@ -128,11 +128,13 @@ std::shared_ptr<std::map<std::uint32_t, NoteNum>> number_notes(const scribola_do
 
 std::uint64_t notes_fingerprint(const std::map<std::uint32_t, NoteNum> &map) {
     std::vector<std::uint8_t> b;
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
+    auto put = [&](std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
     };
-    u32(std::uint32_t(map.size()));
-    for (const auto &[id, n] : map) u32(id), u32(n.number), u32(std::uint32_t(n.format));
+    // The count and each format in 64 bits, the ids and numbers in 32, as
+    // the bookmark key does it.
+    put(map.size(), 8);
+    for (const auto &[id, n] : map) put(id, 4), put(n.number, 4), put(std::uint64_t(n.format), 8);
     return contour::siphash13(b.data(), b.size());
 }
 

@@ -194,7 +194,7 @@ void field_menu(kit::PopupMenu &menu, const gui::Entity<kit::InputState> &state,
     const bool clipboard_text = clip && !clip->text.empty();
 
     menu.action_target(s.focus_handle());
-    menu.min_width(210.0f * float(core_kit::SCALE) / 100.0f);
+    menu.min_width(210);
     menu.entry("Vyjmout", kit::Cut()).disabled(!(selection && !masked));
     menu.entry("Kopírovat", kit::Copy()).disabled(!(selection && !masked));
     menu.entry("Vložit", kit::Paste()).disabled(!clipboard_text);

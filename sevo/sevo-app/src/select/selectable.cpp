@@ -327,7 +327,7 @@ void open_link(const std::string& target, gui::App& app) {
 
 void context_menu(kit::PopupMenu& menu, gui::Window& window, gui::App& app) {
     std::string selected = kit::selected_text(window, app);
-    menu.min_width(style::s(210));
+    menu.min_width(210);
     if (selected.empty())
         menu.items.push_back(
             sevo_app::ui::menu_item(sevo_app::ui::icon_mark(views::Icon::Copy, 0x616061),

@@ -87,7 +87,7 @@ gui::AnyElement filter_chip(const Sevo& sv, gui::Context<Sevo>& cx) {
     kit::DropdownMenu menu(gui::ElementId("dropdown-menu:activity-filter"));
     menu.trigger(gui::AnyElement(std::move(chip)))
         .menu([main, current](kit::PopupMenu& m, gui::Window&, gui::App&) {
-            m.min_width(s(240));
+            m.min_width(240);
             for (const auto& f : kFilters) {
                 const Icon icon = same_filter(f, current) ? Icon::Check : f.icon;
                 kit::MenuItem item =

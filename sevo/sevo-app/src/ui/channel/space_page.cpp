@@ -367,7 +367,7 @@ gui::AnyElement members_button(const Sevo& sv, const Facts& f, const Weak& main)
     return gui::AnyElement(
         kit::Popover(gui::ElementId("members-popover"))
             .trigger(gui::AnyElement(std::move(face)))
-            .width(s(280))
+            .width(280) // the kit scales it
             .padding(4)
             .on_open_change([main, space](bool open, gui::Window&, gui::App& app) {
                 (void)main.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {

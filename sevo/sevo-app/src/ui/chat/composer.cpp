@@ -141,7 +141,7 @@ gui::AnyElement composer_later_menu(const Sevo& sv, std::int64_t space, const We
     return kit::DropdownMenu(gui::ElementId("compose-later-menu"))
         .trigger(std::move(trigger))
         .menu([weak, zone, space](kit::PopupMenu& menu, gui::Window&, gui::App&) {
-            menu.min_width(s(250));
+            menu.min_width(250);
             // The times as of the moment the menu opens.
             for (const LaterTime& t : later_times(zone, when::now()))
                 composer_menu_entry(menu, std::nullopt, t.label, t.detail,

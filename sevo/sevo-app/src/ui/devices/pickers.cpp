@@ -115,7 +115,8 @@ gui::AnyElement device_menu(const Sevo& sv, const char* prefix, std::uint8_t kin
     button.label(chosen ? options[*chosen].label : value.value_or("")).chevron().full_width();
     button.overrides().font_weight = 400;
     const gui::WeakEntity<Sevo> weak = sv.toasts.main;
-    const float menu_width = s(width);
+    // In design pixels: the kit scales a menu's width itself.
+    const float menu_width = width;
     auto menu =
         kit::DropdownMenu(gui::ElementId(std::string(prefix) + "-drop", std::int64_t(kind)))
             .trigger(gui::AnyElement(std::move(button)))

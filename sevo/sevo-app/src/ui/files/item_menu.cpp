@@ -40,7 +40,7 @@ void fill_item_menu(kit::PopupMenu& m, gui::WeakEntity<Sevo> weak, const net::Dr
     const bool editor = sv.loaded.me && sv.loaded.me->editor;
     const bool manage = may_manage(sv, drive);
     const bool file = !item.folder;
-    m.min_width(style::s(200));
+    m.min_width(200);
     const auto id = item.id;
     if (file && editor && is_office_document(item.name))
         add(m, weak, Icon::File, "Upravit v prohlížeči", [drive, id](Sevo& x, gui::Window&, auto&) {

@@ -47,7 +47,7 @@ gui::AnyElement render_games_row(const Sevo& sv, std::int64_t space, gui::Contex
         kit::DropdownMenu menu(gui::ElementId("dropdown-menu:space-games"));
         menu.trigger(gui::AnyElement(tool_button(gui::ElementId("space-games"), Icon::Gamepad, "Hra")))
             .menu([main, space](kit::PopupMenu& m, gui::Window&, gui::App& app) {
-                m.min_width(s(230));
+                m.min_width(230);
                 auto held = main.upgrade();
                 if (!held)
                     return;

@@ -41,7 +41,7 @@ kit::Button answer_button(const std::string& id, const AnswerKind& kind, bool ch
 
 kit::PopupMenu& scope_menu(gui::WeakEntity<Sevo> main, net::Occurrence o, Action action,
                            kit::PopupMenu& menu) {
-    menu.min_width(s(190));
+    menu.min_width(190);
     auto add = [&](views::Icon icon, const char* label, bool whole) {
         kit::MenuItem item =
             menu_item(icon_mark(icon, 0x1D1C1D), label, 0x1D1C1D, std::nullopt, true);

@@ -134,7 +134,7 @@ gui::Div switch_row(const char* id, std::string label, bool on) {
 }
 
 kit::PopupMenu& repeat_menu(gui::WeakEntity<Sevo> main, kit::PopupMenu& menu) {
-    menu.min_width(s(260));
+    menu.min_width(260);
     for (std::uint8_t rule = 0; rule <= sevo_core::meeting::Repeat::Monthly; ++rule) {
         kit::MenuItem item = menu_item(icon_mark(views::Icon::Repeat, 0x1D1C1D), kRepeatLabels[rule],
                                        0x1D1C1D, std::nullopt, true);
@@ -150,7 +150,7 @@ kit::PopupMenu& repeat_menu(gui::WeakEntity<Sevo> main, kit::PopupMenu& menu) {
 kit::PopupMenu& channel_menu(gui::WeakEntity<Sevo> main,
                              const std::vector<std::pair<std::int64_t, std::string>>& channels,
                              kit::PopupMenu& menu) {
-    menu.min_width(s(260));
+    menu.min_width(260);
     auto add = [&](views::Icon icon, std::string label, std::optional<std::int64_t> channel) {
         kit::MenuItem item = menu_item(icon_mark(icon, 0x1D1C1D), label, 0x1D1C1D, std::nullopt, true);
         item.label = std::move(label);

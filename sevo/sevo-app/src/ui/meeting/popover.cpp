@@ -59,7 +59,7 @@ kit::MenuItem popover_entry(views::Icon icon, const char* label, bool enabled,
 
 kit::PopupMenu& meeting_menu(std::int64_t key, gui::WeakEntity<Sevo> main, kit::PopupMenu& menu,
                              gui::App& app) {
-    menu.min_width(style::s(210));
+    menu.min_width(210);
     menu.items.push_back(popover_entry(views::Icon::Calendar, "Otevřít", true, main,
                                        [key](Sevo& s, gui::Window&, gui::Context<Sevo>&) {
                                            select_item(s, key);

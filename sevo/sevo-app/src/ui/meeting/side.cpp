@@ -123,8 +123,11 @@ gui::AnyElement occurrence_panel(const Sevo& sv, const net::Occurrence& o,
         if (o.thread) {
             kit::Button chat = style::link_button("sevo-chat", views::Icon::Chat, "Chat");
             chat.on_click(panel_click(weak, [t = o.thread](Sevo& s2, gui::Context<Sevo>& cx) {
-                s2.nav.thread.reset();
+                // The reply typed in the open thread is kept as its draft
+                // before the meeting's conversation takes the place.
                 open_meeting_chat(s2, t, cx.app);
+                if (s2.nav.place)
+                    s2.close_place();
             }));
             actions.child(gui::AnyElement(std::move(chat)));
         }
@@ -178,7 +181,7 @@ std::optional<gui::AnyElement> render_meeting_panel(Sevo& sv, gui::Window& w,
         return occurrence_panel(sv, *o, cx.weak_entity());
     if (const net::Meeting* m = booked_of(sv, id)) {
         const net::Meeting copy = *m;
-        auto panel = panel_frame("cal-meeting-panel");
+        auto panel = panel_frame("meeting-panel");
         for (auto& child : render_booked(sv, copy, cx))
             panel.child(std::move(child));
         return gui::AnyElement(std::move(panel));

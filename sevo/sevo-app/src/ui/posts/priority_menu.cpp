@@ -25,7 +25,7 @@ void priority_menu(Priority current, const gui::WeakEntity<Sevo>& main, kit::Pop
         {Priority::Important, "Důležité", views::Icon::CircleAlert, 0xA44B35},
         {Priority::Urgent, "Urgentní", views::Icon::CircleAlert, 0xA44B35},
     }};
-    menu.min_width(style::s(220));
+    menu.min_width(220);
     for (const Row& row : kRows) {
         const Mark mark = row.value == current ? icon_mark(views::Icon::Check, 0x1D1C1D)
                                                : icon_mark(row.icon, row.colour);

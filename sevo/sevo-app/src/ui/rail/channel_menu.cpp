@@ -110,7 +110,7 @@ kit::PopupMenu& channel_menu(gui::WeakEntity<Sevo> weak, std::int64_t id, kit::P
     };
 
     if (net::space_kind(space.kind) == net::SpaceKind::Direct) {
-        menu.min_width(style::s(180));
+        menu.min_width(180);
         pin();
         const bool muted = net::loudness(space.loudness) == net::Loudness::Muted;
         entry(Icon::BellOff, muted ? "Zrušit ztlumení" : "Ztlumit",
@@ -122,7 +122,7 @@ kit::PopupMenu& channel_menu(gui::WeakEntity<Sevo> weak, std::int64_t id, kit::P
     }
 
     const ChannelRights rights = channel_rights(s, space);
-    menu.min_width(style::s(230));
+    menu.min_width(230);
     kit::MenuItem header = menu_item(NO_MARK, "Oznámení kanálu", 0x616061, std::nullopt, false);
     header.label = "Oznámení kanálu";
     header.disabled = true;

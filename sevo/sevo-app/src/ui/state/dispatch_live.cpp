@@ -447,6 +447,8 @@ void LiveArms::operator()(const net::live::MessageDeleted& e) {
 }
 
 void LiveArms::operator()(const net::live::ViewChanged& e) {
+    // A click that waited on the old view does not hold the new one.
+    s.cards.pending.erase("m" + std::to_string(e.id));
     live_each_copy(s, e.id, [&](net::Msg& m) { m.more().screen = e.screen; });
     cx.notify();
 }

@@ -73,7 +73,7 @@ std::optional<PlaceOrder> drop_order(PlaceOrder order, std::uint8_t dragged, std
 
 void pin_menu(kit::PopupMenu& menu, std::uint8_t place, bool pinned,
               const gui::WeakEntity<Sevo>& root) {
-    menu.min_width(style::s(160));
+    menu.min_width(160);
     kit::MenuItem item = menu_item(icon_mark(views::Icon::Pin, 0x1D1C1D),
                                    pinned ? "Odepnout" : "Připnout", 0x1D1C1D, std::nullopt, true);
     item.handler = after_click(root, [place, pinned](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
@@ -88,7 +88,7 @@ void pin_menu(kit::PopupMenu& menu, std::uint8_t place, bool pinned,
 
 void unpinned_menu(kit::PopupMenu& menu, const std::vector<std::uint8_t>& places,
                    const gui::WeakEntity<Sevo>& root) {
-    menu.min_width(style::s(200));
+    menu.min_width(200);
     for (std::uint8_t place : places) {
         if (place >= STRIP_PLACES.size())
             continue;

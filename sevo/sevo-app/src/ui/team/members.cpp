@@ -43,7 +43,7 @@ void choose_role(Sevo& sv, const RolePick& pick, gui::Window&, gui::Context<Sevo
 
 void role_menu(kit::PopupMenu& menu, const gui::WeakEntity<Sevo>& weak, std::int64_t team,
                std::int64_t person, bool owner) {
-    menu.min_width(s(160));
+    menu.min_width(160);
     for (const closures::RoleItem& item : closures::role_items(owner))
         menu.items.push_back(menu_check_item<RolePick>(
             item.label, item.selected, weak, &choose_role,

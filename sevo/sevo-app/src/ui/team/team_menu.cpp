@@ -40,7 +40,7 @@ kit::PopupMenu& team_menu(gui::WeakEntity<Sevo> weak, std::int64_t id, kit::Popu
         rail::row_menu_entry(menu, icon, std::move(label), colour, weak, std::move(action));
     };
 
-    menu.min_width(style::s(220));
+    menu.min_width(220);
     entry(Icon::Gear, "Spravovat tým", [id](Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
         sv.open_team(id, TeamTab::Members, cx);
     });
