@@ -500,6 +500,25 @@ TEST(CallBody, TheChatPaneShowsTheCallsOwnConversationWithItsComposer) {
         EXPECT_FALSE(is<net::Request::LoadThread>(r));
 }
 
+// The toolbar's popover and menu are given in design pixels and grow once
+// with the UI scale.
+TEST(CallToolbar, ThePickerAndTheMenuGrowOnceWithTheScale) {
+    core_kit::SCALE = 150;
+    struct Reset {
+        ~Reset() { core_kit::SCALE = 100; }
+    } reset;
+    StageWindow w;
+    ASSERT_TRUE(w.click("call-react"));
+    ASSERT_TRUE(w.shows("call-react-pop-popover"));
+    EXPECT_FLOAT_EQ(w.at("call-react-pop-popover").size.width, 360.0f);
+    ASSERT_TRUE(w.click("call-react"));
+    ASSERT_TRUE(w.click("call-more"));
+    w.t.run_until_parked();
+    w.draw();
+    ASSERT_TRUE(w.shows("call-more-menu-menu"));
+    EXPECT_FLOAT_EQ(w.at("call-more-menu-menu").size.width, 345.0f);
+}
+
 TEST(CallToolbar, TheReactionPickerSendsAndCloses) {
     StageWindow w;
     ASSERT_TRUE(w.click("call-react"));

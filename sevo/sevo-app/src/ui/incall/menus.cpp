@@ -133,7 +133,7 @@ void end_meeting(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
 }
 
 void more_menu(const MoreMenuState& state, kit::PopupMenu& menu, gui::WeakEntity<Sevo> main) {
-    menu.min_width(style::s(230));
+    menu.min_width(230); // design pixels: the kit scales a menu itself
     if (state.compact) {
         menu.items.push_back(
             entry(Icon::Chat, "Chat", main, [](Sevo& s, gui::Window&, auto&) { toggle_chat(s); }));
@@ -163,7 +163,7 @@ void more_menu(const MoreMenuState& state, kit::PopupMenu& menu, gui::WeakEntity
 }
 
 void leave_menu(kit::PopupMenu& menu, gui::WeakEntity<Sevo> main) {
-    menu.min_width(style::s(200));
+    menu.min_width(200);
     menu.items.push_back(entry(Icon::Hangup, "Odejít", main,
                                [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
                                    leave_and_collapse(s, w, cx);
@@ -177,7 +177,7 @@ void leave_menu(kit::PopupMenu& menu, gui::WeakEntity<Sevo> main) {
 
 void layout_menu(bool speaker_view, bool pinned, kit::PopupMenu& menu,
                  gui::WeakEntity<Sevo> main) {
-    menu.min_width(style::s(200));
+    menu.min_width(200);
     layout_entries(speaker_view, pinned, menu, main);
 }
 

@@ -47,7 +47,7 @@ gui::AnyElement reaction_picker(const gui::WeakEntity<Sevo>& weak, bool open, bo
         kit::Popover(gui::ElementId("call-react-pop"))
             .trigger(gui::AnyElement(std::move(trigger)))
             .open(open)
-            .width(s(240))
+            .width(240) // the kit scales it
             .padding(6)
             .on_open_change([weak](bool o, gui::Window&, gui::App& app) {
                 (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& c2) {
