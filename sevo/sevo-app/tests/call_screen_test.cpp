@@ -503,10 +503,7 @@ TEST(CallBody, TheChatPaneShowsTheCallsOwnConversationWithItsComposer) {
 // The toolbar's popover and menu are given in design pixels and grow once
 // with the UI scale.
 TEST(CallToolbar, ThePickerAndTheMenuGrowOnceWithTheScale) {
-    core_kit::SCALE = 150;
-    struct Reset {
-        ~Reset() { core_kit::SCALE = 100; }
-    } reset;
+    const UiScale scale(150);
     StageWindow w;
     ASSERT_TRUE(w.click("call-react"));
     ASSERT_TRUE(w.shows("call-react-pop-popover"));

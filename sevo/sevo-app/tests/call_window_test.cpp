@@ -255,6 +255,19 @@ constexpr std::uint32_t kPetrColour = 0xFF8000;
 constexpr const char* kPetrPattern = "pattern=solid-color foreground-color=0xFFFF8000";
 
 // One of the two: its folders, its program and its windows.
+// What a call of two programs needs beside its server: the sound server,
+// the devices kept running, and the two camera files (Jana's bars, Petr's
+// colour).
+struct CallMedia {
+    capture_testing::SoundServer sound{kRoadSounds};
+    audio_world::Keepers keepers;
+    test_peer::TempDir media;
+    fs::path bars, plain;
+    explicit CallMedia(const char* name)
+        : media(name), bars(camera_file(media.path(), "bars", "pattern=smpte")),
+          plain(camera_file(media.path(), "plain", kPetrPattern)) {}
+};
+
 struct Caller {
     std::string who;
     test_peer::TempDir home;
@@ -435,13 +448,11 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
         h.t.app().quit();
     }
 
-    capture_testing::SoundServer sound(kRoadSounds);
-    ASSERT_TRUE(sound.up()) << "the sound server did not start";
-    audio_world::Keepers keepers;
-    ASSERT_TRUE(keepers.ready()) << "the devices did not run";
-    test_peer::TempDir media("sevo-road-media");
-    const fs::path bars = camera_file(media.path(), "bars", "pattern=smpte");
-    const fs::path plain = camera_file(media.path(), "plain", kPetrPattern);
+    CallMedia m("sevo-road-media");
+    ASSERT_TRUE(m.sound.up()) << "the sound server did not start";
+    ASSERT_TRUE(m.keepers.ready()) << "the devices did not run";
+    const fs::path& bars = m.bars;
+    const fs::path& plain = m.plain;
 
     notify_testing::MockDaemon daemon("actions body");
     ASSERT_TRUE(daemon.up());
@@ -1138,13 +1149,11 @@ TEST(RealWindow, ACallNobodyAnswersEndsForTheCallerWithItsReasonAndIsMissedForTh
         h.t.app().quit();
     }
 
-    capture_testing::SoundServer sound(kRoadSounds);
-    ASSERT_TRUE(sound.up()) << "the sound server did not start";
-    audio_world::Keepers keepers;
-    ASSERT_TRUE(keepers.ready()) << "the devices did not run";
-    test_peer::TempDir media("sevo-unanswered-media");
-    const fs::path bars = camera_file(media.path(), "bars", "pattern=smpte");
-    const fs::path plain = camera_file(media.path(), "plain", kPetrPattern);
+    CallMedia m("sevo-unanswered-media");
+    ASSERT_TRUE(m.sound.up()) << "the sound server did not start";
+    ASSERT_TRUE(m.keepers.ready()) << "the devices did not run";
+    const fs::path& bars = m.bars;
+    const fs::path& plain = m.plain;
     notify_testing::MockDaemon daemon("actions body");
     ASSERT_TRUE(daemon.up());
     test_team::TeamServer server(options);

@@ -21,6 +21,8 @@
 
 #include <kit/menu.hpp>
 
+#include <cstdint>
+
 #include "core_clients/native.hpp"
 #include "core_kit/kit_theme.hpp"
 #include "core_kit/theme.hpp"
@@ -353,6 +355,26 @@ struct SignedIn : ConfigHome {
             std::chrono::seconds(5));
         return out;
     }
+};
+
+// The UI scale a test sets, put back to 100 % when it ends.
+struct UiScale {
+    explicit UiScale(std::uint32_t percent) { core_kit::SCALE = percent; }
+    ~UiScale() { core_kit::SCALE = 100; }
+    UiScale(const UiScale&) = delete;
+    UiScale& operator=(const UiScale&) = delete;
+};
+
+// Signed in to a team server that holds the demo team, the window open to
+// inspection.
+struct SignedInDemo : SignedIn {
+    static test_team::Options demo_team() {
+        test_team::Options o;
+        o.demo = true;
+        return o;
+    }
+    test_team::Demo d = server.demo();
+    SignedInDemo() : SignedIn(demo_team(), nullptr, std::nullopt) { main->window().set_inspecting(true); }
 };
 
 // ---- beside the view sheet ----

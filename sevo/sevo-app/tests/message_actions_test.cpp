@@ -12,16 +12,8 @@ namespace {
 using namespace main_window_harness;
 using namespace std::chrono_literals;
 
-test_team::Options demo() {
-    test_team::Options o;
-    o.demo = true;
-    return o;
-}
-
-struct InChat : SignedIn {
-    test_team::Demo d = server.demo();
-    InChat() : SignedIn(demo(), nullptr, std::nullopt) {
-        main->window().set_inspecting(true);
+struct InChat : SignedInDemo {
+    InChat() {
         entity().update(t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
             sevo_app::ui::home::show_space(s, d.chat);
         });

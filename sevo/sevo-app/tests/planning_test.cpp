@@ -648,10 +648,7 @@ TEST(Planning, AnswerButtonsAndPopover) {
 // A menu's width is given in design pixels and grows with the UI scale
 // once: at 150 % the scope menu (190) is 285 wide.
 TEST(Planning, MenusGrowOnceWithTheScale) {
-    core_kit::SCALE = 150;
-    struct Reset {
-        ~Reset() { core_kit::SCALE = 100; }
-    } reset;
+    const UiScale scale(150);
     PlanPanels p;
     auto weekly = plan_occurrence(42, 7, "weekly");
     p.open([weekly](Sevo&, gui::Window&, gui::Context<Sevo>& cx) {

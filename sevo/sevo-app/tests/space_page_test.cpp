@@ -151,7 +151,7 @@ TEST(SpacePage, MembersPopoverGrowsOnceWithTheScale) {
     Fixture f;
     f.show(kChannel);
     f.reply(net::Reply::Feed{f.feed(kChannel), false});
-    core_kit::SCALE = 150;
+    const main_window_harness::UiScale scale(150);
     f.redraw();
     ASSERT_TRUE(f.host->click("members-popover-trigger"));
     f.redraw();

@@ -17,15 +17,7 @@ namespace {
 using namespace main_window_harness;
 using namespace std::chrono_literals;
 
-test_team::Options demo() {
-    test_team::Options o;
-    o.demo = true;
-    return o;
-}
-
-struct Demo : SignedIn {
-    test_team::Demo d = server.demo();
-    Demo() : SignedIn(demo(), nullptr, std::nullopt) { main->window().set_inspecting(true); }
+struct Demo : SignedInDemo {
     const net::Space* space(std::int64_t id) { return s().find_space(id); }
     bool archived(std::int64_t id) {
         const net::Space* sp = space(id);
@@ -105,7 +97,7 @@ std::optional<std::string> drawn_with(gui::TestWindow& w, const std::string& tex
 // At 110 % in a window 1340 wide the general channel's tabs hold more than
 // the bar shows: "Další karty" then lists them, the last one too.
 TEST(SpacePage, TabsThatDoNotFitAreInTheMoreMenu) {
-    test_team::Options o = demo();
+    test_team::Options o = SignedInDemo::demo_team();
     sevo_app::ui::WindowPrefs prefs;
     prefs.w = 1340;
     prefs.h = 900;
