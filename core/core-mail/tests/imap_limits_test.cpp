@@ -226,15 +226,21 @@ TEST_F(ImapLimits, ADrippedAnswerEndsAtTheCommandsLimitAndTheNextCommandReconnec
 // Answers the first command of the first connection with a literal sent a
 // byte at a time, never finished while the client listens; later
 // connections are signed in and told nothing more.
+// Answers the command it reads with a literal sent a byte at a time, for as
+// long as the client listens.
+void drip_a_literal(ScriptedServer::Conn& c, std::atomic<bool>& dripping) {
+    (void)c.line();
+    c.send("* 1 FETCH (BODY[] {100000}\r\n");
+    dripping = true;
+    while (c.offer("x"))
+        std::this_thread::sleep_for(20ms);
+}
+
 ScriptedServer::Script dripping_first(std::atomic<bool>& dripping) {
     return [&dripping](ScriptedServer::Conn& c, int n) {
         sign_in(c);
         if (n == 0) {
-            (void)c.line();
-            c.send("* 1 FETCH (BODY[] {100000}\r\n");
-            dripping = true;
-            while (c.offer("x"))
-                std::this_thread::sleep_for(20ms);
+            drip_a_literal(c, dripping);
             return;
         }
         c.drain();
@@ -307,11 +313,7 @@ public:
         : server_([this](ScriptedServer::Conn& c, int n) {
               sign_in(c);
               if (n == 0) {
-                  (void)c.line();
-                  c.send("* 1 FETCH (BODY[] {100000}\r\n");
-                  dripping = true;
-                  while (c.offer("x"))
-                      std::this_thread::sleep_for(20ms);
+                  drip_a_literal(c, dripping);
                   return;
               }
               for (;;) {
