@@ -16,7 +16,8 @@
 //   times a second). Goal: core_share under 0.5.
 // - BM_MemoryPerCall: eight calls one after another in this process, to the
 //   same other side, each left two seconds after the other's pictures
-//   have come (twenty of them seen). "kb_per_call" is the growth of this process's resident
+//   have come (twenty of them seen), and measured once its threads have
+//   ended. "kb_per_call" is the growth of this process's resident
 //   memory a call from the end of the second call to the end of the last,
 //   "rss_mb" the resident memory at the end. Goal: kb_per_call at most 1024.
 #include "scratch_dir.hpp"
@@ -112,12 +113,21 @@ double cpu_of(pid_t pid) {
     return (utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
-long resident_kb() {
+// A field of this process's status in its own unit (kB for sizes).
+long status_field(const std::string& name) {
     std::ifstream in("/proc/self/status");
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind(name, 0) == 0)
+            return std::stol(line.substr(name.size()));
     return -1;
+}
+
+long resident_kb() {
+    return status_field("VmRSS:");
+}
+
+long threads() {
+    return status_field("Threads:");
 }
 
 // The sound server, the team's call server with one room, the camera file
@@ -296,6 +306,7 @@ void BM_MemoryPerCall(benchmark::State& state) {
         Side side;
         resident.clear();
         for (int i = 0; i < kCalls; ++i) {
+            const long before = threads();
             side.start(world.link);
             side.pictures = 0;
             side.run(20s, [&] { return side.pictures >= 20; });
@@ -306,7 +317,8 @@ void BM_MemoryPerCall(benchmark::State& state) {
             side.run(2s, [] { return false; });
             side.leave();
             // The call's threads end and hand back what they held.
-            side.run(1500ms, [] { return false; });
+            side.run(10s, [&] { return threads() <= before; });
+            side.run(500ms, [] { return false; });
             resident.push_back(resident_kb());
         }
     }
