@@ -1,7 +1,7 @@
 // The call's pictures against the media framework's own pipelines on the
 // same input, in the same run:
-// - 720p MJPEG camera frames to H.264 at 1.8 Mbit/s (JPEG to RGB, to I420,
-//   encoded) against `jpegdec ! videoconvert ! openh264enc`;
+// - 720p MJPEG camera frames to H.264 at 1.8 Mbit/s (JPEG to I420 as the
+//   camera thread takes it, encoded) against `jpegdec ! videoconvert ! openh264enc`;
 // - a recorded 720p RTP stream to BGRA pictures (the whole peer road:
 //   depacketizing, decoding, conversion) against
 //   `rtpstreamdepay ! rtph264depay ! h264parse ! openh264dec ! videoconvert`
@@ -88,10 +88,10 @@ void BM_Mjpeg720pToH264(benchmark::State& state) {
         auto encoder = H264Encoder::create(1280, 720, 1800000);
         std::size_t bytes = 0;
         for (const auto& jpeg : in.jpegs) {
-            auto rgb = camera_rgb({reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size()}, 1280, 720,
-                                  Pixels::Mjpeg);
-            if (!rgb) fail("a camera picture did not decode");
-            auto unit = (*encoder)->encode(rgb_to_i420(fit_720p(std::move(*rgb))));
+            auto frame = camera_i420({reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size()}, 1280, 720,
+                                     Pixels::Mjpeg);
+            if (!frame) fail("a camera picture did not decode");
+            auto unit = (*encoder)->encode(*frame);
             bytes += unit ? unit->size() : 0;
         }
         benchmark::DoNotOptimize(bytes);

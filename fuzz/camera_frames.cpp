@@ -1,5 +1,6 @@
-// Camera frames of every format to RGB and on to I420: the first bytes give
-// the format and the stated size, the rest is the frame.
+// Camera frames of every format to RGB and on to I420, and straight to
+// I420: the first bytes give the format and the stated size, the rest is
+// the frame.
 #include "sevo_app/call/video.hpp"
 
 #include <cstddef>
@@ -16,5 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto frame = rgb_to_i420(fit_720p(std::move(*rgb)));
         (void)i420_to_bgra(halve(frame), true);
     }
+    if (auto direct = camera_i420({data + 5, size - 5}, width, height, pixels))
+        (void)i420_to_bgra(*direct, false);
     return 0;
 }

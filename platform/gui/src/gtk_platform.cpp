@@ -1214,6 +1214,12 @@ std::unique_ptr<Platform> gtk_platform(std::string app_id) {
     // Kept in the heap, the same pages serve the next frame.
     mallopt(M_MMAP_THRESHOLD, 16 << 20);
     mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    // With an arena for each thread, threads that come and go (a call's
+    // dozen, each call) carve fresh memory out of arenas the last ones left
+    // half free: the program grew by some 30 MB with every call while what
+    // it used stayed the same. Two arenas, set before any thread starts,
+    // serve each new thread from what the last ones freed.
+    mallopt(M_ARENA_MAX, 2);
     init_gtk();
     return std::make_unique<GtkPlatform>(std::move(app_id));
 }

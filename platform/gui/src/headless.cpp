@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <condition_variable>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -285,6 +286,11 @@ struct Canvas {
 
 cairo_surface_t *paint_surface(Window &w) {
     static thread_local std::map<WindowId, std::unique_ptr<Canvas>> canvases;
+    // The canvases of windows closed since go with them: a program that
+    // opens and closes windows (a call's stage, once a call) kept every
+    // one's surface and pictures.
+    for (auto it = canvases.begin(); it != canvases.end();)
+        it = it->first != w.id() && !w.app().window(it->first) ? canvases.erase(it) : std::next(it);
     auto &c = canvases[w.id()];
     if (!c)
         c = std::make_unique<Canvas>();

@@ -157,6 +157,9 @@ void finish_call(TeamServer::State& s, std::int64_t call, const std::string& sta
                          {"here", jsonkit::Array{}},
                          {"joined", std::move(joined)}};
     const std::int64_t record = m.new_message(space.chat, lc.by, {});
+    // Dated when the call ended, as its tile is, not by the seeded story's
+    // clock: a call made today is shown as today's.
+    m.messages.at(record).at = now;
     m.messages.at(record).call = jsonkit::Value(tile);
     m.announce(m.messages.at(record));
     m.send_live(jsonkit::Object{{"t", "call-changed"},

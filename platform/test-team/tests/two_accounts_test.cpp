@@ -492,8 +492,8 @@ TEST_F(TwoAccounts, JoiningAMeetingOpensItsCallRoom) {
 }
 
 // A call that rings with nobody answering ends when its ring runs out:
-// missed for the one rung, unanswered for the caller; calls are dated and
-// timed by the clock of the day.
+// missed for the one rung, unanswered for the caller; calls and the chat's
+// record of them are dated and timed by the clock of the day.
 TEST(TestTeamCalls, AnUnansweredCallEndsWithItsRingAndCallsKeepTheTimeOfDay) {
     test_team::Options o;
     o.demo = true;
@@ -514,6 +514,14 @@ TEST(TestTeamCalls, AnUnansweredCallEndsWithItsRingAndCallsKeepTheTimeOfDay) {
     const Value over = jana.await_kind("call-changed");
     EXPECT_EQ(int_of(over.get("tile")->get("id")), call);
     EXPECT_EQ(text_of(over.get("tile")->get("state")), "missed");
+    // The chat's record of it is dated by the same clock.
+    const auto chat_answer = jana.get("/api/spaces/" + chat + "/chat");
+    const Value* messages = chat_answer.body.get("messages");
+    ASSERT_TRUE(messages && messages->as_array() && !messages->as_array()->empty());
+    const Value& record = messages->as_array()->back();
+    ASSERT_TRUE(record.get("call")) << jsonkit::to_string(record);
+    EXPECT_GE(int_of(record.get("at")), before);
+    EXPECT_LE(int_of(record.get("at")), std::int64_t(std::time(nullptr)));
     auto janas = jana.list("/api/calls");
     ASSERT_FALSE(janas.empty());
     EXPECT_EQ(text_of(janas.front().get("outcome")), "unanswered");

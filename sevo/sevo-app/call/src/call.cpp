@@ -117,10 +117,22 @@ void keep_large_buffers_apart() {
 #endif
 }
 
+// What the arenas hold free goes back to the system: the smaller buffers of
+// a call's threads (the codecs', the media framework's) stay in the arenas
+// they were carved from when the threads end.
+void hand_back_free_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace
 
 void worker_thread(WorkerArgs args) {
     keep_large_buffers_apart();
+    // Also what the last call freed after its end (its camera thread ends
+    // on its own; its pictures go with the windows' last frames).
+    hand_back_free_memory();
     EventSender events = args.events;
     std::optional<asio::io_context> io;
     std::optional<asio::thread_pool> pool;
@@ -148,6 +160,7 @@ void worker_thread(WorkerArgs args) {
     for (auto& t : rt.threads)
         if (t.joinable())
             t.join();
+    hand_back_free_memory();
     events->send(event::Ended{});
 }
 

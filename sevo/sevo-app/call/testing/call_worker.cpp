@@ -106,8 +106,12 @@ std::string describe(const call::Event& e) {
         return "joined " + std::to_string(v->you);
     if (auto* v = std::get_if<Peers>(&e)) {
         std::string s = "peers";
-        for (const auto& p : v->peers)
-            s += " " + std::to_string(p.id);
+        // Appended piece by piece: the optimiser's overlap warning of
+        // GCC 12 takes `" " + std::to_string(…)` here for an overlapping copy.
+        for (const auto& p : v->peers) {
+            s += ' ';
+            s += std::to_string(p.id);
+        }
         return s;
     }
     if (auto* v = std::get_if<Frame>(&e))
@@ -133,8 +137,12 @@ std::string describe(const call::Event& e) {
         return "asked-to-mute " + std::to_string(v->peer);
     if (auto* v = std::get_if<Quality>(&e)) {
         std::string s = "quality";
-        for (const auto& [peer, q] : v->peers)
-            s += " " + std::to_string(peer) + "=" + std::to_string(q);
+        for (const auto& [peer, q] : v->peers) {
+            s += ' ';
+            s += std::to_string(peer);
+            s += '=';
+            s += std::to_string(q);
+        }
         return s;
     }
     return "event";

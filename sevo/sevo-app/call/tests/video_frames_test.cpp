@@ -186,6 +186,57 @@ TEST(RgbToI420, OddSidesAverageTheLastColumn) {
     EXPECT_EQ(f.bytes[0], 16);
 }
 
+TEST(CameraI420, RepacksYuvWithoutGoingThroughRgb) {
+    // 3 × 3 YUYV: rows of two pairs (the second pixel of the last pair left
+    // out), chroma 10/20 in row 0, 30/40 in row 1, 50/60 in row 2.
+    std::vector<std::uint8_t> yuyv;
+    for (int y = 0; y < 3; ++y)
+        for (int pair = 0; pair < 2; ++pair) {
+            const auto luma = std::uint8_t(100 + y * 10 + pair * 2);
+            yuyv.insert(yuyv.end(), {luma, std::uint8_t(10 + y * 20 + pair), std::uint8_t(luma + 1),
+                                     std::uint8_t(20 + y * 20 + pair)});
+        }
+    auto f = camera_i420(yuyv, 3, 3, Pixels::Yuyv);
+    ASSERT_TRUE(f.ok()) << f.error();
+    const std::vector<std::uint8_t> want = {
+        100, 101, 102, 110, 111, 112, 120, 121, 122, // Y, the odd column's own
+        20, 21, 50, 51,                              // U: rows 0 and 1 meaned, row 2 alone
+        30, 31, 60, 61};                             // V
+    EXPECT_EQ(f->bytes, want);
+
+    // NV12's interleaved chroma is split; GRAY's full range is brought into
+    // the limited one, as through RGB.
+    const std::vector<std::uint8_t> nv12 = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+    auto n = camera_i420(nv12, 4, 2, Pixels::Nv12);
+    ASSERT_TRUE(n.ok()) << n.error();
+    EXPECT_EQ(n->bytes, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 10, 12}));
+    const std::vector<std::uint8_t> gray = {0, 255, 128, 64};
+    auto g = camera_i420(gray, 2, 2, Pixels::Gray);
+    ASSERT_TRUE(g.ok()) << g.error();
+    const auto through_rgb = rgb_to_i420(*camera_rgb(gray, 2, 2, Pixels::Gray));
+    ASSERT_EQ(g->bytes.size(), through_rgb.bytes.size());
+    for (std::size_t i = 0; i < g->bytes.size(); ++i)
+        EXPECT_NEAR(g->bytes[i], through_rgb.bytes[i], 1) << "sample " << i;
+    EXPECT_EQ(g->bytes[0], 16);
+    EXPECT_EQ(g->bytes[1], 235);
+}
+
+TEST(CameraI420, TakesTheJpegPlanesAsTheRgbRoadShowsThem) {
+    // The framework codes a YUV source as it is: 4:2:0 from I420, 4:2:2
+    // from YUY2 (an RGB source gives 4:4:4, which goes through RGB). The
+    // RGB road rounds twice more, down, so the two may differ by a few.
+    test_peer::TempDir dir("sevo-video");
+    for (const char* format : {"I420", "YUY2"}) {
+        SCOPED_TRACE(format);
+        const std::string jpeg = test_peer::read_file(gst_frames(dir.path(), "smpte", format, 320, 240, 1, true));
+        const std::span<const std::uint8_t> bytes{reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size()};
+        auto direct = camera_i420(bytes, 320, 240, Pixels::Mjpeg);
+        auto rgb = camera_rgb(bytes, 320, 240, Pixels::Mjpeg);
+        ASSERT_TRUE(direct.ok() && rgb.ok());
+        expect_bars(bgra_bars(i420_to_bgra(*direct, false)), bgra_bars(i420_to_bgra(rgb_to_i420(*rgb), false)), 4);
+    }
+}
+
 TEST(CameraRgb, RefusesBrokenFramesWithoutHarm) {
     test_peer::TempDir dir("sevo-video");
     const std::string jpeg = test_peer::read_file(gst_frames(dir.path(), "smpte", "RGB", 64, 48, 1, true));
@@ -217,6 +268,7 @@ TEST(CameraRgb, RefusesBrokenFramesWithoutHarm) {
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
         EXPECT_FALSE(camera_rgb(c.data, c.w, c.h, c.pixels).ok()) << c.name;
+        EXPECT_FALSE(camera_i420(c.data, c.w, c.h, c.pixels).ok()) << c.name;
     }
     auto good = camera_rgb(bytes(jpeg), 64, 48, Pixels::Mjpeg);
     ASSERT_TRUE(good.ok()) << good.error();

@@ -1,6 +1,7 @@
 // The camera thread "sevo-camera": the chosen camera, 1280 × 720 at 30 fps
-// or more when offered, each frame to RGB, fitted, given the background
-// effect and offered as I420 without ever waiting for the consumer.
+// or more when offered, each frame to I420 (through RGB only when it must be
+// fitted or given the background effect) and offered without ever waiting
+// for the consumer.
 #include "sevo_app/call/device_choice.hpp"
 #include "sevo_app/call/video.hpp"
 
@@ -79,16 +80,25 @@ void open_camera(const std::shared_ptr<CameraReply>& reply, const std::shared_pt
             continue;
         }
         failing_since.reset();
-        auto rgb = camera_rgb(raw->bytes, raw->width, raw->height, Pixels(raw->pixels));
-        if (!rgb)
-            continue;
-        Rgb picture = fit_720p(std::move(*rgb));
         std::uint8_t code = EFFECT_CODE.load();
         if (code == 255) {
             code = effect_code(ui::devices::DeviceChoice::load().background);
             EFFECT_CODE.store(code);
         }
-        if (code != 0 && code <= 5)
+        const bool effect = code != 0 && code <= 5;
+        // A frame that needs neither fitting nor an effect goes to I420 in
+        // one step: converting it to RGB and back was most of this
+        // thread's work.
+        if (!effect && raw->width <= 1280 && raw->height <= 720) {
+            if (auto direct = camera_i420(raw->bytes, raw->width, raw->height, Pixels(raw->pixels)))
+                (void)frames->try_send(std::move(*direct));
+            continue;
+        }
+        auto rgb = camera_rgb(raw->bytes, raw->width, raw->height, Pixels(raw->pixels));
+        if (!rgb)
+            continue;
+        Rgb picture = fit_720p(std::move(*rgb));
+        if (effect)
             effects.apply(effect_of(code), sevo_fx::background::Model::shared(), picture.bytes, picture.width,
                           picture.height);
         (void)frames->try_send(rgb_to_i420(picture));

@@ -1,5 +1,6 @@
-// Camera frames to RGB, fitted and converted to I420; I420 halved and shown
-// as BGRA. Limited range throughout, so black stays black end to end.
+// Camera frames to I420 (straight from the camera's own YUV where it has
+// it, else through RGB, fitted and converted); I420 halved and shown as
+// BGRA. Limited range throughout, so black stays black end to end.
 #include "sevo_app/call/video.hpp"
 
 #include "frames.hpp"
@@ -11,8 +12,10 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace sevo_app::call::media {
 
@@ -133,6 +136,171 @@ core_base::Result<Rgb, std::string> camera_rgb(std::span<const std::uint8_t> byt
     case Pixels::Mjpeg: break;
     }
     return core_base::err(std::string("unknown pixel format"));
+}
+
+namespace {
+
+// Full-range JPEG samples to the limited range the rest of the road uses.
+struct RangeTables {
+    std::array<std::uint8_t, 256> luma{}, chroma{};
+    RangeTables() {
+        for (int i = 0; i < 256; ++i) {
+            luma[std::size_t(i)] = std::uint8_t(16 + (i * 219 + 127) / 255);
+            chroma[std::size_t(i)] = std::uint8_t(128 + ((i - 128) * 224 + (i >= 128 ? 127 : -127)) / 255);
+        }
+    }
+};
+
+const RangeTables& range_tables() {
+    static const RangeTables tables;
+    return tables;
+}
+
+I420 i420_of(std::uint32_t width, std::uint32_t height) {
+    I420 out;
+    out.width = width;
+    out.height = height;
+    out.bytes.resize(std::size_t(width) * height + 2 * std::size_t((width + 1) / 2) * ((height + 1) / 2));
+    return out;
+}
+
+// The JPEG's own planes when its chroma is halved across (4:2:0, 4:2:2):
+// no RGB is made. Nothing when it has another sampling.
+core_base::Result<std::optional<I420>, std::string> jpeg_i420(std::span<const std::uint8_t> bytes,
+                                                              std::uint32_t width, std::uint32_t height) {
+    if (bytes.size() > (1u << 20))
+        return core_base::err(std::string("JPEG: over 1 MiB"));
+    struct Handle {
+        tjhandle h = tjInitDecompress();
+        ~Handle() {
+            if (h) tjDestroy(h);
+        }
+    } tj;
+    if (!tj.h)
+        return core_base::err(std::string("JPEG: no decompressor"));
+    int w = 0, h = 0, subsampling = 0, colourspace = 0;
+    auto* data = const_cast<unsigned char*>(bytes.data());
+    if (tjDecompressHeader3(tj.h, data, static_cast<unsigned long>(bytes.size()), &w, &h, &subsampling,
+                            &colourspace) != 0)
+        return core_base::err("JPEG: " + std::string(tjGetErrorStr2(tj.h)));
+    if (w <= 0 || h <= 0 || std::uint32_t(w) != width || std::uint32_t(h) != height)
+        return core_base::err(std::string("JPEG: its size is not the frame's"));
+    if (colourspace != TJCS_YCbCr || (subsampling != TJSAMP_420 && subsampling != TJSAMP_422))
+        return std::optional<I420>{};
+    I420 out = i420_of(width, height);
+    const std::size_t cw = (width + 1) / 2, ch = (height + 1) / 2;
+    std::uint8_t* Y = out.bytes.data();
+    std::uint8_t* U = Y + std::size_t(width) * height;
+    std::uint8_t* V = U + cw * ch;
+    // 4:2:2 has a chroma row for every row: decoded aside, then averaged
+    // in pairs of rows.
+    std::vector<std::uint8_t> tall;
+    unsigned char* planes[3] = {Y, U, V};
+    int strides[3] = {int(width), int(cw), int(cw)};
+    if (subsampling == TJSAMP_422) {
+        tall.resize(cw * height * 2);
+        planes[1] = tall.data();
+        planes[2] = tall.data() + cw * height;
+    }
+    if (tjDecompressToYUVPlanes(tj.h, data, static_cast<unsigned long>(bytes.size()), planes, w, strides, h,
+                                TJFLAG_STOPONWARNING) != 0)
+        return core_base::err("JPEG: " + std::string(tjGetErrorStr2(tj.h)));
+    if (subsampling == TJSAMP_422)
+        for (int c = 0; c < 2; ++c) {
+            const std::uint8_t* src = planes[1 + c];
+            std::uint8_t* dst = c == 0 ? U : V;
+            for (std::size_t y = 0; y < ch; ++y) {
+                const std::uint8_t* a = src + 2 * y * cw;
+                const std::uint8_t* b = 2 * y + 1 < height ? a + cw : a;
+                for (std::size_t x = 0; x < cw; ++x)
+                    dst[y * cw + x] = std::uint8_t((a[x] + b[x] + 1) / 2);
+            }
+        }
+    const RangeTables& t = range_tables();
+    for (std::size_t i = 0, n = std::size_t(width) * height; i < n; ++i)
+        Y[i] = t.luma[Y[i]];
+    for (std::size_t i = 0; i < 2 * cw * ch; ++i)
+        U[i] = t.chroma[U[i]];
+    return std::optional<I420>{std::move(out)};
+}
+
+} // namespace
+
+core_base::Result<I420, std::string> camera_i420(std::span<const std::uint8_t> bytes, std::uint32_t width,
+                                                 std::uint32_t height, Pixels pixels) {
+    if (width == 0 || height == 0 || width > kMaxCameraSide || height > kMaxCameraSide)
+        return core_base::err(std::string("the frame's size is out of range"));
+    const std::size_t px = std::size_t(width) * height, cw = (width + 1) / 2, ch = (height + 1) / 2;
+    switch (pixels) {
+    case Pixels::Yuyv: {
+        const std::size_t row = cw * 4;
+        if (bytes.size() < row * height)
+            return core_base::err(frame_too_short());
+        I420 out = i420_of(width, height);
+        std::uint8_t* Y = out.bytes.data();
+        std::uint8_t* U = Y + px;
+        std::uint8_t* V = U + cw * ch;
+        for (std::uint32_t y = 0; y < height; ++y) {
+            const std::uint8_t* s = bytes.data() + y * row;
+            std::uint8_t* d = Y + std::size_t(y) * width;
+            for (std::uint32_t x = 0; x + 1 < width; x += 2) {
+                d[x] = s[x * 2];
+                d[x + 1] = s[x * 2 + 2];
+            }
+            if (width % 2 == 1)
+                d[width - 1] = s[(width - 1) * 2];
+        }
+        // Each chroma sample is the mean of the pair's two rows.
+        for (std::size_t y = 0; y < ch; ++y) {
+            const std::uint8_t* a = bytes.data() + 2 * y * row;
+            const std::uint8_t* b = 2 * y + 1 < height ? a + row : a;
+            for (std::size_t x = 0; x < cw; ++x) {
+                U[y * cw + x] = std::uint8_t((a[x * 4 + 1] + b[x * 4 + 1] + 1) / 2);
+                V[y * cw + x] = std::uint8_t((a[x * 4 + 3] + b[x * 4 + 3] + 1) / 2);
+            }
+        }
+        return out;
+    }
+    case Pixels::Nv12: {
+        if (bytes.size() < px + cw * ch * 2)
+            return core_base::err(frame_too_short());
+        I420 out = i420_of(width, height);
+        std::uint8_t* Y = out.bytes.data();
+        std::uint8_t* U = Y + px;
+        std::uint8_t* V = U + cw * ch;
+        std::memcpy(Y, bytes.data(), px);
+        const std::uint8_t* uv = bytes.data() + px;
+        for (std::size_t i = 0; i < cw * ch; ++i) {
+            U[i] = uv[i * 2];
+            V[i] = uv[i * 2 + 1];
+        }
+        return out;
+    }
+    case Pixels::Gray: {
+        if (bytes.size() < px)
+            return core_base::err(frame_too_short());
+        I420 out = i420_of(width, height);
+        const RangeTables& t = range_tables();
+        for (std::size_t i = 0; i < px; ++i)
+            out.bytes[i] = t.luma[bytes[i]];
+        std::memset(out.bytes.data() + px, 128, 2 * cw * ch);
+        return out;
+    }
+    case Pixels::Mjpeg: {
+        auto planes = jpeg_i420(bytes, width, height);
+        if (!planes)
+            return core_base::err(std::move(planes.error()));
+        if (*planes)
+            return std::move(**planes);
+        break;
+    }
+    case Pixels::RawRgb:
+    case Pixels::RawBgr: break;
+    }
+    auto rgb = camera_rgb(bytes, width, height, pixels);
+    if (!rgb)
+        return core_base::err(std::move(rgb.error()));
+    return rgb_to_i420(*rgb);
 }
 
 Rgb fit_720p(Rgb picture) {

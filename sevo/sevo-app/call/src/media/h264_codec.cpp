@@ -72,7 +72,11 @@ core_base::Result<std::vector<std::uint8_t>, std::string> H264Encoder::encode(co
         p.sSpatialLayers[0].iMaxSpatialBitrate = int(bitrate_);
         p.sSpatialLayers[0].sSliceArgument.uiSliceMode = SM_SINGLE_SLICE;
         p.sSpatialLayers[0].sSliceArgument.uiSliceNum = 1;
-        p.iComplexityMode = MEDIUM_COMPLEXITY;
+        // A call's encoder runs beside everything else of the call in real
+        // time: the quickest search, on the calling thread alone (one slice
+        // gives nothing to share, and a pool of the machine's size only
+        // wakes and waits).
+        p.iComplexityMode = LOW_COMPLEXITY;
         p.uiIntraPeriod = 60;
         p.eSpsPpsIdStrategy = CONSTANT_ID;
         p.bEnableFrameSkip = true;
@@ -80,7 +84,7 @@ core_base::Result<std::vector<std::uint8_t>, std::string> H264Encoder::encode(co
         p.iMinQp = 0;
         p.bEnableLongTermReference = false;
         p.iLtrMarkPeriod = 30;
-        p.iMultipleThreadIdc = 0;
+        p.iMultipleThreadIdc = 1;
         p.iLoopFilterDisableIdc = 0;
         p.bEnableDenoise = false;
         p.bEnableBackgroundDetection = true;

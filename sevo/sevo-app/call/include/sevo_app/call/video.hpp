@@ -35,6 +35,13 @@ bool peer_size_ok(std::uint64_t width, std::uint64_t height);
 // over 1 MiB, or one the library refuses, is an error.
 core_base::Result<Rgb, std::string> camera_rgb(std::span<const std::uint8_t> bytes, std::uint32_t width,
                                                std::uint32_t height, Pixels pixels);
+// The same frame as limited-range I420 with no RGB between where the
+// camera gives YUV: YUYV and NV12 repacked (YUYV's chroma rows meaned in
+// pairs), GRAY and 4:2:0 or 4:2:2 MJPEG planes brought into the limited
+// range; the rest through `camera_rgb` and `rgb_to_i420`. The same frames
+// are errors.
+core_base::Result<I420, std::string> camera_i420(std::span<const std::uint8_t> bytes, std::uint32_t width,
+                                                 std::uint32_t height, Pixels pixels);
 // Fitted into 1280 × 720 by area averaging, even sides; smaller pictures
 // stay as they are.
 Rgb fit_720p(Rgb picture);
