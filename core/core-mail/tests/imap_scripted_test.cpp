@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -271,6 +272,47 @@ TEST(ImapScripted, FolderNamesAServerWroteWrongly) {
         {"Projekty/&Jjo!", "&Jjo! (chybně zapsaný název)"},
         {"Projekty/R&-D &AOE-", "R&D á"},
     };
+    EXPECT_EQ(got, want);
+}
+
+// The folders' counts asked for together: each answer goes to its folder,
+// one named otherwise than the list named it to the first still waiting, a
+// refusal leaves its folder without counts, and a name that must go as a
+// literal the server accepts first is asked on its own.
+TEST(ImapScripted, FolderCountsAskedTogether) {
+    const std::string wide = "Přijaté";
+    const std::string literal = "{" + std::to_string(wide.size()) + "}\r\n";
+    Scripted server([&](Scripted& s) {
+        plain_server("OK", "IMAP4rev1")(s);
+        for (std::string line = s.line(); !line.empty(); line = s.line()) {
+            const std::string tag = line.substr(0, line.find(' '));
+            if (line.find(" LIST ") != std::string::npos) {
+                s.send("* LIST () \"/\" INBOX\r\n* LIST () \"/\" Archiv\r\n* LIST () \"/\" Projekty\r\n"
+                       "* LIST () \"/\" " + literal + wide + "\r\n" + tag + " OK done\r\n");
+            } else if (line.find(" STATUS " + literal) != std::string::npos) {
+                s.send("+ go\r\n");
+                s.line();
+                s.send("* STATUS " + literal + wide + " (MESSAGES 2 UNSEEN 2)\r\n" + tag + " OK done\r\n");
+            } else if (line.find(" STATUS \"INBOX\" ") != std::string::npos) {
+                s.send("* STATUS inbox (MESSAGES 4 UNSEEN 1)\r\n" + tag + " OK done\r\n");
+            } else if (line.find(" STATUS \"Archiv\" ") != std::string::npos) {
+                s.send(tag + " NO [NONEXISTENT] gone\r\n");
+            } else if (line.find(" STATUS \"Projekty\" ") != std::string::npos) {
+                s.send("* STATUS Projekty (MESSAGES 7 UNSEEN 0)\r\n" + tag + " OK done\r\n");
+            } else {
+                s.send(tag + " OK done\r\n");
+            }
+        }
+    });
+    account::ImapSettings settings;
+    settings.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
+    auto listed = imap::Imap(settings, "heslo").list_folders();
+    ASSERT_TRUE(listed.ok()) << listed.error().text();
+    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> got;
+    for (const mail::Mailbox& m : listed->list)
+        got[m.id] = {m.total_emails, m.unread_emails};
+    const std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> want = {
+        {"INBOX", {4, 1}}, {"Archiv", {0, 0}}, {"Projekty", {7, 0}}, {wide, {2, 2}}};
     EXPECT_EQ(got, want);
 }
 

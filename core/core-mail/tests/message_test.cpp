@@ -52,6 +52,10 @@ TEST(ImapMessage, PreviewLimits) {
     for (int i = 0; i < 198; ++i)
         want += "č";
     EXPECT_EQ(wide.preview, want + "...");
+    // Runs of white space, ASCII or not, become one space; none at the ends.
+    auto spaced = summary("Subject: a\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+                          " \t\u00a0Dobr\u00fd\r\n\r\n \u00a0den\u2003 \u3000a\fkonec\u00a0\r\n");
+    EXPECT_EQ(spaced.preview, "Dobr\u00fd den a konec");
 }
 
 const std::string kInvitation = "From: a@example.org\r\nSubject: meet\r\nMessage-ID: <m1@example.org>\r\n"

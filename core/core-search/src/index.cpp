@@ -103,7 +103,11 @@ core_base::Result<Index, std::string> Index::make(std::string table, std::vector
                        t + " WHERE NOT EXISTS (SELECT 1 FROM " + keys + ")";
     x.delete_sql_ = "DELETE FROM " + t + " WHERE rowid IN (SELECT rowid FROM " + keys + " WHERE id = ?)";
     x.delete_key_sql_ = "DELETE FROM " + keys + " WHERE id = ?";
-    x.key_sql_ = "INSERT INTO " + keys + " (id, scope, tags, at) VALUES (?, ?, ?, ?) RETURNING rowid";
+    x.find_key_sql_ = "SELECT rowid FROM " + keys + " WHERE id = ?";
+    x.delete_row_sql_ = "DELETE FROM " + t + " WHERE rowid = ?";
+    x.delete_row_key_sql_ = "DELETE FROM " + keys + " WHERE rowid = ?";
+    x.key_sql_ = "INSERT INTO " + keys + " (id, scope, tags, at) VALUES (?, ?, ?, ?)";
+    x.last_row_sql_ = "SELECT last_insert_rowid()";
     x.insert_sql_ = "INSERT INTO " + t + " (rowid, id, scope, tags, at, " + joined(x.columns_, ", ") +
                     ") VALUES (?, ?, ?, ?, ?, " + joined(marks, ", ") + ")";
     x.delete_scope_sql_ = "DELETE FROM " + t + " WHERE rowid IN (SELECT rowid FROM " + keys + " WHERE scope = ?)";
@@ -163,7 +167,23 @@ sql::Result<void> Index::put(const Document& d) const {
 sql::Result<void> Index::put(sql::Connection& c, const Document& d) const {
     if (d.texts.size() != columns_.size())
         return core_base::err(count_mismatch(d));
-    SEVO_CHECK(remove(c, delete_sql_, delete_key_sql_, d.id));
+    // No statement here may be one that the database guards with a
+    // savepoint of its own (a delete that selects its rows, an insert that
+    // returns one): each such statement makes the text table write out the
+    // terms it gathers in memory, and a transaction of many documents would
+    // then cost a write of its own for each. The old row is looked up by its
+    // key and deleted by its number; the new key's number is asked for after
+    // its insert.
+    SEVO_TRY(sql::Statement * found, c.prepare(find_key_sql_));
+    SEVO_TRY(bool had, found->bind(1, d.id).step());
+    if (had) {
+        const std::int64_t old = found->integer(0);
+        SEVO_CHECK(found->run());
+        SEVO_TRY(sql::Statement * rows, c.prepare(delete_row_sql_));
+        SEVO_CHECK(rows->bind(1, old).run());
+        SEVO_TRY(sql::Statement * keys, c.prepare(delete_row_key_sql_));
+        SEVO_CHECK(keys->bind(1, old).run());
+    }
     // Padded with spaces, so that a tag is matched whole with "% tag %".
     std::string tags = " ";
     for (const std::string& tag : d.tags) {
@@ -173,12 +193,13 @@ sql::Result<void> Index::put(sql::Connection& c, const Document& d) const {
     if (d.tags.empty())
         tags += ' ';
     SEVO_TRY(sql::Statement * key, c.prepare(key_sql_));
-    key->bind(1, d.id).bind(2, d.scope).bind(3, tags).bind(4, d.at);
-    SEVO_TRY(bool keyed, key->step());
+    SEVO_CHECK(key->bind(1, d.id).bind(2, d.scope).bind(3, tags).bind(4, d.at).run());
+    SEVO_TRY(sql::Statement * numbered, c.prepare(last_row_sql_));
+    SEVO_TRY(bool keyed, numbered->step());
     if (!keyed)
         return core_base::err(sql::Failure("no row number for " + d.id));
-    const std::int64_t row = key->integer(0);
-    SEVO_CHECK(key->run());
+    const std::int64_t row = numbered->integer(0);
+    SEVO_CHECK(numbered->run());
     SEVO_TRY(sql::Statement * insert, c.prepare(insert_sql_));
     insert->bind(1, row).bind(2, d.id).bind(3, d.scope).bind(4, tags).bind(5, d.at);
     for (std::size_t i = 0; i < d.texts.size(); ++i)

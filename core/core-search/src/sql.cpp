@@ -1,7 +1,11 @@
 #include "core_search/sql.hpp"
 
 #include <sqlite3.h>
+
+#include <thread>
 #include <unordered_map>
+
+#include "core_base/thread.hpp"
 
 namespace core_search::sql {
 
@@ -208,8 +212,63 @@ Result<std::shared_ptr<Pool>> Pool::open(Options options) {
     return pool;
 }
 
-Pool::Pool(Options options) : options_(std::move(options)) {}
-Pool::~Pool() = default;
+struct Pool::Aside {
+    std::mutex m;
+    std::condition_variable woken;
+    bool full = false;
+    bool stopping = false;
+    std::thread thread;
+};
+
+Pool::Pool(Options options) : options_(std::move(options)), aside_(std::make_unique<Aside>()) {}
+
+Pool::~Pool() {
+    {
+        std::lock_guard lock(aside_->m);
+        aside_->stopping = true;
+    }
+    aside_->woken.notify_all();
+    if (aside_->thread.joinable())
+        aside_->thread.join();
+}
+
+bool Pool::log_full() {
+    std::lock_guard lock(aside_->m);
+    if (aside_->stopping)
+        return false;
+    if (!aside_->thread.joinable()) {
+        auto started = core_base::thread::try_spawn("sql-log", [this] { copy_logs(); });
+        if (!started)
+            return false;
+        aside_->thread = std::move(*started);
+    }
+    aside_->full = true;
+    aside_->woken.notify_all();
+    return true;
+}
+
+void Pool::copy_logs() {
+    for (;;) {
+        {
+            std::unique_lock lock(aside_->m);
+            aside_->woken.wait(lock, [&] { return aside_->stopping || aside_->full; });
+            if (aside_->stopping)
+                return;
+            aside_->full = false;
+        }
+        // A copy that readers keep from finishing is taken up again after
+        // the next commit that finds the log full.
+        if (auto c = acquire())
+            (void)c->exec("PRAGMA wal_checkpoint(PASSIVE)");
+    }
+}
+
+int Pool::on_log_grown(void* pool, ::sqlite3* db, const char* name, int pages) {
+    auto* p = static_cast<Pool*>(pool);
+    if (pages >= p->options_.checkpoint_aside_pages && !p->log_full())
+        (void)::sqlite3_wal_checkpoint(db, name);
+    return SQLITE_OK;
+}
 
 Result<std::unique_ptr<Connection::Open>> Pool::connect() {
     auto open = std::make_unique<Connection::Open>();
@@ -221,6 +280,9 @@ Result<std::unique_ptr<Connection::Open>> Pool::connect() {
     for (const std::string& pragma : options_.pragmas)
         if (::sqlite3_exec(open->db, pragma.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
             return core_base::err(message_of(open->db));
+    // In place of the library's own copy at the end of a commit.
+    if (options_.checkpoint_aside_pages > 0)
+        ::sqlite3_wal_hook(open->db, &on_log_grown, this);
     return open;
 }
 

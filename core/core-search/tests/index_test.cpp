@@ -189,6 +189,33 @@ TEST(SearchIndex, PoolLimits) {
     EXPECT_EQ((*fresh)->open_count(), 0u);
 }
 
+// The log copied into the file beside the commits: the commit that fills it
+// returns without the copy, which the pool makes once it has a connection.
+TEST(SearchIndex, TheLogIsCopiedBesideTheCommits) {
+    test_peer::TempDir dir("sevo-log");
+    const auto file = dir.path() / "l.db";
+    sql::Options options{file.string(), 1, std::chrono::seconds(10), std::chrono::minutes(30),
+                         std::chrono::minutes(10), std::chrono::seconds(5), {"PRAGMA journal_mode=WAL"}};
+    options.checkpoint_aside_pages = 10;
+    auto pool = sql::Pool::open(options);
+    ASSERT_TRUE(pool.ok());
+    const auto size = [&] { return std::filesystem::file_size(file); };
+    {
+        auto c = (*pool)->acquire();
+        ASSERT_TRUE(c.ok());
+        ASSERT_TRUE(c->exec("CREATE TABLE t (x); BEGIN IMMEDIATE; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                            "SELECT i + 1 FROM n WHERE i < 200) INSERT INTO t SELECT randomblob(1000) FROM n; COMMIT")
+                        .ok());
+        // The only connection is still lent: nothing has been copied.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_LT(size(), 20u * 4096);
+    }
+    for (int i = 0; i < 500 && size() < 40u * 4096; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(size(), 40u * 4096);
+    EXPECT_EQ(shell(file, "SELECT COUNT(*) FROM t"), "200\n");
+}
+
 TEST(SearchIndex, ATransactionThatReadsFirstKeepsItsWrite) {
     test_peer::TempDir dir("sevo-upgrade");
     auto pool = sql::Pool::open(two_on_a_log(dir.path() / "u.db"));

@@ -798,6 +798,10 @@ Outcome<Cache> open_in(const std::filesystem::path& folder) {
         // than copied in by a read call each time a connection's small page
         // cache has let them go (a search walks more pages than it holds).
         options.pragmas = {"PRAGMA journal_mode = WAL", "PRAGMA foreign_keys = ON", "PRAGMA mmap_size = 268435456"};
+        // A page of a first sync is written while the next one is on its
+        // way: the copy of the log into the file, and its wait for the disk,
+        // is not to hold it up.
+        options.checkpoint_aside_pages = 1000;
         auto pool = sql::Pool::open(options);
         if (!pool)
             return local(std::move(pool).error());

@@ -2,6 +2,8 @@
 #include "core_mail/imap.hpp"
 
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 
 #include "core_base/text.hpp"
 #include "core_mail/imap_reader.hpp"
@@ -11,6 +13,22 @@
 namespace core_mail::imap {
 
 namespace {
+// The counts of a "STATUS name (MESSAGES n UNSEEN n)" answer.
+void take_counts(mail::Mailbox& m, const Response& s) {
+    if (s.data[2].type != Value::Type::List)
+        return;
+    const auto& items = s.data[2].items;
+    for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
+        auto n = number(items[i + 1]);
+        if (!n)
+            continue;
+        if (core_base::text::ascii_iequal(items[i].text, "MESSAGES"))
+            m.total_emails = *n;
+        else if (core_base::text::ascii_iequal(items[i].text, "UNSEEN"))
+            m.unread_emails = *n;
+    }
+}
+
 Task<core_base::Result<Folders, Error>> list_on(Conn& c) {
     std::vector<Response> untagged;
     auto done = co_await c.run("LIST \"\" \"*\"", &untagged);
@@ -41,34 +59,81 @@ Task<core_base::Result<Folders, Error>> list_on(Conn& c) {
         if (!synced)
             co_return std::move(synced).take_err();
     }
-    for (mail::Mailbox& m : out.list) {
-        auto name = c.arg(m.id);
+    // The counts of every folder are asked for at once and their answers
+    // read as they come: one round trip for the list, not one per folder.
+    // A name sent as a literal that the server must accept first goes in a
+    // command of its own afterwards.
+    std::vector<std::string> tags(out.list.size());
+    std::vector<std::size_t> own_command;
+    std::unordered_map<std::string_view, std::size_t> by_name;
+    std::string batch;
+    for (std::size_t i = 0; i < out.list.size(); ++i) {
+        auto name = c.arg(out.list[i].id);
         if (!name)
             continue;
+        if (name->front() == '{' && !c.literal_plus) {
+            own_command.push_back(i);
+            continue;
+        }
+        tags[i] = c.tag();
+        by_name.emplace(out.list[i].id, i);
+        batch += tags[i] + " STATUS " + *name + " (MESSAGES UNSEEN)\r\n";
+    }
+    if (!batch.empty()) {
+        const Conn::Within limit(c, limits().command);
+        auto sent = co_await c.send(batch);
+        if (!sent)
+            co_return std::move(sent).take_err();
+        // A server that names a folder otherwise than its list did answers
+        // in order: its counts are those of the first folder still waiting.
+        std::size_t waiting = 0;
+        const auto next_waiting = [&] {
+            while (waiting < tags.size() && tags[waiting].empty())
+                ++waiting;
+        };
+        next_waiting();
+        std::size_t untagged = 0;
+        while (waiting < tags.size()) {
+            auto r = co_await c.next();
+            if (!r) {
+                // A connection that broke fails the list; an answer that
+                // does not read only leaves its folder without counts.
+                if (r.error().kind == Error::Kind::Unreachable)
+                    co_return std::move(r).take_err();
+                continue;
+            }
+            if (r->kind == Response::Kind::Tagged) {
+                for (std::size_t i = waiting; i < tags.size(); ++i)
+                    if (tags[i] == r->tag) {
+                        tags[i].clear();
+                        break;
+                    }
+                next_waiting();
+                continue;
+            }
+            if (r->kind != Response::Kind::Untagged || r->data.size() < 3 ||
+                !core_base::text::ascii_iequal(r->data[0].text, "STATUS"))
+                continue;
+            if (++untagged > Conn::kMostUntagged)
+                co_return core_base::err(c.flooded());
+            auto named = by_name.find(r->data[1].text);
+            const std::size_t i = named != by_name.end() ? named->second : waiting;
+            if (i < out.list.size())
+                take_counts(out.list[i], *r);
+        }
+    }
+    for (std::size_t i : own_command) {
+        auto name = c.arg(out.list[i].id);
         std::vector<Response> status;
         auto r = co_await c.run("STATUS " + *name + " (MESSAGES UNSEEN)", &status);
         if (!r) {
-            // A connection that broke fails the list; a folder that will not
-            // tell its counts only shows none.
             if (r.error().kind == Error::Kind::Unreachable)
                 co_return std::move(r).take_err();
             continue;
         }
-        for (const Response& s : status) {
-            if (s.data.size() < 3 || !core_base::text::ascii_iequal(s.data[0].text, "STATUS") ||
-                s.data[2].type != Value::Type::List)
-                continue;
-            const auto& items = s.data[2].items;
-            for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
-                auto n = number(items[i + 1]);
-                if (!n)
-                    continue;
-                if (core_base::text::ascii_iequal(items[i].text, "MESSAGES"))
-                    m.total_emails = *n;
-                else if (core_base::text::ascii_iequal(items[i].text, "UNSEEN"))
-                    m.unread_emails = *n;
-            }
-        }
+        for (const Response& one : status)
+            if (one.data.size() >= 3 && core_base::text::ascii_iequal(one.data[0].text, "STATUS"))
+                take_counts(out.list[i], one);
     }
     out.state = folder_state(out.list);
     co_return out;

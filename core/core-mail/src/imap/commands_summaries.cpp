@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "core_base/text.hpp"
+#include "core_base/thread.hpp"
 #include "core_mail/imap_reader.hpp"
 #include "core_mail/imap_text.hpp"
 #include "core_mail/message.hpp"
@@ -113,14 +114,23 @@ summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids
     // The answers are read here and turned into entries on the blocking
     // pool, a batch at a time, while the server still sends the rest: a
     // page costs about what its transfer does, not that and the reading.
+    // With one processor to run on, the pool would only take turns with
+    // this thread and add its hand-overs: the batch is read here.
     constexpr std::size_t kBatch = 25;
     std::vector<std::future<Made>> made;
     std::vector<std::string> batch;
+    const bool alone = core_base::thread::usable_cores() == 1;
     auto hand_over = [&] {
-        made.push_back(asio::post(net::Runtime::get().blocking,
-                                  asio::use_future([b = std::move(batch), validity, &folder] {
-                                      return entries_of_raw(b, validity, folder);
-                                  })));
+        if (alone) {
+            std::promise<Made> here;
+            here.set_value(entries_of_raw(batch, validity, folder));
+            made.push_back(here.get_future());
+        } else {
+            made.push_back(asio::post(net::Runtime::get().blocking,
+                                      asio::use_future([b = std::move(batch), validity, &folder] {
+                                          return entries_of_raw(b, validity, folder);
+                                      })));
+        }
         batch.clear();
     };
     std::string prefix = tag + " ";

@@ -776,9 +776,23 @@ std::string preview_of(std::string_view body) {
         raw += "...";
     }
     std::string joined;
+    joined.reserve(raw.size());
     std::size_t i = 0;
     bool gap = false;
     while (i < raw.size()) {
+        // Most of a preview is ASCII: its bytes are taken without decoding.
+        if (const auto b = static_cast<unsigned char>(raw[i]); b < 0x80) {
+            if ((b >= 0x09 && b <= 0x0D) || b == 0x20) {
+                gap = !joined.empty();
+            } else {
+                if (gap)
+                    joined += ' ';
+                gap = false;
+                joined += static_cast<char>(b);
+            }
+            ++i;
+            continue;
+        }
         auto d = text::utf8_decode(raw, i);
         if (d.length == 0)
             break;
@@ -795,7 +809,7 @@ std::string preview_of(std::string_view body) {
     }
     std::size_t chars = 0, at = 0;
     while (at < joined.size() && chars < 256) {
-        at += text::utf8_decode(joined, at).length;
+        at += static_cast<unsigned char>(joined[at]) < 0x80 ? 1 : text::utf8_decode(joined, at).length;
         ++chars;
     }
     joined.resize(at);

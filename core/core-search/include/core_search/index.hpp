@@ -83,6 +83,7 @@ private:
     std::string delete_sql_, insert_sql_, delete_scope_sql_, count_sql_;
     std::string keys_sql_, keys_scope_sql_, keys_fill_sql_, delete_key_sql_, key_sql_, delete_scope_keys_sql_;
     std::string keys_any_sql_, keys_wide_sql_, keys_widen_sql_;
+    std::string find_key_sql_, delete_row_sql_, delete_row_key_sql_, last_row_sql_;
     std::string search_sql_[4]; // without or with a scope, without or with a tag
 };
 

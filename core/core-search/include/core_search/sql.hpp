@@ -32,6 +32,11 @@ struct Options {
     std::chrono::milliseconds busy_timeout{5'000}; // a locked database is waited for this long
     // Run on every new connection, in order (journal mode, foreign keys).
     std::vector<std::string> pragmas;
+    // With a write-ahead log: once a commit leaves this many pages or more
+    // in it, the log is copied into the database file (and that waits for
+    // the disk) on a thread of the pool's own, not inside the commit that
+    // grew it. 0: the commit does it, as the database library does.
+    int checkpoint_aside_pages = 0;
 };
 
 // A prepared statement of a connection. Values are bound by position from 1;
@@ -142,6 +147,11 @@ private:
     friend class Connection;
     explicit Pool(Options options);
     Result<std::unique_ptr<Connection::Open>> connect();
+    // A commit left the log at its limit (called inside that commit); false
+    // when no thread could take the copy, which the commit then makes.
+    bool log_full();
+    void copy_logs();
+    static int on_log_grown(void* pool, ::sqlite3* db, const char* name, int pages);
     void give_back(std::unique_ptr<Connection::Open> open);
     void sweep(); // with the lock held
 
@@ -150,6 +160,8 @@ private:
     std::condition_variable freed_;
     std::vector<std::unique_ptr<Connection::Open>> idle_;
     std::size_t open_ = 0;
+    struct Aside; // the thread that copies the log, once it is needed
+    std::unique_ptr<Aside> aside_;
 };
 
 // Runs `work` on a connection of the pool.
