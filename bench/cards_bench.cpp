@@ -24,9 +24,12 @@ using sevo_app_testing::shown;
 
 net::Shown nested(int depth, int& next) {
     std::vector<net::Shown> children;
-    for (int i = 0; i < 3; ++i)
-        children.push_back(shown("h" + std::to_string(next++),
-                                 node::Heading{"Oddíl " + std::to_string(next), 2, std::nullopt}));
+    for (int i = 0; i < 3; ++i) {
+        // The heading shows the number its id carries.
+        const int id = next++;
+        children.push_back(shown("h" + std::to_string(id),
+                                 node::Heading{"Oddíl " + std::to_string(id), 2, std::nullopt}));
+    }
     children.push_back(shown("kv" + std::to_string(next++),
                              node::Kv{{{"stav", Value(Binding(Binding::Metric{"cpu", "5m"}))},
                                        {"počet", Value(12)}}}));

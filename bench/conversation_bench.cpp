@@ -24,8 +24,8 @@ const char* kBodies[] = {
     "Posílám *podklady* k poradě, viz `zprava.pdf` a https://example.com/porada?tyden=12",
     "> Co s tím?\nUděláme to _zítra_ ráno, @Petr ví víc.",
     "• první bod\n• druhý bod\n1. a ještě číslovaný",
-    "Dlouhá zpráva, která se nevejde na jeden řádek, protože popisuje celý postup od začátku do "
-    "konce, s poznámkami a odkazy na další zdroje, které je třeba projít před schůzkou.",
+    ("Dlouhá zpráva, která se nevejde na jeden řádek, protože popisuje celý postup od začátku do "
+     "konce, s poznámkami a odkazy na další zdroje, které je třeba projít před schůzkou."),
 };
 
 const char* kCode = "```cpp\n#include <vector>\nint main() {\n    std::vector<int> v{1, 2, 3};\n"

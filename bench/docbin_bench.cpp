@@ -174,33 +174,43 @@ void BM_DocReadCryptoApi(benchmark::State& state) {
     if (!ready(state))
         return;
     const std::string& bytes = fixture().encrypted_bytes;
-    // The plain read is timed in the same iterations, each right after the
-    // encrypted one, so that a busy machine shakes both alike.
+    // The plain read is timed in the same iterations, right before or after
+    // the encrypted one, so that a busy machine shakes both alike. The two
+    // take turns at going first: the read that follows the last round's
+    // documents being freed took half a per cent longer than the one after
+    // it, even with the same file twice.
     // Beside the times, the processor time of each, which leaves out the
     // time the core gave to other programs; it counts every thread, so it is
     // the work done, which equals the wait only on one core.
     double encrypted = 0, plain = 0, cpu_encrypted = 0, cpu_plain = 0;
+    bool plain_first = false;
     for (auto _ : state) {
-        auto t = Clock::now();
-        double c = cpu_seconds();
+        std::optional<decltype(scribola_docbin::read_with_password(bytes, std::nullopt))> same;
+        auto read_plain = [&] {
+            state.PauseTiming();
+            const auto t = Clock::now();
+            const double c = cpu_seconds();
+            same.emplace(scribola_docbin::read_with_password(fixture().bytes, std::nullopt));
+            benchmark::DoNotOptimize(*same);
+            plain += seconds_since(t);
+            cpu_plain += cpu_seconds() - c;
+            state.ResumeTiming();
+        };
+        if (plain_first)
+            read_plain();
+        const auto t = Clock::now();
+        const double c = cpu_seconds();
         auto doc = scribola_docbin::read_with_password(bytes, std::string_view(PASSWORD));
         if (!doc) {
             state.SkipWithError(doc.error().text().c_str());
             return;
         }
         benchmark::DoNotOptimize(doc);
-        const double e = seconds_since(t);
+        encrypted += seconds_since(t);
         cpu_encrypted += cpu_seconds() - c;
-        state.PauseTiming();
-        t = Clock::now();
-        c = cpu_seconds();
-        auto same = scribola_docbin::read_with_password(fixture().bytes, std::nullopt);
-        benchmark::DoNotOptimize(same);
-        const double p = seconds_since(t);
-        cpu_plain += cpu_seconds() - c;
-        state.ResumeTiming();
-        encrypted += e;
-        plain += p;
+        if (!plain_first)
+            read_plain();
+        plain_first = !plain_first;
     }
     state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
     state.counters["plain_ms"] = plain / double(state.iterations()) * 1e3;

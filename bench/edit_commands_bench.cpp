@@ -85,8 +85,9 @@ void BM_MixedScript1000(benchmark::State& state) {
         state.PauseTiming();
         Session s(doc);
         state.ResumeTiming();
-        for (const auto& [id, args] : steps) {
-            const double us = command_micros([&] { return s.run(id, args); });
+        for (const auto& step : steps) {
+            const std::string& id = step.first;
+            const double us = command_micros([&] { return s.run(id, step.second); });
             all.push_back(us);
             if (id == "text.insert")
                 typing.push_back(us);

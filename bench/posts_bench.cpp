@@ -19,8 +19,8 @@ const char* kPostBodies[] = {
     "Posílám *podklady* k poradě, viz `zprava.pdf` a https://example.com/porada?tyden=12",
     "> Co s tím?\nUděláme to _zítra_ ráno, @Petr ví víc.",
     "• první bod\n• druhý bod\n1. a ještě číslovaný",
-    "Dlouhý příspěvek, který se nevejde na jeden řádek, protože popisuje celý postup od začátku "
-    "do konce, s poznámkami a odkazy na další zdroje, které je třeba projít před schůzkou.",
+    ("Dlouhý příspěvek, který se nevejde na jeden řádek, protože popisuje celý postup od začátku "
+     "do konce, s poznámkami a odkazy na další zdroje, které je třeba projít před schůzkou."),
 };
 const char* kReplyBodies[] = {"Díky!", "Mrknu na to *odpoledne*.", "Souhlasím, ~škrtám~ bod 2."};
 const char* kPostCode = "```cpp\n#include <vector>\nint main() {\n    std::vector<int> v{1, 2, 3};\n"

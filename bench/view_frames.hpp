@@ -21,8 +21,8 @@ inline const char* const kChatBodies[] = {
     "Jdeme na oběd?",
     "Verze *2.4* je venku, změny v `CHANGELOG.md` a na https://example.com/vydani/2-4",
     "> Kdo to převezme?\nVezmu si to _odpoledne_, @Eva pomůže.",
-    "Shrnutí dnešní porady: termín se posouvá o týden, testy poběží přes víkend a v pondělí "
-    "projdeme výsledky společně s týmem podpory, který má k vydání ještě několik otázek.",
+    ("Shrnutí dnešní porady: termín se posouvá o týden, testy poběží přes víkend a v pondělí "
+     "projdeme výsledky společně s týmem podpory, který má k vydání ještě několik otázek."),
 };
 
 inline void report_parts(benchmark::State& state, const gui::Window& window) {

@@ -663,18 +663,40 @@ std::uint64_t block_count(std::size_t size) {
                                    std::uint64_t(UINT32_MAX) + 1);
 }
 
-// The RC4 blocks [first, lim) of a stream of `size` bytes, from `in` to
-// `out`; each byte is read once and written once.
-void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::size_t size,
-                    std::uint64_t first, std::uint64_t lim) {
-    Secret material(key.material.bytes());
-    material.bytes().append(4, '\0');
-    const std::size_t tail = material.bytes().size() - 4;
-    // Keys, states and keystreams of the blocks at hand, wiped once when done.
+// Keys, states, keystreams and digest states of the blocks at hand, kept
+// by whoever decrypts for all the blocks it decrypts and wiped once when it
+// is done: a stream read as it is decrypted goes in runs of 32 blocks, and
+// wiped after every run, the scratch cost a fortieth of the decryption's
+// instructions.
+struct BlockScratch {
     unsigned char keys[LANES][EVP_MAX_MD_SIZE];
     PackedKeys packed_keys;
     alignas(64) LaneState states[LANES];
     alignas(64) unsigned char lane_keystream[LANES * BLOCK];
+    unsigned char padded[LANES][64];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    MD5_CTX md5_state[LANES];
+    SHA_CTX sha1_state[LANES];
+#pragma GCC diagnostic pop
+
+    BlockScratch() = default;
+    BlockScratch(const BlockScratch&) = delete;
+    BlockScratch& operator=(const BlockScratch&) = delete;
+    ~BlockScratch() { OPENSSL_cleanse(this, sizeof *this); }
+};
+
+// The RC4 blocks [first, lim) of a stream of `size` bytes, from `in` to
+// `out`; each byte is read once and written once.
+void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::size_t size,
+                    std::uint64_t first, std::uint64_t lim, BlockScratch& scratch) {
+    Secret material(key.material.bytes());
+    material.bytes().append(4, '\0');
+    const std::size_t tail = material.bytes().size() - 4;
+    auto& keys = scratch.keys;
+    auto& packed_keys = scratch.packed_keys;
+    auto& states = scratch.states;
+    auto& lane_keystream = scratch.lane_keystream;
     // The material and a block's number nearly always fit one digest
     // block with its padding (5 or 20 bytes and 4), which is then made
     // once: a block's key is one transform of it with the number written
@@ -686,7 +708,8 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
     // load, and waited for the stores to settle before it could start.
     const std::size_t data_len = material.bytes().size();
     const bool one_block = data_len <= 55;
-    unsigned char padded[LANES][64] = {};
+    auto& padded = scratch.padded;
+    std::memset(padded, 0, sizeof padded);
     if (one_block) {
         std::memcpy(padded[0], material.bytes().data(), tail);
         padded[0][data_len] = 0x80;
@@ -704,12 +727,9 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
             word = __builtin_bswap32(word);
         std::memcpy(to, &word, 4);
     };
-    // The digests' states, set afresh for every key and wiped once at the end.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    MD5_CTX md5_state[LANES];
-    SHA_CTX sha1_state[LANES];
-#pragma GCC diagnostic pop
+    // The digests' states, set afresh for every key.
+    auto& md5_state = scratch.md5_state;
+    auto& sha1_state = scratch.sha1_state;
     // A block's number written in and lane w's digest state set up for it.
     auto start_key = [&](std::uint64_t block, int w) {
         unsigned char* number =
@@ -828,13 +848,6 @@ void decrypt_blocks(const Key& key, const Source& in, unsigned char* out, std::s
         rc4.apply(source(at, n), out + at, n);
         ++block;
     }
-    OPENSSL_cleanse(keys, sizeof keys);
-    OPENSSL_cleanse(packed_keys, sizeof packed_keys);
-    OPENSSL_cleanse(states, sizeof states);
-    OPENSSL_cleanse(lane_keystream, sizeof lane_keystream);
-    OPENSSL_cleanse(padded, sizeof padded);
-    OPENSSL_cleanse(md5_state, sizeof md5_state);
-    OPENSSL_cleanse(sha1_state, sizeof sha1_state);
 }
 
 // The RC4 blocks of a whole stream of `size` bytes, from `in` to `out`.
@@ -844,7 +857,8 @@ void rc4_blocks(const Key& key, const Source& in, unsigned char* out, std::size_
     // among a few threads in runs of whole blocks.
     const std::uint64_t blocks = block_count(size);
     auto decrypt = [&](std::uint64_t first, std::uint64_t lim) {
-        decrypt_blocks(key, in, out, size, first, lim);
+        BlockScratch scratch;
+        decrypt_blocks(key, in, out, size, first, lim, scratch);
     };
     // Only the processors this process may run on count: threads beyond
     // them would take turns on the same ones and add their hand-overs.
@@ -930,7 +944,7 @@ public:
         auto started = core_base::thread::try_spawn("scribola-decrypt", [this] {
             for (std::size_t r = 0; r < runs_ && !stop_.load(std::memory_order_relaxed); ++r)
                 if (claim(r))
-                    decrypt(r);
+                    decrypt(r, *worker_scratch_);
         });
         if (!started.ok())
             return false;
@@ -948,7 +962,7 @@ public:
         if (r >= runs_ || state_[r].load(std::memory_order_acquire) == DONE)
             return;
         if (claim(r)) {
-            decrypt(r);
+            decrypt(r, *reader_scratch_);
             return;
         }
         // The thread has it: a run takes microseconds, so the wait spins,
@@ -972,10 +986,10 @@ private:
                                                  std::memory_order_relaxed);
     }
 
-    void decrypt(std::size_t r) const {
+    void decrypt(std::size_t r, BlockScratch& scratch) const {
         const std::uint64_t first = r * (AHEAD_RUN / BLOCK);
         const std::uint64_t lim = std::min(block_count(size_), first + AHEAD_RUN / BLOCK);
-        decrypt_blocks(key_, Source{nullptr, &source_}, out_, size_, first, lim);
+        decrypt_blocks(key_, Source{nullptr, &source_}, out_, size_, first, lim, scratch);
         if (r == 0 && !head_.empty())
             std::memcpy(out_, head_.data(), head_.size());
         state_[r].store(DONE, std::memory_order_release);
@@ -987,6 +1001,9 @@ private:
     const std::size_t size_, runs_;
     std::string head_; // the bytes stored as they are
     const std::unique_ptr<std::atomic<std::uint8_t>[]> state_;
+    // The thread's and the reader's, each used by one of them alone.
+    const std::unique_ptr<BlockScratch> worker_scratch_ = std::make_unique<BlockScratch>(),
+                                        reader_scratch_ = std::make_unique<BlockScratch>();
     std::atomic<bool> stop_{false};
     std::thread worker_;
 };

@@ -3,17 +3,25 @@
 // Croatian and Indonesian dictionaries (two-character and aliased flags,
 // bound affixes, conversions), and our hyphenation and the office suite's
 // hyphenator for dictionary words. The first and last print their rates.
+// hunspell's output is taken from the records in the test data folder
+// (data/hunspell) when they were made by the same program version from the
+// same dictionary and words, else hunspell is asked; after a change to any
+// of those, SCRIBOLA_PEER_RECORD=1 asks it and writes the records anew.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
+#include <string>
 
+#include "peer_records.hpp"
 #include "peer_words.hpp"
 #include "scribola_proof/hunspell.hpp"
 #include "scribola_proof/hyphen.hpp"
@@ -23,6 +31,21 @@ namespace scribola_proof {
 namespace {
 
 using namespace peer_words;
+
+// A record stands for hunspell only while it was made from the same words:
+// one whose key is another input's must send the test to hunspell itself.
+TEST(PeerRecords, UsedOnlyWhileItsKeyMatches) {
+    if (!has_program("hunspell") || !std::filesystem::exists("/usr/share/hunspell/pl_PL.dic"))
+        GTEST_SKIP() << "hunspell or its Polish dictionary is not installed";
+    if (writing_records())
+        GTEST_SKIP() << "records are being written";
+    TempDir dir("peer-records");
+    const std::string args = "-l -i utf-8";
+    write_gzip(dir.path() / "kept.gz", hunspell_key("pl_PL", args, "kot\n") + "\nfrom the record\n");
+    EXPECT_EQ(hunspell_output("kept", "pl_PL", args, "kot\n", dir.path()), "from the record\n");
+    write_gzip(dir.path() / "stale.gz", hunspell_key("pl_PL", args, "kot\n") + "\nkotx\n");
+    EXPECT_EQ(hunspell_output("stale", "pl_PL", args, "kotx\nqqzx\n", dir.path()), "kotx\nqqzx\n");
+}
 
 // One test per language, so that the languages (hunspell takes minutes over
 // some) run side by side as tests of their own.
@@ -35,8 +58,10 @@ TEST_P(PeerSuggest, IntendedWordInTheFirstFiveAsOftenAsHunspell) {
     const auto [typed, intended] = misspelt_list(l);
     if (typed.empty())
         GTEST_SKIP() << l.name << ": no dictionary to draw 2000 words from";
-    std::vector<Answers> answers = hunspell_suggestions({{l.hunspell, typed}});
-    const Answers& theirs = answers.at(0);
+    std::optional<std::string> output =
+        hunspell_output(std::string("suggest-") + l.hunspell, l.hunspell, "-a -i utf-8",
+                        hunspell_suggestion_input(typed));
+    const Answers theirs = output ? read_hunspell_answers(*output) : Answers();
     ASSERT_EQ(theirs.size(), typed.size()) << l.name;
     size_t counted = 0, ours_hit = 0, theirs_hit = 0, same_first = 0;
     for (size_t i = 0; i < typed.size(); ++i) {
@@ -176,15 +201,11 @@ TEST(PeerSpelling, CroatianAndIndonesianWordsAsHunspellJudgesThem) {
         std::string input;
         for (const std::string& w : words)
             input += w + "\n";
-        TempDir dir("spelling-peer");
-        auto in = dir.file("words.txt", input);
-        auto out = dir.path() / "rejected.txt";
-        std::string cmd = "hunspell -d /usr/share/hunspell/" + std::string(l.tag) +
-                          " -l -i utf-8 < '" + in.string() + "' > '" + out.string() +
-                          "' 2>/dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::optional<std::string> output =
+            hunspell_output(std::string("check-") + l.tag, l.tag, "-l -i utf-8", input);
+        ASSERT_TRUE(output) << l.tag << ": hunspell -l failed";
         std::set<std::string> rejected;
-        for (const std::string& w : lines_of(read_file(out)))
+        for (const std::string& w : lines_of(*output))
             rejected.insert(w);
         // A word line ending in a blank is that word here; hunspell keeps
         // the blank in the word, so it knows none of the word's forms.

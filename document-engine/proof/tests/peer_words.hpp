@@ -154,6 +154,15 @@ inline Answers read_hunspell_answers(const std::string& text) {
     return out;
 }
 
+// What hunspell -a reads for the words: one a line, each marked as a word
+// to check rather than a command.
+inline std::string hunspell_suggestion_input(const std::vector<std::string>& words) {
+    std::string in;
+    for (const std::string& w : words)
+        in += "^" + w + "\n";
+    return in;
+}
+
 // One hunspell -a process per (dictionary name, words) list, all at once;
 // an empty answer list for a run that failed.
 inline std::vector<Answers>
@@ -161,10 +170,8 @@ hunspell_suggestions(const std::vector<std::pair<std::string, std::vector<std::s
     TempDir dir("hunspell-peer");
     std::string cmd;
     for (size_t k = 0; k < lists.size(); ++k) {
-        std::string in;
-        for (const std::string& w : lists[k].second)
-            in += "^" + w + "\n";
-        auto input = dir.file("words" + std::to_string(k) + ".txt", in);
+        auto input = dir.file("words" + std::to_string(k) + ".txt",
+                              hunspell_suggestion_input(lists[k].second));
         cmd += "hunspell -d /usr/share/hunspell/" + lists[k].first + " -a -i utf-8 < '" +
                input.string() + "' > '" + (dir.path() / ("answers" + std::to_string(k))).string() +
                "' 2>/dev/null & ";

@@ -109,20 +109,27 @@ std::optional<RubyAlign> ruby_align_from_ooxml(std::string_view name);
 
 struct GroupChild;
 
+// A picture in the text. It stands outside `InlineObject`, which names it
+// `Image`: as the first of its kinds it is what a new object holds, and
+// clang judges a nested class with member initialisers not default-
+// constructible until the class around it is complete, which left the
+// object without a default constructor there.
+struct InlineImage {
+    std::string media;
+    float w = 0, h = 0;
+    std::string alt{};
+    Float float_{};
+    float crop[4] = {0, 0, 0, 0};
+    Shared<drawing::Embedded> ole{};
+    // The address of the picture a file links to instead of holding it:
+    // kept as written, so that saving gives the link back, and never
+    // fetched.
+    std::string link{};
+    bool operator==(const InlineImage&) const = default;
+};
+
 struct InlineObject {
-    struct Image {
-        std::string media;
-        float w = 0, h = 0;
-        std::string alt{};
-        Float float_{};
-        float crop[4] = {0, 0, 0, 0};
-        Shared<drawing::Embedded> ole{};
-        // The address of the picture a file links to instead of holding it:
-        // kept as written, so that saving gives the link back, and never
-        // fetched.
-        std::string link{};
-        bool operator==(const Image&) const = default;
-    };
+    using Image = InlineImage;
     struct Graphic {
         float w = 0, h = 0;
         std::string alt;
