@@ -28,6 +28,8 @@
 #include <gui/headless.hpp>
 
 #ifdef SEVO_TIMELINE
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -37,12 +39,14 @@
 // The timeline of a sign-in on the road: with -DSEVO_TIMELINE the stamps
 // along it (here, in the workers, the dispatcher and the HTTP client) are
 // kept, and after the road's cases each stamp's median time from the start of
-// its iteration is printed, the n-th stamp of a kind as "label #n". A build
-// for it: cmake --preset release -B build/timeline -DCMAKE_CXX_FLAGS=-DSEVO_TIMELINE
+// its iteration is printed, the n-th stamp of a kind on a thread as
+// "thread| label #n". A build for it:
+// cmake --preset release -B build/timeline -DCMAKE_CXX_FLAGS=-DSEVO_TIMELINE
 namespace timeline {
 struct Stamp {
     const char* label;
     std::chrono::steady_clock::time_point at;
+    char who[16]; // the thread's name: a closed window's workers show as what they are
 };
 constexpr int kMost = 1 << 20;
 Stamp stamps[kMost];
@@ -57,8 +61,8 @@ void print(const char* road) {
     int iterations = 0;
     auto start = std::chrono::steady_clock::time_point{};
     for (int i = 0; i < n; ++i) {
-        const std::string label = stamps[i].label;
-        if (label == "iteration") {
+        const std::string label = std::string(stamps[i].who) + "| " + stamps[i].label;
+        if (std::string(stamps[i].label) == "iteration") {
             start = stamps[i].at;
             seen.clear();
             ++iterations;
@@ -93,8 +97,10 @@ extern "C" void core_base_timeline_stamp(const char* label) {
     if (!timeline::on.load(std::memory_order_relaxed))
         return;
     const int i = timeline::count.fetch_add(1, std::memory_order_relaxed);
-    if (i < timeline::kMost)
-        timeline::stamps[i] = {label, std::chrono::steady_clock::now()};
+    if (i < timeline::kMost) {
+        timeline::stamps[i] = {label, std::chrono::steady_clock::now(), {}};
+        pthread_getname_np(pthread_self(), timeline::stamps[i].who, sizeof timeline::stamps[i].who);
+    }
 }
 #endif
 

@@ -1,0 +1,88 @@
+// The threads the network workers run on: a worker started after another has
+// ended takes over its thread, under its own name, and what a worker holds
+// goes when it ends, not when its thread next gets work.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <cstddef>
+#include <string>
+#include <thread>
+
+#include "core_base/thread.hpp"
+#include "detached.hpp"
+
+namespace detached_test {
+
+using namespace std::chrono_literals;
+namespace net = sevo_app::net;
+
+std::size_t threads_now() {
+    return std::size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                      std::filesystem::directory_iterator()));
+}
+
+struct Seen {
+    std::string name;
+};
+
+// Starts a worker that reports its thread and name, and waits for the report.
+Seen run_one(const std::string& name) {
+    auto seen = std::make_shared<std::promise<Seen>>();
+    auto got = seen->get_future();
+    EXPECT_TRUE(net::start_detached(name, [seen] {
+        seen->set_value({core_base::thread::current_name()});
+    }));
+    EXPECT_EQ(got.wait_for(5s), std::future_status::ready);
+    return got.get();
+}
+
+TEST(Detached, AWorkerStartedLaterTakesTheEndedOnesThreadUnderItsOwnName) {
+    const Seen first = run_one("sevo-first");
+    EXPECT_EQ(first.name, "sevo-first");
+    // The first worker's thread waits for the next once it has ended.
+    std::this_thread::sleep_for(50ms);
+    const std::size_t before = threads_now();
+    const Seen second = run_one("sevo-second");
+    EXPECT_EQ(second.name, "sevo-second");
+    // No thread was started for it (threads of other tests may have ended).
+    EXPECT_LE(threads_now(), before);
+}
+
+TEST(Detached, WhatAWorkerHoldsGoesAsItEnds) {
+    auto held = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = held;
+    std::atomic<bool> ran{false};
+    ASSERT_TRUE(net::start_detached("sevo-holder", [held = std::move(held), &ran] { ran = true; }));
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!watch.expired() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST(Detached, WorkersUnderWayAtOnceEachHaveAThread) {
+    // Two threads wait from earlier workers; three more than that run together.
+    (void)run_one("sevo-a");
+    (void)run_one("sevo-b");
+    constexpr int kAtOnce = 5;
+    std::promise<void> go;
+    std::shared_future<void> release = go.get_future().share();
+    std::atomic<int> running{0};
+    for (int i = 0; i < kAtOnce; ++i)
+        ASSERT_TRUE(net::start_detached("sevo-many", [release, &running] {
+            ++running;
+            release.wait();
+        }));
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (running < kAtOnce && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(running, kAtOnce);
+    go.set_value();
+}
+
+} // namespace detached_test
