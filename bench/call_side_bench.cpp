@@ -14,16 +14,18 @@
 //   side's (a member without windows); "stage_draws" how often the stage
 //   window was drawn and painted a second (the pictures redraw it some 30
 //   times a second). Goal: core_share under 0.5.
-// - BM_MemoryPerCall: eight calls one after another in this process, to the
+// - BM_MemoryPerCall: sixteen calls one after another in this process, to the
 //   same other side, each left two seconds after the other's pictures
 //   have come (twenty of them seen), and measured once its threads have
 //   ended. "kb_per_call" is the growth of this process's resident
-//   memory a call from the end of the second call to the end of the last,
+//   memory a call from the end of the second call to the end of the last
+//   (the slope of a line fitted through those ends of calls),
 //   "rss_mb" the resident memory at the end. Goal: kb_per_call at most 1024.
 #include "scratch_dir.hpp"
 #include "whole_file.hpp"
 
 #include "capture_testing/sound_server.hpp"
+#include "sevo_app_call_testing/sound_world.hpp"
 #include "sevo_app/call/call.hpp"
 #include "sevo_app/call/device_choice.hpp"
 #include "sevo_app/ui/incall/call.hpp"
@@ -59,24 +61,6 @@ namespace call = sevo_app::call;
 namespace incall = sevo_app::ui::incall;
 using sevo_app::ui::Sevo;
 
-// Each microphone a sine played into a null sink and taken up again from
-// its monitor; this side speaks 440 Hz on the speakers, the other 880 Hz
-// on the headphones.
-constexpr const char* kSounds =
-    "load-module module-null-sink sink_name=repro rate=48000 channels=2 "
-    "sink_properties=device.description=Reproduktory\n"
-    "load-module module-null-sink sink_name=sluch rate=48000 channels=2 "
-    "sink_properties=device.description=Sluchátka\n"
-    "load-module module-null-sink sink_name=feed_a rate=48000 channels=1\n"
-    "load-module module-sine sink=feed_a frequency=440\n"
-    "load-module module-remap-source source_name=a440 master=feed_a.monitor channels=1 "
-    "source_properties=device.description=\"Mikrofon\\ A\"\n"
-    "load-module module-null-sink sink_name=feed_b rate=48000 channels=1\n"
-    "load-module module-sine sink=feed_b frequency=880\n"
-    "load-module module-remap-source source_name=b880 master=feed_b.monitor channels=1 "
-    "source_properties=device.description=\"Mikrofon\\ B\"\n"
-    "set-default-source a440\n"
-    "set-default-sink repro\n";
 
 // A benchmark that cannot measure says why before it stops.
 [[noreturn]] void fail(const std::string& why) {
@@ -144,7 +128,7 @@ struct World {
     World() {
         if (!capture_testing::SoundServer::available())
             fail("pulseaudio is not installed (scripts/setup installs it)");
-        sound.emplace(kSounds);
+        sound.emplace(sound_world::kWorld);
         if (!sound->up())
             fail("the sound server did not start");
         // Bars that move, so that the encoder codes a changing picture as
@@ -300,7 +284,7 @@ BENCHMARK(BM_CallSideProcessorShare640x480)->Iterations(1)->UseRealTime()->Unit(
 
 void BM_MemoryPerCall(benchmark::State& state) {
     World& world = ::world();
-    constexpr int kCalls = 8;
+    constexpr int kCalls = 16;
     std::vector<long> resident;
     for (auto _ : state) {
         Side side;
@@ -322,7 +306,22 @@ void BM_MemoryPerCall(benchmark::State& state) {
             resident.push_back(resident_kb());
         }
     }
-    state.counters["kb_per_call"] = double(resident.back() - resident[1]) / double(kCalls - 2);
+    // The slope of a line fitted through the second call's figure and
+    // those after it: one figure at each end would carry the heap's
+    // jitter of a megabyte or so into the result.
+    double mean_x = 0, mean_y = 0;
+    for (int i = 1; i < kCalls; ++i) {
+        mean_x += i;
+        mean_y += double(resident[std::size_t(i)]);
+    }
+    mean_x /= kCalls - 1;
+    mean_y /= kCalls - 1;
+    double sxy = 0, sxx = 0;
+    for (int i = 1; i < kCalls; ++i) {
+        sxy += (i - mean_x) * (double(resident[std::size_t(i)]) - mean_y);
+        sxx += (i - mean_x) * (i - mean_x);
+    }
+    state.counters["kb_per_call"] = sxy / sxx;
     state.counters["rss_mb"] = double(resident.back()) / 1024.0;
     state.SetLabel("goal: kb_per_call at most 1024");
 }

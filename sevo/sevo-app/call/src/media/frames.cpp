@@ -37,27 +37,45 @@ std::string frame_too_short() {
     return "the frame is shorter than its size";
 }
 
+// One JPEG frame's decompressor, its header read: the picture must be what
+// the camera said, checked before any pixel buffer is made for it.
+struct JpegFrame {
+    tjhandle h = nullptr;
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    int subsampling = 0, colourspace = 0;
+    JpegFrame() = default;
+    JpegFrame(const JpegFrame&) = delete;
+    JpegFrame& operator=(const JpegFrame&) = delete;
+    ~JpegFrame() {
+        if (h) tjDestroy(h);
+    }
+};
+
+std::optional<std::string> open_jpeg(JpegFrame& f, std::span<const std::uint8_t> bytes, std::uint32_t width,
+                                     std::uint32_t height) {
+    if (bytes.size() > (1u << 20))
+        return std::string("JPEG: over 1 MiB");
+    f.h = tjInitDecompress();
+    if (!f.h)
+        return std::string("JPEG: no decompressor");
+    int w = 0, h = 0;
+    f.data = const_cast<unsigned char*>(bytes.data());
+    f.size = static_cast<unsigned long>(bytes.size());
+    if (tjDecompressHeader3(f.h, f.data, f.size, &w, &h, &f.subsampling, &f.colourspace) != 0)
+        return "JPEG: " + std::string(tjGetErrorStr2(f.h));
+    if (w <= 0 || h <= 0 || std::uint32_t(w) != width || std::uint32_t(h) != height)
+        return std::string("JPEG: its size is not the frame's");
+    return std::nullopt;
+}
+
 core_base::Result<Rgb, std::string> jpeg_rgb(std::span<const std::uint8_t> bytes, std::uint32_t width,
                                              std::uint32_t height) {
-    if (bytes.size() > (1u << 20))
-        return core_base::err(std::string("JPEG: over 1 MiB"));
-    struct Handle {
-        tjhandle h = tjInitDecompress();
-        ~Handle() {
-            if (h) tjDestroy(h);
-        }
-    } tj;
-    if (!tj.h)
-        return core_base::err(std::string("JPEG: no decompressor"));
-    int w = 0, h = 0, subsampling = 0, colourspace = 0;
-    auto* data = const_cast<unsigned char*>(bytes.data());
-    if (tjDecompressHeader3(tj.h, data, static_cast<unsigned long>(bytes.size()), &w, &h, &subsampling,
-                            &colourspace) != 0)
-        return core_base::err("JPEG: " + std::string(tjGetErrorStr2(tj.h)));
-    // The picture must be what the camera said, checked before any pixel
-    // buffer is made for it.
-    if (w <= 0 || h <= 0 || std::uint32_t(w) != width || std::uint32_t(h) != height)
-        return core_base::err(std::string("JPEG: its size is not the frame's"));
+    JpegFrame tj;
+    if (auto bad = open_jpeg(tj, bytes, width, height))
+        return core_base::err(std::move(*bad));
+    const int w = int(width), h = int(height);
+    auto* data = tj.data;
     Rgb out;
     out.width = width;
     out.height = height;
@@ -168,23 +186,11 @@ I420 i420_of(std::uint32_t width, std::uint32_t height) {
 // no RGB is made. Nothing when it has another sampling.
 core_base::Result<std::optional<I420>, std::string> jpeg_i420(std::span<const std::uint8_t> bytes,
                                                               std::uint32_t width, std::uint32_t height) {
-    if (bytes.size() > (1u << 20))
-        return core_base::err(std::string("JPEG: over 1 MiB"));
-    struct Handle {
-        tjhandle h = tjInitDecompress();
-        ~Handle() {
-            if (h) tjDestroy(h);
-        }
-    } tj;
-    if (!tj.h)
-        return core_base::err(std::string("JPEG: no decompressor"));
-    int w = 0, h = 0, subsampling = 0, colourspace = 0;
-    auto* data = const_cast<unsigned char*>(bytes.data());
-    if (tjDecompressHeader3(tj.h, data, static_cast<unsigned long>(bytes.size()), &w, &h, &subsampling,
-                            &colourspace) != 0)
-        return core_base::err("JPEG: " + std::string(tjGetErrorStr2(tj.h)));
-    if (w <= 0 || h <= 0 || std::uint32_t(w) != width || std::uint32_t(h) != height)
-        return core_base::err(std::string("JPEG: its size is not the frame's"));
+    JpegFrame tj;
+    if (auto bad = open_jpeg(tj, bytes, width, height))
+        return core_base::err(std::move(*bad));
+    const int w = int(width), h = int(height), subsampling = tj.subsampling, colourspace = tj.colourspace;
+    auto* data = tj.data;
     if (colourspace != TJCS_YCbCr || (subsampling != TJSAMP_420 && subsampling != TJSAMP_422))
         return std::optional<I420>{};
     I420 out = i420_of(width, height);
