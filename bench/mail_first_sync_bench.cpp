@@ -13,6 +13,9 @@
 #include "fresh_mail_cache.hpp"
 #include "mbsync_peer.hpp"
 
+#include <string>
+#include <variant>
+
 namespace {
 
 using namespace core_mail;
@@ -28,43 +31,58 @@ Account& account() {
     return made;
 }
 
+// One first sync into an empty cache: its seconds, or why it failed.
+std::variant<double, std::string> ours_once(Account& a, std::size_t& entries) {
+    FreshMailCache fresh("sevo-mail-first-sync-cache");
+    auto started = bench_child::Clock::now();
+    const mail::Backend backend = a.backend();
+    auto synced = sync::sync(backend, *fresh.cache, "a");
+    if (!synced)
+        return synced.error().text();
+    entries = 0;
+    for (std::uint64_t at = 0;; at += kPage) {
+        auto page = sync::page(backend, *fresh.cache, "a", "INBOX", at, kPage);
+        if (!page)
+            return page.error().text();
+        entries += page->entries.size();
+        if (page->entries.empty() || (page->total && at + kPage >= *page->total))
+            break;
+    }
+    const double seconds = std::chrono::duration<double>(bench_child::Clock::now() - started).count();
+    auto cached = fresh.cache->page("a", "INBOX", 0, kMessages + 1);
+    if (!cached || cached->size() != std::size_t(kMessages))
+        return std::string("the cache does not hold every message");
+    return seconds;
+}
+
+// Each row first runs once untimed: the server builds its own caches of the
+// inbox on the first reading, and this process loads its certificates once,
+// costs that would otherwise fall on whichever row ran first.
 void ours_first_sync_into_an_empty_cache(benchmark::State& state) {
     Account& a = account();
     std::size_t entries = 0;
+    if (auto warm = ours_once(a, entries); std::holds_alternative<std::string>(warm)) {
+        state.SkipWithError(std::get<std::string>(warm).c_str());
+        return;
+    }
     for (auto _ : state) {
-        state.PauseTiming();
-        FreshMailCache fresh("sevo-mail-first-sync-cache");
-        state.ResumeTiming();
-        auto started = bench_child::Clock::now();
-        const mail::Backend backend = a.backend();
-        auto synced = sync::sync(backend, *fresh.cache, "a");
-        if (!synced) {
-            state.SkipWithError(synced.error().text().c_str());
+        auto ran = ours_once(a, entries);
+        if (auto* why = std::get_if<std::string>(&ran)) {
+            state.SkipWithError(why->c_str());
             return;
         }
-        entries = 0;
-        for (std::uint64_t at = 0;; at += kPage) {
-            auto page = sync::page(backend, *fresh.cache, "a", "INBOX", at, kPage);
-            if (!page) {
-                state.SkipWithError(page.error().text().c_str());
-                return;
-            }
-            entries += page->entries.size();
-            if (page->entries.empty() || (page->total && at + kPage >= *page->total))
-                break;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(bench_child::Clock::now() - started).count());
-        auto cached = fresh.cache->page("a", "INBOX", 0, kMessages + 1);
-        if (!cached || cached->size() != std::size_t(kMessages)) {
-            state.SkipWithError("the cache does not hold every message");
-            return;
-        }
+        state.SetIterationTime(std::get<double>(ran));
     }
     state.counters["entries"] = double(entries);
 }
 
 void mbsync_first_pull_into_an_empty_maildir(benchmark::State& state) {
     Account& a = account();
+    a.empty_maildir();
+    if (!a.mbsync().ok) {
+        state.SkipWithError("mbsync failed");
+        return;
+    }
     for (auto _ : state) {
         a.empty_maildir();
         auto ran = a.mbsync();
