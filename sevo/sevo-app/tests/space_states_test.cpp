@@ -298,6 +298,10 @@ TEST(SpaceStepping, AltArrowsStepSpacesAndRows) {
     h.main->keystrokes("alt-left");
     h.t.run_until_parked();
     EXPECT_EQ(pane(), h.d.general) << "Alt+Left did not step back from " << next;
+    // The space's rows come from the server again after the step back: the
+    // person presses Alt+Down on rows they see.
+    ASSERT_TRUE(h.t.run_until([&] { return !h.s().loaded.space_threads.empty(); }, 10s))
+        << "the space's rows did not come";
     h.main->keystrokes("alt-down");
     h.t.run_until_parked();
     EXPECT_TRUE(h.t.run_until([&] { return h.s().nav.thread.has_value(); }, 5s))
