@@ -18,6 +18,7 @@
 #include "http/tls_testing.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/smtpd.hpp"
+#include "test_peer/sockets.hpp"
 #include "core_mail/backend.hpp"
 
 namespace mail_peers {
@@ -80,19 +81,7 @@ inline std::vector<std::uint32_t> numbers(const std::string& text) {
     return out;
 }
 
-// A listening socket on a free loopback port.
-inline int loopback_listener(std::uint16_t& port, int backlog) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    ::listen(fd, backlog);
-    return fd;
-}
+using test_peer::loopback_listener;
 
 // The user's IMAP account at the server (TLS), sending through aiosmtpd.
 inline core_mail::mail::Backend imap_backend(const test_mail::Dovecot& server, const std::string& user) {

@@ -2,10 +2,10 @@
 // quoted original, the name check against cached mail, adding picked
 // people, attached files and the send's refusals and queueing.
 #include "test_peer/rows.hpp"
+#include "test_peer/sockets.hpp"
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -300,18 +300,14 @@ TEST_F(ComposeFixture, SendRefusesWithoutValidRecipients) {
 // tells at once that the message is on its way, and the failure once the
 // server's end comes.
 TEST_F(ComposeFixture, ASendUnderWayShowsAtOnceAndItsFailureAfter) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-    socklen_t len = sizeof at;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len);
-    ASSERT_EQ(::listen(listener, 4), 0); // never accepted: the kernel holds the connection, silent
+    std::uint16_t port = 0;
+    const int listener = test_peer::loopback_listener(port, 4);
+    ASSERT_GE(listener, 0);
+    // Never accepted: the kernel holds the connection, silent.
     core_mail::account::ImapSettings s;
     s.address = "jana@example.org";
     s.imap = {"127.0.0.1", 1, core_mail::account::Security::Plain, "jana"};
-    s.smtp = {"127.0.0.1", ntohs(at.sin_port), core_mail::account::Security::Plain, "jana"};
+    s.smtp = {"127.0.0.1", port, core_mail::account::Security::Plain, "jana"};
     account.update(app(), [&](durad_ui::account::Account& a, gui::Context<durad_ui::account::Account>&) {
         a.backend = core_mail::mail::Backend(core_mail::imap::Imap(s, "heslo"));
     });

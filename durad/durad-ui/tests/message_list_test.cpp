@@ -2,11 +2,10 @@
 #include "durad_ui/messages.hpp"
 
 #include "test_peer/rows.hpp"
+#include "test_peer/sockets.hpp"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -167,14 +166,9 @@ TEST(MessageList, DrawsItsNote) {
 // than that the folder is empty.
 TEST(MessageList, AFailedFirstRefreshSaysWhatHappened) {
     ListFixture f;
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-    socklen_t len = sizeof at;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len);
-    ::listen(listener, 4);
+    std::uint16_t port = 0;
+    const int listener = test_peer::loopback_listener(port, 4);
+    ASSERT_GE(listener, 0);
     std::atomic<int> served{0};
     std::thread server([&] {
         for (;;) {
@@ -188,7 +182,7 @@ TEST(MessageList, AFailedFirstRefreshSaysWhatHappened) {
         }
     });
     core_mail::account::ImapSettings s;
-    s.imap = {"127.0.0.1", ntohs(at.sin_port), core_mail::account::Security::Plain, "jana"};
+    s.imap = {"127.0.0.1", port, core_mail::account::Security::Plain, "jana"};
     auto a = f.m.quiet("a");
     a.update(f.m.app(), [&](durad_ui::account::Account& acc, auto&) {
         acc.backend = core_mail::mail::Backend(core_mail::imap::Imap(s, "heslo"));

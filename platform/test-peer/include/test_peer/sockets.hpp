@@ -3,7 +3,12 @@
 // each, as Linux reports them under /proc: for tests that check that a
 // connection the far end ended is closed here too, not left half-closed
 // (CLOSE-WAIT) until something happens to use it again.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/types.h>
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +20,25 @@
 #include <vector>
 
 namespace test_peer {
+
+// A listening socket on a free loopback port (-1 if none could be made);
+// `port` is set to it.
+inline int loopback_listener(std::uint16_t& port, int backlog) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0 || ::listen(fd, backlog) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    port = ntohs(a.sin_port);
+    return fd;
+}
 
 enum class TcpState { Established, CloseWait, Other };
 
