@@ -1085,24 +1085,6 @@ TEST(RealWindow, TheCallsChatPaneShowsItsOwnConversationAndSendsToIt) {
 // out the call is over: Jana's program leaves it, closes its stage and says
 // why in its banner; Petr has it as a missed call in his list and his feed.
 
-namespace {
-
-// What the server answers a GET of `path` with `ticket`, as text.
-std::string get_text(const test_team::TeamServer& server, const std::string& ticket, const std::string& path) {
-    const std::string command =
-        "curl -sf -H 'Authorization: Bearer " + ticket + "' '" + server.base_url() + path + "'";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
-}
-
-} // namespace
-
 TEST(RealWindow, ACallNobodyAnswersEndsForTheCallerWithItsReasonAndIsMissedForTheOther) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/gst-launch-1.0", "/usr/bin/curl"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
@@ -1221,9 +1203,9 @@ TEST(RealWindow, ACallNobodyAnswersEndsForTheCallerWithItsReasonAndIsMissedForTh
 
     // For Petr it is a missed call, in his list and in his feed; his
     // program stopped ringing and told him.
-    const std::string list = get_text(server, petr_ticket, "/api/calls?filter=missed");
+    const std::string list = server_get(server, petr_ticket, "/api/calls?filter=missed");
     EXPECT_NE(list.find("\"outcome\":\"missed\""), std::string::npos) << list;
-    const std::string feed = get_text(server, petr_ticket, "/api/activity?filter=missed");
+    const std::string feed = server_get(server, petr_ticket, "/api/activity?filter=missed");
     EXPECT_NE(feed.find("\"call\""), std::string::npos) << feed;
     EXPECT_TRUE(soon([&] {
         for (const auto& n : daemon.notify_calls())

@@ -30,16 +30,7 @@ constexpr const char* kHalfWritten = "Ještě to dopíšu";
 
 // The draft the server keeps for the thread, read as a client would.
 std::string server_draft(test_team::TeamServer& server, std::int64_t thread) {
-    const std::string command = "curl -sf -H 'Authorization: Bearer " + server.issue_ticket() +
-                                "' '" + server.base_url() + path_with("/api/threads/{}", thread) +
-                                "'";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
+    const std::string out = server_get(server, server.issue_ticket(), path_with("/api/threads/{}", thread));
     auto parsed = jsonkit::parse(out);
     if (!parsed)
         return "(no thread: " + out + ")";

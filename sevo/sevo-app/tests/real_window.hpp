@@ -111,6 +111,22 @@ inline std::pair<int, std::string> on_display(const VirtualDisplay& d, const std
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
+// What the server answers a GET of `path` with `ticket`, read as a client
+// would, as text ("" when the request fails).
+inline std::string server_get(const test_team::TeamServer& server, const std::string& ticket,
+                              const std::string& path) {
+    const std::string command =
+        "curl -sf -H 'Authorization: Bearer " + ticket + "' '" + server.base_url() + path + "'";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[512];
+        while (fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
 // How long a window may take to show: well under a second on an idle
 // machine, but a loaded one running the suite's real-window tests side by
 // side has needed over 20 s.
