@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +22,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using jsonkit::Value;
+
+// The seconds of the clock the server dates by: std::time reads a coarser
+// one, which may still show the last second when the server's has turned.
+std::int64_t wall_seconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 std::int64_t int_of(const Value* v) {
     return v && v->as_number() && v->as_number()->is_i64() ? v->as_number()->i64() : -1;
@@ -505,7 +511,7 @@ TEST(TestTeamCalls, AnUnansweredCallEndsWithItsRingAndCallsKeepTheTimeOfDay) {
     jana.open_live();
     petr.open_live();
     const std::string chat = std::to_string(d.chat);
-    const std::int64_t before = std::time(nullptr);
+    const std::int64_t before = wall_seconds();
 
     const auto call = int_of(jana.post("/api/spaces/" + chat + "/call", jsonkit::Object{{"kind", "audio"}})
                                  .body.get("call"));
@@ -521,12 +527,12 @@ TEST(TestTeamCalls, AnUnansweredCallEndsWithItsRingAndCallsKeepTheTimeOfDay) {
     const Value& record = messages->as_array()->back();
     ASSERT_TRUE(record.get("call")) << jsonkit::to_string(record);
     EXPECT_GE(int_of(record.get("at")), before);
-    EXPECT_LE(int_of(record.get("at")), std::int64_t(std::time(nullptr)));
+    EXPECT_LE(int_of(record.get("at")), wall_seconds());
     auto janas = jana.list("/api/calls");
     ASSERT_FALSE(janas.empty());
     EXPECT_EQ(text_of(janas.front().get("outcome")), "unanswered");
     EXPECT_GE(int_of(janas.front().get("started_at")), before);
-    EXPECT_LE(int_of(janas.front().get("started_at")), std::int64_t(std::time(nullptr)));
+    EXPECT_LE(int_of(janas.front().get("started_at")), wall_seconds());
     auto missed = petr.list("/api/calls?filter=missed");
     ASSERT_EQ(missed.size(), 1u);
     EXPECT_EQ(int_of(missed.front().get("id")), call);
