@@ -332,12 +332,19 @@ TEST(ImapMessage, PlainMessagesReadAsTheParserReadsThem) {
           "Tym: a@example.org, b@example.org;", "a@example.org, Bob <b@example.org>", "Eva\r\n Mala <eva@example.org>",
           " \t eva@example.org \t ", "neni adresa", " ", "=?utf-8?q?Nov=C3=A1k?= <a@example.org>",
           "Nov\xC3\xA1k <a@example.org>", "\"Eva \\\"M\\\" Mala\" <eva@example.org>", "eva@EXAMPLE.org",
-          "Eva Mala <eva@example.org>,\r\n\tJan <jan@example.org>"}},
+          "Eva Mala <eva@example.org>,\r\n\tJan <jan@example.org>", "\"=?utf-8?q?Nov=C3=A1k?=\" <a@example.org>",
+          "=?iso-8859-2?q?=A9imon?= <s@example.org>", "=?utf-8?q?Nov=C3=A1k?=, Jan <j@example.org>",
+          "=?UTF-8?Q?=C5=A1?= <x@example.org>, =?utf-8?q?=C4=8D?=\r\n <c@example.org>", "\xA9imon <s@example.org>",
+          "=?utf-8?q?=20x=20?= <x@example.org>", "a=?utf-8?q?x?=b@example.org"}},
         {"To", {"jana@example.org", "", "a@example.org,b@example.org", "Jana <jana@example.org>, ,", "<>"}},
-        {"Cc", {"", "a@example.org", "x =?x?= <c@example.org>"}},
+        {"Cc", {"", "a@example.org", "x =?x?= <c@example.org>", "=?utf-8?q?Jana_Nov=C3=A1kov=C3=A1?= <j@example.org>",
+                "J\xC3\xA1n <j@example.org>"}},
         {"Subject",
          {"zprava cislo 7", "", " ", "\t", "  dve  mezery  ", "zalomeny\r\n radek", "zalomeny\r\n\tradek", "=?utf-8?q?x?=",
-          "Re: [list] (x) \"q\" <a>", "ahoj =? ne", "P\xC5\x99\xC3\xADli\xC5\xA1", "a\tb", "konec\\"}},
+          "Re: [list] (x) \"q\" <a>", "ahoj =? ne", "P\xC5\x99\xC3\xADli\xC5\xA1", "a\tb", "konec\\",
+          "=?utf-8?q?a?= =?utf-8?q?b?=", "=?utf-8?b?xaDFpWFzdG7DvQ==?=", "=?utf-8?q?bad", "Re: =?utf-8?q?x?=\r\n =?utf-8?q?y?=",
+          "=?utf-8*cs?q?x?=", "=?utf-8?q?=00?=", "=?utf-8?q?  ?=", "=?utf-8?q?=20x=20?=", "=?utf-8?q?a_b?=  c",
+          "\xA9\xBB" "astn\xFD", "=?x-nikdo?q?a=A9?=", "=?utf-8?q?=C5?=", "\xC5\xA1 =?utf-8?q?=C4=8D?="}},
         {"Date",
          {"Mon, 1 Jan 2024 10:00:00 +0100", "", "1 Jan 2024 10:00:00 GMT", "Tue, 2 Jan 2024 10:00:00 -0500",
           "smeti", "Mon, 1 Jan 2024 10:00 +0000", "Sun, 31 Dec 2034 23:59:59 +1400", "Mon, 1 Jan 2024 10:00:00 +0530",
@@ -441,6 +448,7 @@ TEST(ImapMessage, PlainMessagesReadAsTheParserReadsThem) {
     // The plain reading does take the common forms, so the corpus above
     // holds it against the parser rather than the parser against itself.
     for (const std::string& raw : {message(base, 1, bodies[0], false), message(base, 8, bodies[3], true),
-                                   message({11, 0, 0, 4, 0, 0, 4, 2}, 0, bodies[4], false)})
+                                   message({11, 0, 0, 4, 0, 0, 4, 2}, 0, bodies[4], false),
+                                   message({20, 0, 3, 25, 0, 0, 0, 0}, 0, bodies[3], false)})
         EXPECT_TRUE(imap::testing::read_plainly(raw)) << core_base::text::shown_in_error(raw);
 }

@@ -909,15 +909,15 @@ std::optional<std::vector<std::string>> references(GMimeMessage* m, const char* 
 
 // ---- the list entry of a plain message, read without the parser -------------------
 //
-// Most of what a list shows is one text part in UTF-8 under headers in
-// ASCII. The parser would make an object of every header, of the part, its
-// type, its content and the streams under them, only to free them again a
-// moment later, and on a first sync that is most of the reading. Such a
-// message is read here from its bytes, to the entry the parser's reading
-// gives; anything this does not know to read the same way (an encoded
-// word, a byte outside printable ASCII in a header, a field given twice,
-// another type, charset or transfer encoding, a disposition, a line not of
-// the form) is left to the parser.
+// Most of what a list shows is one text part in UTF-8, under headers in
+// ASCII, UTF-8 or encoded words. The parser would make an object of every
+// header, of the part, its type, its content and the streams under them,
+// only to free them again a moment later, and on a first sync that is most
+// of the reading. Such a message is read here from its bytes, to the entry
+// the parser's reading gives; anything this does not know to read the same
+// way (a header byte that is no printable text, a field given twice or not
+// in UTF-8, another type, charset or transfer encoding, a disposition, a
+// line not of the form) is left to the parser.
 
 struct Plain {
     std::optional<std::string> from, to, cc, subject, date;
@@ -932,15 +932,17 @@ constexpr bool token_byte(char c) {
            c == '{' || c == '|' || c == '}' || c == '~';
 }
 
-// Whether a field's bytes are printable ASCII or tabs, in lines that end
-// in LF or CR LF.
-bool plain_bytes(std::string_view value) {
+// Whether a field's bytes are printable (ASCII or not) or tabs, in lines
+// that end in LF or CR LF; `wide` tells of bytes above 127.
+bool plain_bytes(std::string_view value, bool& wide) {
     for (std::size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
+        const auto c = static_cast<unsigned char>(value[i]);
         if (c == '\r') {
             if (i + 1 >= value.size() || value[i + 1] != '\n')
                 return false;
-        } else if (c != '\n' && c != '\t' && (c < ' ' || c > '~')) {
+        } else if (c >= 0x80) {
+            wide = true;
+        } else if (c != '\n' && c != '\t' && (c < ' ' || c == 0x7f)) {
             return false;
         }
     }
@@ -1067,7 +1069,8 @@ std::optional<Plain> plain_message(std::string_view raw) {
                 return std::nullopt;
         }
         const std::string_view value = raw.substr(colon + 1, end - colon - 1);
-        if (!plain_bytes(value))
+        bool wide = false;
+        if (!plain_bytes(value, wide))
             return std::nullopt;
         at = end;
         std::optional<std::string>* slot = nullptr;
@@ -1089,9 +1092,14 @@ std::optional<Plain> plain_message(std::string_view raw) {
             return std::nullopt;
         if (!slot)
             continue;
-        if (*slot || value.find("=?") != std::string_view::npos)
+        if (*slot || (wide && !text::utf8_valid(value)))
             return std::nullopt;
         *slot = unfolded(value);
+        // Encoded words and UTF-8 are decoded as the parser decodes them.
+        if (wide || (*slot)->find("=?") != std::string::npos) {
+            init_once();
+            **slot = take(g_mime_utils_header_decode_text(nullptr, (*slot)->c_str()));
+        }
     }
     const std::optional<bool> html = type ? plain_type(*type) : std::nullopt;
     if (!html)
