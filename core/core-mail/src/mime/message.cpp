@@ -1114,9 +1114,107 @@ std::optional<Plain> plain_message(std::string_view raw) {
     return out;
 }
 
+// The characters of an address's local part and of a name's words in the
+// plain form: letters, digits and the atom's marks.
+constexpr bool atom_byte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '!' || c == '#' ||
+           c == '$' || c == '%' || c == '&' || c == '*' || c == '+' || c == '-' || c == '/' || c == '=' ||
+           c == '?' || c == '^' || c == '_' || c == '`' || c == '{' || c == '|' || c == '}' || c == '~';
+}
+
+// "local@domain" of dot-separated atoms and labels, the domain in ASCII.
+bool plain_address(std::string_view a) {
+    const std::size_t at = a.find('@');
+    if (at == std::string_view::npos || at == 0 || at + 1 >= a.size())
+        return false;
+    const auto dotted = [](std::string_view part, bool domain) {
+        bool after_dot = true;
+        for (const char c : part) {
+            if (c == '.') {
+                if (after_dot)
+                    return false;
+                after_dot = true;
+                continue;
+            }
+            const bool ok = domain ? ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                      c == '-')
+                                   : atom_byte(c);
+            if (!ok)
+                return false;
+            after_dot = false;
+        }
+        return !after_dot;
+    };
+    const std::string_view domain = a.substr(at + 1);
+    // A domain in its ASCII form for other scripts is the parser's to read.
+    return dotted(a.substr(0, at), false) && dotted(domain, true) && find_word_ci(domain, "xn--", 0) == std::string_view::npos;
+}
+
+// Words of atoms or of UTF-8, one space between them.
+bool plain_name(std::string_view n) {
+    bool after_space = true;
+    for (const char c : n) {
+        if (c == ' ') {
+            if (after_space)
+                return false;
+            after_space = true;
+            continue;
+        }
+        if (!atom_byte(c) && static_cast<unsigned char>(c) < 0x80)
+            return false;
+        after_space = false;
+    }
+    return !after_space || n.empty();
+}
+
+// An address list of the plain forms ("Name <a@b>", "<a@b>", "a@b", by
+// commas) as the parser reads it; false for any other, which the parser reads.
+bool plain_list(std::string_view v, std::vector<mail::Address>& out) {
+    if (!text::utf8_valid(v))
+        return false;
+    for (std::size_t start = 0; start <= v.size();) {
+        std::size_t comma = v.find(',', start);
+        if (comma == std::string_view::npos)
+            comma = v.size();
+        std::string_view item = v.substr(start, comma - start);
+        start = comma + 1;
+        while (!item.empty() && item.front() == ' ')
+            item.remove_prefix(1);
+        while (!item.empty() && item.back() == ' ')
+            item.remove_suffix(1);
+        if (item.empty())
+            return false;
+        std::string_view name, address = item;
+        if (item.back() == '>') {
+            const std::size_t open = item.find('<');
+            if (open == std::string_view::npos)
+                return false;
+            address = item.substr(open + 1, item.size() - open - 2);
+            name = item.substr(0, open);
+            if (!name.empty()) {
+                if (name.back() != ' ')
+                    return false;
+                name.remove_suffix(1);
+                if (name.empty())
+                    return false;
+            }
+        }
+        if (!plain_address(address) || !plain_name(name))
+            return false;
+        mail::Address a;
+        a.email = std::string(address);
+        if (!name.empty())
+            a.name = std::string(name);
+        out.push_back(std::move(a));
+    }
+    return true;
+}
+
 std::optional<std::vector<mail::Address>> plain_addresses(const std::optional<std::string>& value) {
     if (!value)
         return std::nullopt;
+    if (std::vector<mail::Address> read; plain_list(*value, read))
+        return read.empty() ? std::nullopt : std::optional(std::move(read));
     Ref<InternetAddressList> list(internet_address_list_parse(nullptr, value->c_str()));
     return address_list(list.get());
 }
