@@ -444,6 +444,19 @@ TEST(ImapMessage, PlainMessagesReadAsTheParserReadsThem) {
         html[6] = 4;
         corpus.push_back(message(html, 0, body, false));
     }
+    for (const char* whole :
+         {"from: Eva <eva@example.org>\r\nsubject: mala\r\ncontent-type: text/plain; charset=utf-8\r\n\r\nahoj",
+          "FROM: eva@example.org\r\nCONTENT-TYPE: TEXT/HTML; CHARSET=UTF-8\r\nCONTENT-TRANSFER-ENCODING: 7BIT\r\n\r\n<i>a</i>",
+          "From: eva@example.org\r\nFROM: jan@example.org\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nx",
+          "From nekdo@example.org Mon Jan  1 10:00:00 2024\r\nFrom: eva@example.org\r\n"
+          "Content-Type: text/plain; charset=utf-8\r\n\r\nx",
+          "Subject: bez konce\r\nContent-Type: text/plain; charset=utf-8\r\n",
+          "Subject: bez konce\r\nContent-Type: text/plain; charset=utf-8",
+          "\r\nbez hlavicek",
+          "Subject: s\nContent-Type: text/plain; charset=utf-8\r\n\nsmisene konce radku\r\n"})
+        corpus.emplace_back(whole);
+    corpus.push_back(std::string("Subject: nula\r\nContent-Type: text/plain; charset=utf-8\r\n\r\na\0b \0", 63));
+    corpus.push_back(std::string("Subject: nula\0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nab", 61));
     for (const std::string& raw : corpus) {
         const mail::Summary plain = imap::summary_of("5:9:INBOX", {"\\Seen", "$Spam"}, "2024-01-01T00:00:00Z", 512,
                                                      raw, "INBOX");

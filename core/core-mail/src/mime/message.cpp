@@ -1109,7 +1109,7 @@ std::optional<Plain> plain_message(std::string_view raw) {
         !text::ascii_iequal(*encoding, "binary"))
         return std::nullopt;
     out.body = raw.substr(at);
-    if (!text::utf8_valid(out.body))
+    if (out.body.size() > kLongestBody || !text::utf8_valid(out.body))
         return std::nullopt;
     return out;
 }
