@@ -342,7 +342,7 @@ TEST(ImapMessage, PlainMessagesReadAsTheParserReadsThem) {
           "Eva Mala <eva@example.org>, ", "x!#$%&*+-/=?^_`{|}~@example.org", "Ja=?n <j@example.org>", "a@b-.c",
           "Eva<eva@example.org>", "E <a@b> <c@d>", "jana@example.org (Jana)", "Ev\xC5 <e@example.org>",
           "Eva Mala <eva@@example.org>", "Eva Mala <eva@example.org", "1 2 3 <a@b>", "- <a@b>", "= <a@b>", "? <a@b>",
-          "Jan / Petr <a@b>"}},
+          "Jan / Petr <a@b>", "=?utf-8?q?Nov=C3=A1k=2C_Jan?= <j@example.org>"}},
         {"To", {"jana@example.org", "", "a@example.org,b@example.org", "Jana <jana@example.org>, ,", "<>"}},
         {"Cc", {"", "a@example.org", "x =?x?= <c@example.org>", "=?utf-8?q?Jana_Nov=C3=A1kov=C3=A1?= <j@example.org>",
                 "J\xC3\xA1n <j@example.org>"}},
