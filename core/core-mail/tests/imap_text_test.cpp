@@ -80,6 +80,9 @@ TEST(ImapTexts, ReceiveTimes) {
               "1996-07-17T09:44:25Z");
     EXPECT_EQ(imap::received(fetch("* 1 FETCH (UID 1 INTERNALDATE \" 1-Jan-2024 00:00:00 +0100\")\r\n")),
               "2023-12-31T23:00:00Z");
+    // Looser spacing and a day of three digits' width read as they always did.
+    for (const char* loose : {"17-Jul-1996  02:44:25 -0700", "017-Jul-1996 2:44:25 -0700", "17-jul-1996 02:44:25 -700"})
+        EXPECT_EQ(imap::utc_text(imap::internal_date(loose).value()), "1996-07-17T09:44:25Z") << loose;
     // Unreadable: the current time, still in the UTC form.
     std::string now = imap::received(fetch("* 1 FETCH (UID 1 INTERNALDATE \"yesterday\")\r\n"));
     EXPECT_EQ(now.size(), 20u);

@@ -153,15 +153,66 @@ std::string search(const mail::ListQuery& query, bool literal_plus) {
     return out;
 }
 
+namespace {
+// Two digits (four for a year) written straight into the text: every list
+// entry of a page has its time made so.
+void put_two(char* at, int n) {
+    at[0] = static_cast<char>('0' + n / 10 % 10);
+    at[1] = static_cast<char>('0' + n % 10);
+}
+} // namespace
+
 std::string utc_text(std::chrono::system_clock::time_point t) {
     std::time_t secs = std::chrono::system_clock::to_time_t(
         std::chrono::time_point_cast<std::chrono::seconds>(t));
     std::tm tm{};
     gmtime_r(&secs, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return buf;
+    const int year = tm.tm_year + 1900;
+    if (year < 1000 || year > 9999) {
+        char buf[32];
+        std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+        return buf;
+    }
+    std::string out = "0000-00-00T00:00:00Z";
+    put_two(out.data(), year / 100);
+    put_two(out.data() + 2, year % 100);
+    put_two(out.data() + 5, tm.tm_mon + 1);
+    put_two(out.data() + 8, tm.tm_mday);
+    put_two(out.data() + 11, tm.tm_hour);
+    put_two(out.data() + 14, tm.tm_min);
+    put_two(out.data() + 17, tm.tm_sec);
+    return out;
 }
+
+namespace {
+// The form servers send ("17-Jul-1996 02:44:25 -0700", the day of one digit
+// or two) read by hand; false for any other, which the scanner reads with
+// the leniency it always had.
+bool read_usual_date(std::string_view s, int& day, char (&mon)[4], int& year, int& h, int& m, int& sec, char& sign,
+                     int& zone) {
+    const auto digits = [&s](std::size_t at, std::size_t n, int& out) {
+        if (at + n > s.size())
+            return false;
+        out = 0;
+        for (std::size_t i = at; i < at + n; ++i) {
+            if (s[i] < '0' || s[i] > '9')
+                return false;
+            out = out * 10 + (s[i] - '0');
+        }
+        return true;
+    };
+    const std::size_t d = s.size() > 1 && s[1] == '-' ? 1 : 2;
+    // "D-Mon-YYYY HH:MM:SS +ZZZZ" from the end of the day on.
+    if (s.size() != d + 24 || !digits(0, d, day) || s[d] != '-' || s[d + 4] != '-' || s[d + 9] != ' ' ||
+        s[d + 12] != ':' || s[d + 15] != ':' || s[d + 18] != ' ' || (s[d + 19] != '+' && s[d + 19] != '-'))
+        return false;
+    for (std::size_t i = 0; i < 3; ++i)
+        mon[i] = s[d + 1 + i];
+    sign = s[d + 19];
+    return digits(d + 5, 4, year) && digits(d + 10, 2, h) && digits(d + 13, 2, m) && digits(d + 16, 2, sec) &&
+           digits(d + 20, 4, zone);
+}
+} // namespace
 
 std::optional<std::chrono::system_clock::time_point> internal_date(std::string_view s) {
     static constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -171,9 +222,10 @@ std::optional<std::chrono::system_clock::time_point> internal_date(std::string_v
     char mon[4] = {};
     char sign = 0;
     int used = 0;
-    if (std::sscanf(str.c_str(), "%d-%3c-%d %d:%d:%d %c%4d%n", &day, mon, &year, &h, &m, &sec, &sign, &zone,
-                    &used) != 8 ||
-        static_cast<std::size_t>(used) != str.size() || (sign != '+' && sign != '-'))
+    if (!read_usual_date(str, day, mon, year, h, m, sec, sign, zone) &&
+        (std::sscanf(str.c_str(), "%d-%3c-%d %d:%d:%d %c%4d%n", &day, mon, &year, &h, &m, &sec, &sign, &zone,
+                     &used) != 8 ||
+         static_cast<std::size_t>(used) != str.size() || (sign != '+' && sign != '-')))
         return std::nullopt;
     int month = -1;
     for (int i = 0; i < 12; ++i)
