@@ -1,6 +1,7 @@
 #pragma once
 // How the app's network workers start: each on a named thread that nobody
 // joins, the worker ending when its queue closes.
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -12,5 +13,9 @@ namespace sevo_app::net {
 // window starts its workers anew), so that opening a window costs no thread
 // starts and ends once one has gone before.
 bool start_detached(std::string name, std::function<void()> body);
+
+// Waits until every worker started here has ended, at most that long; false
+// when some still run by then.
+bool settle_detached(std::chrono::milliseconds at_most);
 
 } // namespace sevo_app::net

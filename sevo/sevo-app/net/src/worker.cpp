@@ -348,6 +348,10 @@ void http_thread(std::string server, std::string who, std::optional<std::string>
     lanes.run();
 }
 
+bool settle_workers(std::chrono::milliseconds at_most) {
+    return settle_detached(at_most);
+}
+
 bool start_http_worker(std::string server, std::string who, std::optional<std::string> token,
                        std::shared_ptr<RequestQueue> queue, std::shared_ptr<ReplyChannel> replies) {
     return start_detached(

@@ -85,4 +85,14 @@ TEST(Detached, WorkersUnderWayAtOnceEachHaveAThread) {
     go.set_value();
 }
 
+// The wait for the workers ends when the last one has, and not before.
+TEST(Detached, TheSettleWaitsForTheWorkersUnderWay) {
+    std::promise<void> go;
+    std::shared_future<void> release = go.get_future().share();
+    ASSERT_TRUE(net::start_detached("sevo-late", [release] { release.wait(); }));
+    EXPECT_FALSE(net::settle_detached(50ms));
+    go.set_value();
+    EXPECT_TRUE(net::settle_detached(5s));
+}
+
 } // namespace detached_test
