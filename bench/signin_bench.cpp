@@ -17,7 +17,7 @@
 #include "core_base/timeline.hpp"
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
-#include "sevo_app/net/worker.hpp"
+#include "sevo_app/net/detached.hpp"
 #include "sevo_app/ui/views/icon.hpp"
 #include "sevo_app/vstup/handwriting.hpp"
 #include "sevo_app/vstup/vstup.hpp"
@@ -277,14 +277,15 @@ void BM_SignInThroughTheWindow(benchmark::State& state) {
         SEVO_STAMP("bench: first frame");
         // The main window is closed for the next round outside the timing:
         // the person waits for it to stand, not for it to go. Its workers
-        // are let finish what they still send (the clock), as at the end of
-        // the program, so that their work does not land in the next round.
+        // are let finish (the clock they still send, the file-sync agent's
+        // start), as at the end of the program, so that their work does not
+        // land in the next round.
         state.PauseTiming();
         for (auto other : t.app().windows())
             t.app().close_window(other);
         SEVO_STAMP("bench: close asked");
         t.run_until_parked();
-        if (!sevo_app::net::settle_workers(std::chrono::seconds(3)))
+        if (!sevo_app::net::settle_detached(std::chrono::seconds(3)))
             state.SkipWithError("the closed window's workers did not end");
         SEVO_STAMP("bench: closed");
         state.ResumeTiming();

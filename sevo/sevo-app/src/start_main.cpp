@@ -2,7 +2,7 @@
 // application and its event loop.
 #include "sevo_app/main.hpp"
 #include "sevo_app/actions.hpp"
-#include "sevo_app/net/worker.hpp"
+#include "sevo_app/net/detached.hpp"
 #include "sevo_app/release/updates.hpp"
 #include "sevo_app/start.hpp"
 #include "sevo_app/ui/window/front.hpp"
@@ -87,14 +87,14 @@ struct MailSettles {
     MailSettles& operator=(const MailSettles&) = delete;
 };
 
-// The network workers of the main windows end as the application takes the
-// windows down: a write still queued (the clock the window sent as it
-// opened, a message on its way) goes to the server before the process ends,
-// unless the server keeps it waiting.
+// The workers of the main windows end as the application takes the windows
+// down: a write still queued (the clock the window sent as it opened, a
+// message on its way) goes to the server before the process ends, unless the
+// server keeps it waiting, and a start of the file-sync agent is not cut off.
 struct NetSettles {
     NetSettles() = default;
     ~NetSettles() {
-        if (!net::settle_workers(std::chrono::seconds(3)))
+        if (!net::settle_detached(std::chrono::seconds(3)))
             SEVO_WARN(kStartTarget, "network workers still running at the end");
     }
     NetSettles(const NetSettles&) = delete;

@@ -1,4 +1,4 @@
-#include "detached.hpp"
+#include "sevo_app/net/detached.hpp"
 
 #include <chrono>
 #include <condition_variable>

@@ -10,7 +10,7 @@
 
 #include "core_base/build.hpp"
 #include "core_base/thread.hpp"
-#include "detached.hpp"
+#include "sevo_app/net/detached.hpp"
 #include "http/url.hpp"
 #include "sevo_app/net/read.hpp"
 #include "sevo_app/net/transport.hpp"

@@ -9,7 +9,7 @@
 
 #include "core_base/sigpipe.hpp"
 #include "core_base/thread.hpp"
-#include "detached.hpp"
+#include "sevo_app/net/detached.hpp"
 #include "core_base/timeline.hpp"
 
 namespace sevo_app::net {
@@ -346,10 +346,6 @@ void http_thread(std::string server, std::string who, std::optional<std::string>
                  Limits limits) {
     Lanes lanes(server, who, token, *queue, *replies, limits);
     lanes.run();
-}
-
-bool settle_workers(std::chrono::milliseconds at_most) {
-    return settle_detached(at_most);
 }
 
 bool start_http_worker(std::string server, std::string who, std::optional<std::string> token,

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "core_base/thread.hpp"
-#include "detached.hpp"
+#include "sevo_app/net/detached.hpp"
 
 namespace detached_test {
 

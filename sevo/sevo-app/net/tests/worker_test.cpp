@@ -11,6 +11,7 @@
 #include "core_base/thread.hpp"
 #include "sevo_app/net/decode.hpp"
 #include "sevo_app/net/realtime.hpp"
+#include "sevo_app/net/detached.hpp"
 #include "sevo_app/net/worker.hpp"
 #include "support.hpp"
 #include "test_peer/server.hpp"
@@ -135,7 +136,7 @@ TEST(SettleWorkers, TheClosedWindowsClockIsSentBeforeTheWaitEnds) {
     // The window has gone: its channels close with it.
     queue->close();
     replies->close();
-    EXPECT_TRUE(net::settle_workers(5s));
+    EXPECT_TRUE(net::settle_detached(5s));
     EXPECT_TRUE(answered);
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].path, "/api/clock");

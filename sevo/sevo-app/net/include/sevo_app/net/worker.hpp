@@ -4,7 +4,6 @@
 // order, and nothing is retried. A request that is still running after the
 // hold time of the limits no longer holds the ones behind it: they start
 // beside it, and its reply comes when it ends.
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,12 +25,6 @@ Outcome run_request(Api& api, const std::string& server, const std::string& who,
 void http_thread(std::string server, std::string who, std::optional<std::string> token,
                  std::shared_ptr<RequestQueue> queue, std::shared_ptr<ReplyChannel> replies,
                  Limits limits = {});
-
-// The workers of the windows that have closed end once they have sent what
-// changes the server (the clock, say) and let their connections go. At the
-// end of the program this waits for them, at most that long, so that none is
-// cut off on the way; false when some still run by then.
-bool settle_workers(std::chrono::milliseconds at_most);
 
 // Starts "sevo-http" detached; false when the system refuses the thread.
 bool start_http_worker(std::string server, std::string who, std::optional<std::string> token,

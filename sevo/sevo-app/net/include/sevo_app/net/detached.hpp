@@ -1,6 +1,7 @@
 #pragma once
-// How the app's network workers start: each on a named thread that nobody
-// joins, the worker ending when its queue closes.
+// How the main window's workers start: each on a named thread that nobody
+// joins (the network workers end when their queues close, the file-sync
+// agent's start when it has looked for the agent and started it).
 #include <chrono>
 #include <functional>
 #include <string>
@@ -15,7 +16,9 @@ namespace sevo_app::net {
 bool start_detached(std::string name, std::function<void()> body);
 
 // Waits until every worker started here has ended, at most that long; false
-// when some still run by then.
+// when some still run by then. The workers of a closed window still send
+// what changes the server (the clock, say) and let their connections go: at
+// the end of the program this keeps them from being cut off on the way.
 bool settle_detached(std::chrono::milliseconds at_most);
 
 } // namespace sevo_app::net
