@@ -17,6 +17,7 @@
 #include "core_base/timeline.hpp"
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
+#include "sevo_app/net/detached.hpp"
 #include "sevo_app/ui/views/icon.hpp"
 #include "sevo_app/vstup/handwriting.hpp"
 #include "sevo_app/vstup/vstup.hpp"
@@ -254,9 +255,12 @@ struct WindowRun {
 
 // The whole sign-in through the window, until the main window stands and the
 // sign-in window has closed. Beside the three requests it holds what the
-// speed goal does not name: the window's frames at each step, keeping the
-// ticket (with no session bus the keychain refuses at once; its own cost is
-// measured below), remembering the server, and opening the main window.
+// speed goal does not name: the window's frames at each step, handing the
+// ticket to the keeper (a thread that gives the processor to the window
+// first, so that on one processor the keeping itself mostly comes after the
+// window stands; with no session bus the keychain refuses at once, and its
+// own cost is measured below), remembering the server, and opening the main
+// window.
 void BM_SignInThroughTheWindow(benchmark::State& state) {
     WindowRun run;
     gui::TestApp& t = run.t;
@@ -275,12 +279,18 @@ void BM_SignInThroughTheWindow(benchmark::State& state) {
         t.run_until_parked();
         SEVO_STAMP("bench: first frame");
         // The main window is closed for the next round outside the timing:
-        // the person waits for it to stand, not for it to go.
+        // the person waits for it to stand, not for it to go. Its workers
+        // are let finish (the clock they still send, the file-sync agent's
+        // start), and so is the keeping of the ticket, as at the end of the
+        // program, so that their work does not land in the next round.
         state.PauseTiming();
         for (auto other : t.app().windows())
             t.app().close_window(other);
         SEVO_STAMP("bench: close asked");
         t.run_until_parked();
+        if (!sevo_app::net::settle_detached(std::chrono::seconds(3)) ||
+            !soubory::sign_in::settle_keeping(std::chrono::seconds(5)))
+            state.SkipWithError("the closed window's workers did not end");
         SEVO_STAMP("bench: closed");
         state.ResumeTiming();
     }

@@ -136,11 +136,11 @@ bool closes_emphasis(const scribola_engine::Session &s, const jsonkit::Value &a)
 // Tries the emphasis rows after a typed character; true when one was applied
 // (`status` then holds the outcome of its commands).
 bool Model::apply_emphasis(std::uint64_t mark, Status &status) {
-    const auto &sel = session_->selection;
+    const auto &sel = made().selection;
     if (!sel.collapsed())
         return false;
     const Pos caret = sel.focus;
-    const Paragraph *p = session_->document.para_at(caret);
+    const Paragraph *p = made().document.para_at(caret);
     if (!p || !p->is_boundary(caret.off) || caret.off == 0)
         return false;
     const std::string_view text = p->text;
@@ -179,7 +179,7 @@ bool Model::apply_emphasis(std::uint64_t mark, Status &status) {
 
 scribola_engine::cmd::CmdResult Model::run(std::string_view id, const jsonkit::Value &a) {
     const std::uint64_t mark = undo_mark();
-    auto &s = *session_;
+    auto &s = made();
     const bool collapsed = s.selection.collapsed();
     const Pos caret = s.selection.focus;
 

@@ -64,7 +64,7 @@ void strip_char_formatting(Paragraph &p) {
 } // namespace
 
 std::optional<std::pair<std::string, std::string>> Model::copy() {
-    auto &s = *session_;
+    auto &s = made();
     if (s.selection.collapsed())
         return std::nullopt;
     if (!s.run("edit.copy", detail::no_args()))

@@ -25,7 +25,7 @@ Status Model::paste_text(std::string_view text) {
 }
 
 Status Model::delete_selection() {
-    if (session_->selection.collapsed())
+    if (made().selection.collapsed())
         return {};
     return exec("text.delete", detail::no_args());
 }
@@ -33,15 +33,15 @@ Status Model::delete_selection() {
 Status Model::insert_image(const std::vector<std::uint8_t> &bytes) {
     // The bytes go to the engine as they are, named by a handle: Base64 in a
     // command's JSON cost a large picture tens of milliseconds on the UI thread.
-    const std::string handle = session_->stage_bytes(bytes);
+    const std::string handle = made().stage_bytes(bytes);
     return exec("insert.picture", args({{"staged", jsonkit::Value(handle)}}));
 }
 
 std::optional<SelectedPicture> Model::selected_picture() const {
-    const auto [start, end] = session_->selection.ordered();
+    const auto [start, end] = made().selection.ordered();
     if (start.path != end.path || end.off != start.off + 3)
         return std::nullopt;
-    const auto *b = session_->document.block(start.story, start.path);
+    const auto *b = made().document.block(start.story, start.path);
     const Paragraph *p = b ? b->para() : nullptr;
     if (!p || !p->is_boundary(start.off) || !p->is_boundary(end.off) ||
         std::string_view(p->text).substr(start.off, 3) != "\xEF\xBF\xBC")

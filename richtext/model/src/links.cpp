@@ -48,8 +48,8 @@ bool is_link_word_char(char32_t c) {
 } // namespace
 
 std::optional<std::pair<Pos, Pos>> Model::link_range() const {
-    const Pos focus = session_->selection.focus;
-    const Paragraph *p = para_of(*session_, focus);
+    const Pos focus = made().selection.focus;
+    const Paragraph *p = para_of(made(), focus);
     if (!p)
         return std::nullopt;
     const auto target = link_at(p->runs, focus.off);
@@ -68,7 +68,7 @@ std::optional<std::pair<Pos, Pos>> Model::link_range() const {
 }
 
 std::string Model::link_text() const {
-    const Selection &sel = session_->selection;
+    const Selection &sel = made().selection;
     if (!sel.collapsed()) {
         const auto [start, end] = sel.ordered();
         const std::string flat = flat_text();
@@ -81,7 +81,7 @@ std::string Model::link_text() const {
             return flat.substr(a, b - a);
         return {};
     }
-    const Paragraph *p = para_of(*session_, sel.focus);
+    const Paragraph *p = para_of(made(), sel.focus);
     if (!p)
         return {};
     const std::string_view text = p->text;
@@ -120,8 +120,8 @@ std::string Model::link_text() const {
 }
 
 bool Model::caret_touches_word() const {
-    const Pos focus = session_->selection.focus;
-    const Paragraph *p = para_of(*session_, focus);
+    const Pos focus = made().selection.focus;
+    const Paragraph *p = para_of(made(), focus);
     if (!p || !p->is_boundary(focus.off))
         return false;
     const std::string_view text = p->text;
@@ -133,16 +133,16 @@ bool Model::caret_touches_word() const {
 
 Status Model::set_link(std::string_view target, std::optional<std::string_view> text) {
     const std::uint64_t mark = undo_mark();
-    if (session_->selection.collapsed()) {
+    if (made().selection.collapsed()) {
         if (auto range = link_range()) {
             if (auto st = select(range->first, range->second); !st.ok())
                 return st;
         } else if (!text && caret_touches_word()) {
             if (auto st = exec("select.word", detail::no_args()); !st.ok())
                 return st;
-            const auto [start, end] = session_->selection.ordered();
+            const auto [start, end] = made().selection.ordered();
             std::string_view word;
-            if (const Paragraph *p = session_->document.para_at(start);
+            if (const Paragraph *p = made().document.para_at(start);
                 p && start.path == end.path && start.off <= end.off && p->is_boundary(start.off) &&
                 p->is_boundary(end.off))
                 word = std::string_view(p->text).substr(start.off, end.off - start.off);
@@ -169,8 +169,8 @@ Status Model::set_link(std::string_view target, std::optional<std::string_view> 
 
 Status Model::remove_link() {
     const std::uint64_t mark = undo_mark();
-    const Pos focus = session_->selection.focus;
-    if (session_->selection.collapsed()) {
+    const Pos focus = made().selection.focus;
+    if (made().selection.collapsed()) {
         if (auto range = link_range()) {
             if (auto st = select(range->first, range->second); !st.ok())
                 return st;
@@ -178,7 +178,7 @@ Status Model::remove_link() {
     }
     if (auto st = exec("insert.removeLink", detail::no_args()); !st.ok())
         return st;
-    session_->selection = Selection::caret(focus);
+    made().selection = Selection::caret(focus);
     merge_undo_since(mark);
     return {};
 }

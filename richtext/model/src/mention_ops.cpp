@@ -12,7 +12,7 @@ using scribola_doc::Paragraph;
 
 std::vector<mention::Mention> Model::mentions() const {
     std::vector<mention::Mention> out;
-    detail::walk_body(session_->document,
+    detail::walk_body(made().document,
                       [&](const std::vector<std::uint32_t> &, const Paragraph &p) {
                           for (const auto &obj : p.objects) {
                               auto m = mention::Mention::from_object(obj);
@@ -35,8 +35,8 @@ Status Model::insert_mention(const mention::Mention &m) {
                                              {"result", jsonkit::Value("@" + m.name)}}));
         !st.ok())
         return st;
-    const Pos caret = session_->selection.focus;
-    const Paragraph *p = detail::focus_para(*session_);
+    const Pos caret = made().selection.focus;
+    const Paragraph *p = detail::focus_para(made());
     const bool space_follows = p && caret.off < p->text.size() && p->is_boundary(caret.off) &&
                                core_base::text::is_white_space(detail::char_at(p->text, caret.off));
     if (!space_follows)
@@ -47,10 +47,10 @@ Status Model::insert_mention(const mention::Mention &m) {
 }
 
 Status Model::select_before_caret(std::string_view query) {
-    const auto &sel = session_->selection;
+    const auto &sel = made().selection;
     if (!sel.collapsed())
         return {};
-    const Paragraph *p = detail::focus_para(*session_);
+    const Paragraph *p = detail::focus_para(made());
     const Pos caret = sel.focus;
     if (!p || caret.off < query.size())
         return {};

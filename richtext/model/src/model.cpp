@@ -183,7 +183,11 @@ const scribola_doc::Cow<scribola_doc::StyleSheet> &editor_sheet() {
 
 } // namespace
 
-Model::Model() {
+Model::Model() = default;
+
+scribola_engine::Session &Model::made() const {
+    if (session_)
+        return *session_;
     Document doc = Document::new_();
     doc.styles = editor_sheet();
     session_ = std::make_unique<Session>(std::move(doc));
@@ -201,6 +205,7 @@ Model::Model() {
     // A copy offers HTML, and MathML for an equation, beside plain text.
     session_->services.export_html = scribola_formats::html::export_fragment;
     session_->services.linear_to_mathml = scribola_formats::mathml::linear_to_mathml;
+    return *session_;
 }
 
 Model::Model(Model &&) noexcept = default;
@@ -235,18 +240,18 @@ void Model::load(Document doc) {
     for (std::size_t i = 0; i < doc.body.size(); ++i)
         scribola_doc::for_each_para_mut(doc.body[i].make_mut(),
                                         [&](Paragraph &p) { drop_style_repeats(*sheet, p); });
-    session_->set_document(std::move(doc));
+    made().set_document(std::move(doc));
     (void)mention::convert_links(*this);
-    session_->reset_history();
-    session_->selection = Selection::caret(session_->document.end_of(StoryRef::body()));
-    session_->modified = false;
+    made().reset_history();
+    made().selection = Selection::caret(made().document.end_of(StoryRef::body()));
+    made().modified = false;
 }
 
 // ---- flat offsets ----
 
 std::size_t Model::flat(const Pos &pos) const {
     std::size_t sum = 0;
-    walk_body(session_->document, [&](const std::vector<std::uint32_t> &path, const Paragraph &p) {
+    walk_body(made().document, [&](const std::vector<std::uint32_t> &path, const Paragraph &p) {
         if (path == pos.path.ix)
             return false;
         sum += p.text.size() + 1;
@@ -262,7 +267,7 @@ Pos Model::unflat(std::size_t n) const {
     std::vector<std::uint32_t> last_path;
     const Paragraph *last = nullptr;
     std::size_t r = n;
-    walk_body(session_->document, [&](const std::vector<std::uint32_t> &path, const Paragraph &p) {
+    walk_body(made().document, [&](const std::vector<std::uint32_t> &path, const Paragraph &p) {
         if (last) {
             r -= last->text.size() + 1;
         }
@@ -285,7 +290,7 @@ Pos Model::unflat(std::size_t n) const {
 std::string Model::flat_text() const {
     std::string out;
     bool first = true;
-    walk_body(session_->document, [&](const std::vector<std::uint32_t> &, const Paragraph &p) {
+    walk_body(made().document, [&](const std::vector<std::uint32_t> &, const Paragraph &p) {
         if (!first)
             out += '\n';
         first = false;
@@ -296,7 +301,7 @@ std::string Model::flat_text() const {
 }
 
 bool Model::is_empty() const {
-    return walk_body(session_->document, [](const std::vector<std::uint32_t>&, const Paragraph& p) {
+    return walk_body(made().document, [](const std::vector<std::uint32_t>&, const Paragraph& p) {
         return core_base::text::trim_white_space(p.text).empty();
     });
 }
@@ -309,7 +314,7 @@ Status Model::select(const Pos &anchor, const Pos &focus) {
 }
 
 Pos Model::clamp_pos(const Pos &pos) const {
-    const Document &doc = session_->document;
+    const Document &doc = made().document;
     scribola_doc::Path path = pos.path;
     const auto *b = doc.block(pos.story, pos.path);
     if (!b || !b->is_para()) {
@@ -327,7 +332,7 @@ Pos Model::clamp_pos(const Pos &pos) const {
 }
 
 void Model::set_selection(Pos anchor, Pos focus) {
-    Session &s = *session_;
+    Session &s = made();
     s.selection = Selection{clamp_pos(anchor), clamp_pos(focus)};
     s.pending_typing_props.reset();
     s.typing_merge_selection.reset();
@@ -337,7 +342,7 @@ void Model::set_selection(Pos anchor, Pos focus) {
 
 std::optional<Pos> Model::merge_start(const Pos &pos) const {
     using scribola_doc::props::VMerge;
-    const Document &doc = session_->document;
+    const Document &doc = made().document;
     const auto &ix = pos.path.ix;
     if (ix.size() <= 3)
         return std::nullopt;
@@ -390,7 +395,7 @@ std::optional<Pos> Model::merge_start(const Pos &pos) const {
 }
 
 void Model::fix_merged_selection() {
-    Session &s = *session_;
+    Session &s = made();
     const auto f = merge_start(s.selection.focus);
     if (!f)
         return;
@@ -402,16 +407,16 @@ void Model::fix_merged_selection() {
 // ---- undo grouping and commands ----
 
 std::uint64_t Model::undo_mark() const {
-    const std::uint64_t base = session_->undo_base, len = session_->undo_stack.size();
+    const std::uint64_t base = made().undo_base, len = made().undo_stack.size();
     return base > UINT64_MAX - len ? UINT64_MAX : base + len;
 }
 
 void Model::merge_undo_since(std::uint64_t mark) {
-    session_->merge_undo_since(mark);
+    made().merge_undo_since(mark);
 }
 
 Status Model::exec(std::string_view id, const jsonkit::Value &a) {
-    auto r = session_->run(id, a);
+    auto r = made().run(id, a);
     if (!r)
         return std::move(r).take_err();
     return {};

@@ -44,12 +44,12 @@ constexpr std::string_view ALIGN_NAMES[] = {"left", "center", "right", "justify"
 } // namespace
 
 std::string Model::base_font() const {
-    return session_->document.styles->resolve_char_in(std::nullopt, nullptr, {}).font;
+    return made().document.styles->resolve_char_in(std::nullopt, nullptr, {}).font;
 }
 
 state::FormatState Model::format() const {
     namespace fm = scribola_formats::model;
-    const auto &s = *session_;
+    const auto &s = made();
     const auto &doc = s.document;
     const Pos start = s.selection.ordered().first;
     const auto *b = doc.block(start.story, start.path);

@@ -2,6 +2,7 @@
 // application and its event loop.
 #include "sevo_app/main.hpp"
 #include "sevo_app/actions.hpp"
+#include "sevo_app/net/detached.hpp"
 #include "sevo_app/release/updates.hpp"
 #include "sevo_app/start.hpp"
 #include "sevo_app/ui/window/front.hpp"
@@ -84,6 +85,20 @@ struct MailSettles {
     }
     MailSettles(const MailSettles&) = delete;
     MailSettles& operator=(const MailSettles&) = delete;
+};
+
+// The workers of the main windows end as the application takes the windows
+// down: a write still queued (the clock the window sent as it opened, a
+// message on its way) goes to the server before the process ends, unless the
+// server keeps it waiting, and a start of the file-sync agent is not cut off.
+struct NetSettles {
+    NetSettles() = default;
+    ~NetSettles() {
+        if (!net::settle_detached(std::chrono::seconds(3)))
+            SEVO_WARN(kStartTarget, "network workers still running at the end");
+    }
+    NetSettles(const NetSettles&) = delete;
+    NetSettles& operator=(const NetSettles&) = delete;
 };
 
 // A kill between a replace's write and its rename leaves the temporary file
@@ -178,6 +193,7 @@ int run(int argc, char** argv) {
 
     release::allow_update_checks();
     const MailSettles mail_settles; // after the application, before the journal
+    const NetSettles net_settles;   // as the application goes
     gui::App app(std::move(platform));
     app.set_asset_source(assets::Icons::source);
     // Closing the last window ends the program: there is no dock to reopen it from.

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "core_base/credentials.hpp"
+#include "core_base/timeline.hpp"
 #include "core_base/files.hpp"
 #include "core_base/thread.hpp"
 #include "core_clients/native.hpp"
@@ -110,7 +111,9 @@ void keep_oldest(Keeping& k, std::unique_lock<std::mutex>& lock) {
     Keeping::Job job = std::move(k.jobs.front());
     k.jobs.pop_front();
     lock.unlock();
+    SEVO_STAMP("keep: start");
     keep_now(job.service, job.server, job.ticket);
+    SEVO_STAMP("keep: end");
     lock.lock();
     --k.running;
     k.done.notify_all();

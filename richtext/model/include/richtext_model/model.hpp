@@ -99,8 +99,8 @@ public:
     Model &operator=(Model &&) noexcept;
     ~Model();
 
-    scribola_engine::Session &session() { return *session_; }
-    const scribola_engine::Session &session() const { return *session_; }
+    scribola_engine::Session &session() { return made(); }
+    const scribola_engine::Session &session() const { return made(); }
 
     // ---- document, flat offsets, selection ----
     // Replaces the document (formatting that repeats the paragraph style
@@ -167,7 +167,11 @@ private:
     Status exec(std::string_view id, const jsonkit::Value &args);
     bool apply_emphasis(std::uint64_t mark, Status &status);
 
-    std::unique_ptr<scribola_engine::Session> session_;
+    // The session is made when the model is first read or edited: a window
+    // opens with several editors, most of which nobody types into for a
+    // while (a new empty document reads the same either way).
+    scribola_engine::Session &made() const;
+    mutable std::unique_ptr<scribola_engine::Session> session_;
 };
 
 } // namespace richtext_model

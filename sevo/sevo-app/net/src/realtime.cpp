@@ -3,13 +3,14 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 
 #include "core_base/build.hpp"
 #include "core_base/thread.hpp"
-#include "detached.hpp"
+#include "sevo_app/net/detached.hpp"
 #include "http/url.hpp"
 #include "sevo_app/net/read.hpp"
 #include "sevo_app/net/transport.hpp"
@@ -93,6 +94,15 @@ public:
         texts_.pop_front();
         return text;
     }
+    // Waits that long, or less once the sending side has closed the queue.
+    void rest(std::chrono::nanoseconds d) {
+        if (bell_ < 0) {
+            std::this_thread::sleep_for(d);
+            return;
+        }
+        std::unique_lock lock(mu_);
+        (void)gone_.wait_for(lock, d, [&] { return closed_; });
+    }
     // The sending side has closed the queue: the window has gone.
     bool closed() {
         if (bell_ < 0)
@@ -114,6 +124,7 @@ private:
             std::lock_guard lock(mu_);
             closed_ = true;
         }
+        gone_.notify_all();
         ring();
     }
     void ring() {
@@ -125,6 +136,7 @@ private:
     int bell_ = -1;
     std::thread relay_;
     std::mutex mu_;
+    std::condition_variable gone_; // the queue has closed
     std::deque<std::string> texts_;
     bool closed_ = false;
 };
@@ -167,8 +179,6 @@ std::optional<Reply> decode_live(std::string_view text) {
 void run_live(const std::string& server, const std::string& who,
               const std::optional<std::string>& token, OutgoingQueue& outgoing,
               ReplyChannel& replies, LiveOptions options) {
-    auto sleep = options.sleep ? options.sleep
-                               : [](std::chrono::nanoseconds d) { std::this_thread::sleep_for(d); };
     auto now = options.now ? options.now : [] { return std::chrono::steady_clock::now(); };
     auto longer = [](std::chrono::nanoseconds w) { return std::min(w * 2, kLongestWait); };
 
@@ -178,6 +188,16 @@ void run_live(const std::string& server, const std::string& who,
     if (outgoing.closed() || replies.closed())
         return;
     Outbox outbox(outgoing);
+    // The wait before the next dial ends early when the window goes (it
+    // closes the queue of texts): nobody is left to connect for, and the
+    // worker ends at once instead of dialling again.
+    auto sleep = [&](std::chrono::nanoseconds d) {
+        if (options.sleep)
+            options.sleep(d);
+        else
+            outbox.rest(d);
+        return !outbox.closed();
+    };
     std::chrono::nanoseconds wait = kFirstWait;
     for (;;) {
         auto opening = opening_request(address);
@@ -198,9 +218,8 @@ void run_live(const std::string& server, const std::string& who,
             return;
         }
         if (!dialled) {
-            if (!replies.send(Reply::Connection{false}))
+            if (!replies.send(Reply::Connection{false}) || !sleep(wait))
                 return;
-            sleep(wait);
             wait = longer(wait);
             continue;
         }
@@ -246,10 +265,12 @@ void run_live(const std::string& server, const std::string& who,
         if (!delivering || !replies.send(Reply::Connection{false}))
             return;
         if (now() - started >= kSteady) {
-            sleep(kFirstWait);
+            if (!sleep(kFirstWait))
+                return;
             wait = 2 * kFirstWait;
         } else {
-            sleep(wait);
+            if (!sleep(wait))
+                return;
             wait = longer(wait);
         }
     }

@@ -9,7 +9,7 @@
 
 #include "core_base/sigpipe.hpp"
 #include "core_base/thread.hpp"
-#include "detached.hpp"
+#include "sevo_app/net/detached.hpp"
 #include "core_base/timeline.hpp"
 
 namespace sevo_app::net {

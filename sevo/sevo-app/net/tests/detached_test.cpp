@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "core_base/thread.hpp"
-#include "detached.hpp"
+#include "sevo_app/net/detached.hpp"
 
 namespace detached_test {
 
@@ -83,6 +83,16 @@ TEST(Detached, WorkersUnderWayAtOnceEachHaveAThread) {
         std::this_thread::sleep_for(1ms);
     EXPECT_EQ(running, kAtOnce);
     go.set_value();
+}
+
+// The wait for the workers ends when the last one has, and not before.
+TEST(Detached, TheSettleWaitsForTheWorkersUnderWay) {
+    std::promise<void> go;
+    std::shared_future<void> release = go.get_future().share();
+    ASSERT_TRUE(net::start_detached("sevo-late", [release] { release.wait(); }));
+    EXPECT_FALSE(net::settle_detached(50ms));
+    go.set_value();
+    EXPECT_TRUE(net::settle_detached(5s));
 }
 
 } // namespace detached_test

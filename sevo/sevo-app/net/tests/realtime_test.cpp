@@ -386,6 +386,26 @@ TEST(RunLive, AWindowGoneBeforeTheWorkerRanIsNeverDialled) {
     EXPECT_EQ(server.connections(), 0u);
 }
 
+// A window that goes while its worker waits to dial again (the server
+// refused the last dial) ends the wait: the worker is not dialling again for
+// nobody, and the program's end does not wait out the pause.
+TEST(RunLive, AWindowGoneDuringTheWaitBeforeTheNextDialEndsTheWorker) {
+    test_peer::Server server;
+    server.on_websocket(
+        "/ws", [](const Request&, WebSocket&) {},
+        [](const Request&) { return std::optional(test_peer::Response::text(503, "")); });
+    auto replies = net::ReplyChannel::unbounded();
+    auto outgoing = net::OutgoingQueue::unbounded();
+    std::thread loop(
+        [&] { net::run_live(server.base_url(), "u", std::nullopt, *outgoing, *replies); });
+    auto refused = replies->recv_for(10s);
+    ASSERT_TRUE(refused && refused->as<Reply::Connection>());
+    outgoing->close();
+    replies->close();
+    loop.join();
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
 TEST(RunLive, AnUnusableAddressIsReportedOnceAndEndsTheWorker) {
     auto replies = net::ReplyChannel::unbounded();
     auto outgoing = net::OutgoingQueue::unbounded();

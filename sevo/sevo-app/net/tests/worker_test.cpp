@@ -3,6 +3,7 @@
 #include <sched.h>
 #include "test_peer/rows.hpp"
 
+#include <atomic>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "core_base/thread.hpp"
 #include "sevo_app/net/decode.hpp"
 #include "sevo_app/net/realtime.hpp"
+#include "sevo_app/net/detached.hpp"
 #include "sevo_app/net/worker.hpp"
 #include "support.hpp"
 #include "test_peer/server.hpp"
@@ -115,6 +117,29 @@ TEST_F(Worker, AfterTheWindowWentItsFetchesAreDroppedAndItsChangesStillGo) {
     const auto sent = server.requests();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method + " " + sent[0].path, "POST /api/clock");
+}
+
+// At the program's end the closed window's worker is waited for: the clock
+// it still had queued reaches the server, and the wait ends with the worker.
+TEST(SettleWorkers, TheClosedWindowsClockIsSentBeforeTheWaitEnds) {
+    test_peer::Server server;
+    std::atomic<bool> answered{false};
+    server.on("POST", "/api/clock", [&](const test_peer::Request&) {
+        std::this_thread::sleep_for(100ms);
+        answered = true;
+        return Response::json(200, "{}");
+    });
+    auto queue = net::RequestQueue::unbounded();
+    auto replies = net::ReplyChannel::unbounded();
+    net::send_request(*queue, net::Request::SetClock{60});
+    ASSERT_TRUE(net::start_http_worker(server.base_url(), "jan", std::string("t"), queue, replies));
+    // The window has gone: its channels close with it.
+    queue->close();
+    replies->close();
+    EXPECT_TRUE(net::settle_detached(5s));
+    EXPECT_TRUE(answered);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].path, "/api/clock");
 }
 
 // A reply that comes a byte a second ends at the request's deadline as a

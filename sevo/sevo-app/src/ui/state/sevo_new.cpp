@@ -8,6 +8,7 @@
 #include "core_base/panic.hpp"
 #include "richtext/editor.hpp"
 #include "sevo_app/agent.hpp"
+#include "sevo_app/net/detached.hpp"
 #include "sevo_app/net/realtime.hpp"
 #include "sevo_app/net/worker.hpp"
 #include "sevo_app/ui/incall/call.hpp"
@@ -339,7 +340,14 @@ bool call_tick(Sevo& s, std::uint64_t generation, gui::Instant now) {
 void Sevo::start_tasks(gui::Context<Sevo>& cx) {
     receive_replies(cx);
     start_notice_pumps(cx);
-    start_soubory();
+    // Looking for the file-sync agent (its program, its lock) and starting
+    // it touches the disk and may start a process: the window does not wait
+    // for that. Without a thread it is done here.
+    if (!net::start_detached("sevo-agent", [] {
+            SEVO_STAMP("agent: look");
+            start_soubory();
+        }))
+        start_soubory();
     watch_sync(cx);
     every(*this, cx, 60s, &Sevo::Timers::calendar_task, &calendar_tick);
 }
