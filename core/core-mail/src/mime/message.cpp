@@ -1122,49 +1122,43 @@ constexpr bool atom_byte(char c) {
            c == '?' || c == '^' || c == '_' || c == '`' || c == '{' || c == '|' || c == '}' || c == '~';
 }
 
+// Runs of bytes that `ok` takes, one `sep` between two runs and none at
+// either end.
+template <class Ok>
+bool runs_between(std::string_view s, char sep, Ok ok) {
+    bool after_sep = true;
+    for (const char c : s) {
+        if (c == sep) {
+            if (after_sep)
+                return false;
+            after_sep = true;
+            continue;
+        }
+        if (!ok(c))
+            return false;
+        after_sep = false;
+    }
+    return !after_sep;
+}
+
 // "local@domain" of dot-separated atoms and labels, the domain in ASCII.
 bool plain_address(std::string_view a) {
     const std::size_t at = a.find('@');
     if (at == std::string_view::npos || at == 0 || at + 1 >= a.size())
         return false;
-    const auto dotted = [](std::string_view part, bool domain) {
-        bool after_dot = true;
-        for (const char c : part) {
-            if (c == '.') {
-                if (after_dot)
-                    return false;
-                after_dot = true;
-                continue;
-            }
-            const bool ok = domain ? ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                                      c == '-')
-                                   : atom_byte(c);
-            if (!ok)
-                return false;
-            after_dot = false;
-        }
-        return !after_dot;
+    const auto label_byte = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
     };
     const std::string_view domain = a.substr(at + 1);
     // A domain in its ASCII form for other scripts is the parser's to read.
-    return dotted(a.substr(0, at), false) && dotted(domain, true) && find_word_ci(domain, "xn--", 0) == std::string_view::npos;
+    return runs_between(a.substr(0, at), '.', atom_byte) && runs_between(domain, '.', label_byte) &&
+           find_word_ci(domain, "xn--", 0) == std::string_view::npos;
 }
 
 // Words of atoms or of UTF-8, one space between them.
 bool plain_name(std::string_view n) {
-    bool after_space = true;
-    for (const char c : n) {
-        if (c == ' ') {
-            if (after_space)
-                return false;
-            after_space = true;
-            continue;
-        }
-        if (!atom_byte(c) && static_cast<unsigned char>(c) < 0x80)
-            return false;
-        after_space = false;
-    }
-    return !after_space || n.empty();
+    return n.empty() ||
+           runs_between(n, ' ', [](char c) { return atom_byte(c) || static_cast<unsigned char>(c) >= 0x80; });
 }
 
 // An address list of the plain forms ("Name <a@b>", "<a@b>", "a@b", by

@@ -80,6 +80,13 @@ struct FakeClock {
     }
 };
 
+// The server answers every upgrade to a websocket with 503.
+void refuse_upgrades(test_peer::Server& server) {
+    server.on_websocket(
+        "/ws", [](const Request&, WebSocket&) {},
+        [](const Request&) { return std::optional(test_peer::Response::text(503, "")); });
+}
+
 std::vector<bool> connection_notices(net::ReplyChannel& replies) {
     std::vector<bool> out;
     while (auto r = replies.try_recv())
@@ -90,9 +97,7 @@ std::vector<bool> connection_notices(net::ReplyChannel& replies) {
 
 TEST(RunLive, RefusedUpgradesAreRetriedOnTheDoublingSchedule) {
     test_peer::Server server;
-    server.on_websocket(
-        "/ws", [](const Request&, WebSocket&) {},
-        [](const Request&) { return std::optional(test_peer::Response::text(503, "")); });
+    refuse_upgrades(server);
     auto replies = net::ReplyChannel::unbounded();
     auto outgoing = net::OutgoingQueue::unbounded();
     FakeClock clock;
@@ -391,9 +396,7 @@ TEST(RunLive, AWindowGoneBeforeTheWorkerRanIsNeverDialled) {
 // nobody, and the program's end does not wait out the pause.
 TEST(RunLive, AWindowGoneDuringTheWaitBeforeTheNextDialEndsTheWorker) {
     test_peer::Server server;
-    server.on_websocket(
-        "/ws", [](const Request&, WebSocket&) {},
-        [](const Request&) { return std::optional(test_peer::Response::text(503, "")); });
+    refuse_upgrades(server);
     auto replies = net::ReplyChannel::unbounded();
     auto outgoing = net::OutgoingQueue::unbounded();
     std::thread loop(
