@@ -166,12 +166,18 @@ TEST(MessageMenu, OneMenuOpensAndGoesWithItsChoice) {
     w.window().set_inspecting(true);
     h.after(path_with("/api/spaces/{}/chat", d.chat), "GET", 0);
     h.t.advance_clock(9s);
-    h.t.run_until_parked();
-    w.draw();
+    // The server has the request; its answer comes through the network
+    // worker, which on a busy machine may be later than the first draw.
     std::string bubble;
-    for (const auto& e : w.window().inspected())
-        if (e.id.starts_with("chat-bubble-") && e.text.find("Platí!") != std::string::npos)
-            bubble = e.id;
+    (void)h.t.run_until(
+        [&] {
+            w.draw();
+            for (const auto& e : w.window().inspected())
+                if (e.id.starts_with("chat-bubble-") && e.text.find("Platí!") != std::string::npos)
+                    bubble = e.id;
+            return !bubble.empty();
+        },
+        std::chrono::seconds(5));
     ASSERT_FALSE(bubble.empty()) << "no own message";
     const std::string message = bubble.substr(std::string("chat-bubble-").size());
     const std::string menu = "context-menu-text-menu-" + message;

@@ -6,6 +6,7 @@
 // Escape closes the viewer. Where each element lies is learnt from the same
 // window drawn headless beforehand through the same steps.
 #include "main_window_harness.hpp"
+#include "sevo_app/net/pictures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ TEST(RealWindow, PicturesOfAChatOpenOverTheWindowStepAndDownload) {
     prefs.space = d.trip;
     const std::string second_shot = "shot-" + std::to_string(d.trip_pictures[1]);
     gui::Bounds at_shot, at_viewer, at_count, at_get, at_bar, at_rest;
-    gui::RenderedImage second, first, closed;
+    gui::RenderedImage chat, second, first, closed;
     {
         SignedIn h(options, nullptr, prefs, true);
         gui::TestWindow& w = *h.main;
@@ -55,7 +56,24 @@ TEST(RealWindow, PicturesOfAChatOpenOverTheWindowStepAndDownload) {
         auto learn = [&](const std::string& id) {
             return h.learn(id, artifact_folder() / "sevo-viewer-headless.png");
         };
+        // Each picture that comes moves those below it: the positions are
+        // learned once every preview of the chat is in.
+        EXPECT_TRUE(h.t.run_until(
+            [&] {
+                const auto& sv = h.s();
+                for (std::int64_t picture : d.trip_pictures) {
+                    const auto it = sv.pictures.image_cache.find(
+                        sevo_app::net::file_preview_url(sv.session.server, picture));
+                    if (it == sv.pictures.image_cache.end() || !it->second)
+                        return false;
+                }
+                return true;
+            },
+            std::chrono::seconds(10)))
+            << "headless: the chat's pictures did not come";
+        w.draw();
         at_shot = learn(second_shot);
+        chat = w.render();
         ASSERT_TRUE(w.click(second_shot));
         h.t.run_until_parked();
         at_viewer = learn("viewer");
@@ -91,6 +109,11 @@ TEST(RealWindow, PicturesOfAChatOpenOverTheWindowStepAndDownload) {
     for (std::int64_t picture : d.trip_pictures)
         await_answer(server, path_with("/api/files/{}", picture));
 
+    // The click lands where the headless window drew the second picture,
+    // once the real window draws it there too.
+    EXPECT_TRUE(soon([&] {
+        return same_as_headless(drive.display, drive.window, chat, at_shot, "sevo-viewer-chat");
+    })) << "the second picture is not where the headless window drew it";
     drive.click(at_shot);
     EXPECT_TRUE(soon([&] {
         return same_as_headless(drive.display, drive.window, second, at_viewer,
