@@ -851,6 +851,19 @@ bool any_attachment(const std::vector<GMimeObject*>& parts) {
     return false;
 }
 
+// What a list entry takes from the server rather than from the message.
+mail::Summary summary_head(const std::string& id, const std::vector<std::string>& flag_texts,
+                           const std::string& received_at, std::uint64_t size, const std::string& folder) {
+    mail::Summary s;
+    s.id = id;
+    s.thread_id = id;
+    s.mailbox_ids[folder] = true;
+    s.keywords = keywords(flag_texts);
+    s.received_at = received_at;
+    s.size = size;
+    return s;
+}
+
 // With `body` given, the preview is made of that text of the body rather
 // than of the body decoded again. A message read by a boundary it did not
 // declare has its parts known, and one whose boundary never comes has none:
@@ -859,13 +872,7 @@ mail::Summary summary_from(const Parsed& parsed, const std::string& id, const st
                            const std::string& received_at, std::uint64_t size, const std::string& folder,
                            const std::string* body = nullptr) {
     GMimeMessage* m = parsed.get();
-    mail::Summary s;
-    s.id = id;
-    s.thread_id = id;
-    s.mailbox_ids[folder] = true;
-    s.keywords = keywords(flag_texts);
-    s.received_at = received_at;
-    s.size = size;
+    mail::Summary s = summary_head(id, flag_texts, received_at, size, folder);
     if (!m)
         return s;
     auto parts = parts_of(m);
@@ -1216,13 +1223,7 @@ std::optional<std::vector<mail::Address>> plain_addresses(const std::optional<st
 mail::Summary plain_summary(const Plain& p, const std::string& id, const std::vector<std::string>& flag_texts,
                             const std::string& received_at, std::uint64_t size, const std::string& folder) {
     init_once();
-    mail::Summary s;
-    s.id = id;
-    s.thread_id = id;
-    s.mailbox_ids[folder] = true;
-    s.keywords = keywords(flag_texts);
-    s.received_at = received_at;
-    s.size = size;
+    mail::Summary s = summary_head(id, flag_texts, received_at, size, folder);
     s.from = plain_addresses(p.from);
     s.to = plain_addresses(p.to);
     s.cc = plain_addresses(p.cc);
