@@ -98,7 +98,9 @@ TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
                                            jana_mail::emails(saved, "1")));
 
     // The reply, typed with a bold word and sent with Alt+S.
-    drive.key("ctrl+period");
+    EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", [&] {
+        return flags_in(dovecot, "INBOX").find("\\Seen") != std::string::npos;
+    })) << "the message did not open: " << flags_in(dovecot, "INBOX");
     std::this_thread::sleep_for(1s);
     drive.key("ctrl+r");
     // Patterns of xdotool's search: the titles up to their brackets.

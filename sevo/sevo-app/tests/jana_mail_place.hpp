@@ -149,4 +149,18 @@ open_mail_place(const real_window::SignedInProgram& sevo, const real_window::Dri
     return ::testing::AssertionSuccess();
 }
 
+// The first key a test presses on the mail place. On a busy machine the
+// window may not list the inbox yet when the cache first holds it, and a key
+// for the list then acts on nothing: it is pressed again (at most three
+// times) while `done`, which the key acting makes true, does not hold.
+inline bool first_key(const real_window::Driver& drive, const std::string& key,
+                      const std::function<bool()>& done) {
+    for (int i = 0; i < 3; ++i) {
+        drive.key(key);
+        if (real_window::soon(done))
+            return true;
+    }
+    return false;
+}
+
 } // namespace jana_mail

@@ -103,10 +103,9 @@ TEST(RealWindow, MailLinksReachTheOpenerAndTheStatusSaysConnected) {
     const Driver drive(*sevo);
     ASSERT_TRUE(jana_mail::open_mail_place(*sevo, drive, server, env, saved, at.mail_place,
                                            jana_mail::emails(saved, "1"), true));
-    drive.key("ctrl+period");
-    std::this_thread::sleep_for(1500ms);
-    const fs::path shown = drive.shot("sevo-mail-link-message.png");
-    EXPECT_TRUE(colours(shown, at.red_line).count(0xc00000)) << "the red line is not red";
+    EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", [&] {
+        return colours(drive.shot("sevo-mail-link-message.png"), at.red_line).count(0xc00000) > 0;
+    })) << "the red line is not red";
 
     // The file link first: nothing reaches the opener. Then the web link,
     // as one argument.

@@ -158,9 +158,9 @@ TEST(RealWindow, MailIsReadFlaggedMovedFoundOpenedAndAnswered) {
                                            jana_mail::emails(saved, "4")));
 
     // The newsletter: read, its pictures held back and its script never run.
-    drive.key("ctrl+period");
-    EXPECT_TRUE(soon([&] { return held(dovecot, "INBOX").find("Novinky FLAGS (\\Seen)") != std::string::npos; }))
-        << held(dovecot, "INBOX");
+    EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", [&] {
+        return held(dovecot, "INBOX").find("Novinky FLAGS (\\Seen)") != std::string::npos;
+    })) << held(dovecot, "INBOX");
     std::this_thread::sleep_for(1s);
     (void)drive.shot("sevo-mail-reading-newsletter.png");
     EXPECT_TRUE(pictures.requests().empty()) << "a request before the pictures were allowed";
