@@ -1,5 +1,7 @@
 #include "notify/centre.hpp"
 
+#include "session_bus.hpp"
+
 #include <core_base/text.hpp>
 #include <core_base/thread.hpp>
 
@@ -32,14 +34,7 @@ constexpr char kSound[] = "message-new-instant";
 // Services show the default action's label only where they show it as a button.
 constexpr char kDefaultLabel[] = "Otevřít";
 
-bool session_bus_known() {
-    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
-        return true;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::error_code ec;
-    return runtime && *runtime &&
-           std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec);
-}
+using detail::session_bus_known;
 
 // libnotify wants a callback for every action; answers are routed from our
 // own subscription instead, which checks who sent them.

@@ -1,5 +1,7 @@
 #include "sevo_app/macos.hpp"
 
+#include <notify/launcher.hpp>
+
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -35,6 +37,8 @@ void set_dock_badge(std::uint64_t n) {
     }
     if (sink)
         sink(dock_badge_label(n));
+    // The launcher entry takes the number itself and draws its own label.
+    notify::set_launcher_count("cz.sevo.Sevo.desktop", n);
 }
 
 void set_dock_badge_sink(std::function<void(std::optional<std::string>)> sink) {

@@ -44,7 +44,7 @@ TEST(CalendarRows, DragPreviewKeepsTheGrabAndTheDropClampsTo2345) {
     std::size_t notified = 0;
     auto counting = o.t.app().observe(o.entity, [&](gui::App&) { ++notified; });
     auto move = [&](std::int64_t on_day, std::int32_t minute) {
-        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.meeting_drag_move(nine, on_day, minute, cx); });
+        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.meeting_drag_move(3, nine, on_day, minute, cx); });
         return o.s().view_state.drag_slot;
     };
     // Taken half an hour into the meeting.
@@ -102,7 +102,7 @@ TEST(CalendarRows, TheGrabIsWhereTheBlockWasPressedNotTheFirstMove) {
         o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
             s.local.utc_offset = {};
             s.view_state.drag_grab = c.pressed;
-            s.meeting_drag_move(ten, c.column, c.pointer, cx);
+            s.meeting_drag_move(3, ten, c.column, c.pointer, cx);
         });
         EXPECT_EQ(o.s().view_state.drag_slot.minute, c.preview);
         EXPECT_FALSE(o.s().view_state.drag_grab) << "read once";

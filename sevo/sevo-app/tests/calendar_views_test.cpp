@@ -463,3 +463,30 @@ TEST(CalendarDays, AStoredScaleOutsideTheChoicesCountsAsThirty) {
 }
 
 } // namespace
+
+namespace {
+
+// The preview of a dragged meeting is as long as the meeting; one the agenda
+// does not hold, or a drag that names none, previews half an hour.
+TEST(CalendarWeek, TheDropPreviewIsAsLongAsTheDraggedMeeting) {
+    ZoneAndClock zone("UTC", [] { return std::int64_t(1773014400); }); // 2026-03-09
+    const std::int64_t monday = 1773014400;
+    CalendarPane p(monday, CalendarView::Week);
+    p.edit([](Sevo& s, auto&) { s.local.time_scale = 30; }); // a pixel a minute
+    p.agenda({entry(1, monday + 9 * 3600, monday + 10 * 3600 + 30 * 60),
+              entry(2, monday + 13 * 3600, monday + 13 * 3600 + 20 * 60)});
+    const std::int64_t day = meeting::day_number(meeting::zone_of(p.s()), monday);
+    struct Case {
+        std::optional<std::int64_t> meeting;
+        float minutes;
+    } cases[] = {{1, 90}, {2, 20}, {99, 30}, {std::nullopt, 30}};
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        p.edit([&](Sevo& s, auto&) { s.view_state.drag_slot = {true, day, 600, 0, c.meeting}; });
+        p.draw();
+        ASSERT_TRUE(p.shown("cal-drop-preview"));
+        EXPECT_NEAR(p.w->bounds("cal-drop-preview").size.height, c.minutes - 2, 0.5f);
+    }
+}
+
+} // namespace

@@ -53,9 +53,10 @@ gui::AnyElement menu_bar(gui::Window& window, gui::App& app);
 gui::AnyElement with_menu_bar(gui::AnyElement content, gui::Window& window, gui::App& app);
 
 // The badge of the application's icon: nothing for 0, the digits up to 99,
-// "99+" from 100 on. Here the number also stands in the main window's title,
-// so setting the badge only hands the label to the installed sink (none by
-// default); off the process's main thread it does nothing.
+// "99+" from 100 on. Setting it sends the number to the launcher entry of
+// the app's desktop file on the session bus (where docks and panels read it)
+// and hands the label to the installed sink (none by default); off the
+// process's main thread it does nothing.
 std::optional<std::string> dock_badge_label(std::uint64_t n);
 void set_dock_badge(std::uint64_t n);
 void set_dock_badge_sink(std::function<void(std::optional<std::string>)> sink);

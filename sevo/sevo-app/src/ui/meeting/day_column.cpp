@@ -43,6 +43,16 @@ std::string column_clock(std::int64_t minute) {
            std::to_string(minute % 60);
 }
 
+// The length of the dragged meeting in whole minutes; half an hour when no
+// meeting is recorded or the agenda no longer holds it.
+std::int64_t dragged_minutes(const Sevo& sv, std::optional<std::int64_t> meeting) {
+    if (meeting && sv.loaded.agenda)
+        for (const net::Meeting& m : sv.loaded.agenda->meetings)
+            if (m.id == *meeting)
+                return std::max<std::int64_t>((m.end - m.start) / 60, 0);
+    return 30;
+}
+
 gui::Div band(float top, float height, gui::Hsla colour) {
     return gui::div().absolute().left(0).right(0).top(top).h(std::max(height, 0.0f)).bg(colour);
 }
@@ -206,7 +216,7 @@ gui::AnyElement render_week_day(Sevo& sv, std::int64_t midnight, float column_wi
                          .id("cal-drop-preview")
                          .absolute()
                          .top(y(drag.minute))
-                         .h(y(30) - s(2))
+                         .h(y(dragged_minutes(sv, drag.meeting)) - s(2))
                          .left(s(2))
                          .right(s(2))
                          .rounded(s(8))

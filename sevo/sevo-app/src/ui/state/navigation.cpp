@@ -375,7 +375,7 @@ void Sevo::move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t o
 void Sevo::meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t day,
                         gui::Context<Sevo>& cx) {
     const DragSlot tracked = view_state.drag_slot;
-    view_state.drag_slot.on = false;
+    view_state.drag_slot = {};
     const when::Zone zone = meeting::zone_of(*this);
     if (tracked.on && tracked.day == day) {
         const std::int64_t minute = std::clamp<std::int64_t>(tracked.minute, 0, 1425);
@@ -390,7 +390,7 @@ void Sevo::meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t d
     cx.notify();
 }
 
-void Sevo::meeting_drag_move(std::int64_t start, std::int64_t day, std::int32_t minute,
+void Sevo::meeting_drag_move(std::int64_t meeting, std::int64_t start, std::int64_t day, std::int32_t minute,
                              gui::Context<Sevo>& cx) {
     DragSlot& slot = view_state.drag_slot;
     if (!slot.on) {
@@ -406,9 +406,10 @@ void Sevo::meeting_drag_move(std::int64_t start, std::int64_t day, std::int32_t 
     }
     const double from = double(minute - slot.grab);
     const auto snapped = std::int32_t(std::lround(from / 15.0) * 15);
-    if (slot.on && slot.day == day && slot.minute == snapped)
+    if (slot.on && slot.day == day && slot.minute == snapped && slot.meeting == meeting)
         return;
     slot.on = true;
+    slot.meeting = meeting;
     slot.day = day;
     slot.minute = snapped;
     cx.notify();

@@ -24,7 +24,7 @@ void attach_time_grid(gui::Div& grid, std::int64_t day, float grid_top,
         [weak, day, grid_top](const MeetingDrag& drag, gui::Point at, gui::Window&, gui::App& app) {
             (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
                 const float offset = s.local.calendar_grid.offset().y;
-                s.meeting_drag_move(drag.start, day,
+                s.meeting_drag_move(drag.meeting, drag.start, day,
                                     minute_at(at.y - grid_top, offset, meeting::time_scale(s)), cx);
             });
         });
@@ -102,7 +102,7 @@ void attach_month_day(gui::Div& cell, std::int64_t day, const gui::WeakEntity<Se
     cell.on_drop<MeetingDrag>([weak, day](const MeetingDrag& drag, gui::Window&, gui::App& app) {
         (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
             // No time tracked on a month's cell: the day at the meeting's own time.
-            s.view_state.drag_slot.on = false;
+            s.view_state.drag_slot = {};
             s.move_meeting(drag.meeting, drag.start,
                            meeting::day_minute(meeting::zone_of(s), day, 0));
             cx.notify();

@@ -620,6 +620,8 @@ public:
         std::int64_t day = 0;    // local days since 1970-01-01
         std::int32_t minute = 0; // of the day, snapped to 15 minutes
         std::int32_t grab = 0;   // the minute inside the meeting where it was taken
+        // The dragged meeting, whose length the preview takes.
+        std::optional<std::int64_t> meeting{};
     };
     struct ViewState {
         std::optional<Viewer> viewer;
@@ -1119,7 +1121,7 @@ public:
     // A dragged meeting (starting at `start`) over day `day`, the pointer at
     // `minute` of it: the first move of a drag keeps where in the meeting it
     // was taken, and the preview starts there, snapped to 15 minutes.
-    void meeting_drag_move(std::int64_t start, std::int64_t day, std::int32_t minute,
+    void meeting_drag_move(std::int64_t meeting, std::int64_t start, std::int64_t day, std::int32_t minute,
                            gui::Context<Sevo>& cx);
     // The wheel over the calendar, `dy` pixels (up positive): every 50 in
     // one direction step the shown date back (up) or on by the view's span
