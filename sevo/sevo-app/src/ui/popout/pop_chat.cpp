@@ -10,6 +10,7 @@
 #include "sevo_app/ui/state/send.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/actions.hpp"
+#include "sevo_app/macos.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 
 #include "richtext/editor.hpp"
@@ -128,7 +129,8 @@ gui::AnyElement PopChat::render(gui::Window& window, gui::Context<PopChat>& cx) 
                    .child(gui::div().flex_1().min_w(0.0f).child(gui::view(composer)))
                    .child(send_button(empty, weak));
     auto area = gui::div().flex_none().pt(s(4)).px_(s(16)).pb(s(12)).child(std::move(row));
-    return gui::AnyElement(
+    // The app's menus stand in every window, as the main window has them.
+    return macos::with_menu_bar(gui::AnyElement(
         gui::div()
             .id("pop-chat")
             .key_context("PopChat")
@@ -145,7 +147,7 @@ gui::AnyElement PopChat::render(gui::Window& window, gui::Context<PopChat>& cx) 
             .font_family(".SystemUIFont")
             .text_size(s(14))
             .child(content ? std::move(*content) : gui::AnyElement(gui::div().flex_1()))
-            .child(std::move(area)));
+            .child(std::move(area))), window, cx.app);
 }
 
 void open_pop_chat(PopChatRequest request, gui::App& app) {
