@@ -1,6 +1,8 @@
 // The compose window's drawing: the ribbon, the header with the send
 // button and the address rows, the attached files, the note line and the
 // message body, under the key context whose keys send and check names.
+#include "durad_ui/window_bar.hpp"
+
 #include <gui/div.hpp>
 #include <gui/svg.hpp>
 #include <gui/text_element.hpp>
@@ -96,6 +98,8 @@ gui::AnyElement Compose::render(gui::Window& window, Cx& cx) {
                     .track_focus(focus_handle)
                     .bg(kit::col(colors.background))
                     .text_color(kit::col(colors.foreground));
+    if (auto bar = window_bar(window, app))
+        root.child(std::move(*bar));
     root.on_action<SendMail>([self](const SendMail&, gui::Window&, gui::App& a) {
             (void)self.update(a, [](Compose& c, Cx& ccx) { c.send(ccx); });
         })

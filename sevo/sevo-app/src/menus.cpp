@@ -8,6 +8,8 @@
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/window/front.hpp"
 
+#include "durad_ui/window_bar.hpp"
+
 #include "core_base/build.hpp"
 #include "kit/controls.hpp"
 #include "kit/dialog.hpp"
@@ -199,6 +201,8 @@ void menus(gui::App& app) {
     app.on_action<mac::CloseWindow>([](const mac::CloseWindow&, gui::App& a) { close_window(a); });
     app.bind_keys(window_keys());
     app.set_global(MenuBarState{menu_bar_menus()});
+    // The mail client's own windows carry the same bar.
+    durad_ui::set_window_bar(app, [](gui::Window& w, gui::App& a) { return menu_bar(w, a); });
     prepare_notifications();
 }
 

@@ -488,6 +488,7 @@ TEST_F(MailPlace, MailToComposesOnTheFirstAccountOnceTheMailWindowHasOne) {
     entity().update(t.app(), [](Sevo& s, gui::Context<Sevo>&) { s.mail_to("eva@example.test", s.app()); });
     ASSERT_EQ(t.platform().opened_urls, std::vector<std::string>{"mailto:eva@example.test"});
 
+    sevo_app::macos::menus(t.app());
     visit_mail();
     ASSERT_TRUE(started());
     ASSERT_EQ(window().accounts.size(), 1u);
@@ -503,6 +504,12 @@ TEST_F(MailPlace, MailToComposesOnTheFirstAccountOnceTheMailWindowHasOne) {
     const auto& c = std::static_pointer_cast<gui::Entity<durad_ui::compose::Compose>>(compose->root_holder())->read(t.app());
     EXPECT_EQ(c.to.read(t.app()).value(), "eva@example.test");
     EXPECT_EQ(c.account, window().accounts[0]);
+    // The compose window carries the app's menu bar above its ribbon.
+    gui::TestWindow drawn(t, after.back());
+    drawn.window().set_inspecting(true);
+    drawn.draw();
+    ASSERT_TRUE(drawn.find("menu-bar")) << "no menu bar in the compose window";
+    EXPECT_EQ(drawn.text("menu-1-button"), "Soubor");
 }
 
 } // namespace
