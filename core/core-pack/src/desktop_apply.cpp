@@ -318,6 +318,9 @@ std::optional<std::string> Desktop::apply(bool restart, const std::vector<std::s
     const auto exe = running_exe();
     if (!exe)
         return errno_text(errno ? errno : ENOENT);
+    // The helper copy runs with the user's rights and replaces the program:
+    // its folders are the user's alone (0700), so that nobody else can swap
+    // the copy between its writing and its start.
     std::error_code ec = core_base::files::private_folder(folder, core_base::files::Existing::Tighten);
     if (!ec)
         ec = core_base::files::private_folder(folder / "helper");

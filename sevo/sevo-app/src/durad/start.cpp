@@ -30,7 +30,9 @@ void start(ui::Sevo& sevo, gui::Context<ui::Sevo>& cx) {
     std::optional<gui::WindowId> shown = sevo.window_sync.window_id;
     if (!shown)
         shown = ui::remembered_main_window();
-    // The cache makes its folder private (0700) and its file 0600 itself.
+    // The cache makes its folder private (0700) and its file 0600 itself: it
+    // holds the user's mail and contacts, which nobody else on the machine
+    // is to read.
     const std::filesystem::path folder = mail_folder();
     auto& rt = durad_ui::runtime::Runtime::global(cx.app);
     auto join = rt.spawn([folder] { return core_mail::cache::open(folder); });
