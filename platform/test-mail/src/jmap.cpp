@@ -310,22 +310,27 @@ struct JmapServer::Store {
             const std::string asked = since ? *since : std::to_string(state);
             out.push("newState", Value(unsettled == Unsettled::Same ? asked : asked + "+"));
             out.push("hasMoreChanges", Value(true));
-            if (unsettled == Unsettled::Busy) {
-                if (mail)
-                    for (const std::string& id : order)
-                        if (emails.count(id) && updated.size() < 256)
-                            updated.push_back(Value(id));
-                if (!mail)
-                    for (const Value& m : mailboxes)
-                        updated.push_back(*m.get("id"));
+            if (unsettled == Unsettled::Busy && mail) {
+                for (const std::string& id : order)
+                    if (emails.count(id) && updated.size() < 256)
+                        updated.push_back(Value(id));
+            } else if (unsettled == Unsettled::Busy) {
+                for (const Value& m : mailboxes)
+                    updated.push_back(*m.get("id"));
             }
-            out.push("created", Value(std::move(created)));
-            out.push("updated", Value(std::move(updated)));
-            out.push("destroyed", Value(std::move(destroyed)));
-            return Value(std::move(out));
+        } else {
+            out.push("newState", Value(std::to_string(state)));
+            out.push("hasMoreChanges", Value(false));
+            store_changes(since, mail, created, updated, destroyed);
         }
-        out.push("newState", Value(std::to_string(state)));
-        out.push("hasMoreChanges", Value(false));
+        out.push("created", Value(std::move(created)));
+        out.push("updated", Value(std::move(updated)));
+        out.push("destroyed", Value(std::move(destroyed)));
+        return Value(std::move(out));
+    }
+
+    // The changes since the state as the store holds them.
+    void store_changes(const std::string* since, bool mail, Array& created, Array& updated, Array& destroyed) const {
         const std::uint64_t from = since ? std::strtoull(since->c_str(), nullptr, 10) : 0;
         if (mail) {
             std::map<std::string, Change::Kind> seen;
@@ -352,10 +357,6 @@ struct JmapServer::Store {
             for (const Value& m : mailboxes)
                 updated.push_back(*m.get("id"));
         }
-        out.push("created", Value(std::move(created)));
-        out.push("updated", Value(std::move(updated)));
-        out.push("destroyed", Value(std::move(destroyed)));
-        return Value(std::move(out));
     }
 
     Value email_query(const Value& args) {
