@@ -308,6 +308,8 @@ TEST_F(SessionTest, AServerThatNeverSettlesIsAskedAgainAfterGrowingWaits) {
     auto provider = std::make_shared<Basic>();
     provider->endpoint = server_.endpoint();
     auto [s, events] = session::Session::start("a1", "Účet", *cache_, provider);
+    // The folders are not told current while the server has more.
+    EXPECT_EQ(read(events, 5), (std::vector<std::string>{"Mailboxes", "Outbox 0", "Connecting", "Connected", "Connecting"}));
     // The pass of the sign-in and the one that follows it after its wait.
     const auto end = std::chrono::steady_clock::now() + 120s;
     while (changes_asked(server_) - before < 4 && std::chrono::steady_clock::now() < end)
@@ -315,7 +317,10 @@ TEST_F(SessionTest, AServerThatNeverSettlesIsAskedAgainAfterGrowingWaits) {
     ASSERT_GE(changes_asked(server_) - before, 4u) << "no second pass";
     std::this_thread::sleep_for(3s);
     EXPECT_LE(changes_asked(server_) - before, 12u);
+    // Settled, the user's synchronising finds the folders current.
     server_.never_settle(JmapServer::Unsettled::Off);
+    ASSERT_TRUE(s.send(session::Command::Synchronise));
+    EXPECT_TRUE(reaches(events, "Ready"));
 }
 
 } // namespace

@@ -127,8 +127,8 @@ struct Target {
 // Sends the number of the account's queued messages (nothing when they do
 // not read).
 void publish_outbox(const Target& account);
-// Synchronises (again when the rules acted), then reports Synced and Ready,
-// or Trouble. True when the server still has changes the pass left
+// Synchronises (again when the rules acted), then reports Synced and Ready
+// (Connecting while the server has changes the pass left), or Trouble. True when the server still has changes the pass left
 // (`sync::Outcome::more_waiting`): the session runs another after a wait.
 bool sync_pass(const Target& account, const mail::Backend& backend);
 // Sends the queued messages in order; logs what went or why not, then

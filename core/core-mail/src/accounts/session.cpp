@@ -40,6 +40,12 @@ bool emit(const Target& a, Event e) {
 
 Status trouble(Trouble t) { return Status{Status::Kind::Trouble, std::move(t)}; }
 
+// The status after a pass: the folders are current, or, while the server
+// has changes the pass left, still being brought up to date.
+Status settled(const sync::Outcome& outcome) {
+    return Status{outcome.more_waiting ? Status::Kind::Connecting : Status::Kind::Ready, std::nullopt};
+}
+
 core_base::Result<std::vector<mail::Mailbox>, Error> sorted_mailboxes(const Target& a) {
     auto list = a.cache.mailboxes(a.id);
     if (!list)
@@ -185,7 +191,7 @@ private:
         emit(a_, event::Connected{*backend, std::move(*mailboxes),
                                   identities ? std::move(*identities) : std::vector<mail::Identity>{},
                                   account::server_name(grant->endpoint)});
-        emit(a_, Status{Status::Kind::Ready, std::nullopt});
+        emit(a_, settled(*synced));
         passed(synced->more_waiting);
         if (send_queue(a_, c.backend))
             passed(true);
@@ -431,7 +437,7 @@ bool sync_pass(const Target& a, const mail::Backend& backend) {
     }
     const bool left = done->first.more_waiting;
     emit(a, event::Synced{std::move(done->second), done->first});
-    emit(a, Status{Status::Kind::Ready, std::nullopt});
+    emit(a, settled(done->first));
     return left;
 }
 
