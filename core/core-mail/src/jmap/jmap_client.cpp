@@ -1,7 +1,6 @@
 // A JMAP account's client: the session resource behind redirects, API
 // requests, and blob upload and download.
 #include "core_mail/jmap_client.hpp"
-#include "core_mail/jmap_testing.hpp"
 
 #include <cctype>
 #include <chrono>
@@ -11,6 +10,7 @@
 
 #include "blocking.hpp"
 #include "core_base/text.hpp"
+#include "core_mail/jmap_testing.hpp"
 #include "http/client.hpp"
 #include "http/tls_config.hpp"
 #include "http/url.hpp"
