@@ -10,6 +10,8 @@
 #include "core_mail/jmap_client.hpp"
 #include "core_mail/jmap_mail.hpp"
 #include "core_mail/jmap_push.hpp"
+#include "core_mail/jmap_testing.hpp"
+#include "http/client.hpp"
 #include "jsonkit/write.hpp"
 #include "mail_peers.hpp"
 #include "test_mail/jmap.hpp"
@@ -430,6 +432,125 @@ TEST_F(JmapRoad, TheSessionsAddressesAreAtItsOwnOriginOnly) {
     auto taken = jmap::Client::session(jmap::Auth::bearer("tym-schranka"), home);
     ASSERT_TRUE(taken.ok()) << taken.error().text();
     EXPECT_TRUE(mail::Jmap::make(std::move(*taken)).ok());
+}
+
+// A server on a port of the form 60NNN, which "{ping}" (60) followed by
+// three digits names.
+std::unique_ptr<test_peer::Server> at_sixty_something() {
+    for (std::uint16_t port = 60999; port > 60000; --port) {
+        try {
+            return std::make_unique<test_peer::Server>(test_peer::Server::Options{std::nullopt, port});
+        } catch (const std::exception&) {
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(JmapRoad, NoTemplateVariableChoosesTheServer) {
+    // The session's templates put a variable where the server is named (its
+    // port, host, scheme or user part), so that what fills it (the account id
+    // the server chose, the ping interval) names another server of this
+    // machine; or its account id is made to look like one. The session is
+    // refused; and a client that took such a session all the same (made past
+    // the session's checks) checks each address it has filled before the
+    // credentials go: the other server sees no request at all.
+    test_peer::Server elsewhere;
+    std::unique_ptr<test_peer::Server> sixty = at_sixty_something();
+    ASSERT_TRUE(sixty);
+    test_peer::Server endpoint;
+    const std::string home = endpoint.base_url(), away = std::to_string(elsewhere.port());
+    const std::string sixty_tail = std::to_string(sixty->port()).substr(2);
+    const std::string fine_download = home + "/d/{accountId}/{blobId}/{name}?accept={type}",
+                      fine_upload = home + "/u/{accountId}/",
+                      fine_events = home + "/e?types={types}&closeafter={closeafter}&ping={ping}";
+    struct Case {
+        const char* what;
+        std::string download, upload, events, account;
+    };
+    const Case cases[] = {
+        {"port", "http://127.0.0.1:{accountId}/d/{blobId}", fine_upload, fine_events, away},
+        {"part of the port", fine_download, "http://127.0.0.1:" + away.substr(0, 2) + "{accountId}/u/", fine_events,
+         away.substr(2)},
+        {"port from the ping", fine_download, fine_upload, "http://127.0.0.1:{ping}" + sixty_tail + "/e?types={types}",
+         "A"},
+        {"scheme", "{accountId}://127.0.0.1:" + away + "/d/{blobId}", fine_upload, fine_events, "http"},
+        {"part of the scheme", fine_download, "ht{accountId}://127.0.0.1:" + away + "/u/", fine_events, "tp"},
+        {"port beside a user part", fine_download, "http://jana@127.0.0.1:{accountId}/u/", fine_events, away},
+        {"user part", "http://{accountId}@127.0.0.1:" + away + "/d/{blobId}", fine_upload, fine_events, "jana"},
+        {"host", fine_download, "http://{accountId}:" + away + "/u/", fine_events, "127.0.0.1"},
+        {"part of the host", "http://127.0.0.{accountId}:" + away + "/d/{blobId}", fine_upload, fine_events, "1"},
+        {"an account id with a user part", "http://127.0.0.1:{accountId}/d/{blobId}", fine_upload, fine_events,
+         "1@127.0.0.1:" + away},
+        {"an account id with a port", fine_download, "http://127.0.0.1{accountId}/u/", fine_events, "x:" + away},
+    };
+    const Case* shown = &cases[0];
+    auto session_of = [&](const Case& c) {
+        jsonkit::Object o{{"username", jsonkit::Value("u")},
+                          {"apiUrl", jsonkit::Value(home + "/api/")},
+                          {"downloadUrl", jsonkit::Value(c.download)},
+                          {"uploadUrl", jsonkit::Value(c.upload)},
+                          {"eventSourceUrl", jsonkit::Value(c.events)},
+                          {"state", jsonkit::Value("s")},
+                          {"primaryAccounts", object({{std::string(jmap::kMail), jsonkit::Value(c.account)}})}};
+        return jsonkit::to_string(jsonkit::Value(std::move(o)));
+    };
+    endpoint.on("GET", "/.well-known/jmap",
+                [&](const test_peer::Request&) { return test_peer::Response::json(200, session_of(*shown)); });
+    // What the account does with a client: its requests, an attachment sent
+    // and one fetched (and its event stream, from a session taken).
+    auto use = [&](const jmap::Client& client, const std::string& account, bool stream) {
+        std::vector<std::string> failures;
+        auto note = [&](const auto& result) {
+            if (!result)
+                failures.push_back(result.error().text());
+        };
+        note(client.call({std::string(jmap::kMail)}, {}));
+        note(client.upload(account, "x", "text/plain"));
+        note(client.download(account, "B", "n", "text/plain"));
+        note(client.download(account, "B", "n", "text/plain", [](std::string_view) { return true; }));
+        if (stream) {
+            push::Receiver notices = push::listen(client, account);
+            (void)sixty->wait_requests(1, 3s); // what a stream there would have been sent by now
+        }
+        return failures;
+    };
+    for (const Case& c : cases) {
+        shown = &c;
+        for (const jmap::Auth& auth : {jmap::Auth::basic("jana", "heslo"), jmap::Auth::bearer("tym-schranka")}) {
+            auto client = jmap::Client::session(auth, home);
+            if (client)
+                (void)use(*client, c.account, true);
+            ASSERT_FALSE(client.ok()) << c.what;
+            EXPECT_EQ(client.error().kind, Error::Kind::Server) << c.what;
+            EXPECT_TRUE(client.error().first.starts_with("the session sends requests to another server: "))
+                << c.what << ": " << client.error().text();
+        }
+        auto record = jmap::read_session(session_of(c));
+        ASSERT_TRUE(record.ok()) << record.error();
+        const jmap::Client unchecked =
+            jmap::testing::Unchecked::client(std::move(*record), jmap::Auth::basic("jana", "heslo"), home);
+        const std::vector<std::string> failures = use(unchecked, c.account, false);
+        // The API address is the endpoint's: its request goes (and is not
+        // understood there); of the blobs, the one with the hostile template
+        // fails before it is sent.
+        EXPECT_GE(failures.size(), 2u) << c.what;
+        for (const std::string& f : failures)
+            EXPECT_TRUE(f.find("another server") != std::string::npos || f.find("not an address") != std::string::npos ||
+                        f.find("answered 404") != std::string::npos)
+                << c.what << ": " << f;
+        // The stream's address passes the same check before the listener
+        // sends anything.
+        auto url = unchecked.event_source("Email,Mailbox", 60);
+        ASSERT_TRUE(url);
+        http::Request stream;
+        stream.url = *url;
+        const bool hostile_stream = c.events != fine_events;
+        EXPECT_EQ(unchecked.authorised(stream).has_value(), hostile_stream) << c.what << ": " << *url;
+        EXPECT_EQ(stream.headers.empty(), hostile_stream) << c.what;
+    }
+    EXPECT_TRUE(elsewhere.requests().empty()) << elsewhere.requests().front().target << " "
+                                              << elsewhere.requests().front().header("authorization").value_or("");
+    EXPECT_TRUE(sixty->requests().empty()) << sixty->requests().front().header("authorization").value_or("");
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 // An account's session and its passes over a real cache file and the test
 // JMAP server: the order of its events, its waits after a failure, the
-// outbox pass that stops at a message that cannot go, the rules pass, and
-// the changes cycles with their fallbacks.
+// outbox pass that stops at a message that cannot go, the rules pass, the
+// changes cycles with their fallbacks, and a server whose changes never end.
 #include "core_mail/session.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 
 #include "cache/cache_rows.hpp"
 #include "core_mail/jmap_client.hpp"
@@ -85,6 +86,16 @@ bool reaches(session::Events& events, const std::string& wanted) {
     return false;
 }
 
+// The "*/changes" calls the server was asked, of one kind or of both.
+std::size_t changes_asked(const JmapServer& server, std::string_view kind = {}) {
+    const std::string call = kind.empty() ? std::string("/changes\",{") : "[\"" + std::string(kind) + "/changes\",{";
+    std::size_t n = 0;
+    for (const test_peer::Request& r : server.requests())
+        for (std::size_t at = r.body.find(call); at != std::string::npos; at = r.body.find(call, at + 1))
+            ++n;
+    return n;
+}
+
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -104,6 +115,17 @@ protected:
     session::Target account(const std::string& id = "a1") const {
         EXPECT_TRUE(cache::run(*cache_, cache::statements::kUpsertAccount, {id, "Účet", server_.endpoint(), "jana"}).ok());
         return {id, *cache_, core_base::Channel<session::Event>::unbounded()};
+    }
+
+    // An account with both states stored, as its first pass and the inbox
+    // list's fetch leave it, and one message.
+    mail::Backend synchronised() {
+        auto b = backend();
+        (void)account();
+        server_.deliver({"inbox", "Novinka", "petr@example.test", "text", "2026-12-01T10:00:00Z"});
+        EXPECT_TRUE(sync::sync(b, *cache_, "a1").ok());
+        EXPECT_TRUE(sync::page(b, *cache_, "a1", server_.mailbox("inbox"), 0, 60).ok());
+        return b;
     }
 
     JmapServer server_{mail_peers::ca()};
@@ -243,6 +265,62 @@ TEST_F(SessionTest, ChangesCyclesAndWhatTheServerCannotCalculate) {
     EXPECT_TRUE(cache_->page("a1", inbox, 0, 10)->empty());
     EXPECT_FALSE(cache_->states("a1")->second);
     EXPECT_EQ(cache_->index().count().value(), 0);
+}
+
+TEST_F(SessionTest, APassTakesFewRoundsFromAServerThatNeverSettles) {
+    // The server always says more changes wait: with nothing changed, with
+    // nothing changed but a new state each time, or naming every record as
+    // changed. A pass ends all the same, after one round of each half when
+    // a round brings nothing and after 32 when every round brings some, and
+    // says that the server has more.
+    auto b = synchronised();
+    const struct {
+        JmapServer::Unsettled how;
+        std::size_t rounds;
+    } cases[] = {{JmapServer::Unsettled::Same, 1}, {JmapServer::Unsettled::Fresh, 1}, {JmapServer::Unsettled::Busy, 32}};
+    for (const auto& c : cases) {
+        server_.never_settle(c.how);
+        const std::size_t boxes = changes_asked(server_, "Mailbox"), emails = changes_asked(server_, "Email");
+        auto pass = std::async(std::launch::async, [&] { return sync::sync(b, *cache_, "a1"); });
+        if (pass.wait_for(120s) != std::future_status::ready) {
+            server_.never_settle(JmapServer::Unsettled::Off); // lets the pass end
+            FAIL() << "the pass has not ended after " << changes_asked(server_) << " requests";
+        }
+        auto outcome = pass.get();
+        ASSERT_TRUE(outcome.ok()) << outcome.error().text();
+        EXPECT_TRUE(outcome->more_waiting);
+        EXPECT_EQ(changes_asked(server_, "Mailbox") - boxes, c.rounds);
+        EXPECT_EQ(changes_asked(server_, "Email") - emails, c.rounds);
+    }
+    // Settled, a pass says nothing waits.
+    server_.never_settle(JmapServer::Unsettled::Off);
+    auto settled = sync::sync(b, *cache_, "a1");
+    ASSERT_TRUE(settled.ok()) << settled.error().text();
+    EXPECT_FALSE(settled->more_waiting);
+}
+
+TEST_F(SessionTest, AServerThatNeverSettlesIsAskedAgainAfterGrowingWaits) {
+    // A session whose server always has more and never sends any asks again
+    // only after a wait, and longer each time: a few requests in seconds.
+    (void)synchronised();
+    server_.never_settle(JmapServer::Unsettled::Fresh);
+    const std::size_t before = changes_asked(server_);
+    auto provider = std::make_shared<Basic>();
+    provider->endpoint = server_.endpoint();
+    auto [s, events] = session::Session::start("a1", "Účet", *cache_, provider);
+    // The folders are not told current while the server has more.
+    EXPECT_EQ(read(events, 5), (std::vector<std::string>{"Mailboxes", "Outbox 0", "Connecting", "Connected", "Connecting"}));
+    // The pass of the sign-in and the one that follows it after its wait.
+    const auto end = std::chrono::steady_clock::now() + 120s;
+    while (changes_asked(server_) - before < 4 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_GE(changes_asked(server_) - before, 4u) << "no second pass";
+    std::this_thread::sleep_for(3s);
+    EXPECT_LE(changes_asked(server_) - before, 12u);
+    // Settled, the user's synchronising finds the folders current.
+    server_.never_settle(JmapServer::Unsettled::Off);
+    ASSERT_TRUE(s.send(session::Command::Synchronise));
+    EXPECT_TRUE(reaches(events, "Ready"));
 }
 
 } // namespace

@@ -94,6 +94,7 @@ struct JmapServer::Store {
     std::atomic<bool> refuse{false};
     std::function<bool(const std::string&)> bearer; // tokens taken besides the password
     std::set<std::string> uncalculable; // /changes methods answered "cannotCalculateChanges"
+    Unsettled unsettled = Unsettled::Off;
     std::atomic<long> ping_ms{60'000};
     std::atomic<std::size_t> streams{0};
 
@@ -302,9 +303,34 @@ struct JmapServer::Store {
         Object out;
         out.push("accountId", Value(kAccount));
         out.push("oldState", since ? Value(*since) : Value(nullptr));
-        out.push("newState", Value(std::to_string(state)));
-        out.push("hasMoreChanges", Value(false));
         Array created, updated, destroyed;
+        if (unsettled != Unsettled::Off) {
+            // More always waits; a state that moves on is the asked one
+            // with a mark more, which reads as the same number.
+            const std::string asked = since ? *since : std::to_string(state);
+            out.push("newState", Value(unsettled == Unsettled::Same ? asked : asked + "+"));
+            out.push("hasMoreChanges", Value(true));
+            if (unsettled == Unsettled::Busy && mail) {
+                for (const std::string& id : order)
+                    if (emails.count(id) && updated.size() < 256)
+                        updated.push_back(Value(id));
+            } else if (unsettled == Unsettled::Busy) {
+                for (const Value& m : mailboxes)
+                    updated.push_back(*m.get("id"));
+            }
+        } else {
+            out.push("newState", Value(std::to_string(state)));
+            out.push("hasMoreChanges", Value(false));
+            store_changes(since, mail, created, updated, destroyed);
+        }
+        out.push("created", Value(std::move(created)));
+        out.push("updated", Value(std::move(updated)));
+        out.push("destroyed", Value(std::move(destroyed)));
+        return Value(std::move(out));
+    }
+
+    // The changes since the state as the store holds them.
+    void store_changes(const std::string* since, bool mail, Array& created, Array& updated, Array& destroyed) const {
         const std::uint64_t from = since ? std::strtoull(since->c_str(), nullptr, 10) : 0;
         if (mail) {
             std::map<std::string, Change::Kind> seen;
@@ -331,10 +357,6 @@ struct JmapServer::Store {
             for (const Value& m : mailboxes)
                 updated.push_back(*m.get("id"));
         }
-        out.push("created", Value(std::move(created)));
-        out.push("updated", Value(std::move(updated)));
-        out.push("destroyed", Value(std::move(destroyed)));
-        return Value(std::move(out));
     }
 
     Value email_query(const Value& args) {
@@ -886,6 +908,10 @@ void JmapServer::cannot_calculate(const std::string& method, bool on) {
         store_->uncalculable.insert(method);
     else
         store_->uncalculable.erase(method);
+}
+void JmapServer::never_settle(Unsettled how) {
+    std::lock_guard lock(store_->mu);
+    store_->unsettled = how;
 }
 void JmapServer::accept_bearer(std::function<bool(const std::string&)> check) {
     std::lock_guard lock(store_->mu);

@@ -111,13 +111,18 @@ jsonkit::Value result_of(std::string_view call_id, std::string_view name, std::s
 // The session URL of an account's JMAP endpoint.
 std::string session_url(std::string_view endpoint);
 
+namespace testing {
+struct Unchecked;
+}
+
 class Client {
 public:
     // Reads the session resource from the endpoint with the credentials
     // (following up to five redirects within the endpoint's origin; one to
     // another origin, or from https to http, fails) and makes the client. A
-    // session that names another origin for its API, blobs or event stream
-    // is refused.
+    // session that names another origin for its API, blobs or event stream,
+    // or leaves a template variable in the scheme or authority of one, is
+    // refused.
     static core_base::Result<Client, Error> session(Auth auth, std::string_view endpoint);
 
     const Session& resource() const { return *session_; }
@@ -126,8 +131,11 @@ public:
     // Every copy of the client sends the new credentials from its next request on.
     void set_auth(Auth auth);
 
-    // Gives the request the Authorization header of the current credentials.
-    void authorised(http::Request& request) const;
+    // Gives the request the Authorization header of the current credentials,
+    // once its address is checked as it stands: an address at another origin
+    // than the session's (or that names its origin unplainly) is refused,
+    // and so is one that is no address; nothing is added then.
+    [[nodiscard]] std::optional<Error> authorised(http::Request& request) const;
 
     // The EventSource URL for the types and ping interval, or none when the
     // server offers no push.
@@ -155,6 +163,7 @@ public:
     struct Cell;
 
 private:
+    friend struct testing::Unchecked;
     Client(std::shared_ptr<const Session> session, std::shared_ptr<Cell> auth)
         : session_(std::move(session)), auth_(std::move(auth)) {}
     std::shared_ptr<const Session> session_;

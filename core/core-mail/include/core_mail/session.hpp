@@ -1,7 +1,8 @@
 #pragma once
 // One account's session: a long-lived task that signs in with the account's
 // credentials, keeps the account's part of the mail cache in step with the
-// server (a synchronisation pass at every push notice and command), applies
+// server (a synchronisation pass at every push notice and command, and one
+// after a growing wait when the last left changes at the server), applies
 // the user's rules, sends the queued messages, renews the sign-in before it
 // runs out, and tells the mail views what happened through events. The
 // views steer it with two commands.
@@ -126,12 +127,13 @@ struct Target {
 // Sends the number of the account's queued messages (nothing when they do
 // not read).
 void publish_outbox(const Target& account);
-// Synchronises (again when the rules acted), then reports Synced and Ready,
-// or Trouble.
-void sync_pass(const Target& account, const mail::Backend& backend);
+// Synchronises (again when the rules acted), then reports Synced and Ready
+// (Connecting while the server has changes the pass left), or Trouble. True when the server still has changes the pass left
+// (`sync::Outcome::more_waiting`): the session runs another after a wait.
+bool sync_pass(const Target& account, const mail::Backend& backend);
 // Sends the queued messages in order; logs what went or why not, then
-// publishes the count.
-void send_queue(const Target& account, const mail::Backend& backend);
+// publishes the count. After sending, a pass, whose answer it gives.
+bool send_queue(const Target& account, const mail::Backend& backend);
 // Runs the rules over the Inbox messages no pass examined yet; true when a
 // rule acted and nothing failed. Failures are logged.
 bool apply_rules(const Target& account, const mail::Backend& backend);

@@ -2,7 +2,8 @@
 // Bringing an account's part of the mail cache up to date with its server:
 // the JMAP pass carries the stored mailbox and email states forward by
 // */changes cycles (each cycle one request, the changed records fetched by
-// result references); the IMAP pass refreshes each cached folder. Beside it,
+// result references; at most 32 cycles a half, and none after one that
+// brought nothing); the IMAP pass refreshes each cached folder. Beside it,
 // the readers of JMAP answers that the session and its passes share.
 #include <cstdint>
 #include <optional>
@@ -62,6 +63,10 @@ struct Outcome {
     bool mailboxes_changed = false;
     bool emails_changed = false;
     bool emails_reset = false; // the server could not tell the changes: the messages were dropped
+    // The server still has changes that the pass left: it said more were
+    // waiting when the pass stopped, after its most rounds or at a round
+    // that brought nothing. A later pass takes them, after a wait.
+    bool more_waiting = false;
     bool operator==(const Outcome&) const = default;
 };
 

@@ -26,6 +26,11 @@ constexpr std::string_view kTarget = "core_mail::session";
 constexpr auto kFirstBackoff = std::chrono::seconds(5);
 constexpr auto kLongestBackoff = std::chrono::seconds(300);
 constexpr auto kRenewalRetry = std::chrono::seconds(30);
+// The wait before the pass that follows one the server left changes to,
+// doubling while passes keep leaving them: a server whose state never
+// settles is asked now and then, not in a loop.
+constexpr auto kFirstFollowUp = std::chrono::seconds(2);
+constexpr auto kLongestFollowUp = std::chrono::seconds(300);
 
 using Clock = std::chrono::steady_clock;
 
@@ -34,6 +39,12 @@ bool emit(const Target& a, Event e) {
 }
 
 Status trouble(Trouble t) { return Status{Status::Kind::Trouble, std::move(t)}; }
+
+// The status after a pass: the folders are current, or, while the server
+// has changes the pass left, still being brought up to date.
+Status settled(const sync::Outcome& outcome) {
+    return Status{outcome.more_waiting ? Status::Kind::Connecting : Status::Kind::Ready, std::nullopt};
+}
 
 core_base::Result<std::vector<mail::Mailbox>, Error> sorted_mailboxes(const Target& a) {
     auto list = a.cache.mailboxes(a.id);
@@ -158,11 +169,14 @@ private:
         }
         if (auto written = cache::run(a_.cache, cache::statements::kUpsertAccount, {a_.id, label_, account::place(grant->endpoint), user}); !written)
             return core_base::err(Trouble{std::move(written.error())});
-        if (auto synced = sync::sync(*backend, a_.cache, a_.id); !synced)
+        auto synced = sync::sync(*backend, a_.cache, a_.id);
+        if (!synced)
             return core_base::err(Trouble{std::move(synced.error())});
-        if (apply_rules(a_, *backend))
-            if (auto again = sync::sync(*backend, a_.cache, a_.id); !again)
-                return core_base::err(Trouble{std::move(again.error())});
+        if (apply_rules(a_, *backend)) {
+            synced = sync::sync(*backend, a_.cache, a_.id);
+            if (!synced)
+                return core_base::err(Trouble{std::move(synced.error())});
+        }
         auto mailboxes = sorted_mailboxes(a_);
         if (!mailboxes)
             return core_base::err(Trouble{std::move(mailboxes.error())});
@@ -177,8 +191,10 @@ private:
         emit(a_, event::Connected{*backend, std::move(*mailboxes),
                                   identities ? std::move(*identities) : std::vector<mail::Identity>{},
                                   account::server_name(grant->endpoint)});
-        emit(a_, Status{Status::Kind::Ready, std::nullopt});
-        send_queue(a_, c.backend);
+        emit(a_, settled(*synced));
+        passed(synced->more_waiting);
+        if (send_queue(a_, c.backend))
+            passed(true);
         if (grant->valid_for)
             c.renew_at = Clock::now() + *grant->valid_for;
         return c;
@@ -188,26 +204,35 @@ private:
     bool serve(Connection& c) {
         for (;;) {
             std::optional<Wake> wake;
-            if (c.renew_at) {
+            std::optional<Clock::time_point> due = c.renew_at;
+            if (follow_up_ && (!due || *follow_up_ < *due))
+                due = follow_up_;
+            if (due) {
                 auto now = Clock::now();
-                wake = *c.renew_at > now ? inbox_->recv_for(*c.renew_at - now) : std::nullopt;
+                wake = *due > now ? inbox_->recv_for(*due - now) : std::nullopt;
             } else {
                 wake = inbox_->recv();
             }
             if (!wake) {
                 if (inbox_->closed())
                     return false;
-                if (c.renew_at && Clock::now() >= *c.renew_at)
+                const auto now = Clock::now();
+                if (c.renew_at && now >= *c.renew_at)
                     renew(c);
+                if (follow_up_ && now >= *follow_up_)
+                    passed(sync_pass(a_, c.backend));
             } else if (wake->kind == Wake::Kind::Push) {
                 c.push->taken();
-                sync_pass(a_, c.backend);
+                // With a pass due after its wait, the notice waits for it.
+                if (!follow_up_)
+                    passed(sync_pass(a_, c.backend));
             } else if (wake->kind == Wake::Kind::PushEnded) {
                 return !a_.events->closed();
             } else if (wake->command == Command::SendOutbox) {
-                send_queue(a_, c.backend);
+                if (send_queue(a_, c.backend))
+                    passed(true);
             } else {
-                sync_pass(a_, c.backend);
+                passed(sync_pass(a_, c.backend));
             }
             if (a_.events->closed() || net::stopped())
                 return false;
@@ -230,6 +255,18 @@ private:
         c.renew_at.reset();
         if (grant->valid_for)
             c.renew_at = Clock::now() + *grant->valid_for;
+    }
+
+    // After a pass: one that left changes at the server is followed by
+    // another once the wait is over; one that did not ends the waits.
+    void passed(bool left) {
+        if (!left) {
+            follow_up_.reset();
+            follow_up_wait_ = kFirstFollowUp;
+            return;
+        }
+        follow_up_ = Clock::now() + follow_up_wait_;
+        follow_up_wait_ = std::min<Clock::duration>(follow_up_wait_ * 2, kLongestFollowUp);
     }
 
     // The wait after a failed attempt; false when the task is to end.
@@ -256,6 +293,8 @@ private:
     std::string label_;
     std::shared_ptr<const account::Credentials> credentials_;
     std::shared_ptr<Inbox> inbox_;
+    std::optional<Clock::time_point> follow_up_; // the next pass, when the last one left changes
+    Clock::duration follow_up_wait_ = kFirstFollowUp;
 };
 
 } // namespace
@@ -372,7 +411,7 @@ core_base::Result<sync::Outcome, Error> synchronised(const Target& a, const mail
 }
 } // namespace
 
-void sync_pass(const Target& a, const mail::Backend& backend) {
+bool sync_pass(const Target& a, const mail::Backend& backend) {
     // What the pass came to, with the mailboxes that go with it; the
     // slowness watch has ended before anything of it is sent.
     auto done = [&]() -> core_base::Result<std::pair<sync::Outcome, std::vector<mail::Mailbox>>, Error> {
@@ -394,13 +433,15 @@ void sync_pass(const Target& a, const mail::Backend& backend) {
     }();
     if (!done) {
         emit(a, trouble(Trouble{std::move(done.error())}));
-        return;
+        return false;
     }
+    const bool left = done->first.more_waiting;
     emit(a, event::Synced{std::move(done->second), done->first});
-    emit(a, Status{Status::Kind::Ready, std::nullopt});
+    emit(a, settled(done->first));
+    return left;
 }
 
-void send_queue(const Target& a, const mail::Backend& backend) {
+bool send_queue(const Target& a, const mail::Backend& backend) {
     auto went = [&]() -> core_base::Result<std::size_t, Error> {
         auto queued = a.cache.outbox(a.id);
         if (!queued)
@@ -425,13 +466,15 @@ void send_queue(const Target& a, const mail::Backend& backend) {
         }
         return sent;
     }();
+    bool left = false;
     if (!went) {
         SEVO_WARN(kTarget, "the outbox did not go", {{"error", went.error().text()}});
     } else if (*went > 0) {
         SEVO_INFO(kTarget, "the outbox went", {{"sent", std::to_string(*went)}});
-        sync_pass(a, backend);
+        left = sync_pass(a, backend);
     }
     publish_outbox(a);
+    return left;
 }
 
 bool apply_rules(const Target& a, const mail::Backend& backend) {

@@ -23,6 +23,23 @@ constexpr std::string_view kEmailProperties[] = {"id",      "threadId",   "mailb
 
 Error local(const sql::Failure& f) { return Error::local_copy(f); }
 
+// The most changes rounds one half of a pass takes.
+constexpr int kMostRounds = 32;
+
+// Whether a half of the pass asks again after its round: while the server
+// has more, the round brought some and the half has rounds left. A server
+// that says more wait but sends nothing, or never comes to the end, is asked
+// again by a later pass (after the session's wait), not in a loop.
+bool again(const mail::Changes& changes, int round, Outcome& out) {
+    if (!changes.has_more_changes)
+        return false;
+    const bool brought = !changes.created.empty() || !changes.updated.empty() || !changes.destroyed.empty();
+    if (brought && round < kMostRounds)
+        return true;
+    out.more_waiting = true;
+    return false;
+}
+
 bool cannot_calculate(const Error& e) {
     return e.kind == Error::Kind::Refused && e.first == "cannotCalculateChanges";
 }
@@ -163,7 +180,7 @@ core_base::Result<Outcome, Error> sync_jmap(const mail::Jmap& backend, const cac
             return core_base::err(std::move(r.error()));
     } else {
         std::string since = *states->first;
-        for (;;) {
+        for (int round = 1;; ++round) {
             auto cycle = ask(backend, "Mailbox", since, "/updated", "/created", false);
             core_base::Result<std::vector<mail::Mailbox>, Error> boxes = core_base::err(Error{});
             if (cycle)
@@ -181,7 +198,7 @@ core_base::Result<Outcome, Error> sync_jmap(const mail::Jmap& backend, const cac
                 out.mailboxes_changed = true;
             if (auto r = write_mailboxes(cache, account, *boxes, cycle->changes); !r)
                 return core_base::err(std::move(r.error()));
-            if (!cycle->changes.has_more_changes)
+            if (!again(cycle->changes, round, out))
                 break;
             since = cycle->changes.new_state;
         }
@@ -189,7 +206,7 @@ core_base::Result<Outcome, Error> sync_jmap(const mail::Jmap& backend, const cac
     if (!states->second)
         return out;
     std::string since = *states->second;
-    for (;;) {
+    for (int round = 1;; ++round) {
         auto cycle = ask(backend, "Email", since, "/created", "/updated", true);
         core_base::Result<std::vector<mail::Summary>, Error> emails = core_base::err(Error{});
         if (cycle)
@@ -207,7 +224,7 @@ core_base::Result<Outcome, Error> sync_jmap(const mail::Jmap& backend, const cac
             out.emails_changed = true;
         if (auto r = cache.apply_emails(account, *emails, cycle->changes.destroyed, cycle->changes.new_state); !r)
             return core_base::err(std::move(r.error()));
-        if (!cycle->changes.has_more_changes)
+        if (!again(cycle->changes, round, out))
             return out;
         since = cycle->changes.new_state;
     }

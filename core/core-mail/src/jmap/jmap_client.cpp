@@ -10,6 +10,7 @@
 
 #include "blocking.hpp"
 #include "core_base/text.hpp"
+#include "core_mail/jmap_testing.hpp"
 #include "http/client.hpp"
 #include "http/tls_config.hpp"
 #include "http/url.hpp"
@@ -42,6 +43,13 @@ bool control_byte(std::string_view text) {
     return false;
 }
 
+// The scheme and authority of an address: what comes before its path, query
+// or fragment.
+std::string_view server_part(std::string_view url) {
+    const std::size_t sep = url.find("://");
+    return url.substr(0, url.find_first_of("/?#", sep == std::string_view::npos ? 0 : sep + 3));
+}
+
 // The origin an address names, when it names it plainly: a host name or
 // address and a port, without a user part or anything another reader of the
 // address could take for a different server. None otherwise.
@@ -49,9 +57,8 @@ std::optional<http::url::Parts> plain_origin(std::string_view url) {
     auto parts = http::url::parse(url);
     if (!parts)
         return std::nullopt;
-    std::string_view rest = url.substr(url.find("://") + 3);
-    rest = rest.substr(0, rest.find_first_of("/?#"));
-    for (const char c : rest) {
+    const std::string_view server = server_part(url);
+    for (const char c : server.substr(server.find("://") + 3)) {
         const auto b = static_cast<unsigned char>(c);
         if (!std::isalnum(b) && c != '.' && c != '-' && c != ':' && c != '[' && c != ']')
             return std::nullopt;
@@ -59,23 +66,41 @@ std::optional<http::url::Parts> plain_origin(std::string_view url) {
     return parts;
 }
 
+Error elsewhere(std::string_view url) {
+    return Error::server("the session sends requests to another server: " + core_base::text::shown_in_error(url));
+}
+
+// Whether the account's credentials may go to the address as it is about to
+// be requested, its variables filled: only to the origin they were given
+// for (so not from https to plain http either), named plainly. Every request
+// that carries them passes here, whatever filled the address.
+std::optional<Error> foreign(const http::url::Parts& home, std::string_view url) {
+    if (!http::url::parse(url))
+        return Error::unreachable("not an address: " + core_base::text::shown_in_error(url) + "; nothing was sent");
+    auto there = plain_origin(url);
+    if (!there || !http::url::same_origin(home, *there))
+        return elsewhere(url);
+    return std::nullopt;
+}
+
 // The session names where the account's credentials go next: the API, the
-// blobs and the event stream. They were given for the origin the session was
-// read from and go nowhere else (so not from https to plain http either): a
-// session naming another origin is refused before anything is sent there.
-// Only the template's variables are filled later, with percent-encoded
-// values or fixed words, which cannot move an address to another origin once
-// its authority holds no variable. An address that is no address at all is
-// left to fail at its first request, where nothing is sent.
+// blobs and the event stream. A session naming another origin is refused
+// before anything is sent there, and so is one whose templates leave a
+// variable in the scheme or authority: the values filled in later (the
+// account id the server chose, the ping interval) would pick the server.
+// An address that is no address at all is left to fail at its first
+// request, whose own check sends nothing.
 std::optional<Error> foreign_address(const http::url::Parts& home, const Session& session) {
     for (const std::string* url :
          {&session.api_url, &session.download_url, &session.upload_url, &session.event_source_url}) {
-        if (url->empty() || !http::url::parse(*url))
+        if (url->empty())
             continue;
-        auto there = plain_origin(*url);
-        if (!there || !http::url::same_origin(home, *there))
-            return Error::server("the session sends requests to another server: " +
-                                 core_base::text::shown_in_error(*url));
+        if (server_part(*url).find_first_of("{}") != std::string_view::npos)
+            return elsewhere(*url);
+        if (!http::url::parse(*url))
+            continue;
+        if (auto refused = foreign(home, *url))
+            return refused;
     }
     return std::nullopt;
 }
@@ -186,6 +211,8 @@ std::string authorization(const Auth& auth) {
 struct Client::Cell {
     mutable std::shared_mutex mu;
     Auth auth;
+    // The origin the credentials were given for: where the session was read.
+    http::url::Parts home;
 };
 
 Auth Client::auth() const {
@@ -328,13 +355,23 @@ core_base::Result<Client, Error> Client::session(Auth auth, std::string_view end
         auto record = read_session(*body);
         if (!record)
             return core_base::err(Error::server("the session: " + record.error()));
-        if (auto foreign = foreign_address(hops->here(), *record))
-            return core_base::err(std::move(*foreign));
+        if (auto refused = foreign_address(hops->here(), *record))
+            return core_base::err(std::move(*refused));
         auto cell = std::make_shared<Cell>();
         cell->auth = std::move(auth);
+        cell->home = hops->here();
         return Client(std::make_shared<const Session>(std::move(*record)), std::move(cell));
     }
 }
+
+namespace testing {
+Client Unchecked::client(Session session, Auth auth, std::string_view home) {
+    auto cell = std::make_shared<Client::Cell>();
+    cell->auth = std::move(auth);
+    cell->home = http::url::parse(home).value_or(http::url::Parts{});
+    return Client(std::make_shared<const Session>(std::move(session)), std::move(cell));
+}
+} // namespace testing
 
 std::optional<std::string> Client::event_source(std::string_view types, std::uint32_t ping) const {
     if (session_->event_source_url.empty())
@@ -348,15 +385,19 @@ std::optional<std::string> Client::event_source(std::string_view types, std::uin
 
 // --- requests ----------------------------------------------------------------------------
 
-void Client::authorised(http::Request& request) const {
+std::optional<Error> Client::authorised(http::Request& request) const {
+    if (auto refused = foreign(auth_->home, request.url))
+        return refused;
     authorise(request, auth());
+    return std::nullopt;
 }
 
 namespace {
 
 // One request with the client's current credentials, overwritten after it.
 core_base::Result<http::Reply, Error> sent(const Client& client, http::Request& req) {
-    client.authorised(req);
+    if (auto refused = client.authorised(req))
+        return core_base::err(std::move(*refused));
     auto reply = exchange(req);
     wipe(req.headers.back().second);
     return reply;

@@ -82,7 +82,8 @@ std::optional<std::string> attempt(const jmap::Client& client, const std::string
         return refused->first;
     http::Request req;
     req.url = *url;
-    client.authorised(req);
+    if (auto refused = client.authorised(req))
+        return refused->first;
     req.headers.emplace_back("Accept", "text/event-stream");
     req.head_limit = 60s;
     req.stall = 150s; // pings come every 60 s

@@ -75,6 +75,13 @@ public:
     // A cue: "Mailbox/changes" or "Email/changes" is answered with the
     // method error "cannotCalculateChanges" while it is on.
     void cannot_calculate(const std::string& method, bool on);
+    // A cue: "Mailbox/changes" and "Email/changes" always say that more
+    // changes wait, as a server whose state never settles does: with nothing
+    // changed and the state asked about (Same), with nothing changed and a
+    // new state every time (Fresh), or with every mailbox and message named
+    // updated and a new state every time (Busy). Off answers from the store.
+    enum class Unsettled { Off, Same, Fresh, Busy };
+    void never_settle(Unsettled how);
     // Bearer tokens the check accepts sign in as the user too (a team
     // server's mail tokens).
     void accept_bearer(std::function<bool(const std::string&)> check);
