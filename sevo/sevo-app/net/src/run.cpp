@@ -14,8 +14,9 @@ static_assert(0 SEVO_REQUEST_KINDS(SEVO_COUNT_KIND) == Request::Kinds::size);
 SEVO_REQUEST_KINDS(SEVO_KNOWN_KIND)
 #undef SEVO_KNOWN_KIND
 
-Outcome run_request(Api& api, const std::string& server, const std::string& who, Request request) {
-    const Exchange call{api, server, who};
+Outcome run_request(Api& api, const std::string& server, const std::string& who, Request request,
+                    std::string* subject) {
+    const Exchange call{api, server, who, subject};
     switch (request.index()) {
 #define SEVO_RUN_ARM(K)                                                                            \
     case Request::index_of<Request::K>:                                                            \

@@ -179,7 +179,15 @@ struct Exchange {
     const std::string& server;
     const std::string& who;
 
-    std::string url(const std::string& path) const { return server + path; }
+    // Where the first address asked for is noted, when someone wants it:
+    // the request's subject, which later requests of the same subject share.
+    std::string* first_path = nullptr;
+
+    std::string url(const std::string& path) const {
+        if (first_path && first_path->empty())
+            *first_path = path;
+        return server + path;
+    }
 };
 
 #define SEVO_DECLARE_ARM(K) Outcome run(const Exchange& call, Request::K& r);

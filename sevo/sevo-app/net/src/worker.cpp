@@ -4,7 +4,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "core_base/sigpipe.hpp"
@@ -283,11 +285,10 @@ private:
                     worker_.notify_one();
                 continue;
             }
+            const std::uint64_t job = lane.job;
             lock.unlock();
             SEVO_STAMP("lane: request");
-            const auto kind = std::size_t(request->index());
-            const bool delivered =
-                post_outcome(replies_, run_request(api, server_, who_, std::move(*request)), api, kind);
+            const bool delivered = run_and_deliver(api, std::move(*request), job);
             SEVO_STAMP("lane: reply");
             lock.lock();
             lane.job = 0;
@@ -302,14 +303,36 @@ private:
         }
     }
 
+    // Runs one request (`job` its place in the queue's order) and posts what
+    // it came to. Requests run side by side once one is slow, so a fetch can
+    // end after a later fetch of the same address: its answer is older than
+    // the one already shown and is dropped, never shown over it.
+    bool run_and_deliver(Api& api, Request request, std::uint64_t job) {
+        const auto kind = std::size_t(request.index());
+        const bool fetch = only_fetches(request);
+        std::string subject;
+        Outcome outcome = run_request(api, server_, who_, std::move(request), fetch ? &subject : nullptr);
+        std::lock_guard order(deliver_mu_);
+        if (fetch && !subject.empty()) {
+            // Only a later fetch of the same address can overtake one, and
+            // at most a few run at once: a long list of addresses is of no use.
+            if (newest_.size() > kSubjectsKept)
+                newest_.clear();
+            auto [at, fresh] = newest_.try_emplace(subject, job);
+            if (!fresh && at->second > job)
+                return !api.take_refused_token() || replies_.send(Reply::SignedOut{});
+            at->second = job;
+        }
+        return post_outcome(replies_, std::move(outcome), api, kind);
+    }
+
     // No lane could be started: the request runs on the worker itself.
     void run_here(Request request, std::unique_lock<std::mutex>& lock) {
+        const std::uint64_t job = ++last_id_;
         lock.unlock();
         if (!here_)
             here_ = std::make_unique<Api>(token_, limits_);
-        const auto kind = std::size_t(request.index());
-        const bool delivered =
-            post_outcome(replies_, run_request(*here_, server_, who_, std::move(request)), *here_, kind);
+        const bool delivered = run_and_deliver(*here_, std::move(request), job);
         lock.lock();
         if (!delivered)
             end_undelivered();
@@ -337,6 +360,10 @@ private:
     bool stopping_ = false;
     std::uint64_t last_id_ = 0;
     std::unique_ptr<Api> here_;
+    // The newest fetch delivered per address, in the queue's order.
+    static constexpr std::size_t kSubjectsKept = 512;
+    std::mutex deliver_mu_;
+    std::unordered_map<std::string, std::uint64_t> newest_;
 };
 
 } // namespace

@@ -170,6 +170,54 @@ TEST_F(Worker, ADrippingReplyEndsAtItsDeadlineAndHoldsNoOneBehindIt) {
     EXPECT_LT(took, 8s);
 }
 
+// A slow fetch left on its lane ends after a later fetch of the same address
+// has been answered: its older answer is dropped rather than shown over the
+// newer one. A fetch of another address is delivered whatever its order.
+TEST_F(Worker, AStaleFetchNeverOvertakesALaterOneOfTheSameAddress) {
+    // A whole answer sent after a pause.
+    const auto late = [](std::string body, std::chrono::milliseconds after) {
+        return Response::streamed(200, {{"Content-Type", "application/json"}},
+                                  [body, after](test_peer::BodyStream& out) {
+                                      if (out.pause(after))
+                                          (void)out.send(body);
+                                  });
+    };
+    std::atomic<int> asked{0};
+    server.on("GET", "/api/me", [&](const test_peer::Request&) {
+        if (++asked == 1)
+            return late("{\"id\":1,\"domains\":[]}", 1500ms);
+        return Response::json(200, "{\"id\":2,\"domains\":[]}");
+    });
+    server.on("GET", "/core/branding", [&](const test_peer::Request&) {
+        return late("{\"branding\":{\"logo\":\"L\"}}", 1500ms);
+    });
+    net::Limits limits;
+    limits.hold = 100ms;
+    start(limits);
+    net::send_request(*queue, net::Request::LoadBranding{});
+    net::send_request(*queue, net::Request::LoadMe{});
+    // Both slow ones are past their hold time before the second fetch of
+    // the same address goes.
+    const auto until = std::chrono::steady_clock::now() + 120s;
+    while (asked.load() < 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(asked.load(), 1) << "the first fetch never reached the server";
+    std::this_thread::sleep_for(300ms);
+    net::send_request(*queue, net::Request::LoadMe{});
+    queue->close();
+    worker.join();
+    std::vector<std::int64_t> me;
+    bool branding = false;
+    while (auto r = replies->try_recv()) {
+        if (const auto* m = r->as<Reply::Me>())
+            me.push_back(m->me->id);
+        branding = branding || r->as<Reply::Branding>() != nullptr;
+    }
+    EXPECT_EQ(asked.load(), 2);
+    EXPECT_EQ(me, std::vector<std::int64_t>{2}) << "the older answer came after the newer one";
+    EXPECT_TRUE(branding) << "a fetch of another address was dropped";
+}
+
 // After a quiet moment, longer than the worker looks for the next request,
 // the requests that follow are still answered in their order, also while the
 // lane that ran the first one is held by a slow request; closing the queue

@@ -18,7 +18,9 @@ namespace sevo_app::net {
 void send_request(RequestQueue& queue, Request request);
 
 // Runs one request to its end on the calling thread.
-Outcome run_request(Api& api, const std::string& server, const std::string& who, Request request);
+// `subject`, when given, receives the first path the request asked for.
+Outcome run_request(Api& api, const std::string& server, const std::string& who, Request request,
+                    std::string* subject = nullptr);
 
 // The worker's body: returns when the queue is closed and drained and every
 // request has ended, or when a reply cannot be delivered.
