@@ -164,6 +164,7 @@ public:
         Pool* pool_;
     };
     Paused pause(std::chrono::milliseconds wait);
+
     const Options& options() const { return options_; }
 
 private:
