@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <mutex>
 
 #include "test_peer/support.hpp"
 
@@ -103,7 +106,7 @@ TEST(MailCache, ADamagedFileIsSetAsideAndMadeAnew) {
     for (int variant = 0; variant < 2; ++variant) {
         SCOPED_TRACE(variant);
         Opened o;
-        EXPECT_TRUE(o.cache->set_aside().empty());
+        EXPECT_FALSE(o.cache->recovered());
         std::string damaged;
         if (variant == 0) {
             damaged.resize(64 * 1024);
@@ -132,8 +135,8 @@ TEST(MailCache, ADamagedFileIsSetAsideAndMadeAnew) {
         }
         o.reopen();
         ASSERT_TRUE(o.cache);
-        const std::filesystem::path aside = o.cache->set_aside();
-        ASSERT_FALSE(aside.empty());
+        ASSERT_TRUE(o.cache->recovered());
+        const std::filesystem::path aside = o.cache->recovered()->aside;
         EXPECT_EQ(aside.parent_path(), o.db.parent_path());
         EXPECT_TRUE(aside.filename().string().starts_with("durad.db.damaged-")) << aside;
         EXPECT_EQ(read(aside), damaged);
@@ -147,8 +150,166 @@ TEST(MailCache, ADamagedFileIsSetAsideAndMadeAnew) {
         EXPECT_EQ(o.ids(*o.cache->page("a", "inbox", 0, 10)), std::vector<std::string>{"m1"});
         // Opened again, it is the one kept.
         o.reopen();
-        EXPECT_TRUE(o.cache->set_aside().empty());
+        EXPECT_FALSE(o.cache->recovered());
         EXPECT_EQ(o.shell("SELECT count(*) FROM emails;"), "1\n");
+    }
+}
+
+// What only the cache holds (signatures, rules, contacts, the outbox, kept
+// labels) is taken over by the new file where the damaged one still reads
+// it, and what is not is named; a damage that the opening does not meet is
+// found by the statement that reads it, which has the file recovered the
+// same way, once.
+struct Kept : Opened {
+    static constexpr int kContacts = 120;
+    void fill() {
+        account("a");
+        run(st::kUpsertSignature, {"a", "<p>Jana</p>"});
+        run(st::kInsertRule, {"a", "r1", "0", "{\"id\":\"r1\"}"});
+        run(st::kMarkRuled, {"a", "m0"});
+        for (int i = 0; i < kContacts; ++i) {
+            const std::string id = "c" + std::to_string(1000 + i);
+            run(st::kUpsertContact, {id, "{\"id\":\"" + id + "\",\"note\":\"" + std::string(200, 'x') + "\"}"});
+        }
+        run(st::kQueueMessage, {"a", "q1", "2026-12-01T10:00:00Z", "{\"id\":\"q1\"}"});
+        run(st::kUpsertLabel, {"a", "m1", "$flagged", "1"});
+        std::vector<mail::Summary> list;
+        for (int i = 0; i < 300; ++i)
+            list.push_back(entry("m" + std::to_string(i), "2026-12-01T10:00:00Z", {{"inbox", true}},
+                                 "Zpráva " + std::to_string(i) + std::string(200, 'y')));
+        ASSERT_TRUE(cache->apply_emails("a", list, {}, std::string("s1")).ok());
+        cache.reset();
+    }
+    std::int64_t number(const std::string& query) const { return std::stoll(shell(query)); }
+    // Random bytes over one page of the file.
+    void spoil_page(std::int64_t page) const {
+        const std::int64_t size = number("PRAGMA page_size;");
+        std::fstream f(db, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp((page - 1) * size);
+        std::uint32_t x = 99;
+        for (std::int64_t i = 0; i < size; ++i)
+            f.put(static_cast<char>((x = x * 1103515245u + 12345u) >> 24));
+    }
+    std::vector<std::filesystem::path> aside() const {
+        std::vector<std::filesystem::path> out;
+        for (const auto& e : std::filesystem::directory_iterator(db.parent_path()))
+            if (e.path().filename().string().starts_with("durad.db.damaged-") &&
+                !e.path().filename().string().ends_with("-wal"))
+                out.push_back(e.path());
+        return out;
+    }
+    // What the new file holds of the kept rows.
+    std::string kept() const {
+        return shell("SELECT html FROM signatures; SELECT id, position FROM rules; SELECT id FROM ruled; "
+                     "SELECT id FROM outbox; SELECT id, keyword, is_set FROM local_labels; "
+                     "SELECT id, label, email_state IS NULL FROM accounts;");
+    }
+};
+
+constexpr std::string_view kAllKept = "<p>Jana</p>\nr1|0\nm0\nq1\nm1|$flagged|1\na|Účet|1\n";
+
+TEST(MailCache, ADamagedFileHandsOverWhatOnlyTheCacheHolds) {
+    using Own = cache::Own;
+    struct Case {
+        const char* name;
+        // Spoils the closed file; true when the opening meets it.
+        std::function<bool(Kept&)> spoil;
+        std::vector<Own> lost;
+        bool contacts_whole;
+    };
+    const std::vector<Case> cases = {
+        {"the file cut short",
+         [](Kept& k) {
+             std::filesystem::resize_file(k.db, std::filesystem::file_size(k.db) / 2);
+             return true;
+         },
+         {}, true},
+        {"a page of the entries overwritten",
+         [](Kept& k) {
+             k.spoil_page(k.number("SELECT rootpage FROM sqlite_master WHERE name = 'emails';"));
+             return false;
+         },
+         {}, true},
+        {"a page of the contacts overwritten",
+         [](Kept& k) {
+             k.spoil_page(k.number("SELECT pageno FROM dbstat WHERE name = 'contacts' AND pagetype = 'leaf' "
+                                   "ORDER BY pageno LIMIT 1 OFFSET 1;"));
+             return false;
+         },
+         {Own::Contacts}, false},
+        {"no database at all",
+         [](Kept& k) {
+             std::ofstream out(k.db, std::ios::binary | std::ios::trunc);
+             out << std::string(64 * 1024, '\x5a');
+             return true;
+         },
+         {Own::Signatures, Own::Rules, Own::Contacts, Own::Outbox, Own::Labels}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Kept k;
+        k.fill();
+        ASSERT_EQ(k.kept(), std::string(kAllKept).replace(kAllKept.size() - 2, 1, "0"));
+        ASSERT_EQ(k.number("SELECT count(*) FROM contacts;"), Kept::kContacts);
+        const bool at_open = c.spoil(k);
+        k.reopen();
+        std::optional<cache::Recovery> recovered;
+        if (at_open) {
+            ASSERT_TRUE(k.cache->recovered());
+            recovered = k.cache->recovered();
+        } else {
+            EXPECT_FALSE(k.cache->recovered());
+            std::mutex mu;
+            std::condition_variable cv;
+            int told = 0;
+            k.cache->on_recovered([&](const cache::Recovery& r) {
+                std::lock_guard lock(mu);
+                recovered = r;
+                ++told;
+                cv.notify_all();
+            });
+            // The read that meets the damage fails, and starts the recovery.
+            if (c.contacts_whole)
+                EXPECT_FALSE(k.cache->page("a", "inbox", 0, 10).ok());
+            else
+                EXPECT_FALSE(k.cache->contacts().ok());
+            {
+                std::unique_lock lock(mu);
+                ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(120), [&] { return told > 0; }))
+                    << "the damaged file was not recovered";
+            }
+            // The new file answers, and is not set aside again.
+            EXPECT_TRUE(k.cache->page("a", "inbox", 0, 10)->empty());
+            EXPECT_TRUE(k.cache->contacts().ok());
+            k.cache->settle();
+            std::lock_guard lock(mu);
+            EXPECT_EQ(told, 1);
+        }
+        ASSERT_TRUE(recovered);
+        EXPECT_EQ(k.aside(), std::vector<std::filesystem::path>{recovered->aside});
+        EXPECT_EQ(recovered->lost, c.lost);
+        EXPECT_EQ(k.shell("PRAGMA integrity_check;"), "ok\n");
+        EXPECT_EQ(k.number("SELECT count(*) FROM emails;"), 0);
+        const std::int64_t contacts = k.number("SELECT count(*) FROM contacts;");
+        if (c.lost.size() == 5) {
+            EXPECT_EQ(k.kept(), "");
+            EXPECT_EQ(contacts, 0);
+            continue;
+        }
+        EXPECT_EQ(k.kept(), kAllKept);
+        if (c.contacts_whole) {
+            EXPECT_EQ(contacts, Kept::kContacts);
+        } else {
+            // Only the rows of the overwritten page are gone: those before
+            // it and those after it are read.
+            EXPECT_GT(contacts, Kept::kContacts / 2);
+            EXPECT_LT(contacts, Kept::kContacts);
+            EXPECT_EQ(k.shell("SELECT count(*) FROM contacts WHERE id = 'c1119';"), "1\n");
+        }
+        // The new file is the one kept at the next start.
+        k.reopen();
+        EXPECT_FALSE(k.cache->recovered());
+        EXPECT_EQ(k.kept(), kAllKept);
     }
 }
 

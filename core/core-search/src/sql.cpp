@@ -15,6 +15,9 @@ using Clock = std::chrono::steady_clock;
 
 Failure message_of(::sqlite3* db) { return db ? ::sqlite3_errmsg(db) : "out of memory"; }
 
+// The codes of a file that is damaged or no database at all.
+bool damage(int rc) { return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB; }
+
 struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -28,6 +31,7 @@ struct Connection::Open {
     std::unordered_map<::sqlite3_stmt*, std::unique_ptr<Statement>> handles;
     Clock::time_point born = Clock::now();
     Clock::time_point used = Clock::now();
+    std::uint64_t generation = 0;
 
     ~Open() {
         for (auto& [text, s] : prepared)
@@ -70,6 +74,8 @@ Result<bool> Statement::step() {
         return true;
     if (rc == SQLITE_DONE)
         return false;
+    if (damage(rc) && pool_)
+        pool_->damaged();
     Failure why = message_of(db_);
     ::sqlite3_reset(s_);
     return core_base::err(std::move(why));
@@ -118,13 +124,15 @@ Result<Statement*> Connection::prepare(std::string_view text) {
                                             SQLITE_PREPARE_PERSISTENT, &s, nullptr);
         if (rc != SQLITE_OK) {
             ::sqlite3_finalize(s);
+            if (damage(rc) && pool_)
+                pool_->damaged();
             return core_base::err(message_of(open_->db));
         }
         open_->prepared.emplace(std::string(text), s);
     }
     auto& handle = open_->handles[s];
     if (!handle)
-        handle.reset(new Statement(open_->db, s));
+        handle.reset(new Statement(open_->db, s, pool_));
     handle->bind_error_ = 0;
     return handle.get();
 }
@@ -132,7 +140,9 @@ Result<Statement*> Connection::prepare(std::string_view text) {
 Result<void> Connection::exec(std::string_view text) {
     char* why = nullptr;
     const std::string whole(text);
-    if (::sqlite3_exec(open_->db, whole.c_str(), nullptr, nullptr, &why) != SQLITE_OK) {
+    if (const int rc = ::sqlite3_exec(open_->db, whole.c_str(), nullptr, nullptr, &why); rc != SQLITE_OK) {
+        if (damage(rc) && pool_)
+            pool_->damaged();
         Failure f = why ? why : message_of(open_->db);
         ::sqlite3_free(why);
         return core_base::err(std::move(f));
@@ -203,7 +213,7 @@ Snapshot::~Snapshot() {
 
 Result<std::shared_ptr<Pool>> Pool::open(Options options) {
     std::shared_ptr<Pool> pool(new Pool(std::move(options)));
-    auto first = pool->connect();
+    auto first = pool->connect(0);
     if (!first)
         return std::move(first).take_err();
     std::lock_guard lock(pool->m_);
@@ -270,9 +280,16 @@ int Pool::on_log_grown(void* pool, ::sqlite3* db, const char* name, int pages) {
     return SQLITE_OK;
 }
 
-Result<std::unique_ptr<Connection::Open>> Pool::connect() {
+void Pool::damaged() const {
+    if (options_.on_damaged)
+        options_.on_damaged();
+}
+
+Result<std::unique_ptr<Connection::Open>> Pool::connect(std::uint64_t generation) {
     auto open = std::make_unique<Connection::Open>();
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    open->generation = generation;
+    const int flags = (options_.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                      SQLITE_OPEN_NOMUTEX;
     if (::sqlite3_open_v2(options_.path.c_str(), &open->db, flags, nullptr) != SQLITE_OK)
         return core_base::err(message_of(open->db));
     ::sqlite3_extended_result_codes(open->db, 0);
@@ -302,6 +319,11 @@ Result<Connection> Pool::acquire() {
     const auto until = Clock::now() + options_.acquire_timeout;
     for (;;) {
         sweep();
+        if (paused_) {
+            if (freed_.wait_until(lock, until) == std::cv_status::timeout && paused_)
+                return core_base::err(Failure("no database connection came free in time"));
+            continue;
+        }
         if (!idle_.empty()) {
             std::unique_ptr<Connection::Open> open = std::move(idle_.back());
             idle_.pop_back();
@@ -309,12 +331,13 @@ Result<Connection> Pool::acquire() {
         }
         if (open_ < options_.max_connections) {
             ++open_;
+            const std::uint64_t generation = generation_;
             lock.unlock();
-            auto made = connect();
+            auto made = connect(generation);
             if (!made) {
                 lock.lock();
                 --open_;
-                freed_.notify_one();
+                freed_.notify_all();
                 return std::move(made).take_err();
             }
             return Connection(this, std::move(*made));
@@ -336,7 +359,7 @@ void Pool::give_back(std::unique_ptr<Connection::Open> open) {
         ::sqlite3_reset(s);
     const auto now = Clock::now();
     std::lock_guard lock(m_);
-    if (now - open->born >= options_.max_lifetime) {
+    if (now - open->born >= options_.max_lifetime || open->generation != generation_) {
         --open_;
         open.reset();
     } else {
@@ -345,7 +368,31 @@ void Pool::give_back(std::unique_ptr<Connection::Open> open) {
         idle_.push_back(std::move(open));
     }
     sweep();
-    freed_.notify_one();
+    // A pause waits for every lent connection, beside those waiting for one.
+    if (paused_)
+        freed_.notify_all();
+    else
+        freed_.notify_one();
+}
+
+Pool::Paused Pool::pause(std::chrono::milliseconds wait) {
+    std::unique_lock lock(m_);
+    paused_ = true;
+    ++generation_;
+    open_ -= idle_.size();
+    idle_.clear();
+    freed_.wait_for(lock, wait, [&] { return open_ == 0; });
+    return Paused(this);
+}
+
+Pool::Paused::~Paused() {
+    if (!pool_)
+        return;
+    {
+        std::lock_guard lock(pool_->m_);
+        pool_->paused_ = false;
+    }
+    pool_->freed_.notify_all();
 }
 
 std::size_t Pool::open_count() const {

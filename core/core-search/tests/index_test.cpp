@@ -3,7 +3,9 @@
 #include "core_search/index.hpp"
 #include "core_search/sql.hpp"
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -187,6 +189,47 @@ TEST(SearchIndex, PoolLimits) {
     ASSERT_TRUE(fresh.ok());
     { auto c = (*fresh)->acquire(); }
     EXPECT_EQ((*fresh)->open_count(), 0u);
+}
+
+// A pause closes the connections of the file as it was, a lent one as it
+// comes back, so that the file can be made anew under the pool; a statement
+// that finds a file that is no database tells the pool's owner.
+TEST(SearchIndex, APauseLeavesNoConnectionOfTheOldFileAndDamageIsTold) {
+    test_peer::TempDir dir("sevo-pause");
+    const auto file = dir.path() / "d.db";
+    std::atomic<int> told = 0;
+    sql::Options options{file.string(), 2, std::chrono::milliseconds(200), std::chrono::minutes(30),
+                         std::chrono::minutes(10), std::chrono::seconds(5), {}};
+    options.on_damaged = [&] { ++told; };
+    auto pool = sql::Pool::open(options);
+    ASSERT_TRUE(pool.ok());
+    {
+        auto lent = (*pool)->acquire();
+        ASSERT_TRUE(lent.ok());
+        ASSERT_TRUE(lent->exec("CREATE TABLE t (a TEXT); INSERT INTO t VALUES ('old')").ok());
+        {
+            const auto paused = (*pool)->pause(std::chrono::milliseconds(10));
+            // Nothing is lent meanwhile.
+            auto refused = (*pool)->acquire();
+            ASSERT_FALSE(refused.ok());
+            EXPECT_EQ(refused.error(), "no database connection came free in time");
+            std::filesystem::rename(file, dir.path() / "d.db.old");
+            std::ofstream(file, std::ios::binary) << std::string(4096, '\x5a');
+        }
+        // The connection lent across the pause still reads the old file.
+        auto s = lent->prepare("SELECT a FROM t");
+        ASSERT_TRUE(s.ok()) << s.error();
+        ASSERT_TRUE(*(*s)->step());
+        EXPECT_EQ((*s)->text(0), "old");
+        EXPECT_EQ(told, 0);
+    }
+    EXPECT_EQ((*pool)->open_count(), 0u);
+    auto fresh = (*pool)->acquire();
+    ASSERT_TRUE(fresh.ok());
+    auto s = fresh->prepare("SELECT a FROM t");
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error(), "file is not a database");
+    EXPECT_EQ(told, 1);
 }
 
 // The log copied into the file beside the commits: the commit that fills it

@@ -91,6 +91,25 @@ TEST(ClientInit, StartsSweepsLogsAndEchoesWhenNotATerminal) {
     EXPECT_EQ(echoed, expected);
 }
 
+CHILD_SCENARIO(start_where_no_folder_can_be) {
+    support::write_file(dir / "data", "x");
+    auto t = client::init(options(dir / "data"));
+    if (!t)
+        return 10;
+    SEVO_WARN("core_x", "still heard");
+    return 0;
+}
+
+// A data folder that cannot be written (here a file, which stops root too)
+// still has the program's events told, on standard error.
+TEST(ClientInit, EventsGoToStandardErrorWhenTheJournalHasNoFolder) {
+    support::TempDir tmp;
+    auto run = support::run_child("start_where_no_folder_can_be", tmp.path(), {{"HOSTNAME=box"}, {"SEVO_LOG"}});
+    ASSERT_EQ(exit_code(run.status), 0) << run.err;
+    EXPECT_NE(run.err.find("the journal cannot make its folder: Not a directory\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(R"("message":"still heard","target":"core_x")"), std::string::npos) << run.err;
+}
+
 CHILD_SCENARIO(start_with_env_filter) {
     auto t = client::init(options(dir));
     if (!t)

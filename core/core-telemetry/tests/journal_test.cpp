@@ -111,6 +111,22 @@ TEST(Journal, LinesGoToStandardErrorWhenTheFileCannotOpen) {
     EXPECT_EQ(err, msg + msg + "a\n" + msg + "b\n");
 }
 
+// A folder that cannot be made (under a regular file, which stops root too)
+// does not silence the journal: its lines go to standard error.
+TEST(Journal, LinesGoToStandardErrorWhenTheFolderCannotBeMade) {
+    support::TempDir tmp;
+    support::write_file(tmp.path() / "data", "x");
+    testing::internal::CaptureStderr();
+    auto started = journal::start(tmp.path() / "data" / "logs", "sevo", false);
+    ASSERT_TRUE(started);
+    started->second.detach();
+    started->first.write("a");
+    started->first.flush();
+    std::string err = testing::internal::GetCapturedStderr();
+    std::string msg = "the journal cannot open its file: Not a directory\n";
+    EXPECT_EQ(err, "the journal cannot make its folder: Not a directory\n" + msg + msg + "a\n");
+}
+
 TEST(Journal, EchoCopiesLinesToStandardOutputInOrder) {
     support::TempDir tmp;
     testing::internal::CaptureStdout();

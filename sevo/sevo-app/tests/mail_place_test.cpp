@@ -159,6 +159,16 @@ TEST_F(MailPlace, ACacheThatDoesNotOpenIsLoggedOnceAndNotRetried) {
     ASSERT_EQ(warned.size(), 1u);
     EXPECT_EQ(warned[0].target, "sevo_app::durad");
     EXPECT_EQ(warned[0].message.rfind("pošta: místní kopie se neotevřela: ", 0), 0u) << warned[0].message;
+    // The mail place says why it stays empty, and names the folder.
+    const std::string why = "Poštu nelze spustit: do složky " + (blocked / "sevo").string() +
+                            " nelze zapisovat, a tak v ní nemůže vzniknout místní kopie pošty.";
+    EXPECT_TRUE(t.run_until(
+        [&] {
+            main->draw();
+            return main->find("mail-failure").has_value();
+        },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(main->text("mail-failure"), why);
     visit_mail();
     t.run_until_parked();
     EXPECT_FALSE(s().mail);
@@ -198,12 +208,77 @@ TEST_F(MailPlace, ADamagedCacheIsSetAsideAndTheMailComesAgain) {
             return main->find("mail-window").has_value() && main->find("window-notice").has_value();
         },
         std::chrono::seconds(5)));
-    EXPECT_EQ(main->text("window-notice").rfind("Místní kopie pošty byla poškozená, proto vznikla nová a pošta se "
-                                                "znovu načte ze serveru. Poškozený soubor zůstal jako " +
-                                                    aside[0].string(),
-                                                0),
-              0u)
-        << main->text("window-notice");
+    // Nothing of what only the cache held could be read from random bytes.
+    EXPECT_EQ(main->text("window-notice"), "Místní kopie pošty byla poškozená, proto vznikla nová a pošta se znovu "
+                                           "načte ze serveru. Poškozený soubor zůstal jako " +
+                                               aside[0].string() +
+                                               ". Z poškozeného souboru se nepodařilo úplně zachránit: podpisy, "
+                                               "pravidla, kontakty, zprávy k odeslání a označení zpráv uložená jen "
+                                               "v tomto počítači.");
+    bool journaled = false;
+    for (const auto& w : test_peer::take_warnings())
+        journaled = journaled || w.message.find("poškozená") != std::string::npos;
+    EXPECT_TRUE(journaled);
+}
+
+// A "durad.db" that opens but has a page of its entries overwritten: the
+// first statement that meets it has the file set aside and made anew, with
+// the signature taken over; the mail comes again and the window says so.
+TEST_F(MailPlace, ADamagedPageFoundOnceOpenSetsTheCacheAsideAndTheMailComesAgain) {
+    jmap.deliver({"inbox", "Vítejte", "petr@example.test", "první zpráva", "2026-12-01T10:00:00Z"});
+    const std::string account = server.base_url();
+    {
+        auto made = core_mail::cache::open(db().parent_path());
+        ASSERT_TRUE(made.ok()) << made.error().text();
+        namespace st = core_mail::cache::statements;
+        ASSERT_TRUE(core_mail::cache::sql::with(made->pool(), [&](core_mail::cache::sql::Connection& c)
+                                                    -> core_mail::cache::sql::Result<void> {
+                        SEVO_TRY(auto* a, c.prepare(st::kUpsertAccount));
+                        SEVO_CHECK(a->bind(1, account).bind(2, "jana").bind(3, account).bind(4, "jana").run());
+                        SEVO_TRY(auto* g, c.prepare(st::kUpsertSignature));
+                        return g->bind(1, account).bind(2, "<p>Jana</p>").run();
+                    }).ok());
+        std::vector<core_mail::mail::Summary> old;
+        for (int i = 0; i < 50; ++i) {
+            core_mail::mail::Summary e;
+            e.id = "old-" + std::to_string(i);
+            e.received_at = "2026-11-01T10:00:00Z";
+            e.subject = "Stará " + std::string(300, 'x');
+            old.push_back(std::move(e));
+        }
+        ASSERT_TRUE(made->apply_emails(account, old, {}, std::nullopt).ok());
+    }
+    const std::int64_t page = std::stoll(sqlite(db(), "PRAGMA page_size"));
+    const std::int64_t root = std::stoll(sqlite(db(), "SELECT rootpage FROM sqlite_master WHERE name = 'emails'"));
+    {
+        std::fstream f(db(), std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp((root - 1) * page);
+        f << std::string(static_cast<std::size_t>(page), '\x5a');
+    }
+    ASSERT_NE(sqlite(db(), "SELECT sum(length(body)) FROM emails").find("malformed"), std::string::npos);
+    test_peer::take_warnings();
+    visit_mail();
+    ASSERT_TRUE(started());
+    EXPECT_TRUE(t.run_until(
+        [&] {
+            main->draw();
+            return main->find("window-notice").has_value();
+        },
+        std::chrono::seconds(60)))
+        << "no notice of the damaged cache";
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(db().parent_path()))
+        if (e.path().filename().string().starts_with("durad.db.damaged-") &&
+            !e.path().filename().string().ends_with("-wal"))
+            aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(main->text("window-notice"), "Místní kopie pošty byla poškozená, proto vznikla nová a pošta se znovu "
+                                           "načte ze serveru. Poškozený soubor zůstal jako " +
+                                               aside[0].string() + ".");
+    EXPECT_EQ(sqlite(db(), "SELECT html FROM signatures"), "<p>Jana</p>");
+    EXPECT_TRUE(t.run_until([&] { return sqlite(db(), "SELECT count(*) FROM emails") == "1"; },
+                            std::chrono::seconds(60)))
+        << "the mail did not come again";
     bool journaled = false;
     for (const auto& w : test_peer::take_warnings())
         journaled = journaled || w.message.find("poškozená") != std::string::npos;

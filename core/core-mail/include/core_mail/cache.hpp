@@ -10,6 +10,7 @@
 // blocking work; database failures are the local-copy error.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,6 +127,18 @@ inline constexpr std::string_view kSelectContacts = "SELECT body FROM contacts";
 inline constexpr std::string_view kTextTable = "mail_text";
 inline constexpr std::string_view kTextColumns[] = {"subject", "sender", "recipients", "body", "files"};
 
+// What only the cache holds; the rest is a copy of what the servers hold.
+enum class Own : std::uint8_t { Signatures, Rules, Contacts, Outbox, Labels };
+
+// A damaged "durad.db" moved aside and a new one made in its place, which
+// took over, row by row, what only the cache held where it could be read.
+struct Recovery {
+    std::filesystem::path aside;
+    // What could not be read whole from the damaged file, in the order of
+    // `Own`.
+    std::vector<Own> lost;
+};
+
 // A sync state column of an account.
 enum class State : std::uint8_t { Email, Mailbox };
 
@@ -234,16 +247,25 @@ public:
     // messages whose row lacks their whole text.
     core_base::Result<void, Error> reindex() const;
 
-    // Where opening moved a damaged "durad.db" before it made a new one;
-    // empty when the file opened as it was.
-    const std::filesystem::path& set_aside() const { return set_aside_; }
+    // The damaged file that opening moved aside before it made a new one;
+    // none when the file opened as it was.
+    const std::optional<Recovery>& recovered() const { return recovered_; }
+    // A file that turns out damaged at a statement once it is open (a page
+    // of a table overwritten or cut off) is moved aside and made anew the
+    // same way, on the cache's own thread, once per opening; the listener
+    // learns it there (at once, when that happened before it was given).
+    // Statements meanwhile wait or fail; the copies of what the servers hold
+    // are fetched again.
+    void on_recovered(std::function<void(const Recovery&)> listener) const;
 
 private:
     friend core_base::Result<Cache, Error> open(const std::filesystem::path& folder);
     class Later;
+    class Damage;
     core_search::index::Index index_;
     std::shared_ptr<Later> later_;
-    std::filesystem::path set_aside_;
+    std::shared_ptr<Damage> damage_;
+    std::optional<Recovery> recovered_;
 };
 
 // Opens (making when missing, mode 0600) "durad.db" in the folder, with WAL
@@ -252,7 +274,9 @@ private:
 // owed (or the file is older than the record of owed writes). The file is
 // a copy of what the servers hold (and of the little kept beside it): one
 // the database library finds damaged is moved aside, with its journal, as
-// "durad.db.damaged-{UTC time}" and a new one is made in its place.
+// "durad.db.damaged-{UTC time}" and a new one is made in its place, into
+// which the rows that only the cache holds (and the accounts, without their
+// sync states) are copied from the damaged file where they read.
 core_base::Result<Cache, Error> open(const std::filesystem::path& folder);
 
 } // namespace core_mail::cache

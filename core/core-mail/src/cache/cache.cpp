@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -12,10 +13,12 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "blocking.hpp"
+#include "cache/take_over.hpp"
 #include "core_base/files.hpp"
 #include "core_base/thread.hpp"
 #include "core_mail/text.hpp"
@@ -786,87 +789,207 @@ Outcome<std::filesystem::path> move_aside(const std::filesystem::path& file) {
     return aside;
 }
 
-Outcome<Cache> open_in(const std::filesystem::path& folder) {
-    {
-        if (const std::error_code ec = core_base::files::private_folder(folder))
-            return local(folder.string() + ": " + ec.message());
-        const std::filesystem::path file = folder / "durad.db";
-        SEVO_CHECK(make_private(file));
-        sql::Options options;
-        options.path = file.string();
-        // The first 256 MiB of the file are read through a map of it rather
-        // than copied in by a read call each time a connection's small page
-        // cache has let them go (a search walks more pages than it holds).
-        options.pragmas = {"PRAGMA journal_mode = WAL", "PRAGMA foreign_keys = ON", "PRAGMA mmap_size = 268435456"};
-        // A page of a first sync is written while the next one is on its
-        // way: the copy of the log into the file, and its wait for the disk,
-        // is not to hold it up.
-        options.checkpoint_aside_pages = 1000;
-        auto pool = sql::Pool::open(options);
-        if (!pool)
-            return local(std::move(pool).error());
-        // A file made before owed writes were recorded may owe rows unseen.
-        bool recorded = false;
-        SEVO_CHECK(db(sql::with(**pool, [&](sql::Connection& c) -> sql::Result<void> {
-            SEVO_TRY(sql::Statement * s, c.prepare(st::kHasOwedTable));
-            SEVO_TRY(bool row, s->step());
-            recorded = row && s->integer(0) != 0;
-            SEVO_CHECK(s->run());
-            for (std::string_view statement : kSchema)
-                SEVO_CHECK(c.exec(statement));
-            return core_base::ok;
-        })));
-        std::vector<std::string> columns(std::begin(kTextColumns), std::end(kTextColumns));
-        auto index = core_search::index::Index::make(std::string(kTextTable), std::move(columns), *pool);
-        if (!index)
-            return searching(std::move(index).error());
-        if (auto made = index->create(); !made)
-            return searching(std::move(made).error());
-        Cache cache(std::move(*index));
-        // The counts and the scans of the re-index read every entry and
-        // search row: they run only when a write of rows is owed.
-        std::optional<std::int64_t> last;
-        if (recorded) {
-            SEVO_CHECK(on_connection(cache, [&](sql::Connection& c) -> Done {
-                SEVO_TRY(sql::Statement * s, db(c.prepare(st::kLastOwed)));
-                SEVO_TRY(bool row, db(s->step()));
-                if (row && !s->is_null(0))
-                    last = s->integer(0);
-                return db(s->run());
-            }));
-            if (!last)
-                return cache;
-        }
-        SEVO_CHECK(cache.reindex());
-        // The tokens seen before the re-index are paid by it; those of writes
-        // begun since stay for their writers.
-        if (last)
-            SEVO_CHECK(on_connection(cache, [&](sql::Connection& c) -> Done {
-                SEVO_TRY(sql::Statement * s, db(c.prepare(st::kPayOwedUpTo)));
-                return db(s->bind(1, *last).run());
-            }));
-        return cache;
-    }
+// A file made ready: its pool, with the tables and the full-text table.
+struct Made {
+    std::optional<core_search::index::Index> index;
+    // The file already had the record of owed writes.
+    bool recorded = false;
+};
+
+Outcome<Made> make_file(const std::filesystem::path& folder, std::function<void()> on_damaged) {
+    if (const std::error_code ec = core_base::files::private_folder(folder))
+        return local(folder.string() + ": " + ec.message());
+    const std::filesystem::path file = folder / "durad.db";
+    SEVO_CHECK(make_private(file));
+    sql::Options options;
+    options.path = file.string();
+    // The first 256 MiB of the file are read through a map of it rather
+    // than copied in by a read call each time a connection's small page
+    // cache has let them go (a search walks more pages than it holds).
+    options.pragmas = {"PRAGMA journal_mode = WAL", "PRAGMA foreign_keys = ON", "PRAGMA mmap_size = 268435456"};
+    // A page of a first sync is written while the next one is on its
+    // way: the copy of the log into the file, and its wait for the disk,
+    // is not to hold it up.
+    options.checkpoint_aside_pages = 1000;
+    options.on_damaged = std::move(on_damaged);
+    auto pool = sql::Pool::open(options);
+    if (!pool)
+        return local(std::move(pool).error());
+    Made made;
+    // A file made before owed writes were recorded may owe rows unseen.
+    SEVO_CHECK(db(sql::with(**pool, [&](sql::Connection& c) -> sql::Result<void> {
+        SEVO_TRY(sql::Statement * s, c.prepare(st::kHasOwedTable));
+        SEVO_TRY(bool row, s->step());
+        made.recorded = row && s->integer(0) != 0;
+        SEVO_CHECK(s->run());
+        for (std::string_view statement : kSchema)
+            SEVO_CHECK(c.exec(statement));
+        return core_base::ok;
+    })));
+    std::vector<std::string> columns(std::begin(kTextColumns), std::end(kTextColumns));
+    auto index = core_search::index::Index::make(std::string(kTextTable), std::move(columns), *pool);
+    if (!index)
+        return searching(std::move(index).error());
+    if (auto created = index->create(); !created)
+        return searching(std::move(created).error());
+    made.index.emplace(std::move(*index));
+    return made;
 }
+
+Outcome<Cache> open_in(const std::filesystem::path& folder, std::function<void()> on_damaged) {
+    SEVO_TRY(Made made, make_file(folder, std::move(on_damaged)));
+    Cache cache(std::move(*made.index));
+    // The counts and the scans of the re-index read every entry and
+    // search row: they run only when a write of rows is owed.
+    std::optional<std::int64_t> last;
+    if (made.recorded) {
+        SEVO_CHECK(on_connection(cache, [&](sql::Connection& c) -> Done {
+            SEVO_TRY(sql::Statement * s, db(c.prepare(st::kLastOwed)));
+            SEVO_TRY(bool row, db(s->step()));
+            if (row && !s->is_null(0))
+                last = s->integer(0);
+            return db(s->run());
+        }));
+        if (!last)
+            return cache;
+    }
+    SEVO_CHECK(cache.reindex());
+    // The tokens seen before the re-index are paid by it; those of writes
+    // begun since stay for their writers.
+    if (last)
+        SEVO_CHECK(on_connection(cache, [&](sql::Connection& c) -> Done {
+            SEVO_TRY(sql::Statement * s, db(c.prepare(st::kPayOwedUpTo)));
+            return db(s->bind(1, *last).run());
+        }));
+    return cache;
+}
+
+// How long a recovery waits for the connections lent when it starts (those
+// that come back later are closed then).
+constexpr std::chrono::seconds kLentWait{10};
 
 } // namespace
 
+// A file found damaged once open. The first statement that finds it so (after
+// the opening) has it moved aside and made anew on the cache's own thread,
+// behind the work queued there; the pool lends nothing meanwhile.
+class Cache::Damage : public std::enable_shared_from_this<Damage> {
+public:
+    explicit Damage(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+    // From the end of the opening on; `used` when the opening recovered the
+    // file already.
+    void arm(const std::shared_ptr<Later>& later, const std::shared_ptr<sql::Pool>& pool, bool used) {
+        std::lock_guard lock(mu_);
+        later_ = later;
+        pool_ = pool;
+        armed_ = true;
+        used_ = used;
+    }
+
+    // On the thread of the statement, which holds its connection still.
+    void found() {
+        std::shared_ptr<Later> later;
+        std::shared_ptr<sql::Pool> pool;
+        {
+            std::lock_guard lock(mu_);
+            if (!armed_ || used_)
+                return;
+            used_ = true;
+            later = later_.lock();
+            pool = pool_.lock();
+        }
+        if (later && pool)
+            later->add([self = shared_from_this(), pool] { self->recover(*pool); });
+    }
+
+    void listen(std::function<void(const Recovery&)> listener) {
+        std::optional<Recovery> ready;
+        {
+            std::lock_guard lock(mu_);
+            listener_ = listener;
+            ready.swap(pending_);
+        }
+        if (ready && listener)
+            listener(*ready);
+    }
+
+private:
+    void recover(sql::Pool& pool) {
+        std::optional<Recovery> done;
+        {
+            const sql::Pool::Paused paused = pool.pause(kLentWait);
+            auto aside = move_aside(folder_ / "durad.db");
+            if (!aside) {
+                SEVO_WARN("core_mail::cache", "the damaged local copy could not be set aside",
+                          {{"error", aside.error().first}});
+                return;
+            }
+            SEVO_WARN("core_mail::cache", "the local copy turned out damaged and is set aside",
+                      {{"file", aside->string()}});
+            // The new file's own pool is closed before the cache's lends again.
+            auto made = make_file(folder_, {});
+            if (!made) {
+                SEVO_WARN("core_mail::cache", "the local copy was not made anew", {{"error", made.error().first}});
+                return;
+            }
+            done = Recovery{*aside, take_over(*aside, *made->index->pool())};
+        }
+        std::function<void(const Recovery&)> listener;
+        {
+            std::lock_guard lock(mu_);
+            if (!listener_) {
+                pending_ = std::move(done);
+                return;
+            }
+            listener = listener_;
+        }
+        listener(*done);
+    }
+
+    const std::filesystem::path folder_;
+    std::mutex mu_;
+    std::weak_ptr<Later> later_;
+    std::weak_ptr<sql::Pool> pool_;
+    bool armed_ = false;
+    bool used_ = false;
+    std::function<void(const Recovery&)> listener_;
+    std::optional<Recovery> pending_;
+};
+
+void Cache::on_recovered(std::function<void(const Recovery&)> listener) const {
+    if (damage_)
+        damage_->listen(std::move(listener));
+}
+
 core_base::Result<Cache, Error> open(const std::filesystem::path& folder) {
     return blocking([&]() -> core_base::Result<Cache, Error> {
-        auto first = open_in(folder);
-        if (first || !damaged(first.error()))
-            return first;
-        // Everything of the first attempt is closed by now.
-        const std::filesystem::path file = folder / "durad.db";
-        auto aside = move_aside(file);
-        if (!aside)
-            return first;
-        SEVO_WARN("core_mail::cache", "the local copy was damaged and is set aside",
-                  {{"error", first.error().first}, {"file", aside->string()}});
-        auto again = open_in(folder);
-        if (again)
-            again->set_aside_ = std::move(*aside);
-        return again;
+        auto damage = std::make_shared<Cache::Damage>(folder);
+        const auto found = [weak = std::weak_ptr<Cache::Damage>(damage)] {
+            if (auto d = weak.lock())
+                d->found();
+        };
+        std::optional<Recovery> recovered;
+        auto opened = open_in(folder, found);
+        if (!opened) {
+            if (!damaged(opened.error()))
+                return opened;
+            // Everything of the first attempt is closed by now.
+            auto aside = move_aside(folder / "durad.db");
+            if (!aside)
+                return opened;
+            SEVO_WARN("core_mail::cache", "the local copy was damaged and is set aside",
+                      {{"error", opened.error().first}, {"file", aside->string()}});
+            auto again = open_in(folder, found);
+            if (!again)
+                return again;
+            recovered = Recovery{*aside, take_over(*aside, again->pool())};
+            opened = std::move(again);
+        }
+        opened->damage_ = damage;
+        opened->recovered_ = std::move(recovered);
+        damage->arm(opened->later_, opened->index_.pool(), opened->recovered_.has_value());
+        return opened;
     });
 }
 

@@ -37,7 +37,14 @@ struct Options {
     // the disk) on a thread of the pool's own, not inside the commit that
     // grew it. 0: the commit does it, as the database library does.
     int checkpoint_aside_pages = 0;
+    // Opens the file for reading only (it must exist).
+    bool read_only = false;
+    // Called, on the thread of the statement, each time one finds the file
+    // damaged or no database; it must not wait for the pool.
+    std::function<void()> on_damaged{};
 };
+
+class Pool;
 
 // A prepared statement of a connection. Values are bound by position from 1;
 // columns are read from 0 while the statement stands on a row.
@@ -61,13 +68,12 @@ public:
 
 private:
     friend class Connection;
-    Statement(::sqlite3* db, ::sqlite3_stmt* s) : db_(db), s_(s) {}
+    Statement(::sqlite3* db, ::sqlite3_stmt* s, Pool* pool) : db_(db), s_(s), pool_(pool) {}
     ::sqlite3* db_;
     ::sqlite3_stmt* s_;
+    Pool* pool_;
     int bind_error_ = 0;
 };
-
-class Pool;
 
 // A connection lent by the pool; given back when the value goes.
 class Connection {
@@ -141,12 +147,33 @@ public:
 
     // Connections open now (lent or idle).
     std::size_t open_count() const;
+
+    // While it stands, the pool lends no connection and has none open of
+    // the file as it was: every idle one is closed at once, lent ones as
+    // they come back (the first ones waited for up to `wait`). The file can
+    // then be moved and made anew; connections lent after it are new ones.
+    class Paused {
+    public:
+        Paused(Paused&& o) noexcept : pool_(o.pool_) { o.pool_ = nullptr; }
+        Paused& operator=(Paused&&) = delete;
+        ~Paused();
+
+    private:
+        friend class Pool;
+        explicit Paused(Pool* pool) : pool_(pool) {}
+        Pool* pool_;
+    };
+    Paused pause(std::chrono::milliseconds wait);
+
     const Options& options() const { return options_; }
 
 private:
     friend class Connection;
+    friend class Statement;
     explicit Pool(Options options);
-    Result<std::unique_ptr<Connection::Open>> connect();
+    // A statement found the file damaged.
+    void damaged() const;
+    Result<std::unique_ptr<Connection::Open>> connect(std::uint64_t generation);
     // A commit left the log at its limit (called inside that commit); false
     // when no thread could take the copy, which the commit then makes.
     bool log_full();
@@ -160,6 +187,9 @@ private:
     std::condition_variable freed_;
     std::vector<std::unique_ptr<Connection::Open>> idle_;
     std::size_t open_ = 0;
+    // Connections made before the last pause are not lent again.
+    std::uint64_t generation_ = 0;
+    bool paused_ = false;
     struct Aside; // the thread that copies the log, once it is needed
     std::unique_ptr<Aside> aside_;
 };

@@ -108,8 +108,9 @@ public:
 };
 
 // The first visit of the mail place: opens the cache on the mail runtime,
-// then the mail window. Nothing without a user; a failure is logged and
-// leaves `mail_starting` set for the rest of the run.
+// then the mail window. Nothing without a user; a failure is logged, told
+// in the mail place (the folder named) and leaves `mail_starting` set for
+// the rest of the run.
 void start(ui::Sevo& sevo, gui::Context<ui::Sevo>& cx);
 // Builds the mail client on the open cache and hands it to the main window.
 void open_window(core_mail::cache::Cache cache, const std::string& server, const std::string& token,

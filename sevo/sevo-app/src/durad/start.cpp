@@ -3,7 +3,10 @@
 // and handed to the main window's entity.
 #include "durad/durad.hpp"
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -12,7 +15,10 @@
 #include "core_pack/desktop.hpp"
 #include "core_telemetry/log.hpp"
 #include "durad_ui/accounts.hpp"
+#include "durad_ui/messages.hpp"
 #include "durad_ui/runtime.hpp"
+#include "durad_ui/window.hpp"
+#include "gui/task.hpp"
 #include "gui/window.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/window/front.hpp"
@@ -20,6 +26,59 @@
 namespace sevo_app::durad {
 
 std::filesystem::path mail_folder() { return core_pack::desktop::Desktop::data("sevo"); }
+
+namespace {
+
+// Whether a file can be made in the folder.
+bool takes_files(const std::filesystem::path& folder) {
+    std::string probe = (folder / ".durad-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+// What the mail place says when the cache did not open, the folder named.
+std::string not_opened(const std::filesystem::path& folder) {
+    if (!takes_files(folder))
+        return "Poštu nelze spustit: do složky " + folder.string() +
+               " nelze zapisovat, a tak v ní nemůže vzniknout místní kopie pošty.";
+    return "Poštu nelze spustit: místní kopii pošty ve složce " + folder.string() + " se nepodařilo otevřít.";
+}
+
+std::string own_name(core_mail::cache::Own part) {
+    using Own = core_mail::cache::Own;
+    switch (part) {
+    case Own::Signatures: return "podpisy";
+    case Own::Rules: return "pravidla";
+    case Own::Contacts: return "kontakty";
+    case Own::Outbox: return "zprávy k odeslání";
+    case Own::Labels: return "označení zpráv uložená jen v tomto počítači";
+    }
+    return {};
+}
+
+// The journal event and the main window's notice of a damaged cache set aside.
+void tell_recovered(ui::Sevo& s, const core_mail::cache::Recovery& r) {
+    SEVO_WARN(kJournal, "pošta: místní kopie byla poškozená a je odložená jako " + r.aside.string());
+    std::string notice = "Místní kopie pošty byla poškozená, proto vznikla nová a pošta se znovu načte ze serveru. "
+                         "Poškozený soubor zůstal jako " +
+                         r.aside.string() + ".";
+    if (!r.lost.empty()) {
+        notice += " Z poškozeného souboru se nepodařilo úplně zachránit: ";
+        for (std::size_t i = 0; i < r.lost.size(); ++i) {
+            if (i > 0)
+                notice += i + 1 == r.lost.size() ? " a " : ", ";
+            notice += own_name(r.lost[i]);
+        }
+        notice += ".";
+    }
+    s.loaded.notice = std::move(notice);
+}
+
+} // namespace
 
 void start(ui::Sevo& sevo, gui::Context<ui::Sevo>& cx) {
     const std::string user = sevo.session.who;
@@ -35,29 +94,59 @@ void start(ui::Sevo& sevo, gui::Context<ui::Sevo>& cx) {
     // is to read.
     const std::filesystem::path folder = mail_folder();
     auto& rt = durad_ui::runtime::Runtime::global(cx.app);
-    auto join = rt.spawn([folder] { return core_mail::cache::open(folder); });
+    auto join = rt.spawn([folder]() -> core_base::Result<core_mail::cache::Cache, std::string> {
+        auto opened = core_mail::cache::open(folder);
+        if (opened)
+            return std::move(*opened);
+        SEVO_INFO(kJournal, "the mail cache did not open", {{"error", opened.error().text()}, {"folder", folder.string()}});
+        return core_base::err(not_opened(folder));
+    });
     durad_ui::runtime::run<core_mail::cache::Cache>(
         cx.app, join,
         [main, server = std::move(server), token = std::move(token), user, shown](
             durad_ui::runtime::Outcome<core_mail::cache::Cache> opened, gui::App& app) mutable {
             if (!opened) {
                 SEVO_WARN(kJournal, "pošta: místní kopie se neotevřela: " + opened.error());
+                // The mail place says why it stays without mail.
+                (void)main.update(app, [&](ui::Sevo& s, gui::Context<ui::Sevo>& scx) {
+                    s.mail_failure = opened.error();
+                    scx.notify();
+                });
                 return;
             }
             if (app.quitting() || !shown)
                 return;
+            // A file found damaged later is set aside the same way, once: the
+            // user learns it then, and the mail is fetched anew.
+            opened->on_recovered([dispatcher = std::weak_ptr<gui::Dispatcher>(app.dispatcher()),
+                                  main](const core_mail::cache::Recovery& r) {
+                auto d = dispatcher.lock();
+                if (!d)
+                    return;
+                d->post([main, r](gui::App& a) {
+                    (void)main.update(a, [&](ui::Sevo& s, gui::Context<ui::Sevo>& scx) {
+                        tell_recovered(s, r);
+                        if (s.mail) {
+                            // The sessions fetch the folders, the list what it shows.
+                            const durad_ui::window::MailWindow& w = s.mail->read(a).window.read(a);
+                            w.send_receive(a);
+                            auto list = w.list;
+                            list.update(a, [](durad_ui::messages::MessageList& l,
+                                              gui::Context<durad_ui::messages::MessageList>& lc) { l.refresh(lc); });
+                        }
+                        scx.notify();
+                    });
+                });
+            });
             // A damaged file was set aside and the mail comes anew from the
-            // servers: the user learns it, and where the old file lies.
-            const std::filesystem::path aside = opened->set_aside();
-            if (!aside.empty())
-                SEVO_WARN(kJournal, "pošta: místní kopie byla poškozená a je odložená jako " + aside.string());
+            // servers: the user learns it, where the old file lies and what
+            // of their own could not be taken over.
+            const std::optional<core_mail::cache::Recovery> recovered = opened->recovered();
             (void)app.update_window(*shown, [&](gui::Window& window, gui::App& a) {
                 (void)main.update(a, [&](ui::Sevo& s, gui::Context<ui::Sevo>& scx) {
                     open_window(std::move(*opened), server, token, user, window, scx);
-                    if (!aside.empty()) {
-                        s.loaded.notice = "Místní kopie pošty byla poškozená, proto vznikla nová a pošta se znovu "
-                                          "načte ze serveru. Poškozený soubor zůstal jako " +
-                                          aside.string() + ".";
+                    if (recovered) {
+                        tell_recovered(s, *recovered);
                         scx.notify();
                     }
                 });

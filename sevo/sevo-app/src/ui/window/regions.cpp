@@ -54,8 +54,17 @@ Region main_pane(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     return gui::AnyElement(std::move(area));
 }
 Region mail(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
-    if (!s.mail)
-        return std::nullopt; // until the mail client has started
+    if (!s.mail) {
+        if (!s.mail_failure)
+            return std::nullopt; // until the mail client has started
+        return gui::AnyElement(gui::div()
+                                   .id("mail-failure")
+                                   .flex_1()
+                                   .px_(style::s(24))
+                                   .py(style::s(24))
+                                   .text_size(style::s(14))
+                                   .child(*s.mail_failure));
+    }
     return gui::view(s.mail->read(cx.app).window);
 }
 Region viewer(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {

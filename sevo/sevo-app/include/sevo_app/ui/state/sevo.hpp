@@ -1237,6 +1237,8 @@ public:
     // start runs (and for good after it failed) `mail_starting` is set.
     std::optional<gui::Entity<durad::Durad>> mail;
     bool mail_starting = false;
+    // Why the start failed, which the mail place shows in its place.
+    std::optional<std::string> mail_failure;
     // Takes the started mail client (dropping one before) and gives its
     // window the focus.
     void take_mail(gui::Entity<durad::Durad> started, gui::Context<Sevo>& cx);

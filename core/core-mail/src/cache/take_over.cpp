@@ -1,0 +1,159 @@
+// The rows that only the cache holds, read from a damaged file as far as
+// they read and written into the new one.
+#include "cache/take_over.hpp"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace core_mail::cache {
+
+namespace {
+
+struct Table {
+    std::optional<Own> part; // none: kept quietly (bookkeeping beside the rows)
+    // Every row in rowid order, the rowid first.
+    std::string_view forward;
+    // The rows after a rowid, from the last one back.
+    std::string_view backward;
+    std::string_view insert;
+    int columns;        // after the rowid
+    unsigned integers;  // bit i set: column i is an integer
+};
+
+// In the order of `Own`; the accounts go without their sync states, so that
+// the sessions fetch everything again rather than take the new file for
+// one that is up to date.
+constexpr Table kTables[] = {
+    {Own::Signatures, "SELECT rowid, account, html FROM signatures ORDER BY rowid",
+     "SELECT rowid, account, html FROM signatures WHERE rowid > ? ORDER BY rowid DESC",
+     "INSERT OR IGNORE INTO signatures (account, html) VALUES (?, ?)", 2, 0},
+    {Own::Rules, "SELECT rowid, account, id, position, body FROM rules ORDER BY rowid",
+     "SELECT rowid, account, id, position, body FROM rules WHERE rowid > ? ORDER BY rowid DESC",
+     "INSERT OR IGNORE INTO rules (account, id, position, body) VALUES (?, ?, ?, ?)", 4, 1u << 2},
+    {std::nullopt, "SELECT rowid, account, id FROM ruled ORDER BY rowid",
+     "SELECT rowid, account, id FROM ruled WHERE rowid > ? ORDER BY rowid DESC",
+     "INSERT OR IGNORE INTO ruled (account, id) VALUES (?, ?)", 2, 0},
+    {Own::Contacts, "SELECT rowid, id, body FROM contacts ORDER BY rowid",
+     "SELECT rowid, id, body FROM contacts WHERE rowid > ? ORDER BY rowid DESC",
+     "INSERT OR IGNORE INTO contacts (id, body) VALUES (?, ?)", 2, 0},
+    {Own::Outbox, "SELECT rowid, account, id, queued_at, body FROM outbox ORDER BY rowid",
+     "SELECT rowid, account, id, queued_at, body FROM outbox WHERE rowid > ? ORDER BY rowid DESC",
+     "INSERT OR IGNORE INTO outbox (account, id, queued_at, body) VALUES (?, ?, ?, ?)", 4, 0},
+    {Own::Labels, "SELECT rowid, account, id, keyword, is_set FROM local_labels ORDER BY rowid",
+     "SELECT rowid, account, id, keyword, is_set FROM local_labels WHERE rowid > ? ORDER BY rowid DESC",
+     "INSERT OR IGNORE INTO local_labels (account, id, keyword, is_set) VALUES (?, ?, ?, ?)", 4, 1u << 3},
+    {std::nullopt, "SELECT rowid, id, label, url, username FROM accounts ORDER BY rowid",
+     "SELECT rowid, id, label, url, username FROM accounts WHERE rowid > ? ORDER BY rowid DESC",
+     "INSERT OR IGNORE INTO accounts (id, label, url, username) VALUES (?, ?, ?, ?)", 4, 0},
+};
+
+using Row = std::vector<std::variant<std::string, std::int64_t>>;
+
+Row read_row(const sql::Statement& s, const Table& t) {
+    Row row;
+    row.reserve(static_cast<std::size_t>(t.columns));
+    for (int i = 0; i < t.columns; ++i) {
+        if (t.integers & (1u << i))
+            row.emplace_back(s.integer(i + 1));
+        else
+            row.emplace_back(std::string(s.text(i + 1)));
+    }
+    return row;
+}
+
+// The rows of a table that read: in rowid order up to a page that does not,
+// then back from the last row to that page. False when some did not read.
+bool read_rows(sql::Connection& from, const Table& t, std::vector<Row>& rows) {
+    auto forward = from.prepare(t.forward);
+    if (!forward)
+        // A file made before the table was holds none of its rows.
+        return forward.error().starts_with("no such table");
+    std::optional<std::int64_t> last;
+    for (;;) {
+        auto row = (*forward)->step();
+        if (!row)
+            break;
+        if (!*row)
+            return true;
+        last = (*forward)->integer(0);
+        rows.push_back(read_row(**forward, t));
+    }
+    auto backward = from.prepare(t.backward);
+    if (!backward)
+        return false;
+    (*backward)->bind(1, last.value_or(std::numeric_limits<std::int64_t>::min()));
+    std::vector<Row> tail;
+    for (;;) {
+        auto row = (*backward)->step();
+        if (!row || !*row)
+            break;
+        tail.push_back(read_row(**backward, t));
+    }
+    rows.insert(rows.end(), tail.rbegin(), tail.rend());
+    return false;
+}
+
+bool write_rows(sql::Connection& to, const Table& t, const std::vector<Row>& rows) {
+    if (rows.empty())
+        return true;
+    auto began = sql::Transaction::begin(to);
+    if (!began)
+        return false;
+    bool whole = true;
+    for (const Row& row : rows) {
+        auto s = to.prepare(t.insert);
+        if (!s)
+            return false;
+        int at = 1;
+        for (const auto& value : row) {
+            if (const auto* number = std::get_if<std::int64_t>(&value))
+                (*s)->bind(at++, *number);
+            else
+                (*s)->bind(at++, std::string_view(std::get<std::string>(value)));
+        }
+        whole = (*s)->run().ok() && whole;
+    }
+    return began->commit().ok() && whole;
+}
+
+} // namespace
+
+std::vector<Own> take_over(const std::filesystem::path& damaged, sql::Pool& into) {
+    std::vector<Own> lost;
+    {
+        sql::Options options;
+        options.path = damaged.string();
+        options.max_connections = 1;
+        options.read_only = true;
+        // A file cut short is read as far as it goes rather than refused
+        // whole for its length.
+        options.pragmas = {"PRAGMA writable_schema = ON"};
+        auto from = sql::Pool::open(options);
+        std::optional<sql::Connection> reading;
+        if (from)
+            if (auto c = (*from)->acquire())
+                reading.emplace(std::move(*c));
+        auto writing = into.acquire();
+        for (const Table& t : kTables) {
+            std::vector<Row> rows;
+            const bool read = reading && read_rows(*reading, t, rows);
+            const bool written = writing && write_rows(*writing, t, rows);
+            if (!(read && written) && t.part)
+                lost.push_back(*t.part);
+        }
+    }
+    // The read made an index of the damaged file's journal beside it, of no
+    // use to anyone.
+    std::filesystem::path shm = damaged;
+    shm += "-shm";
+    (void)::unlink(shm.c_str());
+    return lost;
+}
+
+} // namespace core_mail::cache
