@@ -337,8 +337,6 @@ struct StageTwin : main_window_harness::RailWindow {
     explicit StageTwin(const std::string& own, const std::string& other)
         : RailWindow({}, own, "listek", std::nullopt, {1200, 800}) {
         t.app().set_asset_source(&sevo_app::assets::Icons::source);
-        // The real stage carries the program's menu bar above the call.
-        sevo_app::macos::menus(t.app());
         reply(sevo_app::net::Reply::Me{main_window_harness::sample_me()});
         edit([&](sui::Sevo& s, gui::Context<sui::Sevo>& cx) {
             (void)main_window_harness::stand_in_call(s);
