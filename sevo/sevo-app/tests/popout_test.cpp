@@ -355,9 +355,9 @@ TEST(StageWindow, MainEntityGoneDrawsAnEmptyPage) {
 
 namespace {
 
-// The pop-out chat and the stage carry the app's menu bar as the main window
-// does: its menus open there and their entries act from that window.
-TEST(PopOutWindows, CarryTheMenuBar) {
+// The pop-out chat carries the app's menu bar as the main window does: its
+// menus open there.
+TEST(PopOutWindows, TheChatCarriesTheMenuBar) {
     PopOut o;
     sevo_app::macos::menus(o.t.app());
     o.pop(kGroup);
@@ -370,17 +370,6 @@ TEST(PopOutWindows, CarryTheMenuBar) {
     EXPECT_TRUE(pw->find("menu-1-menu")) << "the menu did not open in the pop-out";
     // The chat stays below the bar.
     EXPECT_GE(pw->bounds("pop-chat").top(), pw->bounds("menu-bar").bottom() - 0.5f);
-
-    Stand s;
-    sevo_app::macos::menus(s.t.app());
-    s.run();
-    s.toggle();
-    ASSERT_TRUE(s.stage());
-    gui::TestWindow sw(s.t, *s.o_stage());
-    sw.window().set_inspecting(true);
-    sw.draw();
-    EXPECT_TRUE(sw.find("menu-bar")) << "no menu bar on the stage";
-    EXPECT_TRUE(sw.find("stage"));
 }
 
 } // namespace

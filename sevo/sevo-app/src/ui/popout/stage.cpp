@@ -4,8 +4,6 @@
 // handle was closed by the user, which ends the call.
 #include "sevo_app/ui/popout/popout.hpp"
 
-#include "sevo_app/macos.hpp"
-
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/incall/screen.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -43,8 +41,7 @@ gui::AnyElement Stage::render(gui::Window& window, gui::Context<Stage>& cx) {
     });
     if (call && *call)
         page.child(std::move(**call));
-    // The app's menus stand in every window, as the main window has them.
-    return macos::with_menu_bar(gui::AnyElement(std::move(page)), window, cx.app);
+    return gui::AnyElement(std::move(page));
 }
 
 void open_stage(StageRequest request, gui::App& app) {
