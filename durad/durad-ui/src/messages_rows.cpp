@@ -218,6 +218,10 @@ public:
             box.child(std::move(inner).child(gui::text(*l.note)));
         } else if (!l.loading && l.folder) {
             box.child(gui::text(l.query ? "Nic nenalezeno" : "Žádné zprávy"));
+        } else if (l.folder) {
+            // A blank list would read as nothing there while the server
+            // still owes the page.
+            box.child(gui::text("Načítání zpráv…"));
         }
         return gui::AnyElement(std::move(box));
     }

@@ -396,14 +396,7 @@ struct CachedList : ListFixture {
     gui::Entity<durad_ui::account::Account> b = m.quiet("b");
     CachedList() {
         for (const char* account : {"a", "b"}) {
-            // The session writes the account's row before anything of it is cached.
-            auto written = core_search::sql::with(m.cache.pool(), [&](core_search::sql::Connection& c) {
-                auto s = c.prepare(core_mail::cache::statements::kUpsertAccount);
-                if (!s)
-                    return core_search::sql::Result<void>(core_base::err(s.error()));
-                return (*s)->bind(1, account).bind(2, account).bind(3, "https://x").bind(4, "jana").run();
-            });
-            EXPECT_TRUE(written.ok());
+            EXPECT_TRUE(mail_fixture::account_row(m.cache, account));
             EXPECT_TRUE(m.cache.apply_mailboxes(account, {box("in", "inbox"), box("sent", "sent")}, "m1").ok());
         }
         EXPECT_TRUE(m.cache

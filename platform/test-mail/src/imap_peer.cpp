@@ -157,7 +157,7 @@ void ImapPeer::serve(int fd) {
         std::unique_lock lock(mu_);
         commands_.push_back(command);
         const bool entries = verb == "UID" && has(upper(command), " FETCH ") && has(command, "BODY.PEEK[HEADER]");
-        if (held_ && (entries || verb == "STATUS")) {
+        if (held_ && entries) {
             ++waiting_;
             changed_.wait(lock, [this] { return !held_; });
             --waiting_;

@@ -149,6 +149,10 @@ public:
     std::uint64_t generation = 0;
     std::shared_ptr<const RowMenu> context_menu;
     bool loading = false;
+    // The server's answer for what the list shows is still to come, or the
+    // last one failed: either way the shown folder is not known to be current.
+    bool server_pending = false;
+    bool server_failed = false;
     bool unread_only = false;
     bool flagged_only = false;
     // A search covers every account and folder instead of the shown folder.
@@ -199,6 +203,8 @@ public:
     // Adds a keyword to the rows of the message (a read report, say).
     void mark(const std::string& id, const std::string& keyword, gui::Context<MessageList>& cx);
     void set_note(std::optional<std::string> note, gui::Context<MessageList>& cx);
+    // The server's answer for the shown rows came, or failed.
+    void answered_by_server(bool ok);
     // Replaces the rows, keeping the selected message selected when it is
     // still among them.
     void set_rows(std::vector<core_mail::mail::Summary> rows);

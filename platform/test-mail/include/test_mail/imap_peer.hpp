@@ -36,8 +36,8 @@ public:
     // (an untagged "OK [UIDVALIDITY n]"), as a server that renumbers a
     // folder under an open SELECT does.
     void set_folder(std::uint32_t validity, std::vector<Message> messages);
-    // While held, a UID FETCH of whole list entries is read but not
-    // answered, and a STATUS neither; released, the held answers go out.
+    // While held, a UID FETCH of list entries is read but not answered;
+    // released, the held answers go out.
     void hold(bool held);
     // Ends every open connection (as a server restart does); later ones are
     // served again.
