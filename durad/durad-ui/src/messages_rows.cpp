@@ -238,6 +238,17 @@ public:
         });
     }
 
+    // The list selects one row at a time; a click with Ctrl or Shift held
+    // selects it without opening it, so that nothing is marked read.
+    void selected_by_modified_click(kit::IndexPath ix, gui::Window&, gui::App& app) override {
+        list_.update(app, [&](MessageList& l, gui::Context<MessageList>& cx) {
+            if (auto at = index_of(l, ix)) {
+                l.selected = at;
+                cx.notify();
+            }
+        });
+    }
+
     void confirm(kit::IndexPath, gui::Window&, gui::App& app) override {
         list_.update(app, [](MessageList&, gui::Context<MessageList>& cx) {
             cx.emit(ListEvent{ListEvent::Kind::Confirm});
