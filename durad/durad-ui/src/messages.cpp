@@ -3,9 +3,12 @@
 #include "durad_ui/messages.hpp"
 
 #include <algorithm>
+#include <set>
 
+#include "core_base/text.hpp"
 #include "core_mail/sync.hpp"
 #include "core_mail/text.hpp"
+#include "core_search/fold.hpp"
 
 namespace durad_ui::messages {
 
@@ -26,6 +29,38 @@ runtime::Join<Page> server_page_task(runtime::Runtime& rt, mail::Backend backend
         if (!page)
             return core_base::err(std::move(page.error()));
         return Page{std::move(page->summaries), page->total};
+    });
+}
+
+std::vector<std::string> server_search_texts(const std::string& text) {
+    std::vector<std::string> out{text};
+    // Case aside (the server's search ignores it), a folded text that
+    // differs had marks to drop.
+    std::string plain = core_search::fold::fold(text);
+    if (plain != core_base::text::ascii_lower(text) && !plain.empty())
+        out.push_back(std::move(plain));
+    return out;
+}
+
+runtime::Join<Page> server_search_task(runtime::Runtime& rt, mail::Backend backend, std::string folder,
+                                       std::vector<std::string> texts) {
+    return rt.spawn([backend = std::move(backend), folder = std::move(folder),
+                     texts = std::move(texts)]() -> core_base::Result<Page, Error> {
+        Page out;
+        std::set<std::string> found;
+        for (const std::string& text : texts) {
+            mail::ListQuery wanted;
+            wanted.folder = folder;
+            wanted.text = text;
+            auto page = mail::page(backend, wanted, 0, 200);
+            if (!page)
+                return core_base::err(std::move(page.error()));
+            for (mail::Summary& s : page->summaries)
+                if (found.insert(s.id).second)
+                    out.entries.push_back(std::move(s));
+        }
+        out.total = out.entries.size();
+        return out;
     });
 }
 
@@ -280,11 +315,11 @@ void MessageList::refresh(ListCx& cx) {
         // cache does not hold yet; a search of every account and folder
         // covers what the cache holds.
         std::optional<runtime::Join<Page>> at_server;
+        server_as_typed = false;
         if (!everywhere && shown.backend) {
-            mail::ListQuery wanted;
-            wanted.folder = folder->id;
-            wanted.text = *query;
-            at_server = server_page_task(rt, *shown.backend, std::move(wanted));
+            std::vector<std::string> texts = server_search_texts(*query);
+            server_as_typed = texts.size() == 1;
+            at_server = server_search_task(rt, *shown.backend, folder->id, std::move(texts));
         }
         cache_only = !at_server;
         server_pending = at_server.has_value();

@@ -299,14 +299,19 @@ gui::AnyElement MessageList::render(gui::Window&, gui::Context<MessageList>& cx)
                          .selection(selection)
                          .track_scroll(scroll);
     auto column = gui::div().id("message-list").flex().flex_col().size_full();
-    if (query && cache_only && !loading) {
+    std::optional<const char*> said;
+    if (query && cache_only && !loading)
+        said = "Prohledána byla jen pošta uložená v počítači.";
+    else if (query && server_as_typed && !loading)
+        said = "Pošta uložená jen na serveru byla prohledána přesně tak, jak je text napsaný.";
+    if (said) {
         auto scope = gui::div()
                          .id("message-list-scope")
                          .flex_none()
                          .w_full()
                          .text_size(gui::rems(0.75f))
                          .text_color(kit::col(kit::colors(cx.app).muted_foreground))
-                         .child(gui::text("Prohledána byla jen pošta uložená v počítači."));
+                         .child(gui::text(*said));
         pad_x(scope, 0.75f);
         pad_y(scope, 0.25f);
         column.child(std::move(scope));
