@@ -1,6 +1,6 @@
 // What the IMAP side makes of a scripted server's answers that a real server
 // gives only when something goes wrong: a folder list whose counts cannot all
-// be had.
+// be had, an IDLE refused.
 #include <sys/socket.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core_mail/imap.hpp"
+#include "core_mail/imap_reader.hpp"
+#include "imap/connection.hpp"
 #include "scripted_imap.hpp"
 #include "test_peer/rows.hpp"
 
@@ -73,6 +75,25 @@ TEST(ImapAnswers, CountsThatCannotBeHadAreZeroAndTheListStands) {
         for (const mail::Mailbox& m : listed->list)
             got.push_back(m.name + " " + std::to_string(m.total_emails) + "/" + std::to_string(m.unread_emails));
         EXPECT_EQ(got, c.want);
+    }
+}
+
+TEST(ImapAnswers, AnIdleRefusedIsARefusalNotAServerOutOfReach) {
+    struct Case {
+        const char* answer;
+        const char* want;
+    } cases[] = {
+        {"A7 BAD [CLIENTBUG] IDLE not here\r\n", "the mail server: IDLE not here"},
+        {"A7 BAD\r\n", "the mail server: IDLE refused"},
+        {"A7 NO not now\r\n", "the mail server: not now"},
+    };
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        auto r = imap::read_response(c.answer);
+        ASSERT_TRUE(r) << r.error();
+        const Error e = imap::idle_refused(*r);
+        EXPECT_EQ(e.kind, Error::Kind::Server);
+        EXPECT_EQ(e.text(), c.want);
     }
 }
 

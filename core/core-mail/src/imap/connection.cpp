@@ -517,4 +517,9 @@ void Conn::note_untagged(const Response& r) {
         selected.reset();
 }
 
+Error idle_refused(const Response& r) {
+    // NO or BAD alike: the server answered, and refused.
+    return Error::server(r.text.empty() ? "IDLE refused" : r.text);
+}
+
 } // namespace core_mail::imap

@@ -247,6 +247,9 @@ Task<core_base::Result<T, Error>> take_conn(std::shared_ptr<Inner> in,
 }
 
 std::optional<std::uint64_t> number(const Value& v);
+// The error of an IDLE that the server completed instead of going ahead
+// (NO or BAD): a refusal, not a server out of reach.
+Error idle_refused(const Response& r);
 // The UIDVALIDITY that an untagged "OK [UIDVALIDITY n]" tells.
 std::optional<std::uint32_t> told_validity(const Response& r);
 
