@@ -58,8 +58,11 @@ TEST_F(HeldPage, TheListLoadsTheStatusWaitsAndTheFailedPageIsAskedAgain) {
         return w.find(id) ? w.text(id) : std::string();
     };
 
-    // Held: the inbox opened and its page is asked for, not answered.
+    // Held: the inbox opened and its page is asked for, not answered (the
+    // account's own events may still be on their way to the window).
     ASSERT_TRUE(v.test.run_until([&] { return peer.waiting() == 1; }, 120s)) << "the page was never asked for";
+    v.test.run_until([&] { return text_of("status-link") == "Připojeno"; }, 120s);
+    EXPECT_EQ(peer.waiting(), 1);
     EXPECT_EQ(text_of("message-list-empty"), "Načítání zpráv…");
     EXPECT_EQ(text_of("status-sync"), "Probíhá aktualizace složek.");
     EXPECT_EQ(text_of("status-link"), "Připojeno");
