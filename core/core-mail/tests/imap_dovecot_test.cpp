@@ -184,7 +184,7 @@ TEST_F(ImapDovecot, FirstPageIsTheNewestAgreeingWithTheServersSearch) {
     EXPECT_EQ(have, want);
 }
 
-TEST_F(ImapDovecot, RefreshFindsNewFlagsGoneAndFillsGaps) {
+TEST_F(ImapDovecot, RefreshFindsNewFlagsAndGone) {
     append("petr", 1, 5);
     auto imap = backend("petr");
     auto first = imap.refresh("INBOX", {});
@@ -192,11 +192,15 @@ TEST_F(ImapDovecot, RefreshFindsNewFlagsGoneAndFillsGaps) {
     ASSERT_EQ(first->fetched.size(), 5u);
     auto validity = *imap.select("INBOX");
     // The cache holds the lowest and the highest only: the three between
-    // count as new although they lie below the highest.
+    // are older mail, left to the list's pages; only what lies above the
+    // highest is new.
     std::vector<std::string> cached = {imap::id(validity, 1, "INBOX"), imap::id(validity, 5, "INBOX")};
     py("petr", "imap.select('INBOX')\nimap.uid('STORE', '1', '+FLAGS', '(\\\\Seen)')\n"
                "imap.uid('STORE', '5', '+FLAGS', '(\\\\Deleted)')\nimap.expunge()");
     append("petr", 6, 6);
+    // The pass lists the folders first, which brings the selected folder's
+    // view up to date.
+    ASSERT_TRUE(imap.list_folders().ok());
     auto r = imap.refresh("INBOX", cached);
     ASSERT_TRUE(r.ok()) << r.error().text();
     EXPECT_FALSE(r->reset);
@@ -206,9 +210,7 @@ TEST_F(ImapDovecot, RefreshFindsNewFlagsGoneAndFillsGaps) {
     std::vector<std::string> fetched;
     for (const auto& s : r->fetched)
         fetched.push_back(s.id);
-    std::sort(fetched.begin(), fetched.end());
-    EXPECT_EQ(fetched, (std::vector<std::string>{imap::id(validity, 2, "INBOX"), imap::id(validity, 3, "INBOX"),
-                                                 imap::id(validity, 4, "INBOX"), imap::id(validity, 6, "INBOX")}));
+    EXPECT_EQ(fetched, (std::vector<std::string>{imap::id(validity, 6, "INBOX")}));
 
     // Ids of another UIDVALIDITY give everything up without further commands.
     auto reset = imap.refresh("INBOX", {imap::id(validity + 1, 1, "INBOX"), "junk"});

@@ -21,6 +21,7 @@
 #include "core_mail/jmap_client.hpp"
 #include "core_mail/session.hpp"
 #include "mail_peers.hpp"
+#include "scripted_imap.hpp"
 #include "core_mail/imap_testing.hpp"
 #include "cache/cache_rows.hpp"
 #include "test_peer/support.hpp"
@@ -29,86 +30,7 @@ namespace {
 
 using namespace core_mail;
 using namespace std::chrono_literals;
-
-// Serves every connection it accepts with the script, one after another,
-// and keeps the lines each connection sent.
-class ScriptedServer {
-public:
-    struct Conn {
-        int fd;
-        std::string buf;
-        void send(const std::string& s) { (void)!::write(fd, s.data(), s.size()); }
-        // False once the client has closed the connection (no signal).
-        bool offer(const std::string& s) { return ::send(fd, s.data(), s.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(s.size()); }
-        // The next line the client sent; empty when it closed.
-        std::string line() {
-            for (;;) {
-                std::size_t lf = buf.find('\n');
-                if (lf != std::string::npos) {
-                    std::string out = buf.substr(0, lf + 1);
-                    buf.erase(0, lf + 1);
-                    return out;
-                }
-                char chunk[4096];
-                ssize_t n = ::read(fd, chunk, sizeof chunk);
-                if (n <= 0)
-                    return {};
-                buf.append(chunk, static_cast<std::size_t>(n));
-            }
-        }
-        // Until the client closes the connection.
-        void drain() {
-            while (!line().empty()) {
-            }
-        }
-    };
-    using Script = std::function<void(Conn&, int number)>;
-
-    explicit ScriptedServer(Script script) {
-        listener_ = mail_peers::loopback_listener(port_, 4);
-        thread_ = std::thread([this, script] {
-            for (int n = 0;; ++n) {
-                int fd = ::accept(listener_, nullptr, nullptr);
-                if (fd < 0)
-                    return;
-                connections_ = n + 1;
-                Conn c{fd, {}};
-                script(c, n);
-                ::close(fd);
-            }
-        });
-    }
-    ~ScriptedServer() {
-        ::shutdown(listener_, SHUT_RDWR);
-        ::close(listener_);
-        thread_.join();
-    }
-    std::uint16_t port() const { return port_; }
-    int connections() const { return connections_; }
-
-private:
-    int listener_ = -1;
-    std::uint16_t port_ = 0;
-    std::atomic<int> connections_{0};
-    std::thread thread_;
-};
-
-// Greeting, LOGIN and CAPABILITY as a server answers them.
-void sign_in(ScriptedServer::Conn& c, const std::string& capabilities = "IMAP4rev1 IDLE") {
-    c.send("* OK ready\r\n");
-    std::string login = c.line();
-    c.send(login.substr(0, login.find(' ')) + " OK signed in\r\n");
-    std::string cap = c.line();
-    c.send("* CAPABILITY " + capabilities + "\r\n" + cap.substr(0, cap.find(' ')) + " OK done\r\n");
-}
-
-std::string tag_of(const std::string& line) { return line.substr(0, line.find(' ')); }
-
-imap::Imap backend(std::uint16_t port) {
-    account::ImapSettings s;
-    s.imap = {"127.0.0.1", port, account::Security::Plain, "jana"};
-    return imap::Imap(s, "heslo");
-}
+using namespace scripted_imap;
 
 class ImapLimits : public ::testing::Test {
 protected:

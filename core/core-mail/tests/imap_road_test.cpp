@@ -68,6 +68,9 @@ TEST_F(ImapRoad, IdleWakesTheSessionAndRefreshFindsTheNewMessage) {
     }
     ASSERT_TRUE(got);
     EXPECT_EQ(*got, (push::Changed{true, true}));
+    // As the pass that the notice starts does: the folder list first, which
+    // brings the selected folder's view up to date, then the refresh.
+    ASSERT_TRUE(imap.list_folders().ok());
     auto after = imap.refresh("INBOX", {});
     ASSERT_TRUE(after.ok()) << after.error().text();
     ASSERT_FALSE(after->fetched.empty());

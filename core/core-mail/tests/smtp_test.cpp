@@ -1,10 +1,13 @@
 // The SMTP transport against aiosmtpd on loopback.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
 
 #include "core_mail/smtp.hpp"
 #include "mail_peers.hpp"
+#include "test_peer/rows.hpp"
 
 namespace {
 
@@ -91,6 +94,37 @@ TEST_F(SmtpServer, RefusalsOnCue) {
     auto t = smtp::transport({"localhost", smtpd_->plain_port(), account::Security::StartTls, "jana"}, "heslo");
     auto r = smtp::send(*t, "jana@example.org", {"petr@example.org"}, "x\r\n");
     EXPECT_EQ(r.error().text(), "the mail server cannot be reached: internal client error: the server offers no STARTTLS");
+}
+
+TEST_F(SmtpServer, WhatMayGoLaterFromTheOutbox) {
+    // A port that refuses connections: free on loopback, nobody listening.
+    std::uint16_t closed = 0;
+    {
+        const int fd = mail_peers::loopback_listener(closed, 1);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    const auto to_closed = [&] {
+        auto t = smtp::transport({"127.0.0.1", closed, account::Security::Plain, "jana"}, "heslo");
+        return smtp::send(*t, "jana@example.org", {"petr@example.org"}, "x\r\n");
+    };
+    struct Case {
+        const char* name;
+        core_base::Result<void, Error> sent;
+        bool later;
+    } cases[] = {
+        {"a transient reply", send(account::Security::Tls, "heslo", {"busy@example.org"}), true},
+        {"a refused port", to_closed(), true},
+        {"a permanent reply", send(account::Security::Tls, "heslo", {"reject@example.org"}), false},
+        {"the connection lost before DATA was answered", send(account::Security::Plain, "heslo", {"drop@example.org"}),
+         false},
+        {"a refused sign-in", send(account::Security::Tls, "spatne"), false},
+    };
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        ASSERT_FALSE(c.sent.ok());
+        EXPECT_EQ(smtp::try_later(c.sent.error()), c.later) << c.sent.error().text();
+    }
 }
 
 TEST_F(SmtpServer, CheckSignsInAndSendsNothing) {

@@ -212,9 +212,9 @@ std::optional<std::string_view> system_words(std::string_view english) {
 }
 
 // The details the mail engine writes itself, in Czech. The SMTP client's
-// kinds lose the cause that follows them (the I/O layer's or the server's
-// own words, in English): that stays for the journal, as does any detail
-// of which no Czech is known (none is given then).
+// kinds lose the cause that follows them (the I/O layer's words, in
+// English): that stays for the journal. A detail of which no Czech is known
+// is none (the caller shows it as it came).
 std::optional<std::string> detail_words(const std::string& detail) {
     static constexpr std::pair<std::string_view, std::string_view> kFixed[] = {
         {"the connection was lost", "spojení se přerušilo"},
@@ -244,8 +244,6 @@ std::optional<std::string> detail_words(const std::string& detail) {
         {"response error", "odpovědi serveru nelze rozumět"},
         {"internal client error", "vnitřní chyba odesílání"},
         {"transport has been shut down", "odesílání bylo ukončeno"},
-        {"transient error", "dočasná chyba"},
-        {"permanent error", "trvalá chyba"},
     };
     for (const auto& [english, czech] : kSmtp) {
         if (!detail.starts_with(english))
@@ -253,11 +251,7 @@ std::optional<std::string> detail_words(const std::string& detail) {
         std::string_view rest = std::string_view(detail).substr(english.size());
         if (!rest.empty() && rest.front() != ':' && rest.front() != ' ')
             continue;
-        std::string out(czech);
-        // A reply's code stays: "(550)".
-        if (rest.starts_with(" (") && rest.find(')') != std::string_view::npos)
-            out += rest.substr(0, rest.find(')') + 1);
-        return out;
+        return std::string(czech);
     }
     // "host:port: what the system said", "TLS with host: …".
     if (const std::size_t colon = detail.rfind(": "); colon != std::string::npos)
@@ -324,7 +318,30 @@ std::string server_words(const std::string& why) {
     for (const auto& [english, czech] : kStarts)
         if (why.starts_with(english))
             return std::string(czech);
-    return "Server odpověděl tak, že mu nelze rozumět.";
+    // An IMAP refusal (NO or BAD) keeps the server's own reason.
+    static constexpr std::string_view kCode = "code: ", kInfo = ", info: ";
+    if (why.starts_with(kCode))
+        if (const std::size_t info = why.find(kInfo); info != std::string::npos)
+            return "Server požadavek odmítl: " + why.substr(info + kInfo.size());
+    return "Server odpověděl tak, že mu nelze rozumět: " + why;
+}
+
+// An SMTP reply that ended the send, "transient error (451): text" or
+// "permanent error (550): text": the server answered, with its reason.
+std::optional<std::string> reply_words(const std::string& detail) {
+    for (std::string_view kind : {std::string_view("transient error ("), std::string_view("permanent error (")}) {
+        if (!detail.starts_with(kind))
+            continue;
+        const std::size_t close = detail.find(')', kind.size());
+        if (close == std::string::npos)
+            return std::nullopt;
+        std::string out = "Server odpověděl " + detail.substr(kind.size(), close - kind.size());
+        std::string_view rest = std::string_view(detail).substr(close + 1);
+        if (rest.starts_with(": ") && rest.size() > 2)
+            out += ": " + std::string(rest.substr(2));
+        return out;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -339,15 +356,17 @@ std::string words(const core_mail::Error& error) {
             return "Certifikát serveru není důvěryhodný.";
         if (auto refused = refusal_words(error.first))
             return *refused;
-        if (error.first.empty())
-            return "Server neodpovídá: ";
+        if (auto replied = reply_words(error.first))
+            return *replied;
         if (auto czech = detail_words(error.first))
             return "Server neodpovídá: " + *czech;
-        return "Server neodpovídá.";
+        return "Server neodpovídá: " + error.first;
     }
     case Kind::SignInRefused: return "Jméno nebo heslo nesedí.";
-    case Kind::Answered: return "Server odpověděl " + std::to_string(error.status) + ".";
-    case Kind::Refused: return "Server požadavek odmítl.";
+    case Kind::Answered:
+        return "Server odpověděl " + std::to_string(error.status) + (error.first.empty() ? "" : ": " + error.first);
+    case Kind::Refused:
+        return "Server požadavek odmítl: " + (error.second.empty() ? error.first : error.second);
     case Kind::Server: return server_words(error.first);
     case Kind::NoSuchMessage: return "Zpráva na serveru už není.";
     case Kind::LocalCopy: return "Místní kopie pošty se nepodařilo přečíst ani zapsat.";

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +26,7 @@
 #include "core_mail/outbox.hpp"
 #include "core_mail/reply.hpp"
 #include "core_mail/signature.hpp"
+#include "core_mail/smtp.hpp"
 #include "core_telemetry/log.hpp"
 #include "durad_ui/account.hpp"
 #include "durad_ui/recipients.hpp"
@@ -32,18 +34,27 @@
 
 namespace durad_ui::compose {
 
-runtime::Join<void> deliver(runtime::Runtime& rt, Delivery d) {
-    return rt.spawn([d = std::move(d)]() mutable -> core_base::Result<void, std::string> {
+runtime::Join<Delivered> deliver(runtime::Runtime& rt, Delivery d) {
+    return rt.spawn([d = std::move(d)]() mutable -> core_base::Result<Delivered, std::string> {
         core_base::Result<void, core_mail::Error> done;
+        Delivered how = Delivered::Queued;
         if (d.connection && d.identity) {
+            how = Delivered::Sent;
             auto sent = core_mail::outbox::send(*d.connection, *d.identity, d.mailboxes, d.message);
-            if (!sent)
+            if (!sent && core_mail::smtp::try_later(sent.error())) {
+                // The server did not take it yet (a 4yz reply, a refused
+                // port): it waits in the outbox, as it would offline.
+                SEVO_INFO("durad_ui::compose", "a message waits in the outbox: " + sent.error().text());
+                how = Delivered::Queued;
+                done = core_mail::outbox::queue(d.cache, d.account, d.message);
+            } else if (!sent) {
                 done = core_base::err(std::move(sent.error()));
+            }
         } else {
             done = core_mail::outbox::queue(d.cache, d.account, d.message);
         }
         if (done)
-            return {};
+            return how;
         // The user reads it in Czech; the whole of it goes to the journal.
         SEVO_WARN("durad_ui::compose", "a message was not sent: " + done.error().text());
         return core_base::err(account::words(done.error()));
@@ -344,6 +355,7 @@ void Compose::attach_paths(const std::vector<std::string>& paths, Cx& cx) {
 namespace {
 
 constexpr std::uint64_t kPictureBytes = 32ull << 20;
+constexpr std::string_view kPictureTooLarge = "the picture is larger than 32 MiB";
 
 // The whole of a regular file of at most 32 MiB, checked through the open
 // descriptor so that what is read is what was checked.
@@ -359,7 +371,7 @@ core_base::Result<std::vector<std::uint8_t>, std::string> read_picture(const std
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return core_base::err(path + " is not a file");
     if (std::uint64_t(st.st_size) > kPictureBytes)
-        return core_base::err(path + " is larger than 32 MiB");
+        return core_base::err(std::string(kPictureTooLarge));
     std::vector<std::uint8_t> bytes;
     std::uint8_t buf[65536];
     for (;;) {
@@ -372,7 +384,7 @@ core_base::Result<std::vector<std::uint8_t>, std::string> read_picture(const std
             break;
         bytes.insert(bytes.end(), buf, buf + n);
         if (bytes.size() > kPictureBytes)
-            return core_base::err(path + " is larger than 32 MiB");
+            return core_base::err(std::string(kPictureTooLarge));
     }
     return bytes;
 }
@@ -391,9 +403,16 @@ void Compose::insert_picture(Cx& cx) {
         auto read = runtime::Runtime::global(app).spawn([path = chosen->front().string()] { return read_picture(path); });
         runtime::run<std::vector<std::uint8_t>>(
             app, read, [self](runtime::Outcome<std::vector<std::uint8_t>> bytes, gui::App& ap) {
-                // A file that cannot be read inserts nothing, and says nothing.
-                if (!bytes)
+                // A file that cannot be read inserts nothing, and says
+                // nothing; one left out for its size says so, since the
+                // limit is this program's and not the file's fault.
+                if (!bytes) {
+                    if (bytes.error() == kPictureTooLarge)
+                        (void)self.update(ap, [](Compose& c, Cx& ccx) {
+                            c.set_note("Obrázek je větší než 32 MiB, proto se nevložil.", ccx);
+                        });
                     return;
+                }
                 (void)self.update(ap, [&](Compose& c, Cx& ccx) {
                     c.body.update(ccx.app, [&](richtext::RichText& rt, richtext::RichText::Cx& rcx) {
                         rt.insert_image(*bytes, rcx);

@@ -91,7 +91,8 @@ void Compose::send(Cx& cx) {
     cx.notify();
     auto join = deliver(runtime::Runtime::global(app), Delivery{a.backend, identity, std::move(pending), a.mailboxes,
                                                                a.cache, a.id});
-    runtime::run<void>(app, join, [self = cx.weak_entity(), connected](runtime::Outcome<void> outcome, gui::App& ap) {
+    runtime::run<Delivered>(app, join, [self = cx.weak_entity(), connected](runtime::Outcome<Delivered> outcome,
+                                                                           gui::App& ap) {
         (void)self.update(ap, [&](Compose& c, Cx& ccx) {
             if (!outcome) {
                 c.sending = false;
@@ -103,7 +104,7 @@ void Compose::send(Cx& cx) {
                     c.account.read(ccx.app).synchronise();
                 return;
             }
-            if (!connected)
+            if (!connected || *outcome == Delivered::Queued)
                 c.account.read(ccx.app).send_outbox();
             else
                 c.account.read(ccx.app).synchronise();

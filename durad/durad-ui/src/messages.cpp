@@ -3,9 +3,12 @@
 #include "durad_ui/messages.hpp"
 
 #include <algorithm>
+#include <set>
 
+#include "core_base/text.hpp"
 #include "core_mail/sync.hpp"
 #include "core_mail/text.hpp"
+#include "core_search/fold.hpp"
 
 namespace durad_ui::messages {
 
@@ -29,21 +32,52 @@ runtime::Join<Page> server_page_task(runtime::Runtime& rt, mail::Backend backend
     });
 }
 
+std::vector<std::string> server_search_texts(const std::string& text) {
+    std::vector<std::string> out{text};
+    // Case aside (the server's search ignores it), a folded text that
+    // differs had marks to drop.
+    std::string plain = core_search::fold::fold(text);
+    if (plain != core_base::text::ascii_lower(text) && !plain.empty())
+        out.push_back(std::move(plain));
+    return out;
+}
+
+runtime::Join<Page> server_search_task(runtime::Runtime& rt, mail::Backend backend, std::string folder,
+                                       std::vector<std::string> texts) {
+    return rt.spawn([backend = std::move(backend), folder = std::move(folder),
+                     texts = std::move(texts)]() -> core_base::Result<Page, Error> {
+        Page out;
+        std::set<std::string> found;
+        for (const std::string& text : texts) {
+            mail::ListQuery wanted;
+            wanted.folder = folder;
+            wanted.text = text;
+            auto page = mail::page(backend, wanted, 0, 200);
+            if (!page)
+                return core_base::err(std::move(page.error()));
+            for (mail::Summary& s : page->summaries)
+                if (found.insert(s.id).second)
+                    out.entries.push_back(std::move(s));
+        }
+        out.total = out.entries.size();
+        return out;
+    });
+}
+
 namespace {
 // The start of the list's note when its folder could not be read.
 constexpr std::string_view kNotLoaded = "Zprávy se nepodařilo načíst. ";
 // A refresh brings at most this many of the newest entries from the server:
 // older rows the list shows were fetched by later pages, and the session's
 // passes keep them in step.
-constexpr std::uint64_t kRefreshedFromServer = 200;
+constexpr std::uint64_t kRefreshedFromServer = 60;
 } // namespace
 
 runtime::Join<Page> refresh_task(runtime::Runtime& rt, mail::Backend backend, core_mail::cache::Cache cache,
                                  std::string account, std::string folder, std::uint64_t limit) {
     return rt.spawn([backend = std::move(backend), cache = std::move(cache), account = std::move(account),
                      folder = std::move(folder), limit]() mutable -> core_base::Result<Page, Error> {
-        auto fetched =
-            core_mail::sync::page(backend, cache, account, folder, 0, std::min(limit, kRefreshedFromServer));
+        auto fetched = core_mail::sync::page(backend, cache, account, folder, 0, kRefreshedFromServer);
         if (!fetched)
             return core_base::err(std::move(fetched.error()));
         // Read back from the cache, so that labels kept locally lie over
@@ -51,7 +85,13 @@ runtime::Join<Page> refresh_task(runtime::Runtime& rt, mail::Backend backend, co
         auto cached = cache.page(account, folder, 0, limit);
         if (!cached)
             return core_base::err(std::move(cached.error()));
-        return Page{std::move(*cached), fetched->total};
+        // The folder's count as the server has it now, from a page of one.
+        mail::ListQuery whole;
+        whole.folder = folder;
+        auto counted = mail::page(backend, whole, 0, 1);
+        if (!counted)
+            return core_base::err(std::move(counted.error()));
+        return Page{std::move(*cached), counted->total};
     });
 }
 
@@ -192,6 +232,8 @@ void MessageList::close(ListCx& cx) {
     total.reset();
     scroll.set_offset({});
     loading = false;
+    server_pending = false;
+    server_failed = false;
     ++generation;
     cx.notify();
 }
@@ -241,6 +283,8 @@ void MessageList::refresh(ListCx& cx) {
     runtime::Runtime& rt = runtime::Runtime::global(cx.app);
     const auto self = cx.weak_entity();
     const std::uint64_t asked = generation;
+    server_pending = false;
+    server_failed = false;
 
     if (folder->id == "outbox") {
         runtime::run<std::vector<core_mail::outbox::Pending>>(
@@ -271,13 +315,14 @@ void MessageList::refresh(ListCx& cx) {
         // cache does not hold yet; a search of every account and folder
         // covers what the cache holds.
         std::optional<runtime::Join<Page>> at_server;
+        server_as_typed = false;
         if (!everywhere && shown.backend) {
-            mail::ListQuery wanted;
-            wanted.folder = folder->id;
-            wanted.text = *query;
-            at_server = server_page_task(rt, *shown.backend, std::move(wanted));
+            std::vector<std::string> texts = server_search_texts(*query);
+            server_as_typed = texts.size() == 1;
+            at_server = server_search_task(rt, *shown.backend, folder->id, std::move(texts));
         }
         cache_only = !at_server;
+        server_pending = at_server.has_value();
         runtime::run<Found>(cx.app, search_task(rt, *query, std::move(scope), std::move(tag), shown.cache),
                             [self, asked, at_server, owner = shown.id](runtime::Outcome<Found> found, gui::App& app) {
                                 if_current(self, asked, app, [&](MessageList& l) {
@@ -303,6 +348,7 @@ void MessageList::refresh(ListCx& cx) {
                                                                                        gui::App& a) {
                                     if_current(self, asked, a, [&](MessageList& l) {
                                         l.loading = false;
+                                        l.answered_by_server(page.ok());
                                         if (!page) {
                                             l.cache_only = true;
                                             return;
@@ -335,6 +381,7 @@ void MessageList::refresh(ListCx& cx) {
         if (!shown.backend)
             return;
         loading = true;
+        server_pending = true;
         mail::ListQuery wanted;
         wanted.folder = folder->id;
         wanted.unread_only = true;
@@ -342,6 +389,7 @@ void MessageList::refresh(ListCx& cx) {
                            [self, asked](runtime::Outcome<Page> page, gui::App& app) {
                                if_current(self, asked, app, [&](MessageList& l) {
                                    l.loading = false;
+                                   l.answered_by_server(page.ok());
                                    if (!page)
                                        return;
                                    std::stable_sort(page->entries.begin(), page->entries.end(),
@@ -362,6 +410,7 @@ void MessageList::refresh(ListCx& cx) {
     if (shown.backend)
         synced = refresh_task(rt, *shown.backend, shown.cache, shown.id, folder->id, size);
     loading = rows.empty();
+    server_pending = synced.has_value();
     runtime::run<std::vector<mail::Summary>>(
         cx.app, cache_page_task(rt, shown.cache, shown.id, folder->id, size),
         [self, asked, synced](runtime::Outcome<std::vector<mail::Summary>> cached, gui::App& app) {
@@ -377,6 +426,7 @@ void MessageList::refresh(ListCx& cx) {
             runtime::run<Page>(app, *synced, [self, asked](runtime::Outcome<Page> page, gui::App& a) {
                 if_current(self, asked, a, [&](MessageList& l) {
                     l.loading = false;
+                    l.answered_by_server(page.ok());
                     if (!page) {
                         // An empty list would read as an empty folder: it
                         // says what happened instead.
@@ -395,6 +445,11 @@ void MessageList::refresh(ListCx& cx) {
         })
         .detach();
     cx.notify();
+}
+
+void MessageList::answered_by_server(bool ok) {
+    server_pending = false;
+    server_failed = !ok;
 }
 
 bool MessageList::wants_more() const {

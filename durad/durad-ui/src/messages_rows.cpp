@@ -218,6 +218,10 @@ public:
             box.child(std::move(inner).child(gui::text(*l.note)));
         } else if (!l.loading && l.folder) {
             box.child(gui::text(l.query ? "Nic nenalezeno" : "Žádné zprávy"));
+        } else if (l.folder) {
+            // A blank list would read as nothing there while the server
+            // still owes the page.
+            box.child(gui::text("Načítání zpráv…"));
         }
         return gui::AnyElement(std::move(box));
     }
@@ -229,6 +233,17 @@ public:
             if (auto at = index_of(l, *ix)) {
                 l.selected = at;
                 cx.emit(ListEvent{ListEvent::Kind::Select});
+                cx.notify();
+            }
+        });
+    }
+
+    // The list selects one row at a time; a click with Ctrl or Shift held
+    // selects it without opening it, so that nothing is marked read.
+    void selected_by_modified_click(kit::IndexPath ix, gui::Window&, gui::App& app) override {
+        list_.update(app, [&](MessageList& l, gui::Context<MessageList>& cx) {
+            if (auto at = index_of(l, ix)) {
+                l.selected = at;
                 cx.notify();
             }
         });
@@ -284,14 +299,19 @@ gui::AnyElement MessageList::render(gui::Window&, gui::Context<MessageList>& cx)
                          .selection(selection)
                          .track_scroll(scroll);
     auto column = gui::div().id("message-list").flex().flex_col().size_full();
-    if (query && cache_only && !loading) {
+    std::optional<const char*> said;
+    if (query && cache_only && !loading)
+        said = "Prohledána byla jen pošta uložená v počítači.";
+    else if (query && server_as_typed && !loading)
+        said = "Pošta uložená jen na serveru byla prohledána přesně tak, jak je text napsaný.";
+    if (said) {
         auto scope = gui::div()
                          .id("message-list-scope")
                          .flex_none()
                          .w_full()
                          .text_size(gui::rems(0.75f))
                          .text_color(kit::col(kit::colors(cx.app).muted_foreground))
-                         .child(gui::text("Prohledána byla jen pošta uložená v počítači."));
+                         .child(gui::text(*said));
         pad_x(scope, 0.75f);
         pad_y(scope, 0.25f);
         column.child(std::move(scope));

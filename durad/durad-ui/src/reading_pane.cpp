@@ -137,9 +137,11 @@ void download(ReadingPane& pane, mail::Attachment file, mail::Backend backend, b
                     p.notice = "Přílohu se nepodařilo stáhnout: " + saved.error();
                 } else if (!open) {
                     p.notice = "Uloženo do " + saved->string();
+                    p.kept_programs[file.blob_id] = {*saved, *p.notice};
                 } else if (auto kind = runs_code(file_label(file), file.kind, file_head(*saved))) {
                     p.notice = "Soubor " + file_label(file) + " je ve skutečnosti " + *kind +
                                ", proto se neotevřel. Je uložen v " + saved->string() + ".";
+                    p.kept_programs[file.blob_id] = {*saved, *p.notice};
                 } else {
                     p.notice.reset();
                     pc.app.open_file(*saved);
@@ -155,6 +157,16 @@ void ReadingPane::open_attachment(std::size_t index, gui::Window& window, Cx& cx
     if (!wanted) return;
     auto file = std::move(wanted->first);
     auto backend = std::move(wanted->second);
+    // A program already saved from this card is where it was put.
+    if (auto kept = kept_programs.find(file.blob_id); kept != kept_programs.end()) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(kept->second.first, ec)) {
+            notice = kept->second.second;
+            cx.notify();
+            return;
+        }
+        kept_programs.erase(kept);
+    }
     const auto kind = runs_code(file_label(file), file.kind);
     if (!kind) {
         download(*this, std::move(file), std::move(backend), true, cx);

@@ -174,15 +174,25 @@ void RulesDialog::finish(Cx& cx) {
 }
 
 void RulesDialog::save(gui::Window& window, Cx& cx) {
-    if (loaded) {
-        const account::Account& a = account.read(cx.app);
-        auto stored = runtime::Runtime::global(cx.app).spawn(
-            [cache = a.cache, id = a.id, list = rules] { return cache.set_rules(id, list); });
-        runtime::run<void>(cx.app, stored, [](runtime::Outcome<void> outcome, gui::App&) {
-            if (!outcome)
-                SEVO_WARN("durad_ui::rules", "the rules were not kept: " + outcome.error());
-        }).detach();
-    }
+    const account::Account& a = account.read(cx.app);
+    // The list replaces the stored rules. When they could not be read as
+    // the dialog opened, the list holds only what was made here: it goes
+    // after the stored rules, read again now, rather than over them (which
+    // would lose them) or nowhere (which would lose the new ones).
+    auto stored = runtime::Runtime::global(cx.app).spawn(
+        [cache = a.cache, id = a.id, list = rules, whole = loaded]() -> core_base::Result<void, core_mail::Error> {
+            if (whole)
+                return cache.set_rules(id, list);
+            auto kept = cache.rules(id);
+            if (!kept)
+                return core_base::err(std::move(kept.error()));
+            kept->insert(kept->end(), list.begin(), list.end());
+            return cache.set_rules(id, *kept);
+        });
+    runtime::run<void>(cx.app, stored, [](runtime::Outcome<void> outcome, gui::App&) {
+        if (!outcome)
+            SEVO_WARN("durad_ui::rules", "the rules were not kept: " + outcome.error());
+    }).detach();
     kit::close_dialog(window, cx.app);
 }
 

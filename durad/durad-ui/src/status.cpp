@@ -1,8 +1,7 @@
 // The texts of the mail window's status bar.
 #include "status.hpp"
 
-#include <variant>
-
+#include "durad_ui/messages.hpp"
 #include "durad_ui/panes.hpp"
 
 namespace durad_ui::window {
@@ -19,28 +18,23 @@ StatusTexts status_texts(const MailWindow& mw, gui::App& app) {
                 break;
             }
     }
-    // The team server's account of a server that has no mail set up has
-    // nothing to connect to: it is no connection that is down, and does
-    // not make the mail that is connected read as cut off.
-    const auto without_mail = [](const core_mail::session::Status& s) {
-        if (!s.trouble) return false;
-        const auto* denied = std::get_if<core_mail::account::Denied>(&s.trouble->why);
-        return denied && denied->kind == core_mail::account::Denied::Kind::NoMail;
-    };
-    bool any_connecting = false, any_counted = false, all_connected = true;
+    bool any_connecting = false, all_connected = !mw.accounts.empty();
     for (const auto& a : mw.accounts) {
-        const auto& status = a.read(app).status;
-        if (without_mail(status)) continue;
-        any_counted = true;
-        Link l = link(status);
+        Link l = link(a.read(app).status);
         any_connecting = any_connecting || l == Link::Connecting;
         all_connected = all_connected && l == Link::Connected;
     }
-    if (any_connecting) {
+    // A folder whose page the server still owes, or failed to give, is not
+    // known to be current, whatever the connections say.
+    const messages::MessageList& list = mw.list.read(app);
+    const bool shown_pending = mw.current_folder && list.server_pending;
+    const bool shown_failed = mw.current_folder && list.server_failed;
+    if (any_connecting || (all_connected && shown_pending)) {
         t.sync = "Probíhá aktualizace složek.";
-        t.link = "Připojování";
-    } else if (any_counted && all_connected) {
-        t.sync = "Všechny složky jsou aktuální.";
+        t.link = any_connecting ? "Připojování" : "Připojeno";
+    } else if (all_connected) {
+        if (!shown_failed)
+            t.sync = "Všechny složky jsou aktuální.";
         t.link = "Připojeno";
     } else {
         t.link = "Odpojeno";

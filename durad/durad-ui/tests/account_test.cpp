@@ -183,12 +183,13 @@ TEST(AccountFolders, TheFirstFolderWithARoleIsTheOne) {
 
 TEST(AccountTexts, FailuresAndTrouble) {
     using core_mail::Error;
-    // Every text is Czech: the engine's own details and the system's common
-    // ones are put in Czech, any other detail stays in the journal; a
+    // The engine's own details and the system's common ones are put in
+    // Czech, any other detail and every reason a server gave are shown as
+    // they came; a server that answered is not one that does not answer; a
     // certificate the system does not trust is told as the team sign-in
     // tells it.
     const std::vector<std::pair<Error, std::string>> czech = {
-        {Error::unreachable("localhost:1: refused"), "Server neodpovídá."},
+        {Error::unreachable("localhost:1: refused"), "Server neodpovídá: localhost:1: refused"},
         {Error::unreachable(""), "Server neodpovídá: "},
         {Error::unreachable("localhost:1: Connection refused"), "Server neodpovídá: localhost:1: spojení bylo odmítnuto"},
         {Error::unreachable("mail.x:993: could not resolve to any address"),
@@ -200,21 +201,27 @@ TEST(AccountTexts, FailuresAndTrouble) {
         {Error::unreachable("error sending request: invalid peer certificate: UnknownIssuer"),
          "Certifikát serveru není důvěryhodný."},
         {Error::unreachable("TLS with localhost: error:0A000410:SSL routines::sslv3 alert handshake failure"),
-         "Server neodpovídá."},
+         "Server neodpovídá: TLS with localhost: error:0A000410:SSL routines::sslv3 alert handshake failure"},
         {Error::unreachable("the connection was lost"), "Server neodpovídá: spojení se přerušilo"},
         {Error::unreachable("the command did not finish"), "Server neodpovídá: server nedokončil odpověď včas"},
         {Error::unreachable("127.0.0.1:993 does not answer"), "Server neodpovídá: 127.0.0.1:993 neodpověděl včas"},
         {Error::unreachable("Connection error: End of file"), "Server neodpovídá: spojení se přerušilo"},
-        {Error::unreachable("permanent error (550): no such user"), "Server neodpovídá: trvalá chyba (550)"},
+        {Error::unreachable("permanent error (550): no such user"), "Server odpověděl 550: no such user"},
+        {Error::unreachable("permanent error (554): 5.7.1 refused"), "Server odpověděl 554: 5.7.1 refused"},
+        {Error::unreachable("transient error (451): try later"), "Server odpověděl 451: try later"},
+        {Error::unreachable("transient error (421)"), "Server odpověděl 421"},
         {Error::unreachable("network error: no answer within 60 seconds"), "Server neodpovídá: server neodpověděl včas"},
         {Error::unreachable("network error"), "Server neodpovídá: chyba sítě"},
         {Error::sign_in_refused(), "Jméno nebo heslo nesedí."},
-        {Error::answered(503, "Service Unavailable"), "Server odpověděl 503."},
-        {Error::refused("invalidArguments", "m1: no such mailbox"), "Server požadavek odmítl."},
+        {Error::answered(503, "Service Unavailable"), "Server odpověděl 503: Service Unavailable"},
+        {Error::refused("invalidArguments", "m1: no such mailbox"), "Server požadavek odmítl: m1: no such mailbox"},
+        {Error::server("code: none, info: Mailbox doesn't exist: Nikde"),
+         "Server požadavek odmítl: Mailbox doesn't exist: Nikde"},
+        {Error::server("code: CLIENTBUG, info: what"), "Server požadavek odmítl: what"},
         {Error::server("too many answers to one command"), "Server poslal na jeden příkaz příliš mnoho odpovědí."},
         {Error::server("the server offers no encryption"), "Server nenabízí zabezpečené spojení."},
         {Error::server("a recipient's address cannot be sent: \"a\\r\\nb\""), "Adresu příjemce nelze odeslat."},
-        {Error::server("parse: unexpected token"), "Server odpověděl tak, že mu nelze rozumět."},
+        {Error::server("parse: unexpected token"), "Server odpověděl tak, že mu nelze rozumět: parse: unexpected token"},
         {Error::no_such_message(), "Zpráva na serveru už není."},
         {Error::local_copy("database is locked"), "Místní kopie pošty se nepodařilo přečíst ani zapsat."},
         {Error::credential_store("no secret service"), "Úložiště hesel není dostupné."},

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <optional>
 
 #include <gui/img.hpp>
 #include <kit/dialog.hpp>
@@ -546,7 +547,14 @@ TEST_F(ComposeFixture, APictureFileGoesIntoTheBodyUnlessItIsTooLarge) {
             return std::optional<std::vector<std::filesystem::path>>({file});
         };
         with(e, [](Compose& m, Compose::Cx& cx) { m.insert_picture(cx); });
-        test.run_until([&, wanted = wanted] { return pictures() == wanted; }, std::chrono::milliseconds(1000));
+        if (wanted == 0) {
+            // Left out for its size, and said so.
+            ASSERT_TRUE(test.run_until([&] { return c(e).note.has_value(); }, std::chrono::seconds(60)))
+                << "nothing said of the picture left out";
+            EXPECT_EQ(**c(e).note, "Obrázek je větší než 32 MiB, proto se nevložil.");
+        } else {
+            ASSERT_TRUE(test.run_until([&] { return pictures() == 1; }, std::chrono::seconds(60)));
+        }
         EXPECT_EQ(pictures(), wanted) << file;
     }
 }
@@ -578,6 +586,65 @@ TEST(ComposeDelivery, AConnectionLostWhileSendingReadsInCzech) {
                        .wait();
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error(), "Server neodpovídá: spojení se přerušilo");
+}
+
+// A server that cannot take the message for now (a 4yz reply, a port that
+// refuses the connection) leaves it in the outbox, to go later; one that
+// refuses it for good says why, with its reason, and queues nothing.
+TEST(ComposeDelivery, WhatTheServerCannotTakeNowWaitsInTheOutbox) {
+    test_mail::Smtpd smtpd(mail_test_ca());
+    ASSERT_TRUE(smtpd.running()) << smtpd.why();
+    std::uint16_t closed = 0;
+    {
+        const int fd = test_peer::loopback_listener(closed, 1);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    struct Case {
+        const char* name;
+        std::uint16_t port;
+        const char* to;
+        std::optional<durad_ui::compose::Delivered> delivered; // else fails with `why`
+        const char* why;
+    } cases[] = {
+        {"a transient reply", smtpd.plain_port(), "busy@example.org", durad_ui::compose::Delivered::Queued, ""},
+        {"a refused port", closed, "petr@example.org", durad_ui::compose::Delivered::Queued, ""},
+        {"a permanent reply", smtpd.plain_port(), "reject@example.org", std::nullopt,
+         "Server odpověděl 550: mailbox unavailable"},
+        {"taken", smtpd.plain_port(), "petr@example.org", durad_ui::compose::Delivered::Sent, ""},
+    };
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        mail_fixture::Mail m;
+        ASSERT_TRUE(mail_fixture::account_row(m.cache, "jana@example.org"));
+        core_mail::account::ImapSettings s;
+        s.address = "jana@example.org";
+        s.name = "Jana";
+        s.imap = {"127.0.0.1", closed, core_mail::account::Security::Plain, "jana"};
+        s.smtp = {"127.0.0.1", c.port, core_mail::account::Security::Plain, "jana"};
+        core_mail::mail::Draft draft;
+        draft.to = {{c.to, std::nullopt}};
+        draft.subject = "Zpráva";
+        draft.text = "text";
+        auto outcome = durad_ui::compose::deliver(
+                           durad_ui::runtime::Runtime::global(m.app()),
+                           {core_mail::mail::Backend(core_mail::imap::Imap(s, "heslo")),
+                            core_mail::mail::Identity{"jana@example.org", "Jana", "jana@example.org"},
+                            core_mail::outbox::Pending::make(std::move(draft), {}, {}), {}, m.cache,
+                            "jana@example.org"})
+                           .wait();
+        auto queued = m.cache.outbox("jana@example.org");
+        ASSERT_TRUE(queued.ok());
+        if (c.delivered) {
+            ASSERT_TRUE(outcome.ok()) << outcome.error();
+            EXPECT_EQ(*outcome, *c.delivered);
+            EXPECT_EQ(queued->size(), *c.delivered == durad_ui::compose::Delivered::Queued ? 1u : 0u);
+        } else {
+            ASSERT_FALSE(outcome.ok());
+            EXPECT_EQ(outcome.error(), c.why);
+            EXPECT_TRUE(queued->empty());
+        }
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "core_mail/account.hpp"
 #include "core_mail/cache.hpp"
 #include "core_mail/session.hpp"
+#include "core_search/sql.hpp"
 #include "durad_ui/account.hpp"
 #include "durad_ui/window.hpp"
 #include "gui/div.hpp"
@@ -66,6 +67,18 @@ inline core_mail::cache::Cache opened(const std::filesystem::path& folder) {
     if (!c)
         throw std::runtime_error(c.error().text());
     return std::move(*c);
+}
+
+// The account's row, as the session writes it before anything of the
+// account is cached.
+inline bool account_row(const core_mail::cache::Cache& cache, const std::string& id) {
+    auto written = core_search::sql::with(cache.pool(), [&](core_search::sql::Connection& c) {
+        auto s = c.prepare(core_mail::cache::statements::kUpsertAccount);
+        if (!s)
+            return core_search::sql::Result<void>(core_base::err(s.error()));
+        return (*s)->bind(1, id).bind(2, id).bind(3, "https://x").bind(4, "jana").run();
+    });
+    return written.ok();
 }
 
 struct Mail {

@@ -172,7 +172,8 @@ TEST(MailStatusBar, CountsAndConnectionTexts) {
     auto b = v2.with_folders("b", {folder_of("in", "inbox", 1, 0)});
     auto& w = v2.show({a, b});
     auto trouble = mail_fixture::in_trouble(core_mail::account::Denied::Kind::Expired);
-    // The team server's account where that server has no mail set up.
+    // The team server's account where that server has no mail set up is an
+    // account in trouble like any other.
     auto no_mail = mail_fixture::in_trouble(core_mail::account::Denied::Kind::NoMail);
     struct Case {
         Status a, b;
@@ -183,7 +184,7 @@ TEST(MailStatusBar, CountsAndConnectionTexts) {
         {kLinkConnecting, trouble, "Probíhá aktualizace složek.", "Připojování"},
         {kLinkReady, trouble, "", "Odpojeno"},
         {kLinkReady, kLinkReady, "Všechny složky jsou aktuální.", "Připojeno"},
-        {kLinkReady, no_mail, "Všechny složky jsou aktuální.", "Připojeno"},
+        {kLinkReady, no_mail, "", "Odpojeno"},
         {no_mail, no_mail, "", "Odpojeno"},
         {trouble, no_mail, "", "Odpojeno"},
     };

@@ -182,6 +182,52 @@ TEST_F(MessageListPeers, SectionsFiltersAndSearchOverTwoAccounts) {
     EXPECT_EQ(rows(), (std::vector<std::string>{"Porada tymu 9:15"}));
 }
 
+// Two old messages that only the server holds, one about a "Výpadek" and
+// one about a "Vypadek": a search with the diacritics finds both, one
+// without them finds what the server finds as typed and says so.
+TEST_F(MessageListPeers, TheServerIsSearchedWithAndWithoutDiacritics) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    auto filled = dovecot_.python(
+        "olga", "def put(subject, day, n):\n"
+                "    m = ('From: Petr <petr@example.org>\\r\\nTo: olga@example.org\\r\\n'\n"
+                "         'Subject: %s\\r\\n\\r\\ntext %d\\r\\n' % (subject, n)).encode()\n"
+                "    imap.append('INBOX', None, '\"%02d-Dec-2026 08:%02d:00 +0100\"' % (day, n % 60), m)\n"
+                "put('=?utf-8?q?V=C3=BDpadek_proudu?=', 1, 0)\n"
+                "put('Vypadek site', 1, 1)\n"
+                "for i in range(60):\n"
+                "    put('novejsi %d' % i, 10, i)\n"
+                "print('ok')\n");
+    ASSERT_TRUE(filled && *filled == "ok\n") << dovecot_.why() << filled.value_or("");
+    auto imap = account("imap-olga", imap_grant());
+    const auto box = inbox(imap);
+    ASSERT_TRUE(box);
+    auto w = m_.test.open_window<PeersListRoot>({420, 600}, [&](gui::Window&, gui::Context<PeersListRoot>&) {
+        return PeersListRoot{list_};
+    });
+    with([&](MessageList& x, auto& cx) { x.open(imap, *box, cx); });
+    until([](const MessageList& x) { return x.total.has_value(); });
+    ASSERT_EQ(l().rows.size(), 60u) << "the two old ones are not cached";
+
+    const auto subjects = [&] {
+        std::set<std::string> out;
+        for (const auto& r : l().rows)
+            out.insert(r.subject.value_or(""));
+        return out;
+    };
+    with([&](MessageList& x, auto& cx) { x.search(std::string("Výpadek"), cx); });
+    until([](const MessageList& x) { return !x.server_pending; });
+    EXPECT_EQ(subjects(), (std::set<std::string>{"Výpadek proudu", "Vypadek site"}));
+    w.draw();
+    EXPECT_FALSE(w.find("message-list-scope"));
+
+    with([&](MessageList& x, auto& cx) { x.search(std::string("vypadek"), cx); });
+    until([](const MessageList& x) { return !x.server_pending; });
+    EXPECT_EQ(subjects(), (std::set<std::string>{"Vypadek site"}));
+    w.draw();
+    EXPECT_EQ(w.text("message-list-scope"),
+              "Pošta uložená jen na serveru byla prohledána přesně tak, jak je text napsaný.");
+}
+
 // A folder of 400 messages at Dovecot, one a minute: the session caches
 // the newest 200, the wheel reads the rest page by page from the server
 // into the cache, and the oldest message comes into view at the end.
@@ -226,7 +272,8 @@ TEST_F(MessageListPeers, TheWheelReadsAFolderFromTheServerToItsOldest) {
     EXPECT_EQ(l().owner(l().rows[0].id), "imap-olga");
     EXPECT_FALSE(l().cache_only);
     w.draw();
-    EXPECT_FALSE(w.find("message-list-scope"));
+    EXPECT_EQ(w.text("message-list-scope"),
+              "Pošta uložená jen na serveru byla prohledána přesně tak, jak je text napsaný.");
     with([&](MessageList& x, auto& cx) { x.search(std::nullopt, cx); });
     until([](const MessageList& x) { return x.rows.size() == 60; });
 

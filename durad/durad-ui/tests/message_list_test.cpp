@@ -396,14 +396,7 @@ struct CachedList : ListFixture {
     gui::Entity<durad_ui::account::Account> b = m.quiet("b");
     CachedList() {
         for (const char* account : {"a", "b"}) {
-            // The session writes the account's row before anything of it is cached.
-            auto written = core_search::sql::with(m.cache.pool(), [&](core_search::sql::Connection& c) {
-                auto s = c.prepare(core_mail::cache::statements::kUpsertAccount);
-                if (!s)
-                    return core_search::sql::Result<void>(core_base::err(s.error()));
-                return (*s)->bind(1, account).bind(2, account).bind(3, "https://x").bind(4, "jana").run();
-            });
-            EXPECT_TRUE(written.ok());
+            EXPECT_TRUE(mail_fixture::account_row(m.cache, account));
             EXPECT_TRUE(m.cache.apply_mailboxes(account, {box("in", "inbox"), box("sent", "sent")}, "m1").ok());
         }
         EXPECT_TRUE(m.cache
@@ -555,11 +548,30 @@ TEST(MessageList, RowsHeadersAndEmptyState) {
     int selects = 0;
     auto watch = f.m.app().subscribe<durad_ui::messages::ListEvent>(
         f.list, [&](const durad_ui::messages::ListEvent& e, gui::App&) {
-            selects += e.kind == durad_ui::messages::ListEvent::Kind::Select;
+            selects += e.kind != durad_ui::messages::ListEvent::Kind::Cancel;
         });
     EXPECT_TRUE(w.click("msg-a2"));
     EXPECT_EQ(f.l().selected, 1u);
     EXPECT_EQ(selects, 1);
+    // With Ctrl or Shift held it only selects: the window is not told to
+    // open the row (which would mark it read), nor does a double click.
+    const struct {
+        const char* name;
+        gui::Modifiers held;
+        int clicks;
+    } modified[] = {{"ctrl", {.control = true}, 1}, {"shift", {.shift = true}, 1}, {"ctrl, twice", {.control = true}, 2}};
+    for (const auto& c : modified) {
+        TEST_ROW(modified, c);
+        f.with([](MessageList& l, auto& cx) {
+            l.selected = 1;
+            cx.notify();
+        });
+        f.m.test.run_until_parked();
+        w.click(w.bounds("msg-a1").center(), gui::MouseButton::Left, c.held, c.clicks);
+        f.m.test.run_until_parked();
+        EXPECT_EQ(f.l().selected, 0u);
+        EXPECT_EQ(selects, 1);
+    }
 
     // The empty states.
     f.with([&](MessageList& l, auto& cx) { l.search(std::string("nic takového"), cx); });

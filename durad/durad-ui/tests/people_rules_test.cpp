@@ -188,15 +188,26 @@ TEST(RulesDialogView, ListEditorAndWhatOkStores) {
     EXPECT_FALSE(stored[0].enabled);
     EXPECT_EQ(stored[1].actions, (std::vector<mr::Action>{mr::MoveTo{"proj"}}));
 
-    // A failed read: "OK" then stores nothing, and closes.
+    // A failed read: "OK" keeps the stored rules and adds the one made
+    // meanwhile after them.
     v.shell("ALTER TABLE rules RENAME TO rules_away;");
     open();
     v.test.run_until([] { return false; }, 300ms);
     v.shell("ALTER TABLE rules_away RENAME TO rules;");
+    EXPECT_FALSE(w.find("rule-0"));
+    v.press("rule-new");
+    v.press("template-3");
+    v.type("rule-text", "eva");
+    v.press("rule-finish");
+    ASSERT_TRUE(w.find("rule-0"));
     v.press("rules-ok");
     EXPECT_EQ(kit::dialog_count(w.window(), v.app()), 0u);
-    v.test.run_until([] { return false; }, 300ms);
-    EXPECT_EQ(v.cache.rules("a").value(), stored);
+    ASSERT_TRUE(v.until([&] { return v.cache.rules("a").value().size() == 3; })) << "the new rule was not kept";
+    auto added = v.cache.rules("a").value();
+    EXPECT_EQ(std::vector<mr::Rule>(added.begin(), added.begin() + 2), stored);
+    EXPECT_EQ(added[2].actions, (std::vector<mr::Action>{mr::MarkRead{}}));
+    added.pop_back();
+    ASSERT_TRUE(v.cache.set_rules("a", added).ok());
 
     // Closed any other way, nothing is stored.
     open();

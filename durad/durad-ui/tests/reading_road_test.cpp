@@ -8,9 +8,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core_mail/imap.hpp"
 #include "core_base/text.hpp"
@@ -297,6 +301,26 @@ TEST_F(ReadingRoad, ProgramsAreSavedNotOpened) {
     struct stat st {};
     ASSERT_EQ(::stat((downloads / "faktura.pdf").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0111, 0u);
+    EXPECT_TRUE(m_.test.platform().opened_files.empty());
+
+    // Clicked again, each card says where its file is and writes no copy.
+    const std::string script_saved = *pane_.read(m_.app()).notice;
+    for (const std::string& card : {launcher, script}) {
+        pane_.update(m_.app(), [](durad_ui::reading::ReadingPane& p, auto& cx) {
+            p.notice.reset();
+            cx.notify();
+        });
+        ASSERT_TRUE(w.click(card + "-name"));
+        m_.test.run_until([] { return false; }, 300ms);
+        EXPECT_EQ(dialog_text(), "") << "asked again";
+        EXPECT_EQ(pane_.read(m_.app()).notice,
+                  card == script ? script_saved : "Uloženo do " + (downloads / "faktura.pdf.desktop").string());
+    }
+    std::vector<std::string> written;
+    for (const auto& e : std::filesystem::directory_iterator(downloads))
+        written.push_back(e.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"faktura.pdf", "faktura.pdf.desktop"}));
     EXPECT_TRUE(m_.test.platform().opened_files.empty());
 }
 

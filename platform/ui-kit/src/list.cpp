@@ -64,13 +64,17 @@ gui::AnyElement ListView::build(gui::Window& window, gui::App& app) {
     }
     sel->reveal = false;
 
-    auto select = [st, sel, rows, delegate](std::optional<std::size_t> flat, gui::Window& w, gui::App& a) {
+    auto select = [st, sel, rows, delegate](std::optional<std::size_t> flat, gui::Window& w, gui::App& a,
+                                            bool modified = false) {
         if (!flat || *flat >= rows->size() || (*rows)[*flat].header)
             return;
         sel->selected = (*rows)[*flat].ix;
         st->scroll.scroll_to_item(*flat);
         w.refresh();
-        delegate->selection_changed(sel->selected, w, a);
+        if (modified)
+            delegate->selected_by_modified_click(*sel->selected, w, a);
+        else
+            delegate->selection_changed(sel->selected, w, a);
     };
     auto flat_of = [sel, rows]() -> std::optional<std::size_t> {
         if (!sel->selected)
@@ -192,8 +196,10 @@ gui::AnyElement ListView::build(gui::Window& window, gui::App& app) {
                            IndexPath ix = r.ix;
                            row.on_click([select, delegate, i, ix](const gui::ClickEvent& e,
                                                                   gui::Window& w, gui::App& a) {
-                               select(i, w, a);
-                               if (e.up.click_count >= 2)
+                               const gui::Modifiers& held = e.down.modifiers;
+                               const bool modified = held.control || held.shift;
+                               select(i, w, a, modified);
+                               if (!modified && e.up.click_count >= 2)
                                    delegate->confirm(ix, w, a);
                            });
                            row.on_mouse_down(

@@ -67,9 +67,13 @@ inline constexpr std::string_view kUnplaceEntry = "DELETE FROM placed WHERE acco
 inline constexpr std::string_view kPlaceEntry = "INSERT INTO placed (account, mailbox, email, received_at) VALUES (?, ?, ?, ?)";
 inline constexpr std::string_view kUnplaceFolder = "DELETE FROM placed WHERE account = ? AND mailbox = ?";
 inline constexpr std::string_view kSelectPlacedIds = "SELECT email FROM placed WHERE account = ? AND mailbox = ?";
+// Newest first by arrival time; messages that arrived in the same second by
+// UID (the number after an IMAP id's first colon), then by id: an order in
+// which every row has one place, so that pages neither repeat nor skip one.
 inline constexpr std::string_view kSelectPage =
     "SELECT e.body FROM placed p JOIN emails e ON e.account = p.account AND e.id = p.email\n"
-    "             WHERE p.account = ? AND p.mailbox = ? ORDER BY p.received_at DESC LIMIT ? OFFSET ?";
+    "             WHERE p.account = ? AND p.mailbox = ? ORDER BY p.received_at DESC, "
+    "CAST(substr(p.email, instr(p.email, ':') + 1) AS INTEGER) DESC, p.email DESC LIMIT ? OFFSET ?";
 inline constexpr std::string_view kSelectUnruled =
     "SELECT e.body FROM placed p JOIN emails e ON e.account = p.account AND e.id = p.email\n"
     "             WHERE p.account = ? AND p.mailbox = ? AND NOT EXISTS (SELECT 1 FROM ruled r WHERE r.account = "

@@ -46,6 +46,11 @@ struct Failure {
 
 Error failed(Failure failure);
 
+// Whether a send failed before any server took the message, for a reason
+// that may pass: a transient (4yz) reply, or a server whose port refused the
+// connection. Such a message can wait in the outbox and go later.
+bool try_later(const Error& error);
+
 // The EHLO name: the host name, or [127.0.0.1] when it cannot be used.
 std::string ehlo_name();
 

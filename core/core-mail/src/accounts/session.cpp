@@ -226,6 +226,10 @@ private:
                 // With a pass due after its wait, the notice waits for it.
                 if (!follow_up_)
                     passed(sync_pass(a_, c.backend));
+                // What waits in the outbox because its server could not
+                // take it then (a 4yz reply) is tried again with each notice.
+                if (auto queued = a_.cache.outbox(a_.id); queued && !queued->empty())
+                    send_queue(a_, c.backend);
             } else if (wake->kind == Wake::Kind::PushEnded) {
                 return !a_.events->closed();
             } else if (wake->command == Command::SendOutbox) {

@@ -5,10 +5,15 @@
 #include "cache/cache_rows.hpp"
 #include "core_mail/cache.hpp"
 #include "core_mail/imap.hpp"
+#include "core_mail/imap_text.hpp"
 #include "core_mail/jmap_client.hpp"
 #include "core_mail/jmap_mail.hpp"
 #include "core_mail/mail.hpp"
 #include "core_search/sql.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <tuple>
 
 namespace core_mail::sync {
 namespace {
@@ -304,6 +309,34 @@ core_base::Result<Outcome, Error> sync(const mail::Backend& backend, const cache
 
 namespace core_mail::sync {
 
+namespace {
+// The cached messages of an IMAP folder that belong to another UIDVALIDITY
+// than the page's ids: their UIDs name other messages now, so they go with
+// the page's write rather than stand beside the same messages under their
+// new ids. Ids that are not IMAP ids (a JMAP account's) give nothing.
+core_base::Result<std::vector<std::string>, Error> of_other_validity(const cache::Cache& cache,
+                                                                     const std::string& account,
+                                                                     const std::string& folder,
+                                                                     const std::vector<std::string>& page_ids) {
+    std::vector<std::string> out;
+    std::optional<std::uint32_t> validity;
+    for (const std::string& id : page_ids)
+        if (auto parts = imap::parse_id(id); parts && std::get<2>(*parts) == folder) {
+            validity = std::get<0>(*parts);
+            break;
+        }
+    if (!validity)
+        return out;
+    auto cached = cache::texts(cache, cache::statements::kSelectPlacedIds, {account, folder});
+    if (!cached)
+        return core_base::err(std::move(cached.error()));
+    for (std::string& id : *cached)
+        if (auto parts = imap::parse_id(id); parts && std::get<0>(*parts) != *validity)
+            out.push_back(std::move(id));
+    return out;
+}
+} // namespace
+
 core_base::Result<Fetched, Error> page(const mail::Backend& backend, const cache::Cache& cache, const std::string& account,
                                        const std::string& folder, std::uint64_t position, std::uint64_t limit) {
     mail::ListQuery query;
@@ -317,7 +350,10 @@ core_base::Result<Fetched, Error> page(const mail::Backend& backend, const cache
     std::optional<std::string> state;
     if (!states->second)
         state = fetched->state;
-    if (auto r = cache.apply_emails(account, fetched->summaries, {}, state); !r)
+    auto stale = of_other_validity(cache, account, folder, fetched->ids);
+    if (!stale)
+        return core_base::err(std::move(stale.error()));
+    if (auto r = cache.apply_emails(account, fetched->summaries, *stale, state); !r)
         return core_base::err(std::move(r.error()));
     std::vector<mail::Summary> entries = std::move(fetched->summaries);
     std::stable_sort(entries.begin(), entries.end(), [](const mail::Summary& a, const mail::Summary& b) {

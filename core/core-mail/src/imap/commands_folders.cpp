@@ -96,10 +96,12 @@ Task<core_base::Result<Folders, Error>> list_on(Conn& c) {
         while (waiting < tags.size()) {
             auto r = co_await c.next();
             if (!r) {
-                // A connection that broke fails the list; an answer that
-                // does not read only leaves its folder without counts.
-                if (r.error().kind == Error::Kind::Unreachable)
-                    co_return std::move(r).take_err();
+                // Counts that cannot be had are 0: an answer that does not
+                // read leaves its folder without them, and a connection
+                // that broke (it leaves the slot afterwards) every folder
+                // still waiting; the list itself stands.
+                if (c.broken || r.error().kind == Error::Kind::Unreachable)
+                    break;
                 continue;
             }
             if (r->kind == Response::Kind::Tagged) {
@@ -123,14 +125,13 @@ Task<core_base::Result<Folders, Error>> list_on(Conn& c) {
         }
     }
     for (std::size_t i : own_command) {
+        if (c.broken)
+            break;
         auto name = c.arg(out.list[i].id);
         std::vector<Response> status;
         auto r = co_await c.run("STATUS " + *name + " (MESSAGES UNSEEN)", &status);
-        if (!r) {
-            if (r.error().kind == Error::Kind::Unreachable)
-                co_return std::move(r).take_err();
+        if (!r)
             continue;
-        }
         for (const Response& one : status)
             if (one.data.size() >= 3 && core_base::text::ascii_iequal(one.data[0].text, "STATUS"))
                 take_counts(out.list[i], one);
@@ -153,13 +154,9 @@ Task<core_base::Result<std::uint32_t, Error>> select_on(Conn& c, const std::stri
     if (!done)
         co_return std::move(done).take_err();
     std::uint32_t validity = 0;
-    for (const Response& r : untagged) {
-        if (r.status == "OK" && r.code && core_base::text::ascii_lower(r.code->substr(0, 12)) == "uidvalidity ") {
-            auto n = core_base::text::plus_digits(r.code->substr(12));
-            if (n && *n <= std::numeric_limits<std::uint32_t>::max())
-                validity = static_cast<std::uint32_t>(*n);
-        }
-    }
+    for (const Response& r : untagged)
+        if (auto told = told_validity(r))
+            validity = *told;
     c.selected = folder;
     c.validity = validity;
     co_return validity;

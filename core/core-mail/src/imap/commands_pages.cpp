@@ -1,6 +1,5 @@
 // A page of one folder's message list, newest first.
 #include <algorithm>
-#include <optional>
 
 #include "core_mail/imap.hpp"
 #include "core_mail/imap_text.hpp"
@@ -12,48 +11,40 @@ namespace {
 
 Task<core_base::Result<mail::Page, Error>> page_on(Conn& c, const mail::ListQuery& query, std::uint64_t position,
                                                    std::uint64_t limit) {
-    auto validity = co_await select_on(c, query.folder);
-    if (!validity)
-        co_return std::move(validity).take_err();
-    const std::string criteria = search(query, c.literal_plus);
-    // The page after the last one of the same listing, with nothing sent on
-    // the connection in between and no message come or gone meanwhile,
-    // continues the list that page found rather than searching again: the
-    // pages of one listing then neither repeat nor skip an entry, and a
-    // whole folder listed page by page costs one search. Any other command
-    // (a refresh, a change, the check of an idle connection) ends it.
-    std::vector<std::uint32_t> uids;
-    std::optional<Conn::Listed> kept = std::move(c.listed);
-    c.listed.reset();
-    if (kept && position > 0 && kept->folder == query.folder && kept->criteria == criteria &&
-        kept->next == position && kept->tags == c.tags && !c.told_of_change) {
-        uids = std::move(kept->uids);
-    } else {
-        auto found = co_await search_uids(c, criteria);
+    // A server that tells of another UIDVALIDITY while the page is read has
+    // renumbered the folder: the page is read once more under the new one.
+    for (int attempt = 0;; ++attempt) {
+        auto validity = co_await select_on(c, query.folder);
+        if (!validity)
+            co_return std::move(validity).take_err();
+        auto found = co_await search_uids(c, search(query, c.literal_plus));
         if (!found)
             co_return std::move(found).take_err();
-        uids = std::move(*found);
+        std::vector<std::uint32_t> uids = std::move(*found);
         std::sort(uids.rbegin(), uids.rend());
         uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
+        mail::Page out;
+        out.total = uids.size();
+        out.position = position;
+        out.state = "imap";
+        std::uint64_t start = std::min<std::uint64_t>(uids.size(), position);
+        std::uint64_t end = std::min<std::uint64_t>(uids.size(), start + std::min(limit, uids.size() - start));
+        std::vector<std::uint32_t> shown(uids.begin() + static_cast<long>(start),
+                                         uids.begin() + static_cast<long>(end));
+        out.ids.reserve(shown.size());
+        for (std::uint32_t u : shown)
+            out.ids.push_back(id(*validity, u, query.folder));
+        auto fetched = co_await summaries_on(c, query.folder, std::move(shown), *validity);
+        if (!fetched)
+            co_return std::move(fetched).take_err();
+        const bool renumbered = !c.selected || *c.selected != query.folder;
+        if (renumbered && attempt == 0)
+            continue;
+        if (renumbered)
+            co_return core_base::err(Error::server("the folder's UIDVALIDITY keeps changing"));
+        out.summaries = std::move(*fetched);
+        co_return out;
     }
-    c.told_of_change = false;
-    mail::Page out;
-    out.total = uids.size();
-    out.position = position;
-    out.state = "imap";
-    std::uint64_t start = std::min<std::uint64_t>(uids.size(), position);
-    std::uint64_t end = std::min<std::uint64_t>(uids.size(), start + std::min(limit, uids.size() - start));
-    std::vector<std::uint32_t> shown(uids.begin() + static_cast<long>(start), uids.begin() + static_cast<long>(end));
-    out.ids.reserve(shown.size());
-    for (std::uint32_t u : shown)
-        out.ids.push_back(id(*validity, u, query.folder));
-    auto fetched = co_await summaries_on(c, query.folder, std::move(shown), *validity);
-    if (!fetched)
-        co_return std::move(fetched).take_err();
-    out.summaries = std::move(*fetched);
-    if (!c.told_of_change)
-        c.listed = Conn::Listed{query.folder, criteria, end, c.tags, std::move(uids)};
-    co_return out;
 }
 
 } // namespace

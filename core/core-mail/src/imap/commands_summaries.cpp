@@ -83,21 +83,6 @@ Made entries_of_raw(const std::vector<std::string>& raw, std::uint32_t validity,
 }
 } // namespace
 
-namespace {
-// "* n EXISTS" or "* n EXPUNGE".
-bool tells_of_change(std::string_view raw) {
-    std::size_t i = 2;
-    while (i < raw.size() && raw[i] >= '0' && raw[i] <= '9')
-        ++i;
-    if (i == 2 || i >= raw.size() || raw[i] != ' ')
-        return false;
-    std::string_view word = raw.substr(i + 1);
-    while (!word.empty() && (word.back() == '\n' || word.back() == '\r'))
-        word.remove_suffix(1);
-    return core_base::text::ascii_iequal(word, "EXISTS") || core_base::text::ascii_iequal(word, "EXPUNGE");
-}
-} // namespace
-
 Task<core_base::Result<std::vector<mail::Summary>, Error>>
 summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids, std::uint32_t validity) {
     std::vector<mail::Summary> out;
@@ -155,8 +140,9 @@ summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids
             done = core_base::err(c.flooded());
             break;
         }
-        if (tells_of_change(*raw))
-            c.told_of_change = true;
+        if (raw->compare(0, 5, "* OK ") == 0)
+            if (auto r = read_response(*raw))
+                c.note_untagged(*r);
         batch.push_back(std::move(*raw));
         if (batch.size() == kBatch)
             hand_over();
@@ -209,36 +195,35 @@ namespace {
 
 Task<core_base::Result<Refreshed, Error>> refresh_on(Conn& c, const std::string& folder,
                                                       const std::vector<std::string>& cached) {
-    bool was_selected = c.selected && *c.selected == folder;
     auto v = co_await select_on(c, folder);
     if (!v)
         co_return std::move(v).take_err();
     const std::uint32_t validity = *v;
-    if (was_selected) {
-        // A server may answer a search from the folder as it last showed it
-        // to this connection and tell of newer messages only afterwards: a
-        // NOOP first brings the view up to date, so a message that woke the
-        // session is found by this pass rather than the next.
-        auto synced = co_await c.run("NOOP", nullptr);
-        if (!synced)
-            co_return std::move(synced).take_err();
-    }
+    // Every cached id given up: the folder's UIDs no longer name the
+    // messages they were cached for.
+    auto given_up = [&cached] {
+        Refreshed out;
+        out.gone = cached;
+        out.reset = true;
+        return out;
+    };
+    // The server told of another UIDVALIDITY while the refresh ran: what it
+    // answered meanwhile may be of either, so nothing of it is kept.
+    auto validity_changed = [&c, &folder] { return !c.selected || *c.selected != folder; };
     std::vector<std::uint32_t> read; // UIDs of the cached ids that parse, in order
     for (const std::string& text : cached) {
         auto parsed = parse_id(text);
         if (!parsed)
             continue;
-        if (std::get<0>(*parsed) != validity) {
-            Refreshed out;
-            out.gone = cached;
-            out.reset = true;
-            co_return out;
-        }
+        if (std::get<0>(*parsed) != validity)
+            co_return given_up();
         read.push_back(std::get<1>(*parsed));
     }
     auto all = co_await search_uids(c, "ALL");
     if (!all)
         co_return std::move(all).take_err();
+    if (validity_changed())
+        co_return given_up();
     Refreshed out;
     if (read.empty()) {
         std::sort(all->rbegin(), all->rend());
@@ -247,10 +232,13 @@ Task<core_base::Result<Refreshed, Error>> refresh_on(Conn& c, const std::string&
         auto fetched = co_await summaries_on(c, folder, std::move(*all), validity);
         if (!fetched)
             co_return std::move(fetched).take_err();
+        if (validity_changed())
+            co_return given_up();
         out.fetched = std::move(*fetched);
         co_return out;
     }
     const std::uint32_t lowest = *std::min_element(read.begin(), read.end());
+    const std::uint32_t highest = *std::max_element(read.begin(), read.end());
     std::vector<std::uint32_t> kept;
     for (std::uint32_t u : *all)
         if (u >= lowest)
@@ -265,6 +253,8 @@ Task<core_base::Result<Refreshed, Error>> refresh_on(Conn& c, const std::string&
             if (uid >= lowest)
                 recorded[uid] = flags(r);
         }
+        if (validity_changed())
+            co_return given_up();
     }
     std::unordered_set<std::uint32_t> known(read.begin(), read.end());
     for (std::uint32_t u : read) {
@@ -274,12 +264,11 @@ Task<core_base::Result<Refreshed, Error>> refresh_on(Conn& c, const std::string&
         else
             out.flagged.emplace_back(id(validity, u, folder), keywords(found->second));
     }
-    // Every message from the lowest cached one up that the cache lacks is
-    // new, not only those above the highest: when more arrived than one
-    // pass fetches, the next passes fill the gap.
+    // New messages lie above the highest cached one; older ones reach the
+    // cache through the pages of the list.
     std::vector<std::uint32_t> fresh;
     for (const auto& [u, unused] : recorded)
-        if (!known.count(u))
+        if (u > highest && !known.count(u))
             fresh.push_back(u);
     std::sort(fresh.rbegin(), fresh.rend());
     if (fresh.size() > kNewestFetched)
@@ -287,6 +276,8 @@ Task<core_base::Result<Refreshed, Error>> refresh_on(Conn& c, const std::string&
     auto fetched = co_await summaries_on(c, folder, std::move(fresh), validity);
     if (!fetched)
         co_return std::move(fetched).take_err();
+    if (validity_changed())
+        co_return given_up();
     out.fetched = std::move(*fetched);
     co_return out;
 }

@@ -324,6 +324,8 @@ Task<core_base::Result<Response, Error>> Conn::run(std::string command, std::vec
         }
         if (r->kind == Response::Kind::Untagged && r->status == "BYE")
             continue; // the tagged answer or the end of the stream follows
+        if (r->kind == Response::Kind::Untagged)
+            note_untagged(*r);
         if (untagged && r->kind == Response::Kind::Untagged) {
             if (untagged->size() >= untagged_room)
                 co_return failed(flooded());
@@ -496,6 +498,28 @@ std::optional<std::uint64_t> number(const Value& v) {
     if (!n || v.text.front() == '+')
         return std::nullopt;
     return n;
+}
+
+std::optional<std::uint32_t> told_validity(const Response& r) {
+    if (r.kind != Response::Kind::Untagged || r.status != "OK" || !r.code ||
+        core_base::text::ascii_lower(r.code->substr(0, 12)) != "uidvalidity ")
+        return std::nullopt;
+    auto n = core_base::text::plus_digits(r.code->substr(12));
+    if (!n || *n > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    return static_cast<std::uint32_t>(*n);
+}
+
+void Conn::note_untagged(const Response& r) {
+    if (!selected)
+        return;
+    if (auto told = told_validity(r); told && *told != validity)
+        selected.reset();
+}
+
+Error idle_refused(const Response& r) {
+    // NO or BAD alike: the server answered, and refused.
+    return Error::server(r.text.empty() ? "IDLE refused" : r.text);
 }
 
 } // namespace core_mail::imap

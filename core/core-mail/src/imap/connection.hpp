@@ -89,22 +89,13 @@ struct Conn {
         Conn& c_;
         bool set_;
     };
-    // The folder grew or shrank while a command ran (an EXISTS or EXPUNGE
-    // among the answers of a FETCH).
-    bool told_of_change = false;
-    // The UIDs a page of a listing found, newest first, kept for the page
-    // after it while nothing else is sent on the connection.
-    struct Listed {
-        std::string folder;
-        std::string criteria;
-        std::uint64_t next = 0; // the position of the page after it
-        unsigned tags = 0;      // the tag count when it was kept
-        std::vector<std::uint32_t> uids;
-    };
-    std::optional<Listed> listed;
     std::optional<std::string> delimiter;
     std::optional<std::string> selected;
     std::uint32_t validity = 0;
+    // An untagged answer seen on the selected folder: one that tells of
+    // another UIDVALIDITY than the selection's ends the selection, so that
+    // the next operation selects the folder again and learns its new UIDs.
+    void note_untagged(const Response& r);
     Clock::time_point last_used = Clock::now();
     bool moves = false;
     bool uidplus = false;
@@ -256,6 +247,11 @@ Task<core_base::Result<T, Error>> take_conn(std::shared_ptr<Inner> in,
 }
 
 std::optional<std::uint64_t> number(const Value& v);
+// The error of an IDLE that the server completed instead of going ahead
+// (NO or BAD): a refusal, not a server out of reach.
+Error idle_refused(const Response& r);
+// The UIDVALIDITY that an untagged "OK [UIDVALIDITY n]" tells.
+std::optional<std::uint32_t> told_validity(const Response& r);
 
 // The bytes of a file kept for a draft, or of a stored message's part by its
 // blob id ("{message id}#{position}", the whole message fetched for it).

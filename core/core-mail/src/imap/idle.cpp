@@ -158,9 +158,7 @@ Task<core_base::Result<void, Error>> idle_start(Conn& c, const std::string& tag)
         co_return std::move(r).take_err();
     if (r->kind == Response::Kind::Continuation)
         co_return core_base::Ok{};
-    if (r->status == "BAD")
-        co_return core_base::err(Error::unreachable(r->text));
-    co_return core_base::err(Error::server(r->text.empty() ? "IDLE refused" : r->text));
+    co_return core_base::err(idle_refused(*r));
 }
 
 Task<core_base::Result<void, Error>> idle_done(Conn& c, const std::string& tag) {

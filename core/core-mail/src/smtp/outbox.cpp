@@ -175,8 +175,11 @@ core_base::Result<std::string, std::string> decode(std::string_view text) {
         std::size_t pad = 0;
         for (std::size_t k = 0; k < 4; ++k) {
             const std::size_t at = i + k;
+            // A last quantum of one symbol cannot be whole; one of two or
+            // three lacks its padding.
             if (at >= n)
-                return core_base::err("invalid length at " + std::to_string(at));
+                return core_base::err(std::string(k < 2 ? "invalid length" : "invalid padding length") + " at " +
+                                      std::to_string(at));
             const char c = text[at];
             if (c == '=') {
                 // Padding only in the last quantum, only in its last two places.
@@ -187,7 +190,7 @@ core_base::Result<std::string, std::string> decode(std::string_view text) {
                 continue;
             }
             if (pad)
-                return core_base::err("invalid padding at " + std::to_string(at));
+                return core_base::err("invalid padding length at " + std::to_string(at));
             v[k] = value(c);
             if (v[k] < 0)
                 return core_base::err("invalid symbol at " + std::to_string(at));

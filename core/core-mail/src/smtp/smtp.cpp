@@ -73,6 +73,13 @@ Error failed(Failure failure) {
     return Error::unreachable(std::move(text));
 }
 
+bool try_later(const Error& error) {
+    if (error.kind != Error::Kind::Unreachable)
+        return false;
+    static constexpr std::string_view kRefused = ": Connection refused";
+    return error.first.starts_with("transient error (") || error.first.ends_with(kRefused);
+}
+
 namespace {
 
 constexpr std::size_t kLongestReply = 1u << 20;

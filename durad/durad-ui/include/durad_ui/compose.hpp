@@ -143,7 +143,10 @@ struct Delivery {
     std::string account;
 };
 
-runtime::Join<void> deliver(runtime::Runtime& rt, Delivery delivery);
+// How a message left the compose window: sent, or queued in the outbox to go
+// when it can (no connection, or a server that could not take it for now).
+enum class Delivered : std::uint8_t { Sent, Queued };
+runtime::Join<Delivered> deliver(runtime::Runtime& rt, Delivery delivery);
 
 // The name check: each typed name looked up (the directory, then cached
 // mail) and resolved, one after the other, in field order. Never fails.

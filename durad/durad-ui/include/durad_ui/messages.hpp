@@ -44,8 +44,17 @@ runtime::Join<std::vector<core_mail::mail::Summary>> cache_page_task(runtime::Ru
 // Position 0, at most 200 entries.
 runtime::Join<Page> server_page_task(runtime::Runtime& rt, core_mail::mail::Backend backend,
                                      core_mail::mail::ListQuery query);
-// The folder's newest entries fetched into the cache (`limit`, at most 200),
-// then its first `limit` entries as the cache holds it with the server's total.
+// The server's search of one folder for each of the texts (the text as typed
+// and its form without diacritics), position 0, at most 200 entries each,
+// joined: each message once, in the order found.
+runtime::Join<Page> server_search_task(runtime::Runtime& rt, core_mail::mail::Backend backend, std::string folder,
+                                       std::vector<std::string> texts);
+// The forms of a search text that the server, which matches text as it is
+// written, is asked for: the text, and its form without diacritics where
+// the two differ.
+std::vector<std::string> server_search_texts(const std::string& text);
+// The folder's newest 60 entries fetched into the cache, then its first
+// `limit` entries as the cache holds it with the server's total.
 runtime::Join<Page> refresh_task(runtime::Runtime& rt, core_mail::mail::Backend backend, core_mail::cache::Cache cache,
                                  std::string account, std::string folder, std::uint64_t limit);
 
@@ -149,6 +158,10 @@ public:
     std::uint64_t generation = 0;
     std::shared_ptr<const RowMenu> context_menu;
     bool loading = false;
+    // The server's answer for what the list shows is still to come, or the
+    // last one failed: either way the shown folder is not known to be current.
+    bool server_pending = false;
+    bool server_failed = false;
     bool unread_only = false;
     bool flagged_only = false;
     // A search covers every account and folder instead of the shown folder.
@@ -169,6 +182,10 @@ public:
     // account and folder, or no connection, or the server's search failed):
     // the list says so above its hits.
     bool cache_only = false;
+    // The running search asked the server only for the text as typed (it had
+    // no diacritics to leave out): mail that only the server holds and that
+    // writes the words with diacritics is not found, and the list says so.
+    bool server_as_typed = false;
 
     // Shows the account's folder; the same folder of the same account keeps
     // its rows while it loads again. The caller redraws.
@@ -199,6 +216,8 @@ public:
     // Adds a keyword to the rows of the message (a read report, say).
     void mark(const std::string& id, const std::string& keyword, gui::Context<MessageList>& cx);
     void set_note(std::optional<std::string> note, gui::Context<MessageList>& cx);
+    // The server's answer for the shown rows came, or failed.
+    void answered_by_server(bool ok);
     // Replaces the rows, keeping the selected message selected when it is
     // still among them.
     void set_rows(std::vector<core_mail::mail::Summary> rows);

@@ -147,6 +147,10 @@ public:
     // Whether pictures from the network were held back from `html`.
     bool held_back = false;
     bool show_pictures = false;
+    // Attachments that would run a program, saved rather than opened, by
+    // blob id: where each went and what the notice said. Clicked again, the
+    // card says so again instead of writing another copy.
+    std::map<std::string, std::pair<std::filesystem::path, std::string>> kept_programs;
     // The answer sent for the shown invitation.
     std::optional<Answer> answer;
     // The body's pictures, made anew with each `html`.

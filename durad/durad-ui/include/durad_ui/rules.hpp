@@ -62,8 +62,9 @@ public:
     gui::Entity<account::Account> account;
     // The editor's text; it keeps its text while the editor is closed.
     gui::Entity<kit::InputState> input;
-    // Set once the stored rules were read: "OK" stores only then, so a failed
-    // read never replaces them with an empty list.
+    // Set once the stored rules were read: "OK" then replaces them with the
+    // list; before, it adds the list to them, so that a failed read never
+    // replaces them with what little the dialog holds.
     bool loaded = false;
 
     // --- the controls ---

@@ -43,6 +43,11 @@ public:
         return gui::AnyElement("Žádné položky");
     }
     virtual void selection_changed(std::optional<IndexPath>, gui::Window&, gui::App&) {}
+    // A click with Ctrl or Shift held selected the row: only a selection,
+    // not the act of a plain click. By default it is told as any selection.
+    virtual void selected_by_modified_click(IndexPath ix, gui::Window& w, gui::App& a) {
+        selection_changed(ix, w, a);
+    }
     virtual void confirm(IndexPath, gui::Window&, gui::App&) {}
     // The context menu of a row; an empty builder shows none.
     virtual MenuBuilder context_menu(IndexPath) { return {}; }

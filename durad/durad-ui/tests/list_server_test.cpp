@@ -1,0 +1,113 @@
+// The message list against an IMAP server of the test's own: what a refresh
+// asks the server for, and the mail window while the server holds the shown
+// folder's page (the list says that it loads, the status bar never calls the
+// folder current, and once the server answers again the page is asked for
+// anew without a click).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core_mail/account.hpp"
+#include "core_mail/imap.hpp"
+#include "core_mail/imap_testing.hpp"
+#include "durad_ui/account.hpp"
+#include "durad_ui/messages.hpp"
+#include "test_mail/imap_peer.hpp"
+#include "views_fixture.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using views_fixture::ViewsFixture;
+
+struct HeldPage : ::testing::Test {
+    void SetUp() override {
+        // The held command gives up soon, so that the test sees the failure
+        // and what follows it without waiting a minute.
+        core_mail::imap::TimeLimits quick;
+        quick.command = 3s;
+        core_mail::imap::testing::set_time_limits(quick);
+    }
+    void TearDown() override { core_mail::imap::testing::set_time_limits({}); }
+};
+
+TEST_F(HeldPage, TheListLoadsTheStatusWaitsAndTheFailedPageIsAskedAgain) {
+    test_mail::ImapPeer peer;
+    peer.set_folder(7, {{1, "Prvni", "17-Dec-2026 09:00:00 +0100"},
+                        {2, "Druha", "17-Dec-2026 10:00:00 +0100"},
+                        {3, "Treti", "17-Dec-2026 11:00:00 +0100"}});
+    peer.hold(true);
+
+    ViewsFixture v;
+    core_mail::account::Settings s;
+    s.address = "jana@example.org";
+    s.name = "Jana";
+    s.imap = {"127.0.0.1", peer.port(), core_mail::account::Security::Plain, "jana"};
+    s.smtp = s.imap;
+    auto credentials = std::make_shared<mail_fixture::Given>(core_mail::account::Grant{
+        core_mail::account::Endpoint::imap(s), core_mail::jmap::Auth::basic("jana", "heslo"), std::nullopt});
+    auto account = v.app().new_entity<durad_ui::account::Account>([&](gui::Context<durad_ui::account::Account>& cx) {
+        return durad_ui::account::Account::create("a1", "Jana", credentials, v.cache, cx);
+    });
+    auto& w = v.show({account});
+    const auto text_of = [&](const char* id) {
+        v.redraw();
+        return w.find(id) ? w.text(id) : std::string();
+    };
+
+    // Held: the inbox opened and its page is asked for, not answered (the
+    // account's own events may still be on their way to the window).
+    ASSERT_TRUE(v.test.run_until([&] { return peer.waiting() == 1; }, 120s)) << "the page was never asked for";
+    v.test.run_until([&] { return text_of("status-link") == "Připojeno"; }, 120s);
+    EXPECT_EQ(peer.waiting(), 1);
+    EXPECT_EQ(text_of("message-list-empty"), "Načítání zpráv…");
+    EXPECT_EQ(text_of("status-sync"), "Probíhá aktualizace složek.");
+    EXPECT_EQ(text_of("status-link"), "Připojeno");
+
+    // The command runs out of time: the list says so, and the folder is not
+    // called current.
+    ASSERT_TRUE(v.test.run_until([&] { return !text_of("message-list-note").empty(); }, 120s))
+        << "the held page never failed";
+    EXPECT_TRUE(text_of("message-list-note").starts_with("Zprávy se nepodařilo načíst."));
+    EXPECT_NE(text_of("status-sync"), "Všechny složky jsou aktuální.");
+
+    // The server answers again; the account's next pass brings the page
+    // without the folder being clicked.
+    peer.hold(false);
+    account.read(v.app()).synchronise();
+    ASSERT_TRUE(v.test.run_until([&] { return v.window().list.read(v.app()).rows.size() == 3; }, 120s))
+        << "the page was not asked for again";
+    EXPECT_EQ(text_of("message-list-note"), "");
+    EXPECT_EQ(text_of("status-sync"), "Všechny složky jsou aktuální.");
+    const auto& rows = v.window().list.read(v.app()).rows;
+    EXPECT_NE(text_of(("subject-" + rows.front().id).c_str()), "");
+    EXPECT_EQ(text_of(("subject-" + rows.front().id).c_str()), "Treti");
+}
+
+TEST(ListRefresh, FetchesTheNewestSixtyAndCountsWithAPageOfOne) {
+    test_mail::ImapPeer peer;
+    std::vector<test_mail::ImapPeer::Message> many;
+    for (std::uint32_t u = 1; u <= 100; ++u)
+        many.push_back({u, "Zprava " + std::to_string(u), "17-Dec-2026 09:00:00 +0100"});
+    peer.set_folder(7, many);
+    ViewsFixture v;
+    ASSERT_TRUE(mail_fixture::account_row(v.cache, "a1"));
+    core_mail::account::ImapSettings s;
+    s.imap = {"127.0.0.1", peer.port(), core_mail::account::Security::Plain, "jana"};
+    core_mail::mail::Backend backend(core_mail::imap::Imap(s, "heslo"));
+    auto& rt = durad_ui::runtime::Runtime::global(v.app());
+    auto page = durad_ui::messages::refresh_task(rt, backend, v.cache, "a1", "INBOX", 80).wait();
+    ASSERT_TRUE(page.ok()) << page.error();
+    EXPECT_EQ(page->entries.size(), 60u);
+    EXPECT_EQ(page->total, 100u);
+    std::vector<std::string> fetched;
+    for (const std::string& c : peer.commands())
+        if (c.find("BODY.PEEK[HEADER]") != std::string::npos)
+            fetched.push_back(c.substr(0, c.find(" (")));
+    EXPECT_EQ(fetched, (std::vector<std::string>{"UID FETCH 41:100", "UID FETCH 100"}));
+}
+
+} // namespace

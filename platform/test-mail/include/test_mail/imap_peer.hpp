@@ -1,0 +1,69 @@
+#pragma once
+// A small IMAP server of the tests' own on loopback, for the exchanges a real
+// server does not show on request: one folder, INBOX, whose UIDVALIDITY and
+// UIDs the test changes under open connections, and whose message answers it
+// can hold for as long as it likes. It speaks plain text (no TLS), takes any
+// sign-in, answers LIST, STATUS, SELECT, UID SEARCH (every message, whatever
+// the criteria), UID FETCH, IDLE and NOOP, and OK to everything else. Every
+// connection is served on a thread of its own.
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace test_mail {
+
+class ImapPeer {
+public:
+    struct Message {
+        std::uint32_t uid = 0;
+        std::string subject;
+        std::string internal_date; // "01-Jan-2024 10:00:00 +0000"
+        bool seen = false;
+    };
+
+    ImapPeer();
+    ~ImapPeer();
+    ImapPeer(const ImapPeer&) = delete;
+    ImapPeer& operator=(const ImapPeer&) = delete;
+
+    std::uint16_t port() const { return port_; }
+
+    // The folder's UIDVALIDITY and messages, in UID order. A change of the
+    // UIDVALIDITY is told on every selected connection with its next answer
+    // (an untagged "OK [UIDVALIDITY n]"), as a server that renumbers a
+    // folder under an open SELECT does.
+    void set_folder(std::uint32_t validity, std::vector<Message> messages);
+    // While held, a UID FETCH of list entries is read but not answered;
+    // released, the held answers go out.
+    void hold(bool held);
+    // Ends every open connection (as a server restart does); later ones are
+    // served again.
+    void reset_connections();
+    // The commands received so far, each without its tag and line end.
+    std::vector<std::string> commands() const;
+    // How many commands are waiting for a held answer.
+    int waiting() const;
+
+private:
+    struct Served;
+    void serve(int fd);
+
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::thread accepting_;
+    mutable std::mutex mu_;
+    std::condition_variable changed_;
+    std::uint32_t validity_ = 1;
+    std::vector<Message> messages_;
+    bool held_ = false;
+    bool stopping_ = false;
+    int waiting_ = 0;
+    std::vector<std::string> commands_;
+    std::vector<int> open_;
+    std::vector<std::thread> threads_;
+};
+
+} // namespace test_mail
