@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -21,6 +22,7 @@
 namespace {
 
 using namespace core_mail::account;
+namespace fs = std::filesystem;
 
 Settings settings(std::string host, std::uint16_t port) {
     Settings s;
@@ -146,6 +148,28 @@ TEST(AccountsFile, RememberHideAndAFileThatDoesNotRead) {
     ASSERT_TRUE(remember(path, team_account()).ok());
     EXPECT_EQ(test_peer::read_file(dir.path() / "config" / "durad-jana.json.broken"), "[{\"server\": 1}]");
     EXPECT_EQ(load(path).size(), 1u);
+
+    // A file that others may read, and a link to one, read and become
+    // private files of their own; where the link led is not changed.
+    const std::string one = test_peer::read_file(path);
+    const auto shared = dir.path() / "elsewhere" / "accounts.json";
+    fs::create_directories(shared.parent_path());
+    test_peer::write_file(shared, one);
+    fs::permissions(shared, fs::perms(0644));
+    const auto linked = dir.path() / "config" / "durad-petr.json";
+    fs::create_symlink(shared, linked);
+    test_peer::write_file(dir.path() / "config" / "durad-eva.json", one);
+    fs::permissions(dir.path() / "config" / "durad-eva.json", fs::perms(0644));
+    for (const auto& file : {linked, dir.path() / "config" / "durad-eva.json"}) {
+        SCOPED_TRACE(file.filename().string());
+        EXPECT_EQ(load(file).size(), 1u);
+        struct stat own {};
+        ASSERT_EQ(::lstat(file.c_str(), &own), 0);
+        EXPECT_TRUE(S_ISREG(own.st_mode));
+        EXPECT_EQ(own.st_mode & 0777, 0600u);
+        EXPECT_EQ(test_peer::read_file(file), one);
+    }
+    EXPECT_EQ(fs::status(shared).permissions() & fs::perms::all, fs::perms(0644));
 
     // A write that fails is logged and handed back; the old file stays.
     (void)test_peer::take_warnings();

@@ -218,12 +218,15 @@ bool probe(const Install& in) {
     return reply && reply->status >= 200 && reply->status < 300;
 }
 
-bool wait_healthy(const Install& in) {
+bool wait_healthy(const Install& in, const std::function<bool()>& ended) {
     const auto deadline = std::chrono::steady_clock::now() + in.wait;
     for (;;) {
+        // Asked before the probe: a version that says healthy and then ends
+        // (as the probe run does) has come up.
+        const bool gone = ended && ended();
         if (probe(in))
             return true;
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (gone || std::chrono::steady_clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(in.pause);
     }

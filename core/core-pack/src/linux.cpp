@@ -237,7 +237,11 @@ core_base::Result<Mounted, std::string> Mounted::attach(const fs::path& package,
         total += static_cast<std::uint64_t>(std::max<la_int64_t>(0, archive_entry_size(e)));
         if (total > kMaxUnpacked)
             return core_base::err(fill("{} unpacks to more than {} bytes", {package.string(), std::to_string(kMaxUnpacked)}));
-        archive_entry_set_perm(e, archive_entry_perm(e) & ~static_cast<mode_t>(S_ISUID | S_ISGID | S_IWOTH));
+        // The installed app is its user's to change alone: no member runs
+        // as another user or group, and none stays writable by the group or
+        // by others (0777 comes out 0755, 0666 as 0644).
+        archive_entry_set_perm(e, archive_entry_perm(e) &
+                                      ~static_cast<mode_t>(S_ISUID | S_ISGID | S_ISVTX | S_IWGRP | S_IWOTH));
         archive_entry_copy_pathname(e, (mount / name).c_str());
         if (archive_write_header(out.a, e) != ARCHIVE_OK)
             return core_base::err(fill("{}: {}", {name.string(), archive_error_string(out.a)}));

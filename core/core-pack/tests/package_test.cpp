@@ -119,13 +119,22 @@ TEST(PackageOps, PackagesUnpackOnlyWhatStaysInside) {
         EXPECT_FALSE(m) << bad;
     }
     EXPECT_FALSE(fs::exists(dir.path() / "escaped"));
+    // No member keeps a set-id bit or a write right of the group or others.
     fs::permissions(src / "sevo" / "bin" / "sevo", fs::perms(04777));
+    fs::permissions(src / "sevo" / "sevo.bundle", fs::perms(0666));
+    fs::permissions(src / "sevo" / "bin", fs::perms(01777));
     tar_package(src / "sevo", dir.path() / "suid.tar.zst");
     auto m = lx::Mounted::attach(dir.path() / "suid.tar.zst", dir.path() / "mount");
     ASSERT_TRUE(m);
-    struct stat st {};
-    ASSERT_EQ(::stat((dir.path() / "mount" / "sevo" / "bin" / "sevo").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0775u);
+    struct Mode {
+        const char* member;
+        unsigned mode;
+    } modes[] = {{"sevo/bin/sevo", 0755u}, {"sevo/sevo.bundle", 0644u}, {"sevo/bin", 0755u}};
+    for (const Mode& c : modes) {
+        struct stat st {};
+        ASSERT_EQ(::stat((dir.path() / "mount" / c.member).c_str(), &st), 0) << c.member;
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.member;
+    }
 }
 
 TEST(PackageOps, PackSwapAndBundles) {
@@ -215,8 +224,14 @@ TEST(PackageSteps, UpdatesStandOrGoBack) {
     EXPECT_EQ(test_peer::read_file(in.state / "logs" / "0.1.82.log").rfind("install ", 0), 0u);
     EXPECT_EQ(core_pack::install::last_verdict(in.state)->outcome, Outcome::Done);
 
+    // A version that ends at once without saying healthy is not waited
+    // for the whole of the probe's time.
     stage("0.1.83", false);
+    in.wait = std::chrono::minutes(3);
+    const auto started = std::chrono::steady_clock::now();
     v = core_pack::package::apply(in, installer, hooks, "0.1.83", "0.1.81");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::minutes(2))
+        << "the ended version was waited for";
     EXPECT_EQ(v.outcome, Outcome::RolledBack);
     EXPECT_EQ(v.from, "0.1.82");
     EXPECT_EQ(v.reason, "the new version did not come up healthy");
@@ -401,6 +416,13 @@ TEST(PackageSteps, ProbesAndTheHealthWait) {
     writer.join();
     in.probe = "file:" + (dir.path() / "never").string();
     EXPECT_FALSE(core_pack::install::wait_healthy(in));
+    // A version that has ended: healthy when it said so before it ended,
+    // else not, and not waited for.
+    in.wait = std::chrono::minutes(3);
+    const auto ended = [] { return true; };
+    EXPECT_FALSE(core_pack::install::wait_healthy(in, ended));
+    in.probe = "file:" + (dir.path() / "healthy").string();
+    EXPECT_TRUE(core_pack::install::wait_healthy(in, ended));
 }
 
 // After a good update the working folder keeps what the steps keep (the

@@ -13,6 +13,7 @@
 #include "core_mail/mail.hpp"
 #include "core_mail/saving.hpp"
 #include "durad_ui/account.hpp"
+#include "durad_ui/links.hpp"
 #include "durad_ui/reading.hpp"
 #include "core_base/text.hpp"
 #include "kit/content.hpp"
@@ -260,16 +261,7 @@ void ReadingPane::follow_link(const std::string& href, const std::string& text, 
         std::string address = href.substr(7, query == std::string::npos ? std::string::npos : query - 7);
         cx.emit(ReadingEvent{ReadingEvent::Kind::Compose, std::move(address)});
     } else if (href.starts_with("https://") || href.starts_with("http://")) {
-        if (!text_names_another_host(text, href)) {
-            cx.app.open_url(href);
-            return;
-        }
-        // The text shows one address and the link goes to another, as a
-        // message that fishes for a password does: say where it goes first.
-        kit::confirm(window, cx.app, "Odkaz vede jinam",
-                     "Text odkazu uvádí adresu „" + *named_host(text) + "“, odkaz ale vede na „" +
-                         kit::shown_address(href) + "“.",
-                     "Přesto otevřít", [href](gui::Window&, gui::App& app) { app.open_url(href); }, true);
+        links::follow(href, text, window, cx.app);
     }
 }
 
@@ -286,78 +278,7 @@ bool one_of(std::string_view value, std::initializer_list<std::string_view> list
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-// The host of an authority ("jana@www.banka.test:443"), lower-cased and
-// without the dot a full name may end in.
-std::optional<std::string> authority_host(std::string_view rest) {
-    const std::size_t end = rest.find_first_of("/?#\\");
-    std::string_view authority = rest.substr(0, end);
-    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-    if (authority.starts_with("[")) {
-        const std::size_t close = authority.find(']');
-        authority = authority.substr(0, close == std::string_view::npos ? authority.size() : close + 1);
-    } else if (const std::size_t colon = authority.find(':'); colon != std::string_view::npos) {
-        authority = authority.substr(0, colon);
-    }
-    while (authority.ends_with(".")) authority.remove_suffix(1);
-    if (authority.empty()) return std::nullopt;
-    return core_base::text::ascii_lower(authority);
-}
-
-std::string_view without_www(std::string_view host) {
-    if (host.starts_with("www.")) host.remove_prefix(4);
-    return host;
-}
-
 } // namespace
-
-std::optional<std::string> web_host(std::string_view href) {
-    const std::string lower = core_base::text::ascii_lower(href.substr(0, std::min<std::size_t>(href.size(), 8)));
-    std::size_t skip = 0;
-    if (lower.starts_with("https://"))
-        skip = 8;
-    else if (lower.starts_with("http://"))
-        skip = 7;
-    else
-        return std::nullopt;
-    return authority_host(href.substr(skip));
-}
-
-std::optional<std::string> named_host(std::string_view text) {
-    const std::string trimmed(core_base::text::trim_white_space(text));
-    std::string_view t = trimmed;
-    // An address with a scheme of any kind: its host.
-    if (const std::size_t scheme = t.find("://"); scheme != std::string_view::npos && scheme > 0) {
-        const std::string_view name = t.substr(0, scheme);
-        const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
-            return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
-        });
-        if (plain && std::isalpha(static_cast<unsigned char>(name.front()))) return authority_host(t.substr(scheme + 3));
-        return std::nullopt;
-    }
-    // A bare name: words joined by dots, ending in a word of letters (any
-    // script: a look-alike letter still reads as an address), maybe a port
-    // or a path after it, and no blank or "@" (which reads as mail).
-    const std::size_t end = t.find_first_of("/?#:");
-    const std::string_view host = t.substr(0, end);
-    if (host.empty() || host.find_first_of(" \t\n@") != std::string_view::npos) return std::nullopt;
-    std::string_view h = host;
-    while (h.ends_with(".")) h.remove_suffix(1);
-    const std::size_t last_dot = h.rfind('.');
-    if (last_dot == std::string_view::npos || last_dot == 0) return std::nullopt;
-    const std::string_view top = h.substr(last_dot + 1);
-    if (top.size() < 2) return std::nullopt;
-    for (const char c : top)
-        if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '_') return std::nullopt;
-    if (h.find("..") != std::string_view::npos) return std::nullopt;
-    return core_base::text::ascii_lower(h);
-}
-
-bool text_names_another_host(std::string_view text, std::string_view href) {
-    const auto shown = named_host(text);
-    if (!shown) return false;
-    const auto real = web_host(href);
-    return !real || without_www(*shown) != without_www(*real);
-}
 
 std::optional<std::string> runs_code(std::string_view name, std::string_view media_type, std::string_view head) {
     const std::string ext = extension_of(name);

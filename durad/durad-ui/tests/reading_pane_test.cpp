@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "core_mail/itip.hpp"
+#include "durad_ui/links.hpp"
 #include "durad_ui/reading.hpp"
 #include "gui/scene.hpp"
 #include "kit/content.hpp"
@@ -18,6 +19,7 @@
 #include "test_mail/dovecot.hpp"
 #include "test_mail/smtpd.hpp"
 #include "test_peer/server.hpp"
+#include "test_peer/support.hpp"
 
 namespace {
 
@@ -123,6 +125,7 @@ mail::Message sample() {
 // attachment that is not an inline picture (its index counting them all),
 // the invitation's status before its buttons, and links by their kind.
 TEST(ReadingPaneView, HeaderCardsInvitationAndLinks) {
+    const test_peer::RecordingBrowser browser;
     PragueTime zone;
     PaneFixture f;
     auto& w = f.window();
@@ -180,7 +183,9 @@ TEST(ReadingPaneView, HeaderCardsInvitationAndLinks) {
     ASSERT_EQ(f.events.size(), 1u);
     EXPECT_EQ(f.events[0].kind, ReadingEvent::Kind::Compose);
     EXPECT_EQ(f.events[0].value, "eva@example.org");
-    EXPECT_EQ(f.m.test.platform().opened_urls, (std::vector<std::string>{"https://example.org/a"}));
+    // The web link goes to the browser the user named.
+    EXPECT_EQ(browser.opened(1), (std::vector<std::string>{"https://example.org/a"}));
+    EXPECT_TRUE(f.m.test.platform().opened_urls.empty());
 
 
     auto invite = core_mail::itip::parse("BEGIN:VCALENDAR\r\nMETHOD:REQUEST\r\nBEGIN:VEVENT\r\nUID:u1\r\n"
@@ -206,13 +211,13 @@ TEST(ReadingPaneView, HeaderCardsInvitationAndLinks) {
 // A link shows where it goes on hover; one whose text names another address
 // opens only once the question naming its real target is answered.
 TEST(ReadingPaneView, LinksShowTheirTargetAndAskWhenTheirTextNamesAnother) {
+    const test_peer::RecordingBrowser browser;
     PaneFixture f;
     auto& w = f.window();
     f.with([](ReadingPane& p, auto&) {
         p.message = sample();
         p.refresh_html();
     });
-    auto& opened = f.m.test.platform().opened_urls;
     const std::string fished = "https://zly.example/prihlaseni?x=1";
     EXPECT_FALSE(painted(w, fished));
     w.mouse_move(w.bounds("body-m1-link-2").center());
@@ -224,23 +229,23 @@ TEST(ReadingPaneView, LinksShowTheirTargetAndAskWhenTheirTextNamesAnother) {
         "Text odkazu uvádí adresu „www.banka.test“, odkaz ale vede na „https://zly.example/prihlaseni?x=1“.";
     ASSERT_TRUE(w.click("body-m1-link-2"));
     f.m.test.run_until_parked();
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(browser.opened().empty());
     EXPECT_TRUE(painted(w, question));
     EXPECT_EQ(w.text("dialog-0-ok"), "Přesto otevřít");
     ASSERT_TRUE(w.click("dialog-0-cancel"));
     f.m.test.run_until_parked();
     EXPECT_FALSE(painted(w, question));
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(browser.opened().empty());
     ASSERT_TRUE(w.click("body-m1-link-2"));
     f.m.test.run_until_parked();
     ASSERT_TRUE(w.click("dialog-0-ok"));
     f.m.test.run_until_parked();
-    EXPECT_EQ(opened, (std::vector<std::string>{fished}));
+    EXPECT_EQ(browser.opened(1), (std::vector<std::string>{fished}));
     // Its own host, "www." aside: straight away (the link before is three
     // links, one for each of its styled parts).
     ASSERT_TRUE(w.click("body-m1-link-5"));
     f.m.test.run_until_parked();
-    EXPECT_EQ(opened, (std::vector<std::string>{fished, "https://www.example.org/b"}));
+    EXPECT_EQ(browser.opened(2), (std::vector<std::string>{fished, "https://www.example.org/b"}));
 }
 
 TEST(ReadingTexts, LinkTextsThatNameAnotherHost) {
@@ -264,10 +269,10 @@ TEST(ReadingTexts, LinkTextsThatNameAnotherHost) {
              {"verze 1.2", "https://zly.example/", false},
              {"3.14", "https://zly.example/", false},
          }) {
-        EXPECT_EQ(durad_ui::reading::text_names_another_host(c.text, c.href), c.another) << c.text << " " << c.href;
+        EXPECT_EQ(durad_ui::links::text_names_another_host(c.text, c.href), c.another) << c.text << " " << c.href;
     }
-    EXPECT_EQ(durad_ui::reading::named_host("https://www.banka.test/prihlaseni"), "www.banka.test");
-    EXPECT_EQ(durad_ui::reading::web_host("https://jana:heslo@Banka.Test:8443/x"), "banka.test");
+    EXPECT_EQ(durad_ui::links::named_host("https://www.banka.test/prihlaseni"), "www.banka.test");
+    EXPECT_EQ(durad_ui::links::web_host("https://jana:heslo@Banka.Test:8443/x"), "banka.test");
 }
 
 // What a file is when opening it would start a program: by its extension,

@@ -1,6 +1,7 @@
 // The elements: ids, handles, owned elements, the text style cascade, the
 // container, text and the smaller elements.
 #include "gui/element.hpp"
+#include "gui/tooltip.hpp"
 #include "gui/window.hpp"
 
 #include "frame.hpp"
@@ -339,18 +340,20 @@ Div &&Div::on_click(ClickFn f) {
     return std::move(*this);
 }
 
+AnyElement text_tooltip(const std::string &text) {
+    return AnyElement(div()
+                          .id("tooltip")
+                          .bg(rgb(0x1D1C1D))
+                          .text_color(white())
+                          .text_size(12)
+                          .px_(8)
+                          .py(4)
+                          .rounded(6)
+                          .child(text));
+}
+
 Div &&Div::tooltip(std::string text) {
-    interactivity().more().tooltip = [text](Window &, App &) {
-        return AnyElement(div()
-                              .id("tooltip")
-                              .bg(rgb(0x1D1C1D))
-                              .text_color(white())
-                              .text_size(12)
-                              .px_(8)
-                              .py(4)
-                              .rounded(6)
-                              .child(text));
-    };
+    interactivity().more().tooltip = [text](Window &, App &) { return text_tooltip(text); };
     return std::move(*this);
 }
 

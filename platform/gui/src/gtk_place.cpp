@@ -23,6 +23,15 @@ void place_toplevel(GtkWindow* window, Point at) {
         GConnectFlags(0));
 }
 
+void keep_unfocused(GtkWindow* window) {
+    g_signal_connect(window, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                         GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(w));
+                         if (surface && GDK_IS_X11_SURFACE(surface))
+                             gdk_x11_surface_set_user_time(surface, 0);
+                     }),
+                     nullptr);
+}
+
 namespace {
 
 // The watched toplevels, on the UI thread only (X errors are reported there

@@ -11,6 +11,10 @@ namespace gui {
 // Moves the window's surface to `at` (display coordinates) once it exists.
 void place_toplevel(GtkWindow* window, Point at);
 
+// Asks the window manager not to give the window the keyboard focus when it
+// maps (a user time of 0, once the surface exists).
+void keep_unfocused(GtkWindow* window);
+
 // Calls `gone(data)` from the event loop, once, when another client destroys
 // the window's X window (`xdotool windowclose`, a forced close): the window
 // is gone and the program closes its side of it. The requests the toolkit

@@ -797,8 +797,15 @@ GtkWin::GtkWin(GtkPlatform &platform, Window &window, const WindowOptions &optio
     watch_toplevel(win_, &GtkWin::on_gone, this);
     g_signal_connect(win_, "notify::is-active", G_CALLBACK(&GtkWin::on_active), this);
     g_signal_connect(area_, "resize", G_CALLBACK(&GtkWin::on_resize), this);
-    if (options.show)
+    if (options.show && options.focus) {
         gtk_window_present(win_);
+    } else if (options.show) {
+        // Shown without being activated: presenting a window asks for the
+        // keyboard focus, which a notice must never take from the window
+        // the user types in.
+        keep_unfocused(win_);
+        gtk_widget_set_visible(GTK_WIDGET(win_), TRUE);
+    }
     if (options.focus)
         gtk_widget_grab_focus(area_);
 }

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace test_peer {
 
@@ -21,6 +23,27 @@ TempDir::TempDir(std::string_view prefix) {
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("no temporary folder could be made from " + pattern);
     path_ = pattern;
+}
+
+RecordingBrowser::RecordingBrowser() : dir_("sevo-browser") {
+    const std::filesystem::path script = dir_.path() / "browser";
+    write_file(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + (dir_.path() / "opened").string() + "'\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    env_.set("CORE_BROWSER", script.string());
+}
+
+std::vector<std::string> RecordingBrowser::opened(std::size_t count) const {
+    std::vector<std::string> out;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (;;) {
+        out.clear();
+        std::istringstream lines(read_file(dir_.path() / "opened"));
+        for (std::string line; std::getline(lines, line);)
+            out.push_back(line);
+        if (out.size() >= count || std::chrono::steady_clock::now() >= end)
+            return out;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 TempDir::~TempDir() {

@@ -15,6 +15,7 @@
 #include <gui/headless.hpp>
 
 #include "test_peer/rows.hpp"
+#include "test_peer/support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -329,6 +330,7 @@ TEST(CardTree, NestingPastTheReadersDepthStops) {
 }
 
 TEST(CardTree, ProseLinksOpenThroughTheCheckedOpener) {
+    const test_peer::RecordingBrowser browser;
     net::shown::Node text;
     text.id = "t";
     text.node = node::Text{};
@@ -342,7 +344,8 @@ TEST(CardTree, ProseLinksOpenThroughTheCheckedOpener) {
     d.w->click({b.origin.x + 4, b.origin.y + b.size.height / 2});
     d.w->click({b.origin.x + b.size.width - 4, b.origin.y + b.size.height / 2});
     d.t.run_until_parked();
-    EXPECT_EQ(d.t.platform().opened_urls, std::vector<std::string>{"https://example.test/a"});
+    EXPECT_EQ(browser.opened(1), std::vector<std::string>{"https://example.test/a"});
+    EXPECT_TRUE(d.t.platform().opened_urls.empty()) << "the file link is refused";
     EXPECT_NE(d.w->text("cards").find("web:kapr:soubor"), std::string::npos);
     EXPECT_TRUE(d.w->find("context-menu-m5/t/0/menu").has_value());
 }
@@ -367,23 +370,28 @@ TEST(TextMenu, LinkEntriesOnceThenTheMessagesOwn) {
     chat::link_menu(ref, plain, window, app);
     EXPECT_EQ(menu_labels(plain), menu_labels(own)); // no separator on top
 
-    sevo_app::select::RIGHT_CLICKED_LINK = "https://example.test/x";
+    sevo_app::select::RIGHT_CLICKED_LINK = sevo_app::select::ClickedLink{"https://example.test/x", "x"};
     kit::PopupMenu on_link;
     chat::link_menu(ref, on_link, window, app);
-    auto expected = std::vector<std::string>{"Otevřít odkaz", "Kopírovat odkaz", "--"};
+    // Where the link goes leads, not to be chosen.
+    auto expected =
+        std::vector<std::string>{"https://example.test/x", "Otevřít odkaz", "Kopírovat odkaz", "--"};
     for (auto& l : menu_labels(own))
         expected.push_back(l);
     EXPECT_EQ(menu_labels(on_link), expected);
+    EXPECT_TRUE(on_link.items[0].disabled);
     // The copy entry puts the link on the clipboard and says so.
-    on_link.items[1].handler(window, app);
+    on_link.items[2].handler(window, app);
     d.t.run_until_parked();
     ASSERT_TRUE(d.t.platform().clipboard);
     EXPECT_EQ(d.t.platform().clipboard->text, "https://example.test/x");
     EXPECT_EQ(d.s().loaded.notice, "Odkaz je ve schránce.");
-    // "Otevřít odkaz" goes through the checked opener.
-    on_link.items[0].handler(window, app);
+    // "Otevřít odkaz" goes to the browser the user named.
+    const test_peer::RecordingBrowser browser;
+    on_link.items[1].handler(window, app);
     d.t.run_until_parked();
-    EXPECT_EQ(d.t.platform().opened_urls, std::vector<std::string>{"https://example.test/x"});
+    EXPECT_EQ(browser.opened(1), std::vector<std::string>{"https://example.test/x"});
+    EXPECT_TRUE(d.t.platform().opened_urls.empty());
 
     kit::PopupMenu again;
     chat::link_menu(ref, again, window, app);

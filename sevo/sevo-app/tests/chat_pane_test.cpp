@@ -5,6 +5,7 @@
 // panel's actions and their requests, and the person card.
 #include "main_window_harness.hpp"
 #include "test_peer/rows.hpp"
+#include "test_peer/support.hpp"
 
 #include "sevo_app/ui/chat/pane.hpp"
 #include "sevo_app/ui/details/details.hpp"
@@ -562,6 +563,7 @@ TEST(CallLinks, OwnServerLinksOpenThePrejoinScreen) {
         {nullptr, "https://example.com/hovor/77", false, false, std::nullopt},
     };
     for (const Case& k : cases) {
+        const test_peer::RecordingBrowser browser;
         Pane p;
         net::Conversation c = thread_of({msg(1, 2, kNow - 60)});
         c.call = net::Call{77, "audio", "https://example.com/hovor/77"};
@@ -576,9 +578,9 @@ TEST(CallLinks, OwnServerLinksOpenThePrejoinScreen) {
             EXPECT_EQ(pre->link, k.link);
             EXPECT_EQ(pre->video, k.video) << k.link;
             EXPECT_EQ(pre->call, k.call) << k.link;
-            EXPECT_TRUE(p.t.platform().opened_urls.empty());
+            EXPECT_TRUE(browser.opened().empty());
         } else {
-            EXPECT_EQ(p.t.platform().opened_urls, std::vector<std::string>{k.link});
+            EXPECT_EQ(browser.opened(1), std::vector<std::string>{k.link});
         }
     }
 }

@@ -395,6 +395,7 @@ TEST(Attachments, ChipUntilThePictureArrivesThenTheViewer) {
 }
 
 TEST(LinkPreview, OpensOnlyThroughTheCheckedOpener) {
+    const test_peer::RecordingBrowser browser;
     Harness h;
     net::Msg m = msg(3, 5, "odkazy");
     m.more().links = {{"https://example.org/a", "Článek", "", "Example"},
@@ -404,7 +405,7 @@ TEST(LinkPreview, OpensOnlyThroughTheCheckedOpener) {
     gui::Bounds first = h.w->bounds("card-24");
     h.w->click(first.origin + gui::Point{5, 5});
     h.t.run_until_parked();
-    EXPECT_EQ(h.t.platform().opened_urls, std::vector<std::string>{"https://example.org/a"});
+    EXPECT_EQ(browser.opened(1), std::vector<std::string>{"https://example.org/a"});
     // Deleted: no previews.
     m.deleted = true;
     h.show_message(m);

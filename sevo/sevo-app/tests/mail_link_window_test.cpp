@@ -1,8 +1,8 @@
 // The real program with a new user's mail: the team server offers no mail
 // of its own and Jana's IMAP account at Dovecot is connected, so the status
 // bar says "Připojeno"; a message keeps its blank line and its red line; a
-// web link clicked in it reaches the desktop's opener as one argument, and
-// a link of another kind does not.
+// web link clicked in it reaches the browser named in CORE_BROWSER as one
+// argument, and a link of another kind reaches nothing.
 // Where to click is learnt from the same window drawn headless beforehand.
 #include "core_base/credentials.hpp"
 #include "durad_ui/actions.hpp"
@@ -91,14 +91,21 @@ TEST(RealWindow, MailLinksReachTheOpenerAndTheStatusSaysConnected) {
     const LinkPlaces at = learn_link_places(options, saved);
     EXPECT_EQ(at.status, "Připojeno");
 
-    // The desktop's opener writes down what it was given.
+    // The browser the user named writes down what it was given, and so does
+    // the desktop's opener, which no web link reaches.
     test_peer::TempDir home("sevo-mail-link-home");
     test_peer::EnvGuard env;
-    const fs::path opened = mail_helpers::home_with_opener(home.path(), env);
+    const fs::path desktop = mail_helpers::home_with_opener(home.path(), env);
+    const fs::path browser = home.path() / "bin" / "browser", opened = home.path() / "browsed.txt";
+    test_peer::write_file(browser, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + opened.string() + "'\n");
+    fs::permissions(browser, fs::perms::owner_all);
 
     test_team::TeamServer server(options);
     std::optional<SignedInProgram> sevo;
-    sevo.emplace(server, "sevo-mail-link", jana_mail::prefs(), "1280x940");
+    sevo.emplace(server, "sevo-mail-link",
+                 SignedInProgram::As{server.issue_ticket(), server.options().account.name, {},
+                                     {{"CORE_BROWSER", browser.string()}}},
+                 jana_mail::prefs(), "1280x940");
     ASSERT_TRUE(sevo->shown());
     const Driver drive(*sevo);
     ASSERT_TRUE(jana_mail::open_mail_place(*sevo, drive, server, env, saved, at.mail_place,
@@ -107,15 +114,16 @@ TEST(RealWindow, MailLinksReachTheOpenerAndTheStatusSaysConnected) {
         return colours(drive.shot("sevo-mail-link-message.png"), at.red_line).count(0xc00000) > 0;
     })) << "the red line is not red";
 
-    // The file link first: nothing reaches the opener. Then the web link,
+    // The file link first: nothing reaches the browser. Then the web link,
     // as one argument.
     drive.click(at.file_link);
     std::this_thread::sleep_for(1s);
     drive.click(at.web_link);
-    EXPECT_TRUE(soon([&] { return !mail_helpers::read_file(opened).empty(); })) << "nothing reached the opener";
+    EXPECT_TRUE(soon([&] { return !mail_helpers::read_file(opened).empty(); })) << "nothing reached the browser";
     std::this_thread::sleep_for(500ms);
     // One argument, the whole address.
     EXPECT_EQ(mail_helpers::read_file(opened), std::string(kWebLink) + "\n");
+    EXPECT_EQ(mail_helpers::read_file(desktop), "");
     (void)core_base::credentials::remove(std::string(durad::kService), saved.server);
 }
 

@@ -3,6 +3,7 @@
 #include "sevo_app/ui/chat/message_body.hpp"
 
 #include "view_sheet.hpp"
+#include "test_peer/support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ TEST(MessageBody, LaidOutBlocks) {
     Fixture f;
     std::vector<std::string> opened;
     sui::BodyHooks hooks;
-    hooks.on_link = [&](const std::string& a, gui::Window&, gui::App&) { opened.push_back(a); };
+    hooks.on_link = [&](const std::string& a, const std::string&, gui::Window&, gui::App&) { opened.push_back(a); };
     const char* text = "Ahoj :party: všem\n"
                        "\n\n\n"
                        "> citace *tučně*\n"
@@ -147,8 +148,10 @@ TEST(MessageBody, LaidOutBlocks) {
 }
 
 // Without a handler of its own, a body's link goes to the application's
-// checked opener (markup makes links of web addresses only).
+// checked opener (markup makes links of web addresses only); a web link
+// goes to the browser the user named.
 TEST(MessageBody, LinksWithoutAHandlerGoToTheCheckedOpener) {
+    const test_peer::RecordingBrowser browser;
     Fixture f;
     auto w = f.open([&](gui::Window&, gui::App&) {
         return gui::AnyElement(
@@ -165,7 +168,8 @@ TEST(MessageBody, LinksWithoutAHandlerGoToTheCheckedOpener) {
         w.click({b.left() + at.x + 1, b.top() + layout->line_height / 2});
         f.t.run_until_parked();
     }
-    EXPECT_EQ(f.t.platform().opened_urls, std::vector<std::string>{"https://a.example/"});
+    EXPECT_EQ(browser.opened(1), std::vector<std::string>{"https://a.example/"});
+    EXPECT_TRUE(f.t.platform().opened_urls.empty());
 }
 
 } // namespace message_body_test

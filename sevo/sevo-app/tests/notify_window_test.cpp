@@ -5,7 +5,8 @@
 // it and the search finds it; in the thread, the find bar counts the word
 // and steps through it; with no service left the next mention opens a
 // toast at the bottom right, whose typed reply goes to the thread, and an
-// untouched toast goes after 8 s.
+// untouched toast goes after 8 s. A toast never takes the keyboard from
+// the window the user writes in.
 #include "main_window_harness.hpp"
 
 #include "notify_testing/bus.hpp"
@@ -269,6 +270,92 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
     EXPECT_TRUE(soon([&] { return shown_window(sevo.display, "Petr Svoboda", 0s).empty(); }))
         << "an untouched toast stays";
     EXPECT_GE(std::chrono::steady_clock::now() - shown_at, 7s);
+}
+
+// Where no notification service runs, a mention in another thread opens a
+// toast while the user writes in the group chat: the keyboard stays with the
+// main window, so the typed message is sent at once, while the toast still
+// shows, and toast after toast leaves the focus where it was.
+TEST(RealWindow, AToastLeavesTheKeyboardWithTheComposer) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_team::Options options = demo_options();
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 760;
+    const test_team::Demo d = test_team::TeamServer(options).demo();
+    const std::string chat_row = "space-" + std::to_string(d.chat);
+    const std::string chat_path = path_with("/api/spaces/{}/chat", d.chat);
+    gui::Bounds at_place, at_chat, at_editor;
+    {
+        main_window_harness::SignedIn h(options, nullptr, prefs, true);
+        gui::TestWindow& w = *h.main;
+        w.window().set_inspecting(true);
+        auto learn = [&](const std::string& id) {
+            return h.learn(id, artifact_folder() / "sevo-toast-focus-headless.png");
+        };
+        at_place = learn("place-chat");
+        ASSERT_TRUE(w.click("place-chat"));
+        h.t.run_until_parked();
+        at_chat = learn(chat_row);
+        ASSERT_TRUE(w.click(chat_row));
+        h.after(chat_path, "GET", 0);
+        at_editor = learn("compose-editor");
+        h.t.app().quit();
+    }
+
+    test_team::TeamServer server(options);
+    SignedInProgram sevo(server, "sevo-toast-focus-window", prefs);
+    ASSERT_TRUE(sevo.shown());
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+    drive.click(at_place);
+    std::this_thread::sleep_for(500ms);
+    drive.click(at_chat);
+    ASSERT_TRUE(soon([&] { return request_count(server, chat_path, "GET") > 0; }))
+        << "the chat is asked for";
+    std::this_thread::sleep_for(500ms);
+    drive.click(at_editor);
+    std::this_thread::sleep_for(300ms);
+    auto focus_is_main = [&] {
+        return on_display(sevo.display, "xdotool getwindowfocus").second.rfind(sevo.main_window, 0) == 0;
+    };
+    ASSERT_TRUE(focus_is_main()) << "the main window has not the focus to begin with";
+
+    server.post_as(d.petr, d.tailed, "@Jana mrkni na to");
+    const std::string toast = shown_window(sevo.display, "Petr Svoboda", 60s);
+    ASSERT_FALSE(toast.empty()) << "no toast window";
+    (void)drive.shot("sevo-toast-focus-shown.png");
+    EXPECT_TRUE(focus_is_main()) << "the toast took the focus";
+    drive.type("Ahoj");
+    drive.key("Return");
+    EXPECT_TRUE(soon([&] { return request_count(server, chat_path, "POST") > 0; }))
+        << "the message typed while the toast shows is not sent";
+    EXPECT_FALSE(shown_window(sevo.display, "Petr Svoboda", 0s).empty())
+        << "the message went only once the toast had gone";
+    const auto sent = request_bodies(server, chat_path, "POST");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find("Ahoj"), std::string::npos) << sent[0];
+
+    // Toast after toast: the focus stays each time.
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const std::string before = on_display(sevo.display, "xdotool search --onlyvisible --name '^Petr Svoboda$'").second;
+        server.post_as(d.petr, d.tailed, "@Jana ještě " + std::to_string(i));
+        EXPECT_TRUE(soon([&] {
+            return on_display(sevo.display, "xdotool search --onlyvisible --name '^Petr Svoboda$'").second != before;
+        })) << "no new toast";
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(focus_is_main()) << "a toast took the focus";
+    }
+    drive.type("Konec");
+    drive.key("Return");
+    EXPECT_TRUE(soon([&] { return request_count(server, chat_path, "POST") == 2; }))
+        << "the second message is not sent";
+
+    on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
+    on_display(sevo.display, "xdotool key ctrl+q");
+    EXPECT_EQ(sevo.program->wait(15s), 0);
 }
 
 // A hostile server floods the realtime socket with alerting messages, a

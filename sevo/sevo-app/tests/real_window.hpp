@@ -297,10 +297,11 @@ struct SignedInProgram {
     // Signed in with another ticket of the server (its second account's):
     // `name` is the account's, whose first word the main window's title
     // shows; `files` (paths within the program's home, and their text) are
-    // written before it starts.
+    // written before it starts; `env` is set for the program last.
     struct As {
         std::string ticket, name;
         std::vector<std::pair<fs::path, std::string>> files;
+        std::vector<std::pair<std::string, std::string>> env = {};
     };
     SignedInProgram(test_team::TeamServer& server, const char* folder, const As& as,
                     const std::optional<sevo_app::ui::WindowPrefs>& prefs = std::nullopt,
@@ -321,7 +322,7 @@ struct SignedInProgram {
             return;
         // An unread count may come before the name.
         const std::string title = "^([(][0-9]+[)] )?" + as.name.substr(0, as.name.find(' '));
-        program.emplace(display, home.path(), server.base_url(), args);
+        program.emplace(display, home.path(), server.base_url(), args, as.env);
         main_window = find_window(display, title, kWindowShows);
         // A display that took the test's own connection has been seen to
         // refuse the program's a moment later on a loaded machine; the
@@ -331,7 +332,7 @@ struct SignedInProgram {
                 std::string::npos) {
             display.start();
             program.reset();
-            program.emplace(display, home.path(), server.base_url(), args);
+            program.emplace(display, home.path(), server.base_url(), args, as.env);
             main_window = find_window(display, title, kWindowShows);
         }
     }

@@ -5,13 +5,16 @@
 #include "view_sheet.hpp"
 
 #include <kit/content.hpp>
+#include <kit/dialog.hpp>
 #include <kit/menu.hpp>
 #include <kit/theme.hpp>
 
 #include "test_peer/rows.hpp"
+#include "test_peer/support.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 namespace selectable_test {
@@ -100,10 +103,11 @@ struct Page {
         w = std::make_unique<gui::TestWindow>(
             f.open([this, open_through_app](gui::Window&, gui::App&) {
                 sel::LinkHandler handler = [this, open_through_app](const std::string& target,
-                                                                    gui::Window&, gui::App& app) {
+                                                                    const std::string& text,
+                                                                    gui::Window& w, gui::App& app) {
                     clicked.push_back(target);
                     if (open_through_app)
-                        sel::open_link(target, app);
+                        sel::follow_link(target, text, w, app);
                 };
                 auto make = [&] {
                     return sel::Selectable(
@@ -163,13 +167,78 @@ TEST(Selectable, PlainClicksOpenLinksDragsAndDoubleClicksDoNot) {
     }
 }
 
-// The opener refuses every kind of address but the app's few.
+// A web link goes to the browser the user named; the checked opener
+// refuses every other kind of address but the app's few.
 TEST(Selectable, LinksOpenOnlyThroughTheCheckedOpener) {
+    const test_peer::RecordingBrowser browser;
     Page p(true);
     p.w->click(p.at(5));
     p.w->click(p.at(14));
     EXPECT_EQ(p.clicked.size(), 2u);
-    EXPECT_EQ(p.f.t.platform().opened_urls, std::vector<std::string>{"https://web.example/"});
+    EXPECT_EQ(browser.opened(1), std::vector<std::string>{"https://web.example/"});
+    EXPECT_TRUE(p.f.t.platform().opened_urls.empty());
+}
+
+// A link shows where it goes on hover and in its menu, whatever its text
+// says; one whose text names another address opens only once the question
+// naming both is answered, by a click and from the menu alike.
+TEST(Selectable, ALinkShowsWhereItGoesAndOneNamingAnotherAddressAsksFirst) {
+    const test_peer::RecordingBrowser browser;
+    view_sheet::Fixture f;
+    const std::string text = "Přihlaste se na www.banka.test dnes";
+    const std::size_t from = text.find("www."), to = from + std::string("www.banka.test").size();
+    const std::string fished = "https://zly.example/prihlaseni";
+    const std::string question =
+        "Text odkazu uvádí adresu „www.banka.test“, odkaz ale vede na „https://zly.example/prihlaseni“.";
+    auto w = f.open([&](gui::Window& window, gui::App& app) {
+        return gui::AnyElement(
+            gui::div()
+                .size_full()
+                .child(gui::div().w(gui::px(500)).text_size(14).child(
+                    kit::ContextMenu("ctx")
+                        .child(gui::AnyElement(sel::Selectable("body", text, {{.start = from, .end = to}},
+                                                               {{fished, "www.banka.test", from, to}},
+                                                               &sel::follow_link)))
+                        .menu(&sel::context_menu)))
+                .child(kit::dialog_layer(window, app)));
+    });
+    auto asks = [&] {
+        w.draw();
+        return w.find("dialog-0") && w.text("dialog-0").find(question) != std::string::npos;
+    };
+    auto layout = view_sheet::painted_text(w, text);
+    ASSERT_TRUE(layout);
+    const gui::Bounds b = w.bounds("body");
+    const gui::Point on_link{b.left() + layout->position_for_index(from + 3).x,
+                             b.top() + layout->line_height / 2};
+    EXPECT_FALSE(view_sheet::painted_text(w, fished));
+    w.mouse_move(on_link);
+    f.t.advance_clock(std::chrono::seconds(2));
+    w.draw();
+    EXPECT_TRUE(view_sheet::painted_text(w, fished)) << "the target on hover";
+    w.mouse_move({1, 1});
+    f.t.run_until_parked();
+
+    w.click(on_link);
+    f.t.run_until_parked();
+    EXPECT_TRUE(asks()) << "no question";
+    EXPECT_TRUE(browser.opened().empty()) << "opened at one click";
+    ASSERT_TRUE(w.click("dialog-0-cancel"));
+    f.t.run_until_parked();
+    EXPECT_TRUE(browser.opened().empty());
+
+    w.click(on_link, gui::MouseButton::Right);
+    f.t.run_until_parked();
+    ASSERT_TRUE(w.find("context-menu-ctx-item-1"));
+    EXPECT_EQ(w.find("context-menu-ctx-item-1")->text, fished) << "the target in the menu";
+    EXPECT_EQ(w.find("context-menu-ctx-item-2")->text, "Otevřít odkaz");
+    ASSERT_TRUE(w.click("context-menu-ctx-item-2"));
+    f.t.run_until_parked();
+    EXPECT_TRUE(asks()) << "the menu opens it without a question";
+    EXPECT_TRUE(browser.opened().empty());
+    ASSERT_TRUE(w.click("dialog-0-ok"));
+    f.t.run_until_parked();
+    EXPECT_EQ(browser.opened(1), std::vector<std::string>{fished});
 }
 
 TEST(Selectable, HoveredLinkIsUnderlinedAndTheHandPointsAtIt) {
@@ -227,7 +296,7 @@ TEST(Selectable, ContextMenuOffersTheLinkUnderThePointer) {
     Page p;
     auto labels = [&] {
         std::vector<std::string> out;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 5; ++i)
             if (auto t = p.w->find("context-menu-ctx-item-" + std::to_string(i)))
                 out.push_back(t->text);
         return out;
@@ -235,9 +304,9 @@ TEST(Selectable, ContextMenuOffersTheLinkUnderThePointer) {
     p.w->click(p.at(5), gui::MouseButton::Right);
     p.f.t.run_until_parked();
     ASSERT_TRUE(p.w->find("context-menu-ctx"));
-    EXPECT_EQ(labels(),
-              (std::vector<std::string>{"Kopírovat", "Otevřít odkaz", "Kopírovat odkaz"}));
-    p.w->click("context-menu-ctx-item-2");
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Kopírovat", "https://web.example/", "Otevřít odkaz",
+                                                  "Kopírovat odkaz"}));
+    p.w->click("context-menu-ctx-item-3");
     p.f.t.run_until_parked();
     ASSERT_TRUE(p.f.t.platform().clipboard);
     EXPECT_EQ(p.f.t.platform().clipboard->text, "https://web.example/");

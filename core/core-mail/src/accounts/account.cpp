@@ -4,8 +4,10 @@
 #include "core_mail/account.hpp"
 
 #include <openssl/crypto.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "blocking.hpp"
@@ -218,6 +220,17 @@ void keep_broken(const std::filesystem::path& path) {
         SEVO_WARN(kTarget, "an unreadable accounts file was not kept aside", {{"error", ec.message()}});
 }
 
+// The accounts are their user's alone: a file that the group or others may
+// read, or a link (to a file of any rights), is written again as a private
+// file of its own in its place. Where a link led is left as it is.
+void keep_private(const std::filesystem::path& path, std::string_view text) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || (!S_ISLNK(st.st_mode) && (st.st_mode & 077) == 0))
+        return;
+    if (const std::error_code ec = core_base::files::replace(path, text))
+        SEVO_WARN(kTarget, "the accounts file was not made private", {{"error", ec.message()}});
+}
+
 template <class T> std::vector<T> read_file(const std::filesystem::path& path, bool& broken) {
     broken = false;
     auto text = core_base::files::read_whole(path);
@@ -228,6 +241,7 @@ template <class T> std::vector<T> read_file(const std::filesystem::path& path, b
         broken = true;
         return {};
     }
+    keep_private(path, *text);
     return std::move(*list);
 }
 

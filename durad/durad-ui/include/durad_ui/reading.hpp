@@ -90,17 +90,6 @@ std::string invitation_time(const core_mail::itip::CalendarEvent& event);
 std::optional<std::string> runs_code(std::string_view name, std::string_view media_type,
                                      std::string_view head = {});
 
-// The host a link's text names when it reads as a web address
-// ("https://www.banka.test/prihlaseni", "www.banka.test", "banka.test/x"),
-// lower-cased; nothing for other texts.
-std::optional<std::string> named_host(std::string_view text);
-// The host of an http or https address, lower-cased, without user name or
-// port; nothing for another kind.
-std::optional<std::string> web_host(std::string_view href);
-// Whether a link's text names another host than the one its address goes
-// to ("www." before either does not count).
-bool text_names_another_host(std::string_view text, std::string_view href);
-
 // What the reading pane asks of the mail window.
 struct ReadingEvent {
     enum class Kind : std::uint8_t {

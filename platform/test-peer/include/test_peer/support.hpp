@@ -64,6 +64,20 @@ struct Printed {
 };
 Printed python(std::string_view script, const std::vector<std::string>& args);
 
+// A browser for CORE_BROWSER, set while it lives, that only writes down the
+// addresses it is started with.
+class RecordingBrowser {
+public:
+    RecordingBrowser();
+    // The addresses it was started with, in order, once at least `count`
+    // came (waited for up to 120 s; fewer when they do not come).
+    std::vector<std::string> opened(std::size_t count = 0) const;
+
+private:
+    TempDir dir_;
+    EnvGuard env_;
+};
+
 // For a child between fork and exec: it is sent `signal` when the test's
 // process ends (even by a crash), and its standard output and error no
 // longer hold the test runner's pipe open. `parent` is the test's pid, as

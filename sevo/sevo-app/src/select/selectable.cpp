@@ -1,17 +1,22 @@
 #include "sevo_app/select/selectable.hpp"
 
+#include "durad_ui/links.hpp"
+#include "sevo_app/ui/chat/message_body.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
 #include <kit/content.hpp>
 #include <kit/theme.hpp>
+#include <gui/tooltip.hpp>
 #include <gui/window.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace sevo_app::select {
 
-thread_local std::optional<std::string> RIGHT_CLICKED_LINK;
+thread_local std::optional<ClickedLink> RIGHT_CLICKED_LINK;
 
 namespace style = sevo_app::ui::style;
 using Range = std::pair<std::uint64_t, std::uint64_t>;
@@ -200,6 +205,18 @@ void Selectable::prepaint(gui::Bounds bounds, gui::Window& window, gui::App& app
 void Selectable::listen(gui::Point origin, gui::Window& window) {
     window.set_cursor_style(
         cell_->hovered ? gui::CursorStyle::PointingHand : gui::CursorStyle::IBeam, hitbox_);
+    // Where the link under the pointer goes shows on hover, whatever its
+    // text says.
+    if (cell_->hovered)
+        for (const Link& l : links_)
+            if (l.start == cell_->hovered->first && l.end == cell_->hovered->second) {
+                const std::uint64_t key =
+                    std::hash<std::string>{}(id_.text()) ^ ((l.start + 1) * 0x9E3779B97F4A7C15ull);
+                window.set_tooltip(hitbox_, key, [shown = kit::shown_address(l.target)](gui::Window&, gui::App&) {
+                    return gui::text_tooltip(shown);
+                });
+                break;
+            }
 
     const gui::HitboxId hb = hitbox_;
     auto layout = layout_;
@@ -224,14 +241,19 @@ void Selectable::listen(gui::Point origin, gui::Window& window) {
     auto under = [layout, links, origin](gui::Point p) {
         return link_at(*layout, *links, p - origin);
     };
-    window.on_mouse_event<gui::MouseDownEvent>([hb, under](const gui::MouseDownEvent& e,
-                                                            gui::DispatchPhase phase,
-                                                            gui::Window& w, gui::App&) {
+    // The text a link shows, as the question about a link asks it.
+    auto shown = [text = std::make_shared<const std::string>(text_)](const LinkHit& hit) {
+        return text->substr(std::min<std::size_t>(hit.start, text->size()),
+                            std::size_t(hit.end - std::min(hit.start, hit.end)));
+    };
+    window.on_mouse_event<gui::MouseDownEvent>([hb, under, shown](const gui::MouseDownEvent& e,
+                                                                   gui::DispatchPhase phase,
+                                                                   gui::Window& w, gui::App&) {
         if (phase != gui::DispatchPhase::Bubble || e.button != gui::MouseButton::Right ||
             !w.is_hovered(hb))
             return;
         if (auto hit = under(e.position))
-            RIGHT_CLICKED_LINK = hit->target;
+            RIGHT_CLICKED_LINK = ClickedLink{hit->target, shown(*hit)};
         else
             RIGHT_CLICKED_LINK.reset();
     });
@@ -267,8 +289,8 @@ void Selectable::listen(gui::Point origin, gui::Window& window) {
         }
     });
     window.on_mouse_event<gui::MouseUpEvent>(
-        [hb, under, cell, on_link](const gui::MouseUpEvent& e, gui::DispatchPhase phase,
-                                   gui::Window& w, gui::App& a) {
+        [hb, under, shown, cell, on_link](const gui::MouseUpEvent& e, gui::DispatchPhase phase,
+                                          gui::Window& w, gui::App& a) {
             if (phase != gui::DispatchPhase::Bubble || e.button != gui::MouseButton::Left)
                 return;
             auto pressed = std::move(cell->pressed);
@@ -281,7 +303,7 @@ void Selectable::listen(gui::Point origin, gui::Window& window) {
                 return;
             auto hit = under(e.position);
             if (hit && hit->target == *pressed->target)
-                on_link(hit->target, w, a);
+                on_link(hit->target, shown(*hit), w, a);
         });
 }
 
@@ -321,8 +343,18 @@ kit::MenuItem copy_item(views::Icon icon, std::string label, std::string text) {
     return item;
 }
 
-void open_link(const std::string& target, gui::App& app) {
-    app.open_url(target);
+void follow_link(const std::string& target, const std::string& text, gui::Window& window,
+                 gui::App& app) {
+    durad_ui::links::follow(target, text, window, app);
+}
+
+kit::MenuItem target_item(const std::string& target) {
+    std::string shown = sevo_app::ui::link_label(target);
+    kit::MenuItem item = sevo_app::ui::menu_item(sevo_app::ui::icon_mark(views::Icon::Globe, 0x616061),
+                                                 shown, 0x616061, std::nullopt, false);
+    item.label = std::move(shown);
+    item.disabled = true;
+    return item;
 }
 
 void context_menu(kit::PopupMenu& menu, gui::Window& window, gui::App& app) {
@@ -334,16 +366,17 @@ void context_menu(kit::PopupMenu& menu, gui::Window& window, gui::App& app) {
                                     "Kopírovat", 0x616061, std::nullopt, false));
     else
         menu.items.push_back(copy_item(views::Icon::Copy, "Kopírovat", std::move(selected)));
-    std::optional<std::string> link = std::move(RIGHT_CLICKED_LINK);
+    std::optional<ClickedLink> link = std::move(RIGHT_CLICKED_LINK);
     RIGHT_CLICKED_LINK.reset();
     if (!link)
         return;
+    menu.items.push_back(target_item(link->target));
     kit::MenuItem open =
         sevo_app::ui::menu_item(sevo_app::ui::icon_mark(views::Icon::Globe, 0x1D1C1D),
                                 "Otevřít odkaz", 0x1D1C1D, std::nullopt, true);
-    open.handler = [target = *link](gui::Window&, gui::App& a) { open_link(target, a); };
+    open.handler = [link = *link](gui::Window& w, gui::App& a) { follow_link(link.target, link.text, w, a); };
     menu.items.push_back(std::move(open));
-    menu.items.push_back(copy_item(views::Icon::Link, "Kopírovat odkaz", *link));
+    menu.items.push_back(copy_item(views::Icon::Link, "Kopírovat odkaz", link->target));
 }
 
 } // namespace sevo_app::select

@@ -3,7 +3,7 @@
 // selected and copied across elements, with styled spans and live links: a
 // link under the pointer is underlined, a plain click opens it, and the
 // context menu offers copying the selection and opening or copying the link
-// under the pointer.
+// under the pointer. Where a link goes shows on hover and in the menu.
 //
 // The selection is the kit's per-window service; the element's own state
 // (hovered and pressed link) is kept under its path in the element tree, so
@@ -51,11 +51,19 @@ struct Link {
     std::uint64_t start = 0, end = 0;
 };
 
-using LinkHandler = std::function<void(const std::string& target, gui::Window&, gui::App&)>;
+// A link's click: its target and the text it shows.
+using LinkHandler =
+    std::function<void(const std::string& target, const std::string& text, gui::Window&, gui::App&)>;
 
-// The link target under the last right press, for the context menu opened by
-// the same press; emptied by every right press first.
-extern thread_local std::optional<std::string> RIGHT_CLICKED_LINK;
+// A link as a click found it: where it goes and the text it shows.
+struct ClickedLink {
+    std::string target;
+    std::string text;
+};
+
+// The link under the last right press, for the context menu opened by the
+// same press; emptied by every right press first.
+extern thread_local std::optional<ClickedLink> RIGHT_CLICKED_LINK;
 
 // The family monospaced spans are set in.
 inline constexpr const char* CODE_FAMILY = "JetBrains Mono";
@@ -129,12 +137,18 @@ std::optional<LinkHit> link_at(const gui::TextLayout& layout, const std::vector<
 // A menu entry that puts `text` on the clipboard as plain text.
 kit::MenuItem copy_item(views::Icon icon, std::string label, std::string text);
 
-// Opens a link's target through the application's checked opener.
-void open_link(const std::string& target, gui::App& app);
+// Opens a clicked link: a web link in the browser, and one whose text names
+// another address only after a question that names where it goes; any
+// other kind through the application's checked opener.
+void follow_link(const std::string& target, const std::string& text, gui::Window& window,
+                 gui::App& app);
+
+// The menu's line that shows where a link goes (not an action).
+kit::MenuItem target_item(const std::string& target);
 
 // The selectable text's context menu: "Kopírovat" (disabled with nothing
-// selected) and, after a right click on a link, "Otevřít odkaz" and
-// "Kopírovat odkaz".
+// selected) and, after a right click on a link, where it goes, "Otevřít
+// odkaz" and "Kopírovat odkaz".
 void context_menu(kit::PopupMenu& menu, gui::Window& window, gui::App& app);
 
 } // namespace sevo_app::select

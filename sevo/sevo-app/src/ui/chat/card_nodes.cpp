@@ -321,14 +321,12 @@ gui::AnyElement prose_runs(const std::string& id, const std::vector<net::Run>& r
         }
         spans.push_back(span);
     }
-    // Links go through the application's checked opener, which refuses
-    // every scheme but the web's, mail's and the app's own.
+    // Links are followed as message links are: the application's checked
+    // opener refuses every scheme but the web's, mail's and the app's own.
     return with_copy_menu(
         id, gui::AnyElement(gui::div().id(id + "/menu").child(gui::AnyElement(select::Selectable(
                 gui::ElementId(id), std::move(text), std::move(spans), std::move(links),
-                [](const std::string& target, gui::Window&, gui::App& app) {
-                    select::open_link(target, app);
-                })))));
+                &select::follow_link)))));
 }
 
 gui::Div marker_row(std::string marker, bool wide, gui::AnyElement content) {

@@ -1,6 +1,7 @@
 // The right-click menus of message text and of attachments.
 #include "sevo_app/ui/chat/menu.hpp"
 
+#include "durad_ui/links.hpp"
 #include "sevo_app/select/selectable.hpp"
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
@@ -25,7 +26,7 @@ kit::MenuItem labelled(kit::MenuItem item, std::string label) {
 void link_menu(const MessageRef& ref, kit::PopupMenu& menu, gui::Window& window, gui::App& app) {
     const std::string selected = kit::selected_text(window, app);
     // The link is offered once: the next menu needs a new right click on it.
-    std::optional<std::string> link = std::move(select::RIGHT_CLICKED_LINK);
+    std::optional<select::ClickedLink> link = std::move(select::RIGHT_CLICKED_LINK);
     select::RIGHT_CLICKED_LINK.reset();
     const std::size_t before = menu.items.size();
     if (!selected.empty())
@@ -33,16 +34,23 @@ void link_menu(const MessageRef& ref, kit::PopupMenu& menu, gui::Window& window,
             views::copy_entry(ref.main, Icon::Copy, "Kopírovat", selected, std::nullopt),
             "Kopírovat"));
     if (link) {
+        // Where it goes, whatever its text says; a text that names another
+        // address is asked about before the link opens.
+        menu.items.push_back(select::target_item(link->target));
         kit::MenuItem open = labelled(
             menu_item(icon_mark(Icon::Globe, 0x1D1C1D), "Otevřít odkaz", 0x1D1C1D, std::nullopt, true),
             "Otevřít odkaz");
-        open.handler = deferred(ref.main, [target = *link](Sevo& s, gui::Window&,
-                                                            gui::Context<Sevo>& cx) {
-            incall::open_call_link(s, target, cx);
+        open.handler = deferred(ref.main, [link = *link](Sevo&, gui::Window& w, gui::Context<Sevo>& cx) {
+            durad_ui::links::follow(link.target, link.text, w, cx.app,
+                                    [main = cx.weak_entity(), target = link.target](gui::App& app) {
+                                        (void)main.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
+                                            incall::open_call_link(s, target, c);
+                                        });
+                                    });
         });
         menu.items.push_back(std::move(open));
         menu.items.push_back(labelled(views::copy_entry(ref.main, Icon::Link, "Kopírovat odkaz",
-                                                        *link, "Odkaz je ve schránce."),
+                                                        link->target, "Odkaz je ve schránce."),
                                       "Kopírovat odkaz"));
     }
     if (menu.items.size() > before && menu.items.back().kind != kit::MenuItem::Kind::Separator)

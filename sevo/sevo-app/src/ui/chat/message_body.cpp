@@ -90,11 +90,7 @@ std::vector<markup::Block> body_blocks(std::string_view text) {
 gui::Div render_spans(const std::vector<markup::Span>& spans, bool muted, std::string_view me,
                        const EmojiMap& emoji, const std::string& block_id, const BodyHooks& hooks) {
     using style::s;
-    select::LinkHandler on_link = hooks.on_link;
-    if (!on_link)
-        on_link = [](const std::string& address, gui::Window&, gui::App& app) {
-            select::open_link(address, app);
-        };
+    select::LinkHandler on_link = hooks.on_link ? hooks.on_link : select::LinkHandler(&select::follow_link);
     const std::uint32_t plain = muted ? 0x616061 : 0x1D1C1D;
     const std::string mine = me.empty() ? std::string() : "@" + core_kit::lower_case(me);
     Pieces p;

@@ -5,6 +5,7 @@
 #include "sevo_app/ui/incall/call.hpp"
 
 #include "core_base/thread.hpp"
+#include "durad_ui/links.hpp"
 #include "sevo_app/call/media.hpp"
 #include "sevo_app/macos/notices.hpp"
 #include "sevo_app/ui/popout/popout.hpp"
@@ -310,7 +311,7 @@ void show_prejoin(Sevo& s, std::string link, bool video, std::optional<std::int6
 void open_call_link(Sevo& s, const std::string& link, gui::Context<Sevo>& cx) {
     const auto& calls = s.loaded.me ? s.loaded.me->hovory : std::nullopt;
     if (!calls || calls->empty() || !link.starts_with(*calls)) {
-        cx.app.open_url(link);
+        durad_ui::links::open(link, cx.app);
         return;
     }
     const auto room = [](std::string_view url) { return url.substr(0, url.find('?')); };

@@ -26,8 +26,8 @@ class Sevo;
 
 // What the body asks of its caller (the main UI entity).
 struct BodyHooks {
-    // A link click with the link's address. Without one, the address goes to
-    // the application's checked opener.
+    // A link click with the link's address and text. Without one, the link
+    // is followed as `select::follow_link` does.
     select::LinkHandler on_link;
     // The picture of a custom emoji's address when it is at hand, else
     // nothing (the emoji's place stays empty until it is).
