@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "core_mail/error.hpp"
+#include "core_mail/jmap_client.hpp"
 #include "core_mail/mail.hpp"
+#include "test_peer/rows.hpp"
 
 namespace {
 
@@ -65,8 +67,28 @@ TEST(JmapRecords, AnswersAndAccounts) {
     EXPECT_EQ((*a)[1].name, "error");
     EXPECT_EQ((*a)[1].call_id, "1");
     EXPECT_EQ((*a)[0].arguments.get("state")->get_string(), "s");
-    EXPECT_FALSE(jmap::read_answers(R"([["Mailbox/get",{}]])").ok());
     EXPECT_FALSE(jmap::read_answers(R"({"a":1})").ok());
+    // A method response of another length: too short is an invalid length,
+    // a fourth value trailing text; both readers of answers say so alike.
+    struct Case {
+        const char* triple;
+        const char* error;
+    } cases[] = {
+        {R"([])", "invalid length 0, expected tuple struct Answer with 3 elements"},
+        {R"(["Email/get"])", "invalid length 1, expected tuple struct Answer with 3 elements"},
+        {R"(["Email/get",{}])", "invalid length 2, expected tuple struct Answer with 3 elements"},
+        {R"(["Email/get",{},"0",1])", "trailing characters"},
+    };
+    for (const auto& c : cases) {
+        TEST_ROW(cases, c);
+        const auto tree = jmap::read_answers(std::string("[") + c.triple + "]");
+        ASSERT_FALSE(tree.ok());
+        EXPECT_EQ(tree.error().rfind(c.error, 0), 0u) << tree.error();
+        const auto straight = jmap::read_email_list(
+            std::string(R"({"methodResponses":[)") + c.triple + R"(],"sessionState":"s"})", "0");
+        ASSERT_FALSE(straight.ok());
+        EXPECT_NE(straight.error().text().find(c.error), std::string::npos) << straight.error().text();
+    }
 
     auto acc = jmap::read_accounts(R"({"b":{"name":"B","isPersonal":true},"a":{"name":"A"}})");
     ASSERT_TRUE(acc.ok()) << acc.error();

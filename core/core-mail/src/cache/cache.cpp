@@ -797,6 +797,8 @@ struct Made {
 };
 
 Outcome<Made> make_file(const std::filesystem::path& folder, std::function<void()> on_damaged) {
+    // The folder is the user's alone (0700), not open to all: the mail, the
+    // contacts and the messages waiting to go lie in it.
     if (const std::error_code ec = core_base::files::private_folder(folder))
         return local(folder.string() + ": " + ec.message());
     const std::filesystem::path file = folder / "durad.db";

@@ -85,6 +85,10 @@ std::optional<std::string> attempt(const jmap::Client& client, const std::string
     if (auto refused = client.authorised(req))
         return refused->first;
     req.headers.emplace_back("Accept", "text/event-stream");
+    // The stream is open for as long as the server keeps it, but within
+    // bounds: a head that does not come, a stream gone silent, a long error
+    // body or an event without end would otherwise hold the thread or fill
+    // the memory of a client whose server has broken.
     req.head_limit = 60s;
     req.stall = 150s; // pings come every 60 s
     req.error_body_limit = 1024 * 1024;

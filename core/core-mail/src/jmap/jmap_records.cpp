@@ -129,6 +129,13 @@ core_base::Result<std::map<std::string, SessionAccount>, std::string> read_accou
 }
 
 namespace {
+// A method response of `found` values where three belong: too few are an
+// invalid length, a fourth is text after the end of the triple.
+std::string answer_length_error(std::size_t found) {
+    return found < 3 ? jsonkit::invalid_length(found, "tuple struct Answer with 3 elements")
+                     : std::string(jsonkit::msg::trailing_characters);
+}
+
 // The triples of a "methodResponses" value, their arguments taken over.
 core_base::Result<std::vector<Answer>, std::string> answers_of(jsonkit::Value& value) {
     jsonkit::Array* list = value.as_array();
@@ -138,7 +145,9 @@ core_base::Result<std::vector<Answer>, std::string> answers_of(jsonkit::Value& v
     out.reserve(list->size());
     for (jsonkit::Value& item : *list) {
         jsonkit::Array* triple = item.as_array();
-        if (!triple || triple->size() != 3 || !(*triple)[0].is_string() || !(*triple)[2].is_string())
+        if (triple && triple->size() != 3)
+            return core_base::err(answer_length_error(triple->size()));
+        if (!triple || !(*triple)[0].is_string() || !(*triple)[2].is_string())
             return core_base::err(std::string("a method response is not [name, arguments, call id]"));
         out.push_back(Answer{std::move(*(*triple)[0].as_string()), std::move((*triple)[1]),
                              std::move(*(*triple)[2].as_string())});
@@ -372,9 +381,12 @@ core_base::Result<EmailList, Error> read_email_list(std::string_view answer, std
             return false;
         bool first = true;
         std::string name;
-        if (jsonkit::seq_has_next(r, first) != jsonkit::Next::Item || !jsonkit::read_string(r, name) ||
-            jsonkit::seq_has_next(r, first) != jsonkit::Next::Item)
+        if (jsonkit::seq_has_next(r, first) != jsonkit::Next::Item)
+            return r.failed() ? false : r.fail_unplaced(answer_length_error(0));
+        if (!jsonkit::read_string(r, name))
             return r.failed() ? false : r.fail_unplaced(std::string(not_triple));
+        if (jsonkit::seq_has_next(r, first) != jsonkit::Next::Item)
+            return r.failed() ? false : r.fail_unplaced(answer_length_error(1));
         std::optional<EmailList> list;
         std::optional<jsonkit::Value> error_arguments;
         if (name == "Email/get") {
@@ -387,9 +399,12 @@ core_base::Result<EmailList, Error> read_email_list(std::string_view answer, std
             return false;
         }
         std::string id;
-        if (jsonkit::seq_has_next(r, first) != jsonkit::Next::Item || !jsonkit::read_string(r, id) ||
-            jsonkit::seq_has_next(r, first) != jsonkit::Next::End)
+        if (jsonkit::seq_has_next(r, first) != jsonkit::Next::Item)
+            return r.failed() ? false : r.fail_unplaced(answer_length_error(2));
+        if (!jsonkit::read_string(r, id))
             return r.failed() ? false : r.fail_unplaced(std::string(not_triple));
+        if (jsonkit::seq_has_next(r, first) != jsonkit::Next::End)
+            return r.failed() ? false : r.fail_unplaced(answer_length_error(4));
         if (!answered && id == call_id) {
             answered = true;
             if (error_arguments)

@@ -959,7 +959,8 @@ Nodes parse_latex(std::string_view text) {
             out.push_back(MNode::run("&"));
         ++p.pos;
     }
-    // What the limits kept from being read as LaTeX stays as typed.
+    // What the limits kept from being read as LaTeX stays as typed, so that
+    // an equation too long or too deep loses none of the user's text.
     std::size_t rest = cut.at.value_or(read_bytes);
     if (rest < text.size()) {
         auto cs = ch::decode(text.substr(rest), text.size());

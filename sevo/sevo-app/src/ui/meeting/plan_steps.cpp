@@ -48,8 +48,10 @@ std::optional<std::pair<std::int64_t, std::int64_t>> plan_time(const Sevo& s, gu
     const auto to = parse_clock(s.field_text(FieldId::PlanEndTime, app));
     if (!from || !to)
         return std::nullopt;
-    // From the noon of each typed day: a midnight the clock skips is read
-    // as the hour beside it, which may lie on the day before.
+    // A typed time is what the clock shows on that day, also on a day whose
+    // offset changes: the meeting starts at the hour the user typed, not an
+    // hour beside it. From the noon of each typed day: a midnight the clock
+    // skips is read as the hour beside it, which may lie on the day before.
     const std::int64_t start = when::at_local_minute(zone, *first + 43200, *from);
     const std::int64_t end = when::at_local_minute(zone, *last + 43200, *to);
     if (start >= end)
