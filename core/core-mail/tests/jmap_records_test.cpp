@@ -75,9 +75,9 @@ TEST(JmapRecords, AnswersAndAccounts) {
         const char* error;
     } cases[] = {
         {R"([])", "invalid length 0, expected tuple struct Answer with 3 elements"},
-        {R"(["Email/get"])", "invalid length 1, expected tuple struct Answer with 3 elements"},
-        {R"(["Email/get",{}])", "invalid length 2, expected tuple struct Answer with 3 elements"},
-        {R"(["Email/get",{},"0",1])", "trailing characters"},
+        {R"(["Mailbox/get"])", "invalid length 1, expected tuple struct Answer with 3 elements"},
+        {R"(["Mailbox/get",{}])", "invalid length 2, expected tuple struct Answer with 3 elements"},
+        {R"(["Mailbox/get",{},"0",1])", "trailing characters"},
     };
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
