@@ -104,6 +104,7 @@ void Compose::send(Cx& cx) {
                     c.account.read(ccx.app).synchronise();
                 return;
             }
+            c.sending = false;
             if (!connected || *outcome == Delivered::Queued)
                 c.account.read(ccx.app).send_outbox();
             else

@@ -298,9 +298,10 @@ TEST_F(ComposeFixture, SendRefusesWithoutValidRecipients) {
 }
 
 // An SMTP server that takes the connection and says nothing: the window
-// tells at once that the message is on its way, and the failure once the
-// server's end comes.
-TEST_F(ComposeFixture, ASendUnderWayShowsAtOnceAndItsFailureAfter) {
+// tells at once that the message is on its way. The server then goes before
+// it took the message: the message waits in the outbox, as it would offline,
+// and the window closes.
+TEST_F(ComposeFixture, ASendUnderWayShowsAtOnceAndWaitsInTheOutboxWhenTheServerGoes) {
     std::uint16_t port = 0;
     const int listener = test_peer::loopback_listener(port, 4);
     ASSERT_GE(listener, 0);
@@ -314,18 +315,19 @@ TEST_F(ComposeFixture, ASendUnderWayShowsAtOnceAndItsFailureAfter) {
     });
     identity("jana@example.org");
     auto e = open(Kind::New);
+    const gui::WindowId id = shown_compose->id();
     set(c(e).to, "petr@example.test");
     with(e, [](Compose& m, Compose::Cx& cx) { m.send(cx); });
     EXPECT_TRUE(c(e).sending);
     EXPECT_EQ(shown_compose->text("compose-sending"), "Zpráva se odesílá…");
     // The server goes: the connection it held breaks.
     ::close(listener);
-    ASSERT_TRUE(test.run_until([&] { return !c(e).sending; }, std::chrono::seconds(20)));
-    shown_compose->draw();
-    EXPECT_FALSE(shown_compose->find("compose-sending"));
-    EXPECT_TRUE(note(e).starts_with("Zprávu se nepodařilo odeslat: Server neodpovídá")) << note(e);
-    EXPECT_EQ(shown_compose->text("compose-note"), note(e));
-    with(e, [](Compose& m, Compose::Cx&) { m.discarded = true; });
+    ASSERT_TRUE(test.run_until([&] { return app().window(id) == nullptr; }, std::chrono::seconds(120)))
+        << "the window stays: " << note(e);
+    EXPECT_FALSE(c(e).sending);
+    auto queued = cache.outbox("acc");
+    ASSERT_TRUE(queued.ok());
+    EXPECT_EQ(queued->size(), 1u) << "the message does not wait in the outbox";
 }
 
 TEST_F(ComposeFixture, WithoutAConnectionAReplyIsQueuedThreadedAndTheWindowCloses) {
