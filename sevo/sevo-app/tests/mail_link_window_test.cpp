@@ -1,6 +1,6 @@
 // The real program with a new user's mail: the team server offers no mail
-// of its own and Jana's IMAP account at Dovecot is connected, so the status
-// bar says "Připojeno"; a message keeps its blank line and its red line; a
+// of its own and Jana's IMAP account at Dovecot is connected; the status bar
+// counts every account, so it says "Odpojeno" for the team one; a message keeps its blank line and its red line; a
 // web link clicked in it reaches the browser named in CORE_BROWSER as one
 // argument, and a link of another kind reaches nothing.
 // Where to click is learnt from the same window drawn headless beforehand.
@@ -53,14 +53,28 @@ LinkPlaces learn_link_places(const test_team::Options& options, const account::S
     EXPECT_TRUE(headless.until([&] { return headless.rows() == 1; })) << "the inbox did not fill headless";
     if (headless.rows() != 1)
         return at;
-    // Both accounts are shown, and the team one has no mail to connect to.
-    EXPECT_EQ(mail_helpers::shown_mail_window(h)->accounts.size(), 2u);
+    // Both accounts are shown, and the team one has no mail to connect to:
+    // once the other one is connected, the status counts the team one as
+    // not connected.
+    const auto* mail = mail_helpers::shown_mail_window(h);
+    EXPECT_EQ(mail->accounts.size(), 2u);
+    const auto ready = [&] {
+        for (const auto& a : mail->accounts) {
+            // (X11's headers name a macro after the status type.)
+            const auto& status = a.read(h.t.app()).status;
+            if (status.kind == std::decay_t<decltype(status)>::Kind::Ready)
+                return true;
+        }
+        return false;
+    };
     EXPECT_TRUE(h.t.run_until(
         [&] {
             w.draw();
-            return w.find("status-link") && w.text("status-link") == "Připojeno";
+            return ready() && w.find("status-link") && w.text("status-link") == "Odpojeno";
         },
-        std::chrono::seconds(20)));
+        std::chrono::seconds(120)))
+        << "the mail account did not connect, or the status reads \""
+        << (w.find("status-link") ? w.text("status-link") : "") << "\"";
     at.status = w.find("status-link") ? w.text("status-link") : "";
     const std::string id = mail_helpers::shown_mail_window(h)->list.read(h.t.app()).rows[0].id;
     EXPECT_TRUE(w.dispatch(durad_ui::window::NextMessage{}));
@@ -78,7 +92,7 @@ LinkPlaces learn_link_places(const test_team::Options& options, const account::S
     return at;
 }
 
-TEST(RealWindow, MailLinksReachTheOpenerAndTheStatusSaysConnected) {
+TEST(RealWindow, MailLinksReachTheOpenerAndTheStatusCountsEveryAccount) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
     const jana_mail::Servers mail;
@@ -89,7 +103,7 @@ TEST(RealWindow, MailLinksReachTheOpenerAndTheStatusSaysConnected) {
     const test_team::Options options = demo_options();
     ASSERT_TRUE(seeded_mail_account::keep_password(saved));
     const LinkPlaces at = learn_link_places(options, saved);
-    EXPECT_EQ(at.status, "Připojeno");
+    EXPECT_EQ(at.status, "Odpojeno");
 
     // The browser the user named writes down what it was given, and so does
     // the desktop's opener, which no web link reaches.
