@@ -80,8 +80,6 @@ void track(Session& s) {
     s.document.settings.mut().track_revisions = true;
 }
 
-constexpr const char* NOT_IN_TABLE_PREFIX = "not available: ";
-
 } // namespace table_edit_cmds_test
 
 using namespace table_edit_cmds_test;
