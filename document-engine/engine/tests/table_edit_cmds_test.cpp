@@ -283,6 +283,9 @@ TEST(TableRows, SettlingTrackedDeletion) {
     at(s, 1, 0);
     track(s);
     script::run(s, {{.id = "table.deleteRow"}});
+    // The deletion's mark is no change of the row's formatting.
+    EXPECT_TRUE(table_of(s).rows[1].props.del);
+    EXPECT_FALSE(table_of(s).rows[1].props.fmt_change);
     for (std::uint32_t cell = 0; cell < 3; ++cell) {
         EXPECT_EQ(table_of(s).rows.size(), 3u);
         at(s, 1, cell);
