@@ -59,6 +59,11 @@ public:
             p_.put(v);
             return *this;
         }
+        // A field added after prints were stored: left out while unset, so
+        // that the prints of what lacks it stay the same.
+        template <class T> Rec& f_set(std::string_view name, const std::optional<T>& v) {
+            return v ? f(name, v) : *this;
+        }
         ~Rec() { p_.s(" }"); }
         Rec(const Rec&) = delete;
         Rec& operator=(const Rec&) = delete;
@@ -696,7 +701,8 @@ public:
             .f("w_before", p.w_before)
             .f("grid_after", p.grid_after)
             .f("w_after", p.w_after)
-            .f("fmt_change", p.fmt_change);
+            .f("fmt_change", p.fmt_change)
+            .f_set("del", p.del);
     }
     void put(const d::table::CellProps& p) {
         rec("CellProps")
@@ -713,7 +719,8 @@ public:
             .f("text_direction_set", p.text_direction_set)
             .f("no_wrap", p.no_wrap)
             .f("hide_mark", p.hide_mark)
-            .f("fmt_change", p.fmt_change);
+            .f("fmt_change", p.fmt_change)
+            .f_set("del", p.del);
     }
     void put(const d::Cell& c) { rec("Cell").f("props", c.props).f("blocks", c.blocks).f("controls", c.controls); }
     void put(const d::Row& r) { rec("Row").f("props", r.props).f("cells", r.cells).f("controls", r.controls); }

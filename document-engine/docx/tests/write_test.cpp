@@ -204,6 +204,33 @@ TEST(Write, TablesAndEmptyStories) {
     EXPECT_EQ(t->rows.at(0).cells.at(0).blocks[0]->para()->plain_text(), "left");
 }
 
+// A row or cell whose tracked deletion is pending keeps its mark through a save.
+TEST(Write, TrackedRowAndCellDeletionsRoundTrip) {
+    Document d = Document::new_();
+    d.body.clear();
+    d.revisions.mut().push_back({scribola_doc::Revision::Kind::Delete, "Ann", "2024-01-01T00:00:00Z", std::nullopt});
+    auto table = scribola_doc::Table::new_(2, 2, 200);
+    table.rows[0].props.del = 0;
+    table.rows[1].cells[1].props.del = 0;
+    d.body.push_back(scribola_doc::table_block(table));
+    auto parts = scribola_docx::write::assemble_parts(d, Flavor::Document);
+    auto body = part_text(parts, "word/document.xml");
+    EXPECT_NE(body.find("<w:trPr><w:del w:id="), std::string::npos) << body;
+    EXPECT_NE(body.find("<w:cellDel w:id="), std::string::npos) << body;
+    auto back = scribola_docx::read::read(*scribola_docx::write::write_as(d, Flavor::Document));
+    ASSERT_TRUE(back);
+    const auto* t = back->body[0]->table();
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(t->rows.at(0).props.del);
+    EXPECT_FALSE(t->rows.at(1).props.del);
+    EXPECT_FALSE(t->rows.at(0).cells.at(1).props.del);
+    ASSERT_TRUE(t->rows.at(1).cells.at(1).props.del);
+    const auto& revs = back->revisions.get();
+    ASSERT_LT(*t->rows[0].props.del, revs.size());
+    EXPECT_EQ(revs[*t->rows[0].props.del].kind, scribola_doc::Revision::Kind::Delete);
+    EXPECT_EQ(revs[*t->rows[0].props.del].author, "Ann");
+}
+
 TEST(Write, RefusesWhatTheArchiveCannotHold) {
     EXPECT_TRUE(scribola_docx::write::write_as(doc_of({Paragraph::with_text("x", {})}), Flavor::Document));
     EXPECT_EQ(scribola_docx::write::media_content_type("A.PNG"), "image/png");

@@ -80,8 +80,6 @@ void track(Session& s) {
     s.document.settings.mut().track_revisions = true;
 }
 
-constexpr const char* NOT_IN_TABLE_PREFIX = "not available: ";
-
 } // namespace table_edit_cmds_test
 
 using namespace table_edit_cmds_test;
@@ -238,6 +236,70 @@ TEST(TableRows, TrackedDeletion) {
     track(e);
     script::run(
         e, {{.id = "table.deleteRow", .doc = "Before | T[a ; b] | After", .sel = "1.0.0.0:0"}});
+}
+
+// Accepting a tracked deletion takes away the structure it was for; rejecting
+// it keeps the structure and the text.
+TEST(TableRows, SettlingTrackedDeletion) {
+    struct Case {
+        const char* command;
+        std::uint32_t row, cell;
+        const char* accepted;
+    };
+    const Case cases[] = {
+        {"table.deleteRow", 1, 0, "Before | T[a ; b ; c / g ; h ; i] | After"},
+        {"table.deleteColumn", 0, 1, "Before | T[a ; c / d ; f / g ; i] | After"},
+        {"table.deleteCells", 1, 1, "Before | T[a ; b ; c / d ; f / g ; h ; i] | After"},
+        {"table.deleteTable", 2, 2, "Before | After"},
+    };
+    const std::string whole = "Before | T[a ; b ; c / d ; e ; f / g ; h ; i] | After";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Session s(grid3x3());
+        at(s, c.row, c.cell);
+        track(s);
+        script::run(s, {{.id = c.command}, {.id = "review.acceptAll", .doc = c.accepted}});
+        Session r(grid3x3());
+        at(r, c.row, c.cell);
+        track(r);
+        script::run(r, {{.id = c.command}, {.id = "review.rejectAll", .doc = whole.c_str()}});
+        for (const auto& row : table_of(r).rows) {
+            EXPECT_FALSE(row.props.del);
+            for (const auto& cell : row.cells)
+                EXPECT_FALSE(cell.props.del);
+        }
+    }
+    // A column deletion narrows a wide cell that reaches into the column.
+    Session w(with_table(text_table({{"a", "b", "c"}, {"d", "e", "f"}})));
+    w.document.body[1].make_mut().table()->merge_right(1, 0, 1);
+    at(w, 0, 1);
+    track(w);
+    script::run(w, {{.id = "table.deleteColumn"},
+                    {.id = "review.acceptAll", .doc = "Before | T[a ; c / d | e ; f] | After"}});
+    EXPECT_EQ(spans(table_of(w)), "1,1 / 1,1");
+    EXPECT_EQ(table_of(w).grid.size(), 2u);
+    // Accepted change by change, the row goes with the last of its text.
+    Session s(grid3x3());
+    at(s, 1, 0);
+    track(s);
+    script::run(s, {{.id = "table.deleteRow"}});
+    // The deletion's mark is no change of the row's formatting.
+    EXPECT_TRUE(table_of(s).rows[1].props.del);
+    EXPECT_FALSE(table_of(s).rows[1].props.fmt_change);
+    for (std::uint32_t cell = 0; cell < 3; ++cell) {
+        EXPECT_EQ(table_of(s).rows.size(), 3u);
+        at(s, 1, cell);
+        script::run(s, {{.id = "review.accept"}});
+    }
+    EXPECT_EQ(script::render(s.document), "Before | T[a ; b ; c / g ; h ; i] | After");
+    // Rejecting one cell's part keeps the row whatever happens to the rest.
+    Session k(grid3x3());
+    at(k, 1, 0);
+    track(k);
+    script::run(k, {{.id = "table.deleteRow"}});
+    at(k, 1, 0);
+    script::run(k, {{.id = "review.reject"}, {.id = "review.acceptAll",
+                                              .doc = "Before | T[a ; b ; c / d ;  ;  / g ; h ; i] | After"}});
 }
 
 TEST(TableRows, ContentControlGuardStopsDeletion) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
@@ -56,13 +57,17 @@ struct ColrHeader {
     uint16_t version = 0, base_count = 0, layer_count = 0;
     uint32_t base_records = 0, layer_records = 0;
     uint32_t base_list = 0, layer_list = 0, clip_list = 0;
+    uint32_t var_map = 0, var_store = 0;
 };
 std::optional<ColrHeader> colr_header(Table t) {
     if (!t.fits(0, 14)) return std::nullopt;
     ColrHeader h;
     h.version = t.u16(0), h.base_count = t.u16(2), h.base_records = t.u32(4);
     h.layer_records = t.u32(8), h.layer_count = t.u16(12);
-    if (h.version >= 1 && t.fits(0, 34)) h.base_list = t.u32(14), h.layer_list = t.u32(18), h.clip_list = t.u32(22);
+    if (h.version >= 1 && t.fits(0, 34)) {
+        h.base_list = t.u32(14), h.layer_list = t.u32(18), h.clip_list = t.u32(22);
+        h.var_map = t.u32(26), h.var_store = t.u32(30);
+    }
     return h;
 }
 
@@ -112,17 +117,120 @@ bool colr0_layers(std::string_view bytes, uint32_t glyph, std::vector<std::pair<
 }
 
 
+// The variation deltas of a COLR table at a face's location (normalised 2.14
+// coordinates in axis order): the rows of its item variation store, reached
+// through its delta-set index map when it has one. Every row and region is
+// worked out once, so a glyph costs at most one pass over the store.
+class ColrDeltas {
+public:
+    ColrDeltas(Table t, const ColrHeader& h, const std::vector<int16_t>& location)
+        : t_{t}, map_(h.var_map), store_(h.var_store), location_(location) {
+        moved_ = store_ != 0 && std::any_of(location_.begin(), location_.end(), [](int16_t c) { return c != 0; });
+    }
+
+    // The delta of field n of a variable record whose VarIndexBase stands at
+    // `base_at`: 0 at the default instance, without a store, for the index
+    // that marks no variation and for rows the store does not hold.
+    double at(size_t base_at, uint32_t n) {
+        if (!moved_ || !t_.fits(base_at, 4)) return 0;
+        const uint32_t base = t_.u32(base_at);
+        if (base == 0xFFFFFFFF || n > 0xFFFFFFFF - base) return 0;
+        const auto [outer, inner] = row_of(base + n);
+        if (outer == 0xFFFF && inner == 0xFFFF) return 0;
+        const uint32_t key = uint32_t(outer) << 16 | inner;
+        if (auto it = rows_.find(key); it != rows_.end()) return it->second;
+        const double d = row_delta(outer, inner);
+        rows_.emplace(key, d);
+        return d;
+    }
+
+private:
+    Table t_;
+    uint32_t map_, store_;
+    const std::vector<int16_t>& location_;
+    bool moved_ = false;
+    std::map<uint32_t, double> rows_;
+    std::map<uint16_t, double> scalars_;
+
+    // (outer, inner) of a variation index: through the map, whose last entry
+    // serves every index past its end, or else the index's two halves.
+    std::pair<uint16_t, uint16_t> row_of(uint32_t index) const {
+        if (map_ == 0) return {uint16_t(index >> 16), uint16_t(index)};
+        const uint8_t format = t_.u8(map_), entry = t_.u8(map_ + 1);
+        const uint32_t count = format == 0 ? t_.u16(map_ + 2) : t_.u32(map_ + 2);
+        const size_t first = map_ + (format == 0 ? 4 : 6);
+        const size_t size = ((entry >> 4) & 3) + 1, inner_bits = (entry & 15) + 1;
+        if (format > 1 || count == 0 || !t_.fits(first, size * count)) return {0xFFFF, 0xFFFF};
+        const size_t at = first + size * std::min(index, count - 1);
+        uint32_t v = 0;
+        for (size_t k = 0; k < size; ++k) v = v << 8 | t_.u8(at + k);
+        return {uint16_t(v >> inner_bits), uint16_t(v & ((1u << inner_bits) - 1))};
+    }
+
+    // How much a region counts at the location (the product of its axes'
+    // tents); 0 for a region the list does not hold.
+    double scalar(size_t list, uint16_t region) {
+        if (auto it = scalars_.find(region); it != scalars_.end()) return it->second;
+        const uint16_t axes = t_.u16(list), count = t_.u16(list + 2);
+        double out = 0;
+        const size_t at = list + 4 + size_t(region) * axes * 6;
+        if (region < count && t_.fits(at, size_t(axes) * 6)) {
+            out = 1;
+            for (size_t a = 0; a < axes && out != 0; ++a) {
+                const int start = t_.s16(at + 6 * a), peak = t_.s16(at + 6 * a + 2), end = t_.s16(at + 6 * a + 4);
+                const int c = a < location_.size() ? location_[a] : 0;
+                if (start > peak || peak > end || (start < 0 && end > 0) || peak == 0 || c == peak) continue;
+                if (c <= start || c >= end) out = 0;
+                else if (c < peak) out *= double(c - start) / (peak - start);
+                else out *= double(end - c) / (end - peak);
+            }
+        }
+        scalars_.emplace(region, out);
+        return out;
+    }
+
+    double row_delta(uint16_t outer, uint16_t inner) {
+        const size_t store = store_;
+        if (!t_.fits(store, 8) || t_.u16(store) != 1 || outer >= t_.u16(store + 6)) return 0;
+        const size_t list = store + t_.u32(store + 2);
+        const size_t data = store + t_.u32(store + 8 + 4 * size_t(outer));
+        if (!t_.fits(list, 4) || !t_.fits(data, 6)) return 0;
+        const uint16_t items = t_.u16(data), word_field = t_.u16(data + 2), regions = t_.u16(data + 4);
+        const bool longs = word_field & 0x8000;
+        const size_t words = word_field & 0x7FFF;
+        if (inner >= items || words > regions || !t_.fits(data + 6, 2 * size_t(regions))) return 0;
+        const size_t row_size = longs ? 4 * words + 2 * (regions - words) : 2 * words + (regions - words);
+        const size_t row = data + 6 + 2 * size_t(regions) + row_size * inner;
+        if (!t_.fits(row, row_size)) return 0;
+        double sum = 0;
+        size_t at = row;
+        for (size_t r = 0; r < regions; ++r) {
+            double d = 0;
+            if (r < words) {
+                d = longs ? double(int32_t(t_.u32(at))) : double(t_.s16(at));
+                at += longs ? 4 : 2;
+            } else {
+                d = longs ? double(t_.s16(at)) : double(int8_t(t_.u8(at)));
+                at += longs ? 2 : 1;
+            }
+            if (d != 0) sum += d * scalar(list, t_.u16(data + 6 + 2 * r));
+        }
+        return sum;
+    }
+};
+
 // COLR version 1: the paint graph of a base glyph walked into the recorder.
 // Every offset is checked against the table; the walk refuses cycles, paints
 // nested more than 64 deep and more than 16,383 paints for one glyph.
-// Variable paints are read at the default instance (their deltas left out).
+// Variable paints are read at the face's location.
 class Colr1Walk {
 public:
     static constexpr int max_depth = 64;
     static constexpr size_t max_paints = 16383;
 
     Colr1Walk(std::string_view t, Recorder& rec, const FontFace& face)
-        : t_{t}, header_(colr_header(t_).value_or(ColrHeader{})), rec_(rec), face_(face) {}
+        : t_{t}, header_(colr_header(t_).value_or(ColrHeader{})), rec_(rec), face_(face),
+          deltas_(t_, header_, face.location_view()) {}
 
     // The paint of a base glyph, as an offset into the table.
     std::optional<size_t> base_paint(uint32_t glyph) const {
@@ -142,7 +250,7 @@ public:
     }
 
     // The clip box of a glyph from the clip list (xmin, ymin, xmax, ymax).
-    std::optional<std::array<double, 4>> clip_box(uint32_t glyph) const {
+    std::optional<std::array<double, 4>> clip_box(uint32_t glyph) {
         const size_t list = header_.clip_list;
         if (list == 0 || !fits(list, 5) || t_.u8(list) != 1) return std::nullopt;
         const uint32_t count = t_.u32(list + 1);
@@ -152,8 +260,11 @@ public:
             if (glyph < t_.u16(at) || glyph > t_.u16(at + 2)) continue;
             const size_t box = list + t_.u24(at + 4);
             if (!fits(box, 9) || (t_.u8(box) != 1 && t_.u8(box) != 2)) return std::nullopt;
-            return std::array<double, 4>{double(s16(box + 1)), double(s16(box + 3)), double(s16(box + 5)),
-                                         double(s16(box + 7))};
+            // A format 2 box moves with the variations.
+            const bool var = t_.u8(box) == 2;
+            auto d = [&](uint32_t n) { return var ? deltas_.at(box + 9, n) : 0.0; };
+            return std::array<double, 4>{s16(box + 1) + d(0), s16(box + 3) + d(1), s16(box + 5) + d(2),
+                                         s16(box + 7) + d(3)};
         }
         return std::nullopt;
     }
@@ -167,6 +278,7 @@ private:
     ColrHeader header_;
     Recorder& rec_;
     const FontFace& face_;
+    ColrDeltas deltas_;
     std::vector<size_t> active_; // the paints being walked, outermost first
     size_t paints_ = 0;
 
@@ -178,7 +290,7 @@ private:
     void clip_glyph(uint32_t glyph) { rec_.push(color_op::PushClip{y_up(face_.glyph_outline(glyph))}); }
 
     // The stops of a colour line; none when it runs past the table.
-    std::optional<std::pair<std::vector<ColorStop>, uint8_t>> color_line(size_t at, bool var) const {
+    std::optional<std::pair<std::vector<ColorStop>, uint8_t>> color_line(size_t at, bool var) {
         if (!fits(at, 3)) return std::nullopt;
         const uint8_t extend = t_.u8(at) <= 2 ? t_.u8(at) : 0;
         const uint16_t count = t_.u16(at + 1);
@@ -188,7 +300,8 @@ private:
         stops.reserve(count);
         for (size_t i = 0; i < count; ++i) {
             const size_t s = at + 3 + size * i;
-            stops.push_back({float(f2dot14(s)), rec_.color(t_.u16(s + 2), float(f2dot14(s + 4)))});
+            auto d = [&](uint32_t n) { return var ? deltas_.at(s + 6, n) / 16384 : 0.0; };
+            stops.push_back({float(f2dot14(s) + d(0)), rec_.color(t_.u16(s + 2), float(f2dot14(s + 4) + d(1)))});
         }
         return std::pair(Recorder::sorted(std::move(stops)), extend);
     }
@@ -221,6 +334,10 @@ private:
         const bool var = format >= 3 && format <= 31 && format % 2 == 1;
         auto child = [&](size_t field) { return at + t_.u24(at + field); };
         auto need = [&](size_t n) { return fits(at, n); };
+        // The deltas of a variable paint, its VarIndexBase at `base`, in the
+        // field's own units, and those of 2.14 and 16.16 fields in values.
+        auto d = [&](size_t base, uint32_t n) { return var ? deltas_.at(at + base, n) : 0.0; };
+        auto d14 = [&](size_t base, uint32_t n) { return d(base, n) / 16384; };
         constexpr double kPi = 3.14159265358979323846;
         switch (format) {
         case 1: { // layers
@@ -237,15 +354,16 @@ private:
         case 2:
         case 3: // solid
             if (!need(var ? 9 : 5)) return false;
-            rec_.push(color_op::Solid{rec_.color(t_.u16(at + 1), float(f2dot14(at + 3)))});
+            rec_.push(color_op::Solid{rec_.color(t_.u16(at + 1), float(f2dot14(at + 3) + d14(5, 0)))});
             return true;
         case 4:
         case 5: { // linear gradient
             if (!need(var ? 20 : 16)) return false;
             const auto line = color_line(child(1), var);
             if (!line) return false;
-            const double x0 = s16(at + 4), y0 = s16(at + 6), x1 = s16(at + 8), y1 = s16(at + 10);
-            const double x2 = s16(at + 12), y2 = s16(at + 14);
+            const double x0 = s16(at + 4) + d(16, 0), y0 = s16(at + 6) + d(16, 1);
+            const double x1 = s16(at + 8) + d(16, 2), y1 = s16(at + 10) + d(16, 3);
+            const double x2 = s16(at + 12) + d(16, 4), y2 = s16(at + 14) + d(16, 5);
             // The gradient runs from p0 along the normal of p0p2 to where p1
             // projects onto it.
             const double nx = y2 - y0, ny = -(x2 - x0), nn = nx * nx + ny * ny;
@@ -262,9 +380,10 @@ private:
             if (!need(var ? 20 : 16)) return false;
             const auto line = color_line(child(1), var);
             if (!line) return false;
-            rec_.push(color_op::RadialGradient{line->first, double(s16(at + 4)), double(s16(at + 6)),
-                                               double(t_.u16(at + 8)), double(s16(at + 10)),
-                                               double(s16(at + 12)), double(t_.u16(at + 14)), line->second});
+            rec_.push(color_op::RadialGradient{line->first, s16(at + 4) + d(16, 0), s16(at + 6) + d(16, 1),
+                                               std::max(t_.u16(at + 8) + d(16, 2), 0.0), s16(at + 10) + d(16, 3),
+                                               s16(at + 12) + d(16, 4), std::max(t_.u16(at + 14) + d(16, 5), 0.0),
+                                               line->second});
             return true;
         }
         case 8:
@@ -272,9 +391,9 @@ private:
             if (!need(var ? 16 : 12)) return false;
             const auto line = color_line(child(1), var);
             if (!line) return false;
-            rec_.push(color_op::SweepGradient{line->first, double(s16(at + 4)), double(s16(at + 6)),
-                                              (f2dot14(at + 8) + 1) * 180, (f2dot14(at + 10) + 1) * 180,
-                                              line->second});
+            rec_.push(color_op::SweepGradient{line->first, s16(at + 4) + d(12, 0), s16(at + 6) + d(12, 1),
+                                              (f2dot14(at + 8) + d14(12, 2) + 1) * 180,
+                                              (f2dot14(at + 10) + d14(12, 3) + 1) * 180, line->second});
             return true;
         }
         case 10: { // glyph outline as the clip of its paint
@@ -293,23 +412,23 @@ private:
         case 13: { // affine
             if (!need(7)) return false;
             const size_t m = child(4);
-            if (!fits(m, 24)) return false;
-            return transformed(child(1),
-                               {fixed(m), fixed(m + 4), fixed(m + 8), fixed(m + 12), fixed(m + 16), fixed(m + 20)},
-                               depth);
+            if (!fits(m, var ? 28 : 24)) return false;
+            auto v = [&](uint32_t n) { return fixed(m + 4 * n) + (var ? deltas_.at(m + 24, n) / 65536 : 0.0); };
+            return transformed(child(1), {v(0), v(1), v(2), v(3), v(4), v(5)}, depth);
         }
         case 14:
         case 15: // translate
-            if (!need(8)) return false;
-            return transformed(child(1), {1, 0, 0, 1, double(s16(at + 4)), double(s16(at + 6))}, depth);
+            if (!need(var ? 12 : 8)) return false;
+            return transformed(child(1), {1, 0, 0, 1, s16(at + 4) + d(8, 0), s16(at + 6) + d(8, 1)}, depth);
         case 16:
         case 17:
         case 18:
         case 19: { // scale, about the origin or a centre
             const bool centre = format >= 18;
-            if (!need(centre ? 12 : 8)) return false;
-            color_op::PushTransform m{f2dot14(at + 4), 0, 0, f2dot14(at + 6), 0, 0};
-            if (centre) m = around(m, s16(at + 8), s16(at + 10));
+            const size_t base = centre ? 12 : 8;
+            if (!need(base + (var ? 4 : 0))) return false;
+            color_op::PushTransform m{f2dot14(at + 4) + d14(base, 0), 0, 0, f2dot14(at + 6) + d14(base, 1), 0, 0};
+            if (centre) m = around(m, s16(at + 8) + d(base, 2), s16(at + 10) + d(base, 3));
             return transformed(child(1), m, depth);
         }
         case 20:
@@ -317,10 +436,11 @@ private:
         case 22:
         case 23: { // uniform scale
             const bool centre = format >= 22;
-            if (!need(centre ? 10 : 6)) return false;
-            const double s = f2dot14(at + 4);
+            const size_t base = centre ? 10 : 6;
+            if (!need(base + (var ? 4 : 0))) return false;
+            const double s = f2dot14(at + 4) + d14(base, 0);
             color_op::PushTransform m{s, 0, 0, s, 0, 0};
-            if (centre) m = around(m, s16(at + 6), s16(at + 8));
+            if (centre) m = around(m, s16(at + 6) + d(base, 1), s16(at + 8) + d(base, 2));
             return transformed(child(1), m, depth);
         }
         case 24:
@@ -328,10 +448,11 @@ private:
         case 26:
         case 27: { // rotation, counter-clockwise in half turns
             const bool centre = format >= 26;
-            if (!need(centre ? 10 : 6)) return false;
-            const double a = f2dot14(at + 4) * kPi, c = std::cos(a), s = std::sin(a);
+            const size_t base = centre ? 10 : 6;
+            if (!need(base + (var ? 4 : 0))) return false;
+            const double a = (f2dot14(at + 4) + d14(base, 0)) * kPi, c = std::cos(a), s = std::sin(a);
             color_op::PushTransform m{c, s, -s, c, 0, 0};
-            if (centre) m = around(m, s16(at + 6), s16(at + 8));
+            if (centre) m = around(m, s16(at + 6) + d(base, 1), s16(at + 8) + d(base, 2));
             return transformed(child(1), m, depth);
         }
         case 28:
@@ -339,10 +460,11 @@ private:
         case 30:
         case 31: { // skew
             const bool centre = format >= 30;
-            if (!need(centre ? 12 : 8)) return false;
-            const double ax = f2dot14(at + 4) * kPi, ay = f2dot14(at + 6) * kPi;
+            const size_t base = centre ? 12 : 8;
+            if (!need(base + (var ? 4 : 0))) return false;
+            const double ax = (f2dot14(at + 4) + d14(base, 0)) * kPi, ay = (f2dot14(at + 6) + d14(base, 1)) * kPi;
             color_op::PushTransform m{1, std::tan(ay), -std::tan(ax), 1, 0, 0};
-            if (centre) m = around(m, s16(at + 8), s16(at + 10));
+            if (centre) m = around(m, s16(at + 8) + d(base, 2), s16(at + 10) + d(base, 3));
             return transformed(child(1), m, depth);
         }
         case 32: { // the source composited onto the backdrop

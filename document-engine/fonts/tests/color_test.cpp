@@ -31,11 +31,11 @@ const fs::path& color_fonts() {
     return dir;
 }
 
-FacePtr color_face(const char* file) {
+FacePtr color_face(const char* file, Variations variations = {}) {
     auto bytes = read_font_file(color_fonts() / file);
     if (!bytes) return nullptr;
     auto owner = std::make_shared<const std::string>(std::move(*bytes));
-    return build_face({*owner, owner}, 0, "Colour Fixture", "Regular", "Colour Fixture", {});
+    return build_face({*owner, owner}, 0, "Colour Fixture", "Regular", "Colour Fixture", std::move(variations));
 }
 
 std::string cpal(uint16_t entries, uint16_t palettes, uint16_t records, uint32_t offset, uint16_t first,
@@ -266,4 +266,52 @@ TEST(ColorGlyphs, PaletteBoundsColoursStopsAndLimits) {
     EXPECT_DOUBLE_EQ((*box)[0], 256);
     EXPECT_DOUBLE_EQ((*box)[1], -1536);
     EXPECT_DOUBLE_EQ((*box)[3], 512);
+}
+
+// A variable colour font is painted at the face's own instance: its paints'
+// deltas, reached straight or through the delta-set index map, scaled by how
+// far the instance lies into each region.
+TEST(ColorGlyphs, VariablePaintsFollowTheInstance) {
+    using namespace color_op;
+    constexpr uint32_t wght = 0x77676874;
+    struct Row {
+        float weight;
+        double shift, alpha, stop, end_x, clip_top;
+    };
+    // Default 400, heaviest 900: the region reaches from the default to the
+    // heaviest, so 650 lies half way and lighter weights are not in it.
+    const Row rows[] = {{400, 0, 1, 0.5, 500, 700}, {900, 200, 0.5, 0.75, 200, 800},
+                        {650, 100, 0.75, 0.625, 350, 750}, {100, 0, 1, 0.5, 500, 700}};
+    for (const Row& r : rows) {
+        TEST_ROW(rows, r);
+        auto face = color_face("colr1var.ttf", {{wght, r.weight}});
+        ASSERT_TRUE(face) << "fixture fonts missing";
+        auto ops_of = [&](char c) -> std::vector<ColorOp> {
+            auto g = face->color_glyph(face->glyph_for(char32_t(c)), 20);
+            return g ? std::get<std::vector<ColorOp>>(g->v) : std::vector<ColorOp>{};
+        };
+        const auto a = ops_of('A');
+        ASSERT_EQ(a.size(), 5u);
+        EXPECT_NEAR(std::get<PushTransform>(a[0]).dx, r.shift, 1e-3);
+        EXPECT_NEAR(std::get<PushTransform>(a[0]).dy, 0, 1e-9);
+        EXPECT_EQ(std::get<Solid>(a[2]).color, Color(Rgba{255, 0, 0, uint8_t(std::lround(r.alpha * 255))}));
+        for (char c : {'B', 'C'}) {
+            SCOPED_TRACE(c);
+            const auto ops = ops_of(c);
+            const LinearGradient* g = nullptr;
+            for (const auto& op : ops)
+                if (const auto* l = std::get_if<LinearGradient>(&op)) g = l;
+            ASSERT_TRUE(g);
+            ASSERT_EQ(g->stops.size(), 2u);
+            EXPECT_NEAR(g->stops[0].offset, r.stop, 1e-3);
+            EXPECT_NEAR(g->x1, r.end_x, 1e-3);
+        }
+        // Glyph C's clip box grows upwards with the weight.
+        const auto c = ops_of('C');
+        ASSERT_FALSE(c.empty());
+        double top = 0;
+        for (const auto& el : std::get<PushClip>(c[0]).path)
+            if (el.kind != PathEl::Close) top = std::max(top, el.pts[1]);
+        EXPECT_NEAR(top, r.clip_top, 1e-3);
+    }
 }

@@ -87,7 +87,8 @@ template <> struct jsonkit::Record<table::RowProps> {
         defaulted("gridBefore", &R::grid_before).write(Written::OmitWhenDefault),
         defaulted("wBefore", &R::w_before),
         defaulted("gridAfter", &R::grid_after).write(Written::OmitWhenDefault),
-        defaulted("wAfter", &R::w_after), defaulted("fmtChange", &R::fmt_change));
+        defaulted("wAfter", &R::w_after), defaulted("fmtChange", &R::fmt_change),
+        defaulted("del", &R::del));
 };
 
 // A cell without "span" spans 0 columns, which layout takes as one; a
@@ -110,7 +111,7 @@ template <> struct jsonkit::Record<table::CellProps> {
         defaulted("textDirectionSet", &C::text_direction_set).write(Written::OmitWhenFalse),
         defaulted("noWrap", &C::no_wrap),
         defaulted("hideMark", &C::hide_mark).write(Written::OmitWhenFalse),
-        defaulted("fmtChange", &C::fmt_change));
+        defaulted("fmtChange", &C::fmt_change), defaulted("del", &C::del));
 };
 
 namespace {

@@ -160,6 +160,7 @@ TEST(TableProps, EveryFieldRoundTrips) {
     r.grid_after = 2;
     r.w_after = 0;
     r.fmt_change = props::PropChange<table::RowProps>{0, table::RowProps{}};
+    r.del = 3;
     round_trips(r);
     table::CellProps c;
     c.width = 100;
@@ -176,6 +177,7 @@ TEST(TableProps, EveryFieldRoundTrips) {
     table::CellProps older;
     older.fmt_change = props::PropChange<table::CellProps>{1, table::CellProps{}};
     c.fmt_change = props::PropChange<table::CellProps>{2, older};
+    c.del = 4;
     round_trips(c);
 }
 

@@ -465,6 +465,55 @@ TEST(DisplayPage, FloatingPicturesDrawWhereThePageHasThem) {
     EXPECT_NE(shown_text(items).find('a'), std::string::npos);
 }
 
+// A text box shape turned in its line: its text is laid out in the shape's
+// unturned frame and turned with it about the frame's centre.
+TEST(DisplayPage, TurnedInlineShapeTurnsItsText) {
+    for (const float rot : {0.0f, 90.0f, -30.0f}) {
+        SCOPED_TRACE(rot);
+        Fixture f;
+        scribola_doc::Blocks story;
+        story.push_back(scribola_doc::para_block(text_para("efgh")));
+        const auto box = f.env.doc.add_part(scribola_doc::PartKind::TextBox, story);
+        InlineObject::Shape shape;
+        shape.kind = scribola_doc::drawing::ShapeKind::TextBox;
+        shape.w = 80, shape.h = 40, shape.story = box;
+        shape.float_.wrap = scribola_doc::para::WrapMode::Inline;
+        shape.float_.rot = rot;
+        Paragraph p = text_para("ab");
+        ASSERT_TRUE(p.insert_object(1, InlineObject(shape), round_page::chars()));
+        f.add(p);
+        const auto items = f.page();
+        const Placed::Object* rec = nullptr;
+        for (const auto& it : f.d.pages[0].items)
+            if (const auto* o = std::get_if<Placed::Object>(&it.v); o && o->text_box) rec = o;
+        ASSERT_TRUE(rec) << "the shape's text box stands in the line";
+        EXPECT_TRUE(rec->in_line);
+        EXPECT_FLOAT_EQ(rec->rot, rot < 0 ? rot + 360 : rot);
+        // The frame is the unturned shape, scaled to fill the line's box.
+        EXPECT_NEAR(rec->w / rec->h, 2, 0.01);
+        const Draw::Spun* turned = nullptr;
+        for (const auto* sp : all<Draw::Spun>(items))
+            if (shown_text(sp->children).find("efgh") != std::string::npos) turned = sp;
+        EXPECT_NE(shown_text(items).find("efgh"), std::string::npos) << "the box's text is drawn";
+        if (rot == 0) {
+            EXPECT_FALSE(turned) << "unturned text stays as it is";
+            continue;
+        }
+        ASSERT_TRUE(turned) << "the box's text turns with its shape";
+        EXPECT_FLOAT_EQ(turned->spin.angle, rot < 0 ? rot + 360 : rot);
+        EXPECT_NEAR(turned->centre.x, rec->x + rec->w / 2, 0.01);
+        EXPECT_NEAR(turned->centre.y, rec->y + rec->h / 2, 0.01);
+        // Within the turned group the lines stand in the unturned frame.
+        for (const auto* g : all<Draw::Glyphs>(turned->children))
+            for (const auto& gl : g->glyphs) {
+                EXPECT_GE(gl.x, rec->x - 0.01);
+                EXPECT_LE(gl.x, rec->x + rec->w + 0.01);
+                EXPECT_GE(gl.y, rec->y - 0.01);
+                EXPECT_LE(gl.y, rec->y + rec->h + 0.01);
+            }
+    }
+}
+
 TEST(DisplayPage, ChangeBars) {
     Fixture f;
     f.env.doc.revisions.mut().resize(1);

@@ -270,6 +270,9 @@ TEST(DisplayObjects, FrameInsideTheLineBox) {
          {1584, 1900, 416, 100}},
         {"turned a quarter", image(100, 50, 90), {}, 0, 100, 50, 100, {-25, 25, 100, 50}},
         {"turned a full turn", image(100, 50, 360), {}, 0, 100, 50, 100, {0, 37.5f, 50, 25}},
+        // The line gives a turned object room for both its sizes: a wide one
+        // turned upright is not blown up past the box's height.
+        {"turned upright in the line's box", image(200, 40, 90), {}, 0, 200, 200, 200, {0, 80, 200, 40}},
     };
     for (const auto& c : cases) {
         TEST_ROW(cases, c);

@@ -452,7 +452,8 @@ void replay_ops(pdf::Surface& s, const std::vector<fdb::ColorOp>& ops, const scr
     // Everything the clip lets through, in font units.
     pdf::Path all;
     all.rect(-1e5, -1e5, 2e5, 2e5);
-    std::vector<int> open; // 0 transform, 1 clip, 2 layer, 3 blended layer
+    std::vector<int> open; // 0 transform, 1 clip, 2 layer
+    std::vector<pdf::Blend> layers; // how each open layer goes onto what is below it
     // Sweep sectors the glyph may draw: each sweep can be thousands of them.
     std::size_t budget = 4096;
     // How far from the origin a sweep must reach under the open transforms:
@@ -470,7 +471,7 @@ void replay_ops(pdf::Surface& s, const std::vector<fdb::ColorOp>& ops, const scr
     auto close_one = [&] {
         if (open.back() == 0) s.pop_transform(), reach.pop_back();
         else if (open.back() == 1) s.pop_clip();
-        else if (open.back() == 3) s.pop_blend();
+        else if (open.back() == 2) s.end_group(layers.back()), layers.pop_back();
         open.pop_back();
     };
     for (const auto& op : ops) {
@@ -523,15 +524,12 @@ void replay_ops(pdf::Surface& s, const std::vector<fdb::ColorOp>& ops, const scr
             s.push_clip(b.path);
             open.push_back(1);
         } else if (const auto* layer = std::get_if<PushLayer>(&op)) {
-            // The source is blended straight onto what is below it: PDF has
-            // no layer of its own here, so overlapping paints of one source
-            // blend with each other too.
-            if (auto mode = blend_of(layer->mode)) {
-                s.push_blend(*mode);
-                open.push_back(3);
-            } else {
-                open.push_back(2);
-            }
+            // A layer is a transparency group of its own, put onto what is
+            // below it by its mode (painting over, or one that mixes colours:
+            // the glyphs whose layers need another have gone in as rasters).
+            s.begin_group();
+            layers.push_back(blend_of(layer->mode).value_or(pdf::Blend::Normal));
+            open.push_back(2);
         } else if (!open.empty()) {
             close_one();
         }

@@ -283,8 +283,10 @@ TEST(ColorLayers, GradientLinesSpreadAndExtend) {
 }
 
 // The fixture font's sweep, source-in and multiply glyphs drawn by both
-// painters: the same colours where they stand, the multiply as a blend mode
-// in the PDF and the source-in glyph as one image.
+// painters: the same colours where they stand, the multiply as a layer of its
+// own (a transparency group in the PDF) and the source-in glyph as one image.
+// A cyan band lies under the multiply glyph where only its source paints: the
+// source mixes with the backdrop's layer alone, so it shows there as it is.
 TEST(RenderVsPdf, ColourLayersAndSweepsInBothPainters) {
     using namespace color_layer_fixtures;
     pdf_peers::use_debian_fonts();
@@ -308,6 +310,7 @@ TEST(RenderVsPdf, ColourLayersAndSweepsInBothPainters) {
     run.glyphs = {{face->glyph_for(U'I'), 10, 90}, {face->glyph_for(U'J'), 70, 90}, {face->glyph_for(U'K'), 130, 90}};
     run.glyph_text = {{0, 1}, {1, 1}, {2, 1}};
     const Draw item{run};
+    const Draw band{Draw::FillRect{{130, 22, 60, 16}, 1, {0, 255, 255}, false}};
     auto doc = scribola_doc::Document::new_();
 
     // Our raster at 2 pixels a point.
@@ -317,6 +320,7 @@ TEST(RenderVsPdf, ColourLayersAndSweepsInBothPainters) {
     cairo_t* cr = cairo_create(cs);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
+    draw_item(cr, doc, band, {2, 0, 0, 2, 0, 0}, {-40, -40, 240, 140}, {});
     draw_item(cr, doc, item, {2, 0, 0, 2, 0, 0}, {-40, -40, 240, 140}, {});
     cairo_destroy(cr);
     cairo_surface_flush(cs);
@@ -328,11 +332,12 @@ TEST(RenderVsPdf, ColourLayersAndSweepsInBothPainters) {
     };
 
     // The PDF, read back at 144 dpi.
-    auto pdf = scribola_pdf_testing::page_of(doc, {item}, 200, 100);
+    auto pdf = scribola_pdf_testing::page_of(doc, {band, item}, 200, 100);
     ASSERT_TRUE(pdf);
     const auto path = dir.write("colr.pdf", *pdf);
     EXPECT_EQ(pdf_peers::qpdf_problems(path), "");
     EXPECT_NE(pdf->find("/BM /Multiply"), std::string::npos);
+    EXPECT_NE(pdf->find("/S /Transparency"), std::string::npos);
     const auto list = pdf_peers::run("pdfimages -list " + pdf_peers::shell_quoted(path)).out;
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 4) << list; // one image and its soft mask
     EXPECT_NE(pdf_peers::run("pdftotext " + pdf_peers::shell_quoted(path) + " -").out.find("IJK"), std::string::npos);
@@ -363,7 +368,7 @@ TEST(RenderVsPdf, ColourLayersAndSweepsInBothPainters) {
         {"source-in, source only", 70, 250, 600, kWhite},
         {"multiply, backdrop only", 130, 250, 300, kYellow},
         {"multiply, both", 130, 250, 450, kRed},
-        {"multiply, source only", 130, 250, 600, kMagenta},
+        {"multiply, source only, over the band", 130, 250, 600, kMagenta},
     };
     for (const auto& s : spots) {
         TEST_ROW(spots, s);

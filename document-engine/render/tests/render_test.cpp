@@ -229,3 +229,37 @@ TEST(RenderVsPdf, AnchorsLeaveNoTraceInTextOrInk) {
     EXPECT_EQ(b.page.height, a.page.height);
     EXPECT_TRUE(b.page.pixels == a.page.pixels) << "the anchors changed the page's ink";
 }
+
+// A text box shape turned a quarter in its line: the page shows its text
+// running down the turned shape, where unturned it runs across.
+TEST(RenderPage, TurnedInlineShapeShowsItsTextTurned) {
+    use_test_fonts();
+    using IO = scribola_doc::InlineObject;
+    // The width and height of the page's ink.
+    auto ink = [](float rot) {
+        auto doc = scribola_doc::Document::from_text("");
+        scribola_doc::Blocks story;
+        story.push_back(scribola_doc::para_block(scribola_doc::Paragraph::with_text("MMMMMMMMMMMM", {})));
+        const auto box = doc.add_part(scribola_doc::PartKind::TextBox, story);
+        IO::Shape shape;
+        shape.kind = scribola_doc::drawing::ShapeKind::TextBox;
+        shape.w = 200, shape.h = 40, shape.story = box;
+        shape.float_.wrap = scribola_doc::para::WrapMode::Inline;
+        shape.float_.rot = rot;
+        EXPECT_TRUE(doc.insert_object(scribola_doc::Pos::body(0, 0), IO(shape), {}));
+        scribola_layout::LayoutCache cache;
+        auto layout = scribola_layout::layout(doc, cache, {});
+        const auto page = render_page(doc, layout.pages.at(0), RenderOptions{}, 1);
+        std::uint32_t x0 = page.width, y0 = page.height, x1 = 0, y1 = 0;
+        for (std::uint32_t y = 0; y < page.height; ++y)
+            for (std::uint32_t x = 0; x < page.width; ++x)
+                if (page.pixels[(std::size_t(y) * page.width + x) * 4] < 128)
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        return x1 >= x0 && y1 >= y0 ? std::pair<int, int>(x1 - x0 + 1, y1 - y0 + 1) : std::pair<int, int>(0, 0);
+    };
+    const auto [w0, h0] = ink(0);
+    const auto [w90, h90] = ink(90);
+    EXPECT_GT(w0, 3 * h0) << "unturned, the text runs across: " << w0 << " x " << h0;
+    EXPECT_GT(h90, 3 * w90) << "turned, the text runs down: " << w90 << " x " << h90;
+    EXPECT_NEAR(h90, w0, 3) << "the same text, turned";
+}

@@ -63,6 +63,10 @@ struct Writer::State {
     std::vector<std::string> shadings;                  // dictionaries, named /Sh<n>
     std::vector<std::string> images;                    // whole objects, named /Im<n>, each with its mask
     std::vector<std::string> image_masks;
+    // The content of the transparency groups, named /Fm<n>; the same
+    // content drawn again is the same group.
+    std::vector<std::string> forms;
+    std::map<std::string, uint32_t, std::less<>> form_of;
     // Pages handed to the deflater while later pages are drawn, with the
     // length of their stream then (none: not handed over). A handed page's
     // surface gives its content up, so a long document does not hold every
@@ -130,7 +134,7 @@ void Writer::hand_over_drawn_pages() {
     // groups or marked content is finished and compressed at the end instead.
     for (size_t p = st.handed_at.size(); p < st.pages.size(); ++p) {
         Surface& surf = *st.pages[p].surface;
-        const bool closed = surf.marked_depth_ == 0 && surf.saved_ == 0;
+        const bool closed = surf.marked_depth_ == 0 && surf.saved_ == 0 && surf.groups_.empty();
         if (!closed) {
             st.handed_at.push_back(not_handed);
             continue;
@@ -230,6 +234,37 @@ void Surface::pop_opacity() {
 void Surface::push_blend(Blend mode) { blend_.push_back(mode); }
 void Surface::pop_blend() {
     if (!blend_.empty()) blend_.pop_back();
+}
+
+void Surface::begin_group() {
+    groups_.push_back({std::move(content_), saved_, std::move(opacity_), std::move(blend_), opacity_set_,
+                       std::move(saved_opacity_set_)});
+    // A group starts from the normal mode and full opacity, and cannot pop
+    // what its stream saved before it.
+    content_.clear(), opacity_.clear(), blend_.clear(), saved_opacity_set_.clear();
+    saved_ = 0, opacity_set_ = false;
+}
+
+void Surface::end_group(Blend mode, double opacity) {
+    if (groups_.empty()) return;
+    while (saved_ > 0) pop_transform();
+    std::string inner = std::move(content_);
+    OpenGroup g = std::move(groups_.back());
+    groups_.pop_back();
+    content_ = std::move(g.content), saved_ = g.saved, opacity_ = std::move(g.opacity);
+    blend_ = std::move(g.blend), opacity_set_ = g.opacity_set, saved_opacity_set_ = std::move(g.saved_opacity_set);
+    if (inner.empty()) return;
+    auto& st = *writer_->s_;
+    auto it = st.form_of.find(inner);
+    if (it == st.form_of.end()) {
+        st.forms.push_back(inner);
+        it = st.form_of.emplace(std::move(inner), uint32_t(st.forms.size() - 1)).first;
+    }
+    save();
+    blend_.push_back(mode);
+    content_ += gs_opacity(unit(opacity) * group_opacity(), 1) + "/Fm" + std::to_string(it->second) + " Do\n";
+    blend_.pop_back();
+    restore();
 }
 
 double Surface::group_opacity() const {
@@ -780,7 +815,7 @@ void Writer::State::write_resources(PdfFile& f, const std::string& font_dict) co
             res += " /Sh" + std::to_string(i) + ' ' + ref(objs.add(shadings[i]));
         res += " >>";
     }
-    if (!images.empty()) {
+    if (!images.empty() || !forms.empty()) {
         std::vector<uint32_t> masks;
         for (const auto& m : image_masks) {
             auto bar = m.find('|');
@@ -800,6 +835,13 @@ void Writer::State::write_resources(PdfFile& f, const std::string& font_dict) co
                    ref(objs.add(dict + " /Length " + std::to_string(im.size() - bar - 1) +
                                 " >>\nstream\n" + im.substr(bar + 1) + "\nendstream"));
         }
+        // Groups use the pages' resources, this dictionary among them.
+        for (size_t i = 0; i < forms.size(); ++i)
+            res += " /Fm" + std::to_string(i) + ' ' +
+                   ref(objs.add_stream("/Type /XObject /Subtype /Form /BBox [-100000 -100000 100000 100000] "
+                                       "/Group << /Type /Group /S /Transparency /I true /CS /DeviceRGB >> "
+                                       "/Resources " + ref(f.resources),
+                                       forms[i], settings.compress));
         res += " >>";
     }
     objs.set(f.resources, res + " >>");
@@ -999,6 +1041,9 @@ core_base::Result<std::string, WriteError> Writer::finish() && {
     // peak.
     malloc_trim(0);
 #endif
+    // Groups left open are closed before the resources name them.
+    for (auto& page : st.pages)
+        while (!page.surface->groups_.empty()) page.surface->end_group(Blend::Normal);
     PdfFile file(st.pages.size());
     auto font_dict = st.write_fonts(file);
     if (!font_dict) return std::move(font_dict).take_err();

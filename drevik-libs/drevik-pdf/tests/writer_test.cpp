@@ -67,6 +67,27 @@ std::string checked(const pdf_peers::TempDir& dir, const std::string& bytes) {
     return p.string();
 }
 
+// A band of the page's full height 10, from x over the width.
+Path band(double x, double w) {
+    Path p;
+    p.rect(x, 0, w, 10);
+    return p;
+}
+
+// The colours of the middle row of a page 10 points high, as poppler draws
+// it at 72 dpi; empty when it cannot.
+std::vector<std::array<int, 3>> middle_row(const pdf_peers::TempDir& dir, const std::string& pdf, int width) {
+    const auto path = checked(dir, pdf);
+    if (run("pdftoppm -r 72 -singlefile " + shell_quoted(path) + ' ' + shell_quoted(dir.path / "page")).status != 0)
+        return {};
+    const auto ppm = pdf_peers::read_file(dir.path / "page.ppm");
+    if (ppm.size() < std::size_t(width) * 10 * 3) return {};
+    const auto* p = reinterpret_cast<const unsigned char*>(ppm.data() + ppm.size() - std::size_t(width) * 5 * 3);
+    std::vector<std::array<int, 3>> out;
+    for (int x = 0; x < width; ++x) out.push_back({p[3 * x], p[3 * x + 1], p[3 * x + 2]});
+    return out;
+}
+
 } // namespace
 
 TEST(FontLimits, RefusesOversizeDataAndBadCoordinates) {
@@ -442,41 +463,62 @@ TEST(Writer, FontsFollowTheOrderOfFirstUse) {
     EXPECT_NE(out->find("/BaseFont /AAAAAB+" + second_name), std::string::npos);
 }
 
+// A transparency group is composited on its own before it goes onto the page
+// by its mode: magenta multiplied in a group onto a yellow backdrop of an
+// outer group shows red over the yellow and stays magenta where the backdrop
+// has nothing, whatever the page holds below. Drawn twice the same, a group is
+// one object; one left open is closed plainly when the file is made.
+TEST(Writer, TransparencyGroupsCompositeOnTheirOwn) {
+    pdf_peers::TempDir dir("drevik-pdf-groups");
+    auto w = Writer::new_with_language({Version::V1_7, false, false}, {}, "");
+    auto& s = w.start_page(40, 10);
+    s.fill(band(0, 40), Rgb{0, 0, 255});
+    for (int twice = 0; twice < 2; ++twice) {
+        s.begin_group();
+        s.fill(band(10, 20), Rgb{255, 255, 0});
+        s.begin_group();
+        s.fill(band(0, 30), Rgb{255, 0, 255});
+        s.end_group(Blend::Multiply);
+        s.end_group(Blend::Normal);
+    }
+    s.begin_group();
+    s.fill(band(30, 10), Rgb{0, 255, 0});
+    auto out = std::move(w).finish();
+    ASSERT_TRUE(out);
+    EXPECT_NE(out->find("/Fm2 "), std::string::npos);
+    EXPECT_EQ(out->find("/Fm3 "), std::string::npos) << "the repeated groups are written once";
+    EXPECT_NE(out->find("/S /Transparency /I true"), std::string::npos);
+    const auto at = middle_row(dir, *out, 40);
+    ASSERT_EQ(at.size(), 40u);
+    EXPECT_EQ(at[5], (std::array<int, 3>{255, 0, 255}));  // the source alone, not mixed with the page's blue
+    EXPECT_EQ(at[15], (std::array<int, 3>{255, 0, 0}));   // magenta times yellow
+    EXPECT_EQ(at[35], (std::array<int, 3>{0, 255, 0}));   // the group left open
+}
+
 // A blend mode holds only until its pop: poppler draws the blue square
 // multiplied onto the red one, then the green square plainly over it.
 TEST(Writer, BlendModesHoldUntilTheirPop) {
     pdf_peers::TempDir dir("drevik-pdf-blend");
     auto w = Writer::new_with_language({Version::V1_7, false, false}, {}, "");
     auto& s = w.start_page(30, 10);
-    auto square = [](double x, double w) {
-        Path p;
-        p.rect(x, 0, w, 10);
-        return p;
-    };
-    s.fill(square(0, 20), Rgb{255, 0, 0});
+    s.fill(band(0, 20), Rgb{255, 0, 0});
     s.push_blend(Blend::Multiply);
-    s.fill(square(0, 10), Rgb{0, 0, 255});
+    s.fill(band(0, 10), Rgb{0, 0, 255});
     s.pop_blend();
-    s.fill(square(10, 10), Rgb{0, 255, 0});
+    s.fill(band(10, 10), Rgb{0, 255, 0});
     s.push_blend(Blend::Screen);
-    s.fill(square(20, 10), Rgb{0, 0, 255}, 0.5);
+    s.fill(band(20, 10), Rgb{0, 0, 255}, 0.5);
     s.pop_blend();
     auto out = std::move(w).finish();
     ASSERT_TRUE(out);
     EXPECT_NE(out->find("/BM /Multiply"), std::string::npos);
     EXPECT_NE(out->find("/BM /Normal"), std::string::npos);
-    auto path = checked(dir, *out);
-    ASSERT_EQ(run("pdftoppm -r 72 -singlefile " + shell_quoted(path) + ' ' + shell_quoted(dir.path / "page")).status, 0);
-    const auto ppm = pdf_peers::read_file(dir.path / "page.ppm");
-    const auto body = ppm.substr(ppm.size() - 30 * 10 * 3);
-    auto at = [&](int x) {
-        const auto* p = reinterpret_cast<const unsigned char*>(body.data()) + (5 * 30 + x) * 3;
-        return std::array<int, 3>{p[0], p[1], p[2]};
-    };
-    EXPECT_EQ(at(5), (std::array<int, 3>{0, 0, 0}));       // blue times red
-    EXPECT_EQ(at(15), (std::array<int, 3>{0, 255, 0}));    // plainly over
+    const auto at = middle_row(dir, *out, 30);
+    ASSERT_EQ(at.size(), 30u);
+    EXPECT_EQ(at[5], (std::array<int, 3>{0, 0, 0}));       // blue times red
+    EXPECT_EQ(at[15], (std::array<int, 3>{0, 255, 0}));    // plainly over
     // Nothing lies below the third square but the paper, which does not
     // blend: the half-strength blue shows as it is.
-    EXPECT_NEAR(at(25)[0], 127, 2);
-    EXPECT_NEAR(at(25)[2], 255, 2);
+    EXPECT_NEAR(at[25][0], 127, 2);
+    EXPECT_NEAR(at[25][2], 255, 2);
 }

@@ -77,6 +77,9 @@ struct RowProps {
     std::uint32_t grid_after = 0;
     std::optional<float> w_after;
     Boxed<props::PropChange<RowProps>> fmt_change;
+    // The revision of a tracked deletion of the whole row: the row stays until
+    // the deletion is accepted (and its text is gone) or rejected.
+    std::optional<std::uint32_t> del;
     bool operator==(const RowProps&) const;
 };
 
@@ -95,6 +98,9 @@ struct CellProps {
     bool no_wrap = false;
     bool hide_mark = false;
     Boxed<props::PropChange<CellProps>> fmt_change;
+    // The revision of a tracked deletion of the cell (or of the grid columns
+    // it lies in), kept like a row's.
+    std::optional<std::uint32_t> del;
     bool operator==(const CellProps&) const;
 };
 

@@ -62,10 +62,12 @@ void Table::insert_row(std::size_t at, std::size_t template_row) {
     Row row;
     row.props = tmpl.props;
     row.props.header = false;
+    row.props.del.reset();
     row.cells.reserve(tmpl.cells.size());
     for (const Cell& tc : tmpl.cells) {
         Cell c = Cell::empty();
         c.props = tc.props;
+        c.props.del.reset();
         if (c.props.vmerge == VMerge::Restart)
             c.props.vmerge = VMerge::None;
         row.cells.push_back(std::move(c));

@@ -334,6 +334,9 @@ std::optional<scribola_doc::Table> read_table(ReadCtx& ctx, StoryState& st, cons
         if (const El* change = tr_pr ? tr_pr->child("w:trPrChange") : nullptr)
             row.props.fmt_change =
                 prop_change(ctx, *change, "w:trPr", RowProps{}, [](const El& e) { return read_row_props(e); });
+        // A row whose deletion is tracked stays until the deletion is accepted.
+        if (const El* del = tr_pr ? tr_pr->child("w:del") : nullptr)
+            row.props.del = revision(ctx, RevKind::Deletion, *del, std::nullopt);
         row.controls.open = std::move(item.open);
         row.controls.close = item.close;
 
@@ -356,6 +359,8 @@ std::optional<scribola_doc::Table> read_table(ReadCtx& ctx, StoryState& st, cons
                         return read_cell_props(ctx, e).first;
                     });
                 }
+                if (const El* del = tc_pr->child("w:cellDel"))
+                    cell.props.del = revision(ctx, RevKind::Deletion, *del, std::nullopt);
             }
             if (continues && !row.cells.empty()) {
                 auto& last = row.cells.back().props.span;

@@ -150,10 +150,12 @@ void write_table(WriteCtx& ctx, std::string& out, const scribola_doc::Table& t, 
             write_tbl_pr_ex(out, *row.props.exceptions);
         bool tr_pr = row.props.grid_before || row.props.grid_after || row.props.w_before ||
                      row.props.w_after || row.props.height || row.props.header || row.props.cant_split ||
-                     row.props.fmt_change;
+                     row.props.fmt_change || row.props.del;
         if (tr_pr) {
             xml::write_start(out, "w:trPr");
             props::write_tr_pr(out, row.props);
+            if (row.props.del)
+                write_empty_owned(out, "w:del", revision_attrs(ctx, *row.props.del));
             if (row.props.fmt_change) {
                 write_start_owned(out, "w:trPrChange", row_change);
                 xml::write_start(out, "w:trPr");
@@ -174,6 +176,8 @@ void write_table(WriteCtx& ctx, std::string& out, const scribola_doc::Table& t, 
                 cell_change = revision_attrs(ctx, cell.props.fmt_change->rev);
             xml::write_start(out, "w:tcPr");
             props::write_tc_pr(out, cell.props);
+            if (cell.props.del)
+                write_empty_owned(out, "w:cellDel", revision_attrs(ctx, *cell.props.del));
             if (cell.props.fmt_change) {
                 write_start_owned(out, "w:tcPrChange", cell_change);
                 xml::write_start(out, "w:tcPr");

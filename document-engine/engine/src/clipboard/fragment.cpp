@@ -198,8 +198,10 @@ void remap_table_revisions(Block& block, std::size_t depth, const RevisionMap& m
     remap_change(t->props.fmt_change, map);
     for (scribola_doc::Row& row : t->rows) {
         remap_change(row.props.fmt_change, map);
+        remap_mark(row.props.del, map);
         for (scribola_doc::Cell& cell : row.cells) {
             remap_change(cell.props.fmt_change, map);
+            remap_mark(cell.props.del, map);
             for (std::size_t i = 0; i < cell.blocks.size(); ++i)
                 if (cell.blocks[i]->is_table())
                     remap_table_revisions(cell.blocks[i].make_mut(), depth + 1, map);

@@ -8,6 +8,7 @@
 #include "scribola_engine/fmt_revisions.hpp"
 #include "scribola_engine/moves.hpp"
 #include "scribola_engine/session.hpp"
+#include "tables/ops.hpp"
 
 namespace scribola_engine::cmd::review {
 
@@ -226,6 +227,30 @@ bool comment_anchor_run(const Paragraph& p, std::size_t a) {
     return o && (o->is<InlineObject::CommentStart>() || o->is<InlineObject::CommentEnd>());
 }
 
+// The revisions of the deletions that touch the range: of its deleted runs
+// and of its paragraph marks.
+std::set<std::uint32_t> deletions_in(const Document& d, const Pos& start, const Pos& end,
+                                     const std::vector<Path>& paths) {
+    std::set<std::uint32_t> out;
+    for (const Path& q : paths) {
+        const Paragraph* p = change_para(d, start.story, q);
+        if (!p)
+            continue;
+        const std::size_t from = q == start.path ? start.off : 0;
+        const std::size_t to = q == end.path ? end.off : p->text.size();
+        std::size_t a = 0;
+        for (const auto& run : p->runs) {
+            const std::size_t b = a + run.len;
+            if (run.props.del && a < to && from < b)
+                out.insert(*run.props.del);
+            a = b;
+        }
+        if (p->mark.del)
+            out.insert(*p->mark.del);
+    }
+    return out;
+}
+
 CmdResult resolve_at(Session& s, const jsonkit::Value& args, bool accept) {
     const bool next = p::boolean(args, "next") == true;
     const auto [S, E] = s.selection.ordered();
@@ -302,6 +327,7 @@ CmdResult resolve_at(Session& s, const jsonkit::Value& args, bool accept) {
         mark_path = S.path;
     const std::set<std::string> names = moves::names_in(s, start, end, mark_path);
     const std::vector<Path> paths = s.document.paths_between(start, end);
+    const std::set<std::uint32_t> deletions = deletions_in(s.document, start, end, paths);
     for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
         const Path& q = *it;
         const Paragraph* p = change_para(s.document, start.story, q);
@@ -316,6 +342,8 @@ CmdResult resolve_at(Session& s, const jsonkit::Value& args, bool accept) {
             SEVO_CHECK(resolve_cell_formats(s, start.story, q, accept));
     }
     SEVO_CHECK(moves::resolve(s, names, accept));
+    if (!deletions.empty())
+        SEVO_CHECK(table::settle_deletions(s, start.story, &deletions, accept));
     s.selection = session::Selection::caret(start);
     s.clamp_selection();
     return next ? select_change_from(s) : sel_result(s);
@@ -348,6 +376,8 @@ CmdResult resolve_all(Session& s, const jsonkit::Value& args, bool accept) {
             SEVO_CHECK(resolve_para_range(s, story, *it, 0, p->text.size(), true, true, accept));
         }
     }
+    for (StoryRef story : s.document.stories())
+        SEVO_CHECK(table::settle_deletions(s, story, nullptr, accept));
     fr::resolve_containers(s.document.body, accept, 0);
     for (auto& [id, part] : s.document.parts)
         fr::resolve_containers(part.blocks, accept, 0);

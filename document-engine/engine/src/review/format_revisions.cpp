@@ -132,15 +132,19 @@ TableProps plain_table_props(const TableProps& p) {
     return c;
 }
 
+// A row's or cell's tracked deletion is a change of its own, not one of its
+// formatting.
 RowProps plain_row_props(const RowProps& p) {
     RowProps c = p;
     c.fmt_change.reset();
+    c.del.reset();
     return c;
 }
 
 CellProps plain_cell_props(const CellProps& p) {
     CellProps c = p;
     c.fmt_change.reset();
+    c.del.reset();
     c.span = 0;
     c.vmerge = scribola_doc::props::VMerge::None;
     return c;
@@ -323,7 +327,11 @@ template <class T> void resolve_whole(T& props, bool accept) {
 
 void resolve_table(scribola_doc::table::Table& t, bool accept) { resolve_whole(t.props, accept); }
 
-void resolve_row(scribola_doc::table::Row& r, bool accept) { resolve_whole(r.props, accept); }
+void resolve_row(scribola_doc::table::Row& r, bool accept) {
+    const auto del = r.props.del;
+    resolve_whole(r.props, accept);
+    r.props.del = del;
+}
 
 void resolve_cell(scribola_doc::table::Cell& c, bool accept) {
     if (!c.props.fmt_change)
@@ -335,6 +343,7 @@ void resolve_cell(scribola_doc::table::Cell& c, bool accept) {
     CellProps restored = std::move(change.old);
     restored.span = c.props.span;
     restored.vmerge = c.props.vmerge;
+    restored.del = c.props.del;
     restored.fmt_change.reset();
     c.props = std::move(restored);
 }

@@ -61,7 +61,8 @@ bool path_starts_with(const Path& p, const Path& prefix) {
            std::equal(prefix.ix.begin(), prefix.ix.end(), p.ix.begin());
 }
 
-// The grid columns of a cell as (first, last); columns 0 to 0 for a missing row.
+} // namespace
+
 std::pair<std::uint32_t, std::uint32_t> cell_columns(const Table& t, std::size_t row,
                                                      std::size_t cell) {
     if (row >= t.rows.size())
@@ -71,6 +72,8 @@ std::pair<std::uint32_t, std::uint32_t> cell_columns(const Table& t, std::size_t
     const std::uint32_t span = cell < cells.size() ? effective_span(cells[cell]) : 1;
     return {start, start + span - 1};
 }
+
+namespace {
 
 std::uint32_t last_row(const Table& t) {
     return t.rows.empty() ? 0 : static_cast<std::uint32_t>(t.rows.size() - 1);

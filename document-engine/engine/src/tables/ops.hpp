@@ -30,6 +30,10 @@ std::set<std::uint32_t> selected_rows(const Session& s);
 // The table at that place, borrowed for change (a model error as Failed).
 core_base::Result<scribola_doc::Table*, CmdError> borrow_table(Session& s, const CaretPlace& at);
 
+// The grid columns of a cell as (first, last); columns 0 to 0 for a missing row.
+std::pair<std::uint32_t, std::uint32_t> cell_columns(const scribola_doc::Table& t, std::size_t row,
+                                                     std::size_t cell);
+
 // The paths of the paragraphs under the block, table row or cell at `path`
 // (nested tables included), in document order; walks only what is there.
 std::vector<scribola_doc::Path> paras_under(const scribola_doc::Document& d,
@@ -46,10 +50,20 @@ std::optional<TextSpan> child_span(const scribola_doc::Document& d, scribola_doc
 // already marked deleted when `skip_deleted` is set.
 bool has_text(const Session& s, const scribola_doc::Pos& start, const scribola_doc::Pos& end,
               bool skip_deleted);
-// The deletion road change tracking takes: nothing to go on with the
-// structural deletion, else the command's answer (the text marked deleted,
-// or an error).
-std::optional<CmdResult> delete_tracked(Session& s, const std::vector<TextSpan>& spans);
+// The deletion road change tracking takes for the tables, rows or cells at
+// `blocks`: nothing to go on with the structural deletion, else the command's
+// answer (the text marked deleted and the structure marked with the same
+// revision, or an error).
+std::optional<CmdResult> delete_tracked(Session& s, scribola_doc::StoryRef story,
+                                        const std::vector<scribola_doc::Path>& blocks);
+// Settles the tracked deletions of rows, cells and tables in the story whose
+// revision is in `revs` (every one when null, which also drops the marks of
+// structure that still holds text). Accepted, a row or cell goes once its text
+// is gone, a table once its rows are; rejected, the structure only loses its
+// mark.
+core_base::Result<void, CmdError> settle_deletions(Session& s, scribola_doc::StoryRef story,
+                                                   const std::set<std::uint32_t>* revs,
+                                                   bool accept);
 
 // The cells a split divides: (first row of the cell's vertical merge or its
 // own row, its first grid column) per selected cell, sorted, without repeats.

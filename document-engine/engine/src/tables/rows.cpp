@@ -18,9 +18,6 @@ using scribola_doc::Table;
 
 namespace {
 
-constexpr std::string_view ALREADY_DELETED =
-    "The table's text is already marked deleted; accept or reject the change first.";
-
 const Table* rows_table_at(const Session& s, const CaretPlace& at) {
     const auto* b = s.document.block(at.story, at.table);
     return b ? b->table() : nullptr;
@@ -170,32 +167,6 @@ bool has_text(const Session& s, const Pos& start, const Pos& end, bool skip_dele
     return false;
 }
 
-std::optional<CmdResult> delete_tracked(Session& s, const std::vector<TextSpan>& spans) {
-    for (const auto& [a, b] : spans)
-        if (auto ok = s.services.check_delete(s, a, b); !ok)
-            return CmdResult(std::move(ok).take_err());
-    if (!s.track_changes())
-        return std::nullopt;
-    auto any = [&](bool skip_deleted) {
-        return std::any_of(spans.begin(), spans.end(), [&](const TextSpan& sp) {
-            return has_text(s, sp.first, sp.second, skip_deleted);
-        });
-    };
-    if (any(true)) {
-        const std::uint32_t rev = new_revision(s, scribola_doc::Revision::Kind::Delete);
-        for (auto it = spans.rbegin(); it != spans.rend(); ++it)
-            if (auto r = delete_para_range(s, it->first, it->second, rev); !r)
-                return CmdResult(std::move(r).take_err());
-        s.selection = session::Selection::caret(s.document.clamp(spans.front().first));
-        return sel_result(s);
-    }
-    if (any(false)) {
-        s.last_error = std::string(ALREADY_DELETED);
-        return CmdResult(core_base::err(CmdError::failed(std::string(ALREADY_DELETED))));
-    }
-    return std::nullopt;
-}
-
 CmdResult insert_rows(Session& s, bool below) {
     auto at = caret_place(s);
     if (!at)
@@ -268,7 +239,7 @@ CmdResult table_delete_table(Session& s, const jsonkit::Value&) {
     auto at = caret_place(s);
     if (!at)
         return core_base::err(not_in_table(s));
-    if (auto done = delete_tracked(s, block_spans(s, at->story, {at->table})))
+    if (auto done = delete_tracked(s, at->story, {at->table}))
         return std::move(*done);
     SEVO_CHECK(s.document.remove_block(at->story, at->table));
     s.selection = session::Selection::caret(s.document.clamp(Pos{at->story, at->table, 0}));
@@ -286,7 +257,7 @@ CmdResult table_delete_row(Session& s, const jsonkit::Value& args) {
     std::vector<Path> paths;
     for (std::uint32_t r : rows)
         paths.push_back(rows_extend(at->table, {r}));
-    if (auto done = delete_tracked(s, block_spans(s, at->story, paths)))
+    if (auto done = delete_tracked(s, at->story, paths))
         return std::move(*done);
     SEVO_TRY(Table * tm, borrow_table(s, *at));
     for (auto r = rows.rbegin(); r != rows.rend(); ++r)
@@ -341,7 +312,7 @@ CmdResult table_delete_column(Session& s, const jsonkit::Value& args) {
                 paths.push_back(rows_extend(at->table, {static_cast<std::uint32_t>(r),
                                                         static_cast<std::uint32_t>(c)}));
         }
-    if (auto done = delete_tracked(s, block_spans(s, at->story, paths)))
+    if (auto done = delete_tracked(s, at->story, paths))
         return std::move(*done);
     SEVO_TRY(Table * tm, borrow_table(s, *at));
     for (auto g = cols.rbegin(); g != cols.rend(); ++g)
@@ -359,8 +330,7 @@ CmdResult table_delete_cells(Session& s, const jsonkit::Value&) {
     if (!t || at->row >= t->rows.size() || t->rows[at->row].cells.size() < 2 ||
         at->cell >= t->rows[at->row].cells.size())
         return caret_to_cell(s, at->table, at->row, 0);
-    if (auto done = delete_tracked(s, block_spans(s, at->story,
-                                                  {rows_extend(at->table, {at->row, at->cell})})))
+    if (auto done = delete_tracked(s, at->story, {rows_extend(at->table, {at->row, at->cell})}))
         return std::move(*done);
     SEVO_TRY(Table * tm, borrow_table(s, *at));
     auto& cells = tm->rows[at->row].cells;

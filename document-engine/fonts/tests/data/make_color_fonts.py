@@ -8,7 +8,11 @@ composite of a radial gradient and a solid turned about a centre; C a graph
 that reaches itself; D nested 70 deep, E 40 deep; F more paints than a glyph
 may resolve, G a tenth of them; I a sweep from red to blue between 90 and
 270 degrees about (250, 350); J a blue band kept only where a red one lies
-below it; K a magenta band multiplied onto a yellow one)."""
+below it; K a magenta band multiplied onto a yellow one) and colr1var.ttf (a weight
+axis from 100 to 900, default 400: glyph A a red band moved right by 200
+units and half faded at the heaviest weight, glyph B a gradient whose stop
+and end point move with the weight, glyph C the same through a delta-set
+index map, inside a clip box that grows upwards with the weight)."""
 import os
 import struct
 import sys
@@ -129,8 +133,61 @@ def colr1(path):
     fb.save(path)
 
 
+def colr1var(path):
+    from fontTools.ttLib.tables import otTables as ot
+    from fontTools.ttLib.tables.otTables import PaintFormat as F
+    from fontTools.varLib import builder as vb
+    names = [".notdef", "A", "B", "C", "low"]
+    glyphs = {n: rect(0, 0, 500, 700) for n in names}
+    glyphs.update({".notdef": rect(0, 0, 0, 0), "low": rect(0, 0, 500, 300)})
+    fb = base(names, glyphs)
+    fb.setupCharacterMap({ord(n): n for n in names if len(n) == 1})
+    fb.setupFvar([("wght", 100, 400, 900, "Weight")], [])
+    # One region: from the default to the heaviest weight. Rows: dx +200,
+    # dy 0, alpha -0.5 (in 2.14 units), the stop's offset +0.25 and alpha 0,
+    # the end point's x -300 and the other five points 0, the clip box's
+    # y max +100.
+    regions = vb.buildVarRegionList([{"wght": (0, 1.0, 1.0)}], ["wght"])
+    rows = [[200], [0], [-8192], [4096], [0], [0], [0], [-300], [0], [0], [0], [0], [0], [0], [100]]
+    store = vb.buildVarStore(regions, [vb.buildVarData([0], rows, optimize=False)])
+    moved = {"Format": F.PaintVarTranslate, "dx": 0, "dy": 0, "VarIndexBase": 0,
+             "Paint": {"Format": F.PaintGlyph, "Glyph": "low",
+                       "Paint": {"Format": F.PaintVarSolid, "PaletteIndex": 0, "Alpha": 1.0, "VarIndexBase": 2}}}
+
+    def gradient(base):
+        line = {"Extend": "pad", "ColorStop": [
+            {"StopOffset": 0.5, "PaletteIndex": 0, "Alpha": 1.0, "VarIndexBase": base},
+            {"StopOffset": 1.0, "PaletteIndex": 1, "Alpha": 1.0, "VarIndexBase": 0xFFFFFFFF}]}
+        return {"Format": F.PaintGlyph, "Glyph": "low",
+                "Paint": {"Format": F.PaintVarLinearGradient, "ColorLine": line, "x0": 0, "y0": 0,
+                          "x1": 500, "y1": 0, "x2": 0, "y2": 500, "VarIndexBase": base + 2}}
+    # Every index goes through the map: entries 0 to 14 name the rows of the
+    # same number, glyph C's entries 15 to 22 rows 3 to 10 (those of B) and
+    # its clip box's entries 23 to 26 rows 11 to 14.
+    index_map = ot.DeltaSetIndexMap()
+    index_map.Format = 0
+    index_map.mapping = list(range(15)) + list(range(3, 15))
+    colr = {"A": moved, "B": gradient(3), "C": gradient(15)}
+    fb.setupCOLR(colr, version=1, varStore=store, varIndexMap=index_map, allowLayerReuse=False)
+    # The clip box is variable: format 2 with its deltas from map entry 23.
+    clip = fb.font["COLR"].table.ClipList
+    if clip is None:
+        clip = ot.ClipList()
+        clip.Format = 1
+        clip.clips = {}
+        fb.font["COLR"].table.ClipList = clip
+    box = ot.ClipBox()
+    box.Format = 2
+    box.xMin, box.yMin, box.xMax, box.yMax = 0, 0, 500, 700
+    box.VarIndexBase = 23
+    clip.clips["C"] = box
+    fb.setupCPAL([[(1.0, 0.0, 0.0, 1.0), (0.0, 0.0, 1.0, 1.0)]])
+    fb.save(path)
+
+
 if __name__ == "__main__":
     out = sys.argv[1]
     colr0(os.path.join(out, "colr0.ttf"))
     sbix(os.path.join(out, "sbix.ttf"))
     colr1(os.path.join(out, "colr1.ttf"))
+    colr1var(os.path.join(out, "colr1var.ttf"))

@@ -172,8 +172,15 @@ Box object_frame(const IO* obj, float x, float y, float width, float height) {
     if (a < 0)
         a += 360.0f;
     const double rad = double(a) * 3.14159265358979323846 / 180.0;
-    const double bw = own_w * std::fabs(std::cos(rad)) + own_h * std::fabs(std::sin(rad));
-    const double scale = bw > 0 ? in.width / bw : 1.0;
+    const double c = std::fabs(std::cos(rad)), s = std::fabs(std::sin(rad));
+    const double bw = own_w * c + own_h * s, bh = own_w * s + own_h * c;
+    // The turned object fills the box's width, unless that would take it
+    // past the box's height: the line's box grows to hold the turned object
+    // but never shrinks below the unturned size, so a wide object turned
+    // upright stands in a box wider than it turns to.
+    double scale = bw > 0 ? in.width / bw : 1.0;
+    if (bh > 0 && in.height / bh < scale)
+        scale = in.height / bh;
     const float fw = std::max(float(own_w * scale), 0.0f),
                 fh = std::max(float(own_h * scale), 0.0f);
     Box out{in.x + (in.width - fw) / 2, in.y + (in.height - fh) / 2, fw, fh};

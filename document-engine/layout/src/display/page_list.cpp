@@ -63,15 +63,22 @@ std::size_t expected_items(const Page& page) {
     return n;
 }
 
+// The object a record stands for: the page keeps where it stands; the
+// document keeps what it is.
+const scribola_doc::para::InlineObject* record_object(const scribola_doc::Document& doc,
+                                                      const Placed::Object& o) {
+    const auto* block = doc.block(o.story, scribola_doc::Path(o.path));
+    const auto* p = block ? block->para() : nullptr;
+    return p ? p->object_at(o.offset) : nullptr;
+}
+
 // The warp and the text rectangle (the box less the text insets) of a text
 // box record whose shape bends its text.
 std::optional<std::pair<const scribola_doc::wordart::TextWarp*, Box>>
 text_warp(const scribola_doc::Document& doc, const Placed::Object& o) {
     if (!o.text_box)
         return std::nullopt;
-    const auto* block = doc.block(o.story, scribola_doc::Path(o.path));
-    const auto* p = block ? block->para() : nullptr;
-    const auto* obj = p ? p->object_at(o.offset) : nullptr;
+    const auto* obj = record_object(doc, o);
     const auto* shape = obj ? obj->as<scribola_doc::para::InlineObject::Shape>() : nullptr;
     if (!shape || !shape->extra.warp)
         return std::nullopt;
@@ -165,14 +172,11 @@ void draw_placed(const scribola_doc::Document& doc, const Placed& placed,
                                          r->color ? *r->color : Rgb{0, 0, 0}}});
         return;
     }
-    // A floating object: the page keeps where it stands; the document keeps
-    // what it is.
+    // A floating object (one standing in a line is drawn with its line).
     const auto* o = std::get_if<Placed::Object>(&placed.v);
     if (!o || o->in_line)
         return;
-    const auto* block = doc.block(o->story, scribola_doc::Path(o->path));
-    const auto* p = block ? block->para() : nullptr;
-    const auto* obj = p ? p->object_at(o->offset) : nullptr;
+    const auto* obj = record_object(doc, *o);
     if (!obj)
         return;
     const Box box{o->x, o->y, o->w, o->h};
@@ -218,18 +222,33 @@ void draw_placed_list(const scribola_doc::Document& doc,
             if (is_hidden(pl, options, hidden))
                 continue;
             draw_placed(doc, pl, options, Spin{}, out, alpha);
-            const std::size_t n = warped_text_records(doc, *list, i);
+            const auto* rec = std::get_if<Placed::Object>(&pl.v);
+            const std::size_t warped = warped_text_records(doc, *list, i);
+            // The text of a shape standing in its line is laid out in the
+            // shape's unturned frame (the record's box) and turns with it.
+            const auto* in_line = rec && rec->in_line && rec->text_box ? record_object(doc, *rec)
+                                                                        : nullptr;
+            const std::size_t n =
+                warped ? warped
+                : in_line ? std::min<std::size_t>(rec->span, list->size() - i - 1)
+                          : 0;
             if (n == 0)
                 continue;
-            // A shape's bent text: its records drawn together, then bent as one.
+            // A shape's text: its records drawn together, then bent or turned as one.
             std::vector<Draw> text;
             for (std::size_t k = i + 1; k <= i + n; ++k)
                 if (!is_hidden((*list)[k], options, hidden))
                     draw_placed(doc, (*list)[k], options, Spin{}, text, alpha);
-            const auto [warp, rect] = *text_warp(doc, std::get<Placed::Object>(pl.v));
-            bend_box_text(text, *warp, rect);
-            for (auto& d : text)
-                out.push_back(std::move(d));
+            if (warped) {
+                const auto [warp, rect] = *text_warp(doc, *rec);
+                bend_box_text(text, *warp, rect);
+            }
+            if (in_line)
+                spin_wrap(object_spin(*in_line), Box{rec->x, rec->y, rec->w, rec->h},
+                          std::move(text), out);
+            else
+                for (auto& d : text)
+                    out.push_back(std::move(d));
             i += n;
         }
     }

@@ -64,6 +64,12 @@ using scribola_doc::para::InlineObject;
 using scribola_doc::para::WrapMode;
 
 float fp_fin(float v) { return std::isfinite(v) ? v : 0.0f; }
+// An object's turn in degrees, from 0 to below 360 (0 when not finite).
+float turn_angle(float rot) {
+    rot = std::isfinite(rot) ? std::fmod(rot, 360.0f) : 0.0f;
+    if (rot < 0) rot += 360;
+    return rot >= 360 ? 0 : rot;
+}
 float fp_size(float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; }
 
 const scribola_doc::Part *text_box_part(const scribola_doc::Document &doc, std::uint32_t id) {
@@ -279,19 +285,24 @@ void place_inline_boxes(fields::FieldCtx &ctx, std::vector<Placed> &out, scribol
     for (const auto &f : display::inline_frames(p, layout, first, end, x, y)) {
         const auto *s = p.objects[f.object].as<InlineObject::Shape>();
         if (!s || !s->story || s->float_.wrap != WrapMode::Inline || !text_box_part(doc, *s->story)) continue;
-        const float rot = std::isfinite(s->float_.rot) ? std::fmod(s->float_.rot, 360.0f) : 0.0f;
-        if (rot != 0 || s->float_.hidden) continue;
+        if (s->float_.hidden) continue;
+        // A turned shape's frame is its unturned one: the text is laid out
+        // there, and the display list turns it about the frame's centre with
+        // the shape.
         auto items = text_box_items(ctx, *s->story, f.box.x, f.box.y, f.box.width, f.box.height, view);
         if (items.empty()) continue;
         Placed::Object rec{.path = path,
                            .story = story,
                            .story_id = chain_of(doc, *s->story).front(),
+                           .rot = turn_angle(s->float_.rot),
                            .x = f.box.x,
                            .y = f.box.y,
                            .w = f.box.width,
                            .h = f.box.height,
                            .offset = text_offset(f.offset),
-                           .text_box = true};
+                           .text_box = true,
+                           .flip_h = s->float_.flip_h,
+                           .flip_v = s->float_.flip_v};
         rec.in_line = true;
         rec.span = std::uint16_t(std::min<std::size_t>(items.size(), UINT16_MAX));
         out.push_back({rec});
@@ -331,12 +342,9 @@ void place_anchored(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Par
         float w = 0, h = 0;
         const Float *f = scribola_doc::para::placement_of(p.objects[a.object], w, h);
         if (!f) continue;
-        float rot = std::isfinite(f->rot) ? std::fmod(f->rot, 360.0f) : 0.0f;
-        if (rot < 0) rot += 360;
-        if (rot >= 360) rot = 0;
         Placed::Object rec{.path = path,
                            .story = scribola_doc::StoryRef::body(),
-                           .rot = rot,
+                           .rot = turn_angle(f->rot),
                            .x = a.rect[0],
                            .y = a.rect[1],
                            .w = a.rect[2],

@@ -69,8 +69,8 @@ std::vector<Placed> floating_box_content(fields::FieldCtx &ctx, const scribola_d
 
 // The text boxes of the inline shapes on lines [first, end) of a paragraph
 // placed at (x, y): a record of each (marked as standing in its line, which
-// draws the shape) followed by the items of its text. Shapes turned in their
-// line are left out.
+// draws the shape) followed by the items of its text. A turned shape's text is
+// laid out in its unturned frame, which the record keeps with the turn.
 void place_inline_boxes(fields::FieldCtx &ctx, std::vector<Placed> &out, scribola_doc::StoryRef story,
                         const Path &path, const scribola_doc::para::Paragraph &p, const para::ParaLayout &layout,
                         std::size_t first, std::size_t end, float x, float y, std::uint8_t view = ViewPrint);

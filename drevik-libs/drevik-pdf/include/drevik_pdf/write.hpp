@@ -209,6 +209,13 @@ public:
     // the mode (the innermost mode holds).
     void push_blend(Blend mode);
     void pop_blend();
+    // Everything drawn until the matching end_group is drawn as a
+    // transparency group of its own, over a transparent backdrop (an
+    // isolated group), which then goes onto what lies below it by the mode
+    // and with the opacity. Groups nest; one left open when the page ends is
+    // closed plainly.
+    void begin_group();
+    void end_group(Blend mode, double opacity = 1);
 
     void fill(const Path& path, const Paint& paint, double opacity = 1,
               FillRule rule = FillRule::NonZero);
@@ -264,6 +271,17 @@ private:
     std::vector<Blend> blend_;     // blend modes of the open groups
     bool opacity_set_ = false;     // whether the state's opacity is not 1 or its blend not normal
     std::vector<bool> saved_opacity_set_;
+    // What an open transparency group set aside: the content and state of
+    // the stream it was begun in.
+    struct OpenGroup {
+        std::string content;
+        int saved = 0;
+        std::vector<double> opacity;
+        std::vector<Blend> blend;
+        bool opacity_set = false;
+        std::vector<bool> saved_opacity_set;
+    };
+    std::vector<OpenGroup> groups_;
 };
 
 // --- structure, outline, links ------------------------------------------------------
