@@ -308,6 +308,10 @@ struct RingingCall {
     std::int64_t call = 0;
     std::int64_t conversation = 0; // the call's thread
     std::string link{};              // the room's address
+    // The ring sound: it lasts as long as the record, so every way the
+    // ringing ends silences it. Empty under do-not-disturb or when no
+    // sound could be started.
+    std::shared_ptr<void> sound{};
 };
 
 class Sevo {
