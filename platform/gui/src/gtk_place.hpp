@@ -6,10 +6,17 @@
 
 #include <gtk/gtk.h>
 
+#include <vector>
+
 namespace gui {
 
-// Moves the window's surface to `at` (display coordinates) once it exists.
+// Moves the window's surface to `at` (display coordinates) once it exists,
+// and keeps it there through the window manager's placement as it maps.
 void place_toplevel(GtkWindow* window, Point at);
+
+// The desktop's displays with their work areas, the primary one first;
+// empty without a display.
+std::vector<Monitor> desktop_displays();
 
 // Calls `gone(data)` from the event loop, once, when another client destroys
 // the window's X window (`xdotool windowclose`, a forced close): the window

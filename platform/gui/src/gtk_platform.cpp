@@ -539,18 +539,9 @@ public:
     // True while a clipboard read runs the loop: windows then take no input
     // and draw no new frame, since the app is in the middle of an update.
     bool pumping() const { return pumping_ > 0; }
-    Bounds primary_display_bounds() const override {
-        GdkDisplay *d = gdk_display_get_default();
-        if (!d)
-            return Platform::primary_display_bounds();
-        GListModel *monitors = gdk_display_get_monitors(d);
-        if (g_list_model_get_n_items(monitors) == 0)
-            return Platform::primary_display_bounds();
-        auto *m = GDK_MONITOR(g_list_model_get_item(monitors, 0));
-        GdkRectangle r;
-        gdk_monitor_get_geometry(m, &r);
-        g_object_unref(m);
-        return bounds(float(r.x), float(r.y), float(r.width), float(r.height));
+    std::vector<Monitor> displays() const override {
+        auto out = desktop_displays();
+        return out.empty() ? Platform::displays() : out;
     }
     Appearance appearance() const override {
         GtkSettings *s = gtk_settings_get_default();
