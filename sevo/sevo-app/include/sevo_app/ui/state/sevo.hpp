@@ -648,13 +648,6 @@ public:
         std::optional<std::int64_t> moved_meeting;
         std::string report_screen;
         std::optional<std::pair<std::int64_t, std::optional<std::string>>> forward_pending;
-        // A message forwarded into a chat whose thread is not known yet: its
-        // chat page names it (for a person, once their chat has opened).
-        struct ForwardInto {
-            std::int64_t message = 0;
-            std::optional<std::int64_t> space{};
-        };
-        std::optional<ForwardInto> forward_into;
         std::optional<std::pair<std::int64_t, std::vector<std::pair<std::string, std::int64_t>>>>
             group_picks;
         std::set<std::pair<std::int64_t, std::uint8_t>> collapsed_groups;
