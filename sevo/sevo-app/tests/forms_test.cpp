@@ -343,6 +343,25 @@ TEST(JoinDialog, FiveCharactersBesideTheSpacesSendTheTrimmedCode) {
     EXPECT_TRUE(w.s().nav.overlay);
 }
 
+TEST(TabDialog, EnterInItsFieldDoesWhatTheButtonDoes) {
+    FormWindow w;
+    w.edit([&](Sevo& s, auto& cx) { s.open_tab_editor(7, false, 0, &w.w->window(), cx.app); });
+    w.drain();
+    w.set(FieldId::TabName, "Zápisy");
+    w.set(FieldId::TabUrl, "ftp://x");
+    w.w->keystrokes("enter");
+    w.t.run_until_parked();
+    EXPECT_TRUE(w.drain().empty()) << "an address a tab may not open";
+    w.set(FieldId::TabUrl, "https://zapisy.example");
+    w.w->keystrokes("enter");
+    w.t.run_until_parked();
+    const auto sent = w.drain();
+    ASSERT_EQ(sent.size(), 1u) << "Enter adds no tab";
+    ASSERT_TRUE(sent[0].as<net::Request::AddTab>());
+    EXPECT_EQ(sent[0].as<net::Request::AddTab>()->url, "https://zapisy.example");
+    EXPECT_FALSE(w.s().nav.overlay);
+}
+
 TEST(JoinDialog, EnterInTheCodeDoesWhatTheButtonDoes) {
     FormWindow w;
     w.edit([&](Sevo& s, auto& cx) { sevo_app::ui::home::open_join_code(s, w.w->window(), cx.app); });
