@@ -412,9 +412,12 @@ public:
         GtkFileChooserAction action = options.directories && !options.files
                                           ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                           : GTK_FILE_CHOOSER_ACTION_OPEN;
+        // A dialog without a title of its own is named after the program's
+        // identifier by the desktop.
         auto *chooser = gtk_file_chooser_native_new(
-            nullptr, active_gtk_window(), action,
-            options.prompt.empty() ? nullptr : options.prompt.c_str(), nullptr);
+            action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER ? "Vybrat složku" : "Vybrat soubor",
+            active_gtk_window(), action, options.prompt.empty() ? nullptr : options.prompt.c_str(),
+            nullptr);
         gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), options.multiple);
         auto *cb = new std::function<void(GtkNativeDialog *, int)>(
             [done](GtkNativeDialog *d, int response) {
@@ -440,7 +443,7 @@ public:
     void
     prompt_for_new_path(const std::filesystem::path &directory, const std::string &name,
                         std::function<void(std::optional<std::filesystem::path>)> done) override {
-        auto *chooser = gtk_file_chooser_native_new(nullptr, active_gtk_window(),
+        auto *chooser = gtk_file_chooser_native_new("Uložit jako", active_gtk_window(),
                                                     GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
         if (!directory.empty()) {
             GFile *dir = g_file_new_for_path(directory.c_str());
