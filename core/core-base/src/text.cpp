@@ -1,5 +1,6 @@
 #include "core_base/text.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -512,9 +513,20 @@ std::string size_text(std::uint64_t bytes, SizeTextOptions options) {
     if (bytes < 1024)
         return std::to_string(bytes) + " B";
     // nearbyint rounds as the default mode does: to the nearest, ties to even.
-    if (bytes < 1048576)
-        return std::to_string(options.round_down ? bytes / 1024 : std::uint64_t(std::nearbyint(double(bytes) / 1024.0))) +
+    if (bytes < 1048576) {
+        using Kilobytes = SizeTextOptions::Kilobytes;
+        if (options.kilobytes == Kilobytes::Exact) {
+            // A quotient by a power of two is exact in a double, and its
+            // shortest form has no trailing zeros.
+            char out[32];
+            const auto end = std::to_chars(out, out + sizeof out, double(bytes) / 1024.0).ptr;
+            return std::string(out, end) + " kB";
+        }
+        return std::to_string(options.kilobytes == Kilobytes::Down
+                                  ? bytes / 1024
+                                  : std::uint64_t(std::nearbyint(double(bytes) / 1024.0))) +
                " kB";
+    }
     const auto tenths = std::uint64_t(std::nearbyint(double(bytes) / 1048576.0 * 10.0));
     return std::to_string(tenths / 10) + options.decimal_mark + std::to_string(tenths % 10) +
            " MB";

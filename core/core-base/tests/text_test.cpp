@@ -183,26 +183,32 @@ TEST(Text, Base64) {
 TEST(Text, SizesAsTheViewsShowThem) {
     const std::pair<std::uint64_t, const char*> cases[] = {
         {0, "0 B"},           {1023, "1023 B"},      {1024, "1 kB"},        {1536, "2 kB"},
-        {2560, "2 kB"},       {3829999, "3,7 MB"},   {1048575, "1024 kB"},  {1048576, "1,0 MB"},
-        {1572864, "1,5 MB"},  {5452595, "5,2 MB"},   {10 * 1048576, "10,0 MB"},
+        {2560, "2 kB"},       {3829999, "3.7 MB"},   {1048575, "1024 kB"},  {1048576, "1.0 MB"},
+        {1572864, "1.5 MB"},  {5452595, "5.2 MB"},   {10 * 1048576, "10.0 MB"}, {1100, "1 kB"},
+        {1600, "2 kB"},
     };
     for (const auto& [bytes, text] : cases)
         EXPECT_EQ(core_base::text::size_text(bytes), text) << bytes;
-    // Rounded down, only the kilobytes change: megabytes keep their nearest
-    // tenth.
+    // The mail views' chips: kilobytes rounded down and a decimal comma;
+    // megabytes keep their nearest tenth.
+    using Kilobytes = core_base::text::SizeTextOptions::Kilobytes;
+    const core_base::text::SizeTextOptions mail{.kilobytes = Kilobytes::Down, .decimal_mark = ','};
     const std::pair<std::uint64_t, const char*> down[] = {
         {0, "0 B"},          {1023, "1023 B"},     {1024, "1 kB"},        {1536, "1 kB"},
         {2047, "1 kB"},      {1048575, "1023 kB"}, {1048576, "1,0 MB"},  {2621440, "2,5 MB"},
         {3829999, "3,7 MB"},
     };
     for (const auto& [bytes, text] : down)
-        EXPECT_EQ(core_base::text::size_text(bytes, {.round_down = true}), text) << bytes;
-    // A view that writes a decimal point changes only the megabytes.
-    const core_base::text::SizeTextOptions point{.decimal_mark = '.'};
-    EXPECT_EQ(core_base::text::size_text(std::uint64_t(1048576), point), "1.0 MB");
-    EXPECT_EQ(core_base::text::size_text(std::uint64_t(5452595), point), "5.2 MB");
-    EXPECT_EQ(core_base::text::size_text(std::uint64_t(1536), point), "2 kB");
-    EXPECT_EQ(core_base::text::size_text(std::int64_t(-5), point), "0 B");
+        EXPECT_EQ(core_base::text::size_text(bytes, mail), text) << bytes;
+    // A message's attachments: the exact kilobytes.
+    const core_base::text::SizeTextOptions exact{.kilobytes = Kilobytes::Exact};
+    const std::pair<std::uint64_t, const char*> exactly[] = {
+        {1023, "1023 B"}, {1536, "1.5 kB"}, {1500, "1.46484375 kB"}, {2048, "2 kB"},
+        {1048575, "1023.9990234375 kB"}, {1048576, "1.0 MB"},
+    };
+    for (const auto& [bytes, text] : exactly)
+        EXPECT_EQ(core_base::text::size_text(bytes, exact), text) << bytes;
+    EXPECT_EQ(core_base::text::size_text(std::int64_t(-5)), "0 B");
 }
 
 TEST(Text, PlusDigits) {

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include "core_base/files.hpp"
@@ -186,6 +187,14 @@ public:
         }
     }
 
+    // Takes the last `n` bytes back off the end of the file.
+    void cut(std::size_t n) {
+        const off_t size = ::lseek(fd_, 0, SEEK_END);
+        if (size >= off_t(n))
+            while (::ftruncate(fd_, size - off_t(n)) == -1 && errno == EINTR) {
+            }
+    }
+
 private:
     int fd_;
 };
@@ -238,7 +247,7 @@ private:
         for (std::size_t end : batch.ends) {
             Date today = utc_date(now());
             if (today != date_ || !file_) {
-                write_run(text.data() + run, begin - run);
+                write_run(batch, run, begin);
                 run = begin;
                 file_.reset();
                 file_ = open_day(folder_, app_, today);
@@ -250,23 +259,38 @@ private:
             }
             begin = end;
         }
-        write_run(text.data() + run, text.size() - run);
+        write_run(batch, run, text.size());
         if (echo_)
             std::fwrite(text.data(), 1, text.size(), stdout);
     }
 
-    // What the file does not take goes to standard error.
-    void write_run(const char* p, std::size_t n) {
-        if (n == 0)
-            return;
-        std::size_t done = 0;
-        if (file_) {
-            auto failed = file_->write(p, n);
+    // Writes the whole lines of the batch's text from `from` to `to` into
+    // the file. A line the file does not take goes whole to standard error,
+    // and what of it reached the file is taken back, so that no line is
+    // split between the two nor runs into the next one in the file; the
+    // lines after it are tried on the file again.
+    void write_run(const Queue::Batch& batch, std::size_t from, std::size_t to) {
+        const char* text = batch.text.data();
+        while (from < to) {
+            if (!file_) {
+                std::fwrite(text + from, 1, to - from, stderr);
+                return;
+            }
+            const auto failed = file_->write(text + from, to - from);
             if (!failed)
                 return;
-            done = *failed;
+            const std::size_t at = from + *failed;
+            // The line the write broke off in: from the last end at or
+            // before `at` to the first end after it.
+            auto next = std::upper_bound(batch.ends.begin(), batch.ends.end(), at);
+            const std::size_t line_end = next == batch.ends.end() ? to : std::min(*next, to);
+            const std::size_t line_start =
+                next == batch.ends.begin() ? 0 : std::max(*std::prev(next), from);
+            if (at > line_start)
+                file_->cut(at - line_start);
+            std::fwrite(text + line_start, 1, line_end - line_start, stderr);
+            from = line_end;
         }
-        std::fwrite(p + done, 1, n - done, stderr);
     }
 
     void end_burst() {

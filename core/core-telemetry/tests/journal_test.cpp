@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <thread>
 
 #include "core_telemetry/journal.hpp"
+#include "child.hpp"
 #include "journal_internal.hpp"
 #include "support.hpp"
 
@@ -125,6 +130,44 @@ TEST(Journal, LinesGoToStandardErrorWhenTheFolderCannotBeMade) {
     std::string err = testing::internal::GetCapturedStderr();
     std::string msg = "the journal cannot open its file: Not a directory\n";
     EXPECT_EQ(err, "the journal cannot make its folder: Not a directory\n" + msg + msg + "a\n");
+}
+
+// A day file that stops taking bytes in the middle of a line (the size
+// limit reached) and takes them again once the limit is lifted.
+CHILD_SCENARIO(journal_file_fills_up) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 10;
+    const rlimit lifted = limit;
+    limit.rlim_cur = 10;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 11;
+    auto started = journal::start(dir, "sevo", false);
+    if (!started)
+        return 12;
+    started->second.detach();
+    auto& sink = started->first;
+    sink.write("aaaa");
+    sink.write("bbbbbbbb"); // breaks off after its fifth byte
+    sink.write("c"); // fits once the broken line is taken back
+    sink.flush();
+    if (::setrlimit(RLIMIT_FSIZE, &lifted) != 0)
+        return 13;
+    sink.write("dd");
+    sink.flush();
+    return 0;
+}
+
+TEST(Journal, ALineTheFileCutsOffGoesWholeToStandardErrorAndTheNextTriesTheFileAgain) {
+    support::TempDir tmp;
+    const auto run = support::run_child("journal_file_fills_up", tmp.path());
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status << run.err;
+    const auto days = journal::days(tmp.path(), "sevo");
+    ASSERT_EQ(days.size(), 1u);
+    // Whole lines only in the file, every line somewhere, none split.
+    EXPECT_EQ(read_file(days[0].path), "aaaa\nc\ndd\n");
+    EXPECT_EQ(run.err, "bbbbbbbb\n");
 }
 
 TEST(Journal, EchoCopiesLinesToStandardOutputInOrder) {

@@ -644,3 +644,15 @@ TEST(FindReplace, KeptMatchesAreThePositionsReplaceAllFinds) {
     EXPECT_EQ(run_json(s, "edit.advancedFind", R"~({"text": "(lorem|ipsum)", "regex": true, "in": "selection"})~"),
               R"({"count":2,"matches":[{"start":{"story":"body","path":[0],"off":0},"end":{"story":"body","path":[0],"off":5}},{"start":{"story":"body","path":[0],"off":6},"end":{"story":"body","path":[0],"off":11}}],"highlight":false})");
 }
+
+// Kept match ranges go with any change of the document, and stay while
+// the document does not change.
+TEST(FindHighlights, TheKeptRangesGoWhenTheDocumentChanges) {
+    Session s(Document::from_text("abc abc"));
+    auto keep = [&] { s.highlight_cache.emplace(s.generation, std::vector<std::pair<scribola_doc::Pos, scribola_doc::Pos>>{}); };
+    keep();
+    ASSERT_TRUE(s.run("caret.set", support::J(R"({"pos": {"block": 0, "off": 1}})")).ok());
+    EXPECT_TRUE(s.highlight_cache) << "a caret move changes no text";
+    ASSERT_TRUE(s.run("text.insert", support::J(R"({"text": "x"})")).ok());
+    EXPECT_FALSE(s.highlight_cache) << "typing changed the text";
+}

@@ -802,3 +802,35 @@ TEST(ShapeText, ATextBoxInAHeaderIsFoundFromItsCaret) {
     runs(s, "shape.textDirection", R"({"dir": "rotate90"})");
     EXPECT_EQ(s.document.parts.at(box).vert, "vert");
 }
+
+// A shape in a header dropped at a point of the page stays in the header,
+// anchored in the header paragraph that begins above the point.
+TEST(Arrange, AShapeInAHeaderMovedByAPointStaysInItsHeader) {
+    support::use_test_fonts("objects-drawing-fonts");
+    Document d = Document::from_text("body one\nbody two\nbody three");
+    InlineObject::Shape sh;
+    sh.w = 20, sh.h = 10;
+    sh.float_.wrap = scribola_doc::para::WrapMode::Square;
+    sh.float_.h_rel = sh.float_.v_rel = scribola_doc::para::RelativeFrom::Page;
+    sh.float_.x = 200, sh.float_.y = 20;
+    scribola_doc::Paragraph first, second;
+    ASSERT_TRUE(first.insert_object(0, InlineObject(sh), {}));
+    second.text = "second header line";
+    second.runs.push_back({second.text.size(), {}});
+    const auto header = d.add_part(scribola_doc::PartKind::Header,
+                                   {scribola_doc::para_block(first), scribola_doc::para_block(second)});
+    d.last_section.mut().headers.default_ = header;
+    Session s(std::move(d));
+    const scribola_doc::StoryRef story = scribola_doc::StoryRef::part(header);
+    s.selection = {Pos{story, scribola_doc::Path{0}, 0}, Pos{story, scribola_doc::Path{0}, 3}};
+    // Far below the header's lines: the last header paragraph that begins
+    // above the point, never a body one.
+    auto r = runs(s, "arrange.bounds", R"({"x": 100, "y": 300})");
+    const Pos at = *cmd::parse_pos(*r.get("pos"));
+    EXPECT_EQ(at.story, story);
+    EXPECT_EQ(at.path, scribola_doc::Path{1});
+    const auto* moved = drawn_at(s, at);
+    ASSERT_NE(moved, nullptr);
+    ASSERT_NE(moved->as<InlineObject::Shape>(), nullptr);
+    EXPECT_EQ(moved->as<InlineObject::Shape>()->float_.v_rel, scribola_doc::para::RelativeFrom::Paragraph);
+}

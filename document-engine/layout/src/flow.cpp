@@ -296,7 +296,8 @@ std::array<float, 4> floating_table_place(const BlockWalk &w, const scribola_doc
 
 void flow_table_block(BlockWalk &w, std::size_t k, const Path &path) {
     const auto *t = k < w.blocks.size() ? std::get_if<scribola_doc::Table>(&w.blocks[k]->v) : nullptr;
-    if (!t || w.depth >= 8) return;
+    // Tables nest eight deep; one deeper is left out.
+    if (!t || w.depth > 8) return;
     const auto &tf = t->props.float_;
     using RF = scribola_doc::wrap::RelativeFrom;
     // A footer measured on its own leaves out a table that floats against the page.
@@ -571,6 +572,8 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
     LayoutCache own_cache;
     LayoutCache &cache = ctx.cache ? *ctx.cache : own_cache;
     const std::uint8_t saved_del = ctx.hide_deletions, saved_moves = ctx.hide_moves;
+    if (!story.is_body)
+        ctx.hide_deletions = ctx.part_hide_deletions, ctx.hide_moves = ctx.part_hide_moves;
     // List labels count over the walk of one story: the body's counters for
     // the cells of body tables, a walk of its own for any other story.
     scribola_doc::numbering::Counters own_counters;

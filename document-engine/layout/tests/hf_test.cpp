@@ -364,3 +364,40 @@ TEST(HeadersFooters, TextWrapsAroundAFootersFloats) {
         EXPECT_EQ(text, box);
     }
 }
+
+// The balloon view takes only the body's deletions into the margin: a
+// header shows its deleted text where it stands.
+TEST(HeadersFooters, BalloonsHideDeletionsInTheBodyOnly) {
+    round_page::Env e;
+    auto &revs = e.doc.revisions.mut();
+    revs.resize(1);
+    revs[0].author = "Ana";
+    revs[0].kind = scribola_doc::Revision::Kind::Delete;
+    auto with_deletion = [] {
+        Paragraph p = round_page::para(0, "aabb");
+        (void)p.format(0, 2, [](scribola_doc::CharProps &c) { c.del = 0u; });
+        return p;
+    };
+    Blocks header;
+    header.push_back(BlockRef(Block(with_deletion())));
+    const auto head = e.doc.add_part(PartKind::Header, header);
+    e.add(with_deletion());
+    SectionProps one = round_page::small_page();
+    one.headers.default_ = head;
+    e.doc.last_section = one;
+    auto hidden_in = [](const std::vector<Placed> &items, bool body) {
+        for (const auto &it : items)
+            if (const auto *l = std::get_if<Placed::Lines>(&it.v); l && l->layout && l->story.is_body == body)
+                return !l->layout->hidden.empty();
+        ADD_FAILURE() << "no lines";
+        return false;
+    };
+    for (const bool balloons : {false, true}) {
+        e.options.revision_balloons = balloons;
+        const auto d = e.run();
+        EXPECT_EQ(hidden_in(d.pages[0].items, true), balloons) << "the body, balloons " << balloons;
+        EXPECT_FALSE(hidden_in(d.pages[0].header, false)) << "the header, balloons " << balloons;
+    }
+    e.options.hide_deleted = true;
+    EXPECT_TRUE(hidden_in(e.run().pages[0].header, false)) << "hidden deletions hide everywhere";
+}

@@ -794,3 +794,21 @@ TEST(TableFlow, CellObjectsStandingAgainstThePageGoOnThePage) {
         }
     }
 }
+
+// Tables nest nine deep on a page (flow depths 0 to 8): the text of the
+// ninth table's cell is laid out.
+TEST(TableFlow, TablesNestDownToDepthEight) {
+    Table t = grid_table(1, 1, 200);
+    for (int i = 1; i < 9; ++i) {
+        Table outer = grid_table(1, 1, 200);
+        outer.rows[0].cells[0].blocks = Blocks{BlockRef(Block(std::move(t)))};
+        t = std::move(outer);
+    }
+    TablePage p;
+    p.add_table(std::move(t));
+    const auto d = p.run();
+    std::size_t deepest = 0;
+    for (const auto &[key, at] : d.lines) deepest = std::max(deepest, key.path.size());
+    // The body table's block, then row, cell and block for each of the nine.
+    EXPECT_EQ(deepest, 1u + 3 * 9);
+}

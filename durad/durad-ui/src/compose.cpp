@@ -313,10 +313,7 @@ void open(const gui::Entity<account::Account>& account, Kind kind, std::optional
     gui::WindowOptions options;
     options.title = title(kind);
     const gui::Size size{980, 720};
-    const gui::Bounds display = app.primary_display_bounds();
-    options.bounds = gui::Bounds{{display.origin.x + (display.size.width - size.width) / 2,
-                                  display.origin.y + (display.size.height - size.height) / 2},
-                                 size};
+    options.bounds = gui::centred_in_work_area(size, app.displays());
     options.min_size = gui::Size{560, 420};
     (void)app.open_window<Compose>(options, [&](gui::Window& window, Compose::Cx& cx) {
         return Compose::create(account, kind, std::move(message), std::move(to), window, cx);

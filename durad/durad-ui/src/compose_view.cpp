@@ -222,6 +222,9 @@ void Compose::open_address_book(gui::Window& window, Cx& cx) {
 
 namespace durad_ui::chips {
 
-std::string size(std::uint64_t bytes) { return core_base::text::size_text(bytes, {.round_down = true}); }
+std::string size(std::uint64_t bytes) {
+    return core_base::text::size_text(
+        bytes, {.kilobytes = core_base::text::SizeTextOptions::Kilobytes::Down, .decimal_mark = ','});
+}
 
 } // namespace durad_ui::chips

@@ -669,7 +669,11 @@ std::optional<ClipboardItem> App::read_from_clipboard() {
     return item;
 }
 Bounds App::primary_display_bounds() const {
-    return platform_->primary_display_bounds();
+    const auto all = platform_->displays();
+    return all.empty() ? Bounds{} : all.front().bounds;
+}
+std::vector<Monitor> App::displays() const {
+    return platform_->displays();
 }
 Appearance App::appearance() const {
     return appearance_;

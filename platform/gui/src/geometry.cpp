@@ -6,6 +6,38 @@
 
 namespace gui {
 
+const Monitor *display_of(const std::vector<Monitor> &displays, const Bounds &b) {
+    if (displays.empty())
+        return nullptr;
+    for (const Monitor &d : displays)
+        if (d.bounds.contains(b.center()))
+            return &d;
+    return &displays.front();
+}
+
+Bounds inside_work_area(const Bounds &b, const std::vector<Monitor> &displays) {
+    const Monitor *d = display_of(displays, b);
+    if (!d || d->work_area.empty())
+        return b;
+    const Bounds &area = d->work_area;
+    Bounds out = b;
+    out.size.width = std::min(b.size.width, area.size.width);
+    out.size.height = std::min(b.size.height, area.size.height);
+    out.origin.x = std::clamp(b.origin.x, area.left(), area.right() - out.size.width);
+    out.origin.y = std::clamp(b.origin.y, area.top(), area.bottom() - out.size.height);
+    return out;
+}
+
+Bounds centred_in_work_area(Size size, const std::vector<Monitor> &displays) {
+    if (displays.empty())
+        return {{0, 0}, size};
+    const Bounds &area = displays.front().work_area;
+    return inside_work_area({{area.origin.x + (area.size.width - size.width) / 2,
+                              area.origin.y + (area.size.height - size.height) / 2},
+                             size},
+                            displays);
+}
+
 Rgba to_rgba(Hsla c) {
     const auto [r, g, b] = core_base::hsl_to_rgb(c.h, c.s, c.l);
     return {r, g, b, c.a};

@@ -8,19 +8,80 @@
 
 namespace gui {
 
+namespace {
+
+// Moves the X window and tells the window manager that the program chose
+// the place: without the position flags of the size hints a manager puts
+// the window where its own placement likes (a corner, a cascade).
+void move_to(GdkSurface* surface, Point at) {
+    ::Display* x = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+    const XID id = gdk_x11_surface_get_xid(surface);
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(x, id, &hints, &supplied))
+        hints.flags = 0;
+    hints.flags |= USPosition | PPosition;
+    hints.x = int(at.x);
+    hints.y = int(at.y);
+    XSetWMNormalHints(x, id, &hints);
+    XMoveWindow(x, id, int(at.x), int(at.y));
+}
+
+void on_mapped(GdkSurface* surface, GParamSpec*, gpointer data) {
+    if (!gdk_surface_get_mapped(surface))
+        return;
+    move_to(surface, *static_cast<const Point*>(data));
+    // Once: later the user moves the window.
+    g_signal_handlers_disconnect_by_func(surface, reinterpret_cast<gpointer>(&on_mapped), data);
+}
+
+void free_point(gpointer data, GClosure*) {
+    delete static_cast<Point*>(data);
+}
+
+} // namespace
+
 void place_toplevel(GtkWindow* window, Point at) {
-    auto* target = new Point(at);
     g_signal_connect_data(
         window, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer data) {
             GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(w));
             if (!surface || !GDK_IS_X11_SURFACE(surface))
                 return;
-            const Point* p = static_cast<const Point*>(data);
-            XMoveWindow(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)),
-                        gdk_x11_surface_get_xid(surface), int(p->x), int(p->y));
+            const Point at = *static_cast<const Point*>(data);
+            move_to(surface, at);
+            // The toolkit writes the size hints again as it maps the window,
+            // without the position: once it is mapped the place is asked for
+            // again, which a window manager follows as any move.
+            g_signal_connect_data(surface, "notify::mapped", G_CALLBACK(&on_mapped),
+                                  new Point(at), &free_point, GConnectFlags(0));
         }),
-        target, [](gpointer data, GClosure*) { delete static_cast<Point*>(data); },
-        GConnectFlags(0));
+        new Point(at), &free_point, GConnectFlags(0));
+}
+
+std::vector<Monitor> desktop_displays() {
+    std::vector<Monitor> out;
+    GdkDisplay* d = gdk_display_get_default();
+    if (!d)
+        return out;
+    GdkMonitor* primary = GDK_IS_X11_DISPLAY(d) ? gdk_x11_display_get_primary_monitor(d) : nullptr;
+    GListModel* monitors = gdk_display_get_monitors(d);
+    for (guint i = 0; i < g_list_model_get_n_items(monitors); ++i) {
+        auto* m = GDK_MONITOR(g_list_model_get_item(monitors, i));
+        GdkRectangle r, free;
+        gdk_monitor_get_geometry(m, &r);
+        free = r;
+        // What the desktop's panels leave, as its window manager publishes it.
+        if (GDK_IS_X11_MONITOR(m))
+            gdk_x11_monitor_get_workarea(m, &free);
+        Monitor one{bounds(float(r.x), float(r.y), float(r.width), float(r.height)),
+                    bounds(float(free.x), float(free.y), float(free.width), float(free.height))};
+        if (m == primary)
+            out.insert(out.begin(), one);
+        else
+            out.push_back(one);
+        g_object_unref(m);
+    }
+    return out;
 }
 
 void keep_unfocused(GtkWindow* window) {

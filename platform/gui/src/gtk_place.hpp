@@ -6,14 +6,21 @@
 
 #include <gtk/gtk.h>
 
+#include <vector>
+
 namespace gui {
 
-// Moves the window's surface to `at` (display coordinates) once it exists.
+// Moves the window's surface to `at` (display coordinates) once it exists,
+// and keeps it there through the window manager's placement as it maps.
 void place_toplevel(GtkWindow* window, Point at);
 
 // Asks the window manager not to give the window the keyboard focus when it
 // maps (a user time of 0, once the surface exists).
 void keep_unfocused(GtkWindow* window);
+
+// The desktop's displays with their work areas, the primary one first;
+// empty without a display.
+std::vector<Monitor> desktop_displays();
 
 // Calls `gone(data)` from the event loop, once, when another client destroys
 // the window's X window (`xdotool windowclose`, a forced close): the window

@@ -412,9 +412,12 @@ public:
         GtkFileChooserAction action = options.directories && !options.files
                                           ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                           : GTK_FILE_CHOOSER_ACTION_OPEN;
+        // A dialog without a title of its own is named after the program's
+        // identifier by the desktop.
         auto *chooser = gtk_file_chooser_native_new(
-            nullptr, active_gtk_window(), action,
-            options.prompt.empty() ? nullptr : options.prompt.c_str(), nullptr);
+            action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER ? "Vybrat složku" : "Vybrat soubor",
+            active_gtk_window(), action, options.prompt.empty() ? nullptr : options.prompt.c_str(),
+            nullptr);
         gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), options.multiple);
         auto *cb = new std::function<void(GtkNativeDialog *, int)>(
             [done](GtkNativeDialog *d, int response) {
@@ -440,7 +443,7 @@ public:
     void
     prompt_for_new_path(const std::filesystem::path &directory, const std::string &name,
                         std::function<void(std::optional<std::filesystem::path>)> done) override {
-        auto *chooser = gtk_file_chooser_native_new(nullptr, active_gtk_window(),
+        auto *chooser = gtk_file_chooser_native_new("Uložit jako", active_gtk_window(),
                                                     GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
         if (!directory.empty()) {
             GFile *dir = g_file_new_for_path(directory.c_str());
@@ -539,18 +542,9 @@ public:
     // True while a clipboard read runs the loop: windows then take no input
     // and draw no new frame, since the app is in the middle of an update.
     bool pumping() const { return pumping_ > 0; }
-    Bounds primary_display_bounds() const override {
-        GdkDisplay *d = gdk_display_get_default();
-        if (!d)
-            return Platform::primary_display_bounds();
-        GListModel *monitors = gdk_display_get_monitors(d);
-        if (g_list_model_get_n_items(monitors) == 0)
-            return Platform::primary_display_bounds();
-        auto *m = GDK_MONITOR(g_list_model_get_item(monitors, 0));
-        GdkRectangle r;
-        gdk_monitor_get_geometry(m, &r);
-        g_object_unref(m);
-        return bounds(float(r.x), float(r.y), float(r.width), float(r.height));
+    std::vector<Monitor> displays() const override {
+        auto out = desktop_displays();
+        return out.empty() ? Platform::displays() : out;
     }
     Appearance appearance() const override {
         GtkSettings *s = gtk_settings_get_default();

@@ -353,7 +353,7 @@ TEST(GameCard, StatusAndButtonsBySeat) {
 TEST(Attachments, ChipUntilThePictureArrivesThenTheViewer) {
     Harness h;
     net::Msg m = msg(9, 5, "soubory");
-    m.files = {{7, "fotka.png", 2048}, {8, "zprava.pdf", 100}};
+    m.files = {{7, "fotka.png", 1536}, {8, "zprava.pdf", 100}};
     h.edit([&](Sevo& s, auto&) {
         net::Conversation c;
         c.id = 70;
@@ -378,7 +378,7 @@ TEST(Attachments, ChipUntilThePictureArrivesThenTheViewer) {
     h.show_message(m);
     EXPECT_FALSE(h.has("file-7"));
     ASSERT_TRUE(h.has("shot-7"));
-    EXPECT_NE(h.painted().find("fotka.png, 2 kB"), std::string::npos);
+    EXPECT_NE(h.painted().find("fotka.png, 1.5 kB"), std::string::npos);
     ASSERT_TRUE(h.click("shot-7"));
     ASSERT_TRUE(h.s().view_state.viewer);
     EXPECT_EQ(h.s().view_state.viewer->pictures,

@@ -128,7 +128,7 @@ TEST(DriveView, OneListingPerDriveShowsItsFolderPathAndRows) {
 
     o.show(listing("root", {}, {item("f1", "Projekty", true), report}));
     const std::string row = o.w->text("drive-row-1");
-    for (const char* part : {"zprava.pdf", "Důvěrné", "škodlivý kód", "Stáhnout", "Sdílet", "5,0 MB"})
+    for (const char* part : {"zprava.pdf", "Důvěrné", "škodlivý kód", "Stáhnout", "Sdílet", "5.0 MB"})
         EXPECT_NE(row.find(part), std::string::npos) << part << " in " << row;
     EXPECT_FALSE(o.w->find("drive-get-0")) << "a folder is not downloaded";
     o.click("drive-get-1");

@@ -152,7 +152,11 @@ TEST(RealWindow, DriveBrowseUploadRenameDownload) {
     const fs::path chosen = sevo.home.path() / "zprava.txt";
     std::ofstream(chosen, std::ios::binary) << "nahraný obsah";
     drive.click(at.upload);
-    std::this_thread::sleep_for(1500ms);
+    // The chooser is titled in the program's words, not by its identifier.
+    EXPECT_FALSE(find_window(sevo.display, "^Vybrat soubor$", 30s).empty())
+        << "no chooser titled \"Vybrat soubor\"; the display shows \""
+        << on_display(sevo.display, "xdotool search --name . getwindowname %@").second << "\"";
+    std::this_thread::sleep_for(500ms);
     (void)drive.shot("sevo-drive-chooser.png");
     drive.key("ctrl+l");
     drive.type(chosen.string());

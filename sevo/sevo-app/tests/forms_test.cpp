@@ -343,6 +343,25 @@ TEST(JoinDialog, FiveCharactersBesideTheSpacesSendTheTrimmedCode) {
     EXPECT_TRUE(w.s().nav.overlay);
 }
 
+TEST(TabDialog, EnterInItsFieldDoesWhatTheButtonDoes) {
+    FormWindow w;
+    w.edit([&](Sevo& s, auto& cx) { s.open_tab_editor(7, false, 0, &w.w->window(), cx.app); });
+    w.drain();
+    w.set(FieldId::TabName, "Zápisy");
+    w.set(FieldId::TabUrl, "ftp://x");
+    w.w->keystrokes("enter");
+    w.t.run_until_parked();
+    EXPECT_TRUE(w.drain().empty()) << "an address a tab may not open";
+    w.set(FieldId::TabUrl, "https://zapisy.example");
+    w.w->keystrokes("enter");
+    w.t.run_until_parked();
+    const auto sent = w.drain();
+    ASSERT_EQ(sent.size(), 1u) << "Enter adds no tab";
+    ASSERT_TRUE(sent[0].as<net::Request::AddTab>());
+    EXPECT_EQ(sent[0].as<net::Request::AddTab>()->url, "https://zapisy.example");
+    EXPECT_FALSE(w.s().nav.overlay);
+}
+
 TEST(JoinDialog, EnterInTheCodeDoesWhatTheButtonDoes) {
     FormWindow w;
     w.edit([&](Sevo& s, auto& cx) { sevo_app::ui::home::open_join_code(s, w.w->window(), cx.app); });
@@ -438,9 +457,19 @@ TEST(AddMembers, FindsPeopleOfTheTeamsDomainPicksThemAndAddsThemInOneGo) {
     // After the avatar's initials: a guest is marked, details follow the name.
     EXPECT_TRUE(w.w->text("team-offer-103").ends_with("Jan Novák 3 (host)"));
     EXPECT_TRUE(w.w->text("team-offer-101").ends_with("Jan Novák 1Podpora, Brno"));
-    // With nothing picked "Přidat" sends nothing.
+    // With nothing picked "Přidat" only reloads the members and closes.
     ASSERT_TRUE(w.click("team-add-go"));
-    EXPECT_TRUE(w.drain().empty());
+    {
+        const auto sent = w.drain();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_TRUE(is<net::Request::LoadTeamMembers>(sent[0]));
+        EXPECT_FALSE(w.s().nav.overlay);
+    }
+    w.edit([&](Sevo& s, auto& cx) { s.open_add_members(30, &w.w->window(), cx); });
+    w.drain();
+    w.reply(net::Reply::People{people, 1});
+    w.reply(net::Reply::TeamMembers{{net::Member{false, 104, "Jan Novák 4", "member"}}, 30});
+    w.set(FieldId::TeamAdd, "  novak ");
 
     ASSERT_TRUE(w.click("team-offer-101"));
     EXPECT_EQ(w.s().field_text(FieldId::TeamAdd, w.t.app()), "");

@@ -112,6 +112,14 @@ TEST(SideRow, MarkersLocationAndSelection) {
         EXPECT_EQ(text.find("rozepsáno"), text.rfind("rozepsáno"));
     }
 
+    // The title and the preview as the server wrote them, spaces and all.
+    {
+        net::Row spaced = inbox_row(5, "unread", " Porada ", "  jiný text ");
+        auto w = f.draw(spaced, cx);
+        EXPECT_EQ(w.text("title-5"), " Porada ");
+        EXPECT_EQ(w.text("preview-5"), "  jiný text ");
+    }
+
     // The location line: not in a space's own list, nor when compact.
     net::Row r = inbox_row(5, "unread");
     auto w = f.draw(r, cx);

@@ -241,7 +241,7 @@ TEST(Palette, ChoicesOpenWhatTheyName) {
     EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 7}));
 }
 
-TEST(Palette, ForwardingPicksAThreadOrAChat) {
+TEST(Palette, ForwardingGoesIntoAThreadAndAnyOtherChoiceOpens) {
     Open o;
     o.w->dispatch(sevo_app::sevo::Escape{});
     o.draw();
@@ -272,40 +272,30 @@ TEST(Palette, ForwardingPicksAThreadOrAChat) {
     EXPECT_EQ(o.s().nav.pane, before);
     EXPECT_FALSE(o.s().view_state.forward_pending.has_value());
 
-    // A channel chosen while forwarding forwards nothing, and says why.
-    forward();
-    o.type("obecne");
-    o.w->keystrokes("enter");
-    o.t.run_until_parked();
-    EXPECT_TRUE(o.sent<net::Request::ForwardMessage>(o.drain()).empty());
-    EXPECT_EQ(o.s().loaded.error_text,
-              "Zprávu nelze přeposlat do celého kanálu: vyberte jeho vlákno");
-    EXPECT_EQ(o.s().nav.pane, before);
-    EXPECT_FALSE(o.s().view_state.forward_pending.has_value());
-
-    // A chat chosen while forwarding takes the message into its thread,
-    // once its page names the thread.
-    forward();
-    o.edit([](Sevo& s, gui::Context<Sevo>&) { s.loaded.notice.reset(); });
-    o.type("petr");
-    o.w->keystrokes("enter");
-    o.t.run_until_parked();
-    auto asked = o.drain();
-    EXPECT_TRUE(o.sent<net::Request::ForwardMessage>(asked).empty());
-    ASSERT_EQ(o.sent<net::Request::LoadChat>(asked).size(), 1u);
-    EXPECT_EQ(o.sent<net::Request::LoadChat>(asked)[0].space, 9);
-    net::Chat chat;
-    chat.space = 9;
-    chat.thread = 90;
-    o.reply(net::Reply::Chat{chat, false});
-    const auto into = o.sent<net::Request::ForwardMessage>(o.drain());
-    ASSERT_EQ(into.size(), 1u) << "the chat chosen gets nothing";
-    EXPECT_EQ(into[0].message, 300);
-    EXPECT_EQ(into[0].to, 90);
-    EXPECT_EQ(o.s().loaded.notice, "Přeposláno");
-    EXPECT_FALSE(o.s().view_state.forward_into.has_value());
-
-    // A person chosen: their chat opens, and the message goes into it.
+    // A channel, a chat or a person chosen while forwarding drops the
+    // forward and opens what was chosen.
+    struct Choice {
+        const char* typed;
+        Pane opens;
+    };
+    for (const Choice& c : {Choice{"obecne", {PaneKind::Space, 7}}, Choice{"petr", {PaneKind::Space, 9}}}) {
+        forward();
+        o.edit([](Sevo& s, gui::Context<Sevo>&) { s.loaded.notice.reset(); });
+        o.type(c.typed);
+        o.w->keystrokes("enter");
+        o.t.run_until_parked();
+        const auto asked = o.drain();
+        EXPECT_TRUE(o.sent<net::Request::ForwardMessage>(asked).empty()) << c.typed;
+        EXPECT_EQ(o.count<net::Request::LoadSpaceThreads>(asked), 1u) << c.typed;
+        EXPECT_EQ(o.s().nav.pane, c.opens) << c.typed;
+        EXPECT_FALSE(o.s().loaded.notice) << c.typed;
+        EXPECT_FALSE(o.s().view_state.forward_pending.has_value()) << c.typed;
+        net::Chat chat;
+        chat.space = c.opens.id;
+        chat.thread = 90;
+        o.reply(net::Reply::Chat{chat, false});
+        EXPECT_TRUE(o.sent<net::Request::ForwardMessage>(o.drain()).empty()) << c.typed;
+    }
     o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
         s.view_state.forward_pending = std::make_pair(std::int64_t(301), std::string("Ahoj"));
         sevo_app::ui::overlay::PaletteEntry person;
@@ -315,15 +305,15 @@ TEST(Palette, ForwardingPicksAThreadOrAChat) {
         sevo_app::ui::overlay::choose_palette_entry(s, person, o.w->window(), cx);
     });
     ASSERT_EQ(o.sent<net::Request::OpenDirect>(o.drain()).size(), 1u);
+    EXPECT_FALSE(o.s().view_state.forward_pending.has_value());
     o.reply(net::Reply::DirectOpened{12});
     (void)o.drain();
+    net::Chat chat;
     chat.space = 12;
     chat.thread = 120;
     o.reply(net::Reply::Chat{chat, false});
-    const auto to_person = o.sent<net::Request::ForwardMessage>(o.drain());
-    ASSERT_EQ(to_person.size(), 1u) << "the person's chat gets nothing";
-    EXPECT_EQ(to_person[0].message, 301);
-    EXPECT_EQ(to_person[0].to, 120);
+    EXPECT_TRUE(o.sent<net::Request::ForwardMessage>(o.drain()).empty())
+        << "the person's chat gets nothing";
 }
 
 } // namespace

@@ -181,8 +181,8 @@ TEST(CalendarViews, StoredAsOneThreeTwoFour) {
 }
 
 TEST(OpeningPlace, StoredPlaceOnTheDisplayElseCentred) {
-    const gui::Bounds big{{0, 0}, {2560, 1440}};
-    const gui::Bounds small{{0, 0}, {1280, 800}};
+    const std::vector<gui::Monitor> big{{gui::bounds(0, 0, 2560, 1440), gui::bounds(0, 0, 2560, 1440)}};
+    const std::vector<gui::Monitor> small{{gui::bounds(0, 0, 1280, 800), gui::bounds(0, 0, 1280, 800)}};
     WindowPrefs p;
     p.x = -30;
     p.y = 100;
@@ -201,7 +201,7 @@ TEST(OpeningPlace, StoredPlaceOnTheDisplayElseCentred) {
     at = main_window_bounds(std::nullopt, small);
     EXPECT_EQ(at.size.width, 1216);
     EXPECT_EQ(at.size.height, 720);
-    EXPECT_EQ(main_window_bounds(std::nullopt, std::nullopt).size.width, 1340);
+    EXPECT_EQ(main_window_bounds(std::nullopt, {}).size.width, 1340);
 }
 
 TEST(OpeningTheme, FlagsAndScaleFromThePreferences) {

@@ -724,3 +724,49 @@ TEST(SpaceActions, DialogsAndPanelsQueueTheirRequests) {
 }
 
 } // namespace space_page_tests
+
+namespace space_page_tests {
+
+// A chat's file list gives each file's size as the team views write it.
+TEST(SpacePage, FileListSizesWithADecimalPoint) {
+    Fixture f;
+    f.show(kGroup);
+    struct Case {
+        std::int64_t bytes;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {{1023, "1023 B"},     {1100, "1 kB"},      {1600, "2 kB"},
+                                     {1048575, "1024 kB"}, {1048576, "1.0 MB"}, {1572864, "1.5 MB"}};
+    f.edit([&](Sevo& s, auto&) {
+        s.space_page.side = std::pair{kGroup, std::uint8_t(0)};
+        auto& files = s.loaded.space_files[kGroup];
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            files.push_back({std::int64_t(i + 1), "f.bin", cases[i].bytes, "", 70, {5, "Petr"}, 0, "", 0});
+    });
+    f.redraw();
+    ASSERT_TRUE(f.found("files-page"));
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_NE(f.host->text("filed-" + std::to_string(i + 1))
+                      .find(std::string("Petr, ") + cases[i].shown + ","),
+                  std::string::npos)
+            << cases[i].bytes;
+}
+
+// The files of a list ask for the previews of their pictures, a file named
+// just by its kind among them.
+TEST(SpacePage, FileListAsksForThePreviewsOfItsPictures) {
+    Fixture f;
+    f.drain();
+    net::Filed a{1, "a.PNG", 10, "", 70, {5, "Petr"}, 0, "", 0};
+    net::Filed bare = a, other = a;
+    bare.file = 2, bare.name = "png";
+    other.file = 3, other.name = "zprava.pdf";
+    f.reply(net::Reply::SpaceFiles{{a, bare, other}, kGroup});
+    std::vector<std::string> asked;
+    for (const auto& r : f.drain())
+        if (const auto* p = r.as<net::Request::FetchPicture>())
+            asked.push_back(p->url.substr(p->url.rfind('/') + 1));
+    EXPECT_EQ(asked, (std::vector<std::string>{"1", "2"}));
+}
+
+} // namespace space_page_tests

@@ -389,10 +389,10 @@ TEST(PlacesStrip, ThemesAndScale) {
     }
 }
 
-// In a window of the main window's smallest size the menu bar stays whole,
-// and the strip, taller than the window, scrolls to its last place.
+// In a small window (640 x 480) the menu bar stays whole, and the strip,
+// taller than the window, scrolls to its last place.
 TEST(PlacesStrip, ScrollsInAShortWindowUnderAWholeMenuBar) {
-    const gui::Size least = sevo_app::ui::main_window_min_size();
+    const gui::Size least{640, 480};
     Signed o(least);
     sevo_app::macos::menus(o.t.app());
     o.draw();

@@ -284,18 +284,22 @@ std::optional<std::uint64_t> plus_digits(std::string_view text);
 // How a size text rounds and writes its number where views differ; the
 // defaults are the team views' form.
 struct SizeTextOptions {
-    // Whole kilobytes rounded down (1,048,575 bytes read "1023 kB", 1536
-    // bytes "1 kB"), as the mail views' attachment chips show them, rather
-    // than to the nearest.
-    bool round_down = false;
-    // The mark before the tenth of a megabyte: the Czech decimal comma
-    // ("5,2 MB"), or a point where a view writes "5.2 MB".
-    char decimal_mark = ',';
+    // How kilobytes are written: whole ones rounded to the nearest (1536
+    // bytes "2 kB"), whole ones rounded down (1,048,575 bytes read
+    // "1023 kB", 1536 bytes "1 kB"), as the mail views' attachment chips
+    // show them, or the exact quotient in its shortest decimal form (1536
+    // bytes "1.5 kB", 1500 bytes "1.46484375 kB"), as a message's
+    // attachments show them.
+    enum class Kilobytes { Nearest, Down, Exact } kilobytes = Kilobytes::Nearest;
+    // The mark before the tenth of a megabyte: a point ("5.2 MB"), as the
+    // team views write it, or the Czech decimal comma of the mail views
+    // ("5,2 MB").
+    char decimal_mark = '.';
 };
 
-// The size of a file: "{} B" below 1024 bytes, whole kilobytes below 1 MiB,
-// else megabytes with one decimal ("5,2 MB" by default); rounded to the
-// nearest, an exact half to even.
+// The size of a file: "{} B" below 1024 bytes, kilobytes below 1 MiB, else
+// megabytes with one decimal ("5.2 MB" by default); rounded to the nearest,
+// an exact half to even.
 std::string size_text(std::uint64_t bytes, SizeTextOptions options = {});
 // A server's signed count, a negative one taken as nothing.
 std::string size_text(std::int64_t bytes, SizeTextOptions options = {});

@@ -245,26 +245,6 @@ core_base::Result<Pos, CmdError> place_on_page(Session& s, Pos pos, std::optiona
     const std::size_t page = want_page.value_or(*own_page);
     x = std::isnan(x) ? 12 - w : std::max(x, 12 - w);
     y = std::isnan(y) ? 12 - h : std::max(y, 12 - h);
-    if (in_table(pos) || !header_or_footer(s, pos.story))
-        return core_base::err(unavailable("only objects in the body text, headers and footers can be moved"));
-    if (page >= pages->pages.size())
-        return core_base::err(CmdError::bad_params("no page " + std::to_string(page)));
-    x = std::min(x, pages->pages[page].width - 12);
-    y = std::min(y, std::min(pages->pages[page].height, 4000.0f) - 12);
-    Pos anchor;
-    bool by_paragraph = false;
-    if (auto para = objects::anchor_paragraph(*pages, page, y)) {
-        anchor = Pos{pos.story, *para, 0};
-        by_paragraph = true;
-    } else if (auto line = objects::nearest_line_start(*pages, page, y)) {
-        anchor = *line;
-    } else {
-        return core_base::err(CmdError::bad_params("no text on that page to anchor to"));
-    }
-    if (!(anchor.path == pos.path && anchor.story == pos.story)) {
-        SEVO_TRY(Pos moved, move_placeholder(s, pos, anchor));
-        pos = moved;
-    }
     const auto set = [&](const std::function<void(Float&)>& f) -> core_base::Result<void, CmdError> {
         SEVO_TRY(auto para, s.document.para_mut(pos.story, pos.path));
         InlineObject* o = para->object_at_mut(pos.off);
@@ -276,27 +256,62 @@ core_base::Result<Pos, CmdError> place_on_page(Session& s, Pos pos, std::optiona
         mark_changed(s);
         return {};
     };
-    SEVO_CHECK(set([&](Float& f) {
-        if (f.wrap == WrapMode::Inline)
-            f.wrap = WrapMode::Square;
-        f.h_rel = f.v_rel = RelativeFrom::Page;
-        f.h_align.reset();
-        f.v_align.reset();
-        f.x = std::clamp(x, -FARTHEST, FARTHEST);
-        f.y = std::clamp(y, -FARTHEST, FARTHEST);
-    }));
-    if (by_paragraph) {
+    // Moving the placeholder reflows the text, which can carry the object
+    // to another page: it is placed again from where it went, three times
+    // at most.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (in_table(pos) || !header_or_footer(s, pos.story))
+            return core_base::err(unavailable("only objects in the body text, headers and footers can be moved"));
         lay = s.layout();
         pages = lay ? session::pages_of(*lay) : nullptr;
-        const auto now = pages ? objects::find_placed(s, *pages, pos, page) : std::nullopt;
-        if (!now)
-            return core_base::err(not_laid_out());
+        if (!pages || page >= pages->pages.size())
+            return core_base::err(CmdError::bad_params("no page " + std::to_string(page)));
+        x = std::min(x, pages->pages[page].width - 12);
+        y = std::min(y, std::min(pages->pages[page].height, 4000.0f) - 12);
+        Pos anchor;
+        bool by_paragraph = false;
+        if (auto para = objects::anchor_paragraph(s.document, *pages, page, pos.story, x + w / 2, y)) {
+            anchor = Pos{pos.story, *para, 0};
+            by_paragraph = true;
+        } else if (auto line = objects::nearest_line_start(*pages, page, pos.story, y)) {
+            anchor = *line;
+        } else {
+            return core_base::err(CmdError::bad_params("no text on that page to anchor to"));
+        }
+        if (!(by_paragraph && anchor.path == pos.path && anchor.story == pos.story)) {
+            SEVO_TRY(Pos moved, move_placeholder(s, pos, anchor));
+            pos = moved;
+        }
         SEVO_CHECK(set([&](Float& f) {
-            f.h_rel = RelativeFrom::Column;
-            f.v_rel = RelativeFrom::Paragraph;
-            f.x = std::clamp(x - now->anchor_x, -FARTHEST, FARTHEST);
-            f.y = std::clamp(y - now->anchor_y, -FARTHEST, FARTHEST);
+            if (f.wrap == WrapMode::Inline)
+                f.wrap = WrapMode::Square;
+            f.h_rel = f.v_rel = RelativeFrom::Page;
+            f.h_align.reset();
+            f.v_align.reset();
+            f.x = std::clamp(x, -FARTHEST, FARTHEST);
+            f.y = std::clamp(y, -FARTHEST, FARTHEST);
         }));
+        if (by_paragraph) {
+            lay = s.layout();
+            pages = lay ? session::pages_of(*lay) : nullptr;
+            const auto now = pages ? objects::find_placed(s, *pages, pos, page) : std::nullopt;
+            if (!now)
+                return core_base::err(not_laid_out());
+            SEVO_CHECK(set([&](Float& f) {
+                f.h_rel = RelativeFrom::Column;
+                f.v_rel = RelativeFrom::Paragraph;
+                f.x = std::clamp(x - now->anchor_x, -FARTHEST, FARTHEST);
+                f.y = std::clamp(y - now->anchor_y, -FARTHEST, FARTHEST);
+            }));
+        }
+        if (page == *own_page)
+            break;
+        lay = s.layout();
+        pages = lay ? session::pages_of(*lay) : nullptr;
+        const auto went = pages ? objects::find_placed(s, *pages, pos, page) : std::nullopt;
+        // Found on no page: nothing to compare, so no further attempt.
+        if (!went || went->page == page)
+            break;
     }
     return pos;
 }

@@ -533,13 +533,13 @@ CmdResult draw_stroke(Session& s, const jsonkit::Value& args) {
                                                   : scribola_doc::para::WrapMode::InFrontOfText;
     // The anchor: the paragraph under the first point, else the nearest line.
     const float fx = pts.front().first, fy = pts.front().second;
-    (void)fx;
+    const scribola_doc::StoryRef body = scribola_doc::StoryRef::body();
     Pos at;
     bool by_paragraph = false;
-    if (auto para = objects::anchor_paragraph(*ref.pages, ref.page, fy)) {
-        at = Pos{scribola_doc::StoryRef::body(), *para, 0};
+    if (auto para = objects::anchor_paragraph(s.document, *ref.pages, ref.page, body, fx, fy)) {
+        at = Pos{body, *para, 0};
         by_paragraph = true;
-    } else if (auto line = objects::nearest_line_start(*ref.pages, ref.page, fy)) {
+    } else if (auto line = objects::nearest_line_start(*ref.pages, ref.page, body, fy)) {
         at = *line;
     } else {
         return core_base::err(CmdError::bad_params("no text on that page to anchor to"));

@@ -124,37 +124,90 @@ std::optional<PlacedObject> find_placed(const session::Session& s, const scribol
     return std::nullopt;
 }
 
-// The body paragraph that begins on the page nearest above the point.
-std::optional<scribola_doc::Path> anchor_paragraph(const scribola_layout::DocLayout& pages, std::size_t page,
-                                                   float y) {
-    if (page >= pages.pages.size())
-        return std::nullopt;
-    std::optional<scribola_doc::Path> first, won;
-    for (const auto& item : pages.pages[page].items) {
-        const auto* l = std::get_if<scribola_layout::Placed::Lines>(&item.v);
-        if (!l || !l->story.is_body || l->first != 0 || l->path.size() > 3)
-            continue;
-        const scribola_doc::Path path{l->path};
-        if (!first)
-            first = path;
-        if (l->y <= y + 0.5f)
-            won = path;
+namespace {
+
+// The left edges of the body's text columns on the page, in page points and
+// in order; part stories have none.
+std::vector<float> column_lefts(const scribola_doc::Document& doc, const scribola_layout::Page& page,
+                                scribola_doc::StoryRef story) {
+    std::vector<float> lefts;
+    if (!story.is_body)
+        return lefts;
+    const auto sections = doc.sections();
+    const scribola_doc::SectionProps* props =
+        page.section < sections.size() ? sections[page.section].second : &*doc.last_section;
+    for (const auto& [x, width] : props->column_boxes()) {
+        const float left = page.body.x + x;
+        if (std::isfinite(left) && std::isfinite(left + width))
+            lefts.push_back(left);
     }
-    return won ? won : first;
+    std::sort(lefts.begin(), lefts.end());
+    return lefts;
 }
 
-std::optional<Pos> nearest_line_start(const scribola_layout::DocLayout& pages, std::size_t page, float y) {
+std::size_t column_of(const std::vector<float>& lefts, float x) {
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < lefts.size(); ++i)
+        if (lefts[i] <= x + 0.5f)
+            column = i;
+    return column;
+}
+
+} // namespace
+
+std::optional<scribola_doc::Path> anchor_paragraph(const scribola_doc::Document& doc,
+                                                   const scribola_layout::DocLayout& pages, std::size_t page,
+                                                   scribola_doc::StoryRef story, float x, float y) {
+    if (page >= pages.pages.size())
+        return std::nullopt;
+    const scribola_layout::Page& on = pages.pages[page];
+    struct Start {
+        scribola_doc::Path path;
+        float x, top;
+    };
+    std::vector<Start> starts;
+    auto take = [&](const std::vector<scribola_layout::Placed>& items) {
+        for (const auto& item : items) {
+            const auto* l = std::get_if<scribola_layout::Placed::Lines>(&item.v);
+            if (l && l->story == story && l->first == 0 && l->path.size() <= 3)
+                starts.push_back({scribola_doc::Path{l->path}, l->x, l->y});
+        }
+    };
+    take(on.items);
+    if (!story.is_body) {
+        take(on.header);
+        take(on.footer);
+    }
+    const std::vector<float> lefts = column_lefts(doc, on, story);
+    const std::size_t column = column_of(lefts, x);
+    std::vector<const Start*> candidates;
+    for (const Start& st : starts)
+        if (column_of(lefts, st.x) == column)
+            candidates.push_back(&st);
+    if (candidates.empty())
+        for (const Start& st : starts)
+            candidates.push_back(&st);
+    if (candidates.empty())
+        return std::nullopt;
+    const Start* won = candidates.front();
+    for (const Start* st : candidates)
+        if (st->top <= y + 0.5f)
+            won = st;
+    return won->path;
+}
+
+std::optional<Pos> nearest_line_start(const scribola_layout::DocLayout& pages, std::size_t page,
+                                      scribola_doc::StoryRef story, float y) {
     if (page >= pages.pages.size())
         return std::nullopt;
     std::optional<Pos> best;
     float best_d = 0;
-    for (const auto& line : scribola_layout::hit::page_lines(pages.pages[page], scribola_doc::StoryRef::body())) {
+    for (const auto& line : scribola_layout::hit::page_lines(pages.pages[page], story)) {
         if (!line.path || line.path->size() > 3 || !line.layout || line.line >= line.layout->lines.size())
             continue;
         const float d = y < line.top ? line.top - y : std::max(y - line.bottom, 0.0f);
         if (!best || d < best_d) {
-            best = Pos{scribola_doc::StoryRef::body(), scribola_doc::Path{*line.path},
-                       std::size_t(line.layout->lines[line.line].start_offset)};
+            best = Pos{story, scribola_doc::Path{*line.path}, std::size_t(line.layout->lines[line.line].start_offset)};
             best_d = d;
         }
     }

@@ -34,10 +34,15 @@ std::optional<PlacedObject> find_placed(const session::Session& s, const scribol
 std::optional<PlacedObject> placed_on(const session::Session& s, const scribola_layout::DocLayout& pages,
                                       const scribola_doc::Pos& pos, std::size_t page);
 
-// The body paragraph outside tables that begins on the page last above y (the
-// first that begins there when none is above), and the start of the body line
-// nearest to y: where an object dropped on the page is anchored.
-std::optional<scribola_doc::Path> anchor_paragraph(const scribola_layout::DocLayout& pages, std::size_t page, float y);
-std::optional<scribola_doc::Pos> nearest_line_start(const scribola_layout::DocLayout& pages, std::size_t page, float y);
+// Where an object of `story` dropped at (x, y) on the page is anchored: the
+// paragraph outside tables that begins on the page last above y in the
+// column of x (the first that begins there when none is above; any column's
+// when none begins in that one), else the start of the story's line nearest
+// to y.
+std::optional<scribola_doc::Path> anchor_paragraph(const scribola_doc::Document& doc,
+                                                   const scribola_layout::DocLayout& pages, std::size_t page,
+                                                   scribola_doc::StoryRef story, float x, float y);
+std::optional<scribola_doc::Pos> nearest_line_start(const scribola_layout::DocLayout& pages, std::size_t page,
+                                                    scribola_doc::StoryRef story, float y);
 
 } // namespace scribola_engine::cmd::objects

@@ -463,6 +463,9 @@ void Session::settle_document_change(Run& r) {
         reset_generation(snap.generation);
         if (r.pushed)
             step_open = false;
+    } else {
+        // The kept match ranges named the text before the change.
+        highlight_cache.reset();
     }
 }
 

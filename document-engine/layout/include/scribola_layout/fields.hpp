@@ -80,6 +80,9 @@ struct FieldCtx {
     LayoutCache *cache = nullptr;
     ViewOptions view;
     std::uint8_t hide_deletions = 0, hide_moves = 0;
+    // The same two flags for a story other than the body: the balloon view
+    // takes the deletions and moves of the body alone into the margin.
+    std::uint8_t part_hide_deletions = 0, part_hide_moves = 0;
     para::Grid grid;
     PageContext page;
     // The page the page loop is building while it lays out a body table:

@@ -428,6 +428,8 @@ void start_pass(PassCtx &pass, const scribola_doc::Document &doc, LayoutCache &c
     f.view.field_codes = o.field_codes;
     f.view.numerals = resolve_numeral_mode(o.numeral_mode, std::nullopt);
     f.hide_deletions = pass.hide_deleted, f.hide_moves = pass.hide_moved;
+    f.part_hide_deletions = o.no_markup || o.hide_deleted;
+    f.part_hide_moves = o.no_markup || o.hide_moved_from;
     // Body paragraphs note page-count fields; headers and footers, measured
     // later, do not.
     f.record_page_count = 1;

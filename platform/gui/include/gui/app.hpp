@@ -252,6 +252,8 @@ public:
     void write_to_clipboard(const ClipboardItem &item);
     std::optional<ClipboardItem> read_from_clipboard();
     Bounds primary_display_bounds() const;
+    // The displays with their work areas, the primary one first.
+    std::vector<Monitor> displays() const;
     Appearance appearance() const;
     Subscription observe_appearance(std::function<void(Appearance, App &)> handler);
     void set_appearance(Appearance appearance); // called by the platform

@@ -2,6 +2,7 @@
 // Plain geometry and colour values shared by layout, painting and input.
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "core_base/colour.hpp"
 
@@ -45,6 +46,24 @@ struct Bounds {
 inline Bounds bounds(float x, float y, float w, float h) {
     return {{x, y}, {w, h}};
 }
+
+// One display (monitor) of the desktop, and the part of it that windows may
+// cover: what the desktop's panels and docks leave free.
+struct Monitor {
+    Bounds bounds;
+    Bounds work_area;
+    friend bool operator==(const Monitor &, const Monitor &) = default;
+};
+
+// The display that holds the centre of `b`, else the first (the primary
+// one); nothing when there are no displays.
+const Monitor *display_of(const std::vector<Monitor> &displays, const Bounds &b);
+// `b` moved, and where it is larger shrunk, into the work area of its
+// display: a window the program places itself never runs off the screen or
+// under a panel.
+Bounds inside_work_area(const Bounds &b, const std::vector<Monitor> &displays);
+// A window of `size` centred in the primary display's work area, and inside it.
+Bounds centred_in_work_area(Size size, const std::vector<Monitor> &displays);
 
 template <class T> struct Edges {
     T top{}, right{}, bottom{}, left{};

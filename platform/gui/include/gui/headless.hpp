@@ -42,8 +42,10 @@ public:
     }
     std::optional<ClipboardItem> read_clipboard() override { return clipboard; }
     Appearance appearance() const override { return appearance_value; }
+    std::vector<Monitor> displays() const override { return display_list; }
 
     // What tests look at or set.
+    std::vector<Monitor> display_list{{bounds(0, 0, 1920, 1080), bounds(0, 0, 1920, 1080)}};
     std::vector<std::string> opened_urls;
     std::vector<std::filesystem::path> opened_files;
     std::optional<ClipboardItem> clipboard;

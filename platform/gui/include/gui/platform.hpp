@@ -95,7 +95,10 @@ public:
                         std::function<void(std::optional<std::filesystem::path>)> done) = 0;
     virtual void write_clipboard(const ClipboardItem &item) = 0;
     virtual std::optional<ClipboardItem> read_clipboard() = 0;
-    virtual Bounds primary_display_bounds() const { return bounds(0, 0, 1920, 1080); }
+    // The displays, the primary one first; never empty.
+    virtual std::vector<Monitor> displays() const {
+        return {{bounds(0, 0, 1920, 1080), bounds(0, 0, 1920, 1080)}};
+    }
     virtual Appearance appearance() const { return Appearance::Light; }
 
 protected:

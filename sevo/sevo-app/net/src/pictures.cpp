@@ -29,11 +29,12 @@ std::string file_preview_url(const std::string& server, std::int64_t file) {
     return server + "/api/files/" + std::to_string(file);
 }
 
-bool previewable_file(std::string_view name) {
+bool previewable_file(std::string_view name, bool whole_name) {
     const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos)
-        return false; // "png" alone names no picture
-    const std::string ext = core_base::text::ascii_lower(name.substr(dot + 1));
+    if (dot == std::string_view::npos && !whole_name)
+        return false;
+    const std::string ext = core_base::text::ascii_lower(
+        dot == std::string_view::npos ? name : name.substr(dot + 1));
     for (const char* known : {"png", "jpg", "jpeg", "gif", "bmp", "webp"})
         if (ext == known)
             return true;

@@ -14,6 +14,10 @@ inline NotifyMode nothing() {
         static constexpr std::string_view name = "Live::" #Type;                                   \
         static constexpr auto fields = std::make_tuple(__VA_ARGS__);                               \
     }
+// Beyond its nine fields a new message also takes the link previews, when
+// the server sends them: a call's announcement ("Hovor") is told from a
+// message of that text by its having none, and the message shown at once
+// carries its previews.
 SEVO_LIVE_CASE(Message, jsonkit::required("thread", &T::thread), jsonkit::required("id", &T::id),
                jsonkit::required("author", &T::author), jsonkit::defaulted("mentions", &T::mentions),
                jsonkit::required("body", &T::body), jsonkit::required("at", &T::at),

@@ -359,6 +359,10 @@ TEST(PictureAddresses, FromRecordsAndNames) {
     };
     for (const auto& [name, picture] : names)
         EXPECT_EQ(net::previewable_file(name), picture) << name;
+    // In a list of files a name without a dot is its own extension.
+    for (const auto& [name, picture] : {std::pair{"png", true}, std::pair{"WEBP", true},
+                                        std::pair{"a.png", true}, std::pair{"pdf", false}, std::pair{"", false}})
+        EXPECT_EQ(net::previewable_file(name, true), picture) << name;
 }
 
 TEST(MissingPictures, SpacesThenTeamsNotYetAsked) {

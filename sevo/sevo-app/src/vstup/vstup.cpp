@@ -339,15 +339,13 @@ open_window(gui::App& app, std::optional<std::string> server, std::optional<std:
         server.reset();
     const float k = float(core_kit::SCALE) / 100.0f;
     const gui::Size size{440 * k, 520 * k};
-    const gui::Bounds display = app.primary_display_bounds();
     gui::WindowOptions options;
-    options.bounds = gui::Bounds{{display.origin.x + (display.size.width - size.width) / 2,
-                                   display.origin.y + (display.size.height - size.height) / 2},
-                                  size};
+    options.bounds = gui::centred_in_work_area(size, app.displays());
     options.title = "sevo";
     options.resizable = false;
     options.minimizable = false;
-    // Centred however many windows are open already.
+    // Centred however many windows are open already (after a sign-out the
+    // main window may still stand), and clear of the desktop's panels.
     options.keep_place = true;
 
     auto opened =

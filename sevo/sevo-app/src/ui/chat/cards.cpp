@@ -28,6 +28,12 @@ using views::Icon;
 
 namespace {
 
+// An attachment's size with its kilobytes exact ("1.5 kB").
+std::string attachment_size(std::uint64_t bytes) {
+    return core_base::text::size_text(
+        bytes, {.kilobytes = core_base::text::SizeTextOptions::Kilobytes::Exact});
+}
+
 constexpr std::uint32_t kGreen = 0x5F7434, kRed = 0xA44B35, kMuted = 0x616061;
 
 gui::Div line(std::string text, float size, std::uint32_t colour) {
@@ -325,7 +331,7 @@ gui::AnyElement attachment(const Sevo& sv, const net::File& file, gui::Context<S
                            .flex_row()
                            .gap(s(4))
                            .items_center()
-                           .child(line(file.name + ", " + core_base::text::size_text(bytes), 12, kMuted))
+                           .child(line(file.name + ", " + attachment_size(bytes), 12, kMuted))
                            .child(gui::AnyElement(file_link_button(id, weak))));
         }
     }
@@ -343,7 +349,7 @@ gui::AnyElement attachment(const Sevo& sv, const net::File& file, gui::Context<S
                     .cursor_pointer()
                     .child(views::icon(picture ? Icon::Image : Icon::File, kMuted, 14))
                     .child(line(file.name, 14, 0x1D1C1D))
-                    .child(line(core_base::text::size_text(bytes), 12, kMuted))
+                    .child(line(attachment_size(bytes), 12, kMuted))
                     .child(gui::AnyElement(file_link_button(id, weak)))
                     .on_click([weak, id, name = file.name](const gui::ClickEvent&, gui::Window&,
                                                            gui::App& app) {

@@ -76,10 +76,6 @@ std::vector<gui::AnyElement> emoji_buttons(const EmojiClick& click) {
     return out;
 }
 
-bool is_quick_reaction(std::string_view text) {
-    return std::find(CALL_REACTIONS.begin(), CALL_REACTIONS.end(), text) != CALL_REACTIONS.end();
-}
-
 std::vector<gui::AnyElement> reaction_buttons(const EmojiClick& click) {
     std::vector<gui::AnyElement> out;
     for (std::size_t i = 0; i < CALL_REACTIONS.size(); ++i)

@@ -1,5 +1,4 @@
 // One row of the side list.
-#include "sevo_core/markup.hpp"
 #include "sevo_app/ui/home/side_row.hpp"
 
 #include "core_clients/utf8.hpp"
@@ -111,7 +110,7 @@ gui::AnyElement render_side_row(const net::Row& row, const RowContext& cx) {
                      .flex_row()
                      .items_end()
                      .gap(s(8))
-                     .child(one_line(sevo_core::markup::plain(row.title), 14, 0x1D1C1D).font_weight(500))
+                     .child(one_line(row.title, 14, 0x1D1C1D).font_weight(500).id(gui::ElementId("title", row.thread)))
                      .child(gui::div()
                                 .flex_none()
                                 .text_size(s(12))
@@ -142,7 +141,7 @@ gui::AnyElement render_side_row(const net::Row& row, const RowContext& cx) {
                       .items_end()
                       .gap(s(8))
                       .text_size(s(12))
-                      .child(one_line(sevo_core::markup::plain(preview_text(row)), 14, kGrey).id(gui::ElementId("preview", row.thread)))
+                      .child(one_line(preview_text(row), 14, kGrey).id(gui::ElementId("preview", row.thread)))
                       .child(std::move(markers));
 
     auto text = gui::div()

@@ -4,6 +4,7 @@
 // the status line, and the host's request to mute.
 #include "sevo_app/ui/incall/call.hpp"
 
+#include "sevo_app/call/reaction.hpp"
 #include "sevo_app/ui/chat/row_builders.hpp"
 
 #include <gui/img.hpp>
@@ -209,7 +210,7 @@ struct Apply {
             if (*e.hand)
                 call->hands.push_back(peer);
         }
-        if (e.react && views::is_quick_reaction(*e.react))
+        if (e.react && ui::is_quick_reaction(*e.react))
             call->reactions.push_back({*e.react, now, peer, ++call->reaction_count});
         return true;
     }
@@ -370,7 +371,7 @@ const net::CallTile* find_place(const Sevo& s, std::int64_t call) {
 }
 
 void send_quick_reaction(Sevo& s, const std::string& text, gui::Context<Sevo>& cx) {
-    if (s.calling.call && views::is_quick_reaction(text)) {
+    if (s.calling.call && ui::is_quick_reaction(text)) {
         ActiveCall& call = *s.calling.call;
         call.reactions.push_back({text, cx.app.now(), kLocalPeer, ++call.reaction_count});
         send_to_call(s, call::command::React{text});

@@ -146,12 +146,9 @@ std::optional<gui::AnyElement> render_add_members(Sevo& sv, gui::Window&,
         s2.member_add.picked.clear();
         s2.nav.overlay.reset();
     }));
+    // With nobody picked it still closes the dialog and reloads the members.
     kit::Button go = style::primary_button("team-add-go", "Přidat");
-    go.disabled(sv.member_add.picked.empty());
-    if (!sv.member_add.picked.empty())
-        go.on_click(on_sevo(weak, [team](Sevo& s2, gui::Window&, auto&) {
-            add_picked_members(s2, team);
-        }));
+    go.on_click(on_sevo(weak, [team](Sevo& s2, gui::Window&, auto&) { add_picked_members(s2, team); }));
     body.child(cancel_and_go(std::move(close), std::move(go)).pt(s(8)));
     return gui::AnyElement(panel_body(sv, "Přidat člena", 460, 380, gui::AnyElement(std::move(body))));
 }

@@ -160,31 +160,8 @@ void choose_palette_entry(Sevo& sv, const PaletteEntry& e, gui::Window& window,
         cx.notify();
         return;
     }
-    // A chat or a person takes the message into their chat; a channel's
-    // posts are its threads, so the user is told to pick one.
-    if (forward && e.jump == Jump::Space) {
-        const net::Space* space = sv.find_space(e.id);
-        if (space && net::space_kind(space->kind) == net::SpaceKind::Channel) {
-            sv.show_error("Zprávu nelze přeposlat do celého kanálu: vyberte jeho vlákno", cx);
-            cx.notify();
-            return;
-        }
-        if (auto chat = sv.composing.chat_threads.find(e.id); chat != sv.composing.chat_threads.end()) {
-            sv.queue(net::Request::ForwardMessage{forward->first, chat->second, ""});
-            sv.loaded.notice = "Přeposláno";
-        } else {
-            sv.view_state.forward_into = Sevo::ViewState::ForwardInto{forward->first, e.id};
-            sv.queue(net::Request::LoadChat{e.id, std::nullopt});
-        }
-        cx.notify();
-        return;
-    }
-    if (forward && e.jump == Jump::Person) {
-        sv.view_state.forward_into = Sevo::ViewState::ForwardInto{forward->first, std::nullopt};
-        sv.queue(net::Request::OpenDirect{e.id, e.domain});
-        cx.notify();
-        return;
-    }
+    // A forward goes into a thread only: any other choice drops it and
+    // opens what was chosen.
     switch (e.jump) {
     case Jump::Saved:
         sv.nav.pane = {PaneKind::Saved, 0};

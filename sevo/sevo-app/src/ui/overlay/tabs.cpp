@@ -59,21 +59,28 @@ std::optional<gui::AnyElement> render_tab_dialog(Sevo& sv, gui::Window&,
     // A notes tab hides the address but keeps what was typed in it.
     if (web)
         body.child(labelled("Adresa", gui::view(sv.field(FieldId::TabUrl))));
-    const bool ready =
-        !trimmed(sv, FieldId::TabName).empty() && (!web || web_address(trimmed(sv, FieldId::TabUrl)));
+    const bool ready = tab_ready(sv);
     kit::Button done = style::primary_button("tab-done", editing ? "Uložit" : "Přidat");
     done.disabled(!ready);
-    if (ready) {
-        const std::int64_t space = o.space;
-        const std::optional<std::int64_t> tab =
-            editing ? std::optional<std::int64_t>(o.tab) : std::nullopt;
-        done.on_click(on_sevo(weak, [space, tab](Sevo& s2, gui::Window&, auto& cx) {
-            channel::save_tab(s2, space, tab, cx.app);
-        }));
-    }
+    if (ready)
+        done.on_click(on_sevo(weak, [](Sevo& s2, gui::Window&, auto& cx) { submit_tab(s2, cx.app); }));
     body.child(gui::div().flex_row().justify_end().child(gui::AnyElement(std::move(done))));
     return gui::AnyElement(panel_body(sv, editing ? "Upravit kartu" : "Přidat kartu", 440, 360,
                                       gui::AnyElement(std::move(body))));
+}
+
+bool tab_ready(const Sevo& sv) {
+    const bool web = net::tab_kind(sv.composing.tab_kind) == net::TabKind::Web;
+    return !trimmed(sv, FieldId::TabName).empty() && (!web || web_address(trimmed(sv, FieldId::TabUrl)));
+}
+
+void submit_tab(Sevo& s, gui::App& app) {
+    const TabSubject* about = s.nav.overlay ? s.nav.overlay->as<TabSubject>() : nullptr;
+    if (!about || !tab_ready(s))
+        return;
+    const std::int64_t space = about->space;
+    const std::optional<std::int64_t> tab = about->edit ? std::optional<std::int64_t>(about->tab) : std::nullopt;
+    channel::save_tab(s, space, tab, app);
 }
 
 void submit_join_code(Sevo& s, gui::App&) {

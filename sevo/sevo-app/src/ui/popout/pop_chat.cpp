@@ -27,10 +27,7 @@ using style::c;
 using style::s;
 
 gui::Bounds centred_on_display(gui::App& app, gui::Size size) {
-    const gui::Bounds d = app.primary_display_bounds();
-    return {{d.origin.x + (d.size.width - size.width) / 2,
-             d.origin.y + (d.size.height - size.height) / 2},
-            size};
+    return gui::centred_in_work_area(size, app.displays());
 }
 
 namespace {
@@ -153,6 +150,7 @@ gui::AnyElement PopChat::render(gui::Window& window, gui::Context<PopChat>& cx) 
 void open_pop_chat(PopChatRequest request, gui::App& app) {
     gui::WindowOptions options;
     options.bounds = request.bounds;
+    options.keep_place = true;
     options.title = request.title;
     const std::int64_t space = request.space;
     const gui::WeakEntity<Sevo> root = request.root;

@@ -47,6 +47,7 @@ gui::AnyElement Stage::render(gui::Window& window, gui::Context<Stage>& cx) {
 void open_stage(StageRequest request, gui::App& app) {
     gui::WindowOptions options;
     options.bounds = request.bounds;
+    options.keep_place = true;
     const gui::WeakEntity<Sevo> root = request.root;
     auto opened = app.open_window<Stage>(
         options, [&](gui::Window&, gui::Context<Stage>&) { return Stage{root, gui::FocusHandle()}; });

@@ -286,7 +286,7 @@ gui::AnyElement attached_row(const net::Filed& f, std::size_t i, const Weak& wea
     row.child(column(gui::AnyElement(gui::text(f.name)),
                      muted(f.space + ", " + f.author.name + ", " + when::ago(zone, f.at))));
     // The search page writes a size's tenth after a point ("1.0 MB").
-    row.child(muted(core_base::text::size_text(f.bytes, {.decimal_mark = '.'})));
+    row.child(muted(core_base::text::size_text(f.bytes)));
     row.on_click(details::on_main(weak, [file = f.file, name = f.name, picture](Sevo& x, gui::App&) {
         open_found_file(x, file, name, picture);
     }));

@@ -32,7 +32,15 @@ void Sevo::open_settings(std::uint8_t section, gui::Context<Sevo>& cx) {
 
 void Sevo::submit_name_dialog(gui::Window& window, gui::Context<Sevo>& cx) {
     // Enter in the single field of the drive's naming dialog and of the
-    // join dialog does what their button does.
+    // join dialog, and in the fields of the tab dialog, does what their
+    // button does.
+    if (nav.overlay && nav.overlay->as<TabSubject>()) {
+        overlay::submit_tab(*this, cx.app);
+        if (!nav.overlay)
+            window.focus(nav.focus);
+        cx.notify();
+        return;
+    }
     if (nav.overlay && nav.overlay->kind == OverlayKind::JoinWithCode) {
         overlay::submit_join_code(*this, cx.app);
         cx.notify();

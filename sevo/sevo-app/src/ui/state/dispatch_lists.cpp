@@ -41,7 +41,7 @@ void Arms::operator()(R::DomainChannels& r) {
 void Arms::operator()(R::Pinned& r) { s.loaded.pinned[r.space] = std::move(r.pins); }
 void Arms::operator()(R::SpaceFiles& r) {
     for (const auto& f : r.files)
-        if (net::previewable_file(f.name))
+        if (net::previewable_file(f.name, true))
             s.request_picture(s.session.server + "/api/files/" + std::to_string(f.file));
     s.loaded.space_files[r.space] = std::move(r.files);
 }
@@ -135,7 +135,7 @@ void Arms::operator()(R::LibraryRestored& r) {
 
 void Arms::operator()(R::Files& r) {
     for (const auto& f : r.files)
-        if (net::previewable_file(f.name))
+        if (net::previewable_file(f.name, true))
             s.request_picture(s.session.server + "/api/files/" + std::to_string(f.file));
     s.loaded.files = std::move(r.files);
 }

@@ -16,6 +16,7 @@
 #include "sevo_app/ui/files/files.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/incall/call.hpp"
+#include "sevo_app/ui/shared/status_dot.hpp"
 #include "sevo_app/ui/toast/toast.hpp"
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -528,8 +530,13 @@ void LiveArms::operator()(const net::live::CallChanged& e) {
             toast::notify_user(
                 s, {0, e.thread, call.started_by.name, "", "Zmeškaný hovor", false, false});
     }
-    // The running call is the call engine's: a finished one is left. A
-    // caller whose call ends before anybody came is told why it ended.
+    // The running call is the call engine's: its views follow what the
+    // server says of it, and a finished one is left. A caller whose call
+    // ends before anybody came is told why it ended.
+    if (incall::running_call_id(s) == call.id) {
+        s.calling.call_is_meeting = net::call_kind(call.kind) == net::CallKind::Meeting;
+        s.calling.call_host = s.loaded.me && s.loaded.me->id == call.started_by.id;
+    }
     if (finished && incall::running_call_id(s) == call.id) {
         const std::int64_t caller = call.started_by.id;
         const bool mine = s.loaded.me && s.loaded.me->id == caller && call.kind != "meeting";
@@ -648,7 +655,11 @@ void Sevo::ring(const net::live::CallRinging& e, gui::Context<Sevo>& cx) {
     // The call the user is in already rings no more.
     if (incall::running_call_id(*this) == e.call)
         return;
-    pumps.ringing = RingingCall{e.from.name, e.kind, e.call, e.thread, e.url};
+    const bool quiet =
+        loaded.me && status_kind(loaded.me->settings.status) == status::DoNotDisturb;
+    // Replacing an earlier ringing stops its sound.
+    pumps.ringing = RingingCall{e.from.name, e.kind, e.call, e.thread, e.url,
+                                quiet ? nullptr : incall::play_sound(0, true)};
     if (!window_sync.window_active) {
         if (auto* centre = macos::notification_center()) {
             macos::fill_call_response_slot(session.call_actions_tx);

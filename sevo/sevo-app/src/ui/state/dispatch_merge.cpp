@@ -84,12 +84,17 @@ void Sevo::apply_feed_page(net::Feed page, bool older) {
 }
 
 void Sevo::refresh_chats_entry(const net::Chat& page) {
+    // A pop-out window of the space stands for a held chat that has no page
+    // yet (its window shows an empty box until then): the first page makes
+    // it.
     auto held = loaded.chats.find(page.space);
     if (held == loaded.chats.end()) {
         if (!popouts.chats.contains(page.space))
             return;
         held = loaded.chats.emplace(page.space, net::Chat{}).first;
     }
+    // The held chat keeps no team or domain of its own: nothing reads them,
+    // its views take the space's from the loaded teams.
     net::Chat fresh;
     fresh.space = page.space;
     fresh.seen_by = page.seen_by;

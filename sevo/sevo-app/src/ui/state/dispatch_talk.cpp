@@ -51,12 +51,6 @@ void Arms::operator()(R::Chat& r) {
     net::Chat& chat = *r.chat;
     if (chat.thread)
         s.composing.chat_threads[chat.space] = *chat.thread;
-    // The chat a message waits to be forwarded into.
-    if (auto& into = s.view_state.forward_into; into && into->space == chat.space && chat.thread) {
-        s.queue(net::Request::ForwardMessage{into->message, *chat.thread, ""});
-        s.loaded.notice = "Přeposláno";
-        into.reset();
-    }
     if (!r.older) { // a pop-out chat of the space gets it with its window
         s.drop_delivered_unsent(true, chat.space, {});
         s.refresh_chats_entry(chat);
@@ -201,8 +195,6 @@ void Arms::operator()(R::ThreadCreated& r) {
 }
 
 void Arms::operator()(R::DirectOpened& r) {
-    if (auto& into = s.view_state.forward_into; into && !into->space)
-        into->space = r.space; // the chat page asked for below takes the message
     const Pane chat{PaneKind::Space, r.space};
     if (!s.nav.pane.same(chat))
         s.window_sync.opened_chat = true;

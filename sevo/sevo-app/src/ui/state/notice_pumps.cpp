@@ -143,7 +143,9 @@ void Sevo::open_meeting(std::int64_t meeting, gui::Context<Sevo>& cx) {
 void Sevo::accept_ringing(bool camera, gui::Context<Sevo>& cx) {
     if (!pumps.ringing)
         return;
-    const RingingCall call = *pumps.ringing;
+    RingingCall call = *pumps.ringing;
+    // The ring stops before the call starts, not when this copy goes.
+    call.sound.reset();
     dismiss_ringing();
     calling.prejoin.reset();
     // The call's conversation opens beside it.

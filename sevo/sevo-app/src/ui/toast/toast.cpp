@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace sevo_app::ui::toast {
 
@@ -63,11 +64,13 @@ void open_toast(Sevo& s, ToastNote note) {
         if (gui::Window* w = app.window(oldest))
             w->close();
     }
-    const gui::Bounds display = app.primary_display_bounds();
+    const std::vector<gui::Monitor> displays = app.displays();
+    // Above the desktop's panels, not under them.
+    const gui::Bounds display = displays.empty() ? gui::Bounds{} : displays.front().work_area;
     if (display.size.width <= 0 || display.size.height <= 0)
         return;
     gui::WindowOptions options;
-    options.bounds = toast_bounds(display, open.size());
+    options.bounds = gui::inside_work_area(toast_bounds(display, open.size()), displays);
     options.title = note.title;
     options.resizable = false;
     options.minimizable = false;

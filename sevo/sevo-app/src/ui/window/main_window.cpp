@@ -12,6 +12,7 @@
 #include "core_base/timeline.hpp"
 
 #include <algorithm>
+#include <vector>
 
 namespace sevo_app::ui {
 
@@ -27,26 +28,23 @@ void apply_window_prefs(const std::optional<WindowPrefs>& prefs) {
 }
 
 gui::Bounds main_window_bounds(const std::optional<WindowPrefs>& prefs,
-                                std::optional<gui::Bounds> display) {
-    if (prefs && display) {
-        const float px = prefs->x + 40, py = prefs->y + 10;
-        const auto& d = *display;
-        if (d.origin.x <= px && px < d.origin.x + d.size.width && d.origin.y <= py &&
-            py < d.origin.y + d.size.height)
-            return {{prefs->x, prefs->y}, {prefs->w, prefs->h}};
+                                const std::vector<gui::Monitor>& displays) {
+    if (prefs) {
+        const gui::Point title_bar{float(prefs->x + 40), float(prefs->y + 10)};
+        for (const gui::Monitor& d : displays)
+            if (d.bounds.contains(title_bar))
+                return {{float(prefs->x), float(prefs->y)}, {float(prefs->w), float(prefs->h)}};
     }
-    if (!display)
+    if (displays.empty())
         return {{0, 0}, {1340, 880}};
-    const gui::Size size{std::min(display->size.width * 0.95f, 1340.0f),
-                          std::min(display->size.height * 0.90f, 880.0f)};
-    return {{display->origin.x + (display->size.width - size.width) / 2,
-             display->origin.y + (display->size.height - size.height) / 2},
-            size};
-}
-
-gui::Size main_window_min_size() {
-    const float k = float(core_kit::SCALE) / 100.0f;
-    return {640 * k, 480 * k};
+    const gui::Bounds& d = displays.front().bounds;
+    const gui::Size size{std::min(d.size.width * 0.95f, 1340.0f),
+                         std::min(d.size.height * 0.90f, 880.0f)};
+    // Centred on the display, and clear of the desktop's panels.
+    return gui::inside_work_area({{d.origin.x + (d.size.width - size.width) / 2,
+                                   d.origin.y + (d.size.height - size.height) / 2},
+                                  size},
+                                 displays);
 }
 
 void open_main_window(gui::App& app, const std::string& server,
@@ -58,13 +56,14 @@ void open_main_window(gui::App& app, const std::string& server,
     apply_window_prefs(prefs);
     app.set_ui_scale(float(core_kit::SCALE));
 
-    const gui::Bounds display = app.primary_display_bounds();
+    std::vector<gui::Monitor> displays = app.displays();
+    std::erase_if(displays, [](const gui::Monitor& d) { return d.bounds.empty(); });
     gui::WindowOptions options;
     options.title = ticket.name + " | sevo";
-    options.min_size = main_window_min_size();
-    options.bounds = main_window_bounds(
-        prefs, display.size.width > 0 && display.size.height > 0 ? std::optional(display)
-                                                                 : std::nullopt);
+    options.bounds = main_window_bounds(prefs, displays);
+    // The window stands where it was left, or centred, not where a window
+    // manager's placement would put it.
+    options.keep_place = true;
     std::optional<std::string> token;
     if (!ticket.token.empty())
         token = ticket.token;

@@ -30,8 +30,6 @@ using EmojiClick = std::function<gui::ClickFn(const std::string& emoji)>;
 std::vector<gui::AnyElement> emoji_buttons(const EmojiClick& click);
 // The call toolbar's picker: 👍 ❤️ 😂 😮 👏, 40-pixel buttons ("react", index).
 std::vector<gui::AnyElement> reaction_buttons(const EmojiClick& click);
-// Whether the text is one of the reactions those buttons send.
-bool is_quick_reaction(std::string_view text);
 
 // A reaction sent in a call lately: its running number and its emoji.
 struct RecentReaction {

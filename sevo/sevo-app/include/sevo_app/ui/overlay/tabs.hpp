@@ -13,6 +13,12 @@ std::optional<gui::AnyElement> render_tab_dialog(Sevo& s, gui::Window& window,
 std::optional<gui::AnyElement> render_join_dialog(Sevo& s, gui::Window& window,
                                                   gui::WeakEntity<Sevo> weak);
 
+// Whether the tab dialog may save: a name, and for a web tab an address a
+// tab may open.
+bool tab_ready(const Sevo& s);
+// What the tab dialog's button and Enter in its fields do: when ready, the
+// tab is added or saved.
+void submit_tab(Sevo& s, gui::App& app);
 // What "Připojit se" and Enter in the code field do: a code of five
 // characters or more (trimmed) is sent; the dialog stays until the server
 // answers.

@@ -24,7 +24,7 @@ class Sevo;
 namespace sevo_app::ui::popout {
 
 // The pop-out chat's window: 440 × 640, the stage's: 960 × 640, each
-// centred on the main display.
+// centred in the main display's work area (and shrunk to it on a smaller one).
 gui::Bounds centred_on_display(gui::App& app, gui::Size size);
 
 // The root view of a pop-out chat window.

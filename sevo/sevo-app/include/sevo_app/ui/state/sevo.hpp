@@ -308,6 +308,10 @@ struct RingingCall {
     std::int64_t call = 0;
     std::int64_t conversation = 0; // the call's thread
     std::string link{};              // the room's address
+    // The ring sound: it lasts as long as the record, so every way the
+    // ringing ends silences it. Empty under do-not-disturb or when no
+    // sound could be started.
+    std::shared_ptr<void> sound{};
 };
 
 class Sevo {
@@ -646,13 +650,6 @@ public:
         std::optional<std::int64_t> moved_meeting;
         std::string report_screen;
         std::optional<std::pair<std::int64_t, std::optional<std::string>>> forward_pending;
-        // A message forwarded into a chat whose thread is not known yet: its
-        // chat page names it (for a person, once their chat has opened).
-        struct ForwardInto {
-            std::int64_t message = 0;
-            std::optional<std::int64_t> space{};
-        };
-        std::optional<ForwardInto> forward_into;
         std::optional<std::pair<std::int64_t, std::vector<std::pair<std::string, std::int64_t>>>>
             group_picks;
         std::set<std::pair<std::int64_t, std::uint8_t>> collapsed_groups;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace sevo_app::ui {
 
@@ -30,15 +31,11 @@ private:
 void apply_window_prefs(const std::optional<WindowPrefs>& prefs);
 
 // Where the main window opens: the stored place when its title-bar point
-// (40, 10 in from the corner) lies on the display, else centred at most
-// 1340 x 880 (95 % x 90 % of a smaller display).
+// (40, 10 in from the corner) lies on one of the displays, else centred on
+// the primary one (the first) at most 1340 x 880 (95 % x 90 % of a smaller
+// display) and inside its work area.
 gui::Bounds main_window_bounds(const std::optional<WindowPrefs>& prefs,
-                                std::optional<gui::Bounds> display);
-
-// The smallest the main window is made at the UI scale of `core_kit::SCALE`:
-// the menu bar and the places strip's width stay whole (the strip scrolls
-// in a shorter window).
-gui::Size main_window_min_size();
+                                const std::vector<gui::Monitor>& displays);
 
 // Opens the main window signed in to `server` with `ticket`, with the
 // user's stored preferences; `join` is the pass-through argument of the
