@@ -3,6 +3,8 @@
 // their headers and footers, bookmarks and pictures.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include <unicode/ucnv.h>
 
@@ -585,10 +587,13 @@ void Reader::end_row() {
     std::vector<std::int32_t> edges;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const CellDef def = i < story.cell_defs.size() ? story.cell_defs[i] : CellDef{};
+        const auto edge = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(std::int64_t{def.right_edge} - story.row_left,
+                                     std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
         if (def.hmerge == 2 && !edges.empty())
-            edges.back() = def.right_edge;
+            edges.back() = edge;
         else
-            edges.push_back(def.right_edge);
+            edges.push_back(edge);
         Cell &c = cells[i];
         if (borders_visible(def.borders))
             c.borders = as_borders(def.borders);

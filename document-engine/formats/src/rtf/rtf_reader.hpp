@@ -119,6 +119,10 @@ struct Story {
     std::vector<CellDef> cell_defs;
     CellDef pending_def;
     Padding row_padding;
+    // Where the row's first cell starts (\trleft, twips): the cells' right
+    // edges are measured from the same place, so the first cell is as wide
+    // as its edge less this.
+    std::int32_t row_left = 0;
     char cell_border_side = 0;
     bool header_row = false;
     bool hrule = false;

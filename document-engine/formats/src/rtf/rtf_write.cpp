@@ -426,6 +426,21 @@ std::string section_text(Writer &w, const SectionProps &s) {
     return o;
 }
 
+// A cell's padding (top, left, bottom, right, in points) in twips. The words
+// for the top and the left side are written as office suites write and read
+// them, each with the other's letter.
+void cell_padding(const std::array<float, 4> &pad, std::string &out) {
+    static constexpr std::array<std::string_view, 4> SIDES{"l", "t", "b", "r"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        out += "\\clpad";
+        out += SIDES[i];
+        out += num(std::min(twips_clamped(pad[i]), 31680L));
+        out += "\\clpadf";
+        out += SIDES[i];
+        out += '3';
+    }
+}
+
 void write_table(Writer &w, const FTable &t, std::string &out) {
     auto span_of = [](const Cell &c) { return std::clamp<std::uint32_t>(c.colspan, 1, 63); };
     std::size_t m = 1;
@@ -469,6 +484,8 @@ void write_table(Writer &w, const FTable &t, std::string &out) {
                        "\\clbrdrr\\brdrs\\brdrw10";
             if (c.shading)
                 out += "\\clcbpat" + num(static_cast<long>(w.color_index(*c.shading)));
+            if (const auto &pad = c.padding ? c.padding : t.padding)
+                cell_padding(*pad, out);
             out += "\\cellx" + num(round_half_away(edge));
             col += s;
         }
