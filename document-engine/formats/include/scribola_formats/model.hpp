@@ -153,11 +153,13 @@ enum class ParaKind : std::uint8_t { Normal, Heading, Title, Quote, Code, Rule }
 
 // A list level as the file defines it: how its number is written, the label
 // around the numbers of this level and those above ("%1.%2." shows "2.a."),
-// and where it counts from.
+// where it counts from, and, when the file says, where its text starts
+// from the margin and how far before that its label starts (points).
 struct ListLevelDef {
     scribola_doc::section::NumFormat format = scribola_doc::section::NumFormat::Decimal;
     std::string text = "%1.";
     std::uint32_t start = 1;
+    std::optional<float> indent{}, hanging{};
     bool operator==(const ListLevelDef &) const = default;
 };
 

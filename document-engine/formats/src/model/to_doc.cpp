@@ -606,6 +606,10 @@ std::uint32_t file_list(ConvertCtx &ctx, const ListInfo &info) {
             level.format = def.format;
             level.text = def.text;
             level.start = def.start;
+            if (def.indent)
+                level.indent = *def.indent;
+            if (def.hanging)
+                level.hanging = *def.hanging;
             levels[lvl] = std::move(level);
         }
     }

@@ -320,19 +320,22 @@ void Conv::start(const Ev &ev) {
             entry.id = lists_.lists.back().id;
         } else {
             // A list numbers from its start unless it names the list it
-            // continues, or continues the last one of its style.
+            // continues, or continues the last one of its style. A list of
+            // another style than the one it names starts again: its counters
+            // are its own style's (so a restarted copy of a list is written).
             const auto continues = attr(a, "text:continue-list");
             const auto numbering = attr(a, "text:continue-numbering");
             if (continues)
-                if (auto it = list_ids_.find(std::string(*continues)); it != list_ids_.end())
-                    entry.id = it->second;
+                if (auto it = list_ids_.find(std::string(*continues));
+                    it != list_ids_.end() && it->second.second == entry.style)
+                    entry.id = it->second.first;
             if (!entry.id && numbering && *numbering == "true" && entry.style)
                 if (auto it = last_list_of_style_.find(*entry.style); it != last_list_of_style_.end())
                     entry.id = it->second;
             if (!entry.id)
                 entry.id = ++lists_made_;
             if (auto own = attr(a, "xml:id"); own && list_ids_.size() < MAX_LISTS * 64)
-                list_ids_[std::string(*own)] = entry.id;
+                list_ids_[std::string(*own)] = {entry.id, entry.style};
             if (entry.style && last_list_of_style_.size() < MAX_LISTS * 64)
                 last_list_of_style_[*entry.style] = entry.id;
         }

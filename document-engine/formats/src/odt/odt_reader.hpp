@@ -335,9 +335,9 @@ class Conv {
     std::vector<model::Fmt> spans_;
     ListCtx lists_;
     std::vector<ListCtx> saved_lists_;
-    // The lists met so far: by the file's xml:id, and the last one of each
-    // style, for lists that continue another.
-    std::unordered_map<std::string, std::uint32_t> list_ids_;
+    // The lists met so far: by the file's xml:id (with the style each was
+    // of), and the last one of each style, for lists that continue another.
+    std::unordered_map<std::string, std::pair<std::uint32_t, std::optional<std::string>>> list_ids_;
     std::unordered_map<std::string, std::uint32_t> last_list_of_style_;
     std::uint32_t lists_made_ = 0;
     std::vector<TableB> tables_;
