@@ -673,6 +673,15 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
                 continue;
             lay_char_props(base, s);
         }
+        // A note's text is in the size its style's chain gives, the default
+        // paragraph style's included, where no nearer style gives one: the
+        // document's note style has a smaller size of its own.
+        if (note_open() && kind == ParaKind::Normal && !base.size) {
+            for (std::size_t i = 0; i < chain.size() && !base.size; ++i)
+                base.size = chain[i].second->size;
+            if (!base.size)
+                base.size = styles_.defaults.size;
+        }
         for (std::size_t i = 0; i < pos && !keep; ++i) {
             const StyleInfo &s = *chain[i].second;
             if (chain[i].first == "Standard" && !s.automatic)

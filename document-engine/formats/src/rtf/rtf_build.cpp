@@ -410,10 +410,11 @@ void Reader::end_paragraph(bool in_cell) {
     }
     // A paragraph of another of the file's styles (a note's text in the
     // file's note style, say) is in the size that style gives where its
-    // text says none, not in the size of the document's style of that use.
+    // text says none, not in the size of the document's style of that use:
+    // up its chain to Normal, where the style gives none of its own.
     if (p.kind == ParaKind::Normal && st.style != 0) {
         std::optional<float> size;
-        for (const StyleDef *d : style_chain(st.style, true))
+        for (const StyleDef *d : style_chain(st.style, false))
             if (!size && d->size)
                 size = d->size;
         if (size)
