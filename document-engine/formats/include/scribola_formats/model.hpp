@@ -82,11 +82,15 @@ struct Text {
     Fmt fmt;
     bool operator==(const Text &) const = default;
 };
+// A picture the file holds, or one it links to (`link`: the address as the
+// file writes it, never fetched; `data` then holds what the file keeps of it,
+// often nothing, and the picture keeps its size as an empty frame).
 struct Picture {
     std::string format; // "png", "jpeg", "gif", "webp", "bmp" or another extension
     std::string alt;
     PictureBytes data;
     float width = 0, height = 0; // points
+    std::string link{};
     bool operator==(const Picture &) const = default;
 };
 struct Anchor {

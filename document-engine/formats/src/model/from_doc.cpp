@@ -201,13 +201,17 @@ void convert_paragraph(const sd::Document &doc, const sd::Paragraph &p, bool rev
                     if (alt.empty() && !img->float_.alt.decorative)
                         alt = img->alt;
                     auto m = doc.media.find(img->media);
-                    if (m != doc.media.end() && m->second) {
+                    const bool held = m != doc.media.end() && m->second;
+                    if (held || !img->link.empty()) {
                         Picture pic;
-                        pic.data = PictureBytes(*m->second);
-                        pic.format = picture_format(doc, img->media, *m->second);
+                        if (held) {
+                            pic.data = PictureBytes(*m->second);
+                            pic.format = picture_format(doc, img->media, *m->second);
+                        }
                         pic.alt = alt;
                         pic.width = img->w;
                         pic.height = img->h;
+                        pic.link = img->link;
                         cur.inlines.emplace_back(std::move(pic));
                     } else {
                         cur.push_text(alt, fmt);

@@ -438,7 +438,13 @@ void Conv::start(const Ev &ev) {
         field_ = model::Field{local == "page-number" ? "PAGE" : "NUMPAGES", {}, std::move(f)};
     } else if (local == "image") {
         auto href = attr(a, "xlink:href");
-        if (!href || !frame_ || frame_->picture || frame_->formula || !loader_)
+        if (!href || !frame_ || frame_->picture || frame_->formula)
+            return;
+        if (auto outside = outside_package(*href)) {
+            frame_->link = std::move(*outside);
+            return;
+        }
+        if (!loader_)
             return;
         if (auto bytes = loader_->load(strip_dot_slash(*href)))
             frame_->picture = std::move(*bytes);
@@ -567,9 +573,18 @@ void Conv::end(const Ev &ev) {
             item = box_item(std::move(f), std::move(*f.box));
         else if (f.formula)
             item = std::move(*f.formula);
-        else if (f.picture)
+        else if (f.picture) {
             if (auto p = frame_picture(f.width, f.height, f.alt, std::move(*f.picture)))
                 item = std::move(*p);
+        } else if (!f.link.empty() && f.width && f.height) {
+            // A linked picture keeps its link and, never fetched, its size.
+            model::Picture linked;
+            linked.alt = std::string(core_base::text::trim_white_space(f.alt));
+            linked.width = *f.width;
+            linked.height = *f.height;
+            linked.link = std::move(f.link);
+            item = std::move(linked);
+        }
         if (!item)
             return;
         ensure_para();

@@ -270,6 +270,9 @@ class Conv {
     struct Frame {
         std::string alt;
         std::optional<model::PictureBytes> picture;
+        // The picture the frame links to outside the package, as the file
+        // writes it from the document's folder.
+        std::string link;
         std::optional<float> width, height;
         std::optional<model::Equation> formula;
         // A text box's story once read, where the box lies and its look.

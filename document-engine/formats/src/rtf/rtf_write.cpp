@@ -314,7 +314,34 @@ void write_run(Writer &w, std::string_view t, const Fmt &f, std::string &out) {
     }
 }
 
+void write_picture(const Picture &p, std::string &out);
+
+// A linked picture: an INCLUDEPICTURE field whose result is the picture the
+// file holds, or an empty one of its size.
+void write_linked_picture(const Picture &p, std::string &out) {
+    std::string target;
+    for (char c : p.link)
+        if (c == '\\')
+            target += "\\\\";
+        else if (c != '"')
+            target += c;
+    out += "{\\field{\\*\\fldinst INCLUDEPICTURE \"" + esc(target) + "\" \\\\d}{\\fldrslt ";
+    if (p.data) {
+        Picture held = p;
+        held.link.clear();
+        write_picture(held, out);
+    } else {
+        out += "{\\pict\\pngblip\\picw1\\pich1\\picwgoal" + num(twips_clamped(p.width)) + "\\pichgoal" +
+               num(twips_clamped(p.height)) + "}";
+    }
+    out += "}}";
+}
+
 void write_picture(const Picture &p, std::string &out) {
+    if (!p.link.empty()) {
+        write_linked_picture(p, out);
+        return;
+    }
     if (!p.data)
         return;
     const std::vector<std::uint8_t> &src = *p.data;
