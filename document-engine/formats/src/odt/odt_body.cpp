@@ -275,12 +275,12 @@ void Conv::feed(const Ev &ev) {
         end(ev);
 }
 
-void Conv::start(const Ev &ev) {
-    const std::string_view local = local_name(ev.name);
+// Paragraphs, spans, links, spaces, breaks, bookmarks and the page fields. Whether the element is one of them.
+bool Conv::text_start(const Ev &ev, std::string_view local) {
     const auto a = ev.attrs;
     if (local == "p" || local == "h") {
         if (in_caption_)
-            return;
+            return true;
         auto style = attr(a, "text:style-name");
         std::uint8_t level = 1;
         if (local == "h")
@@ -308,11 +308,27 @@ void Conv::start(const Ev &ev) {
             ensure_para();
             para_->inlines.push_back(model::Anchor{std::string(*n)});
         }
-    } else if (local == "list") {
+    } else if (local == "page-number" || local == "page-count") {
+        if (in_caption_ || field_)
+            return true;
+        Fmt f = cur_fmt();
+        if (auto *m = active_mark())
+            f.ins = *m;
+        field_ = model::Field{local == "page-number" ? "PAGE" : "NUMPAGES", {}, std::move(f)};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Lists and their items. Whether the element is one of them.
+bool Conv::list_start(const Ev &ev, std::string_view local) {
+    const auto a = ev.attrs;
+    if (local == "list") {
         end_para();
         if (lists_.lists.size() >= MAX_LISTS) {
             skip();
-            return;
+            return true;
         }
         auto style = attr(a, "text:style-name");
         ListEntry entry{style ? std::optional<std::string>(*style) : std::nullopt, false, 0};
@@ -346,23 +362,16 @@ void Conv::start(const Ev &ev) {
             lists_.lists.back().in_item = true;
             lists_.has_para.back() = false;
         }
-    } else if (local == "section" && has_prefix(ev.name, "text")) {
-        end_para();
-        if (section_open_ || !top_level())
-            return;
-        auto style = attr(a, "text:style-name");
-        auto cols = changed_columns(style ? chain_columns(styles_.styles, *style) : std::nullopt,
-                                    pending_.columns);
-        if (!cols)
-            return;
-        SectionProps p = page_style_;
-        p.columns = std::move(*cols);
-        p.page_num_start.reset();
-        p.start = scribola_doc::section::SectionStart::Continuous;
-        apply_section(std::move(p));
-        section_open_ = true;
-        section_depth_ = depth_;
-    } else if (local == "table" && has_prefix(ev.name, "table")) {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Tables, their columns, rows and cells. Whether the element is one of them.
+bool Conv::table_part_start(const Ev &ev, std::string_view local) {
+    const auto a = ev.attrs;
+    if (local == "table" && has_prefix(ev.name, "table")) {
         table_start(ev);
     } else if (local == "table-column") {
         float w = 0;
@@ -386,7 +395,7 @@ void Conv::start(const Ev &ev) {
         cell_start(ev);
     } else if (local == "covered-table-cell") {
         if (tables_.empty())
-            return;
+            return true;
         TableB &t = tables_.back();
         if (t.pending_covered > 0) {
             --t.pending_covered;
@@ -395,14 +404,23 @@ void Conv::start(const Ev &ev) {
             c.covered = true;
             t.row.push_back(std::move(c));
         }
-    } else if (local == "frame") {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Frames and what they hold (a text box, a picture, a formula, a caption), drawn shapes and notes. Whether the element is one of them.
+bool Conv::frame_part_start(const Ev &ev, std::string_view local) {
+    const auto a = ev.attrs;
+    if (local == "frame") {
         frame_ = frame_of(ev);
     } else if (local == "text-box") {
         // The frame's own text, read as a story while the frame waits.
         if (!frame_ || in_caption_ || stories_.size() >= MAX_STORIES ||
             stories_read_ >= MAX_STORY_COUNT) {
             skip();
-            return;
+            return true;
         }
         // A frame that grows with its text gives the least height here.
         if (auto v = attr(a, "fo:min-height")) {
@@ -416,7 +434,7 @@ void Conv::start(const Ev &ev) {
         if (in_caption_ || stories_.size() >= MAX_STORIES ||
             stories_read_ >= MAX_STORY_COUNT) {
             skip();
-            return;
+            return true;
         }
         frame_ = frame_of(ev);
         frame_->shape = true;
@@ -425,33 +443,26 @@ void Conv::start(const Ev &ev) {
         if (in_caption_ || note_open() || stories_.size() >= MAX_STORIES ||
             stories_read_ >= MAX_STORY_COUNT) {
             skip();
-            return;
+            return true;
         }
         auto cls = attr(a, "text:note-class");
         begin_story(Story::Kind::Note, cls && *cls == "endnote");
-    } else if (local == "page-number" || local == "page-count") {
-        if (in_caption_ || field_)
-            return;
-        Fmt f = cur_fmt();
-        if (auto *m = active_mark())
-            f.ins = *m;
-        field_ = model::Field{local == "page-number" ? "PAGE" : "NUMPAGES", {}, std::move(f)};
     } else if (local == "image") {
         auto href = attr(a, "xlink:href");
         if (!href || !frame_ || frame_->picture || frame_->formula)
-            return;
+            return true;
         if (auto outside = outside_package(*href)) {
             frame_->link = std::move(*outside);
-            return;
+            return true;
         }
         if (!loader_)
-            return;
+            return true;
         if (auto bytes = loader_->load(strip_dot_slash(*href)))
             frame_->picture = std::move(*bytes);
     } else if (local == "object") {
         auto href = attr(a, "xlink:href");
         if (!href || !frame_ || frame_->formula || !loader_)
-            return;
+            return true;
         std::string_view ref = strip_dot_slash(*href);
         while (!ref.empty() && ref.back() == '/')
             ref.remove_suffix(1);
@@ -463,13 +474,22 @@ void Conv::start(const Ev &ev) {
     } else if (local == "title" || local == "desc") {
         if (frame_)
             in_caption_ = true;
-    } else if (local == "change") {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Tracked changes: the deletions a change mark stands for, the marks and the list of changes. Whether the element is one of them.
+bool Conv::change_start(const Ev &ev, std::string_view local) {
+    const auto a = ev.attrs;
+    if (local == "change") {
         auto id = attr(a, "text:change-id");
         if (!id)
-            return;
+            return true;
         auto it = regions_.find(std::string(*id));
         if (it == regions_.end() || it->second.kind != Region::Kind::Deletion)
-            return;
+            return true;
         Region r = std::move(it->second);
         regions_.erase(it);
         insert_deleted(std::move(r.blocks), r.mark());
@@ -478,14 +498,47 @@ void Conv::start(const Ev &ev) {
     } else if (local == "tracked-changes") {
         if (para_ || !tables_.empty() || !cells_.empty() || frame_) {
             skip();
-            return;
+            return true;
         }
         in_tracked_ = true;
         auto v = attr(a, "text:track-changes");
         track_changes_ = !(v && *v == "false");
-    } else if (skipped_element(ev.name, local)) {
-        skip();
+    } else {
+        return false;
     }
+    return true;
+}
+
+// A section of the text with columns of its own starts a section of the
+// document, continuous with the one before.
+void Conv::section_start(const Ev &ev) {
+    const auto a = ev.attrs;
+    end_para();
+    if (section_open_ || !top_level())
+        return;
+    auto style = attr(a, "text:style-name");
+    auto cols = changed_columns(style ? chain_columns(styles_.styles, *style) : std::nullopt,
+                                pending_.columns);
+    if (!cols)
+        return;
+    SectionProps p = page_style_;
+    p.columns = std::move(*cols);
+    p.page_num_start.reset();
+    p.start = scribola_doc::section::SectionStart::Continuous;
+    apply_section(std::move(p));
+    section_open_ = true;
+    section_depth_ = depth_;
+}
+
+void Conv::start(const Ev &ev) {
+    const std::string_view local = local_name(ev.name);
+    if (text_start(ev, local) || list_start(ev, local) || table_part_start(ev, local) ||
+        frame_part_start(ev, local) || change_start(ev, local))
+        return;
+    if (local == "section" && has_prefix(ev.name, "text"))
+        section_start(ev);
+    else if (skipped_element(ev.name, local))
+        skip();
 }
 
 void Conv::end(const Ev &ev) {

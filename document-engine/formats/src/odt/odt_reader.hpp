@@ -297,6 +297,14 @@ class Conv {
     };
 
     void start(const Ev &ev);
+    // The steps of start: each takes the elements of one kind and says
+    // whether the element was one of them.
+    bool text_start(const Ev &ev, std::string_view local);
+    bool list_start(const Ev &ev, std::string_view local);
+    bool table_part_start(const Ev &ev, std::string_view local);
+    bool frame_part_start(const Ev &ev, std::string_view local);
+    bool change_start(const Ev &ev, std::string_view local);
+    void section_start(const Ev &ev);
     void end(const Ev &ev);
     void text(std::string_view t);
     void tracked_start(std::string_view local, const Ev &ev);
