@@ -171,9 +171,8 @@ const std::vector<Construct>& constructs() {
         {"cell-padding", {{".doc", Words | Padding}, {".odt", Words | Padding}, {".rtf", Words | Padding}}},
         {"date-field", {{".doc", Words}, {".odt", Words}, {".rtf", Words}}},
         // The office suite's .rtf of a linked picture holds an empty picture
-        // in its place and no link; its .doc holds the link in a field whose
-        // picture the .doc reader does not take as linked.
-        {"linked-picture", {{".odt", Words}}},
+        // in its place and no link.
+        {"linked-picture", {{".doc", Words}, {".odt", Words}}},
     };
     return all;
 }
