@@ -747,7 +747,16 @@ bool place_framed(ParaPlacement &s) {
     area.page = flow.section_props;
     area.page_flags = flow.page_number % 2 == 1 ? 1u : 0u;
     area.kind = s.pass.mirror ? 1 : 0;
-    const auto at = anchor_position(area, fl, s.col_x, s.W, flow.y, fw, fh);
+    auto at = anchor_position(area, fl, s.col_x, s.W, flow.y, fw, fh);
+    // Paragraphs one after the other with the same frame share it, each
+    // under the one before.
+    if (flow.last_frame && s.block > 0) {
+        const auto &[block, page, box] = *flow.last_frame;
+        const Paragraph *before = s.block == block + 1 ? body_para(s.doc, block) : nullptr;
+        if (before && page == flow.pages.size() && before->props.frame == s.p.props.frame)
+            at[0] = box[0], at[1] = box[1] + box[3];
+    }
+    flow.last_frame = std::tuple{s.block, flow.pages.size(), std::array<float, 4>{at[0], at[1], fw, fh}};
     auto &items = flow.pages.back().items;
     place_lines(items, scribola_doc::StoryRef::body(), Path{std::uint32_t(s.block)}, s.L, 0, s.L->lines.size(), at[0],
                 at[1], fw, 0, 0, 0);
