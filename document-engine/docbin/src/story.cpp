@@ -25,6 +25,10 @@ struct FieldState {
     std::optional<std::vector<std::pair<char32_t, CharProps>>> result;
     std::uint32_t depth = 1;
     std::uint32_t end = 0; // the position of its end character
+    // The picture of its result: the object it became, or the size of one
+    // whose bytes the file does not hold (a linked picture's).
+    std::optional<std::size_t> picture;
+    std::optional<std::pair<float, float>> picture_size;
 };
 
 class Builder {
@@ -44,6 +48,7 @@ private:
     void place_char(char32_t c, std::uint32_t cp, std::size_t piece);
     void field_end();
     void inline_picture(std::uint32_t cp, std::size_t piece);
+    bool included_picture(const FieldState& f, std::string_view code);
     // An ended paragraph to the taker, or kept.
     void emit(table::ParaOut&& out) {
         if (take_)
@@ -266,10 +271,35 @@ std::vector<std::string> link_tokens(std::string_view s) {
     return out;
 }
 
+// An INCLUDEPICTURE field whose picture the file does not hold (a linked
+// one): an empty frame of the picture's size that keeps the link, where the
+// picture would otherwise take no room. Whether the field was one.
+bool Builder::included_picture(const FieldState& f, std::string_view code) {
+    if (f.picture || !f.picture_size || code.size() < 14 ||
+        !text::ascii_iequal(code.substr(0, 14), "INCLUDEPICTURE"))
+        return false;
+    std::string target;
+    for (const auto& t : link_tokens(text::trim_white_space(code.substr(14))))
+        if (t[0] == '\x01') {
+            target = t.substr(1);
+            break;
+        }
+    if (target.empty())
+        return false;
+    InlineObject::Image img;
+    img.w = f.picture_size->first;
+    img.h = f.picture_size->second;
+    img.link = std::move(target);
+    push_object(InlineObject(std::move(img)));
+    return true;
+}
+
 void Builder::field_end() {
     FieldState f = std::move(*field_);
     field_.reset();
     const std::string code(text::trim_white_space(f.code));
+    if (included_picture(f, code))
+        return;
     std::optional<std::string> target;
     if (code.size() >= 9 && text::ascii_iequal(std::string_view(code).substr(0, 9), "HYPERLINK") &&
         (code.size() == 9 || text::is_white_space(static_cast<unsigned char>(code[9])))) {
@@ -333,6 +363,8 @@ void Builder::inline_picture(std::uint32_t cp, std::size_t piece) {
         img.h = pic.h;
         std::copy(pic.crop.begin(), pic.crop.end(), img.crop);
         push_object(InlineObject(std::move(img)));
+        if (field_ && field_->result)
+            field_->picture = para_.objects.size() - 1;
     };
     if (auto it = pictures_.inline_cache.find(*location); it != pictures_.inline_cache.end()) {
         if (it->second)
@@ -353,6 +385,8 @@ void Builder::inline_picture(std::uint32_t cp, std::size_t piece) {
             return m == 0 ? 1.0f : std::min(std::max(float(m) / 1000.0f, 0.01f), 100.0f);
         };
         const float sx = scale(bin::u16(rec, 32)), sy = scale(bin::u16(rec, 34));
+        if (field_ && field_->result && goal_x > 0 && goal_y > 0)
+            field_->picture_size = std::pair{std::min(goal_x * sx, 1584.0f), std::min(goal_y * sy, 1584.0f)};
         auto office_art = [&](std::size_t from) -> std::optional<media::Inline> {
             if (from >= end)
                 return std::nullopt;

@@ -132,228 +132,232 @@ Border brc80_table(std::string_view b) {
     return out;
 }
 
+// sprmTDefTable: the cell edges, then the cells' descriptors (20 bytes
+// each), which say which cells are merged and give their borders; later
+// merge modifiers of the row still win.
+void read_cell_defs(std::string_view op, ParaOut& out) {
+    RowRecord& row = out.row_mut();
+    // Length word, then itcMac and the cell edges.
+    const std::string_view d = op.substr(std::min<std::size_t>(2, op.size()));
+    const std::size_t itc = bin::u8(d, 0);
+    row.edges.clear();
+    if (itc == 0)
+        return;
+    for (std::size_t k = 0; k <= itc && bin::fits(d, 1 + 2 * k, 2); ++k)
+        row.edges.push_back(float(bin::i16(d, 1 + 2 * k)) / 20.0f);
+    std::optional<std::uint8_t> merge_first;
+    auto close_merge = [&](std::size_t limit) {
+        if (merge_first && limit - *merge_first >= 2)
+            row.hmerges.emplace_back(*merge_first, static_cast<std::uint8_t>(limit));
+        merge_first.reset();
+    };
+    row.cell_vmerges.clear();
+    row.cell_borders.clear();
+    std::size_t k = 0;
+    for (; k < itc && bin::fits(d, 1 + 2 * (itc + 1) + 20 * k, 2); ++k) {
+        const std::string_view tc = d.substr(1 + 2 * (itc + 1) + 20 * k);
+        const std::uint16_t grf = bin::u16(tc, 0);
+        const auto cell = static_cast<std::uint8_t>(k);
+        switch ((grf >> 5) & 3) {
+        case 3: row.cell_vmerges.emplace_back(cell, VMerge::Restart); break;
+        case 1: row.cell_vmerges.emplace_back(cell, VMerge::Continue); break;
+        default: break;
+        }
+        // Top, left, bottom and right; a side of all ones is unset.
+        if (bin::fits(tc, 4, 16)) {
+            Borders b;
+            std::optional<Border>* sides[4] = {&b.top, &b.left, &b.bottom, &b.right};
+            for (std::size_t e = 0; e < 4; ++e)
+                if (bin::u32(tc, 4 + 4 * e) != 0xFFFFFFFF && bin::u32(tc, 4 + 4 * e) != 0)
+                    *sides[e] = brc80_table(tc.substr(4 + 4 * e, 4));
+            if (b != Borders{})
+                row.cell_borders.emplace_back(cell, b);
+        }
+        const unsigned horz = grf & 3;
+        if (horz == 1) {
+            close_merge(k);
+            merge_first = cell;
+        } else if (horz == 0) {
+            close_merge(k);
+        }
+    }
+    close_merge(k);
+}
+
+// sprmTDyaRowHeight: negative for an exact height, else the least.
+void read_row_height(std::string_view op, ParaOut& out) {
+    if (op.size() < 2)
+        return;
+    const std::int16_t dya = bin::i16(op, 0);
+    if (dya < 0)
+        out.row_mut().height = {std::min(float(-int(dya)) / 20.0f, 1584.0f), HeightRule::Exact};
+    else
+        out.row_mut().height = {std::min(float(dya) / 20.0f, 1584.0f), HeightRule::AtLeast};
+}
+
+// sprmTDefTableShd80: one SHD80 a cell, from the first.
+void read_cell_shading80(std::string_view op, ParaOut& out) {
+    const std::string_view d = op.substr(std::min<std::size_t>(1, op.size()));
+    for (std::size_t k = 0; k < 63 && 2 * (k + 1) <= d.size(); ++k) {
+        const std::uint16_t v = bin::u16(d, 2 * k);
+        const std::uint32_t fore = v & 0x1F, back = (v >> 5) & 0x1F, ipat = v >> 10;
+        if (fore == 31 && back == 31)
+            continue;
+        if (auto c = fmt::ico_color(ipat == 1 ? fore : back))
+            out.row_mut().shading.emplace_back(static_cast<std::uint8_t>(k), c);
+    }
+}
+
+// sprmTCellShd: one shading for the cells [first, lim).
+void read_cell_range_shading(std::string_view op, ParaOut& out) {
+    if (op.size() < 13)
+        return;
+    const auto [c, ipat] = shd(op.substr(3, 10));
+    if (ipat == 0xFFFF || !c)
+        return;
+    const std::uint32_t lim = std::min<std::uint32_t>(bin::u8(op, 2), 63);
+    for (std::uint32_t k = bin::u8(op, 1); k < lim; ++k)
+        out.row_mut().shading.emplace_back(static_cast<std::uint8_t>(k), c);
+}
+
+// sprmTCellWidth: the width of the cells [first, lim), in twips or fiftieths
+// of a per cent.
+void read_cell_widths(std::string_view op, ParaOut& out) {
+    if (op.size() < 6)
+        return;
+    const std::uint8_t fts = bin::u8(op, 3);
+    const std::uint16_t w = bin::u16(op, 4);
+    const std::uint32_t lim = std::min<std::uint32_t>(bin::u8(op, 2), 63);
+    for (std::uint32_t k = bin::u8(op, 1); k < lim; ++k) {
+        if (fts == 3)
+            out.row_mut().widths.emplace_back(static_cast<std::uint8_t>(k), std::clamp(float(w) / 20.0f, 0.0f, 1584.0f));
+        else if (fts == 2)
+            out.row_mut().widths_pct.emplace_back(static_cast<std::uint8_t>(k), std::min(float(w) / 50.0f, 100.0f));
+    }
+}
+
+// sprmTCellPadding (the cells [first, lim)) and sprmTCellPaddingDefault (the
+// row): the sides as bits (top, left, bottom, right), the unit (3: twips)
+// and the width.
+void read_padding(bool row_default, std::string_view op, ParaOut& out) {
+    if (op.size() < 7 || bin::u8(op, 4) != 3)
+        return;
+    const std::uint8_t sides = bin::u8(op, 3);
+    const float w = std::clamp(float(bin::u16(op, 5)) / 20.0f, 0.0f, 1584.0f);
+    std::array<std::optional<float>, 4> pad{};
+    for (std::size_t k = 0; k < 4; ++k)
+        if (sides & (1u << k))
+            pad[k] = w;
+    if (row_default) {
+        for (std::size_t k = 0; k < 4; ++k)
+            if (pad[k])
+                out.row_mut().padding[k] = pad[k];
+        return;
+    }
+    const std::uint32_t lim = std::min<std::uint32_t>(bin::u8(op, 2), 63);
+    for (std::uint32_t k = bin::u8(op, 1); k < lim; ++k)
+        out.row_mut().cell_padding.emplace_back(static_cast<std::uint8_t>(k), pad);
+}
+
+// sprmTTableBorders80: the table's six borders.
+void read_row_borders(std::string_view op, ParaOut& out) {
+    RowRecord& row = out.row_mut();
+    const std::string_view d = op.substr(std::min<std::size_t>(1, op.size()));
+    Borders b;
+    std::optional<Border>* sides[6] = {&b.top, &b.left, &b.bottom, &b.right, &b.between, &b.inside_v};
+    for (std::size_t k = 0; k < 6; ++k) {
+        if (!bin::fits(d, 4 * k, 4))
+            break;
+        const std::string_view e = d.substr(4 * k, 4);
+        if (bin::u32(e, 0) != 0xFFFFFFFF)
+            *sides[k] = brc80_table(e);
+    }
+    row.borders = b;
+}
+
+// The merges and the vertical alignment of cells the row names.
+void read_cell_merges(const fmt::Sprm& s, ParaOut& out) {
+    const std::string_view op = s.operand;
+    if (s.code == 0x5624) {
+        if (op.size() >= 2 && bin::u8(op, 0) < bin::u8(op, 1))
+            out.row_mut().hmerges.emplace_back(bin::u8(op, 0), bin::u8(op, 1));
+    } else if (s.code == 0xD62B) {
+        const std::uint8_t v = bin::u8(op, 2);
+        if (op.size() >= 3 && v == 3)
+            out.row_mut().vmerges.emplace_back(bin::u8(op, 1), VMerge::Restart);
+        else if (op.size() >= 3 && v == 1)
+            out.row_mut().vmerges.emplace_back(bin::u8(op, 1), VMerge::Continue);
+    } else if (s.code == 0xD62C && op.size() >= 4) {
+        const std::uint8_t v = bin::u8(op, 3);
+        const VAlign a = v == 1 ? VAlign::Center : v == 2 ? VAlign::Bottom : VAlign::Top;
+        for (std::uint32_t c = bin::u8(op, 1); c < bin::u8(op, 2); ++c)
+            out.row_mut().valigns.emplace_back(static_cast<std::uint8_t>(c), a);
+    }
+}
+
+// The row's left edge, from the table's indent and half the gap between
+// cells, as the modifiers give them.
+struct RowLeft {
+    std::optional<float> dxa_left, gap_half;
+};
+
+// One table modifier of a paragraph mark: the paragraph's table flags, or
+// the row record, which is made when the first modifier of the row needs it.
+void row_sprm(const fmt::Sprm& s, ParaOut& out, RowLeft& left) {
+    const std::string_view op = s.operand;
+    switch (s.code) {
+    case 0x2416: out.in_table = bin::u8(op, 0) != 0; break;
+    case 0x2417: out.row_end = bin::u8(op, 0) != 0; break;
+    case 0x6649: {
+        const std::int32_t d = bin::i32(op, 0);
+        out.depth = d < 0 ? 0 : static_cast<std::uint32_t>(d);
+        break;
+    }
+    case 0x3404: out.row_mut().header = bin::u8(op, 0) != 0; break;
+    case 0x3403:
+    case 0x3466: out.row_mut().cant_split = bin::u8(op, 0) != 0; break;
+    case 0x5400:
+    case 0x548A: {
+        const std::uint16_t v = op.size() >= 2 ? bin::u16(op, 0) : 0;
+        out.row_mut().align = v == 1 ? Align::Center : v == 2 ? Align::Right : Align::Left;
+        break;
+    }
+    case 0x9601:
+        if (op.size() >= 2)
+            left.dxa_left = float(bin::i16(op, 0)) / 20.0f;
+        break;
+    case 0x9602:
+        if (op.size() >= 2)
+            left.gap_half = float(bin::i16(op, 0)) / 20.0f;
+        break;
+    case 0x9407: read_row_height(op, out); break;
+    case 0xD608: read_cell_defs(op, out); break;
+    case 0x5624:
+    case 0xD62B:
+    case 0xD62C: read_cell_merges(s, out); break;
+    case 0xD609: read_cell_shading80(op, out); break;
+    case 0xD612: shd_range(out.row_mut(), op, 0, 21, false); break;
+    case 0xD670: shd_range(out.row_mut(), op, 0, 21, true); break;
+    case 0xD616: shd_range(out.row_mut(), op, 22, 43, false); break;
+    case 0xD671: shd_range(out.row_mut(), op, 22, 43, true); break;
+    case 0xD60C: shd_range(out.row_mut(), op, 44, 62, false); break;
+    case 0xD672: shd_range(out.row_mut(), op, 44, 62, true); break;
+    case 0xD62D: read_cell_range_shading(op, out); break;
+    case 0xD635: read_cell_widths(op, out); break;
+    case 0xD632:
+    case 0xD634: read_padding(s.code == 0xD634, op, out); break;
+    case 0xD605: read_row_borders(op, out); break;
+    default: break;
+    }
+}
+
 } // namespace
 
 void read_row_sprms(std::string_view grpprl, ParaOut& out) {
-    auto row = [&out]() -> RowRecord& { return out.row_mut(); };
-    std::optional<float> dxa_left, gap_half;
-    fmt::for_each_sprm(grpprl, [&](const fmt::Sprm& s) {
-        const std::string_view op = s.operand;
-        switch (s.code) {
-        case 0x2416:
-            out.in_table = bin::u8(op, 0) != 0;
-            break;
-        case 0x2417:
-            out.row_end = bin::u8(op, 0) != 0;
-            break;
-        case 0x6649: {
-            const std::int32_t d = bin::i32(op, 0);
-            out.depth = d < 0 ? 0 : static_cast<std::uint32_t>(d);
-            break;
-        }
-        case 0x3404:
-            row().header = bin::u8(op, 0) != 0;
-            break;
-        case 0x3403:
-        case 0x3466:
-            row().cant_split = bin::u8(op, 0) != 0;
-            break;
-        case 0x5400:
-        case 0x548A: {
-            const std::uint16_t v = op.size() >= 2 ? bin::u16(op, 0) : 0;
-            row().align = v == 1 ? Align::Center : v == 2 ? Align::Right : Align::Left;
-            break;
-        }
-        case 0x9601:
-            if (op.size() >= 2)
-                dxa_left = float(bin::i16(op, 0)) / 20.0f;
-            break;
-        case 0x9602:
-            if (op.size() >= 2)
-                gap_half = float(bin::i16(op, 0)) / 20.0f;
-            break;
-        case 0x9407:
-            if (op.size() >= 2) {
-                const std::int16_t dya = bin::i16(op, 0);
-                if (dya < 0)
-                    row().height = {std::min(float(-int(dya)) / 20.0f, 1584.0f), HeightRule::Exact};
-                else
-                    row().height = {std::min(float(dya) / 20.0f, 1584.0f), HeightRule::AtLeast};
-            }
-            break;
-        case 0xD608: {
-            // Length word, then itcMac and the cell edges.
-            const std::string_view d = op.substr(std::min<std::size_t>(2, op.size()));
-            const std::size_t itc = bin::u8(d, 0);
-            row().edges.clear();
-            if (itc == 0)
-                break;
-            for (std::size_t k = 0; k <= itc && bin::fits(d, 1 + 2 * k, 2); ++k)
-                row().edges.push_back(float(bin::i16(d, 1 + 2 * k)) / 20.0f);
-            // The cell descriptors after the edges (20 bytes each) say which
-            // cells are merged; later merge modifiers of the row still win.
-            std::optional<std::uint8_t> merge_first;
-            auto close_merge = [&](std::size_t limit) {
-                if (merge_first && limit - *merge_first >= 2)
-                    row().hmerges.emplace_back(*merge_first, static_cast<std::uint8_t>(limit));
-                merge_first.reset();
-            };
-            row().cell_vmerges.clear();
-            row().cell_borders.clear();
-            std::size_t k = 0;
-            for (; k < itc && bin::fits(d, 1 + 2 * (itc + 1) + 20 * k, 2); ++k) {
-                const std::string_view tc = d.substr(1 + 2 * (itc + 1) + 20 * k);
-                const std::uint16_t grf = bin::u16(tc, 0);
-                const auto cell = static_cast<std::uint8_t>(k);
-                switch ((grf >> 5) & 3) {
-                case 3: row().cell_vmerges.emplace_back(cell, VMerge::Restart); break;
-                case 1: row().cell_vmerges.emplace_back(cell, VMerge::Continue); break;
-                default: break;
-                }
-                // Top, left, bottom and right; a side of all ones is unset.
-                if (bin::fits(tc, 4, 16)) {
-                    Borders b;
-                    std::optional<Border>* sides[4] = {&b.top, &b.left, &b.bottom, &b.right};
-                    for (std::size_t e = 0; e < 4; ++e)
-                        if (bin::u32(tc, 4 + 4 * e) != 0xFFFFFFFF && bin::u32(tc, 4 + 4 * e) != 0)
-                            *sides[e] = brc80_table(tc.substr(4 + 4 * e, 4));
-                    if (b != Borders{})
-                        row().cell_borders.emplace_back(cell, b);
-                }
-                const unsigned horz = grf & 3;
-                if (horz == 1) {
-                    close_merge(k);
-                    merge_first = cell;
-                } else if (horz == 0) {
-                    close_merge(k);
-                }
-            }
-            close_merge(k);
-            break;
-        }
-        case 0x5624:
-            if (op.size() >= 2 && bin::u8(op, 0) < bin::u8(op, 1))
-                row().hmerges.emplace_back(bin::u8(op, 0), bin::u8(op, 1));
-            break;
-        case 0xD62B: {
-            const std::uint8_t v = bin::u8(op, 2);
-            if (op.size() >= 3 && v == 3)
-                row().vmerges.emplace_back(bin::u8(op, 1), VMerge::Restart);
-            else if (op.size() >= 3 && v == 1)
-                row().vmerges.emplace_back(bin::u8(op, 1), VMerge::Continue);
-            break;
-        }
-        case 0xD62C:
-            if (op.size() >= 4) {
-                const std::uint8_t v = bin::u8(op, 3);
-                const VAlign a = v == 1 ? VAlign::Center : v == 2 ? VAlign::Bottom : VAlign::Top;
-                for (std::uint32_t c = bin::u8(op, 1); c < bin::u8(op, 2); ++c)
-                    row().valigns.emplace_back(static_cast<std::uint8_t>(c), a);
-            }
-            break;
-        case 0xD609: {
-            const std::string_view d = op.substr(std::min<std::size_t>(1, op.size()));
-            for (std::size_t k = 0; k < 63 && 2 * (k + 1) <= d.size(); ++k) {
-                const std::uint16_t v = bin::u16(d, 2 * k);
-                const std::uint32_t fore = v & 0x1F, back = (v >> 5) & 0x1F, ipat = v >> 10;
-                if (fore == 31 && back == 31)
-                    continue;
-                if (auto c = fmt::ico_color(ipat == 1 ? fore : back))
-                    row().shading.emplace_back(static_cast<std::uint8_t>(k), c);
-            }
-            break;
-        }
-        case 0xD612:
-            shd_range(row(), op, 0, 21, false);
-            break;
-        case 0xD670:
-            shd_range(row(), op, 0, 21, true);
-            break;
-        case 0xD616:
-            shd_range(row(), op, 22, 43, false);
-            break;
-        case 0xD671:
-            shd_range(row(), op, 22, 43, true);
-            break;
-        case 0xD60C:
-            shd_range(row(), op, 44, 62, false);
-            break;
-        case 0xD672:
-            shd_range(row(), op, 44, 62, true);
-            break;
-        case 0xD62D: {
-            if (op.size() < 13)
-                break;
-            const auto [c, ipat] = shd(op.substr(3, 10));
-            if (ipat == 0xFFFF || !c)
-                break;
-            const std::uint32_t lim = std::min<std::uint32_t>(bin::u8(op, 2), 63);
-            for (std::uint32_t k = bin::u8(op, 1); k < lim; ++k)
-                row().shading.emplace_back(static_cast<std::uint8_t>(k), c);
-            break;
-        }
-        case 0xD635: {
-            if (op.size() < 6)
-                break;
-            const std::uint8_t fts = bin::u8(op, 3);
-            const std::uint16_t w = bin::u16(op, 4);
-            const std::uint32_t lim = std::min<std::uint32_t>(bin::u8(op, 2), 63);
-            for (std::uint32_t k = bin::u8(op, 1); k < lim; ++k) {
-                if (fts == 3)
-                    row().widths.emplace_back(static_cast<std::uint8_t>(k),
-                                            std::clamp(float(w) / 20.0f, 0.0f, 1584.0f));
-                else if (fts == 2)
-                    row().widths_pct.emplace_back(static_cast<std::uint8_t>(k),
-                                                std::min(float(w) / 50.0f, 100.0f));
-            }
-            break;
-        }
-        case 0xD632:
-        case 0xD634: {
-            // The cells [first, lim), the sides as bits (top, left, bottom,
-            // right), the unit (3: twips) and the width.
-            if (op.size() < 7 || bin::u8(op, 4) != 3)
-                break;
-            const std::uint8_t sides = bin::u8(op, 3);
-            const float w = std::clamp(float(bin::u16(op, 5)) / 20.0f, 0.0f, 1584.0f);
-            std::array<std::optional<float>, 4> pad{};
-            for (std::size_t k = 0; k < 4; ++k)
-                if (sides & (1u << k))
-                    pad[k] = w;
-            auto merge = [&pad](std::array<std::optional<float>, 4>& into) {
-                for (std::size_t k = 0; k < 4; ++k)
-                    if (pad[k])
-                        into[k] = pad[k];
-            };
-            if (s.code == 0xD634) {
-                merge(row().padding);
-                break;
-            }
-            const std::uint32_t lim = std::min<std::uint32_t>(bin::u8(op, 2), 63);
-            for (std::uint32_t k = bin::u8(op, 1); k < lim; ++k)
-                row().cell_padding.emplace_back(static_cast<std::uint8_t>(k), pad);
-            break;
-        }
-        case 0xD605: {
-            const std::string_view d = op.substr(std::min<std::size_t>(1, op.size()));
-            Borders b;
-            std::optional<Border>* sides[6] = {&b.top, &b.left, &b.bottom, &b.right, &b.between, &b.inside_v};
-            for (std::size_t k = 0; k < 6; ++k) {
-                if (!bin::fits(d, 4 * k, 4))
-                    break;
-                const std::string_view e = d.substr(4 * k, 4);
-                if (bin::u32(e, 0) != 0xFFFFFFFF)
-                    *sides[k] = brc80_table(e);
-            }
-            row().borders = b;
-            break;
-        }
-        default:
-            break;
-        }
-    });
-    if (dxa_left)
-        row().indent = std::clamp(*dxa_left - gap_half.value_or(0.0f), -1584.0f, 1584.0f);
+    RowLeft left;
+    fmt::for_each_sprm(grpprl, [&](const fmt::Sprm& s) { row_sprm(s, out, left); });
+    if (left.dxa_left)
+        out.row_mut().indent = std::clamp(*left.dxa_left - left.gap_half.value_or(0.0f), -1584.0f, 1584.0f);
 }
 
 // ---- tables from paragraph marks ----

@@ -349,26 +349,29 @@ void flow_table_block(BlockWalk &w, std::size_t k, const Path &path) {
     w.y = place_rows(tl.x, start);
 }
 
-// A framed paragraph at its frame's size and place, an obstacle to the text
-// that follows.
-void place_framed_paragraph(BlockWalk &w, std::size_t k, const Path &path,
-                            std::shared_ptr<const para::ParaLayout> laid, float at_y) {
-    const float width = w.width;
-    const auto &fr = *laid->props.frame;
+} // namespace
+
+float frame_width(const scribola_doc::props::TextFrame &fr, const para::ParaLayout &laid) {
     float fw = 0;
     if (fr.w) {
         fw = *fr.w;
     } else {
-        for (std::size_t i = 0; i < laid->lines.size(); ++i) {
-            const auto a = laid->x_of(i, laid->lines[i].start_offset), b = laid->x_of(i, laid->lines[i].end_offset);
+        for (std::size_t i = 0; i < laid.lines.size(); ++i) {
+            const auto a = laid.x_of(i, laid.lines[i].start_offset), b = laid.x_of(i, laid.lines[i].end_offset);
             if (a && b) fw = std::max(fw, std::fabs(*b - *a));
         }
-        fw += std::max(laid->props.indent_left, 0.0f) + std::max(laid->props.indent_right, 0.0f);
+        fw += std::max(laid.props.indent_left, 0.0f) + std::max(laid.props.indent_right, 0.0f);
     }
-    fw = std::clamp(flow_finite(fw, 1.0f), 1.0f, 1584.0f);
-    if (std::fabs(fw - width) > 0.01f) laid = w.cache.para(w.ctx, *w.para_of(k), w.cell_text, {}, w.labels[k], fw);
-    float fh = flow_finite(laid->height);
+    return std::clamp(flow_finite(fw, 1.0f), 1.0f, 1584.0f);
+}
+
+float frame_height(const scribola_doc::props::TextFrame &fr, const para::ParaLayout &laid) {
+    float fh = flow_finite(laid.height);
     if (fr.h && std::isfinite(*fr.h)) fh = fr.h_exact ? *fr.h : std::max(*fr.h, fh);
+    return fh;
+}
+
+Float frame_placement(const scribola_doc::props::TextFrame &fr) {
     Float fl;
     using scribola_doc::para::WrapMode;
     fl.wrap = fr.wrap == "notBeside" ? WrapMode::TopAndBottom
@@ -395,6 +398,21 @@ void place_framed_paragraph(BlockWalk &w, std::size_t k, const Path &path,
     fl.h_align = align_of(fr.x_align, "left", "right");
     fl.v_align = align_of(fr.y_align, "top", "bottom");
     fl.x = fr.x, fl.y = fr.y;
+    return fl;
+}
+
+namespace {
+
+// A framed paragraph at its frame's size and place, an obstacle to the text
+// that follows.
+void place_framed_paragraph(BlockWalk &w, std::size_t k, const Path &path,
+                            std::shared_ptr<const para::ParaLayout> laid, float at_y) {
+    const float width = w.width;
+    const auto &fr = *laid->props.frame;
+    const float fw = frame_width(fr, *laid);
+    if (std::fabs(fw - width) > 0.01f) laid = w.cache.para(w.ctx, *w.para_of(k), w.cell_text, {}, w.labels[k], fw);
+    const float fh = frame_height(fr, *laid);
+    const Float fl = frame_placement(fr);
     const auto at = anchor_position(w.area, fl, 0, width, at_y, fw, fh);
     const float fx = at[0], fy = at[1];
     place_lines(w.out.placed, w.story, path, laid, 0, laid->lines.size(), fx, fy, fw, 0, 0, 0);

@@ -813,3 +813,29 @@ TEST(PageLayout, ParagraphsLaidOutAheadPlaceAsTheCallingThreadLaysThemOut) {
     }
     EXPECT_GT(ahead, 0u);
 }
+
+// A framed paragraph stands at its frame's place on the page and takes no
+// room in the flow, the text after it running beside it; paragraphs one
+// after the other with the same frame share it, each under the one before.
+TEST(PageLayout, FramedParagraphsStandWhereTheirFramesAre) {
+    PageEnv e;
+    scribola_doc::props::TextFrame fr;
+    fr.w = 40;
+    fr.h_anchor = "page", fr.v_anchor = "page";
+    fr.x_align = std::string("right");
+    fr.y = 60;
+    fr.wrap = "around";
+    Paragraph first = page_words(1), second = page_words(1);
+    first.props.frame = fr, second.props.frame = fr;
+    e.add(first).add(second).add(page_para(3));
+    const auto d = e.run();
+    ASSERT_EQ(d.pages.size(), 1u);
+    const auto &a = page_stretch_at(d, 0, 0), &b = page_stretch_at(d, 1, 0), &text = page_stretch_at(d, 2, 0);
+    EXPECT_FLOAT_EQ(a.x, 200 - 40);
+    EXPECT_FLOAT_EQ(a.y, 60);
+    EXPECT_FLOAT_EQ(b.x, 200 - 40);
+    EXPECT_FLOAT_EQ(b.y, 60 + 12);
+    // The body's text keeps its place at the top of the page.
+    EXPECT_FLOAT_EQ(text.y, 50);
+    EXPECT_FLOAT_EQ(text.x, 50);
+}

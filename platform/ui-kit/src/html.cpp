@@ -457,17 +457,53 @@ std::string shown_address(std::string_view href) {
     return std::string(href.substr(0, cut)) + "…";
 }
 
-gui::AnyElement HtmlView::build(gui::Window& window, gui::App& app) {
-    using Kind = HtmlBlock::Kind;
-    const auto& c = colors(app);
-    const Base& bs = base(app);
-    auto view = gui::div()
-                    .id(*id_)
-                    .flex_col()
-                    .text_size(bs.font_size)
-                    .text_color(col(c.foreground));
+namespace {
+
+// The pieces of a span: its words, so that lines wrap between them, or the
+// whole of it where white space is kept.
+std::vector<std::string> span_pieces(const HtmlSpan& span, bool keep_spaces) {
+    std::vector<std::string> words;
+    if (keep_spaces) {
+        words.push_back(span.text);
+        return words;
+    }
+    for (std::size_t start = 0; start < span.text.size();) {
+        std::size_t space = span.text.find(' ', start);
+        std::size_t end = space == std::string::npos ? span.text.size() : space + 1;
+        words.push_back(span.text.substr(start, end - start));
+        start = end;
+    }
+    return words;
+}
+
+// The whole text of the link that a span is part of: the spans beside it
+// that go to the same address.
+std::string link_text(const std::vector<HtmlSpan>& spans, std::size_t i) {
+    std::size_t from = i, to = i + 1;
+    while (from > 0 && spans[from - 1].href == spans[i].href)
+        --from;
+    while (to < spans.size() && spans[to].href == spans[i].href)
+        ++to;
+    std::string text;
+    for (std::size_t k = from; k < to; ++k)
+        if (spans[k].picture.empty())
+            text += spans[k].text;
+    return text;
+}
+
+// What one build of the view draws its blocks with: the theme, where
+// pictures and links go, and how many links it has drawn (each has an id
+// of its own).
+struct BlockDrawer {
+    const core_kit::KitColors& c;
+    const Base& bs;
+    gui::App& app;
+    const gui::ElementId& id;
+    const std::shared_ptr<HtmlPictures>& pictures;
+    const LinkHandler& link_handler;
     int link_index = 0;
-    auto styled = [&](gui::Div d, const HtmlSpan& span) {
+
+    gui::Div styled(gui::Div d, const HtmlSpan& span) const {
         d.whitespace_nowrap();
         if (span.bold)
             d.font_weight(700);
@@ -482,84 +518,44 @@ gui::AnyElement HtmlView::build(gui::Window& window, gui::App& app) {
         if (span.color && span.href.empty())
             d.text_color(gui::rgb(*span.color));
         return d;
-    };
-    // The pieces of a span: its words, so that lines wrap between them, or
-    // the whole of it where white space is kept.
-    auto pieces = [](const HtmlSpan& span, bool keep_spaces) {
-        std::vector<std::string> words;
-        if (keep_spaces) {
-            words.push_back(span.text);
-            return words;
+    }
+
+    // A picture at its own size, narrowed to a page's width; without it, its
+    // alternative text in brackets.
+    void add_picture(gui::Div& into, const HtmlSpan& span, bool keep_spaces) const {
+        if (auto image = pictures ? pictures->get(span.picture, app) : nullptr) {
+            float w = float(image->width), h = float(image->height);
+            const float widest = scaled(640);
+            if (w > widest)
+                h = h * widest / w, w = widest;
+            into.child(gui::img(image).w(gui::px(w)).h(gui::px(h)));
+            return;
         }
-        for (std::size_t start = 0; start < span.text.size();) {
-            std::size_t space = span.text.find(' ', start);
-            std::size_t end = space == std::string::npos ? span.text.size() : space + 1;
-            words.push_back(span.text.substr(start, end - start));
-            start = end;
-        }
-        return words;
-    };
-    // The whole text of the link that a span is part of: the spans beside
-    // it that go to the same address.
-    auto link_text = [](const std::vector<HtmlSpan>& spans, std::size_t i) {
-        std::size_t from = i, to = i + 1;
-        while (from > 0 && spans[from - 1].href == spans[i].href)
-            --from;
-        while (to < spans.size() && spans[to].href == spans[i].href)
-            ++to;
-        std::string text;
-        for (std::size_t k = from; k < to; ++k)
-            if (spans[k].picture.empty())
-                text += spans[k].text;
-        return text;
-    };
-    auto add_span = [&](gui::Div& into, const std::vector<HtmlSpan>& spans, std::size_t index, bool keep_spaces) {
+        if (span.text.empty())
+            return;
+        HtmlSpan alt = span;
+        alt.text = "[" + span.text + "]";
+        alt.picture.clear();
+        for (auto& w : span_pieces(alt, keep_spaces))
+            into.child(styled(gui::div(), alt).child(gui::text(w)));
+    }
+
+    // A link: its words in one element that shows where it goes and hands
+    // a click to the handler (the view itself opens nothing).
+    void add_link(gui::Div& into, const std::vector<HtmlSpan>& spans, std::size_t index, bool keep_spaces) {
         const HtmlSpan& span = spans[index];
-        if (!span.picture.empty()) {
-            if (auto image = pictures_ ? pictures_->get(span.picture, app) : nullptr) {
-                // Drawn at its own size, narrowed to a page's width.
-                float w = float(image->width), h = float(image->height);
-                const float widest = scaled(640);
-                if (w > widest)
-                    h = h * widest / w, w = widest;
-                into.child(gui::img(image).w(gui::px(w)).h(gui::px(h)));
-                return;
-            }
-            if (span.text.empty())
-                return;
-            HtmlSpan alt = span;
-            alt.text = "[" + span.text + "]";
-            alt.picture.clear();
-            for (auto& w : pieces(alt, keep_spaces))
-                into.child(styled(gui::div(), alt).child(gui::text(w)));
-            return;
-        }
-        if (span.href.empty()) {
-            // Plain words are texts of their own in the row, which keeps
-            // them on one line each: a long message draws half the elements.
-            const bool plain =
-                !span.bold && !span.italic && !span.underline && !span.code && !span.strike && !span.color;
-            for (auto& w : pieces(span, keep_spaces)) {
-                if (plain)
-                    into.child(gui::text(w));
-                else
-                    into.child(styled(gui::div(), span).child(gui::text(w)));
-            }
-            return;
-        }
         auto link = styled(gui::div(), span)
-                        .id(gui::ElementId(id_->text() + "-link", int64_t(link_index++)))
+                        .id(gui::ElementId(id.text() + "-link", int64_t(link_index++)))
                         .flex_row()
                         .flex_wrap()
                         .text_color(col(c.link))
                         .cursor_pointer();
-        for (auto& w : pieces(span, keep_spaces))
+        for (auto& w : span_pieces(span, keep_spaces))
             link.child(gui::text(w));
         // Where the link goes shows on hover, whatever its text says.
         link.tooltip(shown_address(span.href));
-        // Links only go to the handler: the view itself opens nothing.
-        if (link_) {
-            auto handler = link_;
+        if (link_handler) {
+            auto handler = link_handler;
             std::string href = span.href;
             std::string text = link_text(spans, index);
             link.on_click([handler, href, text](const gui::ClickEvent&, gui::Window& w, gui::App& a) {
@@ -567,43 +563,28 @@ gui::AnyElement HtmlView::build(gui::Window& window, gui::App& app) {
             });
         }
         into.child(std::move(link));
-    };
-
-    std::size_t count = blocks_.size();
-    if (reach_) {
-        // The last frame's layout says whether the drawn blocks reach two
-        // screens past the one in view; if not, twice as many are drawn and
-        // the next frame looks again.
-        const auto& seen = *reach_->scroll.state();
-        const float screen = seen.bounds.size.height;
-        if (screen > 0 && reach_->blocks < count && seen.max.y + screen < -seen.offset.y + 3 * screen) {
-            reach_->blocks *= 2;
-            window.refresh();
-        }
-        count = std::min(count, reach_->blocks);
     }
-    for (std::size_t n = 0; n < count; ++n) {
-        const HtmlBlock& block = blocks_[n];
-        auto row = gui::div()
-                       .id(gui::ElementId(id_->text() + "-block", int64_t(n)))
-                       .flex_row()
-                       .items_end()
-                       .whitespace_nowrap();
-        // Lines of one paragraph stand close, list items and table rows a
-        // little apart, paragraphs a blank line (a font's height) apart.
-        if (n > 0) {
-            const Kind before = blocks_[n - 1].kind;
-            const bool close_under =
-                block.line_break || (block.kind == Kind::Preformatted && before == Kind::Preformatted);
-            if (!close_under && block.kind == before && (block.kind == Kind::ListItem || block.kind == Kind::TableRow))
-                row.mt(scaled(4));
-            else if (!close_under)
-                row.mt(bs.font_size);
+
+    void add_span(gui::Div& into, const std::vector<HtmlSpan>& spans, std::size_t index, bool keep_spaces) {
+        const HtmlSpan& span = spans[index];
+        if (!span.picture.empty())
+            return add_picture(into, span, keep_spaces);
+        if (!span.href.empty())
+            return add_link(into, spans, index, keep_spaces);
+        // Plain words are texts of their own in the row, which keeps them on
+        // one line each: a long message draws half the elements.
+        const bool plain = !span.bold && !span.italic && !span.underline && !span.code && !span.strike && !span.color;
+        for (auto& w : span_pieces(span, keep_spaces)) {
+            if (plain)
+                into.child(gui::text(w));
+            else
+                into.child(styled(gui::div(), span).child(gui::text(w)));
         }
-        // An empty line keeps its height.
-        if (block.spans.empty() && block.kind == Kind::Paragraph)
-            row.min_h(gui::px(bs.line_height));
-        bool keep_spaces = block.kind == Kind::Preformatted;
+    }
+
+    // The look of a block's row by its kind.
+    void shape_row(gui::Div& row, const HtmlBlock& block) const {
+        using Kind = HtmlBlock::Kind;
         switch (block.kind) {
         case Kind::Heading:
             row.flex_wrap().font_weight(700).text_size(bs.font_size * heading_scale(block.level));
@@ -627,13 +608,38 @@ gui::AnyElement HtmlView::build(gui::Window& window, gui::App& app) {
         default:
             row.flex_wrap();
         }
+    }
+
+    // Block n of the blocks, as a row (in its bars of quotation).
+    gui::AnyElement block_row(const std::vector<HtmlBlock>& blocks, std::size_t n) {
+        using Kind = HtmlBlock::Kind;
+        const HtmlBlock& block = blocks[n];
+        auto row = gui::div()
+                       .id(gui::ElementId(id.text() + "-block", int64_t(n)))
+                       .flex_row()
+                       .items_end()
+                       .whitespace_nowrap();
+        // Lines of one paragraph stand close, list items and table rows a
+        // little apart, paragraphs a blank line (a font's height) apart.
+        if (n > 0) {
+            const Kind before = blocks[n - 1].kind;
+            const bool close_under =
+                block.line_break || (block.kind == Kind::Preformatted && before == Kind::Preformatted);
+            if (!close_under && block.kind == before && (block.kind == Kind::ListItem || block.kind == Kind::TableRow))
+                row.mt(scaled(4));
+            else if (!close_under)
+                row.mt(bs.font_size);
+        }
+        // An empty line keeps its height.
+        if (block.spans.empty() && block.kind == Kind::Paragraph)
+            row.min_h(gui::px(bs.line_height));
+        shape_row(row, block);
         if (block.kind == Kind::TableRow) {
             // Cells side by side, each wrapping on its own.
             row.items_start().gap(scaled(16));
             for (std::size_t k = 0; k < block.cells.size(); ++k) {
                 std::size_t first = block.cells[k];
-                std::size_t last =
-                    k + 1 < block.cells.size() ? block.cells[k + 1] : block.spans.size();
+                std::size_t last = k + 1 < block.cells.size() ? block.cells[k + 1] : block.spans.size();
                 auto cell = gui::div().flex_row().flex_wrap().min_w(gui::px(scaled(40)));
                 for (std::size_t i = first; i < last; ++i)
                     add_span(cell, block.spans, i, false);
@@ -641,23 +647,49 @@ gui::AnyElement HtmlView::build(gui::Window& window, gui::App& app) {
             }
         } else {
             for (std::size_t i = 0; i < block.spans.size(); ++i)
-                add_span(row, block.spans, i, keep_spaces);
+                add_span(row, block.spans, i, block.kind == Kind::Preformatted);
         }
-        if (block.quote > 0) {
-            // A bar at the left for each level of quotation.
-            gui::AnyElement inner = std::move(row);
-            for (int q = 0; q < block.quote; ++q)
-                inner = gui::div()
-                            .border_l(2)
-                            .border_color(col(c.border))
-                            .pl(scaled(10))
-                            .text_color(col(c.muted_foreground))
-                            .child(std::move(inner));
-            view.child(std::move(inner));
-            continue;
-        }
-        view.child(std::move(row));
+        if (block.quote <= 0)
+            return row;
+        // A bar at the left for each level of quotation.
+        gui::AnyElement inner = std::move(row);
+        for (int q = 0; q < block.quote; ++q)
+            inner = gui::div()
+                        .border_l(2)
+                        .border_color(col(c.border))
+                        .pl(scaled(10))
+                        .text_color(col(c.muted_foreground))
+                        .child(std::move(inner));
+        return inner;
     }
+};
+
+} // namespace
+
+gui::AnyElement HtmlView::build(gui::Window& window, gui::App& app) {
+    const auto& c = colors(app);
+    const Base& bs = base(app);
+    auto view = gui::div()
+                    .id(*id_)
+                    .flex_col()
+                    .text_size(bs.font_size)
+                    .text_color(col(c.foreground));
+    std::size_t count = blocks_.size();
+    if (reach_) {
+        // The last frame's layout says whether the drawn blocks reach two
+        // screens past the one in view; if not, twice as many are drawn and
+        // the next frame looks again.
+        const auto& seen = *reach_->scroll.state();
+        const float screen = seen.bounds.size.height;
+        if (screen > 0 && reach_->blocks < count && seen.max.y + screen < -seen.offset.y + 3 * screen) {
+            reach_->blocks *= 2;
+            window.refresh();
+        }
+        count = std::min(count, reach_->blocks);
+    }
+    BlockDrawer drawer{c, bs, app, *id_, pictures_, link_};
+    for (std::size_t n = 0; n < count; ++n)
+        view.child(drawer.block_row(blocks_, n));
     if (!reach_)
         return view;
     // A scroll moves the view without building it again: the next frame

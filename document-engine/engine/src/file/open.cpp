@@ -127,6 +127,65 @@ FileResult<Opened> by_kind(std::string_view kind, std::string_view bytes,
     return core_base::err(std::move(unknown));
 }
 
+// The start of a markup file after its prolog (blanks, a byte-order mark,
+// comments and processing instructions), lower-cased; nothing when a comment
+// or instruction there does not end. Only the start of the file counts; the
+// decoding of other charsets waits for the text reader, so the start is read
+// as UTF-8 (ASCII is what matters).
+std::optional<std::string> after_prolog(std::string_view bytes) {
+    std::string text(bytes.substr(0, 4096));
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    std::string_view t = text;
+    auto skip = [&t] {
+        for (;;) {
+            if (!t.empty() && (t.front() == '\t' || t.front() == '\n' || t.front() == '\r' ||
+                               t.front() == ' ')) {
+                t.remove_prefix(1);
+            } else if (t.substr(0, 3) == "\xEF\xBB\xBF") {
+                t.remove_prefix(3);
+            } else {
+                return;
+            }
+        }
+    };
+    skip();
+    for (int i = 0; i < 64; ++i) {
+        std::string_view close;
+        if (t.substr(0, 4) == "<!--")
+            close = "-->";
+        else if (t.substr(0, 2) == "<?")
+            close = "?>";
+        else
+            break;
+        const std::size_t end = t.find(close);
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        t.remove_prefix(end + close.size());
+        skip();
+    }
+    return std::string(t);
+}
+
+// Whether the text opens with the tag, followed by its end or a blank, "/"
+// or ">".
+bool opens_with(std::string_view t, std::string_view tag) {
+    if (t.substr(0, tag.size()) != tag)
+        return false;
+    if (t.size() == tag.size())
+        return true;
+    const char c = t[tag.size()];
+    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ' || c == '/' || c == '>';
+}
+
+// A flat OpenDocument file: the XML whose root is the whole office document.
+// Read as text it would show pages of its own markup.
+bool looks_like_flat_opendocument(std::string_view bytes) {
+    const auto t = after_prolog(bytes);
+    return t && opens_with(*t, "<office:document");
+}
+
 FileResult<Opened> open_by_content(std::string_view name, std::string_view ext,
                                    std::string_view bytes,
                                    std::optional<std::string_view> password,
@@ -161,6 +220,8 @@ FileResult<Opened> open_by_content(std::string_view name, std::string_view ext,
     }
     if (one_of(ext, {"doc", "dot", "rtf", "docx", "docm", "dotx", "dotm"}) && looks_like_html(bytes))
         return by_kind("html", bytes, defaults, named(name, "can't open web pages"));
+    if (looks_like_flat_opendocument(bytes))
+        return core_base::err(named(name, "can't open flat OpenDocument files (save it as .odt)"));
     if (containers::is_text(bytes))
         return plain(read_text(bytes, defaults));
     if (!ext.empty())
@@ -222,49 +283,8 @@ bool looks_like_word_xml(std::string_view bytes) {
 }
 
 bool looks_like_html(std::string_view bytes) {
-    // Only the start of the file counts; the decoding of other charsets waits
-    // for the text reader, so the start is read as UTF-8 (ASCII is what matters).
-    std::string text(bytes.substr(0, 4096));
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    std::string_view t = text;
-    auto skip = [&t] {
-        for (;;) {
-            if (!t.empty() && (t.front() == '\t' || t.front() == '\n' || t.front() == '\r' ||
-                               t.front() == ' ')) {
-                t.remove_prefix(1);
-            } else if (t.substr(0, 3) == "\xEF\xBB\xBF") {
-                t.remove_prefix(3);
-            } else {
-                return;
-            }
-        }
-    };
-    skip();
-    for (int i = 0; i < 64; ++i) {
-        std::string_view close;
-        if (t.substr(0, 4) == "<!--")
-            close = "-->";
-        else if (t.substr(0, 2) == "<?")
-            close = "?>";
-        else
-            break;
-        const std::size_t end = t.find(close);
-        if (end == std::string_view::npos)
-            return false;
-        t.remove_prefix(end + close.size());
-        skip();
-    }
-    for (std::string_view prefix : {std::string_view("<!doctype html"), std::string_view("<html")}) {
-        if (t.substr(0, prefix.size()) != prefix)
-            continue;
-        if (t.size() == prefix.size())
-            return true;
-        const char c = t[prefix.size()];
-        return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ' || c == '/' || c == '>';
-    }
-    return false;
+    const auto t = after_prolog(bytes);
+    return t && (opens_with(*t, "<!doctype html") || opens_with(*t, "<html"));
 }
 
 void fit_pictures_to_text_width(Document& doc) {

@@ -10,6 +10,7 @@ own), table cells with padding, and a date field kept as it was typed. With
     python3 held_readers.py [--convert]   (in the folder the files go to)
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -17,7 +18,8 @@ import tempfile
 import zipfile
 
 W = ('xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" '
-     'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"')
+     'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" '
+     'xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"')
 
 WORDS = ("Výsledky čtvrtletí ukazují stálý růst tržeb ve všech regionech, kde společnost působí. "
          "Náklady zůstaly pod plánem a zásoby se snížily o desetinu proti loňsku. ")
@@ -42,12 +44,13 @@ BORDERS = ('<w:tblBorders>' + "".join('<w:%s w:val="single" w:sz="4" w:space="0"
 
 
 def table(rows, cols, text, first_ppr="", cell_margin=None):
+    """cell_margin: the padding of every cell as (top, left, bottom, right) in twips."""
     width = 9000 // cols
     margins = ""
     if cell_margin is not None:
         margins = ('<w:tblCellMar><w:top w:w="%d" w:type="dxa"/><w:left w:w="%d" w:type="dxa"/>'
                    '<w:bottom w:w="%d" w:type="dxa"/><w:right w:w="%d" w:type="dxa"/></w:tblCellMar>'
-                   % ((cell_margin,) * 4))
+                   % cell_margin)
     out = ['<w:tbl><w:tblPr><w:tblW w:w="9000" w:type="dxa"/>%s%s<w:tblLayout w:type="fixed"/></w:tblPr>'
            '<w:tblGrid>%s</w:tblGrid>' % (BORDERS, margins, "".join('<w:gridCol w:w="%d"/>' % width
                                                                     for _ in range(cols)))]
@@ -73,6 +76,31 @@ def frame(n, x_twips, lines):
                 '<w:pBdr>%s</w:pBdr><w:shd w:val="clear" w:color="auto" w:fill="FFF2CC"/>' % (x_twips, sides))
 
 
+def page_frame(n, width, x, y, lines):
+    """A frame of `width` twips placed on the page: `x` is its place across
+    (an offset or an alignment), y twips from the page's top edge."""
+    text = " ".join("Rámeček na stránce %d, řádek %d: %s." % (n + 1, i + 1, WORDS.split(".")[i % 2].strip())
+                    for i in range(lines))
+    sides = "".join('<w:%s w:val="single" w:sz="8" w:space="4" w:color="1F4E79"/>' % side
+                    for side in ("top", "left", "bottom", "right"))
+    return para(run(text), None,
+                '<w:framePr w:w="%d" w:hAnchor="page" %s w:vAnchor="page" w:y="%d" w:wrap="around"/>'
+                '<w:pBdr>%s</w:pBdr><w:shd w:val="clear" w:color="auto" w:fill="DDEBF7"/>' % (width, x, y, sides))
+
+
+def linked_picture(n, width_in, height_in):
+    cx, cy = int(width_in * 914400), int(height_in * 914400)
+    return ('<w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="%d" cy="%d"/>'
+            '<wp:docPr id="%d" name="Obrázek %d"/><a:graphic xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main">'
+            '<a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture">'
+            '<pic:pic xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture">'
+            '<pic:nvPicPr><pic:cNvPr id="%d" name="chybi.png"/><pic:cNvPicPr/></pic:nvPicPr>'
+            '<pic:blipFill><a:blip r:link="rIdLink%d"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>'
+            '<pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="%d" cy="%d"/></a:xfrm>'
+            '<a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic>'
+            '</wp:inline></w:drawing></w:r>' % (cx, cy, n, n, n, n, cx, cy))
+
+
 def field(instr, cached, lock=False):
     return ('<w:r><w:fldChar w:fldCharType="begin"%s/></w:r><w:r><w:instrText xml:space="preserve"> %s </w:instrText>'
             '</w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r>%s<w:r><w:fldChar w:fldCharType="end"/></w:r>'
@@ -95,23 +123,65 @@ def body_of(name):
                 table(3, 3, lambda r, c: "Buňka %d-%d" % (r + 1, c + 1), first_ppr="<w:pageBreakBefore/>"),
                 para(run("Za tabulkou."))], notes
     if name == "lists":
+        # Three levels that go down and up again, a top-level item after
+        # deeper ones (it numbers on), a second level that starts again under
+        # each new top-level item, and a list broken by a paragraph that
+        # numbers on.
         out = [numbered(run("Přehled"), 2, 0, "Heading1")]
-        for i in range(6):
+        for i in range(5):
             out.append(numbered(run("Bod %d prvního seznamu." % (i + 1)), 1, 0))
+            if i in (1, 3):
+                out.append(numbered(run("Podbod pod bodem %d zde." % (i + 1)), 1, 1))
+                out.append(numbered(run("Další podbod pod bodem %d zde." % (i + 1)), 1, 1))
             if i == 1:
-                out.append(numbered(run("Podbod pod druhým bodem."), 1, 1))
-                out.append(numbered(run("Další podbod pod druhým bodem."), 1, 1))
+                out.append(numbered(run("Třetí úroveň, první."), 1, 2))
+                out.append(numbered(run("Třetí úroveň, druhá."), 1, 2))
+                out.append(numbered(run("Zpět na druhé úrovni."), 1, 1))
         out.append(para(run("Odstavec mezi částmi seznamu. " + WORDS)))
         out.append(numbered(run("Výhled"), 2, 0, "Heading1"))
         for i in range(2):
             out.append(numbered(run("Bod pokračuje po přerušení."), 1, 0))
         out.append(numbered(run("Podbod v pokračování."), 1, 1))
         return out, notes
+    if name == "lists-restart":
+        # A second instance of a list, which starts again at 1 where the
+        # first one numbers on.
+        out = [numbered(run("Bod %d prvního seznamu." % (i + 1)), 1, 0) for i in range(3)]
+        out.append(numbered(run("Podbod prvního seznamu."), 1, 1))
+        out.append(para(run("Nový seznam začíná znovu od jedné.")))
+        for i in range(3):
+            out.append(numbered(run("Bod %d nového seznamu." % (i + 1)), 3, 0))
+        out.append(numbered(run("Podbod nového seznamu."), 3, 1))
+        return out, notes
     if name == "notes-style":
         out = []
         for i in range(4):
             notes.append("Poznámka %d ve vlastním stylu souboru. %s" % (i + 1, WORDS))
             out.append(para(run("%d. %s" % (i + 1, WORDS)) + note_ref(i + 1)))
+        return out, notes
+    if name == "notes-base":
+        out = []
+        for i in range(3):
+            notes.append("Poznámka %d bere velikost ze stylu Normální. %s" % (i + 1, WORDS))
+            out.append(para(run("%d. %s" % (i + 1, WORDS)) + note_ref(i + 1)))
+        return out, notes
+    if name == "frames-page":
+        # Frames placed on the page rather than at their paragraph: one at
+        # the right edge at a height of its own, the text running round it,
+        # and a narrow one at the left margin further down; the body keeps
+        # its place on page 1 beside them.
+        out = [page_frame(0, 3200, 'w:xAlign="right"', 1700, 6),
+               page_frame(1, 2400, 'w:x="1134"', 9000, 4)]
+        for i in range(9):
+            out.append(para(run("Odstavec %d vedle rámečků. %s" % (i + 1, WORDS))))
+        return out, notes
+    if name == "linked-picture":
+        # A picture the file links to rather than holds, whose file is not
+        # there: its frame still takes its room on the page.
+        out = [para(run("Obrázek propojený se souborem, který chybí:"))]
+        out.append(para(linked_picture(1, 3.0, 4.0)))
+        for i in range(16):
+            out.append(para(run("Odstavec %d pod obrázkem. %s" % (i + 1, WORDS))))
         return out, notes
     if name == "frames":
         out = []
@@ -121,7 +191,7 @@ def body_of(name):
         return out, notes
     if name == "cell-padding":
         return [para(run("Tabulka s odsazením v buňkách.")),
-                table(24, 3, lambda r, c: "Řádek %d, sloupec %d" % (r + 1, c + 1), cell_margin=283),
+                table(24, 3, lambda r, c: "Řádek %d, sloupec %d" % (r + 1, c + 1), cell_margin=(57, 624, 170, 340)),
                 para(run("Za tabulkou."))], notes
     if name == "date-field":
         return [para(run("Datum podpisu: ") + field('DATE \\@ "M/d/yy"', "12/31/25", lock=True) + run(" platí.")),
@@ -129,30 +199,41 @@ def body_of(name):
     raise ValueError(name)
 
 
-NAMES = ("wide-table", "table-break", "lists", "notes-style", "frames", "cell-padding", "date-field")
+NAMES = ("wide-table", "table-break", "lists", "lists-restart", "notes-style", "notes-base", "frames", "frames-page",
+         "cell-padding", "date-field", "linked-picture")
 
 NUMBERING = '''<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <w:numbering %s>
 <w:abstractNum w:abstractNumId="0"><w:multiLevelType w:val="multilevel"/>
 <w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="decimal"/><w:lvlText w:val="%%1."/><w:lvlJc w:val="left"/><w:pPr><w:ind w:left="720" w:hanging="360"/></w:pPr></w:lvl>
 <w:lvl w:ilvl="1"><w:start w:val="1"/><w:numFmt w:val="lowerLetter"/><w:lvlText w:val="%%1.%%2."/><w:lvlJc w:val="left"/><w:pPr><w:ind w:left="1440" w:hanging="540"/></w:pPr></w:lvl>
+<w:lvl w:ilvl="2"><w:start w:val="1"/><w:numFmt w:val="lowerRoman"/><w:lvlText w:val="%%3)"/><w:lvlJc w:val="left"/><w:pPr><w:ind w:left="2160" w:hanging="360"/></w:pPr></w:lvl>
 </w:abstractNum>
 <w:abstractNum w:abstractNumId="1"><w:multiLevelType w:val="multilevel"/>
 <w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="none"/><w:lvlText w:val=""/><w:lvlJc w:val="left"/><w:pPr><w:ind w:left="0" w:firstLine="0"/></w:pPr></w:lvl>
 </w:abstractNum>
 <w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>
 <w:num w:numId="2"><w:abstractNumId w:val="1"/></w:num>
+<w:num w:numId="3"><w:abstractNumId w:val="0"/><w:lvlOverride w:ilvl="0"><w:startOverride w:val="1"/></w:lvlOverride></w:num>
 </w:numbering>''' % W
 
 STYLES = '''<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <w:styles %s>
 <w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Liberation Serif" w:hAnsi="Liberation Serif" w:cs="Liberation Serif" w:eastAsia="Liberation Serif"/><w:sz w:val="22"/><w:szCs w:val="22"/><w:lang w:val="cs-CZ"/></w:rPr></w:rPrDefault>
 <w:pPrDefault><w:pPr><w:spacing w:after="160" w:line="259" w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults>
-<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>
+<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/>%s</w:style>
 <w:style w:type="paragraph" w:styleId="Heading1"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:pPr><w:keepNext/><w:spacing w:before="240" w:after="120"/><w:outlineLvl w:val="0"/></w:pPr><w:rPr><w:b/><w:sz w:val="32"/></w:rPr></w:style>
-<w:style w:type="paragraph" w:styleId="FootnoteText"><w:name w:val="footnote text"/><w:basedOn w:val="Normal"/><w:pPr><w:spacing w:after="0" w:line="240" w:lineRule="auto"/></w:pPr><w:rPr><w:sz w:val="24"/></w:rPr></w:style>
+<w:style w:type="paragraph" w:styleId="FootnoteText"><w:name w:val="footnote text"/><w:basedOn w:val="Normal"/><w:pPr><w:spacing w:after="0" w:line="240" w:lineRule="auto"/></w:pPr>%s</w:style>
 <w:style w:type="character" w:styleId="FootnoteReference"><w:name w:val="footnote reference"/><w:rPr><w:vertAlign w:val="superscript"/></w:rPr></w:style>
-</w:styles>''' % W
+</w:styles>'''
+
+
+def styles(name):
+    """The styles of one construct: the notes of notes-base take their size
+    from Normal, those of the others from their own style."""
+    if name == "notes-base":
+        return STYLES % (W, '<w:rPr><w:sz w:val="24"/><w:szCs w:val="24"/></w:rPr>', "")
+    return STYLES % (W, "", '<w:rPr><w:sz w:val="24"/></w:rPr>')
 
 
 def footnotes(texts):
@@ -188,6 +269,7 @@ DOC_RELS = '''<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Relationship Id="rIdStyles" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>
 <Relationship Id="rIdNumbering" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering" Target="numbering.xml"/>
 <Relationship Id="rIdFoot" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes" Target="footnotes.xml"/>
+<Relationship Id="rIdLink1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target="chybi/obrazek.png" TargetMode="External"/>
 </Relationships>'''
 
 
@@ -202,7 +284,7 @@ def write_docx(name):
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         for part, data in (("[Content_Types].xml", CONTENT_TYPES), ("_rels/.rels", RELS),
                            ("word/_rels/document.xml.rels", DOC_RELS), ("word/document.xml", doc),
-                           ("word/styles.xml", STYLES), ("word/numbering.xml", NUMBERING),
+                           ("word/styles.xml", styles(name)), ("word/numbering.xml", NUMBERING),
                            ("word/footnotes.xml", footnotes(notes))):
             z.writestr(zipfile.ZipInfo(part, (2024, 1, 1, 0, 0, 0)), data.encode("utf-8"))
     return path
@@ -217,8 +299,72 @@ def main():
                 subprocess.run(["soffice", "-env:UserInstallation=file://" + profile, "--headless",
                                 "--convert-to", fmt, "--outdir", os.getcwd()] + paths,
                                check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            subprocess.run(["soffice", "-env:UserInstallation=file://" + profile, "--headless",
+                            "--convert-to", "fodt", "--outdir", os.getcwd(), "held-readers-date-field.docx"],
+                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         finally:
             shutil.rmtree(profile, ignore_errors=True)
+        other_writers()
+
+
+def rewrite_odt(source, target, change):
+    """A copy of an .odt whose content.xml and styles.xml `change` rewrites."""
+    with zipfile.ZipFile(source) as z_in, zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as z_out:
+        for info in z_in.infolist():
+            data = z_in.read(info)
+            if info.filename in ("content.xml", "styles.xml"):
+                data = change(data.decode("utf-8")).encode("utf-8")
+            z_out.writestr(info, data, zipfile.ZIP_STORED if info.filename == "mimetype" else zipfile.ZIP_DEFLATED)
+
+
+def page_anchored(xml):
+    """The frames of the first paragraph anchored to page 1 instead, standing
+    before the body's first paragraph as writers of that form put them."""
+    xml = re.sub(r' style:(vertical|horizontal)-(pos|rel)="[a-z-]*"', "", xml)
+    if "<office:text>" not in xml:
+        return xml
+    frames = re.findall(r"<draw:frame .*?</draw:frame>", xml)
+    for f in frames:
+        xml = xml.replace(f, "", 1)
+    frames = [f.replace('text:anchor-type="paragraph"', 'text:anchor-type="page" text:anchor-page-number="1"')
+              for f in frames]
+    # Such writers place a frame by its offsets from the page alone: the
+    # frame at the right edge gets the offset its alignment gives.
+    frames = [f if "svg:x=" in f else f.replace(' svg:y=', ' svg:x="%.4fin" svg:y=' % (11906 / 1440 - float(
+        re.search(r'svg:width="([0-9.]+)in"', f).group(1))), 1) for f in frames]
+    return xml.replace("</text:sequence-decls>", "</text:sequence-decls>" + "".join(frames), 1)
+
+
+def older_list_levels(xml):
+    """List levels in the older form: the label's room and its distance from
+    the margin (text:min-label-width, text:space-before) in place of the
+    label alignment's indent and hanging."""
+    def level(m):
+        hanging = float(m.group(1))
+        indent = float(m.group(2))
+        return ('<style:list-level-properties text:space-before="%.4fin" text:min-label-width="%.4fin"/>'
+                % (indent - hanging, hanging))
+    return re.sub(r'<style:list-level-properties text:list-level-position-and-space-mode="label-alignment">'
+                  r'<style:list-level-label-alignment [^>]*?fo:text-indent="-([0-9.]+)in" fo:margin-left="([0-9.]+)in"/>'
+                  r'</style:list-level-properties>', level, xml)
+
+
+def other_writers():
+    """The forms other writers give the same constructs, made from the office
+    suite's copies: frames anchored to the page, list levels of the older
+    form, and a note style that gives no size and takes Normal's."""
+    rewrite_odt("held-readers-frames-page.odt", "held-readers-frames-page.page.odt", page_anchored)
+    rewrite_odt("held-readers-lists.odt", "held-readers-lists.older.odt", older_list_levels)
+    with open("held-readers-notes-base.rtf", encoding="latin-1") as f:
+        rtf = f.read()
+    note = re.search(r"\\s(\d+)\\sbasedon0[^;{}]*? Footnote;", rtf)
+    number = note.group(1)
+    style = re.sub(r"\\fs\d+", "", note.group(0)).replace("\\s%s\\" % number, "\\s258\\", 1)
+    rtf = rtf.replace(note.group(0), style).replace("\\s%s\\" % number, "\\s258\\")
+    # and the notes' paragraphs give no size of their own either
+    rtf = re.sub(r"(\\footnote \\chftn\\pard\\plain \\s258[^{]*?)\\fs\d+", r"\1", rtf)
+    with open("held-readers-notes-base.based.rtf", "w", encoding="latin-1") as f:
+        f.write(rtf)
 
 
 if __name__ == "__main__":

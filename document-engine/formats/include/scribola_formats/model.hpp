@@ -82,11 +82,15 @@ struct Text {
     Fmt fmt;
     bool operator==(const Text &) const = default;
 };
+// A picture the file holds, or one it links to (`link`: the address as the
+// file writes it, never fetched; `data` then holds what the file keeps of it,
+// often nothing, and the picture keeps its size as an empty frame).
 struct Picture {
     std::string format; // "png", "jpeg", "gif", "webp", "bmp" or another extension
     std::string alt;
     PictureBytes data;
     float width = 0, height = 0; // points
+    std::string link{};
     bool operator==(const Picture &) const = default;
 };
 struct Anchor {
@@ -153,11 +157,13 @@ enum class ParaKind : std::uint8_t { Normal, Heading, Title, Quote, Code, Rule }
 
 // A list level as the file defines it: how its number is written, the label
 // around the numbers of this level and those above ("%1.%2." shows "2.a."),
-// and where it counts from.
+// where it counts from, and, when the file says, where its text starts
+// from the margin and how far before that its label starts (points).
 struct ListLevelDef {
     scribola_doc::section::NumFormat format = scribola_doc::section::NumFormat::Decimal;
     std::string text = "%1.";
     std::uint32_t start = 1;
+    std::optional<float> indent{}, hanging{};
     bool operator==(const ListLevelDef &) const = default;
 };
 

@@ -30,6 +30,12 @@ std::optional<float> parse_len(std::string_view text);
 
 // The reference without its leading "./" pairs.
 std::string_view strip_dot_slash(std::string_view ref);
+// A package's reference to a file outside it, as a link from the document's
+// folder: "../a.png" gives "a.png", an address with a scheme or a path from
+// the root is kept; nothing for a part of the package.
+std::optional<std::string> outside_package(std::string_view ref);
+// A link from the document's folder as the package refers to it.
+std::string package_ref(std::string_view link);
 // The candidate columns when they differ from those in force (one column
 // and no columns count as the same); nothing otherwise.
 std::optional<scribola_doc::section::Columns>

@@ -50,6 +50,8 @@ std::optional<std::uint32_t> iso_to_dttm(std::string_view iso);
 std::optional<std::string> dttm_to_iso(std::uint32_t dttm);
 // The link of a HYPERLINK field instruction (target, "#anchor" or both).
 std::optional<std::string> hyperlink_target(std::string_view instruction);
+// The picture an INCLUDEPICTURE field instruction links to, as written.
+std::optional<std::string> include_picture_target(std::string_view instruction);
 // Whether a word is kept by tracked formatting changes.
 bool is_format_word(std::string_view name);
 bool is_char_format_word(std::string_view name);

@@ -327,9 +327,13 @@ std::string inlines_html(const std::vector<model::Inline> &inlines) {
                 bytes = std::string_view(reinterpret_cast<const char *>(p->data->data()),
                                          p->data->size());
             auto px = [](float pt) { return std::to_string(static_cast<long long>(std::lround(pt / 0.75f))); };
-            out += "<img src=\"data:" + std::string(model::mime_of(p->format)) + ";base64," +
-                   model::base64_encode(bytes) + "\" alt=\"" + esc(p->alt) + "\" width=\"" +
-                   px(p->width) + "\" height=\"" + px(p->height) + "\">";
+            // A linked picture keeps its link where the page may follow it.
+            const bool linked = !p->link.empty() && scribola_doc::link::is_safe_href(p->link);
+            const std::string src = linked ? esc(p->link)
+                                           : "data:" + std::string(model::mime_of(p->format)) + ";base64," +
+                                                 model::base64_encode(bytes);
+            out += "<img src=\"" + src + "\" alt=\"" + esc(p->alt) + "\" width=\"" + px(p->width) +
+                   "\" height=\"" + px(p->height) + "\">";
         } else if (auto *a = std::get_if<model::Anchor>(&in)) {
             out += "<a id=\"" + esc(a->name) + "\"></a>";
         } else if (auto *ph = std::get_if<model::Placeholder>(&in)) {

@@ -182,7 +182,8 @@ std::string write_inlines(const std::vector<model::Inline> &inlines_in, bool in_
                 pieces.push_back({false, t->text, t->fmt});
             }
         } else if (auto *p = std::get_if<model::Picture>(&in)) {
-            pieces.push_back({true, "![" + escape_text(p->alt) + "](image." + p->format + ")", {}});
+            const std::string target = p->link.empty() ? "image." + p->format : p->link;
+            pieces.push_back({true, "![" + escape_text(p->alt) + "](" + target + ")", {}});
         } else if (auto *ph = std::get_if<model::Placeholder>(&in)) {
             pieces.push_back({true, "![" + escape_text(ph->alt) + "]()", {}});
         } else if (auto *a = std::get_if<model::Anchor>(&in)) {

@@ -201,13 +201,17 @@ void convert_paragraph(const sd::Document &doc, const sd::Paragraph &p, bool rev
                     if (alt.empty() && !img->float_.alt.decorative)
                         alt = img->alt;
                     auto m = doc.media.find(img->media);
-                    if (m != doc.media.end() && m->second) {
+                    const bool held = m != doc.media.end() && m->second;
+                    if (held || !img->link.empty()) {
                         Picture pic;
-                        pic.data = PictureBytes(*m->second);
-                        pic.format = picture_format(doc, img->media, *m->second);
+                        if (held) {
+                            pic.data = PictureBytes(*m->second);
+                            pic.format = picture_format(doc, img->media, *m->second);
+                        }
                         pic.alt = alt;
                         pic.width = img->w;
                         pic.height = img->h;
+                        pic.link = img->link;
                         cur.inlines.emplace_back(std::move(pic));
                     } else {
                         cur.push_text(alt, fmt);
@@ -287,6 +291,7 @@ void convert_list(const sd::Document &doc, const sd::Blocks &blocks, std::size_t
 FTable convert_doc_table(const sd::Document &doc, const sd::Table &t, std::size_t depth, bool revs) {
     FTable out;
     out.widths = t.grid;
+    out.padding = t.props.cell_margins;
     bool cell_border = false;
     for (std::size_t r = 0; r < t.rows.size(); ++r) {
         const sd::Row &row = t.rows[r];
@@ -301,6 +306,7 @@ FTable convert_doc_table(const sd::Document &doc, const sd::Table &t, std::size_
             cell_border = cell_border || any_border_visible(c.props.borders);
             cell.shading = c.props.shading;
             cell.valign = c.props.valign;
+            cell.padding = c.props.margins;
             std::uint32_t span = std::clamp<std::uint32_t>(c.props.span == 0 ? 1 : c.props.span, 1, 63);
             cell.colspan = span;
             cell.covered = c.props.vmerge == sd::table::VMerge::Continue;

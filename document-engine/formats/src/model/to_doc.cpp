@@ -483,12 +483,15 @@ void convert_para(ConvertCtx &ctx, sd::Paragraph &out, const Para &p, bool list_
             else
                 fill.text(t->text, char_props_in(ctx, t->fmt));
         } else if (auto *pic = std::get_if<Picture>(&item)) {
-            if (!pic->data)
+            if (!pic->data && pic->link.empty())
                 continue;
-            std::string name = picture_name(ctx, pic->format);
-            ctx.doc->media.emplace(name, sd::Bytes(*pic->data));
             sd::InlineObject::Image img;
-            img.media = name;
+            if (pic->data) {
+                std::string name = picture_name(ctx, pic->format);
+                ctx.doc->media.emplace(name, sd::Bytes(*pic->data));
+                img.media = name;
+            }
+            img.link = pic->link;
             img.w = pic->width;
             img.h = pic->height;
             img.alt = pic->alt;
@@ -606,6 +609,10 @@ std::uint32_t file_list(ConvertCtx &ctx, const ListInfo &info) {
             level.format = def.format;
             level.text = def.text;
             level.start = def.start;
+            if (def.indent)
+                level.indent = *def.indent;
+            if (def.hanging)
+                level.hanging = *def.hanging;
             levels[lvl] = std::move(level);
         }
     }
@@ -692,6 +699,23 @@ void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Bloc
     (void)depth;
 }
 
+// A paragraph that only holds frames placed on the page: the file puts them
+// on the page outside any paragraph, and the reader's holder for them takes
+// no line of its own.
+bool only_page_frames(const ConvertCtx &ctx, const Para &p) {
+    bool any = false;
+    for (const Inline &item : p.inlines) {
+        if (const auto *b = std::get_if<TextBox>(&item); b && b->on_page && as_framed_paragraphs(ctx, *b)) {
+            any = true;
+            continue;
+        }
+        const auto *t = std::get_if<Text>(&item);
+        if (!t || t->text.find_first_not_of(" \t\n") != std::string::npos)
+            return false;
+    }
+    return any && !p.section && !p.page_break_before;
+}
+
 sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, std::size_t depth) {
     sd::Blocks out;
     std::size_t i = 0;
@@ -705,7 +729,8 @@ sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, st
         const Para &p = *b.para();
         framed_paragraphs(ctx, p, depth, out);
         if (!p.list) {
-            out.push_back(para_block_of(ctx, p, false, 0));
+            if (!only_page_frames(ctx, p))
+                out.push_back(para_block_of(ctx, p, false, 0));
             ++i;
             continue;
         }

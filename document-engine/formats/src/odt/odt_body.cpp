@@ -275,12 +275,12 @@ void Conv::feed(const Ev &ev) {
         end(ev);
 }
 
-void Conv::start(const Ev &ev) {
-    const std::string_view local = local_name(ev.name);
+// Paragraphs, spans, links, spaces, breaks, bookmarks and the page fields. Whether the element is one of them.
+bool Conv::text_start(const Ev &ev, std::string_view local) {
     const auto a = ev.attrs;
     if (local == "p" || local == "h") {
         if (in_caption_)
-            return;
+            return true;
         auto style = attr(a, "text:style-name");
         std::uint8_t level = 1;
         if (local == "h")
@@ -308,11 +308,27 @@ void Conv::start(const Ev &ev) {
             ensure_para();
             para_->inlines.push_back(model::Anchor{std::string(*n)});
         }
-    } else if (local == "list") {
+    } else if (local == "page-number" || local == "page-count") {
+        if (in_caption_ || field_)
+            return true;
+        Fmt f = cur_fmt();
+        if (auto *m = active_mark())
+            f.ins = *m;
+        field_ = model::Field{local == "page-number" ? "PAGE" : "NUMPAGES", {}, std::move(f)};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Lists and their items. Whether the element is one of them.
+bool Conv::list_start(const Ev &ev, std::string_view local) {
+    const auto a = ev.attrs;
+    if (local == "list") {
         end_para();
         if (lists_.lists.size() >= MAX_LISTS) {
             skip();
-            return;
+            return true;
         }
         auto style = attr(a, "text:style-name");
         ListEntry entry{style ? std::optional<std::string>(*style) : std::nullopt, false, 0};
@@ -320,19 +336,22 @@ void Conv::start(const Ev &ev) {
             entry.id = lists_.lists.back().id;
         } else {
             // A list numbers from its start unless it names the list it
-            // continues, or continues the last one of its style.
+            // continues, or continues the last one of its style. A list of
+            // another style than the one it names starts again: its counters
+            // are its own style's (so a restarted copy of a list is written).
             const auto continues = attr(a, "text:continue-list");
             const auto numbering = attr(a, "text:continue-numbering");
             if (continues)
-                if (auto it = list_ids_.find(std::string(*continues)); it != list_ids_.end())
-                    entry.id = it->second;
+                if (auto it = list_ids_.find(std::string(*continues));
+                    it != list_ids_.end() && it->second.second == entry.style)
+                    entry.id = it->second.first;
             if (!entry.id && numbering && *numbering == "true" && entry.style)
                 if (auto it = last_list_of_style_.find(*entry.style); it != last_list_of_style_.end())
                     entry.id = it->second;
             if (!entry.id)
                 entry.id = ++lists_made_;
             if (auto own = attr(a, "xml:id"); own && list_ids_.size() < MAX_LISTS * 64)
-                list_ids_[std::string(*own)] = entry.id;
+                list_ids_[std::string(*own)] = {entry.id, entry.style};
             if (entry.style && last_list_of_style_.size() < MAX_LISTS * 64)
                 last_list_of_style_[*entry.style] = entry.id;
         }
@@ -343,23 +362,16 @@ void Conv::start(const Ev &ev) {
             lists_.lists.back().in_item = true;
             lists_.has_para.back() = false;
         }
-    } else if (local == "section" && has_prefix(ev.name, "text")) {
-        end_para();
-        if (section_open_ || !top_level())
-            return;
-        auto style = attr(a, "text:style-name");
-        auto cols = changed_columns(style ? chain_columns(styles_.styles, *style) : std::nullopt,
-                                    pending_.columns);
-        if (!cols)
-            return;
-        SectionProps p = page_style_;
-        p.columns = std::move(*cols);
-        p.page_num_start.reset();
-        p.start = scribola_doc::section::SectionStart::Continuous;
-        apply_section(std::move(p));
-        section_open_ = true;
-        section_depth_ = depth_;
-    } else if (local == "table" && has_prefix(ev.name, "table")) {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Tables, their columns, rows and cells. Whether the element is one of them.
+bool Conv::table_part_start(const Ev &ev, std::string_view local) {
+    const auto a = ev.attrs;
+    if (local == "table" && has_prefix(ev.name, "table")) {
         table_start(ev);
     } else if (local == "table-column") {
         float w = 0;
@@ -383,7 +395,7 @@ void Conv::start(const Ev &ev) {
         cell_start(ev);
     } else if (local == "covered-table-cell") {
         if (tables_.empty())
-            return;
+            return true;
         TableB &t = tables_.back();
         if (t.pending_covered > 0) {
             --t.pending_covered;
@@ -392,14 +404,23 @@ void Conv::start(const Ev &ev) {
             c.covered = true;
             t.row.push_back(std::move(c));
         }
-    } else if (local == "frame") {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Frames and what they hold (a text box, a picture, a formula, a caption), drawn shapes and notes. Whether the element is one of them.
+bool Conv::frame_part_start(const Ev &ev, std::string_view local) {
+    const auto a = ev.attrs;
+    if (local == "frame") {
         frame_ = frame_of(ev);
     } else if (local == "text-box") {
         // The frame's own text, read as a story while the frame waits.
         if (!frame_ || in_caption_ || stories_.size() >= MAX_STORIES ||
             stories_read_ >= MAX_STORY_COUNT) {
             skip();
-            return;
+            return true;
         }
         // A frame that grows with its text gives the least height here.
         if (auto v = attr(a, "fo:min-height")) {
@@ -413,7 +434,7 @@ void Conv::start(const Ev &ev) {
         if (in_caption_ || stories_.size() >= MAX_STORIES ||
             stories_read_ >= MAX_STORY_COUNT) {
             skip();
-            return;
+            return true;
         }
         frame_ = frame_of(ev);
         frame_->shape = true;
@@ -422,27 +443,26 @@ void Conv::start(const Ev &ev) {
         if (in_caption_ || note_open() || stories_.size() >= MAX_STORIES ||
             stories_read_ >= MAX_STORY_COUNT) {
             skip();
-            return;
+            return true;
         }
         auto cls = attr(a, "text:note-class");
         begin_story(Story::Kind::Note, cls && *cls == "endnote");
-    } else if (local == "page-number" || local == "page-count") {
-        if (in_caption_ || field_)
-            return;
-        Fmt f = cur_fmt();
-        if (auto *m = active_mark())
-            f.ins = *m;
-        field_ = model::Field{local == "page-number" ? "PAGE" : "NUMPAGES", {}, std::move(f)};
     } else if (local == "image") {
         auto href = attr(a, "xlink:href");
-        if (!href || !frame_ || frame_->picture || frame_->formula || !loader_)
-            return;
+        if (!href || !frame_ || frame_->picture || frame_->formula)
+            return true;
+        if (auto outside = outside_package(*href)) {
+            frame_->link = std::move(*outside);
+            return true;
+        }
+        if (!loader_)
+            return true;
         if (auto bytes = loader_->load(strip_dot_slash(*href)))
             frame_->picture = std::move(*bytes);
     } else if (local == "object") {
         auto href = attr(a, "xlink:href");
         if (!href || !frame_ || frame_->formula || !loader_)
-            return;
+            return true;
         std::string_view ref = strip_dot_slash(*href);
         while (!ref.empty() && ref.back() == '/')
             ref.remove_suffix(1);
@@ -454,13 +474,22 @@ void Conv::start(const Ev &ev) {
     } else if (local == "title" || local == "desc") {
         if (frame_)
             in_caption_ = true;
-    } else if (local == "change") {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Tracked changes: the deletions a change mark stands for, the marks and the list of changes. Whether the element is one of them.
+bool Conv::change_start(const Ev &ev, std::string_view local) {
+    const auto a = ev.attrs;
+    if (local == "change") {
         auto id = attr(a, "text:change-id");
         if (!id)
-            return;
+            return true;
         auto it = regions_.find(std::string(*id));
         if (it == regions_.end() || it->second.kind != Region::Kind::Deletion)
-            return;
+            return true;
         Region r = std::move(it->second);
         regions_.erase(it);
         insert_deleted(std::move(r.blocks), r.mark());
@@ -469,14 +498,47 @@ void Conv::start(const Ev &ev) {
     } else if (local == "tracked-changes") {
         if (para_ || !tables_.empty() || !cells_.empty() || frame_) {
             skip();
-            return;
+            return true;
         }
         in_tracked_ = true;
         auto v = attr(a, "text:track-changes");
         track_changes_ = !(v && *v == "false");
-    } else if (skipped_element(ev.name, local)) {
-        skip();
+    } else {
+        return false;
     }
+    return true;
+}
+
+// A section of the text with columns of its own starts a section of the
+// document, continuous with the one before.
+void Conv::section_start(const Ev &ev) {
+    const auto a = ev.attrs;
+    end_para();
+    if (section_open_ || !top_level())
+        return;
+    auto style = attr(a, "text:style-name");
+    auto cols = changed_columns(style ? chain_columns(styles_.styles, *style) : std::nullopt,
+                                pending_.columns);
+    if (!cols)
+        return;
+    SectionProps p = page_style_;
+    p.columns = std::move(*cols);
+    p.page_num_start.reset();
+    p.start = scribola_doc::section::SectionStart::Continuous;
+    apply_section(std::move(p));
+    section_open_ = true;
+    section_depth_ = depth_;
+}
+
+void Conv::start(const Ev &ev) {
+    const std::string_view local = local_name(ev.name);
+    if (text_start(ev, local) || list_start(ev, local) || table_part_start(ev, local) ||
+        frame_part_start(ev, local) || change_start(ev, local))
+        return;
+    if (local == "section" && has_prefix(ev.name, "text"))
+        section_start(ev);
+    else if (skipped_element(ev.name, local))
+        skip();
 }
 
 void Conv::end(const Ev &ev) {
@@ -564,9 +626,18 @@ void Conv::end(const Ev &ev) {
             item = box_item(std::move(f), std::move(*f.box));
         else if (f.formula)
             item = std::move(*f.formula);
-        else if (f.picture)
+        else if (f.picture) {
             if (auto p = frame_picture(f.width, f.height, f.alt, std::move(*f.picture)))
                 item = std::move(*p);
+        } else if (!f.link.empty() && f.width && f.height) {
+            // A linked picture keeps its link and, never fetched, its size.
+            model::Picture linked;
+            linked.alt = std::string(core_base::text::trim_white_space(f.alt));
+            linked.width = *f.width;
+            linked.height = *f.height;
+            linked.link = std::move(f.link);
+            item = std::move(linked);
+        }
         if (!item)
             return;
         ensure_para();
@@ -669,6 +740,15 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
             if (chain[i].first == "Standard" && !s.automatic)
                 continue;
             lay_char_props(base, s);
+        }
+        // A note's text is in the size its style's chain gives, the default
+        // paragraph style's included, where no nearer style gives one: the
+        // document's note style has a smaller size of its own.
+        if (note_open() && kind == ParaKind::Normal && !base.size) {
+            for (std::size_t i = 0; i < chain.size() && !base.size; ++i)
+                base.size = chain[i].second->size;
+            if (!base.size)
+                base.size = styles_.defaults.size;
         }
         for (std::size_t i = 0; i < pos && !keep; ++i) {
             const StyleInfo &s = *chain[i].second;

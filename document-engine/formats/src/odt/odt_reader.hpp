@@ -270,6 +270,9 @@ class Conv {
     struct Frame {
         std::string alt;
         std::optional<model::PictureBytes> picture;
+        // The picture the frame links to outside the package, as the file
+        // writes it from the document's folder.
+        std::string link;
         std::optional<float> width, height;
         std::optional<model::Equation> formula;
         // A text box's story once read, where the box lies and its look.
@@ -294,6 +297,14 @@ class Conv {
     };
 
     void start(const Ev &ev);
+    // The steps of start: each takes the elements of one kind and says
+    // whether the element was one of them.
+    bool text_start(const Ev &ev, std::string_view local);
+    bool list_start(const Ev &ev, std::string_view local);
+    bool table_part_start(const Ev &ev, std::string_view local);
+    bool frame_part_start(const Ev &ev, std::string_view local);
+    bool change_start(const Ev &ev, std::string_view local);
+    void section_start(const Ev &ev);
     void end(const Ev &ev);
     void text(std::string_view t);
     void tracked_start(std::string_view local, const Ev &ev);
@@ -335,9 +346,9 @@ class Conv {
     std::vector<model::Fmt> spans_;
     ListCtx lists_;
     std::vector<ListCtx> saved_lists_;
-    // The lists met so far: by the file's xml:id, and the last one of each
-    // style, for lists that continue another.
-    std::unordered_map<std::string, std::uint32_t> list_ids_;
+    // The lists met so far: by the file's xml:id (with the style each was
+    // of), and the last one of each style, for lists that continue another.
+    std::unordered_map<std::string, std::pair<std::uint32_t, std::optional<std::string>>> list_ids_;
     std::unordered_map<std::string, std::uint32_t> last_list_of_style_;
     std::uint32_t lists_made_ = 0;
     std::vector<TableB> tables_;

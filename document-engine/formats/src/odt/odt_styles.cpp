@@ -264,6 +264,40 @@ struct StylePass {
     std::optional<std::pair<std::string, StyleInfo>> style{};
     std::optional<std::pair<std::string, ListLevels>> list{};
     std::vector<model::ListLevelDef> list_defs{};
+    // The level whose properties the elements inside its level style give.
+    std::optional<std::size_t> list_level{};
+
+    // Where a list level puts its text and its label. Labels aligned on
+    // their own (the newer form) give the text's indent and the label's
+    // start before it; the older form gives the label's start from the
+    // margin and the room it takes, the text starting after both.
+    void list_level_props(std::string_view local, std::span<const xml::Attr> a) {
+        if (!list_level || *list_level >= list_defs.size())
+            return;
+        model::ListLevelDef &def = list_defs[*list_level];
+        auto length = [&](const char *name) -> std::optional<float> {
+            if (auto v = attr(a, name))
+                if (auto n = parse_len(*v); n && std::isfinite(*n) && std::abs(*n) <= 1000.0f)
+                    return n;
+            return std::nullopt;
+        };
+        if (local == "list-level-label-alignment") {
+            if (auto indent = length("fo:margin-left"))
+                def.indent = std::max(*indent, 0.0f);
+            if (auto first = length("fo:text-indent"))
+                def.hanging = std::max(-*first, 0.0f);
+            return;
+        }
+        auto mode = attr(a, "text:list-level-position-and-space-mode");
+        if (mode && trimmed(*mode) == "label-alignment")
+            return;
+        const float before = length("text:space-before").value_or(0.0f);
+        const float label = length("text:min-label-width").value_or(0.0f);
+        if (attr(a, "text:space-before") || attr(a, "text:min-label-width")) {
+            def.indent = std::max(before + label, 0.0f);
+            def.hanging = std::max(label, 0.0f);
+        }
+    }
 
     void text_props(std::span<const xml::Attr> a) {
         auto family = first_attr(a, "fo:font-family", "style:font-name");
@@ -579,6 +613,9 @@ struct StylePass {
             list->second[level] = local == "list-level-style-number" && fmt && !fmt->empty();
             if (level < list_defs.size())
                 list_defs[level] = level_def(local, a, level);
+            list_level = level;
+        } else if (local == "list-level-properties" || local == "list-level-label-alignment") {
+            list_level_props(local, a);
         } else if (local == "table-column-properties") {
             if (style)
                 if (auto v = attr(a, "style:column-width"))
@@ -600,6 +637,9 @@ struct StylePass {
                 it->second = std::move(s.second);
             else if (out.styles.size() < MAX_STYLES)
                 out.styles.emplace(std::move(s.first), std::move(s.second));
+        } else if (local == "list-level-style-number" || local == "list-level-style-bullet" ||
+                   local == "list-level-style-image") {
+            list_level.reset();
         } else if (local == "list-style") {
             if (list) {
                 out.list_styles[list->first] = list->second;

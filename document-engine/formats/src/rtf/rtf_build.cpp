@@ -3,6 +3,8 @@
 // their headers and footers, bookmarks and pictures.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include <unicode/ucnv.h>
 
@@ -408,10 +410,11 @@ void Reader::end_paragraph(bool in_cell) {
     }
     // A paragraph of another of the file's styles (a note's text in the
     // file's note style, say) is in the size that style gives where its
-    // text says none, not in the size of the document's style of that use.
+    // text says none, not in the size of the document's style of that use:
+    // up its chain to Normal, where the style gives none of its own.
     if (p.kind == ParaKind::Normal && st.style != 0) {
         std::optional<float> size;
-        for (const StyleDef *d : style_chain(st.style, true))
+        for (const StyleDef *d : style_chain(st.style, false))
             if (!size && d->size)
                 size = d->size;
         if (size)
@@ -585,10 +588,13 @@ void Reader::end_row() {
     std::vector<std::int32_t> edges;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const CellDef def = i < story.cell_defs.size() ? story.cell_defs[i] : CellDef{};
+        const auto edge = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(std::int64_t{def.right_edge} - story.row_left,
+                                     std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
         if (def.hmerge == 2 && !edges.empty())
-            edges.back() = def.right_edge;
+            edges.back() = edge;
         else
-            edges.push_back(def.right_edge);
+            edges.push_back(edge);
         Cell &c = cells[i];
         if (borders_visible(def.borders))
             c.borders = as_borders(def.borders);
@@ -839,6 +845,10 @@ bool Reader::story_word(const std::string &n, bool has, std::int32_t param) {
         else if (n == "shpright") shape->right = N;
         else if (n == "shpbottom") shape->bottom = N;
         else if (n == "shpwr") shape->wrap = N;
+        else if (n == "shpbxmargin" || n == "shpbxpage" || n == "shpbxcolumn")
+            shape->rel_h = n == "shpbxmargin" ? 0 : n == "shpbxpage" ? 1 : 2;
+        else if (n == "shpbymargin" || n == "shpbypage" || n == "shpbypara")
+            shape->rel_v = n == "shpbymargin" ? 0 : n == "shpbypage" ? 1 : 2;
         else if (n == "sp") {
             shape->name.clear();
             shape->value.clear();
@@ -919,6 +929,11 @@ void Reader::shape_property() {
         shape->inline_ = value == "1";
     } else if (name == "fFitShapeToText") {
         shape->fit_text = value == "1";
+    } else if (name == "posrelh" || name == "posrelv" || name == "posh" || name == "posv") {
+        if (auto v = parse_int(value); v && *v <= 5)
+            (name == "posrelh" ? shape->rel_h : name == "posrelv" ? shape->rel_v : name == "posh" ? shape->pos_h
+                                                                                                 : shape->pos_v) =
+                static_cast<std::int32_t>(*v);
     } else if (name == "dxTextLeft" || name == "dyTextTop" || name == "dxTextRight" || name == "dyTextBottom") {
         const std::size_t side = name == "dxTextLeft" ? 0 : name == "dyTextTop" ? 1 : name == "dxTextRight" ? 2 : 3;
         if (auto emu = parse_int(value))
@@ -951,6 +966,23 @@ void Reader::end_shape() {
     case 5: box.wrap = W::Through; break;
     default: break;
     }
+    using RF = scribola_doc::wrap::RelativeFrom;
+    using FA = scribola_doc::wrap::FloatAlign;
+    auto rel = [](std::optional<std::int32_t> v, RF own) -> std::optional<RF> {
+        if (!v)
+            return std::nullopt;
+        return *v == 0 ? RF::Margin : *v == 1 ? RF::Page : *v == 2 ? own : std::optional<RF>();
+    };
+    auto align = [](std::optional<std::int32_t> v) -> std::optional<FA> {
+        if (!v || *v < 1)
+            return std::nullopt;
+        static constexpr FA ALIGNS[] = {FA::Start, FA::Center, FA::End, FA::Inside, FA::Outside};
+        return ALIGNS[*v - 1];
+    };
+    box.h_rel = rel(r.rel_h, RF::Column);
+    box.v_rel = rel(r.rel_v, RF::Paragraph);
+    box.h_align = align(r.pos_h);
+    box.v_align = align(r.pos_v);
     if (std::any_of(r.text_inset.begin(), r.text_inset.end(), [](const auto &v) { return v.has_value(); })) {
         // A side the shape leaves out has the usual room.
         const std::array<float, 4> usual{7.2f, 3.6f, 7.2f, 3.6f};
@@ -987,15 +1019,28 @@ void Reader::end_picture() {
     std::vector<std::uint8_t> bytes = std::move(pict);
     pict.clear();
     pict_depth.reset();
-    if ((pict_kind != 1 && pict_kind != 2) || bytes.empty())
-        return;
+    // The result of an INCLUDEPICTURE field: the picture it links to, with
+    // what the file holds of it (often nothing but its size).
+    std::string link;
+    if (st.field && *st.field < fields.size())
+        link = include_picture_target(fields[*st.field]).value_or(std::string());
     std::optional<float> w, h;
     if (wgoal)
         w = *wgoal * (scalex > 0 ? static_cast<float>(scalex) / 100.0f : 1.0f);
     if (hgoal)
         h = *hgoal * (scaley > 0 ? static_cast<float>(scaley) / 100.0f : 1.0f);
-    if (auto pic = html::picture_inline(w, h, std::string(), model::PictureBytes(std::move(bytes))))
-        push_inline(std::move(*pic));
+    std::optional<model::Picture> pic;
+    if ((pict_kind == 1 || pict_kind == 2) && !bytes.empty())
+        pic = html::picture_inline(w, h, std::string(), model::PictureBytes(std::move(bytes)));
+    if (!pic && !link.empty() && w && h) {
+        pic.emplace();
+        pic->width = *w;
+        pic->height = *h;
+    }
+    if (!pic)
+        return;
+    pic->link = std::move(link);
+    push_inline(std::move(*pic));
 }
 
 // ---- the end of the input ---------------------------------------------------------------------

@@ -44,7 +44,11 @@ bool one_of(std::string_view n, std::initializer_list<std::string_view> words) {
 std::int32_t clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) { return std::clamp(v, lo, hi); }
 
 // Which side a padding word names (top, left, bottom, right), whether it is
-// the row's or the cell's, and whether it gives the unit or the value.
+// the row's or the cell's, and whether it gives the unit or the value. The
+// cell's words for the top and the left side name each other's side: office
+// suites write \clpadl for the top and \clpadt for the left (and so the
+// unit words \clpadfl and \clpadft), and read them so, and the files they
+// make lay out as they show them only when they are read that way.
 struct PaddingSide {
     std::size_t index = 0;
     bool row = false, unit = false;
@@ -62,8 +66,8 @@ std::optional<PaddingSide> padding_side(std::string_view n) {
     if (n.size() != 1)
         return std::nullopt;
     switch (n[0]) {
-    case 't': s.index = 0; break;
-    case 'l': s.index = 1; break;
+    case 't': s.index = s.row ? 0 : 1; break;
+    case 'l': s.index = s.row ? 1 : 0; break;
     case 'b': s.index = 2; break;
     case 'r': s.index = 3; break;
     default: return std::nullopt;
@@ -787,11 +791,13 @@ void Reader::body_word(const std::string &n, bool has, std::int32_t param) {
     if (n == "trowd") {
         t.cell_defs.clear();
         t.row_padding = Padding{};
+        t.row_left = 0;
         t.pending_def = CellDef{};
         t.header_row = false;
         return;
     }
     if (n == "trhdr") { t.header_row = true; return; }
+    if (n == "trleft") { t.row_left = clamp(N, -31680, 31680); return; }
     if (n == "clvertalt") { t.pending_def.valign = 0; return; }
     if (n == "clvertalc") { t.pending_def.valign = 1; return; }
     if (n == "clvertalb") { t.pending_def.valign = 2; return; }

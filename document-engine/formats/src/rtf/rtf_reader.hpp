@@ -119,6 +119,10 @@ struct Story {
     std::vector<CellDef> cell_defs;
     CellDef pending_def;
     Padding row_padding;
+    // Where the row's first cell starts (\trleft, twips): the cells' right
+    // edges are measured from the same place, so the first cell is as wide
+    // as its edge less this.
+    std::int32_t row_left = 0;
     char cell_border_side = 0;
     bool header_row = false;
     bool hrule = false;
@@ -139,6 +143,11 @@ struct ShapeRecord {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
     // \shpwr: how the text wraps round the shape (0: not said).
     std::int32_t wrap = 0;
+    // What the place is measured from across and down (\shpbx..., \shpby...
+    // or posrelh, posrelv: 0 the margin, 1 the page, 2 the column or the
+    // paragraph) and an alignment in place of the offset (posh, posv: 1 left
+    // or top, 2 centre, 3 right or bottom, 4 inside, 5 outside).
+    std::optional<std::int32_t> rel_h, rel_v, pos_h, pos_v;
     std::string name, value;
     std::optional<model::Rgb> fill, line;
     bool filled = true, lined = true, inline_ = false, fit_text = false;

@@ -112,57 +112,85 @@ std::optional<std::string> dttm_to_iso(std::uint32_t v) {
     return std::string(buf);
 }
 
-std::optional<std::string> hyperlink_target(std::string_view instruction) {
+namespace {
+
+// The text after a field instruction's first word when that word is `word`
+// (in any case), trimmed; nothing for another field or an empty rest.
+std::optional<std::string_view> field_rest(std::string_view instruction, std::string_view word) {
     namespace text = core_base::text;
     std::string_view s = text::trim_white_space(instruction);
-    if (s.size() < 9 || !text::ascii_iequal(s.substr(0, 9), "HYPERLINK"))
+    if (s.size() < word.size() || !text::ascii_iequal(s.substr(0, word.size()), word))
         return std::nullopt;
-    s = text::trim_white_space(s.substr(9));
+    s = text::trim_white_space(s.substr(word.size()));
     if (s.empty())
         return std::nullopt;
-    auto sep = [](char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; };
+    return s;
+}
+
+bool field_blank(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+
+// The argument of a field instruction at i, quoted or up to the next blank,
+// "%22" standing for a quotation mark; i moves past it.
+std::string field_argument(std::string_view s, std::size_t &i) {
+    std::string token;
+    if (s[i] == '"') {
+        std::size_t close = s.find('"', i + 1);
+        std::size_t end = close == std::string_view::npos ? s.size() : close;
+        token = std::string(s.substr(i + 1, end - i - 1));
+        i = close == std::string_view::npos ? s.size() : close + 1;
+    } else {
+        std::size_t j = i;
+        while (j < s.size() && !field_blank(s[j]))
+            ++j;
+        token = std::string(s.substr(i, j - i));
+        i = j;
+    }
+    if (token.find("%22") != std::string::npos) {
+        std::string unescaped;
+        unescaped.reserve(token.size());
+        for (std::size_t k = 0; k < token.size(); ++k) {
+            if (token.compare(k, 3, "%22") == 0) {
+                unescaped += '"';
+                k += 2;
+            } else {
+                unescaped += token[k];
+            }
+        }
+        token = std::move(unescaped);
+    }
+    return token;
+}
+
+// The switch at i ("\\l", "\\d"); i moves past it.
+std::string_view field_switch(std::string_view s, std::size_t &i) {
+    std::size_t j = i + 1;
+    while (j < s.size() && (std::isalpha(static_cast<unsigned char>(s[j])) || s[j] == '*'))
+        ++j;
+    const std::string_view sw = s.substr(i, j - i);
+    i = j;
+    return sw;
+}
+
+} // namespace
+
+std::optional<std::string> hyperlink_target(std::string_view instruction) {
+    const auto rest = field_rest(instruction, "HYPERLINK");
+    if (!rest)
+        return std::nullopt;
+    const std::string_view s = *rest;
     std::optional<std::string> target, anchor;
     bool after_l = false;
     std::size_t i = 0;
     while (i < s.size()) {
-        if (sep(s[i])) {
+        if (field_blank(s[i])) {
             ++i;
             continue;
         }
         if (s[i] == '\\') {
-            std::size_t j = i + 1;
-            while (j < s.size() && (std::isalpha(static_cast<unsigned char>(s[j])) || s[j] == '*'))
-                ++j;
-            after_l = s.substr(i, j - i) == "\\l";
-            i = j;
+            after_l = field_switch(s, i) == "\\l";
             continue;
         }
-        std::string token;
-        if (s[i] == '"') {
-            std::size_t close = s.find('"', i + 1);
-            std::size_t end = close == std::string_view::npos ? s.size() : close;
-            token = std::string(s.substr(i + 1, end - i - 1));
-            i = close == std::string_view::npos ? s.size() : close + 1;
-        } else {
-            std::size_t j = i;
-            while (j < s.size() && !sep(s[j]))
-                ++j;
-            token = std::string(s.substr(i, j - i));
-            i = j;
-        }
-        if (token.find("%22") != std::string::npos) {
-            std::string unescaped;
-            unescaped.reserve(token.size());
-            for (std::size_t k = 0; k < token.size(); ++k) {
-                if (token.compare(k, 3, "%22") == 0) {
-                    unescaped += '"';
-                    k += 2;
-                } else {
-                    unescaped += token[k];
-                }
-            }
-            token = std::move(unescaped);
-        }
+        std::string token = field_argument(s, i);
         if (after_l)
             anchor = std::move(token);
         else if (!target)
@@ -179,6 +207,32 @@ std::optional<std::string> hyperlink_target(std::string_view instruction) {
     }
     if (has_anchor)
         return "#" + *anchor;
+    return std::nullopt;
+}
+
+std::optional<std::string> include_picture_target(std::string_view instruction) {
+    const auto rest = field_rest(instruction, "INCLUDEPICTURE");
+    if (!rest)
+        return std::nullopt;
+    const std::string_view s = *rest;
+    for (std::size_t i = 0; i < s.size();) {
+        if (field_blank(s[i])) {
+            ++i;
+        } else if (s[i] == '\\') {
+            field_switch(s, i);
+        } else {
+            // A field's text doubles its backslashes.
+            std::string token = field_argument(s, i), out;
+            for (std::size_t k = 0; k < token.size(); ++k) {
+                out += token[k];
+                if (token[k] == '\\' && k + 1 < token.size() && token[k + 1] == '\\')
+                    ++k;
+            }
+            if (out.empty())
+                return std::nullopt;
+            return out;
+        }
+    }
     return std::nullopt;
 }
 

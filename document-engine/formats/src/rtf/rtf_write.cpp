@@ -314,7 +314,34 @@ void write_run(Writer &w, std::string_view t, const Fmt &f, std::string &out) {
     }
 }
 
+void write_picture(const Picture &p, std::string &out);
+
+// A linked picture: an INCLUDEPICTURE field whose result is the picture the
+// file holds, or an empty one of its size.
+void write_linked_picture(const Picture &p, std::string &out) {
+    std::string target;
+    for (char c : p.link)
+        if (c == '\\')
+            target += "\\\\";
+        else if (c != '"')
+            target += c;
+    out += "{\\field{\\*\\fldinst INCLUDEPICTURE \"" + esc(target) + "\" \\\\d}{\\fldrslt ";
+    if (p.data) {
+        Picture held = p;
+        held.link.clear();
+        write_picture(held, out);
+    } else {
+        out += "{\\pict\\pngblip\\picw1\\pich1\\picwgoal" + num(twips_clamped(p.width)) + "\\pichgoal" +
+               num(twips_clamped(p.height)) + "}";
+    }
+    out += "}}";
+}
+
 void write_picture(const Picture &p, std::string &out) {
+    if (!p.link.empty()) {
+        write_linked_picture(p, out);
+        return;
+    }
     if (!p.data)
         return;
     const std::vector<std::uint8_t> &src = *p.data;
@@ -426,6 +453,21 @@ std::string section_text(Writer &w, const SectionProps &s) {
     return o;
 }
 
+// A cell's padding (top, left, bottom, right, in points) in twips. The words
+// for the top and the left side are written as office suites write and read
+// them, each with the other's letter.
+void cell_padding(const std::array<float, 4> &pad, std::string &out) {
+    static constexpr std::array<std::string_view, 4> SIDES{"l", "t", "b", "r"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        out += "\\clpad";
+        out += SIDES[i];
+        out += num(std::min(twips_clamped(pad[i]), 31680L));
+        out += "\\clpadf";
+        out += SIDES[i];
+        out += '3';
+    }
+}
+
 void write_table(Writer &w, const FTable &t, std::string &out) {
     auto span_of = [](const Cell &c) { return std::clamp<std::uint32_t>(c.colspan, 1, 63); };
     std::size_t m = 1;
@@ -469,6 +511,8 @@ void write_table(Writer &w, const FTable &t, std::string &out) {
                        "\\clbrdrr\\brdrs\\brdrw10";
             if (c.shading)
                 out += "\\clcbpat" + num(static_cast<long>(w.color_index(*c.shading)));
+            if (const auto &pad = c.padding ? c.padding : t.padding)
+                cell_padding(*pad, out);
             out += "\\cellx" + num(round_half_away(edge));
             col += s;
         }

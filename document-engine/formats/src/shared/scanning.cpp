@@ -81,6 +81,32 @@ std::string_view strip_dot_slash(std::string_view ref) {
     return ref;
 }
 
+namespace {
+
+// Whether a reference names its own scheme ("file:", "https:") or is a
+// path from the root.
+bool absolute_ref(std::string_view ref) {
+    const std::size_t colon = ref.find(':');
+    return ref.starts_with('/') || (colon != std::string_view::npos && colon > 0 && ref.find('/') > colon);
+}
+
+} // namespace
+
+std::optional<std::string> outside_package(std::string_view ref) {
+    ref = strip_dot_slash(ref);
+    if (ref.starts_with("../")) {
+        ref.remove_prefix(3);
+        return ref.empty() ? std::nullopt : std::optional<std::string>(ref);
+    }
+    if (absolute_ref(ref))
+        return std::string(ref);
+    return std::nullopt;
+}
+
+std::string package_ref(std::string_view link) {
+    return absolute_ref(link) ? std::string(link) : "../" + std::string(link);
+}
+
 std::optional<scribola_doc::section::Columns>
 changed_columns(std::optional<scribola_doc::section::Columns> candidate,
                 const scribola_doc::section::Columns &current) {

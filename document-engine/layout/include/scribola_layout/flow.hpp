@@ -165,6 +165,13 @@ struct AnchorArea {
 std::array<float, 4> anchor_position(const AnchorArea &area, const scribola_doc::para::Float &placement,
                                      float caller_x, float caller_w, float caller_y, float width, float height);
 
+// A framed paragraph: the width it takes (the frame's, else its widest line
+// with its indents), the height (its text's, at least the frame's or exactly
+// it), and the frame as a floating object, placed by the same rule.
+float frame_width(const scribola_doc::props::TextFrame &frame, const para::ParaLayout &laid);
+float frame_height(const scribola_doc::props::TextFrame &frame, const para::ParaLayout &laid);
+scribola_doc::para::Float frame_placement(const scribola_doc::props::TextFrame &frame);
+
 struct BlockFlow {
     std::vector<Placed> placed;
     std::vector<std::array<float, 4>> float_tables;

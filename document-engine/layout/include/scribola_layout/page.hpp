@@ -178,6 +178,10 @@ struct PageFlow {
     std::vector<NoteBox> notes;
     std::vector<NoteBox> carried_notes;
     std::vector<FloatInfo> floats;
+    // The last framed paragraph placed: its block, its page and its box
+    // (x, y, w, h), so that the next paragraph of the same frame stands under
+    // it in one frame.
+    std::optional<std::tuple<std::size_t, std::size_t, std::array<float, 4>>> last_frame;
     std::vector<Rect> obstacles;
     std::vector<std::size_t> para_starts;
     std::vector<std::size_t> page_item_base;

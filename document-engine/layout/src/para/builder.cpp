@@ -60,9 +60,11 @@ void make_room(std::vector<T>& v, size_t more) {
 }
 
 // A character of a piece being shaped and where it lies.
+// A character and its byte in the piece (the layout's offsets are 32-bit
+// throughout), eight bytes a character of the piece.
 struct PieceChar {
     char32_t c;
-    size_t at, len;
+    uint32_t at;
 };
 
 uint64_t mix(uint64_t h, uint64_t v) {
@@ -248,10 +250,12 @@ struct ShapingPiece {
 
 void collect_piece_chars(ShapingPiece& s) {
     s.cs.clear();
+    // At most a character a byte: the list grows once, not by doubling.
+    s.cs.reserve(s.text.size());
     for (size_t i = 0; i < s.text.size();) {
         size_t len;
         char32_t c = utf8::decode(s.text, i, len);
-        s.cs.push_back({c, i, len});
+        s.cs.push_back({c, uint32_t(i)});
         if (c >= 0x590) {
             s.any_complex = s.any_complex || chars::is_complex(c);
             s.any_ea = s.any_ea || chars::is_east_asian_shaping(c);
@@ -628,6 +632,12 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
         const size_t k1 = segment_end(s, k0);
         shape_segment(*this, s, k0, k1);
         k0 = k1;
+    }
+    // The thread keeps its lists for the next piece, but not those of a
+    // piece of a million characters, which would stay for good.
+    if (s.cs.capacity() > (size_t(1) << 20)) {
+        std::vector<PieceChar>().swap(s.cs);
+        std::vector<SegKey>().swap(s.keys);
     }
 }
 

@@ -4,6 +4,7 @@
 // page and column breaks, and the parts it leaves on every column and page.
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/fields.hpp"
+#include "scribola_layout/flow.hpp"
 #include "scribola_layout/place.hpp"
 #include "../floats/floats_para.hpp"
 #include "../page/notes_lines.hpp"
@@ -731,12 +732,49 @@ void add_space_after(ParaPlacement &s) {
     flow.prev_is_list = s.label.has_value();
 }
 
+// A framed paragraph stands at its frame's width and place, against its
+// paragraph, the margins or the page, and the text after it runs round it:
+// it takes no room in the flow. The continuous views keep it in the flow.
+bool place_framed(ParaPlacement &s) {
+    PageFlow &flow = s.flow;
+    if (s.continuous || flow.pages.empty() || !s.pr->frame || !s.pass.doc) return false;
+    const auto &fr = *s.pr->frame;
+    const float fw = frame_width(fr, *s.L);
+    if (std::fabs(fw - s.W) > eps) s.L = s.cache.para(s.ctx, s.p, nullptr, {}, s.label, fw);
+    const float fh = frame_height(fr, *s.L);
+    const auto fl = frame_placement(fr);
+    AnchorArea area;
+    area.page = flow.section_props;
+    area.page_flags = flow.page_number % 2 == 1 ? 1u : 0u;
+    area.kind = s.pass.mirror ? 1 : 0;
+    auto at = anchor_position(area, fl, s.col_x, s.W, flow.y, fw, fh);
+    // Paragraphs one after the other with the same frame share it, each
+    // under the one before.
+    if (flow.last_frame && s.block > 0) {
+        const auto &[block, page, box] = *flow.last_frame;
+        const Paragraph *before = s.block == block + 1 ? body_para(s.doc, block) : nullptr;
+        if (before && page == flow.pages.size() && before->props.frame == s.p.props.frame)
+            at[0] = box[0], at[1] = box[1] + box[3];
+    }
+    flow.last_frame = std::tuple{s.block, flow.pages.size(), std::array<float, 4>{at[0], at[1], fw, fh}};
+    auto &items = flow.pages.back().items;
+    place_lines(items, scribola_doc::StoryRef::body(), Path{std::uint32_t(s.block)}, s.L, 0, s.L->lines.size(), at[0],
+                at[1], fw, 0, 0, 0);
+    floats::place_inline_boxes(s.ctx, items, scribola_doc::StoryRef::body(), Path{std::uint32_t(s.block)}, s.p, *s.L,
+                               0, s.L->lines.size(), at[0], at[1], s.pass.view);
+    ++s.pass.placements;
+    const FloatInfo wrap = contour_for(at[0], at[1], fw, fh, fl, {});
+    if (wrap.no_beside != 2) flow.floats.push_back(wrap);
+    return true;
+}
+
 } // namespace
 
 void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::size_t block, float body_top) {
     static const scribola_doc::Document empty_doc;
     ParaPlacement s(pass, flow, p, block, body_top, pass.doc ? *pass.doc : empty_doc);
     lay_out_first(s);
+    if (place_framed(s)) return;
     const bool broke = break_page_before(s);
     add_space_before(s, broke);
     find_border_bands(s);
