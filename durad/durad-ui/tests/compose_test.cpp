@@ -2,6 +2,7 @@
 // quoted original, the name check against cached mail, adding picked
 // people, attached files and the send's refusals and queueing.
 #include "test_peer/rows.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/sockets.hpp"
 
 #include <gtest/gtest.h>
@@ -319,7 +320,7 @@ TEST_F(ComposeFixture, ASendUnderWayShowsAtOnceAndItsFailureAfter) {
     EXPECT_EQ(shown_compose->text("compose-sending"), "Zpráva se odesílá…");
     // The server goes: the connection it held breaks.
     ::close(listener);
-    ASSERT_TRUE(test.run_until([&] { return !c(e).sending; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test.run_until([&] { return !c(e).sending; }, test_peer::time_left()));
     shown_compose->draw();
     EXPECT_FALSE(shown_compose->find("compose-sending"));
     EXPECT_TRUE(note(e).starts_with("Zprávu se nepodařilo odeslat: Server neodpovídá")) << note(e);

@@ -41,6 +41,7 @@
 #include "test_mail/dovecot.hpp"
 #include "test_mail/jmap.hpp"
 #include "test_mail/smtpd.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/relay.hpp"
 #include "test_peer/support.hpp"
 #include "test_ca.hpp"
@@ -137,7 +138,7 @@ template <class T> T await(gui::TestApp& test, const durad_ui::runtime::Join<T>&
     std::optional<durad_ui::runtime::Outcome<T>> got;
     auto task = durad_ui::runtime::run<T>(test.app(), join,
                                           [&](durad_ui::runtime::Outcome<T> o, gui::App&) { got.emplace(std::move(o)); });
-    EXPECT_TRUE(test.run_until([&] { return got.has_value(); }, 30s));
+    EXPECT_TRUE(test.run_until([&] { return got.has_value(); }, test_peer::time_left()));
     EXPECT_TRUE(got && got->ok()) << (got && !got->ok() ? got->error() : std::string("no outcome"));
     if constexpr (!std::is_void_v<T>)
         return std::move(**got);

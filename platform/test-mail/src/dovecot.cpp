@@ -124,7 +124,8 @@ Dovecot::Dovecot(const test_peer::TestCa& ca, Options options) {
         return;
     }
     pid_ = pid;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // A second on an idle machine; a loaded one has needed far longer.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < until) {
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {

@@ -7,6 +7,7 @@
 #include "core_base/credentials.hpp"
 #include "durad_ui/actions.hpp"
 #include "durad_ui/window.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,9 @@ LinkPlaces learn_link_places(const test_team::Options& options, const account::S
             w.draw();
             return w.find("status-link") && w.text("status-link") == "Připojeno";
         },
-        std::chrono::seconds(20)));
+        test_peer::time_left()))
+        << "headless: the status says \"" << (w.find("status-link") ? w.text("status-link") : "")
+        << "\"";
     at.status = w.find("status-link") ? w.text("status-link") : "";
     const std::string id = mail_helpers::shown_mail_window(h)->list.read(h.t.app()).rows[0].id;
     EXPECT_TRUE(w.dispatch(durad_ui::window::NextMessage{}));

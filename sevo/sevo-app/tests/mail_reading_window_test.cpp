@@ -164,8 +164,11 @@ TEST(RealWindow, MailIsReadFlaggedMovedFoundOpenedAndAnswered) {
     std::this_thread::sleep_for(1s);
     (void)drive.shot("sevo-mail-reading-newsletter.png");
     EXPECT_TRUE(pictures.requests().empty()) << "a request before the pictures were allowed";
-    drive.click(at.show_pictures);
-    EXPECT_TRUE(pictures.wait_requests(1, 20s)) << "no picture was fetched";
+    // The newsletter may be drawn late: the click is made again while no
+    // picture is asked for.
+    EXPECT_TRUE(until_acted([&] { drive.click(at.show_pictures); },
+                            [&] { return !pictures.requests().empty(); }, 30s))
+        << "no picture was fetched";
     std::this_thread::sleep_for(1s);
     ASSERT_EQ(pictures.requests().size(), 1u);
     EXPECT_EQ(pictures.requests()[0].path, "/pic.png");
