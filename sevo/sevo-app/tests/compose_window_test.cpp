@@ -37,7 +37,7 @@ std::string flags_in(const test_mail::Dovecot& dovecot, const std::string& folde
 
 
 struct Places {
-    gui::Bounds mail_place, sent;
+    gui::Bounds mail_place, sent, status_bar;
 };
 
 // Where the mail place's button and the Sent folder lie, from the same
@@ -49,6 +49,7 @@ Places learn_places(const test_team::Options& options, const account::Saved& sav
     EXPECT_TRUE(headless.until([&] { return jana_mail::connected(headless.h) && headless.rows() == 1; }))
         << "the inbox did not show headless";
     at.sent = headless.h.learn("folders-" + saved.server + "/Sent", headless.png);
+    at.status_bar = headless.h.learn("status-bar", headless.png);
     headless.h.t.app().quit();
     return at;
 }
@@ -95,7 +96,7 @@ TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
                                            jana_mail::emails(saved, "1")));
 
     // The reply, typed with a bold word and sent with Alt+S.
-    EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", [&] {
+    EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", at.status_bar, [&] {
         return flags_in(dovecot, "INBOX").find("\\Seen") != std::string::npos;
     })) << "the message did not open: " << flags_in(dovecot, "INBOX");
     std::this_thread::sleep_for(1s);

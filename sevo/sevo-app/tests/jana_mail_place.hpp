@@ -25,6 +25,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace jana_mail {
 
@@ -153,10 +154,21 @@ open_mail_place(const real_window::SignedInProgram& sevo, const real_window::Dri
 // The first key a test presses on the mail place. On a busy machine the
 // window may not list the inbox yet when the cache first holds it, and a key
 // for the list then acts on nothing: it is pressed again while `done`, which
-// the key acting makes true, does not hold (real_window::until_acted).
+// the key acting makes true, does not hold (real_window::until_acted). The
+// mail window takes the keyboard as it starts; on a loaded machine it has
+// been seen without it, so each press after the first comes after a click
+// on the mail window's `status_bar` (as the headless window drew it), which
+// gives it the keyboard as a user's click would.
 inline bool first_key(const real_window::Driver& drive, const std::string& key,
-                      const std::function<bool()>& done) {
-    return real_window::until_acted([&] { drive.key(key); }, done);
+                      const gui::Bounds& status_bar, const std::function<bool()>& done) {
+    bool first = true;
+    return real_window::until_acted(
+        [&] {
+            if (!std::exchange(first, false))
+                drive.click(status_bar);
+            drive.key(key);
+        },
+        done);
 }
 
 } // namespace jana_mail

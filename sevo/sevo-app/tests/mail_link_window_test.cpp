@@ -38,7 +38,7 @@ std::string link_fixture() {
 }
 
 struct LinkPlaces {
-    gui::Bounds mail_place, web_link, file_link, red_line;
+    gui::Bounds mail_place, web_link, file_link, red_line, status_bar;
     std::string status;
 };
 
@@ -65,6 +65,7 @@ LinkPlaces learn_link_places(const test_team::Options& options, const account::S
         << "headless: the status says \"" << (w.find("status-link") ? w.text("status-link") : "")
         << "\"";
     at.status = w.find("status-link") ? w.text("status-link") : "";
+    at.status_bar = h.learn("status-bar", png);
     const std::string id = mail_helpers::shown_mail_window(h)->list.read(h.t.app()).rows[0].id;
     EXPECT_TRUE(w.dispatch(durad_ui::window::NextMessage{}));
     const std::string body = "body-" + id;
@@ -106,7 +107,7 @@ TEST(RealWindow, MailLinksReachTheOpenerAndTheStatusSaysConnected) {
     const Driver drive(*sevo);
     ASSERT_TRUE(jana_mail::open_mail_place(*sevo, drive, server, env, saved, at.mail_place,
                                            jana_mail::emails(saved, "1"), true));
-    EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", [&] {
+    EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", at.status_bar, [&] {
         return colours(drive.shot("sevo-mail-link-message.png"), at.red_line).count(0xc00000) > 0;
     })) << "the red line is not red";
 
