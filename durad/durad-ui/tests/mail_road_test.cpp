@@ -581,8 +581,11 @@ TEST_F(MailRoad, MessagesOpenedFoundAndTheirFilesSaved) {
         EXPECT_TRUE(shown.blocked) << o->id;
         EXPECT_EQ(shown.html.find("tracker.test"), std::string::npos) << o->id;
         EXPECT_NE(shown.html.find("<img src=\"data:image/png;base64,"), std::string::npos) << o->id;
-        // Cached whole: the word at the end of the body is found.
-        EXPECT_EQ(shell(db, "SELECT COUNT(*) FROM messages WHERE account = '" + o->id + "';"), "1\n");
+        // Cached whole: the word at the end of the body is found. The cache
+        // may take the body a moment after the window has it.
+        const std::string count = "SELECT COUNT(*) FROM messages WHERE account = '" + o->id + "';";
+        EXPECT_TRUE(test_peer::eventually([&] { return shell(db, count) == "1\n"; }))
+            << o->id << ": " << shell(db, count);
         auto found = await(test, durad_ui::messages::search_task(rt, "závěrečníček", o->id, std::nullopt, *c));
         ASSERT_EQ(found.size(), 1u) << o->id;
         EXPECT_EQ(found[0].second.id, id);
