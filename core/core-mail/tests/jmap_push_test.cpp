@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core_mail/cache.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/server.hpp"
 
 #include <filesystem>
@@ -93,7 +94,7 @@ TEST(JmapPush, ARefusedStreamIsTriedAgainAndTheListenerEndsWithItsReceiver) {
     ASSERT_TRUE(client.ok()) << client.error().text();
     {
         push::Receiver notices = push::listen(*client, "A");
-        ASSERT_TRUE(server.wait_requests(3, 5s)); // the session, then 2 s later the second try
+        ASSERT_TRUE(server.wait_requests(3, test_peer::time_left())); // the session, then 2 s later the second try
         EXPECT_FALSE(notices.next_for(0ms));
     }
     std::vector<test_peer::Request> got = server.requests();
@@ -137,7 +138,7 @@ TEST(JmapPush, NothingOfTheListenerOutlivesItsReceiver) {
         const int before = push_threads();
         {
             push::Receiver notices = push::listen(*client, "A");
-            ASSERT_TRUE(server.wait_requests(2, 5s)) << refused;
+            ASSERT_TRUE(server.wait_requests(2, test_peer::time_left())) << refused;
             EXPECT_EQ(push_threads(), before + 1) << refused;
         }
         // A joined thread is told done by the kernel a moment before its

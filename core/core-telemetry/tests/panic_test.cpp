@@ -1,4 +1,5 @@
 #include "test_peer/rows.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -163,7 +164,7 @@ TEST(PanicHook, ACrashEndsTheProcessWhenTheJournalCannotTakeIt) {
     EXPECT_NE(run.err.find("thread 'main' panicked at an unknown place:\nfatal signal SIGSEGV"),
               std::string::npos)
         << run.err;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+    test_peer::expect_within(std::chrono::steady_clock::now() - started, std::chrono::seconds(15), "the crash with the journal stuck");
 }
 
 TEST(PanicHook, CrashesLeaveTheirLineInTheDayFile) {

@@ -3,6 +3,7 @@
 #include "durad_ui/account.hpp"
 
 #include "test_peer/rows.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,7 @@ TEST(AccountPump, CarriesTheSessionsEventsIntoTheAccount) {
         return Account::create("jana", "Jana", credentials, m.cache, cx);
     });
     listen(m.app(), a, heard);
-    ASSERT_TRUE(m.test.run_until([&] { return a.read(m.app()).status.kind == session::Status::Kind::Trouble; }, 5s));
+    ASSERT_TRUE(m.test.run_until([&] { return a.read(m.app()).status.kind == session::Status::Kind::Trouble; }, test_peer::time_left()));
     EXPECT_EQ(heard.events, (std::vector{AccountEvent::Mailboxes, AccountEvent::Status}));
     EXPECT_EQ(a.read(m.app()).mailboxes.at(0).id, "inbox");
     EXPECT_EQ(durad_ui::account::trouble_text(a.read(m.app()).status), "Přihlášení vypršelo");
@@ -154,7 +155,7 @@ TEST(AccountPump, CarriesTheSessionsEventsIntoTheAccount) {
     // asked for ends the wait at once.
     ASSERT_EQ(credentials->asked.load(), 1);
     a.read(m.app()).synchronise();
-    EXPECT_TRUE(m.test.run_until([&] { return credentials->asked.load() == 2; }, 2s));
+    EXPECT_TRUE(m.test.run_until([&] { return credentials->asked.load() == 2; }, test_peer::time_left()));
 }
 
 TEST(AccountTexts, FolderNamesByExactRole) {
@@ -337,7 +338,7 @@ TEST(OpenSaved, MailServerAndTeamServerAccounts) {
     EXPECT_FALSE(a.read(m.app()).directory);
     EXPECT_TRUE(b.read(m.app()).directory);
     EXPECT_FALSE(a == again);
-    ASSERT_TRUE(m.test.run_until([&] { return a.read(m.app()).status.kind == session::Status::Kind::Trouble; }, 5s));
+    ASSERT_TRUE(m.test.run_until([&] { return a.read(m.app()).status.kind == session::Status::Kind::Trouble; }, test_peer::time_left()));
     EXPECT_EQ(durad_ui::account::trouble_text(a.read(m.app()).status), "Heslo není uložené");
 }
 

@@ -31,6 +31,7 @@
 #include "kit/input.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/jmap.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_team/team_server.hpp"
 #include "test_mail/smtpd.hpp"
 #include "test_peer/relay.hpp"
@@ -88,7 +89,7 @@ protected:
     // for them).
     void inbox_messages(std::size_t count, std::vector<core_mail::mail::Message>& out) {
         auto& rt = durad_ui::runtime::Runtime::global(test.app());
-        ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).backend.has_value(); }, 30s));
+        ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).backend.has_value(); }, test_peer::time_left()));
         const durad_ui::account::Account& a = account->read(test.app());
         const auto* inbox = durad_ui::account::first_with_role(a.mailboxes, "inbox");
         ASSERT_TRUE(inbox);
@@ -161,7 +162,7 @@ TEST_F(ComposeRoad, AReplyTypedWithKeysGoesOutThreadedAndIsFiled) {
     });
     window->keystrokes("alt-s");
     const gui::WindowId id = window->id();
-    ASSERT_TRUE(test.run_until([&] { return test.app().window(id) == nullptr; }, 30s));
+    ASSERT_TRUE(test.run_until([&] { return test.app().window(id) == nullptr; }, test_peer::time_left()));
 
     ASSERT_EQ(smtpd_.received().size(), 1u);
     const auto got = smtpd_.received()[0];
@@ -267,7 +268,7 @@ TEST_F(ComposeRoad, RepliesAndAnswersReadBackByIndependentReaders) {
         window->type_text(typed);
         window->keystrokes("alt-s");
         const gui::WindowId id = window->id();
-        ASSERT_TRUE(test.run_until([&] { return test.app().window(id) == nullptr; }, 30s)) << title;
+        ASSERT_TRUE(test.run_until([&] { return test.app().window(id) == nullptr; }, test_peer::time_left())) << title;
     };
     const auto answered_in_pane = [&] {
         auto pane = test.app().new_entity<durad_ui::reading::ReadingPane>(
@@ -275,11 +276,11 @@ TEST_F(ComposeRoad, RepliesAndAnswersReadBackByIndependentReaders) {
         pane.update(test.app(), [&](durad_ui::reading::ReadingPane& p, durad_ui::reading::ReadingPane::Cx& cx) {
             p.open(*account, by_subject.at("Porada").summary.id, cx);
         });
-        ASSERT_TRUE(test.run_until([&] { return pane.read(test.app()).invitation.has_value(); }, 30s));
+        ASSERT_TRUE(test.run_until([&] { return pane.read(test.app()).invitation.has_value(); }, test_peer::time_left()));
         pane.update(test.app(), [](durad_ui::reading::ReadingPane& p, durad_ui::reading::ReadingPane::Cx& cx) {
             p.send_answer(durad_ui::reading::Answer::Accepted, cx);
         });
-        ASSERT_TRUE(test.run_until([&] { return pane.read(test.app()).answer.has_value(); }, 30s))
+        ASSERT_TRUE(test.run_until([&] { return pane.read(test.app()).answer.has_value(); }, test_peer::time_left()))
             << pane.read(test.app()).notice.value_or("");
     };
     struct Row {
@@ -310,7 +311,7 @@ TEST_F(ComposeRoad, RepliesAndAnswersReadBackByIndependentReaders) {
         SCOPED_TRACE(row.name);
         const std::size_t before = smtpd_.received().size();
         row.send();
-        ASSERT_TRUE(test.run_until([&] { return smtpd_.received().size() == before + 1; }, 30s));
+        ASSERT_TRUE(test.run_until([&] { return smtpd_.received().size() == before + 1; }, test_peer::time_left()));
         const auto read = test_peer::python(kReadBack, {smtpd_.received().back().path});
         EXPECT_TRUE(read.ok) << read.out;
         EXPECT_EQ(read.out, row.read);
@@ -321,7 +322,7 @@ TEST_F(ComposeRoad, WrittenWhileTheNetworkIsCutItWaitsInTheOutboxAndGoesWhenBack
     imap_relay_.cut();
     smtp_relay_.cut();
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).status.kind == core_mail::session::Status::Kind::Trouble; }, 30s));
+    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).status.kind == core_mail::session::Status::Kind::Trouble; }, test_peer::time_left()));
     ASSERT_FALSE(account->read(test.app()).backend.has_value());
 
     durad_ui::compose::open(*account, durad_ui::compose::Kind::New, std::nullopt, std::nullopt, test.app());
@@ -330,15 +331,15 @@ TEST_F(ComposeRoad, WrittenWhileTheNetworkIsCutItWaitsInTheOutboxAndGoesWhenBack
     window->type_text("Petr <petr@example.test>");
     window->keystrokes("ctrl-enter");
     const gui::WindowId id = window->id();
-    ASSERT_TRUE(test.run_until([&] { return test.app().window(id) == nullptr; }, 30s));
+    ASSERT_TRUE(test.run_until([&] { return test.app().window(id) == nullptr; }, test_peer::time_left()));
     // Queued, and the account's session told: the outbox counts it.
-    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).outbox_count == 1; }, 30s));
+    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).outbox_count == 1; }, test_peer::time_left()));
     EXPECT_TRUE(smtpd_.received().empty());
 
     imap_relay_.restore();
     smtp_relay_.restore();
     account->read(test.app()).synchronise();
-    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).outbox_count == 0; }, 60s));
+    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).outbox_count == 0; }, test_peer::time_left()));
     ASSERT_EQ(smtpd_.received().size(), 1u);
     EXPECT_EQ(smtpd_.received()[0].to, (std::vector<std::string>{"petr@example.test"}));
 }
@@ -361,7 +362,7 @@ TEST_F(ComposeRoad, AForwardSendsTheOriginalsFileOn) {
                                         "imap.append('INBOX', None, None, m.as_bytes())\n"))
         << dovecot_.why();
     auto& rt = durad_ui::runtime::Runtime::global(test.app());
-    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).backend.has_value(); }, 30s));
+    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).backend.has_value(); }, test_peer::time_left()));
     const durad_ui::account::Account& a = account->read(test.app());
     auto page = durad_ui::messages::refresh_task(rt, *a.backend, *cache, a.id, "INBOX", 60).wait();
     ASSERT_TRUE(page.ok()) << page.error();
@@ -376,7 +377,7 @@ TEST_F(ComposeRoad, AForwardSendsTheOriginalsFileOn) {
     window->type_text("eva@example.test");
     window->keystrokes("alt-s");
     const gui::WindowId id = window->id();
-    ASSERT_TRUE(test.run_until([&] { return test.app().window(id) == nullptr; }, 30s));
+    ASSERT_TRUE(test.run_until([&] { return test.app().window(id) == nullptr; }, test_peer::time_left()));
 
     ASSERT_EQ(smtpd_.received().size(), 1u);
     const auto got = smtpd_.received()[0];
@@ -409,7 +410,7 @@ TEST_F(ComposeRoad, ASendIntoAnUnnoticedCutStaysInItsWindow) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(test.run_until([&] {
         return account->read(test.app()).status.kind == core_mail::session::Status::Kind::Ready;
-    }, 30s));
+    }, test_peer::time_left()));
     imap_relay_.fall_silent();
     smtp_relay_.fall_silent();
 
@@ -423,7 +424,7 @@ TEST_F(ComposeRoad, ASendIntoAnUnnoticedCutStaysInItsWindow) {
         const auto& n = compose.read(test.app()).note;
         return n ? **n : std::string();
     };
-    ASSERT_TRUE(test.run_until([&] { return !note().empty(); }, 60s));
+    ASSERT_TRUE(test.run_until([&] { return !note().empty(); }, test_peer::time_left()));
     EXPECT_TRUE(note().starts_with("Zprávu se nepodařilo odeslat: Server neodpovídá")) << note();
     EXPECT_TRUE(test.app().window(window->id())) << "the window closed";
     EXPECT_FALSE(compose.read(test.app()).sending);
@@ -431,7 +432,7 @@ TEST_F(ComposeRoad, ASendIntoAnUnnoticedCutStaysInItsWindow) {
     EXPECT_EQ(window->text("compose-note"), note());
     EXPECT_TRUE(test.run_until([&] {
         return account->read(test.app()).status.kind == core_mail::session::Status::Kind::Trouble;
-    }, 20s)) << "the account did not notice the cut";
+    }, test_peer::time_left())) << "the account did not notice the cut";
     EXPECT_EQ(account->read(test.app()).outbox_count, 0u) << "a failed send was queued";
     auto queued = cache->outbox(account->read(test.app()).id);
     ASSERT_TRUE(queued.ok());
@@ -476,7 +477,7 @@ TEST_F(ComposeJmapRoad, AColleaguesNameBecomesAChipAndTheMessageIsSubmitted) {
     auto cache = core_mail::cache::open(home_.path() / "data");
     ASSERT_TRUE(cache.ok()) << cache.error().text();
     account = durad_ui::accounts::open(saved, kService, *cache, test.app());
-    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).backend.has_value(); }, 30s));
+    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).backend.has_value(); }, test_peer::time_left()));
 
     durad_ui::compose::open(*account, durad_ui::compose::Kind::New, std::nullopt, std::nullopt, test.app());
     test.run_until_parked();
@@ -487,13 +488,13 @@ TEST_F(ComposeJmapRoad, AColleaguesNameBecomesAChipAndTheMessageIsSubmitted) {
     window.keystrokes("ctrl-k");
     auto compose = *std::static_pointer_cast<gui::Entity<durad_ui::compose::Compose>>(window.window().root_holder());
     const auto& to = compose.read(test.app()).to;
-    ASSERT_TRUE(test.run_until([&] { return !to.read(test.app()).tokens().empty(); }, 30s));
+    ASSERT_TRUE(test.run_until([&] { return !to.read(test.app()).tokens().empty(); }, test_peer::time_left()));
     EXPECT_EQ(to.read(test.app()).value(), "Eva Nováková");
     EXPECT_EQ(durad_ui::recipients::addresses(to.read(test.app())),
               (std::vector<core_mail::mail::Address>{{"eva@firma.cz", "Eva Nováková"}}));
     const gui::WindowId id = window.id();
     window.keystrokes("alt-s");
-    ASSERT_TRUE(test.run_until([&] { return test.app().window(id) == nullptr; }, 30s));
+    ASSERT_TRUE(test.run_until([&] { return test.app().window(id) == nullptr; }, test_peer::time_left()));
     EXPECT_EQ(jmap_.submissions().size(), 1u);
 }
 

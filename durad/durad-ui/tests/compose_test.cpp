@@ -2,6 +2,7 @@
 // quoted original, the name check against cached mail, adding picked
 // people, attached files and the send's refusals and queueing.
 #include "test_peer/rows.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/sockets.hpp"
 
 #include <gtest/gtest.h>
@@ -322,7 +323,7 @@ TEST_F(ComposeFixture, ASendUnderWayShowsAtOnceAndWaitsInTheOutboxWhenTheServerG
     EXPECT_EQ(shown_compose->text("compose-sending"), "Zpráva se odesílá…");
     // The server goes: the connection it held breaks.
     ::close(listener);
-    ASSERT_TRUE(test.run_until([&] { return app().window(id) == nullptr; }, std::chrono::seconds(120)))
+    ASSERT_TRUE(test.run_until([&] { return app().window(id) == nullptr; }, test_peer::time_left()))
         << "the window stays: " << note(e);
     EXPECT_FALSE(c(e).sending);
     auto queued = cache.outbox("acc");

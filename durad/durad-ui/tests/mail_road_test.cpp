@@ -41,6 +41,7 @@
 #include "test_mail/dovecot.hpp"
 #include "test_mail/jmap.hpp"
 #include "test_mail/smtpd.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/relay.hpp"
 #include "test_peer/support.hpp"
 #include "test_ca.hpp"
@@ -137,7 +138,7 @@ template <class T> T await(gui::TestApp& test, const durad_ui::runtime::Join<T>&
     std::optional<durad_ui::runtime::Outcome<T>> got;
     auto task = durad_ui::runtime::run<T>(test.app(), join,
                                           [&](durad_ui::runtime::Outcome<T> o, gui::App&) { got.emplace(std::move(o)); });
-    EXPECT_TRUE(test.run_until([&] { return got.has_value(); }, 30s));
+    EXPECT_TRUE(test.run_until([&] { return got.has_value(); }, test_peer::time_left()));
     EXPECT_TRUE(got && got->ok()) << (got && !got->ok() ? got->error() : std::string("no outcome"));
     if constexpr (!std::is_void_v<T>)
         return std::move(**got);
@@ -581,10 +582,10 @@ TEST_F(MailRoad, MessagesOpenedFoundAndTheirFilesSaved) {
         EXPECT_EQ(shown.html.find("tracker.test"), std::string::npos) << o->id;
         EXPECT_NE(shown.html.find("<img src=\"data:image/png;base64,"), std::string::npos) << o->id;
         // Cached whole: the word at the end of the body is found. The cache
-        // keeps the body on its writer, which a busy machine may run late.
+        // may take the body a moment after the window has it.
         const std::string count = "SELECT COUNT(*) FROM messages WHERE account = '" + o->id + "';";
-        EXPECT_TRUE(test.run_until([&] { return shell(db, count) == "1\n"; }, 120s))
-            << o->id << ": the opened message was not kept whole in the cache";
+        EXPECT_TRUE(test_peer::eventually([&] { return shell(db, count) == "1\n"; }))
+            << o->id << ": " << shell(db, count);
         auto found = await(test, durad_ui::messages::search_task(rt, "závěrečníček", o->id, std::nullopt, *c));
         ASSERT_EQ(found.size(), 1u) << o->id;
         EXPECT_EQ(found[0].second.id, id);

@@ -6,6 +6,7 @@
 
 #include "kit/input.hpp"
 #include "mail_fixture.hpp"
+#include "test_peer/deadline.hpp"
 
 namespace {
 
@@ -274,7 +275,7 @@ TEST(MailWindowSync, SendReceiveReachesEverySession) {
     auto w = m.mail_window(accounts);
     ASSERT_TRUE(m.test.run_until([&] { return refused[0]->asked == 1 && refused[1]->asked == 1; }));
     w.read(m.app()).send_receive(m.app());
-    EXPECT_TRUE(m.test.run_until([&] { return refused[0]->asked == 2 && refused[1]->asked == 2; }, std::chrono::milliseconds(2000)));
+    EXPECT_TRUE(m.test.run_until([&] { return refused[0]->asked == 2 && refused[1]->asked == 2; }, test_peer::time_left()));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "durad_ui/actions.hpp"
 #include "durad_ui/menus.hpp"
 #include "durad_ui/rules.hpp"
+#include "test_peer/deadline.hpp"
 #include "views_fixture.hpp"
 
 using core_mail::mail::Summary;
@@ -49,7 +50,7 @@ struct MenusFixture : ViewsFixture {
                 const auto& p = window().reading.read(app());
                 return !window().list.read(app()).loading && (!p.message_id || p.error || p.message);
             },
-            std::chrono::seconds(10)));
+            test_peer::time_left()));
         redraw();
     }
     void set_rows(std::vector<Summary> rows) {
@@ -409,7 +410,7 @@ TEST(HomeRibbon, TheMoveMenuAndTheRulesPickerNestFolders) {
 
     durad_ui::rules::open_rules(w.shown->window(), w.app(), a);
     w.redraw();
-    ASSERT_TRUE(w.test.run_until([&] { return w.shown->find("rule-new").has_value(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(w.test.run_until([&] { return w.shown->find("rule-new").has_value(); }, test_peer::time_left()));
     w.press("rule-new");
     w.press("template-0");
     w.press("rule-folder");

@@ -21,6 +21,7 @@
 #include "test_ca.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/jmap.hpp"
+#include "test_peer/deadline.hpp"
 
 namespace {
 
@@ -79,7 +80,7 @@ protected:
                 std::nullopt};
     }
     std::optional<core_mail::mail::Mailbox> inbox(const gui::Entity<durad_ui::account::Account>& a) {
-        EXPECT_TRUE(m_.test.run_until([&] { return a.read(m_.app()).backend.has_value(); }, 30s)) << "connected";
+        EXPECT_TRUE(m_.test.run_until([&] { return a.read(m_.app()).backend.has_value(); }, test_peer::time_left())) << "connected";
         for (const auto& box : a.read(m_.app()).mailboxes)
             if (box.role == "inbox")
                 return box;
@@ -90,7 +91,7 @@ protected:
         list_.update(m_.app(), [&](MessageList& x, gui::Context<MessageList>& cx) { f(x, cx); });
     }
     template <class P> void until(P done) {
-        EXPECT_TRUE(m_.test.run_until([&] { return !l().loading && done(l()); }, 30s));
+        EXPECT_TRUE(m_.test.run_until([&] { return !l().loading && done(l()); }, test_peer::time_left()));
     }
     std::vector<std::string> rows() {
         std::vector<std::string> out;
@@ -279,7 +280,7 @@ TEST_F(MessageListPeers, TheWheelReadsAFolderFromTheServerToItsOldest) {
 
     for (int i = 0; i < 200 && !(w.find("who-" + l().rows.back().id) && l().rows.size() == kMessages); ++i) {
         w.scroll({200, 300}, {0, -3000});
-        EXPECT_TRUE(m_.test.run_until([&] { return !l().paging; }, 30s));
+        EXPECT_TRUE(m_.test.run_until([&] { return !l().paging; }, test_peer::time_left()));
         m_.test.run_until_parked();
         w.draw();
     }
@@ -321,12 +322,12 @@ TEST_F(MessageListPeers, ReadingInAnotherFolderBringsItsUnreadCount) {
         w.open_folder(imap, projekt, cx);
     });
     const auto shown = [&] { return mw.read(m_.app()).list.read(m_.app()).rows.size(); };
-    ASSERT_TRUE(m_.test.run_until([&] { return shown() == 1; }, 30s));
+    ASSERT_TRUE(m_.test.run_until([&] { return shown() == 1; }, test_peer::time_left()));
     mw.update(m_.app(), [&](durad_ui::window::MailWindow& w, durad_ui::window::MailWindow::Cx& cx) {
         w.list.update(cx.app, [](MessageList& x, gui::Context<MessageList>&) { x.selected = 0; });
         w.open_selected(cx);
     });
-    EXPECT_TRUE(m_.test.run_until([&] { return unread() == 0u; }, 15s)) << "the count stayed " << unread().value_or(99);
+    EXPECT_TRUE(m_.test.run_until([&] { return unread() == 0u; }, test_peer::time_left())) << "the count stayed " << unread().value_or(99);
     EXPECT_NE(dovecot_.held("olga", "Projekt").find("FLAGS (\\Seen)"), std::string::npos)
         << dovecot_.held("olga", "Projekt");
 }
@@ -352,7 +353,7 @@ TEST_F(MessageListPeers, TheWheelReadsAJmapInboxToItsOldest) {
     ASSERT_EQ(l().total, 150u);
     for (int i = 0; i < 100 && l().rows.size() < 150; ++i) {
         w.scroll({200, 300}, {0, -3000});
-        EXPECT_TRUE(m_.test.run_until([&] { return !l().paging; }, 30s));
+        EXPECT_TRUE(m_.test.run_until([&] { return !l().paging; }, test_peer::time_left()));
         m_.test.run_until_parked();
         w.draw();
     }

@@ -2,6 +2,7 @@
 #include "durad_ui/messages.hpp"
 
 #include "test_peer/rows.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/sockets.hpp"
 
 #include <gtest/gtest.h>
@@ -191,7 +192,7 @@ TEST(MessageList, AFailedFirstRefreshSaysWhatHappened) {
         return ListRoot{f.list};
     });
     f.with([&](MessageList& l, auto& cx) { l.open(a, box("INBOX", "inbox"), cx); });
-    EXPECT_TRUE(f.m.test.run_until([&] { return w.find("message-list-note").has_value(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(f.m.test.run_until([&] { return w.find("message-list-note").has_value(); }, test_peer::time_left()));
     EXPECT_EQ(w.text("message-list-note"), "Zprávy se nepodařilo načíst. Server neodpovídá: server ukončil spojení");
     EXPECT_EQ(served, 2);
     ::shutdown(listener, SHUT_RDWR);
@@ -414,7 +415,7 @@ struct CachedList : ListFixture {
     }
     // Waits until the list's background answers have been applied.
     template <class P> void settle(P done) {
-        EXPECT_TRUE(m.test.run_until([&] { return !l().loading && done(l()); }, std::chrono::seconds(10)));
+        EXPECT_TRUE(m.test.run_until([&] { return !l().loading && done(l()); }, test_peer::time_left()));
         m.test.run_until_parked();
     }
     void settle() {

@@ -18,6 +18,7 @@
 #include "reading_fixture.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/smtpd.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/server.hpp"
 #include "test_peer/support.hpp"
 
@@ -314,7 +315,7 @@ TEST(ReadingPaneLoad, StaleLoadsAreDropped) {
         p.open(a, "outbox:none", cx);
         p.open(a, "outbox:none2", cx);
     });
-    ASSERT_TRUE(f.m.test.run_until([&] { return f.p().error.has_value(); }, 10s));
+    ASSERT_TRUE(f.m.test.run_until([&] { return f.p().error.has_value(); }, test_peer::time_left()));
     EXPECT_EQ(f.p().generation, 2u);
     f.with([&](ReadingPane& p, auto& cx) {
         p.open(a, "outbox:none", cx);

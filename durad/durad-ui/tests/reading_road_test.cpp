@@ -25,6 +25,7 @@
 #include "reading_fixture.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/smtpd.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/server.hpp"
 
 namespace {
@@ -119,7 +120,7 @@ protected:
     void open(const mail_fixture::Mail::AccountHandle& a, const std::string& id) {
         pane_.update(m_.app(), [&](ReadingPane& p, ReadingPane::Cx& cx) { p.open(a, id, cx); });
         ASSERT_TRUE(m_.test.run_until(
-            [&] { return pane_.read(m_.app()).message && pane_.read(m_.app()).message->summary.id == id; }, 30s))
+            [&] { return pane_.read(m_.app()).message && pane_.read(m_.app()).message->summary.id == id; }, test_peer::time_left()))
             << pane_.read(m_.app()).error.value_or("");
     }
 
@@ -169,18 +170,18 @@ TEST_F(ReadingRoad, NewsletterPicturesAndItsPdf) {
     ASSERT_TRUE(m_.test.run_until([&] {
         w.draw();
         return w.text("body-" + id + "-block-0") == "Ahoj ";
-    }, 10s)) << w.text("body-" + id + "-block-0");
+    }, test_peer::time_left())) << w.text("body-" + id + "-block-0");
     EXPECT_EQ(w.text("show-pictures"), "Zobrazit obrázky");
     EXPECT_EQ(w.text("body-" + id + "-block-2"), "konec");
     m_.test.run_until([] { return false; }, 300ms);
     EXPECT_TRUE(pictures_.requests().empty());
 
     ASSERT_TRUE(w.click("show-pictures"));
-    ASSERT_TRUE(pictures_.wait_requests(1, 20s));
+    ASSERT_TRUE(pictures_.wait_requests(1, test_peer::time_left()));
     ASSERT_TRUE(m_.test.run_until([&] {
         w.draw();
         return !w.find("show-pictures") && w.text("body-" + id + "-block-1").empty();
-    }, 10s));
+    }, test_peer::time_left()));
     m_.test.run_until([] { return false; }, 300ms);
     const auto requests = pictures_.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -194,9 +195,9 @@ TEST_F(ReadingRoad, NewsletterPicturesAndItsPdf) {
     ASSERT_EQ(w.text(card + "-name"), "zpráva/1:2.pdf");
     ASSERT_TRUE(w.click(card + "-name"));
     EXPECT_EQ(pane_.read(m_.app()).notice, "Stahuje se zpráva/1:2.pdf");
-    ASSERT_TRUE(m_.test.run_until([&] { return m_.test.platform().opened_files.size() == 1; }, 20s));
+    ASSERT_TRUE(m_.test.run_until([&] { return m_.test.platform().opened_files.size() == 1; }, test_peer::time_left()));
     ASSERT_TRUE(w.click(card + "-name"));
-    ASSERT_TRUE(m_.test.run_until([&] { return m_.test.platform().opened_files.size() == 2; }, 20s));
+    ASSERT_TRUE(m_.test.run_until([&] { return m_.test.platform().opened_files.size() == 2; }, test_peer::time_left()));
     const auto downloads = home_.path() / "Downloads";
     EXPECT_EQ(m_.test.platform().opened_files,
               (std::vector<std::filesystem::path>{downloads / "zpráva_1_2.pdf", downloads / "zpráva_1_2 (2).pdf"}));
@@ -221,7 +222,7 @@ TEST_F(ReadingRoad, NewsletterPicturesAndItsPdf) {
     pane_.update(m_.app(), [](ReadingPane& p, auto&) { p.notice = "před uložením"; });
     ASSERT_TRUE(w.click("save-att-1"));
     // Done once the pane has its outcome: the notice goes.
-    ASSERT_TRUE(m_.test.run_until([&] { return !pane_.read(m_.app()).notice; }, 20s));
+    ASSERT_TRUE(m_.test.run_until([&] { return !pane_.read(m_.app()).notice; }, test_peer::time_left()));
     EXPECT_EQ(slurp(chosen), kPdf);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], (std::pair<std::filesystem::path, std::string>{downloads, "zpráva_1_2.pdf"}));
@@ -287,14 +288,14 @@ TEST_F(ReadingRoad, ProgramsAreSavedNotOpened) {
     ASSERT_TRUE(w.click("dialog-0-ok"));
     ASSERT_TRUE(m_.test.run_until([&] {
         return pane_.read(m_.app()).notice == "Uloženo do " + (downloads / "faktura.pdf.desktop").string();
-    }, 20s)) << pane_.read(m_.app()).notice.value_or("");
+    }, test_peer::time_left())) << pane_.read(m_.app()).notice.value_or("");
     EXPECT_EQ(slurp(downloads / "faktura.pdf.desktop").rfind("[Desktop Entry]", 0), 0u);
 
     ASSERT_TRUE(w.click(script + "-name"));
     ASSERT_TRUE(m_.test.run_until([&] {
         const auto& n = pane_.read(m_.app()).notice;
         return n && n->rfind("Soubor ", 0) == 0;
-    }, 20s)) << pane_.read(m_.app()).notice.value_or("");
+    }, test_peer::time_left())) << pane_.read(m_.app()).notice.value_or("");
     EXPECT_EQ(pane_.read(m_.app()).notice, "Soubor faktura.pdf je ve skutečnosti skript, proto se neotevřel. Je uložen v " +
                                                (downloads / "faktura.pdf").string() + ".");
     EXPECT_EQ(slurp(downloads / "faktura.pdf"), "#!/bin/sh\necho hotovo\n");
@@ -362,7 +363,7 @@ TEST_F(ReadingRoad, InvitationAnsweredForItsOwnMessage) {
     ASSERT_TRUE(m_.test.run_until([&] {
         return std::any_of(events_.begin(), events_.end(),
                            [](const ReadingEvent& e) { return e.kind == ReadingEvent::Kind::Answered; });
-    }, 30s)) << pane_.read(m_.app()).notice.value_or("");
+    }, test_peer::time_left())) << pane_.read(m_.app()).notice.value_or("");
     for (const ReadingEvent& e : events_)
         if (e.kind == ReadingEvent::Kind::Answered) {
             EXPECT_EQ(e.value, invite);
@@ -389,7 +390,7 @@ TEST_F(ReadingRoad, InvitationAnsweredForItsOwnMessage) {
     // Answered while shown: the buttons give way to the answer.
     open(a, invite);
     ASSERT_TRUE(w.click("decline"));
-    ASSERT_TRUE(m_.test.run_until([&] { return pane_.read(m_.app()).answer == Answer::Declined; }, 30s));
+    ASSERT_TRUE(m_.test.run_until([&] { return pane_.read(m_.app()).answer == Answer::Declined; }, test_peer::time_left()));
     w.draw();
     EXPECT_EQ(w.text("invitation-status"), "Odmítnuto");
     EXPECT_FALSE(w.find("accept"));

@@ -12,6 +12,7 @@
 #include "durad_ui/rules.hpp"
 #include "test_ca.hpp"
 #include "test_mail/dovecot.hpp"
+#include "test_peer/deadline.hpp"
 #include "views_fixture.hpp"
 
 namespace {
@@ -66,7 +67,7 @@ TEST(RulesRoad, PetrsNextMessageGoesToItsFolder) {
                 return i;
         return std::nullopt;
     };
-    ASSERT_TRUE(v.test.run_until([&] { return a.read(v.app()).backend && folder_index(); }, 30s));
+    ASSERT_TRUE(v.test.run_until([&] { return a.read(v.app()).backend && folder_index(); }, test_peer::time_left()));
     auto& w = v.show({a});
     // The inbox shown, and a pass of the session over it: the message there
     // has met the rules (none yet).
@@ -92,7 +93,7 @@ TEST(RulesRoad, PetrsNextMessageGoesToItsFolder) {
     EXPECT_EQ(w.text("rule-folder"), "Projekty");
     v.press("rule-finish");
     v.press("rules-ok");
-    ASSERT_TRUE(v.test.run_until([&] { return v.cache.rules("imap-olga").value().size() == 1; }, 10s));
+    ASSERT_TRUE(v.test.run_until([&] { return v.cache.rules("imap-olga").value().size() == 1; }, test_peer::time_left()));
 
     // Petr's next message goes to Projekty; Eva's stays, and so does the
     // one that was there before the rule.

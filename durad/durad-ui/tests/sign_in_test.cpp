@@ -8,6 +8,7 @@
 #include "durad_ui/sign_in.hpp"
 
 #include "test_peer/rows.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -392,7 +393,7 @@ TEST(SignInDialog, TeamServerByPasswordAndCode) {
     ASSERT_TRUE(f.d().busy);
     ASSERT_TRUE(f.click("back"));
     EXPECT_TRUE(std::holds_alternative<Step::Start>(f.d().step));
-    ASSERT_TRUE(f.t.run_until([&] { return std::holds_alternative<Step::Code>(f.d().step); }, 5s)) << f.error();
+    ASSERT_TRUE(f.t.run_until([&] { return std::holds_alternative<Step::Code>(f.d().step); }, test_peer::time_left())) << f.error();
     EXPECT_EQ(std::get<Step::Code>(f.d().step).server, server + "/core");
 
     f.type("code-input", "000000");

@@ -11,6 +11,7 @@
 #include "durad_ui/actions.hpp"
 #include "durad_ui/menus.hpp"
 #include "durad_ui/messages.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
 #include "views_fixture.hpp"
 
@@ -89,7 +90,7 @@ TEST(MailCommands, KeywordsChangeTheRowAtOnceAndAreKeptWhileOffline) {
     EXPECT_TRUE(c.has(0, "$seen")) << "shown before any server answers";
     c.dispatch(window::ToggleFlag{});
     EXPECT_TRUE(c.has(0, "$flagged"));
-    EXPECT_TRUE(c.test.run_until([&] { return c.kept() == "m1|$flagged|1\nm1|$seen|1\n"; }, std::chrono::seconds(10)))
+    EXPECT_TRUE(c.test.run_until([&] { return c.kept() == "m1|$flagged|1\nm1|$seen|1\n"; }, test_peer::time_left()))
         << c.kept();
     c.dispatch(window::ToggleRead{});
     c.dispatch(window::MarkRead{});
@@ -97,7 +98,7 @@ TEST(MailCommands, KeywordsChangeTheRowAtOnceAndAreKeptWhileOffline) {
     EXPECT_TRUE(c.has(0, "$seen")) << "setting twice keeps it set";
     c.dispatch(window::MarkUnread{});
     EXPECT_FALSE(c.has(0, "$seen"));
-    EXPECT_TRUE(c.test.run_until([&] { return c.kept() == "m1|$flagged|1\nm1|$seen|0\n"; }, std::chrono::seconds(10)))
+    EXPECT_TRUE(c.test.run_until([&] { return c.kept() == "m1|$flagged|1\nm1|$seen|0\n"; }, test_peer::time_left()))
         << c.kept();
 
     // A category and the follow-up changes go in the order given.
@@ -138,7 +139,7 @@ TEST(MailCommands, MovesWaitForAConnectionAndDeletingForGoodAsksFirst) {
     c.change([&](MailWindow& m, MailWindow::Cx& cx) {
         m.open_folder(c.account, c.account.read(c.app()).outbox(), cx);
     });
-    ASSERT_TRUE(c.test.run_until([&] { return c.ids() == std::vector<std::string>{queued}; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(c.test.run_until([&] { return c.ids() == std::vector<std::string>{queued}; }, test_peer::time_left()));
     c.rows(c.list().rows, 0);
     c.change([](MailWindow& m, MailWindow::Cx& cx) { m.move_to(folder_of("in", "inbox", 0, 0), cx); });
     EXPECT_EQ(c.ids(), (std::vector<std::string>{queued}));
@@ -156,7 +157,7 @@ TEST(MailCommands, AnAccountWithoutTrashAsksAndItsOutboxRowGoesAtOnce) {
     c.change([&](MailWindow& m, MailWindow::Cx& cx) {
         m.open_folder(c.account, c.account.read(c.app()).outbox(), cx);
     });
-    ASSERT_TRUE(c.test.run_until([&] { return c.ids() == std::vector<std::string>{queued}; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(c.test.run_until([&] { return c.ids() == std::vector<std::string>{queued}; }, test_peer::time_left()));
     c.rows(c.list().rows, 0);
     c.dispatch(window::Delete{});
     EXPECT_TRUE(c.ids().empty()) << "no question for queued mail";
@@ -166,7 +167,7 @@ TEST(MailCommands, AnAccountWithoutTrashAsksAndItsOutboxRowGoesAtOnce) {
             return test_peer::sqlite_shell(c.dir.path() / "durad.db", ".timeout 2000\nSELECT COUNT(*) FROM outbox;") ==
                    "0\n";
         },
-        std::chrono::seconds(10)));
+        test_peer::time_left()));
 }
 
 TEST(MailCommands, FiltersClearTheSelectionAndThePaneEvenUnchanged) {

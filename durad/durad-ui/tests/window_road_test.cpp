@@ -12,6 +12,7 @@
 #include "test_mail/dovecot.hpp"
 #include "test_mail/jmap.hpp"
 #include "test_peer/rows.hpp"
+#include "test_peer/deadline.hpp"
 #include "views_fixture.hpp"
 
 namespace {
@@ -49,7 +50,7 @@ protected:
                         return true;
                 return false;
             },
-            20s))
+            test_peer::time_left()))
             << subject << " is not listed";
         v_.window().list.update(v_.app(), [&](MessageList& l, gui::Context<MessageList>& lc) {
             for (std::size_t i = 0; i < l.rows.size(); ++i)
@@ -140,7 +141,7 @@ TEST_F(WindowRoad, MalformedMessagesShowTheirTextAndSubject) {
         "Content-Transfer-Encoding: 8bit\\r\\n\\r\\nP\\xf8eji.\\r\\n')\n"))
         << dovecot_.why();
     auto a = connected();
-    ASSERT_TRUE(v_.test.run_until([&] { return v_.window().list.read(v_.app()).rows.size() == 2; }, 20s));
+    ASSERT_TRUE(v_.test.run_until([&] { return v_.window().list.read(v_.app()).rows.size() == 2; }, test_peer::time_left()));
     std::string broken, latin;
     for (const auto& r : v_.window().list.read(v_.app()).rows)
         (r.subject == "Rozbita" ? broken : latin) = r.id;
@@ -156,7 +157,7 @@ TEST_F(WindowRoad, MalformedMessagesShowTheirTextAndSubject) {
             v_.redraw();
             return v_.shown->find("body-" + broken + "-block-0").has_value();
         },
-        20s));
+        test_peer::time_left()));
     std::string body;
     for (int i = 0; v_.shown->find("body-" + broken + "-block-" + std::to_string(i)); ++i)
         body += v_.shown->text("body-" + broken + "-block-" + std::to_string(i)) + "|";
@@ -284,7 +285,7 @@ TEST_F(CountsRoad, CountsFollowNewMailInTheShownFolderAndAnother) {
     deliver("INBOX", "Prvni");
     deliver("Projekt", "Plan");
     auto a = account();
-    ASSERT_TRUE(v_.test.run_until([&] { return a.read(v_.app()).backend.has_value(); }, 30s)) << "connected";
+    ASSERT_TRUE(v_.test.run_until([&] { return a.read(v_.app()).backend.has_value(); }, test_peer::time_left())) << "connected";
     v_.show({a});
     struct Case {
         const char* shown;
@@ -304,7 +305,7 @@ TEST_F(CountsRoad, CountsFollowNewMailInTheShownFolderAndAnother) {
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
         v_.change([&](MailWindow& m, MailWindow::Cx& cx) { m.open_folder(a, box(c.shown, std::nullopt), cx); });
-        ASSERT_TRUE(v_.test.run_until([&] { return !v_.window().list.read(v_.app()).rows.empty(); }, 20s));
+        ASSERT_TRUE(v_.test.run_until([&] { return !v_.window().list.read(v_.app()).rows.empty(); }, test_peer::time_left()));
         deliver(c.arrives, "Nova " + std::to_string(++n));
         if (std::string_view(c.arrives) != "INBOX")
             v_.window().send_receive(v_.app());

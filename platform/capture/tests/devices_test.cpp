@@ -4,6 +4,7 @@
 #include "capture/devices.hpp"
 
 #include "capture_testing/sound_server.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,7 @@ TEST(SoundDevices, NoServerGivesEmptyListsAtOnce) {
                             {"XDG_RUNTIME_DIR", dir.path().string()}};
     const auto started = std::chrono::steady_clock::now();
     const auto got = capture::sound_devices();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s) << "no server is started nor awaited";
+    test_peer::expect_within(std::chrono::steady_clock::now() - started, 2s, "listing devices with no sound server (none is started nor awaited)");
     EXPECT_TRUE(got.inputs.empty());
     EXPECT_TRUE(got.outputs.empty());
     EXPECT_FALSE(got.default_input);

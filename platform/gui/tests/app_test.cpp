@@ -2,6 +2,7 @@
 #include "gui/headless.hpp"
 
 #include <core_base/thread.hpp>
+#include <test_peer/deadline.hpp>
 #include <test_peer/support.hpp>
 #include <test_peer/wakeups.hpp>
 
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <thread>
 #include <set>
 #include <vector>
@@ -299,15 +301,17 @@ TEST(Tasks, IdleWorkersDoNotWake) {
     ASSERT_TRUE(t.run_until([&] { return items == 1 && done == 3; }));
     // Past the moment a worker stays awake after its job.
     std::this_thread::sleep_for(50ms);
-    auto before = test_peer::thread_switches();
-    std::this_thread::sleep_for(1500ms);
-    auto woke = test_peer::switches_since(before, test_peer::thread_switches());
-    EXPECT_LE(test_peer::total_switches(woke, "ui-worker"), 1u)
-        << test_peer::describe_switches(woke);
+    const auto [woke, who] = test_peer::quietest_spell(0, 1500ms, 1, 3, "ui-worker");
+    const auto busy = woke > 1 ? test_peer::too_busy_to_tell() : std::nullopt;
+    if (!busy) {
+        EXPECT_LE(woke, 1u) << who;
+    }
     // It still takes what comes.
     channel->send(2);
     EXPECT_TRUE(t.run_until([&] { return items == 2; }));
     channel->close();
+    if (busy)
+        GTEST_SKIP() << "the workers woke " << woke << " times at rest, but " << *busy << ": " << who;
 }
 
 TEST(Tasks, BackgroundJobAndDeferAndCancelledJob) {

@@ -1,5 +1,6 @@
 // The HTTP client against the loopback server.
 #include "test_peer/rows.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,7 @@ TEST(HttpClient, TheStallLimitFiresAtTheLimit) {
         ASSERT_TRUE(failure) << path;
         EXPECT_EQ(failure->kind, http::Error::Stalled) << path << ": " << failure->text();
         EXPECT_GE(took, stall) << path;
-        EXPECT_LT(took, stall + 1s) << path;
+        test_peer::expect_within(took, stall + 1s, "the stall of " + std::string(path));
     }
 }
 
@@ -467,7 +468,7 @@ TEST(HttpClient, StreamedBodiesComeInPiecesUntilTheReceiverStopsOrThePeerFallsSi
     announced.stall = 5s;
     const auto asked = std::chrono::steady_clock::now();
     reply = client.perform(announced);
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s) << "not left to stall";
+    test_peer::expect_within(std::chrono::steady_clock::now() - asked, 2s, "refusing an announced body too large, not left to stall");
     const bool too_large = !reply.ok() ? reply.error().kind == http::Error::TooLarge
                                        : reply->body_error && reply->body_error->kind == http::Error::TooLarge;
     EXPECT_TRUE(too_large);

@@ -58,7 +58,8 @@ Dnsmasq::Dnsmasq(std::vector<std::string> records, std::uint16_t port) {
         why_ = "cannot start dnsmasq";
         return;
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // At once on an idle machine; a loaded one may take its time.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < until) {
         if (::waitpid(pid, nullptr, WNOHANG) == pid) {
             std::ostringstream said;

@@ -124,7 +124,8 @@ Dovecot::Dovecot(const test_peer::TestCa& ca, Options options) {
         return;
     }
     pid_ = pid;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // A second on an idle machine; a loaded one has needed far longer.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < until) {
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -133,10 +134,20 @@ Dovecot::Dovecot(const test_peer::TestCa& ca, Options options) {
             return;
         }
         if (answers(tls_port_) && answers(starttls_port_) && answers(plain_port_))
-            return;
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    why_ = "dovecot did not listen: " + test_peer::read_file(d / "dovecot.log");
+    if (std::chrono::steady_clock::now() >= until) {
+        why_ = "dovecot did not listen: " + test_peer::read_file(d / "dovecot.log");
+        return;
+    }
+    // Listening, it may still refuse a sign-in for a while on a loaded
+    // machine ("Temporary authentication failure") until its authentication
+    // process is up: it is ready once a user signs in.
+    while (!python(kUsers[0], "") && why_.find("[UNAVAILABLE]") != std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    why_.clear();
 }
 
 Dovecot::~Dovecot() {

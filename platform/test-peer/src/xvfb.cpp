@@ -46,7 +46,8 @@ bool start_xvfb(const std::string& xvfb, const std::string& screen, pid_t& pid,
     }
     close(fds[1]);
     std::string number;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // A loaded machine may take long to start it.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
         pollfd p{fds[0], POLLIN, 0};
         if (poll(&p, 1, 100) <= 0)

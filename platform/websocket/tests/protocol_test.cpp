@@ -1,6 +1,7 @@
 // The WebSocket client against the loopback server's WebSocket endpoint:
 // the handshake, frames both ways and the protocol's refusals.
 #include "test_peer/rows.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -186,7 +187,7 @@ TEST(WebSocketClient, IdleReadsReturnAfterTheReadLimit) {
     EXPECT_EQ((*c)->read().kind, Kind::TimedOut);
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 100ms);
-    EXPECT_LT(took, 1s);
+    test_peer::expect_within(took, 1s, "a read timing out");
     (*c)->close();
 }
 

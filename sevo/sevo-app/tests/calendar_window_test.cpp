@@ -287,20 +287,12 @@ TEST(RealWindow, TheCalendarsRoadFromPlanningToBooking) {
     const VirtualDisplay& display = sevo.display;
     ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket opens";
     // The strip answers once the window has drawn it.
-    for (int i = 0; i < 10 && server.requests_to("/api/calendar/kinds").empty(); ++i) {
-        click_middle(display, sevo.main_window, l.strip_button);
-        std::this_thread::sleep_for(500ms);
-    }
+    (void)until_acted([&] { click_middle(display, sevo.main_window, l.strip_button); },
+                      [&] { return !server.requests_to("/api/calendar/kinds").empty(); }, 1s);
     await_answer(server, "/api/meetings");
     (void)screenshot(display, artifact_folder() / "sevo-calendar-real.png");
     const auto like = [&](const gui::RenderedImage& painted, const char* name, const gui::Bounds& region) {
-        ::testing::AssertionResult m = ::testing::AssertionFailure();
-        for (int i = 0; i < 50 && !m; ++i) {
-            m = same_as_headless(display, sevo.main_window, painted, region, name);
-            if (!m)
-                std::this_thread::sleep_for(200ms);
-        }
-        return m;
+        return comes_to_show(display, sevo.main_window, painted, region, name);
     };
     EXPECT_TRUE(like(l.painted, "sevo-calendar-title", l.title));
     EXPECT_TRUE(like(l.painted, "sevo-calendar-block", l.block));
@@ -425,7 +417,7 @@ TEST(RealWindow, TheCalendarsRoadFromPlanningToBooking) {
               R"({"start":")" + when::timestamp_text(booked.start + 1800) + R"("})");
 
     on_display(display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 } // namespace

@@ -141,7 +141,7 @@ TEST(RealWindow, AVideoCallAnsweredFromItsRingCarriesVoiceAndPicturesAndTheKeysM
                                             {"--server", server.base_url(), "--token", jana_ticket,
                                              "--thread", std::to_string(thread)}),
                 jana_config, camera);
-    const auto joined = jana.wait_line("joined ", 10s);
+    const auto joined = jana.wait_line("joined ");
     ASSERT_TRUE(joined) << jana.all();
     const std::string jana_id = call_member::words(*joined)[1];
 
@@ -163,7 +163,7 @@ TEST(RealWindow, AVideoCallAnsweredFromItsRingCarriesVoiceAndPicturesAndTheKeysM
     EXPECT_TRUE(soon([&] { return presence_of(server, call, true, demo.petr); }))
         << "the answer reports no presence";
     const auto peers =
-        jana.wait_line("peers ", 15s, 0, [](const std::string& l) { return l != "peers"; });
+        jana.wait_line("peers ", 0, [](const std::string& l) { return l != "peers"; });
     ASSERT_TRUE(peers) << "Petr never joins Jana's call\n" << jana.all();
     ASSERT_EQ(peer_ids(*peers).size(), 1u) << *peers;
     const std::string petr_id = peer_ids(*peers)[0];
@@ -195,7 +195,7 @@ TEST(RealWindow, AVideoCallAnsweredFromItsRingCarriesVoiceAndPicturesAndTheKeysM
     std::size_t mark = jana.count();
     on_display(petr.display, "xdotool windowfocus --sync " + petr.main_window);
     drive.key("ctrl+shift+m");
-    EXPECT_TRUE(jana.wait_line("state " + petr_id + " mic=0", 3s, mark)) << jana.all();
+    EXPECT_TRUE(jana.wait_line("state " + petr_id + " mic=0", mark)) << jana.all();
     std::this_thread::sleep_for(300ms);
     EXPECT_LT(call_member::loudness_of("repro", 0.5), before / 10) << "before " << before;
 
@@ -205,9 +205,9 @@ TEST(RealWindow, AVideoCallAnsweredFromItsRingCarriesVoiceAndPicturesAndTheKeysM
     drive.key("ctrl+shift+h");
     EXPECT_TRUE(soon([&] { return presence_of(server, call, false, demo.petr); }))
         << "leaving takes no presence back";
-    EXPECT_TRUE(jana.wait_line(R"(log call ← {"t":"peer-left","id":)" + petr_id + "}", 10s, mark))
+    EXPECT_TRUE(jana.wait_line(R"(log call ← {"t":"peer-left","id":)" + petr_id + "}", mark))
         << jana.all();
-    EXPECT_TRUE(jana.wait_line("peers", 5s, mark, [&](const std::string& l) {
+    EXPECT_TRUE(jana.wait_line("peers", mark, [&](const std::string& l) {
         return !call_member::has_peer(l, petr_id);
     })) << jana.all();
     (void)drive.shot("sevo-call-answer-2-left.png");

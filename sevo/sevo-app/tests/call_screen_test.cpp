@@ -6,6 +6,7 @@
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/incall/menus.hpp"
 #include "sevo_app/ui/incall/screen.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gui/div.hpp>
 #include <gui/window.hpp>
@@ -934,7 +935,7 @@ TEST(CallContrast, TheCallsChatWithTheServersMessagesReadsInBothStages) {
                 const auto& open = h.s().nav.thread;
                 return open && open->id == thread && !open->messages.empty();
             },
-            5s));
+            test_peer::time_left()));
         edit([&](Sevo& s, auto&) {
             if (!s.calling.call) {
                 (void)stand_in_call(s);
@@ -994,7 +995,7 @@ TEST(CallSession, ALostSessionEndsTheCallAndTheSignInSaysWhy) {
             sign_in = ids[0];
             return true;
         },
-        5s));
+        test_peer::time_left()));
     const auto sent = sent_commands(*commands);
     EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
                             [](const call::Command& c) { return std::holds_alternative<call::command::Leave>(c); }))

@@ -5,6 +5,7 @@
 // server's started call, the keys).
 #include "main_window_harness.hpp"
 #include "test_peer/rows.hpp"
+#include "test_peer/deadline.hpp"
 
 #include "sevo_app/call/media.hpp"
 #include "sevo_app/ui/incall/call.hpp"
@@ -63,7 +64,7 @@ struct CallWindow : Offline {
     }
     // Waits until the worker thread of start `i` has run.
     void await_worker(std::size_t i) {
-        ASSERT_TRUE(t.run_until([&] { return workers.count() > i; }, 5s));
+        ASSERT_TRUE(t.run_until([&] { return workers.count() > i; }, test_peer::time_left()));
     }
     // A report of start `i`'s worker, as it sends them, and its effect.
     void report(std::size_t i, call::Event e) {

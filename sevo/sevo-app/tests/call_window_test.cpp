@@ -8,6 +8,7 @@
 
 #include "notify_testing/bus.hpp"
 #include "sevo_app_call_testing/audio_world.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,7 @@ TEST(RealWindow, ASecondStartWithACallLinkHandsItToTheRunningProgram) {
     Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
     Program second(sevo.display, sevo.home.path(), server.base_url(), {"--join", link});
-    EXPECT_EQ(second.wait(15s), 0) << "the second start runs on";
+    EXPECT_EQ(second.wait(kTestBudget), 0) << "the second start runs on";
     std::this_thread::sleep_for(1s);
     (void)drive.shot("sevo-handover-1-prejoin.png");
     drive.click(join);
@@ -437,7 +438,7 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
             h.t.run_until_parked();
         };
         edit([](sui::Sevo& s) { s.queue(sevo_app::net::Request::LoadMe{}); });
-        EXPECT_TRUE(h.t.run_until([&] { return h.s().find_space(direct) != nullptr; }, 5s));
+        EXPECT_TRUE(h.t.run_until([&] { return h.s().find_space(direct) != nullptr; }, test_peer::time_left()));
         edit([&](sui::Sevo& s) {
             s.nav.pane = {sui::PaneKind::Space, direct};
             s.queue(sevo_app::net::Request::LoadSpaceThreads{direct});
@@ -754,7 +755,7 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
         while (!follows && std::chrono::steady_clock::now() - chosen < 3s)
             follows = std::abs(peak("repro", 0.3) - 660) < 15;
         EXPECT_TRUE(follows) << "Jana does not hear Petr's second microphone";
-        EXPECT_LT(std::chrono::steady_clock::now() - chosen, 1500ms) << "the switch took over a second";
+        test_peer::expect_within(std::chrono::steady_clock::now() - chosen, 1500ms, "the switch to the second microphone");
         EXPECT_NE(petr.devices().find("mic=Mikrofon D"), std::string::npos) << petr.devices();
     }
     // "Standardní rozostření" keeps the blur in Petr's device choice.
@@ -999,7 +1000,7 @@ TEST(RealWindow, TheCallsChatPaneShowsItsOwnConversationAndSendsToIt) {
             h.t.run_until_parked();
         };
         edit([](sui::Sevo& s) { s.queue(sevo_app::net::Request::LoadMe{}); });
-        EXPECT_TRUE(h.t.run_until([&] { return h.s().find_space(direct) != nullptr; }, 5s));
+        EXPECT_TRUE(h.t.run_until([&] { return h.s().find_space(direct) != nullptr; }, test_peer::time_left()));
         edit([&](sui::Sevo& s) {
             s.nav.pane = {sui::PaneKind::Space, direct};
             s.queue(sevo_app::net::Request::LoadSpaceThreads{direct});
@@ -1118,7 +1119,7 @@ TEST(RealWindow, ACallNobodyAnswersEndsForTheCallerWithItsReasonAndIsMissedForTh
             h.t.run_until_parked();
         };
         edit([](sui::Sevo& s) { s.queue(sevo_app::net::Request::LoadMe{}); });
-        EXPECT_TRUE(h.t.run_until([&] { return h.s().find_space(direct) != nullptr; }, 5s));
+        EXPECT_TRUE(h.t.run_until([&] { return h.s().find_space(direct) != nullptr; }, test_peer::time_left()));
         edit([&](sui::Sevo& s) {
             s.nav.pane = {sui::PaneKind::Space, direct};
             s.queue(sevo_app::net::Request::LoadSpaceThreads{direct});
@@ -1190,15 +1191,8 @@ TEST(RealWindow, ACallNobodyAnswersEndsForTheCallerWithItsReasonAndIsMissedForTh
         << "the unanswered call goes on for Jana" << (shot("sevo-unanswered-2-still.png"), "");
     EXPECT_TRUE(soon([&] { return jana.find_stage(display).empty(); })) << "Jana's stage stays";
     on_display(display, "xdotool windowraise " + jana.main_window);
-    bool said = false;
-    for (int i = 0; i < 40 && !said; ++i) {
-        said = same_as_headless(display, jana.main_window, reason, at_reason, "sevo-unanswered-reason");
-        if (!said)
-            std::this_thread::sleep_for(250ms);
-    }
-    EXPECT_TRUE(said) << "Jana's window does not say \"Hovor nikdo nepřijal\""
-                      << same_as_headless(display, jana.main_window, reason, at_reason, "sevo-unanswered-reason")
-                             .message();
+    const auto said = comes_to_show(display, jana.main_window, reason, at_reason, "sevo-unanswered-reason");
+    EXPECT_TRUE(said) << "Jana's window does not say \"Hovor nikdo nepřijal\"" << said.message();
     shot("sevo-unanswered-3-over.png");
 
     // For Petr it is a missed call, in his list and in his feed; his

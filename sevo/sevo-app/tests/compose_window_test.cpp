@@ -37,7 +37,7 @@ std::string flags_in(const test_mail::Dovecot& dovecot, const std::string& folde
 
 
 struct Places {
-    gui::Bounds mail_place, sent;
+    gui::Bounds mail_place, sent, status_bar;
 };
 
 // Where the mail place's button and the Sent folder lie, from the same
@@ -49,22 +49,20 @@ Places learn_places(const test_team::Options& options, const account::Saved& sav
     EXPECT_TRUE(headless.until([&] { return jana_mail::connected(headless.h) && headless.rows() == 1; }))
         << "the inbox did not show headless";
     at.sent = headless.h.learn("folders-" + saved.server + "/Sent", headless.png);
+    at.status_bar = headless.h.learn("status-bar", headless.png);
     headless.h.t.app().quit();
     return at;
 }
 
 // The compose window whose title matches, focused; empty when none shows.
 std::string focus_compose(const VirtualDisplay& d, const std::string& title) {
-    const std::string id = find_window(d, title, std::chrono::seconds(20));
+    const std::string id = find_window(d, title, kWindowShows);
     if (!id.empty())
         on_display(d, "xdotool windowfocus --sync " + id);
     std::this_thread::sleep_for(500ms);
     return id;
 }
 
-bool gone(const VirtualDisplay& d, const std::string& title) {
-    return soon([&] { return on_display(d, "xdotool search --onlyvisible --name '" + title + "'").second.empty(); });
-}
 
 TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
@@ -98,7 +96,7 @@ TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
                                            jana_mail::emails(saved, "1")));
 
     // The reply, typed with a bold word and sent with Alt+S.
-    EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", [&] {
+    EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", at.status_bar, [&] {
         return flags_in(dovecot, "INBOX").find("\\Seen") != std::string::npos;
     })) << "the message did not open: " << flags_in(dovecot, "INBOX");
     std::this_thread::sleep_for(1s);
@@ -113,7 +111,7 @@ TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
     drive.key("ctrl+b");
     drive.key("alt+s");
     ASSERT_TRUE(soon([&] { return smtpd.received().size() == 1; })) << "the reply did not reach aiosmtpd";
-    EXPECT_TRUE(gone(sevo.display, reply)) << "the reply window stayed";
+    EXPECT_TRUE(window_gone(sevo.display, reply)) << "the reply window stayed";
     const auto got = smtpd.received()[0];
     EXPECT_EQ(got.to, (std::vector<std::string>{"petr@example.test"}));
     const auto read = test_peer::python(
@@ -157,7 +155,7 @@ TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
                                          "policy=email.policy.default)\nprint(msg['To'])\n",
                                          {smtpd.received()[1].path});
     EXPECT_EQ(named.out, "Petr Novák <petr@example.test>\n");
-    EXPECT_TRUE(gone(sevo.display, fresh)) << "the new message window stayed";
+    EXPECT_TRUE(window_gone(sevo.display, fresh)) << "the new message window stayed";
     (void)core_base::credentials::remove(std::string(durad::kService), saved.server);
 }
 
@@ -209,7 +207,7 @@ TEST(RealWindow, AForwardCarriesItsFileAndAnUnsentMessageIsNotClosedUnasked) {
     drive.type("eva@example.test");
     drive.key("alt+s");
     ASSERT_TRUE(soon([&] { return smtpd.received().size() == 1; })) << "the forward did not reach aiosmtpd";
-    EXPECT_TRUE(gone(sevo.display, forward)) << "the forward window stayed";
+    EXPECT_TRUE(window_gone(sevo.display, forward)) << "the forward window stayed";
     const auto got = smtpd.received()[0];
     EXPECT_EQ(got.to, (std::vector<std::string>{"eva@example.test"}));
     const auto read = test_peer::python("import sys, email, email.policy\n"

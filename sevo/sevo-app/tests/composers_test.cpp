@@ -11,6 +11,7 @@
 #include "richtext/editor.hpp"
 #include "richtext/keys.hpp"
 #include "scribola_engine/session.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
@@ -223,7 +224,7 @@ TEST(Composers, PastedPictureUploadedThenRemoved) {
                     upload = r;
             return upload.has_value();
         },
-        5s));
+        test_peer::time_left()));
     // Nothing is left in the private folder once the upload is done.
     ASSERT_TRUE(c.t.run_until(
         [&] {
@@ -232,7 +233,7 @@ TEST(Composers, PastedPictureUploadedThenRemoved) {
                     return false;
             return true;
         },
-        5s));
+        test_peer::time_left()));
 }
 
 TEST(Composers, EditingStepsAndFormatting) {

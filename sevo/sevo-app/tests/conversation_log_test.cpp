@@ -10,6 +10,7 @@
 #include "sevo_app/ui/shared/style.hpp"
 
 #include "main_window_harness.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
@@ -603,7 +604,7 @@ TEST(ChatLogOnline, OlderPagesAreAskedForWithAndWithoutBefore) {
     const std::string path = "/api/spaces/7/chat";
     const std::size_t before_clicks = server.requests_to(path).size();
     ASSERT_TRUE(host.click("older"));
-    ASSERT_TRUE(t.run_until([&] { return server.requests_to(path).size() > before_clicks; }, 5s));
+    ASSERT_TRUE(t.run_until([&] { return server.requests_to(path).size() > before_clicks; }, test_peer::time_left()));
 
     chat.messages = {msg(41, 6, kNoon), msg(42, 6, kNoon + 60)};
     host.draw();
@@ -615,7 +616,7 @@ TEST(ChatLogOnline, OlderPagesAreAskedForWithAndWithoutBefore) {
                     return true;
             return false;
         },
-        5s));
+        test_peer::time_left()));
     const auto asked = server.requests_to(path);
     EXPECT_EQ(asked[before_clicks].query, "");
     EXPECT_EQ(asked[before_clicks].method, "GET");

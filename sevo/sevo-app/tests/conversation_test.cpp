@@ -18,6 +18,7 @@
 #include "sevo_app/ui/shared/style.hpp"
 
 
+#include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
@@ -971,7 +972,7 @@ TEST(ConversationOnline, ReactionAndFileLinkReachTheServer) {
             return !server.requests_to("/api/messages/5/react").empty() &&
                    !server.requests_to("/api/files/8/link").empty();
         },
-        5s));
+        test_peer::time_left()));
     EXPECT_EQ(server.requests_to("/api/messages/5/react")[0].body, R"({"emoji":"🎉"})");
     EXPECT_EQ(server.requests_to("/api/files/8/link")[0].method, "POST");
     env.unset("TZ");

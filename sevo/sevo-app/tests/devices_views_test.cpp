@@ -4,6 +4,7 @@
 // idle here: the tests play their part on the channels.
 #include "devices_harness.hpp"
 #include "test_peer/rows.hpp"
+#include "test_peer/deadline.hpp"
 #include "main_window_harness.hpp"
 
 #include "sevo_app/call/media.hpp"
@@ -329,7 +330,7 @@ TEST(DevicesPrejoin, AMicrophonePluggedInWhileTheScreenShowsIsOffered) {
         return lists && std::find(lists->microphones.begin(), lists->microphones.end(), name) !=
                             lists->microphones.end();
     };
-    ASSERT_TRUE(o.t.run_until([&] { return offered("Mikrofon A"); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(o.t.run_until([&] { return offered("Mikrofon A"); }, test_peer::time_left()));
     ASSERT_FALSE(offered("Headset"));
     ASSERT_TRUE(capture_testing::SoundServer::pactl(
                     "load-module module-remap-source source_name=d660 master=feed_a.monitor channels=1 "

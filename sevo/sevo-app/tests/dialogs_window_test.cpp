@@ -10,6 +10,7 @@
 
 #include "http/client.hpp"
 #include "jsonkit/read.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,7 @@ TEST(RealWindow, PollsReasonsAndTheEditHistory) {
         h.after(chat_send, "POST", 0);
         ASSERT_TRUE(h.t.run_until(
             [&] { return !h.s().composing.unsent.empty() && h.s().composing.unsent[0].policy; },
-            5s))
+            test_peer::time_left()))
             << "headless: the message is refused";
         const std::string give = "give-reason-" + std::to_string(h.s().composing.unsent[0].local);
         at.give_reason = learn(give);
@@ -235,7 +236,7 @@ TEST(RealWindow, PollsReasonsAndTheEditHistory) {
     (void)drive.shot("sevo-dialogs-history.png");
 
     on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 } // namespace

@@ -11,9 +11,11 @@
 #include "main_window_harness.hpp"
 
 #include "jsonkit/read.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -75,9 +77,9 @@ TEST(RealWindow, AHalfWrittenReplySurvivesAVisitToTheTeamPage) {
         ASSERT_TRUE(w.click(manage));
         EXPECT_TRUE(h.t.run_until(
             [&] { return h.s().nav.pane == sevo_app::ui::Pane{sevo_app::ui::PaneKind::Team, d.team}; },
-            5s))
+            test_peer::time_left()))
             << "headless: the team page is not shown";
-        EXPECT_TRUE(h.t.run_until([&] { return request_count(h.server, draft_path, "POST") > 0; }, 5s))
+        EXPECT_TRUE(h.t.run_until([&] { return request_count(h.server, draft_path, "POST") > 0; }, test_peer::time_left()))
             << "headless: no draft sent";
         // Back: the opener says "Koncept" and brings the text back.
         at_general = learn(general_row);
@@ -138,7 +140,7 @@ TEST(RealWindow, AHalfWrittenReplySurvivesAVisitToTheTeamPage) {
     })) << "the editor holds \"" << copied << "\"";
 
     on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 // The text under a post's reply opener, through the clipboard.
@@ -185,7 +187,7 @@ TEST(SignedOutKeepsWork, TheHalfWrittenReplyComesBackAfterTheSignIn) {
             out += h.t.app().window(id)->title() + ";";
         return out;
     };
-    EXPECT_TRUE(h.t.run_until([&] { return titles() == "sevo;"; }, 5s)) << titles();
+    EXPECT_TRUE(h.t.run_until([&] { return titles() == "sevo;"; }, test_peer::time_left())) << titles();
     sevo_app::ui::open_main_window(h.t.app(), h.server.base_url(),
                                    {h.server.issue_ticket(), options.account.name}, std::nullopt);
     h.main.emplace(h.t, *sevo_app::ui::remembered_main_window());
@@ -203,9 +205,9 @@ TEST(SignedOutKeepsWork, TheHalfWrittenReplyComesBackAfterTheSignIn) {
     const std::size_t before = request_count(h.server, chat, "POST");
     const std::int64_t local = unsent.local;
     h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto& cx) { s.retry_unsent(local, std::nullopt, cx); });
-    EXPECT_TRUE(h.t.run_until([&] { return request_count(h.server, chat, "POST") > before; }, 5s));
+    EXPECT_TRUE(h.t.run_until([&] { return request_count(h.server, chat, "POST") > before; }, test_peer::time_left()));
     EXPECT_TRUE(h.t.run_until(
-        [&] { return h.s().composing.unsent.empty() || h.s().composing.unsent.front().accepted; }, 5s));
+        [&] { return h.s().composing.unsent.empty() || h.s().composing.unsent.front().accepted; }, test_peer::time_left()));
     h.t.app().quit();
 }
 
@@ -252,9 +254,11 @@ TEST(RealWindow, ARestartedServerEndsTheSessionAndTheHalfWrittenReplyIsKept) {
     server.reset();
     server.emplace(options);
     const auto restarted = std::chrono::steady_clock::now();
-    const std::string sign_in = find_window(sevo.display, "^sevo$", 15s);
+    const std::string sign_in = find_window(sevo.display, "^sevo$", kWindowShows);
     ASSERT_FALSE(sign_in.empty()) << "no sign-in window";
-    EXPECT_LT(std::chrono::steady_clock::now() - restarted, 8s);
+    // Soon after, not at the end of a long wait.
+    test_peer::expect_within(std::chrono::steady_clock::now() - restarted, 8s,
+                             "the sign-in window after the restart");
     EXPECT_TRUE(soon([&] {
         return on_display(sevo.display, "xdotool search --onlyvisible --name '^Jana'").second.empty();
     })) << "the main window is still open";
@@ -267,7 +271,7 @@ TEST(RealWindow, ARestartedServerEndsTheSessionAndTheHalfWrittenReplyIsKept) {
     on_display(sevo.display, "xdotool key Tab");
     on_display(sevo.display, "xdotool type --delay 20 heslo");
     on_display(sevo.display, "xdotool key Return");
-    const std::string again = find_window(sevo.display, "^Jana", 15s);
+    const std::string again = find_window(sevo.display, "^Jana", kWindowShows);
     ASSERT_FALSE(again.empty()) << "no main window after signing in again";
     Driver back(sevo);
     back.window = again;
@@ -276,7 +280,7 @@ TEST(RealWindow, ARestartedServerEndsTheSessionAndTheHalfWrittenReplyIsKept) {
     EXPECT_EQ(reply_text(sevo, back, at_answer), kHalfWritten);
     EXPECT_FALSE(back.shot("sevo-restart-kept.png").empty());
     on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 } // namespace

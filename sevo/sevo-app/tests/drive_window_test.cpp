@@ -18,6 +18,7 @@
 
 #include "held_lock.hpp"
 #include "soubory/place.hpp"
+#include "test_peer/deadline.hpp"
 
 // Xlib's macros come last.
 #include "real_window.hpp"
@@ -209,7 +210,7 @@ TEST(RealWindow, DriveBrowseUploadRenameDownload) {
     (void)drive.shot("sevo-drive-root.png");
 
     on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 // The own drive with "plan.txt" at its root; new links of it need a reason.
@@ -255,7 +256,7 @@ TEST(RealWindow, DriveShareVersionsTrash) {
         at.go = learn("share-go");
         click("share-go");
         h.after(links, "POST", 0);
-        EXPECT_TRUE(h.t.run_until([&] { return h.s().drive.share && h.s().drive.share->check; }, 5s))
+        EXPECT_TRUE(h.t.run_until([&] { return h.s().drive.share && h.s().drive.share->check; }, test_peer::time_left()))
             << "headless: the server asks a reason";
         w.draw();
         EXPECT_NE(w.text("share-check").find("Odkaz chce důvod: mimo firmu"), std::string::npos)
@@ -268,7 +269,7 @@ TEST(RealWindow, DriveShareVersionsTrash) {
         at.go_with_reason = learn("share-go");
         click("share-go");
         h.after(links, "POST", 1);
-        EXPECT_TRUE(h.t.run_until([&] { return h.s().drive.share && !h.s().drive.share->links.empty(); }, 5s));
+        EXPECT_TRUE(h.t.run_until([&] { return h.s().drive.share && !h.s().drive.share->links.empty(); }, test_peer::time_left()));
         w.draw();
         at.revoke = learn("share-revoke-0");
         const std::string line = w.text("share-link-0");
@@ -292,7 +293,7 @@ TEST(RealWindow, DriveShareVersionsTrash) {
                 const auto* d = sevo_app::ui::files::listing(h.s(), sevo_app::net::DrivePlace::own());
                 return d && d->items.empty();
             },
-            5s))
+            test_peer::time_left()))
             << "headless: the row goes";
         at.bin = learn("drive-bin");
         click("drive-bin");
@@ -395,7 +396,7 @@ TEST(RealWindow, DriveShareVersionsTrash) {
     (void)drive.shot("sevo-drive-share-back.png");
 
     on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 // What the agent writes of itself while it works: its state, no library's
@@ -424,7 +425,7 @@ TEST(RealWindow, DriveSyncStateAndChatPictures) {
         at.stopped = w.render();
         test_peer::write_file(soubory::place::dir() / "soubory-stav.json", kSyncing);
         held_lock::HeldLock agent(soubory::place::dir() / "soubory-agent.lock");
-        EXPECT_TRUE(h.t.run_until([&] { return h.s().local.sync_running && h.s().local.sync_status; }, 5s))
+        EXPECT_TRUE(h.t.run_until([&] { return h.s().local.sync_running && h.s().local.sync_status; }, test_peer::time_left()))
             << "headless: the agent is seen";
         w.draw();
         EXPECT_EQ(w.text("drive-sync-state"), "Synchronizuje se") << "headless";
@@ -432,7 +433,7 @@ TEST(RealWindow, DriveSyncStateAndChatPictures) {
         agent.release();
         at.chats = h.at("papers-tabs-tab-3");
         h.click("papers-tabs-tab-3");
-        EXPECT_TRUE(h.t.run_until([&] { return !h.s().loaded.files.empty(); }, 5s))
+        EXPECT_TRUE(h.t.run_until([&] { return !h.s().loaded.files.empty(); }, test_peer::time_left()))
             << "headless: the chats' files come";
         at.list = h.at("papers-body");
         EXPECT_NE(w.text("papers-body").find("hory.jpg"), std::string::npos) << "headless: the chats' files";
@@ -502,7 +503,7 @@ TEST(RealWindow, DriveSyncStateAndChatPictures) {
                                  "sevo-drive-chat-pictures"));
 
     on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 // "Projekty" and "plan.txt" at the top of the own drive.
@@ -551,7 +552,7 @@ TEST(RealWindow, DriveMoveAndHistory) {
                 const auto* d = sevo_app::ui::files::listing(h.s(), sevo_app::net::DrivePlace::own());
                 return d && d->items.size() == 1;
             },
-            5s))
+            test_peer::time_left()))
             << "headless: the row goes";
         at.folder = h.at("drive-open-0");
         h.click("drive-open-0");
@@ -616,7 +617,7 @@ TEST(RealWindow, DriveMoveAndHistory) {
     EXPECT_TRUE(same_as_headless(sevo.display, drive.window, at.story, at.list, "sevo-drive-history"));
 
     on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 } // namespace

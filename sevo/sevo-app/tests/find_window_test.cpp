@@ -96,17 +96,9 @@ TEST(RealWindow, FindBarCountsAndStepsThroughTheConversation) {
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server))
         << "the realtime socket, the user record and the keyboard layout";
-    // The counter's region until it shows what the headless window showed
-    // (5 s at most).
+    // The counter's region until it shows what the headless window showed.
     auto counter_is = [&](const char* name, const gui::RenderedImage& paint) {
-        ::testing::AssertionResult m = ::testing::AssertionFailure();
-        for (int i = 0; i < 25; ++i) {
-            m = same_as_headless(sevo.display, sevo.main_window, paint, at_count, name);
-            if (m)
-                break;
-            std::this_thread::sleep_for(200ms);
-        }
-        return m;
+        return comes_to_show(sevo.display, sevo.main_window, paint, at_count, name);
     };
 
     EXPECT_TRUE(drive.open_row(server, at_back, at_row, thread_path));
@@ -120,7 +112,7 @@ TEST(RealWindow, FindBarCountsAndStepsThroughTheConversation) {
     EXPECT_FALSE(drive.shot("sevo-find-second.png").empty());
 
     drive.key("ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "main_window_harness.hpp"
 
 #include "jsonkit/read.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -569,7 +570,7 @@ TEST(PollForm, ThePollsButtonOfASpacePostsThePollTheChannelThenShows) {
     EXPECT_FALSE(h.s().nav.overlay);
     // The blank post was opened only for the poll; the poll comes back as a post.
     EXPECT_FALSE(h.s().nav.new_post_open);
-    EXPECT_TRUE(h.t.run_until([&] { h.main->draw(); return h.main->text("space-page").find("Kam na oběd?") != std::string::npos; }, 5s));
+    EXPECT_TRUE(h.t.run_until([&] { h.main->draw(); return h.main->text("space-page").find("Kam na oběd?") != std::string::npos; }, test_peer::time_left()));
 }
 
 TEST(ReasonDialog, ARefusedMessageGoesAgainWithTheTrimmedReason) {
@@ -580,7 +581,7 @@ TEST(ReasonDialog, ARefusedMessageGoesAgainWithTheTrimmedReason) {
     h.edit([&](Sevo& s, auto&) { s.send_text(h.d.welcome, "Ahoj"); });
     ASSERT_EQ(h.wait_for(send_path, "POST").size(), 1u);
     ASSERT_TRUE(h.t.run_until(
-        [&] { return !h.s().composing.unsent.empty() && h.s().composing.unsent[0].policy; }, 5s));
+        [&] { return !h.s().composing.unsent.empty() && h.s().composing.unsent[0].policy; }, test_peer::time_left()));
     const std::int64_t local = h.s().composing.unsent[0].local;
     // The first post is at the top of the list: scrolled up to it.
     const auto list = h.main->bounds("posts");
@@ -609,7 +610,7 @@ TEST(ReasonDialog, ARefusedMessageGoesAgainWithTheTrimmedReason) {
     const auto* consent = body->get("consent");
     ASSERT_TRUE(consent && consent->is_string());
     EXPECT_EQ(consent->get_string(), "porada s klientem");
-    EXPECT_TRUE(h.t.run_until([&] { return h.s().composing.unsent.empty(); }, 5s));
+    EXPECT_TRUE(h.t.run_until([&] { return h.s().composing.unsent.empty(); }, test_peer::time_left()));
 }
 
 TEST(AddMembers, ThePickedPersonJoinsTheTeamOnTheServer) {
@@ -619,7 +620,7 @@ TEST(AddMembers, ThePickedPersonJoinsTheTeamOnTheServer) {
     h.edit([&](Sevo& s, auto& cx) { s.open_add_members(h.d.team, &h.main->window(), cx); });
     ASSERT_TRUE(h.t.run_until(
         [&] { return h.s().loaded.people.count(h.d.domain) && h.s().loaded.team_members.count(h.d.team); },
-        5s));
+        test_peer::time_left()));
     ASSERT_TRUE(h.click("TeamAdd"));
     h.main->type_text("maly");
     ASSERT_TRUE(h.click("team-offer-" + std::to_string(karel)));
@@ -636,7 +637,7 @@ TEST(AddMembers, ThePickedPersonJoinsTheTeamOnTheServer) {
             return it != m.end() && std::any_of(it->second.begin(), it->second.end(),
                                                 [&](const net::Member& x) { return x.id == karel; });
         },
-        5s));
+        test_peer::time_left()));
 }
 
 TEST(JoinDialog, TheServerTakesTheCodeAndTheTeamPageOpens) {
@@ -653,7 +654,7 @@ TEST(JoinDialog, TheServerTakesTheCodeAndTheTeamPageOpens) {
             h.main->draw();
             return h.main->find("join-error").has_value();
         },
-        5s))
+        test_peer::time_left()))
         << "the dialog says nothing of the wrong code";
     EXPECT_EQ(h.main->text("join-error"),
               "Do týmu se nepodařilo připojit: kód nepatří žádnému týmu, zkontrolujte jej");
@@ -664,7 +665,7 @@ TEST(JoinDialog, TheServerTakesTheCodeAndTheTeamPageOpens) {
     auto posts = h.wait_for("/api/teams/join", "POST", 2);
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_EQ(posts[1].body, R"({"code":"VYVOJ-2026"})");
-    EXPECT_TRUE(h.t.run_until([&] { return !h.s().nav.overlay; }, 5s));
+    EXPECT_TRUE(h.t.run_until([&] { return !h.s().nav.overlay; }, test_peer::time_left()));
     EXPECT_EQ(h.s().nav.pane.kind, sevo_app::ui::PaneKind::Team);
     EXPECT_EQ(h.s().nav.pane.id, h.d.team);
 }

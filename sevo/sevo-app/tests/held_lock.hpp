@@ -2,6 +2,7 @@
 // flock(1) holding the file-sync agent's lock, as a running agent holds it,
 // for the tests of what the app shows of the agent.
 #include "soubory/status.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <utility>
 
 extern char** environ;
@@ -41,8 +41,10 @@ struct HeldLock {
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[0]);
         input = fds[1];
-        for (int i = 0; i < 500 && pid > 0 && !soubory::status::Instance::running_at(file); ++i)
-            std::this_thread::sleep_for(10ms);
+        // flock may start late on a busy machine.
+        if (pid > 0)
+            (void)test_peer::eventually([&] { return soubory::status::Instance::running_at(file); },
+                                        test_peer::test_deadline(), 10ms);
     }
     void release() {
         if (input >= 0)

@@ -7,6 +7,7 @@
 // the same window drawn headless beforehand against a second server with the
 // same demo, put through the same steps.
 #include "main_window_harness.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -92,11 +93,11 @@ TEST(RealWindow, HomeListLinksAndTheFinder) {
         EXPECT_LT(at_row.origin.y - list.origin.y, at_row.size.height)
             << "headless: the mention is not the first row";
         w.keystrokes("ctrl-k ctrl-v enter");
-        EXPECT_TRUE(h.t.run_until([&] { return asked(h.server, thread_path, around) > 0; }, 5s))
+        EXPECT_TRUE(h.t.run_until([&] { return asked(h.server, thread_path, around) > 0; }, test_peer::time_left()))
             << "headless: the pasted link asks for nothing";
         EXPECT_TRUE(h.t.run_until(
             [&] { return h.s().nav.pane == sevo_app::ui::Pane{sevo_app::ui::PaneKind::Space, d.general}; },
-            5s));
+            test_peer::time_left()));
 
         // "back" again, and the first row's click.
         ASSERT_TRUE(w.click("back"));
@@ -104,7 +105,7 @@ TEST(RealWindow, HomeListLinksAndTheFinder) {
         EXPECT_LT(at_first.origin.y - w.bounds("rows").origin.y, at_first.size.height)
             << "headless: the mention is not the first row";
         ASSERT_TRUE(w.click(row));
-        EXPECT_TRUE(h.t.run_until([&] { return asked_plain(h.server, thread_path) > 0; }, 5s));
+        EXPECT_TRUE(h.t.run_until([&] { return asked_plain(h.server, thread_path) > 0; }, test_peer::time_left()));
         EXPECT_GT(learn("chat-pane").size.width, 0);
         h.t.app().quit();
     }
@@ -166,7 +167,7 @@ TEST(RealWindow, HomeListLinksAndTheFinder) {
     (void)screenshot(display, artifact_folder() / "sevo-home-opened.png");
 
     on_display(display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "shown_mail_window.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/smtpd.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace jana_mail {
 
@@ -106,7 +108,7 @@ struct Headless {
     gui::TestWindow& window() { return *h.main; }
     std::size_t rows() { return listed(h); }
     bool until(const std::function<bool()>& done,
-               std::chrono::seconds limit = std::chrono::seconds(20)) {
+               std::chrono::milliseconds limit = test_peer::time_left()) {
         return h.t.run_until(done, limit);
     }
 };
@@ -151,16 +153,22 @@ open_mail_place(const real_window::SignedInProgram& sevo, const real_window::Dri
 
 // The first key a test presses on the mail place. On a busy machine the
 // window may not list the inbox yet when the cache first holds it, and a key
-// for the list then acts on nothing: it is pressed again (at most three
-// times) while `done`, which the key acting makes true, does not hold.
+// for the list then acts on nothing: it is pressed again while `done`, which
+// the key acting makes true, does not hold (real_window::until_acted). The
+// mail window takes the keyboard as it starts; on a loaded machine it has
+// been seen without it, so each press after the first comes after a click
+// on the mail window's `status_bar` (as the headless window drew it), which
+// gives it the keyboard as a user's click would.
 inline bool first_key(const real_window::Driver& drive, const std::string& key,
-                      const std::function<bool()>& done) {
-    for (int i = 0; i < 3; ++i) {
-        drive.key(key);
-        if (real_window::soon(done))
-            return true;
-    }
-    return false;
+                      const gui::Bounds& status_bar, const std::function<bool()>& done) {
+    bool first = true;
+    return real_window::until_acted(
+        [&] {
+            if (!std::exchange(first, false))
+                drive.click(status_bar);
+            drive.key(key);
+        },
+        done);
 }
 
 } // namespace jana_mail

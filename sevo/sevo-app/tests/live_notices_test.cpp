@@ -7,6 +7,7 @@
 
 #include "gui/img.hpp"
 #include "sevo_app/net/pictures.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <sys/stat.h>
 
@@ -114,7 +115,7 @@ TEST(LiveNotices, EachAlertRaisesOneNoticeAtMost) {
             EXPECT_EQ(daemon.notify_calls().size(), before);
             continue;
         }
-        ASSERT_TRUE(o.t.run_until([&] { return daemon.notify_calls().size() > before; }, 5s));
+        ASSERT_TRUE(o.t.run_until([&] { return daemon.notify_calls().size() > before; }, test_peer::time_left()));
         centre->flush();
         const auto calls = daemon.notify_calls();
         ASSERT_EQ(calls.size(), before + 1);
@@ -160,7 +161,7 @@ TEST(LiveNotices, CallerPictureIsWrittenPrivatelyAndShown) {
     o.w->draw();
     o.reply(net::Reply::Live{net::live::CallRinging{12, 88, {5, "Petr"}, "audio", "u"}});
     centre->flush();
-    ASSERT_TRUE(o.t.run_until([&] { return daemon.notify_calls().size() == 1; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return daemon.notify_calls().size() == 1; }, test_peer::time_left()));
     EXPECT_EQ(daemon.notify_calls()[0].hints["image-path"], "'file://" + picture.string() + "'");
     EXPECT_EQ(file_bytes(victim.string()), "cizí obsah");
     struct stat st {};
@@ -175,7 +176,7 @@ TEST(LiveNotices, CallerPictureIsWrittenPrivatelyAndShown) {
     o.edit([](Sevo& s, auto&) { s.pictures.image_cache.clear(); });
     o.reply(net::Reply::Live{net::live::CallRinging{12, 89, {5, "Petr"}, "audio", "u"}});
     centre->flush();
-    ASSERT_TRUE(o.t.run_until([&] { return daemon.notify_calls().size() == 2; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return daemon.notify_calls().size() == 2; }, test_peer::time_left()));
     EXPECT_EQ(daemon.notify_calls()[1].hints.count("image-path"), 0u);
 }
 
@@ -191,14 +192,14 @@ TEST(LiveNotices, AMentionPostedByAnotherMemberReachesTheUser) {
     test_team::Options options;
     options.demo = true;
     SignedIn in(options, nullptr, std::nullopt);
-    ASSERT_TRUE(in.t.run_until([&] { return in.s().loaded.connected; }, 5s));
+    ASSERT_TRUE(in.t.run_until([&] { return in.s().loaded.connected; }, test_peer::time_left()));
     in.main->window().set_active(false);
     in.main->draw();
     const auto demo = in.server.demo();
     const std::int64_t said =
         in.server.post_as(demo.petr, demo.tailed, "@Jana prosím o nasazení\ndnes večer");
     ASSERT_TRUE(
-        in.t.run_until([&] { return service.daemon.notify_calls().size() == 1; }, 5s));
+        in.t.run_until([&] { return service.daemon.notify_calls().size() == 1; }, test_peer::time_left()));
     const auto call = service.daemon.notify_calls()[0];
     EXPECT_EQ(call.summary, "Petr Svoboda");
     EXPECT_NE(call.body.find("@Jana prosím o nasazení"), std::string::npos) << call.body;
@@ -210,7 +211,7 @@ TEST(LiveNotices, AMentionPostedByAnotherMemberReachesTheUser) {
             const auto& items = in.s().loaded.activity.items;
             return !items.empty() && items[0].kind == "mention" && items[0].message == said;
         },
-        5s));
+        test_peer::time_left()));
 }
 
 // A chat held beside the pane takes the newest page of its space, shown from

@@ -7,6 +7,7 @@
 #include "core_base/credentials.hpp"
 #include "durad_ui/actions.hpp"
 #include "durad_ui/window.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ std::string link_fixture() {
 }
 
 struct LinkPlaces {
-    gui::Bounds mail_place, web_link, file_link, red_line;
+    gui::Bounds mail_place, web_link, file_link, red_line, status_bar;
     std::string status;
 };
 
@@ -72,10 +73,11 @@ LinkPlaces learn_link_places(const test_team::Options& options, const account::S
             w.draw();
             return ready() && w.find("status-link") && w.text("status-link") == "Odpojeno";
         },
-        std::chrono::seconds(120)))
+        test_peer::time_left()))
         << "the mail account did not connect, or the status reads \""
         << (w.find("status-link") ? w.text("status-link") : "") << "\"";
     at.status = w.find("status-link") ? w.text("status-link") : "";
+    at.status_bar = h.learn("status-bar", png);
     const std::string id = mail_helpers::shown_mail_window(h)->list.read(h.t.app()).rows[0].id;
     EXPECT_TRUE(w.dispatch(durad_ui::window::NextMessage{}));
     const std::string body = "body-" + id;
@@ -124,7 +126,7 @@ TEST(RealWindow, MailLinksReachTheOpenerAndTheStatusCountsEveryAccount) {
     const Driver drive(*sevo);
     ASSERT_TRUE(jana_mail::open_mail_place(*sevo, drive, server, env, saved, at.mail_place,
                                            jana_mail::emails(saved, "1"), true));
-    EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", [&] {
+    EXPECT_TRUE(jana_mail::first_key(drive, "ctrl+period", at.status_bar, [&] {
         return colours(drive.shot("sevo-mail-link-message.png"), at.red_line).count(0xc00000) > 0;
     })) << "the red line is not red";
 

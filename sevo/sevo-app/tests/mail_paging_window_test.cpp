@@ -55,7 +55,7 @@ ListPlaces learn_list(const test_team::Options& options, const account::Saved& s
     auto& h = headless.h;
     const fs::path& png = headless.png;
     at.mail_place = headless.mail_place;
-    EXPECT_TRUE(headless.until([&] { return headless.rows() >= 60; }, std::chrono::seconds(60)))
+    EXPECT_TRUE(headless.until([&] { return headless.rows() >= 60; }))
         << "the inbox did not fill headless";
     at.list = h.learn("message-list-rows", png);
     h.t.app().quit();

@@ -6,6 +6,7 @@
 // credential store and the cache.
 #include "main_window_harness.hpp"
 #include "test_peer/rows.hpp"
+#include "test_peer/deadline.hpp"
 
 #include "../src/durad/durad.hpp"
 #include "core_base/credentials.hpp"
@@ -115,7 +116,7 @@ TEST_F(MailPlace, FirstVisitShowsTheTeamMailboxAndStartsOnce) {
                     return true;
             return false;
         },
-        std::chrono::seconds(10)));
+        test_peer::time_left()));
     // Asked below "/core", with the session's ticket as the bearer.
     auto asked = server.requests_to("/core/mail/token");
     ASSERT_FALSE(asked.empty());
@@ -127,7 +128,7 @@ TEST_F(MailPlace, FirstVisitShowsTheTeamMailboxAndStartsOnce) {
     EXPECT_EQ(mode_of(db().parent_path()), 0700u);
     EXPECT_EQ(mode_of(db()), 0600u);
     EXPECT_TRUE(t.run_until([&] { return sqlite(db(), "SELECT count(*) FROM mailboxes") != "0"; },
-                            std::chrono::seconds(10)));
+                            test_peer::time_left()));
 
     // Drawn in the mail place; later visits only show it again.
     EXPECT_TRUE(t.run_until(
@@ -135,7 +136,7 @@ TEST_F(MailPlace, FirstVisitShowsTheTeamMailboxAndStartsOnce) {
             main->draw();
             return main->find("mail-window").has_value();
         },
-        std::chrono::seconds(5)));
+        test_peer::time_left()));
     entity().update(t.app(), [](Sevo& s, gui::Context<Sevo>& cx) { s.open_place(1, cx); });
     visit_mail();
     EXPECT_EQ(s().mail->id(), first);
@@ -155,7 +156,7 @@ TEST_F(MailPlace, ACacheThatDoesNotOpenIsLoggedOnceAndNotRetried) {
                 warned.push_back(w);
             return !warned.empty();
         },
-        std::chrono::seconds(10)));
+        test_peer::time_left()));
     ASSERT_EQ(warned.size(), 1u);
     EXPECT_EQ(warned[0].target, "sevo_app::durad");
     EXPECT_EQ(warned[0].message.rfind("pošta: místní kopie se neotevřela: ", 0), 0u) << warned[0].message;
@@ -200,14 +201,14 @@ TEST_F(MailPlace, ADamagedCacheIsSetAsideAndTheMailComesAgain) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
     }
     EXPECT_TRUE(t.run_until([&] { return sqlite(db(), "SELECT count(*) FROM emails") == "1"; },
-                            std::chrono::seconds(10)));
+                            test_peer::time_left()));
     EXPECT_EQ(mode_of(db()), 0600u);
     EXPECT_TRUE(t.run_until(
         [&] {
             main->draw();
             return main->find("mail-window").has_value() && main->find("window-notice").has_value();
         },
-        std::chrono::seconds(5)));
+        test_peer::time_left()));
     // Nothing of what only the cache held could be read from random bytes.
     EXPECT_EQ(main->text("window-notice"), "Místní kopie pošty byla poškozená, proto vznikla nová a pošta se znovu "
                                            "načte ze serveru. Poškozený soubor zůstal jako " +
@@ -264,7 +265,7 @@ TEST_F(MailPlace, ADamagedPageFoundOnceOpenSetsTheCacheAsideAndTheMailComesAgain
             main->draw();
             return main->find("window-notice").has_value();
         },
-        std::chrono::seconds(60)))
+        test_peer::time_left()))
         << "no notice of the damaged cache";
     std::vector<fs::path> aside;
     for (const auto& e : fs::directory_iterator(db().parent_path()))
@@ -277,7 +278,7 @@ TEST_F(MailPlace, ADamagedPageFoundOnceOpenSetsTheCacheAsideAndTheMailComesAgain
                                                aside[0].string() + ".");
     EXPECT_EQ(sqlite(db(), "SELECT html FROM signatures"), "<p>Jana</p>");
     EXPECT_TRUE(t.run_until([&] { return sqlite(db(), "SELECT count(*) FROM emails") == "1"; },
-                            std::chrono::seconds(60)))
+                            test_peer::time_left()))
         << "the mail did not come again";
     bool journaled = false;
     for (const auto& w : test_peer::take_warnings())
@@ -392,7 +393,7 @@ TEST_F(MailPlace, ATeamServerSignedInByPasswordAndCodeAddsItsJmapAccount) {
     w.type_text(other.options().account.code);
     w.keystrokes("enter");
 
-    ASSERT_TRUE(t.run_until([&] { return shown_ids().size() == 2; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(t.run_until([&] { return shown_ids().size() == 2; }, test_peer::time_left()));
     EXPECT_EQ(shown_ids()[1], other.base_url());
     EXPECT_FALSE(mail().sign_in);
     ASSERT_EQ(account::load(accounts()).size(), 1u);
@@ -401,7 +402,7 @@ TEST_F(MailPlace, ATeamServerSignedInByPasswordAndCodeAddsItsJmapAccount) {
         [&] {
             return !other.mail_tokens().empty() && !window().accounts[1].read(t.app()).mailboxes.empty();
         },
-        std::chrono::seconds(10)))
+        test_peer::time_left()))
         << "the added account did not sign in to its mail";
     (void)core_base::credentials::remove(std::string(durad::kService), other.base_url());
     // The check above looks at `other`, which goes before the fixture's server.
@@ -488,7 +489,7 @@ TEST_F(MailPlace, RemovingThroughTheHookLeavesTheWindowEvenWhenForgettingFails) 
     ASSERT_TRUE(hook);
 
     (*hook)(window().accounts[1], t.app());
-    EXPECT_TRUE(t.run_until([&] { return shown_ids().size() == 1; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(t.run_until([&] { return shown_ids().size() == 1; }, test_peer::time_left()));
     EXPECT_TRUE(account::load(accounts()).empty());
 
     // The cache's tables gone under it: the removal fails, is logged, and
@@ -496,7 +497,7 @@ TEST_F(MailPlace, RemovingThroughTheHookLeavesTheWindowEvenWhenForgettingFails) 
     EXPECT_EQ(sqlite(db(), "DROP TABLE ruled"), "");
     test_peer::take_warnings();
     (*hook)(window().accounts[0], t.app());
-    EXPECT_TRUE(t.run_until([&] { return shown_ids().empty(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(t.run_until([&] { return shown_ids().empty(); }, test_peer::time_left()));
     // A session that meets the dropped table on its way out may warn as well.
     auto warned = test_peer::take_warnings();
     std::erase_if(warned, [](const auto& w) { return w.message.rfind("pošta: ", 0) != 0; });

@@ -16,6 +16,7 @@
 #include "test_mail/dovecot.hpp"
 #include "test_mail/jmap.hpp"
 #include "test_mail/smtpd.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -98,13 +99,13 @@ Places learn_places(const test_team::Options& options, const sevo_app::ui::Windo
     w.window().set_inspecting(true);
     at.mail_place = h.learn("place-menu-mail", artifact_folder() / "sevo-mail-headless.png");
     w.click("place-menu-mail");
-    EXPECT_TRUE(h.t.run_until([&] { return h.s().mail.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(h.t.run_until([&] { return h.s().mail.has_value(); }, test_peer::time_left()));
     EXPECT_TRUE(h.t.run_until(
         [&] {
             const auto& mail = h.s().mail->read(h.t.app()).window.read(h.t.app());
             return mail.accounts.size() == 2 && all_ready(mail, h.t.app());
         },
-        std::chrono::seconds(20)))
+        test_peer::time_left()))
         << "the accounts did not connect headless";
     at.file_tab = h.learn("ribbon-tabs-tab-0", artifact_folder() / "sevo-mail-headless-tabs.png");
     w.click("ribbon-tabs-tab-0");
@@ -227,7 +228,7 @@ SignInPlaces learn_sign_in(const test_team::Options& options, const sevo_app::ui
     const fs::path png = artifact_folder() / "sevo-mail-sign-in-headless.png";
     at.mail_place = h.learn("place-menu-mail", png);
     w.click("place-menu-mail");
-    EXPECT_TRUE(h.t.run_until([&] { return h.s().mail.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(h.t.run_until([&] { return h.s().mail.has_value(); }, test_peer::time_left()));
     at.file_tab = h.learn("ribbon-tabs-tab-0", png);
     w.click("ribbon-tabs-tab-0");
     at.add = h.learn("account-new", png);

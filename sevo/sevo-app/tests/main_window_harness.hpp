@@ -28,6 +28,7 @@
 #include "core_kit/theme.hpp"
 #include "richtext/keys.hpp"
 #include "soubory/sign_in.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
@@ -307,8 +308,8 @@ struct SignedIn : ConfigHome {
                                        std::nullopt);
         main.emplace(t, *sevo_app::ui::remembered_main_window());
         t.run_until_parked();
-        EXPECT_TRUE(
-            t.run_until([&] { return s().loaded.me.has_value(); }, std::chrono::seconds(5)));
+        EXPECT_TRUE(t.run_until([&] { return s().loaded.me.has_value(); }, test_peer::time_left()))
+            << "headless: no user record";
     }
     ~SignedIn() { test_peer::take_warnings(); }
 
@@ -317,8 +318,9 @@ struct SignedIn : ConfigHome {
             main->window().root_holder());
     }
     const sevo_app::ui::Sevo& s() { return entity().read(t.app()); }
-    // The bounds of element `id` once a frame draws it (5 s at most); when
-    // none does, that frame is saved as `png` for the reader of the failure.
+    // The bounds of element `id` once a frame draws it (within the test's
+    // budget); when none does, that frame is saved as `png` for the reader
+    // of the failure.
     gui::Bounds learn(const std::string& id, const std::filesystem::path& png) {
         gui::TestWindow& w = *main;
         EXPECT_TRUE(t.run_until(
@@ -326,7 +328,7 @@ struct SignedIn : ConfigHome {
                 w.draw();
                 return w.find(id).has_value();
             },
-            std::chrono::seconds(5)))
+            test_peer::time_left()))
             << "headless: no " << id << ": see " << png.filename();
         if (!w.find(id))
             (void)w.save_png(png);
@@ -340,9 +342,12 @@ struct SignedIn : ConfigHome {
         t.run_until_parked();
         main->draw();
     }
-    // Requests to `path` with `method` once `count` of them came (5 s at most).
+    // Requests to `path` with `method` once `count` of them came, or those
+    // there are after `within` (by default what is left of the test's
+    // budget; a check that none comes gives a short bound of its own).
     std::vector<test_peer::Request> wait_for(const std::string& path, const std::string& method,
-                                             std::size_t count = 1) {
+                                             std::size_t count = 1,
+                                             std::chrono::milliseconds within = test_peer::time_left()) {
         std::vector<test_peer::Request> out;
         (void)t.run_until(
             [&] {
@@ -352,7 +357,7 @@ struct SignedIn : ConfigHome {
                         out.push_back(r);
                 return out.size() >= count;
             },
-            std::chrono::seconds(5));
+            within);
         return out;
     }
 };

@@ -4,6 +4,7 @@
 // realtime socket, a refused session and the end of the workers.
 #include "main_window_harness.hpp"
 #include "test_peer/rows.hpp"
+#include "test_peer/deadline.hpp"
 #include "devices_harness.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/topbar/topbar.hpp"
@@ -376,7 +377,7 @@ TEST(MainWindowFrame, DeviceWorkersFollowTheDeviceSection) {
     EXPECT_TRUE(first_stop->load());
 
     o.s().pumps.preview.receiver->send(PreviewMessage{std::string("kamera se nespustila")});
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().pumps.preview.error.has_value(); }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().pumps.preview.error.has_value(); }, test_peer::time_left()));
     frame([](Sevo&) {});
     EXPECT_EQ(o.s().pumps.preview.error, "kamera se nespustila");
     EXPECT_EQ(o.s().pumps.preview.run, 2u) << "a failed camera is not tried again as it is";
@@ -417,13 +418,13 @@ TEST(MainWindowLive, RingNoticeOnlyBehindOtherWindowsAndTakenBack) {
     o.w->draw();
     live(o, net::live::CallRinging{12, 88, {5, "Petr"}, "video", "u"});
     flush();
-    ASSERT_TRUE(o.t.run_until([&] { return daemon.notify_calls().size() == 1; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return daemon.notify_calls().size() == 1; }, test_peer::time_left()));
     EXPECT_EQ(daemon.notify_calls()[0].summary, "Petr");
     EXPECT_EQ(daemon.notify_calls()[0].body, "Příchozí videohovor");
     o.t.advance_clock(31s);
     o.t.run_until_parked();
     flush();
-    EXPECT_TRUE(o.t.run_until([&] { return daemon.close_calls().size() == 1; }, 5s));
+    EXPECT_TRUE(o.t.run_until([&] { return daemon.close_calls().size() == 1; }, test_peer::time_left()));
     EXPECT_FALSE(o.s().pumps.ringing);
 }
 
@@ -659,7 +660,7 @@ struct Online {
 TEST(MainWindowOnline, FirstRequestsInOrderThenTheSessionStarts) {
     Online o;
     ASSERT_TRUE(o.t.run_until(
-        [&] { return o.s().loaded.started && o.asked("/api/spaces/7/feed") > 0; }, 5s));
+        [&] { return o.s().loaded.started && o.asked("/api/spaces/7/feed") > 0; }, test_peer::time_left()));
     std::vector<std::string> paths;
     for (const auto& r : o.server.requests())
         if (r.path != "/ws")
@@ -675,20 +676,20 @@ TEST(MainWindowOnline, FirstRequestsInOrderThenTheSessionStarts) {
     // Ctrl+R reaches the server.
     const auto before = o.asked("/api/me");
     o.w->keystrokes("ctrl-r");
-    ASSERT_TRUE(o.t.run_until([&] { return o.asked("/api/me") > before; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return o.asked("/api/me") > before; }, test_peer::time_left()));
 }
 
 TEST(MainWindowOnline, RealtimeSocketCarriesTypingAndEvents) {
     Online o;
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().loaded.connected && o.s().loaded.started; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().loaded.connected && o.s().loaded.started; }, test_peer::time_left()));
     o.entity().update(o.t.app(), [](Sevo& s, gui::Context<Sevo>&) {
         s.nav.thread = conversation(42, 7);
         type_into(s, ComposerSlot::Conversation, "a");
     });
-    ASSERT_TRUE(o.t.run_until([&] { return !o.server.live_texts().empty(); }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return !o.server.live_texts().empty(); }, test_peer::time_left()));
     EXPECT_EQ(o.server.live_texts()[0], R"({"t":"typing","thread":42})");
     o.server.push_live(R"({"t":"presence","who":{"id":5,"name":"Petr"},"online":true})");
-    EXPECT_TRUE(o.t.run_until([&] { return o.s().loaded.presence.count(5) == 1; }, 5s));
+    EXPECT_TRUE(o.t.run_until([&] { return o.s().loaded.presence.count(5) == 1; }, test_peer::time_left()));
 }
 
 // A hostile server floods the realtime socket with alerting messages for
@@ -703,7 +704,7 @@ TEST(MainWindowOnline, AFloodOfMessagesCostsAFewNoticesAndReloads) {
     ASSERT_NE(service.centre, nullptr);
     Online o;
     ASSERT_TRUE(o.t.run_until(
-        [&] { return o.s().loaded.connected && o.s().loaded.started && o.s().loaded.me; }, 5s));
+        [&] { return o.s().loaded.connected && o.s().loaded.started && o.s().loaded.me; }, test_peer::time_left()));
     o.entity().update(o.t.app(), [](Sevo& s, gui::Context<Sevo>&) {
         s.nav.pane = {PaneKind::Inbox, 0};
         s.nav.thread = conversation(42, 7);
@@ -720,7 +721,7 @@ TEST(MainWindowOnline, AFloodOfMessagesCostsAFewNoticesAndReloads) {
         o.server.push_live(R"({"t":"message","thread":42,"id":)" + std::to_string(10000 + i) +
                            R"(,"author":{"id":5,"name":"Petr"},"body":"zpráva )" + std::to_string(i) +
                            R"(","at":1700000000,"notify":"interrupt"})");
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().nav.thread->messages.size() == kFlood + 1; }, 30s))
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().nav.thread->messages.size() == kFlood + 1; }, test_peer::time_left()))
         << o.s().nav.thread->messages.size();
     o.t.run_until([] { return false; }, 500ms);
     // The first few messages ask and alert at once (the client may merge
@@ -738,11 +739,11 @@ TEST(MainWindowOnline, AFloodOfMessagesCostsAFewNoticesAndReloads) {
     // The ends of the whiles: the reloads once more, the newest notice.
     o.t.advance_clock(1s);
     o.t.advance_clock(2s);
-    ASSERT_TRUE(o.t.run_until([&] { return o.asked("/api/inbox") - inbox == inbox_at_once + 1; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return o.asked("/api/inbox") - inbox == inbox_at_once + 1; }, test_peer::time_left()));
     ASSERT_TRUE(o.t.run_until([&] {
         service.centre->flush();
         return service.daemon.notify_calls().size() - notices == 3;
-    }, 5s));
+    }, test_peer::time_left()));
     const auto newest = service.daemon.notify_calls().back();
     EXPECT_NE(newest.body.find("zpráva " + std::to_string(kFlood - 1)), std::string::npos) << newest.body;
     o.t.advance_clock(5s);
@@ -756,12 +757,12 @@ TEST(MainWindowOnline, AFloodOfMessagesCostsAFewNoticesAndReloads) {
 
 TEST(MainWindowOnline, RefusedSessionForgetsTheTicketAndSignsInAgain) {
     Online o;
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().loaded.started; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().loaded.started; }, test_peer::time_left()));
     soubory::sign_in::save("sevo", o.server.base_url(), {o.ticket, "Jana Nováková"});
     ASSERT_TRUE(core_clients::native::load("sevo", o.server.base_url()));
     o.server.revoke(o.ticket);
     o.w->keystrokes("ctrl-r");
-    ASSERT_TRUE(o.t.run_until([&] { return o.t.app().window(o.id) == nullptr; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return o.t.app().window(o.id) == nullptr; }, test_peer::time_left()));
     EXPECT_FALSE(core_clients::native::load("sevo", o.server.base_url()));
     ASSERT_EQ(o.t.app().windows().size(), 1u); // the sign-in window
     test_peer::take_warnings();
@@ -805,20 +806,20 @@ TEST(MainWindowOnline, AFailedUserLoadIsShownAndAskedForAgain) {
         return banner ? banner->text : std::string();
     };
     const std::string named = "Údaje o přihlášeném uživateli se nepodařilo načíst: ";
-    ASSERT_TRUE(w.t.run_until([&] { return w.s().loaded.user_load_failure.has_value(); }, 5s));
+    ASSERT_TRUE(w.t.run_until([&] { return w.s().loaded.user_load_failure.has_value(); }, test_peer::time_left()));
     EXPECT_EQ(shown().rfind(named + "nečitelná odpověď", 0), 0u) << shown();
     w.t.advance_clock(4900ms);
     w.t.run_until_parked();
     EXPECT_EQ(asked.load(), 1);
     EXPECT_EQ(shown().rfind(named, 0), 0u) << shown();
     w.t.advance_clock(200ms);
-    ASSERT_TRUE(w.t.run_until([&] { return asked.load() == 2 && w.s().loaded.user_load_wait == 10s; }, 5s));
+    ASSERT_TRUE(w.t.run_until([&] { return asked.load() == 2 && w.s().loaded.user_load_wait == 10s; }, test_peer::time_left()));
     EXPECT_EQ(shown().rfind(named, 0), 0u) << shown();
     w.t.advance_clock(9800ms);
     w.t.run_until_parked();
     EXPECT_EQ(asked.load(), 2);
     w.t.advance_clock(400ms);
-    ASSERT_TRUE(w.t.run_until([&] { return w.s().loaded.me.has_value(); }, 5s));
+    ASSERT_TRUE(w.t.run_until([&] { return w.s().loaded.me.has_value(); }, test_peer::time_left()));
     EXPECT_FALSE(w.s().loaded.user_load_failure);
     EXPECT_EQ(w.s().loaded.user_load_wait, 0s);
     w.t.advance_clock(120s);
@@ -830,7 +831,7 @@ TEST(MainWindowOnline, AFailedUserLoadIsShownAndAskedForAgain) {
 TEST(MainWindowOnline, ClosingTheWindowEndsBothWorkers) {
     Online o;
     ASSERT_TRUE(
-        o.t.run_until([&] { return o.s().loaded.connected && o.server.live_sockets() == 1; }, 5s));
+        o.t.run_until([&] { return o.s().loaded.connected && o.server.live_sockets() == 1; }, test_peer::time_left()));
     auto requests = o.s().session.requests;
     auto replies = o.s().session.replies;
     auto live = o.s().session.live_commands;
@@ -840,7 +841,7 @@ TEST(MainWindowOnline, ClosingTheWindowEndsBothWorkers) {
     EXPECT_TRUE(replies->closed());
     EXPECT_TRUE(live->closed());
     // The realtime worker lets its connection go.
-    EXPECT_TRUE(o.t.run_until([&] { return o.server.live_sockets() == 0; }, 5s));
+    EXPECT_TRUE(o.t.run_until([&] { return o.server.live_sockets() == 0; }, test_peer::time_left()));
 }
 
 } // namespace

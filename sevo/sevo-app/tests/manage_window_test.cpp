@@ -6,6 +6,7 @@
 // learnt from the same window drawn headless beforehand against a second
 // server with the same demo, put through the same steps.
 #include "main_window_harness.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST(RealWindow, BrowseJoinsAChannelAndATeamAndTheInfoPanelShowsTheChannel) {
         const Seeded seeded = seed(h.server);
         // The window signed in before the seeding: it reads its spaces again.
         h.server.push_live(R"({"t":"spaces-changed"})");
-        EXPECT_TRUE(h.t.run_until([&] { return !h.s().find_space(d.support); }, 5s));
+        EXPECT_TRUE(h.t.run_until([&] { return !h.s().find_space(d.support); }, test_peer::time_left()));
         gui::TestWindow& w = *h.main;
         w.window().set_inspecting(true);
         auto learn = [&](const std::string& id) {
@@ -96,7 +97,7 @@ TEST(RealWindow, BrowseJoinsAChannelAndATeamAndTheInfoPanelShowsTheChannel) {
                 w.draw();
                 return w.find("info-face-" + std::to_string(d.petr)).has_value();
             },
-            5s))
+            test_peer::time_left()))
             << "headless: no face of a member";
         EXPECT_NE(w.text("info").find("Členové (4)"), std::string::npos) << w.text("info");
         // The description is the open conversation's: the pin opens one.
@@ -107,7 +108,7 @@ TEST(RealWindow, BrowseJoinsAChannelAndATeamAndTheInfoPanelShowsTheChannel) {
                 w.draw();
                 return w.text("info-description") == kTopic;
             },
-            5s))
+            test_peer::time_left()))
             << "headless: the panel's description reads " << w.text("info-description");
         info_painted = w.render();
 
@@ -122,11 +123,11 @@ TEST(RealWindow, BrowseJoinsAChannelAndATeamAndTheInfoPanelShowsTheChannel) {
             [&] {
                 return h.s().nav.pane == Pane{PaneKind::Space, d.support};
             },
-            5s));
+            test_peer::time_left()));
 
         // "Připojit se kódem": the code typed with spaces around it. The
         // joined channel's row has come above the browser's.
-        EXPECT_TRUE(h.t.run_until([&] { return h.s().find_space(d.support) != nullptr; }, 5s));
+        EXPECT_TRUE(h.t.run_until([&] { return h.s().find_space(d.support) != nullptr; }, test_peer::time_left()));
         at_browse_again = learn(browse_row);
         click(browse_row);
         at_code = learn("browse-code");
@@ -140,7 +141,7 @@ TEST(RealWindow, BrowseJoinsAChannelAndATeamAndTheInfoPanelShowsTheChannel) {
             [&] {
                 return h.s().nav.pane == Pane{PaneKind::Team, seeded.team};
             },
-            5s));
+            test_peer::time_left()));
         h.t.app().quit();
     }
     ASSERT_TRUE(info_painted);
@@ -210,7 +211,7 @@ TEST(RealWindow, BrowseJoinsAChannelAndATeamAndTheInfoPanelShowsTheChannel) {
     (void)drive.shot("sevo-manage-team.png");
 
     on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 // right-click menu opens alone and goes with its choice; the planner's
 // "Opakování" menu shows above the planner.
 #include "main_window_harness.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST(RealWindow, ChannelRowMenuCopiesTheLinkAndArchivesAfterAsking) {
         // The second channel shown, then archived from its row.
         at_second = h.learn("space-" + second, failed);
         w.click(at_second.center());
-        EXPECT_TRUE(h.t.run_until([&] { return h.s().nav.pane == Pane{PaneKind::Space, d.second}; }, 5s));
+        EXPECT_TRUE(h.t.run_until([&] { return h.s().nav.pane == Pane{PaneKind::Space, d.second}; }, test_peer::time_left()));
         w.draw();
         at_archive = menu_of(at_second, second, "Archivovat kanál");
         w.click(at_archive.center());
@@ -89,7 +90,8 @@ TEST(RealWindow, ChannelRowMenuCopiesTheLinkAndArchivesAfterAsking) {
         EXPECT_EQ(w.text("confirm-dialog"), "Archivovat kanál Návrhy?ZrušitArchivovat");
         at_card = w.bounds("confirm-dialog");
         asking = w.render();
-        EXPECT_TRUE(h.wait_for(archive_path, "POST").empty()) << "headless: sent before asking";
+        EXPECT_TRUE(h.wait_for(archive_path, "POST", 1, std::chrono::seconds(5)).empty())
+            << "headless: sent before asking";
         w.click(at_go.center());
         const auto sent = h.wait_for(archive_path, "POST");
         ASSERT_EQ(sent.size(), 1u) << "headless: nothing archived";
@@ -148,7 +150,7 @@ TEST(RealWindow, ChannelRowMenuCopiesTheLinkAndArchivesAfterAsking) {
     (void)drive.shot("sevo-menus-archived.png");
 
     on_display(drive.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 // A right click on a chat message's text opens one menu (not the text's and
@@ -267,7 +269,7 @@ TEST(RealWindow, ThePlannersMenuShowsAboveItsDialog) {
     (void)drive.shot("sevo-planner-menu.png");
     drive.key("Escape");
     on_display(drive.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 } // namespace

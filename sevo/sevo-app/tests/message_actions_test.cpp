@@ -6,6 +6,7 @@
 #include "sevo_app/ui/chat/actions.hpp"
 #include "sevo_app/ui/chat/message.hpp"
 #include "sevo_app/ui/home/actions.hpp"
+#include "test_peer/deadline.hpp"
 
 namespace {
 
@@ -28,7 +29,7 @@ struct InChat : SignedInDemo {
     // The chat read again, as after a reload, until it holds `message`.
     void reload_until(std::int64_t message) {
         entity().update(t.app(), [](sevo_app::ui::Sevo& s, auto&) { s.reload_pane_space(); });
-        EXPECT_TRUE(t.run_until([&] { return shown(message) != nullptr; }, 5s));
+        EXPECT_TRUE(t.run_until([&] { return shown(message) != nullptr; }, test_peer::time_left()));
         main->draw();
     }
     // The chat's message, as loaded.
@@ -45,7 +46,7 @@ TEST(MessageActions, DeleteMarksThatMessageAndItStaysSoOnReload) {
     h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
         sevo_app::ui::chat::delete_message(s, second);
     });
-    ASSERT_TRUE(h.t.run_until([&] { return h.shown(second) && h.shown(second)->deleted; }, 5s));
+    ASSERT_TRUE(h.t.run_until([&] { return h.shown(second) && h.shown(second)->deleted; }, test_peer::time_left()));
     // The event's change, and the chat read again after it (as the event
     // asks, and as Ctrl+R does), show the same.
     for (int pass = 0; pass < 2; ++pass) {
@@ -72,10 +73,10 @@ TEST(MessageActions, TheDeletedNoteKeepsToOneLine) {
     h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
         sevo_app::ui::chat::delete_message(s, gone);
     });
-    ASSERT_TRUE(h.t.run_until([&] { return h.shown(gone) && h.shown(gone)->deleted; }, 5s));
+    ASSERT_TRUE(h.t.run_until([&] { return h.shown(gone) && h.shown(gone)->deleted; }, test_peer::time_left()));
     // Read again, as the server lists it: deleted, without its text.
     h.reload_until(gone);
-    ASSERT_TRUE(h.t.run_until([&] { return h.shown(gone) && h.shown(gone)->body.empty(); }, 5s));
+    ASSERT_TRUE(h.t.run_until([&] { return h.shown(gone) && h.shown(gone)->body.empty(); }, test_peer::time_left()));
     h.main->draw();
     const gui::Bounds short_one = h.main->bounds("chat-bubble-" + std::to_string(kept));
     const gui::Bounds note = h.main->bounds("chat-bubble-" + std::to_string(gone));
@@ -92,7 +93,7 @@ TEST(MessageActions, ARefusedDeleteSaysWhatFailed) {
     h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
         sevo_app::ui::chat::delete_message(s, theirs);
     });
-    ASSERT_TRUE(h.t.run_until([&] { return h.s().loaded.error_text.has_value(); }, 5s));
+    ASSERT_TRUE(h.t.run_until([&] { return h.s().loaded.error_text.has_value(); }, test_peer::time_left()));
     EXPECT_EQ(*h.s().loaded.error_text,
               "Zprávu se nepodařilo smazat: only its author deletes a message");
     EXPECT_FALSE(h.shown(theirs)->deleted);
@@ -120,7 +121,7 @@ TEST(MessageActions, APictureSentToTheChatArrivesWithItsFile) {
                     return &m;
         return nullptr;
     };
-    ASSERT_TRUE(h.t.run_until([&] { return with_file() != nullptr || h.s().loaded.error_text; }, 5s));
+    ASSERT_TRUE(h.t.run_until([&] { return with_file() != nullptr || h.s().loaded.error_text; }, test_peer::time_left()));
     EXPECT_FALSE(h.s().loaded.error_text) << *h.s().loaded.error_text;
     ASSERT_TRUE(with_file());
     EXPECT_EQ(with_file()->body, "podívejte");
@@ -146,7 +147,7 @@ TEST(MessageActions, FilesAttachedInAChatArriveThere) {
         s.post_files(h.d.chat, {picture}, cx);
     });
     ASSERT_TRUE(h.t.run_until(
-        [&] { return with_file(h, "fotka.png") != nullptr || h.s().loaded.error_text; }, 5s));
+        [&] { return with_file(h, "fotka.png") != nullptr || h.s().loaded.error_text; }, test_peer::time_left()));
     EXPECT_FALSE(h.s().loaded.error_text) << *h.s().loaded.error_text;
     const net::Msg* sent = with_file(h, "fotka.png");
     ASSERT_TRUE(sent);
@@ -171,10 +172,10 @@ TEST(MessageActions, ASavedMessageIsListedUnderSaved) {
     h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
         sevo_app::ui::chat::toggle_saved(s, theirs);
     });
-    ASSERT_TRUE(h.t.run_until([&] { return saves() == 1; }, 5s));
+    ASSERT_TRUE(h.t.run_until([&] { return saves() == 1; }, test_peer::time_left()));
     h.main->keystrokes("ctrl-shift-s");
     ASSERT_TRUE(h.t.run_until(
-        [&] { return !h.s().loaded.saved_rows.empty() || h.s().loaded.error_text; }, 5s));
+        [&] { return !h.s().loaded.saved_rows.empty() || h.s().loaded.error_text; }, test_peer::time_left()));
     EXPECT_FALSE(h.s().loaded.error_text) << *h.s().loaded.error_text;
     const std::int64_t thread = h.server.chat_thread(h.d.chat);
     h.main->draw();
@@ -187,9 +188,9 @@ TEST(MessageActions, ASavedMessageIsListedUnderSaved) {
     h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
         sevo_app::ui::chat::toggle_saved(s, theirs);
     });
-    ASSERT_TRUE(h.t.run_until([&] { return saves() == 2; }, 5s));
+    ASSERT_TRUE(h.t.run_until([&] { return saves() == 2; }, test_peer::time_left()));
     h.main->keystrokes("ctrl-shift-s");
-    EXPECT_TRUE(h.t.run_until([&] { return h.s().loaded.saved_rows.empty(); }, 5s));
+    EXPECT_TRUE(h.t.run_until([&] { return h.s().loaded.saved_rows.empty(); }, test_peer::time_left()));
 }
 
 // A message forwarded into the chat carries the original as its quote,
@@ -214,7 +215,7 @@ TEST(MessageActions, AForwardShowsWhoseWordsItCarries) {
                         forwarded = &m;
             return forwarded != nullptr;
         },
-        5s));
+        test_peer::time_left()));
     ASSERT_TRUE(forwarded->reply_to());
     EXPECT_EQ(forwarded->reply_to()->excerpt, "Petrův nápad");
     const std::string petr = forwarded->reply_to()->author.name;
@@ -232,8 +233,8 @@ TEST(MessageActions, ANewChatFromAnotherAccountIsUnreadUntilRead) {
     InChat h;
     const std::int64_t chat = h.server.add_chat(h.d.domain, {h.d.eva});
     h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) { s.queue(net::Request::LoadMe{}); });
-    ASSERT_TRUE(h.t.run_until([&] { return h.s().find_space(chat) != nullptr; }, 5s));
-    ASSERT_TRUE(h.t.run_until([&] { return h.server.live_sockets() > 0; }, 5s));
+    ASSERT_TRUE(h.t.run_until([&] { return h.s().find_space(chat) != nullptr; }, test_peer::time_left()));
+    ASSERT_TRUE(h.t.run_until([&] { return h.server.live_sockets() > 0; }, test_peer::time_left()));
     const std::uint64_t before = h.s().unread_direct_count();
     h.server.post_as(h.d.eva, chat, "Jsi tam?");
     auto counted = [&] {
@@ -242,7 +243,7 @@ TEST(MessageActions, ANewChatFromAnotherAccountIsUnreadUntilRead) {
                 return true;
         return false;
     };
-    ASSERT_TRUE(h.t.run_until(counted, 5s));
+    ASSERT_TRUE(h.t.run_until(counted, test_peer::time_left()));
     EXPECT_EQ(h.s().unread_direct_count(), before + 1);
     h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
         sevo_app::ui::home::show_space(s, chat);
@@ -251,7 +252,7 @@ TEST(MessageActions, ANewChatFromAnotherAccountIsUnreadUntilRead) {
     h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
         s.queue(net::Request::LoadInbox{});
     });
-    EXPECT_TRUE(h.t.run_until([&] { return !counted(); }, 5s));
+    EXPECT_TRUE(h.t.run_until([&] { return !counted(); }, test_peer::time_left()));
     EXPECT_EQ(h.s().unread_direct_count(), before);
 }
 

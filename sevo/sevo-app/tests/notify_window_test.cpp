@@ -10,6 +10,7 @@
 #include "main_window_harness.hpp"
 
 #include "notify_testing/bus.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ Spots learn_spots(const test_team::Options& options, const sevo_app::ui::WindowP
             w.draw();
             return w.find("find-field").has_value();
         },
-        std::chrono::seconds(5)))
+        test_peer::time_left()))
         << "headless: Ctrl+F opens no find bar";
     h.t.run_until_parked();
     w.draw();
@@ -110,7 +111,7 @@ Spots learn_spots(const test_team::Options& options, const sevo_app::ui::WindowP
 // A visible window with exactly this name, looked for until `within` has
 // passed (at least once); empty when none shows.
 std::string shown_window(const VirtualDisplay& d, const char* name, std::chrono::seconds within) {
-    const auto end = std::chrono::steady_clock::now() + within;
+    const auto end = test_peer::within(within);
     for (;;) {
         auto [code, out] =
             on_display(d, std::string("xdotool search --onlyvisible --name '^") + name + "$'");
@@ -213,14 +214,7 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
     // (5) Ctrl+F in the thread: the word twice (the mention and an earlier
     // message), and Enter steps to the second.
     auto counter_is = [&](const char* name, const gui::RenderedImage& paint) {
-        ::testing::AssertionResult m = ::testing::AssertionFailure();
-        for (int i = 0; i < 25; ++i) {
-            m = same_as_headless(sevo.display, sevo.main_window, paint, at.count, name);
-            if (m)
-                break;
-            std::this_thread::sleep_for(200ms);
-        }
-        return m;
+        return comes_to_show(sevo.display, sevo.main_window, paint, at.count, name);
     };
     drive.key("ctrl+f");
     std::this_thread::sleep_for(300ms);
@@ -237,7 +231,7 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
     std::this_thread::sleep_for(500ms);
     CoverWindow cover(sevo.display);
     mention(server, demo.petr, thread, "@Jana ještě jedno nasazení");
-    const std::string toast = shown_window(sevo.display, "Petr Svoboda", 10s);
+    const std::string toast = shown_window(sevo.display, "Petr Svoboda", kWindowShows);
     ASSERT_FALSE(toast.empty()) << "no toast window";
     std::this_thread::sleep_for(500ms);
     const auto place = window_place(sevo.display, toast);
@@ -262,7 +256,7 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
 
     // An untouched toast is gone after 8 s.
     mention(server, demo.petr, thread, "@Jana a poslední");
-    ASSERT_FALSE(shown_window(sevo.display, "Petr Svoboda", 10s).empty());
+    ASSERT_FALSE(shown_window(sevo.display, "Petr Svoboda", kWindowShows).empty());
     const auto shown_at = std::chrono::steady_clock::now();
     (void)drive.shot("sevo-mention-6-untouched.png");
     std::this_thread::sleep_for(5s);
@@ -420,7 +414,7 @@ TEST(RealWindow, AFloodOfRealtimeMessagesLeavesTheWindowDrawingAndQuitting) {
 
     on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
     on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0) << "Ctrl+Q does not end the program in the flood";
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0) << "Ctrl+Q does not end the program in the flood";
 }
 
 } // namespace

@@ -67,7 +67,7 @@ TEST(RealWindow, KeysSheetOpensAndClosesOnCtrlSlash) {
     })) << "the second press closes the sheet";
 
     on_display(drive.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 } // namespace

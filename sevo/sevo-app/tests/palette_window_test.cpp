@@ -7,6 +7,7 @@
 // buttons lie is learnt from the same window drawn headless beforehand
 // against a second server with the same demo, put through the same steps.
 #include "main_window_harness.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
         h.t.run_until_parked();
         (void)learn("palette");
         w.type_text("pod");
-        EXPECT_TRUE(h.t.run_until([&] { return searched(h.server, "pod") > 0; }, 5s));
+        EXPECT_TRUE(h.t.run_until([&] { return searched(h.server, "pod") > 0; }, test_peer::time_left()));
         w.keystrokes("enter");
         h.after(support_threads, "GET", 0);
         EXPECT_EQ(h.s().nav.pane, (sevo_app::ui::Pane{sevo_app::ui::PaneKind::Space, d.support}));
@@ -98,7 +99,7 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
             [&] {
                 return h.s().nav.pane == sevo_app::ui::Pane{sevo_app::ui::PaneKind::Space, d.chat};
             },
-            5s))
+            test_peer::time_left()))
             << "headless: the group chat opens";
         h.t.app().quit();
     }
@@ -167,7 +168,7 @@ TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
     (void)drive.shot("sevo-palette-group-opened.png");
 
     on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 // same window drawn headless beforehand against a second server seeded the
 // same way and put through the same steps.
 #include "main_window_harness.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,7 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
                 w.draw();
                 return w.text("space-name") == "Obědová parta";
             },
-            5s))
+            test_peer::time_left()))
             << "headless: the header keeps " << w.text("space-name");
         at_name = w.bounds("space-name");
         h.t.app().quit();
@@ -235,7 +236,7 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
         << "the header's space name changed";
 
     drive.key("ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <kit/menu.hpp>
 
 #include "test_peer/rows.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -265,9 +266,9 @@ TEST(UserMenu, SigningOutEndsTheSessionAndForgetsTheTicket) {
     ASSERT_TRUE(h.main->click("me"));
     h.main->draw();
     click_text(*h.main, "Odhlásit se");
-    ASSERT_TRUE(h.t.run_until([&] { return h.t.app().window(main) == nullptr; }, 5s));
+    ASSERT_TRUE(h.t.run_until([&] { return h.t.app().window(main) == nullptr; }, test_peer::time_left()));
     EXPECT_FALSE(core_clients::native::load("sevo", server)) << "the ticket is forgotten";
-    EXPECT_TRUE(h.t.run_until([&] { return !h.server.requests_to("/auth/out").empty(); }, 5s))
+    EXPECT_TRUE(h.t.run_until([&] { return !h.server.requests_to("/auth/out").empty(); }, test_peer::time_left()))
         << "the session is ended";
     EXPECT_EQ(h.t.app().windows().size(), 1u) << "the sign-in window";
     test_peer::take_warnings();

@@ -7,6 +7,7 @@
 // element lies is learnt from the same window drawn headless beforehand
 // against a second server with the same demo, put through the same steps.
 #include "main_window_harness.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ TEST(RealWindow, UserMenuStatusNoteAndThePersonMenu) {
                 const auto& pane = h.s().nav.pane;
                 return pane.kind == sevo_app::ui::PaneKind::Space && pane.id != d.general;
             },
-            5s))
+            test_peer::time_left()))
             << "headless: the direct chat opens";
         direct = h.s().nav.pane.id;
         h.t.app().quit();
@@ -147,7 +148,7 @@ TEST(RealWindow, UserMenuStatusNoteAndThePersonMenu) {
     (void)drive.shot("sevo-people-direct.png");
 
     on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 } // namespace

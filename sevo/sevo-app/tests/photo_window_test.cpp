@@ -171,7 +171,7 @@ TEST(RealWindow, SpacePictureFramedAndSent) {
     })) << "the new picture is fetched";
 
     on_display(display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "main_window_harness.hpp"
 
 #include "sevo_app/ui/popout/popout.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST(RealWindow, PopOutChatSendsIntoBothWindowsAndClosesAlone) {
                 pw.draw();
                 return bubble_of(w, text) && bubble_of(pw, text);
             },
-            5s))
+            test_peer::time_left()))
             << "headless: the sent message is not in both windows";
         at_main_bubble = bubble_of(w, text).value_or(gui::Bounds{});
         at_pop_bubble = bubble_of(pw, text).value_or(gui::Bounds{});
@@ -213,7 +214,7 @@ TEST(RealWindow, PopOutChatSendsIntoBothWindowsAndClosesAlone) {
 
     on_display(display, "xdotool windowfocus --sync " + main);
     drive.key("ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 // From now on the inbox is refused, which the window says in its notice.
@@ -283,7 +284,7 @@ TEST(RealWindow, ClosingTheNoticeOpensNothingThatComesUnderThePointer) {
         << "the click that closed the notice opened the pop-out too (" << before << ", "
         << drive.shot("sevo-notice-after.png") << ")";
     on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "sevo_app/ui/state/sevo.hpp"
 
 #include "richtext/editor.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
 #include "test_team/team_server.hpp"
 
@@ -94,7 +95,7 @@ struct Fixture : main_window_harness::SignedIn {
             s.load_conversation(kChannel);
         });
         EXPECT_TRUE(t.run_until(
-            [&] { return s().nav.space_conversation && s().nav.space_conversation->feed; }, 5s));
+            [&] { return s().nav.space_conversation && s().nav.space_conversation->feed; }, test_peer::time_left()));
         // The main window asks for the pane's feed too: every answer in
         // before the tests change the feed.
         (void)t.run_until([] { return false; }, 300ms);
@@ -206,7 +207,7 @@ TEST(Posts, UnfoldTheThreadAndReplyWithMarkup) {
     EXPECT_TRUE(f.s().loaded.thread_cache.contains(kThread));
     EXPECT_TRUE(contains(f.text("fold-50"), "Skrýt"));
     ASSERT_EQ(f.wait_for("/api/threads/50", "GET").size(), 1u);
-    ASSERT_TRUE(f.t.run_until([&] { return !f.s().loaded.thread_cache.at(kThread).empty(); }, 5s));
+    ASSERT_TRUE(f.t.run_until([&] { return !f.s().loaded.thread_cache.at(kThread).empty(); }, test_peer::time_left()));
     f.draw();
     for (const char* id : {"reply-101", "reply-102", "reply-103"})
         EXPECT_TRUE(f.found(id)) << id;
@@ -426,10 +427,10 @@ TEST(PostsFeed, OlderPostsEmptyTextAndDayDividers) {
             n += r.query == "before=50";
         return n;
     };
-    ASSERT_TRUE(f.t.run_until([&] { return paged() == 1; }, 5s));
+    ASSERT_TRUE(f.t.run_until([&] { return paged() == 1; }, test_peer::time_left()));
     // The older page goes in front of what is held.
     ASSERT_TRUE(f.t.run_until(
-        [&] { return f.s().nav.space_conversation->feed->items.size() == 2; }, 5s));
+        [&] { return f.s().nav.space_conversation->feed->items.size() == 2; }, test_peer::time_left()));
     // No posts: the empty text, with the button while older ones exist.
     f.posts({}, true);
     EXPECT_TRUE(contains(f.text("posts"), "Zatím žádné příspěvky"));

@@ -15,6 +15,7 @@
 
 #include "core_kit/kit_theme.hpp"
 #include "core_kit/theme.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
@@ -122,7 +123,7 @@ struct Rail {
         w->window().set_inspecting(true);
         w->window().set_active(true);
         EXPECT_TRUE(
-            t.run_until([&] { return s().loaded.started && !s().loaded.inbox.empty(); }, 5s));
+            t.run_until([&] { return s().loaded.started && !s().loaded.inbox.empty(); }, test_peer::time_left()));
         w->window().focus(s().nav.focus);
     }
     ~Rail() {
@@ -792,7 +793,7 @@ TEST(RailPictures, ATeamPictureFromTheServerShowsAsItsEmblem) {
                                                    int(row.origin.y + row.size.height / 2));
         return ((argb >> 16) & 0xFF) > 240 && ((argb >> 8) & 0xFF) < 20 && (argb & 0xFF) < 20;
     };
-    EXPECT_TRUE(r.t.run_until(emblem_red, 5s));
+    EXPECT_TRUE(r.t.run_until(emblem_red, test_peer::time_left()));
     const auto asked = r.server.requests_to("/api/teams/30/picture");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].query, "v=3");

@@ -8,6 +8,7 @@
 #include "sevo_app/ui/state/prefs.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "soubory/sign_in.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/xvfb.hpp"
 #include "test_team/team_server.hpp"
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <ostream>
 #include <optional>
@@ -47,6 +49,9 @@ namespace real_window {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+// How long a program may take to end, a window to show, a reply to come:
+// the test's whole budget.
+using test_peer::kTestBudget;
 
 inline bool installed(const char* program) {
     return ::access(program, X_OK) == 0;
@@ -85,9 +90,10 @@ struct VirtualDisplay {
         }
     }
     std::string screen;
-    // Whether a client can connect to the display, within two seconds.
+    // Whether a client can connect to the display, within ten seconds (a
+    // loaded machine may be slow to let it).
     bool opens() const {
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 100; ++i) {
             if (Display* x = XOpenDisplay(name.c_str())) {
                 XCloseDisplay(x);
                 return true;
@@ -128,25 +134,38 @@ inline std::string server_get(const test_team::TeamServer& server, const std::st
 }
 
 // How long a window may take to show: well under a second on an idle
-// machine, but a loaded one running the suite's real-window tests side by
-// side has needed over 20 s.
-constexpr std::chrono::seconds kWindowShows{60};
+// machine, but a loaded one running the suite's real-window tests beside
+// other heavy work has needed over a minute. A window waited for this long
+// is waited for until the test's budget is spent.
+constexpr std::chrono::seconds kWindowShows = test_peer::kTestBudget;
 
-// The id of a shown window whose name matches, waiting up to `within`.
+// The id of a shown window whose name matches, waiting up to `within` (and
+// no longer than the test's budget); asked at least once.
 inline std::string find_window(const VirtualDisplay& d, const std::string& pattern,
                                std::chrono::seconds within) {
-    auto end = std::chrono::steady_clock::now() + within;
-    while (std::chrono::steady_clock::now() < end) {
+    const auto end = test_peer::within(within);
+    for (;;) {
         auto [code, out] = on_display(d, "xdotool search --onlyvisible --name '" + pattern + "'");
         if (code == 0 && !out.empty())
             return out.substr(0, out.find('\n'));
+        if (std::chrono::steady_clock::now() >= end)
+            return {};
         std::this_thread::sleep_for(100ms);
     }
-    return {};
+}
+
+// Whether no shown window's name matches `pattern`, once the display has
+// had until the end of the test's budget to take it away.
+inline bool window_gone(const VirtualDisplay& d, const std::string& pattern) {
+    return test_peer::eventually([&] {
+        return on_display(d, "xdotool search --onlyvisible --name '" + pattern + "'").second.empty();
+    });
 }
 
 struct Program {
     pid_t pid = -1;
+    // Its exit code, once wait() has seen it end.
+    std::optional<int> ended;
     // Without a server the program asks for an address.
     // `args` follow the server's address (`--join` and its link, say);
     // `env` is set last, over what the program would otherwise get.
@@ -194,15 +213,19 @@ struct Program {
             _exit(127);
         }
     }
-    // The exit code once it ends within `within`; -1 if it is still running.
-    // Asks at least once, so that wait(0s) tells a program that has ended.
+    // The exit code once it ends within `within` (and the test's budget);
+    // -1 if it is still running. Asks at least once, so that wait(0s) tells
+    // a program that has ended.
     int wait(std::chrono::seconds within) {
-        auto end = std::chrono::steady_clock::now() + within;
+        const auto end = test_peer::within(within);
         int status = 0;
         do {
+            if (ended)
+                return *ended;
             if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
                 pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                ended = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return *ended;
             }
             if (std::chrono::steady_clock::now() >= end)
                 break;
@@ -323,7 +346,7 @@ struct SignedInProgram {
         // An unread count may come before the name.
         const std::string title = "^([(][0-9]+[)] )?" + as.name.substr(0, as.name.find(' '));
         program.emplace(display, home.path(), server.base_url(), args, as.env);
-        main_window = find_window(display, title, kWindowShows);
+        main_window = shows(title);
         // A display that took the test's own connection has been seen to
         // refuse the program's a moment later on a loaded machine; the
         // program then ends at once, saying so. It gets one more display.
@@ -333,8 +356,17 @@ struct SignedInProgram {
             display.start();
             program.reset();
             program.emplace(display, home.path(), server.base_url(), args, as.env);
-            main_window = find_window(display, title, kWindowShows);
+            main_window = shows(title);
         }
+    }
+    // The window whose name matches, once it shows; empty when the program
+    // ends first or the test's budget is spent.
+    std::string shows(const std::string& title) {
+        std::string id;
+        (void)test_peer::eventually(
+            [&] { return !(id = find_window(display, title, 0s)).empty() || program->wait(0s) != -1; },
+            test_peer::test_deadline(), 100ms);
+        return id;
     }
     // Whether the display came up and the main window showed on it; if not,
     // what the display shows is kept as "<folder>-none.png", and the message
@@ -378,11 +410,10 @@ struct CoverWindow {
     }
 };
 
-// Waits up to 5 s for the server to be asked at `path`, and half a second
-// more for the window to show what came back.
+// Waits for the server to be asked at `path` (within the test's budget),
+// and half a second more for the window to show what came back.
 inline void await_answer(const test_team::TeamServer& server, const std::string& path) {
-    for (int i = 0; i < 100 && server.requests_to(path).empty(); ++i)
-        std::this_thread::sleep_for(50ms);
+    (void)test_peer::eventually([&] { return !server.requests_to(path).empty(); });
     std::this_thread::sleep_for(500ms);
 }
 
@@ -400,14 +431,26 @@ inline std::string journal_lines(const fs::path& home, const std::string& text) 
     return out;
 }
 
-// Whether `done` comes true within 10 s.
-template <class F> bool soon(F done) {
-    for (int i = 0; i < 200; ++i) {
-        if (done())
+// Whether `done` comes true by `until`: the end of the test's budget, unless
+// a step that tries again gives a shorter bound (test_peer::within).
+template <class F>
+bool soon(F done, std::chrono::steady_clock::time_point until = test_peer::test_deadline()) {
+    return test_peer::eventually(done, until);
+}
+
+// Does `act` (a key, a click) and waits for `done`, which acting makes true;
+// while it does not hold, does it again every `again`, until the test's
+// budget is spent. On a busy machine a window may not yet show what the
+// first key or click was for, and that one then acts on nothing.
+inline bool until_acted(const std::function<void()>& act, const std::function<bool()>& done,
+                        std::chrono::seconds again = 15s) {
+    const auto end = test_peer::test_deadline();
+    do {
+        act();
+        if (soon(done, test_peer::within(again)))
             return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
 }
 
 // A left click on the middle of `b`, in the window's own coordinates.
@@ -635,6 +678,19 @@ inline ::testing::AssertionResult same_as_headless(const VirtualDisplay& d,
         result << " (the real window is " << place->size.width << "x" << place->size.height
                << ", the headless one " << headless.width << "x" << headless.height << ")";
     return result;
+}
+
+// The same, once the window comes to show it: asked again until it does or
+// the test's budget is spent (a busy machine draws late); the last answer.
+inline ::testing::AssertionResult comes_to_show(const VirtualDisplay& d, const std::string& window,
+                                                const gui::RenderedImage& headless,
+                                                const gui::Bounds& region, const std::string& name,
+                                                const Tolerance& within = {}) {
+    ::testing::AssertionResult last = ::testing::AssertionFailure();
+    (void)test_peer::eventually(
+        [&] { return bool(last = same_as_headless(d, window, headless, region, name, within)); },
+        test_peer::test_deadline(), 200ms);
+    return last;
 }
 
 // The demo team's server options, and a window tall enough for the whole

@@ -7,6 +7,7 @@
 #include "sevo_app/ui/state/send.hpp"
 
 #include "richtext_model/model.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_team/team_server.hpp"
 
 #include <gtest/gtest.h>
@@ -186,7 +187,7 @@ TEST(SendingOnline, AcceptedFailedAndRefusedMessagesAsTheServerAnswers) {
         return out;
     };
     RailWindow o(server.base_url(), server.issue_ticket());
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().loaded.started; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().loaded.started; }, test_peer::time_left()));
 
     o.edit([](Sevo& s, auto&) {
         s.composing.priority = Priority::Important;
@@ -199,7 +200,7 @@ TEST(SendingOnline, AcceptedFailedAndRefusedMessagesAsTheServerAnswers) {
         const auto& u = o.s().composing.unsent;
         return u.size() == 3 && u[0].accepted && u[1].policy && u[2].error;
     };
-    ASSERT_TRUE(o.t.run_until(settled, 5s));
+    ASSERT_TRUE(o.t.run_until(settled, test_peer::time_left()));
     const auto& u = o.s().composing.unsent;
     EXPECT_EQ(u[1].policy, "dlp");
     EXPECT_EQ(u[1].error, "Zpráva obsahuje rodné číslo");
@@ -216,7 +217,7 @@ TEST(SendingOnline, AcceptedFailedAndRefusedMessagesAsTheServerAnswers) {
         R"({"body":"tajné 010101/0001","reply_to":77,"priority":"","consent":null,"mentions":[]})");
     EXPECT_EQ(chat[2].body,
               R"({"body":"dlouhé","reply_to":null,"priority":"","consent":null,"mentions":[]})");
-    ASSERT_TRUE(o.t.run_until([&] { return posts("/api/threads/42/messages").size() == 1; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return posts("/api/threads/42/messages").size() == 1; }, test_peer::time_left()));
     EXPECT_EQ(posts("/api/threads/42/messages")[0].body,
               R"({"body":"/shrug","reply_to":null,"priority":"","consent":null,"mentions":[]})");
 
@@ -228,11 +229,11 @@ TEST(SendingOnline, AcceptedFailedAndRefusedMessagesAsTheServerAnswers) {
     o.edit([&](Sevo& s, auto& cx) {
         s.retry_unsent(s.composing.unsent[1].local, std::string("Se souhlasem"), cx);
     });
-    ASSERT_TRUE(o.t.run_until([&] { return posts("/api/spaces/9/chat").size() == 4; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return posts("/api/spaces/9/chat").size() == 4; }, test_peer::time_left()));
     EXPECT_EQ(
         posts("/api/spaces/9/chat")[3].body,
         R"({"body":"tajné 010101/0001","reply_to":77,"priority":"","consent":"Se souhlasem","mentions":[]})");
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().composing.unsent.back().accepted; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().composing.unsent.back().accepted; }, test_peer::time_left()));
 }
 
 } // namespace

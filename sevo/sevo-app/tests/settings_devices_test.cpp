@@ -5,6 +5,7 @@
 #include "capture/devices.hpp"
 #include "capture_testing/sound_server.hpp"
 #include "sevo_app/ui/settings/devices.hpp"
+#include "test_peer/deadline.hpp"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST(SettingsDevices, TheListingReplacesTheListsWholeAndDraws) {
     std::size_t redraws = 0;
     auto counting = o.t.app().observe(o.entity, [&](gui::App&) { ++redraws; });
     o.edit([](Sevo&, gui::Context<Sevo>& cx) { settings::spawn_load(cx); });
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().local.device_lists.has_value(); }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().local.device_lists.has_value(); }, test_peer::time_left()));
     settings::DeviceLists want;
     want.microphones = {"Mikrofon ve sluchátkách"};
     want.speakers = {"Reproduktory v kanceláři"};
@@ -41,7 +42,7 @@ TEST(SettingsDevices, TheListingReplacesTheListsWholeAndDraws) {
     test_peer::TempDir nowhere("sevo-no-sound");
     test_peer::EnvGuard env{{"PULSE_SERVER", "unix:" + (nowhere.path() / "native").string()}};
     o.edit([](Sevo&, gui::Context<Sevo>& cx) { settings::spawn_load(cx); });
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().local.device_lists->speakers.empty(); }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().local.device_lists->speakers.empty(); }, test_peer::time_left()));
     EXPECT_TRUE(o.s().local.device_lists->microphones.empty());
     EXPECT_FALSE(o.s().local.device_lists->default_output);
 }

@@ -4,6 +4,7 @@
 // and the readers the sections draw from.
 #include "archive_check.hpp"
 #include "test_peer/rows.hpp"
+#include "test_peer/deadline.hpp"
 #include "main_window_harness.hpp"
 #include "sevo_app/start.hpp"
 #include "sevo_app/ui/settings/settings.hpp"
@@ -421,13 +422,13 @@ TEST(SettingsServer, TheAccountKeepsEveryChangeAndSendsItBackWithTheUserRecord) 
 
     // The synced devices: two listed, one retired, one left.
     open(8);
-    ASSERT_TRUE(h.t.run_until([&] { return h.s().loaded.devices.has_value(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(h.t.run_until([&] { return h.s().loaded.devices.has_value(); }, test_peer::time_left()));
     w.draw();
     EXPECT_EQ(h.s().loaded.devices->devices.size(), 2u);
     click("device-retire-0");
     EXPECT_TRUE(h.t.run_until(
         [&] { return h.s().loaded.devices && h.s().loaded.devices->devices.size() == 1; },
-        std::chrono::seconds(5)));
+        test_peer::time_left()));
     ASSERT_EQ(h.wait_for("/api/devices/31/retire", "POST").size(), 1u);
 
     // A photo sent as the photo dialog sends it enables its removal.
@@ -444,7 +445,7 @@ TEST(SettingsServer, TheAccountKeepsEveryChangeAndSendsItBackWithTheUserRecord) 
                         return true;
             return false;
         },
-        std::chrono::seconds(5)))
+        test_peer::time_left()))
         << "the people list shows no photo; photo posts: "
         << h.wait_for("/api/profile/photo", "POST").size() << ", people asked: "
         << h.wait_for("/api/people", "GET").size() << ", me: " << h.wait_for("/api/me", "GET").size()
@@ -458,7 +459,7 @@ TEST(SettingsServer, TheAccountKeepsEveryChangeAndSendsItBackWithTheUserRecord) 
         s.loaded.me.reset();
         s.queue(net::Request::LoadMe{});
     });
-    ASSERT_TRUE(h.t.run_until([&] { return h.s().loaded.me.has_value(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(h.t.run_until([&] { return h.s().loaded.me.has_value(); }, test_peer::time_left()));
     const net::Me& me = *h.s().loaded.me;
     EXPECT_EQ(me.settings.notify.mentions, net::Delivery::Feed);
     EXPECT_FALSE(me.settings.in_calls);

@@ -25,6 +25,7 @@
 #include "sevo_app/ui/settings/settings.hpp"
 #include "sevo_app/ui/state/prefs.hpp"
 #include "sevo_app/when.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +182,7 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
                 continue;
             }
             if (steps[i].id == "photo-remove") {
-                EXPECT_TRUE(h.t.run_until(own_photo, 5s)) << "headless: the photo is not listed";
+                EXPECT_TRUE(h.t.run_until(own_photo, test_peer::time_left())) << "headless: the photo is not listed";
             }
             at[i] = h.learn(steps[i].id, png);
             ASSERT_TRUE(w.click(steps[i].id)) << "headless: " << steps[i].id;
@@ -205,7 +206,7 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
                         w.draw();
                         return w.text("overlay-title") == "Upravit fotku";
                     },
-                    5s))
+                    test_peer::time_left()))
                     << "headless: the photo dialog reads " << w.text("overlay-title");
             }
             if (steps[i].id == "priority-0") {
@@ -226,7 +227,7 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
                         w.draw();
                         return w.find("device-retire-0") && !w.find("device-retire-1");
                     },
-                    5s))
+                    test_peer::time_left()))
                     << "headless: the retired device is still listed";
                 // Compared where both rows were, the names from the heading's left.
                 shown[i] = shown[i - 1];
@@ -265,15 +266,11 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
     ASSERT_TRUE(sevo.shown());
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
-    // Whether `window`'s `region` comes to paint as `headless` does (5 s at most).
+    // Whether `window`'s `region` comes to paint as `headless` does.
     auto paints_as = [&](const std::string& window, const gui::RenderedImage& headless,
                          const gui::Bounds& region, const std::string& name) {
-        ::testing::AssertionResult same = ::testing::AssertionFailure();
-        for (int i = 0; i < 25 && !same; ++i) {
-            std::this_thread::sleep_for(200ms);
-            same = same_as_headless(sevo.display, window, headless, region, name, {24, 0.002});
-        }
-        return same;
+        std::this_thread::sleep_for(200ms);
+        return comes_to_show(sevo.display, window, headless, region, name, {24, 0.002});
     };
     // A device choice made on an earlier day, which the archive carries too.
     {
@@ -372,7 +369,7 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
 
     drive.key("Escape");
     on_display(drive.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
     const std::string kept = window_file_text(sevo.home.path() / "config", server.options().account.name);
     for (const char* line : {"zoom=125", "scheme=4", "dark=1", "compact=1", "ctrl_enter=1",
                              "time_scale=60"})
@@ -435,7 +432,7 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
             s.loaded.me.reset();
             s.queue(sevo_app::net::Request::LoadMe{});
         });
-        ASSERT_TRUE(h.t.run_until([&] { return h.s().loaded.me.has_value(); }, 5s));
+        ASSERT_TRUE(h.t.run_until([&] { return h.s().loaded.me.has_value(); }, test_peer::time_left()));
         h.entity().update(h.t.app(), [](sevo_app::ui::Sevo& s, auto& cx) { s.open_settings(0, cx); });
         h.t.run_until_parked();
         for (Section& section : kept_sections) {
@@ -505,7 +502,7 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
                                   std::string("sevo-settings-kept-") + section.rows[r].first));
     }
     on_display(sevo.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
     const std::string after = window_file_text(sevo.home.path() / "config", server.options().account.name);
     for (const char* line : {"zoom=125", "scheme=4", "dark=1", "compact=1", "ctrl_enter=1"})
         EXPECT_NE(after.find(std::string(line) + "\n"), std::string::npos) << line << " in\n" << after;

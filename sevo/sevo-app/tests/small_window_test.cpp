@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "test_peer/rows.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -140,7 +141,7 @@ TEST(SmallWindow, APostsPollStaysInsideThePost) {
             w.draw();
             return poll().has_value();
         },
-        5s))
+        test_peer::time_left()))
         << "no poll in the channel";
     (void)w.save_png(small_window_shots() / "sevo-small-poll.png");
     const gui::Bounds card = poll()->bounds;

@@ -16,6 +16,7 @@
 #include "richtext/keys.hpp"
 #include "core_clients/percent.hpp"
 #include "richtext_model/state.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
@@ -526,7 +527,7 @@ std::size_t typing_notices(const test_team::TeamServer& server, std::int64_t thr
 
 TEST(ComposerEvents, TypingNoticesOnlyInADirectChat) {
     Fixture f;
-    ASSERT_TRUE(f.t.run_until([&] { return f.server.live_sockets() > 0; }, 5s));
+    ASSERT_TRUE(f.t.run_until([&] { return f.server.live_sockets() > 0; }, test_peer::time_left()));
     f.show(kDirect);
     // Waits for `want` notices to the thread: long for one that should come,
     // briefly for one that should not.
@@ -589,7 +590,7 @@ TEST(ComposerEvents, PastedPicturesUploadFromThePrivateFolder) {
     const std::string name = header(posts[0], "x-sevo-name");
     EXPECT_TRUE(name.starts_with(core_clients::percent_encode("vloženo-"))) << name;
     EXPECT_TRUE(name.ends_with(".gif")) << name;
-    EXPECT_TRUE(f.t.run_until([&] { return leftovers() == 0; }, 5s));
+    EXPECT_TRUE(f.t.run_until([&] { return leftovers() == 0; }, test_peer::time_left()));
     // The emptying was the program's: no draft mark.
     EXPECT_TRUE(f.s().composing.expected_texts.empty());
 
@@ -603,7 +604,7 @@ TEST(ComposerEvents, PastedPicturesUploadFromThePrivateFolder) {
     auto attached = f.wait_for("/api/threads/500/attach", "POST");
     ASSERT_EQ(attached.size(), 1u);
     EXPECT_TRUE(has(attached[0], "GIF89a"));
-    EXPECT_TRUE(f.t.run_until([&] { return leftovers() == 0; }, 5s));
+    EXPECT_TRUE(f.t.run_until([&] { return leftovers() == 0; }, test_peer::time_left()));
 }
 
 TEST(ComposerEvents, ReplyComposerSendsIntoItsThread) {

@@ -7,6 +7,7 @@
 #include "main_window_harness.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/rail/row_menus.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <kit/menu.hpp>
 
@@ -55,7 +56,7 @@ TEST(ArchivedSpace, ThePageAndTheMenuFollowTheArchivedState) {
     h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
         s.queue(net::Request::ArchiveSpace{channel, true});
     });
-    ASSERT_TRUE(h.t.run_until([&] { return h.archived(channel); }, 5s));
+    ASSERT_TRUE(h.t.run_until([&] { return h.archived(channel); }, test_peer::time_left()));
 
     h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
         sevo_app::ui::home::show_space(s, channel);
@@ -65,7 +66,7 @@ TEST(ArchivedSpace, ThePageAndTheMenuFollowTheArchivedState) {
             h.main->draw();
             return h.main->find("space-archived").has_value();
         },
-        5s));
+        test_peer::time_left()));
     EXPECT_EQ(h.main->text("space-archived"), "Kanál je archivovaný, nelze do něj psát.");
     EXPECT_FALSE(h.main->find("start-post"));
     EXPECT_FALSE(h.main->find("channel-send"));
@@ -75,13 +76,13 @@ TEST(ArchivedSpace, ThePageAndTheMenuFollowTheArchivedState) {
     EXPECT_TRUE(has(labels, "Obnovit"));
     EXPECT_TRUE(has(labels, "Odstranit kanál"));
     h.choose("Obnovit");
-    ASSERT_TRUE(h.t.run_until([&] { return h.space(channel) && !h.archived(channel); }, 5s));
+    ASSERT_TRUE(h.t.run_until([&] { return h.space(channel) && !h.archived(channel); }, test_peer::time_left()));
     ASSERT_TRUE(h.t.run_until(
         [&] {
             h.main->draw();
             return h.main->find("start-post").has_value();
         },
-        5s));
+        test_peer::time_left()));
     EXPECT_FALSE(h.main->find("space-archived"));
     EXPECT_TRUE(has(h.menu_labels(channel), "Archivovat kanál"));
 }
@@ -116,7 +117,7 @@ TEST(SpacePage, TabsThatDoNotFitAreInTheMoreMenu) {
             h.main->draw();
             return h.main->find(last).has_value();
         },
-        5s));
+        test_peer::time_left()));
     const gui::Bounds strip = h.main->bounds("space-tabs-strip-" + std::to_string(d.general));
     const gui::Bounds newest = h.main->bounds(last);
     ASSERT_GT(newest.origin.x + newest.size.width, strip.origin.x + strip.size.width)
@@ -126,7 +127,7 @@ TEST(SpacePage, TabsThatDoNotFitAreInTheMoreMenu) {
             h.main->draw();
             return h.main->find("space-tabs-more").has_value();
         },
-        5s))
+        test_peer::time_left()))
         << "no way to the tabs out of sight";
     ASSERT_TRUE(h.main->click("space-tabs-more"));
     h.t.run_until_parked();
@@ -141,7 +142,7 @@ TEST(SpacePage, TabsThatDoNotFitAreInTheMoreMenu) {
 // rather than an empty page.
 TEST(SpacePage, ASpaceShowsItIsLoadingWhileItsServerIsSlow) {
     Demo h;
-    ASSERT_TRUE(h.t.run_until([&] { return h.s().nav.space_conversation.has_value(); }, 5s));
+    ASSERT_TRUE(h.t.run_until([&] { return h.s().nav.space_conversation.has_value(); }, test_peer::time_left()));
     // A space other than the one the window opened on.
     const std::int64_t other =
         h.s().nav.space_conversation->space == h.d.general ? h.d.second : h.d.general;
@@ -172,7 +173,7 @@ TEST(CardAction, TheSettledCardIsDrawnOnceTheServerTookTheAction) {
             h.main->draw();
             return h.main->find(approve).has_value();
         },
-        5s));
+        test_peer::time_left()));
     ASSERT_TRUE(h.main->click(approve));
     h.t.run_until_parked();
     const std::string settled = "Schválit (" + h.server.options().account.name + ")";
@@ -181,7 +182,7 @@ TEST(CardAction, TheSettledCardIsDrawnOnceTheServerTookTheAction) {
             h.main->draw();
             return drawn_with(*h.main, settled).has_value();
         },
-        5s))
+        test_peer::time_left()))
         << "the card does not show what became of it";
     EXPECT_TRUE(drawn_with(*h.main, "Vyřízeno"));
     EXPECT_FALSE(h.main->find(approve));
@@ -202,7 +203,7 @@ TEST(SignedOut, TheSignInWindowSaysTheServerEndedTheSession) {
                     sign_in = id;
             return sign_in.has_value() && h.t.app().windows().size() == 1;
         },
-        5s));
+        test_peer::time_left()));
     h.main.reset();
     gui::TestWindow w(h.t, *sign_in);
     w.window().set_inspecting(true);
@@ -225,7 +226,7 @@ TEST(FilesPane, ADriveRowUnderThePointerStaysDarkInTheDarkTheme) {
             h.main->draw();
             return h.main->find("place-papers").has_value();
         },
-        5s));
+        test_peer::time_left()));
     ASSERT_TRUE(h.main->click("place-papers"));
     h.t.run_until_parked();
     h.main->draw();
@@ -235,7 +236,7 @@ TEST(FilesPane, ADriveRowUnderThePointerStaysDarkInTheDarkTheme) {
             h.main->draw();
             return h.main->find("drive-row-0").has_value();
         },
-        5s));
+        test_peer::time_left()));
     const gui::Bounds row = h.main->bounds("drive-row-0");
     const gui::Point spot{row.origin.x + row.size.width - 6, row.origin.y + row.size.height / 2};
     h.main->mouse_move(spot);
@@ -256,15 +257,15 @@ TEST(FilesPane, RecentListsWhatWasJustUploaded) {
             h.main->draw();
             return h.main->find("place-papers").has_value();
         },
-        5s));
+        test_peer::time_left()));
     ASSERT_TRUE(h.main->click("place-papers"));
     h.t.run_until_parked();
-    ASSERT_TRUE(h.t.run_until([&] { return h.s().loaded.drive_home.has_value(); }, 5s));
+    ASSERT_TRUE(h.t.run_until([&] { return h.s().loaded.drive_home.has_value(); }, test_peer::time_left()));
     const auto file = h.config.file("zprava.txt", "obsah");
     h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
         s.queue(net::Request::UploadToDrive{net::DrivePlace::own(), "", {file}});
     });
-    ASSERT_TRUE(h.t.run_until([&] { return !h.server.drive_entries("me").empty(); }, 5s));
+    ASSERT_TRUE(h.t.run_until([&] { return !h.server.drive_entries("me").empty(); }, test_peer::time_left()));
     h.main->draw();
     ASSERT_TRUE(h.main->click("papers-tabs-tab-1"));
     h.t.run_until_parked();
@@ -276,7 +277,7 @@ TEST(FilesPane, RecentListsWhatWasJustUploaded) {
             return drawn_with(*h.main, "zprava.txt").has_value() &&
                    h.main->find("recent-open-0").has_value();
         },
-        5s))
+        test_peer::time_left()))
         << "the recent files do not show the upload";
 }
 
@@ -300,11 +301,11 @@ TEST(SpaceStepping, AltArrowsStepSpacesAndRows) {
     EXPECT_EQ(pane(), h.d.general) << "Alt+Left did not step back from " << next;
     // The space's rows come from the server again after the step back: the
     // person presses Alt+Down on rows they see.
-    ASSERT_TRUE(h.t.run_until([&] { return !h.s().loaded.space_threads.empty(); }, 10s))
+    ASSERT_TRUE(h.t.run_until([&] { return !h.s().loaded.space_threads.empty(); }, test_peer::time_left()))
         << "the space's rows did not come";
     h.main->keystrokes("alt-down");
     h.t.run_until_parked();
-    EXPECT_TRUE(h.t.run_until([&] { return h.s().nav.thread.has_value(); }, 5s))
+    EXPECT_TRUE(h.t.run_until([&] { return h.s().nav.thread.has_value(); }, test_peer::time_left()))
         << "Alt+Down opened no row";
 }
 

@@ -10,6 +10,7 @@
 // same steps: both windows have the same stored place and size, and the
 // regions that show a step's outcome are compared with the headless paint.
 #include "main_window_harness.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +154,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
                     w.draw();
                     return w.find(id).has_value();
                 },
-                5s))
+                test_peer::time_left()))
                 << "headless: no " << id << ": see sevo-space-headless.png";
             if (!w.find(id))
                 (void)w.save_png(artifact_folder() / "sevo-space-headless.png");
@@ -161,7 +162,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
             return w.bounds(id);
         };
         auto after = [&](const std::string& path, const std::string& method, std::size_t before) {
-            EXPECT_TRUE(h.t.run_until([&] { return request_count(h.server, path, method) > before; }, 5s))
+            EXPECT_TRUE(h.t.run_until([&] { return request_count(h.server, path, method) > before; }, test_peer::time_left()))
                 << "headless: no " << method << " " << path;
             h.t.run_until_parked();
             w.draw();
@@ -189,7 +190,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
                 w.draw();
                 return w.text(post).find("int x = 1;") != std::string::npos;
             },
-            5s))
+            test_peer::time_left()))
             << "headless: the reply is not drawn under its post";
         at_replied = w.bounds(post);
         replied_painted = w.render();
@@ -245,7 +246,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
                 w.draw();
                 return sent_bubble().has_value();
             },
-            5s))
+            test_peer::time_left()))
             << "headless: the sent message is not shown";
         at_own = sent_bubble().value_or(gui::Bounds{});
         own_painted = w.render();
@@ -399,7 +400,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         << "the typing line's region changed";
 
     on_display(display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 } // namespace

@@ -198,6 +198,7 @@ TEST(StartRoads, AQuitWhileTheyWaitEndsThemWithoutAWindow) {
 #include "core_base/credentials.hpp"
 #include "core_clients/native.hpp"
 #include "kit/kit.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
 #include "test_team/team_server.hpp"
 
@@ -235,7 +236,7 @@ TEST(AppInit, SetsUpTheAppAndTakesTheRoadOfTheStart) {
         EXPECT_NE(std::find(families.begin(), families.end(), "JetBrains Mono"), families.end());
         EXPECT_TRUE(s.t.app().keymap().keystrokes_for(sevo_app::sevo::Find()).size() > 0);
         // No stored session: the sign-in window, once the lookup has answered.
-        ASSERT_TRUE(s.t.run_until([&] { return !s.titles().empty(); }, 5s));
+        ASSERT_TRUE(s.t.run_until([&] { return !s.titles().empty(); }, test_peer::time_left()));
         s.t.advance_clock(1s);
         EXPECT_EQ(s.titles(), std::vector<std::string>{"sevo"});
     }
@@ -244,7 +245,7 @@ TEST(AppInit, SetsUpTheAppAndTakesTheRoadOfTheStart) {
         ASSERT_TRUE(core_clients::native::save("sevo", s.server.base_url(),
                                                {s.server.issue_ticket(), "Jana Nováková"}));
         s.init();
-        ASSERT_TRUE(s.t.run_until([&] { return !s.titles().empty(); }, 5s));
+        ASSERT_TRUE(s.t.run_until([&] { return !s.titles().empty(); }, test_peer::time_left()));
         s.t.advance_clock(1s);
         EXPECT_EQ(s.titles(), std::vector<std::string>{"Jana Nováková | sevo"});
         EXPECT_EQ(sevo_app::ui::remembered_main_window(), s.t.app().windows().front());
@@ -274,7 +275,7 @@ TEST(AppInit, ASignInThroughTheWindowIsNotFollowedByASecondMainWindow) {
         [&] {
             return std::holds_alternative<sevo_app::vstup::Step::Choose>(view.read(s.t.app()).step);
         },
-        5s));
+        test_peer::time_left()));
 
     const soubory::sign_in::DeviceTicket ticket{s.server.issue_ticket(), "Jana Nováková"};
     (void)view.update(s.t.app(),

@@ -8,6 +8,7 @@
 
 #include "sevo_app/ui/strip/strip.hpp"
 
+#include "test_peer/deadline.hpp"
 #include "test_team/team_server.hpp"
 
 #include "test_peer/rows.hpp"
@@ -442,14 +443,14 @@ TEST(PlacesStripOnline, DraggedPlaceIsStoredInItsNewOrder) {
         return test_peer::Response::json(200, r.body);
     });
     RailWindow o(server.base_url(), server.issue_ticket());
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().loaded.started; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().loaded.started; }, test_peer::time_left()));
     o.draw();
     ASSERT_EQ(drawn(o), kDefault);
 
     const gui::Bounds from = o.w->bounds("place-papers");
     const gui::Bounds onto = o.w->bounds("place-activity");
     o.w->drag(from.center(), onto.center());
-    ASSERT_TRUE(o.t.run_until([&] { return !server.requests_to("/api/settings").empty(); }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return !server.requests_to("/api/settings").empty(); }, test_peer::time_left()));
     EXPECT_EQ(server.requests_to("/api/settings")[0].body,
               R"({"apps":[{"key":"papers","pinned":true},{"key":"activity","pinned":true},)"
               R"({"key":"chat","pinned":true},{"key":"teams","pinned":true},)"
@@ -460,7 +461,7 @@ TEST(PlacesStripOnline, DraggedPlaceIsStoredInItsNewOrder) {
                                                   "calendar", "calls"}));
     // The settings the server answered with keep that order.
     ASSERT_TRUE(o.t.run_until(
-        [&] { return o.s().loaded.me && o.s().loaded.me->settings.apps.size() == 7; }, 5s));
+        [&] { return o.s().loaded.me && o.s().loaded.me->settings.apps.size() == 7; }, test_peer::time_left()));
     EXPECT_EQ(o.s().loaded.me->settings.apps.front().key, "papers");
 
     // A drop of a place on itself stores nothing.

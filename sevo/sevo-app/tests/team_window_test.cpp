@@ -10,6 +10,7 @@
 #include "main_window_harness.hpp"
 
 #include "sevo_app/net/worker.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,7 @@ TEST(RealWindow, TeamPageRolesChannelsNameAndCode) {
                 w.draw();
                 return w.text("team-member-" + petr).ends_with("Vlastník");
             },
-            5s))
+            test_peer::time_left()))
             << "headless: the row reads " << w.text("team-member-" + petr);
         owner_shown = w.render();
 
@@ -209,7 +210,7 @@ TEST(RealWindow, TeamPageRolesChannelsNameAndCode) {
     (void)drive.shot("sevo-team-code.png");
 
     on_display(drive.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 } // namespace

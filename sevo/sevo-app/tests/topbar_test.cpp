@@ -9,6 +9,7 @@
 #include <gui/img.hpp>
 
 #include "test_peer/rows.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -375,7 +376,7 @@ TEST(TopBarLive, LogoFromTheServerAndTheBannerWhileTheSocketIsDown) {
     ASSERT_TRUE(shows("workspace-logo"));
     EXPECT_EQ(h.server.requests_to("/core/branding/logo").size(), 1u);
     EXPECT_EQ(w.bounds("workspace-logo").size, (gui::Size{54, 18})) << "72 × 24 at 18 high";
-    ASSERT_TRUE(h.t.run_until([&] { return h.s().loaded.connected; }, 5s));
+    ASSERT_TRUE(h.t.run_until([&] { return h.s().loaded.connected; }, test_peer::time_left()));
     // What the empty account's first loads were refused is not this test's.
     h.t.run_until_parked();
     w.draw();
@@ -402,7 +403,7 @@ TEST(TopBarLive, LogoFromTheServerAndTheBannerWhileTheSocketIsDown) {
             w.draw();
             return !w.find("banner") || w.text("banner-text") != "Připojování…";
         },
-        15s))
+        test_peer::time_left()))
         << "the notice goes once the socket is open again";
     EXPECT_TRUE(h.s().loaded.connected);
     EXPECT_EQ(h.server.live_sockets(), 1u);

@@ -5,6 +5,7 @@
 // connected again. The headless paints come from the same window drawn
 // beforehand against a second server with the same demo, in the same size.
 #include "main_window_harness.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -78,12 +79,12 @@ TEST(RealWindow, TopBarMarkAndTheBannerWhileTheSocketIsDown) {
     ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket opens";
     await_answer(server, "/core/branding/logo");
     // The region compared with the headless paint until it matches (or,
-    // with `match` false, stops matching), for `within` at most; the last
-    // comparison.
+    // with `match` false, stops matching), for `within` (and the test's
+    // budget) at most; the last comparison.
     const auto until = [&](const char* name, const gui::RenderedImage& paint,
                            const gui::Bounds& region, std::chrono::seconds within,
                            bool match = true) {
-        const auto end = std::chrono::steady_clock::now() + within;
+        const auto end = test_peer::within(within);
         ::testing::AssertionResult m = ::testing::AssertionFailure();
         do {
             m = same_as_headless(display, sevo.main_window, paint, region, name);
@@ -95,17 +96,17 @@ TEST(RealWindow, TopBarMarkAndTheBannerWhileTheSocketIsDown) {
     };
 
     for (const auto& [id, region] : marks) {
-        const ::testing::AssertionResult m = until(("sevo-topbar-" + id).c_str(), calm, region, 5s);
+        const ::testing::AssertionResult m = until(("sevo-topbar-" + id).c_str(), calm, region, kTestBudget);
         EXPECT_TRUE(bool(m)) << id << ": " << m;
     }
     // A refusal among the first answers shows its banner for a while; the
     // drop's notice is looked for once it has gone.
-    const ::testing::AssertionResult clear = until("sevo-topbar-clear", calm, notice_text, 15s);
+    const ::testing::AssertionResult clear = until("sevo-topbar-clear", calm, notice_text, kTestBudget);
     EXPECT_TRUE(bool(clear)) << "no banner: " << clear;
 
     server.drop_live(true);
     ASSERT_TRUE(soon([&] { return server.live_sockets() == 0; })) << "the socket is dropped";
-    const ::testing::AssertionResult notice = until("sevo-topbar-dropped", dropped, notice_text, 5s);
+    const ::testing::AssertionResult notice = until("sevo-topbar-dropped", dropped, notice_text, kTestBudget);
     EXPECT_TRUE(bool(notice)) << "the notice: " << notice;
     // Still there while the server holds new sockets off.
     std::this_thread::sleep_for(1500ms);
@@ -114,15 +115,15 @@ TEST(RealWindow, TopBarMarkAndTheBannerWhileTheSocketIsDown) {
 
     server.allow_live();
     ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the program dials again";
-    const ::testing::AssertionResult gone = until("sevo-topbar-gone", dropped, notice_text, 3s, false);
+    const ::testing::AssertionResult gone = until("sevo-topbar-gone", dropped, notice_text, kTestBudget, false);
     EXPECT_FALSE(bool(gone)) << "the notice goes: " << gone;
     // The loads made again on the way back may meet the same refusal as at
     // the start, whose banner then goes by itself.
-    const ::testing::AssertionResult back = until("sevo-topbar-back", calm, notice_text, 15s);
+    const ::testing::AssertionResult back = until("sevo-topbar-back", calm, notice_text, kTestBudget);
     EXPECT_TRUE(bool(back)) << "no banner again: " << back;
 
     on_display(display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // first account, online, is online on the second one's person card.
 #include "main_window_harness.hpp"
 #include "sevo_app/net/worker.hpp"
+#include "test_peer/deadline.hpp"
 #include "websocket/websocket.hpp"
 
 namespace {
@@ -59,14 +60,14 @@ TEST(TwoPeople, TheOtherOnlineIsOnlineOnTheCard) {
     p.petr.edit([&](Sevo& s, auto&) { s.open_person_card(p.server.options().account.name, jana); });
     EXPECT_TRUE(p.petr.t.run_until(
         [&] { return p.petr.s().is_online(jana) && p.petr.s().presence_label(jana) != "Offline"; },
-        5s))
+        test_peer::time_left()))
         << "Jana, signed in, reads \"" << p.petr.s().presence_label(jana) << "\" on Petr's card";
 }
 
 TEST(TwoPeople, AChatStartedByTheOtherAndItsNewestMessageShowLive) {
     TwoPeople p;
     ASSERT_TRUE(p.petr.t.run_until(
-        [&] { return p.petr.s().loaded.me.has_value() && p.server.live_sockets() == 1; }, 5s));
+        [&] { return p.petr.s().loaded.me.has_value() && p.server.live_sockets() == 1; }, test_peer::time_left()));
     // The chats, not the teams.
     p.petr.edit([](Sevo& s, auto&) { s.set_section(false); });
 

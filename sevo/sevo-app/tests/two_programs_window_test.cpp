@@ -9,6 +9,7 @@
 
 #include "notify_testing/bus.hpp"
 #include "sevo_app/net/worker.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ NewChatSpots learn_new_chat(const test_team::Options& options, const test_team::
                     make = e.id;
             return !make.empty();
         },
-        5s))
+        test_peer::time_left()))
         << "headless: no \"+\" over the chats";
     at.make = h.learn(make, png);
     EXPECT_TRUE(w.click(make));
@@ -216,10 +217,10 @@ TEST(RealWindow, TwoProgramsAMentionIsNotifiedAndANewChatShowsLive) {
 
     on_display(petr_display, "xdotool windowfocus --sync " + petr_window);
     on_display(petr_display, "xdotool key ctrl+q");
-    EXPECT_EQ(petr->wait(15s), 0);
+    EXPECT_EQ(petr->wait(kTestBudget), 0);
     on_display(jana.display, "xdotool windowfocus --sync " + jana.main_window);
     on_display(jana.display, "xdotool key ctrl+q");
-    EXPECT_EQ(jana.program->wait(15s), 0);
+    EXPECT_EQ(jana.program->wait(kTestBudget), 0);
 }
 
 } // namespace

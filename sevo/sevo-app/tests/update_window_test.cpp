@@ -167,7 +167,7 @@ TEST(RealWindow, UpdateRoadSwapsInARelease_AndRollsBackABadOne) {
     std::this_thread::sleep_for(500ms);
     (void)drive.shot("sevo-update-menu.png");
     drive.click(restart);
-    EXPECT_EQ(sevo.program->wait(30s), 0) << "the app ends for its update";
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0) << "the app ends for its update";
 
     ASSERT_TRUE(within(120s, [&] { return verdict(update) && verdict(update)->version == "0.1.82"; }))
         << journal_lines(home, "update");

@@ -14,6 +14,7 @@
 #include <gui/img.hpp>
 
 #include "notify_testing/bus.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
@@ -62,7 +63,7 @@ struct TaskWindow {
                          {server.issue_ticket(), server.options().account.name}, std::nullopt);
         w.emplace(t, *remembered_main_window());
         w->window().set_active(true);
-        EXPECT_TRUE(t.run_until([&] { return s().loaded.started; }, 5s))
+        EXPECT_TRUE(t.run_until([&] { return s().loaded.started; }, test_peer::time_left()))
             << s().loaded.error_text.value_or("") << " requests " << server.requests().size()
             << " me " << s().loaded.me.has_value();
     }
@@ -431,7 +432,7 @@ TEST(ViewTasks, RealtimeMessagesAreNotifiedOnlyWhereNeeded) {
     macos::prepare_notifications();
     ASSERT_NE(macos::notification_center(), nullptr);
     TaskWindow o;
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().loaded.connected; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().loaded.connected; }, test_peer::time_left()));
     auto message = [](std::int64_t thread, std::int64_t author, const char* notify) {
         return std::string(R"({"t":"message","thread":)") + std::to_string(thread) +
                R"(,"id":1,"author":{"id":)" + std::to_string(author) +
@@ -446,7 +447,7 @@ TEST(ViewTasks, RealtimeMessagesAreNotifiedOnlyWhereNeeded) {
     o.server.push_live(message(30, 5, "nothing"));
     o.server.push_live(message(12, 5, "interrupt"));
     o.server.push_live(message(30, 5, "quietly"));
-    ASSERT_TRUE(o.t.run_until([&] { return !daemon.notify_calls().empty(); }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return !daemon.notify_calls().empty(); }, test_peer::time_left()));
     o.settle();
     macos::notification_center()->flush();
     auto posted = daemon.notify_calls();
@@ -461,7 +462,7 @@ TEST(ViewTasks, RealtimeMessagesAreNotifiedOnlyWhereNeeded) {
     o.edit([](Sevo& s, auto&) { s.loaded.me->settings.preview = false; });
     o.w->window().set_active(false);
     o.server.push_live(message(12, 5, "interrupt"));
-    ASSERT_TRUE(o.t.run_until([&] { return daemon.notify_calls().size() == 2; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return daemon.notify_calls().size() == 2; }, test_peer::time_left()));
     EXPECT_EQ(daemon.notify_calls()[1].body, "Nová zpráva");
     daemon.replied(2, "hned");
     EXPECT_TRUE(o.reaches("/api/threads/12/messages"));

@@ -7,6 +7,7 @@
 // window drawn headless beforehand through the same steps.
 #include "main_window_harness.hpp"
 #include "sevo_app/net/pictures.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ TEST(RealWindow, PicturesOfAChatOpenOverTheWindowStepAndDownload) {
                 }
                 return true;
             },
-            std::chrono::seconds(10)))
+            test_peer::time_left()))
             << "headless: the chat's pictures did not come";
         w.draw();
         at_shot = learn(second_shot);
@@ -149,7 +150,7 @@ TEST(RealWindow, PicturesOfAChatOpenOverTheWindowStepAndDownload) {
     (void)drive.shot("sevo-viewer-closed.png");
 
     on_display(drive.display, "xdotool key ctrl+q");
-    EXPECT_EQ(sevo.program->wait(15s), 0);
+    EXPECT_EQ(sevo.program->wait(kTestBudget), 0);
 }
 
 } // namespace

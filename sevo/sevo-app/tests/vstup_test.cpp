@@ -9,6 +9,7 @@
 #include "core_clients/native.hpp"
 #include "core_kit/kit_theme.hpp"
 #include "soubory/sign_in.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
@@ -155,7 +156,7 @@ TEST(SignInWindow, PasswordAndCodeOpenTheMainWindowAndKeepTheTicket) {
 
     // A wrong password: the sentence, the password emptied, the name kept.
     s.password("jana", "spatne");
-    ASSERT_TRUE(s.t.run_until([&] { return !s.error().empty(); }, 5s));
+    ASSERT_TRUE(s.t.run_until([&] { return !s.error().empty(); }, test_peer::time_left()));
     EXPECT_TRUE(s.at<vs::Step::Choose>());
     EXPECT_EQ(s.error(), "Jméno nebo heslo nesedí.");
     EXPECT_EQ(s.field_text(&vs::Vstup::password_field), "");
@@ -175,13 +176,13 @@ TEST(SignInWindow, PasswordAndCodeOpenTheMainWindowAndKeepTheTicket) {
     ASSERT_TRUE(s.w->click("SignIn"));
     s.w->type_text("000000");
     s.w->keystrokes("enter");
-    ASSERT_TRUE(s.t.run_until([&] { return !s.error().empty(); }, 5s));
+    ASSERT_TRUE(s.t.run_until([&] { return !s.error().empty(); }, test_peer::time_left()));
     EXPECT_EQ(s.error(), "Kód nesedí, zkuste ho znovu.");
     EXPECT_EQ(s.field_text(&vs::Vstup::code_field), "");
 
     s.w->type_text(" 123456 ");
     s.w->keystrokes("enter");
-    ASSERT_TRUE(s.t.run_until([&] { return !s.open_now(); }, 5s));
+    ASSERT_TRUE(s.t.run_until([&] { return !s.open_now(); }, test_peer::time_left()));
     EXPECT_EQ(s.others(), std::vector<std::string>{"Jana Nováková | sevo"});
 
     auto tickets = s.server.tickets();
@@ -308,7 +309,7 @@ TEST(SignInWindow, BrowserSignInAndItsCancel) {
         SignInWindow s;
         s.choose();
         ASSERT_TRUE(s.w->click("vstup-poskytovatel-0"));
-        ASSERT_TRUE(s.t.run_until([&] { return !s.open_now(); }, 10s));
+        ASSERT_TRUE(s.t.run_until([&] { return !s.open_now(); }, test_peer::time_left()));
         EXPECT_EQ(s.others(), std::vector<std::string>{"Jana Nováková | sevo"});
         soubory::sign_in::forget("sevo", s.server.base_url());
     }
@@ -354,7 +355,7 @@ TEST(SignInWindow, APasswordSignInIsCancelledWhileItWaits) {
     EXPECT_TRUE(s.w->find("vstup-poskytovatel-0"));
     EXPECT_TRUE(s.w->find("vstup-heslo"));
     EXPECT_EQ(s.error(), "");
-    ASSERT_TRUE(s.t.run_until([&] { return s.server.requests_to("/core/login/device").size() == 1; }, 5s));
+    ASSERT_TRUE(s.t.run_until([&] { return s.server.requests_to("/core/login/device").size() == 1; }, test_peer::time_left()));
     s.t.run_until([] { return false; }, 2500ms); // the late answer lands
     EXPECT_TRUE(s.at<vs::Step::Choose>()) << "no code step from the cancelled attempt";
     EXPECT_TRUE(s.open_now());
@@ -368,7 +369,7 @@ TEST(SignInWindow, ABrowserThatFailsToStartIsShownAtOnce) {
     SignInWindow s;
     s.choose();
     ASSERT_TRUE(s.w->click("vstup-poskytovatel-0"));
-    ASSERT_TRUE(s.t.run_until([&] { return !s.at<vs::Step::Browser>(); }, 5s))
+    ASSERT_TRUE(s.t.run_until([&] { return !s.at<vs::Step::Browser>(); }, test_peer::time_left()))
         << s.w->text("vstup-stav");
     EXPECT_TRUE(s.at<vs::Step::Choose>());
     EXPECT_EQ(s.w->text("vstup-chyba"), "Prohlížeč se nepodařilo otevřít.");
@@ -399,7 +400,7 @@ TEST(SignInWindow, AResultAfterTheWindowClosedIsDropped) {
     s.password("jana", "heslo");
     EXPECT_TRUE(s.at<vs::Step::Loading>());
     s.t.app().close_window(s.id);
-    ASSERT_TRUE(s.server.http().wait_requests(2, 3s));
+    ASSERT_TRUE(s.server.http().wait_requests(2, test_peer::time_left()));
     s.t.run_until([] { return false; }, 600ms);
     EXPECT_TRUE(s.others().empty());
     EXPECT_FALSE(core_clients::native::load("sevo", s.server.base_url()));

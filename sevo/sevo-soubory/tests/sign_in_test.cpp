@@ -13,6 +13,7 @@
 #include "soubory/place.hpp"
 #include "soubory/sign_in.hpp"
 #include "http/tls_testing.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/server.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
@@ -301,7 +302,7 @@ TEST_F(SignIn, KeptTicketAndSignOut) {
     si::save("sevo", base(), {"tok", "Jana"});
     si::sign_out("sevo", base());
     EXPECT_FALSE(core_clients::native::load("sevo", base()));
-    ASSERT_TRUE(server.wait_requests(1, 3s));
+    ASSERT_TRUE(server.wait_requests(1, test_peer::time_left()));
     auto out = server.requests().at(0);
     EXPECT_EQ(out.path, "/auth/out");
     EXPECT_EQ(out.header("authorization").value_or(""), "Bearer tok");
@@ -309,7 +310,7 @@ TEST_F(SignIn, KeptTicketAndSignOut) {
     answer("POST", "/auth/out", Response::json(404, ""));
     si::save("sevo", base(), {"tok", "Jana"});
     si::sign_out("sevo", base());
-    ASSERT_TRUE(server.wait_requests(2, 3s));
+    ASSERT_TRUE(server.wait_requests(2, test_peer::time_left()));
     std::vector<test_peer::Warning> w;
     for (int i = 0; i < 100 && w.empty(); ++i) {
         std::this_thread::sleep_for(10ms);
@@ -331,7 +332,7 @@ TEST_F(SignIn, TicketKeptInTheBackground) {
     si::keep("sevo", base(), {"tok", "Jana"});
     si::sign_out("sevo", base());
     EXPECT_FALSE(core_clients::native::load("sevo", base()));
-    ASSERT_TRUE(server.wait_requests(1, 3s)); // the sign-out found the ticket
+    ASSERT_TRUE(server.wait_requests(1, test_peer::time_left())); // the sign-out found the ticket
 
     // Tickets handed over in a row are kept in that order: the last one stays.
     si::keep("sevo", base(), {"tok1", "Jana"});
@@ -466,7 +467,7 @@ TEST_F(Browser, CancelEndsTheWaitSilently) {
     stop.join();
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+    test_peer::expect_within(std::chrono::steady_clock::now() - started, 3s, "the cancelled walk");
 }
 
 } // namespace

@@ -86,8 +86,10 @@ public:
     // Runs posted jobs and due timers, then draws the windows that changed.
     void run_until_parked();
     // Waits (up to `timeout`) for work from other threads, running it as it comes, until `done`.
+    // The default leaves a loaded machine minutes for what an idle one does at once; a check
+    // that nothing comes gives a short bound of its own.
     bool run_until(std::function<bool()> done,
-                   std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));
+                   std::chrono::milliseconds timeout = std::chrono::minutes(2));
     // Moves the manual clock on, firing timers and animation frames on the way.
     void advance_clock(Duration d);
 

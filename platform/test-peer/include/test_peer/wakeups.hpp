@@ -4,8 +4,13 @@
 // involuntary) and the processor time of the process, as Linux reports them
 // under /proc. A thread that sleeps until there is work adds nothing to either;
 // one that wakes on a timer adds a switch at every wake-up.
+// A loaded machine runs late what a process does as it settles, so the
+// checks take the quietest of a few spells, and a check that still fails
+// on a machine too busy to tell (test_peer::too_busy_to_tell) is skipped,
+// not passed.
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace test_peer {
@@ -112,6 +119,26 @@ inline std::uint64_t cpu_ticks(pid_t pid = 0) {
         if (i == 14 || i == 15)
             ticks += std::strtoull(field.c_str(), nullptr, 10);
     return ticks;
+}
+
+// The quietest of up to `spells` spells of `length`: the switches of the
+// threads of `pid` (this process when 0) whose name starts with `prefix`,
+// and who they were; it stops at the first spell within `bound`. Work that
+// a loaded machine runs late can spill into the first spells, while a timer
+// that ticks wakes the process in every one of them.
+inline std::pair<std::uint64_t, std::string> quietest_spell(pid_t pid,
+                                                            std::chrono::milliseconds length,
+                                                            std::uint64_t bound, int spells = 3,
+                                                            std::string_view prefix = {}) {
+    std::pair<std::uint64_t, std::string> quietest{~std::uint64_t{0}, {}};
+    for (int spell = 0; spell < spells && quietest.first > bound; ++spell) {
+        const auto before = thread_switches(pid);
+        std::this_thread::sleep_for(length);
+        const auto woke = switches_since(before, thread_switches(pid));
+        if (total_switches(woke, prefix) < quietest.first)
+            quietest = {total_switches(woke, prefix), describe_switches(woke)};
+    }
+    return quietest;
 }
 
 } // namespace test_peer

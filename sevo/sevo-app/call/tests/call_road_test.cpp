@@ -51,8 +51,8 @@ std::vector<std::array<int, 3>> bars_of(const std::string& line) {
 // The viewer sees the viewed member's bars as the viewed one's own preview
 // shows them, but for the preview's mirroring.
 void sees(Member& viewer, Member& viewed, const std::string& viewed_id) {
-    auto remote = viewer.wait_line("frame " + viewed_id, 15s);
-    auto local = viewed.wait_line("frame local", 15s);
+    auto remote = viewer.wait_line("frame " + viewed_id);
+    auto local = viewed.wait_line("frame local");
     ASSERT_TRUE(remote && local) << viewer.all() << viewed.all();
     const auto seen = bars_of(*remote), sent = bars_of(*local);
     ASSERT_EQ(seen.size(), 7u) << *remote;
@@ -98,19 +98,19 @@ protected:
 TEST_F(CallRoad, TwoMembersHearAndSeeEachOtherAndMuteSwitchReconnectAndLeaveReachTheOther) {
     const std::string link = team.open_room("road");
     Member a(worker(link, "Alena"), folder("a", "Mikrofon A", "Reproduktory"), camera);
-    auto joined_a = a.wait_line("joined ", 10s);
+    auto joined_a = a.wait_line("joined ");
     ASSERT_TRUE(joined_a) << a.all();
     Member b(worker(link, "Bohdan"), folder("b", "Mikrofon B", "Sluchátka"), camera);
-    auto joined_b = b.wait_line("joined ", 10s);
+    auto joined_b = b.wait_line("joined ");
     ASSERT_TRUE(joined_b) << b.all();
     const std::string id_a = words(*joined_a)[1], id_b = words(*joined_b)[1];
-    ASSERT_TRUE(a.wait_line("peers", 10s, 0, with(id_b))) << a.all();
-    ASSERT_TRUE(b.wait_line("peers", 10s, 0, with(id_a))) << b.all();
+    ASSERT_TRUE(a.wait_line("peers", 0, with(id_b))) << a.all();
+    ASSERT_TRUE(b.wait_line("peers", 0, with(id_a))) << b.all();
 
     // Pictures both ways; B's journal tells of A's first one.
     ASSERT_NO_FATAL_FAILURE(sees(b, a, id_a));
     ASSERT_NO_FATAL_FAILURE(sees(a, b, id_b));
-    EXPECT_TRUE(b.wait_line("log call · picture from " + id_a + ": 640×480 after ", 1s)) << b.all();
+    EXPECT_TRUE(b.wait_line("log call · picture from " + id_a + ": 640×480 after ")) << b.all();
 
     // Voice: B's headphones carry A's 440 Hz, A's speakers B's 880 Hz.
     std::this_thread::sleep_for(1s);
@@ -121,14 +121,14 @@ TEST_F(CallRoad, TwoMembersHearAndSeeEachOtherAndMuteSwitchReconnectAndLeaveReac
     const double before = loudness_of("sluch", 0.5);
     std::size_t mark = b.count();
     a.say("mic 1");
-    EXPECT_TRUE(b.wait_line("state " + id_a + " mic=0", 3s, mark)) << b.all();
+    EXPECT_TRUE(b.wait_line("state " + id_a + " mic=0", mark)) << b.all();
     std::this_thread::sleep_for(300ms);
     EXPECT_LT(loudness_of("sluch", 0.5), before / 10) << "before " << before;
 
     // A's camera off: B is told.
     mark = b.count();
     a.say("cam 1");
-    EXPECT_TRUE(b.wait_line("state " + id_a, 3s, mark,
+    EXPECT_TRUE(b.wait_line("state " + id_a, mark,
                             [](const std::string& l) { return l.find(" cam=0") != std::string::npos; }))
         << b.all();
 
@@ -136,21 +136,21 @@ TEST_F(CallRoad, TwoMembersHearAndSeeEachOtherAndMuteSwitchReconnectAndLeaveReac
     // voice and pictures reach A again (A's camera is off).
     const std::size_t mark_a = a.count(), mark_b = b.count();
     team.drop_room("road");
-    EXPECT_TRUE(a.wait_line("reconnecting 1", 5s, mark_a)) << a.all();
-    auto again_a = a.wait_line("joined ", 20s, mark_a);
-    auto again_b = b.wait_line("joined ", 20s, mark_b);
+    EXPECT_TRUE(a.wait_line("reconnecting 1", mark_a)) << a.all();
+    auto again_a = a.wait_line("joined ", mark_a);
+    auto again_b = b.wait_line("joined ", mark_b);
     ASSERT_TRUE(again_a && again_b) << a.all() << b.all();
     const std::string new_a = words(*again_a)[1], new_b = words(*again_b)[1];
-    ASSERT_TRUE(a.wait_line("peers", 15s, mark_a, with(new_b))) << a.all();
+    ASSERT_TRUE(a.wait_line("peers", mark_a, with(new_b))) << a.all();
     std::this_thread::sleep_for(3s);
     EXPECT_NEAR(peak_of("repro", 1.0), 880, 15);
-    EXPECT_TRUE(a.wait_line("frame " + new_b, 5s, mark_a)) << a.all();
+    EXPECT_TRUE(a.wait_line("frame " + new_b, mark_a)) << a.all();
 
     // A leaves: B's peers lose A.
     mark = b.count();
     a.say("leave");
-    EXPECT_TRUE(a.wait_line("ended", 10s, mark_a)) << a.all();
-    EXPECT_TRUE(b.wait_line("peers", 10s, mark, [&](const std::string& l) { return !has_peer(l, new_a); }))
+    EXPECT_TRUE(a.wait_line("ended", mark_a)) << a.all();
+    EXPECT_TRUE(b.wait_line("peers", mark, [&](const std::string& l) { return !has_peer(l, new_a); }))
         << b.all();
 }
 
@@ -164,16 +164,16 @@ TEST_F(CallRoad, TwoMembersMeetThroughTheTurnRelayAlone) {
                user + R"(","credential":")" + credential + R"("}])";
     const std::string link = team.open_room("relay", room);
     Member a(worker(link, "Alena", {"--relay-only"}), folder("a", "Mikrofon A", "Reproduktory"), camera);
-    auto joined_a = a.wait_line("joined ", 10s);
+    auto joined_a = a.wait_line("joined ");
     ASSERT_TRUE(joined_a) << a.all();
     Member b(worker(link, "Bohdan", {"--relay-only"}), folder("b", "Mikrofon B", "Sluchátka"), camera);
-    auto joined_b = b.wait_line("joined ", 10s);
+    auto joined_b = b.wait_line("joined ");
     ASSERT_TRUE(joined_b) << b.all();
     const std::string id_a = words(*joined_a)[1], id_b = words(*joined_b)[1];
 
     // Each connection runs from relay to relay, and the media flow on it.
-    EXPECT_TRUE(a.wait_line("log call · peer " + id_b + " path: Relay → Relay", 20s)) << a.all();
-    EXPECT_TRUE(b.wait_line("log call · peer " + id_a + " path: Relay → Relay", 20s)) << b.all();
+    EXPECT_TRUE(a.wait_line("log call · peer " + id_b + " path: Relay → Relay")) << a.all();
+    EXPECT_TRUE(b.wait_line("log call · peer " + id_a + " path: Relay → Relay")) << b.all();
     ASSERT_NO_FATAL_FAILURE(sees(b, a, id_a));
     ASSERT_NO_FATAL_FAILURE(sees(a, b, id_b));
     std::this_thread::sleep_for(1s);
@@ -189,20 +189,20 @@ TEST_F(CallRoad, AnIndependentMemberAnswersAndSendsTheMediaBack) {
         GTEST_SKIP() << "python3-aiortc is not installed (scripts/setup installs it)";
     const std::string link = team.open_room("echo");
     Member a(worker(link, "Alena"), folder("a", "Mikrofon A", "Reproduktory"), camera);
-    auto joined_a = a.wait_line("joined ", 10s);
+    auto joined_a = a.wait_line("joined ");
     ASSERT_TRUE(joined_a) << a.all();
     // It joins second, so the worker offers to it.
     Member echo(std::vector<std::string>{"/usr/bin/python3", CALL_ECHO_MEMBER_PATH,
                                          *sevo_app::call::signalling_url(link), "Ozvěna"});
-    auto joined_echo = echo.wait_line("joined ", 10s);
+    auto joined_echo = echo.wait_line("joined ");
     ASSERT_TRUE(joined_echo) << echo.all();
     const std::string id_a = words(*joined_a)[1], id_echo = words(*joined_echo)[1];
-    EXPECT_TRUE(echo.wait_line("answered " + id_a, 15s)) << echo.all() << a.all();
-    EXPECT_TRUE(a.wait_line("log call · peer " + id_echo + " path: Host → Host", 20s)) << a.all();
+    EXPECT_TRUE(echo.wait_line("answered " + id_a)) << echo.all() << a.all();
+    EXPECT_TRUE(a.wait_line("log call · peer " + id_echo + " path: Host → Host")) << a.all();
 
     // A sees its own bars and hears its own tone come back from the other.
     ASSERT_NO_FATAL_FAILURE(sees(a, a, id_echo));
-    EXPECT_TRUE(a.wait_line("log call · picture from " + id_echo + ": 640×480 after ", 1s)) << a.all();
+    EXPECT_TRUE(a.wait_line("log call · picture from " + id_echo + ": 640×480 after ")) << a.all();
     std::this_thread::sleep_for(1s);
     EXPECT_NEAR(peak_of("repro", 1.5), 440, 15);
 }
@@ -226,7 +226,7 @@ long resident_kb(pid_t pid) {
 TEST_F(CallRoad, CallAfterCallLeavesNeitherSideLarger) {
     const std::string link = team.open_room("again");
     Member b(worker(link, "Bohdan"), folder("b", "Mikrofon B", "Sluchátka"), camera);
-    ASSERT_TRUE(b.wait_line("joined ", 10s)) << b.all();
+    ASSERT_TRUE(b.wait_line("joined ")) << b.all();
     test_peer::EnvGuard env{{"XDG_CONFIG_HOME", folder("a", "Mikrofon A", "Reproduktory").string()},
                             {"APPDATA", std::nullopt},
                             {"SEVO_TEST_CAMERA", "yuyv:640x480@30:" + camera.string()},

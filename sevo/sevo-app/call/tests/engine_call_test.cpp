@@ -3,6 +3,7 @@
 #include "call_log.hpp"
 #include "fake_rtc.hpp"
 #include "sevo_app/call/call.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/server.hpp"
 #include "test_peer/support.hpp"
 #include "test_team/team_server.hpp"
@@ -47,8 +48,10 @@ public:
     }
 
     // Waits for the next event of kind T that `ok` accepts, past those
-    // seen before; nothing after the time limit.
-    template <class T, class P> std::optional<T> wait(P ok, std::chrono::milliseconds limit = 10s) {
+    // seen before; nothing after the time limit (by default, what is left
+    // of the test's budget: a busy machine may run the call late).
+    template <class T, class P>
+    std::optional<T> wait(P ok, std::chrono::milliseconds limit = test_peer::time_left()) {
         const auto end = std::chrono::steady_clock::now() + limit;
         for (;;) {
             for (; cursor_ < seen_.size(); ++cursor_) {
@@ -68,14 +71,17 @@ public:
     }
     // The notice with this text (the media threads may have told others
     // before it, a missing microphone or camera).
-    std::optional<event::Notice> notice(const std::string& text, std::chrono::milliseconds limit = 10s) {
+    std::optional<event::Notice> notice(const std::string& text,
+                                        std::chrono::milliseconds limit = test_peer::time_left()) {
         return wait<event::Notice>([&](const event::Notice& n) { return n.text == text; }, limit);
     }
-    template <class T> std::optional<T> next(std::chrono::milliseconds limit = 10s) {
+    template <class T> std::optional<T> next(std::chrono::milliseconds limit = test_peer::time_left()) {
         return wait<T>([](const T&) { return true; }, limit);
     }
     // Whether the thread has ended (after Ended).
-    bool ended(std::chrono::milliseconds limit = 10s) { return next<event::Ended>(limit).has_value(); }
+    bool ended(std::chrono::milliseconds limit = test_peer::time_left()) {
+        return next<event::Ended>(limit).has_value();
+    }
 
     fake_rtc::Stack stack;
     std::shared_ptr<CommandChannel> commands = std::make_shared<CommandChannel>();
@@ -91,14 +97,9 @@ bool lists(const std::vector<PeerInfo>& peers, std::uint64_t id) {
     return std::any_of(peers.begin(), peers.end(), [&](const PeerInfo& p) { return p.id == id; });
 }
 
-// Waits until `done` holds, for up to 10 s.
+// Waits until `done` holds, within the test's budget.
 template <class F> bool eventually(F done) {
-    for (int i = 0; i < 2000; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return done();
+    return test_peer::eventually(done, test_peer::test_deadline(), 5ms);
 }
 
 std::string ws_of(const std::string& link) { return *signalling_url(link); }
@@ -233,7 +234,7 @@ TEST(EngineCall, ALostOrSilentConnectionComesBack) {
     // A server that says nothing for the silence limit is left for a new
     // connection, which goes in once the server speaks again.
     team.silence_room("spojeni", true);
-    ASSERT_TRUE(a.wait<event::Reconnecting>([](const event::Reconnecting& r) { return r.on; }, 6s));
+    ASSERT_TRUE(a.wait<event::Reconnecting>([](const event::Reconnecting& r) { return r.on; }));
     team.silence_room("spojeni", false);
     ASSERT_TRUE(a.wait<event::Reconnecting>([](const event::Reconnecting& r) { return !r.on; }));
     EXPECT_TRUE(a.next<event::Joined>());
@@ -321,7 +322,9 @@ TEST(EngineCall, FirstConnectionsThatFailAndAReconnectionGivenUp) {
         EXPECT_TRUE(a.ended());
     }
     // A server that takes the connection and never answers the upgrade
-    // holds the call no longer than the dial limit.
+    // holds the call no longer than the dial limit: the bound leaves a busy
+    // machine twenty times that, and stays under the limit a call dials
+    // with by default.
     {
         int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in at{};
@@ -334,8 +337,8 @@ TEST(EngineCall, FirstConnectionsThatFailAndAReconnectionGivenUp) {
         Timing quick;
         quick.dial = 500ms;
         Worker a("A", "ws://127.0.0.1:" + std::to_string(ntohs(at.sin_port)) + "/ws/r", std::nullopt, quick);
-        EXPECT_TRUE(a.next<event::Notice>(3s));
-        EXPECT_TRUE(a.ended(3s));
+        EXPECT_TRUE(a.next<event::Notice>(10s)) << "the dial limit did not end the call";
+        EXPECT_TRUE(a.ended());
         ::close(fd);
     }
     // After joining, four failed attempts give the call up.
@@ -348,7 +351,7 @@ TEST(EngineCall, FirstConnectionsThatFailAndAReconnectionGivenUp) {
         ASSERT_TRUE(a.next<event::Joined>());
         team.reset();
         ASSERT_TRUE(a.wait<event::Reconnecting>([](const event::Reconnecting& r) { return r.on; }));
-        auto notice = a.notice("Spojení s hovorem se nepodařilo obnovit.", 8s);
+        auto notice = a.notice("Spojení s hovorem se nepodařilo obnovit.");
         ASSERT_TRUE(notice);
         EXPECT_EQ(notice->text, "Spojení s hovorem se nepodařilo obnovit.");
         EXPECT_TRUE(a.ended());
@@ -358,14 +361,18 @@ TEST(EngineCall, FirstConnectionsThatFailAndAReconnectionGivenUp) {
 TEST(EngineCall, ALeaveWhileReconnectingEndsTheCallAtOnce) {
     auto team = std::make_unique<test_team::TeamServer>();
     const std::string link = team->open_room("odchod");
-    Worker a("A", ws_of(link));
+    // A minute before each attempt: a call that ends only after its wait
+    // stays far past the bound below, however busy the machine.
+    Timing slow;
+    slow.retry = {60s, 60s, 60s, 60s};
+    Worker a("A", ws_of(link), std::nullopt, slow);
     ASSERT_TRUE(a.next<event::Joined>());
     team.reset();
     ASSERT_TRUE(a.wait<event::Reconnecting>([](const event::Reconnecting& r) { return r.on; }));
     // Mid-wait, a command still changes the call; Leave ends it.
     send_command(*a.commands, command::Mic{true});
     send_command(*a.commands, command::Leave{});
-    EXPECT_TRUE(a.ended(1s));
+    EXPECT_TRUE(a.ended(20s)) << "the call waited out its retry";
 }
 
 } // namespace
@@ -416,12 +423,13 @@ TEST(EngineCall, AStartedCallRingsTheOtherAccountWhoJoinsWithItsOwnTicket) {
     const auto call = started.body.get("call")->get_number().i64();
 
     std::string ringing;
-    for (int i = 0; i < 50 && ringing.empty(); ++i) {
+    const auto until = test_peer::test_deadline();
+    while (ringing.empty() && std::chrono::steady_clock::now() < until) {
         auto m = (*live)->read(100ms);
         if (m.kind == websocket::Connection::Kind::Text && m.data.find("call-ringing") != std::string::npos)
             ringing = m.data;
     }
-    ASSERT_FALSE(ringing.empty());
+    ASSERT_FALSE(ringing.empty()) << "Petr's socket heard no ring";
     auto ring = *jsonkit::parse(ringing);
     EXPECT_EQ(ring.get("url")->get_string(), link);
     EXPECT_EQ(ring.get("call")->get_number().i64(), call);

@@ -2,6 +2,7 @@
 // driven by the test so that the reconnect waits take no time.
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "core_base/thread.hpp"
@@ -9,6 +10,7 @@
 
 #include "sevo_app/net/realtime.hpp"
 #include "support.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/server.hpp"
 #include "test_peer/sockets.hpp"
 #include "test_peer/wakeups.hpp"
@@ -221,7 +223,7 @@ TEST(RunLive, EventsAreDeliveredAndTypingNoticesGoOut) {
     outgoing->send("{\"t\":\"typing\",\"thread\":5}");
     auto fut = typed.get_future();
     ASSERT_EQ(fut.wait_for(2s), std::future_status::ready);
-    EXPECT_LT(std::chrono::steady_clock::now() - queued, 500ms);
+    test_peer::expect_within(std::chrono::steady_clock::now() - queued, 500ms, "a queued text to reach the server");
     EXPECT_EQ(fut.get(), "{\"t\":\"typing\",\"thread\":5}");
     join_at_end.released = true;
     may_close.set_value();
@@ -263,7 +265,7 @@ TEST(RunLive, AServerThatClosesItsSocketIsLeftAtOnceAndDialledAgain) {
         EXPECT_EQ(notice(3s), true) << tls;
         const auto up = std::chrono::steady_clock::now();
         EXPECT_EQ(notice(3s), false) << tls;
-        EXPECT_LT(std::chrono::steady_clock::now() - up, 1500ms) << "the end went unnoticed";
+        test_peer::expect_within(std::chrono::steady_clock::now() - up, 1500ms, "noticing the end");
         EXPECT_EQ(notice(3s), true) << "no second connection";
         replies->close();
         outgoing->close();
@@ -351,23 +353,25 @@ TEST(RunLive, AnIdleConnectionDoesNotWakeItsReader) {
     std::thread loop = core_base::thread::spawn("sevo-ws", [&] {
         net::run_live(server.base_url(), "u", std::nullopt, *outgoing, *replies);
     });
-    auto up = replies->recv_for(3s);
+    auto up = replies->recv_for(test_peer::time_left());
     ASSERT_TRUE(up && up->as<Reply::Connection>() && up->as<Reply::Connection>()->up);
     std::this_thread::sleep_for(200ms);
-    const auto before = test_peer::thread_switches();
-    std::this_thread::sleep_for(3s);
-    const auto woke = test_peer::switches_since(before, test_peer::thread_switches());
     // The reader and its relay of texts to send.
-    EXPECT_LE(test_peer::total_switches(woke, "sevo-ws"), 3u)
-        << "the reader woke while nothing happened: " << test_peer::describe_switches(woke);
+    const auto [woke, who] = test_peer::quietest_spell(0, 3s, 3, 3, "sevo-ws");
+    const auto busy = woke > 3 ? test_peer::too_busy_to_tell() : std::nullopt;
+    if (!busy) {
+        EXPECT_LE(woke, 3u) << "the reader woke while nothing happened: " << who;
+    }
 
     outgoing->send("{\"t\":\"typing\",\"thread\":5}");
     auto text = typed.get_future();
-    ASSERT_EQ(text.wait_for(2s), std::future_status::ready);
+    ASSERT_EQ(text.wait_for(test_peer::time_left()), std::future_status::ready);
     EXPECT_EQ(text.get(), "{\"t\":\"typing\",\"thread\":5}");
     done = true;
     outgoing->close();
     loop.join();
+    if (busy)
+        GTEST_SKIP() << "the reader woke " << woke << " times at rest, but " << *busy << ": " << who;
 }
 
 // A window that went before its worker first ran (closed at once, or the

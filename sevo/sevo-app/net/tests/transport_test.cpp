@@ -1,6 +1,7 @@
 // The authorised transport against a real loopback server.
 #include <sys/stat.h>
 #include "test_peer/rows.hpp"
+#include "test_peer/deadline.hpp"
 #include <fstream>
 #include <thread>
 
@@ -203,7 +204,7 @@ TEST_F(Transport, ASilentServerIsLeftAfterTheStallLimit) {
     auto r = net::get(quick, url("/silent"));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), net::kNoAnswer);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    test_peer::expect_within(std::chrono::steady_clock::now() - started, std::chrono::seconds(5), "leaving a silent server");
 }
 
 TEST_F(Transport, RedirectsStopAtTenAndKeepTheTokenAtHome) {

@@ -4,6 +4,7 @@
 #include "support.hpp"
 #include "sevo_app/net/websocket.hpp"
 #include "http/tls_testing.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/server.hpp"
 
 namespace {
@@ -47,7 +48,7 @@ TEST(WebSocketClient, RefusedSilentAndUntrustedPeersFailToDial) {
     quick.handshake = 300ms;
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(net::dial(opening_for(silent), quick).ok());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    test_peer::expect_within(std::chrono::steady_clock::now() - start, 2s, "leaving a silent server");
 
     auto ca = test_peer::TestCa::make();
     ::http::tls::testing::trust_for_tests(ca.cert_pem);

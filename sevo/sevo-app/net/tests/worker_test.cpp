@@ -2,6 +2,7 @@
 // loopback server.
 #include <sched.h>
 #include "test_peer/rows.hpp"
+#include "test_peer/deadline.hpp"
 
 #include <atomic>
 #include <fstream>
@@ -167,7 +168,7 @@ TEST_F(Worker, ADrippingReplyEndsAtItsDeadlineAndHoldsNoOneBehindIt) {
     ASSERT_TRUE(second && second->as<Reply::Failed>());
     EXPECT_EQ(second->as<Reply::Failed>()->text, net::kNoAnswer);
     EXPECT_GE(took, 3s);
-    EXPECT_LT(took, 8s);
+    test_peer::expect_within(took, 8s, "giving the second request up");
 }
 
 // A slow fetch left on its lane ends after a later fetch of the same address

@@ -2,6 +2,7 @@
 // What the real-window tests share: a private virtual display, programs
 // started on it, their report lines, and another program serving the
 // clipboard.
+#include "test_peer/deadline.hpp"
 #include "test_peer/xvfb.hpp"
 
 #include <gtest/gtest.h>
@@ -142,10 +143,12 @@ public:
             close(out_);
     }
     // Reads lines until one equal to `line` or starting with it (when `prefix`),
-    // up to `limit`; gives every line read, that one last, or nothing on time-out.
+    // up to `limit` (by default what is left of the test's budget: a busy
+    // machine may run the probe late); gives every line read, that one last,
+    // or nothing on time-out.
     std::optional<std::vector<std::string>>
     until(std::string_view line, bool prefix = false,
-          std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+          std::chrono::milliseconds limit = test_peer::time_left()) {
         return until_match(
             [&](const std::string &l) { return l == line || (prefix && l.rfind(line, 0) == 0); },
             limit);
@@ -153,7 +156,7 @@ public:
     // The same, up to the first line that `wanted` accepts.
     template <class F>
     std::optional<std::vector<std::string>>
-    until_match(F &&wanted, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    until_match(F &&wanted, std::chrono::milliseconds limit = test_peer::time_left()) {
         std::vector<std::string> seen;
         auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
@@ -180,16 +183,17 @@ public:
         return std::nullopt;
     }
     pid_t pid() const { return pid_; }
+    // Its exit code once it ends (within the test's budget); -2 if it runs on.
     int wait_exit() {
-        int status = 0;
-        for (int i = 0; i < 100; ++i) {
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            usleep(50000);
-        }
-        return -2;
+        int status = 0, code = -2;
+        (void)test_peer::eventually([&] {
+            if (waitpid(pid_, &status, WNOHANG) != pid_)
+                return false;
+            pid_ = 0;
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return true;
+        });
+        return code;
     }
 
 private:
@@ -207,11 +211,9 @@ struct ServedClipboard {
         // Only xclip offers just this one type: the program under test may
         // still own the clipboard with this type among others.
         const std::string served = "TARGETS\n" + type + "\n";
-        for (int i = 0; i < 100; ++i) {
-            if (run_on(d, {xclip, "-selection", "clipboard", "-o", "-t", "TARGETS"}) == served)
-                return;
-            usleep(50000);
-        }
+        (void)test_peer::eventually([&] {
+            return run_on(d, {xclip, "-selection", "clipboard", "-o", "-t", "TARGETS"}) == served;
+        });
     }
     ~ServedClipboard() { stop_child(pid); }
 };

@@ -4,6 +4,7 @@
 // camera file, its printed lines kept one by one; and what the tests read
 // from those lines and from the sound server's sinks.
 #include "capture_testing/sound_server.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
 
 #include <gtest/gtest.h>
@@ -66,13 +67,13 @@ public:
     }
 
     // The first line from `from` on that starts with `start` and passes
-    // `also`, waiting at most `wait`.
-    std::optional<std::string> wait_line(const std::string& start, std::chrono::milliseconds wait,
-                                         std::size_t from = 0,
+    // `also`, waiting at most until the test's budget is spent (a member on
+    // a busy machine may print it late).
+    std::optional<std::string> wait_line(const std::string& start, std::size_t from = 0,
                                          const std::function<bool(const std::string&)>& also = nullptr) {
         std::unique_lock lock(mu_);
         std::optional<std::string> found;
-        cv_.wait_for(lock, wait, [&] {
+        cv_.wait_until(lock, test_peer::test_deadline(), [&] {
             for (std::size_t i = from; i < lines_.size(); ++i)
                 if (lines_[i].rfind(start, 0) == 0 && (!also || also(lines_[i]))) {
                     found = lines_[i];
