@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "core_base/panic.hpp"
 #include "core_base/text.hpp"
 #include "core_clients/utf8.hpp"
 
@@ -87,10 +88,8 @@ core_base::Result<void, Error> open_browser(const std::string& address) {
 
 std::string random() {
     unsigned char bytes[32];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) {
-        std::fputs("the random source answers\n", stderr);
-        std::abort();
-    }
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        core_base::panic("the random source answers");
     return core_base::text::base64url(
         std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }

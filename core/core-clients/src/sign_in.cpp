@@ -112,9 +112,9 @@ bool secure(std::string_view address) {
     return parts && http::url::is_loopback(parts->host);
 }
 
-core_base::Result<std::pair<std::string, Options>, Failure> options(http::Client& client,
-                                                                   const std::string& server) {
-    for (const char* prefix : {"/core", "/api"}) {
+core_base::Result<std::pair<std::string, Options>, Failure>
+options(http::Client& client, const std::string& server, const std::vector<std::string>& prefixes) {
+    for (const std::string& prefix : prefixes) {
         std::string base = server + prefix;
         SEVO_TRY(http::Reply reply, exchange(client, "GET", base + "/login/native", {}, {}, 20s));
         if (reply.status < 200 || reply.status > 299 || reply.body_error)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -299,14 +301,13 @@ TEST_F(ComposeFixture, SendRefusesWithoutValidRecipients) {
 }
 
 // An SMTP server that takes the connection and says nothing: the window
-// tells at once that the message is on its way. The server then goes before
-// it took the message: the message waits in the outbox, as it would offline,
-// and the window closes.
-TEST_F(ComposeFixture, ASendUnderWayShowsAtOnceAndWaitsInTheOutboxWhenTheServerGoes) {
+// tells at once that the message is on its way, and the failure once the
+// server drops the connection it held (it may have seen the message by then,
+// so the message stays in the window rather than in the outbox).
+TEST_F(ComposeFixture, ASendUnderWayShowsAtOnceAndItsFailureAfter) {
     std::uint16_t port = 0;
     const int listener = test_peer::loopback_listener(port, 4);
     ASSERT_GE(listener, 0);
-    // Never accepted: the kernel holds the connection, silent.
     core_mail::account::ImapSettings s;
     s.address = "jana@example.org";
     s.imap = {"127.0.0.1", 1, core_mail::account::Security::Plain, "jana"};
@@ -316,19 +317,26 @@ TEST_F(ComposeFixture, ASendUnderWayShowsAtOnceAndWaitsInTheOutboxWhenTheServerG
     });
     identity("jana@example.org");
     auto e = open(Kind::New);
-    const gui::WindowId id = shown_compose->id();
     set(c(e).to, "petr@example.test");
     with(e, [](Compose& m, Compose::Cx& cx) { m.send(cx); });
     EXPECT_TRUE(c(e).sending);
     EXPECT_EQ(shown_compose->text("compose-sending"), "Zpráva se odesílá…");
-    // The server goes: the connection it held breaks.
+    // The server takes the connection, silent, then drops it.
+    pollfd waiting{listener, POLLIN, 0};
+    ASSERT_EQ(::poll(&waiting, 1, int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           test_peer::time_left()).count())),
+              1)
+        << "the send never connected";
+    const int taken = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(taken, 0);
+    ::close(taken);
     ::close(listener);
-    ASSERT_TRUE(test.run_until([&] { return app().window(id) == nullptr; }, test_peer::time_left()))
-        << "the window stays: " << note(e);
-    EXPECT_FALSE(c(e).sending);
-    auto queued = cache.outbox("acc");
-    ASSERT_TRUE(queued.ok());
-    EXPECT_EQ(queued->size(), 1u) << "the message does not wait in the outbox";
+    ASSERT_TRUE(test.run_until([&] { return !c(e).sending; }, test_peer::time_left()));
+    shown_compose->draw();
+    EXPECT_FALSE(shown_compose->find("compose-sending"));
+    EXPECT_TRUE(note(e).starts_with("Zprávu se nepodařilo odeslat: Server neodpovídá")) << note(e);
+    EXPECT_EQ(shown_compose->text("compose-note"), note(e));
+    with(e, [](Compose& m, Compose::Cx&) { m.discarded = true; });
 }
 
 TEST_F(ComposeFixture, WithoutAConnectionAReplyIsQueuedThreadedAndTheWindowCloses) {

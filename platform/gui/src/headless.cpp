@@ -16,7 +16,10 @@ namespace {
 
 class HeadlessWindow : public PlatformWindow {
 public:
-    HeadlessWindow(Window &w, Bounds b) : window_(w), bounds_(b) {}
+    HeadlessWindow(Window &w, Bounds b, const Appearance &appearance)
+        : window_(w), bounds_(b), appearance_(appearance) {}
+    // The desktop's appearance, as the test sets it on the platform.
+    Appearance appearance() const override { return appearance_; }
     Size content_size() const override { return bounds_.size; }
     float scale_factor() const override { return 1; }
     Bounds bounds() const override { return bounds_; }
@@ -43,6 +46,7 @@ public:
 private:
     Window &window_;
     Bounds bounds_;
+    const Appearance &appearance_;
     std::string title_;
     bool minimized_ = false, fullscreen_ = false, hidden_ = false;
 };
@@ -75,7 +79,7 @@ void HeadlessPlatform::wait_for_wake(std::chrono::milliseconds most) {
 std::unique_ptr<PlatformWindow> HeadlessPlatform::open_window(Window &window,
                                                               const WindowOptions &options) {
     Bounds b = options.bounds.value_or(Bounds{{0, 0}, default_window_size});
-    return std::make_unique<HeadlessWindow>(window, b);
+    return std::make_unique<HeadlessWindow>(window, b, appearance_value);
 }
 
 void HeadlessPlatform::prompt_for_paths(

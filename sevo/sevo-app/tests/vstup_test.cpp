@@ -250,8 +250,10 @@ TEST(SignInWindow, FailedOptionsGoBackWhereTheyStarted) {
     EXPECT_EQ(known.error(), "");
     known_server.go = true;
     ASSERT_TRUE(known.wait_for<vs::Step::Failed>());
-    // Each load asks under "/core" and then under "/api".
-    EXPECT_EQ(known_server.http.requests().size(), 4u);
+    // Each load asks under "/core" alone, where the app signs in.
+    EXPECT_EQ(known_server.http.requests().size(), 2u);
+    for (const auto& r : known_server.http.requests())
+        EXPECT_EQ(r.path, "/core/login/native");
 }
 
 TEST(SignInWindow, TheChoiceFollowsTheServersOptions) {
@@ -453,6 +455,22 @@ TEST(SignInWindow, TheCodeStepLeadsBackToTheChoice) {
 } // namespace
 
 namespace {
+
+// Before a sign-in there are no preferences: the window takes the
+// desktop's appearance, dark or light, and the kit's colours with it.
+TEST(SignInWindow, TakesTheDesktopsAppearance) {
+    for (const bool night : {true, false}) {
+        SCOPED_TRACE(night ? "dark" : "light");
+        SignInWindow s;
+        s.t.platform().appearance_value = night ? gui::Appearance::Dark : gui::Appearance::Light;
+        s.open(std::nullopt);
+        s.w->draw();
+        EXPECT_EQ(core_kit::RAIL[1], night ? 1 : 0);
+        const gui::Hsla background = kit::col(kit::colors(s.t.app()).background);
+        EXPECT_EQ(background.l < 0.5f, night) << background.l;
+    }
+    core_kit::RAIL[1] = 0;
+}
 
 TEST(SignInWindow, SizesFollowTheUiScale) {
     struct Case {

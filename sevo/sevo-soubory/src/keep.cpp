@@ -76,8 +76,8 @@ void remember_server(const std::string& server) {
         if (kept == content)
             return;
     }
-    if (auto ec = core_base::files::replace(file, content))
-        SEVO_WARN(kTarget, "the server was not remembered", {{"error", ec.message()}});
+    // Remembering is a convenience for the next start: a failure is dropped.
+    (void)core_base::files::replace(file, content);
 }
 
 std::optional<std::string> remembered_server() {

@@ -99,7 +99,9 @@ client_for(const std::string& server) {
 
 core_base::Result<Options, std::string> options(const std::string& server) {
     SEVO_TRY(std::unique_ptr<http::Client> client, client_for(server));
-    auto o = core_clients::native::options(client->raw(), server);
+    // The app's sign-in requests all go under "/core": options found
+    // elsewhere would offer a form whose requests then fail.
+    auto o = core_clients::native::options(client->raw(), server, {"/core"});
     if (!o)
         return core_base::err(words(steps::classify(o.error())));
     return std::move(o->second);

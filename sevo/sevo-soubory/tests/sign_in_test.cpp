@@ -98,6 +98,13 @@ TEST_F(SignIn, OptionsAnswersAndFailures) {
     }
     answer("GET", "/core/login/native", Response::json(200, "{\"providers\":null}"));
     EXPECT_EQ(si::options(base()).error(), "Tento server přihlášení nenabízí.");
+    // Options under "/api" alone are not offered: every sign-in request of
+    // the app goes under "/core".
+    answer("GET", "/core/login/native", Response::json(404, "{}"));
+    answer("GET", "/api/login/native", Response::json(200, "[[],true]"));
+    EXPECT_EQ(si::options(base()).error(), "Tento server přihlášení nenabízí.");
+    for (const auto& r : server.requests())
+        EXPECT_NE(r.path, "/api/login/native") << "the app asked under /api";
 
     std::uint16_t closed;
     {

@@ -47,10 +47,12 @@ core_base::Result<Options, std::string> read_options(std::string_view text);
 // True when credentials may go to this address: https, or http to loopback.
 bool secure(std::string_view address);
 
-// The sign-in base (the server address with "/core" or "/api", whichever
-// answered first) and what it offers.
-core_base::Result<std::pair<std::string, Options>, Failure> options(http::Client& client,
-                                                                   const std::string& server);
+// The sign-in base (the server address with the first of `prefixes` that
+// answered) and what it offers. The mail client asks under either prefix;
+// the app signs in under "/core" alone.
+core_base::Result<std::pair<std::string, Options>, Failure>
+options(http::Client& client, const std::string& server,
+        const std::vector<std::string>& prefixes = {"/core", "/api"});
 
 // Posts the JSON object under the base; the answer's JSON value, or the
 // failure its status stands for.

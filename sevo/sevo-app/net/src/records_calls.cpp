@@ -52,7 +52,7 @@ template <> struct jsonkit::Record<sevo_app::net::GameCard> {
         std::make_tuple(jsonkit::required("id", &T::id), jsonkit::required("kind", &T::kind),
                         jsonkit::required("title", &T::title), jsonkit::required("status", &T::status),
                         jsonkit::required("host", &T::host), jsonkit::required("guest", &T::guest),
-                        jsonkit::optional("seat", &T::seat));
+                        jsonkit::defaulted("seat", &T::seat));
 };
 template <> struct jsonkit::Record<sevo_app::net::IceServer> {
     using T = sevo_app::net::IceServer;

@@ -14,7 +14,7 @@ SEVO_NODE_CASE(Text, jsonkit::required("body", &T::body));
 SEVO_NODE_CASE(Heading, jsonkit::required("text", &T::text),
                jsonkit::defaulted(
                    "level", &T::level, +[]() -> std::uint8_t { return 1; }),
-               jsonkit::optional("tag", &T::tag));
+               jsonkit::defaulted("tag", &T::tag));
 SEVO_NODE_CASE(List, jsonkit::required("items", &T::items), jsonkit::defaulted("ordered", &T::ordered));
 SEVO_NODE_CASE(Table, jsonkit::required("columns", &T::columns), jsonkit::required("rows", &T::rows));
 SEVO_NODE_CASE(Kv, jsonkit::required("pairs", &T::pairs));

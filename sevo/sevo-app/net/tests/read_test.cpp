@@ -142,6 +142,12 @@ TEST(NetRead, CallsPollsGames) {
     auto g = read_game_card(seat);
     ASSERT_TRUE(g) << g.error().text();
     EXPECT_EQ(g->seat, 2);
+    // The seat may be left off the end of the array form.
+    const std::string unseated = R"([1,"k","t","s",[1,"A"],[2,"B"]])";
+    js::Reader six(unseated);
+    auto u = read_game_card(six);
+    ASSERT_TRUE(u) << u.error().text();
+    EXPECT_FALSE(u->seat);
 
     auto ice = read_ice_server(support::buffered(R"([{"urls":"stun:x"},["turn:y","u",null]])"));
     ASSERT_TRUE(ice) << ice.error().text();
@@ -161,6 +167,10 @@ TEST(NetRead, CardParts) {
         {R"(["Text","a"])", "(no error)"},
         {R"({"kind":"Heading","text":"a","level":256})",
          "invalid value: integer `256`, expected u8"},
+        // Trailing defaulted fields may be left off the array form.
+        {R"(["Heading","a"])", "(no error)"},
+        {R"(["Heading","a",2])", "(no error)"},
+        {R"(["Heading"])", "invalid length 0, expected struct variant Node::Heading with 3 elements"},
         {R"({"kind":"Field","name":"a","label":"b","input":"Secret"})",
          "unknown variant `Secret`, expected one of `text`, `number`, `secret`, `multiline`"},
         {R"({"kind":"Text","body":"a","style":"x"})", "unknown field `style`, expected `body`"},

@@ -151,6 +151,13 @@ gui::AnyElement logo_square(std::uint32_t colour) {
 }
 
 gui::AnyElement Vstup::render(gui::Window& window, gui::Context<Vstup>& cx) {
+    // Before anyone is signed in there are no preferences: the window takes
+    // the desktop's appearance, and the kit's colours follow it.
+    if (const std::uint8_t night = window.appearance() == gui::Appearance::Dark ? 1 : 0;
+        core_kit::RAIL[1] != night) {
+        core_kit::RAIL[1] = night;
+        kit::sync_theme(cx.app);
+    }
     const gui::Instant now = cx.app.now();
     const float t = seconds(now - opened_at);
     const float written = WRITING->end;
