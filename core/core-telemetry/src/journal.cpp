@@ -341,6 +341,8 @@ start(const std::filesystem::path& folder, std::string_view app, bool echo) {
     // A folder that cannot be made leaves the lines nowhere to go but
     // standard error, where the writer then sends them: the program still
     // has its journal to tell what goes wrong.
+    // The folder is the user's alone (0700) and each day file 0600: the
+    // journal holds server addresses, names and what went wrong.
     if (auto ec = core_base::files::private_folder(folder))
         write_stderr("the journal cannot make its folder: " + ec.message());
     auto queue = std::make_shared<Queue>();

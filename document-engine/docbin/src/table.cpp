@@ -477,7 +477,9 @@ void close_row(TableState& t, const RowRecord& rec) {
 
 // Rows whose cells sit on different edges (a cell that spans columns of
 // another row is one wide cell in its own row) share one grid of every edge
-// of the table; each cell then spans the grid columns between its edges.
+// of the table; each cell then spans the grid columns between its edges. A
+// grid from the first row alone would put the other rows' cells in the
+// wrong columns, since the file keeps no grid of its own.
 void align_rows_to_grid(TableState& t) {
     std::vector<float> all;
     for (std::size_t r = 0; r < t.rows.size(); ++r) {
