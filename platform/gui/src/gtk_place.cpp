@@ -2,11 +2,36 @@
 #include "gtk_place.hpp"
 
 #include <gdk/x11/gdkx.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace gui {
+
+namespace {
+
+// The window to `at`, asked of a window manager as the program's own place
+// for it (the toolkit's size hints name no place, and a window manager then
+// places the window by its own rule).
+void move_surface(GdkSurface* surface, Point at) {
+    ::Display* x = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+    const ::Window id = gdk_x11_surface_get_xid(surface);
+    XSizeHints* hints = XAllocSizeHints();
+    long supplied = 0;
+    if (hints) {
+        XGetWMNormalHints(x, id, hints, &supplied);
+        hints->flags |= USPosition | PPosition;
+        hints->x = int(at.x);
+        hints->y = int(at.y);
+        XSetWMNormalHints(x, id, hints);
+        XFree(hints);
+    }
+    XMoveWindow(x, id, int(at.x), int(at.y));
+}
+
+} // namespace
 
 void place_toplevel(GtkWindow* window, Point at) {
     auto* target = new Point(at);
@@ -16,8 +41,20 @@ void place_toplevel(GtkWindow* window, Point at) {
             if (!surface || !GDK_IS_X11_SURFACE(surface))
                 return;
             const Point* p = static_cast<const Point*>(data);
-            XMoveWindow(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)),
-                        gdk_x11_surface_get_xid(surface), int(p->x), int(p->y));
+            // The toolkit writes its size hints again as it maps the window,
+            // without the place: once mapped, the window is placed again.
+            move_surface(surface, *p);
+            g_signal_connect_data(
+                surface, "notify::mapped", G_CALLBACK(+[](GdkSurface* sf, GParamSpec*, gpointer place) {
+                    auto* once = static_cast<std::optional<Point>*>(place);
+                    if (!gdk_surface_get_mapped(sf) || !once->has_value())
+                        return;
+                    move_surface(sf, **once);
+                    once->reset();
+                }),
+                new std::optional<Point>(*p),
+                [](gpointer place, GClosure*) { delete static_cast<std::optional<Point>*>(place); },
+                GConnectFlags(0));
         }),
         target, [](gpointer data, GClosure*) { delete static_cast<Point*>(data); },
         GConnectFlags(0));

@@ -182,8 +182,9 @@ TEST(LiveNotices, CallerPictureIsWrittenPrivatelyAndShown) {
 // Another member's mention, posted on the loopback server, reaches the
 // signed-in window over its realtime socket: one notice with the author's
 // name, the one-line preview and the typed reply, and the mention at the
-// top of the activity feed it reads again.
-TEST(LiveNotices, AMentionPostedByAnotherMemberReachesTheUser) {
+// top of the activity feed it reads again. A chat's message from another
+// member is notified as well, with no mention in it.
+TEST(LiveNotices, AMentionOrAChatMessageOfAnotherMemberReachesTheUser) {
     if (!std::getenv("SEVO_IN_KEYRING"))
         GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
     NoticeService service("actions inline-reply body");
@@ -211,6 +212,16 @@ TEST(LiveNotices, AMentionPostedByAnotherMemberReachesTheUser) {
             return !items.empty() && items[0].kind == "mention" && items[0].message == said;
         },
         5s));
+
+    // Past the while in which alerts of a burst wait.
+    in.t.advance_clock(4s);
+    (void)in.server.post_as(demo.petr, demo.chat, "Kdo jde na oběd?");
+    ASSERT_TRUE(
+        in.t.run_until([&] { return service.daemon.notify_calls().size() == 2; }, 5s))
+        << "no notice of the chat's message";
+    const auto chat = service.daemon.notify_calls()[1];
+    EXPECT_EQ(chat.summary, "Petr Svoboda");
+    EXPECT_NE(chat.body.find("Kdo jde na oběd?"), std::string::npos) << chat.body;
 }
 
 // A chat held beside the pane takes the newest page of its space, shown from
