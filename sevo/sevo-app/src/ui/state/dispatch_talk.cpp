@@ -71,6 +71,7 @@ void Arms::operator()(R::Chat& r) {
             s.set_composer_text(ComposerSlot::Thread, chat.draft, cx.app);
     }
     s.merge_chat_page(std::move(chat), r.older);
+    s.drop_loaded_unsent();
     if (s.nav.space_conversation && s.nav.space_conversation->chat)
         s.request_attachment_pictures(s.nav.space_conversation->chat->messages);
 }
@@ -176,6 +177,7 @@ void Arms::operator()(R::Thread& r) {
     s.request_author_photos(c.messages);
     s.request_attachment_pictures(c.messages);
     s.nav.thread = std::move(c);
+    s.drop_loaded_unsent();
     s.queue(net::Request::LoadInbox{});
     s.reload_activity();
 }

@@ -269,6 +269,10 @@ struct Unsent {
     std::optional<std::string> policy{};
     std::vector<std::int64_t> mentions{};
     std::optional<std::int64_t> reply_to{}; // the message answered
+    // The newest message its conversation showed when it went (0: none was
+    // shown): a message of the user's with its text past that one is this
+    // message, arrived.
+    std::int64_t after = 0;
 };
 
 // Someone typing in a thread, with the time of their last notice.
@@ -914,6 +918,20 @@ public:
     void set_unsent_error(std::int64_t key, std::string text);
     void set_unsent_refusal(std::int64_t key, std::string message,
                             std::optional<std::string> policy);
+    // The user's own message of that text has arrived in that thread: the
+    // first entry of it that still waits goes, else the first whose send
+    // failed (a send that timed out may have reached the server all the same).
+    void drop_arrived_unsent(std::int64_t thread, std::string_view text);
+    // Entries whose send failed go once their conversation, as loaded now,
+    // holds them (the server had them after all).
+    void drop_loaded_unsent();
+    // Whether the entry's conversation, as loaded, holds the user's message
+    // of its text that came after the entry was sent.
+    bool unsent_arrived(const Unsent& u) const;
+    // The newest message id of the conversation an entry for that thread or
+    // space goes to, as loaded (0 when nothing of it is).
+    std::int64_t newest_loaded(std::optional<std::int64_t> thread,
+                               std::optional<std::int64_t> space) const;
     // The person's label while loaded and online, else "Offline".
     std::string presence_label(std::int64_t person) const;
 
