@@ -78,6 +78,7 @@ void Arms::operator()(R::Chat& r) {
 
 // A new post of a space (its answer names the space).
 void Arms::operator()(R::ThreadStarted& r) {
+    s.post_answered(true, cx.app);
     if (s.shows_space(r.space))
         s.load_conversation(r.space);
 }

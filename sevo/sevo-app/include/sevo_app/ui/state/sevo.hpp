@@ -631,6 +631,10 @@ public:
         bool palette_list = false; // a palette list view is kept
         std::optional<std::pair<std::int64_t, std::string>> post_quote;
         std::unordered_map<std::int64_t, PostDraft> post_drafts;
+        // The posts sent and not yet answered, by space, in sending order
+        // (their answers come back in that order): a failed one goes back
+        // into its composer.
+        std::vector<std::pair<std::int64_t, PostDraft>> posts_sent;
         std::optional<std::int64_t> new_channel_for, new_team_in, rename_team, title_form_for;
         DragSlot drag_slot;
         // The minute of the day a meeting block was pressed at; the drag's
@@ -918,6 +922,11 @@ public:
     void set_unsent_error(std::int64_t key, std::string text);
     void set_unsent_refusal(std::int64_t key, std::string message,
                             std::optional<std::string> policy);
+    // The answer to the oldest post sent into a channel: a post that went
+    // is forgotten; one that failed comes back as the channel's post draft,
+    // into the open composer while the channel shows and nothing else is
+    // written there.
+    void post_answered(bool went, gui::App& app);
     // The user's own message of that text has arrived in that thread: the
     // first entry of it that still waits goes, else the first whose send
     // failed (a send that timed out may have reached the server all the same).
