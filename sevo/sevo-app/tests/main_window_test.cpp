@@ -619,6 +619,12 @@ TEST(MainWindowNavigation, LeavingASpaceKeepsOrDropsItsPostDraft) {
     go(7);
     auto queued = o.drain();
     ASSERT_EQ(o.count<R::SaveDraft>(queued), 1u);
+    // Left again before its page came (a slow load, or one that failed), the
+    // chat keeps the draft the server holds: the empty composer is no draft.
+    go(9);
+    o.drain();
+    go(7);
+    EXPECT_EQ(o.count<R::SaveDraft>(o.drain()), 0u) << "the chat's draft is saved as nothing";
     // An edited post is neither a local nor a server draft.
     go(8);
     o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
